@@ -1,0 +1,57 @@
+# Helpers so that a deliverable's CMakeLists.txt is a few lines.
+
+# qumo_library(<target> SOURCES ... [LIBS ...] [INCLUDES ...])
+# A shared library lib<target>.so.
+function(qumo_library target)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS;INCLUDES" ${ARGN})
+  add_library(${target} SHARED ${A_SOURCES})
+  target_include_directories(${target} PUBLIC ${A_INCLUDES})
+  target_link_libraries(${target} PUBLIC ${A_LIBS})
+endfunction()
+
+# qumo_plugin(<target> SOURCES ... [LIBS ...])
+# A plug-in lib<target>.so, loaded by name and reached only through its C entry.
+function(qumo_plugin target)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${target} MODULE ${A_SOURCES})
+  target_link_libraries(${target} PRIVATE ${A_LIBS})
+endfunction()
+
+# qumo_program_module(<name> SOURCES ... [LIBS ...])
+# A program module <name>.po exporting si_main.
+function(qumo_program_module name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} MODULE ${A_SOURCES})
+  set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".po")
+  target_link_libraries(${name} PRIVATE ${A_LIBS})
+endfunction()
+
+# qumo_program(<target> SOURCES ... [LIBS ...])
+function(qumo_program target)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${target} ${A_SOURCES})
+  target_link_libraries(${target} PRIVATE ${A_LIBS})
+endfunction()
+
+# qumo_test(<target> SOURCES ... [LIBS ...] [ENV ...])
+# A GoogleTest executable; each test case becomes a CTest test.
+function(qumo_test target)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS;ENV" ${ARGN})
+  add_executable(${target} ${A_SOURCES})
+  target_link_libraries(${target} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  set(_env "QUMO_BUILD_DIR=${CMAKE_BINARY_DIR}" "QUMO_SOURCE_DIR=${CMAKE_SOURCE_DIR}" ${A_ENV})
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "${_env}" TIMEOUT 300)
+endfunction()
+
+# qumo_benchmark(<target> SOURCES ... [LIBS ...]): built, run by hand.
+function(qumo_benchmark target)
+  if(NOT benchmark_FOUND)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${target} ${A_SOURCES})
+  target_link_libraries(${target} PRIVATE ${A_LIBS} benchmark::benchmark_main)
+endfunction()
+
+find_package(Threads REQUIRED)
