@@ -33,15 +33,16 @@ function(qumo_program target)
   target_link_libraries(${target} PRIVATE ${A_LIBS})
 endfunction()
 
-# qumo_test(<target> SOURCES ... [LIBS ...] [ENV ...])
+# qumo_test(<target> SOURCES ... [LIBS ...])
 # A GoogleTest executable; each test case becomes a CTest test.
 function(qumo_test target)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${A_SOURCES})
   target_link_libraries(${target} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
-  set(_env "QUMO_BUILD_DIR=${CMAKE_BINARY_DIR}" "QUMO_SOURCE_DIR=${CMAKE_SOURCE_DIR}" ${A_ENV})
+  # Only one variable survives the discovered tests' property list; the
+  # source tree is reachable from the build tree as source/.
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "${_env}" TIMEOUT 300)
+    PROPERTIES ENVIRONMENT "QUMO_BUILD_DIR=${CMAKE_BINARY_DIR}" TIMEOUT 300)
 endfunction()
 
 # qumo_benchmark(<target> SOURCES ... [LIBS ...]): built, run by hand.
@@ -55,3 +56,6 @@ function(qumo_benchmark target)
 endfunction()
 
 find_package(Threads REQUIRED)
+
+# Tests find the source tree (fixtures, shared data) at $QUMO_BUILD_DIR/source.
+file(CREATE_LINK ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/source SYMBOLIC)

@@ -1,0 +1,52 @@
+/*
+ * Orderly end of a server, and running other programs.
+ *
+ * A server ends in an orderly way by calling dv_si_server_shutdown with its
+ * exit code: the layer loads the program module "shutdown" and runs its
+ * si_main with the code, which runs every registered shutdown task and exits.
+ * The module is loaded only then, so this layer does not depend on the class
+ * library. Besides: running a command line to completion, replacing the
+ * process by another program, and quoting arguments for a POSIX shell.
+ *
+ * Ownership: texts from dv_si_shquote and dv_si_shquotev are malloc'ed and
+ * belong to the caller. Thread-safety: no shared state.
+ */
+#ifndef DV_SI_SHUTDOWN_H
+#define DV_SI_SHUTDOWN_H
+
+#include <stddef.h>
+
+#include "dv_si_types.h"
+
+/* Bits of the options of dv_si_command_system. */
+#define DV_SI_CMDSYS_MODE_MASK 3u  /* index into "brws": the child-process mode */
+#define DV_SI_CMDSYS_NODRAIN   1u  /* clear: the command's output is read and discarded */
+#define DV_SI_CMDSYS_ENV       4u  /* an environment (const char **) follows */
+
+DV_EXTERN_C_BEGIN
+
+typedef uint32_t si_uint32_t;
+
+/* Runs the shutdown module with code; the process ends with code in any case. */
+void dv_si_server_shutdown(int code) __attribute__((noreturn));
+
+/* Runs cmdline (searched on the PATH unless an environment is given) as the
+ * current user and waits for it; its exit status goes to *status. 0, EINVAL
+ * for null arguments, or the error of starting or closing the command. */
+dv_err_t dv_si_command_system(const char *cmdline, int *status, si_uint32_t options, ...);
+/* execv(argv[0], argv); returns only on failure, with its errno (EINVAL for a
+ * null argv or argv[0]). */
+dv_err_t dv_si_command_execv(const char **argv);
+
+/* Quote arg (or argv joined by blanks) for a POSIX shell into a new heap
+ * text; 0, EFAULT for a null result pointer, ENOMEM. */
+dv_err_t dv_si_shquote(char **cmdstr, const char *arg);
+dv_err_t dv_si_shquotev(char **cmdstr, int argc, const char **argv);
+/* The same into buf, cut to bufsize - 1 characters and a NUL (nothing for
+ * bufsize 0); returns the length of the whole quoted text. */
+size_t shquote(const char *arg, char *buf, size_t bufsize);
+size_t shquotev(int argc, const char **argv, char *buf, size_t bufsize);
+
+DV_EXTERN_C_END
+
+#endif /* DV_SI_SHUTDOWN_H */

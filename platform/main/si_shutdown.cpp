@@ -1,0 +1,172 @@
+// Orderly server shutdown, running commands to completion, replacing the
+// process, and quoting for a POSIX shell.
+#include <errno.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#define DV_SI_ERROR_NO_STATIC_REGISTRARS
+#include "dv_si_command.h"
+#include "dv_si_error.h"
+#include "dv_si_module.h"
+#include "dv_si_shutdown.h"
+#include "dv_si_syslog.h"
+
+namespace {
+
+// Counts every character and stores those that fit, leaving room for the NUL.
+struct si_quote_writer {
+    char *buf;
+    size_t size;
+    size_t len = 0;
+
+    void put(char c)
+    {
+        if (buf != nullptr && size > 0 && len < size - 1)
+            buf[len] = c;
+        ++len;
+    }
+    void finish()
+    {
+        if (buf != nullptr && size > 0)
+            buf[len < size - 1 ? len : size - 1] = '\0';
+    }
+};
+
+void si_quote_into(si_quote_writer &w, const char *arg)
+{
+    const size_t start = w.len;
+    const char *p = arg;
+    if (*p != '\'')
+        w.put('\'');
+    while (*p != '\0') {
+        if (*p != '\'') {
+            w.put(*p++);
+            continue;
+        }
+        if (w.len != start)
+            w.put('\'');
+        while (*p == '\'') {
+            w.put('\\');
+            w.put('\'');
+            ++p;
+        }
+        if (*p != '\0')
+            w.put('\'');
+    }
+    if (p == arg || p[-1] != '\'')
+        w.put('\'');
+}
+
+}  // namespace
+
+extern "C" void dv_si_server_shutdown(int code)
+{
+    si_program_entrypoint_t entry = nullptr;
+    if (dv_si_program_load("shutdown", nullptr, &entry) != 0) {
+        dv_si_syslog(SI_LOG_WARNING, "Server shutdown module not found");
+        exit(code);
+    }
+    char text[16];
+    snprintf(text, sizeof text, "%d", code);
+    char *argv[2] = {text, nullptr};
+    entry(argv);
+    dv_si_syslog(SI_LOG_ERR, "Server shutdown module did not terminate process");
+    exit(code);
+}
+
+extern "C" dv_err_t dv_si_command_system(const char *cmdline, int *status,
+                                         si_uint32_t options, ...)
+{
+    if (cmdline == nullptr || status == nullptr)
+        return EINVAL;
+    const bool with_env = (options & DV_SI_CMDSYS_ENV) != 0;
+    const char mode[3] = {"brws"[options & DV_SI_CMDSYS_MODE_MASK],
+                          with_env ? 'e' : 'p', '\0'};
+    const char **env = nullptr;
+    if (with_env) {
+        va_list ap;
+        va_start(ap, options);
+        env = va_arg(ap, const char **);
+        va_end(ap);
+    }
+
+    si_pipe_t cmd;
+    dv_err_t err = with_env
+        ? dv_si_command_open(cmdline, mode, dv_si_current_user_extern, &cmd, env)
+        : dv_si_command_open(cmdline, mode, dv_si_current_user_extern, &cmd);
+    if (err != 0)
+        return err;
+
+    if ((options & DV_SI_CMDSYS_NODRAIN) == 0) {
+        // Keeps a chatty command from blocking on a full pipe.
+        char chunk[512];
+        dv_err_t st;
+        while (fread(chunk, 1, sizeof chunk, cmd.f) > 0) {
+            if (dv_si_command_status(&cmd, &st) != EBUSY)
+                break;
+        }
+    }
+    dv_err_t st = 0;
+    err = dv_si_command_close(&cmd, &st);
+    *status = st;
+    return err;
+}
+
+extern "C" dv_err_t dv_si_command_execv(const char **argv)
+{
+    if (argv == nullptr || argv[0] == nullptr)
+        return EINVAL;
+    execv(argv[0], const_cast<char *const *>(argv));
+    int e = errno;
+    dv_si_syslog(SI_LOG_NOTICE, "%s: exec failed: %s!\n", argv[0], strerror(e));
+    return e;
+}
+
+extern "C" size_t shquote(const char *arg, char *buf, size_t bufsize)
+{
+    si_quote_writer w{buf, bufsize};
+    si_quote_into(w, arg);
+    w.finish();
+    return w.len;
+}
+
+extern "C" size_t shquotev(int argc, const char **argv, char *buf, size_t bufsize)
+{
+    si_quote_writer w{buf, bufsize};
+    for (int i = 0; i < argc; ++i) {
+        if (i > 0)
+            w.put(' ');
+        si_quote_into(w, argv[i]);
+    }
+    w.finish();
+    return w.len;
+}
+
+extern "C" dv_err_t dv_si_shquote(char **cmdstr, const char *arg)
+{
+    if (cmdstr == nullptr || arg == nullptr)
+        return EFAULT;
+    size_t len = shquote(arg, nullptr, 0);
+    char *p = static_cast<char *>(malloc(len + 1));
+    if (p == nullptr)
+        return ENOMEM;
+    shquote(arg, p, len + 1);
+    *cmdstr = p;
+    return 0;
+}
+
+extern "C" dv_err_t dv_si_shquotev(char **cmdstr, int argc, const char **argv)
+{
+    if (cmdstr == nullptr || (argc > 0 && argv == nullptr))
+        return EFAULT;
+    size_t len = shquotev(argc, argv, nullptr, 0);
+    char *p = static_cast<char *>(malloc(len + 1));
+    if (p == nullptr)
+        return ENOMEM;
+    shquotev(argc, argv, p, len + 1);
+    *cmdstr = p;
+    return 0;
+}

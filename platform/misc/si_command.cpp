@@ -1,0 +1,306 @@
+// Starting a program as a child process connected by pipes.
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdarg.h>
+#include <string.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#define DV_SI_ERROR_NO_STATIC_REGISTRARS
+#include "dv_si_command.h"
+#include "dv_si_error.h"
+#include "dv_si_option.h"
+#include "dv_si_syslog.h"
+#include "misc/si_command_internal.h"
+
+extern "C" const char *const dv_si_current_user_extern = "<current user>";
+
+namespace {
+
+enum si_mode { SI_MODE_NONE, SI_MODE_READ, SI_MODE_WRITE, SI_MODE_BOTH, SI_MODE_SILENT };
+
+struct si_options {
+    si_mode mode = SI_MODE_NONE;
+    bool cloexec = true;
+    bool env = false;
+    bool keepfds = false;
+    bool path = false;
+};
+
+dv_err_t si_parse_options(const char *options, si_options *o)
+{
+    for (const char *p = options; *p != '\0'; ++p) {
+        si_mode m = SI_MODE_NONE;
+        switch (*p) {
+        case 'r': m = SI_MODE_READ; break;
+        case 'w': m = SI_MODE_WRITE; break;
+        case 'b': m = SI_MODE_BOTH; break;
+        case 's': m = SI_MODE_SILENT; break;
+        case 'c': o->cloexec = true; continue;
+        case 'C': o->cloexec = false; continue;
+        case 'n': o->keepfds = true; continue;
+        case 'p': o->path = true; continue;
+        case 'e':
+            if (o->env)
+                return EINVAL;
+            o->env = true;
+            continue;
+        default:
+            return EINVAL;
+        }
+        if (o->mode != SI_MODE_NONE)
+            return EINVAL;
+        o->mode = m;
+    }
+    if (o->path && o->env)
+        return EINVAL;
+    return 0;
+}
+
+void si_close_fd(int &fd)
+{
+    if (fd >= 0)
+        close(fd);
+    fd = -1;
+}
+
+int si_dup2(int from, int to)
+{
+    // The end may already sit on the target; dup2 would then leave its
+    // close-on-exec flag set.
+    if (from == to)
+        return fcntl(to, F_SETFD, 0);
+    int r;
+    do {
+        r = dup2(from, to);
+    } while (r < 0 && errno == EINTR);
+    return r;
+}
+
+// The child of a threaded parent may find the log lock held by a thread that
+// no longer exists there; only take it when the message would go anywhere.
+bool si_child_log_wanted(int level)
+{
+    int bit = 1 << level;
+    return ((dv_si_logmask | dv_si_errmask) & bit) != 0;
+}
+
+// In the child, only while it is still single-threaded before the exec.
+void si_close_from_3()
+{
+    struct rlimit rl;
+    unsigned long limit = 1024;
+    if (getrlimit(RLIMIT_NOFILE, &rl) == 0)
+        limit = rl.rlim_cur == RLIM_INFINITY ? ~0UL : static_cast<unsigned long>(rl.rlim_cur);
+    if (limit <= 3)
+        return;
+#ifdef SYS_close_range
+    unsigned int last = limit - 1 > 0xFFFFFFFFUL ? 0xFFFFFFFFu : static_cast<unsigned int>(limit - 1);
+    if (syscall(SYS_close_range, 3u, last, 0u) == 0)
+        return;
+#endif
+    for (unsigned long fd = 3; fd < limit && fd <= 0x7FFFFFFFUL; ++fd)
+        close(static_cast<int>(fd));
+}
+
+[[noreturn]] void si_run_child(const char **argv, const si_options &o,
+                               char *const *env, int p[2], int q[2])
+{
+    struct sigaction sa;
+    memset(&sa, 0, sizeof sa);
+    sa.sa_handler = SIG_DFL;
+    sigemptyset(&sa.sa_mask);
+    if (sigaction(SIGPIPE, &sa, nullptr) != 0 && si_child_log_wanted(SI_LOG_ERR)) {
+        int e = errno;
+        dv_si_syslog(SI_LOG_ERR, "Couldn't set sigaction for %d\n\t%s\n", SIGPIPE, strerror(e));
+    }
+
+    switch (o.mode) {
+    case SI_MODE_READ:
+        si_dup2(p[1], STDOUT_FILENO);
+        si_dup2(p[1], STDERR_FILENO);
+        break;
+    case SI_MODE_WRITE:
+        si_dup2(p[0], STDIN_FILENO);
+        break;
+    case SI_MODE_BOTH:
+        si_dup2(q[0], STDIN_FILENO);
+        si_dup2(p[1], STDOUT_FILENO);
+        si_dup2(p[1], STDERR_FILENO);
+        if (q[0] > STDERR_FILENO) close(q[0]);
+        if (q[1] > STDERR_FILENO) close(q[1]);
+        break;
+    default:
+        break;
+    }
+    // An end that landed on 0..2 has just been replaced; closing it would
+    // take the standard stream away again.
+    if (p[0] > STDERR_FILENO) close(p[0]);
+    if (p[1] > STDERR_FILENO) close(p[1]);
+
+    if (o.mode != SI_MODE_SILENT)
+        setpgid(0, 0);
+
+    // The layer blocks its control signals in every thread; the program
+    // must not inherit that.
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+
+    if (!o.keepfds)
+        si_close_from_3();
+
+    char *const *cargv = const_cast<char *const *>(argv);
+    if (o.env)
+        execve(argv[0], cargv, env);
+    else if (o.path)
+        execvp(argv[0], cargv);
+    else
+        execv(argv[0], cargv);
+    int e = errno;
+    if (si_child_log_wanted(SI_LOG_NOTICE))
+        dv_si_syslog(SI_LOG_NOTICE, "%s: exec failed: %s!\n", argv[0], strerror(e));
+    _exit(e);
+}
+
+// Parent side: wraps the end it keeps in a stream and drops the other.
+dv_err_t si_keep_end(int pipefd[2], bool reading, bool cloexec, FILE **stream)
+{
+    int keep = reading ? 0 : 1;
+    si_close_fd(pipefd[1 - keep]);
+    if (!cloexec)
+        fcntl(pipefd[keep], F_SETFD, 0);
+    FILE *f = fdopen(pipefd[keep], reading ? "r" : "w");
+    if (f == nullptr) {
+        dv_err_t e = errno != 0 ? errno : ENOMEM;
+        si_close_fd(pipefd[keep]);
+        return e;
+    }
+    pipefd[keep] = -1;
+    *stream = f;
+    return 0;
+}
+
+dv_err_t si_start(const char **argv, const char *user,
+                  si_pipe_t *handle, char *const *env, const si_options &o)
+{
+    if (user != dv_si_current_user_extern)
+        return ENOSYS;
+
+    // Created close-on-exec so that no program another thread starts
+    // meanwhile inherits them; dup2 in the child clears the flag there.
+    int p[2] = {-1, -1}, q[2] = {-1, -1};
+    bool want_pipe = o.mode == SI_MODE_READ || o.mode == SI_MODE_WRITE ||
+                     o.mode == SI_MODE_BOTH;
+    if (want_pipe && pipe2(p, O_CLOEXEC) != 0)
+        return errno;
+    if (o.mode == SI_MODE_BOTH && pipe2(q, O_CLOEXEC) != 0) {
+        dv_err_t e = errno;
+        si_close_fd(p[0]);
+        si_close_fd(p[1]);
+        return e;
+    }
+    pid_t pid = fork();
+    if (pid < 0) {
+        dv_err_t e = errno;
+        si_close_fd(p[0]); si_close_fd(p[1]);
+        si_close_fd(q[0]); si_close_fd(q[1]);
+        return e;
+    }
+    if (pid == 0)
+        si_run_child(argv, o, env, p, q);
+
+    handle->pid = pid;
+    handle->stat_valid = 0;
+    handle->f = nullptr;
+    handle->fout = nullptr;
+
+    dv_err_t err = 0;
+    switch (o.mode) {
+    case SI_MODE_READ:
+        err = si_keep_end(p, true, o.cloexec, &handle->f);
+        break;
+    case SI_MODE_WRITE:
+        err = si_keep_end(p, false, o.cloexec, &handle->f);
+        break;
+    case SI_MODE_BOTH:
+        err = si_keep_end(p, true, o.cloexec, &handle->f);
+        if (err == 0) {
+            err = si_keep_end(q, false, o.cloexec, &handle->fout);
+            if (err != 0) {
+                fclose(handle->f);
+                handle->f = nullptr;
+            }
+        } else {
+            si_close_fd(q[0]);
+            si_close_fd(q[1]);
+        }
+        break;
+    default:
+        break;
+    }
+    if (err != 0)
+        return err;
+    handle->magic = SI_PIPE_MAGIC_OPEN;
+    return 0;
+}
+
+dv_err_t si_openv(const char **argv, const char *options, const char *user,
+                  si_pipe_t *handle, va_list ap)
+{
+    if (argv == nullptr || argv[0] == nullptr || options == nullptr ||
+        handle == nullptr || user == nullptr)
+        return EINVAL;
+    memset(handle, 0, sizeof *handle);
+    handle->magic = SI_PIPE_MAGIC_CLOSED;
+
+    si_options o;
+    dv_err_t err = si_parse_options(options, &o);
+    if (err != 0)
+        return err;
+    char *const *env = nullptr;
+    if (o.env)
+        env = va_arg(ap, char *const *);
+    return si_start(argv, user, handle, env, o);
+}
+
+}  // namespace
+
+extern "C" dv_err_t dv_si_command_init(int)
+{
+    return 0;
+}
+
+extern "C" dv_err_t dv_si_command_destruct(void)
+{
+    return 0;
+}
+
+extern "C" dv_err_t dv_si_command_openv(const char **argv, const char *options,
+                                        const char *user, si_pipe_t *handle, ...)
+{
+    va_list ap;
+    va_start(ap, handle);
+    dv_err_t err = si_openv(argv, options, user, handle, ap);
+    va_end(ap);
+    return err;
+}
+
+extern "C" dv_err_t dv_si_command_open(const char *command, const char *options,
+                                       const char *user, si_pipe_t *handle, ...)
+{
+    if (command == nullptr)
+        return EINVAL;
+    char **argv = nullptr;
+    dv_err_t err = dv_si_argv_parse(&argv, command);
+    if (err != 0)
+        return err;
+    va_list ap;
+    va_start(ap, handle);
+    err = si_openv(const_cast<const char **>(argv), options, user, handle, ap);
+    va_end(ap);
+    dv_si_argv_delete(argv);
+    return err;
+}

@@ -1,0 +1,306 @@
+// Server shutdown, running commands, replacing the process, shell quoting.
+#include <errno.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "dv_si_command.h"
+#include "dv_si_shutdown.h"
+
+extern char **environ;
+
+namespace {
+
+std::string BuildDir()
+{
+    const char *d = getenv("QUMO_BUILD_DIR");
+    return d != nullptr ? d : ".";
+}
+
+std::string ReadAll(FILE *f)
+{
+    std::string out;
+    char buf[256];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+        out.append(buf, n);
+    return out;
+}
+
+std::string FileText(const std::string &path)
+{
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+class ShutdownProcess : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/qumo_shutdown_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+        record_ = dir_ + "/record.txt";
+    }
+    void TearDown() override
+    {
+        std::string cmd = "rm -rf '" + dir_ + "'";
+        (void)system(cmd.c_str());
+    }
+
+    struct Result {
+        dv_err_t status = -1;
+        std::string output;  // standard output and error of the process
+    };
+
+    // Runs the helper that calls dv_si_server_shutdown(code), in this
+    // process's environment plus the extra entries.
+    Result RunShutdown(int code, const std::vector<std::string> &extra)
+    {
+        std::vector<std::string> env_text;
+        for (char **e = environ; *e != nullptr; ++e) {
+            if (strncmp(*e, "QUMO_TEST_SHUTDOWN_", 19) != 0)
+                env_text.push_back(*e);
+        }
+        env_text.push_back("QUMO_TEST_SHUTDOWN_FILE=" + record_);
+        env_text.insert(env_text.end(), extra.begin(), extra.end());
+        std::vector<const char *> env;
+        for (const std::string &s : env_text)
+            env.push_back(s.c_str());
+        env.push_back(nullptr);
+
+        std::string prog = BuildDir() + "/bin/platform_shutdown_helper";
+        std::string arg = std::to_string(code);
+        const char *argv[] = {prog.c_str(), arg.c_str(), nullptr};
+        Result r;
+        si_pipe_t h;
+        dv_err_t err = dv_si_command_openv(argv, "re", dv_si_current_user_extern, &h,
+                                           env.data());
+        EXPECT_EQ(err, 0);
+        if (err != 0)
+            return r;
+        r.output = ReadAll(h.f);
+        EXPECT_EQ(dv_si_command_close(&h, &r.status), 0);
+        return r;
+    }
+
+    std::string dir_;
+    std::string record_;
+};
+
+TEST_F(ShutdownProcess, ModuleEndsProcessWithCode)
+{
+    for (int code : {3, 0, 4, 77}) {
+        remove(record_.c_str());
+        Result r = RunShutdown(code, {});
+        EXPECT_EQ(r.status, code) << r.output;
+        EXPECT_EQ(FileText(record_), "shutdown module code " + std::to_string(code) + "\n");
+        EXPECT_EQ(r.output.find("Server shutdown module"), std::string::npos) << r.output;
+    }
+}
+
+TEST_F(ShutdownProcess, ModuleThatReturnsStillEndsWithCode)
+{
+    Result r = RunShutdown(3, {"QUMO_TEST_SHUTDOWN_RETURN=1"});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(FileText(record_), "shutdown module code 3\n");
+    EXPECT_NE(r.output.find("Server shutdown module did not terminate process"),
+              std::string::npos) << r.output;
+}
+
+TEST_F(ShutdownProcess, MissingModuleStillEndsWithCode)
+{
+    // A "shutdown.po" without si_main found first on the search path.
+    std::string copy = "cp '" + BuildDir() + "/lib/dvtestnomain.po' '" + dir_ + "/shutdown.po'";
+    ASSERT_EQ(system(copy.c_str()), 0);
+    Result r = RunShutdown(5, {"LD_LIBRARY_PATH=" + dir_});
+    EXPECT_EQ(r.status, 5);
+    EXPECT_EQ(FileText(record_), "");
+    EXPECT_NE(r.output.find("Server shutdown module not found"), std::string::npos) << r.output;
+}
+
+TEST(CommandSystem, DrainsOutputAndReturnsStatus)
+{
+    // About 100 KB: more than a pipe holds, so without draining the command
+    // would block, and the close would end it with SIGPIPE.
+    const char *cmd =
+        "sh -c 'i=0; while [ $i -lt 2000 ]; do "
+        "echo 0123456789012345678901234567890123456789012345678; i=$((i+1)); done; exit 3'";
+    int status = -1;
+    EXPECT_EQ(dv_si_command_system(cmd, &status, 0), 0);
+    EXPECT_EQ(status, 3);
+}
+
+TEST(CommandSystem, ModesAndEnvironment)
+{
+    const char *env[] = {"CODE=9", nullptr};
+    struct Case {
+        const char *cmd;
+        si_uint32_t options;
+        int status;
+    } cases[] = {
+        {"sh -c 'exit 6'", 1, 6},                 // "rp"
+        {"sh -c 'exit 2'", 3, 2},                 // "sp"
+        {"sh -c 'read x; exit 8'", 2, 8},         // "wp": input ends at close
+        {"/bin/sh -c 'exit $CODE'", 5, 9},        // "re"
+        {"/bin/sh -c 'echo x; exit $CODE'", 4, 9},  // "be", drained
+        {"qumo_no_such_program_zz", 0, ENOENT},
+    };
+    for (const Case &c : cases) {
+        int status = -1;
+        dv_err_t err = (c.options & DV_SI_CMDSYS_ENV) != 0
+            ? dv_si_command_system(c.cmd, &status, c.options, env)
+            : dv_si_command_system(c.cmd, &status, c.options);
+        EXPECT_EQ(err, 0) << c.cmd;
+        EXPECT_EQ(status, c.status) << c.cmd;
+    }
+}
+
+TEST(CommandSystem, Errors)
+{
+    int status = -1;
+    EXPECT_EQ(dv_si_command_system(nullptr, &status, 0), EINVAL);
+    EXPECT_EQ(dv_si_command_system("true", nullptr, 0), EINVAL);
+    EXPECT_EQ(dv_si_command_system("sh -c 'exit 1", &status, 0), EINVAL);
+    EXPECT_EQ(status, -1);
+}
+
+TEST(CommandExecv, FailuresReturnErrno)
+{
+    EXPECT_EQ(dv_si_command_execv(nullptr), EINVAL);
+    const char *none[] = {nullptr};
+    EXPECT_EQ(dv_si_command_execv(none), EINVAL);
+    const char *missing[] = {"/nonexistent/qumo_prog", nullptr};
+    EXPECT_EQ(dv_si_command_execv(missing), ENOENT);
+}
+
+TEST(CommandExecv, ReplacesTheProcess)
+{
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const char *argv[] = {"/bin/sh", "-c", "exit 7", nullptr};
+        dv_si_command_execv(argv);
+        _exit(100);
+    }
+    int st = 0;
+    ASSERT_EQ(waitpid(pid, &st, 0), pid);
+    ASSERT_TRUE(WIFEXITED(st));
+    EXPECT_EQ(WEXITSTATUS(st), 7);
+}
+
+struct QuoteCase {
+    const char *arg;
+    const char *quoted;
+};
+
+const QuoteCase kQuoteCases[] = {
+    {"abc", "'abc'"},
+    {"it's", "'it'\\''s'"},
+    {"'x", "\\''x'"},
+    {"x'", "'x'\\'"},
+    {"", "''"},
+    {"'", "\\'"},
+    {"''", "\\'\\'"},
+    {"a''b", "'a'\\'\\''b'"},
+    {"'a'", "\\''a'\\'"},
+    {"a b\t$HOME \"q\" \\n", "'a b\t$HOME \"q\" \\n'"},
+};
+
+TEST(ShellQuote, BsdRule)
+{
+    for (const QuoteCase &c : kQuoteCases) {
+        char buf[64];
+        size_t len = shquote(c.arg, buf, sizeof buf);
+        EXPECT_EQ(len, strlen(c.quoted)) << c.arg;
+        EXPECT_STREQ(buf, c.quoted) << c.arg;
+        EXPECT_EQ(shquote(c.arg, nullptr, 0), len) << c.arg;
+
+        char *heap = nullptr;
+        ASSERT_EQ(dv_si_shquote(&heap, c.arg), 0);
+        EXPECT_STREQ(heap, c.quoted) << c.arg;
+        free(heap);
+    }
+}
+
+TEST(ShellQuote, CutToBuffer)
+{
+    char buf[8];
+    memset(buf, 'z', sizeof buf);
+    EXPECT_EQ(shquote("abc", buf, 3), 5u);
+    EXPECT_EQ(std::string(buf, 3), std::string("'a\0", 3));
+    EXPECT_EQ(buf[3], 'z');
+
+    memset(buf, 'z', sizeof buf);
+    EXPECT_EQ(shquote("abc", buf, 0), 5u);
+    EXPECT_EQ(buf[0], 'z');
+    EXPECT_EQ(shquote("abc", buf, 1), 5u);
+    EXPECT_EQ(buf[0], '\0');
+    EXPECT_EQ(shquote("abc", buf, 6), 5u);
+    EXPECT_STREQ(buf, "'abc'");
+    // The cut falls inside an escaped quote.
+    EXPECT_EQ(shquote("x'", buf, 4), 5u);
+    EXPECT_STREQ(buf, "'x'");
+}
+
+TEST(ShellQuote, Vectors)
+{
+    const char *args[] = {"a b", "it's"};
+    char buf[64];
+    EXPECT_EQ(shquotev(2, args, buf, sizeof buf), strlen("'a b' 'it'\\''s'"));
+    EXPECT_STREQ(buf, "'a b' 'it'\\''s'");
+    char *heap = nullptr;
+    ASSERT_EQ(dv_si_shquotev(&heap, 2, args), 0);
+    EXPECT_STREQ(heap, "'a b' 'it'\\''s'");
+    free(heap);
+
+    memset(buf, 'z', sizeof buf);
+    EXPECT_EQ(shquotev(0, args, buf, sizeof buf), 0u);
+    EXPECT_STREQ(buf, "");
+    ASSERT_EQ(dv_si_shquotev(&heap, 0, nullptr), 0);
+    EXPECT_STREQ(heap, "");
+    free(heap);
+
+    // Cut across the joining blank.
+    EXPECT_EQ(shquotev(2, args, buf, 7), 15u);
+    EXPECT_STREQ(buf, "'a b' ");
+
+    EXPECT_EQ(dv_si_shquote(nullptr, "x"), EFAULT);
+    EXPECT_EQ(dv_si_shquotev(nullptr, 1, args), EFAULT);
+}
+
+TEST(ShellQuote, ReadsBackInAShell)
+{
+    std::vector<const char *> args;
+    for (const QuoteCase &c : kQuoteCases)
+        args.push_back(c.arg);
+    args.push_back("\n'\"\\ $(echo no) `x` *");
+    char *quoted = nullptr;
+    ASSERT_EQ(dv_si_shquotev(&quoted, static_cast<int>(args.size()), args.data()), 0);
+    std::string script = std::string("printf '%s|' ") + quoted;
+    free(quoted);
+
+    const char *argv[] = {"/bin/sh", "-c", script.c_str(), nullptr};
+    si_pipe_t h;
+    ASSERT_EQ(dv_si_command_openv(argv, "r", dv_si_current_user_extern, &h), 0);
+    std::string out = ReadAll(h.f);
+    dv_err_t st = -1;
+    EXPECT_EQ(dv_si_command_close(&h, &st), 0);
+    EXPECT_EQ(st, 0);
+    std::string expected;
+    for (const char *a : args)
+        expected += std::string(a) + "|";
+    EXPECT_EQ(out, expected);
+}
+
+}  // namespace

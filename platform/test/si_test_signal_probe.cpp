@@ -1,0 +1,165 @@
+// A program built on the platform for the signal and stack-trace tests.
+//
+//   serve   writes "ready <pid>" to standard output, then reads commands from
+//           standard input: "trace <n>" (a stack-trace request between
+//           "=== request <n> ===" and "=== done <n> ===" lines on standard
+//           error, then "done <n>" on standard output), "pair <n>" (two
+//           threads request a trace at once, between the same lines as
+//           "trace"), "quit".
+//           Signals arrive meanwhile.
+//           With QUMO_PROBE_OUTPUT set, the output log is rolled to that
+//           name first.
+//   segv    prints "addr 0x<page>" and writes to that inaccessible page
+//   fpe     divides an integer by zero
+//   xcpu    raises SIGXCPU, prints "survived", raises it again
+//   pipe    writes into a pipe without reader, prints "EPIPE" when refused
+#include <errno.h>
+#include <pthread.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "dv_si_logroll.h"
+#include "dv_si_stacktrace.h"
+
+namespace {
+
+// Standard output may be rolled into the log; answers go to a copy of it.
+int answer_fd = 1;
+
+void answer(const std::string &text)
+{
+    std::string line = text + "\n";
+    if (write(answer_fd, line.data(), line.size()) < 0)
+        _exit(90);
+}
+
+void note(const std::string &text)
+{
+    std::string line = text + "\n";
+    if (write(2, line.data(), line.size()) < 0)
+        _exit(91);
+}
+
+// Parked for the life of the process, so a trace must show this frame.
+extern "C" void *probe_parked_thread(void *)
+{
+    for (;;)
+        pause();
+    return nullptr;
+}
+
+extern "C" void *request_trace(void *)
+{
+    dv_POSIXstacktrace(0, 4242, "probe_caller.cpp");
+    return nullptr;
+}
+
+int serve()
+{
+    answer_fd = dup(1);
+    const char *output = getenv("QUMO_PROBE_OUTPUT");
+    if (output != nullptr && output[0] != '\0') {
+        dv_err_t err = dv_si_roll_err_file(output, nullptr);
+        if (err != 0) {
+            answer("roll failed " + std::to_string(err));
+            return 3;
+        }
+    }
+    pthread_t parked;
+    pthread_create(&parked, nullptr, probe_parked_thread, nullptr);
+
+    answer("ready " + std::to_string(getpid()));
+    char line[256];
+    while (fgets(line, sizeof line, stdin) != nullptr) {
+        std::string cmd(line, strcspn(line, "\n"));
+        if (cmd.compare(0, 6, "trace ") == 0) {
+            std::string n = cmd.substr(6);
+            note("=== request " + n + " ===");
+            dv_POSIXstacktrace(0, 4242, "probe_caller.cpp");
+            note("=== done " + n + " ===");
+            answer("done " + n);
+        } else if (cmd.compare(0, 5, "pair ") == 0) {
+            std::string n = cmd.substr(5);
+            note("=== request " + n + " ===");
+            pthread_t a, b;
+            pthread_create(&a, nullptr, request_trace, nullptr);
+            pthread_create(&b, nullptr, request_trace, nullptr);
+            pthread_join(a, nullptr);
+            pthread_join(b, nullptr);
+            note("=== done " + n + " ===");
+            answer("done " + n);
+        } else if (cmd == "quit") {
+            return 0;
+        }
+    }
+    return 0;
+}
+
+int segv()
+{
+    void *page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (page == MAP_FAILED)
+        return 3;
+    char text[64];
+    snprintf(text, sizeof text, "addr 0x%lx", reinterpret_cast<unsigned long>(page));
+    answer(text);
+    *static_cast<volatile int *>(page) = 1;
+    return 4;
+}
+
+// The hardware trap is the point, not the sanitizer's report of it.
+__attribute__((no_sanitize("undefined"), noinline)) int divide(int a, int b)
+{
+    return a / b;
+}
+
+int fpe()
+{
+    volatile int zero = 0;
+    answer("dividing");
+    return divide(7, zero);
+}
+
+int xcpu()
+{
+    raise(SIGXCPU);
+    answer("survived");
+    raise(SIGXCPU);
+    return 4;
+}
+
+int broken_pipe()
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return 3;
+    close(fds[0]);
+    ssize_t n = write(fds[1], "x", 1);
+    answer(n < 0 && errno == EPIPE ? "EPIPE" : "written");
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "serve")
+        return serve();
+    if (mode == "segv")
+        return segv();
+    if (mode == "fpe")
+        return fpe();
+    if (mode == "xcpu")
+        return xcpu();
+    if (mode == "pipe")
+        return broken_pipe();
+    fprintf(stderr, "usage: %s serve|segv|fpe|xcpu|pipe\n", argv[0]);
+    return 2;
+}

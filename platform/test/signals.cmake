@@ -1,0 +1,17 @@
+# The probe program of the signal and stack-trace tests, and what those tests
+# start: the stack-trace tool and the stand-in shutdown module.
+qumo_program(platform_signal_probe
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/si_test_signal_probe.cpp
+  LIBS dv_platform)
+
+foreach(t platform_SignalTest platform_StackTraceTest)
+  if(TARGET ${t})
+    add_dependencies(${t} platform_signal_probe dv_logerror)
+  endif()
+endforeach()
+if(TARGET platform_SignalTest AND TARGET platform_test_shutdown_module)
+  add_dependencies(platform_SignalTest platform_test_shutdown_module)
+endif()
+if(TARGET platform_LogErrorTest)
+  add_dependencies(platform_LogErrorTest dv_logerror)
+endif()
