@@ -25,7 +25,6 @@
 
 DV_EXTERN_C_BEGIN
 
-typedef uint32_t si_uint32_t;
 
 /* Runs the shutdown module with code; the process ends with code in any case. */
 void dv_si_server_shutdown(int code) __attribute__((noreturn));

@@ -19,6 +19,14 @@ typedef int32_t dv_err_t;
 // Truth value: 0 false, anything else true.
 typedef int32_t dv_bool_t;
 
+// Sized integers of the layer's records and interfaces.
+typedef uint64_t si_uint64_t;
+typedef uint32_t si_uint32_t;
+typedef uint16_t si_uint16_t;
+typedef int64_t si_int64_t;
+typedef int32_t si_int32_t;
+typedef unsigned char si_uchar8_t;
+
 // Seconds and nanoseconds. As a time limit it is relative when seconds is at
 // most SI_TIMESPEC_RELATIVE_MAX, otherwise absolute since the epoch.
 typedef struct si_timespec {

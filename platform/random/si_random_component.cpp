@@ -1,9 +1,7 @@
-// Start-up of the random component; the component itself comes later.
-#define DV_SI_ERROR_NO_STATIC_REGISTRARS
-#include "dv_si_error.h"
-#include "dv_si_init.h"
+// Start-up of the random-data component.
+#include "dv_si_random.h"
 
 extern "C" dv_err_t dv_si_random_component_init(void)
 {
-    return 0;
+    return dv_si_random_sys_component_init();
 }

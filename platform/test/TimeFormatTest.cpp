@@ -435,9 +435,13 @@ TEST(ClockTest, NanosleepInterruptedGivesRemainder)
 TEST(ClockTest, GettimeHasMicrosecondSteps)
 {
     si_timespec_t ts{0, 1};
-    time_t before = time(nullptr);
+    // time() may read a coarser clock that lags a second boundary.
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    time_t before = now.tv_sec;
     ASSERT_EQ(0, dv_si_gettime(&ts));
-    time_t after = time(nullptr);
+    clock_gettime(CLOCK_REALTIME, &now);
+    time_t after = now.tv_sec;
     EXPECT_GE(ts.seconds, before);
     EXPECT_LE(ts.seconds, after);
     EXPECT_EQ(0, ts.nanoseconds % 1000);

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "dv_si_error.h"
+#include "dv_si_fsquery.h"
 #include "dv_si_init.h"
 #include "dv_si_logroll.h"
 #include "dv_si_shutdown.h"
@@ -25,8 +26,6 @@
 #include "thread/si_thread_internal.h"
 
 extern char **environ;
-
-extern "C" int dv_si_osversion(void);
 
 namespace {
 
