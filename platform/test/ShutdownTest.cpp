@@ -63,9 +63,9 @@ protected:
         std::string output;  // standard output and error of the process
     };
 
-    // Runs the helper that calls dv_si_server_shutdown(code), in this
-    // process's environment plus the extra entries.
-    Result RunShutdown(int code, const std::vector<std::string> &extra)
+    // Runs the helper with args, in this process's environment plus the
+    // extra entries; its shutdown closures write to record_.
+    Result RunHelper(const std::vector<std::string> &args, const std::vector<std::string> &extra)
     {
         std::vector<std::string> env_text;
         for (char **e = environ; *e != nullptr; ++e) {
@@ -80,11 +80,13 @@ protected:
         env.push_back(nullptr);
 
         std::string prog = BuildDir() + "/bin/platform_shutdown_helper";
-        std::string arg = std::to_string(code);
-        const char *argv[] = {prog.c_str(), arg.c_str(), nullptr};
+        std::vector<const char *> argv = {prog.c_str()};
+        for (const std::string &a : args)
+            argv.push_back(a.c_str());
+        argv.push_back(nullptr);
         Result r;
         si_pipe_t h;
-        dv_err_t err = dv_si_command_openv(argv, "re", dv_si_current_user_extern, &h,
+        dv_err_t err = dv_si_command_openv(argv.data(), "re", dv_si_current_user_extern, &h,
                                            env.data());
         EXPECT_EQ(err, 0);
         if (err != 0)
@@ -94,28 +96,61 @@ protected:
         return r;
     }
 
+    // The helper calls dv_si_server_shutdown(code).
+    Result RunShutdown(int code, const std::vector<std::string> &extra)
+    {
+        return RunHelper({std::to_string(code)}, extra);
+    }
+
     std::string dir_;
     std::string record_;
 };
 
-TEST_F(ShutdownProcess, ModuleEndsProcessWithCode)
+// The helper registers "first", then "second": the registry runs them newest
+// first, each on a thread of its own.
+const char kBothClosuresRan[] =
+    "second on Registry shutdown thread 0/2\n"
+    "first on Registry shutdown thread 1/2\n";
+
+TEST_F(ShutdownProcess, ModuleRunsRegistryAndEndsProcessWithCode)
 {
-    for (int code : {3, 0, 4, 77}) {
+    for (int code : {3, 0, 4, 7, 77}) {
         remove(record_.c_str());
         Result r = RunShutdown(code, {});
         EXPECT_EQ(r.status, code) << r.output;
-        EXPECT_EQ(FileText(record_), "shutdown module code " + std::to_string(code) + "\n");
+        EXPECT_EQ(FileText(record_), kBothClosuresRan) << "code " << code;
         EXPECT_EQ(r.output.find("Server shutdown module"), std::string::npos) << r.output;
     }
 }
 
+TEST_F(ShutdownProcess, ModuleEntryReadsLeadingDigitsOfItsArgument)
+{
+    struct Case {
+        const char *arg;
+        int status;
+    } cases[] = {
+        {"7", 7}, {"abc", 0}, {"", 0}, {"12xyz", 12}, {"+5", 5}, {"-1", 255},
+    };
+    for (const Case &c : cases) {
+        remove(record_.c_str());
+        Result r = RunHelper({"--entry", c.arg}, {});
+        EXPECT_EQ(r.status, c.status) << "argument '" << c.arg << "'\n" << r.output;
+        EXPECT_EQ(FileText(record_), kBothClosuresRan) << "argument '" << c.arg << "'";
+    }
+}
+
+// Without the module's help the process still ends with the code; the
+// process-wide registry then runs when it is destroyed at exit.
 TEST_F(ShutdownProcess, ModuleThatReturnsStillEndsWithCode)
 {
-    Result r = RunShutdown(3, {"QUMO_TEST_SHUTDOWN_RETURN=1"});
+    // A "shutdown.po" whose si_main returns, found first on the search path.
+    std::string copy = "cp '" + BuildDir() + "/lib/dvtestprog.po' '" + dir_ + "/shutdown.po'";
+    ASSERT_EQ(system(copy.c_str()), 0);
+    Result r = RunShutdown(3, {"LD_LIBRARY_PATH=" + dir_});
     EXPECT_EQ(r.status, 3);
-    EXPECT_EQ(FileText(record_), "shutdown module code 3\n");
     EXPECT_NE(r.output.find("Server shutdown module did not terminate process"),
               std::string::npos) << r.output;
+    EXPECT_EQ(FileText(record_), kBothClosuresRan);
 }
 
 TEST_F(ShutdownProcess, MissingModuleStillEndsWithCode)
@@ -125,8 +160,8 @@ TEST_F(ShutdownProcess, MissingModuleStillEndsWithCode)
     ASSERT_EQ(system(copy.c_str()), 0);
     Result r = RunShutdown(5, {"LD_LIBRARY_PATH=" + dir_});
     EXPECT_EQ(r.status, 5);
-    EXPECT_EQ(FileText(record_), "");
     EXPECT_NE(r.output.find("Server shutdown module not found"), std::string::npos) << r.output;
+    EXPECT_EQ(FileText(record_), kBothClosuresRan);
 }
 
 TEST(CommandSystem, DrainsOutputAndReturnsStatus)

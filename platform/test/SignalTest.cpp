@@ -140,7 +140,10 @@ TEST(SignalTest, SigtermShutsDownThroughTheShutdownModuleWithCodeFour)
     ASSERT_TRUE(c.signal(SIGTERM));
     int st = c.finish();
     EXPECT_TRUE(exited_with(st, 4)) << describe(st) << "\n" << c.err();
-    EXPECT_EQ(read_file(mark), "shutdown module code 4\n");
+    // The module ran the process-wide shutdown registry; the platform's
+    // fallbacks for a missing or returning module were not needed.
+    EXPECT_EQ(read_file(mark), "closure on Registry shutdown thread 0/1\n");
+    EXPECT_EQ(c.err().find("Server shutdown module"), std::string::npos) << c.err();
     EXPECT_NE(c.err().find("\nSIGTERM received at "), std::string::npos) << c.err();
     EXPECT_NE(c.err().find(", shutting down...\n"), std::string::npos) << c.err();
 }

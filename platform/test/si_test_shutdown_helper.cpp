@@ -1,12 +1,68 @@
-// Runs dv_si_server_shutdown with the code given as the only argument, so a
-// test can watch the process end from outside.
-#include <cstdlib>
+// Ends the process through the platform's server shutdown, so a test can
+// watch it from outside.
+//
+//   platform_shutdown_helper <code>            dv_si_server_shutdown(code)
+//   platform_shutdown_helper --entry <text>    loads the shutdown module and
+//                                              calls its si_main with <text>
+//
+// With QUMO_TEST_SHUTDOWN_FILE set, two closures are registered first with
+// the process-wide shutdown registry, "first" and then "second"; each
+// appends "<label> on <its thread's name>" to that file when it runs.
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "CI_Closure.h"
+#include "CI_ShutdownRegistry.h"
+#include "CI_Thread.h"
+#include "CI_Time.h"
+#include "dv_si_module.h"
 #include "dv_si_shutdown.h"
+
+namespace {
+
+void record(const char *label)
+{
+    const char *path = getenv("QUMO_TEST_SHUTDOWN_FILE");
+    std::string line = std::string(label) + " on " +
+                       CI_Thread::getSelf()->getName().data() + "\n";
+    int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        _exit(90);
+    if (write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+        _exit(91);
+    close(fd);
+}
+
+void register_closures()
+{
+    const char *path = getenv("QUMO_TEST_SHUTDOWN_FILE");
+    if (path == nullptr || path[0] == '\0')
+        return;
+    for (const char *label : {"first", "second"})
+        CI_ShutdownRegistry::std()->insert(new CI_Closure1<const char *>(&record, label),
+                                           CI_RelTime(30, 0));
+}
+
+}  // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc != 2)
-        return 100;
-    dv_si_server_shutdown(std::atoi(argv[1]));
+    if (argc == 2) {
+        register_closures();
+        dv_si_server_shutdown(std::atoi(argv[1]));
+    }
+    if (argc == 3 && strcmp(argv[1], "--entry") == 0) {
+        register_closures();
+        si_program_entrypoint_t entry = nullptr;
+        if (dv_si_program_load("shutdown", nullptr, &entry) != 0)
+            return 101;
+        char *args[] = {argv[2], nullptr};
+        entry(args);
+        return 102;   // the module never returns
+    }
+    return 100;
 }

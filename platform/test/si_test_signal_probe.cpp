@@ -8,12 +8,14 @@
 //           "trace"), "quit".
 //           Signals arrive meanwhile.
 //           With QUMO_PROBE_OUTPUT set, the output log is rolled to that
-//           name first.
+//           name first. With QUMO_TEST_SHUTDOWN_FILE set, a shutdown closure
+//           is registered that writes "closure on <its thread's name>" there.
 //   segv    prints "addr 0x<page>" and writes to that inaccessible page
 //   fpe     divides an integer by zero
 //   xcpu    raises SIGXCPU, prints "survived", raises it again
 //   pipe    writes into a pipe without reader, prints "EPIPE" when refused
 #include <errno.h>
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
 #include <stdio.h>
@@ -24,6 +26,10 @@
 
 #include <string>
 
+#include "CI_Closure.h"
+#include "CI_ShutdownRegistry.h"
+#include "CI_Thread.h"
+#include "CI_Time.h"
 #include "dv_si_logroll.h"
 #include "dv_si_stacktrace.h"
 
@@ -60,9 +66,24 @@ extern "C" void *request_trace(void *)
     return nullptr;
 }
 
+void record_shutdown(const char *path)
+{
+    std::string line = std::string("closure on ") + CI_Thread::getSelf()->getName().data() + "\n";
+    int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        _exit(92);
+    if (write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+        _exit(93);
+    close(fd);
+}
+
 int serve()
 {
     answer_fd = dup(1);
+    const char *mark = getenv("QUMO_TEST_SHUTDOWN_FILE");
+    if (mark != nullptr && mark[0] != '\0')
+        CI_ShutdownRegistry::std()->insert(new CI_Closure1<const char *>(&record_shutdown, mark),
+                                           CI_RelTime(30, 0));
     const char *output = getenv("QUMO_PROBE_OUTPUT");
     if (output != nullptr && output[0] != '\0') {
         dv_err_t err = dv_si_roll_err_file(output, nullptr);

@@ -1,0 +1,23 @@
+// The program module "shutdown": runs the process-wide shutdown registry and
+// ends the process with the exit code it is given. The platform's server
+// shutdown loads it only when the process is to end.
+#include <stdlib.h>
+
+#include "CI_Exception.h"
+#include "CI_ShutdownRegistry.h"
+#include "dv_si_syslog.h"
+
+extern "C" __attribute__((visibility("default"), noreturn)) void* si_main(char** argv)
+{
+    // atoi: an optional sign and the leading digits; no digits give 0.
+    int code = argv != nullptr && argv[0] != nullptr ? atoi(argv[0]) : 0;
+    // The process ends with the code whatever the registry does.
+    try {
+        CI_ShutdownRegistry::std()->shutdown();
+    } catch (CI_Exception& e) {
+        e.log(CI_Exception_::QUIET_Level);
+    } catch (...) {
+        dv_si_syslog(SI_LOG_ERR, "Shutdown registry ended with an unknown exception");
+    }
+    exit(code);
+}
