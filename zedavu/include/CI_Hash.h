@@ -28,6 +28,23 @@ inline unsigned int CI_hash(unsigned int const& k)
     uint32_t a = static_cast<uint32_t>(k) * 65543u + 4u;
     return a ^ (a >> 11);
 }
+// Process ids key the statistics tables as 8-byte numbers.
+inline unsigned int CI_hash(unsigned long long const& k)
+{
+    uint32_t a = static_cast<uint32_t>(k) * 65543u + 8u;
+    return a ^ (a >> 11);
+}
+
+// Integer keys compare by value; declared here so that the container
+// templates see them at their definition.
+inline dv_bool_t CI_keyEq(unsigned long long const& a, unsigned long long const& b)
+{
+    return a == b ? 1 : 0;
+}
+inline dv_bool_t CI_keyEq(unsigned int const& a, unsigned int const& b)
+{
+    return a == b ? 1 : 0;
+}
 
 // For data whose start is 4-byte aligned; words are read in native order.
 unsigned int CI_hashAlignedBytes(char const* s, unsigned long len);
