@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core_test_util.h"
+
 #include "dv_si_error.h"
 #include "dv_si_security.h"
 
@@ -32,39 +34,6 @@ extern char **environ;
 
 namespace {
 
-// Runs body in a forked child; the child's failures come back as text.
-// Returns the empty text when the child ran body and body succeeded.
-std::string inChild(const std::function<std::string()> &body)
-{
-    int fds[2];
-    if (pipe(fds) != 0)
-        return "pipe failed";
-    fflush(nullptr);
-    pid_t pid = fork();
-    if (pid < 0)
-        return "fork failed";
-    if (pid == 0) {
-        close(fds[0]);
-        std::string failure = body();
-        if (write(fds[1], failure.data(), failure.size()) < 0)
-            _exit(3);
-        _exit(failure.empty() ? 0 : 1);
-    }
-    close(fds[1]);
-    std::string out;
-    char chunk[256];
-    ssize_t n;
-    while ((n = read(fds[0], chunk, sizeof chunk)) > 0)
-        out.append(chunk, static_cast<size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status))
-        return "child ended abnormally; " + out;
-    if (WEXITSTATUS(status) != 0 && out.empty())
-        return "child exit status " + std::to_string(WEXITSTATUS(status));
-    return out;
-}
 
 int runProgram(const std::vector<std::string> &args)
 {
@@ -266,7 +235,7 @@ TEST(IdentityTest, GetUserIdsOfRoot)
 
 TEST_F(IdentityAccountsTest, SetUserSwitchesIdsAndReplacesRootsGroups)
 {
-    std::string failure = inChild([] {
+    std::string failure = core_test::in_child([] {
         // Groups a root process might carry that the account must not keep.
         gid_t inherited[] = {0, 4, 27};
         if (setgroups(3, inherited) != 0)
@@ -292,7 +261,7 @@ TEST_F(IdentityAccountsTest, SetUserWithOverlongNameSwitchesButKeepsOldName)
 {
     ASSERT_TRUE(need(longname, password_hash));
     ASSERT_GT(longname.name.size(), static_cast<size_t>(DV_SI_USERNAME_MAX));
-    std::string failure = inChild([] {
+    std::string failure = core_test::in_child([] {
         std::string before = whoami();
         dv_err_t err = dv_si_setuser(longname.name.c_str());
         if (err != ERANGE)
@@ -308,7 +277,7 @@ TEST_F(IdentityAccountsTest, SetUserWithOverlongNameSwitchesButKeepsOldName)
 
 TEST_F(IdentityAccountsTest, SetUserWithoutPrivilegesFailsAndKeepsIds)
 {
-    std::string failure = inChild([] {
+    std::string failure = core_test::in_child([] {
         struct passwd *nobody = getpwnam("nobody");
         if (!nobody)
             return std::string();
@@ -355,7 +324,7 @@ TEST_F(IdentityAccountsTest, LocalAuthenticateAgainstShadow)
 
 TEST_F(IdentityAccountsTest, LocalAuthenticateWithoutShadowAccessRefuses)
 {
-    std::string failure = inChild([] {
+    std::string failure = core_test::in_child([] {
         std::string dropped = dropTo(plain.uid, plain.gid);
         if (!dropped.empty())
             return dropped;
@@ -382,7 +351,7 @@ TEST_F(IdentityAccountsTest, LoginNameFollowsRealUserAndLogname)
         {"LOGNAME unset", true, nullptr, plain.name},
     };
     for (const Case &c : cases) {
-        std::string failure = inChild([&c] {
+        std::string failure = core_test::in_child([&c] {
             if (c.logname == nullptr)
                 unsetenv("LOGNAME");
             else if (strcmp(c.logname, "ACCOUNT") == 0)
@@ -404,7 +373,7 @@ TEST_F(IdentityAccountsTest, LoginNameFollowsRealUserAndLogname)
 
 TEST_F(IdentityAccountsTest, LoginNameOfUidWithoutAccountIsQuestionMark)
 {
-    std::string failure = inChild([] {
+    std::string failure = core_test::in_child([] {
         uid_t orphan = 60999;
         while (getpwuid(orphan))
             ++orphan;

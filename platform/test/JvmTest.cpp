@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core_test_util.h"
+
 #include "dv_si_error.h"
 #include "dv_si_jvm.h"
 #include "dv_si_module.h"
@@ -60,62 +62,8 @@ extern "C" void si_stacktrace_set_jdk(const char *jdk_home)
 
 namespace {
 
-class TempDir {
-public:
-    TempDir()
-    {
-        const char *base = getenv("TMPDIR");
-        std::string tmpl = std::string(base != nullptr && *base ? base : "/tmp") +
-                           "/jvmtest_XXXXXX";
-        std::vector<char> buf(tmpl.begin(), tmpl.end());
-        buf.push_back('\0');
-        if (mkdtemp(buf.data()) != nullptr)
-            path_ = buf.data();
-    }
-    ~TempDir()
-    {
-        if (!path_.empty())
-            nftw(path_.c_str(), remove_entry, 8, FTW_DEPTH | FTW_PHYS);
-    }
-    TempDir(const TempDir &) = delete;
-    TempDir &operator=(const TempDir &) = delete;
-    const std::string &path() const { return path_; }
-
-private:
-    static int remove_entry(const char *p, const struct stat *, int, struct FTW *)
-    {
-        remove(p);
-        return 0;
-    }
-    std::string path_;
-};
-
-class EnvVar {
-public:
-    EnvVar(const char *name, const char *value) : name_(name)
-    {
-        const char *old = getenv(name);
-        had_ = old != nullptr;
-        if (had_)
-            old_ = old;
-        if (value != nullptr)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~EnvVar()
-    {
-        if (had_)
-            setenv(name_.c_str(), old_.c_str(), 1);
-        else
-            unsetenv(name_.c_str());
-    }
-
-private:
-    std::string name_;
-    std::string old_;
-    bool had_ = false;
-};
+using core_test::TempDir;
+using core_test::EnvVar;
 
 bool is_file(const std::string &path)
 {

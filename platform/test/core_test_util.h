@@ -1,6 +1,6 @@
-// Helpers of the start-up, error-table and system-log tests: run a program
-// with a changed environment and collect what it wrote, capture this
-// process's standard error, and make private temporary directories.
+// Helpers of the platform tests: run a program with a changed environment
+// and collect what it wrote, capture this process's standard error, set an
+// environment variable for a scope, and make private temporary directories.
 #ifndef CORE_TEST_UTIL_H
 #define CORE_TEST_UTIL_H
 
@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -38,7 +39,7 @@ public:
     {
         const char *base = getenv("TMPDIR");
         std::string tmpl = std::string(base != nullptr && *base ? base : "/tmp") +
-                           "/core_start_XXXXXX";
+                           "/dvtest_XXXXXX";
         std::vector<char> buf(tmpl.begin(), tmpl.end());
         buf.push_back('\0');
         if (mkdtemp(buf.data()) != nullptr)
@@ -62,6 +63,70 @@ private:
     }
     std::string path_;
 };
+
+// Sets (or, with null, removes) an environment variable for one scope.
+class EnvVar {
+public:
+    EnvVar(const char *name, const char *value) : name_(name)
+    {
+        const char *old = getenv(name);
+        had_ = old != nullptr;
+        if (had_)
+            old_ = old;
+        if (value != nullptr)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~EnvVar()
+    {
+        if (had_)
+            setenv(name_.c_str(), old_.c_str(), 1);
+        else
+            unsetenv(name_.c_str());
+    }
+    EnvVar(const EnvVar &) = delete;
+    EnvVar &operator=(const EnvVar &) = delete;
+
+private:
+    std::string name_;
+    std::string old_;
+    bool had_ = false;
+};
+
+// Runs body in a forked child (its changes to process state stay there);
+// returns the child's failure text, empty when body succeeded.
+inline std::string in_child(const std::function<std::string()> &body)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return "pipe failed";
+    fflush(nullptr);
+    pid_t pid = fork();
+    if (pid < 0)
+        return "fork failed";
+    if (pid == 0) {
+        close(fds[0]);
+        std::string failure = body();
+        if (write(fds[1], failure.data(), failure.size()) < 0)
+            _exit(3);
+        _exit(failure.empty() ? 0 : 1);
+    }
+    close(fds[1]);
+    std::string out;
+    char chunk[256];
+    ssize_t n;
+    while ((n = read(fds[0], chunk, sizeof chunk)) > 0)
+        out.append(chunk, static_cast<size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status))
+        return "child ended abnormally; " + out;
+    if (WEXITSTATUS(status) != 0 && out.empty())
+        return "child exit status " + std::to_string(WEXITSTATUS(status));
+    return out;
+}
 
 struct RunResult {
     int status = -1;  // raw wait status
