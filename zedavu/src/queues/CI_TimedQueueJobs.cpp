@@ -72,7 +72,7 @@ CI_TimedQueue::CI_TimedQJob* CI_TimedQueue::pushSticky(CI_Closure* const& elemen
 dv_err_t CI_TimedQueue::idelete(node* delme, CI_AbsTime const& dueTime, dv_bool_t detach)
 {
     if (delme->status == attached) {
-        node* update[maxLevel + 1];
+        node* update[maxLevel + 1] = {};
         node* x = _head;
         for (int i = _level; i >= 0; --i) {
             while (x->next[i] != endMark() && x->next[i]->dueTime < dueTime)

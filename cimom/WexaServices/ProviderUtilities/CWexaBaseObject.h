@@ -1,0 +1,74 @@
+// CWexaBaseObject: the general-purpose CIM instance: a class name, an
+// instance name it builds from its own key properties, a free-form key text
+// and a property store that finds properties by name without regard to
+// case and enumerates them in the order of addition.
+//
+// Complete when its constructor returns and only grows afterwards. No
+// locks: built by one thread, then shared read-only through WXNObject.
+#ifndef CWEXA_BASE_OBJECT_H
+#define CWEXA_BASE_OBJECT_H
+
+#include <cstddef>
+
+#include "CWexaPropertyManager.h"
+#include "IWexaInstanceName.h"
+#include "IWexaNameSpacePath.h"
+#include "IWexaObject.h"
+#include "IWexaProperty.h"
+#include "WXNSmrPtr.h"
+#include "WXNString.h"
+#include "WXNValSlist.h"
+
+class CWexaBaseObject : public IWexaObject {
+public:
+    typedef WXNValSlist<WXNSmrPtr<IWexaProperty> > PropertyList;
+
+    // The listed properties are shared; the path gets an empty host.
+    CWexaBaseObject(const WXNString& nameSpace, const WXNString& className, const WXNString& key,
+                    WXNSmrPtr<PropertyList> properties);
+    CWexaBaseObject(WXNSmrPtr<IWexaNameSpacePath> nameSpacePath, const WXNString& className,
+                    const WXNString& key, WXNSmrPtr<PropertyList> properties);
+    // The name's keys, then the list's non-key properties, all shared.
+    CWexaBaseObject(const IWexaInstanceName& instanceName, WXNSmrPtr<PropertyList> properties);
+    // A copy; with copyProperties, copies of all the source's properties.
+    CWexaBaseObject(const IWexaObject& source, bool copyProperties);
+    // A copy of the filtered properties; a null filter copies all. The
+    // instance name keeps the source's keys even when they are filtered out.
+    CWexaBaseObject(const IWexaObject& source, WXNSmrPtr<WXNValSlist<WXNString> > propertyFilter,
+                    bool filterOutKeyProperties);
+    ~CWexaBaseObject() override;
+
+    const WXNString& getClassName() const override;
+    const WXNSmrPtr<IWexaInstanceName> getInstanceName() const override;
+    size_t getNumberOfProperties(bool includeBaseclass = false) const override;
+    // Both look-ups hand out the stored property itself.
+    WXNSmrPtr<IWexaProperty> getPropertyAt(size_t position, bool includeBaseclass = false) override;
+    WXNSmrPtr<IWexaProperty> getPropertyByName(const WXNString& name,
+                                               bool includeBaseclass = false) override;
+
+    virtual const WXNString& getKey() const;
+    // Shared; a key property rebuilds the instance name.
+    virtual void addProperty(WXNSmrPtr<IWexaProperty> property);
+    virtual WXNString getNameSpace() const;
+    // Keeps the host of the current path.
+    virtual void setNameSpace(const WXNString& nameSpace);
+    virtual void setNameSpace(WXNSmrPtr<IWexaNameSpacePath> nameSpacePath);
+
+protected:
+    // For derived classes that build everything themselves.
+    CWexaBaseObject();
+
+private:
+    CWexaBaseObject(const CWexaBaseObject&);
+    CWexaBaseObject& operator=(const CWexaBaseObject&);
+
+    void setInstanceName(WXNSmrPtr<IWexaNameSpacePath> nameSpacePath, const WXNString& className,
+                         WXNSmrPtr<PropertyList> keyProperties);
+
+    WXNString _name;
+    CWexaPropertyManager* _propertyManager;
+    WXNString _key;
+    WXNSmrPtr<IWexaInstanceName> _instanceName;
+};
+
+#endif

@@ -1,0 +1,86 @@
+#include "CWexaClientIndicationManager.h"
+
+#include "WXNLog.h"
+
+CWexaClientIndicationManager::CWexaClientIndicationManager() {}
+
+CWexaClientIndicationManager::~CWexaClientIndicationManager() {}
+
+WXNString CWexaClientIndicationManager::_keyOf(const WXNSmrPtr<IWexaInstanceName>& instanceName,
+                                               bool isClassBased)
+{
+    if (instanceName.IsNull())
+        return WXNString();
+    if (isClassBased)
+        return WXNString::toLowerCase(instanceName->getClassname());
+    return instanceName->toString();
+}
+
+bool CWexaClientIndicationManager::subscribe(WXNSmrPtr<IWexaInstanceName> instanceName,
+                                             WXNSmrPtr<IWexaSubscriber> subscriber,
+                                             IWexaIndication::IndicationType type,
+                                             WXNSmrPtr<IWexaSubscriptionFilter> filter,
+                                             bool isClassBased)
+{
+    if (subscriber.IsNull()) {
+        WXNLog::log("CWexaClientIndicationManager", "NULL Callback interface.",
+                    WexaTraceLog::WEXA_ERROR, WexaTraceLog::WEXA_DEBUG_HIGH, 0, WXNLog::CIMOMLOG);
+        return false;
+    }
+    Registration registration;
+    registration.key = _keyOf(instanceName, isClassBased);
+    registration.isClassBased = isClassBased;
+    registration.subscriber = subscriber;
+    registration.type = type;
+    registration.filter = filter;
+    std::lock_guard<std::mutex> guard(_lock);
+    _registrations.push_back(registration);
+    return true;
+}
+
+bool CWexaClientIndicationManager::unsubscribe(WXNSmrPtr<IWexaInstanceName> instanceName,
+                                               WXNSmrPtr<IWexaSubscriber> subscriber,
+                                               IWexaIndication::IndicationType type,
+                                               WXNSmrPtr<IWexaSubscriptionFilter> filter,
+                                               bool isClassBased)
+{
+    if (subscriber.IsNull()) {
+        WXNLog::log("CWexaClientIndicationManager", "NULL Callback interface.",
+                    WexaTraceLog::WEXA_ERROR, WexaTraceLog::WEXA_DEBUG_HIGH, 0, WXNLog::CIMOMLOG);
+        return false;
+    }
+    WXNString key = _keyOf(instanceName, isClassBased);
+    std::lock_guard<std::mutex> guard(_lock);
+    for (std::vector<Registration>::iterator it = _registrations.begin();
+         it != _registrations.end(); ++it) {
+        if (it->isClassBased == isClassBased && it->key.equals(key) &&
+            it->subscriber.Get() == subscriber.Get() && it->type == type &&
+            it->filter.Get() == filter.Get()) {
+            _registrations.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+size_t CWexaClientIndicationManager::countSubscriptions(WXNSmrPtr<IWexaInstanceName> instanceName,
+                                                        WXNSmrPtr<IWexaSubscriber> subscriber,
+                                                        bool isClassBased) const
+{
+    WXNString key = _keyOf(instanceName, isClassBased);
+    std::lock_guard<std::mutex> guard(_lock);
+    size_t count = 0;
+    for (const Registration& registration : _registrations)
+        if (registration.isClassBased == isClassBased && registration.key.equals(key) &&
+            registration.subscriber.Get() == subscriber.Get())
+            ++count;
+    return count;
+}
+
+IWexaClientIndicationManager* getClientIndicationManager()
+{
+    // Lives for the rest of the process; a function-local static is built
+    // once even when several threads ask first.
+    static CWexaClientIndicationManager* manager = new CWexaClientIndicationManager;
+    return manager;
+}

@@ -1,0 +1,114 @@
+#include "CWexaPropertyManager.h"
+
+#include "CWexaProperty.h"
+#include "CWexaProviderException.h"
+#include "IWexaInstanceName.h"
+#include "WXNLog.h"
+
+const CWexaPropertyManager::Property CWexaPropertyManager::nullProperty;
+
+bool CWexaPropertyManager::Less::operator()(const WXNString* a, const WXNString* b) const
+{
+    if (!a || !b || a->isNull() || b->isNull())
+        throw CWexaProviderException("Null string value",
+                                     "CWexaPropertyManager::Less has detected a null or empty string "
+                                     "while attempting to cache a property name.",
+                                     0);
+    return a->compareTo(*b, 0) < 0;
+}
+
+CWexaPropertyManager::CWexaPropertyManager() {}
+
+CWexaPropertyManager::~CWexaPropertyManager() {}
+
+void CWexaPropertyManager::add(const Property& property, Attributes attributes, bool clone)
+{
+    if (property.IsNull())
+        return;
+    bool isKey = property->isKey();
+    if (isKey && attributes == AttributesIsNonKey)
+        return;
+    if (!isKey && attributes == AttributesIsKey)
+        return;
+    Map& target = isKey ? keys : nonKeys;
+
+    Property stored = clone ? Property(new CWexaProperty(*property)) : property;
+    const WXNString& name = stored->getName();
+    if (name.isNull())
+        return;
+    std::pair<Map::iterator, bool> inserted = target.insert(Map::value_type(&name, stored));
+    if (inserted.second)
+        index.push_back(&inserted.first->second);
+}
+
+void CWexaPropertyManager::add(const WXNSmrPtr<PropertyList>& properties, Attributes attributes,
+                               bool clone)
+{
+    if (properties.IsNull())
+        return;
+    uint64_t count = properties->entries();
+    for (uint64_t i = 0; i < count; ++i)
+        add(properties->at(i), attributes, clone);
+}
+
+void CWexaPropertyManager::add(IWexaObject& source, Attributes attributes)
+{
+    if (attributes & AttributesIsKey) {
+        WXNSmrPtr<IWexaInstanceName> instanceName = source.getInstanceName();
+        if (!instanceName.IsNull())
+            add(instanceName->getKeyProperties(), attributes, true);
+    }
+    if (attributes & AttributesIsNonKey) {
+        size_t count = source.getNumberOfProperties(true);
+        for (size_t i = 0; i < count; ++i) {
+            Property property;
+            try {
+                property = source.getPropertyAt(i, true);
+            } catch (...) {
+                WXNLog::log("CWexaBaseObject",
+                            "Unable to get a property for classname " + source.getClassName(),
+                            WexaTraceLog::WEXA_ERROR, WexaTraceLog::WEXA_DEBUG_HIGH, 0,
+                            WXNLog::CIMOMLOG);
+                continue;
+            }
+            add(property, attributes, true);
+        }
+    }
+}
+
+WXNSmrPtr<CWexaPropertyManager::PropertyList> CWexaPropertyManager::get(Attributes attributes) const
+{
+    WXNSmrPtr<PropertyList> list(new PropertyList);
+    if (attributes & AttributesIsKey)
+        for (Map::const_iterator it = keys.begin(); it != keys.end(); ++it)
+            list->append(it->second);
+    if (attributes & AttributesIsNonKey)
+        for (Map::const_iterator it = nonKeys.begin(); it != nonKeys.end(); ++it)
+            list->append(it->second);
+    return list;
+}
+
+size_t CWexaPropertyManager::size() const
+{
+    return index.size();
+}
+
+const CWexaPropertyManager::Property& CWexaPropertyManager::operator[](size_t position) const
+{
+    if (position >= index.size())
+        return nullProperty;
+    return *index[position];
+}
+
+const CWexaPropertyManager::Property& CWexaPropertyManager::operator[](const WXNString& name) const
+{
+    if (name.isNull())
+        return nullProperty;
+    Map::const_iterator it = keys.find(&name);
+    if (it != keys.end())
+        return it->second;
+    it = nonKeys.find(&name);
+    if (it != nonKeys.end())
+        return it->second;
+    return nullProperty;
+}

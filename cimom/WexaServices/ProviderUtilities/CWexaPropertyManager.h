@@ -1,0 +1,65 @@
+// CWexaPropertyManager: the property store of one CWexaBaseObject. Key and
+// non-key properties live in two maps ordered by name without regard to
+// case; an index keeps every stored property once in the order of
+// addition. The first property of a name wins; nothing is ever removed.
+// Not guarded: filled by one thread, then read.
+#ifndef CWEXA_PROPERTY_MANAGER_H
+#define CWEXA_PROPERTY_MANAGER_H
+
+#include <cstddef>
+#include <map>
+#include <vector>
+
+#include "IWexaObject.h"
+#include "IWexaProperty.h"
+#include "WXNSmrPtr.h"
+#include "WXNString.h"
+#include "WXNValSlist.h"
+
+class CWexaPropertyManager {
+public:
+    enum Attributes { AttributesIsKey = 2, AttributesIsNonKey = 4, AttributesIsAny = 6 };
+
+    typedef WXNSmrPtr<IWexaProperty> Property;
+    typedef WXNValSlist<Property> PropertyList;
+
+    // Orders names without regard to case; a missing or empty name raises
+    // CWexaProviderException.
+    struct Less {
+        bool operator()(const WXNString* a, const WXNString* b) const;
+    };
+
+    CWexaPropertyManager();
+    ~CWexaPropertyManager();
+
+    // A clone stores a deep copy instead of sharing the property.
+    void add(const Property& property, Attributes attributes, bool clone);
+    void add(const WXNSmrPtr<PropertyList>& properties, Attributes attributes, bool clone);
+    // Copies of the source's properties: its instance name's keys first,
+    // then what getPropertyAt hands out.
+    void add(IWexaObject& source, Attributes attributes);
+    // Keys, then non-keys, each in name order; shared.
+    WXNSmrPtr<PropertyList> get(Attributes attributes) const;
+
+    size_t size() const;
+    // nullProperty when the position is not below size. Read-only: the maps
+    // key on the stored property's name, so an entry is never replaced.
+    const Property& operator[](size_t position) const;
+    // Keys first, then non-keys; nullProperty for an empty or unknown name.
+    const Property& operator[](const WXNString& name) const;
+
+    static const Property nullProperty;
+
+private:
+    CWexaPropertyManager(const CWexaPropertyManager&);
+    CWexaPropertyManager& operator=(const CWexaPropertyManager&);
+
+    // Keyed on the stored property's own name string.
+    typedef std::map<const WXNString*, Property, Less> Map;
+
+    Map keys;
+    Map nonKeys;
+    std::vector<Property*> index;
+};
+
+#endif

@@ -1,0 +1,524 @@
+#include "ConfigFileMap.h"
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctype.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <string>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "SAXBuilder.h"
+#include "WXNLog.h"
+#include "WXNPort.h"
+#include "WXNValSlist.h"
+#include "WXNXMLError.h"
+
+using qumo::xml::INode;
+using qumo::xml::IProperty;
+
+namespace {
+
+const char kSettingTag[] = "<QumoSetting";
+
+// Reads a decimal number the way settings files write them: leading white
+// space and a sign allowed, at least one digit, nothing after the digits.
+bool parseDecimal(const char* text, bool allowMinus, long long low, long long high,
+                  long long& result)
+{
+    if (text == 0 || *text == '\0')
+        return false;
+    const char* p = text;
+    while (*p != '\0' && isspace(static_cast<unsigned char>(*p)))
+        ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-') {
+        negative = (*p == '-');
+        if (negative && !allowMinus)
+            return false;
+        ++p;
+    }
+    if (!isdigit(static_cast<unsigned char>(*p)))
+        return false;
+    long long value = 0;
+    for (; *p != '\0'; ++p) {
+        if (!isdigit(static_cast<unsigned char>(*p)))
+            return false;
+        value = value * 10 + (*p - '0');
+        // Stop before the accumulator could overflow.
+        if (value > high + 1)
+            return false;
+    }
+    if (negative)
+        value = -value;
+    if (value < low || value > high)
+        return false;
+    result = value;
+    return true;
+}
+
+void appendEscaped(std::string& out, const char* text, size_t length)
+{
+    for (size_t i = 0; i < length; ++i) {
+        switch (text[i]) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += text[i];
+        }
+    }
+}
+
+void appendUtf8(std::string& out, unsigned long cp)
+{
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// The attribute text as the parser hands it to the loader, so that a name
+// written with entity references (as the full save writes them) is found.
+std::string decodeReferences(const std::string& raw)
+{
+    std::string out;
+    size_t i = 0;
+    while (i < raw.size()) {
+        if (raw[i] != '&') {
+            out += raw[i++];
+            continue;
+        }
+        size_t semi = raw.find(';', i);
+        if (semi == std::string::npos) {
+            out.append(raw, i, std::string::npos);
+            break;
+        }
+        std::string ref = raw.substr(i + 1, semi - i - 1);
+        bool known = true;
+        if (ref == "amp") {
+            out += '&';
+        } else if (ref == "lt") {
+            out += '<';
+        } else if (ref == "gt") {
+            out += '>';
+        } else if (ref == "quot") {
+            out += '"';
+        } else if (ref == "apos") {
+            out += '\'';
+        } else if (ref.size() > 1 && ref[0] == '#') {
+            bool hex = (ref[1] == 'x');
+            const char* digits = ref.c_str() + (hex ? 2 : 1);
+            char* end = 0;
+            unsigned long cp = std::strtoul(digits, &end, hex ? 16 : 10);
+            if (*digits != '\0' && end != 0 && *end == '\0' && cp > 0 && cp <= 0x10FFFF)
+                appendUtf8(out, cp);
+            else
+                known = false;
+        } else {
+            known = false;
+        }
+        if (!known)
+            out.append(raw, i, semi - i + 1);
+        i = semi + 1;
+    }
+    return out;
+}
+
+bool isTagSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+bool writeAll(int fd, const std::string& text)
+{
+    const char* p = text.data();
+    size_t left = text.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool readAll(const WXNString& path, std::string& text)
+{
+    int fd = ::open(path.data(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool ok = true;
+    char buf[8192];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ok = false;
+            break;
+        }
+        if (n == 0)
+            break;
+        text.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return ok;
+}
+
+std::string uniqueSuffix()
+{
+    static std::atomic<unsigned long> counter(0);
+    unsigned long long ticks = static_cast<unsigned long long>(
+        std::chrono::steady_clock::now().time_since_epoch().count());
+    char buf[64];
+    std::snprintf(buf, sizeof buf, ".%ld.%lu.%llx", static_cast<long>(::getpid()),
+                  counter.fetch_add(1), ticks & 0xFFFFFFFFull);
+    return buf;
+}
+
+} // namespace
+
+ConfigFileMap::ConfigFileMap(const WXNString& dirName, const WXNString& fileName)
+    : _dirName(dirName), _fileName(fileName), _generation(0)
+{
+    int underscore = _fileName.find('_');
+    _categoryName = underscore < 0 ? _fileName : _fileName.left(static_cast<size_t>(underscore));
+}
+
+ConfigFileMap::~ConfigFileMap()
+{
+}
+
+bool ConfigFileMap::_preLoadHook()
+{
+    return true;
+}
+
+bool ConfigFileMap::load()
+{
+    return load(false);
+}
+
+bool ConfigFileMap::load(bool throwOnParsingError)
+{
+    if (!_preLoadHook())
+        return false;
+    qumo::xml::SAXBuilder builder(_dirName + "/" + _fileName);
+    if (!builder.parse(throwOnParsingError))
+        return false;
+    WXNSmrPtr<INode> root = builder.getRootNode();
+    if (root.IsNull())
+        return false;
+    return processRootXMLNode(root, throwOnParsingError);
+}
+
+bool ConfigFileMap::processRootXMLNode(WXNSmrPtr<INode>& root, bool failOnParsingError)
+{
+    WXNValSlistIterator<WXNSmrPtr<INode> > children(root->getChildren());
+    while (children()) {
+        WXNSmrPtr<INode> child = children.key();
+        if (child.IsNull() || !child->getName().equalsIgnoreCase("QumoSetting"))
+            continue;
+
+        WXNSmrPtr<IProperty> nameProperty;
+        if (!child->findProperty(WXNString("Name"), nameProperty) || nameProperty.IsNull())
+            continue;
+        WXNString name = nameProperty->getValue();
+
+        WXNSmrPtr<ConfigValue> value;
+        if (child->numberOfChildren() > 0) {
+            value = new ConfigValue(child);
+        } else {
+            WXNString type;
+            WXNString text;
+            WXNValSlistIterator<WXNSmrPtr<IProperty> > props(child->getProperties());
+            while (props()) {
+                WXNSmrPtr<IProperty> prop = props.key();
+                if (prop.IsNull())
+                    continue;
+                WXNString propName = prop->getName();
+                if (propName.equalsIgnoreCase("Type"))
+                    type = prop->getValue();
+                else if (propName.equalsIgnoreCase("Value"))
+                    text = prop->getValue();
+            }
+
+            if (type.equalsIgnoreCase("boolean")) {
+                value = new ConfigValue(text.equalsIgnoreCase("true"));
+            } else if (type.equalsIgnoreCase("sint32") || type.equalsIgnoreCase("uint32")) {
+                bool isSigned = type.equalsIgnoreCase("sint32");
+                long long number = 0;
+                bool valid = isSigned
+                                 ? parseDecimal(text.data(), true, INT32_MIN, INT32_MAX, number)
+                                 : (text.find('-') < 0 &&
+                                    parseDecimal(text.data(), false, 0, UINT32_MAX, number));
+                if (!valid) {
+                    WXNLog::writeSystemLog(WXNString("Invalid value for property \"") + name +
+                                               "\" in category " + _categoryName +
+                                               (failOnParsingError ? " ... aborting."
+                                                                   : " ... ignored."),
+                                           qumo::log::ILogDestination::LOGSEV_ERROR);
+                    if (failOnParsingError)
+                        return false;
+                    continue;
+                }
+                if (isSigned)
+                    value = new ConfigValue(static_cast<int32_t>(number));
+                else
+                    value = new ConfigValue(static_cast<uint32_t>(number));
+            } else {
+                value = new ConfigValue(text);
+            }
+        }
+
+        std::unique_lock<std::shared_mutex> guard(_lock);
+        _map.insert(name, value);
+    }
+    return true;
+}
+
+bool ConfigFileMap::get(WXNString name, WXNSmrPtr<ConfigValue>& value)
+{
+    std::shared_lock<std::shared_mutex> guard(_lock);
+    return _map.find(name, value);
+}
+
+bool ConfigFileMap::set(WXNString name, WXNSmrPtr<ConfigValue> value)
+{
+    std::unique_lock<std::shared_mutex> guard(_lock);
+    _map.remove(name);
+    if (_map.insert(name, value)) {
+        _isModified = true;
+        ++_generation;
+    }
+    return true;
+}
+
+bool ConfigFileMap::save()
+{
+    std::lock_guard<std::mutex> saving(_saveLock);
+
+    std::string text;
+    uint64_t generation;
+    {
+        std::shared_lock<std::shared_mutex> guard(_lock);
+        if (!_isModified)
+            return true;
+        generation = _generation;
+        text = "<QumoSettings>\r\n";
+        WXNValMapIterator<WXNString, WXNSmrPtr<ConfigValue> > it(_map);
+        while (it()) {
+            WXNString name = it.key();
+            WXNSmrPtr<ConfigValue> value = it.value();
+            // An xmlnode value throws here, before any file is touched.
+            WXNString valueText = value->getAsString();
+            WXNString typeName = value->getType();
+            text += "<QumoSetting Name=\"";
+            appendEscaped(text, name.data(), name.length());
+            text += "\" Type=\"";
+            text.append(typeName.data(), typeName.length());
+            text += "\" Value=\"";
+            appendEscaped(text, valueText.data(), valueText.length());
+            text += "\"/>\r\n";
+        }
+        text += "</QumoSettings>\r\n";
+    }
+
+    if (!writeFileReplacing(text))
+        return false;
+
+    std::unique_lock<std::shared_mutex> guard(_lock);
+    // A set that came in while the file was written keeps the category dirty.
+    if (_generation == generation)
+        _isModified = false;
+    return true;
+}
+
+bool ConfigFileMap::save(const WXNValMap<WXNString, bool>* properties)
+{
+    if (properties != 0 && properties->entries() == 0)
+        return true;
+
+    std::lock_guard<std::mutex> saving(_saveLock);
+
+    std::string in;
+    if (!readAll(_dirName + "/" + _fileName, in))
+        return false;
+
+    std::string out;
+    out.reserve(in.size() + 256);
+    const size_t tagLength = sizeof kSettingTag - 1;
+    size_t cursor = 0;
+    for (;;) {
+        size_t start = in.find(kSettingTag, cursor);
+        if (start == std::string::npos) {
+            out.append(in, cursor, std::string::npos);
+            break;
+        }
+        out.append(in, cursor, start + tagLength - cursor);
+        cursor = start + tagLength;
+        if (cursor >= in.size() || !isTagSpace(in[cursor]))
+            continue;
+
+        // Read the attributes. Anything but name="value" pairs up to a
+        // closer leaves the whole tag as it stood.
+        size_t pos = cursor;
+        bool complete = false;
+        const char* closer = "";
+        bool haveName = false;
+        std::string nameText, typeText, valueText;
+        for (;;) {
+            while (pos < in.size() && isTagSpace(in[pos]))
+                ++pos;
+            if (pos >= in.size())
+                break;
+            if (in[pos] == '/') {
+                if (pos + 1 < in.size() && in[pos + 1] == '>') {
+                    closer = "/>";
+                    pos += 2;
+                    complete = true;
+                }
+                break;
+            }
+            if (in[pos] == '>') {
+                closer = ">";
+                ++pos;
+                complete = true;
+                break;
+            }
+            size_t nameStart = pos;
+            while (pos < in.size() && !isTagSpace(in[pos]) && in[pos] != '=')
+                ++pos;
+            std::string attr = in.substr(nameStart, pos - nameStart);
+            for (size_t i = 0; i < attr.size(); ++i)
+                attr[i] = static_cast<char>(toupper(static_cast<unsigned char>(attr[i])));
+            while (pos < in.size() && isTagSpace(in[pos]))
+                ++pos;
+            if (pos >= in.size() || in[pos] != '=')
+                break;
+            ++pos;
+            while (pos < in.size() && isTagSpace(in[pos]))
+                ++pos;
+            if (pos >= in.size() || in[pos] != '"')
+                break;
+            size_t valueStart = pos + 1;
+            size_t valueEnd = in.find('"', valueStart);
+            if (valueEnd == std::string::npos)
+                break;
+            std::string attrValue = in.substr(valueStart, valueEnd - valueStart);
+            pos = valueEnd + 1;
+            if (attr == "NAME") {
+                nameText = attrValue;
+                haveName = true;
+            } else if (attr == "TYPE") {
+                typeText = attrValue;
+            } else if (attr == "VALUE") {
+                valueText = attrValue;
+            }
+        }
+        if (!complete || !haveName)
+            continue;
+
+        WXNString name(decodeReferences(nameText).c_str());
+        bool fromMemory = true;
+        if (properties != 0) {
+            bool wanted = false;
+            fromMemory = properties->find(name, wanted) && wanted;
+        }
+        WXNSmrPtr<ConfigValue> value;
+        if (fromMemory && get(name, value) && !value.IsNull()) {
+            WXNString current = value->getAsString();
+            valueText.clear();
+            appendEscaped(valueText, current.data(), current.length());
+        }
+
+        out += " Name=\"";
+        out += nameText;
+        out += "\" Type=\"";
+        out += typeText;
+        out += "\" Value=\"";
+        out += valueText;
+        out += "\"";
+        out += closer;
+        cursor = pos;
+    }
+
+    return writeFileReplacing(out);
+}
+
+bool ConfigFileMap::writeFileReplacing(const std::string& text)
+{
+    const WXNString target = _dirName + "/" + _fileName;
+
+    struct stat st;
+    bool keepMode = (::stat(target.data(), &st) == 0);
+
+    // A fresh name every time: a temporary left by a crash never blocks a
+    // save, and none of them matches the settings mask.
+    WXNString temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = _dirName + "/" + _categoryName + "_settingsTemp.xml" + uniqueSuffix().c_str();
+        fd = ::open(temp.data(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return false;
+    }
+    if (fd < 0)
+        return false;
+
+    bool written = (!keepMode || ::fchmod(fd, st.st_mode & 07777) == 0) && writeAll(fd, text) &&
+                   WXNPort::fsync(fd) == 0;
+    if (::close(fd) != 0)
+        written = false;
+    if (!written) {
+        WXNPort::deleteFile(temp.data());
+        return false;
+    }
+
+    int code = WXNPort::renameFile(temp.data(), target.data());
+    if (code != 0) {
+        std::printf("Error renaming file %s to %s. Error code = %d\n", temp.data(), target.data(),
+                    code);
+        std::fflush(stdout);
+        WXNPort::deleteFile(temp.data());
+        return false;
+    }
+
+    // Make the rename itself durable; the new file is in place either way.
+    int dirFd = ::open(_dirName.data(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        WXNPort::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return true;
+}

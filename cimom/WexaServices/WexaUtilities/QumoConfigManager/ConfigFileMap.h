@@ -1,0 +1,63 @@
+// A category read from, and written back to, one settings file
+// <category>_settings.xml (root QumoSettings, one QumoSetting element with
+// Name, Type and Value per setting). Every write goes to a new file in the
+// same directory that is then renamed over the old one, so an interrupted
+// save leaves the old file whole. Saves of one map are serialised; settings
+// may be read and set while a save runs.
+#ifndef QUMO_CONFIG_FILE_MAP_H
+#define QUMO_CONFIG_FILE_MAP_H
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+#include "IConfigMap.h"
+#include "INode.h"
+#include "WXNSmrPtr.h"
+#include "WXNString.h"
+#include "WXNValMap.h"
+
+class ConfigFileMap : public IConfigMap
+{
+public:
+    // The category is the file name up to its first "_". No file access.
+    ConfigFileMap(const WXNString& dirName, const WXNString& fileName);
+    virtual ~ConfigFileMap();
+
+    // The lenient load.
+    virtual bool load();
+    // Rewrites the whole file when the category is modified.
+    virtual bool save();
+    // Rewrites only the attributes of the QumoSetting start tags in place;
+    // every other byte of the file stays as it was.
+    virtual bool save(const WXNValMap<WXNString, bool>* properties);
+    virtual bool get(WXNString name, WXNSmrPtr<ConfigValue>& value);
+    // Replaces the value and marks the category modified.
+    virtual bool set(WXNString name, WXNSmrPtr<ConfigValue> value);
+
+    // With throwOnParsingError an XML error leaves as WXNXMLError and an
+    // invalid number fails the load; otherwise both only skip.
+    bool load(bool throwOnParsingError);
+
+protected:
+    // The load goes ahead only when it returns true.
+    virtual bool _preLoadHook();
+
+private:
+    ConfigFileMap(const ConfigFileMap&);
+    ConfigFileMap& operator=(const ConfigFileMap&);
+
+    bool processRootXMLNode(WXNSmrPtr<qumo::xml::INode>& root, bool failOnParsingError);
+    // Replaces the file by text through a temporary file; false on failure.
+    bool writeFileReplacing(const std::string& text);
+
+    WXNString _dirName;
+    WXNString _fileName;
+    // One save of this file at a time.
+    std::mutex _saveLock;
+    // Counts sets, so a save clears the modified flag only when nothing
+    // changed while it wrote. Guarded by _lock.
+    uint64_t _generation;
+};
+
+#endif

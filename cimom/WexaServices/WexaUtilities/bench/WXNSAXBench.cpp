@@ -1,0 +1,121 @@
+// The SAX facade against a bare Xerces SAX2 parse of the same CIM-XML bytes.
+// The facade's extra work (UTF-8 conversion, attribute lists, per-element
+// text) should cost at most 1.3 times the bare parse.
+#include <benchmark/benchmark.h>
+
+#include <sstream>
+#include <string>
+
+#include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/sax2/DefaultHandler.hpp>
+#include <xercesc/sax2/SAX2XMLReader.hpp>
+#include <xercesc/sax2/XMLReaderFactory.hpp>
+#include <xercesc/util/PlatformUtils.hpp>
+
+#include "WXNSAX.h"
+
+namespace {
+
+const size_t kTargetBytes = 5 * 1024 * 1024;
+
+// An EnumerateInstances response: many VALUE.NAMEDINSTANCE with properties.
+const std::string& cimDocument()
+{
+    static const std::string doc = [] {
+        std::string d =
+            "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n"
+            "<CIM CIMVERSION=\"2.0\" DTDVERSION=\"2.0\">\n"
+            "<MESSAGE ID=\"1001\" PROTOCOLVERSION=\"1.0\">\n<SIMPLERSP>\n"
+            "<IMETHODRESPONSE NAME=\"EnumerateInstances\">\n<IRETURNVALUE>\n";
+        for (int n = 0; d.size() < kTargetBytes; ++n) {
+            const std::string id = std::to_string(n);
+            d += "<VALUE.NAMEDINSTANCE>\n"
+                 " <INSTANCENAME CLASSNAME=\"Qumo_BenchDisk\">\n"
+                 "  <KEYBINDING NAME=\"DeviceID\"><KEYVALUE VALUETYPE=\"string\">disk-" + id +
+                 "</KEYVALUE></KEYBINDING>\n"
+                 "  <KEYBINDING NAME=\"SystemName\"><KEYVALUE VALUETYPE=\"string\">array-07"
+                 "</KEYVALUE></KEYBINDING>\n"
+                 " </INSTANCENAME>\n"
+                 " <INSTANCE CLASSNAME=\"Qumo_BenchDisk\">\n"
+                 "  <PROPERTY NAME=\"DeviceID\" TYPE=\"string\"><VALUE>disk-" + id +
+                 "</VALUE></PROPERTY>\n"
+                 "  <PROPERTY NAME=\"SystemName\" TYPE=\"string\"><VALUE>array-07</VALUE></PROPERTY>\n"
+                 "  <PROPERTY NAME=\"ElementName\" TYPE=\"string\"><VALUE>Disk &quot;" + id +
+                 "&quot; in enclosure 3</VALUE></PROPERTY>\n"
+                 "  <PROPERTY NAME=\"BlockSize\" TYPE=\"uint64\"><VALUE>512</VALUE></PROPERTY>\n"
+                 "  <PROPERTY NAME=\"NumberOfBlocks\" TYPE=\"uint64\"><VALUE>" +
+                 std::to_string(1953525168ULL + n) + "</VALUE></PROPERTY>\n"
+                 "  <PROPERTY NAME=\"HealthState\" TYPE=\"uint16\"><VALUE>5</VALUE></PROPERTY>\n"
+                 "  <PROPERTY.ARRAY NAME=\"OperationalStatus\" TYPE=\"uint16\">"
+                 "<VALUE.ARRAY><VALUE>2</VALUE><VALUE>32768</VALUE></VALUE.ARRAY></PROPERTY.ARRAY>\n"
+                 "  <PROPERTY NAME=\"InstallDate\" TYPE=\"datetime\">"
+                 "<VALUE>20260101120000.000000+000</VALUE></PROPERTY>\n"
+                 "  <PROPERTY NAME=\"Caption\" TYPE=\"string\" PROPAGATED=\"true\"></PROPERTY>\n"
+                 " </INSTANCE>\n"
+                 "</VALUE.NAMEDINSTANCE>\n";
+        }
+        d += "</IRETURNVALUE>\n</IMETHODRESPONSE>\n</SIMPLERSP>\n</MESSAGE>\n</CIM>\n";
+        return d;
+    }();
+    return doc;
+}
+
+// Does the least a reader does: looks at each event.
+class CountingHandler : public WXNSAXElementHandler, public WXNSAXBodyHandler
+{
+public:
+    bool processStartElement(const WXNString&, const WXNXMLAttributeList& attributes) override
+    {
+        ++elements;
+        attributeCount += attributes.getNumberOfAttributes();
+        return true;
+    }
+    bool processEndElement(const WXNString&, const WXNXMLAttributeList&) override { return true; }
+    bool processBody(const WXNString& text) override
+    {
+        textBytes += text.length();
+        return true;
+    }
+
+    size_t elements = 0;
+    size_t attributeCount = 0;
+    size_t textBytes = 0;
+};
+
+void BM_FacadeParse(benchmark::State& state)
+{
+    const std::string& doc = cimDocument();
+    for (auto _ : state) {
+        std::istringstream in(doc);
+        CountingHandler handler;
+        WXNSAX sax(in);
+        sax.setStartElementHandler(handler);
+        sax.setEndElementHandler(handler);
+        sax.setBodyHandler(handler);
+        sax.parse();
+        benchmark::DoNotOptimize(handler.elements);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * doc.size());
+}
+
+void BM_BareXercesParse(benchmark::State& state)
+{
+    XERCES_CPP_NAMESPACE_USE
+    XMLPlatformUtils::Initialize();
+    const std::string& doc = cimDocument();
+    for (auto _ : state) {
+        DefaultHandler handler;
+        SAX2XMLReader* reader = XMLReaderFactory::createXMLReader();
+        reader->setContentHandler(&handler);
+        reader->setErrorHandler(&handler);
+        MemBufInputSource source(reinterpret_cast<const XMLByte*>(doc.data()), doc.size(), "");
+        reader->parse(source);
+        delete reader;
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * doc.size());
+}
+
+} // namespace
+
+BENCHMARK(BM_BareXercesParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FacadeParse)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,570 @@
+// Settings files: reading every form of QumoSetting, the full save and the
+// selective save against golden files, the replace-by-rename writes, and the
+// directory loader.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <dirent.h>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "ConfigDirectoryLoader.h"
+#include "ConfigFileMap.h"
+#include "ConfigValueException.h"
+#include "QumoConfigManager.h"
+#include "WXNXMLError.h"
+
+namespace {
+
+std::string str(const WXNString& s)
+{
+    return std::string(s.data(), s.length());
+}
+
+std::string fixtureDir()
+{
+    const char* build = std::getenv("QUMO_BUILD_DIR");
+    std::string base = build ? build : ".";
+    return base + "/source/cimom/WexaServices/WexaUtilities/test/fixtures/config";
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path.c_str(), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void writeFile(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path.c_str(), std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+bool exists(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+std::set<std::string> listDir(const std::string& dir)
+{
+    std::set<std::string> names;
+    DIR* d = ::opendir(dir.c_str());
+    if (d == nullptr)
+        return names;
+    while (struct dirent* e = ::readdir(d)) {
+        std::string n = e->d_name;
+        if (n != "." && n != "..")
+            names.insert(n);
+    }
+    ::closedir(d);
+    return names;
+}
+
+class WxnConfigFileMap : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string tmpl = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") +
+                           "/wxnconfigXXXXXX";
+        std::vector<char> buf(tmpl.begin(), tmpl.end());
+        buf.push_back('\0');
+        ASSERT_NE(nullptr, ::mkdtemp(buf.data()));
+        dir = buf.data();
+    }
+
+    void TearDown() override
+    {
+        for (const std::string& n : listDir(dir))
+            ::unlink((dir + "/" + n).c_str());
+        ::rmdir(dir.c_str());
+    }
+
+    // Copies a fixture into the test's own directory.
+    std::string copyFixture(const std::string& rel, const std::string& name)
+    {
+        std::string text = readFile(fixtureDir() + "/" + rel);
+        EXPECT_FALSE(text.empty()) << "fixture " << rel;
+        writeFile(dir + "/" + name, text);
+        return dir + "/" + name;
+    }
+
+    std::string dir;
+};
+
+WXNSmrPtr<ConfigValue> lookup(ConfigFileMap& map, const char* name)
+{
+    WXNSmrPtr<ConfigValue> v;
+    map.get(name, v);
+    return v;
+}
+
+void setValue(ConfigFileMap& map, const char* name, ConfigValue* value)
+{
+    map.set(name, WXNSmrPtr<ConfigValue>(value));
+}
+
+TEST_F(WxnConfigFileMap, LoadsEveryFormOfSetting)
+{
+    copyFixture("load/Sample_settings.xml", "Sample_settings.xml");
+    ConfigFileMap map(dir.c_str(), "Sample_settings.xml");
+    EXPECT_EQ("Sample", str(map.getCategoryName()));
+    ASSERT_TRUE(map.load(true));
+    EXPECT_FALSE(map.isModified());
+
+    struct Case {
+        const char* name;
+        const char* type;
+        const char* text;
+    } cases[] = {
+        {"Port", "uint32", "42"},          {"Plus", "uint32", "7"},
+        {"MinInt", "sint32", "-2147483648"}, {"MaxUInt", "uint32", "4294967295"},
+        {"BoolTrue", "boolean", "true"},   {"BoolYes", "boolean", "false"},
+        {"BoolOne", "boolean", "false"},   {"BoolEmpty", "boolean", "false"},
+        {"LeafXml", "string", "plain"},    {"Lower", "string", "low"},
+        {"NoType", "string", "text"},      {"NoValue", "string", ""},
+        {"Dup", "uint32", "2"},            {"Text", "string", ""},
+        {"Amp", "string", "a & \"b\" <c>"},
+    };
+    for (const Case& c : cases) {
+        WXNSmrPtr<ConfigValue> v = lookup(map, c.name);
+        ASSERT_FALSE(v.IsNull()) << c.name;
+        EXPECT_EQ(c.type, str(v->getType())) << c.name;
+        EXPECT_EQ(c.text, str(v->getAsString())) << c.name;
+    }
+    for (const char* absent : {"Nested", "Ignored", "port", "3"})
+        EXPECT_TRUE(lookup(map, absent).IsNull()) << absent;
+
+    // A setting with child elements is the element itself, whatever its Type.
+    WXNSmrPtr<ConfigValue> tree = lookup(map, "Tree");
+    ASSERT_FALSE(tree.IsNull());
+    EXPECT_EQ(ConfigValue::XML_NODE, tree->getValueType());
+    WXNSmrPtr<qumo::xml::INode> node = tree->getAsXMLNode();
+    EXPECT_TRUE(node->getName().equalsIgnoreCase("QumoSetting"));
+    EXPECT_EQ(2u, node->numberOfChildren());
+    WXNSmrPtr<qumo::xml::INode> port;
+    ASSERT_TRUE(node->findChild("port", port));
+    WXNSmrPtr<qumo::xml::IProperty> number;
+    ASSERT_TRUE(port->findProperty("NUMBER", number));
+    EXPECT_EQ("5988", str(number->getValue()));
+}
+
+TEST_F(WxnConfigFileMap, NumberTexts)
+{
+    struct Case {
+        const char* type;
+        const char* value;
+        bool valid;
+        const char* stored;
+    } cases[] = {
+        {"uint32", " 42", true, "42"},      {"uint32", "42 ", false, ""},
+        {"uint32", "0x2A", false, ""},      {"uint32", "-1", false, ""},
+        {"uint32", "-0", false, ""},        {"uint32", "4294967296", false, ""},
+        {"uint32", "99999999999999999999", false, ""},
+        {"uint32", "+7", true, "7"},        {"uint32", "007", true, "7"},
+        {"uint32", "", false, ""},          {"uint32", "+", false, ""},
+        {"UINT32", "4294967295", true, "4294967295"},
+        {"sint32", "-2147483648", true, "-2147483648"},
+        {"sint32", "2147483648", false, ""}, {"sint32", "-2147483649", false, ""},
+        {"sint32", "+2147483647", true, "2147483647"},
+        {"sint32", "", false, ""},          {"sint32", "- 1", false, ""},
+        {"sint32", "12abc", false, ""},     {"Sint32", " -5", true, "-5"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        std::string file = "N" + std::to_string(n++) + "_settings.xml";
+        writeFile(dir + "/" + file, std::string("<QumoSettings><QumoSetting Name=\"v\" Type=\"") +
+                                        c.type + "\" Value=\"" + c.value +
+                                        "\"/></QumoSettings>");
+        std::string label = std::string(c.type) + " '" + c.value + "'";
+
+        ConfigFileMap lenient(dir.c_str(), file.c_str());
+        EXPECT_TRUE(lenient.load()) << label;
+        WXNSmrPtr<ConfigValue> v = lookup(lenient, "v");
+        EXPECT_EQ(c.valid, !v.IsNull()) << label;
+        if (c.valid && !v.IsNull()) {
+            EXPECT_EQ(c.stored, str(v->getAsString())) << label;
+        }
+
+        ConfigFileMap strict(dir.c_str(), file.c_str());
+        EXPECT_EQ(c.valid, strict.load(true)) << label;
+    }
+}
+
+TEST_F(WxnConfigFileMap, StrictLoadStopsAtInvalidNumberKeepingEarlierSettings)
+{
+    writeFile(dir + "/S_settings.xml",
+              "<QumoSettings>"
+              "<QumoSetting Name=\"a\" Type=\"uint32\" Value=\"1\"/>"
+              "<QumoSetting Name=\"b\" Type=\"uint32\" Value=\"x\"/>"
+              "<QumoSetting Name=\"c\" Type=\"uint32\" Value=\"3\"/>"
+              "</QumoSettings>");
+    ConfigFileMap strict(dir.c_str(), "S_settings.xml");
+    EXPECT_FALSE(strict.load(true));
+    EXPECT_FALSE(lookup(strict, "a").IsNull());
+    EXPECT_TRUE(lookup(strict, "c").IsNull());
+
+    ConfigFileMap lenient(dir.c_str(), "S_settings.xml");
+    EXPECT_TRUE(lenient.load(false));
+    EXPECT_TRUE(lookup(lenient, "b").IsNull());
+    EXPECT_FALSE(lookup(lenient, "c").IsNull());
+}
+
+TEST_F(WxnConfigFileMap, BadXmlAndMissingFiles)
+{
+    writeFile(dir + "/Bad_settings.xml", "<QumoSettings><QumoSetting Name=\"a\"");
+    ConfigFileMap lenient(dir.c_str(), "Bad_settings.xml");
+    EXPECT_FALSE(lenient.load());
+    ConfigFileMap strict(dir.c_str(), "Bad_settings.xml");
+    EXPECT_THROW(strict.load(true), WXNXMLError);
+
+    ConfigFileMap missing(dir.c_str(), "Missing_settings.xml");
+    EXPECT_FALSE(missing.load(false));
+    EXPECT_FALSE(missing.load(true));
+}
+
+TEST_F(WxnConfigFileMap, CategoryIsFileNameUpToFirstUnderscore)
+{
+    struct Case {
+        const char* file;
+        const char* category;
+    } cases[] = {{"Security_settings.xml", "Security"},
+                 {"Security_old_settings.xml", "Security"},
+                 {"_settings.xml", ""},
+                 {"plain.xml", "plain.xml"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(c.category, str(ConfigFileMap("d", c.file).getCategoryName())) << c.file;
+}
+
+TEST_F(WxnConfigFileMap, FullSaveMatchesGoldenFileAndLoadsBack)
+{
+    std::string path = copyFixture("save/Full_settings.xml", "Full_settings.xml");
+    ConfigFileMap map(dir.c_str(), "Full_settings.xml");
+    ASSERT_TRUE(map.load(true));
+    setValue(map, "Enabled", new ConfigValue(true));
+    setValue(map, "Quote", new ConfigValue("say \"hi\" & bye"));
+    setValue(map, "HttpsPort", new ConfigValue(uint32_t(5989)));
+    EXPECT_TRUE(map.isModified());
+
+    ASSERT_TRUE(map.save());
+    EXPECT_FALSE(map.isModified());
+    EXPECT_EQ(readFile(fixtureDir() + "/save/Full_settings.golden"), readFile(path));
+    EXPECT_EQ(std::set<std::string>{"Full_settings.xml"}, listDir(dir));
+
+    ConfigFileMap again(dir.c_str(), "Full_settings.xml");
+    ASSERT_TRUE(again.load(true));
+    EXPECT_EQ("say \"hi\" & bye", str(lookup(again, "Quote")->getAsString()));
+    EXPECT_EQ("Qumo <server>", str(lookup(again, "Banner")->getAsString()));
+    EXPECT_EQ(-5, lookup(again, "Offset")->getAsSInt());
+    EXPECT_TRUE(lookup(again, "Enabled")->getAsBool());
+}
+
+TEST_F(WxnConfigFileMap, FullSaveOfUnmodifiedCategoryTouchesNothing)
+{
+    std::string path = copyFixture("save/Full_settings.xml", "Full_settings.xml");
+    std::string before = readFile(path);
+    ConfigFileMap map(dir.c_str(), "Full_settings.xml");
+    ASSERT_TRUE(map.load());
+    ::unlink(path.c_str());
+    EXPECT_TRUE(map.save());
+    EXPECT_FALSE(exists(path));
+
+    writeFile(path, before);
+    setValue(map, "HttpPort", new ConfigValue(uint32_t(1)));
+    map.setModified(false);
+    EXPECT_TRUE(map.save());
+    EXPECT_EQ(before, readFile(path));
+}
+
+TEST_F(WxnConfigFileMap, FullSaveWithXmlNodeSettingThrowsBeforeWriting)
+{
+    std::string path = copyFixture("load/Sample_settings.xml", "Sample_settings.xml");
+    std::string before = readFile(path);
+    ConfigFileMap map(dir.c_str(), "Sample_settings.xml");
+    ASSERT_TRUE(map.load());
+    setValue(map, "Port", new ConfigValue(uint32_t(1)));
+    EXPECT_THROW(map.save(), ConfigValueException);
+    EXPECT_TRUE(map.isModified());
+    EXPECT_EQ(before, readFile(path));
+    EXPECT_EQ(std::set<std::string>{"Sample_settings.xml"}, listDir(dir));
+}
+
+TEST_F(WxnConfigFileMap, SavesKeepTheFileMode)
+{
+    std::string path = copyFixture("save/Full_settings.xml", "Full_settings.xml");
+    ASSERT_EQ(0, ::chmod(path.c_str(), 0640));
+    ConfigFileMap map(dir.c_str(), "Full_settings.xml");
+    ASSERT_TRUE(map.load());
+    setValue(map, "HttpPort", new ConfigValue(uint32_t(1)));
+    ASSERT_TRUE(map.save());
+    struct stat st;
+    ASSERT_EQ(0, ::stat(path.c_str(), &st));
+    EXPECT_EQ(0640u, st.st_mode & 07777);
+
+    ASSERT_EQ(0, ::chmod(path.c_str(), 0604));
+    ASSERT_TRUE(map.save(nullptr));
+    ASSERT_EQ(0, ::stat(path.c_str(), &st));
+    EXPECT_EQ(0604u, st.st_mode & 07777);
+}
+
+// A write that fails half-way (the file-size limit stands in for a full
+// disk) must leave the old file whole and no temporary behind.
+TEST_F(WxnConfigFileMap, FailedWriteLeavesOldFile)
+{
+    std::string path = copyFixture("save/Full_settings.xml", "Full_settings.xml");
+    std::string before = readFile(path);
+    ConfigFileMap map(dir.c_str(), "Full_settings.xml");
+    ASSERT_TRUE(map.load());
+    setValue(map, "HttpPort", new ConfigValue(uint32_t(1)));
+
+    struct rlimit old;
+    ASSERT_EQ(0, ::getrlimit(RLIMIT_FSIZE, &old));
+    void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 20;
+    ASSERT_EQ(0, ::setrlimit(RLIMIT_FSIZE, &small));
+    bool full = map.save();
+    bool selective = map.save(nullptr);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(full);
+    EXPECT_FALSE(selective);
+    EXPECT_TRUE(map.isModified());
+    EXPECT_EQ(before, readFile(path));
+    EXPECT_EQ(std::set<std::string>{"Full_settings.xml"}, listDir(dir));
+
+    EXPECT_TRUE(map.save());
+    EXPECT_NE(before, readFile(path));
+}
+
+TEST_F(WxnConfigFileMap, SelectiveSaveMatchesGoldenFile)
+{
+    std::string path = copyFixture("selective/Dyn_settings.xml", "Dyn_settings.xml");
+    ConfigFileMap map(dir.c_str(), "Dyn_settings.xml");
+    ASSERT_TRUE(map.load(true));
+    setValue(map, "x", new ConfigValue(uint32_t(77)));
+    setValue(map, "y", new ConfigValue("new <value>"));
+    setValue(map, "z", new ConfigValue(int32_t(-3)));
+    setValue(map, "w", new ConfigValue("6"));
+
+    WXNValMap<WXNString, bool> set(hashKeyWXNString, 150);
+    set.insert("x", true);
+    set.insert("z", true);
+    set.insert("y", false);
+    ASSERT_TRUE(map.save(&set));
+    EXPECT_EQ(readFile(fixtureDir() + "/selective/Dyn_settings.golden"), readFile(path));
+    EXPECT_TRUE(map.isModified());
+    EXPECT_EQ(std::set<std::string>{"Dyn_settings.xml"}, listDir(dir));
+
+    ConfigFileMap again(dir.c_str(), "Dyn_settings.xml");
+    ASSERT_TRUE(again.load(true));
+    EXPECT_EQ(77u, lookup(again, "x")->getAsUInt());
+    EXPECT_EQ(-3, lookup(again, "z")->getAsSInt());
+    EXPECT_EQ("old & kept", str(lookup(again, "y")->getAsString()));
+}
+
+TEST_F(WxnConfigFileMap, SelectiveSaveWithoutSetWritesEverySettingFromMemory)
+{
+    std::string path = copyFixture("selective/Plain_settings.xml", "Plain_settings.xml");
+    ConfigFileMap map(dir.c_str(), "Plain_settings.xml");
+    ASSERT_TRUE(map.load());
+    EXPECT_TRUE(lookup(map, "gone").IsNull());
+    setValue(map, "a", new ConfigValue(uint32_t(2)));
+    setValue(map, "b", new ConfigValue(true));
+    ASSERT_TRUE(map.save(nullptr));
+    EXPECT_EQ(readFile(fixtureDir() + "/selective/Plain_settings.golden"), readFile(path));
+}
+
+TEST_F(WxnConfigFileMap, SelectiveSaveRefusals)
+{
+    std::string path = copyFixture("selective/Dyn_settings.xml", "Dyn_settings.xml");
+    std::string before = readFile(path);
+    ConfigFileMap map(dir.c_str(), "Dyn_settings.xml");
+    ASSERT_TRUE(map.load());
+
+    WXNValMap<WXNString, bool> ports(hashKeyWXNString, 150);
+    ports.insert("Ports", true);
+    EXPECT_THROW(map.save(&ports), ConfigValueException);
+    EXPECT_THROW(map.save(nullptr), ConfigValueException);
+    EXPECT_EQ(before, readFile(path));
+
+    // An empty set returns before the file is even read.
+    ::unlink(path.c_str());
+    WXNValMap<WXNString, bool> empty(hashKeyWXNString, 150);
+    EXPECT_TRUE(map.save(&empty));
+    EXPECT_FALSE(exists(path));
+    WXNValMap<WXNString, bool> some(hashKeyWXNString, 150);
+    some.insert("x", true);
+    EXPECT_FALSE(map.save(&some));
+    EXPECT_FALSE(exists(path));
+}
+
+TEST_F(WxnConfigFileMap, SelectiveSaveLeavesTagsItCannotReadAsTheyStood)
+{
+    const std::string text = "<QumoSettings>\n"
+                             "<QumoSetting Name='x' Value='1'/>\n"
+                             "<QumoSetting Name=\"q\" Value=\"a>b\"/>\n"
+                             "<QumoSetting Name=\"x\" Value=\"1\"";
+    writeFile(dir + "/Odd_settings.xml", text);
+    ConfigFileMap map(dir.c_str(), "Odd_settings.xml");
+    setValue(map, "x", new ConfigValue("new"));
+    setValue(map, "q", new ConfigValue("c"));
+    WXNValMap<WXNString, bool> set(hashKeyWXNString, 150);
+    set.insert("x", true);
+    set.insert("q", true);
+    ASSERT_TRUE(map.save(&set));
+    EXPECT_EQ("<QumoSettings>\n"
+              "<QumoSetting Name='x' Value='1'/>\n"
+              "<QumoSetting Name=\"q\" Type=\"\" Value=\"c\"/>\n"
+              "<QumoSetting Name=\"x\" Value=\"1\"",
+              readFile(dir + "/Odd_settings.xml"));
+}
+
+TEST_F(WxnConfigFileMap, SelectiveSaveFindsNamesWrittenWithReferences)
+{
+    writeFile(dir + "/Ref_settings.xml",
+              "<QumoSettings><QumoSetting Name=\"a&amp;b\" Type=\"string\" Value=\"1\"/>"
+              "</QumoSettings>");
+    ConfigFileMap map(dir.c_str(), "Ref_settings.xml");
+    ASSERT_TRUE(map.load());
+    setValue(map, "a&b", new ConfigValue("2<3"));
+    WXNValMap<WXNString, bool> set(hashKeyWXNString, 150);
+    set.insert("a&b", true);
+    ASSERT_TRUE(map.save(&set));
+    EXPECT_EQ("<QumoSettings><QumoSetting Name=\"a&amp;b\" Type=\"string\" Value=\"2&lt;3\"/>"
+              "</QumoSettings>",
+              readFile(dir + "/Ref_settings.xml"));
+}
+
+// Saves of both kinds race with setters; every file written is whole, and a
+// last save after the writers stop holds their last values.
+TEST_F(WxnConfigFileMap, ConcurrentSavesAndSets)
+{
+    std::string path = copyFixture("selective/Plain_settings.xml", "Plain_settings.xml");
+    ConfigFileMap map(dir.c_str(), "Plain_settings.xml");
+    ASSERT_TRUE(map.load());
+    std::atomic<bool> stop(false);
+    std::vector<std::thread> pool;
+    for (int w = 0; w < 2; ++w) {
+        pool.emplace_back([&, w] {
+            for (uint32_t i = 0; i < 200; ++i)
+                setValue(map, w == 0 ? "a" : "b", w == 0 ? new ConfigValue(i)
+                                                         : new ConfigValue(i % 2 == 0));
+        });
+    }
+    std::atomic<int> failures(0);
+    for (int s = 0; s < 3; ++s) {
+        pool.emplace_back([&, s] {
+            while (!stop.load()) {
+                bool ok = (s == 0) ? map.save() : map.save(nullptr);
+                if (!ok)
+                    ++failures;
+            }
+        });
+    }
+    pool[0].join();
+    pool[1].join();
+    stop = true;
+    for (size_t i = 2; i < pool.size(); ++i)
+        pool[i].join();
+    EXPECT_EQ(0, failures.load());
+
+    setValue(map, "a", new ConfigValue(uint32_t(500)));
+    ASSERT_TRUE(map.save());
+    EXPECT_FALSE(map.isModified());
+    ConfigFileMap again(dir.c_str(), "Plain_settings.xml");
+    ASSERT_TRUE(again.load(true));
+    EXPECT_EQ(500u, lookup(again, "a")->getAsUInt());
+    EXPECT_FALSE(lookup(again, "b")->getAsBool());
+    EXPECT_EQ(std::set<std::string>{"Plain_settings.xml"}, listDir(dir));
+}
+
+TEST_F(WxnConfigFileMap, DirectoryLoaderRegistersCategories)
+{
+    auto setting = [](const char* name, const char* value) {
+        return std::string("<QumoSettings><QumoSetting Name=\"") + name +
+               "\" Type=\"string\" Value=\"" + value + "\"/></QumoSettings>";
+    };
+    writeFile(dir + "/DlSec_settings.xml", setting("Which", "current"));
+    writeFile(dir + "/DlSec_old_settings.xml", setting("Which", "old"));
+    writeFile(dir + "/_settings.xml", setting("DlEmpty", "yes"));
+    writeFile(dir + "/DlSec_settingsTemp.xml", setting("Leftover", "temp"));
+    writeFile(dir + "/DlSec_settingsTemp.xml.123.4.abc", setting("Leftover", "temp2"));
+    writeFile(dir + "/DlSecOriginal_SettingsFile.xml", setting("Leftover", "backup"));
+    writeFile(dir + "/DlOther.txt", setting("Leftover", "other"));
+
+    QumoConfigManager* mgr = QumoConfigManager::getInstance();
+    ConfigDirectoryLoader loader(mgr, dir.c_str(), "*_settings.xml");
+    EXPECT_EQ(mgr, loader.getMgr());
+    ASSERT_TRUE(loader.load(true));
+
+    WXNString which;
+    ASSERT_TRUE(mgr->getString("DlSec", "Which", which));
+    EXPECT_TRUE(str(which) == "current" || str(which) == "old") << str(which);
+    WXNString v;
+    EXPECT_FALSE(mgr->getString("DlSec", "Leftover", v));
+    EXPECT_FALSE(mgr->getString("DlSecOriginal", "Leftover", v));
+    EXPECT_TRUE(mgr->getString("", "DlEmpty", v));
+    EXPECT_EQ("yes", str(v));
+
+    // A category loaded from a file writes back to it.
+    ASSERT_TRUE(mgr->setString("DlSec", "Which", "changed"));
+    ASSERT_TRUE(mgr->save("DlSec"));
+    std::string a = readFile(dir + "/DlSec_settings.xml");
+    std::string b = readFile(dir + "/DlSec_old_settings.xml");
+    EXPECT_TRUE(a.find("changed") != std::string::npos || b.find("changed") != std::string::npos);
+}
+
+TEST_F(WxnConfigFileMap, DirectoryLoaderFailureModes)
+{
+    writeFile(dir + "/DlGood_settings.xml",
+              "<QumoSettings><QumoSetting Name=\"g\" Type=\"uint32\" Value=\"1\"/></QumoSettings>");
+    writeFile(dir + "/DlBad_settings.xml", "<QumoSettings><QumoSetting Name=\"g\"");
+    QumoConfigManager* mgr = QumoConfigManager::getInstance();
+
+    EXPECT_FALSE(ConfigDirectoryLoader(mgr, dir.c_str(), "*_settings.xml").load(true));
+    EXPECT_TRUE(ConfigDirectoryLoader(mgr, dir.c_str(), "*_settings.xml").load());
+    uint32_t g = 0;
+    EXPECT_TRUE(mgr->getUint32("DlGood", "g", g));
+    EXPECT_EQ(1u, g);
+
+    ::unlink((dir + "/DlBad_settings.xml").c_str());
+    writeFile(dir + "/DlNum_settings.xml",
+              "<QumoSettings><QumoSetting Name=\"n\" Type=\"sint32\" Value=\"x\"/></QumoSettings>");
+    EXPECT_FALSE(ConfigDirectoryLoader(mgr, dir.c_str(), "*_settings.xml").load(true));
+    EXPECT_TRUE(ConfigDirectoryLoader(mgr, dir.c_str(), "*_settings.xml").load(false));
+}
+
+TEST_F(WxnConfigFileMap, DirectoryLoaderWithRelativeDirectory)
+{
+    writeFile(dir + "/DlRel_settings.xml",
+              "<QumoSettings><QumoSetting Name=\"r\" Type=\"string\" Value=\"rel\"/></QumoSettings>");
+    char cwd[4096];
+    ASSERT_NE(nullptr, ::getcwd(cwd, sizeof cwd));
+    std::string parent = dir.substr(0, dir.rfind('/'));
+    std::string leaf = dir.substr(dir.rfind('/') + 1);
+    ASSERT_EQ(0, ::chdir(parent.c_str()));
+    QumoConfigManager* mgr = QumoConfigManager::getInstance();
+    bool loaded = ConfigDirectoryLoader(mgr, leaf.c_str(), "*_settings.xml").load(true);
+    ASSERT_EQ(0, ::chdir(cwd));
+    EXPECT_TRUE(loaded);
+    WXNString r;
+    EXPECT_TRUE(mgr->getString("DlRel", "r", r));
+    EXPECT_EQ("rel", str(r));
+}
+
+} // namespace

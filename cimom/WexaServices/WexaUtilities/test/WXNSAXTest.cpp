@@ -1,0 +1,530 @@
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <stdexcept>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/sax2/DefaultHandler.hpp>
+#include <xercesc/sax2/SAX2XMLReader.hpp>
+#include <xercesc/sax2/XMLReaderFactory.hpp>
+#include <xercesc/util/PlatformUtils.hpp>
+
+#include "WXNBoundsException.h"
+#include "WXNSAX.h"
+#include "WXNSAXXercesImpl.h"
+#include "WXNXMLError.h"
+
+namespace {
+
+std::string str(const WXNString& s)
+{
+    return std::string(s.buffer(), s.length());
+}
+
+std::string attributesText(const WXNXMLAttributeList& attributes)
+{
+    std::string out;
+    for (size_t i = 0; i < attributes.getNumberOfAttributes(); ++i) {
+        WXNString name;
+        WXNString value;
+        attributes.getAttributeAt(i, name, value);
+        if (i)
+            out += ",";
+        out += str(name) + "=" + str(value);
+    }
+    return out;
+}
+
+// Records every event as one line: S:name[attrs], B:text, E:name[attrs].
+class Recorder : public WXNSAXElementHandler, public WXNSAXBodyHandler
+{
+public:
+    bool processStartElement(const WXNString& name, const WXNXMLAttributeList& attributes) override
+    {
+        events.push_back("S:" + str(name) + "[" + attributesText(attributes) + "]");
+        return true;
+    }
+    bool processEndElement(const WXNString& name, const WXNXMLAttributeList& attributes) override
+    {
+        events.push_back("E:" + str(name) + "[" + attributesText(attributes) + "]");
+        return true;
+    }
+    bool processBody(const WXNString& text) override
+    {
+        events.push_back("B:" + str(text));
+        return true;
+    }
+
+    std::vector<std::string> events;
+};
+
+std::vector<std::string> parseEvents(const std::string& xml)
+{
+    std::istringstream in(xml);
+    Recorder recorder;
+    WXNSAX sax(in);
+    sax.setStartElementHandler(recorder);
+    sax.setEndElementHandler(recorder);
+    sax.setBodyHandler(recorder);
+    sax.parse();
+    return recorder.events;
+}
+
+std::string joined(const std::vector<std::string>& events)
+{
+    std::string out;
+    for (const std::string& e : events)
+        out += e + "|";
+    return out;
+}
+
+class TempDir
+{
+public:
+    TempDir()
+    {
+        const char* base = getenv("TMPDIR");
+        std::string templ = std::string(base && *base ? base : "/tmp") + "/wxnsax-XXXXXX";
+        std::vector<char> buf(templ.begin(), templ.end());
+        buf.push_back('\0');
+        if (mkdtemp(buf.data()) != nullptr)
+            path = buf.data();
+    }
+    ~TempDir()
+    {
+        for (const std::string& f : files)
+            unlink(f.c_str());
+        if (!path.empty())
+            rmdir(path.c_str());
+    }
+    std::string write(const std::string& name, const std::string& content)
+    {
+        std::string file = path + "/" + name;
+        std::ofstream(file, std::ios::binary) << content;
+        files.push_back(file);
+        return file;
+    }
+
+    std::string path;
+    std::vector<std::string> files;
+};
+
+} // namespace
+
+TEST(WxnSAXFacade, AttributesArriveInReverseOrderAndMatchIgnoringCase)
+{
+    std::istringstream in("<a x=\"1\" y=\"2\"/>");
+    struct Check : WXNSAXElementHandler {
+        bool processStartElement(const WXNString& name, const WXNXMLAttributeList& attributes) override
+        {
+            ++starts;
+            EXPECT_EQ("a", str(name));
+            EXPECT_EQ(2u, attributes.getNumberOfAttributes());
+            WXNString n, v;
+            attributes.getAttributeAt(0, n, v);
+            EXPECT_EQ("y", str(n));
+            EXPECT_EQ("2", str(v));
+            attributes.getAttributeAt(1, n, v);
+            EXPECT_EQ("x", str(n));
+            EXPECT_EQ("1", str(v));
+            EXPECT_THROW(attributes.getAttributeAt(2, n, v), WXNBoundsException);
+
+            WXNString found("untouched");
+            EXPECT_TRUE(attributes.getAttributeByName(WXNString("X"), found));
+            EXPECT_EQ("1", str(found));
+            found = WXNString("untouched");
+            EXPECT_FALSE(attributes.getAttributeByName(WXNString("z"), found));
+            EXPECT_EQ("untouched", str(found));
+            return true;
+        }
+        int starts = 0;
+    } check;
+    WXNSAX sax(in);
+    sax.setStartElementHandler(check);
+    sax.parse();
+    EXPECT_EQ(1, check.starts);
+}
+
+TEST(WxnSAXFacade, AttributeListByNameTakesFirstFromFront)
+{
+    WXNXMLAttributeList list;
+    list.addAttribute(WXNString("Name"), WXNString("old"));
+    list.addAttribute(WXNString("NAME"), WXNString("new"));
+    WXNString value;
+    EXPECT_TRUE(list.getAttributeByName(WXNString("name"), value));
+    EXPECT_EQ("new", str(value));
+    EXPECT_EQ(2u, list.getNumberOfAttributes());
+    WXNXMLAttributeList empty;
+    EXPECT_EQ(0u, empty.getNumberOfAttributes());
+    WXNString n, v;
+    EXPECT_THROW(empty.getAttributeAt(0, n, v), WXNBoundsException);
+}
+
+TEST(WxnSAXFacade, EventSequences)
+{
+    struct Case {
+        const char* what;
+        std::string xml;
+        std::string events;
+    } cases[] = {
+        {"own text joined around a child, trimmed at the ends only",
+         "<a>  hello  <b>in</b>  world </a>",
+         "S:a[]|S:b[]|B:in|E:b[]|B:hello    world|E:a[]|"},
+        {"white space only and empty elements give no body",
+         "<r><s> \t\n </s><e/></r>", "S:r[]|S:s[]|E:s[]|S:e[]|E:e[]|E:r[]|"},
+        {"carriage return survives trimming", "<a>\n\tx&#13;\n</a>", "S:a[]|B:x\r|E:a[]|"},
+        {"namespace prefix dropped from element name, kept on attribute",
+         "<p:item xmlns:p=\"urn:x\" p:k=\"v\"/>", "S:item[p:k=v]|E:item[p:k=v]|"},
+        {"end sees the start's attributes", "<a k=\"1\"><b j=\"2\">t</b></a>",
+         "S:a[k=1]|S:b[j=2]|B:t|E:b[j=2]|E:a[k=1]|"},
+        {"CDATA is plain text, comments and PIs are not reported",
+         "<?xml version=\"1.0\"?><!-- c --><a><?pi x?><![CDATA[<x>&]]><!-- d --></a>",
+         "S:a[]|B:<x>&|E:a[]|"},
+        {"entities and character references", "<a v=\"&lt;&amp;\">&#x41;&gt;</a>",
+         "S:a[v=<&]|B:A>|E:a[v=<&]|"},
+        {"internal entity of the internal subset",
+         "<!DOCTYPE a [<!ENTITY e \"ee\">]><a>&e;</a>", "S:a[]|B:ee|E:a[]|"},
+        {"UTF-8 text stays UTF-8", "<a n=\"\xc3\xa9\">\xc3\xbc\xe2\x82\xac\xf0\x9d\x84\x9e</a>",
+         "S:a[n=\xc3\xa9]|B:\xc3\xbc\xe2\x82\xac\xf0\x9d\x84\x9e|E:a[n=\xc3\xa9]|"},
+        {"Latin-1 input arrives as UTF-8",
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\xe9</a>", "S:a[]|B:\xc3\xa9|E:a[]|"},
+        {"UTF-16 input arrives as UTF-8",
+         std::string("\xff\xfe<\0a\0>\0\xe9\0<\0/\0a\0>\0", 18), "S:a[]|B:\xc3\xa9|E:a[]|"},
+    };
+    for (const Case& c : cases) {
+        try {
+            EXPECT_EQ(c.events, joined(parseEvents(c.xml))) << c.what;
+        } catch (const WXNXMLError& e) {
+            ADD_FAILURE() << c.what << ": " << str(e.GetErrorMessage());
+        }
+    }
+}
+
+TEST(WxnSAXFacade, BadDocumentsRaiseXMLError)
+{
+    struct Case {
+        const char* what;
+        std::string xml;
+        const char* prefix;
+    } cases[] = {
+        {"breaks off inside an element", "<a><b>text", "Fatal Error @ column "},
+        {"breaks off inside a tag", "<a><b x=\"1", "Fatal Error @ column "},
+        {"mismatched end tag", "<a></b>", "Fatal Error @ column "},
+        {"empty input", "", "Fatal Error @ column "},
+        {"two roots", "<a/><b/>", "Fatal Error @ column "},
+        {"undeclared entity", "<a>&nope;</a>", "Fatal Error @ column "},
+        {"invalid UTF-8 sequence", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>x\xc3\x28y</a>", ""},
+        {"truncated UTF-8 sequence at the end", "<a>\xe2\x82", ""},
+        {"unknown encoding", "<?xml version=\"1.0\" encoding=\"x-no-such\"?><a/>", ""},
+        {"odd UTF-16 byte count", std::string("\xff\xfe<\0a\0/\0>", 9), ""},
+    };
+    for (const Case& c : cases) {
+        std::istringstream in(c.xml);
+        Recorder recorder;
+        WXNSAX sax(in);
+        sax.setStartElementHandler(recorder);
+        sax.setEndElementHandler(recorder);
+        sax.setBodyHandler(recorder);
+        try {
+            sax.parse();
+            ADD_FAILURE() << c.what << ": parsed as a success: " << joined(recorder.events);
+        } catch (const WXNXMLError& e) {
+            std::string msg = str(e.GetErrorMessage());
+            EXPECT_EQ(0u, msg.find(c.prefix)) << c.what << ": " << msg;
+            EXPECT_GT(msg.size(), std::string(c.prefix).size()) << c.what << ": no message";
+        }
+    }
+}
+
+TEST(WxnSAXFacade, ErrorMessageCarriesPositionAndXercesText)
+{
+    try {
+        parseEvents("<a>\n<b></c>");
+        FAIL() << "mismatched tag parsed";
+    } catch (const WXNXMLError& e) {
+        std::string msg = str(e.GetErrorMessage());
+        EXPECT_NE(std::string::npos, msg.find(" line 2. Message = ")) << msg;
+        EXPECT_NE(std::string::npos, msg.find("c")) << msg;
+        WXNXMLError copy(e);
+        EXPECT_EQ(msg, str(copy.GetErrorMessage()));
+    }
+}
+
+// Proves the fixture: a reader left at Xerces's defaults does read the file.
+static std::string bareXercesBody(const std::string& xml)
+{
+    XERCES_CPP_NAMESPACE_USE
+    struct Collect : DefaultHandler {
+        void characters(const XMLCh* const chars, const XMLSize_t length) override
+        {
+            for (XMLSize_t i = 0; i < length; ++i)
+                text += static_cast<char>(chars[i]);
+        }
+        std::string text;
+    } collect;
+    XMLPlatformUtils::Initialize();
+    SAX2XMLReader* reader = XMLReaderFactory::createXMLReader();
+    reader->setContentHandler(&collect);
+    reader->setErrorHandler(&collect);
+    MemBufInputSource src(reinterpret_cast<const XMLByte*>(xml.data()), xml.size(), "mem");
+    try {
+        reader->parse(src);
+    } catch (...) {
+    }
+    delete reader;
+    return collect.text;
+}
+
+TEST(WxnSAXFacade, ExternalEntitiesAndDTDsAreNeverRead)
+{
+    TempDir dir;
+    ASSERT_FALSE(dir.path.empty());
+    const std::string marker = "SECRET-9f3c1b";
+    std::string secret = dir.write("secret.txt", marker);
+    std::string dtd = dir.write("ext.dtd", "<!ENTITY leak \"" + marker + "\">");
+    std::string pe = dir.write("pe.ent", "<!ENTITY leak \"" + marker + "\">");
+
+    const std::string general = "<!DOCTYPE a [<!ENTITY x SYSTEM \"file://" + secret +
+                                "\">]><a>&x;</a>";
+    ASSERT_NE(std::string::npos, bareXercesBody(general).find(marker))
+        << "fixture: default Xerces should have read the file";
+
+    const std::string docs[] = {
+        general,
+        "<!DOCTYPE a [<!ENTITY x SYSTEM \"" + secret + "\">]><a v=\"1\">&x;</a>",
+        "<!DOCTYPE a [<!ENTITY % p SYSTEM \"file://" + pe + "\"> %p;]><a>&leak;</a>",
+        "<!DOCTYPE a SYSTEM \"file://" + dtd + "\"><a>&leak;</a>",
+        "<!DOCTYPE a PUBLIC \"-//x//y\" \"file://" + dtd + "\"><a>&leak;</a>",
+    };
+    for (const std::string& doc : docs) {
+        std::string outcome;
+        try {
+            outcome = joined(parseEvents(doc));
+        } catch (const WXNXMLError& e) {
+            outcome = str(e.GetErrorMessage());
+        }
+        EXPECT_EQ(std::string::npos, outcome.find(marker)) << doc << " -> " << outcome;
+    }
+    // A general external entity resolves to nothing; the document still parses.
+    EXPECT_EQ("S:a[]|E:a[]|", joined(parseEvents(general)));
+}
+
+TEST(WxnSAXFacade, EntityExpansionIsCapped)
+{
+    std::string doc = "<!DOCTYPE a [<!ENTITY e0 \"xxxxxxxxxx\">";
+    for (int i = 1; i <= 5; ++i) {
+        doc += "<!ENTITY e" + std::to_string(i) + " \"";
+        for (int j = 0; j < 10; ++j)
+            doc += "&e" + std::to_string(i - 1) + ";";
+        doc += "\">";
+    }
+    doc += "]><a>&e5;</a>";
+    std::istringstream in(doc);
+    struct Count : WXNSAXBodyHandler {
+        bool processBody(const WXNString& text) override
+        {
+            bytes += text.length();
+            return true;
+        }
+        size_t bytes = 0;
+    } count;
+    WXNSAX sax(in);
+    sax.setBodyHandler(count);
+    EXPECT_THROW(sax.parse(), WXNXMLError);
+    EXPECT_EQ(0u, count.bytes);
+}
+
+TEST(WxnSAXFacade, HandlersAreHandedOverFromInsideCallbacks)
+{
+    // The outer reader gives each <item> to a sub-reader, which gives
+    // control back at the item's end.
+    struct Sub : WXNSAXElementHandler, WXNSAXBodyHandler {
+        bool processStartElement(const WXNString& name, const WXNXMLAttributeList&) override
+        {
+            seen.push_back("S:" + str(name));
+            return true;
+        }
+        bool processEndElement(const WXNString& name, const WXNXMLAttributeList&) override
+        {
+            seen.push_back("E:" + str(name));
+            if (str(name) == "item") {
+                sax->setStartElementHandler(*outerElements);
+                sax->setEndElementHandler(*outerElements);
+                sax->setBodyHandler(*outerBody);
+            }
+            return true;
+        }
+        bool processBody(const WXNString& text) override
+        {
+            seen.push_back("B:" + str(text));
+            return true;
+        }
+        WXNSAX* sax = nullptr;
+        WXNSAXElementHandler* outerElements = nullptr;
+        WXNSAXBodyHandler* outerBody = nullptr;
+        std::vector<std::string> seen;
+    } sub;
+    struct Outer : WXNSAXElementHandler, WXNSAXBodyHandler {
+        bool processStartElement(const WXNString& name, const WXNXMLAttributeList&) override
+        {
+            seen.push_back("S:" + str(name));
+            if (str(name) == "item") {
+                sax->setStartElementHandler(*sub);
+                sax->setEndElementHandler(*sub);
+                sax->setBodyHandler(*sub);
+            }
+            return true;
+        }
+        bool processEndElement(const WXNString& name, const WXNXMLAttributeList&) override
+        {
+            seen.push_back("E:" + str(name));
+            return true;
+        }
+        bool processBody(const WXNString& text) override
+        {
+            seen.push_back("B:" + str(text));
+            return true;
+        }
+        WXNSAX* sax = nullptr;
+        Sub* sub = nullptr;
+        std::vector<std::string> seen;
+    } outer;
+
+    std::istringstream in("<list>head<item><v>1</v>i</item><other>o</other></list>");
+    WXNSAX sax(in);
+    outer.sax = &sax;
+    outer.sub = &sub;
+    sub.sax = &sax;
+    sub.outerElements = &outer;
+    sub.outerBody = &outer;
+    sax.setStartElementHandler(outer);
+    sax.setEndElementHandler(outer);
+    sax.setBodyHandler(outer);
+    sax.parse();
+
+    EXPECT_EQ("S:list|S:item|S:other|B:o|E:other|B:head|E:list|", joined(outer.seen));
+    EXPECT_EQ("S:v|B:1|E:v|B:i|E:item|", joined(sub.seen));
+}
+
+TEST(WxnSAXFacade, HandlerExceptionsPassThroughUnchanged)
+{
+    struct Thrower : WXNSAXElementHandler {
+        bool processEndElement(const WXNString& name, const WXNXMLAttributeList&) override
+        {
+            if (str(name) == "b")
+                throw std::runtime_error("reader refused b");
+            return true;
+        }
+    } thrower;
+    std::istringstream in("<a><b/></a>");
+    WXNSAX sax(in);
+    sax.setEndElementHandler(thrower);
+    try {
+        sax.parse();
+        FAIL() << "handler exception lost";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ("reader refused b", e.what());
+    }
+}
+
+TEST(WxnSAXFacade, NoHandlersAndOptions)
+{
+    std::istringstream in("<a x=\"1\">t<b/></a>");
+    WXNSAX sax(in);
+    EXPECT_FALSE(sax.isCompatibilityMode());
+    EXPECT_TRUE(sax.isStdOutputMode());
+    sax.setCompatibilityMode(true);
+    sax.setStdOutputMode(false);
+    EXPECT_TRUE(sax.isCompatibilityMode());
+    EXPECT_FALSE(sax.isStdOutputMode());
+    EXPECT_NO_THROW(sax.parse());
+    EXPECT_TRUE(in.eof());
+}
+
+TEST(WxnSAXFacade, FacadesSharingAnImplementationDriveOneParse)
+{
+    std::istringstream in("<a><b>t</b></a>");
+    WXNSmrPtr<WXNSAXImpl> impl(new WXNSAXXercesImpl(in));
+    WXNSAX first(impl);
+    WXNSAX second(impl);
+    Recorder recorder;
+    first.setStartElementHandler(recorder);
+    first.setEndElementHandler(recorder);
+    first.setBodyHandler(recorder);
+    second.setCompatibilityMode(true);
+    EXPECT_TRUE(first.isCompatibilityMode());
+    second.parse();
+    EXPECT_EQ("S:a[]|S:b[]|B:t|E:b[]|E:a[]|", joined(recorder.events));
+}
+
+TEST(WxnSAXFacade, ReadsLargeDocumentsAcrossReadChunks)
+{
+    // Text split across many 2048-byte reads and Xerces chunks still
+    // arrives as one body per element.
+    std::string text(100000, 'x');
+    text[50000] = 'y';
+    std::vector<std::string> events = parseEvents("<a>" + text + "<b/>" + text + "</a>");
+    ASSERT_EQ(5u, events.size());
+    EXPECT_EQ("B:" + text + text, events[3]);
+}
+
+TEST(WxnSAXFacade, ReadsCIMXMLRequestVectors)
+{
+    const char* build = getenv("QUMO_BUILD_DIR");
+    ASSERT_NE(nullptr, build);
+    std::string dirName = std::string(build) + "/source/../shared/testdata/cimxml/vectors";
+    DIR* dir = opendir(dirName.c_str());
+    if (dir == nullptr)
+        GTEST_SKIP() << "no CIM-XML vectors at " << dirName;
+    std::vector<std::string> names;
+    while (dirent* ent = readdir(dir)) {
+        std::string name = ent->d_name;
+        if (name.size() > 12 && name.compare(name.size() - 12, 12, ".request.xml") == 0)
+            names.push_back(name);
+    }
+    closedir(dir);
+    ASSERT_FALSE(names.empty());
+
+    for (const std::string& name : names) {
+        std::ifstream file(dirName + "/" + name, std::ios::binary);
+        struct Check : WXNSAXElementHandler {
+            bool processStartElement(const WXNString& n, const WXNXMLAttributeList& attrs) override
+            {
+                if (depth++ == 0) {
+                    root = str(n);
+                    WXNString v;
+                    hasVersion = attrs.getAttributeByName(WXNString("cimversion"), v);
+                }
+                return true;
+            }
+            bool processEndElement(const WXNString&, const WXNXMLAttributeList&) override
+            {
+                --depth;
+                return true;
+            }
+            int depth = 0;
+            std::string root;
+            bool hasVersion = false;
+        } check;
+        WXNSAX sax(file);
+        sax.setStartElementHandler(check);
+        sax.setEndElementHandler(check);
+        try {
+            sax.parse();
+        } catch (const WXNXMLError& e) {
+            ADD_FAILURE() << name << ": " << str(e.GetErrorMessage());
+            continue;
+        }
+        EXPECT_EQ("CIM", check.root) << name;
+        EXPECT_TRUE(check.hasVersion) << name;
+        EXPECT_EQ(0, check.depth) << name;
+    }
+}

@@ -1,0 +1,259 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "WXNSmrPtr.h"
+#include "WexaBaseException.h"
+
+namespace {
+
+struct Counted {
+    static int alive;
+    static int deleted;
+    int value;
+    explicit Counted(int v = 0) : value(v) { ++alive; }
+    virtual ~Counted()
+    {
+        --alive;
+        ++deleted;
+    }
+    bool operator<(const Counted& o) const { return value < o.value; }
+    bool operator>(const Counted& o) const { return value > o.value; }
+};
+int Counted::alive = 0;
+int Counted::deleted = 0;
+
+struct Derived : Counted {
+    explicit Derived(int v = 0) : Counted(v) {}
+};
+
+struct Other {
+    virtual ~Other() {}
+};
+
+// Second base puts Counted at a non-zero offset.
+struct Mixed : Other, Derived {
+    explicit Mixed(int v = 0) : Derived(v) {}
+};
+
+struct Thrower {
+    static int destroyed;
+    ~Thrower() noexcept(false)
+    {
+        ++destroyed;
+        throw 42;
+    }
+};
+int Thrower::destroyed = 0;
+
+class WxnSmrPtrTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Counted::alive = 0;
+        Counted::deleted = 0;
+    }
+    void TearDown() override { EXPECT_EQ(Counted::alive, 0) << "objects leaked"; }
+};
+
+std::string messageOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (WexaBaseException& e) {
+        EXPECT_EQ(std::string(e.getType().data()), "WXNSmrPtr");
+        EXPECT_EQ(std::string(e.getWhere().data()), "WXNSmrPtr");
+        EXPECT_EQ(std::string(e.getWho().data()), "WXNSmrPtr");
+        EXPECT_EQ(e.getCode(), 0);
+        return e.getMessage().data();
+    }
+    ADD_FAILURE() << "no WexaBaseException";
+    return "";
+}
+
+}  // namespace
+
+TEST_F(WxnSmrPtrTest, NullPointerHasARecordAndRaisesOnUse)
+{
+    WXNSmrPtr<Counted> p;
+    EXPECT_TRUE(p.IsNull());
+    EXPECT_FALSE(static_cast<bool>(p));
+    EXPECT_TRUE(p == nullptr);
+    EXPECT_FALSE(p != NULL);
+    WXNSmrPtr<Counted> q(p);
+    EXPECT_TRUE(q == p);
+    WXNSmrPtr<Counted> live(new Counted(1));
+
+    struct Case {
+        const char* name;
+        std::function<void()> call;
+        const char* message;
+    } cases[] = {
+        {"->", [&] { (void)p->value; }, "operator->() : Attempt to dereference a NULL pointer"},
+        {"*", [&] { (void)(*q).value; }, "operator*() : Attempt to dereference a NULL pointer"},
+        {"<", [&] { (void)(live < p); }, "operator<() : Attempt to dereference a NULL pointer"},
+        {">", [&] { (void)(p > live); }, "operator>() : Attempt to dereference a NULL pointer"},
+        {">=", [&] { (void)(p >= live); }, "operator<() : Attempt to dereference a NULL pointer"},
+        {"<=", [&] { (void)(live <= p); }, "operator>() : Attempt to dereference a NULL pointer"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(messageOf(c.call), c.message) << c.name;
+    // The record survives the raise.
+    q.Set(new Counted(5));
+    EXPECT_EQ(p->value, 5);
+    delete p.Get();
+    p.Set(nullptr);
+}
+
+TEST_F(WxnSmrPtrTest, LastCopyDeletesOnce)
+{
+    {
+        WXNSmrPtr<Counted> a(new Counted(1));
+        {
+            WXNSmrPtr<Counted> b(a);
+            WXNSmrPtr<Counted> c;
+            c = b;
+            EXPECT_TRUE(c == a);
+            EXPECT_EQ(c->value, 1);
+            EXPECT_EQ((*b).value, 1);
+        }
+        EXPECT_EQ(Counted::deleted, 0);
+    }
+    EXPECT_EQ(Counted::deleted, 1);
+
+    WXNSmrPtr<Counted> r(new Counted(2));
+    r = new Counted(3);  // releases the first object
+    EXPECT_EQ(Counted::deleted, 2);
+    EXPECT_EQ(r->value, 3);
+    WXNSmrPtr<Counted> same(r);
+    r = same;  // shares the record: nothing changes
+    r = r;
+    EXPECT_EQ(Counted::deleted, 2);
+    EXPECT_EQ(r->value, 3);
+}
+
+TEST_F(WxnSmrPtrTest, SetIsSeenByEveryHolderOfTheRecord)
+{
+    WXNSmrPtr<Counted> self;
+    WXNSmrPtr<Counted> copy(self);
+    Counted* obj = new Counted(9);
+    self.Set(obj);
+    EXPECT_EQ(copy.Get(), obj);
+    WXNSmrPtr<Counted> old;
+    old = self;
+    Counted* other = new Counted(10);
+    copy.Set(other);  // previous object is not deleted by Set
+    EXPECT_EQ(old.Get(), other);
+    EXPECT_EQ(Counted::deleted, 0);
+    delete obj;
+}
+
+TEST_F(WxnSmrPtrTest, CopySmrPtrSharesTheObjectAcrossTypes)
+{
+    WXNSmrPtr<Counted> base;
+    {
+        WXNSmrPtr<Mixed> derived(new Mixed(7));
+        CopySmrPtr(base, derived);
+        EXPECT_EQ(base.Get(), static_cast<Counted*>(derived.Get()));
+        EXPECT_NE(static_cast<void*>(base.Get()), static_cast<void*>(derived.Get()));
+        // Set on the base record does not reach the derived record.
+        WXNSmrPtr<Counted> baseCopy(base);
+        EXPECT_EQ(baseCopy->value, 7);
+    }
+    EXPECT_EQ(Counted::alive, 1);
+    EXPECT_EQ(base->value, 7);
+    base = WXNSmrPtr<Counted>();
+    EXPECT_EQ(Counted::alive, 0);
+
+    // A null source still replaces the target.
+    WXNSmrPtr<Counted> target(new Counted(1));
+    WXNSmrPtr<Derived> nullSource;
+    CopySmrPtr(target, nullSource);
+    EXPECT_TRUE(target.IsNull());
+    EXPECT_EQ(Counted::deleted, 2);
+
+    // Re-typing a pointer onto itself keeps the object.
+    WXNSmrPtr<Counted> lone(new Counted(4));
+    CopySmrPtr(lone, lone);
+    EXPECT_EQ(lone->value, 4);
+}
+
+TEST_F(WxnSmrPtrTest, ForceCopySmrPtrChecksTheDynamicType)
+{
+    WXNSmrPtr<Counted> asBase(new Derived(3));
+    WXNSmrPtr<Derived> target(new Derived(1));
+
+    WXNSmrPtr<Counted> unrelated(new Counted(2));
+    ForceCopySmrPtr(target, unrelated);
+    EXPECT_EQ(target->value, 1) << "failed cast must leave the target";
+    WXNSmrPtr<Counted> nullBase;
+    ForceCopySmrPtr(target, nullBase);
+    EXPECT_EQ(target->value, 1) << "null source must leave the target";
+
+    ForceCopySmrPtr(target, asBase);
+    EXPECT_EQ(target->value, 3);
+    EXPECT_EQ(Counted::deleted, 1);
+    asBase = WXNSmrPtr<Counted>();
+    EXPECT_EQ(target->value, 3);
+    EXPECT_EQ(Counted::deleted, 1);
+
+    // Cross-cast to a second base.
+    WXNSmrPtr<Other> other;
+    WXNSmrPtr<Counted> mixed(new Mixed(8));
+    ForceCopySmrPtr(other, mixed);
+    EXPECT_FALSE(other.IsNull());
+    mixed = WXNSmrPtr<Counted>();
+    EXPECT_EQ(Counted::alive, 3);  // target, unrelated and the Mixed
+    other = WXNSmrPtr<Other>();
+    EXPECT_EQ(Counted::alive, 2);
+}
+
+TEST_F(WxnSmrPtrTest, OrderingUsesTheObjects)
+{
+    WXNSmrPtr<Counted> one(new Counted(1));
+    WXNSmrPtr<Counted> two(new Counted(2));
+    WXNSmrPtr<Counted> oneAgain(one);
+    EXPECT_TRUE(one < two);
+    EXPECT_TRUE(two > one);
+    EXPECT_FALSE(one < oneAgain);
+    EXPECT_FALSE(one > oneAgain);
+    EXPECT_TRUE(one <= oneAgain && one >= oneAgain);
+    EXPECT_TRUE(one != two);
+    EXPECT_FALSE(one == two);
+}
+
+TEST_F(WxnSmrPtrTest, ThrowingDestructorDoesNotEscape)
+{
+    Thrower::destroyed = 0;
+    {
+        WXNSmrPtr<Thrower> t(new Thrower);
+        WXNSmrPtr<Thrower> copy(t);
+    }
+    EXPECT_EQ(Thrower::destroyed, 1);
+}
+
+TEST_F(WxnSmrPtrTest, CopiesReleasedOnManyThreads)
+{
+    WXNSmrPtr<Counted> shared(new Counted(1));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([shared, t] {
+            for (int i = 0; i < 2000; ++i) {
+                WXNSmrPtr<Counted> local(shared);
+                WXNSmrPtr<Derived> down;
+                if ((i + t) % 2)
+                    ForceCopySmrPtr(down, local);
+                WXNSmrPtr<Counted> back;
+                CopySmrPtr(back, local);
+            }
+        });
+    }
+    for (auto& th : threads)
+        th.join();
+    EXPECT_EQ(Counted::deleted, 0);
+    shared = WXNSmrPtr<Counted>();
+    EXPECT_EQ(Counted::deleted, 1);
+}

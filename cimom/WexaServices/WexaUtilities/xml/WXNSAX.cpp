@@ -1,0 +1,49 @@
+#include "WXNSAX.h"
+
+#include "WXNSAXXercesImpl.h"
+
+WXNSAX::WXNSAX(std::istream& instr) : _impl(new WXNSAXXercesImpl(instr)) {}
+
+WXNSAX::WXNSAX(const WXNSmrPtr<WXNSAXImpl>& impl) : _impl(impl) {}
+
+WXNSAX::~WXNSAX() {}
+
+void WXNSAX::setStartElementHandler(WXNSAXElementHandler& handler)
+{
+    _impl->setStartElementHandler(handler);
+}
+
+void WXNSAX::setEndElementHandler(WXNSAXElementHandler& handler)
+{
+    _impl->setEndElementHandler(handler);
+}
+
+void WXNSAX::setBodyHandler(WXNSAXBodyHandler& handler)
+{
+    _impl->setBodyHandler(handler);
+}
+
+void WXNSAX::setCompatibilityMode(bool on)
+{
+    _impl->setCompatibilityMode(on);
+}
+
+bool WXNSAX::isCompatibilityMode()
+{
+    return _impl->isCompatibilityMode();
+}
+
+void WXNSAX::setStdOutputMode(bool on)
+{
+    _impl->setStdOutputMode(on);
+}
+
+bool WXNSAX::isStdOutputMode()
+{
+    return _impl->isStdOutputMode();
+}
+
+void WXNSAX::parse()
+{
+    _impl->parse();
+}

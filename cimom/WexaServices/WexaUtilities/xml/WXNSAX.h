@@ -1,0 +1,46 @@
+// The SAX facade every server-side XML reader is written against. Build one
+// over an input stream, register handlers, call parse once. Handlers may be
+// replaced from inside a callback; each event goes to the handler registered
+// at that moment. External DTDs and external entities are never fetched.
+// One thread at a time per facade; independent facades may run in parallel.
+#ifndef WXN_SAX_H
+#define WXN_SAX_H
+
+#include <istream>
+
+#include "WXNSAXBodyHandler.h"
+#include "WXNSAXElementHandler.h"
+#include "WXNSAXImpl.h"
+#include "WXNSmrPtr.h"
+#include "WXNXMLAttributeList.h"
+#include "WXNXMLError.h"
+
+class WXNSAX
+{
+public:
+    // The stream is not owned and must outlive the parse.
+    explicit WXNSAX(std::istream& instr);
+    explicit WXNSAX(const WXNSmrPtr<WXNSAXImpl>& impl);
+    virtual ~WXNSAX();
+
+    void setStartElementHandler(WXNSAXElementHandler& handler);
+    void setEndElementHandler(WXNSAXElementHandler& handler);
+    void setBodyHandler(WXNSAXBodyHandler& handler);
+
+    void setCompatibilityMode(bool on);
+    bool isCompatibilityMode();
+    void setStdOutputMode(bool on);
+    bool isStdOutputMode();
+
+    // Throws WXNXMLError on a parse error (malformed, truncated or
+    // undecodable input); passes on whatever a handler throws.
+    void parse();
+
+private:
+    WXNSAX(const WXNSAX&);
+    WXNSAX& operator=(const WXNSAX&);
+
+    WXNSmrPtr<WXNSAXImpl> _impl;
+};
+
+#endif

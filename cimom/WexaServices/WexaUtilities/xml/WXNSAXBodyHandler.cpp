@@ -1,0 +1,8 @@
+#include "WXNSAXBodyHandler.h"
+
+WXNSAXBodyHandler::~WXNSAXBodyHandler() {}
+
+bool WXNSAXBodyHandler::processBody(const WXNString&)
+{
+    return false;
+}

@@ -1,0 +1,52 @@
+// Base of the SAX facade's implementations: the input stream, the registered
+// handlers (not owned; the caller keeps them alive for the parse) and two
+// reader options that the facade only stores. Used by one thread at a time.
+#ifndef WXN_SAX_IMPL_H
+#define WXN_SAX_IMPL_H
+
+#include <istream>
+
+#include "WXNSAXBodyHandler.h"
+#include "WXNSAXElementHandler.h"
+#include "WXNString.h"
+#include "WXNXMLAttributeList.h"
+
+class WXNSAXImpl
+{
+public:
+    explicit WXNSAXImpl(std::istream& instr);
+    virtual ~WXNSAXImpl();
+
+    // Reads the whole stream; throws WXNXMLError on a parse error and passes
+    // on whatever a handler throws.
+    virtual void parse() = 0;
+
+    void setStartElementHandler(WXNSAXElementHandler& handler) { _startElementHandler = &handler; }
+    void setEndElementHandler(WXNSAXElementHandler& handler) { _endElementHandler = &handler; }
+    void setBodyHandler(WXNSAXBodyHandler& handler) { _bodyHandler = &handler; }
+
+    void setCompatibilityMode(bool on) { _isCompatibilityMode = on; }
+    bool isCompatibilityMode() const { return _isCompatibilityMode; }
+    void setStdOutputMode(bool on) { _isStdOutput = on; }
+    bool isStdOutputMode() const { return _isStdOutput; }
+
+protected:
+    // Each goes to the handler registered at the moment of the call.
+    bool _handleStartElement(const WXNString& name, WXNXMLAttributeList& attributes);
+    bool _handleEndElement(const WXNString& name, WXNXMLAttributeList& attributes);
+    bool _handleBody(const WXNString& text);
+
+    std::istream& _instr;
+    WXNSAXElementHandler* _startElementHandler;
+    WXNSAXElementHandler* _endElementHandler;
+    WXNSAXBodyHandler* _bodyHandler;
+    bool _isClassicCLIResponse;
+    bool _isCompatibilityMode;
+    bool _isStdOutput;
+
+private:
+    WXNSAXImpl(const WXNSAXImpl&);
+    WXNSAXImpl& operator=(const WXNSAXImpl&);
+};
+
+#endif

@@ -1,0 +1,265 @@
+#include "WXNSAXXercesImpl.h"
+
+#include <cstdio>
+#include <mutex>
+#include <string>
+
+#include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/sax/SAXException.hpp>
+#include <xercesc/sax/SAXParseException.hpp>
+#include <xercesc/sax2/Attributes.hpp>
+#include <xercesc/sax2/XMLReaderFactory.hpp>
+#include <xercesc/util/PlatformUtils.hpp>
+#include <xercesc/util/XMLException.hpp>
+#include <xercesc/util/XMLUni.hpp>
+
+#include "WXNXMLError.h"
+#include "WexaBaseException.h"
+
+XERCES_CPP_NAMESPACE_USE
+
+namespace {
+
+const size_t kReadChunk = 2048;
+const XMLSize_t kTranscoderBlockSize = 16384;
+const XMLCh kEmptyId[] = {0};
+
+// Xerces wants its platform support set up once per process and never torn
+// down while any reader may still exist.
+void initialiseXercesOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        try {
+            XMLPlatformUtils::Initialize(XMLUni::fgXercescDefaultLocale, nullptr, nullptr, nullptr);
+        } catch (const XMLException&) {
+            // The reader creation that follows reports any consequence.
+        }
+    });
+}
+
+} // namespace
+
+InputSource* WXNSAXXercesImpl::NoExternalEntities::resolveEntity(const XMLCh* const,
+                                                                 const XMLCh* const)
+{
+    static const XMLByte nothing[] = {0};
+    return new MemBufInputSource(nothing, 0, kEmptyId, false);
+}
+
+WXNSAXXercesImpl::WXNSAXXercesImpl(std::istream& instr)
+    : WXNSAXImpl(instr),
+      _depth(0),
+      _parser(nullptr),
+      _securityManager(nullptr),
+      transcoder(nullptr),
+      _nameCache(kNameCacheSize)
+{
+    initialiseXercesOnce();
+    _parser = XMLReaderFactory::createXMLReader(XMLPlatformUtils::fgMemoryManager, nullptr);
+
+    XMLTransService::Codes result = XMLTransService::Ok;
+    transcoder = XMLPlatformUtils::fgTransService->makeNewTranscoderFor("UTF-8", result,
+                                                                        kTranscoderBlockSize);
+    if (transcoder == nullptr || result != XMLTransService::Ok) {
+        delete transcoder;
+        transcoder = nullptr;
+        throw WexaBaseException("InitializationFailure", "WXNSAXXercesImpl()",
+                                "XMLPlatformUtils::fgTransService->makeNewTranscoderFor()",
+                                "Failed to create UTF-8 transcoder", 0);
+    }
+}
+
+WXNSAXXercesImpl::~WXNSAXXercesImpl()
+{
+    delete transcoder;
+}
+
+void WXNSAXXercesImpl::parse()
+{
+    // A fresh manager per parse keeps the entity-expansion limit's count
+    // from carrying over.
+    _securityManager = new SecurityManager();
+    try {
+        _parser->setProperty(XMLUni::fgXercesSecurityManager, _securityManager.Get());
+        // Input may come from the network: never fetch an external DTD or
+        // entity, whatever the document asks for.
+        _parser->setFeature(XMLUni::fgXercesLoadExternalDTD, false);
+        _parser->setFeature(XMLUni::fgXercesDisableDefaultEntityResolution, true);
+    } catch (const SAXException& e) {
+        throw WXNXMLError(_toUTF8(e.getMessage()));
+    }
+    _parser->setEntityResolver(&_entityResolver);
+    _parser->setContentHandler(this);
+    _parser->setErrorHandler(this);
+
+    _depth = 0;
+    _attributesStack.clear();
+
+    std::string document;
+    // Size the buffer once when the stream can tell what is left.
+    if (_instr.good()) {
+        const std::istream::pos_type here = _instr.tellg();
+        if (here != std::istream::pos_type(-1) && _instr.seekg(0, std::ios::end)) {
+            const std::istream::pos_type end = _instr.tellg();
+            if (end != std::istream::pos_type(-1) && end > here)
+                document.reserve(static_cast<size_t>(end - here));
+            _instr.seekg(here);
+        }
+        _instr.clear();
+    }
+    char chunk[kReadChunk];
+    while (_instr.good()) {
+        _instr.read(chunk, sizeof chunk);
+        document.append(chunk, static_cast<size_t>(_instr.gcount()));
+    }
+
+    MemBufInputSource source(reinterpret_cast<const XMLByte*>(document.data()), document.size(),
+                             kEmptyId, false);
+    // The buffer outlives the parse; Xerces need not copy it.
+    source.setCopyBufToStream(false);
+    try {
+        _parser->parse(source);
+    } catch (const XMLException& e) {
+        // Undecodable input and similar scanner failures: never a success.
+        throw WXNXMLError(_toUTF8(e.getMessage()));
+    } catch (const SAXException& e) {
+        throw WXNXMLError(_toUTF8(e.getMessage()));
+    }
+}
+
+void WXNSAXXercesImpl::startElement(const XMLCh* const, const XMLCh* const localname,
+                                    const XMLCh* const, const Attributes& attrs)
+{
+    WXNSmrPtr<WXNXMLAttributeList> attributes(new WXNXMLAttributeList());
+    WXNString name = _nameToUTF8(localname);
+    const XMLSize_t count = attrs.getLength();
+    for (XMLSize_t i = 0; i < count; ++i)
+        attributes->addAttribute(_nameToUTF8(attrs.getQName(i)), _toUTF8(attrs.getValue(i)));
+
+    _attributesStack.push_back(attributes);
+    if (_depth == _characterData.size())
+        _characterData.emplace_back();
+    _characterData[_depth++].clear();
+    _handleStartElement(name, *attributes);
+}
+
+void WXNSAXXercesImpl::endElement(const XMLCh* const, const XMLCh* const localname,
+                                  const XMLCh* const)
+{
+    WXNString name = _nameToUTF8(localname);
+
+    if (_depth > 0) {
+        const std::string& raw = _characterData[--_depth];
+        // Carriage return is kept on purpose: only blank, tab and line feed go.
+        const char* blanks = " \t\n";
+        const size_t first = raw.find_first_not_of(blanks);
+        if (first != std::string::npos) {
+            const size_t last = raw.find_last_not_of(blanks);
+            WXNString text(raw.data() + first, last - first + 1);
+            _handleBody(text);
+        }
+    }
+
+    if (_attributesStack.empty())
+        return;
+    WXNSmrPtr<WXNXMLAttributeList> attributes = _attributesStack.back();
+    _attributesStack.pop_back();
+    _handleEndElement(name, *attributes);
+}
+
+void WXNSAXXercesImpl::characters(const XMLCh* const chars, const XMLSize_t length)
+{
+    if (length == 0 || _depth == 0)
+        return;
+    _appendUTF8(chars, length, _characterData[_depth - 1]);
+}
+
+void WXNSAXXercesImpl::warning(const SAXParseException&) {}
+
+void WXNSAXXercesImpl::error(const SAXParseException& exc)
+{
+    _throwParseError("Error", exc);
+}
+
+void WXNSAXXercesImpl::fatalError(const SAXParseException& exc)
+{
+    _throwParseError("Fatal Error", exc);
+}
+
+void WXNSAXXercesImpl::_throwParseError(const char* kind, const SAXParseException& exc)
+{
+    char prefix[127];
+    std::snprintf(prefix, sizeof prefix, "%s @ column %d line %d. Message = ", kind,
+                  static_cast<int>(exc.getColumnNumber()), static_cast<int>(exc.getLineNumber()));
+    WXNString message(prefix);
+    message += _toUTF8(exc.getMessage());
+    throw WXNXMLError(message);
+}
+
+WXNString WXNSAXXercesImpl::_toUTF8(const XMLCh* text)
+{
+    if (text == nullptr)
+        return WXNString();
+    return _toUTF8(text, XMLString::stringLen(text));
+}
+
+WXNString WXNSAXXercesImpl::_toUTF8(const XMLCh* text, XMLSize_t length)
+{
+    if (length == 0)
+        return WXNString();
+    _utf8.clear();
+    _appendUTF8(text, length, _utf8);
+    // Stops at a NUL like the C text it stands for; XML text holds none.
+    return WXNString(_utf8.c_str());
+}
+
+void WXNSAXXercesImpl::_appendUTF8(const XMLCh* text, XMLSize_t length, std::string& out)
+{
+    // Plain ASCII, the bulk of CIM-XML, needs no transcoder call.
+    XMLSize_t ascii = 0;
+    while (ascii < length && text[ascii] < 0x80)
+        ++ascii;
+    const size_t start = out.size();
+    out.resize(start + ascii);
+    for (XMLSize_t i = 0; i < ascii; ++i)
+        out[start + i] = static_cast<char>(text[i]);
+    if (ascii == length)
+        return;
+
+    // At most 3 bytes per UTF-16 unit; 4 keeps to the documented bound.
+    const XMLSize_t rest = length - ascii;
+    const size_t base = out.size();
+    const size_t room = 4 * rest + 1;
+    out.resize(base + room);
+    XMLByte* target = reinterpret_cast<XMLByte*>(&out[base]);
+    XMLSize_t written = 0;
+    XMLSize_t consumed = 0;
+    while (consumed < rest) {
+        XMLSize_t eaten = 0;
+        written += transcoder->transcodeTo(text + ascii + consumed, rest - consumed, target + written,
+                                           room - 1 - written, eaten, XMLTranscoder::UnRep_RepChar);
+        if (eaten == 0)
+            break;
+        consumed += eaten;
+    }
+    out.resize(base + written);
+}
+
+WXNString WXNSAXXercesImpl::_nameToUTF8(const XMLCh* name)
+{
+    if (name == nullptr)
+        return WXNString();
+    const XMLSize_t length = XMLString::stringLen(name);
+    size_t hash = 2166136261u;
+    for (XMLSize_t i = 0; i < length; ++i)
+        hash = (hash ^ name[i]) * 16777619u;
+    NameCacheEntry& entry = _nameCache[hash % kNameCacheSize];
+    if (entry.key.size() == length &&
+        entry.key.compare(0, length, reinterpret_cast<const char16_t*>(name), length) == 0 &&
+        length > 0)
+        return entry.value;
+    entry.value = _toUTF8(name, length);
+    entry.key.assign(reinterpret_cast<const char16_t*>(name), length);
+    return entry.value;
+}

@@ -1,0 +1,54 @@
+// The attributes of one element as the SAX facade hands them to a handler.
+// addAttribute prepends, so a list filled in document order holds the
+// attributes in reverse order (entry 0 is the last attribute written).
+// Not synchronised; one reader thread owns a list.
+#ifndef WXN_XML_ATTRIBUTE_LIST_H
+#define WXN_XML_ATTRIBUTE_LIST_H
+
+#include <cstddef>
+
+#include "WXNString.h"
+#include "WXNValSlist.h"
+
+class WXNXMLAttributeList
+{
+public:
+    struct Attribute
+    {
+        Attribute() {}
+        Attribute(const WXNString& name, const WXNString& value) : Name(name), Value(value) {}
+        Attribute(const Attribute& other) : Name(other.Name), Value(other.Value) {}
+        Attribute& operator=(const Attribute& other)
+        {
+            Name = other.Name;
+            Value = other.Value;
+            return *this;
+        }
+        bool operator==(const Attribute& other) const
+        {
+            return Name == other.Name && Value == other.Value;
+        }
+
+        WXNString Name;
+        WXNString Value;
+    };
+
+    WXNXMLAttributeList();
+    ~WXNXMLAttributeList();
+
+    void addAttribute(const WXNString& name, const WXNString& value);
+    size_t getNumberOfAttributes() const;
+    // Throws WXNBoundsException for an index at or past the end.
+    void getAttributeAt(size_t index, WXNString& name, WXNString& value) const;
+    // First entry whose name matches ignoring ASCII case; value untouched
+    // when there is none.
+    bool getAttributeByName(const WXNString& name, WXNString& value) const;
+
+private:
+    WXNXMLAttributeList(const WXNXMLAttributeList&);
+    WXNXMLAttributeList& operator=(const WXNXMLAttributeList&);
+
+    WXNValSlist<Attribute> _attributes;
+};
+
+#endif
