@@ -4,6 +4,8 @@
 // every check held, printing what failed otherwise).
 #include <gtest/gtest.h>
 
+#include "zedavu_test_util.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -42,28 +44,7 @@ bool writeFile(std::string const& path, std::string const& text, mode_t mode = 0
     return ok && chmod(path.c_str(), mode) == 0;
 }
 
-// Runs f with descriptor 2 on a temporary file and returns what was written.
-std::string capturedStderr(std::function<void()> const& f)
-{
-    char path[] = "/tmp/qumo_init_XXXXXX";
-    int fd = mkstemp(path);
-    if (fd < 0)
-        return "<capture failed>";
-    unlink(path);
-    int saved = dup(2);
-    dup2(fd, 2);
-    f();
-    dup2(saved, 2);
-    close(saved);
-    std::string out;
-    char buf[4096];
-    ssize_t n;
-    lseek(fd, 0, SEEK_SET);
-    while ((n = read(fd, buf, sizeof buf)) > 0)
-        out.append(buf, static_cast<size_t>(n));
-    close(fd);
-    return out;
-}
+using zvtest::capturedStderr;
 
 // Checks made in the child process; the parent sees only the exit status and
 // the child's standard error.

@@ -3,6 +3,8 @@
 // process-wide registry and its end at process exit.
 #include <gtest/gtest.h>
 
+#include "zedavu_test_util.h"
+
 #include <errno.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -224,31 +226,7 @@ TEST_F(ShutdownRegistryTest, OverrunningClosureIsLeftAndTheNextOneStarts)
     }
 }
 
-// Runs f with descriptor 2 on a temporary file and returns what was written.
-template <class F>
-std::string capturedStderr(F f)
-{
-    char path[] = "/tmp/qumo_registry_XXXXXX";
-    int fd = mkstemp(path);
-    if (fd < 0)
-        return "<capture failed>";
-    unlink(path);
-    fflush(stderr);
-    int saved = dup(2);
-    dup2(fd, 2);
-    f();
-    fflush(stderr);
-    dup2(saved, 2);
-    close(saved);
-    std::string out;
-    char buf[4096];
-    ssize_t n;
-    lseek(fd, 0, SEEK_SET);
-    while ((n = read(fd, buf, sizeof buf)) > 0)
-        out.append(buf, static_cast<size_t>(n));
-    close(fd);
-    return out;
-}
+using zvtest::capturedStderr;
 
 TEST_F(ShutdownRegistryTest, ThrowingClosureIsLoggedAndTheNextOneRuns)
 {

@@ -54,6 +54,13 @@ IWexaType* newType(const WXNString& name, bool atomic, bool reference, bool arra
     return new CWexaType(name, atomic, reference, array, cimClass, object);
 }
 
+// The handle a cell holds, or a null handle for an empty cell.
+template <class T>
+WXNSmrPtr<T> heldOrNull(const WXNSmrPtr<T>* cell)
+{
+    return cell == nullptr ? WXNSmrPtr<T>() : *cell;
+}
+
 }  // namespace
 
 // ---- construction -------------------------------------------------------
@@ -246,36 +253,28 @@ const WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaValue> > > CWexaValue::getArray() con
 {
     if (!_type->isArray())
         accessFailure("Access to non-array value as array");
-    if (_value._arrayValue == nullptr)
-        return WXNSmrPtr<ValueList>();
-    return *_value._arrayValue;
+    return heldOrNull(_value._arrayValue);
 }
 
 WXNSmrPtr<IWexaInstanceName> CWexaValue::getReference() const
 {
     if (!_type->isReference() || _type->isArray())
         accessFailure("Access to non-reference value as reference");
-    if (_value._instanceNameValue == nullptr)
-        return WXNSmrPtr<IWexaInstanceName>();
-    return *_value._instanceNameValue;
+    return heldOrNull(_value._instanceNameValue);
 }
 
 WXNSmrPtr<IWexaObject> CWexaValue::getObject() const
 {
     if (!_type->isObject() || _type->isArray())
         accessFailure("Access to non object value as object");
-    if (_value._objectValue == nullptr)
-        return WXNSmrPtr<IWexaObject>();
-    return *_value._objectValue;
+    return heldOrNull(_value._objectValue);
 }
 
 WXNSmrPtr<IWexaClass> CWexaValue::getClass() const
 {
     if (!_type->isClass() || _type->isArray())
         accessFailure("Access to non-Class value as Class");
-    if (_value._classValue == nullptr)
-        return WXNSmrPtr<IWexaClass>();
-    return *_value._classValue;
+    return heldOrNull(_value._classValue);
 }
 
 bool CWexaValue::isAssigned() const { return _isAssigned; }

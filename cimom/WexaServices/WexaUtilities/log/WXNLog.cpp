@@ -238,33 +238,26 @@ void WXNLog::writeSystemLog(const WXNString& what, qumo::log::ILogDestination::S
 {
     if (severity == ILogDestination::LOGSEV_NONE || what.length() == 0)
         return;
-    char letter;
-    int priority;
-    switch (severity) {
-    case ILogDestination::LOGSEV_CRITICAL:
-        letter = 'C';
-        priority = SI_LOG_CRIT;
-        break;
-    case ILogDestination::LOGSEV_ERROR:
-        letter = 'E';
-        priority = SI_LOG_ERR;
-        break;
-    case ILogDestination::LOGSEV_WARNING:
-        letter = 'W';
-        priority = SI_LOG_WARNING;
-        break;
-    case ILogDestination::LOGSEV_INFORMATION:
-        letter = 'I';
-        priority = SI_LOG_INFO;
-        break;
-    case ILogDestination::LOGSEV_TRACE:
-        letter = 'T';
-        priority = SI_LOG_DEBUG;
-        break;
-    default:
-        letter = '?';
-        priority = SI_LOG_DEBUG;
-        break;
+    // Letter and system-log priority of each severity, in severity order.
+    static const struct {
+        ILogDestination::Severity severity;
+        char letter;
+        int priority;
+    } kSystemLog[] = {
+        {ILogDestination::LOGSEV_CRITICAL, 'C', SI_LOG_CRIT},
+        {ILogDestination::LOGSEV_ERROR, 'E', SI_LOG_ERR},
+        {ILogDestination::LOGSEV_WARNING, 'W', SI_LOG_WARNING},
+        {ILogDestination::LOGSEV_INFORMATION, 'I', SI_LOG_INFO},
+        {ILogDestination::LOGSEV_TRACE, 'T', SI_LOG_DEBUG},
+    };
+    char letter = '?';
+    int priority = SI_LOG_DEBUG;
+    for (const auto& row : kSystemLog) {
+        if (row.severity == severity) {
+            letter = row.letter;
+            priority = row.priority;
+            break;
+        }
     }
     dv_si_syslog(priority, "-%c- %s", letter, static_cast<const char*>(what));
 }
