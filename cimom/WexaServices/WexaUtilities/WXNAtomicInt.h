@@ -1,6 +1,7 @@
-// WXNAtomicInt: a signed 32-bit counter changed only through the platform's
-// atomic increment and decrement. It holds the sharing counts of strings and
-// counted pointers, which may be released on different threads.
+// WXNAtomicInt: a signed 32-bit counter changed only by atomic increment and
+// decrement, full barriers like the platform's. It holds the sharing counts of
+// strings and counted pointers, which may be released on different threads;
+// the operations are inline because every string copy takes one.
 #ifndef WXNATOMICINT_H
 #define WXNATOMICINT_H
 
@@ -11,8 +12,8 @@ public:
     explicit WXNAtomicInt(si_atomic_t value = 0) : _value(value) {}
 
     // Both return the new value.
-    si_atomic_t atomicInc() { return dv_si_atomic_increment(&_value); }
-    si_atomic_t atomicDec() { return dv_si_atomic_decrement(&_value); }
+    si_atomic_t atomicInc() { return __atomic_add_fetch(&_value, 1, __ATOMIC_SEQ_CST); }
+    si_atomic_t atomicDec() { return __atomic_sub_fetch(&_value, 1, __ATOMIC_SEQ_CST); }
 
     // A snapshot; other holders may change it right after.
     si_atomic_t getValue() const { return __atomic_load_n(&_value, __ATOMIC_ACQUIRE); }

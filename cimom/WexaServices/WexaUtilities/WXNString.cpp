@@ -101,24 +101,43 @@ size_t WXNString::_growth(size_t needed)
     return size;
 }
 
+namespace {
+
+// The process-wide empty text is never freed, so its count is never changed:
+// every empty string would otherwise contend for one counter. The count
+// stays far above zero, which keeps writers copying before they write.
+const si_atomic_t kEmptyHolders = 1 << 30;
+WXNAtomicInt* emptyCount = nullptr;
+
+inline void retain(WXNAtomicInt* count)
+{
+    if (count != emptyCount)
+        count->atomicInc();
+}
+
+}  // namespace
+
 WXNString::WXNString(_Dummy)
     : _buffer(new char[16]()), _length(0), _bufSize(16), _sharedRefCount(nullptr)
 {
-    _sharedRefCount = new WXNAtomicInt(0);
+    _sharedRefCount = new WXNAtomicInt(kEmptyHolders);
 }
 
 const WXNString& WXNString::emptyString()
 {
     // Never destroyed: strings in other static objects may outlive any
     // destructor order we could pick.
-    static WXNString* empty = new WXNString(_Dummy());
+    static WXNString* empty = [] {
+        WXNString* e = new WXNString(_Dummy());
+        emptyCount = e->_sharedRefCount;
+        return e;
+    }();
     return *empty;
 }
 
-void WXNString::_shareEmpty()
+void WXNString::_shareEmpty() noexcept
 {
     const WXNString& e = emptyString();
-    e._sharedRefCount->atomicInc();
     _buffer = e._buffer;
     _length = e._length;
     _bufSize = e._bufSize;
@@ -139,18 +158,34 @@ void WXNString::_adopt(char* s, size_t length, size_t bufSize)
     }
 }
 
+// A copied text gets its count in front of it, in one allocation: strings
+// are made by the million while reading documents.
 void WXNString::_copyFrom(const char* s, size_t n)
 {
-    char* b = new char[n + 1];
-    std::memcpy(b, s, n);
-    b[n] = '\0';
-    _adopt(b, n, n + 1);
+    char* block = new char[sizeof(WXNAtomicInt) + n + 1];
+    _sharedRefCount = new (block) WXNAtomicInt(0);
+    _buffer = block + sizeof(WXNAtomicInt);
+    std::memcpy(_buffer, s, n);
+    _buffer[n] = '\0';
+    _length = n;
+    _bufSize = n + 1;
 }
 
 bool WXNString::_releaseBuffer()
 {
+    if (_sharedRefCount == emptyCount)
+        return false;
     if (_sharedRefCount->atomicDec() == -1) {
-        wipeAndFree(_buffer, _bufSize);
+        char* block = reinterpret_cast<char*>(_sharedRefCount);
+        if (_buffer == block + sizeof(WXNAtomicInt)) {
+            explicit_bzero(_buffer, _bufSize);
+            _sharedRefCount->~WXNAtomicInt();
+            delete[] block;
+            // Nothing left for the caller to delete or reuse.
+            _sharedRefCount = nullptr;
+        } else {
+            wipeAndFree(_buffer, _bufSize);
+        }
         _buffer = nullptr;
         return true;
     }
@@ -159,7 +194,7 @@ bool WXNString::_releaseBuffer()
 
 void WXNString::_install(char* s, size_t length, size_t bufSize)
 {
-    if (_releaseBuffer()) {
+    if (_releaseBuffer() && _sharedRefCount != nullptr) {
         _sharedRefCount->setValue(0);
     } else {
         _sharedRefCount = nullptr;
@@ -236,7 +271,7 @@ WXNString::WXNString(char c)
 WXNString::WXNString(const WXNString& s)
 {
     if (s._buffer && s._length != 0) {
-        s._sharedRefCount->atomicInc();
+        retain(s._sharedRefCount);
         _buffer = s._buffer;
         _length = s._length;
         _bufSize = s._bufSize;
@@ -244,6 +279,13 @@ WXNString::WXNString(const WXNString& s)
     } else {
         _shareEmpty();
     }
+}
+
+WXNString::WXNString(WXNString&& s) noexcept
+    : _buffer(s._buffer), _length(s._length), _bufSize(s._bufSize),
+      _sharedRefCount(s._sharedRefCount)
+{
+    s._shareEmpty();
 }
 
 WXNString::~WXNString()
@@ -256,13 +298,27 @@ WXNString& WXNString::operator=(const WXNString& s)
 {
     if (this == &s)
         return *this;
-    s._sharedRefCount->atomicInc();
+    retain(s._sharedRefCount);
     if (_releaseBuffer())
         delete _sharedRefCount;
     _buffer = s._buffer;
     _length = s._length;
     _bufSize = s._bufSize;
     _sharedRefCount = s._sharedRefCount;
+    return *this;
+}
+
+WXNString& WXNString::operator=(WXNString&& s) noexcept
+{
+    if (this == &s)
+        return *this;
+    if (_releaseBuffer())
+        delete _sharedRefCount;
+    _buffer = s._buffer;
+    _length = s._length;
+    _bufSize = s._bufSize;
+    _sharedRefCount = s._sharedRefCount;
+    s._shareEmpty();
     return *this;
 }
 

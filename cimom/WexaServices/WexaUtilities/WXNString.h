@@ -43,9 +43,12 @@ public:
     WXNString(const char* s, I n) : WXNString(s, static_cast<size_t>(n)) {}
     WXNString(char c);
     WXNString(const WXNString& s);
+    // The source is left empty.
+    WXNString(WXNString&& s) noexcept;
     ~WXNString();
 
     WXNString& operator=(const WXNString& s);
+    WXNString& operator=(WXNString&& s) noexcept;
     WXNString& operator=(const char* s);
     WXNString& operator=(char c);
 
@@ -159,7 +162,7 @@ private:
     struct _Dummy {};
     explicit WXNString(_Dummy);
 
-    void _shareEmpty();
+    void _shareEmpty() noexcept;
     void _adopt(char* s, size_t length, size_t bufSize);
     void _copyFrom(const char* s, size_t n);
     // Returns true when this holder was the last one (buffer freed).

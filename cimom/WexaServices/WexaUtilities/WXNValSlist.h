@@ -19,6 +19,8 @@ template <class T>
 class WXNValSlistItem {
 public:
     explicit WXNValSlistItem(const T& data) : _previous(nullptr), _next(nullptr), _data(data) {}
+    explicit WXNValSlistItem(T&& data)
+        : _previous(nullptr), _next(nullptr), _data(static_cast<T&&>(data)) {}
 
     WXNValSlistItem* _previous;
     WXNValSlistItem* _next;
@@ -57,19 +59,8 @@ public:
         }
     }
 
-    void append(const T& value)
-    {
-        Item* item = new Item(value);
-        if (_last == nullptr) {
-            _head = _last = item;
-        } else {
-            item->_previous = _last;
-            _last->_next = item;
-            _last = item;
-            _sortOrder = NotSorted;
-        }
-        ++_entries;
-    }
+    void append(const T& value) { _link(new Item(value)); }
+    void append(T&& value) { _link(new Item(static_cast<T&&>(value))); }
 
     void append(const WXNValSlist& other)
     {
@@ -80,19 +71,8 @@ public:
             append(item->_data);
     }
 
-    void prepend(const T& value)
-    {
-        Item* item = new Item(value);
-        if (_head == nullptr) {
-            _head = _last = item;
-        } else {
-            item->_next = _head;
-            _head->_previous = item;
-            _head = item;
-            _sortOrder = NotSorted;
-        }
-        ++_entries;
-    }
+    void prepend(const T& value) { _linkFirst(new Item(value)); }
+    void prepend(T&& value) { _linkFirst(new Item(static_cast<T&&>(value))); }
 
     bool insertAt(uint64_t index, const T& value)
     {
@@ -262,6 +242,32 @@ public:
 
 private:
     typedef WXNValSlistItem<T> Item;
+
+    void _link(Item* item)
+    {
+        if (_last == nullptr) {
+            _head = _last = item;
+        } else {
+            item->_previous = _last;
+            _last->_next = item;
+            _last = item;
+            _sortOrder = NotSorted;
+        }
+        ++_entries;
+    }
+
+    void _linkFirst(Item* item)
+    {
+        if (_head == nullptr) {
+            _head = _last = item;
+        } else {
+            item->_next = _head;
+            _head->_previous = item;
+            _head = item;
+            _sortOrder = NotSorted;
+        }
+        ++_entries;
+    }
     friend class WXNValSlistIterator<T>;
 
     Item* itemAt(uint64_t index) const

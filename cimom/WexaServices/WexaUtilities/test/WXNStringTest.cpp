@@ -38,8 +38,11 @@ void* operator new[](size_t n, const std::nothrow_t&) noexcept
 
 void operator delete[](void* p) noexcept
 {
-    if (p && p == g_watched) {
-        const char* c = static_cast<const char*>(p);
+    // The text may sit a few bytes into its block, behind the share count.
+    const char* block = static_cast<const char*>(p);
+    const char* watched = static_cast<const char*>(g_watched);
+    if (p && watched >= block && watched < block + 16) {
+        const char* c = watched;
         g_watchedWiped = std::all_of(c, c + g_watchedSize, [](char x) { return x == 0; }) ? 1 : 0;
         g_watched = nullptr;
     }

@@ -1,6 +1,7 @@
 #include "WXNSAXXercesImpl.h"
 
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <string>
 
@@ -94,7 +95,6 @@ void WXNSAXXercesImpl::parse()
     _parser->setErrorHandler(this);
 
     _depth = 0;
-    _attributesStack.clear();
 
     std::string document;
     // Size the buffer once when the stream can tell what is left.
@@ -103,15 +103,17 @@ void WXNSAXXercesImpl::parse()
         if (here != std::istream::pos_type(-1) && _instr.seekg(0, std::ios::end)) {
             const std::istream::pos_type end = _instr.tellg();
             if (end != std::istream::pos_type(-1) && end > here)
-                document.reserve(static_cast<size_t>(end - here));
+                document.reserve(static_cast<size_t>(end - here) + kReadChunk);
             _instr.seekg(here);
         }
         _instr.clear();
     }
-    char chunk[kReadChunk];
+    // Blocks land straight in the document, not in a bounce buffer.
     while (_instr.good()) {
-        _instr.read(chunk, sizeof chunk);
-        document.append(chunk, static_cast<size_t>(_instr.gcount()));
+        const size_t filled = document.size();
+        document.resize(filled + kReadChunk);
+        _instr.read(&document[filled], kReadChunk);
+        document.resize(filled + static_cast<size_t>(_instr.gcount()));
     }
 
     MemBufInputSource source(reinterpret_cast<const XMLByte*>(document.data()), document.size(),
@@ -131,25 +133,28 @@ void WXNSAXXercesImpl::parse()
 void WXNSAXXercesImpl::startElement(const XMLCh* const, const XMLCh* const localname,
                                     const XMLCh* const, const Attributes& attrs)
 {
-    WXNSmrPtr<WXNXMLAttributeList> attributes(new WXNXMLAttributeList());
+    if (_depth == _attributesStack.size())
+        _attributesStack.emplace_back(new WXNXMLAttributeList());
+    if (_depth == _characterData.size())
+        _characterData.emplace_back();
+    WXNXMLAttributeList& attributes = *_attributesStack[_depth];
+    attributes.clear();
     WXNString name = _nameToUTF8(localname);
     const XMLSize_t count = attrs.getLength();
     for (XMLSize_t i = 0; i < count; ++i)
-        attributes->addAttribute(_nameToUTF8(attrs.getQName(i)), _toUTF8(attrs.getValue(i)));
+        attributes.addAttribute(_nameToUTF8(attrs.getQName(i)), _toUTF8(attrs.getValue(i)));
 
-    _attributesStack.push_back(attributes);
-    if (_depth == _characterData.size())
-        _characterData.emplace_back();
     _characterData[_depth++].clear();
-    _handleStartElement(name, *attributes);
+    _handleStartElement(name, attributes);
 }
 
 void WXNSAXXercesImpl::endElement(const XMLCh* const, const XMLCh* const localname,
                                   const XMLCh* const)
 {
+    if (_depth == 0)
+        return;
     WXNString name = _nameToUTF8(localname);
-
-    if (_depth > 0) {
+    {
         const std::string& raw = _characterData[--_depth];
         // Carriage return is kept on purpose: only blank, tab and line feed go.
         const char* blanks = " \t\n";
@@ -161,11 +166,7 @@ void WXNSAXXercesImpl::endElement(const XMLCh* const, const XMLCh* const localna
         }
     }
 
-    if (_attributesStack.empty())
-        return;
-    WXNSmrPtr<WXNXMLAttributeList> attributes = _attributesStack.back();
-    _attributesStack.pop_back();
-    _handleEndElement(name, *attributes);
+    _handleEndElement(name, *_attributesStack[_depth]);
 }
 
 void WXNSAXXercesImpl::characters(const XMLCh* const chars, const XMLSize_t length)
@@ -210,20 +211,22 @@ WXNString WXNSAXXercesImpl::_toUTF8(const XMLCh* text, XMLSize_t length)
         return WXNString();
     _utf8.clear();
     _appendUTF8(text, length, _utf8);
-    // Stops at a NUL like the C text it stands for; XML text holds none.
-    return WXNString(_utf8.c_str());
+    // XML text holds no NUL, so the length is the C text's length.
+    return WXNString(_utf8.data(), _utf8.size());
 }
 
 void WXNSAXXercesImpl::_appendUTF8(const XMLCh* text, XMLSize_t length, std::string& out)
 {
     // Plain ASCII, the bulk of CIM-XML, needs no transcoder call.
-    XMLSize_t ascii = 0;
-    while (ascii < length && text[ascii] < 0x80)
-        ++ascii;
     const size_t start = out.size();
+    out.resize(start + length);
+    char* ascii_out = &out[start];
+    XMLSize_t ascii = 0;
+    while (ascii < length && text[ascii] < 0x80) {
+        ascii_out[ascii] = static_cast<char>(text[ascii]);
+        ++ascii;
+    }
     out.resize(start + ascii);
-    for (XMLSize_t i = 0; i < ascii; ++i)
-        out[start + i] = static_cast<char>(text[i]);
     if (ascii == length)
         return;
 
@@ -248,16 +251,14 @@ void WXNSAXXercesImpl::_appendUTF8(const XMLCh* text, XMLSize_t length, std::str
 
 WXNString WXNSAXXercesImpl::_nameToUTF8(const XMLCh* name)
 {
-    if (name == nullptr)
+    if (name == nullptr || name[0] == 0)
         return WXNString();
     const XMLSize_t length = XMLString::stringLen(name);
-    size_t hash = 2166136261u;
-    for (XMLSize_t i = 0; i < length; ++i)
-        hash = (hash ^ name[i]) * 16777619u;
+    // A few characters pick the slot; the full compare below decides.
+    const size_t hash = length * 31u + name[0] * 7u + name[length / 2] * 17u + name[length - 1] * 13u;
     NameCacheEntry& entry = _nameCache[hash % kNameCacheSize];
     if (entry.key.size() == length &&
-        entry.key.compare(0, length, reinterpret_cast<const char16_t*>(name), length) == 0 &&
-        length > 0)
+        std::memcmp(entry.key.data(), name, length * sizeof(XMLCh)) == 0)
         return entry.value;
     entry.value = _toUTF8(name, length);
     entry.key.assign(reinterpret_cast<const char16_t*>(name), length);

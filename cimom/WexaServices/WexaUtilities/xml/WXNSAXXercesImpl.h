@@ -8,6 +8,7 @@
 
 #include <istream>
 #include <string>
+#include <memory>
 #include <vector>
 
 #include <xercesc/sax2/DefaultHandler.hpp>
@@ -68,7 +69,9 @@ private:
     size_t _depth;
     WXNSmrPtr<XERCES_CPP_NAMESPACE::SAX2XMLReader> _parser;
     WXNSmrPtr<XERCES_CPP_NAMESPACE::SecurityManager> _securityManager;
-    std::vector<WXNSmrPtr<WXNXMLAttributeList> > _attributesStack;
+    // The attribute list of each open element, by depth; lists past the
+    // current depth are kept for reuse.
+    std::vector<std::unique_ptr<WXNXMLAttributeList> > _attributesStack;
     XERCES_CPP_NAMESPACE::XMLTranscoder* transcoder;
     NoExternalEntities _entityResolver;
     std::string _utf8;

@@ -9,6 +9,16 @@ void WXNXMLAttributeList::addAttribute(const WXNString& name, const WXNString& v
     _attributes.prepend(Attribute(name, value));
 }
 
+void WXNXMLAttributeList::addAttribute(WXNString&& name, WXNString&& value)
+{
+    _attributes.prepend(Attribute(static_cast<WXNString&&>(name), static_cast<WXNString&&>(value)));
+}
+
+void WXNXMLAttributeList::clear()
+{
+    _attributes.clear();
+}
+
 size_t WXNXMLAttributeList::getNumberOfAttributes() const
 {
     return static_cast<size_t>(_attributes.entries());

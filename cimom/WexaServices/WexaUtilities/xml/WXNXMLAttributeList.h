@@ -17,7 +17,11 @@ public:
     {
         Attribute() {}
         Attribute(const WXNString& name, const WXNString& value) : Name(name), Value(value) {}
+        Attribute(WXNString&& name, WXNString&& value)
+            : Name(static_cast<WXNString&&>(name)), Value(static_cast<WXNString&&>(value)) {}
         Attribute(const Attribute& other) : Name(other.Name), Value(other.Value) {}
+        Attribute(Attribute&& other) noexcept
+            : Name(static_cast<WXNString&&>(other.Name)), Value(static_cast<WXNString&&>(other.Value)) {}
         Attribute& operator=(const Attribute& other)
         {
             Name = other.Name;
@@ -37,6 +41,9 @@ public:
     ~WXNXMLAttributeList();
 
     void addAttribute(const WXNString& name, const WXNString& value);
+    void addAttribute(WXNString&& name, WXNString&& value);
+    // Empties the list so a reader can fill it again for the next element.
+    void clear();
     size_t getNumberOfAttributes() const;
     // Throws WXNBoundsException for an index at or past the end.
     void getAttributeAt(size_t index, WXNString& name, WXNString& value) const;
