@@ -15,6 +15,7 @@
 #include <xercesc/util/XMLUni.hpp>
 
 #include "WXNXMLError.h"
+#include "WXNXercesPlatform.h"
 #include "WexaBaseException.h"
 
 XERCES_CPP_NAMESPACE_USE
@@ -31,6 +32,7 @@ void initialiseXercesOnce()
 {
     static std::once_flag once;
     std::call_once(once, [] {
+        std::lock_guard<std::mutex> hold(WXNXercesPlatform::lock());
         try {
             XMLPlatformUtils::Initialize(XMLUni::fgXercescDefaultLocale, nullptr, nullptr, nullptr);
         } catch (const XMLException&) {

@@ -1,0 +1,28 @@
+// qumo::IQumoContextUtilities: the environment hooks of the context handler
+// plug-in. Reached through IQumoContextManager::getContextUtilities(); the
+// handler owns the object. Hooks may be called from any thread.
+#ifndef QUMO_IQUMOCONTEXTUTILITIES_H
+#define QUMO_IQUMOCONTEXTUTILITIES_H
+
+#include <cstdint>
+
+#include "WXNString.h"
+
+namespace qumo {
+
+class IQumoContextUtilities {
+public:
+    // Whether the provider with this key may be loaded.
+    virtual bool ShouldLoadProvider(const WXNString& providerKey) = 0;
+    // Takes one audit record of the event log.
+    virtual void LogAuditMessage(uint32_t code, uint32_t severity, const WXNString& text,
+                                 uint32_t category, uint32_t timeStamp) = 0;
+    // Identity of the storage processor the server runs on: zero for one,
+    // non-zero for the other.
+    virtual unsigned int GetSPID() = 0;
+    virtual ~IQumoContextUtilities() {}
+};
+
+}  // namespace qumo
+
+#endif

@@ -1,0 +1,314 @@
+// The thread base class: what a thread's exceptions leave in the server
+// log, joinable waits with and without a limit, detached threads, the
+// terminate handler, and a thread that cannot be created (in a child).
+#include <gtest/gtest.h>
+
+#include <errno.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <exception>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "CI_Exception.h"
+#include "ILogDestination.h"
+#include "WXNLog.h"
+#include "WXNThread.h"
+#include "WexaBaseException.h"
+#include "wxn_child_process.h"
+
+namespace {
+
+using namespace wxn_test;
+typedef qumo::log::ILogDestination Dest;
+
+struct Line {
+    std::string source;
+    Dest::Severity severity;
+    std::string text;
+};
+
+// Lines arrive on the threads under test; the test thread reads them.
+class Recorder : public Dest {
+public:
+    void log(const char* source, Severity severity, uint32_t, const char* msg) override
+    {
+        std::lock_guard<std::mutex> g(mu_);
+        lines_.push_back({source ? source : "", severity, msg ? msg : ""});
+    }
+    Severity getSeverity() const override { return LOGSEV_TRACE; }
+    void setSeverity(Severity) override {}
+
+    std::vector<Line> lines()
+    {
+        std::lock_guard<std::mutex> g(mu_);
+        return lines_;
+    }
+    // Waits up to five seconds for at least n lines.
+    std::vector<Line> awaitLines(size_t n)
+    {
+        for (int i = 0; i < 500 && lines().size() < n; ++i)
+            usleep(10000);
+        return lines();
+    }
+
+private:
+    std::mutex mu_;
+    std::vector<Line> lines_;
+};
+
+class WxnThread : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        recorder = new Recorder();
+        WXNLog::Initialize(WXNLog::CIMOMLOG, recorder, "recorded.txt");
+    }
+    void TearDown() override { WXNLog::close(WXNLog::CIMOMLOG); }
+
+    Recorder* recorder = nullptr;  // owned by the log table
+};
+
+double elapsedSince(double start)
+{
+    return monotonicNow() - start;
+}
+
+// Raises what it is told to raise.
+class Thrower : public WXNThread {
+public:
+    enum Kind { WEXA, CI, STD, INT };
+    Thrower(const char* name, bool detached, Kind kind) : WXNThread(name, detached), kind_(kind) {}
+    ~Thrower() override {}
+    void execute() override
+    {
+        switch (kind_) {
+        case WEXA:
+            throw WexaBaseException("Test", "Thrower::execute", "TheComponent", "it broke", 7);
+        case CI:
+            CI_ExError(ENOENT, CI_String("arg")).throwThis();
+        case STD:
+            throw std::runtime_error("std failure");
+        case INT:
+            throw 42;
+        }
+    }
+
+private:
+    Kind kind_;
+};
+
+TEST_F(WxnThread, JoinableThreadLogsWhatExecuteRaisedByKind)
+{
+    std::string ciText = CI_ExError(ENOENT, CI_String("arg")).asString(78).data();
+    struct Case {
+        const char* name;
+        Thrower::Kind kind;
+        std::string text;
+    } cases[] = {
+        {"WexaWorker", Thrower::WEXA,
+         "WexaBaseException while executing the thread function of WexaWorker TheComponent: it "
+         "broke"},
+        {"CiWorker", Thrower::CI,
+         "CI_Exception while executing the thread function of CiWorker" + ciText},
+        {"StdWorker", Thrower::STD,
+         "Unknown Exception while executing the thread function of StdWorker"},
+        {"IntWorker", Thrower::INT,
+         "Unknown Exception while executing the thread function of IntWorker"},
+    };
+    size_t seen = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Thrower t(c.name, false, c.kind);
+        ASSERT_EQ(t.start(), 0);
+        EXPECT_TRUE(t.wait(-1));
+        std::vector<Line> lines = recorder->lines();
+        ASSERT_EQ(lines.size(), seen + 1);
+        EXPECT_EQ(lines[seen].source, "WXNThread::execute_joinable");
+        EXPECT_EQ(lines[seen].severity, Dest::LOGSEV_ERROR);
+        EXPECT_EQ(lines[seen].text, c.text);
+        seen = lines.size();
+    }
+}
+
+class Sleeper : public WXNThread {
+public:
+    explicit Sleeper(int ms) : WXNThread("Sleeper", false), ms_(ms) {}
+    void execute() override
+    {
+        usleep(static_cast<useconds_t>(ms_) * 1000);
+        finished = true;
+    }
+    std::atomic<bool> finished{false};
+
+private:
+    int ms_;
+};
+
+TEST_F(WxnThread, TimedWaitRunsOutThenAnUnlimitedWaitJoins)
+{
+    Sleeper t(1000);
+    ASSERT_EQ(t.start(), 0);
+    double start = monotonicNow();
+    EXPECT_FALSE(t.wait(100));
+    double waited = elapsedSince(start);
+    EXPECT_GE(waited, 0.09);
+    EXPECT_LT(waited, 0.8);
+    EXPECT_FALSE(t.finished);
+
+    EXPECT_TRUE(t.wait(-1));
+    EXPECT_TRUE(t.finished);
+    // Already waited for: nothing left to wait on.
+    start = monotonicNow();
+    EXPECT_TRUE(t.wait(-1));
+    EXPECT_TRUE(t.wait(0));
+    EXPECT_LT(elapsedSince(start), 0.05);
+    EXPECT_TRUE(recorder->lines().empty());
+}
+
+TEST_F(WxnThread, TimedWaitLongerThanTheRunReturnsTrue)
+{
+    Sleeper t(50);
+    ASSERT_EQ(t.start(), 0);
+    EXPECT_TRUE(t.wait(5000));
+    EXPECT_TRUE(t.finished);
+}
+
+TEST_F(WxnThread, WaitBeforeStartReturnsAtOnce)
+{
+    Sleeper t(1000);
+    double start = monotonicNow();
+    EXPECT_TRUE(t.wait(-1));
+    EXPECT_LT(elapsedSince(start), 0.05);
+    EXPECT_FALSE(t.finished);
+    EXPECT_TRUE(recorder->lines().empty());
+}
+
+class Gate : public WXNThread {
+public:
+    Gate() : WXNThread("GateThread", true) {}
+    void execute() override
+    {
+        while (!open)
+            usleep(1000);
+        passed = true;
+    }
+    std::atomic<bool> open{false};
+    std::atomic<bool> passed{false};
+};
+
+TEST_F(WxnThread, WaitOnDetachedThreadWarnsOnceAndDoesNotBlock)
+{
+    Gate t;
+    ASSERT_EQ(t.start(), 0);
+    double start = monotonicNow();
+    EXPECT_TRUE(t.wait(-1));
+    EXPECT_LT(elapsedSince(start), 0.5);
+    std::vector<Line> lines = recorder->lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].source, "WXNThread::wait");
+    EXPECT_EQ(lines[0].severity, Dest::LOGSEV_WARNING);
+    EXPECT_EQ(lines[0].text, "Client called wait() on detached othread.");
+    t.open = true;
+    for (int i = 0; i < 500 && !t.passed; ++i)
+        usleep(10000);
+    EXPECT_TRUE(t.passed);
+    // The thread's end touches the object no more; give it time to go.
+    usleep(20000);
+}
+
+// Deletes itself and then fails: the log line must not need the object.
+class SelfDeleting : public WXNThread {
+public:
+    explicit SelfDeleting(std::atomic<int>* deleted)
+        : WXNThread("Ephemeral", true), deleted_(deleted)
+    {
+    }
+    ~SelfDeleting() override { ++*deleted_; }
+    void execute() override
+    {
+        std::atomic<int>* deleted = deleted_;
+        delete this;
+        if (deleted->load() == 1)
+            throw std::runtime_error("after delete");
+    }
+
+private:
+    std::atomic<int>* deleted_;
+};
+
+TEST_F(WxnThread, DetachedThreadLogsItsExceptionAndMayDeleteItself)
+{
+    Thrower* t = new Thrower("DetachedWorker", true, Thrower::WEXA);
+    ASSERT_EQ(t->start(), 0);
+    std::vector<Line> lines = recorder->awaitLines(1);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].source, "WXNThread::execute_detached");
+    EXPECT_EQ(lines[0].severity, Dest::LOGSEV_ERROR);
+    EXPECT_EQ(lines[0].text, "Exception while executing the thread function of DetachedWorker");
+    usleep(20000);
+    delete t;
+
+    std::atomic<int> deleted{0};
+    ASSERT_EQ((new SelfDeleting(&deleted))->start(), 0);
+    lines = recorder->awaitLines(2);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(deleted.load(), 1);
+    EXPECT_EQ(lines[1].text, "Exception while executing the thread function of Ephemeral");
+    usleep(20000);
+}
+
+void testTerminate()
+{
+    _exit(3);
+}
+
+class HandlerProbe : public WXNThread {
+public:
+    HandlerProbe() : WXNThread("HandlerProbe", false) {}
+    void execute() override { seen = std::get_terminate(); }
+    std::terminate_handler seen = nullptr;
+};
+
+TEST_F(WxnThread, EveryNewThreadInstallsTheStoredTerminateHandler)
+{
+    std::terminate_handler before = std::get_terminate();
+    WXNThread::setTerminateHandler(testTerminate);
+    WXNThread::setUnexpectedHandler(testTerminate);
+    HandlerProbe first;
+    ASSERT_EQ(first.start(), 0);
+    ASSERT_TRUE(first.wait(-1));
+    // A change made in between is undone by the next thread's start.
+    std::set_terminate(before);
+    HandlerProbe second;
+    ASSERT_EQ(second.start(), 0);
+    ASSERT_TRUE(second.wait(-1));
+    WXNThread::setTerminateHandler(nullptr);
+    WXNThread::setUnexpectedHandler(nullptr);
+    std::set_terminate(before);
+    EXPECT_EQ(first.seen, testTerminate);
+    EXPECT_EQ(second.seen, testTerminate);
+}
+
+// Thread stacks larger than the address space make every thread creation
+// fail in the child.
+TEST(WxnThreadStart, StartThatCannotCreateTheThreadFailsAndLeavesNothingToWaitFor)
+{
+    ScratchDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    ChildResult r = runChild({helperProgram("wxn_watchdog_helper"), dir.path(), "startfail"},
+                             dir.path(), {{"DV_STACK_MIN", "137438953472"}});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("start returned -1\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("wait returned true"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("execute did not run\n"), std::string::npos) << r.out;
+    std::string log = readFile(dir.path() + "/cimomlog.txt");
+    EXPECT_NE(log.find("-E- WXNThread::start: Exception while starting the thread IdleThread\n"),
+              std::string::npos)
+        << log;
+}
+
+} // namespace

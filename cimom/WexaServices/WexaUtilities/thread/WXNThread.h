@@ -1,0 +1,63 @@
+// WXNThread: base class of every thread the server side starts itself.
+// A subclass overrides execute(); start() runs it on a new class-library
+// thread, either detached (nobody waits) or joinable (wait() with a
+// time-out). Nothing raised by execute() leaves the thread: it is logged to
+// the server log with the thread's name.
+//
+// Ownership: the caller owns the object and must keep it until its thread
+// has finished; the class never deletes itself. A detached thread does not
+// touch the object once execute() has returned, so execute() may delete it.
+// start(), wait() and the destructor belong to the owning thread; the
+// handlers are process-wide and should be set before threads start.
+#ifndef WXNTHREAD_H
+#define WXNTHREAD_H
+
+#include <stdint.h>
+
+#include "WXNString.h"
+
+template <class T>
+class CI_ClosureM0S;
+
+class WXNThread {
+public:
+    typedef void (*Handler)();
+
+    WXNThread(const WXNString& threadClass, bool detached);
+    // Releases the object's hold on the closure; does not stop or join.
+    virtual ~WXNThread() = 0;
+
+    // 0 when the thread runs; non-zero (logged) when it could not be started.
+    int start();
+    // Joinable only: false when timeoutMs (-1: no limit) ran out first, so
+    // the caller may wait again; true once the thread has finished, for a
+    // thread never started or already waited for, and for a detached thread.
+    bool wait(int32_t timeoutMs);
+
+    // Installed by every thread started afterwards.
+    static void setTerminateHandler(Handler handler);
+    // Kept for callers; the language no longer has an unexpected handler.
+    static void setUnexpectedHandler(Handler handler);
+
+    virtual void execute();
+
+protected:
+    virtual void close();
+
+private:
+    WXNThread(const WXNThread&) = delete;
+    WXNThread& operator=(const WXNThread&) = delete;
+
+    void execute_detached();
+    void execute_joinable();
+    static void installHandlers();
+
+    bool _isDetached;
+    WXNString _threadClass;
+    CI_ClosureM0S<WXNThread>* _closure;
+
+    static Handler _terminate_handler;
+    static Handler _unexpected_handler;
+};
+
+#endif
