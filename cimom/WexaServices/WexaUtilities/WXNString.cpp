@@ -175,7 +175,9 @@ bool WXNString::_releaseBuffer()
 {
     if (_sharedRefCount == emptyCount)
         return false;
-    if (_sharedRefCount->atomicDec() == -1) {
+    // A count of 0 means this is the only holder, and no other thread can
+    // take a share without one: the locked decrement can be skipped.
+    if (_sharedRefCount->getValue() == 0 || _sharedRefCount->atomicDec() == -1) {
         char* block = reinterpret_cast<char*>(_sharedRefCount);
         if (_buffer == block + sizeof(WXNAtomicInt)) {
             explicit_bzero(_buffer, _bufSize);
@@ -296,7 +298,9 @@ WXNString::~WXNString()
 
 WXNString& WXNString::operator=(const WXNString& s)
 {
-    if (this == &s)
+    // Already sharing the same text: nothing changes hands.
+    if (this == &s || (_sharedRefCount == s._sharedRefCount && _buffer == s._buffer &&
+                       _length == s._length))
         return *this;
     retain(s._sharedRefCount);
     if (_releaseBuffer())

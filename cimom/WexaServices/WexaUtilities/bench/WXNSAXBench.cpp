@@ -11,6 +11,8 @@
 #include <xercesc/sax2/SAX2XMLReader.hpp>
 #include <xercesc/sax2/XMLReaderFactory.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
+#include <xercesc/util/SecurityManager.hpp>
+#include <xercesc/util/XMLUni.hpp>
 
 #include "WXNSAX.h"
 
@@ -118,7 +120,32 @@ void BM_BareXercesParse(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * doc.size());
 }
 
+// The same bare parse with the reader settings every parse of outside input
+// gets (no external DTD or entities, an entity-expansion limit): shows how
+// much of the gap is the hardening rather than the facade.
+void BM_BareXercesParseHardened(benchmark::State& state)
+{
+    XERCES_CPP_NAMESPACE_USE
+    XMLPlatformUtils::Initialize();
+    const std::string& doc = cimDocument();
+    for (auto _ : state) {
+        DefaultHandler handler;
+        SecurityManager security;
+        SAX2XMLReader* reader = XMLReaderFactory::createXMLReader();
+        reader->setProperty(XMLUni::fgXercesSecurityManager, &security);
+        reader->setFeature(XMLUni::fgXercesLoadExternalDTD, false);
+        reader->setFeature(XMLUni::fgXercesDisableDefaultEntityResolution, true);
+        reader->setContentHandler(&handler);
+        reader->setErrorHandler(&handler);
+        MemBufInputSource source(reinterpret_cast<const XMLByte*>(doc.data()), doc.size(), "");
+        reader->parse(source);
+        delete reader;
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * doc.size());
+}
+
 } // namespace
 
+BENCHMARK(BM_BareXercesParseHardened)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareXercesParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FacadeParse)->Unit(benchmark::kMillisecond);

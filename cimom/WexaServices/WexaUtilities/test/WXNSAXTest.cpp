@@ -196,6 +196,15 @@ TEST(WxnSAXFacade, EventSequences)
          "S:a[n=\xc3\xa9]|B:\xc3\xbc\xe2\x82\xac\xf0\x9d\x84\x9e|E:a[n=\xc3\xa9]|"},
         {"Latin-1 input arrives as UTF-8",
          "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\xe9</a>", "S:a[]|B:\xc3\xa9|E:a[]|"},
+        {"siblings refill their depth's attributes: same, fewer and more of them",
+         "<r><a x=\"1\" y=\"2\"/><b p=\"3\" q=\"4\"/><c z=\"5\"/><d/><e i=\"6\" j=\"7\" k=\"8\"/></r>",
+         "S:r[]|S:a[y=2,x=1]|E:a[y=2,x=1]|S:b[q=4,p=3]|E:b[q=4,p=3]|S:c[z=5]|E:c[z=5]|"
+         "S:d[]|E:d[]|S:e[k=8,j=7,i=6]|E:e[k=8,j=7,i=6]|E:r[]|"},
+        {"a parent's attributes survive its children's",
+         "<a k=\"1\"><b k=\"2\"><c k=\"3\"/></b><b k=\"4\"/></a>",
+         "S:a[k=1]|S:b[k=2]|S:c[k=3]|E:c[k=3]|E:b[k=2]|S:b[k=4]|E:b[k=4]|E:a[k=1]|"},
+        {"values starting in ASCII and going on in UTF-8",
+         "<a v=\"ab\xc3\xa9" "cd\"/>", "S:a[v=ab\xc3\xa9" "cd]|E:a[v=ab\xc3\xa9" "cd]|"},
         {"UTF-16 input arrives as UTF-8",
          std::string("\xff\xfe<\0a\0>\0\xe9\0<\0/\0a\0>\0", 18), "S:a[]|B:\xc3\xa9|E:a[]|"},
     };

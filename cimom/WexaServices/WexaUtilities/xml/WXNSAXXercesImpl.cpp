@@ -23,6 +23,7 @@ XERCES_CPP_NAMESPACE_USE
 namespace {
 
 const size_t kReadChunk = 2048;
+const size_t kReusedAttributes = 8;
 const XMLSize_t kTranscoderBlockSize = 16384;
 const XMLCh kEmptyId[] = {0};
 
@@ -140,11 +141,21 @@ void WXNSAXXercesImpl::startElement(const XMLCh* const, const XMLCh* const local
     if (_depth == _characterData.size())
         _characterData.emplace_back();
     WXNXMLAttributeList& attributes = *_attributesStack[_depth];
-    attributes.clear();
-    WXNString name = _nameToUTF8(localname);
     const XMLSize_t count = attrs.getLength();
-    for (XMLSize_t i = 0; i < count; ++i)
-        attributes.addAttribute(_nameToUTF8(attrs.getQName(i)), _toUTF8(attrs.getValue(i)));
+    // Entry 0 is the last attribute written. Elements at one depth tend to
+    // repeat, so a list of the right length is refilled in place (short
+    // lists only: positional access walks the list).
+    if (count <= kReusedAttributes && attributes.getNumberOfAttributes() == count) {
+        for (XMLSize_t i = 0; i < count; ++i)
+            attributes.setAttributeAt(count - 1 - i, _nameToUTF8(attrs.getQName(i)),
+                                      _toUTF8(attrs.getValue(i)));
+    } else {
+        attributes.clear();
+        for (XMLSize_t i = 0; i < count; ++i)
+            attributes.addAttribute(_nameToUTF8(attrs.getQName(i)), _toUTF8(attrs.getValue(i)));
+    }
+    // Looked up last: the handler gets the cached name without a copy.
+    const WXNString& name = _nameToUTF8(localname);
 
     _characterData[_depth++].clear();
     _handleStartElement(name, attributes);
@@ -155,7 +166,7 @@ void WXNSAXXercesImpl::endElement(const XMLCh* const, const XMLCh* const localna
 {
     if (_depth == 0)
         return;
-    WXNString name = _nameToUTF8(localname);
+    const WXNString& name = _nameToUTF8(localname);
     {
         const std::string& raw = _characterData[--_depth];
         // Carriage return is kept on purpose: only blank, tab and line feed go.
@@ -211,8 +222,20 @@ WXNString WXNSAXXercesImpl::_toUTF8(const XMLCh* text, XMLSize_t length)
 {
     if (length == 0)
         return WXNString();
-    _utf8.clear();
-    _appendUTF8(text, length, _utf8);
+    // Plain ASCII, the bulk of CIM-XML, narrows straight into a scratch
+    // area that is never cleared first.
+    if (_ascii.size() < length)
+        _ascii.resize(length);
+    char* out = &_ascii[0];
+    XMLSize_t i = 0;
+    while (i < length && text[i] < 0x80) {
+        out[i] = static_cast<char>(text[i]);
+        ++i;
+    }
+    if (i == length)
+        return WXNString(out, length);
+    _utf8.assign(out, i);
+    _appendUTF8(text + i, length - i, _utf8);
     // XML text holds no NUL, so the length is the C text's length.
     return WXNString(_utf8.data(), _utf8.size());
 }
@@ -251,10 +274,10 @@ void WXNSAXXercesImpl::_appendUTF8(const XMLCh* text, XMLSize_t length, std::str
     out.resize(base + written);
 }
 
-WXNString WXNSAXXercesImpl::_nameToUTF8(const XMLCh* name)
+const WXNString& WXNSAXXercesImpl::_nameToUTF8(const XMLCh* name)
 {
     if (name == nullptr || name[0] == 0)
-        return WXNString();
+        return WXNString::emptyString();
     const XMLSize_t length = XMLString::stringLen(name);
     // A few characters pick the slot; the full compare below decides.
     const size_t hash = length * 31u + name[0] * 7u + name[length / 2] * 17u + name[length - 1] * 13u;

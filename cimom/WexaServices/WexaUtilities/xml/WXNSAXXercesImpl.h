@@ -60,7 +60,8 @@ private:
     // Appends the UTF-8 form of text to out.
     void _appendUTF8(const XMLCh* text, XMLSize_t length, std::string& out);
     // Names repeat throughout a document: convert each once.
-    WXNString _nameToUTF8(const XMLCh* name);
+    // The result stays valid until the next call.
+    const WXNString& _nameToUTF8(const XMLCh* name);
     void _throwParseError(const char* kind, const XERCES_CPP_NAMESPACE::SAXParseException& exc);
 
     // One entry per open element; entries past _depth keep their capacity
@@ -75,6 +76,7 @@ private:
     XERCES_CPP_NAMESPACE::XMLTranscoder* transcoder;
     NoExternalEntities _entityResolver;
     std::string _utf8;
+    std::string _ascii;
 
     struct NameCacheEntry
     {

@@ -9,14 +9,21 @@ void WXNXMLAttributeList::addAttribute(const WXNString& name, const WXNString& v
     _attributes.prepend(Attribute(name, value));
 }
 
-void WXNXMLAttributeList::addAttribute(WXNString&& name, WXNString&& value)
+void WXNXMLAttributeList::addAttribute(const WXNString& name, WXNString&& value)
 {
-    _attributes.prepend(Attribute(static_cast<WXNString&&>(name), static_cast<WXNString&&>(value)));
+    _attributes.prepend(Attribute(name, static_cast<WXNString&&>(value)));
 }
 
 void WXNXMLAttributeList::clear()
 {
     _attributes.clear();
+}
+
+void WXNXMLAttributeList::setAttributeAt(size_t index, const WXNString& name, WXNString&& value)
+{
+    Attribute& attribute = _attributes.at(index);
+    attribute.Name = name;
+    attribute.Value = static_cast<WXNString&&>(value);
 }
 
 size_t WXNXMLAttributeList::getNumberOfAttributes() const

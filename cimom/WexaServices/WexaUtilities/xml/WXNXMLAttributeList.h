@@ -17,8 +17,8 @@ public:
     {
         Attribute() {}
         Attribute(const WXNString& name, const WXNString& value) : Name(name), Value(value) {}
-        Attribute(WXNString&& name, WXNString&& value)
-            : Name(static_cast<WXNString&&>(name)), Value(static_cast<WXNString&&>(value)) {}
+        Attribute(const WXNString& name, WXNString&& value)
+            : Name(name), Value(static_cast<WXNString&&>(value)) {}
         Attribute(const Attribute& other) : Name(other.Name), Value(other.Value) {}
         Attribute(Attribute&& other) noexcept
             : Name(static_cast<WXNString&&>(other.Name)), Value(static_cast<WXNString&&>(other.Value)) {}
@@ -41,9 +41,12 @@ public:
     ~WXNXMLAttributeList();
 
     void addAttribute(const WXNString& name, const WXNString& value);
-    void addAttribute(WXNString&& name, WXNString&& value);
+    void addAttribute(const WXNString& name, WXNString&& value);
     // Empties the list so a reader can fill it again for the next element.
     void clear();
+    // Overwrites the entry at index in place; a reader refilling a list of
+    // the right length this way allocates nothing for the entries.
+    void setAttributeAt(size_t index, const WXNString& name, WXNString&& value);
     size_t getNumberOfAttributes() const;
     // Throws WXNBoundsException for an index at or past the end.
     void getAttributeAt(size_t index, WXNString& name, WXNString& value) const;
