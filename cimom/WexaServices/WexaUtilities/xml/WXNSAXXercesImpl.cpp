@@ -99,28 +99,36 @@ void WXNSAXXercesImpl::parse()
 
     _depth = 0;
 
-    std::string document;
+    // Grown by hand: a std::string would zero every block before the read
+    // fills it.
+    size_t capacity = kReadChunk;
     // Size the buffer once when the stream can tell what is left.
     if (_instr.good()) {
         const std::istream::pos_type here = _instr.tellg();
         if (here != std::istream::pos_type(-1) && _instr.seekg(0, std::ios::end)) {
             const std::istream::pos_type end = _instr.tellg();
             if (end != std::istream::pos_type(-1) && end > here)
-                document.reserve(static_cast<size_t>(end - here) + kReadChunk);
+                capacity = static_cast<size_t>(end - here) + kReadChunk;
             _instr.seekg(here);
         }
         _instr.clear();
     }
-    // Blocks land straight in the document, not in a bounce buffer.
+    std::unique_ptr<char[]> document(new char[capacity]);
+    size_t filled = 0;
     while (_instr.good()) {
-        const size_t filled = document.size();
-        document.resize(filled + kReadChunk);
-        _instr.read(&document[filled], kReadChunk);
-        document.resize(filled + static_cast<size_t>(_instr.gcount()));
+        if (capacity - filled < kReadChunk) {
+            const size_t larger = capacity * 2;
+            std::unique_ptr<char[]> grown(new char[larger]);
+            std::memcpy(grown.get(), document.get(), filled);
+            document.swap(grown);
+            capacity = larger;
+        }
+        _instr.read(document.get() + filled, kReadChunk);
+        filled += static_cast<size_t>(_instr.gcount());
     }
 
-    MemBufInputSource source(reinterpret_cast<const XMLByte*>(document.data()), document.size(),
-                             kEmptyId, false);
+    MemBufInputSource source(reinterpret_cast<const XMLByte*>(document.get()), filled, kEmptyId,
+                             false);
     // The buffer outlives the parse; Xerces need not copy it.
     source.setCopyBufToStream(false);
     try {
@@ -282,9 +290,14 @@ const WXNString& WXNSAXXercesImpl::_nameToUTF8(const XMLCh* name)
     // A few characters pick the slot; the full compare below decides.
     const size_t hash = length * 31u + name[0] * 7u + name[length / 2] * 17u + name[length - 1] * 13u;
     NameCacheEntry& entry = _nameCache[hash % kNameCacheSize];
-    if (entry.key.size() == length &&
-        std::memcmp(entry.key.data(), name, length * sizeof(XMLCh)) == 0)
-        return entry.value;
+    if (entry.key.size() == length) {
+        const char16_t* key = entry.key.data();
+        XMLSize_t i = 0;
+        while (i < length && key[i] == name[i])
+            ++i;
+        if (i == length)
+            return entry.value;
+    }
     entry.value = _toUTF8(name, length);
     entry.key.assign(reinterpret_cast<const char16_t*>(name), length);
     return entry.value;
