@@ -1,4 +1,5 @@
 #include "ConfigFileMap.h"
+#include "FileSyncUtil.h"
 
 #include <atomic>
 #include <cerrno>
@@ -153,23 +154,6 @@ std::string decodeReferences(const std::string& raw)
 bool isTagSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-bool writeAll(int fd, const std::string& text)
-{
-    const char* p = text.data();
-    size_t left = text.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    return true;
 }
 
 bool readAll(const WXNString& path, std::string& text)
@@ -489,14 +473,16 @@ bool ConfigFileMap::writeFileReplacing(const std::string& text)
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         temp = _dirName + "/" + _categoryName + "_settingsTemp.xml" + uniqueSuffix().c_str();
-        fd = ::open(temp.data(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        fd = FileSyncUtil::createExclusive(temp, 0666);
         if (fd < 0 && errno != EEXIST)
             return false;
     }
     if (fd < 0)
         return false;
 
-    bool written = (!keepMode || ::fchmod(fd, st.st_mode & 07777) == 0) && writeAll(fd, text) &&
+    bool written = (!keepMode || ::fchmod(fd, st.st_mode & 07777) == 0) &&
+                   FileSyncUtil::writeAll(fd, reinterpret_cast<const unsigned char*>(text.data()),
+                                          text.size()) &&
                    WXNPort::fsync(fd) == 0;
     if (::close(fd) != 0)
         written = false;
@@ -515,10 +501,6 @@ bool ConfigFileMap::writeFileReplacing(const std::string& text)
     }
 
     // Make the rename itself durable; the new file is in place either way.
-    int dirFd = ::open(_dirName.data(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        WXNPort::fsync(dirFd);
-        ::close(dirFd);
-    }
+    FileSyncUtil::syncDirectoryOf(target);
     return true;
 }

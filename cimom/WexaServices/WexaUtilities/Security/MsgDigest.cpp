@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "CryptoLog.h"
 #include "WXNLog.h"
 #include "WexaBaseException.h"
 
@@ -18,20 +19,12 @@ const char Source[] = "MsgDigest";
 
 void logError(const WXNString& text)
 {
-    WXNLog::log(Source, text, WexaTraceLog::WEXA_ERROR, WexaTraceLog::WEXA_DEBUG_HIGH, 0,
-                WXNLog::CIMOMLOG);
+    qumo::crypto::logCryptoError(Source, text);
 }
 
-// The oldest queued OpenSSL error, or a fixed text when none is queued.
 WXNString openSslError()
 {
-    unsigned long code = ERR_get_error();
-    ERR_clear_error();
-    if (code == 0)
-        return WXNString("digest computation failed");
-    char text[256];
-    ERR_error_string_n(code, text, sizeof text);
-    return WXNString(text);
+    return qumo::crypto::takeOpenSslError("digest computation failed");
 }
 
 struct MdCtxFree {

@@ -5,6 +5,7 @@
 
 #include <climits>
 
+#include "CryptoLog.h"
 #include "WXNLog.h"
 
 namespace {
@@ -13,19 +14,12 @@ const char Source[] = "WXNEntropy";
 
 void logError(const WXNString& text)
 {
-    WXNLog::log(Source, text, WexaTraceLog::WEXA_ERROR, WexaTraceLog::WEXA_DEBUG_HIGH, 0,
-                WXNLog::CIMOMLOG);
+    qumo::crypto::logCryptoError(Source, text);
 }
 
 WXNString openSslError()
 {
-    unsigned long code = ERR_get_error();
-    ERR_clear_error();
-    if (code == 0)
-        return WXNString("random generator failed");
-    char text[256];
-    ERR_error_string_n(code, text, sizeof text);
-    return WXNString(text);
+    return qumo::crypto::takeOpenSslError("random generator failed");
 }
 
 }  // namespace

@@ -103,14 +103,24 @@ void BM_FacadeParse(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * doc.size());
 }
 
-void BM_BareXercesParse(benchmark::State& state)
+// A bare parse: an empty handler. Hardened, it carries the reader settings
+// every parse of outside input gets (no external DTD or entities, an
+// entity-expansion limit), which shows how much of the gap is the hardening
+// rather than the facade.
+void bareParse(benchmark::State& state, bool hardened)
 {
     XERCES_CPP_NAMESPACE_USE
     XMLPlatformUtils::Initialize();
     const std::string& doc = cimDocument();
     for (auto _ : state) {
         DefaultHandler handler;
+        SecurityManager security;
         SAX2XMLReader* reader = XMLReaderFactory::createXMLReader();
+        if (hardened) {
+            reader->setProperty(XMLUni::fgXercesSecurityManager, &security);
+            reader->setFeature(XMLUni::fgXercesLoadExternalDTD, false);
+            reader->setFeature(XMLUni::fgXercesDisableDefaultEntityResolution, true);
+        }
         reader->setContentHandler(&handler);
         reader->setErrorHandler(&handler);
         MemBufInputSource source(reinterpret_cast<const XMLByte*>(doc.data()), doc.size(), "");
@@ -120,28 +130,14 @@ void BM_BareXercesParse(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * doc.size());
 }
 
-// The same bare parse with the reader settings every parse of outside input
-// gets (no external DTD or entities, an entity-expansion limit): shows how
-// much of the gap is the hardening rather than the facade.
+void BM_BareXercesParse(benchmark::State& state)
+{
+    bareParse(state, false);
+}
+
 void BM_BareXercesParseHardened(benchmark::State& state)
 {
-    XERCES_CPP_NAMESPACE_USE
-    XMLPlatformUtils::Initialize();
-    const std::string& doc = cimDocument();
-    for (auto _ : state) {
-        DefaultHandler handler;
-        SecurityManager security;
-        SAX2XMLReader* reader = XMLReaderFactory::createXMLReader();
-        reader->setProperty(XMLUni::fgXercesSecurityManager, &security);
-        reader->setFeature(XMLUni::fgXercesLoadExternalDTD, false);
-        reader->setFeature(XMLUni::fgXercesDisableDefaultEntityResolution, true);
-        reader->setContentHandler(&handler);
-        reader->setErrorHandler(&handler);
-        MemBufInputSource source(reinterpret_cast<const XMLByte*>(doc.data()), doc.size(), "");
-        reader->parse(source);
-        delete reader;
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * doc.size());
+    bareParse(state, true);
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include "ConfigValueException.h"
 #include "QumoConfigManager.h"
 #include "WXNXMLError.h"
+#include "wxn_test_util.h"
 
 namespace {
 
@@ -76,22 +77,7 @@ std::set<std::string> listDir(const std::string& dir)
 class WxnConfigFileMap : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        std::string tmpl = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") +
-                           "/wxnconfigXXXXXX";
-        std::vector<char> buf(tmpl.begin(), tmpl.end());
-        buf.push_back('\0');
-        ASSERT_NE(nullptr, ::mkdtemp(buf.data()));
-        dir = buf.data();
-    }
-
-    void TearDown() override
-    {
-        for (const std::string& n : listDir(dir))
-            ::unlink((dir + "/" + n).c_str());
-        ::rmdir(dir.c_str());
-    }
+    void SetUp() override { ASSERT_FALSE(dir.empty()); }
 
     // Copies a fixture into the test's own directory.
     std::string copyFixture(const std::string& rel, const std::string& name)
@@ -102,7 +88,8 @@ protected:
         return dir + "/" + name;
     }
 
-    std::string dir;
+    wxntest::TempDir tmp;
+    std::string dir = tmp.path();
 };
 
 WXNSmrPtr<ConfigValue> lookup(ConfigFileMap& map, const char* name)

@@ -16,6 +16,7 @@
 #include "ConfigFileMap.h"
 #include "DynamicSettings.h"
 #include "QumoConfigManager.h"
+#include "wxn_test_util.h"
 
 namespace {
 
@@ -58,28 +59,7 @@ std::string setting(const std::string& name, const std::string& type, const std:
 class WxnDynamicSettings : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        std::string tmpl = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") +
-                           "/wxndynXXXXXX";
-        std::vector<char> buf(tmpl.begin(), tmpl.end());
-        buf.push_back('\0');
-        ASSERT_NE(nullptr, ::mkdtemp(buf.data()));
-        dir = buf.data();
-    }
-
-    void TearDown() override
-    {
-        if (DIR* d = ::opendir(dir.c_str())) {
-            while (struct dirent* e = ::readdir(d)) {
-                std::string n = e->d_name;
-                if (n != "." && n != "..")
-                    ::unlink((dir + "/" + n).c_str());
-            }
-            ::closedir(d);
-        }
-        ::rmdir(dir.c_str());
-    }
+    void SetUp() override { ASSERT_FALSE(dir.empty()); }
 
     // Writes <category>_settings.xml and registers it as the category.
     std::string loadCategory(const std::string& category, const std::string& text)
@@ -92,7 +72,8 @@ protected:
         return dir + "/" + name;
     }
 
-    std::string dir;
+    wxntest::TempDir tmp;
+    std::string dir = tmp.path();
 };
 
 TEST(WxnDynamicSettingsTable, HoldsTheChangeableSettingsInOrder)

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "FileIoUtil.h"
-#include "wxnfile_test_util.h"
+#include "wxn_test_util.h"
 
-using namespace wxnfiletest;
+using namespace wxntest;
 
 namespace {
 

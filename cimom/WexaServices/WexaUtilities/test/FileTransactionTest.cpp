@@ -17,9 +17,9 @@
 #include "FileTransaction.h"
 #include "MultiFileTransaction.h"
 #include "TestContextHandler.h"
-#include "wxnfile_test_util.h"
+#include "wxn_test_util.h"
 
-using namespace wxnfiletest;
+using namespace wxntest;
 
 namespace {
 

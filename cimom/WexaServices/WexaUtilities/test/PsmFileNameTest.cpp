@@ -4,9 +4,9 @@
 
 #include "PsmFileName.h"
 #include "TestContextHandler.h"
-#include "wxnfile_test_util.h"
+#include "wxn_test_util.h"
 
-using namespace wxnfiletest;
+using namespace wxntest;
 
 class WxnPsmFileName : public ::testing::Test {
 protected:

@@ -11,6 +11,7 @@
 #include "QumoXMLProperty.h"
 #include "SAXBuilder.h"
 #include "WXNXMLError.h"
+#include "wxn_test_util.h"
 
 using qumo::xml::INode;
 using qumo::xml::IProperty;
@@ -28,32 +29,14 @@ std::string str(const WXNString& s)
 class WxnXMLTree : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        const char* base = getenv("TMPDIR");
-        std::string templ = std::string(base && *base ? base : "/tmp") + "/wxnxmltree-XXXXXX";
-        std::vector<char> buf(templ.begin(), templ.end());
-        buf.push_back('\0');
-        ASSERT_NE(nullptr, mkdtemp(buf.data()));
-        dir = buf.data();
-    }
-    void TearDown() override
-    {
-        for (const std::string& f : files)
-            unlink(f.c_str());
-        if (!dir.empty())
-            rmdir(dir.c_str());
-    }
+    void SetUp() override { ASSERT_FALSE(tmp.path().empty()); }
     std::string write(const std::string& name, const std::string& content)
     {
-        std::string file = dir + "/" + name;
-        std::ofstream(file, std::ios::binary) << content;
-        files.push_back(file);
-        return file;
+        return tmp.write(name, content);
     }
 
-    std::string dir;
-    std::vector<std::string> files;
+    wxntest::TempDir tmp;
+    std::string dir = tmp.path();
 };
 
 } // namespace

@@ -9,9 +9,9 @@
 #include "TestContextHandler.h"
 #include "WXNEnabler.h"
 #include "WXNLog.h"
-#include "wxnfile_test_util.h"
+#include "wxn_test_util.h"
 
-using namespace wxnfiletest;
+using namespace wxntest;
 
 class WxnEnabler : public ::testing::Test {
 protected:

@@ -21,8 +21,11 @@
 #include "WXNSAX.h"
 #include "WXNSAXXercesImpl.h"
 #include "WXNXMLError.h"
+#include "wxn_test_util.h"
 
 namespace {
+
+using wxntest::TempDir;
 
 std::string str(const WXNString& s)
 {
@@ -86,36 +89,6 @@ std::string joined(const std::vector<std::string>& events)
     return out;
 }
 
-class TempDir
-{
-public:
-    TempDir()
-    {
-        const char* base = getenv("TMPDIR");
-        std::string templ = std::string(base && *base ? base : "/tmp") + "/wxnsax-XXXXXX";
-        std::vector<char> buf(templ.begin(), templ.end());
-        buf.push_back('\0');
-        if (mkdtemp(buf.data()) != nullptr)
-            path = buf.data();
-    }
-    ~TempDir()
-    {
-        for (const std::string& f : files)
-            unlink(f.c_str());
-        if (!path.empty())
-            rmdir(path.c_str());
-    }
-    std::string write(const std::string& name, const std::string& content)
-    {
-        std::string file = path + "/" + name;
-        std::ofstream(file, std::ios::binary) << content;
-        files.push_back(file);
-        return file;
-    }
-
-    std::string path;
-    std::vector<std::string> files;
-};
 
 } // namespace
 
@@ -295,7 +268,7 @@ static std::string bareXercesBody(const std::string& xml)
 TEST(WxnSAXFacade, ExternalEntitiesAndDTDsAreNeverRead)
 {
     TempDir dir;
-    ASSERT_FALSE(dir.path.empty());
+    ASSERT_FALSE(dir.path().empty());
     const std::string marker = "SECRET-9f3c1b";
     std::string secret = dir.write("secret.txt", marker);
     std::string dtd = dir.write("ext.dtd", "<!ENTITY leak \"" + marker + "\">");

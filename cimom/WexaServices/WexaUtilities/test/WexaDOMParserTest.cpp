@@ -17,41 +17,14 @@
 #include "WXNSAX.h"
 #include "WXNXMLError.h"
 #include "WexaDOMParser.h"
+#include "wxn_test_util.h"
 
 XERCES_CPP_NAMESPACE_USE
 
 namespace {
 
-class TempDir
-{
-public:
-    TempDir()
-    {
-        const char* base = getenv("TMPDIR");
-        std::string templ = std::string(base && *base ? base : "/tmp") + "/wxndom-XXXXXX";
-        std::vector<char> buf(templ.begin(), templ.end());
-        buf.push_back('\0');
-        if (mkdtemp(buf.data()) != nullptr)
-            path = buf.data();
-    }
-    ~TempDir()
-    {
-        for (const std::string& f : files)
-            unlink(f.c_str());
-        if (!path.empty())
-            rmdir(path.c_str());
-    }
-    std::string write(const std::string& name, const std::string& content)
-    {
-        std::string file = path + "/" + name;
-        std::ofstream(file, std::ios::binary) << content;
-        files.push_back(file);
-        return file;
-    }
+using wxntest::TempDir;
 
-    std::string path;
-    std::vector<std::string> files;
-};
 
 struct Outcome {
     bool parsed;
@@ -205,7 +178,7 @@ TEST(WxnDOMParser, FailedParsesReportAndReturnFalse)
         std::string file;
         const char* message;
     } cases[] = {
-        {"missing file", dir.path + "/nowhere.xml", "nowhere.xml"},
+        {"missing file", dir.path() + "/nowhere.xml", "nowhere.xml"},
         {"truncated", dir.write("cut.xml", "<a><b>"), "Fatal Error at file \"\", line 1, column 7\n   Message: "},
         {"not well-formed", dir.write("bad.xml", "<a></b>"), "Fatal Error at file \"\", line 1"},
         {"undecodable", dir.write("enc.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>\xff\xfe</a>"),
@@ -343,7 +316,7 @@ TEST(WxnDOMParser, LifecycleWithoutADocument)
     XercesDOMParser* first = parser.getParser();
     parser.createParser();
     EXPECT_EQ(first, parser.getParser());
-    ASSERT_TRUE(parser.parse(WXNString((dir.path + "/a.xml").c_str())));
+    ASSERT_TRUE(parser.parse(WXNString((dir.path() + "/a.xml").c_str())));
     EXPECT_NE(nullptr, parser.getDOMDocument());
 
     parser.resetParser();

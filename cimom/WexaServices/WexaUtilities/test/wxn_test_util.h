@@ -1,6 +1,6 @@
-// Small file helpers shared by the file-utility tests.
-#ifndef WXNFILE_TEST_UTIL_H
-#define WXNFILE_TEST_UTIL_H
+// Small file helpers shared by the utilities' tests.
+#ifndef WXN_TEST_UTIL_H
+#define WXN_TEST_UTIL_H
 
 #include <dirent.h>
 #include <ftw.h>
@@ -17,13 +17,13 @@
 #include "UtilityException.h"
 #include "WXNString.h"
 
-namespace wxnfiletest {
+namespace wxntest {
 
 class TempDir {
 public:
     TempDir() {
         const char* base = getenv("TMPDIR");
-        std::string templ = std::string(base && *base ? base : "/tmp") + "/wxnfileXXXXXX";
+        std::string templ = std::string(base && *base ? base : "/tmp") + "/wxntestXXXXXX";
         std::vector<char> buf(templ.begin(), templ.end());
         buf.push_back('\0');
         if (mkdtemp(buf.data()) != nullptr)
@@ -35,6 +35,13 @@ public:
     }
     const std::string& path() const { return _path; }
     std::string operator/(const std::string& name) const { return _path + "/" + name; }
+    // Writes a file in the directory and returns its path.
+    std::string write(const std::string& name, const std::string& content) const
+    {
+        const std::string file = *this / name;
+        std::ofstream(file.c_str(), std::ios::binary) << content;
+        return file;
+    }
 
 private:
     static int removeEntry(const char* p, const struct stat*, int, struct FTW*) {
@@ -109,6 +116,6 @@ std::string utilityFailure(F f)
     return "<no exception>";
 }
 
-}  // namespace wxnfiletest
+}  // namespace wxntest
 
 #endif
