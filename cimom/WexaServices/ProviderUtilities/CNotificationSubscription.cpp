@@ -1,7 +1,7 @@
 #include "CNotificationSubscription.h"
 
 CNotificationSubscription::CNotificationSubscription(WXNSmrPtr<IWexaSubscriber> subscriber,
-                                                     WXNuint32)
+                                                     unsigned int)
     : _subscriber(subscriber)
 {
 }
@@ -15,5 +15,5 @@ WXNSmrPtr<IWexaSubscriber> CNotificationSubscription::getSubscriber() const
 
 CWexaIndicationFilterProcessor& CNotificationSubscription::getIndicationFilterProcessor()
 {
-    return _filterProcessor;
+    return _indicationFilterProcessor;
 }

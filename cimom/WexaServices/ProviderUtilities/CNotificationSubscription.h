@@ -1,17 +1,18 @@
-// CNotificationSubscription: one subscriber of an object's indications with
-// the filter processor that counts its registrations. Not guarded.
+// CNotificationSubscription: one subscriber of an object's legacy
+// indications with the processor that keeps its registrations there.
+// Shared through WXNSmrPtr; no lock (the owner serialises).
 #ifndef CNOTIFICATION_SUBSCRIPTION_H
 #define CNOTIFICATION_SUBSCRIPTION_H
 
 #include "CWexaIndicationFilterProcessor.h"
 #include "IWexaSubscriber.h"
-#include "WXNScalarTypes.h"
 #include "WXNSmrPtr.h"
 
 class CNotificationSubscription {
 public:
-    // The type is not stored: registrations go through the processor.
-    CNotificationSubscription(WXNSmrPtr<IWexaSubscriber> subscriber, WXNuint32 type);
+    // The type of the first registration is not kept: registrations go
+    // through the processor.
+    CNotificationSubscription(WXNSmrPtr<IWexaSubscriber> subscriber, unsigned int indicationType);
     ~CNotificationSubscription();
 
     WXNSmrPtr<IWexaSubscriber> getSubscriber() const;
@@ -22,7 +23,7 @@ private:
     CNotificationSubscription& operator=(const CNotificationSubscription&);
 
     WXNSmrPtr<IWexaSubscriber> _subscriber;
-    CWexaIndicationFilterProcessor _filterProcessor;
+    CWexaIndicationFilterProcessor _indicationFilterProcessor;
 };
 
 #endif

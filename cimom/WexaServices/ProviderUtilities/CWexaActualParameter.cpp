@@ -25,4 +25,4 @@ const WXNString& CWexaActualParameter::getName() const { return _name; }
 
 WXNSmrPtr<IWexaValue> CWexaActualParameter::getValue() const { return _value; }
 
-WXNSmrPtr<IWexaType> CWexaActualParameter::getType() const { return _value->getType(); }
+const WXNSmrPtr<IWexaType> CWexaActualParameter::getType() const { return _value->getType(); }

@@ -18,7 +18,7 @@ public:
     const WXNString& getName() const override;
     WXNSmrPtr<IWexaValue> getValue() const override;
     // The value's type; a null value raises WXNSmrPtr's null-pointer exception.
-    WXNSmrPtr<IWexaType> getType() const override;
+    const WXNSmrPtr<IWexaType> getType() const override;
 
 private:
     CWexaActualParameter(const CWexaActualParameter&);

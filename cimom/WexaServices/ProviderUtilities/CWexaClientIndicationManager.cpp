@@ -1,5 +1,6 @@
 #include "CWexaClientIndicationManager.h"
 
+#include "IWexaObject.h"
 #include "WXNLog.h"
 
 CWexaClientIndicationManager::CWexaClientIndicationManager() {}
@@ -83,4 +84,64 @@ IWexaClientIndicationManager* getClientIndicationManager()
     // once even when several threads ask first.
     static CWexaClientIndicationManager* manager = new CWexaClientIndicationManager;
     return manager;
+}
+
+bool CWexaClientIndicationManager::initialize(qumo::IQumoServer& server)
+{
+    (void)server;
+    return true;
+}
+
+bool CWexaClientIndicationManager::deinitialize()
+{
+    std::lock_guard<std::mutex> guard(_lock);
+    _registrations.clear();
+    return true;
+}
+
+WXNuint32 CWexaClientIndicationManager::getSessionID()
+{
+    return 0;
+}
+
+void CWexaClientIndicationManager::postIndication(WXNSmrPtr<IWexaIndication> indication)
+{
+    if (indication.IsNull())
+        return;
+    WXNSmrPtr<IWexaObject> object = indication->getObject();
+    WXNSmrPtr<IWexaInstanceName> name;
+    if (!object.IsNull())
+        name = object->getInstanceName();
+    WXNString instanceKey = _keyOf(name, false);
+    WXNString classKey = _keyOf(name, true);
+    unsigned type = static_cast<unsigned>(indication->getIndicationType());
+
+    std::vector<WXNSmrPtr<IWexaSubscriber> > subscribers;
+    {
+        std::lock_guard<std::mutex> guard(_lock);
+        for (const Registration& registration : _registrations) {
+            if ((static_cast<unsigned>(registration.type) & type) == 0)
+                continue;
+            const WXNString& key = registration.isClassBased ? classKey : instanceKey;
+            if (registration.key.isNull() || registration.key.equals(key))
+                subscribers.push_back(registration.subscriber);
+        }
+    }
+    // A subscriber may subscribe or unsubscribe from inside notify.
+    for (WXNSmrPtr<IWexaSubscriber>& subscriber : subscribers)
+        subscriber->notify(indication);
+}
+
+void CWexaClientIndicationManager::dump(std::ostream& os)
+{
+    std::lock_guard<std::mutex> guard(_lock);
+    for (const Registration& registration : _registrations)
+        os << (registration.isClassBased ? "class " : "instance ")
+           << (registration.key.isNull() ? "*" : registration.key.data()) << " type "
+           << static_cast<unsigned>(registration.type) << '\n';
+}
+
+int CWexaClientIndicationManager::getIndicationServerPort()
+{
+    return 0;
 }

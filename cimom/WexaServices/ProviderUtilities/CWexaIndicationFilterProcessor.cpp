@@ -1,109 +1,277 @@
 #include "CWexaIndicationFilterProcessor.h"
 
-namespace {
-
-bool containsName(const WXNValSlist<WXNString>& names, const WXNString& name)
-{
-    for (uint64_t i = 0; i < names.entries(); ++i)
-        if (names.at(i).isEqualCaseInsensitive(name))
-            return true;
-    return false;
-}
-
-void removeName(WXNValSlist<WXNString>& names, const WXNString& name)
-{
-    for (uint64_t i = 0; i < names.entries(); ++i) {
-        if (names.at(i).isEqualCaseInsensitive(name)) {
-            names.removeAt(i);
-            return;
-        }
-    }
-}
-
-}  // namespace
+#include "CWexaSubscriptionFilter.h"
 
 CWexaIndicationFilterProcessor::CWexaIndicationFilterProcessor()
+    : _indicationMask(IWexaIndication::IndicationInvalid), _changeSubscriptionRefCount(0),
+      _additionSubscriptionRefCount(0), _removalSubscriptionRefCount(0),
+      _creationSubscriptionRefCount(0), _destructionSubscriptionRefCount(0),
+      _enterRelationshipRefCount(0), _leaveRelationshipRefCount(0)
 {
-    for (int i = 0; i < TYPE_COUNT; ++i)
-        _filterless[i] = 0;
+}
+
+CWexaIndicationFilterProcessor::CWexaIndicationFilterProcessor(
+    IWexaIndication::IndicationType indicationMask, WXNSmrPtr<IWexaSubscriptionFilter> changeFilter,
+    WXNSmrPtr<IWexaSubscriptionFilter> additionFilter,
+    WXNSmrPtr<IWexaSubscriptionFilter> removalFilter,
+    WXNSmrPtr<IWexaSubscriptionFilter> creationFilter,
+    WXNSmrPtr<IWexaSubscriptionFilter> destroyFilter,
+    WXNSmrPtr<IWexaSubscriptionFilter> enterRelationshipFilter,
+    WXNSmrPtr<IWexaSubscriptionFilter> leaveRelationshipFilter)
+    : _indicationMask(indicationMask), _changeFilter(changeFilter), _additionFilter(additionFilter),
+      _removalFilter(removalFilter), _creationFilter(creationFilter), _destroyFilter(destroyFilter),
+      _enterRelationshipFilter(enterRelationshipFilter),
+      _leaveRelationshipFilter(leaveRelationshipFilter), _changeSubscriptionRefCount(0),
+      _additionSubscriptionRefCount(0), _removalSubscriptionRefCount(0),
+      _creationSubscriptionRefCount(0), _destructionSubscriptionRefCount(0),
+      _enterRelationshipRefCount(0), _leaveRelationshipRefCount(0)
+{
 }
 
 CWexaIndicationFilterProcessor::~CWexaIndicationFilterProcessor() {}
 
-void CWexaIndicationFilterProcessor::subscribe(WXNuint32 types,
-                                               WXNSmrPtr<IWexaSubscriptionFilter> filter,
-                                               WXNValSlist<WXNString>* filterDifference,
-                                               WXNuint32* newCount)
+WXNSmrPtr<IWexaSubscriptionFilter>& CWexaIndicationFilterProcessor::_filterOf(int slot)
 {
-    WXNValSlist<WXNString> names;
-    if (!filter.IsNull())
-        names = filter->getPropertyNames();
-    for (int bit = 0; bit < TYPE_COUNT; ++bit) {
-        if (!(types & (1u << bit)))
-            continue;
-        if (filter.IsNull()) {
-            ++_filterless[bit];
-        } else {
-            for (uint64_t i = 0; i < names.entries(); ++i) {
-                if (containsName(_filters[bit], names.at(i)))
-                    continue;
-                _filters[bit].append(names.at(i));
-                if (filterDifference && !containsName(*filterDifference, names.at(i)))
-                    filterDifference->append(names.at(i));
-            }
-        }
-        if (newCount)
-            *newCount = _filterless[bit];
+    switch (slot) {
+    case 0: return _changeFilter;
+    case 1: return _additionFilter;
+    case 2: return _removalFilter;
+    case 3: return _creationFilter;
+    case 4: return _destroyFilter;
+    case 5: return _enterRelationshipFilter;
+    default: return _leaveRelationshipFilter;
     }
 }
 
-void CWexaIndicationFilterProcessor::unsubscribe(WXNuint32 types,
-                                                 WXNSmrPtr<IWexaSubscriptionFilter> filter,
-                                                 WXNValSlist<WXNString>* filterDifference,
-                                                 WXNuint32* newCount)
+const WXNSmrPtr<IWexaSubscriptionFilter>& CWexaIndicationFilterProcessor::_filterOf(int slot) const
 {
-    WXNValSlist<WXNString> names;
-    if (!filter.IsNull())
-        names = filter->getPropertyNames();
-    for (int bit = 0; bit < TYPE_COUNT; ++bit) {
-        if (!(types & (1u << bit)))
+    return const_cast<CWexaIndicationFilterProcessor*>(this)->_filterOf(slot);
+}
+
+unsigned int& CWexaIndicationFilterProcessor::_countOf(int slot)
+{
+    switch (slot) {
+    case 0: return _changeSubscriptionRefCount;
+    case 1: return _additionSubscriptionRefCount;
+    case 2: return _removalSubscriptionRefCount;
+    case 3: return _creationSubscriptionRefCount;
+    case 4: return _destructionSubscriptionRefCount;
+    case 5: return _enterRelationshipRefCount;
+    default: return _leaveRelationshipRefCount;
+    }
+}
+
+unsigned int CWexaIndicationFilterProcessor::_countOf(int slot) const
+{
+    return const_cast<CWexaIndicationFilterProcessor*>(this)->_countOf(slot);
+}
+
+void CWexaIndicationFilterProcessor::subscribe(IWexaIndication::IndicationType indicationType,
+                                               WXNSmrPtr<IWexaSubscriptionFilter> filter,
+                                               WXNSmrPtr<IWexaSubscriptionFilter> filterDifference,
+                                               unsigned int* newRefCount)
+{
+    for (int slot = 0; slot < SLOT_COUNT; ++slot) {
+        if (!(static_cast<unsigned int>(indicationType) & (1u << slot)))
             continue;
         if (filter.IsNull()) {
-            if (_filterless[bit] > 0)
-                --_filterless[bit];
-        } else {
-            for (uint64_t i = 0; i < names.entries(); ++i) {
-                if (!containsName(_filters[bit], names.at(i)))
-                    continue;
-                removeName(_filters[bit], names.at(i));
-                if (filterDifference && !containsName(*filterDifference, names.at(i)))
-                    filterDifference->append(names.at(i));
-            }
+            unsigned int& count = _countOf(slot);
+            ++count;
+            if (newRefCount != nullptr)
+                *newRefCount = count;
+            continue;
         }
-        if (newCount)
-            *newCount = _filterless[bit];
+        WXNSmrPtr<IWexaSubscriptionFilter>& own = _filterOf(slot);
+        if (own.IsNull())
+            own = new CWexaSubscriptionFilter;
+        own->addAll(filter, filterDifference);
+    }
+}
+
+void CWexaIndicationFilterProcessor::unsubscribe(IWexaIndication::IndicationType indicationType,
+                                                 WXNSmrPtr<IWexaSubscriptionFilter> filter,
+                                                 WXNSmrPtr<IWexaSubscriptionFilter> filterDifference,
+                                                 unsigned int* newRefCount)
+{
+    for (int slot = 0; slot < SLOT_COUNT; ++slot) {
+        if (!(static_cast<unsigned int>(indicationType) & (1u << slot)))
+            continue;
+        if (filter.IsNull()) {
+            unsigned int& count = _countOf(slot);
+            if (count > 0) {
+                --count;
+                if (newRefCount != nullptr)
+                    *newRefCount = count;
+            }
+            continue;
+        }
+        WXNSmrPtr<IWexaSubscriptionFilter>& own = _filterOf(slot);
+        if (own.IsNull())
+            continue;
+        own->removeAll(filter, filterDifference);
+        if (own->isEmpty())
+            own = WXNSmrPtr<IWexaSubscriptionFilter>();
     }
 }
 
 bool CWexaIndicationFilterProcessor::notificationNeeded(
-    WXNuint32 types, const WXNValSlist<WXNString>& changedProperties) const
+    IWexaIndication::IndicationType indicationType, WXNValSlist<WXNString> const& changedItems) const
 {
-    for (int bit = 0; bit < TYPE_COUNT; ++bit) {
-        if (!(types & (1u << bit)))
+    for (int slot = 0; slot < SLOT_COUNT; ++slot) {
+        if (!(static_cast<unsigned int>(indicationType) & (1u << slot)))
             continue;
-        if (_filterless[bit] > 0)
+        if (_countOf(slot) != 0)
             return true;
-        for (uint64_t i = 0; i < changedProperties.entries(); ++i)
-            if (containsName(_filters[bit], changedProperties.at(i)))
-                return true;
+        const WXNSmrPtr<IWexaSubscriptionFilter>& own = _filterOf(slot);
+        if (!own.IsNull() && own->anyMatch(changedItems))
+            return true;
     }
     return false;
 }
 
+bool CWexaIndicationFilterProcessor::notificationNeeded(
+    IWexaIndication::IndicationType indicationType, WXNString const& changedItem) const
+{
+    WXNValSlist<WXNString> changedItems;
+    changedItems.append(changedItem);
+    return notificationNeeded(indicationType, changedItems);
+}
+
+bool CWexaIndicationFilterProcessor::_willTrigger(int slot) const
+{
+    if (_countOf(slot) != 0)
+        return true;
+    const WXNSmrPtr<IWexaSubscriptionFilter>& own = _filterOf(slot);
+    return !own.IsNull() && !own->isEmpty();
+}
+
 bool CWexaIndicationFilterProcessor::willTriggerNotification() const
 {
-    for (int bit = 0; bit < TYPE_COUNT; ++bit)
-        if (_filterless[bit] > 0 || !_filters[bit].isEmpty())
+    for (int slot = 0; slot < SLOT_COUNT; ++slot) {
+        if (_willTrigger(slot))
             return true;
+    }
     return false;
+}
+
+bool CWexaIndicationFilterProcessor::willTriggerChangeNotification() const
+{
+    return _willTrigger(0);
+}
+
+bool CWexaIndicationFilterProcessor::willTriggerAdditionNotification() const
+{
+    return _willTrigger(1);
+}
+
+bool CWexaIndicationFilterProcessor::willTriggerRemovalNotification() const
+{
+    return _willTrigger(2);
+}
+
+bool CWexaIndicationFilterProcessor::willTriggerCreationNotification() const
+{
+    return _willTrigger(3);
+}
+
+bool CWexaIndicationFilterProcessor::willTriggerDestroyNotification() const
+{
+    return _willTrigger(4);
+}
+
+bool CWexaIndicationFilterProcessor::willTriggerEnterRelationshipNotification() const
+{
+    return _willTrigger(5);
+}
+
+bool CWexaIndicationFilterProcessor::willTriggerLeaveRelationshipNotification() const
+{
+    return _willTrigger(6);
+}
+
+bool CWexaIndicationFilterProcessor::operator==(CWexaIndicationFilterProcessor& rhs)
+{
+    if (_indicationMask != rhs._indicationMask)
+        return false;
+    for (int slot = 0; slot < SLOT_COUNT; ++slot) {
+        // A null filter here raises the null-pointer error, as documented.
+        if (_filterOf(slot)->anyMismatch(rhs._filterOf(slot)))
+            return false;
+    }
+    return true;
+}
+
+IWexaIndication::IndicationType CWexaIndicationFilterProcessor::getIndicationMask() const
+{
+    return _indicationMask;
+}
+
+WXNSmrPtr<IWexaSubscriptionFilter> CWexaIndicationFilterProcessor::getChangeFilter() const
+{
+    return _changeFilter;
+}
+
+WXNSmrPtr<IWexaSubscriptionFilter> CWexaIndicationFilterProcessor::getAdditionFilter() const
+{
+    return _additionFilter;
+}
+
+WXNSmrPtr<IWexaSubscriptionFilter> CWexaIndicationFilterProcessor::getRemovalFilter() const
+{
+    return _removalFilter;
+}
+
+WXNSmrPtr<IWexaSubscriptionFilter> CWexaIndicationFilterProcessor::getCreationFilter() const
+{
+    return _creationFilter;
+}
+
+WXNSmrPtr<IWexaSubscriptionFilter> CWexaIndicationFilterProcessor::getDestroyFilter() const
+{
+    return _destroyFilter;
+}
+
+WXNSmrPtr<IWexaSubscriptionFilter> CWexaIndicationFilterProcessor::getEnterRelationshipFilter() const
+{
+    return _enterRelationshipFilter;
+}
+
+WXNSmrPtr<IWexaSubscriptionFilter> CWexaIndicationFilterProcessor::getLeaveRelationshipFilter() const
+{
+    return _leaveRelationshipFilter;
+}
+
+unsigned int CWexaIndicationFilterProcessor::getChangeSubscriptionReferenceCount() const
+{
+    return _changeSubscriptionRefCount;
+}
+
+unsigned int CWexaIndicationFilterProcessor::getAdditionSubscriptionReferenceCount() const
+{
+    return _additionSubscriptionRefCount;
+}
+
+unsigned int CWexaIndicationFilterProcessor::getRemovalSubscriptionReferenceCount() const
+{
+    return _removalSubscriptionRefCount;
+}
+
+unsigned int CWexaIndicationFilterProcessor::getCreationSubscriptionReferenceCount() const
+{
+    return _creationSubscriptionRefCount;
+}
+
+unsigned int CWexaIndicationFilterProcessor::getDestroySubscriptionReferenceCount() const
+{
+    return _destructionSubscriptionRefCount;
+}
+
+unsigned int CWexaIndicationFilterProcessor::getEnterRelationshipReferenceCount() const
+{
+    return _enterRelationshipRefCount;
+}
+
+unsigned int CWexaIndicationFilterProcessor::getLeaveRelationshipReferenceCount() const
+{
+    return _leaveRelationshipRefCount;
 }

@@ -88,7 +88,7 @@ WXNSmrPtr<KeyList> CWexaInstanceName::getKeyProperties() const
     return _keyProperties;
 }
 
-void CWexaInstanceName::setNameSpacePath(WXNSmrPtr<IWexaNameSpacePath> nameSpacePath)
+void CWexaInstanceName::setNameSpacePath(const WXNSmrPtr<IWexaNameSpacePath>& nameSpacePath)
 {
     _nameSpacePath = nameSpacePath;
     _cacheString();

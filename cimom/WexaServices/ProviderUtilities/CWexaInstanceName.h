@@ -41,7 +41,7 @@ public:
     WXNString toString() const override;
     // The list itself: changing it changes the keys but not the cached text.
     WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaProperty> > > getKeyProperties() const override;
-    void setNameSpacePath(WXNSmrPtr<IWexaNameSpacePath> nameSpacePath) override;
+    void setNameSpacePath(const WXNSmrPtr<IWexaNameSpacePath>& nameSpacePath) override;
 
 private:
     CWexaInstanceName();

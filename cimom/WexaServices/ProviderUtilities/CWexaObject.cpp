@@ -96,7 +96,7 @@ void CWexaObject::notifyObservers()
     // being notified.
     SubscriptionList subscriptions(_notificationSubscriptions);
     for (uint64_t i = 0; i < subscriptions.entries(); ++i)
-        _sendIndication(subscriptions.at(i), snapshot, IWexaIndication::Change,
+        _sendIndication(subscriptions.at(i), snapshot, IWexaIndication::IndicationChange,
                         _changedProperties, nullptr);
     _changedProperties.clear();
 }
@@ -107,13 +107,13 @@ bool CWexaObject::_sendIndication(WXNSmrPtr<CNotificationSubscription> subscript
                                   const WXNValSlist<WXNString>& changedProperties,
                                   void* indicationData)
 {
-    if (type == IWexaIndication::Change && !subscription.IsNull() &&
-        subscription->getIndicationFilterProcessor().notificationNeeded(IWexaIndication::Change,
+    if (type == IWexaIndication::IndicationChange && !subscription.IsNull() &&
+        subscription->getIndicationFilterProcessor().notificationNeeded(IWexaIndication::IndicationChange,
                                                                         changedProperties)) {
         WXNSmrPtr<WXNValSlist<WXNString> > names(new WXNValSlist<WXNString>(changedProperties));
         WXNSmrPtr<IWexaIndication> indication(
-            new CWexaIndication(object, IWexaIndication::Change, names, nullptr,
-                                IWexaIndication::Instance, WXNSmrPtr<WXNValSlist<WXNString> >(),
+            new CWexaIndication(object, IWexaIndication::IndicationChange, names, nullptr,
+                                IWexaIndication::IndicationInstance, WXNSmrPtr<WXNValSlist<WXNString> >(),
                                 false));
         subscription->getSubscriber()->notify(indication);
         WXNLog::log("Indication",
@@ -123,7 +123,7 @@ bool CWexaObject::_sendIndication(WXNSmrPtr<CNotificationSubscription> subscript
     }
     WXNSmrPtr<IWexaIndication> indication(
         new CWexaIndication(object, type, WXNSmrPtr<WXNValSlist<WXNString> >(), indicationData,
-                            IWexaIndication::Instance, WXNSmrPtr<WXNValSlist<WXNString> >(),
+                            IWexaIndication::IndicationInstance, WXNSmrPtr<WXNValSlist<WXNString> >(),
                             false));
     sendToStaticSubscriber(indication);
     return false;
@@ -144,7 +144,7 @@ bool CWexaObject::registerObserver(WXNSmrPtr<IWexaSubscriber> subscriber,
                                    IWexaIndication::IndicationType type,
                                    WXNSmrPtr<IWexaSubscriptionFilter> filter)
 {
-    if (type != IWexaIndication::Change)
+    if (type != IWexaIndication::IndicationChange)
         return true;
     WXNSmrPtr<CNotificationSubscription> subscription = _findSubscription(subscriber);
     if (subscription.IsNull()) {
@@ -160,7 +160,7 @@ bool CWexaObject::deregisterObserver(WXNSmrPtr<IWexaSubscriber> subscriber,
                                      IWexaIndication::IndicationType type,
                                      WXNSmrPtr<IWexaSubscriptionFilter> filter)
 {
-    if (type != IWexaIndication::Change)
+    if (type != IWexaIndication::IndicationChange)
         return true;
     WXNSmrPtr<CNotificationSubscription> subscription = _findSubscription(subscriber);
     if (subscription.IsNull())
@@ -180,19 +180,19 @@ void CWexaObject::_announce(IWexaIndication::IndicationType type)
     WXNSmrPtr<IWexaObject> snapshot(new CWexaObject(*this, true));
     WXNSmrPtr<IWexaIndication> indication(
         new CWexaIndication(snapshot, type, WXNSmrPtr<WXNValSlist<WXNString> >(), nullptr,
-                            IWexaIndication::Instance, WXNSmrPtr<WXNValSlist<WXNString> >(),
+                            IWexaIndication::IndicationInstance, WXNSmrPtr<WXNValSlist<WXNString> >(),
                             false));
     sendToStaticSubscriber(indication);
 }
 
 void CWexaObject::finalConstruct()
 {
-    _announce(IWexaIndication::Creation);
+    _announce(IWexaIndication::IndicationCreation);
 }
 
 void CWexaObject::finalDestroy()
 {
-    _announce(IWexaIndication::Destruction);
+    _announce(IWexaIndication::IndicationDestruction);
 }
 
 void CWexaObject::_relationship(const WXNString& associationClassName, const WXNString& role,
@@ -210,7 +210,7 @@ void CWexaObject::_relationship(const WXNString& associationClassName, const WXN
     association->addProperty(WXNSmrPtr<IWexaProperty>(new CWexaProperty(
         associatedRole, WXNSmrPtr<IWexaValue>(new CWexaValue(associatedInstanceName)), false)));
 
-    if (type == IWexaIndication::Creation)
+    if (type == IWexaIndication::IndicationCreation)
         incrementReferenceCount();
     else
         decrementReferenceCount();
@@ -225,7 +225,7 @@ void CWexaObject::enterRelationship(const WXNString& associationClassName, const
                                     void* indicationData)
 {
     _relationship(associationClassName, role, associatedRole, associatedInstanceName,
-                  indicationData, IWexaIndication::Creation);
+                  indicationData, IWexaIndication::IndicationCreation);
 }
 
 void CWexaObject::leaveRelationship(const WXNString& associationClassName, const WXNString& role,
@@ -234,7 +234,7 @@ void CWexaObject::leaveRelationship(const WXNString& associationClassName, const
                                     void* indicationData)
 {
     _relationship(associationClassName, role, associatedRole, associatedInstanceName,
-                  indicationData, IWexaIndication::Destruction);
+                  indicationData, IWexaIndication::IndicationDestruction);
 }
 
 WXNsint32 CWexaObject::getReferenceCount()

@@ -14,7 +14,7 @@ const WXNString& IWexaActualParameter::getName() const { return notAvailable(); 
 
 WXNSmrPtr<IWexaValue> IWexaActualParameter::getValue() const { return WXNSmrPtr<IWexaValue>(); }
 
-WXNSmrPtr<IWexaType> IWexaActualParameter::getType() const { return WXNSmrPtr<IWexaType>(); }
+const WXNSmrPtr<IWexaType> IWexaActualParameter::getType() const { return WXNSmrPtr<IWexaType>(); }
 
 bool IWexaActualParameter::operator==(const IWexaActualParameter& rhs) const
 {

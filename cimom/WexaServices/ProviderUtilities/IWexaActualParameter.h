@@ -15,7 +15,8 @@ public:
     virtual ~IWexaActualParameter() = 0;
     virtual const WXNString& getName() const;           // default "N/A"
     virtual WXNSmrPtr<IWexaValue> getValue() const;     // default null
-    virtual WXNSmrPtr<IWexaType> getType() const;       // default null
+    // Returns const like IWexaValue::getType, so one class can be both.
+    virtual const WXNSmrPtr<IWexaType> getType() const; // default null
     // Same object, or equal names (case-sensitive), types and values. A null
     // type or value on either side raises WXNSmrPtr's null-pointer exception.
     virtual bool operator==(const IWexaActualParameter& rhs) const;

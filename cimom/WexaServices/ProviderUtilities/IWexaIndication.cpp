@@ -4,14 +4,14 @@
 
 IWexaIndication::~IWexaIndication() {}
 
+IWexaIndication::IndicationType IWexaIndication::getIndicationType() const
+{
+    return IndicationInvalid;
+}
+
 WXNSmrPtr<IWexaObject> IWexaIndication::getObject() const
 {
     return WXNSmrPtr<IWexaObject>();
-}
-
-IWexaIndication::IndicationType IWexaIndication::getIndicationType() const
-{
-    return Invalid;
 }
 
 WXNSmrPtr<WXNValSlist<WXNString> > IWexaIndication::getChangedProperties() const
@@ -24,15 +24,22 @@ void* IWexaIndication::getIndicationData() const
     return nullptr;
 }
 
-IWexaIndication::IndicationIntent IWexaIndication::getIntent() const
+IWexaIndication::IndicationIntent IWexaIndication::getIndicationIntent() const
 {
-    return InvalidIntent;
+    return IndicationInvalidIntent;
 }
 
-WXNSmrPtr<WXNValSlist<WXNString> > IWexaIndication::getClassList() const
+WXNString IWexaIndication::toString() const
+{
+    return WXNString();
+}
+
+const WXNSmrPtr<WXNValSlist<WXNString> > IWexaIndication::getIndicationClassList() const
 {
     return WXNSmrPtr<WXNValSlist<WXNString> >();
 }
+
+void IWexaIndication::setIndicationClassList(WXNSmrPtr<WXNValSlist<WXNString> >) {}
 
 bool IWexaIndication::isBellwether() const
 {

@@ -1,10 +1,15 @@
-// IWexaIndication: a legacy in-process indication (an instance that changed,
-// was created, destroyed or entered a relationship), handed to
-// IWexaSubscriber sinks through WXNSmrPtr. Read-only once built.
+// IWexaIndication: a legacy in-process indication: something happened to a
+// CIM object (a change of properties, creation, destruction, a relationship
+// entered or left). Consumers receive it as WXNSmrPtr<IWexaIndication>.
+// The bodies here are the defaults of an indication about nothing.
+//
+// Read by many threads once made; only the class list may change later, and
+// a caller that changes it while others read serialises that itself.
 #ifndef IWEXA_INDICATION_H
 #define IWEXA_INDICATION_H
 
-#include "WXNScalarTypes.h"
+#include <stdint.h>
+
 #include "WXNSmrPtr.h"
 #include "WXNString.h"
 #include "WXNValSlist.h"
@@ -13,32 +18,39 @@ class IWexaObject;
 
 class IWexaIndication {
 public:
-    // Bit set: a registration may name several types at once.
-    enum IndicationType {
-        Invalid = 0,
-        Change = 1,
-        Addition = 2,
-        Removal = 4,
-        Creation = 8,
-        Destruction = 16,
-        EnterRelationship = 32,
-        LeaveRelationship = 64,
-        EnterAssociation = 128,
-        LeaveAssociation = 256
+    // Single bits, so that several types travel as one mask; 32 bits wide
+    // so that any mask is a value of the type.
+    enum IndicationType : int32_t {
+        IndicationInvalid = 0,
+        IndicationChange = 1,
+        IndicationAddition = 2,
+        IndicationRemoval = 4,
+        IndicationCreation = 8,
+        IndicationDestruction = 16,
+        IndicationEnterRelationship = 32,
+        IndicationLeaveRelationship = 64,
+        IndicationEnterAssociation = 128,
+        IndicationLeaveAssociation = 256
     };
-    enum IndicationIntent { InvalidIntent = 0, Instance = 1, Class = 2, Both = 3 };
+    enum IndicationIntent : int32_t {
+        IndicationInvalidIntent = 0,
+        IndicationInstance = 1,
+        IndicationClass = 2,
+        IndicationBoth = 3
+    };
 
     virtual ~IWexaIndication() = 0;
-    virtual WXNSmrPtr<IWexaObject> getObject() const;              // default null
-    virtual IndicationType getIndicationType() const;              // default Invalid
-    // Names of the changed properties; may be null.
+    virtual IndicationType getIndicationType() const;
+    virtual WXNSmrPtr<IWexaObject> getObject() const;
     virtual WXNSmrPtr<WXNValSlist<WXNString> > getChangedProperties() const;
-    // Passed through untouched; may be null.
+    // The producer's own data; never read, copied or freed by the model.
     virtual void* getIndicationData() const;
-    virtual IndicationIntent getIntent() const;                    // default InvalidIntent
-    // Class names the indication also concerns; may be null.
-    virtual WXNSmrPtr<WXNValSlist<WXNString> > getClassList() const;
-    virtual bool isBellwether() const;                             // default false
+    virtual IndicationIntent getIndicationIntent() const;
+    // One line for logs.
+    virtual WXNString toString() const;
+    virtual const WXNSmrPtr<WXNValSlist<WXNString> > getIndicationClassList() const;
+    virtual void setIndicationClassList(WXNSmrPtr<WXNValSlist<WXNString> > classList);
+    virtual bool isBellwether() const;
 
 protected:
     IWexaIndication() {}

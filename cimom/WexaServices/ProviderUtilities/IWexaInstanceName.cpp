@@ -1,5 +1,7 @@
 #include "IWexaInstanceName.h"
 
+#include <cstddef>
+#include <cstring>
 #include <vector>
 
 #include "IWexaType.h"
@@ -37,30 +39,66 @@ WXNString IWexaInstanceName::toString() const
 
 namespace {
 
-// Quotes inside a reference must survive being put between quotes again.
-WXNString escapeReference(const WXNString& text)
+// The escaping works from these literals so that it does not depend on the
+// order in which static texts are constructed.
+const char QUOTE[] = "\"";
+const char SLASH_QUOTE[] = "\\\"";
+const char SLASH_SLASH_QUOTE[] = "\\\\\"";
+
+// Replaces every occurrence left to right, going on behind each replacement.
+void replaceAll(WXNString& s, const char* from, size_t fromLength, const char* to)
 {
-    WXNString escaped = WXNString::findAndReplace(text, "\\\"", "\\\\\"");
-    return WXNString::findAndReplace(escaped, "\"", "\\\"");
+    const char* text = s.data();
+    size_t length = s.length();
+    if (text == nullptr || length < fromLength)
+        return;
+    WXNString result;
+    size_t copied = 0;
+    bool changed = false;
+    for (size_t i = 0; i + fromLength <= length;) {
+        if (std::memcmp(text + i, from, fromLength) == 0) {
+            result += WXNString(text + copied, i - copied);
+            result += to;
+            i += fromLength;
+            copied = i;
+            changed = true;
+        } else {
+            ++i;
+        }
+    }
+    if (!changed)
+        return;
+    result += WXNString(text + copied, length - copied);
+    s = result;
 }
 
 }  // namespace
 
+const WXNString QUOTE_STR(QUOTE);
+const WXNString SLASH_QUOTE_STR(SLASH_QUOTE);
+const WXNString SLASH_SLASH_QUOTE_STR(SLASH_SLASH_QUOTE);
+
+void buildEscapeSequence(WXNString& s)
+{
+    replaceAll(s, SLASH_QUOTE, sizeof(SLASH_QUOTE) - 1, SLASH_SLASH_QUOTE);
+    replaceAll(s, QUOTE, sizeof(QUOTE) - 1, SLASH_QUOTE);
+}
+
 WXNString IWexaInstanceName::toKeyString() const
 {
     // Insertion before the first greater name keeps equal names in order.
+    // Names are read through the pointers, so a null key among several
+    // fails here as the null-pointer exception.
     std::vector<WXNSmrPtr<IWexaProperty> > sorted;
     size_t count = getNumberOfKeyProperties();
     for (size_t i = 0; i < count; ++i) {
         WXNSmrPtr<IWexaProperty> key = getKeyPropertyAt(i);
-        WXNString name = key.IsNull() ? WXNString() : key->getName();
         size_t at = 0;
         for (; at < sorted.size(); ++at) {
-            WXNString other = sorted[at].IsNull() ? WXNString() : sorted[at]->getName();
-            if (other.compareTo(name, 0) > 0)
+            if (sorted[at]->getName().compareTo(key->getName(), 0) > 0)
                 break;
         }
-        sorted.insert(sorted.begin() + at, key);
+        sorted.insert(sorted.begin() + static_cast<std::ptrdiff_t>(at), key);
     }
 
     WXNString text;
@@ -78,7 +116,7 @@ WXNString IWexaInstanceName::toKeyString() const
             valueText = value->toString();
             WXNSmrPtr<IWexaType> type = value->getType();
             if ((!type.IsNull() && type->isReference()) || key->isReferenceString())
-                valueText = escapeReference(valueText);
+                buildEscapeSequence(valueText);
         }
         text += key->getName();
         text += "=\"";
@@ -118,14 +156,17 @@ bool IWexaInstanceName::operator==(const IWexaInstanceName& rhs) const
     for (size_t i = 0; i < count; ++i) {
         WXNSmrPtr<IWexaProperty> key = getKeyPropertyAt(i);
         WXNString text = key->getValue()->toString();
-        bool found = false;
-        for (size_t j = 0; j < count && !found; ++j) {
+        // Every rhs key of that name must agree, not just one of them.
+        bool named = false;
+        for (size_t j = 0; j < count; ++j) {
             WXNSmrPtr<IWexaProperty> other = rhs.getKeyPropertyAt(j);
             if (!other->getName().isEqualCaseInsensitive(key->getName()))
                 continue;
-            found = other->getValue()->toString().isEqualCaseInsensitive(text);
+            named = true;
+            if (!other->getValue()->toString().isEqualCaseInsensitive(text))
+                return false;
         }
-        if (!found)
+        if (!named)
             return false;
     }
     return true;

@@ -24,7 +24,9 @@ public:
     virtual WXNSmrPtr<IWexaProperty> getKeyPropertyAt(size_t index) const;
     // Lower-case class name, ".", then toKeyString.
     virtual WXNString toString() const;
-    // Keys sorted by name without regard to case: name="value",...
+    // Keys sorted by name without regard to case (equal names keep their
+    // order): name="value",... with reference texts escaped. With two or
+    // more keys a null key raises WXNSmrPtr's null-pointer exception.
     virtual WXNString toKeyString() const;
     // "//" host "/" namespace ":" toString; a null path raises WXNSmrPtr's
     // null-pointer exception.
@@ -32,11 +34,12 @@ public:
     virtual WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaProperty> > > getKeyProperties() const;
     // No key properties: the name designates a class.
     virtual bool isClass() const;
-    virtual void setNameSpacePath(WXNSmrPtr<IWexaNameSpacePath> nameSpacePath) = 0;
+    virtual void setNameSpacePath(const WXNSmrPtr<IWexaNameSpacePath>& nameSpacePath) = 0;
 
-    // Same non-zero number of keys, each key of this name found in rhs
-    // (name without regard to case) with a value text equal without regard
-    // to case. Class names and paths are not compared.
+    // Same non-zero number of keys; for each key of this name, rhs has a
+    // key of that name (without regard to case) and every such rhs key has a
+    // value text equal without regard to case. Class names and paths are
+    // not compared, and a name without keys equals nothing, itself included.
     bool operator==(const IWexaInstanceName& rhs) const;
 
 protected:
@@ -44,5 +47,16 @@ protected:
 };
 
 typedef WXNSmrPtr<IWexaInstanceName> WXNInstanceName;
+
+// The texts of the reference escaping: a double quotation mark, a backslash
+// and a quotation mark, two backslashes and a quotation mark.
+extern const WXNString QUOTE_STR;
+extern const WXNString SLASH_QUOTE_STR;
+extern const WXNString SLASH_SLASH_QUOTE_STR;
+
+// Rewrites s in place so that it can stand between quotation marks: a
+// backslash already before a quotation mark is doubled, then every
+// quotation mark gains a backslash. Other backslashes stay as they are.
+void buildEscapeSequence(WXNString& s);
 
 #endif

@@ -1,5 +1,5 @@
-// IWexaSubscriber: the sink of legacy indications. Implementations decide
-// their own locking; notify may be called from any thread.
+// IWexaSubscriber: the sink of legacy indications. notify may be called
+// from any thread; implementations decide their own locking.
 #ifndef IWEXA_SUBSCRIBER_H
 #define IWEXA_SUBSCRIBER_H
 
@@ -8,11 +8,18 @@
 
 class IWexaSubscriber {
 public:
-    virtual ~IWexaSubscriber() {}
-    virtual void notify(WXNSmrPtr<IWexaIndication> indication) = 0;
+    virtual ~IWexaSubscriber() = 0;
+    // The default takes nothing: false.
+    virtual bool notify(WXNSmrPtr<IWexaIndication> indication)
+    {
+        (void)indication;
+        return false;
+    }
 
 protected:
     IWexaSubscriber() {}
 };
+
+inline IWexaSubscriber::~IWexaSubscriber() {}
 
 #endif

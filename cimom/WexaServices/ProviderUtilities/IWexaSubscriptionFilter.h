@@ -1,6 +1,10 @@
-// IWexaSubscriptionFilter: a set of property names that narrows a change
-// subscription to changes of those properties. CWexaSubscriptionFilter is
-// the plain implementation. Not changed once handed to a subscription.
+// IWexaSubscriptionFilter: a set of property names that narrows a
+// subscription to changes of those properties. In a subscription a null
+// filter pointer stands for every property, an empty filter for none.
+// CWexaSubscriptionFilter is the implementation; the bodies here are the
+// defaults of a filter that holds nothing.
+//
+// No lock: a filter shared between threads is serialised by its owner.
 #ifndef IWEXA_SUBSCRIPTION_FILTER_H
 #define IWEXA_SUBSCRIPTION_FILTER_H
 
@@ -10,24 +14,30 @@
 
 class IWexaSubscriptionFilter {
 public:
-    virtual ~IWexaSubscriptionFilter() {}
-    // The names of the filter; default: none.
-    virtual WXNValSlist<WXNString> getPropertyNames() const { return WXNValSlist<WXNString>(); }
+    virtual ~IWexaSubscriptionFilter() = 0;
+    // The name's count after adding, or -1.
+    virtual int addFilter(WXNString const& filterName);
+    // The name's count after removing (0: gone), or -1 when it was absent.
+    virtual int removeFilter(WXNString const& filterName);
+    virtual bool contains(WXNString const& filterName) const;
+    virtual bool isEmpty();
+    virtual bool anyMatch(WXNSmrPtr<IWexaSubscriptionFilter> rhs) const;
+    virtual bool anyMatch(WXNValSlist<WXNString> const& rhs) const;
+    virtual bool anyMismatch(WXNSmrPtr<IWexaSubscriptionFilter> rhs) const;
+    // The names of rhs that this filter lacks.
+    virtual WXNSmrPtr<IWexaSubscriptionFilter> difference(WXNSmrPtr<IWexaSubscriptionFilter> rhs) const;
+    virtual void addAll(WXNSmrPtr<IWexaSubscriptionFilter> rhs,
+                        WXNSmrPtr<IWexaSubscriptionFilter> addedItems);
+    virtual void removeAll(WXNSmrPtr<IWexaSubscriptionFilter> rhs,
+                           WXNSmrPtr<IWexaSubscriptionFilter> removedItems);
+    virtual WXNSmrPtr<WXNValSlist<WXNString> > getFilterList();
+    virtual WXNString toString() const;
 
 protected:
     IWexaSubscriptionFilter() {}
 };
 
-class CWexaSubscriptionFilter : public IWexaSubscriptionFilter {
-public:
-    CWexaSubscriptionFilter() {}
-    explicit CWexaSubscriptionFilter(const WXNValSlist<WXNString>& names) : _names(names) {}
-
-    void addPropertyName(const WXNString& name) { _names.append(name); }
-    WXNValSlist<WXNString> getPropertyNames() const override { return _names; }
-
-private:
-    WXNValSlist<WXNString> _names;
-};
+// Callers that make filters have always found the implementation here.
+#include "CWexaSubscriptionFilter.h"
 
 #endif

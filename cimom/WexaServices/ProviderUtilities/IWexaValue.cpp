@@ -1,5 +1,6 @@
 #include "IWexaValue.h"
 
+#include <limits>
 #include <type_traits>
 
 #include "CWexaType.h"
@@ -25,7 +26,7 @@ WXNString operationType(const IWexaValue& lhs, const IWexaValue& rhs)
 enum Comparison { Less, Greater, LessEqual, GreaterEqual };
 
 template <typename T>
-bool compareAs(T a, T b, Comparison how)
+bool compareAs(const T& a, const T& b, Comparison how)
 {
     switch (how) {
     case Less:
@@ -40,44 +41,52 @@ bool compareAs(T a, T b, Comparison how)
     return false;
 }
 
+// Left operand read first, as for the arithmetic operators.
+template <typename T, typename Get>
+bool compareWith(const IWexaValue& lhs, const IWexaValue& rhs, Get get, Comparison how)
+{
+    T a = get(lhs);
+    T b = get(rhs);
+    return compareAs<T>(a, b, how);
+}
+
 bool compareValues(const IWexaValue& lhs, const IWexaValue& rhs, Comparison how)
 {
     WXNString name = operationType(lhs, rhs);
     if (nameIs(name, "sint8"))
-        return compareAs<int>(lhs.getAsSInt8(), rhs.getAsSInt8(), how);
+        return compareWith<int>(
+            lhs, rhs, [](const IWexaValue& v) { return static_cast<signed char>(v.getAsSInt8()); }, how);
     if (nameIs(name, "uint8"))
-        return compareAs<unsigned>(lhs.getAsUInt8(), rhs.getAsUInt8(), how);
+        return compareWith<unsigned>(lhs, rhs, [](const IWexaValue& v) { return v.getAsUInt8(); }, how);
     if (nameIs(name, "uint16"))
-        return compareAs<unsigned>(lhs.getAsUInt16(), rhs.getAsUInt16(), how);
+        return compareWith<unsigned>(lhs, rhs, [](const IWexaValue& v) { return v.getAsUInt16(); }, how);
     if (nameIs(name, "sint16"))
-        return compareAs<int>(lhs.getAsSInt16(), rhs.getAsSInt16(), how);
+        return compareWith<int>(lhs, rhs, [](const IWexaValue& v) { return v.getAsSInt16(); }, how);
     if (nameIs(name, "sint32"))
-        return compareAs<int>(lhs.getAsInt(), rhs.getAsInt(), how);
+        return compareWith<int>(lhs, rhs, [](const IWexaValue& v) { return v.getAsInt(); }, how);
     if (nameIs(name, "sint64"))
-        return compareAs<WXNsint64>(lhs.getAsInt64(), rhs.getAsInt64(), how);
+        return compareWith<WXNsint64>(lhs, rhs, [](const IWexaValue& v) { return v.getAsInt64(); }, how);
     if (nameIs(name, "uint32"))
-        return compareAs<unsigned>(lhs.getAsUInt(), rhs.getAsUInt(), how);
+        return compareWith<unsigned>(lhs, rhs, [](const IWexaValue& v) { return v.getAsUInt(); }, how);
     if (nameIs(name, "uint64"))
-        return compareAs<WXNuint64>(lhs.getAsUInt64(), rhs.getAsUInt64(), how);
+        return compareWith<WXNuint64>(lhs, rhs, [](const IWexaValue& v) { return v.getAsUInt64(); }, how);
     if (nameIs(name, "real32"))
-        return compareAs<float>(lhs.getAsFloat(), rhs.getAsFloat(), how);
+        return compareWith<float>(lhs, rhs, [](const IWexaValue& v) { return v.getAsFloat(); }, how);
     if (nameIs(name, "real64"))
-        return compareAs<double>(lhs.getAsDouble(), rhs.getAsDouble(), how);
-    if (nameIs(name, "string")) {
-        // WXNString orders without regard to case.
-        WXNString a = lhs.getAsString();
-        WXNString b = rhs.getAsString();
-        return compareAs<const WXNString&>(a, b, how);
-    }
+        return compareWith<double>(lhs, rhs, [](const IWexaValue& v) { return v.getAsDouble(); }, how);
+    // WXNString orders without regard to case.
+    if (nameIs(name, "string"))
+        return compareWith<WXNString>(lhs, rhs, [](const IWexaValue& v) { return v.getAsString(); }, how);
     throw 0;
 }
 
 enum Arithmetic { Add, Subtract, Multiply, Divide };
 
 // Integers wrap in the width they are computed in; unsigned arithmetic keeps
-// that defined.
+// that defined. A division without a result is refused rather than left to
+// trap, which would take the whole server down from a query.
 template <typename U>
-U integerOp(U a, U b, Arithmetic op)
+U unsignedOp(U a, U b, Arithmetic op)
 {
     switch (op) {
     case Add:
@@ -87,6 +96,8 @@ U integerOp(U a, U b, Arithmetic op)
     case Multiply:
         return static_cast<U>(a * b);
     case Divide:
+        if (b == 0)
+            throw 0;
         return static_cast<U>(a / b);
     }
     return 0;
@@ -96,9 +107,12 @@ template <typename S>
 S signedOp(S a, S b, Arithmetic op)
 {
     typedef typename std::make_unsigned<S>::type U;
-    if (op == Divide)
+    if (op == Divide) {
+        if (b == 0 || (b == -1 && a == std::numeric_limits<S>::min()))
+            throw 0;
         return static_cast<S>(a / b);
-    return static_cast<S>(integerOp<U>(static_cast<U>(a), static_cast<U>(b), op));
+    }
+    return static_cast<S>(unsignedOp<U>(static_cast<U>(a), static_cast<U>(b), op));
 }
 
 template <typename R>
@@ -117,38 +131,62 @@ R realOp(R a, R b, Arithmetic op)
     return 0;
 }
 
+// Both operands are read with the getter of the working type, left first, so
+// that the left operand's failure is the one reported.
+template <typename Get, typename Compute>
+WXNValue compute(const IWexaValue& lhs, const IWexaValue& rhs, Get get, Compute fn,
+                 const WXNSmrPtr<IWexaType>& resultType)
+{
+    auto a = get(lhs);
+    auto b = get(rhs);
+    return WXNValue(new CWexaValue(fn(a, b), resultType));
+}
+
 WXNSmrPtr<IWexaValue> combine(const IWexaValue& lhs, const IWexaValue& rhs, Arithmetic op)
 {
     WXNString name = operationType(lhs, rhs);
     // The narrow types and sint32 are computed in a signed 32-bit integer.
+    auto asInt = [op](int a, int b) { return signedOp<int>(a, b, op); };
     if (nameIs(name, "uint8"))
-        return WXNValue(new CWexaValue(signedOp<int>(lhs.getAsUInt8(), rhs.getAsUInt8(), op), CWexaType::sint32));
+        return compute(lhs, rhs, [](const IWexaValue& v) { return static_cast<int>(v.getAsUInt8()); },
+                       asInt, CWexaType::sint32);
     if (nameIs(name, "sint8"))
-        return WXNValue(new CWexaValue(signedOp<int>(static_cast<signed char>(lhs.getAsSInt8()),
-                                            static_cast<signed char>(rhs.getAsSInt8()), op),
-                              CWexaType::sint32));
+        return compute(lhs, rhs,
+                       [](const IWexaValue& v) {
+                           return static_cast<int>(static_cast<signed char>(v.getAsSInt8()));
+                       },
+                       asInt, CWexaType::sint32);
     if (nameIs(name, "uint16"))
-        return WXNValue(new CWexaValue(signedOp<int>(lhs.getAsUInt16(), rhs.getAsUInt16(), op), CWexaType::sint32));
+        return compute(lhs, rhs, [](const IWexaValue& v) { return static_cast<int>(v.getAsUInt16()); },
+                       asInt, CWexaType::sint32);
     if (nameIs(name, "sint16"))
-        return WXNValue(new CWexaValue(signedOp<int>(lhs.getAsSInt16(), rhs.getAsSInt16(), op), CWexaType::sint32));
+        return compute(lhs, rhs, [](const IWexaValue& v) { return static_cast<int>(v.getAsSInt16()); },
+                       asInt, CWexaType::sint32);
     if (nameIs(name, "sint32"))
-        return WXNValue(new CWexaValue(signedOp<int>(lhs.getAsInt(), rhs.getAsInt(), op), CWexaType::sint32));
+        return compute(lhs, rhs, [](const IWexaValue& v) { return v.getAsInt(); }, asInt,
+                       CWexaType::sint32);
     if (nameIs(name, "uint32"))
-        return WXNValue(new CWexaValue(integerOp<unsigned int>(lhs.getAsUInt(), rhs.getAsUInt(), op),
-                              CWexaType::uint32));
+        return compute(lhs, rhs, [](const IWexaValue& v) { return v.getAsUInt(); },
+                       [op](unsigned int a, unsigned int b) { return unsignedOp<unsigned int>(a, b, op); },
+                       CWexaType::uint32);
     if (nameIs(name, "sint64"))
-        return WXNValue(new CWexaValue(signedOp<WXNsint64>(lhs.getAsInt64(), rhs.getAsInt64(), op),
-                              CWexaType::sint64));
+        return compute(lhs, rhs, [](const IWexaValue& v) { return v.getAsInt64(); },
+                       [op](WXNsint64 a, WXNsint64 b) { return signedOp<WXNsint64>(a, b, op); },
+                       CWexaType::sint64);
     if (nameIs(name, "uint64"))
-        return WXNValue(new CWexaValue(integerOp<WXNuint64>(lhs.getAsUInt64(), rhs.getAsUInt64(), op),
-                              CWexaType::uint64));
+        return compute(lhs, rhs, [](const IWexaValue& v) { return v.getAsUInt64(); },
+                       [op](WXNuint64 a, WXNuint64 b) { return unsignedOp<WXNuint64>(a, b, op); },
+                       CWexaType::uint64);
     if (nameIs(name, "real32"))
-        return WXNValue(new CWexaValue(realOp<float>(lhs.getAsFloat(), rhs.getAsFloat(), op), CWexaType::real32));
+        return compute(lhs, rhs, [](const IWexaValue& v) { return v.getAsFloat(); },
+                       [op](float a, float b) { return realOp<float>(a, b, op); }, CWexaType::real32);
     if (nameIs(name, "real64"))
-        return WXNValue(new CWexaValue(realOp<double>(lhs.getAsDouble(), rhs.getAsDouble(), op),
-                              CWexaType::real64));
+        return compute(lhs, rhs, [](const IWexaValue& v) { return v.getAsDouble(); },
+                       [op](double a, double b) { return realOp<double>(a, b, op); },
+                       CWexaType::real64);
     if (op == Add && nameIs(name, "string"))
-        return WXNValue(new CWexaValue(lhs.getAsString() + rhs.getAsString(), CWexaType::string));
+        return compute(lhs, rhs, [](const IWexaValue& v) { return v.getAsString(); },
+                       [](const WXNString& a, const WXNString& b) { return a + b; }, CWexaType::string);
     throw 0;
 }
 
@@ -173,7 +211,11 @@ const WXNSmrPtr<IWexaType> IWexaValue::getType() const { return WXNSmrPtr<IWexaT
 
 WXNString IWexaValue::getAsString() const { return WXNString(); }
 
-std::ostream& IWexaValue::getAsStream(std::ostream& os) const { return os; }
+std::ostream& IWexaValue::getAsStream(std::ostream& os) const
+{
+    os << getAsString();
+    return os;
+}
 
 int IWexaValue::getAsInt() const { return 0; }
 
@@ -191,7 +233,7 @@ WXNsint8 IWexaValue::getAsSInt8() const { return 0; }
 
 WXNuint8 IWexaValue::getAsUInt8() const { return 0; }
 
-WXNuint16 IWexaValue::getAsChart16() const { return 0; }
+WXNuint8 IWexaValue::getAsChart16() const { return 0; }
 
 double IWexaValue::getAsDouble() const { return 0; }
 

@@ -5,7 +5,9 @@
 // hold. The comparison and arithmetic operators belong to the interface and
 // read both operands through their getters: the operand with the larger
 // size() decides the type (the left one on a tie). Operators that meet a
-// type they cannot handle throw the integer 0.
+// type they cannot handle, or an integer division that has no result (by
+// zero, or the most negative value by -1), throw the integer 0: code that
+// evaluates value expressions catches every exception.
 //
 // A value is built by one thread and then read; reading from several threads
 // at once is safe.
@@ -37,6 +39,7 @@ public:
 
     virtual const WXNSmrPtr<IWexaType> getType() const;
     virtual WXNString getAsString() const;
+    // Writes getAsString().
     virtual std::ostream& getAsStream(std::ostream& os) const;
 
     virtual int getAsInt() const;
@@ -47,7 +50,7 @@ public:
     virtual WXNsint16 getAsSInt16() const;
     virtual WXNsint8 getAsSInt8() const;
     virtual WXNuint8 getAsUInt8() const;
-    virtual WXNuint16 getAsChart16() const;
+    virtual WXNuint8 getAsChart16() const;
     virtual double getAsDouble() const;
     virtual float getAsFloat() const;
     virtual bool getAsBool() const;

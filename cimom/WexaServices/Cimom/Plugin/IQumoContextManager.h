@@ -5,10 +5,10 @@
 #define QUMO_IQUMOCONTEXTMANAGER_H
 
 #include "IPlugin.h"
+#include "IQumoCommunicationThread.h"
 
 namespace qumo {
 
-class IQumoCommunicationThread;
 class IQumoSharedStore;
 class IQumoContextUtilities;
 

@@ -20,6 +20,12 @@ public:
     // Identity of the storage processor the server runs on: zero for one,
     // non-zero for the other.
     virtual unsigned int GetSPID() = 0;
+    // True, with port, when the environment dictates the CIM port to use
+    // with (isSecure) or without TLS.
+    virtual bool getRemoteCIMPort(int& port, bool isSecure) = 0;
+    // True when a peer node is known; its address, port and TLS flag are
+    // then written into the arguments.
+    virtual bool getPeerIPInformation(WXNString& ipAddress, WXNString& port, bool& isSecure) = 0;
     virtual ~IQumoContextUtilities() {}
 };
 

@@ -1,5 +1,6 @@
 #include "QumoPluginLoader.h"
 
+#include <cstdlib>
 #include <iostream>
 
 #include "CI_Filespec.h"
@@ -13,8 +14,8 @@ namespace qumo {
 
 namespace {
 
-const char* const g_pCategory[] = {"QumoContextManager"};
-const char* const g_pFunctionString[] = {"getQumoContextManager"};
+const char* const g_pCategory[] = {"QumoContextManager", "Security"};
+const char* const g_pFunctionString[] = {"getQumoContextManager", "getQumoSecurityManager"};
 
 typedef IPlugin* (*PluginEntry)();
 
@@ -26,7 +27,7 @@ const WXNString QumoPluginLoader::PLUGINNAME_TOKEN("PluginName");
 
 QumoPluginLoader* QumoPluginLoader::s_pPluginLoader = nullptr;
 
-QumoPluginLoader::QumoPluginLoader() {}
+QumoPluginLoader::QumoPluginLoader() : _contextManagerLoaded(false), _securityManagerLoaded(false) {}
 
 QumoPluginLoader* QumoPluginLoader::getQumoPluginLoader()
 {
@@ -37,13 +38,46 @@ QumoPluginLoader* QumoPluginLoader::getQumoPluginLoader()
 
 WXNSmrPtr<IQumoContextManager> QumoPluginLoader::getContextManager()
 {
-    if (_contextManager.Get() == nullptr)
-        _contextManager = static_cast<IQumoContextManager*>(loadPlugin(CONTEXT_MANAGER));
-    if (_contextManager.Get() == nullptr) {
-        std::cout << "-E- Could not initialize the platform specific context manager. " << std::endl;
-        dv_si_server_shutdown(1);
+    if (!_contextManagerLoaded.load(std::memory_order_acquire)) {
+        bool loaded;
+        {
+            // Two first callers must not both load: the loser's object
+            // would replace the pointer the winner already handed out.
+            std::lock_guard<std::mutex> guard(_contextManagerLock);
+            if (!_contextManagerLoaded.load(std::memory_order_relaxed)) {
+                IPlugin* plugin = loadPlugin(CONTEXT_MANAGER);
+                if (plugin != nullptr) {
+                    _contextManager = static_cast<IQumoContextManager*>(plugin);
+                    _contextManagerLoaded.store(true, std::memory_order_release);
+                }
+            }
+            loaded = _contextManagerLoaded.load(std::memory_order_relaxed);
+        }
+        // Shut down outside the lock: the shutdown path may ask for the
+        // context manager again.
+        if (!loaded) {
+            std::cout << "-E- Could not initialize the platform specific context manager. " << std::endl;
+            dv_si_server_shutdown(1);
+        }
     }
     return _contextManager;
+}
+
+WXNSmrPtr<security::ISecurityManager> QumoPluginLoader::getSecurityManager()
+{
+    if (!_securityManagerLoaded.load(std::memory_order_acquire)) {
+        std::lock_guard<std::mutex> guard(_securityManagerLock);
+        if (!_securityManagerLoaded.load(std::memory_order_relaxed)) {
+            IPlugin* plugin = loadPlugin(SECURITY_MANAGER);
+            if (plugin == nullptr) {
+                std::cout << "-I- Could not initialize the security manager." << std::endl;
+                return WXNSmrPtr<security::ISecurityManager>();
+            }
+            _securityManager = static_cast<security::ISecurityManager*>(plugin);
+            _securityManagerLoaded.store(true, std::memory_order_release);
+        }
+    }
+    return _securityManager;
 }
 
 IPlugin* QumoPluginLoader::loadPlugin(PluginType type) const

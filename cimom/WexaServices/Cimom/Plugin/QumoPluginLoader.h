@@ -1,16 +1,24 @@
 // qumo::QumoPluginLoader: the process-wide loader of the plug-ins chosen by
-// configuration. The context manager named by setting "PluginName" of
-// category "QumoContextManager" is loaded on first use and kept for the
-// life of the process; without it the server shuts down.
+// configuration: the context manager (setting "PluginName" of category
+// "QumoContextManager", entry "getQumoContextManager") and the security
+// manager (category "Security", entry "getQumoSecurityManager"). Each is
+// loaded on first use and kept for the life of the process, as are their
+// libraries. Without a context manager the server shuts down; a missing
+// security manager is answered with null and tried again on the next call.
 //
-// The loader takes no lock: the server loads the context manager on its main
-// thread during start-up, after which getContextManager() only copies the
-// held pointer. Its messages go to standard output.
+// Thread-safety: the accessors may be called from any thread. The first
+// load of each kind runs once, under that kind's own lock; afterwards the
+// accessors only copy the held pointer. An entry function must not ask the
+// loader for its own kind. Messages go to standard output.
 #ifndef QUMO_QUMOPLUGINLOADER_H
 #define QUMO_QUMOPLUGINLOADER_H
 
+#include <atomic>
+#include <mutex>
+
 #include "IPlugin.h"
 #include "IQumoContextManager.h"
+#include "ISecurityManager.h"
 #include "WXNSmrPtr.h"
 #include "WXNString.h"
 
@@ -18,7 +26,7 @@ namespace qumo {
 
 class QumoPluginLoader {
 public:
-    enum PluginType { CONTEXT_MANAGER = 0 };
+    enum PluginType { CONTEXT_MANAGER = 0, SECURITY_MANAGER = 1 };
 
     static const WXNString PLUGINNAME_TOKEN;  // "PluginName"
 
@@ -28,6 +36,9 @@ public:
     // The context manager, loaded on first use. When it cannot be loaded the
     // server is shut down with exit code 1 and the call does not return.
     WXNSmrPtr<IQumoContextManager> getContextManager();
+    // The security manager, loaded on first use; null when it cannot be
+    // loaded (the next call tries again).
+    WXNSmrPtr<security::ISecurityManager> getSecurityManager();
 
     // Reads the library name from the settings and loads it; null on failure.
     IPlugin* loadPlugin(PluginType type) const;
@@ -41,6 +52,12 @@ private:
     QumoPluginLoader& operator=(const QumoPluginLoader&) = delete;
 
     WXNSmrPtr<IQumoContextManager> _contextManager;
+    WXNSmrPtr<security::ISecurityManager> _securityManager;
+    // Set once the pointer above is final; read without the lock.
+    std::atomic<bool> _contextManagerLoaded;
+    std::atomic<bool> _securityManagerLoaded;
+    std::mutex _contextManagerLock;
+    std::mutex _securityManagerLock;
 
     static QumoPluginLoader* s_pPluginLoader;
 };

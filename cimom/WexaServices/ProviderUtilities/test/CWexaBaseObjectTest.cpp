@@ -67,7 +67,7 @@ private:
 
 class NullSubscriber : public IWexaSubscriber {
 public:
-    void notify(WXNSmrPtr<IWexaIndication>) override {}
+    bool notify(WXNSmrPtr<IWexaIndication>) override { return true; }
 };
 
 }  // namespace
@@ -253,17 +253,17 @@ TEST(WxnClientObject, CopiesAndRegistersWithTheManager)
     WXNSmrPtr<IWexaSubscriptionFilter> noFilter;
     WXNSmrPtr<IWexaInstanceName> name = copy->getInstanceName();
 
-    EXPECT_TRUE(copy->registerObserver(subscriber, IWexaIndication::Change, noFilter));
+    EXPECT_TRUE(copy->registerObserver(subscriber, IWexaIndication::IndicationChange, noFilter));
     EXPECT_EQ(1u, manager->countSubscriptions(name, subscriber, false));
     EXPECT_EQ(0u, manager->countSubscriptions(name, subscriber, true));
     EXPECT_TRUE(copy->getInstanceName() == name);
 
-    EXPECT_TRUE(copy->deregisterObserver(subscriber, IWexaIndication::Change, noFilter));
+    EXPECT_TRUE(copy->deregisterObserver(subscriber, IWexaIndication::IndicationChange, noFilter));
     EXPECT_EQ(0u, manager->countSubscriptions(name, subscriber, false));
-    EXPECT_FALSE(copy->deregisterObserver(subscriber, IWexaIndication::Change, noFilter));
+    EXPECT_FALSE(copy->deregisterObserver(subscriber, IWexaIndication::IndicationChange, noFilter));
 
     ServerLogCapture log;
-    EXPECT_FALSE(copy->registerObserver(WXNSmrPtr<IWexaSubscriber>(), IWexaIndication::Change,
+    EXPECT_FALSE(copy->registerObserver(WXNSmrPtr<IWexaSubscriber>(), IWexaIndication::IndicationChange,
                                         noFilter));
     ASSERT_EQ(1u, log.lines.size());
     EXPECT_EQ("NULL Callback interface.", log.lines[0].text);

@@ -6,6 +6,7 @@
 #include "CWexaClientObject.h"
 #include "CWexaInstanceName.h"
 #include "CWexaObject.h"
+#include "CWexaSubscriptionFilter.h"
 #include "IWexaProvider.h"
 #include "IWexaSubscriber.h"
 #include "WxnObjectTestSupport.h"
@@ -15,11 +16,36 @@ namespace {
 
 class RecordingSubscriber : public IWexaSubscriber {
 public:
-    void notify(WXNSmrPtr<IWexaIndication> indication) override { received.push_back(indication); }
+    bool notify(WXNSmrPtr<IWexaIndication> indication) override
+    {
+        received.push_back(indication);
+        return true;
+    }
     std::vector<WXNSmrPtr<IWexaIndication> > received;
 };
 
-class TestProvider : public IWexaProvider {};
+// Keeps the static subscriber it is given, so the tests see what the
+// objects announce.
+class TestProvider : public IWexaProvider {
+public:
+    ~TestProvider() override {}
+    WXNValue deregisterObserver(WXNInstanceName instanceName, WXNSmrPtr<IWexaSubscriber> subscriber,
+                                IWexaIndication::IndicationType type,
+                                WXNSmrPtr<IWexaSubscriptionFilter> filter,
+                                WXNTransaction transaction) override
+    {
+        return IWexaProvider::deregisterObserver(instanceName, subscriber, type, filter,
+                                                 transaction);
+    }
+    WXNSmrPtr<IWexaSubscriber> getStaticSubscriber() override { return _static; }
+    void setStaticSubscriber(WXNSmrPtr<IWexaSubscriber> subscriber) override
+    {
+        _static = subscriber;
+    }
+
+private:
+    WXNSmrPtr<IWexaSubscriber> _static;
+};
 
 // Opens the changed list to the tests.
 class Tracked : public CWexaObject {
@@ -46,6 +72,7 @@ class WxnObject : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        IWexaProvider::setIndicationsEnabled(false);
         provider = new TestProvider;
         staticSubscriber = new RecordingSubscriber;
         staticSubscriberPtr = staticSubscriber;
@@ -68,7 +95,7 @@ protected:
     WXNSmrPtr<IWexaSubscriptionFilter> filterOf(const char* name)
     {
         CWexaSubscriptionFilter* filter = new CWexaSubscriptionFilter;
-        filter->addPropertyName(name);
+        filter->addFilter(name);
         return WXNSmrPtr<IWexaSubscriptionFilter>(filter);
     }
 
@@ -141,22 +168,22 @@ TEST_F(WxnObject, SettingUnknownOrNullLogsWarnings)
 TEST_F(WxnObject, RegistrationsCountAndFold)
 {
     WXNSmrPtr<IWexaSubscriptionFilter> none;
-    EXPECT_TRUE(object->registerObserver(subscriberPtr, IWexaIndication::Change, none));
-    EXPECT_TRUE(object->registerObserver(subscriberPtr, IWexaIndication::Change, none));
+    EXPECT_TRUE(object->registerObserver(subscriberPtr, IWexaIndication::IndicationChange, none));
+    EXPECT_TRUE(object->registerObserver(subscriberPtr, IWexaIndication::IndicationChange, none));
     EXPECT_EQ(1u, object->getNotificationSubscriptions().entries());
     EXPECT_EQ(2, object->getReferenceCount());
 
-    EXPECT_TRUE(object->deregisterObserver(subscriberPtr, IWexaIndication::Change, none));
+    EXPECT_TRUE(object->deregisterObserver(subscriberPtr, IWexaIndication::IndicationChange, none));
     EXPECT_EQ(1u, object->getNotificationSubscriptions().entries());
     EXPECT_EQ(1, object->getReferenceCount());
-    EXPECT_TRUE(object->deregisterObserver(subscriberPtr, IWexaIndication::Change, none));
+    EXPECT_TRUE(object->deregisterObserver(subscriberPtr, IWexaIndication::IndicationChange, none));
     EXPECT_EQ(0u, object->getNotificationSubscriptions().entries());
     EXPECT_EQ(0, object->getReferenceCount());
-    EXPECT_FALSE(object->deregisterObserver(subscriberPtr, IWexaIndication::Change, none));
+    EXPECT_FALSE(object->deregisterObserver(subscriberPtr, IWexaIndication::IndicationChange, none));
 
     IWexaIndication::IndicationType mixed =
-        static_cast<IWexaIndication::IndicationType>(IWexaIndication::Change | IWexaIndication::Creation);
-    const IWexaIndication::IndicationType others[] = {mixed, IWexaIndication::Creation};
+        static_cast<IWexaIndication::IndicationType>(IWexaIndication::IndicationChange | IWexaIndication::IndicationCreation);
+    const IWexaIndication::IndicationType others[] = {mixed, IWexaIndication::IndicationCreation};
     for (IWexaIndication::IndicationType type : others) {
         EXPECT_TRUE(object->registerObserver(subscriberPtr, type, none)) << type;
         EXPECT_TRUE(object->deregisterObserver(subscriberPtr, type, none)) << type;
@@ -172,24 +199,25 @@ TEST_F(WxnObject, RegistrationsCountAndFold)
 
 TEST_F(WxnObject, FilteredObserverGetsOnlyItsChanges)
 {
-    ASSERT_TRUE(object->registerObserver(subscriberPtr, IWexaIndication::Change, filterOf("A")));
+    ASSERT_TRUE(object->registerObserver(subscriberPtr, IWexaIndication::IndicationChange, filterOf("A")));
 
     object->setProperty("B", textValue("b2"), true);
     EXPECT_TRUE(subscriber->received.empty());
     ASSERT_EQ(1u, staticSubscriber->received.size());
     WXNSmrPtr<IWexaIndication> fallback = staticSubscriber->received[0];
-    EXPECT_EQ(IWexaIndication::Change, fallback->getIndicationType());
+    EXPECT_EQ(IWexaIndication::IndicationChange, fallback->getIndicationType());
     EXPECT_TRUE(fallback->getChangedProperties().IsNull());
-    EXPECT_EQ(IWexaIndication::Instance, fallback->getIntent());
+    EXPECT_EQ(IWexaIndication::IndicationInstance, fallback->getIndicationIntent());
     EXPECT_EQ("", object->changed());
 
     object->setProperty("a", textValue("a2"), true);
     ASSERT_EQ(1u, subscriber->received.size());
     WXNSmrPtr<IWexaIndication> sent = subscriber->received[0];
-    EXPECT_EQ(IWexaIndication::Change, sent->getIndicationType());
+    EXPECT_EQ(IWexaIndication::IndicationChange, sent->getIndicationType());
     EXPECT_EQ("a", names(sent->getChangedProperties()));
     ASSERT_EQ(1u, log.count("Indication", 4));
-    EXPECT_EQ(0u, log.lines.back().text.find("Send indication: type=Change"));
+    EXPECT_EQ("Send indication: " + str(sent->toString()), log.lines.back().text);
+    EXPECT_EQ(0u, log.lines.back().text.find("Send indication: Change "));
     EXPECT_FALSE(sent->isBellwether());
     // The snapshot is a client object copied from the object.
     WXNSmrPtr<IWexaObject> snapshot = sent->getObject();
@@ -200,7 +228,7 @@ TEST_F(WxnObject, FilteredObserverGetsOnlyItsChanges)
     EXPECT_EQ(1u, staticSubscriber->received.size());
 
     // A filterless registration wants every change.
-    ASSERT_TRUE(object->registerObserver(subscriberPtr, IWexaIndication::Change,
+    ASSERT_TRUE(object->registerObserver(subscriberPtr, IWexaIndication::IndicationChange,
                                          WXNSmrPtr<IWexaSubscriptionFilter>()));
     object->setProperty("B", textValue("b3"), true);
     ASSERT_EQ(2u, subscriber->received.size());
@@ -216,8 +244,8 @@ TEST_F(WxnObject, CreationAndDestructionNeedEnabledIndications)
     object->finalConstruct();
     object->finalDestroy();
     ASSERT_EQ(2u, staticSubscriber->received.size());
-    EXPECT_EQ(IWexaIndication::Creation, staticSubscriber->received[0]->getIndicationType());
-    EXPECT_EQ(IWexaIndication::Destruction, staticSubscriber->received[1]->getIndicationType());
+    EXPECT_EQ(IWexaIndication::IndicationCreation, staticSubscriber->received[0]->getIndicationType());
+    EXPECT_EQ(IWexaIndication::IndicationDestruction, staticSubscriber->received[1]->getIndicationType());
     WXNSmrPtr<IWexaObject> snapshot = staticSubscriber->received[0]->getObject();
     EXPECT_FALSE(CWexaObject::cPtr(snapshot).IsNull());
     EXPECT_FALSE(snapshot.Get() == static_cast<IWexaObject*>(object.Get()));
@@ -243,7 +271,7 @@ TEST_F(WxnObject, RelationshipsAnnounceTheirAssociation)
     EXPECT_EQ(1, lonely->getReferenceCount());
     ASSERT_EQ(1u, staticSubscriber->received.size());
     WXNSmrPtr<IWexaIndication> entered = staticSubscriber->received[0];
-    EXPECT_EQ(IWexaIndication::Creation, entered->getIndicationType());
+    EXPECT_EQ(IWexaIndication::IndicationCreation, entered->getIndicationType());
     EXPECT_EQ(&data, entered->getIndicationData());
     EXPECT_TRUE(entered->getChangedProperties().IsNull());
     WXNSmrPtr<IWexaObject> association = entered->getObject();
@@ -262,7 +290,7 @@ TEST_F(WxnObject, RelationshipsAnnounceTheirAssociation)
     lonely->leaveRelationship("CIM_Assoc", "Antecedent", "Dependent", other, nullptr);
     EXPECT_EQ(0, lonely->getReferenceCount());
     ASSERT_EQ(3u, staticSubscriber->received.size());
-    EXPECT_EQ(IWexaIndication::Destruction, staticSubscriber->received[1]->getIndicationType());
+    EXPECT_EQ(IWexaIndication::IndicationDestruction, staticSubscriber->received[1]->getIndicationType());
 
     // The object's own namespace is used when it has one.
     object->enterRelationship("CIM_Assoc", "A", "B", other, nullptr);

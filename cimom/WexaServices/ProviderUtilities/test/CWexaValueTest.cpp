@@ -10,6 +10,7 @@
 #include "CWexaProperty.h"
 #include "CWexaProviderException.h"
 #include "CWexaValue.h"
+#include "CWexaClass.h"
 #include "IWexaClass.h"
 #include "IWexaObject.h"
 
@@ -40,13 +41,9 @@ std::string failureOf(const std::function<void()>& f)
     return "no exception";
 }
 
-class TestClass : public IWexaClass {
+class TestClass : public CWexaClass {
 public:
-    explicit TestClass(const char* name) : _name(name) {}
-    WXNString getName() const override { return _name; }
-
-private:
-    WXNString _name;
+    explicit TestClass(const char* name) : CWexaClass(WXNString(), name) {}
 };
 
 // An instance that only knows its instance name.

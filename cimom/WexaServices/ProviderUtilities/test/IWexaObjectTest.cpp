@@ -61,9 +61,9 @@ TEST(WxnIWexaObject, DefaultsOfAnImplementationThatOverridesNothing)
     WXNParameterList out(new WXNValSlist<WXNParameter>);
     EXPECT_TRUE(object.executeMethod(WXNString("Reset"), in, out).IsNull());
     EXPECT_EQ(0u, out->entries());
-    EXPECT_FALSE(object.registerObserver(WXNSmrPtr<IWexaSubscriber>(), IWexaIndication::Change,
+    EXPECT_FALSE(object.registerObserver(WXNSmrPtr<IWexaSubscriber>(), IWexaIndication::IndicationChange,
                                          WXNSmrPtr<IWexaSubscriptionFilter>()));
-    EXPECT_FALSE(object.deregisterObserver(WXNSmrPtr<IWexaSubscriber>(), IWexaIndication::Change,
+    EXPECT_FALSE(object.deregisterObserver(WXNSmrPtr<IWexaSubscriber>(), IWexaIndication::IndicationChange,
                                            WXNSmrPtr<IWexaSubscriptionFilter>()));
 }
 

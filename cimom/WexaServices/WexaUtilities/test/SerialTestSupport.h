@@ -14,6 +14,7 @@
 #include "CWexaProperty.h"
 #include "CWexaType.h"
 #include "CWexaValue.h"
+#include "CWexaClass.h"
 #include "IWexaClass.h"
 #include "IWexaRepository.h"
 #include "ILogDestination.h"
@@ -74,13 +75,9 @@ inline WXNSmrPtr<IWexaInstanceName> instanceName(
         new CWexaInstanceName(WXNString(className), propertyList(keys), path));
 }
 
-class TestClass : public IWexaClass {
+class TestClass : public CWexaClass {
 public:
-    explicit TestClass(const WXNString& name) : _name(name) {}
-    WXNString getName() const override { return _name; }
-
-private:
-    WXNString _name;
+    explicit TestClass(const WXNString& name) : CWexaClass(WXNString(), name) {}
 };
 
 // Knows every class unless told otherwise; remembers what it was asked.
@@ -90,7 +87,7 @@ public:
 
     explicit TestRepository(Answer answer = Known) : _answer(answer) {}
 
-    WXNSmrPtr<IWexaClass> getClass(const WXNString& nameSpace, const WXNString& className) override
+    WXNSmrPtr<IWexaClass> getClass(WXNString nameSpace, WXNString className) override
     {
         asked.push_back(str(nameSpace) + ":" + str(className));
         if (_answer == Throws)

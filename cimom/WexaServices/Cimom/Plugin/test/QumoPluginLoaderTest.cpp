@@ -1,7 +1,9 @@
-// The plug-in loader's context-manager side: loading by setting, the bare
-// library name, the messages on standard output, and the server shutdown
-// with exit code 1 when no context manager can be had. The loader keeps its
-// plug-in for the life of the process, so cases that load run in a child.
+// The plug-in loader: loading by setting, the bare library name, the
+// messages on standard output, the server shutdown with exit code 1 when no
+// context manager can be had, the security manager that may be missing and
+// is then tried again, and one load only when first callers race. The
+// loader keeps its plug-ins for the life of the process, so cases that load
+// run in a child.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -10,15 +12,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <functional>
 #include <iostream>
+#include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "FileTransaction.h"
 #include "IQumoContextUtilities.h"
 #include "IQumoSharedStore.h"
 #include "QumoConfigManager.h"
 #include "QumoPluginLoader.h"
+#include "QumoSecurityManager.h"
+#include "SecurityException.h"
 #include "TestContextHandler.h"
 #include "WexaBaseException.h"
 
@@ -67,7 +75,57 @@ void setPluginName(const char* name)
     QumoConfigManager::getInstance()->setString("QumoContextManager", "PluginName", name);
 }
 
+void setSecurityPluginName(const char* name)
+{
+    QumoConfigManager::getInstance()->setString("Security", "PluginName", name);
+}
+
+// A function of a test security plug-in variant, found through the
+// platform as the loader finds the entry (the same loaded library).
+template <class F>
+F securityPluginFn(const char* library, const char* name)
+{
+    dv_lhandle_t handle = nullptr;
+    if (dv_si_library_nload(library, nullptr, &handle) != 0)
+        std::abort();
+    void* sym = dv_si_lib_entry(handle, name);
+    if (sym == nullptr)
+        std::abort();
+    return reinterpret_cast<F>(sym);
+}
+
+unsigned int securityEntryCalls(const char* library)
+{
+    return securityPluginFn<unsigned int (*)()>(library, "tsp_entry_calls")();
+}
+
+// Runs call on n threads released together; the distinct results.
+template <class T>
+std::set<T*> raceFirstCalls(unsigned int n, const std::function<T*()>& call)
+{
+    std::atomic<unsigned int> ready(0);
+    std::atomic<bool> go(false);
+    std::vector<T*> got(n, nullptr);
+    std::vector<std::thread> threads;
+    for (unsigned int i = 0; i < n; ++i) {
+        threads.emplace_back([&, i] {
+            ++ready;
+            while (!go.load())
+                std::this_thread::yield();
+            got[i] = call();
+        });
+    }
+    while (ready.load() != n)
+        std::this_thread::yield();
+    go = true;
+    for (std::thread& t : threads)
+        t.join();
+    return std::set<T*>(got.begin(), got.end());
+}
+
 const char* const LOADED = "-I- Successfully loaded QumoContextManager plugin: ";
+const char* const SEC_LOADED = "-I- Successfully loaded Security plugin: ";
+const char* const SEC_MISSING = "-I- Could not initialize the security manager.\n";
 const char* const FATAL = "-E- Could not initialize the platform specific context manager. \n";
 
 }  // namespace
@@ -177,4 +235,129 @@ TEST(WxnQumoPluginLoader, SharedStoreMakesPlainFileTransactions)
         delete t;
     });
     EXPECT_EQ(r.exitCode, 0);
+}
+
+TEST(WxnQumoPluginLoader, FirstCallersRacingLoadTheContextManagerOnce)
+{
+    ChildResult r = runChild([] {
+        TestContextHandler::install();
+        TestContextHandler::setEntryDelayMs(100);
+        qumo::QumoPluginLoader* loader = qumo::QumoPluginLoader::getQumoPluginLoader();
+        std::set<qumo::IQumoContextManager*> got = raceFirstCalls<qumo::IQumoContextManager>(
+            8, [loader] { return loader->getContextManager().Get(); });
+        if (got.size() != 1 || *got.begin() == nullptr)
+            _exit(10);
+        if (TestContextHandler::entryCalls() != 1)
+            _exit(11);
+    });
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, std::string(LOADED) + "testcontexthandler\n");
+}
+
+TEST(WxnQumoPluginLoader, LoadsTheConfiguredSecurityManagerOnce)
+{
+    for (const char* name : {"testsecurityplugin", "lib/dir/testsecurityplugin.so"}) {
+        ChildResult r = runChild([name] {
+            setSecurityPluginName(name);
+            qumo::QumoPluginLoader* loader = qumo::QumoPluginLoader::getQumoPluginLoader();
+            WXNSmrPtr<qumo::security::ISecurityManager> first = loader->getSecurityManager();
+            WXNSmrPtr<qumo::security::ISecurityManager> second =
+                qumo::security::QumoSecurityManager::getSecurityManager();
+            if (first.Get() == nullptr || first.Get() != second.Get())
+                _exit(10);
+            WXNString pluginName;
+            first->getPluginName(pluginName);
+            if (str(pluginName) != "Test Security Plugin")
+                _exit(11);
+            if (securityEntryCalls("testsecurityplugin") != 1)
+                _exit(12);
+            // The services the plug-in offers are reached through the manager.
+            if (first->getAuthenticator().IsNull() || !first->getGSSConfigurationManager().IsNull())
+                _exit(13);
+        });
+        EXPECT_EQ(r.exitCode, 0) << name;
+        EXPECT_EQ(r.out, std::string(SEC_LOADED) + name + "\n") << name;
+    }
+}
+
+TEST(WxnQumoPluginLoader, AMissingSecurityManagerIsNullAndTriedAgain)
+{
+    struct {
+        const char* setting;  // null: no setting at all
+        std::string once;     // what one call prints
+        const char* library;  // variant whose entry calls are counted
+        unsigned int calls;   // its count after two tries
+    } cases[] = {
+        {nullptr, "-W- Could not get config setting Security:PluginName\n" + std::string(SEC_MISSING), nullptr, 0},
+        {"wxnnosuchsecurityplugin", SEC_MISSING, nullptr, 0},
+        {"testsecuritypluginnoentry",
+         "-E- Could not obtain testsecuritypluginnoentry hook method: getQumoSecurityManager\n" +
+             std::string(SEC_MISSING),
+         nullptr, 0},
+        // The library stays loaded after an entry that answers null ...
+        {"testsecuritypluginnull", SEC_MISSING, "testsecuritypluginnull", 2},
+        // ... and is unloaded after one that throws, so its count starts again.
+        {"testsecuritypluginthrows",
+         "-E- Exception occured while loading: testsecuritypluginthrows. security plug-in refuses to start\n" +
+             std::string(SEC_MISSING),
+         "testsecuritypluginthrows", 0},
+        {"testsecuritypluginthrowsunknown",
+         "-E- An Unknown exception occured loading: testsecuritypluginthrowsunknown\n" + std::string(SEC_MISSING),
+         "testsecuritypluginthrowsunknown", 0},
+    };
+    for (const auto& c : cases) {
+        const char* setting = c.setting;
+        const char* library = c.library;
+        unsigned int calls = c.calls;
+        ChildResult r = runChild([setting, library, calls] {
+            if (setting != nullptr)
+                setSecurityPluginName(setting);
+            qumo::QumoPluginLoader* loader = qumo::QumoPluginLoader::getQumoPluginLoader();
+            if (!loader->getSecurityManager().IsNull())
+                _exit(10);
+            if (!qumo::security::QumoSecurityManager::getSecurityManager().IsNull())
+                _exit(11);
+            if (library != nullptr && securityEntryCalls(library) != calls)
+                _exit(12);
+        });
+        const char* what = setting ? setting : "(no setting)";
+        EXPECT_EQ(r.exitCode, 0) << what;
+        EXPECT_EQ(r.out, c.once + c.once) << what;
+    }
+}
+
+TEST(WxnQumoPluginLoader, FirstCallersRacingLoadTheSecurityManagerOnce)
+{
+    ChildResult r = runChild([] {
+        setSecurityPluginName("testsecurityplugin");
+        securityPluginFn<void (*)(unsigned int)>("testsecurityplugin", "tsp_set_entry_delay_ms")(100);
+        std::set<qumo::security::ISecurityManager*> got = raceFirstCalls<qumo::security::ISecurityManager>(
+            8, [] { return qumo::security::QumoSecurityManager::getSecurityManager().Get(); });
+        if (got.size() != 1 || *got.begin() == nullptr)
+            _exit(10);
+        if (securityEntryCalls("testsecurityplugin") != 1)
+            _exit(11);
+    });
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, std::string(SEC_LOADED) + "testsecurityplugin\n");
+}
+
+TEST(WxnQumoPluginLoader, SecurityExceptionsOfTheEntryPassThroughLoadingByName)
+{
+    qumo::QumoPluginLoader* loader = qumo::QumoPluginLoader::getQumoPluginLoader();
+    WXNString reason;
+    WXNString throwing("testsecuritypluginthrows");
+    try {
+        loader->loadPlugin(throwing, qumo::QumoPluginLoader::SECURITY_MANAGER, reason);
+        ADD_FAILURE() << "no exception";
+    } catch (const qumo::security::AccessDeniedException& e) {
+        EXPECT_EQ(e.getCode(), 2);
+    }
+    EXPECT_EQ(str(reason),
+              "Exception occured while loading: testsecuritypluginthrows. security plug-in refuses to start");
+
+    WXNString nullEntry("testsecuritypluginnull");
+    reason = "";
+    EXPECT_EQ(loader->loadPlugin(nullEntry, qumo::QumoPluginLoader::SECURITY_MANAGER, reason), nullptr);
+    EXPECT_EQ(str(reason), "ERROR: could not obtain the Security plugin from the dll.");
 }

@@ -5,10 +5,13 @@
 #include "TestContextHandler.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "FileTransaction.h"
@@ -42,6 +45,9 @@ struct State {
     std::vector<Record> records;
 };
 
+std::atomic<unsigned int> g_entryCalls(0);
+std::atomic<unsigned int> g_entryDelayMs(0);
+
 State& state()
 {
     static State* s = new State();  // outlives every static destructor
@@ -64,6 +70,10 @@ public:
         std::lock_guard<std::mutex> g(s.lock);
         s.records.push_back(Record{code, severity, str(text), category, timeStamp});
     }
+    // As the default context handler: no dictated port; a peer is "known"
+    // but nothing is written.
+    bool getRemoteCIMPort(int&, bool) override { return false; }
+    bool getPeerIPInformation(WXNString&, WXNString&, bool&) override { return true; }
     unsigned int GetSPID() override {
         State& s = state();
         std::lock_guard<std::mutex> g(s.lock);
@@ -109,6 +119,10 @@ extern "C" {
 #ifndef TCH_NO_ENTRY
 __attribute__((visibility("default"))) qumo::IPlugin* getQumoContextManager(void)
 {
+    ++g_entryCalls;
+    // Widens the window in which a second first caller could slip in.
+    if (g_entryDelayMs.load() != 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(g_entryDelayMs.load()));
 #if defined(TCH_ENTRY_RETURNS_NULL)
     return nullptr;
 #elif defined(TCH_ENTRY_THROWS)
@@ -118,6 +132,10 @@ __attribute__((visibility("default"))) qumo::IPlugin* getQumoContextManager(void
 #endif
 }
 #endif
+
+unsigned int tch_entry_calls(void) { return g_entryCalls.load(); }
+
+void tch_set_entry_delay_ms(unsigned int ms) { g_entryDelayMs = ms; }
 
 void tch_reset(void)
 {

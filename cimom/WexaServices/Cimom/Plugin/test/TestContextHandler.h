@@ -23,6 +23,10 @@
 #define TEST_CONTEXT_HANDLER_LIBRARY "testcontexthandler"
 
 extern "C" {
+// Calls of the entry function so far.
+unsigned int tch_entry_calls(void);
+// The entry function sleeps this long before it answers (0: not at all).
+void tch_set_entry_delay_ms(unsigned int ms);
 // Back to the defaults; forgets records and counters.
 void tch_reset(void);
 // ShouldLoadProvider answers false for this exact key from now on.
@@ -70,6 +74,8 @@ inline void install()
                                                 TEST_CONTEXT_HANDLER_LIBRARY);
 }
 
+inline unsigned int entryCalls() { return fn<unsigned int (*)()>("tch_entry_calls")(); }
+inline void setEntryDelayMs(unsigned int ms) { fn<void (*)(unsigned int)>("tch_set_entry_delay_ms")(ms); }
 inline void reset() { fn<void (*)()>("tch_reset")(); }
 inline void refuseProvider(const char* key) { fn<void (*)(const char*)>("tch_refuse_provider")(key); }
 inline void setSPID(unsigned int spid) { fn<void (*)(unsigned int)>("tch_set_spid")(spid); }

@@ -1,0 +1,23 @@
+// IIndicationManager: the legacy indication manager, which hands legacy
+// indications to their subscribers. One per server (absent unless enabled),
+// shared through WXNSmrPtr; notify may be called from any provider thread.
+#ifndef IINDICATION_MANAGER_H
+#define IINDICATION_MANAGER_H
+
+#include "IWexaIndication.h"
+#include "WXNSmrPtr.h"
+
+class IIndicationManager {
+public:
+    virtual ~IIndicationManager() {}
+    virtual void notify(WXNSmrPtr<IWexaIndication> indication) = 0;
+
+protected:
+    IIndicationManager() {}
+
+private:
+    IIndicationManager(const IIndicationManager&);
+    IIndicationManager& operator=(const IIndicationManager&);
+};
+
+#endif

@@ -1,0 +1,20 @@
+# The test security plug-in, plus variants without an entry, with an entry
+# answering null, and with entries that throw, for the loader's tests.
+set(TSP_SRC ${CMAKE_CURRENT_LIST_DIR}/TestSecurityPlugin.cpp)
+set(TSP_VARIANTS testsecurityplugin testsecuritypluginnoentry testsecuritypluginnull
+    testsecuritypluginthrows testsecuritypluginthrowsunknown)
+foreach(t ${TSP_VARIANTS})
+  qumo_plugin(${t} SOURCES ${TSP_SRC} LIBS WexaUtilities)
+  target_include_directories(${t} PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+endforeach()
+target_compile_definitions(testsecuritypluginnoentry PRIVATE TSP_NO_ENTRY)
+target_compile_definitions(testsecuritypluginnull PRIVATE TSP_ENTRY_RETURNS_NULL)
+target_compile_definitions(testsecuritypluginthrows PRIVATE TSP_ENTRY_THROWS)
+target_compile_definitions(testsecuritypluginthrowsunknown PRIVATE TSP_ENTRY_THROWS_UNKNOWN)
+file(GLOB tsp_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*Test.cpp)
+foreach(src ${tsp_tests})
+  get_filename_component(name ${src} NAME_WE)
+  if(TARGET wxn_${name})
+    add_dependencies(wxn_${name} ${TSP_VARIANTS})
+  endif()
+endforeach()

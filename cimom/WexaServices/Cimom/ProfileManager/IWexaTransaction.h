@@ -1,0 +1,26 @@
+// IWexaTransaction: the transaction object a provider hands back from
+// startTransaction. It carries the call's WexaTransactionInfo record; the
+// bodies here are the defaults of a transaction that carries none.
+// Shared through WXNSmrPtr; implementations decide their own locking.
+#ifndef IWEXA_TRANSACTION_H
+#define IWEXA_TRANSACTION_H
+
+#include "WXNSmrPtr.h"
+#include "WXNString.h"
+#include "WexaTransactionInfo.h"
+
+class IWexaTransaction {
+public:
+    virtual ~IWexaTransaction() {}
+    // The record of the call; provider transactions return theirs.
+    virtual WXNSmrPtr<WexaTransactionInfo> getTransactionInfo() { return WXNSmrPtr<WexaTransactionInfo>(); }
+    // The caller's serialized authentication token.
+    virtual WXNString getDigest() { return WXNString(); }
+
+protected:
+    IWexaTransaction() {}
+};
+
+typedef WXNSmrPtr<IWexaTransaction> WXNTransaction;
+
+#endif

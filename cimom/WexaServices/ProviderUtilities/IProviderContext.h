@@ -1,0 +1,54 @@
+// qumo::IProviderContext: the services of the running server that a
+// provider may use: indication delivery (SMI-S and legacy), the profile
+// registry, the object-manager operation interface, the advertised host
+// name, the server object and the listening URL. The server creates the one
+// implementation (qumo::ProviderContext) at start-up and the provider
+// manager hands it to every provider; it is read from every provider thread.
+#ifndef QUMO_IPROVIDER_CONTEXT_H
+#define QUMO_IPROVIDER_CONTEXT_H
+
+#include "IWexaIndication.h"
+#include "IWexaObject.h"
+#include "IWexaRepository.h"
+#include "WXNSmrPtr.h"
+#include "WXNString.h"
+
+namespace qumo {
+
+class IQumoServer;
+class ISMISSubscriptionManager;
+
+namespace profile {
+class IManager;
+}
+
+class IProviderContext {
+public:
+    virtual ~IProviderContext() = 0;
+
+    // An SMI-S indication instance, matched against the subscriptions.
+    virtual void deliverIndication(const WXNString& originatingNamespace,
+                                   const WXNSmrPtr<IWexaObject>& indication) = 0;
+    // A legacy indication for the legacy subscribers; dropped when the
+    // server runs without the legacy indication manager.
+    virtual void deliverLegacyIndication(const WXNSmrPtr<IWexaIndication>& indication) = 0;
+    virtual WXNSmrPtr<profile::IManager> getProfileManager() = 0;
+    virtual WXNSmrPtr<IWexaRepository> getCimomOperationInterface() const = 0;
+    // The host name to put into published paths.
+    virtual WXNString getAdvertisedHostName() const = 0;
+    virtual IQumoServer& getQumoServer() const = 0;
+    virtual WXNString getListeningUrl() const = 0;
+    virtual void setListeningUrl(const WXNString& strUrl) = 0;
+
+protected:
+    IProviderContext() {}
+    virtual WXNSmrPtr<ISMISSubscriptionManager> getSMISSubscriptionManager() = 0;
+
+private:
+    IProviderContext(const IProviderContext&);
+    IProviderContext& operator=(const IProviderContext&);
+};
+
+}  // namespace qumo
+
+#endif

@@ -1,0 +1,9 @@
+#include "IQualified.h"
+
+namespace qumo {
+
+IQualified::IQualified() {}
+
+IQualified::~IQualified() {}
+
+}  // namespace qumo

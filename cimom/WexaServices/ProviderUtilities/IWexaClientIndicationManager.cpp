@@ -1,0 +1,62 @@
+#include "IWexaClientIndicationManager.h"
+
+IWexaClientIndicationManager::~IWexaClientIndicationManager() {}
+
+bool IWexaClientIndicationManager::initialize(qumo::IQumoServer& server)
+{
+    (void)server;
+    return false;
+}
+
+bool IWexaClientIndicationManager::deinitialize()
+{
+    return false;
+}
+
+bool IWexaClientIndicationManager::subscribe(WXNSmrPtr<IWexaInstanceName> instanceName,
+                                             WXNSmrPtr<IWexaSubscriber> callBackInterface,
+                                             IWexaIndication::IndicationType type,
+                                             WXNSmrPtr<IWexaSubscriptionFilter> filterProperties,
+                                             bool isClassBased)
+{
+    (void)instanceName;
+    (void)callBackInterface;
+    (void)type;
+    (void)filterProperties;
+    (void)isClassBased;
+    return false;
+}
+
+bool IWexaClientIndicationManager::unsubscribe(WXNSmrPtr<IWexaInstanceName> instanceName,
+                                               WXNSmrPtr<IWexaSubscriber> callBackInterface,
+                                               IWexaIndication::IndicationType type,
+                                               WXNSmrPtr<IWexaSubscriptionFilter> filterProperties,
+                                               bool isClassBased)
+{
+    (void)instanceName;
+    (void)callBackInterface;
+    (void)type;
+    (void)filterProperties;
+    (void)isClassBased;
+    return false;
+}
+
+WXNuint32 IWexaClientIndicationManager::getSessionID()
+{
+    return 0;
+}
+
+void IWexaClientIndicationManager::postIndication(WXNSmrPtr<IWexaIndication> indication)
+{
+    (void)indication;
+}
+
+void IWexaClientIndicationManager::dump(std::ostream& os)
+{
+    (void)os;
+}
+
+int IWexaClientIndicationManager::getIndicationServerPort()
+{
+    return 0;
+}

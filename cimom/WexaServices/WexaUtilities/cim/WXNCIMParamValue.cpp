@@ -1,0 +1,322 @@
+#include "WXNCIMParamValue.h"
+
+#include <iostream>
+
+#include "CIMUtil.h"
+#include "CI_Exception.h"
+#include "CI_Lex.h"
+#include "CI_String.h"
+#include "CWexaType.h"
+#include "CWexaValue.h"
+#include "WXNCIMHandOver.h"
+#include "WXNCIMInstance.h"
+#include "WXNCIMInstanceName.h"
+#include "WXNCIMMethodCall.h"
+#include "WXNCIMMethodResponse.h"
+#include "WXNCIMNamedInstance.h"
+#include "WXNCIMStrings.h"
+#include "WXNCIMValue.h"
+#include "WXNCIMValueArray.h"
+#include "WXNCIMValueReference.h"
+
+namespace {
+
+const char* const kObjectName = "objectname";
+const char* const kInstanceName = "InstanceName";
+const char* const kReference = "reference";
+
+CI_String lexText(const WXNString& text) { return CI_String(text.data(), text.length()); }
+
+bool isOneOf(const WXNString& name, const char* a, const char* b, const char* c)
+{
+    return name.equalsIgnoreCase(a) || name.equalsIgnoreCase(b) || name.equalsIgnoreCase(c);
+}
+
+}  // namespace
+
+WXNCIMParamValue::WXNCIMParamValue(const WXNString& name, WXNSmrPtr<IWexaValue> value,
+                                   bool isIntrinsic)
+    : _name(name),
+      _value(value),
+      _isIntrinsic(isIntrinsic),
+      _isErrorReturn(false),
+      _hasOutputDone(false),
+      _unknownType(false),
+      _sax(nullptr),
+      _methodCall(nullptr),
+      _methodResponse(nullptr),
+      _unknownElementCount(0)
+{
+}
+
+WXNCIMParamValue::WXNCIMParamValue(const WXNString& classNamespace, WXNSAX& sax,
+                                   WXNCIMMethodCall& methodCall, const WXNString& name,
+                                   const WXNString& typeName, bool isIntrinsic)
+    : _name(name),
+      _typeName(typeName),
+      _classNamespace(classNamespace),
+      _isIntrinsic(isIntrinsic),
+      _isErrorReturn(false),
+      _hasOutputDone(false),
+      _unknownType(false),
+      _sax(&sax),
+      _methodCall(&methodCall),
+      _methodResponse(nullptr),
+      _unknownElementCount(0)
+{
+    _initialize();
+}
+
+WXNCIMParamValue::WXNCIMParamValue(WXNSAX& sax, WXNCIMMethodCall& methodCall,
+                                   const WXNString& name, const WXNString& typeName,
+                                   const WXNString& embeddedObject, bool isIntrinsic)
+    : _name(name),
+      _typeName(typeName),
+      _embeddedObject(embeddedObject),
+      _isIntrinsic(isIntrinsic),
+      _isErrorReturn(false),
+      _hasOutputDone(false),
+      _unknownType(false),
+      _sax(&sax),
+      _methodCall(&methodCall),
+      _methodResponse(nullptr),
+      _unknownElementCount(0)
+{
+    _initialize();
+}
+
+WXNCIMParamValue::WXNCIMParamValue(WXNSAX& sax, WXNCIMMethodCall& methodCall,
+                                   const WXNString& name, const WXNString& typeName,
+                                   bool isIntrinsic)
+    : _name(name),
+      _typeName(typeName),
+      _isIntrinsic(isIntrinsic),
+      _isErrorReturn(false),
+      _hasOutputDone(false),
+      _unknownType(false),
+      _sax(&sax),
+      _methodCall(&methodCall),
+      _methodResponse(nullptr),
+      _unknownElementCount(0)
+{
+    _initialize();
+}
+
+WXNCIMParamValue::WXNCIMParamValue(WXNSAX& sax, WXNCIMMethodResponse& methodResponse,
+                                   const WXNString& name, const WXNString& typeName,
+                                   bool isIntrinsic, bool isErrorReturn)
+    : _name(name),
+      _typeName(typeName),
+      _isIntrinsic(isIntrinsic),
+      _isErrorReturn(isErrorReturn),
+      _hasOutputDone(false),
+      _unknownType(false),
+      _sax(&sax),
+      _methodCall(nullptr),
+      _methodResponse(&methodResponse),
+      _unknownElementCount(0)
+{
+    _initialize();
+}
+
+WXNCIMParamValue::~WXNCIMParamValue() {}
+
+void WXNCIMParamValue::_initialize() { WXNCIMHandOver::takeOver(*_sax, *this, *this); }
+
+WXNString WXNCIMParamValue::_callNameSpace() const
+{
+    return _methodCall != nullptr ? WXNString(_methodCall->getNameSpace()) : WXNString();
+}
+
+const WXNString& WXNCIMParamValue::getName() const { return _name; }
+
+WXNSmrPtr<IWexaValue> WXNCIMParamValue::getValue() const { return _value; }
+
+const WXNSmrPtr<IWexaType> WXNCIMParamValue::getType() const
+{
+    if (_value.IsNull())
+        return WXNSmrPtr<IWexaType>();
+    return _value->getType();
+}
+
+bool WXNCIMParamValue::isUnknownType() const
+{
+    if (!_cimValue.IsNull())
+        return _cimValue->isUnknownType();
+    return _unknownType;
+}
+
+bool WXNCIMParamValue::processStartElement(const WXNString& elementName,
+                                           const WXNXMLAttributeList& attributes)
+{
+    if (_unknownElementCount > 0) {
+        ++_unknownElementCount;
+        return true;
+    }
+
+    if (WXNCIMHandOver::is(elementName, WXNCIMStrings::VALUE)) {
+        _cimValue = new WXNCIMValue(*_sax, *this, *this, _typeName, _embeddedObject, true);
+        CopySmrPtr(_value, _cimValue);
+    } else if (WXNCIMHandOver::is(elementName, WXNCIMStrings::CLASSNAME)) {
+        const WXNString className = WXNCIMHandOver::attribute(attributes, WXNCIMStrings::NAME);
+        _value = new CWexaValue(className);
+        _typeName = className;
+        if (_name.equalsIgnoreCase(kObjectName)) {
+            WXNSmrPtr<IWexaInstanceName> classOnly(new WXNCIMInstanceName(className));
+            _value = new CWexaValue(classOnly);
+        }
+    } else if (WXNCIMHandOver::is(elementName, WXNCIMStrings::INSTANCENAME) ||
+               WXNCIMHandOver::is(elementName, WXNCIMStrings::INSTANCEPATH)) {
+        WXNSmrPtr<IWexaInstanceName> reader(new WXNCIMInstanceName(
+            *_sax, *this, *this, WXNCIMHandOver::attribute(attributes, WXNCIMStrings::CLASSNAME),
+            _callNameSpace()));
+        _value = new CWexaValue(reader);
+        if (_name.isNull())
+            _name = kInstanceName;
+    } else if (WXNCIMHandOver::is(elementName, WXNCIMStrings::KEYVALUE)) {
+        WXNCIMHandOver::readAttribute(attributes, WXNCIMStrings::VALUETYPE, _typeName);
+    } else if (WXNCIMHandOver::is(elementName, WXNCIMStrings::INSTANCE)) {
+        WXNSmrPtr<IWexaObject> instance(new WXNCIMInstance(
+            WXNCIMHandOver::attribute(attributes, WXNCIMStrings::CLASSNAME), _callNameSpace(),
+            *_sax, *this, *this, WXNSmrPtr<IWexaInstanceName>()));
+        _value = new CWexaValue(instance);
+    } else if (WXNCIMHandOver::is(elementName, WXNCIMStrings::VALUEARRAY) ||
+               WXNCIMHandOver::is(elementName, WXNCIMStrings::VALUEREFARRAY)) {
+        WXNCIMHandOver::readAttribute(attributes, WXNCIMStrings::NAME, _name);
+        WXNCIMHandOver::readAttribute(attributes, WXNCIMStrings::PARAMTYPE, _typeName);
+        if (_typeName.isNull())
+            WXNCIMHandOver::readAttribute(attributes, WXNCIMStrings::TYPE, _typeName);
+        if (_typeName.isNull() && WXNCIMHandOver::is(elementName, WXNCIMStrings::VALUEREFARRAY))
+            _typeName = kReference;
+        _cimValueArray = new WXNCIMValueArray(*_sax, *this, *this, _typeName, _embeddedObject);
+        CopySmrPtr(_value, _cimValueArray);
+    } else if (WXNCIMHandOver::is(elementName, WXNCIMStrings::FORWARD)) {
+        _forward = new WXNCIMForward(*_sax, *this, *this);
+    } else if (WXNCIMHandOver::is(elementName, WXNCIMStrings::VALUEDOTNAMEDINSTANCE)) {
+        _tempNamedInstance = new WXNCIMNamedInstance(*_sax, *this, *this, _classNamespace);
+    } else if (WXNCIMHandOver::is(elementName, WXNCIMStrings::VALUEDOTREFERENCE)) {
+        _value = new WXNCIMValueReference(*_sax, *this, *this);
+    } else {
+        // Skip this element with everything inside it.
+        _unknownElementCount = 1;
+    }
+    return true;
+}
+
+bool WXNCIMParamValue::processEndElement(const WXNString& elementName,
+                                         const WXNXMLAttributeList&)
+{
+    if (_unknownElementCount > 0) {
+        --_unknownElementCount;
+        return true;
+    }
+    if (WXNCIMHandOver::is(elementName, WXNCIMStrings::IPARAMVALUE) ||
+        WXNCIMHandOver::is(elementName, WXNCIMStrings::PARAMVALUE)) {
+        if (!_tempNamedInstance.IsNull()) {
+            // An object value takes its class from the instance name.
+            if (_tempNamedInstance->getInstanceName().IsNull())
+                throw WXNXMLError(WXNString("VALUE.NAMEDINSTANCE element without INSTANCENAME element"));
+            _value = new CWexaValue(_tempNamedInstance);
+        }
+        _returnToOwner();
+    }
+    return true;
+}
+
+void WXNCIMParamValue::_returnToOwner()
+{
+    if (_methodCall != nullptr)
+        WXNCIMHandOver::giveBack(*_sax, *_methodCall, *_methodCall);
+    else if (_methodResponse != nullptr)
+        WXNCIMHandOver::giveBack(*_sax, *_methodResponse, *_methodResponse);
+}
+
+bool WXNCIMParamValue::processBody(const WXNString& body)
+{
+    if (_unknownElementCount > 0)
+        return true;
+    try {
+        if (_typeName.equalsIgnoreCase("boolean")) {
+            _value = new CWexaValue(body.equalsIgnoreCase(WXNCIMStrings::BOOLTRUE), CWexaType::boolean);
+        } else if (_typeName.equalsIgnoreCase("real32")) {
+            _value = new CWexaValue(CI_Lex::float32(lexText(body), CI_Lex::spacesOK), CWexaType::real32);
+        } else if (_typeName.equalsIgnoreCase("real64")) {
+            _value = new CWexaValue(CI_Lex::float64(lexText(body), CI_Lex::spacesOK), CWexaType::real64);
+        } else if (_typeName.equalsIgnoreCase("uint64")) {
+            _value = new CWexaValue(
+                static_cast<WXNuint64>(CI_Lex::uint64(lexText(body), CI_Lex::spacesOK, 10)),
+                CWexaType::uint64);
+        } else if (_typeName.equalsIgnoreCase("sint64")) {
+            _value = new CWexaValue(
+                static_cast<WXNsint64>(CI_Lex::int64(lexText(body), CI_Lex::spacesOK, 10)),
+                CWexaType::sint64);
+        } else if (isOneOf(_typeName, "sint32", "sint16", "sint8")) {
+            _value = new CWexaValue(static_cast<int>(CI_Lex::int32(lexText(body), CI_Lex::spacesOK, 10)),
+                                    CWexaType::sint32);
+        } else if (isOneOf(_typeName, "uint32", "uint16", "uint8")) {
+            _value = new CWexaValue(
+                static_cast<unsigned int>(CI_Lex::uint32(lexText(body), CI_Lex::spacesOK, 10)),
+                CWexaType::uint32);
+        } else {
+            _value = new CWexaValue(CIMUtil::xmlDecode(body));
+            if (!_typeName.isNull() && !_typeName.equalsIgnoreCase("string"))
+                _unknownType = true;
+        }
+    } catch (const CI_Exception&) {
+        // A rejected number leaves the value as it was.
+    }
+    return true;
+}
+
+void WXNCIMParamValue::_outputParameter()
+{
+    const WXNString name = getName();
+    WXNSmrPtr<IWexaType> type = getType();
+    WXNSmrPtr<IWexaValue> value = getValue();
+
+    WXNString line;
+    if (!type.IsNull() && type->isArray()) {
+        line = name;
+        line += ":  ";
+        WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaValue> > > elements = value->getArray();
+        if (!elements.IsNull()) {
+            bool first = true;
+            WXNValSlistIterator<WXNSmrPtr<IWexaValue> > it(*elements);
+            while (it()) {
+                if (!first)
+                    line += ", ";
+                first = false;
+                if (!it.key().IsNull())
+                    line += it.key()->getAsString();
+            }
+        }
+    } else {
+        if (!name.isNull()) {
+            line = name;
+            const bool compatible = _sax != nullptr && _sax->isCompatibilityMode();
+            if (!compatible) {
+                WXNString trimmed(name);
+                trimmed.trim(" \t\n");
+                line += trimmed.endsWith(":") ? "  " : ":  ";
+            }
+        }
+        line += _convertToString(value, type);
+    }
+    line += "\n";
+
+    if (line.beginsWith(WXNCIMStrings::CLASSICCLI, 0))
+        return;
+    std::cout << line.data();
+    std::cout.flush();
+}
+
+WXNString WXNCIMParamValue::_convertToString(WXNSmrPtr<IWexaValue> value, WXNSmrPtr<IWexaType> type)
+{
+    // A parameter without content prints nothing after its name.
+    if (value.IsNull())
+        return WXNString();
+    if (!type.IsNull() && type->getName().equalsIgnoreCase("boolean"))
+        return value->getAsString().equalsIgnoreCase(WXNCIMStrings::BOOLTRUE) ? WXNString("Yes")
+                                                                           : WXNString("No");
+    return value->getAsString();
+}

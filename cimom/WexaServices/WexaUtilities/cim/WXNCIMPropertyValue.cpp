@@ -1,0 +1,185 @@
+#include "WXNCIMPropertyValue.h"
+
+#include "CIMUtil.h"
+#include "CI_Exception.h"
+#include "CI_Lex.h"
+#include "CI_String.h"
+#include "CWexaType.h"
+#include "CWexaValue.h"
+#include "WXNCIMHandOver.h"
+#include "WXNCIMInstance.h"
+#include "WXNCIMInstanceName.h"
+#include "WXNCIMNamedInstance.h"
+#include "WXNCIMStrings.h"
+#include "WXNCIMValue.h"
+#include "WXNCIMValueArray.h"
+#include "WXNCIMValueReference.h"
+
+namespace {
+
+const char* const kObjectName = "objectname";
+const char* const kInstanceName = "InstanceName";
+
+CI_String lexText(const WXNString& text) { return CI_String(text.data(), text.length()); }
+
+}  // namespace
+
+WXNCIMPropertyValue::WXNCIMPropertyValue(WXNSAX& sax, WXNCIMInstance& instance,
+                                         const WXNString& className,
+                                         const WXNString& classNamespace, const WXNString& name,
+                                         const WXNString& typeName,
+                                         const WXNString& embeddedObject, bool isKey)
+    : _classNamespace(classNamespace),
+      _className(className),
+      _name(name),
+      _typeName(typeName),
+      _embeddedObject(embeddedObject),
+      _instance(nullptr),
+      _parentInstance(&instance),
+      _sax(&sax),
+      _isKey(isKey),
+      _inQualifier(false)
+{
+    WXNCIMHandOver::takeOver(sax, *this, *this);
+}
+
+WXNCIMPropertyValue::WXNCIMPropertyValue(WXNSAX& sax, WXNCIMInstance& instance,
+                                         const WXNString& name, const WXNString& typeName,
+                                         const WXNString& embeddedObject, bool isKey)
+    : _name(name),
+      _typeName(typeName),
+      _embeddedObject(embeddedObject),
+      _instance(nullptr),
+      _parentInstance(&instance),
+      _sax(&sax),
+      _isKey(isKey),
+      _inQualifier(false)
+{
+    WXNCIMHandOver::takeOver(sax, *this, *this);
+}
+
+WXNCIMPropertyValue::WXNCIMPropertyValue(const WXNString& name, WXNSmrPtr<IWexaValue> value,
+                                         bool isKey)
+    : _name(name),
+      _typeName(value->getType()->getName()),
+      _value(value),
+      _instance(nullptr),
+      _parentInstance(nullptr),
+      _sax(nullptr),
+      _isKey(isKey),
+      _inQualifier(false)
+{
+}
+
+WXNCIMPropertyValue::~WXNCIMPropertyValue() { delete _instance; }
+
+bool WXNCIMPropertyValue::processStartElement(const WXNString& elementName,
+                                              const WXNXMLAttributeList& attributes)
+{
+    if (_inQualifier)
+        return true;
+
+    if (WXNCIMHandOver::is(elementName, WXNCIMStrings::QUALIFIER)) {
+        _inQualifier = true;
+    } else if (WXNCIMHandOver::is(elementName, WXNCIMStrings::VALUE)) {
+        if (CIMUtil::isReferenceQualified(_classNamespace, _className, _name))
+            _value = new WXNCIMValue(*_sax, *this, *this, _typeName, true);
+        else
+            _value = new WXNCIMValue(*_sax, *this, *this, _typeName, _embeddedObject, true);
+    } else if (WXNCIMHandOver::is(elementName, WXNCIMStrings::VALUEDOTREFERENCE)) {
+        _value = new WXNCIMValueReference(*_sax, *this, *this);
+    } else if (WXNCIMHandOver::is(elementName, WXNCIMStrings::CLASSNAME)) {
+        const WXNString className = WXNCIMHandOver::attribute(attributes, WXNCIMStrings::NAME);
+        _value = new CWexaValue(className);
+        if (_name.equalsIgnoreCase(kObjectName)) {
+            WXNSmrPtr<IWexaInstanceName> classOnly(new WXNCIMInstanceName(className));
+            _value = new CWexaValue(classOnly);
+        }
+    } else if (WXNCIMHandOver::is(elementName, WXNCIMStrings::INSTANCENAME) ||
+               WXNCIMHandOver::is(elementName, WXNCIMStrings::INSTANCEPATH)) {
+        WXNSmrPtr<IWexaInstanceName> reader(new WXNCIMInstanceName(
+            *_sax, *this, *this, WXNCIMHandOver::attribute(attributes, WXNCIMStrings::CLASSNAME)));
+        _value = new CWexaValue(reader);
+        if (_name.isNull())
+            _name = kInstanceName;
+    } else if (WXNCIMHandOver::is(elementName, WXNCIMStrings::KEYVALUE)) {
+        WXNCIMHandOver::readAttribute(attributes, WXNCIMStrings::VALUETYPE, _typeName);
+    } else if (WXNCIMHandOver::is(elementName, WXNCIMStrings::INSTANCE)) {
+        WXNSmrPtr<IWexaObject> instance(
+            new WXNCIMInstance(WXNCIMHandOver::attribute(attributes, WXNCIMStrings::CLASSNAME),
+                               *_sax, *this, *this, WXNSmrPtr<IWexaInstanceName>()));
+        _value = new CWexaValue(instance);
+    } else if (WXNCIMHandOver::is(elementName, WXNCIMStrings::VALUEARRAY) ||
+               WXNCIMHandOver::is(elementName, WXNCIMStrings::VALUEREFARRAY)) {
+        WXNCIMHandOver::readAttribute(attributes, WXNCIMStrings::NAME, _name);
+        WXNCIMHandOver::readAttribute(attributes, WXNCIMStrings::TYPE, _typeName);
+        _value = new WXNCIMValueArray(*_sax, *this, *this, _typeName);
+    } else if (WXNCIMHandOver::is(elementName, WXNCIMStrings::VALUEDOTOBJECTWITHPATH)) {
+        // An earlier one has ended already; the later child wins.
+        IWexaObject* earlier = _instance;
+        _instance = nullptr;
+        delete earlier;
+        _instance = new WXNCIMNamedInstance(*_sax, *this, *this);
+    }
+    // VALUE.NULL and anything else: ignored.
+    return true;
+}
+
+bool WXNCIMPropertyValue::processEndElement(const WXNString& elementName,
+                                            const WXNXMLAttributeList&)
+{
+    if (WXNCIMHandOver::is(elementName, WXNCIMStrings::QUALIFIER)) {
+        _inQualifier = false;
+    } else if (WXNCIMHandOver::is(elementName, WXNCIMStrings::PROPERTY) ||
+               WXNCIMHandOver::is(elementName, WXNCIMStrings::PROPERTYDOTREFERENCE)) {
+        WXNCIMHandOver::giveBack(*_sax, *_parentInstance, *_parentInstance);
+        if (_instance != nullptr) {
+            // The shared pointer owns the reader from here on, also if the
+            // value cannot be built.
+            WXNSmrPtr<IWexaObject> object(_instance);
+            _instance = nullptr;
+            // An object value takes its class from the instance name.
+            if (object->getInstanceName().IsNull())
+                throw WXNXMLError(WXNString("VALUE.OBJECTWITHPATH element without INSTANCENAME element"));
+            _value = new CWexaValue(object);
+        }
+    }
+    return true;
+}
+
+bool WXNCIMPropertyValue::processBody(const WXNString& body)
+{
+    if (_inQualifier)
+        return true;
+    try {
+        if (_typeName.equalsIgnoreCase("boolean")) {
+            _value = new CWexaValue(body.equalsIgnoreCase(WXNCIMStrings::BOOLTRUE), CWexaType::boolean);
+        } else if (_typeName.equalsIgnoreCase("real64")) {
+            _value = new CWexaValue(CI_Lex::float64(lexText(body), CI_Lex::spacesOK), CWexaType::real64);
+        } else if (_typeName.equalsIgnoreCase("uint64")) {
+            _value = new CWexaValue(
+                static_cast<WXNuint64>(CI_Lex::uint64(lexText(body), CI_Lex::spacesOK, 10)),
+                CWexaType::uint64);
+        } else if (_typeName.equalsIgnoreCase("sint32")) {
+            _value = new CWexaValue(static_cast<int>(CI_Lex::int32(lexText(body), CI_Lex::spacesOK, 10)),
+                                    CWexaType::sint32);
+        } else if (_typeName.equalsIgnoreCase("uint32")) {
+            _value = new CWexaValue(
+                static_cast<unsigned int>(CI_Lex::uint32(lexText(body), CI_Lex::spacesOK, 10)),
+                CWexaType::uint32);
+        } else {
+            _value = new CWexaValue(body);
+        }
+    } catch (const CI_Exception&) {
+        // A rejected number leaves the value as it was.
+    }
+    return true;
+}
+
+const WXNString& WXNCIMPropertyValue::getName() const { return _name; }
+
+const WXNSmrPtr<IWexaValue> WXNCIMPropertyValue::getValue() const { return _value; }
+
+const WXNSmrPtr<IWexaType> WXNCIMPropertyValue::getType() const { return _value->getType(); }
+
+bool WXNCIMPropertyValue::isKey() const { return _isKey; }

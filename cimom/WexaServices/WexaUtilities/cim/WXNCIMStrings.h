@@ -1,0 +1,142 @@
+// WXNCIMStrings: the element, attribute and method names of CIM-XML as the
+// reader and the protocol adapter compare them (always ignoring case, so the
+// lower-case texts match the upper-case element names). Constant data only.
+#ifndef WXN_CIM_STRINGS_H
+#define WXN_CIM_STRINGS_H
+
+class WXNCIMStrings
+{
+public:
+    static const char* const SIMPLEREQ;
+    static const char* const MULTIREQ;
+    static const char* const SIMPLERSP;
+    static const char* const MULTIRSP;
+    static const char* const SIMPLEEXPREQ;
+    static const char* const SIMPLEEXPRSP;
+    static const char* const IMETHODCALL;
+    static const char* const METHODCALL;
+    static const char* const EXPMETHODCALL;
+    static const char* const NAME;
+    static const char* const NAMESPACE;
+    static const char* const NAMESPACEPATH;
+    static const char* const LOCALNAMESPACEPATH;
+    static const char* const INSTANCENAME;
+    static const char* const INSTANCEPATH;
+    static const char* const OBJECTNAME;
+    static const char* const CLASSNAME;
+    static const char* const IPARAMVALUE;
+    static const char* const PARAMVALUE;
+    static const char* const LOCALONLY;
+    static const char* const INCLUDECLASSORIGIN;
+    static const char* const DEEPINHERITANCE;
+    static const char* const INCLUDEQUALIFIERS;
+    static const char* const QUALIFIER;
+    static const char* const ENUMERATEINSTANCES;
+    static const char* const ENUMERATEINSTANCENAMES;
+    static const char* const ENUMERATECLASSNAMES;
+    static const char* const GETINSTANCE;
+    static const char* const GETCLASS;
+    static const char* const KEYVALUE;
+    static const char* const VALUETYPE;
+    static const char* const REFERENCES;
+    static const char* const REFERENCENAMES;
+    static const char* const ASSOCIATORS;
+    static const char* const ASSOCIATORNAMES;
+    static const char* const MESSAGE;
+    static const char* const ENUMERATECLASSES;
+    static const char* const REGISTEROBSERVER;
+    static const char* const DEREGISTEROBSERVER;
+    static const char* const SUBSCRIBE;
+    static const char* const UNSUBSCRIBE;
+    static const char* const HEARTBEAT;
+    static const char* const REGISTERNOTIFICATIONCHANNEL;
+    static const char* const EXPORTINDICATION;
+    static const char* const IPADDRESS;
+    static const char* const PORTNUMBER;
+    static const char* const OBSERVERID;
+    static const char* const KEYBINDING;
+    static const char* const CLIENTSESSIONID;
+    static const char* const FORWARD;
+    static const char* const EXPMETHODRESPONSE;
+    static const char* const IMETHODRESPONSE;
+    static const char* const METHODRESPONSE;
+    static const char* const PROPERTY;
+    static const char* const TYPE;
+    static const char* const PARAMTYPE;
+    static const char* const INSTANCE;
+    static const char* const CREATEINSTANCE;
+    static const char* const VALUE;
+    static const char* const IRETURNVALUE;
+    static const char* const RETURNVALUE;
+    static const char* const HOST;
+    static const char* const CODE;
+    static const char* const DESCRIPTION;
+    static const char* const FAILOVERTOPEER;
+    static const char* const QUERY;
+    static const char* const QUERYLANGUAGE;
+    static const char* const GETQUALIFIER;
+    static const char* const ENUMERATEQUALIFIERS;
+    static const char* const QUALIFIERNAME;
+    static const char* const EMBEDDEDOBJECT;
+    static const char* const EXECUTEQUERY;
+    static const char* const BOOLTRUE;
+    static const char* const VALUEDOTNAMEDINSTANCE;
+    static const char* const VALUEOBJECT;
+    static const char* const VALUEARRAY;
+    static const char* const VALUEREFARRAY;
+    static const char* const VALUEDOTREFERENCE;
+    static const char* const CIMERROR;
+    static const char* const VALUEDOTOBJECTWITHPATH;
+    static const char* const STARTUP;
+    static const char* const FIREWALL;
+    static const char* const PROPERTYARRAY;
+    static const char* const PROPERTYDOTREFERENCE;
+    static const char* const XMLHEADER;
+    static const char* const CLASSICCLI;
+    static const char* const PROPERTYLIST;
+    static const char* const NEWINSTANCE;
+    static const char* const MODIFYINSTANCE;
+    static const char* const MODIFIEDINSTANCE;
+    static const char* const DELETEINSTANCE;
+    static const char* const PROPERTYNAME;
+    static const char* const GETPROPERTY;
+    static const char* const NEWVALUE;
+    static const char* const SETPROPERTY;
+    static const char* const ASSOCCLASS;
+    static const char* const RESULTCLASS;
+    static const char* const ROLE;
+    static const char* const RESULTROLE;
+    static const char* const RESPONSEDESTINATION;
+    static const char* const LOCALCLASSPATH;
+    static const char* const LOCALINSTANCEPATH;
+    static const char* const CLASSPATH;
+    static const char* const CIM;
+    static const char* const CIM_ERROR_UNSUPPORTED_CIM_VERSION;
+    static const char* const CIM_ERROR_UNSUPPORTED_DTD_VERSION;
+    static const char* const CIM_ERROR_REQUEST_NOT_WELL_FORMED;
+    static const char* const OPENENUMERATEINSTANCES;
+    static const char* const CLOSEENUMERATION;
+    static const char* const OPEN_ASSOCIATOR_INSTANCES;
+    static const char* const OPEN_REFERENCE_INSTANCES;
+    static const char* const OPEN_QUERY_INSTANCES;
+    static const char* const ENUMERATION_CONTEXT;
+    static const char* const END_OF_SEQUENCE;
+    static const char* const FILTER_QUERY_LANGUAGE;
+    static const char* const FILTER_QUERY;
+    static const char* const OPERATION_TIME_OUT;
+    static const char* const CONTINUE_ON_ERROR;
+    static const char* const MAX_OBJECT_COUNT;
+    static const char* const PULL_INSTANCES_WITH_PATH;
+    static const char* const OPEN_ENUMERATE_INSTANCE_PATHS;
+    static const char* const OPEN_REFERENCE_INSTANCE_PATHS;
+    static const char* const OPEN_ASSOCIATOR_INSTANCE_PATHS;
+    static const char* const PULL_INSTANCES;
+    static const char* const PULL_INSTANCE_PATHS;
+    static const char* const RETURN_QUERY_RESULT_CLASS;
+    static const char* const QUERY_RESULT_CLASS;
+
+private:
+    WXNCIMStrings();
+};
+
+#endif

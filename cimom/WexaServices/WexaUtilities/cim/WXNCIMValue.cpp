@@ -1,0 +1,249 @@
+#include "WXNCIMValue.h"
+
+#include <typeinfo>
+
+#include "CI_Exception.h"
+#include "CI_Lex.h"
+#include "CI_String.h"
+#include "CIMUtil.h"
+#include "CWexaType.h"
+#include "CWexaValue.h"
+#include "IWexaClass.h"
+#include "IWexaInstanceName.h"
+#include "IWexaObject.h"
+#include "WXNCIMHandOver.h"
+#include "WXNCIMStrings.h"
+#include "WXNLog.h"
+
+typedef WXNCIMHandOver H;
+
+namespace {
+
+CI_String ciText(const WXNString& text) { return CI_String(text.data(), text.length()); }
+
+// A new value of the CIM type typeName read from text; null for a type the
+// reader does not convert. Number readers throw CI_Exception on bad text.
+IWexaValue* convert(const WXNString& typeName, const WXNString& text)
+{
+    const unsigned flags = CI_Lex::spacesOK;
+    if (H::is(typeName, "boolean"))
+        return new CWexaValue(text.compareTo("true", 0) == 0, CWexaType::boolean);
+    if (H::is(typeName, "real32"))
+        return new CWexaValue(CI_Lex::float32(ciText(text), flags), CWexaType::real32);
+    if (H::is(typeName, "real64"))
+        return new CWexaValue(CI_Lex::float64(ciText(text), flags), CWexaType::real64);
+    if (H::is(typeName, "sint64"))
+        return new CWexaValue(static_cast<WXNsint64>(CI_Lex::int64(ciText(text), flags, 10)),
+                              CWexaType::sint64);
+    if (H::is(typeName, "sint32"))
+        return new CWexaValue(static_cast<int>(CI_Lex::int32(ciText(text), flags, 10)),
+                              CWexaType::sint32);
+    if (H::is(typeName, "sint16"))
+        return new CWexaValue(static_cast<short>(CI_Lex::int16(ciText(text), flags, 10)),
+                              CWexaType::sint16);
+    if (H::is(typeName, "sint8"))
+        // Held in the 8-bit slot the sint8 getters read.
+        return new CWexaValue(static_cast<char>(CI_Lex::int8(ciText(text), flags, 10)),
+                              CWexaType::sint8);
+    if (H::is(typeName, "uint64"))
+        return new CWexaValue(static_cast<WXNuint64>(CI_Lex::uint64(ciText(text), flags, 10)),
+                              CWexaType::uint64);
+    if (H::is(typeName, "uint32"))
+        return new CWexaValue(static_cast<unsigned int>(CI_Lex::uint32(ciText(text), flags, 10)),
+                              CWexaType::uint32);
+    if (H::is(typeName, "uint16"))
+        return new CWexaValue(static_cast<unsigned short>(CI_Lex::uint16(ciText(text), flags, 10)),
+                              CWexaType::uint16);
+    if (H::is(typeName, "uint8"))
+        return new CWexaValue(static_cast<unsigned char>(CI_Lex::uint8(ciText(text), flags, 10)),
+                              CWexaType::uint8);
+    if (H::is(typeName, "datetime"))
+        return new CWexaValue(text, CWexaType::datetime);
+    return nullptr;
+}
+
+// The CIM NULL of a numeric, boolean or datetime type; null for the others.
+IWexaValue* nullOf(const WXNString& typeName)
+{
+    if (H::is(typeName, "boolean"))
+        return new CWexaValue(false, CWexaType::boolean);
+    if (H::is(typeName, "real32"))
+        return new CWexaValue(0.0f, CWexaType::real32);
+    if (H::is(typeName, "real64"))
+        return new CWexaValue(0.0, CWexaType::real64);
+    if (H::is(typeName, "sint64"))
+        return new CWexaValue(static_cast<WXNsint64>(0), CWexaType::sint64);
+    if (H::is(typeName, "sint32"))
+        return new CWexaValue(0, CWexaType::sint32);
+    if (H::is(typeName, "sint16"))
+        return new CWexaValue(static_cast<short>(0), CWexaType::sint16);
+    if (H::is(typeName, "sint8"))
+        return new CWexaValue(static_cast<char>(0), CWexaType::sint8);
+    if (H::is(typeName, "uint64"))
+        return new CWexaValue(static_cast<WXNuint64>(0), CWexaType::uint64);
+    if (H::is(typeName, "uint32"))
+        return new CWexaValue(0u, CWexaType::uint32);
+    if (H::is(typeName, "uint16"))
+        return new CWexaValue(static_cast<unsigned short>(0), CWexaType::uint16);
+    if (H::is(typeName, "uint8"))
+        return new CWexaValue(static_cast<unsigned char>(0), CWexaType::uint8);
+    if (H::is(typeName, "datetime"))
+        return new CWexaValue(WXNString(), CWexaType::datetime);
+    return nullptr;
+}
+
+}  // namespace
+
+WXNCIMValue::WXNCIMValue(WXNSAX& sax, WXNSAXElementHandler& parent, WXNSAXBodyHandler& parentBody,
+                         const WXNString& typeName, bool isEmbeddedReference)
+    : _typeName(typeName), _isEmbeddedReference(isEmbeddedReference), _isIntrinsic(true),
+      _sax(&sax), _parent(&parent), _parentBody(&parentBody), _unknownType(false)
+{
+    install();
+}
+
+WXNCIMValue::WXNCIMValue(WXNSAX& sax, WXNSAXElementHandler& parent, WXNSAXBodyHandler& parentBody,
+                         const WXNString& typeName, const WXNString& embeddedObject,
+                         bool isIntrinsic)
+    : _typeName(typeName), _isEmbeddedReference(false), _embeddedObject(embeddedObject),
+      _isIntrinsic(isIntrinsic), _sax(&sax), _parent(&parent), _parentBody(&parentBody),
+      _unknownType(false)
+{
+    install();
+}
+
+WXNCIMValue::WXNCIMValue(WXNSmrPtr<IWexaValue> value, bool isIntrinsic)
+    : _value(value), _isEmbeddedReference(false), _isIntrinsic(isIntrinsic), _sax(nullptr),
+      _parent(nullptr), _parentBody(nullptr), _unknownType(false)
+{
+}
+
+WXNCIMValue::~WXNCIMValue() {}
+
+void WXNCIMValue::install()
+{
+    _sax->setBodyHandler(*this);
+    _sax->setStartElementHandler(*this);
+    _sax->setEndElementHandler(*this);
+}
+
+WXNSmrPtr<IWexaValue> WXNCIMValue::getValue() const { return _value; }
+
+const WXNSmrPtr<IWexaType> WXNCIMValue::getType() const
+{
+    if (_value.IsNull())
+        return WXNSmrPtr<IWexaType>(new CWexaType(_typeName, true, false, false, false, false));
+    return _value->getType();
+}
+
+WXNString WXNCIMValue::getAsString() const
+{
+    if (_value.IsNull())
+        return WXNString();
+    return _value->getAsString();
+}
+
+int WXNCIMValue::getAsInt() const { return _value->getAsInt(); }
+unsigned int WXNCIMValue::getAsUInt() const { return _value->getAsUInt(); }
+WXNuint64 WXNCIMValue::getAsUInt64() const { return _value->getAsUInt64(); }
+WXNsint64 WXNCIMValue::getAsInt64() const { return _value->getAsInt64(); }
+WXNuint16 WXNCIMValue::getAsUInt16() const { return _value->getAsUInt16(); }
+WXNsint16 WXNCIMValue::getAsSInt16() const { return _value->getAsSInt16(); }
+WXNuint8 WXNCIMValue::getAsUInt8() const { return _value->getAsUInt8(); }
+WXNsint8 WXNCIMValue::getAsSInt8() const { return _value->getAsSInt8(); }
+WXNSmrPtr<IWexaClass> WXNCIMValue::getClass() const { return _value->getClass(); }
+bool WXNCIMValue::getAsBool() const { return _value->getAsBool(); }
+double WXNCIMValue::getAsDouble() const { return _value->getAsDouble(); }
+WXNSmrPtr<IWexaObject> WXNCIMValue::getObject() const { return _value->getObject(); }
+WXNSmrPtr<IWexaInstanceName> WXNCIMValue::getReference() const { return _value->getReference(); }
+
+const WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaValue> > > WXNCIMValue::getArray() const
+{
+    return _value->getArray();
+}
+
+WXNString WXNCIMValue::toString() const { return _value->toString(); }
+
+bool WXNCIMValue::processBody(const WXNString& body)
+{
+    if (H::is(_typeName, "string")) {
+        if (_isEmbeddedReference)
+            _value = CIMUtil::parseEmbeddedInstanceName(body);
+        else if (!_embeddedObject.isNull())
+            _value = CIMUtil::parseEmbeddedInstance(body);
+        else
+            _value = new CWexaValue(body, CWexaType::string);
+        return true;
+    }
+    try {
+        IWexaValue* converted = convert(_typeName, body);
+        if (converted == nullptr) {
+            converted = new CWexaValue(body, CWexaType::string);
+            if (!_typeName.isNull())
+                _unknownType = true;
+        }
+        _value = converted;
+    } catch (CI_Exception&) {
+        // Not a number of that type: the end tag makes it a CIM NULL.
+    }
+    return true;
+}
+
+bool WXNCIMValue::processStartElement(const WXNString&, const WXNXMLAttributeList&)
+{
+    return true;
+}
+
+bool WXNCIMValue::processEndElement(const WXNString& elementName, const WXNXMLAttributeList&)
+{
+    if (!H::is(elementName, WXNCIMStrings::VALUE))
+        return true;
+    H::giveBack(*_sax, *_parent, *_parentBody);
+    if (!_value.IsNull())
+        return true;
+
+    _unknownType = false;
+    bool markUnassigned = true;
+    IWexaValue* fallback = nullOf(_typeName);
+    if (fallback == nullptr) {
+        if (_typeName.isNull() || H::is(_typeName, "string")) {
+            markUnassigned = false;
+            if (!_embeddedObject.isNull())
+                fallback = new CWexaValue(WXNSmrPtr<IWexaObject>());
+            else
+                fallback = new CWexaValue(WXNString(), CWexaType::string);
+        } else {
+            fallback = new CWexaValue(WXNSmrPtr<IWexaType>());
+            _unknownType = true;
+        }
+    }
+    _value = fallback;
+    if (markUnassigned)
+        unAssigned();
+    return true;
+}
+
+bool WXNCIMValue::isAssigned() const
+{
+    if (_value.IsNull())
+        return IWexaValue::isAssigned();
+    return _value->isAssigned();
+}
+
+void WXNCIMValue::unAssigned()
+{
+    if (_value.IsNull())
+        return;
+    try {
+        dynamic_cast<CWexaValue&>(*_value).unAssigned();
+    } catch (std::bad_cast& e) {
+        WXNString text("Invalid casting in WXNCIMValue::unAssigned() ");
+        text += e.what();
+        WXNLog::log(WXNString("WXNCIMValue"), text, WexaTraceLog::WEXA_WARNING,
+                    WexaTraceLog::WEXA_DEBUG_HIGH, 0, WXNLog::CIMOMLOG);
+    }
+}
+
+bool WXNCIMValue::isUnknownType() const { return _unknownType; }
+
+const WXNString& WXNCIMValue::getInternalTypeName() const { return _typeName; }

@@ -1,0 +1,349 @@
+// Helpers of the writer tests: golden files, DTD validation with xmllint,
+// and small object-model fixtures whose order and failures the test controls.
+#ifndef CIM_WRITER_TEST_UTIL_H
+#define CIM_WRITER_TEST_UTIL_H
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CIMUtil.h"
+#include "CWexaInstanceName.h"
+#include "CWexaNameSpacePath.h"
+#include "CWexaProperty.h"
+#include "CWexaProviderException.h"
+#include "CWexaType.h"
+#include "CWexaValue.h"
+#include "IWexaInstanceName.h"
+#include "IWexaObject.h"
+#include "IWexaProperty.h"
+#include "IWexaValue.h"
+#include "WXNLog.h"
+#include "WXNNetException.h"
+
+namespace cimtest {
+
+inline std::string sourceDir()
+{
+    const char* build = getenv("QUMO_BUILD_DIR");
+    return std::string(build ? build : ".") + "/source";
+}
+
+inline std::string goldenPath(const std::string& name)
+{
+    return sourceDir() + "/cimom/WexaServices/WexaUtilities/cim/test/golden/" + name;
+}
+
+inline std::string dtdPath()
+{
+    return sourceDir() + "/../shared/testdata/cimxml/dtd/DSP0203_2.4.0.dtd";
+}
+
+inline std::string readFile(const std::string& path)
+{
+    std::ifstream in(path.c_str(), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Compares with the golden file; QUMO_UPDATE_GOLDEN=1 rewrites it instead.
+inline void expectGolden(const std::string& name, const std::string& actual)
+{
+    const std::string path = goldenPath(name);
+    if (getenv("QUMO_UPDATE_GOLDEN") != NULL) {
+        std::ofstream out(path.c_str(), std::ios::binary);
+        out << actual;
+        return;
+    }
+    std::ifstream probe(path.c_str());
+    ASSERT_TRUE(probe.good()) << "missing golden file " << path;
+    EXPECT_EQ(readFile(path), actual) << "golden file " << name;
+}
+
+inline bool haveXmllint()
+{
+    return system("xmllint --version >/dev/null 2>&1") == 0;
+}
+
+// Runs xmllint over doc; with the DTD when dtd is true. Returns its output
+// (empty means valid) and sets ok.
+inline std::string xmllint(const std::string& doc, bool dtd, bool& ok)
+{
+    const char* tmp = getenv("TMPDIR");
+    std::string pattern = std::string(tmp ? tmp : "/tmp") + "/cimwriterXXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    int fd = mkstemp(name.data());
+    if (fd < 0) {
+        ok = false;
+        return "mkstemp failed";
+    }
+    if (write(fd, doc.data(), doc.size()) != (ssize_t)doc.size()) {
+        close(fd);
+        unlink(name.data());
+        ok = false;
+        return "write failed";
+    }
+    close(fd);
+    std::string cmd = "xmllint --noout ";
+    if (dtd) {
+        cmd += "--dtdvalid '" + dtdPath() + "' ";
+    }
+    cmd += "'" + std::string(name.data()) + "' 2>&1";
+    std::string output;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (p != NULL) {
+        char buf[512];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof(buf), p)) > 0) {
+            output.append(buf, n);
+        }
+        int status = pclose(p);
+        ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    } else {
+        ok = false;
+    }
+    unlink(name.data());
+    return output;
+}
+
+#define EXPECT_DTD_VALID(doc)                                                        \
+    do {                                                                             \
+        if (!cimtest::haveXmllint())                                                 \
+            GTEST_SKIP() << "xmllint is not installed";                              \
+        bool valid_ = false;                                                         \
+        std::string out_ = cimtest::xmllint((doc), true, valid_);                    \
+        EXPECT_TRUE(valid_) << out_ << "\n--- document ---\n" << (doc);              \
+    } while (0)
+
+#define EXPECT_WELL_FORMED(doc)                                                      \
+    do {                                                                             \
+        if (!cimtest::haveXmllint())                                                 \
+            GTEST_SKIP() << "xmllint is not installed";                              \
+        bool valid_ = false;                                                         \
+        std::string out_ = cimtest::xmllint((doc), false, valid_);                   \
+        EXPECT_TRUE(valid_) << out_ << "\n--- document ---\n" << (doc);              \
+    } while (0)
+
+// Validity errors of this system's documented own forms, each named by the
+// text xmllint reports. Everything else must validate.
+namespace extension {
+// The key value names its CIM type in VALUETYPE and carries no TYPE.
+const char* const KEYVALUE_NO_TYPE = "Element KEYVALUE does not carry attribute TYPE";
+const char* const KEYVALUE_CIM_TYPE = "for attribute VALUETYPE of KEYVALUE is not among the enumerated set";
+// TYPE on PROPERTY.REFERENCE, PARAMVALUE, IPARAMVALUE and VALUE.
+const char* const TYPE_ON_PROPERTY_REFERENCE = "No declaration for attribute TYPE of element PROPERTY.REFERENCE";
+const char* const TYPE_ON_PARAMVALUE = "No declaration for attribute TYPE of element PARAMVALUE";
+const char* const TYPE_ON_VALUE = "No declaration for attribute TYPE of element VALUE";
+// References are written as a bare INSTANCENAME.
+const char* const BARE_REFERENCE = "Element PROPERTY.REFERENCE content does not follow the DTD";
+// The extrinsic request frame: namespace path and fail-over marker under
+// METHODCALL, parameters typed by a Type attribute.
+const char* const FAILOVER_MARKER = "element FAILOVERTOPEER: validity error";
+const char* const METHODCALL_NAMESPACE = "Element METHODCALL content does not follow the DTD";
+const char* const TYPE_ON_EXTRINSIC_PARAMVALUE = "No declaration for attribute Type of element PARAMVALUE";
+// An exception is returned as a named instance inside RETURNVALUE.
+const char* const RETURNVALUE_NAMED_INSTANCE = "element RETURNVALUE: validity error";
+// CLASS names its base and ancestry in its own attribute spelling.
+const char* const CLASS_SUPERCLASS = "No declaration for attribute SuperClass of element CLASS";
+const char* const CLASS_HIERARCHY = "No declaration for attribute ClassHierarchy of element CLASS";
+}  // namespace extension
+
+// Validity errors that xmllint reports for doc and that none of allowed
+// explains; "" when the document validates up to those.
+inline std::string unexplainedErrors(const std::string& doc, const std::vector<std::string>& allowed)
+{
+    bool ok = false;
+    const std::string out = xmllint(doc, true, ok);
+    if (ok) {
+        return std::string();
+    }
+    std::istringstream lines(out);
+    std::string line;
+    std::string unexplained;
+    bool sawValidityError = false;
+    while (std::getline(lines, line)) {
+        if (line.find("does not validate against") != std::string::npos) {
+            continue;
+        }
+        if (line.find("validity error") == std::string::npos) {
+            // Context lines of a parser error, or the parser error itself.
+            if (line.find("error") != std::string::npos)
+                unexplained += line + "\n";
+            continue;
+        }
+        sawValidityError = true;
+        bool explained = false;
+        for (size_t i = 0; i < allowed.size(); ++i) {
+            explained = explained || line.find(allowed[i]) != std::string::npos;
+        }
+        if (!explained)
+            unexplained += line + "\n";
+    }
+    if (!sawValidityError && unexplained.empty())
+        unexplained = out.empty() ? std::string("xmllint failed") : out;
+    return unexplained;
+}
+
+// Validates against the DTD, tolerating only the listed own forms.
+#define EXPECT_DTD_VALID_BUT(doc, ...)                                               \
+    do {                                                                             \
+        if (!cimtest::haveXmllint())                                                 \
+            GTEST_SKIP() << "xmllint is not installed";                              \
+        std::string errors_ = cimtest::unexplainedErrors((doc), {__VA_ARGS__});      \
+        EXPECT_EQ("", errors_) << "--- document ---\n" << (doc);                     \
+    } while (0)
+
+// A whole response message around fragments that IRETURNVALUE may hold.
+inline std::string responseDocument(const std::string& body, const char* method = "EnumerateInstances")
+{
+    std::ostringstream doc;
+    CIMUtil::StreamMessageHeader(doc, 1);
+    doc << "<SIMPLERSP><IMETHODRESPONSE NAME=\"" << method << "\"><IRETURNVALUE>" << body
+        << "</IRETURNVALUE></IMETHODRESPONSE></SIMPLERSP>";
+    CIMUtil::StreamMessageTrailer(doc);
+    return doc.str();
+}
+
+// Captures the server log while it lives.
+class LogCapture : public qumo::log::ILogDestination {
+public:
+    struct Line {
+        std::string source;
+        Severity severity;
+        std::string text;
+    };
+    void log(const char* providerName, Severity severity, uint32_t, const char* msg) override
+    {
+        lines->push_back({providerName ? providerName : "", severity, msg ? msg : ""});
+    }
+    Severity getSeverity() const override { return LOGSEV_TRACE; }
+    void setSeverity(Severity) override {}
+    std::vector<Line>* lines;
+};
+
+struct ServerLog {
+    ServerLog()
+    {
+        LogCapture* capture = new LogCapture();
+        capture->lines = &lines;
+        WXNLog::Initialize(WXNLog::CIMOMLOG, capture, "cimomlog.txt");
+    }
+    ~ServerLog() { WXNLog::close(WXNLog::CIMOMLOG); }
+    std::vector<LogCapture::Line> lines;
+};
+
+// ---- fixtures -----------------------------------------------------------
+
+inline WXNSmrPtr<IWexaType> arrayType(const char* name)
+{
+    return WXNSmrPtr<IWexaType>(new CWexaType(name, true, false, true, false, false));
+}
+
+inline WXNSmrPtr<IWexaValue> str(const char* text)
+{
+    return WXNSmrPtr<IWexaValue>(new CWexaValue(WXNString(text)));
+}
+
+typedef WXNValSlist<WXNSmrPtr<IWexaProperty> > PropList;
+
+inline WXNSmrPtr<IWexaInstanceName> instanceName(
+    const char* className, const std::vector<std::pair<const char*, WXNSmrPtr<IWexaValue> > >& keys,
+    const char* host = NULL, const char* nameSpace = NULL)
+{
+    WXNSmrPtr<PropList> list(new PropList());
+    for (size_t i = 0; i < keys.size(); ++i) {
+        list->append(WXNSmrPtr<IWexaProperty>(new CWexaProperty(keys[i].first, keys[i].second, true)));
+    }
+    WXNSmrPtr<IWexaNameSpacePath> path;
+    if (nameSpace != NULL) {
+        path = new CWexaNameSpacePath(WXNString(host), WXNString(nameSpace));
+    }
+    return WXNSmrPtr<IWexaInstanceName>(new CWexaInstanceName(className, list, path));
+}
+
+// A property with a type of its own (which may differ from its value's),
+// or one whose reading fails.
+class FakeProperty : public IWexaProperty {
+public:
+    FakeProperty(const char* name, WXNSmrPtr<IWexaType> type, WXNSmrPtr<IWexaValue> value)
+        : _name(name), _type(type), _value(value), _failValue(NONE)
+    {
+    }
+    enum Failure { NONE, PROVIDER, NETWORK, OTHER };
+    const WXNString& getName() const override { return _name; }
+    const WXNSmrPtr<IWexaType> getType() const override { return _type; }
+    const WXNSmrPtr<IWexaValue> getValue() const override
+    {
+        switch (_failValue) {
+        case PROVIDER:
+            throw CWexaProviderException("Reading property", "test", "value unavailable", 6);
+        case NETWORK:
+            throw WXNNetException("connection reset", 104);
+        case OTHER:
+            throw 42;
+        default:
+            return _value;
+        }
+    }
+    WXNString _name;
+    WXNSmrPtr<IWexaType> _type;
+    WXNSmrPtr<IWexaValue> _value;
+    Failure _failValue;
+};
+
+// An instance whose property order is the order of addition.
+class FakeObject : public IWexaObject {
+public:
+    FakeObject(const char* className, WXNSmrPtr<IWexaInstanceName> name)
+        : _className(className), _name(name), _failLookup(false)
+    {
+    }
+    const WXNString& getClassName() const override { return _className; }
+    const WXNSmrPtr<IWexaInstanceName> getInstanceName() const override { return _name; }
+    size_t getNumberOfProperties(bool) const override { return _properties.size(); }
+    WXNSmrPtr<IWexaProperty> getPropertyAt(size_t i, bool) override
+    {
+        if (_failLookup)
+            throw CWexaProviderException("Looking up property", "test", "lookup failed", 1);
+        return i < _properties.size() ? _properties[i] : WXNSmrPtr<IWexaProperty>();
+    }
+    WXNSmrPtr<IWexaProperty> getPropertyByName(const WXNString& name, bool) override
+    {
+        if (_failLookup)
+            throw CWexaProviderException("Looking up property", "test", "lookup failed", 1);
+        for (size_t i = 0; i < _properties.size(); ++i) {
+            if (_properties[i]->getName().equalsIgnoreCase(name))
+                return _properties[i];
+        }
+        return WXNSmrPtr<IWexaProperty>();
+    }
+    FakeProperty* add(const char* name, WXNSmrPtr<IWexaType> type, WXNSmrPtr<IWexaValue> value)
+    {
+        FakeProperty* p = new FakeProperty(name, type, value);
+        _properties.push_back(WXNSmrPtr<IWexaProperty>(p));
+        return p;
+    }
+    FakeProperty* add(const char* name, WXNSmrPtr<IWexaValue> value)
+    {
+        return add(name, value->getType(), value);
+    }
+    WXNString _className;
+    WXNSmrPtr<IWexaInstanceName> _name;
+    std::vector<WXNSmrPtr<IWexaProperty> > _properties;
+    bool _failLookup;
+};
+
+}  // namespace cimtest
+
+#endif
