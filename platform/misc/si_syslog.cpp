@@ -129,7 +129,7 @@ void dv_si_syslog(int priority, const char *message, ...)
     buf[0] = '\0';
     va_list ap;
     va_start(ap, message);
-    int n = vsnprintf(buf, sizeof buf, message != nullptr ? message : "", ap);
+    int n = message != nullptr ? vsnprintf(buf, sizeof buf, message, ap) : 0;
     va_end(ap);
     if (n < 0 || n > SI_SYSLOG_MAXMSG) {
         buf[SI_SYSLOG_MAXMSG] = '\0';

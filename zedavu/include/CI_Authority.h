@@ -56,7 +56,7 @@ private:
     OneAuth validateAuth;
     CI_String separator;
     dv_bool_t okLogLevel;
-    size_t pipesize;
+    [[maybe_unused]] size_t pipesize;
     dv_bool_t inited;
 };
 

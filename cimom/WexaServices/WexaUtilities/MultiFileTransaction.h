@@ -40,7 +40,7 @@ private:
     void _removeTemporaryFiles();
 
     WXNString _directory;
-    bool _commitToPsm;
+    [[maybe_unused]] bool _commitToPsm;
     WXNValSlist<WXNString> _temporaryFiles;
     WXNValSlist<WXNSmrPtr<FileTransaction> > _committableFiles;
 };

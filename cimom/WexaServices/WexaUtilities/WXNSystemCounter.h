@@ -21,7 +21,7 @@ public:
     static bool getSystemUpTime(uint64_t& seconds);
 
 private:
-    char* m_szPath;
+    [[maybe_unused]] char* m_szPath;
 };
 
 #endif // WXNSYSTEMCOUNTER_H

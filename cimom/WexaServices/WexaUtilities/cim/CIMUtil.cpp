@@ -34,8 +34,6 @@ const WXNString CIMUtil::nullPropertyName;
 namespace {
 
 const char* const LEGACY_NAMESPACE = "root/vantor/wexaline";
-const char* const QUMO_OWN_NAMESPACE_ELEMENT =
-    "<LOCALNAMESPACEPATH><NAMESPACE NAME=\"root/vantor/qumo\" /></LOCALNAMESPACEPATH>";
 
 // Control bytes XML 1.0 does not allow in character data. Tab, line feed and
 // carriage return are allowed and written as character references.

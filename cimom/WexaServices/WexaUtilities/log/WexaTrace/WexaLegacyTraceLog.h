@@ -85,10 +85,10 @@ private:
     WexaTraceLog::Verbosity _verbosity;
     WexaTraceLog::Severity _severityThreshold[WexaTraceLog::FACILITY_MAXCOUNT];
     WexaTraceLog::Verbosity _verbosityThreshold[WexaTraceLog::FACILITY_MAXCOUNT];
-    WexaTraceLog::Severity _severityThresholdAll;
-    WexaTraceLog::Verbosity _verbosityThresholdAll;
+    [[maybe_unused]] WexaTraceLog::Severity _severityThresholdAll;
+    [[maybe_unused]] WexaTraceLog::Verbosity _verbosityThresholdAll;
     FILE* _fp;
-    FILE* _posfp;
+    [[maybe_unused]] FILE* _posfp;
     TraceFileStatus _fileStatus;
     WXNString _currentLogFileName;
     WXNString _configFileName;
@@ -100,7 +100,7 @@ private:
     uint64_t _currentPos;
     uint64_t _maxSize;
     uint32_t _maxVersions;
-    bool _overwriting;
+    [[maybe_unused]] bool _overwriting;
     WXNString _dirName;
     WXNString _fileName;
 };
