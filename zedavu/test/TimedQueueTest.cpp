@@ -571,7 +571,8 @@ TEST_F(TimedQueueTest, FailingJobsAreLoggedAndExitJobsEndTheirWorker)
     // The worker goes on; the sticky job can run again.
     ASSERT_TRUE(eventually([&] { return q->Reschedule(job, CI_RelTime(0.0)) == 0; }));
     ASSERT_TRUE(eventually([&] { return log.count() == 2; }));
-    EXPECT_EQ(q->threadCount(), 2);
+    // Workers count themselves in once running, which a loaded machine delays.
+    EXPECT_TRUE(eventually([&] { return q->threadCount() == 2; })) << q->threadCount();
 
     // An exit job ends one worker; the other runs what is left.
     q->push(task(log, "after"), CI_RelTime(0.3), 0);

@@ -3,6 +3,20 @@
 #include "IWexaObject.h"
 #include "WXNLog.h"
 
+namespace {
+
+// subscribe and unsubscribe both refuse, and log, a null subscriber.
+bool hasSubscriber(const WXNSmrPtr<IWexaSubscriber>& subscriber)
+{
+    if (!subscriber.IsNull())
+        return true;
+    WXNLog::log("CWexaClientIndicationManager", "NULL Callback interface.",
+                WexaTraceLog::WEXA_ERROR, WexaTraceLog::WEXA_DEBUG_HIGH, 0, WXNLog::CIMOMLOG);
+    return false;
+}
+
+}  // namespace
+
 CWexaClientIndicationManager::CWexaClientIndicationManager() {}
 
 CWexaClientIndicationManager::~CWexaClientIndicationManager() {}
@@ -23,11 +37,8 @@ bool CWexaClientIndicationManager::subscribe(WXNSmrPtr<IWexaInstanceName> instan
                                              WXNSmrPtr<IWexaSubscriptionFilter> filter,
                                              bool isClassBased)
 {
-    if (subscriber.IsNull()) {
-        WXNLog::log("CWexaClientIndicationManager", "NULL Callback interface.",
-                    WexaTraceLog::WEXA_ERROR, WexaTraceLog::WEXA_DEBUG_HIGH, 0, WXNLog::CIMOMLOG);
+    if (!hasSubscriber(subscriber))
         return false;
-    }
     Registration registration;
     registration.key = _keyOf(instanceName, isClassBased);
     registration.isClassBased = isClassBased;
@@ -45,11 +56,8 @@ bool CWexaClientIndicationManager::unsubscribe(WXNSmrPtr<IWexaInstanceName> inst
                                                WXNSmrPtr<IWexaSubscriptionFilter> filter,
                                                bool isClassBased)
 {
-    if (subscriber.IsNull()) {
-        WXNLog::log("CWexaClientIndicationManager", "NULL Callback interface.",
-                    WexaTraceLog::WEXA_ERROR, WexaTraceLog::WEXA_DEBUG_HIGH, 0, WXNLog::CIMOMLOG);
+    if (!hasSubscriber(subscriber))
         return false;
-    }
     WXNString key = _keyOf(instanceName, isClassBased);
     std::lock_guard<std::mutex> guard(_lock);
     for (std::vector<Registration>::iterator it = _registrations.begin();

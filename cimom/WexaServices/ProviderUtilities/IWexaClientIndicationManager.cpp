@@ -13,31 +13,21 @@ bool IWexaClientIndicationManager::deinitialize()
     return false;
 }
 
-bool IWexaClientIndicationManager::subscribe(WXNSmrPtr<IWexaInstanceName> instanceName,
-                                             WXNSmrPtr<IWexaSubscriber> callBackInterface,
-                                             IWexaIndication::IndicationType type,
-                                             WXNSmrPtr<IWexaSubscriptionFilter> filterProperties,
-                                             bool isClassBased)
+bool IWexaClientIndicationManager::subscribe(WXNSmrPtr<IWexaInstanceName>,
+                                             WXNSmrPtr<IWexaSubscriber>,
+                                             IWexaIndication::IndicationType,
+                                             WXNSmrPtr<IWexaSubscriptionFilter>,
+                                             bool)
 {
-    (void)instanceName;
-    (void)callBackInterface;
-    (void)type;
-    (void)filterProperties;
-    (void)isClassBased;
     return false;
 }
 
-bool IWexaClientIndicationManager::unsubscribe(WXNSmrPtr<IWexaInstanceName> instanceName,
-                                               WXNSmrPtr<IWexaSubscriber> callBackInterface,
-                                               IWexaIndication::IndicationType type,
-                                               WXNSmrPtr<IWexaSubscriptionFilter> filterProperties,
-                                               bool isClassBased)
+bool IWexaClientIndicationManager::unsubscribe(WXNSmrPtr<IWexaInstanceName>,
+                                               WXNSmrPtr<IWexaSubscriber>,
+                                               IWexaIndication::IndicationType,
+                                               WXNSmrPtr<IWexaSubscriptionFilter>,
+                                               bool)
 {
-    (void)instanceName;
-    (void)callBackInterface;
-    (void)type;
-    (void)filterProperties;
-    (void)isClassBased;
     return false;
 }
 

@@ -31,6 +31,70 @@ WXNValue booleanValue(bool answer)
     return WXNValue(new CWexaValue(answer, CWexaType::boolean));
 }
 
+// The collector forms hand on what the list forms answer, one by one.
+template <class E, class Collector, class Convert>
+void addEach(Collector& results, WXNValSlist<E>& list, Convert convert)
+{
+    WXNValSlistIterator<E> entries(list);
+    while (entries())
+        results.add(convert(entries.key()));
+}
+
+template <class E>
+const E& asIs(const E& entry)
+{
+    return entry;
+}
+
+WXNInstanceName instanceNameOf(const WXNObject& object)
+{
+    return object->getInstanceName();
+}
+
+// registerObserver and deregisterObserver differ only in these calls and
+// the names they log under.
+struct ObserverChange {
+    const char* who;
+    const char* nullNameMessage;
+    void (IWexaSubscriptionFilter::*filterCall)(WXNSmrPtr<IWexaSubscriptionFilter>,
+                                                WXNSmrPtr<IWexaSubscriptionFilter>);
+    bool (IWexaObject::*objectCall)(WXNSmrPtr<IWexaSubscriber>, IWexaIndication::IndicationType,
+                                    WXNSmrPtr<IWexaSubscriptionFilter>);
+};
+
+// Creation and destruction go to the provider's own filters; any other type
+// goes to the object the instance name names.
+WXNValue changeObserver(IWexaProvider& provider, const ObserverChange& change,
+                        const WXNSmrPtr<IWexaSubscriptionFilter>& creationFilter,
+                        const WXNSmrPtr<IWexaSubscriptionFilter>& deletionFilter,
+                        const WXNInstanceName& instanceName,
+                        const WXNSmrPtr<IWexaSubscriber>& subscriber,
+                        IWexaIndication::IndicationType indicationType,
+                        const WXNSmrPtr<IWexaSubscriptionFilter>& filter,
+                        const WXNTransaction& transaction)
+{
+    if (indicationType == IWexaIndication::IndicationCreation) {
+        (creationFilter.operator->()->*change.filterCall)(filter,
+                                                          WXNSmrPtr<IWexaSubscriptionFilter>());
+        return booleanValue(true);
+    }
+    if (indicationType == IWexaIndication::IndicationDestruction) {
+        (deletionFilter.operator->()->*change.filterCall)(filter,
+                                                          WXNSmrPtr<IWexaSubscriptionFilter>());
+        return booleanValue(true);
+    }
+    if (instanceName.IsNull()) {
+        WXNLog::log(change.who, change.nullNameMessage, WexaTraceLog::WEXA_ERROR,
+                    WexaTraceLog::WEXA_DEBUG_HIGH, 0, WXNLog::CIMOMLOG);
+        return booleanValue(false);
+    }
+    WXNObject object = provider.getInstance(WXNString(), instanceName, transaction);
+    if (object.IsNull())
+        return booleanValue(false);
+    (object.operator->()->*change.objectCall)(subscriber, indicationType, filter);
+    return booleanValue(true);
+}
+
 }  // namespace
 
 const char* IWexaProvider::_providerSecurityName = "WexaProvider";
@@ -101,9 +165,7 @@ void IWexaProvider::enumerateInstanceNames(IInstanceNameCollector& results,
     WXNObjectList list = enumerateInstances(nameSpace, className, transaction);
     if (list.IsNull())
         return;
-    WXNValSlistIterator<WXNObject> objects(*list);
-    while (objects())
-        results.add(objects.key()->getInstanceName());
+    addEach(results, *list, instanceNameOf);
 }
 
 void IWexaProvider::referenceNames(IInstanceNameCollector& results, const WXNString& nameSpace,
@@ -114,9 +176,7 @@ void IWexaProvider::referenceNames(IInstanceNameCollector& results, const WXNStr
     WXNObjectList list = references(nameSpace, instanceName, transaction, resultClassName, role);
     if (list.IsNull())
         return;
-    WXNValSlistIterator<WXNObject> objects(*list);
-    while (objects())
-        results.add(objects.key()->getInstanceName());
+    addEach(results, *list, instanceNameOf);
 }
 
 void IWexaProvider::associatorNames(IInstanceNameCollector& results, const WXNString& nameSpace,
@@ -216,9 +276,7 @@ void IWexaProvider::enumerateInstances(IInstanceCollector& results, const WXNStr
     WXNObjectList list = enumerateInstances(nameSpace, className, transaction);
     if (list.IsNull())
         return;
-    WXNValSlistIterator<WXNObject> objects(*list);
-    while (objects())
-        results.add(objects.key());
+    addEach(results, *list, asIs<WXNObject>);
 }
 
 void IWexaProvider::references(IInstanceCollector& results, const WXNString& nameSpace,
@@ -231,9 +289,7 @@ void IWexaProvider::references(IInstanceCollector& results, const WXNString& nam
     WXNObjectList list = references(nameSpace, instanceName, transaction, resultClassName, role);
     if (list.IsNull())
         return;
-    WXNValSlistIterator<WXNObject> objects(*list);
-    while (objects())
-        results.add(objects.key());
+    addEach(results, *list, asIs<WXNObject>);
 }
 
 WXNObjectList IWexaProvider::references(WXNString nameSpace, WXNInstanceName instanceName,
@@ -315,9 +371,7 @@ void IWexaProvider::associators(IValueCollector& results, const WXNString& nameS
                                     resultClassName, role, resultRole);
     if (list.IsNull())
         return;
-    WXNValSlistIterator<WXNValue> values(*list);
-    while (values())
-        results.add(values.key());
+    addEach(results, *list, asIs<WXNValue>);
 }
 
 WXNInstanceName IWexaProvider::createInstance(WXNString nameSpace, WXNObject instance,
@@ -370,25 +424,12 @@ WXNValue IWexaProvider::registerObserver(WXNInstanceName instanceName,
                                          WXNSmrPtr<IWexaSubscriptionFilter> filter,
                                          WXNTransaction transaction)
 {
-    if (indicationType == IWexaIndication::IndicationCreation) {
-        _objectCreationFilter->addAll(filter, WXNSmrPtr<IWexaSubscriptionFilter>());
-        return booleanValue(true);
-    }
-    if (indicationType == IWexaIndication::IndicationDestruction) {
-        _objectDeletionFilter->addAll(filter, WXNSmrPtr<IWexaSubscriptionFilter>());
-        return booleanValue(true);
-    }
-    if (instanceName.IsNull()) {
-        WXNLog::log("IWexaProvider::registerObserver",
-                    "A NULL instance name was passed into registerObserver.",
-                    WexaTraceLog::WEXA_ERROR, WexaTraceLog::WEXA_DEBUG_HIGH, 0, WXNLog::CIMOMLOG);
-        return booleanValue(false);
-    }
-    WXNObject object = getInstance(WXNString(), instanceName, transaction);
-    if (object.IsNull())
-        return booleanValue(false);
-    object->registerObserver(subscriber, indicationType, filter);
-    return booleanValue(true);
+    static const ObserverChange adding = {"IWexaProvider::registerObserver",
+                                          "A NULL instance name was passed into registerObserver.",
+                                          &IWexaSubscriptionFilter::addAll,
+                                          &IWexaObject::registerObserver};
+    return changeObserver(*this, adding, _objectCreationFilter, _objectDeletionFilter,
+                          instanceName, subscriber, indicationType, filter, transaction);
 }
 
 WXNValue IWexaProvider::deregisterObserver(WXNInstanceName instanceName,
@@ -397,25 +438,12 @@ WXNValue IWexaProvider::deregisterObserver(WXNInstanceName instanceName,
                                            WXNSmrPtr<IWexaSubscriptionFilter> filter,
                                            WXNTransaction transaction)
 {
-    if (indicationType == IWexaIndication::IndicationCreation) {
-        _objectCreationFilter->removeAll(filter, WXNSmrPtr<IWexaSubscriptionFilter>());
-        return booleanValue(true);
-    }
-    if (indicationType == IWexaIndication::IndicationDestruction) {
-        _objectDeletionFilter->removeAll(filter, WXNSmrPtr<IWexaSubscriptionFilter>());
-        return booleanValue(true);
-    }
-    if (instanceName.IsNull()) {
-        WXNLog::log("IWexaProvider::deregisterObserver",
-                    "A NULL instance name was passed into deregisterObserver.",
-                    WexaTraceLog::WEXA_ERROR, WexaTraceLog::WEXA_DEBUG_HIGH, 0, WXNLog::CIMOMLOG);
-        return booleanValue(false);
-    }
-    WXNObject object = getInstance(WXNString(), instanceName, transaction);
-    if (object.IsNull())
-        return booleanValue(false);
-    object->deregisterObserver(subscriber, indicationType, filter);
-    return booleanValue(true);
+    static const ObserverChange removing = {
+        "IWexaProvider::deregisterObserver",
+        "A NULL instance name was passed into deregisterObserver.",
+        &IWexaSubscriptionFilter::removeAll, &IWexaObject::deregisterObserver};
+    return changeObserver(*this, removing, _objectCreationFilter, _objectDeletionFilter,
+                          instanceName, subscriber, indicationType, filter, transaction);
 }
 
 void IWexaProvider::processHTTPRequest(WXNGenericHTTPIStream& in, WXNGenericHTTPOStream& out,
@@ -474,33 +502,21 @@ void IWexaProvider::setStaticSubscriber(WXNSmrPtr<IWexaSubscriber> subscriber)
     (void)subscriber;
 }
 
-WXNCIMStatus IWexaProvider::authorizeSubscription(const WXNInstanceName& instanceName,
-                                                  const ClassList& classes,
-                                                  const WXNSmrPtr<IQueryStatement>& query)
+WXNCIMStatus IWexaProvider::authorizeSubscription(const WXNInstanceName&, const ClassList&,
+                                                  const WXNSmrPtr<IQueryStatement>&)
 {
-    (void)instanceName;
-    (void)classes;
-    (void)query;
     return CIM_ERR_NOT_SUPPORTED;
 }
 
-WXNCIMStatus IWexaProvider::activateSubscription(const WXNInstanceName& instanceName,
-                                                 const ClassList& classes,
-                                                 const WXNSmrPtr<IQueryStatement>& query)
+WXNCIMStatus IWexaProvider::activateSubscription(const WXNInstanceName&, const ClassList&,
+                                                 const WXNSmrPtr<IQueryStatement>&)
 {
-    (void)instanceName;
-    (void)classes;
-    (void)query;
     return CIM_ERR_NOT_SUPPORTED;
 }
 
-WXNCIMStatus IWexaProvider::deactivateSubscription(const WXNInstanceName& instanceName,
-                                                   const ClassList& classes,
-                                                   const WXNSmrPtr<IQueryStatement>& query)
+WXNCIMStatus IWexaProvider::deactivateSubscription(const WXNInstanceName&, const ClassList&,
+                                                   const WXNSmrPtr<IQueryStatement>&)
 {
-    (void)instanceName;
-    (void)classes;
-    (void)query;
     return CIM_ERR_NOT_SUPPORTED;
 }
 

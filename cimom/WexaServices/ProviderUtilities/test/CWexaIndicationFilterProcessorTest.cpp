@@ -10,32 +10,11 @@
 #include "CWexaIndicationFilterProcessor.h"
 #include "CWexaSubscriptionFilter.h"
 #include "WexaBaseException.h"
+#include "WxnFilterTestSupport.h"
 
 namespace {
 
-typedef WXNSmrPtr<IWexaSubscriptionFilter> Filter;
 typedef IWexaIndication I;
-
-std::string str(const WXNString& s)
-{
-    return s.isNull() ? std::string() : std::string(s.data(), s.length());
-}
-
-Filter filterOf(std::initializer_list<const char*> names)
-{
-    Filter f(new CWexaSubscriptionFilter);
-    for (const char* n : names)
-        f->addFilter(n);
-    return f;
-}
-
-WXNValSlist<WXNString> listOf(std::initializer_list<const char*> names)
-{
-    WXNValSlist<WXNString> l;
-    for (const char* n : names)
-        l.append(n);
-    return l;
-}
 
 I::IndicationType types(int mask)
 {

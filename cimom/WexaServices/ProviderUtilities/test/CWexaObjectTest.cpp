@@ -9,6 +9,7 @@
 #include "CWexaSubscriptionFilter.h"
 #include "IWexaProvider.h"
 #include "IWexaSubscriber.h"
+#include "WxnForwardingProvider.h"
 #include "WxnObjectTestSupport.h"
 #include "WexaBaseException.h"
 
@@ -26,17 +27,8 @@ public:
 
 // Keeps the static subscriber it is given, so the tests see what the
 // objects announce.
-class TestProvider : public IWexaProvider {
+class TestProvider : public ForwardingProvider {
 public:
-    ~TestProvider() override {}
-    WXNValue deregisterObserver(WXNInstanceName instanceName, WXNSmrPtr<IWexaSubscriber> subscriber,
-                                IWexaIndication::IndicationType type,
-                                WXNSmrPtr<IWexaSubscriptionFilter> filter,
-                                WXNTransaction transaction) override
-    {
-        return IWexaProvider::deregisterObserver(instanceName, subscriber, type, filter,
-                                                 transaction);
-    }
     WXNSmrPtr<IWexaSubscriber> getStaticSubscriber() override { return _static; }
     void setStaticSubscriber(WXNSmrPtr<IWexaSubscriber> subscriber) override
     {

@@ -18,25 +18,15 @@
 #include "WXNGenericHTTPOStream.h"
 #include "WXNHTTPRequest.h"
 #include "WXNHTTPResponse.h"
+#include "WxnForwardingProvider.h"
 #include "WxnProviderTestSupport.h"
 
 namespace {
 
 // A provider written against the list forms: it answers from a table of
 // objects by key value, and from a fixed list of associations.
-class ListProvider : public IWexaProvider {
+class ListProvider : public ForwardingProvider {
 public:
-    ~ListProvider() override {}
-
-    WXNValue deregisterObserver(WXNInstanceName instanceName, WXNSmrPtr<IWexaSubscriber> subscriber,
-                                IWexaIndication::IndicationType type,
-                                WXNSmrPtr<IWexaSubscriptionFilter> filter,
-                                WXNTransaction transaction) override
-    {
-        return IWexaProvider::deregisterObserver(instanceName, subscriber, type, filter,
-                                                 transaction);
-    }
-
     WXNObject getInstance(WXNString nameSpace, WXNInstanceName instanceName,
                           WXNTransaction) override
     {

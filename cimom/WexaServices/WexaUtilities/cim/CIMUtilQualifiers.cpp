@@ -46,6 +46,24 @@ const qumo::IPropertyDef* findPropertyDef(const WXNString& classNamespace,
     return NULL;
 }
 
+// True when the property's definition carries one of the qualifiers (up to
+// two; `second` may be null). A failing lookup answers false.
+bool hasQualifier(const WXNString& classNamespace, const WXNString& className,
+                  const WXNString& propertyName, const char* first, const char* second)
+{
+    WXNSmrPtr<IWexaClass> holder;
+    const qumo::IPropertyDef* def = findPropertyDef(classNamespace, className, propertyName, holder);
+    if (def == NULL) {
+        return false;
+    }
+    try {
+        return def->findQualifier(first, false) != NULL ||
+               (second != NULL && def->findQualifier(second, false) != NULL);
+    } catch (...) {
+        return false;
+    }
+}
+
 }  // namespace
 
 const qumo::IPropertyDef* CIMUtil::_getPropertyDef(const WXNString& classNamespace,
@@ -59,30 +77,11 @@ const qumo::IPropertyDef* CIMUtil::_getPropertyDef(const WXNString& classNamespa
 bool CIMUtil::isEmbeddedQualified(const WXNString& classNamespace, const WXNString& className,
                                   const WXNString& propertyName)
 {
-    WXNSmrPtr<IWexaClass> holder;
-    const qumo::IPropertyDef* def = findPropertyDef(classNamespace, className, propertyName, holder);
-    if (def == NULL) {
-        return false;
-    }
-    try {
-        return def->findQualifier("EmbeddedInstance", false) != NULL ||
-               def->findQualifier("EmbeddedObject", false) != NULL;
-    } catch (...) {
-        return false;
-    }
+    return hasQualifier(classNamespace, className, propertyName, "EmbeddedInstance", "EmbeddedObject");
 }
 
 bool CIMUtil::isReferenceQualified(const WXNString& classNamespace, const WXNString& className,
                                    const WXNString& propertyName)
 {
-    WXNSmrPtr<IWexaClass> holder;
-    const qumo::IPropertyDef* def = findPropertyDef(classNamespace, className, propertyName, holder);
-    if (def == NULL) {
-        return false;
-    }
-    try {
-        return def->findQualifier("Reference", false) != NULL;
-    } catch (...) {
-        return false;
-    }
+    return hasQualifier(classNamespace, className, propertyName, "Reference", NULL);
 }

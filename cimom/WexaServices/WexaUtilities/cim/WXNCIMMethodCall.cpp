@@ -35,21 +35,11 @@ WXNCIMMethodCall::WXNCIMMethodCall(WXNSAX& sax, WXNCIMSimpleRq* parent, bool isI
     initialize();
 }
 
+// Starts like a simple request's call; only the parent it gives back to differs.
 WXNCIMMethodCall::WXNCIMMethodCall(WXNSAX& sax, WXNCIMSimpleExpRq* parent, bool isIntrinsic, const WXNString& name)
-    : _isIntrinsic(isIntrinsic),
-      _methodName(name),
-      _simpleRequest(nullptr),
-      _simpleExpRequest(parent),
-      _sax(sax),
-      _parameters(new ParameterList()),
-      _localNameSpaceFound(false),
-      _isFailOverToPeer(true),
-      _shouldIncludePeerInstances(true),
-      _isAsync(false),
-      _localInstancePathFound(false),
-      _localClassPathFound(false)
+    : WXNCIMMethodCall(sax, static_cast<WXNCIMSimpleRq*>(nullptr), isIntrinsic, name)
 {
-    initialize();
+    _simpleExpRequest = parent;
 }
 
 WXNCIMMethodCall::~WXNCIMMethodCall() {}

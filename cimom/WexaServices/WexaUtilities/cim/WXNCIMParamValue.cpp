@@ -14,6 +14,7 @@
 #include "WXNCIMMethodCall.h"
 #include "WXNCIMMethodResponse.h"
 #include "WXNCIMNamedInstance.h"
+#include "WXNCIMReadSupport.h"
 #include "WXNCIMStrings.h"
 #include "WXNCIMValue.h"
 #include "WXNCIMValueArray.h"
@@ -21,16 +22,8 @@
 
 namespace {
 
-const char* const kObjectName = "objectname";
 const char* const kInstanceName = "InstanceName";
 const char* const kReference = "reference";
-
-CI_String lexText(const WXNString& text) { return CI_String(text.data(), text.length()); }
-
-bool isOneOf(const WXNString& name, const char* a, const char* b, const char* c)
-{
-    return name.equalsIgnoreCase(a) || name.equalsIgnoreCase(b) || name.equalsIgnoreCase(c);
-}
 
 }  // namespace
 
@@ -52,19 +45,10 @@ WXNCIMParamValue::WXNCIMParamValue(const WXNString& name, WXNSmrPtr<IWexaValue> 
 WXNCIMParamValue::WXNCIMParamValue(const WXNString& classNamespace, WXNSAX& sax,
                                    WXNCIMMethodCall& methodCall, const WXNString& name,
                                    const WXNString& typeName, bool isIntrinsic)
-    : _name(name),
-      _typeName(typeName),
-      _classNamespace(classNamespace),
-      _isIntrinsic(isIntrinsic),
-      _isErrorReturn(false),
-      _hasOutputDone(false),
-      _unknownType(false),
-      _sax(&sax),
-      _methodCall(&methodCall),
-      _methodResponse(nullptr),
-      _unknownElementCount(0)
+    : WXNCIMParamValue(sax, methodCall, name, typeName, WXNString(), isIntrinsic)
 {
-    _initialize();
+    // Taking over the parser reads nothing yet, so setting this after is safe.
+    _classNamespace = classNamespace;
 }
 
 WXNCIMParamValue::WXNCIMParamValue(WXNSAX& sax, WXNCIMMethodCall& methodCall,
@@ -88,18 +72,8 @@ WXNCIMParamValue::WXNCIMParamValue(WXNSAX& sax, WXNCIMMethodCall& methodCall,
 WXNCIMParamValue::WXNCIMParamValue(WXNSAX& sax, WXNCIMMethodCall& methodCall,
                                    const WXNString& name, const WXNString& typeName,
                                    bool isIntrinsic)
-    : _name(name),
-      _typeName(typeName),
-      _isIntrinsic(isIntrinsic),
-      _isErrorReturn(false),
-      _hasOutputDone(false),
-      _unknownType(false),
-      _sax(&sax),
-      _methodCall(&methodCall),
-      _methodResponse(nullptr),
-      _unknownElementCount(0)
+    : WXNCIMParamValue(sax, methodCall, name, typeName, WXNString(), isIntrinsic)
 {
-    _initialize();
 }
 
 WXNCIMParamValue::WXNCIMParamValue(WXNSAX& sax, WXNCIMMethodResponse& methodResponse,
@@ -159,12 +133,8 @@ bool WXNCIMParamValue::processStartElement(const WXNString& elementName,
         CopySmrPtr(_value, _cimValue);
     } else if (WXNCIMHandOver::is(elementName, WXNCIMStrings::CLASSNAME)) {
         const WXNString className = WXNCIMHandOver::attribute(attributes, WXNCIMStrings::NAME);
-        _value = new CWexaValue(className);
+        _value = WXNCIMReadSupport::classNameValue(className, _name);
         _typeName = className;
-        if (_name.equalsIgnoreCase(kObjectName)) {
-            WXNSmrPtr<IWexaInstanceName> classOnly(new WXNCIMInstanceName(className));
-            _value = new CWexaValue(classOnly);
-        }
     } else if (WXNCIMHandOver::is(elementName, WXNCIMStrings::INSTANCENAME) ||
                WXNCIMHandOver::is(elementName, WXNCIMStrings::INSTANCEPATH)) {
         WXNSmrPtr<IWexaInstanceName> reader(new WXNCIMInstanceName(
@@ -236,27 +206,10 @@ bool WXNCIMParamValue::processBody(const WXNString& body)
     if (_unknownElementCount > 0)
         return true;
     try {
-        if (_typeName.equalsIgnoreCase("boolean")) {
-            _value = new CWexaValue(body.equalsIgnoreCase(WXNCIMStrings::BOOLTRUE), CWexaType::boolean);
-        } else if (_typeName.equalsIgnoreCase("real32")) {
-            _value = new CWexaValue(CI_Lex::float32(lexText(body), CI_Lex::spacesOK), CWexaType::real32);
-        } else if (_typeName.equalsIgnoreCase("real64")) {
-            _value = new CWexaValue(CI_Lex::float64(lexText(body), CI_Lex::spacesOK), CWexaType::real64);
-        } else if (_typeName.equalsIgnoreCase("uint64")) {
-            _value = new CWexaValue(
-                static_cast<WXNuint64>(CI_Lex::uint64(lexText(body), CI_Lex::spacesOK, 10)),
-                CWexaType::uint64);
-        } else if (_typeName.equalsIgnoreCase("sint64")) {
-            _value = new CWexaValue(
-                static_cast<WXNsint64>(CI_Lex::int64(lexText(body), CI_Lex::spacesOK, 10)),
-                CWexaType::sint64);
-        } else if (isOneOf(_typeName, "sint32", "sint16", "sint8")) {
-            _value = new CWexaValue(static_cast<int>(CI_Lex::int32(lexText(body), CI_Lex::spacesOK, 10)),
-                                    CWexaType::sint32);
-        } else if (isOneOf(_typeName, "uint32", "uint16", "uint8")) {
-            _value = new CWexaValue(
-                static_cast<unsigned int>(CI_Lex::uint32(lexText(body), CI_Lex::spacesOK, 10)),
-                CWexaType::uint32);
+        WXNSmrPtr<IWexaValue> number =
+            WXNCIMReadSupport::numberFromText(_typeName, body, WXNCIMReadSupport::allNumberTypes);
+        if (!number.IsNull()) {
+            _value = number;
         } else {
             _value = new CWexaValue(CIMUtil::xmlDecode(body));
             if (!_typeName.isNull() && !_typeName.equalsIgnoreCase("string"))

@@ -1,21 +1,11 @@
 #include "WXNCIMParser.h"
 
 #include "WXNCIMMessage.h"
+#include "WXNCIMReadSupport.h"
 #include "WXNLog.h"
-
-namespace {
-
-// A process without a server log (a tool, a test) still gets its answer.
-void logParseError(const WXNString& text)
-{
-    try {
-        WXNLog::log("CIMOM", text, WexaTraceLog::WEXA_ERROR, WexaTraceLog::WEXA_DEBUG_HIGH, 0, WXNLog::CIMOMLOG);
-    } catch (const WXNLog::LogException&) {
-    }
-}
-
-}  // namespace
 #include "WXNSAX.h"
+
+using WXNCIMReadSupport::logParseError;
 
 WXNCIMParser::WXNCIMParser() {}
 

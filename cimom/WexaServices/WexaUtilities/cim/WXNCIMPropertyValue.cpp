@@ -10,6 +10,7 @@
 #include "WXNCIMInstance.h"
 #include "WXNCIMInstanceName.h"
 #include "WXNCIMNamedInstance.h"
+#include "WXNCIMReadSupport.h"
 #include "WXNCIMStrings.h"
 #include "WXNCIMValue.h"
 #include "WXNCIMValueArray.h"
@@ -17,10 +18,7 @@
 
 namespace {
 
-const char* const kObjectName = "objectname";
 const char* const kInstanceName = "InstanceName";
-
-CI_String lexText(const WXNString& text) { return CI_String(text.data(), text.length()); }
 
 }  // namespace
 
@@ -46,16 +44,8 @@ WXNCIMPropertyValue::WXNCIMPropertyValue(WXNSAX& sax, WXNCIMInstance& instance,
 WXNCIMPropertyValue::WXNCIMPropertyValue(WXNSAX& sax, WXNCIMInstance& instance,
                                          const WXNString& name, const WXNString& typeName,
                                          const WXNString& embeddedObject, bool isKey)
-    : _name(name),
-      _typeName(typeName),
-      _embeddedObject(embeddedObject),
-      _instance(nullptr),
-      _parentInstance(&instance),
-      _sax(&sax),
-      _isKey(isKey),
-      _inQualifier(false)
+    : WXNCIMPropertyValue(sax, instance, WXNString(), WXNString(), name, typeName, embeddedObject, isKey)
 {
-    WXNCIMHandOver::takeOver(sax, *this, *this);
 }
 
 WXNCIMPropertyValue::WXNCIMPropertyValue(const WXNString& name, WXNSmrPtr<IWexaValue> value,
@@ -90,11 +80,7 @@ bool WXNCIMPropertyValue::processStartElement(const WXNString& elementName,
         _value = new WXNCIMValueReference(*_sax, *this, *this);
     } else if (WXNCIMHandOver::is(elementName, WXNCIMStrings::CLASSNAME)) {
         const WXNString className = WXNCIMHandOver::attribute(attributes, WXNCIMStrings::NAME);
-        _value = new CWexaValue(className);
-        if (_name.equalsIgnoreCase(kObjectName)) {
-            WXNSmrPtr<IWexaInstanceName> classOnly(new WXNCIMInstanceName(className));
-            _value = new CWexaValue(classOnly);
-        }
+        _value = WXNCIMReadSupport::classNameValue(className, _name);
     } else if (WXNCIMHandOver::is(elementName, WXNCIMStrings::INSTANCENAME) ||
                WXNCIMHandOver::is(elementName, WXNCIMStrings::INSTANCEPATH)) {
         WXNSmrPtr<IWexaInstanceName> reader(new WXNCIMInstanceName(
@@ -152,21 +138,10 @@ bool WXNCIMPropertyValue::processBody(const WXNString& body)
     if (_inQualifier)
         return true;
     try {
-        if (_typeName.equalsIgnoreCase("boolean")) {
-            _value = new CWexaValue(body.equalsIgnoreCase(WXNCIMStrings::BOOLTRUE), CWexaType::boolean);
-        } else if (_typeName.equalsIgnoreCase("real64")) {
-            _value = new CWexaValue(CI_Lex::float64(lexText(body), CI_Lex::spacesOK), CWexaType::real64);
-        } else if (_typeName.equalsIgnoreCase("uint64")) {
-            _value = new CWexaValue(
-                static_cast<WXNuint64>(CI_Lex::uint64(lexText(body), CI_Lex::spacesOK, 10)),
-                CWexaType::uint64);
-        } else if (_typeName.equalsIgnoreCase("sint32")) {
-            _value = new CWexaValue(static_cast<int>(CI_Lex::int32(lexText(body), CI_Lex::spacesOK, 10)),
-                                    CWexaType::sint32);
-        } else if (_typeName.equalsIgnoreCase("uint32")) {
-            _value = new CWexaValue(
-                static_cast<unsigned int>(CI_Lex::uint32(lexText(body), CI_Lex::spacesOK, 10)),
-                CWexaType::uint32);
+        WXNSmrPtr<IWexaValue> number =
+            WXNCIMReadSupport::numberFromText(_typeName, body, WXNCIMReadSupport::commonNumberTypes);
+        if (!number.IsNull()) {
+            _value = number;
         } else {
             _value = new CWexaValue(body);
         }

@@ -9,6 +9,7 @@
 #include "WXNCIMInstance.h"
 #include "WXNCIMInstanceName.h"
 #include "WXNCIMNamedInstance.h"
+#include "WXNCIMReadSupport.h"
 #include "WXNCIMStrings.h"
 #include "WXNCIMValue.h"
 #include "WXNCIMValueObject.h"
@@ -41,21 +42,15 @@ WXNCIMValueArray::WXNCIMValueArray(WXNSAX& sax, WXNSAXElementHandler& parentElem
 WXNCIMValueArray::WXNCIMValueArray(WXNSAX& sax, WXNSAXElementHandler& parentElementHandler,
                                    WXNSAXBodyHandler& parentBodyHandler,
                                    const WXNString& typeName)
-    : _sax(&sax), _parentElementHandler(&parentElementHandler),
-      _parentBodyHandler(&parentBodyHandler),
-      _type(new CWexaType(typeName, false, false, true, false, false)),
-      _array(new WXNValSlist<WXNSmrPtr<IWexaValue> >())
+    : WXNCIMValueArray(sax, parentElementHandler, parentBodyHandler, typeName, WXNString())
 {
-    install();
 }
 
 WXNCIMValueArray::~WXNCIMValueArray() {}
 
 void WXNCIMValueArray::install()
 {
-    _sax->setBodyHandler(*this);
-    _sax->setStartElementHandler(*this);
-    _sax->setEndElementHandler(*this);
+    H::takeOver(*_sax, *this, *this);
 }
 
 bool WXNCIMValueArray::processStartElement(const WXNString& elementName,
@@ -114,12 +109,7 @@ bool WXNCIMValueArray::processEndElement(const WXNString& elementName,
     }
     _tempNamedInstancesArray.clear();
 
-    if (_parentElementHandler != nullptr) {
-        _sax->setStartElementHandler(*_parentElementHandler);
-        _sax->setEndElementHandler(*_parentElementHandler);
-    }
-    if (_parentBodyHandler != nullptr)
-        _sax->setBodyHandler(*_parentBodyHandler);
+    WXNCIMReadSupport::giveBack(*_sax, _parentElementHandler, _parentBodyHandler);
     return true;
 }
 

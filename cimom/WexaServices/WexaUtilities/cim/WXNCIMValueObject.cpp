@@ -5,6 +5,7 @@
 #include "IWexaObject.h"
 #include "WXNCIMHandOver.h"
 #include "WXNCIMInstance.h"
+#include "WXNCIMReadSupport.h"
 #include "WXNCIMStrings.h"
 
 typedef WXNCIMHandOver H;
@@ -14,9 +15,7 @@ WXNCIMValueObject::WXNCIMValueObject(WXNSAX& sax, WXNSAXElementHandler& parentEl
     : _sax(&sax), _parentElementHandler(&parentElementHandler),
       _parentBodyHandler(&parentBodyHandler)
 {
-    sax.setBodyHandler(*this);
-    sax.setStartElementHandler(*this);
-    sax.setEndElementHandler(*this);
+    H::takeOver(sax, *this, *this);
 }
 
 WXNCIMValueObject::~WXNCIMValueObject() {}
@@ -45,11 +44,6 @@ bool WXNCIMValueObject::processEndElement(const WXNString& elementName,
 {
     if (!H::is(elementName, WXNCIMStrings::VALUEOBJECT))
         return true;
-    if (_parentElementHandler != nullptr) {
-        _sax->setStartElementHandler(*_parentElementHandler);
-        _sax->setEndElementHandler(*_parentElementHandler);
-    }
-    if (_parentBodyHandler != nullptr)
-        _sax->setBodyHandler(*_parentBodyHandler);
+    WXNCIMReadSupport::giveBack(*_sax, _parentElementHandler, _parentBodyHandler);
     return true;
 }

@@ -3,6 +3,7 @@
 #include "CWexaType.h"
 #include "WXNCIMHandOver.h"
 #include "WXNCIMInstanceName.h"
+#include "WXNCIMReadSupport.h"
 #include "WXNCIMStrings.h"
 
 typedef WXNCIMHandOver H;
@@ -13,9 +14,7 @@ WXNCIMValueReference::WXNCIMValueReference(WXNSAX& sax,
     : _sax(&sax), _parentElementHandler(&parentElementHandler),
       _parentBodyHandler(&parentBodyHandler)
 {
-    sax.setBodyHandler(*this);
-    sax.setStartElementHandler(*this);
-    sax.setEndElementHandler(*this);
+    H::takeOver(sax, *this, *this);
 }
 
 WXNCIMValueReference::~WXNCIMValueReference() {}
@@ -62,11 +61,6 @@ bool WXNCIMValueReference::processEndElement(const WXNString& elementName,
 {
     if (!H::is(elementName, WXNCIMStrings::VALUEDOTREFERENCE))
         return true;
-    if (_parentElementHandler != nullptr) {
-        _sax->setStartElementHandler(*_parentElementHandler);
-        _sax->setEndElementHandler(*_parentElementHandler);
-    }
-    if (_parentBodyHandler != nullptr)
-        _sax->setBodyHandler(*_parentBodyHandler);
+    WXNCIMReadSupport::giveBack(*_sax, _parentElementHandler, _parentBodyHandler);
     return true;
 }

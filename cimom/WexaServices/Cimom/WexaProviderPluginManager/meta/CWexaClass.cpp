@@ -76,6 +76,36 @@ void addInherited(std::vector<const E*>& elements, qumo::Iterator<const E&>* bas
     }
 }
 
+typedef WXNSmrPtr<IWexaClass> NoBase;
+
+// Own definitions first, then those of base (null: none) they do not hide.
+template <class E, class D, class BaseList>
+std::vector<const E*> allDefs(const std::vector<std::unique_ptr<D> >& defs,
+                              const WXNSmrPtr<IWexaClass>& base, BaseList baseList)
+{
+    std::vector<const E*> elements;
+    for (const std::unique_ptr<D>& def : defs)
+        elements.push_back(def.get());
+    if (!base.IsNull()) {
+        auto inherited = (base.operator->()->*baseList)(true);
+        addInherited(elements, inherited.get());
+    }
+    return elements;
+}
+
+// An own definition of that name, else the one base (null: none) finds.
+template <class E, class D, class BaseFind>
+const E* findDef(const std::vector<std::unique_ptr<D> >& defs, const WXNString& name,
+                 const WXNSmrPtr<IWexaClass>& base, BaseFind baseFind)
+{
+    for (const std::unique_ptr<D>& def : defs)
+        if (def->getName().equalsIgnoreCase(name))
+            return def.get();
+    if (!base.IsNull())
+        return (base.operator->()->*baseFind)(name, true);
+    return nullptr;
+}
+
 }  // namespace
 
 CWexaQualifier::CWexaQualifier(const WXNString& name, const WXNSmrPtr<IWexaValue>& value)
@@ -124,20 +154,8 @@ IQualifierIteratorRef CWexaQualifierSet::qualifiers() const
 
 CWexaPropertyDef::CWexaPropertyDef(const WXNString& name, const WXNSmrPtr<IWexaType>& type,
                                    const WXNString& classOrigin)
-    : _name(name), _type(type), _classOrigin(classOrigin)
+    : CWexaElementDef(name, type, classOrigin)
 {
-}
-
-CWexaPropertyDef& CWexaPropertyDef::addQualifier(const WXNString& name,
-                                                 const WXNSmrPtr<IWexaValue>& value)
-{
-    _qualifiers.add(name, value);
-    return *this;
-}
-
-const WXNString& CWexaPropertyDef::getName() const
-{
-    return _name;
 }
 
 WXNSmrPtr<IWexaType> CWexaPropertyDef::getType() const
@@ -145,67 +163,15 @@ WXNSmrPtr<IWexaType> CWexaPropertyDef::getType() const
     return _type;
 }
 
-const WXNString& CWexaPropertyDef::getClassOrigin() const
-{
-    return _classOrigin;
-}
-
-qumo::StringIteratorRef CWexaPropertyDef::getQualifierNames(bool) const
-{
-    return _qualifiers.names();
-}
-
-IQualifierIteratorRef CWexaPropertyDef::getQualifiers(bool) const
-{
-    return _qualifiers.qualifiers();
-}
-
-const qumo::IQualifier* CWexaPropertyDef::findQualifier(const WXNString& name, bool) const
-{
-    return _qualifiers.find(name);
-}
-
 CWexaMethodDef::CWexaMethodDef(const WXNString& name, const WXNSmrPtr<IWexaType>& returnType,
                                const WXNString& classOrigin)
-    : _name(name), _returnType(returnType), _classOrigin(classOrigin)
+    : CWexaElementDef(name, returnType, classOrigin)
 {
-}
-
-CWexaMethodDef& CWexaMethodDef::addQualifier(const WXNString& name,
-                                             const WXNSmrPtr<IWexaValue>& value)
-{
-    _qualifiers.add(name, value);
-    return *this;
-}
-
-const WXNString& CWexaMethodDef::getName() const
-{
-    return _name;
 }
 
 WXNSmrPtr<IWexaType> CWexaMethodDef::getReturnType() const
 {
-    return _returnType;
-}
-
-const WXNString& CWexaMethodDef::getClassOrigin() const
-{
-    return _classOrigin;
-}
-
-qumo::StringIteratorRef CWexaMethodDef::getQualifierNames(bool) const
-{
-    return _qualifiers.names();
-}
-
-IQualifierIteratorRef CWexaMethodDef::getQualifiers(bool) const
-{
-    return _qualifiers.qualifiers();
-}
-
-const qumo::IQualifier* CWexaMethodDef::findQualifier(const WXNString& name, bool) const
-{
-    return _qualifiers.find(name);
+    return _type;
 }
 
 CWexaClass::CWexaClass(const WXNString& nameSpace, const WXNString& name,
@@ -266,26 +232,14 @@ std::vector<const qumo::IQualifier*> CWexaClass::_allQualifiers(bool inherited) 
 
 std::vector<const qumo::IPropertyDef*> CWexaClass::_allPropertyDefs(bool inherited) const
 {
-    std::vector<const qumo::IPropertyDef*> elements;
-    for (const std::unique_ptr<CWexaPropertyDef>& def : _propertyDefs)
-        elements.push_back(def.get());
-    if (inherited && !_baseClass.IsNull()) {
-        IPropertyDefIteratorRef base = _baseClass->getPropertyDefs(true);
-        addInherited(elements, base.get());
-    }
-    return elements;
+    return allDefs<qumo::IPropertyDef>(_propertyDefs, inherited ? _baseClass : NoBase(),
+                                       &IWexaClass::getPropertyDefs);
 }
 
 std::vector<const qumo::IMethodDef*> CWexaClass::_allMethodDefs(bool inherited) const
 {
-    std::vector<const qumo::IMethodDef*> elements;
-    for (const std::unique_ptr<CWexaMethodDef>& def : _methodDefs)
-        elements.push_back(def.get());
-    if (inherited && !_baseClass.IsNull()) {
-        IMethodDefIteratorRef base = _baseClass->getMethodDefs(true);
-        addInherited(elements, base.get());
-    }
-    return elements;
+    return allDefs<qumo::IMethodDef>(_methodDefs, inherited ? _baseClass : NoBase(),
+                                     &IWexaClass::getMethodDefs);
 }
 
 qumo::StringIteratorRef CWexaClass::getQualifierNames(bool inherited) const
@@ -321,12 +275,9 @@ IPropertyDefIteratorRef CWexaClass::getPropertyDefs(bool inherited) const
 const qumo::IPropertyDef* CWexaClass::findPropertyDef(const WXNString& name,
                                                       bool inherited) const
 {
-    for (const std::unique_ptr<CWexaPropertyDef>& def : _propertyDefs)
-        if (def->getName().equalsIgnoreCase(name))
-            return def.get();
-    if (inherited && !_baseClass.IsNull())
-        return _baseClass->findPropertyDef(name, true);
-    return nullptr;
+    return findDef<qumo::IPropertyDef>(_propertyDefs, name,
+                                       inherited ? _baseClass : NoBase(),
+                                       &IWexaClass::findPropertyDef);
 }
 
 IWexaClass::StringIteratorRef CWexaClass::getMethodDefNames(bool inherited) const
@@ -342,12 +293,8 @@ IMethodDefIteratorRef CWexaClass::getMethodDefs(bool inherited) const
 
 const qumo::IMethodDef* CWexaClass::findMethodDef(const WXNString& name, bool inherited) const
 {
-    for (const std::unique_ptr<CWexaMethodDef>& def : _methodDefs)
-        if (def->getName().equalsIgnoreCase(name))
-            return def.get();
-    if (inherited && !_baseClass.IsNull())
-        return _baseClass->findMethodDef(name, true);
-    return nullptr;
+    return findDef<qumo::IMethodDef>(_methodDefs, name, inherited ? _baseClass : NoBase(),
+                                     &IWexaClass::findMethodDef);
 }
 
 bool CWexaClass::isA(const IWexaClass& testBaseClass) const

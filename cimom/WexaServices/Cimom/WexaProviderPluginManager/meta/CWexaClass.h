@@ -41,49 +41,57 @@ private:
     std::vector<std::unique_ptr<CWexaQualifier> > _qualifiers;
 };
 
-class CWexaPropertyDef : public qumo::IPropertyDef {
+// What property and method definitions share; Derived is the one that
+// addQualifier hands back for chaining.
+template <class Interface, class Derived>
+class CWexaElementDef : public Interface {
 public:
-    CWexaPropertyDef(const WXNString& name, const WXNSmrPtr<IWexaType>& type,
-                     const WXNString& classOrigin);
     // Adding a qualifier of a name already present replaces nothing: the
     // first one is found.
-    CWexaPropertyDef& addQualifier(const WXNString& name,
-                                   const WXNSmrPtr<IWexaValue>& value = WXNSmrPtr<IWexaValue>());
+    Derived& addQualifier(const WXNString& name,
+                          const WXNSmrPtr<IWexaValue>& value = WXNSmrPtr<IWexaValue>())
+    {
+        _qualifiers.add(name, value);
+        return static_cast<Derived&>(*this);
+    }
 
-    const WXNString& getName() const override;
-    WXNSmrPtr<IWexaType> getType() const override;
-    const WXNString& getClassOrigin() const override;
+    const WXNString& getName() const override { return _name; }
+    const WXNString& getClassOrigin() const override { return _classOrigin; }
     // inherited makes no difference: a definition carries all it has.
-    qumo::StringIteratorRef getQualifierNames(bool inherited) const override;
-    IQualifierIteratorRef getQualifiers(bool inherited) const override;
-    const qumo::IQualifier* findQualifier(const WXNString& name, bool inherited) const override;
+    qumo::StringIteratorRef getQualifierNames(bool) const override { return _qualifiers.names(); }
+    IQualifierIteratorRef getQualifiers(bool) const override { return _qualifiers.qualifiers(); }
+    const qumo::IQualifier* findQualifier(const WXNString& name, bool) const override
+    {
+        return _qualifiers.find(name);
+    }
+
+protected:
+    CWexaElementDef(const WXNString& name, const WXNSmrPtr<IWexaType>& type,
+                    const WXNString& classOrigin)
+        : _type(type), _name(name), _classOrigin(classOrigin)
+    {
+    }
+
+    WXNSmrPtr<IWexaType> _type;
 
 private:
     WXNString _name;
-    WXNSmrPtr<IWexaType> _type;
     WXNString _classOrigin;
     CWexaQualifierSet _qualifiers;
 };
 
-class CWexaMethodDef : public qumo::IMethodDef {
+class CWexaPropertyDef : public CWexaElementDef<qumo::IPropertyDef, CWexaPropertyDef> {
+public:
+    CWexaPropertyDef(const WXNString& name, const WXNSmrPtr<IWexaType>& type,
+                     const WXNString& classOrigin);
+    WXNSmrPtr<IWexaType> getType() const override;
+};
+
+class CWexaMethodDef : public CWexaElementDef<qumo::IMethodDef, CWexaMethodDef> {
 public:
     CWexaMethodDef(const WXNString& name, const WXNSmrPtr<IWexaType>& returnType,
                    const WXNString& classOrigin);
-    CWexaMethodDef& addQualifier(const WXNString& name,
-                                 const WXNSmrPtr<IWexaValue>& value = WXNSmrPtr<IWexaValue>());
-
-    const WXNString& getName() const override;
     WXNSmrPtr<IWexaType> getReturnType() const override;
-    const WXNString& getClassOrigin() const override;
-    qumo::StringIteratorRef getQualifierNames(bool inherited) const override;
-    IQualifierIteratorRef getQualifiers(bool inherited) const override;
-    const qumo::IQualifier* findQualifier(const WXNString& name, bool inherited) const override;
-
-private:
-    WXNString _name;
-    WXNSmrPtr<IWexaType> _returnType;
-    WXNString _classOrigin;
-    CWexaQualifierSet _qualifiers;
 };
 
 class CWexaClass : public IWexaClass {

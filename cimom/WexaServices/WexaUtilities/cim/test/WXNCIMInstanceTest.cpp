@@ -95,6 +95,12 @@ struct Doc {
 
 std::string wrapRoot(const std::string& body) { return "<ROOT>" + body + "</ROOT>"; }
 
+// The root got the events back after the reader ended: these are all it saw.
+void expectRootSaw(const Doc& doc, const std::vector<std::string>& expected)
+{
+    EXPECT_EQ(expected, doc.root.seen);
+}
+
 const char* const kDisk =
     "<VALUE.NAMEDINSTANCE>"
     "<INSTANCENAME CLASSNAME=\"CIM_Disk\">"
@@ -157,8 +163,7 @@ TEST(WxnCimInstance, PropertiesAreKeptNewestFirst)
     EXPECT_NE(first.Get(), again.Get());
     EXPECT_EQ(first->getValue().Get(), again->getValue().Get());
     // The root got the events back after INSTANCE ended.
-    std::vector<std::string> expected = {"S:ROOT", "S:AFTER", "E:AFTER", "E:ROOT"};
-    EXPECT_EQ(expected, doc.root.seen);
+    expectRootSaw(doc, {"S:ROOT", "S:AFTER", "E:AFTER", "E:ROOT"});
 }
 
 TEST(WxnCimInstance, PropertyByNameTakesTheLastTypedOneIgnoringCase)
@@ -485,8 +490,7 @@ TEST(WxnCimNamedInstance, ObjectWithPathDropsTheNamespacePath)
     EXPECT_EQ(1u, name->getNumberOfKeyProperties());
     EXPECT_TRUE(name->getNameSpacePath().IsNull());
     EXPECT_TRUE(doc.named().getPropertyAt(0, true)->isKey());
-    std::vector<std::string> expected = {"S:ROOT", "S:NEXT", "E:NEXT", "E:ROOT"};
-    EXPECT_EQ(expected, doc.root.seen);
+    expectRootSaw(doc, {"S:ROOT", "S:NEXT", "E:NEXT", "E:ROOT"});
 }
 
 TEST(WxnCimNamedInstance, ClassPathFormHasNoInstanceName)
@@ -498,8 +502,7 @@ TEST(WxnCimNamedInstance, ClassPathFormHasNoInstanceName)
     EXPECT_TRUE(doc.named().getInstanceName().IsNull());
     EXPECT_TRUE(doc.named().getInstanceNameAsWXNCIMInstanceName().IsNull());
     EXPECT_EQ("", str(doc.named().getClassName()));
-    std::vector<std::string> expected = {"S:ROOT", "S:NEXT", "E:NEXT", "E:ROOT"};
-    EXPECT_EQ(expected, doc.root.seen);
+    expectRootSaw(doc, {"S:ROOT", "S:NEXT", "E:NEXT", "E:ROOT"});
 }
 
 TEST(WxnCimNamedInstance, UnnamedObjectAsAValueIsAMalformedDocument)

@@ -361,6 +361,22 @@ protected:
     }
 
     std::string lastLog() const { return recorder->lines.empty() ? std::string() : recorder->lines.back().text; }
+
+    // Reads a case through the reader after `dom` read it the independent
+    // way. Null when nothing is left to check: no message, or a document
+    // embedding a class, which must be refused (checked and counted here).
+    WXNSmrPtr<WXNCIMMessage> readCase(const Dom& dom, const std::string& bytes, int* refusedClasses = nullptr)
+    {
+        recorder->lines.clear();
+        WXNSmrPtr<WXNCIMMessage> m = readVector(bytes);
+        if (m.IsNull() || !embedsAClass(dom.root()))
+            return m;
+        EXPECT_FALSE(m->isWellFormed());
+        EXPECT_EQ(lastLog(), "XML request invalid: Invalid XML tag enountered while parsing Embedded instance : CLASS");
+        if (refusedClasses != nullptr)
+            ++*refusedClasses;
+        return WXNSmrPtr<WXNCIMMessage>();
+    }
 };
 
 TEST_F(WxnCIMVectors, EveryRequestIsReadIntoItsOperationAndParameters)
@@ -374,18 +390,9 @@ TEST_F(WxnCIMVectors, EveryRequestIsReadIntoItsOperationAndParameters)
             const std::string bytes = slurp(vectorDir() + "/" + file);
             Dom dom(bytes);
             ASSERT_TRUE(dom.ok) << "the independent reading failed";
-            recorder->lines.clear();
-            WXNSmrPtr<WXNCIMMessage> m = readVector(bytes);
+            WXNSmrPtr<WXNCIMMessage> m = readCase(dom, bytes, &refusedEmbeddedClasses);
             if (m.IsNull())
                 return;
-
-            if (embedsAClass(dom.root())) {
-                EXPECT_FALSE(m->isWellFormed());
-                EXPECT_EQ(lastLog(),
-                          "XML request invalid: Invalid XML tag enountered while parsing Embedded instance : CLASS");
-                ++refusedEmbeddedClasses;
-                return;
-            }
             ASSERT_TRUE(m->isWellFormed()) << lastLog();
             EXPECT_TRUE(recorder->lines.empty());
             expectVersions(*m, dom.root());
@@ -444,16 +451,9 @@ TEST_F(WxnCIMVectors, EveryWellFormedResponseIsRead)
             const std::string bytes = slurp(vectorDir() + "/" + file);
             Dom dom(bytes);
             ASSERT_TRUE(dom.ok) << "the independent reading failed";
-            recorder->lines.clear();
-            WXNSmrPtr<WXNCIMMessage> m = readVector(bytes);
+            WXNSmrPtr<WXNCIMMessage> m = readCase(dom, bytes);
             if (m.IsNull())
                 return;
-            if (embedsAClass(dom.root())) {
-                EXPECT_FALSE(m->isWellFormed());
-                EXPECT_EQ(lastLog(),
-                          "XML request invalid: Invalid XML tag enountered while parsing Embedded instance : CLASS");
-                return;
-            }
             ASSERT_TRUE(m->isWellFormed()) << lastLog();
             const bool exportAnswer = find(dom.root(), "simpleexprsp") != nullptr;
             // Some cases of the set leave out CIM or MESSAGE attributes on purpose.
