@@ -9,6 +9,7 @@
 #include "WXNCIMStrings.h"
 #include "WXNCIMValue.h"
 #include "WXNCIMValueArray.h"
+#include "WXNXMLError.h"
 
 WXNCIMReturnValue::WXNCIMReturnValue(WXNSAX& sax, WXNSAXElementHandler& parent, WXNSAXBodyHandler& parentBody,
                                      bool isIntrinsic, const WXNString& typeName)
@@ -53,6 +54,10 @@ bool WXNCIMReturnValue::processEndElement(const WXNString& elementName, const WX
     if (!_isIntrinsic && _value.IsNull() && !_namedInstances.IsNull() && !_namedInstances->isEmpty()) {
         WXNSmrPtr<IWexaObject> first;
         CopySmrPtr(first, _namedInstances->first());
+        // The value is typed by the instance name's class: without one the
+        // answer is malformed, not a null dereference.
+        if (first->getInstanceName().IsNull())
+            throw WXNXMLError(WXNString("VALUE.NAMEDINSTANCE element without INSTANCENAME element"));
         _value = new CWexaValue(first);
     }
     H::giveBack(*_sax, *_parentElementHandler, *_parentBodyHandler);

@@ -136,6 +136,17 @@ TEST_F(WxnCIMResponseReader, NamedInstancesBecomeTheValueOnlyForExtrinsicRespons
     EXPECT_EQ(intr->getReturnValue()->getNamedInstanceList()->entries(), 2u);
 }
 
+TEST_F(WxnCIMResponseReader, ExtrinsicNamedInstanceWithoutNameIsMalformed)
+{
+    // A class path in place of the instance name: nothing to type the value by.
+    response("<METHODRESPONSE NAME=\"M\"><RETURNVALUE><VALUE.OBJECTWITHPATH><CLASSPATH>"
+             "<NAMESPACEPATH><HOST>h</HOST><LOCALNAMESPACEPATH><NAMESPACE NAME=\"root\"/>"
+             "</LOCALNAMESPACEPATH></NAMESPACEPATH><CLASSNAME NAME=\"CIM_Foo\"/></CLASSPATH>"
+             "<CLASS NAME=\"CIM_Foo\"/></VALUE.OBJECTWITHPATH></RETURNVALUE></METHODRESPONSE>",
+             false);
+    EXPECT_FALSE(message.IsNull());
+}
+
 TEST_F(WxnCIMResponseReader, UnreadChildrenLeaveTheReturnValueEmpty)
 {
     WXNSmrPtr<WXNCIMMethodResponse> r = response(
