@@ -189,7 +189,7 @@ TEST_F(WxnXMLTree, BuildsTreeOfACIMXMLVector)
                        "/source/../shared/testdata/cimxml/vectors/"
                        "getinstance__GetInstance1.request.xml";
     if (access(file.c_str(), R_OK) != 0)
-        GTEST_SKIP() << "no CIM-XML vector at " << file;
+        FAIL() << "no CIM-XML vector at " << file;
 
     SAXBuilder builder{WXNString(file.c_str())};
     ASSERT_TRUE(builder.parse(true));

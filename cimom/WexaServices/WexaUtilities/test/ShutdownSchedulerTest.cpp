@@ -180,8 +180,7 @@ TEST_F(WxnWatchdog, DefaultHandlerWritesTheStackTracesOfAllThreads)
 {
     std::string build = helperProgram("");
     std::string home = dir.path() + "/home";
-    if (access("/usr/bin/gdb", X_OK) != 0)
-        GTEST_SKIP() << "gdb is not installed at /usr/bin/gdb";
+    ASSERT_EQ(access("/usr/bin/gdb", X_OK), 0) << "gdb is missing (scripts/install-deps installs it)";
     ASSERT_EQ(access((build + "dv_logerror").c_str(), X_OK), 0) << "the stack-trace tool is built";
     ASSERT_EQ(mkdir(home.c_str(), 0755), 0);
     ASSERT_EQ(mkdir((home + "/bin").c_str(), 0755), 0);

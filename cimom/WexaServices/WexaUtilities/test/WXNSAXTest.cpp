@@ -465,7 +465,7 @@ TEST(WxnSAXFacade, ReadsCIMXMLRequestVectors)
     std::string dirName = std::string(build) + "/source/../shared/testdata/cimxml/vectors";
     DIR* dir = opendir(dirName.c_str());
     if (dir == nullptr)
-        GTEST_SKIP() << "no CIM-XML vectors at " << dirName;
+        FAIL() << "no CIM-XML vectors at " << dirName;
     std::vector<std::string> names;
     while (dirent* ent = readdir(dir)) {
         std::string name = ent->d_name;

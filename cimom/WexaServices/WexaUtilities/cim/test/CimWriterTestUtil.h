@@ -120,7 +120,7 @@ inline std::string xmllint(const std::string& doc, bool dtd, bool& ok)
 #define EXPECT_DTD_VALID(doc)                                                        \
     do {                                                                             \
         if (!cimtest::haveXmllint())                                                 \
-            GTEST_SKIP() << "xmllint is not installed";                              \
+            FAIL() << "xmllint is missing (scripts/install-deps installs it)";    \
         bool valid_ = false;                                                         \
         std::string out_ = cimtest::xmllint((doc), true, valid_);                    \
         EXPECT_TRUE(valid_) << out_ << "\n--- document ---\n" << (doc);              \
@@ -129,7 +129,7 @@ inline std::string xmllint(const std::string& doc, bool dtd, bool& ok)
 #define EXPECT_WELL_FORMED(doc)                                                      \
     do {                                                                             \
         if (!cimtest::haveXmllint())                                                 \
-            GTEST_SKIP() << "xmllint is not installed";                              \
+            FAIL() << "xmllint is missing (scripts/install-deps installs it)";    \
         bool valid_ = false;                                                         \
         std::string out_ = cimtest::xmllint((doc), false, valid_);                   \
         EXPECT_TRUE(valid_) << out_ << "\n--- document ---\n" << (doc);              \
@@ -199,7 +199,7 @@ inline std::string unexplainedErrors(const std::string& doc, const std::vector<s
 #define EXPECT_DTD_VALID_BUT(doc, ...)                                               \
     do {                                                                             \
         if (!cimtest::haveXmllint())                                                 \
-            GTEST_SKIP() << "xmllint is not installed";                              \
+            FAIL() << "xmllint is missing (scripts/install-deps installs it)";    \
         std::string errors_ = cimtest::unexplainedErrors((doc), {__VA_ARGS__});      \
         EXPECT_EQ("", errors_) << "--- document ---\n" << (doc);                     \
     } while (0)

@@ -346,7 +346,7 @@ protected:
     {
         LoggedTest::SetUp();
         if (vectorFiles(".xml").empty())
-            GTEST_SKIP() << "no CIM-XML vectors beside the checkout: " << vectorDir();
+            FAIL() << "no CIM-XML vectors beside the checkout: " << vectorDir();
     }
 
     // A reader must record a bad document, never throw out of the message.
