@@ -281,16 +281,17 @@ DV_EXTERN_C_END
 
 #ifdef __cplusplus
 /* Static registrars: the first library loaded that includes this header
- * registers each table; the flags keep it to once per process. */
-#define DV_SI_ERROR_REGISTRAR(FAC)                              \
-    class FAC##_error_table_initializer {                       \
-    public:                                                     \
-        FAC##_error_table_initializer() {                       \
-            if (!_dv_##FAC##_error_table_initializer_done) {    \
-                _dv_##FAC##_error_table_initializer_done = 1;   \
-                (void)_dv_##FAC##_error_table_init();           \
-            }                                                   \
-        }                                                       \
+ * registers each table; the flags keep it to once per process. A library
+ * may be loaded on any thread (the shutdown module on the signal-waiting
+ * thread), so the flag is tested and set in one atomic step. */
+#define DV_SI_ERROR_REGISTRAR(FAC)                                           \
+    class FAC##_error_table_initializer {                                    \
+    public:                                                                  \
+        FAC##_error_table_initializer() {                                    \
+            if (__atomic_exchange_n(&_dv_##FAC##_error_table_initializer_done, \
+                                    1, __ATOMIC_ACQ_REL) == 0)               \
+                (void)_dv_##FAC##_error_table_init();                        \
+        }                                                                    \
     };
 
 DV_SI_ERROR_REGISTRAR(RTLD)

@@ -9,7 +9,9 @@
 // empty log; the second makes it standard output and standard error. A
 // context carries the work from the first to the second, which frees it.
 // Rolls happen at start-up before worker threads exist, and on SIGUSR1 from
-// the signal-waiting thread.
+// the signal-waiting thread; one lock serialises the rolls and the
+// layer's own reads and changes of the current output name, so a roll
+// on SIGUSR1 during start-up does not meet another half done.
 #ifndef DV_SI_LOGROLL_H
 #define DV_SI_LOGROLL_H
 

@@ -8,6 +8,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <atomic>
+
 #define DV_SI_ERROR_NO_STATIC_REGISTRARS
 #include "dv_si_command.h"
 #include "dv_si_error.h"
@@ -16,6 +18,8 @@
 #include "dv_si_syslog.h"
 #include "dv_si_thread.h"
 #include "main/si_init_internal.h"
+#include "main/si_logroll_internal.h"
+#include "thread/si_signal_internal.h"
 
 namespace {
 
@@ -24,7 +28,9 @@ namespace {
 dv_bool_t init_only_done = 0;
 dv_bool_t init_done = 0;
 
-pid_t linux_pid = 0;
+// Written again by the signal-waiting thread each time it starts, read by
+// any thread.
+std::atomic<pid_t> linux_pid{0};
 
 dv_err_t dummy_ci_initializer(void)
 {
@@ -134,7 +140,10 @@ dv_err_t dv_si_init_only_multithreaded(void)
     init_only_done = 1;
     si_init_raise_core_limit();
     si_init_clear_preload();
-    return si_init_run_steps(si_init_steps, si_init_step_count);
+    dv_err_t rc = si_init_run_steps(si_init_steps, si_init_step_count);
+    // Whatever the outcome, the signal-waiting thread may act from here on.
+    si_signal_startup_over();
+    return rc;
 }
 
 dv_err_t dv_si_init(void)
@@ -170,9 +179,15 @@ dv_err_t dv_si_daemonize(void)
 {
     fflush(stdout);
     fflush(stderr);
+    // No roll on SIGUSR1 may be half done in the copy the daemon gets: the
+    // daemon rolls its output after detaching. Both sides release the lock,
+    // the child its copy, as a fork handler would.
+    si_output_name_lock();
     pid_t pid = fork();
+    int fork_errno = errno;
+    si_output_name_unlock();
     if (pid < 0)
-        return errno;
+        return fork_errno;
     if (pid > 0) {
         dv_si_command_destruct();
         exit(0);
@@ -202,12 +217,12 @@ dv_err_t dv_si_daemonize(void)
 
 pid_t dv_si_getpid(void)
 {
-    return linux_pid;
+    return linux_pid.load(std::memory_order_relaxed);
 }
 
 void si_set_linux_pid(pid_t p)
 {
-    linux_pid = p;
+    linux_pid.store(p, std::memory_order_relaxed);
 }
 
 long dv_si_option_value(const char *optname)

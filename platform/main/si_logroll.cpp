@@ -14,8 +14,10 @@
 #include "dv_si_error.h"
 #include "dv_si_fparse.h"
 #include "dv_si_glob.h"
+#include "dv_si_mutex.h"
 #include "dv_si_syslog.h"
 #include "dv_si_time.h"
+#include "main/si_logroll_internal.h"
 
 extern "C" {
 char dv_si_output_use_logname[1] = "";
@@ -23,6 +25,8 @@ char *dv_si_output_name = nullptr;
 }
 
 namespace {
+
+si_mutex_untracked_t output_name_mutex = SI_MUTEX_INITIALIZER;
 
 const char LOG_SUFFIX[] = ".log";
 const char BAK_SUFFIX[] = ".bak";
@@ -61,10 +65,12 @@ int backup_limit()
     const char *value = getenv("DV_BACKUP_FILE_LIMIT");
     if (value == nullptr || *value == '\0')
         value = "3";
-    char *end = nullptr;
-    errno = 0;
-    long n = strtol(value, &end, 10);
-    if (end == value || *end != '\0' || n < 0) {
+    // Digits only: strtol would let blanks and a sign through.
+    long n = 0;
+    const char *c = value;
+    for (; *c >= '0' && *c <= '9'; ++c)
+        n = n > MAX_BACKUPS ? n : n * 10 + (*c - '0');
+    if (*c != '\0') {
         char text[501];
         snprintf(text, sizeof text, "DV_BACKUP_FILE_LIMIT%s%s",
                  dv_si_strerror(MAIN_EBADENV), value);
@@ -366,12 +372,28 @@ extern "C" dv_err_t si_roll_general(const char *newName, const char *path_var,
     return si_roll_specific(buffer);
 }
 
+extern "C" void si_output_name_lock(void)
+{
+    DV_SI_PANIC_IF(dv_si_mutex_untracked_lock(&output_name_mutex) != 0);
+}
+
+extern "C" void si_output_name_unlock(void)
+{
+    DV_SI_PANIC_IF(dv_si_mutex_untracked_unlock(&output_name_mutex) != 0);
+}
+
 extern "C" dv_err_t dv_si_roll_err_file(const char *newName, dv_roll_ctx_t **ctx)
 {
-    return roll(newName, ctx, false);
+    si_output_name_lock();
+    dv_err_t rc = roll(newName, ctx, false);
+    si_output_name_unlock();
+    return rc;
 }
 
 extern "C" dv_err_t si_roll_err_file_old(const char *newName, dv_roll_ctx_t **ctx)
 {
-    return roll(newName, ctx, true);
+    si_output_name_lock();
+    dv_err_t rc = roll(newName, ctx, true);
+    si_output_name_unlock();
+    return rc;
 }

@@ -18,6 +18,7 @@
 #include "dv_si_stdopt.h"
 #include "dv_si_syslog.h"
 #include "dv_si_version.h"
+#include "main/si_logroll_internal.h"
 
 extern "C" {
 dv_bool_t dv_si_main_debug_opt_extern = 0;
@@ -89,11 +90,36 @@ void replaceText(char **slot, char *text)
     *slot = text;
 }
 
-void forgetOutputName()
+// Replaces the output name: null, the use-the-log-name marker, or a copy of
+// value. Under the name's lock, which a roll on SIGUSR1 also takes.
+dv_err_t setOutputName(const char *value, bool useLogname)
 {
+    char *copy = nullptr;
+    if (value) {
+        copy = strdup(value);
+        if (!copy)
+            return ENOMEM;
+    }
+    si_output_name_lock();
     if (dv_si_output_name != dv_si_output_use_logname)
         free(dv_si_output_name);
-    dv_si_output_name = nullptr;
+    dv_si_output_name = useLogname ? dv_si_output_use_logname : copy;
+    si_output_name_unlock();
+    return 0;
+}
+
+// A copy of the output name to roll to (the log name taking the place of
+// the marker), or null when there is none.
+char *outputNameToRoll()
+{
+    si_output_name_lock();
+    if (dv_si_output_name == dv_si_output_use_logname) {
+        const char *name = dv_si_logname_extern ? dv_si_logname_extern : kDefaultName;
+        dv_si_output_name = strdup(name);
+    }
+    char *copy = dv_si_output_name ? strdup(dv_si_output_name) : nullptr;
+    si_output_name_unlock();
+    return copy;
 }
 
 dv_err_t usageError()
@@ -182,12 +208,7 @@ dv_err_t handleOption(int optidx, char *rest, char *value, const char *word,
         dv_si_main_debug_opt_extern = 1;
         return 0;
     case OPT_OUTPUT:
-        forgetOutputName();
-        if (!value) {
-            dv_si_output_name = dv_si_output_use_logname;
-            return 0;
-        }
-        return rememberCopy(&dv_si_output_name, value);
+        return setOutputName(value, !value);
     case OPT_ACCEPT:
         return value ? si_accept_parse(&rest, value) : badValueError(optidx);
     case OPT_USEIF:
@@ -296,22 +317,22 @@ void startAuthority()
 // failed (then it says so).
 dv_roll_ctx_t *prepareOutput()
 {
-    if (dv_si_output_name == dv_si_output_use_logname) {
-        const char *name = dv_si_logname_extern ? dv_si_logname_extern : kDefaultName;
-        dv_si_output_name = strdup(name);
+    char *name = outputNameToRoll();
+    if (!name)
+        return nullptr;
+    if (rolled && last_rolled && strcmp(name, last_rolled) == 0) {
+        free(name);
+        return nullptr;
     }
-    if (!dv_si_output_name)
-        return nullptr;
-    if (rolled && last_rolled && strcmp(dv_si_output_name, last_rolled) == 0)
-        return nullptr;
 
     dv_roll_ctx_t *ctx = nullptr;
-    dv_err_t err = dv_si_roll_err_file(dv_si_output_name, &ctx);
+    dv_err_t err = dv_si_roll_err_file(name, &ctx);
     if (err) {
-        printFormatted("W", MAIN_EBADOUTPUT, dv_si_output_name);
+        printFormatted("W", MAIN_EBADOUTPUT, name);
         printCause(err);
-        return nullptr;
+        ctx = nullptr;
     }
+    free(name);
     return ctx;
 }
 

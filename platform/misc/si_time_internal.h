@@ -18,6 +18,11 @@ dv_err_t si_locale_init(void);
 // Creates the lock of the version list.
 dv_err_t si_version_lock_init(void);
 
+// Take and release the version lock around a walk of the list from outside
+// its source; never from a signal handler, whose thread may hold the lock.
+void si_version_list_lock(void);
+void si_version_list_unlock(void);
+
 // Builds a format set from the current environment into *out (heap); the
 // standard set is made this way. si_time_formats_free releases such a set.
 dv_err_t si_time_formats_make(dv_time_formats_t **out);

@@ -125,6 +125,16 @@ extern "C" dv_err_t si_version_lock_init(void)
     return rc;
 }
 
+extern "C" void si_version_list_lock(void)
+{
+    lock_versions();
+}
+
+extern "C" void si_version_list_unlock(void)
+{
+    unlock_versions();
+}
+
 extern "C" dv_err_t dv_si_version_component_init(void)
 {
     if (version_ready)

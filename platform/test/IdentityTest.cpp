@@ -28,6 +28,7 @@
 #include "core_test_util.h"
 
 #include "dv_si_error.h"
+#include "dv_si_sanitizer.h"
 #include "dv_si_security.h"
 
 extern char **environ;
@@ -540,6 +541,10 @@ TEST(IdentityPromptTest, EntryEditingEchoAndMasking)
 
 TEST(IdentityPromptTest, InterruptRestoresTerminalAndEndsProcess)
 {
+#ifdef DV_SI_UNDER_TSAN
+    GTEST_SKIP() << "under ThreadSanitizer the prompt's interrupt handler never runs in a child "
+                    "forked from a threaded process";
+#endif
     PromptResult r = runPrompt(true, 32, "", true);
     EXPECT_EQ("", r.failure);
     EXPECT_TRUE(r.restored);

@@ -31,6 +31,7 @@
 #include "dv_si_error.h"
 #include "dv_si_jvm.h"
 #include "dv_si_module.h"
+#include "dv_si_sanitizer.h"
 
 extern char **environ;
 
@@ -239,6 +240,10 @@ class JvmVm : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
+#ifdef DV_SI_UNDER_TSAN
+        skip_ = "ThreadSanitizer cannot follow the Java VM, which is built without it";
+        return;
+#endif
         jdk_ = find_jdk();
         if (jdk_.empty()) {
             skip_ = "no JDK found (DV_JDK_HOME, JAVA_HOME or javac on the PATH)";

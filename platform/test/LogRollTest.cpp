@@ -161,7 +161,8 @@ TEST_F(LogRollTest, RotatesBackupsTable)
 
 TEST_F(LogRollTest, BadLimitIsLoggedAndDefaultUsed)
 {
-    for (const char *bad : {"abc", "-1", "3x"}) {
+    // Only digits make a count: no blanks, no sign.
+    for (const char *bad : {"abc", "-1", "3x", " 3", "+3", "\t2", "-0", "3 "}) {
         setenv("DV_BACKUP_FILE_LIMIT", bad, 1);
         for (int n = 1; n <= 4; ++n)
             put("srv.log.00" + std::to_string(n), "old");

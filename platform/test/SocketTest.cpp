@@ -24,6 +24,7 @@
 
 #include "dv_si_error.h"
 #include "dv_si_net.h"
+#include "dv_si_sanitizer.h"
 
 namespace {
 
@@ -471,6 +472,10 @@ TEST(SocketPair, StrangerOnTheListenerIsNotHandedOut)
 
 TEST(SocketPair, ConnectorFailureEndsTheCallCleanly)
 {
+#ifdef DV_SI_UNDER_TSAN
+    GTEST_SKIP() << "ThreadSanitizer supports no new threads in a child forked from a "
+                    "threaded process";
+#endif
     fflush(nullptr);
     pid_t pid = fork();
     ASSERT_GE(pid, 0);

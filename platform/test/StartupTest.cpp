@@ -19,6 +19,7 @@
 #include "dv_si_init.h"
 #include "dv_si_module.h"
 #include "dv_si_mutex.h"
+#include "dv_si_sanitizer.h"
 #include "dv_si_thread.h"
 #include "main/si_init_internal.h"
 
@@ -160,6 +161,10 @@ TEST(Startup, ClassLibraryLoadSwitch)
 
 TEST(Startup, Daemonize)
 {
+#ifdef DV_SI_UNDER_TSAN
+    GTEST_SKIP() << "ThreadSanitizer supports no new threads in a forked daemon (the "
+                    "signal-waiting thread is started again there)";
+#endif
     core_test::TempDir dir;
     const std::string report = dir.file("daemon");
     const std::string probe = build_path("bin/dv_core_start_probe");
@@ -225,6 +230,22 @@ TEST(Startup, RecordedProcessId)
     si_set_linux_pid(12345);
     EXPECT_EQ(dv_si_getpid(), 12345);
     si_set_linux_pid(getpid());
+}
+
+TEST(Startup, RecordedProcessIdWrittenByAnotherThread)
+{
+    // The signal-waiting thread records the id while others read it; a
+    // build with ThreadSanitizer fails here if that is unsynchronised.
+    const pid_t self = getpid();
+    std::thread writer([self] {
+        for (int i = 0; i < 1000; ++i)
+            si_set_linux_pid(self);
+    });
+    int wrong = 0;
+    for (int i = 0; i < 1000; ++i)
+        wrong += dv_si_getpid() == self ? 0 : 1;
+    writer.join();
+    EXPECT_EQ(wrong, 0);
 }
 
 int auth_args[6];

@@ -124,8 +124,11 @@ private:
 inline std::vector<std::string> child_env(const std::map<std::string, std::string> &extra = {})
 {
     std::vector<std::string> env;
-    std::string asan = "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:"
-                       "allow_user_segv_handler=1";
+    // The program's own fault handling is under test, not the sanitizer's.
+    const std::string own = "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:"
+                            "allow_user_segv_handler=1";
+    std::string asan = own;
+    std::string tsan = own;
     for (char **e = environ; *e != nullptr; ++e) {
         std::string entry = *e;
         std::string name = entry.substr(0, entry.find('='));
@@ -135,9 +138,14 @@ inline std::vector<std::string> child_env(const std::map<std::string, std::strin
             asan = entry.substr(name.size() + 1) + ":" + asan;
             continue;
         }
+        if (name == "TSAN_OPTIONS") {
+            tsan = entry.substr(name.size() + 1) + ":" + tsan;
+            continue;
+        }
         env.push_back(entry);
     }
     env.push_back("ASAN_OPTIONS=" + asan);
+    env.push_back("TSAN_OPTIONS=" + tsan);
     for (const auto &kv : extra)
         env.push_back(kv.first + "=" + kv.second);
     return env;

@@ -17,6 +17,12 @@ void si_signal_save_initial_state(void);
 // signal-waiting thread. Returns 0 or the error of either step.
 dv_err_t si_signal_block_and_start_waiter(void);
 
+// Marks the end of the layer's start-up. The signal-waiting thread, started
+// in its middle, acts on no signal before this: what a signal makes it read
+// (home directory, version list, stack-trace tool) is set up after it starts.
+// Idempotent.
+void si_signal_startup_over(void);
+
 // When signal handling is on: installs the fatal-signal and ignore/default
 // settings; a row that fails is logged and skipped.
 void si_signal_install_settings(void);

@@ -265,16 +265,17 @@ extern int _dv_MAPP_error_table_initializer_done;
 
 DV_EXTERN_C_END
 
-#define CI_ERROR_REGISTRAR(FAC)                                 \
-    class FAC##_error_table_initializer {                       \
-    public:                                                     \
-        FAC##_error_table_initializer()                         \
-        {                                                       \
-            if (_dv_##FAC##_error_table_initializer_done == 0) { \
-                _dv_##FAC##_error_table_initializer_done = 1;   \
-                (void)_dv_##FAC##_error_table_init();           \
-            }                                                   \
-        }                                                       \
+// A library may be loaded on any thread, so each flag is tested and set in
+// one atomic step.
+#define CI_ERROR_REGISTRAR(FAC)                                                  \
+    class FAC##_error_table_initializer {                                        \
+    public:                                                                      \
+        FAC##_error_table_initializer()                                          \
+        {                                                                        \
+            if (__atomic_exchange_n(&_dv_##FAC##_error_table_initializer_done, 1, \
+                                    __ATOMIC_ACQ_REL) == 0)                      \
+                (void)_dv_##FAC##_error_table_init();                            \
+        }                                                                        \
     };
 
 CI_ERROR_REGISTRAR(CI)

@@ -13,7 +13,8 @@
 // dropped and the reader stays at that header position; clear starts over)
 // and for a message whose last record runs past the message's end (its
 // bytes are discarded and the reader starts over; the end handler is not
-// called). One thread at a time.
+// called; the messages behind it in the same chunk are still read). One
+// thread at a time.
 #ifndef CI_LABELPROTREADER_H
 #define CI_LABELPROTREADER_H
 

@@ -62,14 +62,14 @@ extern int _dv_NX_error_table_initializer_done;
 
 DV_EXTERN_C_END
 
+// A library may be loaded on any thread, so the flag is tested and set in
+// one atomic step.
 class NX_error_table_initializer {
 public:
     NX_error_table_initializer()
     {
-        if (_dv_NX_error_table_initializer_done == 0) {
-            _dv_NX_error_table_initializer_done = 1;
+        if (__atomic_exchange_n(&_dv_NX_error_table_initializer_done, 1, __ATOMIC_ACQ_REL) == 0)
             (void)_dv_NX_error_table_init();
-        }
     }
 };
 

@@ -217,6 +217,29 @@ TEST(LabelProtReader, OverlongRecordIsDiscarded)
     EXPECT_EQ(log2.events, seen);
 }
 
+TEST(LabelProtReader, GoodMessageBehindOverlongRecordInOnePiece)
+{
+    // The refused message is reported, and the one behind it in the same
+    // piece is still delivered whole.
+    std::string bad = std::string("LPRT\1\0\0\0\4", 9) + std::string("\0\x0a" "ab", 4);
+    std::string stream = bad + exampleMessage() + bad;
+
+    Log log;
+    CI_LabelProtReader r(table, onBegin, onEnd, &log);
+    EXPECT_EQ(r.Parse(stream.size(), stream.data()), CI_EPROTO);
+    std::vector<Event> expected = {{"begin", "<BEGIN>", 0, "(null)"}};
+    for (auto const& e : exampleEvents())
+        expected.push_back(e);
+    expected.push_back({"begin", "<BEGIN>", 0, "(null)"});
+    EXPECT_EQ(log.events, expected);
+
+    // The reader is back at a message's start afterwards.
+    log.events.clear();
+    std::string good = exampleMessage();
+    EXPECT_EQ(r.Parse(good.size(), good.data()), 0);
+    EXPECT_EQ(log.events, exampleEvents());
+}
+
 TEST(LabelProtReader, ClearStartsOver)
 {
     std::string m = exampleMessage();

@@ -25,6 +25,7 @@ namespace {
 // 2026-12-15 12:07:47 UTC, a Tuesday.
 constexpr int32_t kTue = 1797336467;
 constexpr int32_t kTueNoon = 1797336000;
+constexpr int32_t kTueMidnight = 1797292800;
 
 using PTest = CI_PrdTime::Test;
 
@@ -646,6 +647,8 @@ TEST_F(TimeTest, PeriodicConstructionAndEquality)
 
 TEST_F(TimeTest, NextAfterInUtc)
 {
+    const CI_PrdTime kDailyAtTwo(CI_PrdTime::dayOfWeek, PTest::inSet({0, 1, 2, 3, 4, 5, 6}), 2, 0,
+                                 0);
     struct Case {
         const char* name;
         CI_PrdTime p;
@@ -657,11 +660,21 @@ TEST_F(TimeTest, NextAfterInUtc)
         {"every second below half", CI_PrdTime(CI_PrdTime::secondOfMinute, PTest::modulo(1, 0)),
          CI_AbsTime(1000, 400000000), CI_AbsTime(1001, 0)},
         {"every second above half", CI_PrdTime(CI_PrdTime::secondOfMinute, PTest::modulo(1, 0)),
-         CI_AbsTime(1000, 600000000), CI_AbsTime(1002, 0)},
+         CI_AbsTime(1000, 600000000), CI_AbsTime(1001, 0)},
+        {"sub-second offset later in the same second",
+         CI_PrdTime(CI_PrdTime::secondOfMinute, PTest::modulo(1, 0), 0.7),
+         CI_AbsTime(1000, 600000000), CI_AbsTime(1000, 700000000)},
         {"full hour", CI_PrdTime(CI_PrdTime::minuteOfHour, PTest::inSet({0})),
          CI_AbsTime(kTue, 0), CI_AbsTime(1797339600, 0)},
-        {"search starts at the next tick", CI_PrdTime(CI_PrdTime::hourOfDay, PTest::inSet({12}), 0, 30, 0),
-         CI_AbsTime(kTue, 0), CI_AbsTime(1797424200, 0)},
+        {"later in the same tick", CI_PrdTime(CI_PrdTime::hourOfDay, PTest::inSet({12}), 0, 30, 0),
+         CI_AbsTime(kTue, 0), CI_AbsTime(kTueNoon + 1800, 0)},
+        {"earlier in the same tick gives the next day's",
+         CI_PrdTime(CI_PrdTime::hourOfDay, PTest::inSet({12}), 0, 5, 0), CI_AbsTime(kTue, 0),
+         CI_AbsTime(kTueNoon + 86400 + 300, 0)},
+        {"daily at 02:00 asked at 01:00 gives today's", kDailyAtTwo,
+         CI_AbsTime(kTueMidnight + 3600, 0), CI_AbsTime(kTueMidnight + 7200, 0)},
+        {"daily at 02:00 asked at 02:00 gives tomorrow's", kDailyAtTwo,
+         CI_AbsTime(kTueMidnight + 7200, 0), CI_AbsTime(kTueMidnight + 86400 + 7200, 0)},
         {"Monday", CI_PrdTime(CI_PrdTime::dayOfWeek, PTest::inSet({1})), CI_AbsTime(kTue, 0),
          CI_AbsTime(1797811200, 0)},
         {"Monday midnight gives the next Monday",
@@ -698,6 +711,16 @@ TEST_F(TimeTest, NextAfterFindsLocalMidnightAcrossSummerTime)
     // Local hours: 12:00 EST is 17:00 UTC.
     CI_PrdTime noon(CI_PrdTime::hourOfDay, PTest::inSet({12}));
     EXPECT_EQ(noon.nextAfter(CI_AbsTime(kTue, 0)), CI_AbsTime(kTueNoon + 5 * 3600, 0));
+}
+
+TEST_F(TimeTest, NextAfterKeepsTheLocalDayEastOfUtc)
+{
+    // 06:00 in a zone five and a half hours east is 00:30 UTC: the day's
+    // 08:00 lies later in the UTC day that holds the question.
+    setTz("IST-5:30");
+    CI_PrdTime dailyAtEight(CI_PrdTime::dayOfMonth, PTest::modulo(1, 0), 8, 0, 0);
+    EXPECT_EQ(dailyAtEight.nextAfter(CI_AbsTime(kTueMidnight + 1800, 0)).seconds(),
+              kTueMidnight + 9000);
 }
 
 TEST_F(TimeTest, PeriodicConversionsLookAhead)

@@ -22,6 +22,7 @@
 #include "dv_si_stacktrace.h"
 #include "dv_si_syslog.h"
 #include "dv_si_version.h"
+#include "misc/si_time_internal.h"
 #include "thread/si_signal_internal.h"
 #include "thread/si_thread_internal.h"
 
@@ -48,6 +49,19 @@ struct {
 
 // Unguarded on purpose: two reports at the same moment may both be written.
 time_t last_report;
+
+// Opened once at the end of the layer's start-up (si_signal_startup_over).
+pthread_mutex_t startup_lock = PTHREAD_MUTEX_INITIALIZER;
+pthread_cond_t startup_cond = PTHREAD_COND_INITIALIZER;
+bool startup_over = false;
+
+void awaitStartupOver()
+{
+    pthread_mutex_lock(&startup_lock);
+    while (!startup_over)
+        pthread_cond_wait(&startup_cond, &startup_lock);
+    pthread_mutex_unlock(&startup_lock);
+}
 
 void fatalHandler(int sig, siginfo_t *info, void *context);
 
@@ -186,6 +200,7 @@ void *AwaitSIG(void *)
                    sigaddset(&set, SIGUSR1) != 0 || sigaddset(&set, SIGUSR2) != 0);
     si_set_linux_pid(getpid());
 
+    bool ready = false;
     for (;;) {
         int sig = 0;
         int rc = sigwait(&set, &sig);
@@ -197,6 +212,10 @@ void *AwaitSIG(void *)
             dv_si_syslog(SI_LOG_ERR, "\nAsync signal handler:  Got error %d!\n", rc);
             sleep(1);
             continue;
+        }
+        if (!ready) {
+            awaitStartupOver();
+            ready = true;
         }
         switch (sig) {
         case SIGTERM:
@@ -278,8 +297,11 @@ void dv_si_standard_info(char *buf, size_t buflen, dv_bool_t force, dv_bool_t is
     if (suite != nullptr)
         write_all(suite, strlen(suite));
 
-    // Walked without the version lock: the faulting thread may hold it, and
-    // records are never changed once they are in the list.
+    // A handler walks without the version lock, which the faulting thread
+    // may hold; elsewhere the lock keeps libraries that add or remove their
+    // records from changing the list under the walk.
+    if (!ishandler)
+        si_version_list_lock();
     for (dv_version_info_t *vi = dv_platform_version; vi != nullptr; vi = vi->next) {
         if (dv_si_format_version(vi, 1, buf, buflen - 1) == nullptr)
             continue;
@@ -287,6 +309,8 @@ void dv_si_standard_info(char *buf, size_t buflen, dv_bool_t force, dv_bool_t is
         buf[len] = '\n';
         write_all(buf, len + 1);
     }
+    if (!ishandler)
+        si_version_list_unlock();
 
     write_stderr(buf, buflen, "    time=%ld", static_cast<long>(now));
     write_stderr(buf, buflen, "    DV_HOME=%s", dv_si_gethome());
@@ -332,6 +356,14 @@ dv_err_t dv_si_thread_component_daemonized_init(void)
     if (!HandleSignals || !HandleExternSignals)
         return 0;
     return startSIGWaiter();
+}
+
+void si_signal_startup_over(void)
+{
+    pthread_mutex_lock(&startup_lock);
+    startup_over = true;
+    pthread_cond_broadcast(&startup_cond);
+    pthread_mutex_unlock(&startup_lock);
 }
 
 void si_signal_read_switches(void)

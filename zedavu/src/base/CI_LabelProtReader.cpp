@@ -38,6 +38,7 @@ void CI_LabelProtReader::clear()
 dv_err_t CI_LabelProtReader::Parse(size_t n, void const* bytes)
 {
     unsigned char const* p = static_cast<unsigned char const*>(bytes);
+    dv_err_t refused = 0;
     while (n > 0) {
         if (received_len == 0)
             begin(State, "<BEGIN>", 0, nullptr);
@@ -60,7 +61,7 @@ dv_err_t CI_LabelProtReader::Parse(size_t n, void const* bytes)
             }
         }
         if (received_len < headerLen)
-            return 0;
+            return refused;
 
         uint64_t total = static_cast<uint64_t>(expected_len) + headerLen;
         for (; n > 0 && received_len < total; ++received_len, ++p, --n)
@@ -80,17 +81,19 @@ dv_err_t CI_LabelProtReader::Parse(size_t n, void const* bytes)
 
         if (received_len == total) {
             // A record that runs past the message's end: its bytes belong to
-            // no record, and must not be read as the next message's.
+            // no record, and must not be read as the next message's. The
+            // messages behind it in this piece are still read.
             if (!buffer.isEmpty()) {
                 clear();
-                return CI_EPROTO;
+                refused = CI_EPROTO;
+                continue;
             }
             end(State, "<END>", 0, nullptr);
             received_len = 0;
             expected_len = 0;
         }
     }
-    return 0;
+    return refused;
 }
 
 dv_err_t CI_LabelProtReader::Dispatch()

@@ -246,11 +246,13 @@ CI_AbsTime CI_PrdTime::nextAfter(const CI_Time& t) const
                    CI_String("tick != 0"))
             .throwThis();
 
+    // The search starts at the tick that holds base itself: an occurrence
+    // later in that tick is the answer, and the later-than-base test below
+    // passes over the earlier ones. Rounding base up first could step over
+    // an occurrence with a sub-second offset in base's own second.
     const CI_AbsTime base = t.asAbsTime();
-    int32_t s = base.seconds();
-    if (base.nanoseconds() > halfSecond)
-        s = CI_Arith::sum(s, 1);
-    s = CI_Arith::sum(s, tick - s % tick);
+    int64_t whole = static_cast<int64_t>(base.seconds()) - (base.nanoseconds() < 0 ? 1 : 0);
+    int32_t s = clampSeconds(whole - ((whole % tick) + tick) % tick);
 
     const CI_RelTime offset(_seconds, _nanoseconds);
     for (int i = 0; i < searchLimit; ++i) {

@@ -16,14 +16,7 @@
 #include "WXNCriticalSectionGuard.h"
 #include "WXNLockGuard.h"
 #include "WXNLog.h"
-
-#if defined(__SANITIZE_THREAD__)
-#define WXN_UNDER_TSAN 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define WXN_UNDER_TSAN 1
-#endif
-#endif
+#include "dv_si_sanitizer.h"
 
 // Fault injection: the test program's definitions of the platform's mutex
 // init and destroy interpose the library's; they forward to the real ones
@@ -199,7 +192,7 @@ TEST(WxnCriticalSection, ExcludesConcurrentThreads)
 
 TEST(WxnCriticalSection, LeaveWithoutHoldingRaisesPlatformError)
 {
-#ifdef WXN_UNDER_TSAN
+#ifdef DV_SI_UNDER_TSAN
     GTEST_SKIP() << "ThreadSanitizer reports the deliberate bad unlock";
 #endif
     WXNCriticalSection cs;

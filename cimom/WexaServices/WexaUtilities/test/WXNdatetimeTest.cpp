@@ -169,6 +169,69 @@ int field(const std::string& s, size_t pos, size_t n)
     return std::atoi(s.substr(pos, n).c_str());
 }
 
+// Takes one stamp between two clock reads and checks that its fields and
+// offset describe an instant between them; returns the stamp.
+std::string checkedStamp(const qumo::WXNRegExp& cimForm)
+{
+    CI_AbsTime before;
+    std::string stamp = WXNdatetime::getAbsoluteTime().data();
+    CI_AbsTime after;
+    EXPECT_EQ(stamp.size(), 25u) << stamp;
+    EXPECT_TRUE(cimForm.match(stamp.c_str())) << stamp;
+    if (stamp.size() != 25u)
+        return stamp;
+
+    struct tm bt = {};
+    bt.tm_year = field(stamp, 0, 4) - 1900;
+    bt.tm_mon = field(stamp, 4, 2) - 1;
+    bt.tm_mday = field(stamp, 6, 2);
+    bt.tm_hour = field(stamp, 8, 2);
+    bt.tm_min = field(stamp, 10, 2);
+    bt.tm_sec = field(stamp, 12, 2);
+    int offset = field(stamp, 22, 3) * (stamp[21] == '-' ? -1 : 1);
+    long long micros =
+        (static_cast<long long>(timegm(&bt)) - offset * 60LL) * 1000000LL + field(stamp, 15, 6);
+    long long lo = before.seconds() * 1000000LL + before.nanoseconds() / 1000;
+    long long hi = after.seconds() * 1000000LL + after.nanoseconds() / 1000;
+    // Seconds and microseconds describe one instant between the reads.
+    EXPECT_GE(micros, lo) << stamp;
+    EXPECT_LE(micros, hi) << stamp;
+
+    time_t t = static_cast<time_t>(before.seconds());
+    struct tm local = {};
+    localtime_r(&t, &local);
+    EXPECT_EQ(offset, local.tm_gmtoff / 60) << stamp;
+    return stamp;
+}
+
+// Sets TZ for the life of the object and puts the old value back.
+class ZoneScope {
+public:
+    explicit ZoneScope(const char* tz)
+    {
+        const char* old = std::getenv("TZ");
+        had_ = old != nullptr;
+        if (had_)
+            old_ = old;
+        setenv("TZ", tz, 1);
+        tzset();
+    }
+    ~ZoneScope()
+    {
+        if (had_)
+            setenv("TZ", old_.c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+    ZoneScope(const ZoneScope&) = delete;
+    ZoneScope& operator=(const ZoneScope&) = delete;
+
+private:
+    bool had_ = false;
+    std::string old_;
+};
+
 } // namespace
 
 TEST(WxnDatetime, AbsoluteTimeIsNowInCimForm)
@@ -176,34 +239,42 @@ TEST(WxnDatetime, AbsoluteTimeIsNowInCimForm)
     qumo::WXNRegExp cimForm(WXNdatetime::CIM_DATETIME_REGEXP);
     // Sampled across a second, so both of its halves are seen.
     for (int i = 0; i < 12; ++i) {
-        CI_AbsTime before;
-        std::string stamp = WXNdatetime::getAbsoluteTime().data();
-        CI_AbsTime after;
-        ASSERT_EQ(stamp.size(), 25u) << stamp;
-        ASSERT_TRUE(cimForm.match(stamp.c_str())) << stamp;
-
-        struct tm bt = {};
-        bt.tm_year = field(stamp, 0, 4) - 1900;
-        bt.tm_mon = field(stamp, 4, 2) - 1;
-        bt.tm_mday = field(stamp, 6, 2);
-        bt.tm_hour = field(stamp, 8, 2);
-        bt.tm_min = field(stamp, 10, 2);
-        bt.tm_sec = field(stamp, 12, 2);
-        int offset = field(stamp, 22, 3) * (stamp[21] == '-' ? -1 : 1);
-        long long micros =
-            (static_cast<long long>(timegm(&bt)) - offset * 60LL) * 1000000LL + field(stamp, 15, 6);
-        long long lo = before.seconds() * 1000000LL + before.nanoseconds() / 1000;
-        long long hi = after.seconds() * 1000000LL + after.nanoseconds() / 1000;
-        // Seconds and microseconds describe one instant between the reads.
-        EXPECT_GE(micros, lo) << stamp;
-        EXPECT_LE(micros, hi) << stamp;
-
-        time_t t = static_cast<time_t>(before.seconds());
-        struct tm local = {};
-        localtime_r(&t, &local);
-        EXPECT_EQ(offset, local.tm_gmtoff / 60) << stamp;
-
+        checkedStamp(cimForm);
         struct timespec pause = {0, 90 * 1000 * 1000};
         nanosleep(&pause, nullptr);
     }
+}
+
+TEST(WxnDatetime, AbsoluteTimeOffsetInOtherZones)
+{
+    // POSIX zone rules, so no zone database is needed. The offset is the
+    // zone's distance east of UTC in minutes, whatever the date.
+    struct Zone {
+        const char* tz;
+        const char* offset;  // null: depends on the date, checked against the C library
+    } const zones[] = {
+        {"UTC0", "+000"},
+        {"IST-5:30", "+330"},             // half an hour east
+        {"EST5", "-300"},                 // west
+        {"NST3:30", "-210"},              // half an hour west
+        {"EST5EDT,0/0,J365/25", "-240"},  // summer time all year round
+        {"CET-1CEST,M3.5.0,M10.5.0/3", nullptr},
+        {"AEST-10AEDT,M10.1.0,M4.1.0/3", nullptr},  // summer time in the other half year
+    };
+    qumo::WXNRegExp cimForm(WXNdatetime::CIM_DATETIME_REGEXP);
+    int summer = 0;
+    for (const Zone& z : zones) {
+        ZoneScope scope(z.tz);
+        std::string stamp = checkedStamp(cimForm);
+        if (z.offset != nullptr && stamp.size() == 25u) {
+            EXPECT_EQ(stamp.substr(21), z.offset) << z.tz;
+        }
+        time_t now = std::time(nullptr);
+        struct tm local = {};
+        localtime_r(&now, &local);
+        summer += local.tm_isdst > 0 ? 1 : 0;
+    }
+    // The all-year zone and one of the two rule-based ones keep summer time
+    // at any date.
+    EXPECT_GE(summer, 2);
 }

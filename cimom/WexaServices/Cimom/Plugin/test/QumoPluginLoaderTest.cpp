@@ -29,6 +29,7 @@
 #include "SecurityException.h"
 #include "TestContextHandler.h"
 #include "WexaBaseException.h"
+#include "dv_si_sanitizer.h"
 
 namespace {
 
@@ -239,6 +240,10 @@ TEST(WxnQumoPluginLoader, SharedStoreMakesPlainFileTransactions)
 
 TEST(WxnQumoPluginLoader, FirstCallersRacingLoadTheContextManagerOnce)
 {
+#ifdef DV_SI_UNDER_TSAN
+    GTEST_SKIP() << "ThreadSanitizer supports no new threads in a child forked from a "
+                    "threaded process";
+#endif
     ChildResult r = runChild([] {
         TestContextHandler::install();
         TestContextHandler::setEntryDelayMs(100);
@@ -328,6 +333,10 @@ TEST(WxnQumoPluginLoader, AMissingSecurityManagerIsNullAndTriedAgain)
 
 TEST(WxnQumoPluginLoader, FirstCallersRacingLoadTheSecurityManagerOnce)
 {
+#ifdef DV_SI_UNDER_TSAN
+    GTEST_SKIP() << "ThreadSanitizer supports no new threads in a child forked from a "
+                    "threaded process";
+#endif
     ChildResult r = runChild([] {
         setSecurityPluginName("testsecurityplugin");
         securityPluginFn<void (*)(unsigned int)>("testsecurityplugin", "tsp_set_entry_delay_ms")(100);
