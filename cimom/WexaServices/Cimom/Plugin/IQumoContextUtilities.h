@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "WXNString.h"
+#include "WXNValSlist.h"
 
 namespace qumo {
 
@@ -26,6 +27,12 @@ public:
     // True when a peer node is known; its address, port and TLS flag are
     // then written into the arguments.
     virtual bool getPeerIPInformation(WXNString& ipAddress, WXNString& port, bool& isSecure) = 0;
+    // May add the names of further authorization files to the list; the
+    // default handler leaves it as it is.
+    virtual void AddProviderRoleFiles(WXNValSlist<WXNString>& files) { (void)files; }
+    // Told after the server has rewritten a file it keeps (for example a
+    // filter database), so that the environment can copy it to its peer.
+    virtual void fileChangeNotification(const WXNString& path) { (void)path; }
     virtual ~IQumoContextUtilities() {}
 };
 

@@ -5,6 +5,7 @@
 
 #include "CI_Filespec.h"
 #include "CI_String.h"
+#include "IQumoContextUtilities.h"
 #include "QumoConfigManager.h"
 #include "WexaBaseException.h"
 #include "dv_si_module.h"
@@ -61,6 +62,20 @@ WXNSmrPtr<IQumoContextManager> QumoPluginLoader::getContextManager()
         }
     }
     return _contextManager;
+}
+
+bool QumoPluginLoader::isContextManagerConfigured()
+{
+    // The same look-up as loadPlugin's.
+    return !QumoConfigManager::getProperty(PLUGINNAME_TOKEN, g_pCategory[CONTEXT_MANAGER]).isNull();
+}
+
+IQumoContextUtilities* QumoPluginLoader::configuredContextUtilities()
+{
+    if (!isContextManagerConfigured())
+        return nullptr;
+    WXNSmrPtr<IQumoContextManager> manager = getQumoPluginLoader()->getContextManager();
+    return manager.IsNull() ? nullptr : manager->getContextUtilities();
 }
 
 WXNSmrPtr<security::ISecurityManager> QumoPluginLoader::getSecurityManager()

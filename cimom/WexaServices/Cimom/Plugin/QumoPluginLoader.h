@@ -36,6 +36,14 @@ public:
     // The context manager, loaded on first use. When it cannot be loaded the
     // server is shut down with exit code 1 and the call does not return.
     WXNSmrPtr<IQumoContextManager> getContextManager();
+    // Whether a context manager is configured at all. The server always
+    // configures one; code that also runs in programs without one (tests,
+    // tools) asks this first, since getContextManager ends the process.
+    static bool isContextManagerConfigured();
+    // The configured context manager's utilities; null when none is
+    // configured or the handler offers none. A configured handler that
+    // cannot be loaded still ends the process.
+    static IQumoContextUtilities* configuredContextUtilities();
     // The security manager, loaded on first use; null when it cannot be
     // loaded (the next call tries again).
     WXNSmrPtr<security::ISecurityManager> getSecurityManager();

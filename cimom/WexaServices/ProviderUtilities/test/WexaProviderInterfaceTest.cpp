@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../../WexaUtilities/net/test/HTTPTestStreams.h"
 #include "CWexaProviderException.h"
 #include "CWexaType.h"
 #include "IQumoServer.h"
@@ -434,17 +435,15 @@ TEST_F(WxnProvider, DefaultsAnswerNothingAndKeepWhatTheyAreGiven)
     provider->debugDump(3, dump);
     EXPECT_EQ("", dump.str());
 
-    std::stringbuf inBuffer("GET / HTTP/1.0\r\n\r\n");
-    std::stringbuf outBuffer;
-    WXNGenericHTTPIStream in(&inBuffer);
-    WXNGenericHTTPOStream out(&outBuffer);
-    WXNHTTPRequest request("GET", "/", "HTTP/1.0");
+    wxnhttptest::MemoryIStream in("GET / HTTP/1.0\r\n\r\n");
+    wxnhttptest::MemoryOStream out;
+    WXNHTTPRequest request("HTTP/1.0", "/", "GET");
     WXNHTTPResponse response;
     bool handled = true;
     provider->processHTTPRequest(in, out, request, handled, none);
     provider->processHTTPRequest(in, out, request, response, handled, none);
     EXPECT_TRUE(handled);
-    EXPECT_EQ("", outBuffer.str());
+    EXPECT_EQ("", out.text());
 
     EXPECT_TRUE(provider->repository().IsNull());
     WXNSmrPtr<IWexaRepository> repository(new ChildRepository);

@@ -1,72 +1,53 @@
 #include "WXNSmartToken.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <string>
-#include <vector>
 
-#include "WXNBase64Coder.h"
+#include "MsgDigest.h"
+#include "WXNSecureBase64Coder.h"
+#include "WXNValSlist.h"
 
 namespace {
 
-std::string bytes(const WXNString& s)
-{
-    return s.buffer() != nullptr ? std::string(s.buffer(), s.length()) : std::string();
-}
-
-WXNString encode(const std::string& data)
-{
-    if (data.empty())
-        return WXNString();
-    WXNBase64Coder coder;
-    coder.Encode(reinterpret_cast<const unsigned char*>(data.data()),
-                 static_cast<int64_t>(data.size()));
-    return WXNString(coder.EncodedMessage());
-}
-
-WXNString decode(const std::string& text)
-{
-    // The coder pads its output with zero bytes: the byte count comes from the text.
-    size_t chars = 0, fill = 0;
-    for (char c : text) {
-        if (c == '=')
-            ++fill;
-        else if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
-            ++chars;
-    }
-    size_t n = (chars + fill) / 4 * 3;
-    n = n >= fill ? n - fill : 0;
-    if (n == 0)
-        return WXNString();
-    WXNBase64Coder coder;
-    coder.Decode(reinterpret_cast<const unsigned char*>(text.data()),
-                 static_cast<int64_t>(text.size()));
-    return WXNString(reinterpret_cast<const char*>(coder.DecodedMessage()), n);
-}
-
 // Splits a token text into its fields; false when it is not in token form.
-bool split(const std::string& text, std::vector<std::string>& fields)
+bool split(const WXNString& text, WXNValSlist<WXNString>& fields)
 {
+    const char* data = text.data();
+    const size_t size = text.length();
     size_t pos = 0;
-    while (pos < text.size()) {
-        if (text[pos] != ':' || text.size() - pos < 2)
+    while (pos < size) {
+        if (data[pos] != WXNSmartToken::SMARTTOKEN_DELIMITER || size - pos < 2)
             return false;
         ++pos;
-        long length = std::strtol(text.c_str() + pos, nullptr, 10);
-        size_t colon = text.find(':', pos);
-        if (colon == std::string::npos || colon == pos || length < 0)
+        // The C library's reading: optional sign, digits, stop at anything else.
+        const long length = std::strtol(data + pos, nullptr, 10);
+        const void* colon = std::memchr(data + pos, WXNSmartToken::SMARTTOKEN_DELIMITER, size - pos);
+        if (colon == nullptr || colon == data + pos || length < 0)
             return false;
-        pos = colon + 1;
-        if (text.size() - pos < static_cast<size_t>(length))
+        pos = static_cast<size_t>(static_cast<const char*>(colon) - data) + 1;
+        if (size - pos < static_cast<unsigned long>(length))
             return false;
-        fields.push_back(text.substr(pos, static_cast<size_t>(length)));
+        fields.append(WXNString(data + pos, static_cast<size_t>(length)));
         pos += static_cast<size_t>(length);
     }
     return true;
 }
 
+void appendField(WXNString& text, const WXNString& field)
+{
+    text += WXNSmartToken::SMARTTOKEN_DELIMITER;
+    text += WXNString::ultoa(field.length());
+    text += WXNSmartToken::SMARTTOKEN_DELIMITER;
+    text += field;
+}
+
 }  // namespace
+
+constexpr WXNSmartToken::AUTHENTICATION_METHOD WXNSmartToken::UNKNOWN_METHOD;
+constexpr WXNSmartToken::AUTHENTICATION_METHOD WXNSmartToken::BASIC_METHOD;
+constexpr WXNSmartToken::AUTHENTICATION_METHOD WXNSmartToken::DIGEST_METHOD;
+constexpr WXNSmartToken::AUTHENTICATION_METHOD WXNSmartToken::CSO_METHOD;
+constexpr WXNSmartToken::AUTHENTICATION_METHOD WXNSmartToken::NEGOTIATE;
 
 const char WXNSmartToken::SMARTTOKEN_DELIMITER = ':';
 const WXNString WXNSmartToken::USER_TYPE_LDAP_USER(" LDAP User ");
@@ -74,45 +55,46 @@ const WXNString WXNSmartToken::USER_TYPE_WEXA_USER(" Wexa User ");
 
 WXNSmartToken::WXNSmartToken(const WXNString& text) : _authMethod(DIGEST_METHOD), _smartToken(text)
 {
-    std::vector<std::string> fields;
-    if (!split(bytes(text), fields)) {
-        // Not in token form: a bare digest.
+    WXNValSlist<WXNString> fields;
+    if (text.length() == 0 || !split(text, fields)) {
         _passwordOrDigest = text;
         return;
     }
-    // Missing fields read as empty; those after the third are ignored.
-    fields.resize(std::max<size_t>(fields.size(), 3));
-    _authMethod = std::atoi(fields[0].c_str());
-    _userName = decode(fields[1]);
-    _passwordOrDigest = _authMethod == CSO_METHOD ? decode(fields[2])
-                                                  : WXNString(fields[2].data(), fields[2].size());
+    _authMethod = static_cast<AUTHENTICATION_METHOD>(std::atoi(fields.at(0).data()));
+    _userName = WXNSecureBase64Coder::decode(fields.at(1));
+    _passwordOrDigest =
+        _authMethod == CSO_METHOD ? WXNSecureBase64Coder::decode(fields.at(2)) : fields.at(2);
 }
 
 WXNSmartToken::WXNSmartToken(const WXNString& userName, const WXNString& passwordOrDigest,
-                             int authMethod)
+                             AUTHENTICATION_METHOD authMethod)
     : _userName(userName), _passwordOrDigest(passwordOrDigest), _authMethod(authMethod)
 {
     _build();
 }
 
-void WXNSmartToken::_build()
+WXNSmartToken::WXNSmartToken(const WXNString& userName, const WXNString& password,
+                             const WXNString& scope, AUTHENTICATION_METHOD authMethod)
+    : _userName(userName), _authMethod(authMethod)
 {
-    std::string fields[3];
-    fields[0] = std::to_string(_authMethod);
-    fields[1] = bytes(encode(bytes(_userName)));
-    fields[2] = _authMethod == CSO_METHOD ? bytes(encode(bytes(_passwordOrDigest)))
-                                          : bytes(_passwordOrDigest);
-    std::string text;
-    for (const std::string& f : fields) {
-        text += SMARTTOKEN_DELIMITER;
-        text += std::to_string(f.size());
-        text += SMARTTOKEN_DELIMITER;
-        text += f;
-    }
-    _smartToken = WXNString(text.data(), text.size());
+    if (authMethod == DIGEST_METHOD)
+        _passwordOrDigest = *qumo::crypto::MsgDigest(userName + ":" + password + ":" + scope).getDigest();
+    else
+        _passwordOrDigest = password;
+    _build();
 }
 
-WXNString WXNSmartToken::getUserType()
+void WXNSmartToken::_build()
+{
+    WXNString text;
+    appendField(text, WXNString::itoa(_authMethod));
+    appendField(text, WXNSecureBase64Coder::encode(_userName));
+    appendField(text, _authMethod == CSO_METHOD ? WXNSecureBase64Coder::encode(_passwordOrDigest)
+                                                : _passwordOrDigest);
+    _smartToken = text;
+}
+
+WXNString WXNSmartToken::getUserType() const
 {
     if (_authMethod == CSO_METHOD)
         return USER_TYPE_LDAP_USER;

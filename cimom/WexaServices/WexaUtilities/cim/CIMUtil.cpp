@@ -281,7 +281,7 @@ WXNString CIMUtil::CreateCIMErrorObject(int /*code*/, const WXNString& hostAddre
             "<NAMESPACE NAME=\"qumo\" />"
             "</LOCALNAMESPACEPATH></NAMESPACEPATH>"
             "<INSTANCENAME CLASSNAME=\"CIMOM_Error\"><KEYBINDING NAME=\"Code\">"
-            "<KEYVALUE VALUETYPE=\"sint32\">0</KEYVALUE></KEYBINDING></INSTANCENAME>"
+            "<KEYVALUE VALUETYPE=\"numeric\" TYPE=\"sint32\">0</KEYVALUE></KEYBINDING></INSTANCENAME>"
             "</INSTANCEPATH>"
             "<INSTANCE CLASSNAME=\"CIMOM_Error\">";
     const char* names[3] = {"Message", "Who", "When"};
@@ -319,6 +319,35 @@ void CIMUtil::StreamException(std::ostream& ostr, WexaBaseException& e, bool /*f
     CWexaValue value(object);
     StreamValue(ostr, value, true, false);
     ostr << "</RETURNVALUE>";
+}
+
+void cimutil::writeEscapedAgain(std::ostream& ostr, const char* text, size_t length)
+{
+    const char* run = text;
+    const char* end = text + length;
+    for (const char* p = text; p != end; ++p) {
+        const char* entity;
+        switch (*p) {
+        case '&':
+            entity = "&amp;";
+            break;
+        case '<':
+            entity = "&lt;";
+            break;
+        case '>':
+            entity = "&gt;";
+            break;
+        case '"':
+            entity = "&quot;";
+            break;
+        default:
+            continue;
+        }
+        ostr.write(run, p - run);
+        ostr << entity;
+        run = p + 1;
+    }
+    ostr.write(run, end - run);
 }
 
 void CIMUtil::Log(const WXNString& who, const WXNString& msg, WexaTraceLog::Severity severity,

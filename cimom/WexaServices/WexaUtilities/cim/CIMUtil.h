@@ -8,8 +8,11 @@
 // flag set, a failure inside such a step is written as an ERROR element where
 // the step's output would have stood, logged, and writing goes on; network
 // failures always propagate. `inEmbeddedObjectStyle` writes every markup
-// character of the elements as &lt; &gt; &quot; so the output can stand as
-// character data inside another document.
+// character of the elements as &lt; &gt; &quot; and escapes names and values
+// twice, so the output can stand as character data inside another document
+// and still read back whole after that document's one unescaping. Embedded
+// instances (object-valued properties) are written the DSP0201 way, as the
+// text of a string VALUE marked EmbeddedObject="instance".
 #ifndef CIMUTIL_H
 #define CIMUTIL_H
 

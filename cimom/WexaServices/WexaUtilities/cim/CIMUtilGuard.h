@@ -32,13 +32,20 @@ struct Markup {
     explicit Markup(bool embedded)
         : lt(embedded ? XML_LT.data() : "<"),
           gt(embedded ? XML_GT.data() : ">"),
-          quote(embedded ? XML_QUOTE.data() : "\"")
+          quote(embedded ? XML_QUOTE.data() : "\""),
+          embedded(embedded)
     {
     }
     const char* lt;
     const char* gt;
     const char* quote;
+    bool embedded;
 };
+
+// Writes text that is already escaped once escaped once more (& < > "), so
+// that it survives the unescaping of the document that carries it as
+// character data.
+void writeEscapedAgain(std::ostream& ostr, const char* text, size_t length);
 
 // Writes text escaped for XML without an intermediate copy when it needs none.
 inline void writeEscaped(std::ostream& ostr, const WXNString& text)
@@ -48,6 +55,24 @@ inline void writeEscaped(std::ostream& ostr, const WXNString& text)
     }
     WXNString work;
     ostr << CIMUtil::xmlEncode(text.data(), work);
+}
+
+// Writes text escaped for the style: in embedded-object style the embedded
+// document gets the text escaped, and the carrying document that escaped
+// text escaped again, as it does the markup.
+inline void writeEscaped(std::ostream& ostr, const WXNString& text, const Markup& m)
+{
+    if (text.isNull()) {
+        return;
+    }
+    WXNString work;
+    const char* once = CIMUtil::xmlEncode(text.data(), work);
+    // Untouched text holds none of the characters a second pass escapes.
+    if (!m.embedded || once == text.data()) {
+        ostr << once;
+    } else {
+        writeEscapedAgain(ostr, once, work.length());
+    }
 }
 
 }  // namespace cimutil

@@ -2,6 +2,9 @@
 // parameters and class headers; the association test.
 #include "CIMUtil.h"
 
+#include <sstream>
+#include <string>
+
 #include "CIMUtilGuard.h"
 #include "IWexaActualParameter.h"
 #include "IWexaClass.h"
@@ -18,18 +21,113 @@ using cimutil::guarded;
 using cimutil::Markup;
 using cimutil::writeEscaped;
 
+namespace {
+
+typedef WXNValSlist<WXNSmrPtr<IWexaValue> > ValueList;
+
+// How the elements of an array are written.
+enum ArrayForm {
+    VALUES,           // VALUE.ARRAY, each element as CIMUtil::StreamValue writes it
+    REFERENCES,       // VALUE.REFARRAY, each reference in a VALUE.REFERENCE
+    EMBEDDED_OBJECTS  // VALUE.ARRAY, each object an embedded instance in a VALUE
+};
+
+bool holdsReferences(const ValueList& array)
+{
+    if (array.entries() == 0) {
+        return false;
+    }
+    WXNSmrPtr<IWexaValue> first = array.at(0);
+    if (first.IsNull()) {
+        return false;
+    }
+    WXNSmrPtr<IWexaType> type = first->getType();
+    return !type.IsNull() && type->isReference();
+}
+
+// VALUE.REFERENCE holding the bare INSTANCENAME of the target. A missing
+// target fails before anything is written.
+void streamValueReference(std::ostream& ostr, IWexaValue& value, bool continueOnException,
+                          bool inEmbeddedObjectStyle)
+{
+    WXNSmrPtr<IWexaInstanceName> target = value.getReference();
+    IWexaInstanceName& name = *target;
+    const Markup m(inEmbeddedObjectStyle);
+    ostr << m.lt << "VALUE.REFERENCE" << m.gt;
+    CIMUtil::StreamInstanceName(ostr, name, WXNString(), WXNString(), continueOnException,
+                                inEmbeddedObjectStyle);
+    ostr << m.lt << "/VALUE.REFERENCE" << m.gt << '\n';
+}
+
+// VALUE holding the object as the text of an INSTANCE element. A missing
+// object fails before anything is written.
+void streamEmbeddedInstance(std::ostream& ostr, IWexaValue& value, bool continueOnException,
+                            bool inEmbeddedObjectStyle)
+{
+    WXNSmrPtr<IWexaObject> object = value.getObject();
+    IWexaObject& instance = *object;
+    const Markup m(inEmbeddedObjectStyle);
+    ostr << m.lt << "VALUE" << m.gt;
+    if (!inEmbeddedObjectStyle) {
+        CIMUtil::StreamInstance(ostr, instance, WXNSmrPtr<ValueList>(), continueOnException, true);
+    } else {
+        // A document deeper than the style reaches: written in embedded-object
+        // style, then escaped once more as a whole. Rare enough for a buffer.
+        std::ostringstream inner;
+        CIMUtil::StreamInstance(inner, instance, WXNSmrPtr<ValueList>(), continueOnException, true);
+        const std::string text = inner.str();
+        cimutil::writeEscapedAgain(ostr, text.data(), text.size());
+    }
+    ostr << m.lt << "/VALUE" << m.gt << '\n';
+}
+
+void streamArray(std::ostream& ostr, const ValueList& array, ArrayForm form,
+                 bool continueOnException, bool inEmbeddedObjectStyle)
+{
+    const Markup m(inEmbeddedObjectStyle);
+    const char* element = form == REFERENCES ? "VALUE.REFARRAY" : "VALUE.ARRAY";
+    ostr << m.lt << element << m.gt << '\n';
+    guarded(ostr, continueOnException, [&] {
+        WXNValSlistIterator<WXNSmrPtr<IWexaValue> > next(array);
+        while (next()) {
+            IWexaValue& value = *next.key();
+            if (form == REFERENCES && value.getType()->isReference()) {
+                streamValueReference(ostr, value, continueOnException, inEmbeddedObjectStyle);
+            } else if (form == EMBEDDED_OBJECTS && value.getType()->isObject()) {
+                streamEmbeddedInstance(ostr, value, continueOnException, inEmbeddedObjectStyle);
+            } else {
+                CIMUtil::StreamValue(ostr, value, continueOnException, inEmbeddedObjectStyle);
+            }
+        }
+    });
+    ostr << m.lt << "/" << element << m.gt << '\n';
+}
+
+// The array of an array value; a null array is written empty.
+void streamArrayValue(std::ostream& ostr, IWexaValue& value, ArrayForm form,
+                      bool continueOnException, bool inEmbeddedObjectStyle)
+{
+    WXNSmrPtr<ValueList> array = value.getArray();
+    if (array.IsNull()) {
+        streamArray(ostr, ValueList(), form, continueOnException, inEmbeddedObjectStyle);
+        return;
+    }
+    if (form == VALUES && holdsReferences(*array)) {
+        form = REFERENCES;
+    }
+    streamArray(ostr, *array, form, continueOnException, inEmbeddedObjectStyle);
+}
+
+}  // namespace
+
 void CIMUtil::StreamValue(std::ostream& ostr, IWexaValue& value, bool continueOnException,
                           bool inEmbeddedObjectStyle)
 {
     const Markup m(inEmbeddedObjectStyle);
     WXNSmrPtr<IWexaType> type = value.getType();
     if (type->isArray()) {
-        WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaValue> > > array = value.getArray();
-        if (!array.IsNull()) {
-            _streamArray(ostr, *array, continueOnException, inEmbeddedObjectStyle);
-        } else {
-            ostr << m.lt << "VALUE.ARRAY" << m.gt << '\n' << m.lt << "/VALUE.ARRAY" << m.gt << '\n';
-        }
+        streamArrayValue(ostr, value, type->isReference() ? REFERENCES : VALUES, continueOnException,
+                         inEmbeddedObjectStyle);
     } else if (type->isReference()) {
         WXNSmrPtr<IWexaInstanceName> target = value.getReference();
         if (target->getNumberOfKeyProperties() == 0) {
@@ -40,27 +138,20 @@ void CIMUtil::StreamValue(std::ostream& ostr, IWexaValue& value, bool continueOn
         }
     } else if (type->isAtomic()) {
         ostr << m.lt << "VALUE" << m.gt;
-        guarded(ostr, continueOnException, [&] { writeEscaped(ostr, value.toString()); });
+        guarded(ostr, continueOnException, [&] { writeEscaped(ostr, value.toString(), m); });
         ostr << m.lt << "/VALUE" << m.gt << '\n';
     } else if (!type->getName().equalsIgnoreCase("void")) {
         WXNSmrPtr<IWexaObject> object = value.getObject();
-        StreamValueNamedInstance(ostr, *object, WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaValue> > >(),
-                                 continueOnException, inEmbeddedObjectStyle);
+        StreamValueNamedInstance(ostr, *object, WXNSmrPtr<ValueList>(), continueOnException,
+                                 inEmbeddedObjectStyle);
     }
 }
 
 void CIMUtil::_streamArray(std::ostream& ostr, const WXNValSlist<WXNSmrPtr<IWexaValue> >& array,
                            bool continueOnException, bool inEmbeddedObjectStyle)
 {
-    const Markup m(inEmbeddedObjectStyle);
-    ostr << m.lt << "VALUE.ARRAY" << m.gt << '\n';
-    guarded(ostr, continueOnException, [&] {
-        WXNValSlistIterator<WXNSmrPtr<IWexaValue> > next(array);
-        while (next()) {
-            StreamValue(ostr, *next.key(), continueOnException, inEmbeddedObjectStyle);
-        }
-    });
-    ostr << m.lt << "/VALUE.ARRAY" << m.gt << '\n';
+    streamArray(ostr, array, holdsReferences(array) ? REFERENCES : VALUES, continueOnException,
+                inEmbeddedObjectStyle);
 }
 
 void CIMUtil::StreamValueNamedInstance(
@@ -96,7 +187,7 @@ void CIMUtil::StreamInstance(std::ostream& ostr, IWexaObject& object,
 {
     const Markup m(inEmbeddedObjectStyle);
     ostr << m.lt << "INSTANCE CLASSNAME=" << m.quote;
-    guarded(ostr, continueOnException, [&] { writeEscaped(ostr, object.getClassName()); });
+    guarded(ostr, continueOnException, [&] { writeEscaped(ostr, object.getClassName(), m); });
     ostr << m.quote << m.gt << '\n';
     guarded(ostr, continueOnException, [&] {
         if (!propertyList.IsNull()) {
@@ -155,10 +246,23 @@ void CIMUtil::StreamProperty(std::ostream& ostr, IWexaProperty& property,
         }
         WXNSmrPtr<IWexaType> propertyType = property.getType();
         if (!propertyType.IsNull() && propertyType->isArray()) {
+            // Embedded instances travel as strings marked as such.
+            const bool objects = propertyType->isObject();
             ostr << m.lt << "PROPERTY.ARRAY NAME=" << m.quote;
-            writeEscaped(ostr, property.getName());
-            ostr << m.quote << " TYPE=" << m.quote << propertyType->getName() << m.quote << m.gt;
-            StreamValue(ostr, *value, continueOnException, inEmbeddedObjectStyle);
+            writeEscaped(ostr, property.getName(), m);
+            ostr << m.quote << " TYPE=" << m.quote;
+            if (objects) {
+                ostr << "string" << m.quote << " EmbeddedObject=" << m.quote << "instance";
+            } else {
+                ostr << propertyType->getName();
+            }
+            ostr << m.quote << m.gt;
+            if (objects) {
+                streamArrayValue(ostr, *value, EMBEDDED_OBJECTS, continueOnException,
+                                 inEmbeddedObjectStyle);
+            } else {
+                StreamValue(ostr, *value, continueOnException, inEmbeddedObjectStyle);
+            }
             ostr << m.lt << "/PROPERTY.ARRAY" << m.gt << '\n';
             return;
         }
@@ -167,12 +271,26 @@ void CIMUtil::StreamProperty(std::ostream& ostr, IWexaProperty& property,
         const char* open = NULL;
         guarded(ostr, continueOnException, [&] {
             WXNSmrPtr<IWexaType> valueType = value->getType();
-            const char* element = valueType->isReference() ? "PROPERTY.REFERENCE" : "PROPERTY";
-            ostr << m.lt << element << " NAME=" << m.quote;
-            open = element;
-            writeEscaped(ostr, property.getName());
-            ostr << m.quote << " TYPE=" << m.quote << valueType->getName() << m.quote << m.gt;
-            StreamValue(ostr, *value, continueOnException, inEmbeddedObjectStyle);
+            if (valueType->isReference()) {
+                ostr << m.lt << "PROPERTY.REFERENCE NAME=" << m.quote;
+                open = "PROPERTY.REFERENCE";
+                writeEscaped(ostr, property.getName(), m);
+                ostr << m.quote << m.gt;
+                streamValueReference(ostr, *value, continueOnException, inEmbeddedObjectStyle);
+                return;
+            }
+            ostr << m.lt << "PROPERTY NAME=" << m.quote;
+            open = "PROPERTY";
+            writeEscaped(ostr, property.getName(), m);
+            ostr << m.quote << " TYPE=" << m.quote;
+            if (valueType->isObject()) {
+                ostr << "string" << m.quote << " EmbeddedObject=" << m.quote << "instance" << m.quote
+                     << m.gt;
+                streamEmbeddedInstance(ostr, *value, continueOnException, inEmbeddedObjectStyle);
+            } else {
+                ostr << valueType->getName() << m.quote << m.gt;
+                StreamValue(ostr, *value, continueOnException, inEmbeddedObjectStyle);
+            }
         });
         if (open != NULL) {
             ostr << m.lt << "/" << open << m.gt << '\n';
@@ -190,7 +308,7 @@ void CIMUtil::StreamParameter(std::ostream& ostr, IWexaActualParameter& param, b
     const Markup m(inEmbeddedObjectStyle);
     const char* element = isIntrinsic ? "IPARAMVALUE" : "PARAMVALUE";
     ostr << m.lt << element << " NAME=" << m.quote;
-    writeEscaped(ostr, param.getName());
+    writeEscaped(ostr, param.getName(), m);
     ostr << m.quote << " TYPE=" << m.quote << param.getType()->getName() << m.quote << m.gt;
     StreamValue(ostr, *value, continueOnException, inEmbeddedObjectStyle);
     ostr << m.lt << "/" << element << m.gt << '\n';
@@ -202,16 +320,16 @@ void CIMUtil::StreamClass(std::ostream& ostr, IWexaClass& objectclass, bool Incl
     const Markup m(inEmbeddedObjectStyle);
     const WXNString name = objectclass.getName();
     ostr << m.lt << "CLASS NAME=" << m.quote;
-    writeEscaped(ostr, name);
+    writeEscaped(ostr, name, m);
     ostr << m.quote;
     WXNSmrPtr<IWexaClass> base = objectclass.getBaseClass();
     if (!base.IsNull()) {
         ostr << " SuperClass=" << m.quote;
-        writeEscaped(ostr, base->getName());
+        writeEscaped(ostr, base->getName(), m);
         ostr << m.quote;
         if (IncludeClassHierarchy) {
             ostr << " ClassHierarchy=" << m.quote;
-            writeEscaped(ostr, name);
+            writeEscaped(ostr, name, m);
             ostr << ",";
             bool first = true;
             for (WXNSmrPtr<IWexaClass> ancestor = base; !ancestor.IsNull();
@@ -220,13 +338,13 @@ void CIMUtil::StreamClass(std::ostream& ostr, IWexaClass& objectclass, bool Incl
                     ostr << ",";
                 }
                 first = false;
-                writeEscaped(ostr, ancestor->getName());
+                writeEscaped(ostr, ancestor->getName(), m);
             }
             ostr << m.quote;
         }
     } else if (IncludeClassHierarchy) {
         ostr << " ClassHierarchy=" << m.quote;
-        writeEscaped(ostr, name);
+        writeEscaped(ostr, name, m);
         ostr << m.quote;
     }
     ostr << m.gt << '\n' << m.lt << "/CLASS" << m.gt << '\n';

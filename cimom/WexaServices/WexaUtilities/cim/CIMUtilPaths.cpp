@@ -21,6 +21,31 @@ WXNString hostText(const WXNString& address, const WXNString& port)
     return WXNSockAddr(address, port.atoi(), 0, 1, 0, false).toString();
 }
 
+// A key value's CIM type and the kind KEYVALUE's VALUETYPE gives it.
+struct KeyType {
+    const char* name;
+    const char* kind;
+};
+
+const KeyType KEY_TYPES[] = {
+    {"string", "string"},   {"boolean", "boolean"}, {"char16", "string"},  {"datetime", "string"},
+    {"uint8", "numeric"},   {"sint8", "numeric"},   {"uint16", "numeric"}, {"sint16", "numeric"},
+    {"uint32", "numeric"},  {"sint32", "numeric"},  {"uint64", "numeric"}, {"sint64", "numeric"},
+    {"real32", "numeric"},  {"real64", "numeric"},
+};
+
+// A type that is no CIM type (an array, an embedded object) is keyed by its
+// text form, a string.
+const KeyType& keyType(const WXNString& typeName)
+{
+    for (const KeyType& k : KEY_TYPES) {
+        if (typeName.equalsIgnoreCase(k.name)) {
+            return k;
+        }
+    }
+    return KEY_TYPES[0];
+}
+
 }  // namespace
 
 void CIMUtil::StreamInstanceName(std::ostream& ostr, IWexaInstanceName& instanceName,
@@ -31,7 +56,7 @@ void CIMUtil::StreamInstanceName(std::ostream& ostr, IWexaInstanceName& instance
     const Markup m(inEmbeddedObjectStyle);
     ostr << m.lt << "INSTANCENAME CLASSNAME=" << m.quote;
     guarded(ostr, continueOnException,
-            [&] { writeEscaped(ostr, instanceName.getClassname()); });
+            [&] { writeEscaped(ostr, instanceName.getClassname(), m); });
     ostr << m.quote << m.gt << '\n';
 
     const size_t count = instanceName.getNumberOfKeyProperties();
@@ -45,12 +70,16 @@ void CIMUtil::StreamInstanceName(std::ostream& ostr, IWexaInstanceName& instance
         const bool isReference = type->isReference();
 
         ostr << m.lt << "KEYBINDING NAME=" << m.quote;
-        guarded(ostr, continueOnException, [&] { writeEscaped(ostr, key->getName()); });
+        guarded(ostr, continueOnException, [&] { writeEscaped(ostr, key->getName(), m); });
         if (!isReference) {
             ostr << m.quote << m.gt << m.lt << "KEYVALUE VALUETYPE=" << m.quote;
-            guarded(ostr, continueOnException, [&] { ostr << type->getName(); });
+            guarded(ostr, continueOnException, [&] {
+                const KeyType& k = keyType(type->getName());
+                ostr << k.kind << m.quote << " TYPE=" << m.quote << k.name;
+            });
             ostr << m.quote << m.gt;
-            guarded(ostr, continueOnException, [&] { writeEscaped(ostr, value->getAsString()); });
+            guarded(ostr, continueOnException,
+                    [&] { writeEscaped(ostr, value->getAsString(), m); });
             ostr << m.lt << "/KEYVALUE" << m.gt << m.lt << "/KEYBINDING" << m.gt << '\n';
         } else {
             ostr << m.quote << m.gt << m.lt << "VALUE.REFERENCE" << m.gt;
@@ -72,7 +101,7 @@ void CIMUtil::StreamNameSpacePath(std::ostream& ostr, IWexaNameSpacePath& nameSp
     guarded(ostr, continueOnException, [&] {
         const WXNString ownHost = nameSpacePath.getHost();
         if (ownHost.isNull() && !hostAddress.isNull() && !hostPort.isNull()) {
-            writeEscaped(ostr, hostText(hostAddress, hostPort));
+            writeEscaped(ostr, hostText(hostAddress, hostPort), m);
         } else if (hostAddress.isNull() || hostPort.isNull()) {
             // Without a caller's address, an HTTP stream names its own server side.
             WXNHTTPOStream* http = dynamic_cast<WXNHTTPOStream*>(&ostr);
@@ -80,10 +109,10 @@ void CIMUtil::StreamNameSpacePath(std::ostream& ostr, IWexaNameSpacePath& nameSp
                 WXNString address;
                 WXNString port;
                 http->getServerAddressString(address, port);
-                writeEscaped(ostr, hostText(address, port));
+                writeEscaped(ostr, hostText(address, port), m);
             }
         } else {
-            writeEscaped(ostr, ownHost);
+            writeEscaped(ostr, ownHost, m);
         }
     });
     ostr << m.lt << "/HOST" << m.gt << '\n';
@@ -93,7 +122,7 @@ void CIMUtil::StreamNameSpacePath(std::ostream& ostr, IWexaNameSpacePath& nameSp
         for (size_t i = 0; i < count; ++i) {
             ostr << m.lt << "NAMESPACE NAME=" << m.quote;
             guarded(ostr, continueOnException,
-                    [&] { writeEscaped(ostr, nameSpacePath.getNameSpaceAt(i)); });
+                    [&] { writeEscaped(ostr, nameSpacePath.getNameSpaceAt(i), m); });
             ostr << m.quote << "/" << m.gt << '\n';
         }
     });
@@ -115,7 +144,7 @@ void CIMUtil::StreamInstancePath(std::ostream& ostr, IWexaInstanceName& instance
         } else {
             ostr << m.lt << "NAMESPACEPATH" << m.gt << '\n'
                  << m.lt << "HOST" << m.gt;
-            writeEscaped(ostr, hostText(hostAddress, hostPort));
+            writeEscaped(ostr, hostText(hostAddress, hostPort), m);
             ostr << m.lt << "/HOST" << m.gt << '\n'
                  << m.lt << "LOCALNAMESPACEPATH" << m.gt << '\n'
                  << m.lt << "NAMESPACE NAME=" << m.quote << "root" << m.quote << " /" << m.gt

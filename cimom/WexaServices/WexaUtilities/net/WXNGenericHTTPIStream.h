@@ -1,19 +1,42 @@
-// WXNGenericHTTPIStream: the input side of an HTTP connection, read as a
-// std::istream over the connection's stream buffer (which the creator owns
-// and keeps alive). One thread reads it at a time.
+// WXNGenericHTTPIStream: the input side of an HTTP connection as every
+// request handler sees it: a standard input stream that delivers the
+// connection's raw bytes (the head is read line by line, the body is taken
+// by the caller), plus the questions about the connection. The stream
+// buffer belongs to the concrete stream, which keeps it alive.
+//
+// Used by one thread at a time: the connection's worker, or the thread of
+// a request processor that took the streams over.
 #ifndef WXN_GENERIC_HTTP_ISTREAM_H
 #define WXN_GENERIC_HTTP_ISTREAM_H
 
-#include <istream>
+#include "WXNGenericHTTPStreamBuf.h"
+#include "WXNIStream.h"
 
-class WXNGenericHTTPIStream : public std::istream {
+class WXNSocket;
+
+class WXNGenericHTTPIStream : public WXNIStream {
 public:
-    explicit WXNGenericHTTPIStream(std::streambuf* buffer) : std::istream(buffer) {}
-    ~WXNGenericHTTPIStream() override {}
+    typedef WXNGenericHTTPStreamBuf::StreamType StreamType;
 
-private:
-    WXNGenericHTTPIStream(const WXNGenericHTTPIStream&);
-    WXNGenericHTTPIStream& operator=(const WXNGenericHTTPIStream&);
+    explicit WXNGenericHTTPIStream(std::streambuf* buffer) : WXNIStream(buffer) {}
+    ~WXNGenericHTTPIStream() override;
+
+    // Does nothing here.
+    virtual void close();
+    // Declares the framing of the current message's body (Full with its
+    // Content-Length, Chunked, or NotEncoded when there is none), which
+    // reset() uses to step over what the reader left of it.
+    virtual void setStreamType(StreamType type, int length) = 0;
+    virtual StreamType getStreamType() = 0;
+    // Marks where the current message's body begins; does nothing here.
+    virtual void markStartOfContent();
+    // Does nothing here.
+    virtual void setShutdownAbortive();
+    // Null here; the socket is never owned by the caller.
+    virtual WXNSocket* getSocket();
+    virtual bool isPPP() const = 0;
+    virtual bool isLoopback() const = 0;
+    virtual bool isSecure() const = 0;
 };
 
 #endif

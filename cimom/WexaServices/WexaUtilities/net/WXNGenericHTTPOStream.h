@@ -1,19 +1,51 @@
-// WXNGenericHTTPOStream: the output side of an HTTP connection, written as a
-// std::ostream over the connection's stream buffer (which the creator owns
-// and keeps alive). One thread writes it at a time.
+// WXNGenericHTTPOStream: the output side of an HTTP connection as every
+// request handler sees it. One message is written as: setStreamType with
+// the framing mode; the status (or request) line and the headers;
+// markStartOfContent(); the body; reset(), which ends the message. In Full
+// and Chunked mode the stream writes the framing header itself, so the
+// writer sets neither Content-Length nor Transfer-Encoding. The stream
+// buffer belongs to the concrete stream.
+//
+// Used by one thread at a time: the connection's worker, or the thread of
+// a request processor that took the streams over.
 #ifndef WXN_GENERIC_HTTP_OSTREAM_H
 #define WXN_GENERIC_HTTP_OSTREAM_H
 
-#include <ostream>
+#include "WXNGenericHTTPStreamBuf.h"
+#include "WXNOStream.h"
+#include "WXNString.h"
 
-class WXNGenericHTTPOStream : public std::ostream {
+class WXNSocket;
+
+class WXNGenericHTTPOStream : public WXNOStream {
 public:
-    explicit WXNGenericHTTPOStream(std::streambuf* buffer) : std::ostream(buffer) {}
-    ~WXNGenericHTTPOStream() override {}
+    typedef WXNGenericHTTPStreamBuf::StreamType StreamType;
 
-private:
-    WXNGenericHTTPOStream(const WXNGenericHTTPOStream&);
-    WXNGenericHTTPOStream& operator=(const WXNGenericHTTPOStream&);
+    explicit WXNGenericHTTPOStream(std::streambuf* buffer) : WXNOStream(buffer) {}
+    ~WXNGenericHTTPOStream() override;
+
+    // The hold operations and close do nothing here.
+    virtual void close();
+    virtual void bufferAndHoldData();
+    virtual void sendHeldData();
+    virtual void resetBufferandHold();
+    virtual void setStreamType(StreamType type) = 0;
+    virtual StreamType getStreamType() = 0;
+    // Does nothing here.
+    virtual void markStartOfContent();
+    // True here.
+    virtual bool isAllowed();
+    // Does nothing here.
+    virtual void setShutdownAbortive();
+    // Null here; the socket is never owned by the caller.
+    virtual WXNSocket* getSocket();
+    // The local IP text and port of the connection; nothing here.
+    virtual void getServerAddressString(WXNString& address, WXNString& port) const;
+    // The peer's IP text and port; nothing here.
+    virtual void getPeerAddressString(WXNString& address, WXNString& port) const;
+    virtual bool isPPP() const = 0;
+    virtual bool isLoopback() const = 0;
+    virtual bool isSecure() const = 0;
 };
 
 #endif

@@ -1,29 +1,61 @@
-// WXNHTTPResponse: the status line and header fields of an HTTP response,
-// read from a connection; the body stays in the stream for the caller.
+// WXNHTTPResponse: one HTTP response: the status line (protocol, status
+// code text such as "200", reason phrase), the headers, the cookies to set
+// and the authentication challenges. The server writes it with
+// writeResponseTo before the body; a client reads one with
+// readResponseFrom, after which the body follows on the stream.
+//
+// Ownership: the response owns its stream only when built over it with
+// deleteStream set. Not copyable; used by one thread at a time.
 #ifndef WXN_HTTP_RESPONSE_H
 #define WXN_HTTP_RESPONSE_H
 
-#include "WXNGenericHTTPIStream.h"
+#include "WXNHTTPCookie.h"
 #include "WXNHTTPOperation.h"
+#include "WXNSmrPtr.h"
+#include "WXNString.h"
+
+class WXNGenericHTTPIStream;
+class WXNGenericHTTPOStream;
+class WXNHTTPWWWAuthenticate;
 
 class WXNHTTPResponse : public WXNHTTPOperation {
 public:
-    WXNHTTPResponse() : _status(0) {}
+    WXNHTTPResponse();
+    WXNHTTPResponse(const WXNString& protocol, const WXNString& status,
+                    const WXNString& reasonPhrase);
+    // Reads the response's head at once. A null stream throws
+    // WXNNetException.
+    WXNHTTPResponse(WXNGenericHTTPIStream* istr, bool deleteStream);
+    ~WXNHTTPResponse() override;
 
-    // Reads the status line and the header lines. An empty status line
-    // throws WXNHTTPException "End of data stream" (code 1), one that does
-    // not read as protocol, status and reason "Invalid response line: "
-    // with the line (code 3). The status code is not judged.
-    void readResponseFrom(WXNGenericHTTPIStream& stream);
+    const WXNString& getStatus() const { return _status; }
+    void setStatus(const WXNString& status) { _status = status; }
+    const WXNString& getReasonPhrase() const { return _reasonPhrase; }
+    void setReasonPhrase(const WXNString& reason) { _reasonPhrase = reason; }
+    WXNGenericHTTPIStream* getContentStream() const { return _istr; }
 
-    int getStatus() const { return _status; }
-    const WXNString& getReason() const { return _reason; }
-    const WXNString& getProtocol() const { return _protocol; }
+    // Adds one WWW-Authenticate field per challenge.
+    void setWWWAuthenticate(const WXNHTTPWWWAuthenticate& challenge);
+    // Null, or a new object read from the first WWW-Authenticate field.
+    WXNSmrPtr<WXNHTTPWWWAuthenticate> getWWWAuthenticate() const;
+    // One Set-Cookie field per cookie.
+    void setCookies(const WXNHTTPCookie::CookieList& cookies);
+    void setCookie(const WXNSmrPtr<WXNHTTPCookie>& cookie);
+
+    // Reads the status line (at most 128 MiB) and the headers. Throws
+    // WXNHTTPException: code 1 for an empty status line, code 3 when the
+    // protocol, the status code or the reason phrase is missing, code 7
+    // when the header lines pass 4096 characters in all.
+    void readResponseFrom(WXNGenericHTTPIStream& istr);
+    // Protocol, status, reason, the headers (and, on a NotEncoded stream,
+    // the empty line).
+    void writeResponseTo(WXNGenericHTTPOStream& ostr) const;
 
 private:
-    int _status;
-    WXNString _reason;
-    WXNString _protocol;
+    WXNString _status;
+    WXNString _reasonPhrase;
+    WXNGenericHTTPIStream* _istr;
+    bool _deleteStream;
 };
 
 #endif

@@ -1,19 +1,35 @@
-// WXNSocketIStream: the input side of a socket stream. Only what readers of
-// HTTP bodies need: switching to de-chunked reading once the headers are
-// read. Owned and used by one thread.
+// WXNSocketIStream: a standard input stream over a WXNSocket through its
+// own WXNSocketStreamBuf; the socket is not owned. readChunkLength switches
+// the stream to the de-chunked body of a chunked message. Destroying the
+// stream discards unread input. One thread at a time.
+//
+// Standard stream rules apply: a failure of the socket sets the stream's
+// bad state and passes the WXNNetException on only when the stream's
+// exception mask asks for it.
 #ifndef WXN_SOCKET_ISTREAM_H
 #define WXN_SOCKET_ISTREAM_H
 
 #include <istream>
 
-class WXNSocketIStream : public std::istream {
-public:
-    explicit WXNSocketIStream(std::streambuf* buffer) : std::istream(buffer) {}
-    virtual ~WXNSocketIStream() {}
+#include "WXNSocketIOS.h"
+#include "WXNSocketStreamBuf.h"
 
-    // Reads the first chunk-size line and from then on returns the
-    // de-chunked body.
-    virtual void readChunkLength() = 0;
+class WXNSocket;
+
+class WXNSocketIStream : public WXNSocketIOS, public std::istream {
+public:
+    explicit WXNSocketIStream(WXNSocket* sock);
+    ~WXNSocketIStream() override;
+
+    virtual void setStreamType(WXNSocketStreamBuf::StreamType type, int length);
+    virtual WXNSocketStreamBuf::StreamType getStreamType() const;
+    // Reads the chunk-size line; from then on reads return the de-chunked
+    // body. Failures of the socket pass out as WXNNetException.
+    virtual void readChunkLength();
+
+protected:
+    // For streams that supply their own buffer (no socket behind them).
+    explicit WXNSocketIStream(std::streambuf* buffer);
 };
 
 #endif

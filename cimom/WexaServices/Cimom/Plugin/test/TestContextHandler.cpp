@@ -10,19 +10,23 @@
 #include <cstring>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "CWexaProviderException.h"
 #include "FileTransaction.h"
+#include "IQumoCommunicationThread.h"
 #include "IQumoContextManager.h"
 #include "IQumoContextUtilities.h"
 #include "IQumoSharedStore.h"
+#include "WXNGenericHTTPOStream.h"
+#include "WXNSmrPtr.h"
+#include "WXNSockAddr.h"
+#include "WXNSocket.h"
 #include "WXNString.h"
-
-#ifdef TCH_ENTRY_THROWS
-#include "CWexaProviderException.h"
-#endif
+#include "WXNValSlist.h"
 
 namespace {
 
@@ -43,6 +47,23 @@ struct State {
     unsigned int spidCalls = 0;
     unsigned int transactions = 0;
     std::vector<Record> records;
+    int communication = TCH_NO_COMMUNICATION;
+    unsigned int handleRequestCalls = 0;
+    bool customSet = false;
+    std::string customAddress;
+    std::string customHost;
+    int customPort = 0;
+    unsigned int socketQueries = 0;
+    std::string queriedAddress;
+    unsigned int socketInits = 0;
+    std::string initAddress;
+    int initTimeout = 0;
+    bool initSecure = false;
+    std::vector<std::string> roleFilesToAdd;
+    unsigned int roleFilesCalls = 0;
+    std::string roleFilesSeen;
+    std::vector<std::string> changedFiles;
+    bool fileChangeThrows = false;
 };
 
 std::atomic<unsigned int> g_entryCalls(0);
@@ -55,6 +76,17 @@ State& state()
 }
 
 std::string str(const WXNString& s) { return std::string(s.buffer() ? s.buffer() : "", s.length()); }
+
+// Copies at most textSize - 1 bytes and a NUL; answers the full length.
+long copyOut(const std::string& from, char* text, size_t textSize)
+{
+    if (text != nullptr && textSize > 0) {
+        size_t n = std::min(textSize - 1, from.size());
+        std::memcpy(text, from.data(), n);
+        text[n] = '\0';
+    }
+    return static_cast<long>(from.size());
+}
 
 class TestContextUtilities : public qumo::IQumoContextUtilities {
 public:
@@ -74,6 +106,25 @@ public:
     // but nothing is written.
     bool getRemoteCIMPort(int&, bool) override { return false; }
     bool getPeerIPInformation(WXNString&, WXNString&, bool&) override { return true; }
+    void AddProviderRoleFiles(WXNValSlist<WXNString>& files) override {
+        State& s = state();
+        std::lock_guard<std::mutex> g(s.lock);
+        ++s.roleFilesCalls;
+        s.roleFilesSeen.clear();
+        WXNValSlistIterator<WXNString> it(files);
+        while (it())
+            s.roleFilesSeen += str(it.key()) + "\n";
+        for (const std::string& name : s.roleFilesToAdd)
+            files.append(WXNString(name.c_str()));
+    }
+    void fileChangeNotification(const WXNString& path) override {
+        State& s = state();
+        std::lock_guard<std::mutex> g(s.lock);
+        s.changedFiles.push_back(str(path));
+        if (s.fileChangeThrows)
+            throw CWexaProviderException("fileChangeNotification",
+                                         "the test handler cannot copy the file", 1);
+    }
     unsigned int GetSPID() override {
         State& s = state();
         std::lock_guard<std::mutex> g(s.lock);
@@ -95,10 +146,75 @@ public:
     }
 };
 
+class TestCommunicationThread : public qumo::IQumoCommunicationThread {
+public:
+    WXNString GetTranslatedSocketAddress(const WXNString&) override { return WXNString(); }
+
+    bool HandleRequest(WXNGenericHTTPIStream*, WXNGenericHTTPOStream* ostr) override {
+        int mode;
+        {
+            State& s = state();
+            std::lock_guard<std::mutex> g(s.lock);
+            ++s.handleRequestCalls;
+            mode = s.communication;
+        }
+        switch (mode) {
+        case TCH_HANDLE: {
+            static const char text[] = TEST_CONTEXT_HANDLER_HANDLED_TEXT;
+            ostr->setStreamType(WXNGenericHTTPStreamBuf::NotEncoded);
+            ostr->write(text, sizeof(text) - 1);
+            ostr->flush();
+            return true;
+        }
+        case TCH_THROW_WEXA:
+            throw CWexaProviderException("HandleRequest", "the test handler refuses the connection", 1);
+        case TCH_THROW_OTHER:
+            throw std::runtime_error("the test handler refuses the connection");
+        default:
+            return false;
+        }
+    }
+
+    bool IsCustomSocket(const WXNString& address) override {
+        State& s = state();
+        std::lock_guard<std::mutex> g(s.lock);
+        ++s.socketQueries;
+        s.queriedAddress = str(address);
+        return s.customSet && s.customAddress == s.queriedAddress;
+    }
+
+    int InitializeSocket(WXNSocket** socket, const WXNString& address, int timeout, bool secure) override {
+        std::string host;
+        int port;
+        {
+            State& s = state();
+            std::lock_guard<std::mutex> g(s.lock);
+            ++s.socketInits;
+            s.initAddress = str(address);
+            s.initTimeout = timeout;
+            s.initSecure = secure;
+            host = s.customHost;
+            port = s.customPort;
+        }
+        if (host.empty())
+            return 0;
+        WXNSmrPtr<WXNSockAddr> to(new WXNSockAddr(WXNString(host.c_str()), port, 0, 1, 0, false));
+        WXNSocket* made = new WXNSocket(to, timeout, 1);
+        made->setConnectTimeout(timeout);
+        made->setSndTimeout(timeout);
+        *socket = made;
+        return 0;
+    }
+};
+
 class TestContextManager : public qumo::IQumoContextManager {
 public:
     void getPluginName(WXNString& rPluginName) const override { rPluginName = "Test ContextManager Plugin"; }
-    qumo::IQumoCommunicationThread* getCommunicationThread() override { return nullptr; }
+    qumo::IQumoCommunicationThread* getCommunicationThread() override {
+        State& s = state();
+        std::lock_guard<std::mutex> g(s.lock);
+        return s.communication == TCH_NO_COMMUNICATION ? nullptr : &_communication;
+    }
     qumo::IQumoSharedStore* getSharedStore() override { return &_store; }
     qumo::IQumoContextUtilities* getContextUtilities() override {
         State& s = state();
@@ -110,6 +226,7 @@ public:
 private:
     TestContextUtilities _utilities;
     TestSharedStore _store;
+    TestCommunicationThread _communication;
 };
 
 }  // namespace
@@ -148,6 +265,23 @@ void tch_reset(void)
     s.spidCalls = 0;
     s.transactions = 0;
     s.records.clear();
+    s.communication = TCH_NO_COMMUNICATION;
+    s.handleRequestCalls = 0;
+    s.customSet = false;
+    s.customAddress.clear();
+    s.customHost.clear();
+    s.customPort = 0;
+    s.socketQueries = 0;
+    s.queriedAddress.clear();
+    s.socketInits = 0;
+    s.initAddress.clear();
+    s.initTimeout = 0;
+    s.initSecure = false;
+    s.roleFilesToAdd.clear();
+    s.roleFilesCalls = 0;
+    s.roleFilesSeen.clear();
+    s.changedFiles.clear();
+    s.fileChangeThrows = false;
 }
 
 void tch_refuse_provider(const char* key)
@@ -215,12 +349,110 @@ long tch_audit_record(unsigned int index, uint32_t* code, uint32_t* severity, ch
         *category = r.category;
     if (timeStamp != nullptr)
         *timeStamp = r.timeStamp;
-    if (text != nullptr && textSize > 0) {
-        size_t n = std::min(textSize - 1, r.text.size());
-        std::memcpy(text, r.text.data(), n);
-        text[n] = '\0';
+    return copyOut(r.text, text, textSize);
+}
+
+void tch_set_communication(int mode)
+{
+    State& s = state();
+    std::lock_guard<std::mutex> g(s.lock);
+    s.communication = mode;
+}
+
+unsigned int tch_handle_request_calls(void)
+{
+    State& s = state();
+    std::lock_guard<std::mutex> g(s.lock);
+    return s.handleRequestCalls;
+}
+
+void tch_set_custom_socket(const char* address, const char* host, int port)
+{
+    State& s = state();
+    std::lock_guard<std::mutex> g(s.lock);
+    s.customSet = address != nullptr;
+    s.customAddress = address != nullptr ? address : "";
+    s.customHost = host != nullptr ? host : "";
+    s.customPort = port;
+}
+
+unsigned int tch_custom_socket_queries(void)
+{
+    State& s = state();
+    std::lock_guard<std::mutex> g(s.lock);
+    return s.socketQueries;
+}
+
+unsigned int tch_initialize_socket_calls(void)
+{
+    State& s = state();
+    std::lock_guard<std::mutex> g(s.lock);
+    return s.socketInits;
+}
+
+long tch_last_socket_call(int initialized, char* address, size_t addressSize, int* timeout,
+                          int* secure)
+{
+    State& s = state();
+    std::lock_guard<std::mutex> g(s.lock);
+    if (initialized != 0) {
+        if (s.socketInits == 0)
+            return -1;
+        if (timeout != nullptr)
+            *timeout = s.initTimeout;
+        if (secure != nullptr)
+            *secure = s.initSecure ? 1 : 0;
+        return copyOut(s.initAddress, address, addressSize);
     }
-    return static_cast<long>(r.text.size());
+    if (s.socketQueries == 0)
+        return -1;
+    return copyOut(s.queriedAddress, address, addressSize);
+}
+
+void tch_add_role_file(const char* name)
+{
+    State& s = state();
+    std::lock_guard<std::mutex> g(s.lock);
+    s.roleFilesToAdd.push_back(name != nullptr ? name : "");
+}
+
+unsigned int tch_role_files_calls(void)
+{
+    State& s = state();
+    std::lock_guard<std::mutex> g(s.lock);
+    return s.roleFilesCalls;
+}
+
+long tch_role_files_seen(char* text, size_t textSize)
+{
+    State& s = state();
+    std::lock_guard<std::mutex> g(s.lock);
+    if (s.roleFilesCalls == 0)
+        return -1;
+    return copyOut(s.roleFilesSeen, text, textSize);
+}
+
+unsigned int tch_file_change_count(void)
+{
+    State& s = state();
+    std::lock_guard<std::mutex> g(s.lock);
+    return static_cast<unsigned int>(s.changedFiles.size());
+}
+
+long tch_file_change(unsigned int index, char* path, size_t pathSize)
+{
+    State& s = state();
+    std::lock_guard<std::mutex> g(s.lock);
+    if (index >= s.changedFiles.size())
+        return -1;
+    return copyOut(s.changedFiles[index], path, pathSize);
+}
+
+void tch_set_file_change_throws(int set)
+{
+    State& s = state();
+    std::lock_guard<std::mutex> g(s.lock);
+    s.fileChangeThrows = set != 0;
 }
 
 }  // extern "C"

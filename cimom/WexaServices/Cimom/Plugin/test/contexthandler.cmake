@@ -11,15 +11,21 @@ target_compile_definitions(testcontexthandlerthrows PRIVATE TCH_ENTRY_THROWS)
 foreach(t testcontexthandler testcontexthandlernoentry testcontexthandlernull testcontexthandlerthrows)
   target_include_directories(${t} PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 endforeach()
-# Every test program of the library may load the handler.
-foreach(dir ${WXN_DIR}/test ${WXN_PU_DIR}/test ${WXN_PLUGIN_DIR}/test)
-  file(GLOB tch_tests CONFIGURE_DEPENDS ${dir}/*Test.cpp)
-  foreach(src ${tch_tests})
-    get_filename_component(name ${src} NAME_WE)
-    if(TARGET wxn_${name})
-      add_dependencies(wxn_${name} testcontexthandler testcontexthandlernoentry
-                       testcontexthandlernull testcontexthandlerthrows)
-      target_include_directories(wxn_${name} PRIVATE ${WXN_PLUGIN_DIR}/test)
-    endif()
+# Every test program of the library may load the handler. This fragment is
+# read before the later test folders define their programs, so the
+# dependencies are added once the whole directory has been read.
+function(tch_add_test_dependencies)
+  foreach(dir ${WXN_DIR}/test ${WXN_PU_DIR}/test ${WXN_PLUGIN_DIR}/test ${WXN_DIR}/cim/test
+              ${WXN_DIR}/net/test ${WXN_DIR}/Security/test)
+    file(GLOB tch_tests CONFIGURE_DEPENDS ${dir}/*Test.cpp)
+    foreach(src ${tch_tests})
+      get_filename_component(name ${src} NAME_WE)
+      if(TARGET wxn_${name})
+        add_dependencies(wxn_${name} testcontexthandler testcontexthandlernoentry
+                         testcontexthandlernull testcontexthandlerthrows)
+        target_include_directories(wxn_${name} PRIVATE ${WXN_PLUGIN_DIR}/test)
+      endif()
+    endforeach()
   endforeach()
-endforeach()
+endfunction()
+cmake_language(DEFER CALL tch_add_test_dependencies)

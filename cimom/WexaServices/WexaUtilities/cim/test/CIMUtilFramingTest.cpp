@@ -147,7 +147,7 @@ TEST(WxnCIMUtilFrame, ExtrinsicRequestCarriesTargetAsParameter)
     expectGolden("extrinsic-request.xml", s(text));
     EXPECT_EQ(std::string::npos, s(text).find("ignored"));
     EXPECT_DTD_VALID_BUT(s(text), extension::FAILOVER_MARKER, extension::METHODCALL_NAMESPACE,
-                         extension::TYPE_ON_EXTRINSIC_PARAMVALUE, extension::KEYVALUE_NO_TYPE);
+                         extension::TYPE_ON_EXTRINSIC_PARAMVALUE);
 }
 
 TEST(WxnCIMUtilError, ErrorElement)
@@ -170,8 +170,8 @@ TEST(WxnCIMUtilError, ErrorObjectIgnoresCodeAndClosesProperties)
     WXNString b = CIMUtil::CreateCIMErrorObject(-4, "127.0.0.1", "5988", "disk <full>", "me", "now");
     EXPECT_EQ(s(a), s(b));
     expectGolden("error-object.xml", s(a) + "\n");
-    EXPECT_DTD_VALID_BUT(responseDocument(s(a)), extension::KEYVALUE_NO_TYPE,
-                         extension::KEYVALUE_CIM_TYPE);
+    EXPECT_NE(std::string::npos, s(a).find("<KEYVALUE VALUETYPE=\"numeric\" TYPE=\"sint32\">0</KEYVALUE>"));
+    EXPECT_DTD_VALID(responseDocument(s(a)));
 }
 
 TEST(WxnCIMUtilError, ExceptionAsReturnValue)

@@ -40,8 +40,8 @@ WXNSmrPtr<IWexaValue> u8array(std::initializer_list<unsigned char> values)
     return WXNSmrPtr<IWexaValue>(new CWexaValue(list, arrayType("uint8")));
 }
 
-// A disk with a string and a boolean key (the key types the DTD knows) and
-// one property of every kind the writer distinguishes.
+// A disk with a string and a boolean key and one property of every kind
+// the writer distinguishes.
 struct Disk {
     Disk()
         : object(new FakeObject("Qumo_Disk",
@@ -112,7 +112,7 @@ TEST(WxnCIMUtilObjects, NamedInstancePlainIsGoldenAndValid)
     // A property without a value leaves no trace; an unassigned one an empty VALUE.
     EXPECT_EQ(std::string::npos, text.find("Missing"));
     EXPECT_NE(std::string::npos, text.find("<PROPERTY NAME=\"Label\" TYPE=\"string\"><VALUE></VALUE>"));
-    EXPECT_DTD_VALID_BUT(responseDocument(text), extension::KEYVALUE_NO_TYPE);
+    EXPECT_DTD_VALID(responseDocument(text));
 }
 
 TEST(WxnCIMUtilObjects, EmbeddedStyleWritesNoRawMarkup)
@@ -121,8 +121,10 @@ TEST(WxnCIMUtilObjects, EmbeddedStyleWritesNoRawMarkup)
     const std::string text = namedInstance(*disk.object, WXNSmrPtr<ValueList>(), true);
     expectGolden("named-instance-embedded.xml", text);
     EXPECT_EQ(std::string::npos, text.find_first_of("<>\"")) << text;
-    // Values are escaped once in both styles.
-    EXPECT_NE(std::string::npos, text.find("disk&lt;0&gt;&amp;&quot;a&quot;"));
+    // Values and key values are escaped for the embedded document, then once
+    // more for the document that carries it.
+    EXPECT_NE(std::string::npos, text.find("disk&amp;lt;0&amp;gt;&amp;amp;&amp;quot;a&amp;quot;"));
+    EXPECT_EQ(std::string::npos, text.find("disk&lt;0")) << text;
 
     // It stands as character data of a string property of another document.
     std::string doc = "<VALUE.NAMEDINSTANCE><INSTANCENAME CLASSNAME=\"Qumo_Holder\"/>"
@@ -162,11 +164,89 @@ TEST(WxnCIMUtilObjects, PropertyKinds)
     o.add("Nowhere", WXNSmrPtr<IWexaValue>(new CWexaValue(instanceName("Qumo_Disk", {}))));
     o.add("NoArray", arrayType("uint8"), WXNSmrPtr<IWexaValue>(new CWexaValue(
                                                WXNSmrPtr<ValueList>(), arrayType("uint8"))));
+    // Embedded instances, alone and in an array, one of them holding another.
+    Disk disk;
+    FakeObject* shelf = new FakeObject("Qumo_Shelf", instanceName("Qumo_Shelf", {}));
+    WXNSmrPtr<IWexaObject> holdShelf(shelf);
+    shelf->add("Disk", WXNSmrPtr<IWexaValue>(new CWexaValue(disk.hold)));
+    o.add("Shelf", WXNSmrPtr<IWexaValue>(new CWexaValue(holdShelf)));
+    WXNSmrPtr<ValueList> disks(new ValueList());
+    disks->append(WXNSmrPtr<IWexaValue>(new CWexaValue(disk.hold)));
+    disks->append(WXNSmrPtr<IWexaValue>(new CWexaValue(holdShelf)));
+    WXNSmrPtr<IWexaType> objects(new CWexaType("Qumo_Disk", false, false, true, false, true));
+    o.add("Disks", objects, WXNSmrPtr<IWexaValue>(new CWexaValue(disks, objects)));
     std::ostringstream out;
     CIMUtil::StreamInstance(out, o, WXNSmrPtr<ValueList>(), false, false);
     expectGolden("property-kinds.xml", out.str());
-    EXPECT_DTD_VALID_BUT(responseDocument(out.str()), extension::KEYVALUE_NO_TYPE,
-                         extension::TYPE_ON_PROPERTY_REFERENCE, extension::BARE_REFERENCE);
+    EXPECT_DTD_VALID(responseDocument(out.str()));
+}
+
+TEST(WxnCIMUtilObjects, ReferenceAndEmbeddedInstanceProperties)
+{
+    WXNSmrPtr<IWexaInstanceName> target = instanceName("Qumo_Disk", {{"DeviceID", str("d1")}});
+    FakeObject* tag = new FakeObject("Qumo_Tag", instanceName("Qumo_Tag", {}));
+    WXNSmrPtr<IWexaObject> holdTag(tag);
+    tag->add("Note", str("A&B"));
+    struct Case {
+        const char* name;
+        WXNSmrPtr<IWexaValue> value;
+        const char* expected;
+    } cases[] = {
+        {"reference", WXNSmrPtr<IWexaValue>(new CWexaValue(target)),
+         "<PROPERTY.REFERENCE NAME=\"P\"><VALUE.REFERENCE><INSTANCENAME CLASSNAME=\"Qumo_Disk\">\n"
+         "<KEYBINDING NAME=\"DeviceID\"><KEYVALUE VALUETYPE=\"string\" TYPE=\"string\">d1</KEYVALUE>"
+         "</KEYBINDING>\n</INSTANCENAME>\n</VALUE.REFERENCE>\n</PROPERTY.REFERENCE>\n"},
+        {"reference to a name without keys",
+         WXNSmrPtr<IWexaValue>(new CWexaValue(instanceName("Qumo_Service", {}))),
+         "<PROPERTY.REFERENCE NAME=\"P\"><VALUE.REFERENCE><INSTANCENAME CLASSNAME=\"Qumo_Service\">\n"
+         "</INSTANCENAME>\n</VALUE.REFERENCE>\n</PROPERTY.REFERENCE>\n"},
+        {"embedded instance", WXNSmrPtr<IWexaValue>(new CWexaValue(holdTag)),
+         "<PROPERTY NAME=\"P\" TYPE=\"string\" EmbeddedObject=\"instance\"><VALUE>"
+         "&lt;INSTANCE CLASSNAME=&quot;Qumo_Tag&quot;&gt;\n"
+         "&lt;PROPERTY NAME=&quot;Note&quot; TYPE=&quot;string&quot;&gt;&lt;VALUE&gt;A&amp;amp;B"
+         "&lt;/VALUE&gt;\n&lt;/PROPERTY&gt;\n&lt;/INSTANCE&gt;\n</VALUE>\n</PROPERTY>\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeProperty p("P", c.value->getType(), c.value);
+        std::ostringstream out;
+        CIMUtil::StreamProperty(out, p, false, false);
+        EXPECT_EQ(c.expected, out.str());
+        FakeObject holder("Qumo_Holder", instanceName("Qumo_Holder", {}));
+        holder.add("P", c.value->getType(), c.value);
+        std::ostringstream doc;
+        CIMUtil::StreamInstance(doc, holder, WXNSmrPtr<ValueList>(), false, false);
+        EXPECT_DTD_VALID(responseDocument(doc.str()));
+    }
+}
+
+TEST(WxnCIMUtilObjects, ReferenceArraysAreReferenceArrays)
+{
+    WXNSmrPtr<ValueList> refs(new ValueList());
+    refs->append(WXNSmrPtr<IWexaValue>(new CWexaValue(instanceName("Qumo_Disk", {{"DeviceID", str("d1")}}))));
+    refs->append(WXNSmrPtr<IWexaValue>(new CWexaValue(instanceName("Qumo_Disk", {}))));
+    WXNSmrPtr<IWexaType> refArray(new CWexaType("Qumo_Disk", false, true, true, false, false));
+    CWexaValue value(refs, refArray);
+    const char* const expected =
+        "<VALUE.REFARRAY>\n"
+        "<VALUE.REFERENCE><INSTANCENAME CLASSNAME=\"Qumo_Disk\">\n<KEYBINDING NAME=\"DeviceID\">"
+        "<KEYVALUE VALUETYPE=\"string\" TYPE=\"string\">d1</KEYVALUE></KEYBINDING>\n</INSTANCENAME>\n"
+        "</VALUE.REFERENCE>\n"
+        "<VALUE.REFERENCE><INSTANCENAME CLASSNAME=\"Qumo_Disk\">\n</INSTANCENAME>\n</VALUE.REFERENCE>\n"
+        "</VALUE.REFARRAY>\n";
+    std::ostringstream byValue;
+    CIMUtil::StreamValue(byValue, value, false, false);
+    EXPECT_EQ(expected, byValue.str());
+    std::ostringstream byList;
+    CIMUtil::_streamArray(byList, *refs, false, false);
+    EXPECT_EQ(expected, byList.str());
+
+    std::ostringstream doc;
+    CIMUtil::StreamMessageHeader(doc, 1);
+    doc << "<SIMPLERSP><METHODRESPONSE NAME=\"Find\"><PARAMVALUE NAME=\"Disks\" PARAMTYPE=\"reference\">"
+        << byValue.str() << "</PARAMVALUE></METHODRESPONSE></SIMPLERSP>";
+    CIMUtil::StreamMessageTrailer(doc);
+    EXPECT_DTD_VALID(doc.str());
 }
 
 TEST(WxnCIMUtilObjects, VoidValueWritesNothing)
@@ -198,8 +278,7 @@ TEST(WxnCIMUtilObjects, ObjectWithPath)
     CIMUtil::StreamValueObjectWithPath(defaultPath, bare, WXNSmrPtr<ValueList>(), "127.0.0.1",
                                        "5988", false);
     expectGolden("object-with-path.xml", withPath.str() + defaultPath.str());
-    EXPECT_DTD_VALID_BUT(responseDocument(withPath.str() + defaultPath.str()),
-                         extension::KEYVALUE_NO_TYPE);
+    EXPECT_DTD_VALID(responseDocument(withPath.str() + defaultPath.str()));
 }
 
 TEST(WxnCIMUtilObjects, FailedLookupBecomesErrorProperty)
@@ -219,7 +298,9 @@ TEST(WxnCIMUtilObjects, FailedLookupBecomesErrorProperty)
     EXPECT_EQ("CIMOM", log.lines[0].source);
     EXPECT_EQ(qumo::log::ILogDestination::LOGSEV_ERROR, log.lines[0].severity);
     EXPECT_EQ("Provider Exception thrown in 'test': lookup failed", log.lines[0].text);
-    EXPECT_WELL_FORMED(responseDocument(out.str()));
+    EXPECT_DTD_VALID_BUT(responseDocument(out.str()), extension::GUARD_ERROR_IN_PROPERTY,
+                         extension::GUARD_EMPTY_TYPE,
+                         extension::GUARD_EMPTY_TYPE_SYNTAX);
 
     std::ostringstream strict;
     EXPECT_THROW(CIMUtil::StreamInstance(strict, *disk.object, filter({"Caption"}), false, false),
@@ -241,7 +322,8 @@ TEST(WxnCIMUtilObjects, FailureInsidePropertyStillClosesIt)
     EXPECT_NE(std::string::npos, out.str().find("</PROPERTY.REFERENCE>"));
     EXPECT_NE(std::string::npos, out.str().find("\"After\""));
     EXPECT_EQ(2u, log.lines.size());
-    EXPECT_WELL_FORMED(responseDocument(out.str()));
+    EXPECT_DTD_VALID_BUT(responseDocument(out.str()), extension::GUARD_ERROR_IN_PROPERTY_REFERENCE,
+                         extension::GUARD_ERROR_IN_VALUE);
 
     std::ostringstream strict;
     EXPECT_ANY_THROW(CIMUtil::StreamInstance(strict, o, WXNSmrPtr<ValueList>(), false, false));
@@ -259,6 +341,12 @@ TEST(WxnCIMUtilObjects, Parameters)
               "&lt;PARAMVALUE NAME=&quot;Level&quot; TYPE=&quot;uint16&quot;&gt;"
               "&lt;VALUE&gt;3&lt;/VALUE&gt;\n&lt;/PARAMVALUE&gt;\n",
               out.str());
+
+    std::ostringstream doc;
+    CIMUtil::streamSimpleRequestHeader(doc, "Check", true, "root/cimv2", true, true);
+    CIMUtil::StreamParameter(doc, level, true, false, false);
+    CIMUtil::streamSimpleRequestTrailer(doc, true, true);
+    EXPECT_DTD_VALID_BUT(doc.str(), extension::TYPE_ON_IPARAMVALUE);
 }
 
 TEST(WxnCIMUtilObjects, ClassHeader)

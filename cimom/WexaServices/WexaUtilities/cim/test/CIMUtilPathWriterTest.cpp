@@ -4,6 +4,7 @@
 #include <sstream>
 #include <string>
 
+#include "../../net/test/HTTPSocketPair.h"
 #include "CimWriterTestUtil.h"
 #include "CIMUtil.h"
 #include "WXNHTTPOStream.h"
@@ -30,21 +31,6 @@ public:
     }
 };
 
-// An HTTP stream that knows its server side.
-class LoopbackHTTPStream : public WXNHTTPOStream {
-public:
-    LoopbackHTTPStream() : WXNHTTPOStream(&_buffer) {}
-    void getServerAddressString(WXNString& address, WXNString& port) override
-    {
-        address = "127.0.0.1";
-        port = "5989";
-    }
-    std::string text() const { return _buffer.str(); }
-
-private:
-    std::stringbuf _buffer;
-};
-
 }  // namespace
 
 TEST(WxnCIMUtilPaths, KeylessAndNullKeys)
@@ -61,10 +47,53 @@ TEST(WxnCIMUtilPaths, NamesAndValuesAreEscaped)
 {
     WXNSmrPtr<IWexaInstanceName> n = instanceName("Qumo_<Odd>", {{"K&ey", str("a<b")}});
     EXPECT_EQ("<INSTANCENAME CLASSNAME=\"Qumo_&lt;Odd&gt;\">\n"
-              "<KEYBINDING NAME=\"K&amp;ey\"><KEYVALUE VALUETYPE=\"string\">a&lt;b</KEYVALUE>"
+              "<KEYBINDING NAME=\"K&amp;ey\"><KEYVALUE VALUETYPE=\"string\" TYPE=\"string\">a&lt;b</KEYVALUE>"
               "</KEYBINDING>\n"
               "</INSTANCENAME>\n",
               name(*n, false));
+}
+
+TEST(WxnCIMUtilPaths, KeyValueNamesItsKindAndType)
+{
+    struct Case {
+        const char* name;
+        WXNSmrPtr<IWexaValue> value;
+        const char* attributes;
+        const char* text;
+    } cases[] = {
+        {"string", str("d1"), "VALUETYPE=\"string\" TYPE=\"string\"", "d1"},
+        {"boolean", WXNSmrPtr<IWexaValue>(new CWexaValue(true, CWexaType::boolean)),
+         "VALUETYPE=\"boolean\" TYPE=\"boolean\"", "true"},
+        {"uint8", WXNSmrPtr<IWexaValue>(new CWexaValue((unsigned char)7, CWexaType::uint8)),
+         "VALUETYPE=\"numeric\" TYPE=\"uint8\"", "7"},
+        {"uint16", WXNSmrPtr<IWexaValue>(new CWexaValue((unsigned short)512, CWexaType::uint16)),
+         "VALUETYPE=\"numeric\" TYPE=\"uint16\"", "512"},
+        {"sint32", WXNSmrPtr<IWexaValue>(new CWexaValue(-3, CWexaType::sint32)),
+         "VALUETYPE=\"numeric\" TYPE=\"sint32\"", "-3"},
+        {"uint64", WXNSmrPtr<IWexaValue>(new CWexaValue((WXNuint64)1 << 40, CWexaType::uint64)),
+         "VALUETYPE=\"numeric\" TYPE=\"uint64\"", "1099511627776"},
+        {"real64", WXNSmrPtr<IWexaValue>(new CWexaValue(0.5, CWexaType::real64)),
+         "VALUETYPE=\"numeric\" TYPE=\"real64\"", NULL},
+        {"datetime", WXNSmrPtr<IWexaValue>(new CWexaValue(WXNString("20240102030405.000000+000"),
+                                                          CWexaType::datetime)),
+         "VALUETYPE=\"string\" TYPE=\"datetime\"", "20240102030405.000000+000"},
+        {"type name in capitals",
+         WXNSmrPtr<IWexaValue>(new CWexaValue((unsigned short)9, WXNSmrPtr<IWexaType>(new CWexaType(
+                                                                      "UInt16", true, false, false, false, false)))),
+         "VALUETYPE=\"numeric\" TYPE=\"uint16\"", "9"},
+        {"no CIM type: its text form",
+         WXNSmrPtr<IWexaValue>(new CWexaValue(WXNSmrPtr<IWexaObject>(
+             new FakeObject("Qumo_Thing", instanceName("Qumo_Thing", {{"Id", str("t")}}))))),
+         "VALUETYPE=\"string\" TYPE=\"string\"", NULL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WXNSmrPtr<IWexaInstanceName> n = instanceName("Qumo_Key", {{"K", c.value}});
+        const std::string text = name(*n, false);
+        const std::string open = std::string("<KEYBINDING NAME=\"K\"><KEYVALUE ") + c.attributes + ">";
+        EXPECT_NE(std::string::npos, text.find(open + (c.text ? c.text : ""))) << text;
+        EXPECT_DTD_VALID(responseDocument(text, "EnumerateInstanceNames"));
+    }
 }
 
 TEST(WxnCIMUtilPaths, NestedReferenceKeysAreGoldenAndValid)
@@ -80,7 +109,7 @@ TEST(WxnCIMUtilPaths, NestedReferenceKeysAreGoldenAndValid)
 
     const std::string plain = name(*volume, false);
     expectGolden("nested-reference-name.xml", plain);
-    EXPECT_DTD_VALID_BUT(responseDocument(plain, "EnumerateInstanceNames"), extension::KEYVALUE_NO_TYPE);
+    EXPECT_DTD_VALID(responseDocument(plain, "EnumerateInstanceNames"));
 
     const std::string embedded = name(*volume, true);
     expectGolden("nested-reference-name-embedded.xml", embedded);
@@ -110,11 +139,22 @@ TEST(WxnCIMUtilPaths, NamespacePathHosts)
         EXPECT_NE(std::string::npos, out.str().find("<HOST>" + c.host + "</HOST>\n")) << c.name << "\n" << out.str();
     }
 
-    // An HTTP stream names its own server side, even over the path's host.
-    LoopbackHTTPStream http;
-    CIMUtil::StreamNameSpacePath(http, *own, "", "", false, false);
-    http.flush();
-    EXPECT_NE(std::string::npos, http.text().find("<HOST>127.0.0.1:5989</HOST>")) << http.text();
+    // An HTTP stream names the server side of its connection, even over the
+    // path's own host.
+    wxnhttptest::SocketPair pair;
+    ASSERT_NE(nullptr, pair.server);
+    const std::string server =
+        WXNSockAddr("127.0.0.1", pair.server->getSockPort(), 0, 1, 0, false).toString().data();
+    const std::string expected = "<NAMESPACEPATH>\n<HOST>" + server +
+                                 "</HOST>\n<LOCALNAMESPACEPATH>\n<NAMESPACE NAME=\"root\"/>\n"
+                                 "<NAMESPACE NAME=\"cimv2\"/>\n</LOCALNAMESPACEPATH>\n</NAMESPACEPATH>\n";
+    {
+        WXNHTTPOStream http(pair.server, false);
+        http.setStreamType(WXNGenericHTTPStreamBuf::NotEncoded);
+        CIMUtil::StreamNameSpacePath(http, *own, "", "", false, false);
+        http.flush();
+    }
+    EXPECT_EQ(expected, pair.receive(expected.size()));
 }
 
 TEST(WxnCIMUtilPaths, NamespacePathGoldenAndEmpty)
@@ -142,8 +182,7 @@ TEST(WxnCIMUtilPaths, InstancePathDefaultsToOwnNamespace)
     CIMUtil::StreamInstancePath(plain, *n, "127.0.0.1", "", false, false);
     expectGolden("instance-path-default.xml", plain.str());
     EXPECT_NE(std::string::npos, plain.str().find("<HOST>127.0.0.1:0</HOST>"));
-    EXPECT_DTD_VALID_BUT(responseDocument(plain.str(), "EnumerateInstanceNames"),
-                         extension::KEYVALUE_NO_TYPE);
+    EXPECT_DTD_VALID(responseDocument(plain.str(), "EnumerateInstanceNames"));
 
     std::ostringstream embedded;
     CIMUtil::StreamInstancePath(embedded, *n, "127.0.0.1", "5988", false, true);
@@ -155,8 +194,7 @@ TEST(WxnCIMUtilPaths, InstancePathDefaultsToOwnNamespace)
     std::ostringstream own;
     CIMUtil::StreamInstancePath(own, *withPath, "127.0.0.1", "5988", false, false);
     EXPECT_NE(std::string::npos, own.str().find("<HOST>h.example</HOST>"));
-    EXPECT_DTD_VALID_BUT(responseDocument(own.str(), "EnumerateInstanceNames"),
-                         extension::KEYVALUE_NO_TYPE);
+    EXPECT_DTD_VALID(responseDocument(own.str(), "EnumerateInstanceNames"));
 }
 
 TEST(WxnCIMUtilPaths, FailureWhileReadingClassName)

@@ -327,13 +327,15 @@ TEST(WxnCIMUtilRequest, ReStreamedRequestWithForward)
                                            "<ADDRESS>next.example:5989</ADDRESS>\n<FORWARD>\n"
                                            "<ADDRESS>last.example:5990</ADDRESS>\n</FORWARD>\n"
                                            "</FORWARD>\n</IPARAMVALUE>\n</IMETHODCALL>"));
-    EXPECT_WELL_FORMED(text);
 
     // The re-streamed text reads back as the same call.
     std::ostringstream doc;
     CIMUtil::StreamMessageHeader(doc, 4);
     doc << text;
     CIMUtil::StreamMessageTrailer(doc);
+    EXPECT_DTD_VALID_BUT(doc.str(), extension::FORWARD_DIRECTIVE, extension::FORWARD_ADDRESS,
+                         extension::FORWARD_IN_IPARAMVALUE, extension::FORWARD_NAME_ATTRIBUTE,
+                         extension::FORWARD_NO_NAME);
     std::istringstream again(doc.str());
     testing::internal::CaptureStdout();
     WXNCIMMessage reread(again, false, false);

@@ -1,5 +1,6 @@
-// Helpers of the writer tests: golden files, DTD validation with xmllint,
-// and small object-model fixtures whose order and failures the test controls.
+// Helpers of the writer tests: golden files, DTD validation with xmllint
+// (of embedded objects too), and small object-model fixtures whose order and
+// failures the test controls.
 #ifndef CIM_WRITER_TEST_UTIL_H
 #define CIM_WRITER_TEST_UTIL_H
 
@@ -9,12 +10,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <xercesc/dom/DOM.hpp>
+#include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/parsers/XercesDOMParser.hpp>
+#include <xercesc/sax/HandlerBase.hpp>
+#include <xercesc/util/PlatformUtils.hpp>
+#include <xercesc/util/XMLString.hpp>
 
 #include "CIMUtil.h"
 #include "CWexaInstanceName.h"
@@ -117,13 +126,165 @@ inline std::string xmllint(const std::string& doc, bool dtd, bool& ok)
     return output;
 }
 
+// Validity errors of this system's documented own forms, each named by the
+// text xmllint reports. Everything else must validate.
+namespace extension {
+// TYPE on IPARAMVALUE, and on the VALUE of an export response.
+const char* const TYPE_ON_IPARAMVALUE = "No declaration for attribute TYPE of element IPARAMVALUE";
+const char* const TYPE_ON_VALUE = "No declaration for attribute TYPE of element VALUE";
+// The extrinsic request frame: namespace path and fail-over marker under
+// METHODCALL, parameters typed by a Type attribute.
+const char* const FAILOVER_MARKER = "element FAILOVERTOPEER: validity error";
+const char* const METHODCALL_NAMESPACE = "Element METHODCALL content does not follow the DTD";
+const char* const TYPE_ON_EXTRINSIC_PARAMVALUE = "No declaration for attribute Type of element PARAMVALUE";
+// The forward directive of a request passed on to a peer, in a parameter
+// whose name attribute is spelled in lower case.
+const char* const FORWARD_DIRECTIVE = "No declaration for element FORWARD";
+const char* const FORWARD_ADDRESS = "No declaration for element ADDRESS";
+const char* const FORWARD_IN_IPARAMVALUE = "got (FORWARD )";
+const char* const FORWARD_NAME_ATTRIBUTE = "No declaration for attribute name of element IPARAMVALUE";
+const char* const FORWARD_NO_NAME = "Element IPARAMVALUE does not carry attribute NAME";
+// An exception is returned as a named instance inside RETURNVALUE.
+const char* const RETURNVALUE_NAMED_INSTANCE = "element RETURNVALUE: validity error";
+// CLASS names its base and ancestry in its own attribute spelling.
+const char* const CLASS_SUPERCLASS = "No declaration for attribute SuperClass of element CLASS";
+const char* const CLASS_HIERARCHY = "No declaration for attribute ClassHierarchy of element CLASS";
+// The streaming guard writes a failure as an ERROR element where the failed
+// step's output would have stood, inside a PROPERTY wrapper with an empty
+// TYPE when the property itself could not be read.
+const char* const GUARD_ERROR_IN_PROPERTY =
+    "Element PROPERTY content does not follow the DTD, expecting (QUALIFIER* , VALUE?), got (ERROR)";
+const char* const GUARD_ERROR_IN_PROPERTY_REFERENCE =
+    "Element PROPERTY.REFERENCE content does not follow the DTD, expecting (QUALIFIER* , VALUE.REFERENCE?), got (ERROR)";
+const char* const GUARD_ERROR_IN_VALUE = "Element VALUE was declared #PCDATA but contains non text nodes";
+const char* const GUARD_EMPTY_TYPE = "Value \"\" for attribute TYPE of PROPERTY is not among the enumerated set";
+const char* const GUARD_EMPTY_TYPE_SYNTAX = "Syntax of value for attribute TYPE of PROPERTY is not valid";
+}  // namespace extension
+
+// The embedded objects that doc carries, as the text an XML parser hands
+// over (unescaped once): VALUE elements of an element marked EmbeddedObject,
+// directly or inside its VALUE.ARRAY. Empty when doc is not well formed.
+inline std::vector<std::string> embeddedDocuments(const std::string& doc)
+{
+    using namespace XERCES_CPP_NAMESPACE;
+    struct Walk {
+        static std::string text(const XMLCh* x)
+        {
+            char* c = XMLString::transcode(x);
+            std::string s(c);
+            XMLString::release(&c);
+            return s;
+        }
+        static bool marked(const DOMNode* n)
+        {
+            if (n == NULL || n->getNodeType() != DOMNode::ELEMENT_NODE)
+                return false;
+            const DOMNamedNodeMap* attrs = n->getAttributes();
+            for (XMLSize_t i = 0; attrs != NULL && i < attrs->getLength(); ++i) {
+                std::string name = text(attrs->item(i)->getNodeName());
+                for (char& ch : name)
+                    ch = (char)tolower((unsigned char)ch);
+                if (name == "embeddedobject")
+                    return true;
+            }
+            return false;
+        }
+        static void collect(const DOMNode* n, std::vector<std::string>& out)
+        {
+            for (const DOMNode* c = n->getFirstChild(); c != NULL; c = c->getNextSibling()) {
+                if (c->getNodeType() != DOMNode::ELEMENT_NODE)
+                    continue;
+                const std::string tag = text(c->getNodeName());
+                if (tag == "VALUE") {
+                    const DOMNode* owner = n;
+                    if (text(owner->getNodeName()) == "VALUE.ARRAY")
+                        owner = owner->getParentNode();
+                    const std::string body = text(c->getTextContent());
+                    if (marked(owner) && body.find('<') != std::string::npos)
+                        out.push_back(body);
+                }
+                collect(c, out);
+            }
+        }
+    };
+    std::vector<std::string> found;
+    XMLPlatformUtils::Initialize();
+    {
+        XercesDOMParser parser;
+        parser.setLoadExternalDTD(false);
+        parser.setDisableDefaultEntityResolution(true);
+        HandlerBase errors;
+        parser.setErrorHandler(&errors);
+        MemBufInputSource source(reinterpret_cast<const XMLByte*>(doc.data()), doc.size(), "doc");
+        try {
+            parser.parse(source);
+            if (parser.getDocument() != NULL)
+                Walk::collect(parser.getDocument(), found);
+        } catch (...) {
+            found.clear();
+        }
+    }
+    XMLPlatformUtils::Terminate();
+    return found;
+}
+
+// Validity errors that xmllint reports for doc, and for every embedded object
+// it carries, that none of allowed explains; "" when all validate up to those.
+inline std::string unexplainedErrors(const std::string& doc, const std::vector<std::string>& allowed)
+{
+    bool ok = false;
+    const std::string out = xmllint(doc, true, ok);
+    std::string unexplained;
+    if (!ok) {
+        std::istringstream lines(out);
+        std::string line;
+        bool sawValidityError = false;
+        while (std::getline(lines, line)) {
+            if (line.find("does not validate against") != std::string::npos) {
+                continue;
+            }
+            if (line.find("validity error") == std::string::npos) {
+                // Context lines of a parser error, or the parser error itself.
+                if (line.find("error") != std::string::npos)
+                    unexplained += line + "\n";
+                continue;
+            }
+            sawValidityError = true;
+            bool explained = false;
+            for (size_t i = 0; i < allowed.size(); ++i) {
+                explained = explained || line.find(allowed[i]) != std::string::npos;
+            }
+            if (!explained)
+                unexplained += line + "\n";
+        }
+        if (!sawValidityError && unexplained.empty())
+            unexplained = out.empty() ? std::string("xmllint failed") : out;
+    }
+    const std::vector<std::string> embedded = embeddedDocuments(doc);
+    for (size_t i = 0; i < embedded.size(); ++i) {
+        const std::string inner = unexplainedErrors(embedded[i], allowed);
+        if (!inner.empty())
+            unexplained += "in the embedded object\n" + embedded[i] + "\n" + inner;
+    }
+    return unexplained;
+}
+
+// Validates doc and its embedded objects against the DTD, tolerating only
+// the listed own forms.
+#define EXPECT_DTD_VALID_BUT(doc, ...)                                               \
+    do {                                                                             \
+        if (!cimtest::haveXmllint())                                                 \
+            FAIL() << "xmllint is missing (scripts/install-deps installs it)";    \
+        std::string errors_ = cimtest::unexplainedErrors((doc), {__VA_ARGS__});      \
+        EXPECT_EQ("", errors_) << "--- document ---\n" << (doc);                     \
+    } while (0)
+
 #define EXPECT_DTD_VALID(doc)                                                        \
     do {                                                                             \
         if (!cimtest::haveXmllint())                                                 \
             FAIL() << "xmllint is missing (scripts/install-deps installs it)";    \
-        bool valid_ = false;                                                         \
-        std::string out_ = cimtest::xmllint((doc), true, valid_);                    \
-        EXPECT_TRUE(valid_) << out_ << "\n--- document ---\n" << (doc);              \
+        std::string errors_ = cimtest::unexplainedErrors((doc), {});                 \
+        EXPECT_EQ("", errors_) << "--- document ---\n" << (doc);                     \
     } while (0)
 
 #define EXPECT_WELL_FORMED(doc)                                                      \
@@ -133,75 +294,6 @@ inline std::string xmllint(const std::string& doc, bool dtd, bool& ok)
         bool valid_ = false;                                                         \
         std::string out_ = cimtest::xmllint((doc), false, valid_);                   \
         EXPECT_TRUE(valid_) << out_ << "\n--- document ---\n" << (doc);              \
-    } while (0)
-
-// Validity errors of this system's documented own forms, each named by the
-// text xmllint reports. Everything else must validate.
-namespace extension {
-// The key value names its CIM type in VALUETYPE and carries no TYPE.
-const char* const KEYVALUE_NO_TYPE = "Element KEYVALUE does not carry attribute TYPE";
-const char* const KEYVALUE_CIM_TYPE = "for attribute VALUETYPE of KEYVALUE is not among the enumerated set";
-// TYPE on PROPERTY.REFERENCE, PARAMVALUE, IPARAMVALUE and VALUE.
-const char* const TYPE_ON_PROPERTY_REFERENCE = "No declaration for attribute TYPE of element PROPERTY.REFERENCE";
-const char* const TYPE_ON_PARAMVALUE = "No declaration for attribute TYPE of element PARAMVALUE";
-const char* const TYPE_ON_VALUE = "No declaration for attribute TYPE of element VALUE";
-// References are written as a bare INSTANCENAME.
-const char* const BARE_REFERENCE = "Element PROPERTY.REFERENCE content does not follow the DTD";
-// The extrinsic request frame: namespace path and fail-over marker under
-// METHODCALL, parameters typed by a Type attribute.
-const char* const FAILOVER_MARKER = "element FAILOVERTOPEER: validity error";
-const char* const METHODCALL_NAMESPACE = "Element METHODCALL content does not follow the DTD";
-const char* const TYPE_ON_EXTRINSIC_PARAMVALUE = "No declaration for attribute Type of element PARAMVALUE";
-// An exception is returned as a named instance inside RETURNVALUE.
-const char* const RETURNVALUE_NAMED_INSTANCE = "element RETURNVALUE: validity error";
-// CLASS names its base and ancestry in its own attribute spelling.
-const char* const CLASS_SUPERCLASS = "No declaration for attribute SuperClass of element CLASS";
-const char* const CLASS_HIERARCHY = "No declaration for attribute ClassHierarchy of element CLASS";
-}  // namespace extension
-
-// Validity errors that xmllint reports for doc and that none of allowed
-// explains; "" when the document validates up to those.
-inline std::string unexplainedErrors(const std::string& doc, const std::vector<std::string>& allowed)
-{
-    bool ok = false;
-    const std::string out = xmllint(doc, true, ok);
-    if (ok) {
-        return std::string();
-    }
-    std::istringstream lines(out);
-    std::string line;
-    std::string unexplained;
-    bool sawValidityError = false;
-    while (std::getline(lines, line)) {
-        if (line.find("does not validate against") != std::string::npos) {
-            continue;
-        }
-        if (line.find("validity error") == std::string::npos) {
-            // Context lines of a parser error, or the parser error itself.
-            if (line.find("error") != std::string::npos)
-                unexplained += line + "\n";
-            continue;
-        }
-        sawValidityError = true;
-        bool explained = false;
-        for (size_t i = 0; i < allowed.size(); ++i) {
-            explained = explained || line.find(allowed[i]) != std::string::npos;
-        }
-        if (!explained)
-            unexplained += line + "\n";
-    }
-    if (!sawValidityError && unexplained.empty())
-        unexplained = out.empty() ? std::string("xmllint failed") : out;
-    return unexplained;
-}
-
-// Validates against the DTD, tolerating only the listed own forms.
-#define EXPECT_DTD_VALID_BUT(doc, ...)                                               \
-    do {                                                                             \
-        if (!cimtest::haveXmllint())                                                 \
-            FAIL() << "xmllint is missing (scripts/install-deps installs it)";    \
-        std::string errors_ = cimtest::unexplainedErrors((doc), {__VA_ARGS__});      \
-        EXPECT_EQ("", errors_) << "--- document ---\n" << (doc);                     \
     } while (0)
 
 // A whole response message around fragments that IRETURNVALUE may hold.

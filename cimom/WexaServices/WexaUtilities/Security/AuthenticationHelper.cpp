@@ -1,0 +1,422 @@
+#include "AuthenticationHelper.h"
+
+#include <atomic>
+#include <streambuf>
+
+#include "HTTPSessionCookie.h"
+#include "IContext.h"
+#include "ISecurityManager.h"
+#include "IUserManager.h"
+#include "QumoSecurityHelper.h"
+#include "QumoSecurityManager.h"
+#include "QumoStringCredential.h"
+#include "WXNGenericHTTPIStream.h"
+#include "WXNGenericHTTPOStream.h"
+#include "WXNHTTPAuthorization.h"
+#include "WXNHTTPCodes.h"
+#include "WXNHTTPRequest.h"
+#include "WXNHTTPResponse.h"
+#include "WXNHTTPUtil.h"
+#include "WXNHTTPWWWAuthenticate.h"
+#include "WXNLog.h"
+#include "WexaBaseException.h"
+
+const WXNString AuthenticationHelper::USER_NAME("qumo::security::userName");
+const WXNString AuthenticationHelper::SESSION_COOKIE("QumoSecurity");
+
+HTTPAuthenticationSessionCookieManager AuthenticationHelper::httpSessionCookieManager;
+NegotiateAuthState AuthenticationHelper::negAuthStateMap;
+
+namespace {
+
+typedef AuthenticationHelper::TokenPtr TokenPtr;
+typedef WexaTraceLog::Severity Severity;
+typedef WexaTraceLog::Verbosity Verbosity;
+
+const char SecurityLocation[] = "QUMO";
+const WXNString GSSTokenName("GSSToken");
+const size_t NegotiateTicks = 30;
+const char WhiteSpace[] = " \t\n";
+
+std::atomic<size_t> g_sessionTicks(50);
+
+void securityLog(const WXNString& text, Severity severity, Verbosity verbosity)
+{
+    QumoSecurityHelper::log(SecurityLocation, text, severity, verbosity);
+}
+
+void info(const WXNString& text, Verbosity verbosity)
+{
+    securityLog(text, WexaTraceLog::WEXA_INFORMATION, verbosity);
+}
+
+void serverLog(const char* where, const WXNString& text, Severity severity)
+{
+    WXNLog::log(where, text, severity, WexaTraceLog::WEXA_DEBUG_HIGH, 0, WXNLog::CIMOMLOG);
+}
+
+const QumoSecurityHelper& settings()
+{
+    return *QumoSecurityHelper::getInstance();
+}
+
+// Swallows what it is given: the body of a request that is answered
+// without being served.
+class DiscardBuffer : public std::streambuf {
+protected:
+    int_type overflow(int_type c) override { return traits_type::not_eof(c); }
+    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
+
+// "Negotiate" and the server's token, when the context has one.
+WXNString negotiateHeader(const qumo::security::IContext& context)
+{
+    const qumo::security::CredentialsVector credentials = context.getCredentials();
+    if (credentials.empty() || credentials.begin()->second.IsNull())
+        return "Negotiate";
+    return "Negotiate " + credentials.begin()->second->getValue();
+}
+
+}  // namespace
+
+void AuthenticationHelper::setSessionLifetimeTicks(size_t ticks)
+{
+    g_sessionTicks.store(ticks);
+}
+
+bool AuthenticationHelper::authenticateRequest(const WXNHTTPRequest& request,
+                                               WXNGenericHTTPIStream& istr,
+                                               WXNGenericHTTPOStream& ostr, TokenPtr& token)
+{
+    WXNHTTPResponse response(request.getProtocol(), "200", "OK");
+    return authenticateRequest(request, response, true, istr, ostr, token);
+}
+
+bool AuthenticationHelper::authenticateRequest(const WXNHTTPRequest& request,
+                                               WXNHTTPResponse& response, bool cimOrWebRequest,
+                                               WXNGenericHTTPIStream& istr,
+                                               WXNGenericHTTPOStream& ostr, TokenPtr& token)
+{
+    const bool enabled = cimOrWebRequest ? settings().isCIMRequestAuthenticationEnabled()
+                                         : settings().isNonCIMRequestAuthenticationEnabled();
+    if (!enabled) {
+        info("Authentication disabled. Allowing request", WexaTraceLog::WEXA_DEBUG_LOW);
+        return true;
+    }
+    info("Authenticating incoming request", WexaTraceLog::WEXA_DEBUG_LOW);
+
+    const WXNString* authorization = request.getHeaderField(WXNHTTPCodes::Authorization);
+    if (authorization != nullptr && !authorization->isNull()) {
+        validateClient(request, response, istr, ostr, token);
+        return !token.IsNull();
+    }
+
+    info("Request contains no authorization header.", WexaTraceLog::WEXA_DEBUG_HIGH);
+    const WXNSmrPtr<WXNHTTPCookie> cookie = request.getCookie(SESSION_COOKIE);
+    if (cookie.IsNull()) {
+        info("Request does not have a session ID token. Challenging client",
+             WexaTraceLog::WEXA_DEBUG_HIGH);
+        challengeClient(request, response, istr, ostr);
+        return false;
+    }
+    const WXNString& sessionId = cookie->getValue();
+    const WXNString masked = HTTPAuthenticationSessionCookieManager::maskSessionId(sessionId);
+    if (httpSessionCookieManager.renew(sessionId, g_sessionTicks.load(), token)) {
+        info("Authenticating client based on a valid session ID " + masked,
+             WexaTraceLog::WEXA_DEBUG_LOW);
+        return !token.IsNull();
+    }
+    info("Session ID " + masked +
+             " found in the request header does not point to a valid authentication session. "
+             "Challenging client",
+         WexaTraceLog::WEXA_DEBUG_HIGH);
+    challengeClient(request, response, istr, ostr);
+    return false;
+}
+
+TokenPtr AuthenticationHelper::validateClient(const WXNHTTPRequest& request,
+                                              WXNHTTPResponse& response,
+                                              WXNGenericHTTPIStream& istr,
+                                              WXNGenericHTTPOStream& ostr, TokenPtr& token)
+{
+    const WXNSmrPtr<WXNHTTPAuthorization> header = request.getAuthorization();
+    WXNHTTPAuthentication::AUTHENTICATION_METHOD method = header->getMethod();
+    const WXNString peer = request.getPeerName();
+
+    // A missing plug-in throws here, before any answer is written.
+    const WXNSmrPtr<qumo::security::IAuthenticator> authenticator =
+        qumo::security::QumoSecurityManager::getSecurityManager()->getAuthenticator();
+
+    if (!isAuthMethodSupported(method))
+        method = WXNHTTPAuthentication::UNKNOWN_METHOD;
+
+    AuthenticationResult result = FAILED;
+    try {
+        switch (method) {
+        case WXNHTTPAuthentication::BASIC_METHOD: {
+            WXNString user;
+            WXNString password;
+            settings().parseHTTPBasicResponse(header->getResponse(), user, password);
+            info("Authenticating user \"" + user + "\" (basic authentication)",
+                 WexaTraceLog::WEXA_DEBUG_LOW);
+            token = authenticator->authenticate(user, password, peer);
+            result = token.IsNull() ? FAILED : SUCCESS;
+            break;
+        }
+        case WXNHTTPAuthentication::DIGEST_METHOD:
+            info("Authenticating user \"" + header->getUsername() + "\" (digest authentication)",
+                 WexaTraceLog::WEXA_DEBUG_LOW);
+            // No nonce of this server can be in it: never passed on.
+            securityLog("Digest credentials refused: this server issues no digest nonce",
+                        WexaTraceLog::WEXA_WARNING, WexaTraceLog::WEXA_DEBUG_LOW);
+            token = TokenPtr();
+            break;
+        case WXNHTTPAuthentication::CSO_METHOD:
+            info("Authenticating http client (cso authentication)", WexaTraceLog::WEXA_DEBUG_LOW);
+            securityLog("cso credentials refused: this server issues no digest nonce",
+                        WexaTraceLog::WEXA_WARNING, WexaTraceLog::WEXA_DEBUG_LOW);
+            token = TokenPtr();
+            break;
+        case WXNHTTPAuthentication::NEGOTIATE:
+            result = doNegotiateAuthentication(request, response, authenticator, token);
+            break;
+        default:
+            break;
+        }
+    } catch (const WexaBaseException& e) {
+        QumoSecurityHelper::log(e.getWho() + ":" + e.getWhere(), e.getMessage(),
+                                WexaTraceLog::WEXA_ERROR, WexaTraceLog::WEXA_DEBUG_LOW);
+        sendForbidden(request, response, ostr);
+        token = TokenPtr();
+        return token;
+    }
+    // A success without a caller is none: false must come with an answer.
+    if (result == SUCCESS && token.IsNull())
+        result = FAILED;
+
+    switch (result) {
+    case CONTINUE:
+        ostr.setStreamType(WXNGenericHTTPStreamBuf::NotEncoded);
+        response.writeResponseTo(ostr);
+        ostr.flush();
+        break;
+    case FAILED:
+        info("Authenticated failed.", WexaTraceLog::WEXA_DEBUG_LOW);
+        challengeClient(request, response, istr, ostr);
+        token = TokenPtr();
+        break;
+    case SUCCESS:
+        openSession(token, response, ostr);
+        break;
+    }
+    return token;
+}
+
+void AuthenticationHelper::openSession(const TokenPtr& token, WXNHTTPResponse& response,
+                                       const WXNGenericHTTPOStream& ostr)
+{
+    WXNString sessionId;
+    try {
+        sessionId = httpSessionCookieManager.add(token, g_sessionTicks.load());
+    } catch (const WexaBaseException& e) {
+        securityLog("No session opened: " + e.getMessage(), WexaTraceLog::WEXA_ERROR,
+                    WexaTraceLog::WEXA_DEBUG_LOW);
+        return;
+    } catch (const HTTPAuthenticationSessionCookieManager::Exception& e) {
+        securityLog(WXNString("No session opened: ") + e.what(), WexaTraceLog::WEXA_ERROR,
+                    WexaTraceLog::WEXA_DEBUG_LOW);
+        return;
+    }
+    // Over TLS the cookie must never be sent back in the clear.
+    response.setCookie(WXNSmrPtr<WXNHTTPCookie>(
+        new HTTPSessionCookie(SESSION_COOKIE, sessionId, ostr.isSecure())));
+    info("Authenticated succeeded. context = " +
+             HTTPAuthenticationSessionCookieManager::maskSessionId(sessionId),
+         WexaTraceLog::WEXA_DEBUG_LOW);
+}
+
+void AuthenticationHelper::challengeClient(const WXNHTTPRequest& request,
+                                           WXNHTTPResponse& response,
+                                           WXNGenericHTTPIStream& istr,
+                                           WXNGenericHTTPOStream& ostr)
+{
+    info("No credentials received. Challenging client for credentials",
+         WexaTraceLog::WEXA_DEBUG_LOW);
+    try {
+        DiscardBuffer discard;
+        std::ostream sink(&discard);
+        WXNHTTPUtil::readPayload(request, istr, sink);
+    } catch (const WexaBaseException& e) {
+        // The rest of the body cannot be stepped over: end the connection.
+        serverLog("AuthenticationHelper::challengeClient",
+                  "Request body not read: " + e.getMessage(), WexaTraceLog::WEXA_TRACE);
+        response.setConnection("close");
+    }
+    ostr.setStreamType(WXNGenericHTTPStreamBuf::NotEncoded);
+    response.setStatus("401");
+    response.setReasonPhrase("Authorization Required");
+
+    const WXNSmrPtr<QumoSecurityHelper::AuthSchemeList> schemes =
+        settings().getAuthenticationSchemeList();
+    WXNValSlistIterator<QumoSecurityHelper::HTTP_AuthType> it(*schemes);
+    while (it()) {
+        switch (it.key()) {
+        case QumoSecurityHelper::BASIC: {
+            WXNString realm;
+            settings().getQumoHTTPRealm(realm);
+            response.setWWWAuthenticate(
+                WXNHTTPWWWAuthenticate(realm, WXNHTTPAuthentication::BASIC_METHOD));
+            break;
+        }
+        case QumoSecurityHelper::WINDOWSAUTH:
+            response.setWWWAuthenticate(
+                WXNHTTPWWWAuthenticate(WXNString(), WXNHTTPAuthentication::NEGOTIATE));
+            break;
+        default:
+            // Digest is never offered: no nonce is issued.
+            break;
+        }
+    }
+    response.setContentLength(0);
+    response.writeResponseTo(ostr);
+    ostr.flush();
+}
+
+AuthenticationHelper::AuthenticationResult AuthenticationHelper::doNegotiateAuthentication(
+    const WXNHTTPRequest& request, WXNHTTPResponse& response,
+    const WXNSmrPtr<qumo::security::IAuthenticator>& authenticator, TokenPtr& token)
+{
+    const WXNString* header = request.getHeaderField(WXNHTTPCodes::Authorization);
+    // Without a blank the position is past the end and right() throws the
+    // bounds exception, which refuses the request.
+    WXNString clientToken = header->right(static_cast<size_t>(header->find(' ')));
+    clientToken.trim(WhiteSpace);
+
+    QumoStringCredential startCredential(GSSTokenName, WXNString());
+    startCredential.setValue(clientToken);
+    WXNSmrPtr<qumo::security::ICredential> updateCredential(
+        new QumoStringCredential(GSSTokenName, WXNString()));
+    updateCredential->setValue(clientToken);
+
+    const int key = NegotiateAuthState::threadKey();
+    try {
+        WXNSmrPtr<qumo::security::IContext> context;
+        bool started = false;
+        try {
+            context = negAuthStateMap.get(key);
+        } catch (const NegotiateAuthState::Exception& e) {
+            if (e.getCode() != NegotiateAuthState::Exception::NOT_FOUND)
+                throw;
+            started = true;
+        }
+        if (started) {
+            context = authenticator->startGssAuthentication(startCredential);
+            if (!context.IsNull())
+                negAuthStateMap.add(context, NegotiateTicks);
+        } else {
+            qumo::security::CredentialsVector update;
+            update[GSSTokenName.buffer()] = updateCredential;
+            context->update(update);
+            authenticator->continueGssAuthentication(context);
+        }
+
+        AuthenticationResult result = FAILED;
+        WXNString value = "Negotiate";
+        switch (context->getAuthenticationStatus()) {
+        case qumo::security::IContext::AUTH_SUCCESS:
+            token = context->getToken();
+            value = negotiateHeader(*context);
+            negAuthStateMap.remove(key);
+            result = SUCCESS;
+            break;
+        case qumo::security::IContext::AUTH_CONT:
+            value = negotiateHeader(*context);
+            result = CONTINUE;
+            break;
+        default:
+            negAuthStateMap.remove(key);
+            break;
+        }
+        response.setHeaderField(WXNHTTPCodes::WWWAuthenticate, value);
+        if (result != SUCCESS) {
+            response.setStatus("401");
+            response.setReasonPhrase("unauthorized");
+            response.setContentLength(0);
+        }
+        return result;
+    } catch (...) {
+        // A broken exchange is not continued by a later request that this
+        // thread serves.
+        negAuthStateMap.remove(key);
+        throw;
+    }
+}
+
+bool AuthenticationHelper::isAuthMethodSupported(WXNHTTPAuthentication::AUTHENTICATION_METHOD method)
+{
+    QumoSecurityHelper::HTTP_AuthType scheme;
+    switch (method) {
+    case WXNHTTPAuthentication::BASIC_METHOD:
+        scheme = QumoSecurityHelper::BASIC;
+        break;
+    case WXNHTTPAuthentication::DIGEST_METHOD:
+    case WXNHTTPAuthentication::CSO_METHOD:
+        scheme = QumoSecurityHelper::DIGEST;
+        break;
+    case WXNHTTPAuthentication::NEGOTIATE:
+        scheme = QumoSecurityHelper::WINDOWSAUTH;
+        break;
+    default:
+        return false;
+    }
+    return settings().getAuthenticationSchemeList()->contains(scheme);
+}
+
+void AuthenticationHelper::sendForbidden(const WXNHTTPRequest& request, WXNHTTPResponse& response,
+                                         WXNGenericHTTPOStream& ostr)
+{
+    if (request.getProtocolEnum() == WXNHTTPOperation::HTTP_VERSION_1_0) {
+        response.setProtocol(WXNHTTPCodes::HTTP10);
+    } else if (request.getProtocolEnum() == WXNHTTPOperation::HTTP_VERSION_1_1) {
+        response.setProtocol(WXNHTTPCodes::HTTP11);
+        response.setConnection("close");
+    }
+    response.setStatus("403");
+    response.setReasonPhrase("Forbidden");
+    response.setContentLength(0);
+    ostr.setStreamType(WXNGenericHTTPStreamBuf::NotEncoded);
+    response.writeResponseTo(ostr);
+    ostr.flush();
+
+    const WXNString* host = request.getHost();
+    serverLog("AuthenticationHelper::sendForbidden",
+              "Forbidden request: " + request.getProtocol() + (host != nullptr ? *host : WXNString()) +
+                  request.getUri(),
+              WexaTraceLog::WEXA_ERROR);
+}
+
+WXNSmrPtr<WXNValSlist<WXNString> > AuthenticationHelper::getUserNameRoles(const TokenPtr& token,
+                                                                         WXNString& userName)
+{
+    static const char* const Where = "AuthenticationHelper::getUserNameRoles";
+    WXNSmrPtr<WXNValSlist<WXNString> > roles;
+    try {
+        if (!token.IsNull()) {
+            WXNSmrPtr<qumo::security::IUserManager> users =
+                qumo::security::QumoSecurityManager::getSecurityManager()->getUserManager();
+            if (token->getAttributeByName(USER_NAME, userName)) {
+                roles = users->getUserRoles(userName, *token);
+            } else {
+                serverLog(Where, "Attribute '" + USER_NAME + "' not found in SecurityToken",
+                          WexaTraceLog::WEXA_TRACE);
+            }
+        }
+    } catch (const WexaBaseException& e) {
+        serverLog(Where, e.getMessage(), WexaTraceLog::WEXA_ERROR);
+    } catch (...) {
+        serverLog(Where, "Unknown Exception", WexaTraceLog::WEXA_ERROR);
+    }
+    if (roles.IsNull())
+        roles = new WXNValSlist<WXNString>();
+    return roles;
+}

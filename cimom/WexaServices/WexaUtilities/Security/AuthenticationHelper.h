@@ -1,0 +1,94 @@
+// AuthenticationHelper: whether an HTTP request comes from an
+// authenticated caller, and who that is. A request is let in by a session
+// cookie ("QumoSecurity") that an earlier authentication handed out, or by
+// the credentials of its "Authorization" header, checked by the security
+// manager plug-in: Basic, or Negotiate over several round trips. Digest
+// and "cso" credentials are refused: this server issues no Digest nonce,
+// so such a header could only be one the client made up or replayed.
+//
+// Contract of authenticateRequest: true means the request may be served
+// with the token filled in (left empty while authentication is switched
+// off for the kind of request); false means the 401 challenge, the 403
+// refusal or the Negotiate continuation has been written to the output
+// stream already, and the caller writes nothing more for this request.
+// A missing security plug-in throws to the caller before anything is
+// written.
+//
+// Only static members. The session cookies and the Negotiate exchanges
+// live in two timed stores, built when the library is loaded and freed at
+// exit. Safe to call from many worker threads at once.
+#ifndef AUTHENTICATION_HELPER_H
+#define AUTHENTICATION_HELPER_H
+
+#include <cstddef>
+
+#include "HTTPAuthenticationSessionCookieManager.h"
+#include "IAuthenticator.h"
+#include "ISecurityToken.h"
+#include "NegotiateAuthState.h"
+#include "WXNHTTPAuthentication.h"
+#include "WXNSmrPtr.h"
+#include "WXNString.h"
+#include "WXNValSlist.h"
+
+class WXNGenericHTTPIStream;
+class WXNGenericHTTPOStream;
+class WXNHTTPRequest;
+class WXNHTTPResponse;
+
+class AuthenticationHelper {
+public:
+    enum AuthenticationResult { SUCCESS = 0, CONTINUE = 1, FAILED = 2 };
+
+    typedef WXNSmrPtr<qumo::security::ISecurityToken> TokenPtr;
+
+    // The token attribute that holds the user name.
+    static const WXNString USER_NAME;  // "qumo::security::userName"
+    // The session cookie's name.
+    static const WXNString SESSION_COOKIE;  // "QumoSecurity"
+
+    // cimOrWebRequest chooses the setting that switches authentication on:
+    // "CIMRequest_AuthenticationEnabled" when true, else
+    // "NonCIMRequest_AuthenticationEnabled". A success by credentials sets
+    // the session cookie on response; the caller writes the response.
+    static bool authenticateRequest(const WXNHTTPRequest& request, WXNHTTPResponse& response,
+                                    bool cimOrWebRequest, WXNGenericHTTPIStream& istr,
+                                    WXNGenericHTTPOStream& ostr, TokenPtr& token);
+    // As above for a CIM request, with a response of its own that is
+    // discarded afterwards: a success hands out no cookie.
+    static bool authenticateRequest(const WXNHTTPRequest& request, WXNGenericHTTPIStream& istr,
+                                    WXNGenericHTTPOStream& ostr, TokenPtr& token);
+
+    // The roles of the token's user, never null (empty when they cannot be
+    // found); fills userName from the token. Never throws.
+    static WXNSmrPtr<WXNValSlist<WXNString> > getUserNameRoles(const TokenPtr& token,
+                                                              WXNString& userName);
+
+protected:
+    // Ticks a cookie session lives after its creation and each use (50, so
+    // 49 to 50 s); for tests.
+    static void setSessionLifetimeTicks(size_t ticks);
+
+private:
+    AuthenticationHelper() = delete;
+
+    static void challengeClient(const WXNHTTPRequest& request, WXNHTTPResponse& response,
+                                WXNGenericHTTPIStream& istr, WXNGenericHTTPOStream& ostr);
+    static TokenPtr validateClient(const WXNHTTPRequest& request, WXNHTTPResponse& response,
+                                   WXNGenericHTTPIStream& istr, WXNGenericHTTPOStream& ostr,
+                                   TokenPtr& token);
+    static void sendForbidden(const WXNHTTPRequest& request, WXNHTTPResponse& response,
+                              WXNGenericHTTPOStream& ostr);
+    static AuthenticationResult doNegotiateAuthentication(
+        const WXNHTTPRequest& request, WXNHTTPResponse& response,
+        const WXNSmrPtr<qumo::security::IAuthenticator>& authenticator, TokenPtr& token);
+    static bool isAuthMethodSupported(WXNHTTPAuthentication::AUTHENTICATION_METHOD method);
+    // Opens a cookie session for the token and sets the cookie.
+    static void openSession(const TokenPtr& token, WXNHTTPResponse& response,
+                            const WXNGenericHTTPOStream& ostr);
+
+    static HTTPAuthenticationSessionCookieManager httpSessionCookieManager;
+    static NegotiateAuthState negAuthStateMap;
+};
+
+#endif

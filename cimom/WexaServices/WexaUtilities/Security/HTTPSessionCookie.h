@@ -1,0 +1,20 @@
+// HTTPSessionCookie: the "Set-Cookie" form of the authentication session
+// cookie: the Netscape form, then "; HttpOnly; SameSite=Strict", so that
+// page scripts cannot read it and other sites cannot send it along. On TLS
+// connections it is also marked secure, so it never travels in the clear.
+//
+// Same ownership and threading as WXNHTTPCookie.
+#ifndef HTTP_SESSION_COOKIE_H
+#define HTTP_SESSION_COOKIE_H
+
+#include "WXNHTTPNetscapeCookie.h"
+
+class HTTPSessionCookie : public WXNHTTPNetscapeCookie {
+public:
+    HTTPSessionCookie(const WXNString& name, const WXNString& value, bool secure);
+    ~HTTPSessionCookie() override;
+
+    WXNString toString() const override;
+};
+
+#endif

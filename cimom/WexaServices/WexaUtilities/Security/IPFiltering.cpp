@@ -1,0 +1,233 @@
+#include "IPFiltering.h"
+
+#include <mutex>
+
+#include "IPFilterAddress.h"
+#include "IPFiltering_ElementHandler.h"
+#include "QumoConfigManager.h"
+#include "WXNCriticalSectionGuard.h"
+#include "WXNLog.h"
+#include "WXNNetUtil.h"
+#include "WexaBaseException.h"
+
+const char* const IPFiltering::IPFILTER_DATABASE = "IPFilterDatabase.xml";
+const char* const IPFiltering::LOG_IP_FILTERING = "IPFiltering";
+const char* const IPFiltering::SETTINGS_IPFILTER_CATEGORY = "QUMO";
+const char* const IPFiltering::SETTINGS_IPFILTER_ENABLE_PROPERTY = "EnableIPFiltering";
+const char* const IPFiltering::XML_IPFILTER_CONFIGDATA_TAG = "IPFilteringDatabase";
+const char* const IPFiltering::XML_IPFILTER_IPADDRESS_TAG = "ipaddress";
+
+std::atomic<IPFiltering*> IPFiltering::instance(nullptr);
+
+namespace {
+
+const IPFilterDatabase::Texts DATABASE_TEXTS = {
+    IPFiltering::LOG_IP_FILTERING, "IPFiltering", IPFiltering::XML_IPFILTER_CONFIGDATA_TAG,
+    "Error opening the IP database file for writing ..."};
+
+std::mutex& creationLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+const char* boolText(bool value)
+{
+    return value ? "true" : "false";
+}
+
+}  // namespace
+
+IPFiltering* IPFiltering::getInstance()
+{
+    IPFiltering* filter = instance.load(std::memory_order_acquire);
+    if (filter != nullptr)
+        return filter;
+    std::lock_guard<std::mutex> guard(creationLock());
+    filter = instance.load(std::memory_order_relaxed);
+    if (filter == nullptr) {
+        filter = new IPFiltering();
+        instance.store(filter, std::memory_order_release);
+    }
+    return filter;
+}
+
+IPFiltering::IPFiltering()
+    : isIPFilteringEnabled(false), _database(DATABASE_TEXTS, IPFILTER_DATABASE)
+{
+    QumoConfigManager* config = QumoConfigManager::getInstance();
+    if (config != nullptr)
+        config->getBool(SETTINGS_IPFILTER_CATEGORY, SETTINGS_IPFILTER_ENABLE_PROPERTY,
+                        isIPFilteringEnabled);
+    const bool located = _database.resolvePath();
+    if (!located || !processDatabase()) {
+        const WXNString file = located ? _database.path() : WXNString(IPFILTER_DATABASE);
+        _log("Error reading the IP database file: " + file, WexaTraceLog::WEXA_ERROR);
+        throw WexaBaseException("Security", "QUMO", LOG_IP_FILTERING,
+                                "Error construction IPFiltering object. ", -1);
+    }
+}
+
+IPFiltering::~IPFiltering() {}
+
+void IPFiltering::_log(const WXNString& text, WexaTraceLog::Severity severity) const
+{
+    WXNLog::log(LOG_IP_FILTERING, text, severity, WexaTraceLog::WEXA_DEBUG_HIGH, 0,
+                WXNLog::CIMOMLOG);
+}
+
+void IPFiltering::_raise(const char* where, const WXNString& message) const
+{
+    WexaBaseException failure("Security", where, LOG_IP_FILTERING, message, -1);
+    WXNLog::log(LOG_IP_FILTERING, failure, WexaTraceLog::WEXA_ERROR, WexaTraceLog::WEXA_DEBUG_HIGH,
+                0, WXNLog::CIMOMLOG);
+    throw failure;
+}
+
+bool IPFiltering::processDatabase()
+{
+    WXNCriticalSectionGuard guard(_lock, true);
+    _log("Reading the IP database file ...", WexaTraceLog::WEXA_INFORMATION);
+    trustedClients.clear();
+    IPFiltering_ElementHandler elements(&trustedClients);
+    IPFiltering_BodyHandler body(&elements);
+    return _database.read(elements, body);
+}
+
+bool IPFiltering::updateDatabase()
+{
+    WXNCriticalSectionGuard guard(_lock, true);
+    _log("Updating the IP database file ...", WexaTraceLog::WEXA_INFORMATION);
+    return _database.write(trustedClients);
+}
+
+bool IPFiltering::validateIPAddress(WXNString& address)
+{
+    return IPFilterAddress::normalize(address);
+}
+
+void IPFiltering::appendTrustedClient(const WXNString& address)
+{
+    trustedClients.append(address);
+}
+
+bool IPFiltering::removeTrustedClient(const WXNString& address, uint64_t& index)
+{
+    index = 0;
+    WXNValSlistIterator<WXNString> it(trustedClients);
+    while (it()) {
+        if (it.key() == address) {
+            trustedClients.removeAt(index);
+            return true;
+        }
+        ++index;
+    }
+    return false;
+}
+
+bool IPFiltering::_isListed(const WXNString& text) const
+{
+    return !text.isNull() && trustedClients.contains(text);
+}
+
+bool IPFiltering::_isListedInOtherFamily(const WXNString& normalized) const
+{
+    WXNString v4;
+    if (WXNNetUtil::isIPv4(normalized))
+        v4 = normalized;
+    else if (WXNNetUtil::isIPv4MappedToIPv6(normalized))
+        v4 = WXNNetUtil::remapIPv6ToIPv4(normalized);
+    if (v4.isNull())
+        return false;
+    // The long mapped form is the one a database may hold by hand; the
+    // normalised one is what addTrustedClient stores for a mapped address.
+    const WXNString longMapped = WXNNetUtil::mapIPv4ToIPv6(v4, true);
+    WXNString shortMapped = longMapped;
+    const bool mappedValid = validateIPAddress(shortMapped);
+    return (v4 != normalized && _isListed(v4)) || _isListed(longMapped) ||
+           (mappedValid && shortMapped != normalized && _isListed(shortMapped));
+}
+
+bool IPFiltering::canClientAccess(const WXNString& address)
+{
+    WXNCriticalSectionGuard guard(_lock, true);
+    if (!isIPFilteringEnabled)
+        return true;
+    WXNString normalized = address;
+    if (!validateIPAddress(normalized)) {
+        _log("Invalid IP address: " + address, WexaTraceLog::WEXA_ERROR);
+        return false;
+    }
+    return _isListed(normalized) || _isListedInOtherFamily(normalized);
+}
+
+bool IPFiltering::enableFiltering(bool value)
+{
+    WXNCriticalSectionGuard guard(_lock, true);
+    if (isIPFilteringEnabled == value) {
+        _log(WXNString("IP Filtering value is already set to ") + boolText(value),
+             WexaTraceLog::WEXA_INFORMATION);
+        return true;
+    }
+    if (!IPFilterDatabase::storeSwitch(LOG_IP_FILTERING, SETTINGS_IPFILTER_ENABLE_PROPERTY, value,
+                                       isIPFilteringEnabled, "Error setting new IP filter value.",
+                                       "Error saving new IP filter value in QUMO settings file."))
+        return false;
+    isIPFilteringEnabled = value;
+    return true;
+}
+
+void IPFiltering::addTrustedClient(const WXNString& address)
+{
+    WXNCriticalSectionGuard guard(_lock, true);
+    WXNString normalized = address;
+    if (!validateIPAddress(normalized))
+        _raise("AddTrustedClient", "Invalid IP address: " + address);
+    if (_isListed(normalized)) {
+        _log("IP address is already contained in the list of trusted clients: " + normalized,
+             WexaTraceLog::WEXA_INFORMATION);
+        return;
+    }
+    appendTrustedClient(normalized);
+    if (!updateDatabase()) {
+        trustedClients.removeLast();
+        _raise("AddTrustedClient",
+               "Error adding IP address in the IP database file: " + normalized);
+    }
+    _log("Added IP address in the IP database file: " + normalized, WexaTraceLog::WEXA_INFORMATION);
+}
+
+void IPFiltering::deleteTrustedClient(const WXNString& address)
+{
+    WXNCriticalSectionGuard guard(_lock, true);
+    WXNString normalized = address;
+    const bool valid = validateIPAddress(normalized);
+    uint64_t index = 0;
+    WXNString removed = normalized;
+    if (!valid || !removeTrustedClient(normalized, index)) {
+        // An entry written into the file by hand in another form is
+        // removed by the text the list shows for it.
+        if (!removeTrustedClient(address, index)) {
+            if (!valid)
+                _raise("DeleteTrustedClient", "Invalid IP address: " + address);
+            _log("No IP address entry in the list of trusted clients: " + normalized,
+                 WexaTraceLog::WEXA_ERROR);
+            return;
+        }
+        removed = address;
+    }
+    if (!updateDatabase()) {
+        // Back where it stood, so that the list matches the file again.
+        trustedClients.insertAt(index, removed);
+        _raise("DeleteTrustedClient",
+               "Error deleting IP address in the IP database file: " + removed);
+    }
+    _log("Removed IP address from the IP database file: " + removed,
+         WexaTraceLog::WEXA_INFORMATION);
+}
+
+WXNSmrPtr<WXNValSlist<WXNString> > IPFiltering::getTrustedClients()
+{
+    WXNCriticalSectionGuard guard(_lock, true);
+    return WXNSmrPtr<WXNValSlist<WXNString> >(new WXNValSlist<WXNString>(trustedClients));
+}

@@ -1,0 +1,335 @@
+#include "LocalIPFiltering.h"
+
+#include <mutex>
+
+#include "IPFilterAddress.h"
+#include "LocalIPFiltering_ElementHandler.h"
+#include "QumoConfigManager.h"
+#include "WXNCriticalSectionGuard.h"
+#include "WXNLog.h"
+#include "WXNNetUtil.h"
+#include "WexaBaseException.h"
+
+const char* const LocalIPFiltering::LOCAL_IPFILTER_DATABASE = "LocalIPFilterDatabase.xml";
+const char* const LocalIPFiltering::LOG_LOCAL_IP_FILTERING = "LocalIPFiltering";
+const char* const LocalIPFiltering::SETTINGS_LOCALIPFILTER_CATEGORY = "QUMO";
+const char* const LocalIPFiltering::SETTINGS_LOCALIPFILTER_ENABLE_PROPERTY =
+    "EnableLocalIPFiltering";
+const char* const LocalIPFiltering::SETTINGS_LOCALIPFILTER_DB_PERSISTENCE =
+    "LocalIPFilteringPersistence";
+const char* const LocalIPFiltering::XML_LOCALIPFILTER_CONFIGDATA_TAG = "LocalIPFilteringDatabase";
+const char* const LocalIPFiltering::XML_LOCALIPFILTER_LOCALIPADDRESS_TAG = "ipaddress";
+
+std::atomic<LocalIPFiltering*> LocalIPFiltering::instance(nullptr);
+
+namespace {
+
+const IPFilterDatabase::Texts DATABASE_TEXTS = {
+    LocalIPFiltering::LOG_LOCAL_IP_FILTERING, "LocalIPFiltering",
+    LocalIPFiltering::XML_LOCALIPFILTER_CONFIGDATA_TAG,
+    "Error opening the Local IP database file for writing ..."};
+
+std::mutex& creationLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+const char* boolText(bool value)
+{
+    return value ? "true" : "false";
+}
+
+}  // namespace
+
+LocalIPFiltering* LocalIPFiltering::getInstance()
+{
+    LocalIPFiltering* filter = instance.load(std::memory_order_acquire);
+    if (filter != nullptr)
+        return filter;
+    std::lock_guard<std::mutex> guard(creationLock());
+    filter = instance.load(std::memory_order_relaxed);
+    if (filter == nullptr) {
+        filter = new LocalIPFiltering();
+        instance.store(filter, std::memory_order_release);
+    }
+    return filter;
+}
+
+LocalIPFiltering::LocalIPFiltering()
+    : isLocalIPFilteringEnabled(false),
+      isLocalIPFilteringPersistent(false),
+      _database(DATABASE_TEXTS, LOCAL_IPFILTER_DATABASE)
+{
+    QumoConfigManager* config = QumoConfigManager::getInstance();
+    if (config != nullptr) {
+        config->getBool(SETTINGS_LOCALIPFILTER_CATEGORY, SETTINGS_LOCALIPFILTER_ENABLE_PROPERTY,
+                        isLocalIPFilteringEnabled);
+        config->getBool(SETTINGS_LOCALIPFILTER_CATEGORY, SETTINGS_LOCALIPFILTER_DB_PERSISTENCE,
+                        isLocalIPFilteringPersistent);
+    }
+    // Without persistence there is no file, so no directory is needed.
+    const bool located = !isLocalIPFilteringPersistent || _database.resolvePath();
+    if (!located || !processDatabase()) {
+        const WXNString file = located ? _database.path() : WXNString(LOCAL_IPFILTER_DATABASE);
+        _log("Error reading the Local IP database file: " + file, WexaTraceLog::WEXA_ERROR);
+        throw WexaBaseException("Security", "QUMO", LOG_LOCAL_IP_FILTERING,
+                                "Error construction LocalIPFiltering object. ", -1);
+    }
+}
+
+LocalIPFiltering::~LocalIPFiltering() {}
+
+void LocalIPFiltering::_log(const WXNString& text, WexaTraceLog::Severity severity) const
+{
+    WXNLog::log(LOG_LOCAL_IP_FILTERING, text, severity, WexaTraceLog::WEXA_DEBUG_HIGH, 0,
+                WXNLog::CIMOMLOG);
+}
+
+void LocalIPFiltering::_raise(const char* where, const WXNString& message) const
+{
+    WexaBaseException failure("Security", where, LOG_LOCAL_IP_FILTERING, message, -1);
+    WXNLog::log(LOG_LOCAL_IP_FILTERING, failure, WexaTraceLog::WEXA_ERROR,
+                WexaTraceLog::WEXA_DEBUG_HIGH, 0, WXNLog::CIMOMLOG);
+    throw failure;
+}
+
+bool LocalIPFiltering::processDatabase()
+{
+    WXNCriticalSectionGuard guard(_lock, true);
+    _log("Reading the Local IP database file ...", WexaTraceLog::WEXA_INFORMATION);
+    quarantineList.clear();
+    if (!isLocalIPFilteringPersistent)
+        return true;
+    LocalIPFiltering_ElementHandler elements(&quarantineList);
+    LocalIPFiltering_BodyHandler body(&elements);
+    return _database.read(elements, body);
+}
+
+bool LocalIPFiltering::updateDatabase()
+{
+    WXNCriticalSectionGuard guard(_lock, true);
+    _log("Updating the IP database file ...", WexaTraceLog::WEXA_INFORMATION);
+    if (!isLocalIPFilteringPersistent)
+        return true;
+    return _database.write(quarantineList);
+}
+
+bool LocalIPFiltering::isIPV6(const WXNString& text)
+{
+    const int first = text.find(':');
+    return first >= 0 && text.reverseFind(':') > first;
+}
+
+void LocalIPFiltering::separateIPandPort(const WXNString& endpoint, WXNString& address,
+                                         WXNString& port)
+{
+    address = WXNString();
+    port = WXNString();
+    const int last = endpoint.reverseFind(':');
+    if (isIPV6(endpoint)) {
+        if (endpoint[static_cast<size_t>(last) - 1] == ']') {
+            port = endpoint.right(static_cast<size_t>(last));
+            address = endpoint.left(static_cast<size_t>(last) - 1);
+            address.trim("[");
+        } else {
+            address = endpoint;
+            address.trim("[");
+            address.trim("]");
+        }
+        return;
+    }
+    if (last <= 0) {
+        address = endpoint;
+        return;
+    }
+    address = endpoint.left(static_cast<size_t>(last));
+    port = endpoint.right(static_cast<size_t>(last));
+}
+
+WXNString LocalIPFiltering::normalizeIPV6(const WXNString& text)
+{
+    const int close = text.find(']');
+    if (text.beginsWith("[") && close > 0) {
+        WXNString address = text.subStr(0, close);
+        if (!IPFilterAddress::normalize(address))
+            return text;
+        return "[" + address + text.substr(static_cast<size_t>(close));
+    }
+    WXNString address = text;
+    IPFilterAddress::normalize(address);
+    return address;
+}
+
+bool LocalIPFiltering::validateIPAddress(const WXNString& endpoint)
+{
+    if (endpoint.isNull())
+        return false;
+    WXNString address;
+    WXNString port;
+    separateIPandPort(endpoint, address, port);
+    return IPFilterAddress::normalize(address);
+}
+
+void LocalIPFiltering::appendQuarantineIP(const WXNString& endpoint)
+{
+    quarantineList.append(isIPV6(endpoint) ? normalizeIPV6(endpoint) : endpoint);
+}
+
+bool LocalIPFiltering::removeQuarantineIP(const WXNString& endpoint, uint64_t& index,
+                                          WXNString& entry)
+{
+    return removeEntry(isIPV6(endpoint) ? normalizeIPV6(endpoint) : endpoint, index, entry);
+}
+
+bool LocalIPFiltering::removeEntry(const WXNString& text, uint64_t& index, WXNString& entry)
+{
+    index = 0;
+    WXNValSlistIterator<WXNString> it(quarantineList);
+    while (it()) {
+        if (it.key() == text) {
+            entry = quarantineList.removeAt(index);
+            return true;
+        }
+        ++index;
+    }
+    return false;
+}
+
+bool LocalIPFiltering::isIPQuarantined(const WXNString& endpoint) const
+{
+    if (quarantineList.isEmpty())
+        return false;
+    WXNString address;
+    WXNString port;
+    separateIPandPort(endpoint, address, port);
+    WXNValSlistIterator<WXNString> it(quarantineList);
+    while (it()) {
+        WXNString entryAddress;
+        WXNString entryPort;
+        separateIPandPort(it.key(), entryAddress, entryPort);
+        if (!WXNNetUtil::areHostsEqual(entryAddress, address, false))
+            continue;
+        if (entryPort.isNull() || entryPort.equalsIgnoreCase(port))
+            return true;
+    }
+    return false;
+}
+
+bool LocalIPFiltering::shouldAcceptRequest(const WXNString& localEndpoint)
+{
+    WXNCriticalSectionGuard guard(_lock, true);
+    if (!isLocalIPFilteringEnabled)
+        return true;
+    WXNString address;
+    WXNString port;
+    separateIPandPort(localEndpoint, address, port);
+    if (!validateIPAddress(localEndpoint)) {
+        // A listed text stays refused even when it is no address.
+        if (isIPQuarantined(localEndpoint)) {
+            _log("Invalid IP address, denying access to: " + localEndpoint,
+                 WexaTraceLog::WEXA_ERROR);
+            return false;
+        }
+        _log("Invalid IP address, allowing access to: " + localEndpoint, WexaTraceLog::WEXA_ERROR);
+        return true;
+    }
+    if (isIPQuarantined(localEndpoint))
+        return false;
+
+    // The same IPv4 endpoint in the other family's form.
+    IPFilterAddress::normalize(address);
+    WXNString other;
+    if (WXNNetUtil::isIPv4(address)) {
+        other = WXNNetUtil::mapIPv4ToIPv6(address, true);
+        if (!port.isNull())
+            other = "[" + other + "]:" + port;
+    } else if (WXNNetUtil::isIPv4MappedToIPv6(address)) {
+        other = WXNNetUtil::remapIPv6ToIPv4(address);
+        if (!port.isNull())
+            other += ":" + port;
+    } else {
+        return true;
+    }
+    return !isIPQuarantined(other);
+}
+
+bool LocalIPFiltering::isEnabledLocalIPFiltering()
+{
+    WXNCriticalSectionGuard guard(_lock, true);
+    return isLocalIPFilteringEnabled;
+}
+
+bool LocalIPFiltering::isPersistentLocalIPFiltering()
+{
+    WXNCriticalSectionGuard guard(_lock, true);
+    return isLocalIPFilteringPersistent;
+}
+
+bool LocalIPFiltering::enableLocalIPFiltering(bool value)
+{
+    WXNCriticalSectionGuard guard(_lock, true);
+    if (isLocalIPFilteringEnabled == value) {
+        _log(WXNString("Local IP Filtering value is already set to ") + boolText(value),
+             WexaTraceLog::WEXA_INFORMATION);
+        return true;
+    }
+    if (!IPFilterDatabase::storeSwitch(
+            LOG_LOCAL_IP_FILTERING, SETTINGS_LOCALIPFILTER_ENABLE_PROPERTY, value,
+            isLocalIPFilteringEnabled, "Error setting new Local IP filter value.",
+            "Error saving new IP filter value in QUMO settings file."))
+        return false;
+    isLocalIPFilteringEnabled = value;
+    return true;
+}
+
+void LocalIPFiltering::quarantine(const WXNString& endpoint)
+{
+    WXNCriticalSectionGuard guard(_lock, true);
+    if (!validateIPAddress(endpoint))
+        _raise("quarantine", "Invalid IP address: " + endpoint);
+    if (isIPQuarantined(endpoint)) {
+        _log("IP address is already contained in the quarantine list: " + endpoint,
+             WexaTraceLog::WEXA_INFORMATION);
+        return;
+    }
+    appendQuarantineIP(endpoint);
+    if (!updateDatabase()) {
+        quarantineList.removeLast();
+        _raise("quarantine", "Error adding IP address in the Local IP database file: " + endpoint);
+    }
+    _log("Added IP address in the IP database file: " + endpoint, WexaTraceLog::WEXA_INFORMATION);
+}
+
+void LocalIPFiltering::releaseFromQuarantine(const WXNString& endpoint)
+{
+    WXNCriticalSectionGuard guard(_lock, true);
+    const bool valid = validateIPAddress(endpoint);
+    uint64_t index = 0;
+    WXNString entry;
+    if (!valid || !removeQuarantineIP(endpoint, index, entry)) {
+        // An entry written into the file by hand in another form is
+        // released by the text the list shows for it.
+        if (!removeEntry(endpoint, index, entry)) {
+            if (!valid)
+                _raise("releaseFromQuarantine", "Invalid IP address: " + endpoint);
+            _log("No IP address entry in the quarantine list: " + endpoint,
+                 WexaTraceLog::WEXA_ERROR);
+            return;
+        }
+    }
+    if (!updateDatabase()) {
+        // Back where it stood, so that the list matches the file again.
+        quarantineList.insertAt(index, entry);
+        _raise("releaseFromQuarantine",
+               "Error deleting Local IP address in the IP database file: " + endpoint);
+    }
+    _log("Removed IP address from the IP database file: " + endpoint,
+         WexaTraceLog::WEXA_INFORMATION);
+}
+
+WXNSmrPtr<WXNValSlist<WXNString> > LocalIPFiltering::getQuarantinedIPList()
+{
+    WXNCriticalSectionGuard guard(_lock, true);
+    return WXNSmrPtr<WXNValSlist<WXNString> >(new WXNValSlist<WXNString>(quarantineList));
+}

@@ -1,0 +1,40 @@
+// A log destination that keeps its lines as "source|severity|text", for
+// the security tests.
+#ifndef SECURITY_TEST_LOG_H
+#define SECURITY_TEST_LOG_H
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "ILogDestination.h"
+
+namespace sectest {
+
+class RecordingLog : public qumo::log::ILogDestination {
+public:
+    void log(const char* source, Severity severity, uint32_t, const char* msg) override
+    {
+        std::lock_guard<std::mutex> guard(_lock);
+        _lines.push_back(std::string(source ? source : "") + "|" + std::to_string(severity) + "|" +
+                         (msg ? msg : ""));
+    }
+    Severity getSeverity() const override { return LOGSEV_TRACE; }
+    void setSeverity(Severity) override {}
+
+    std::vector<std::string> take()
+    {
+        std::lock_guard<std::mutex> guard(_lock);
+        std::vector<std::string> out;
+        out.swap(_lines);
+        return out;
+    }
+
+private:
+    std::mutex _lock;
+    std::vector<std::string> _lines;
+};
+
+}  // namespace sectest
+
+#endif

@@ -1,0 +1,23 @@
+#include "WXNGenericHTTPOStream.h"
+
+WXNGenericHTTPOStream::~WXNGenericHTTPOStream() {}
+
+void WXNGenericHTTPOStream::close() {}
+
+void WXNGenericHTTPOStream::bufferAndHoldData() {}
+
+void WXNGenericHTTPOStream::sendHeldData() {}
+
+void WXNGenericHTTPOStream::resetBufferandHold() {}
+
+void WXNGenericHTTPOStream::markStartOfContent() {}
+
+bool WXNGenericHTTPOStream::isAllowed() { return true; }
+
+void WXNGenericHTTPOStream::setShutdownAbortive() {}
+
+WXNSocket* WXNGenericHTTPOStream::getSocket() { return nullptr; }
+
+void WXNGenericHTTPOStream::getServerAddressString(WXNString&, WXNString&) const {}
+
+void WXNGenericHTTPOStream::getPeerAddressString(WXNString&, WXNString&) const {}

@@ -1,0 +1,10 @@
+#include "WXNHTTPRequestProcessorFactory.h"
+
+#include "WXNHTTPRequestProcessor.h"
+
+WXNHTTPRequestProcessorFactory::~WXNHTTPRequestProcessorFactory() {}
+
+WXNHTTPRequestProcessor* WXNHTTPRequestProcessorFactory::createRequestProcessor() const
+{
+    return new WXNHTTPRequestProcessor();
+}

@@ -1,0 +1,474 @@
+#include "WXNHTTPServerListener.h"
+
+#include <errno.h>
+#include <netinet/in.h>
+#include <strings.h>
+#include <sys/select.h>
+#include <sys/socket.h>
+
+#include "CI_Event.h"
+#include "CI_Time.h"
+#include "IQumoServer.h"
+#include "QumoConfigManager.h"
+#include "WXNExternalSecurityPolicy.h"
+#include "WXNHTTPException.h"
+#include "WXNHTTPIStream.h"
+#include "WXNHTTPOStream.h"
+#include "WXNHTTPServerListenerJoiner.h"
+#include "WXNHTTPServerWorker.h"
+#include "WXNHTTPServerLog.h"
+#include "WXNNetUtil.h"
+#include "WXNSSLSocket.h"
+#include "WXNSocket.h"
+#include "dv_si_error.h"
+#include "dv_si_mutex.h"
+#include "dv_si_net.h"
+
+std::vector<WXNString> WXNHTTPServerListener::_listeningURLs;
+WXNCriticalSection WXNHTTPServerListener::_socketCritSect;
+int32_t WXNHTTPServerListener::_connectionCount = 0;
+std::map<std::string, int64_t> WXNHTTPServerListener::_hostConnections;
+WXNCriticalSection WXNHTTPServerListener::_hostConnCritSect;
+
+namespace {
+
+const int BACKLOG = 128;
+// The readiness wait, so that a stop is noticed within a second.
+const int32_t ACCEPT_WAIT_SECONDS = 1;
+const long SEND_TIMEOUT = 300000;
+// Above this many seconds the time-out in milliseconds would not fit.
+const uint32_t MAX_TIMEOUT_SECONDS = 4294966;
+
+void logLine(const char* source, const WXNString& text, WexaTraceLog::Severity severity)
+{
+    WXNHTTPServerLog::log(source, text, severity);
+}
+
+bool readBool(const char* category, const char* name)
+{
+    bool value = false;
+    QumoConfigManager* settings = QumoConfigManager::getInstance();
+    if (settings != nullptr)
+        settings->getBool(category, name, value);
+    return value;
+}
+
+uint32_t readUint32(const char* category, const char* name)
+{
+    uint32_t value = 0;
+    QumoConfigManager* settings = QumoConfigManager::getInstance();
+    if (settings != nullptr)
+        settings->getUint32(category, name, value);
+    return value;
+}
+
+// Non-overlapping occurrences of what in text, left to right.
+int countOccurances(const WXNString& text, const char* what)
+{
+    int count = 0;
+    const size_t step = std::strlen(what);
+    for (int at = text.isNull() ? -1 : text.find(what, 0); at >= 0;
+         at = text.find(what, at + static_cast<int>(step)))
+        ++count;
+    return count;
+}
+
+std::string key(const WXNString& ip)
+{
+    return std::string(ip.isNull() ? "" : ip.data(), ip.length());
+}
+
+}  // namespace
+
+WXNHTTPServerListener::WXNHTTPServerListener(qumo::IQumoServer& server, const WXNString& host,
+                                             qumo::PortData& portData,
+                                             const std::vector<qumo::PortData>& portDataList,
+                                             const WXNHTTPRequestProcessorFactory& factory)
+    : WXNThread("WXNHTTPServerListener", false),
+      _qumoServer(server),
+      _host(host),
+      _processorFactory(factory),
+      _startSemaphore(0),
+      _portData(portData),
+      _portDataList(portDataList),
+      _isLoopBack(host.equalsIgnoreCase(WXNNetUtil::getLoopBackAddressString(AF_INET))),
+      _socket(nullptr),
+      _socketClosed(false),
+      _shutdown(false),
+      _startWebServersEvent(new CI_ManualEvent(false))
+{
+}
+
+WXNHTTPServerListener::~WXNHTTPServerListener()
+{
+    closeListeningSocket();
+    delete _socket;
+    // A waiter may still be inside an event that was never set.
+    try {
+        if (_startWebServersEvent->timedWait(CI_RelTime(1, 0))) {
+            _startWebServersEvent->unset();
+            delete _startWebServersEvent;
+        }
+    } catch (...) {
+    }
+}
+
+// ---- admission counts ------------------------------------------------------
+
+bool WXNHTTPServerListener::incrementConnectionCount(bool force)
+{
+    const int32_t count = dv_si_atomic_increment(&_connectionCount);
+    if (!force && count > WXNExternalSecurityPolicy::getConnectionLimit()) {
+        dv_si_atomic_decrement(&_connectionCount);
+        return false;
+    }
+    return true;
+}
+
+void WXNHTTPServerListener::decrementConnectionCount()
+{
+    dv_si_atomic_decrement(&_connectionCount);
+}
+
+bool WXNHTTPServerListener::incrementHostConnectionCount(const WXNString& ip, bool force)
+{
+    const long limit = WXNExternalSecurityPolicy::getConnectionLimitPerHost();
+    WXNCriticalSectionGuard guard(_hostConnCritSect);
+    int64_t& count = _hostConnections[key(ip)];
+    // A limit is at least 1, so a refused address always has an entry.
+    if (!force && count >= limit)
+        return false;
+    ++count;
+    return true;
+}
+
+void WXNHTTPServerListener::decrementHostConnectionCount(const WXNString& ip)
+{
+    WXNCriticalSectionGuard guard(_hostConnCritSect);
+    std::map<std::string, int64_t>::iterator entry = _hostConnections.find(key(ip));
+    if (entry == _hostConnections.end())
+        return;
+    if (--entry->second <= 0)
+        _hostConnections.erase(entry);
+}
+
+int WXNHTTPServerListener::getConnectionCount()
+{
+    return __atomic_load_n(&_connectionCount, __ATOMIC_SEQ_CST);
+}
+
+int64_t WXNHTTPServerListener::getHostConnectionCount(const WXNString& ip)
+{
+    WXNCriticalSectionGuard guard(_hostConnCritSect);
+    std::map<std::string, int64_t>::const_iterator entry = _hostConnections.find(key(ip));
+    return entry == _hostConnections.end() ? 0 : entry->second;
+}
+
+size_t WXNHTTPServerListener::getHostConnectionEntries()
+{
+    WXNCriticalSectionGuard guard(_hostConnCritSect);
+    return _hostConnections.size();
+}
+
+void WXNHTTPServerListener::getListeningURLs(std::vector<WXNString>& urls)
+{
+    WXNCriticalSectionGuard guard(_socketCritSect);
+    urls = _listeningURLs;
+}
+
+// ---- control ---------------------------------------------------------------
+
+void WXNHTTPServerListener::stop()
+{
+    WXNCriticalSectionGuard guard(_socketCritSect);
+    _shutdown = true;
+    closeListeningSocket();
+    _startWebServersEvent->set();
+}
+
+void WXNHTTPServerListener::closeListeningSocket()
+{
+    WXNCriticalSectionGuard guard(_socketCritSect);
+    if (_socket != nullptr && !_socketClosed) {
+        _socketClosed = true;
+        _socket->closesocket();
+    }
+}
+
+bool WXNHTTPServerListener::waitForNetworkToStart(unsigned int milliseconds)
+{
+    const int32_t limit =
+        milliseconds > 0x7fffffffu ? 0x7fffffff : static_cast<int32_t>(milliseconds);
+    return _startSemaphore.wait(limit);
+}
+
+void WXNHTTPServerListener::setWebServerEvent() { _startWebServersEvent->set(); }
+
+int WXNHTTPServerListener::getSocketPort()
+{
+    WXNCriticalSectionGuard guard(_socketCritSect);
+    return _socket != nullptr ? _socket->getSockPort() : -1;
+}
+
+long WXNHTTPServerListener::connectionTimeout()
+{
+    const uint32_t seconds = readUint32("QUMO", "HTTPConnectionTimeout");
+    if (seconds == 0 || seconds > MAX_TIMEOUT_SECONDS)
+        return -1;
+    return static_cast<long>(seconds) * 1000;
+}
+
+// ---- the thread ------------------------------------------------------------
+
+void WXNHTTPServerListener::execute()
+{
+    try {
+        bool permitRequestPreProcessing = false;
+        listen(permitRequestPreProcessing);
+        if (_shutdown)
+            return;
+        _startSemaphore.release(1);
+        _startWebServersEvent->wait();
+        const bool giveUp = WXNHTTPServerListenerJoiner::process(_shutdown);
+        {
+            WXNCriticalSectionGuard guard(_socketCritSect);
+            if (!_shutdown)
+                _shutdown = giveUp;
+        }
+        if (!_shutdown) {
+            announce();
+            acceptLoop(connectionTimeout(), permitRequestPreProcessing);
+        }
+    } catch (const WXNNetException& e) {
+        logLine("WebServer",
+                "Http Server Listener unable to listen on address and port: " +
+                    (_address.IsNull() ? WXNString() : _address->toString()),
+                WexaTraceLog::WEXA_ERROR);
+        logLine("WebServer", e.getMessage(), WexaTraceLog::WEXA_ERROR);
+    } catch (...) {
+        logLine("WebServer",
+                "Http Server Listener unable to listen on address and port: " +
+                    (_address.IsNull() ? WXNString() : _address->toString()) + ":" +
+                    WXNString::i64toa(_portData.getPort(), 10),
+                WexaTraceLog::WEXA_ERROR);
+        logLine("WebServer", "Unknown exception occurred in Http server.",
+                WexaTraceLog::WEXA_ERROR);
+    }
+    // A listener that no longer accepts gives its port back.
+    closeListeningSocket();
+}
+
+void WXNHTTPServerListener::listen(bool& permitRequestPreProcessing)
+{
+    _address = WXNSmrPtr<WXNSockAddr>(
+        new WXNSockAddr(_host, static_cast<int>(_portData.getPort()), 0, 1, 0, false));
+    logLine("execute", "Starting listener on " + _address->toString(),
+            WexaTraceLog::WEXA_INFORMATION);
+    {
+        WXNCriticalSectionGuard guard(_socketCritSect);
+        if (_shutdown) {
+            logLine("WebServer", "The webserver has been told to shutdown.",
+                    WexaTraceLog::WEXA_INFORMATION);
+            return;
+        }
+        if (_portData.isSecure())
+            _socket = new WXNSSLSocket(_address, -1, false, true);
+        else
+            _socket = new WXNSocket(_address, -1, 1);
+        _socket->setNonBlockingMode(true);
+        const int reuse = 1;
+        const dv_err_t rc = dv_si_setsockopt(_socket->getSocket(), SOL_SOCKET, SO_REUSEADDR,
+                                             reinterpret_cast<const char*>(&reuse), sizeof(reuse));
+        if (rc != 0)
+            logLine("execute",
+                    WXNString("Error setting SOCKET_REUSE_OPTION option : ") + dv_si_strerror(rc),
+                    WexaTraceLog::WEXA_INFORMATION);
+        _socket->bind();
+    }
+    _socket->listen(BACKLOG);
+    permitRequestPreProcessing = readBool("QUMO", "PermitRequestPreProcessing");
+}
+
+void WXNHTTPServerListener::announce()
+{
+    const bool secure = _portData.isSecure();
+    const WXNString name = _socket->getSocketName();
+    const WXNString ip = _socket->getSocketIP();
+    const WXNString port = WXNString::itoa(_socket->getSockPort(), 10);
+    logLine("execute",
+            WXNString("The ") + (secure ? "secure" : "non-secure") + " webserver " + name + "[" +
+                ip + "]" + ":" + port + " has been started.",
+            WexaTraceLog::WEXA_INFORMATION);
+    WXNString url(_portData.isSLPAdvertised() ? "slp:" : "");
+    url += secure ? "https" : "http";
+    url += "://";
+    if (countOccurances(name, ":") > 1)
+        url += "[" + name + "]";
+    else
+        url += name;
+    url += ":" + port;
+    WXNCriticalSectionGuard guard(_socketCritSect);
+    _listeningURLs.push_back(url);
+}
+
+void WXNHTTPServerListener::acceptLoop(long timeout, bool permitRequestPreProcessing)
+{
+    const SOCKET listening = _socket->getSocket();
+    WXNSSLSocket* secureSocket =
+        _portData.isSecure() ? dynamic_cast<WXNSSLSocket*>(_socket) : nullptr;
+    while (!_shutdown) {
+        fd_set readable;
+        FD_ZERO(&readable);
+        FD_SET(listening, &readable);
+        si_timespec_t wait;
+        wait.seconds = ACCEPT_WAIT_SECONDS;
+        wait.nanoseconds = 0;
+        int ready = 0;
+        const dv_err_t rc = dv_si_select(&ready, listening + 1, &readable, nullptr, nullptr, &wait);
+        if (_shutdown)
+            break;
+        if (rc != 0 && rc != ETIME) {
+            logLine("WebServer",
+                    WXNString("Error in si_select() while accepting new socket. Error: ") +
+                        dv_si_strerror(rc),
+                    WexaTraceLog::WEXA_ERROR);
+            continue;
+        }
+        if (rc != 0 || ready <= 0 || !FD_ISSET(listening, &readable))
+            continue;
+
+        WXNSocket* connection = nullptr;
+        try {
+            connection = secureSocket != nullptr ? secureSocket->ptr_acceptssl(timeout)
+                                                 : _socket->ptr_accept(timeout);
+            connection->setNonBlockingMode(false);
+        } catch (const WexaBaseException& e) {
+            discard(connection);
+            if (!_shutdown)
+                logLine("WebServer", "Error accepting new socket. Error: " + e.getMessage(),
+                        WexaTraceLog::WEXA_ERROR);
+            continue;
+        } catch (...) {
+            discard(connection);
+            if (!_shutdown)
+                logLine("WebServer", "Error accepting new socket.", WexaTraceLog::WEXA_ERROR);
+            continue;
+        }
+        if (_shutdown) {
+            discard(connection);
+            break;
+        }
+        serve(connection, timeout, permitRequestPreProcessing);
+    }
+}
+
+void WXNHTTPServerListener::discard(WXNSocket* connection)
+{
+    if (connection == nullptr)
+        return;
+    try {
+        connection->closesocket();
+    } catch (...) {
+    }
+    delete connection;
+}
+
+void WXNHTTPServerListener::serve(WXNSocket* connection, long timeout,
+                                  bool permitRequestPreProcessing)
+{
+    connection->setSndTimeout(SEND_TIMEOUT);
+    const WXNString peerIP = connection->getPeerIP();
+    if (!incrementConnectionCount(_isLoopBack)) {
+        discard(connection);
+        logLine("WebServer", "The webserver hit its connection limit, closing connection.",
+                WexaTraceLog::WEXA_ERROR);
+        return;
+    }
+    if (!incrementHostConnectionCount(peerIP, _isLoopBack)) {
+        decrementConnectionCount();
+        discard(connection);
+        logLine("WebServer",
+                "The webserver hit its connection limit for IP " + peerIP + ", closing connection.",
+                WexaTraceLog::WEXA_ERROR);
+        return;
+    }
+    // The line costs name look-ups; it is built only when it is kept.
+    if (WXNHTTPServerLog::traceKept())
+        logLine("WXNHTTPServerListener",
+                "Received connection from " + connection->getPeerName(false) + "[" + peerIP + "]" +
+                    ":" + connection->getPeerPort() + " (on " + _socket->getSocketName() + "[" +
+                    _socket->getSocketIP() + "]" + ":" +
+                    WXNString::itoa(_socket->getBindPort(), 10) + ")",
+                WexaTraceLog::WEXA_TRACE);
+
+    const WXNSmrPtr<WXNSockAddr>& own = connection->getSocketAddress();
+    WXNString local = !own.IsNull() && own->getSockAddrFamily() == AF_INET6
+                          ? "[" + connection->getSocketIP() + "]"
+                          : connection->getSocketIP();
+    local += ":" + WXNString::i64toa(_portData.getPort(), 10);
+
+    WXNHTTPIStream* istr = nullptr;
+    WXNHTTPOStream* ostr = nullptr;
+    try {
+        if (!_qumoServer.checkRequestorFilterAccess(peerIP, local, connection->isConnectionPPP(),
+                                                    connection->isLoopback())) {
+            WXNHTTPException refused("WXNHTTPServerListener",
+                                     "Security Plugin has denied access to the client " + peerIP +
+                                         " based on IP filter restriction",
+                                     WXN_HTTP_ERROR_TERMINATE_CONNECTION);
+            logLine("WXNHTTPServerListener", refused.getMessage(), WexaTraceLog::WEXA_WARNING);
+            discard(connection);
+            decrementConnectionCount();
+            decrementHostConnectionCount(peerIP);
+            return;
+        }
+        connection->setInputTrace(readBool("Log", "HTTPTraceInput"),
+                                  readUint32("Log", "HTTPTraceInputBufSize"));
+        connection->setOutputTrace(readBool("Log", "HTTPTraceOutput"),
+                                   readUint32("Log", "HTTPTraceOutputBufSize"));
+        istr = new WXNHTTPIStream(connection, false);
+        istr->setHeadTimeout(timeout);
+        ostr = new WXNHTTPOStream(connection, true);
+        WXNHTTPServerWorker* worker =
+            new WXNHTTPServerWorker(connection, _portData, _portDataList, istr, ostr,
+                                    _processorFactory, true, permitRequestPreProcessing, peerIP);
+        istr = nullptr;
+        ostr = nullptr;
+        if (worker->start() != 0) {
+            // Never ran: its streams go with it and the places come back.
+            delete worker;
+            decrementConnectionCount();
+            decrementHostConnectionCount(peerIP);
+        }
+    } catch (...) {
+        logLine("WebServer",
+                "The webserver got an unknown exception allocating its connection streams.",
+                WexaTraceLog::WEXA_ERROR);
+        try {
+            delete istr;
+        } catch (...) {
+            logLine("WebServer", "Caught an unknown exception deleting an HTTP istream.",
+                    WexaTraceLog::WEXA_ERROR);
+        }
+        if (ostr != nullptr) {
+            try {
+                delete ostr;
+            } catch (const WXNNetException&) {
+            } catch (...) {
+                logLine("WebServer", "Caught an unknown exception deleting an HTTP ostream.",
+                        WexaTraceLog::WEXA_ERROR);
+            }
+        } else {
+            try {
+                connection->closesocket();
+                delete connection;
+            } catch (const WXNNetException&) {
+            } catch (...) {
+                logLine("WebServer", "Caught an unknown exception deleting an WXN Socket.",
+                        WexaTraceLog::WEXA_ERROR);
+            }
+        }
+        decrementConnectionCount();
+        decrementHostConnectionCount(peerIP);
+    }
+}

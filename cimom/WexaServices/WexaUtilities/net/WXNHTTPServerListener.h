@@ -1,0 +1,106 @@
+// WXNHTTPServerListener: the accepting thread of one HTTP listening address
+// (a WXNHTTPServer). It creates the listening socket (TLS on a secure
+// port), waits for its go signal and the start barrier
+// (WXNHTTPServerListenerJoiner), then accepts connections: each one is
+// admitted against the process-wide connection counts, checked against the
+// server object's IP filter, given its HTTP streams and handed to a new
+// detached WXNHTTPServerWorker, which owns it from then on.
+//
+// The admission counts are class-wide: _connectionCount over all
+// listeners (atomic), and the count per client address (under
+// _hostConnCritSect; an address's entry goes when its count drops to 0).
+// Listeners increment, the worker that closes a connection decrements.
+//
+// Ownership: the server object, port entries and factory are held by
+// reference and must outlive the listener. stop() may be called from any
+// thread; the rest belongs to the owning WXNHTTPServer.
+#ifndef WXN_HTTP_SERVER_LISTENER_H
+#define WXN_HTTP_SERVER_LISTENER_H
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "PortData.h"
+#include "WXNCriticalSection.h"
+#include "WXNSemaphore.h"
+#include "WXNSmrPtr.h"
+#include "WXNSockAddr.h"
+#include "WXNString.h"
+#include "WXNThread.h"
+
+class CI_ManualEvent;
+class WXNSocket;
+class WXNHTTPRequestProcessorFactory;
+
+namespace qumo {
+class IQumoServer;
+}
+
+class WXNHTTPServerListener : public WXNThread {
+public:
+    WXNHTTPServerListener(qumo::IQumoServer& server, const WXNString& host,
+                          qumo::PortData& portData, const std::vector<qumo::PortData>& portDataList,
+                          const WXNHTTPRequestProcessorFactory& factory);
+    ~WXNHTTPServerListener() override;
+
+    void execute() override;
+
+    // Sets the shutdown flag, closes the listening socket and sets the go
+    // signal; returns at once.
+    void stop();
+    // True when the socket listened within the time (consumes the signal).
+    bool waitForNetworkToStart(unsigned int milliseconds);
+    void setWebServerEvent();
+    // The listening socket's local port; valid once the network started.
+    int getSocketPort();
+
+    // Admission: false when the connection would pass the limit (never
+    // with force, which the loop-back listener passes).
+    static bool incrementConnectionCount(bool force);
+    static void decrementConnectionCount();
+    static bool incrementHostConnectionCount(const WXNString& ip, bool force);
+    static void decrementHostConnectionCount(const WXNString& ip);
+    // The counts as they stand, for monitoring.
+    static int getConnectionCount();
+    static int64_t getHostConnectionCount(const WXNString& ip);
+    static size_t getHostConnectionEntries();
+
+    // A copy of the URLs of every listener that got past the barrier.
+    static void getListeningURLs(std::vector<WXNString>& urls);
+
+private:
+    WXNHTTPServerListener(const WXNHTTPServerListener&) = delete;
+    WXNHTTPServerListener& operator=(const WXNHTTPServerListener&) = delete;
+
+    void listen(bool& permitRequestPreProcessing);
+    void announce();
+    void acceptLoop(long connectionTimeout, bool permitRequestPreProcessing);
+    void serve(WXNSocket* connection, long connectionTimeout, bool permitRequestPreProcessing);
+    void closeListeningSocket();
+    static long connectionTimeout();
+    static void discard(WXNSocket* connection);
+
+    WXNSmrPtr<WXNSockAddr> _address;
+    qumo::IQumoServer& _qumoServer;
+    const WXNString _host;
+    const WXNHTTPRequestProcessorFactory& _processorFactory;
+    WXNSemaphore _startSemaphore;
+    qumo::PortData& _portData;
+    const std::vector<qumo::PortData>& _portDataList;
+    bool _isLoopBack;
+    WXNSocket* _socket;
+    bool _socketClosed;
+    std::atomic<bool> _shutdown;
+    CI_ManualEvent* _startWebServersEvent;
+
+    static std::vector<WXNString> _listeningURLs;
+    static WXNCriticalSection _socketCritSect;
+    static int32_t _connectionCount;
+    static std::map<std::string, int64_t> _hostConnections;
+    static WXNCriticalSection _hostConnCritSect;
+};
+
+#endif

@@ -1,0 +1,358 @@
+#include "WXNHTTPServerWorker.h"
+
+#include "CIMUtil.h"
+#include "IQumoCommunicationThread.h"
+#include "IQumoContextManager.h"
+#include "QumoConfigManager.h"
+#include "QumoPluginLoader.h"
+#include "WXNGenericHTTPIStream.h"
+#include "WXNGenericHTTPOStream.h"
+#include "WXNHTTPCodes.h"
+#include "WXNHTTPException.h"
+#include "WXNHTTPRequest.h"
+#include "WXNHTTPRequestProcessor.h"
+#include "WXNHTTPRequestProcessorFactory.h"
+#include "WXNHTTPResponse.h"
+#include "WXNHTTPServerListener.h"
+#include "WXNHTTPServerLog.h"
+#include "WXNLog.h"
+#include "WXNNetException.h"
+#include "WXNSSLSocket.h"
+#include "WXNSleep.h"
+#include "WXNSmrPtr.h"
+#include "WXNSocket.h"
+
+namespace {
+
+const char* const WHERE = "WXNHTTPServerWorker::execute";
+const char* const DATA_REMAINING = "Input stream may have data remaining";
+
+// Read for every request; made once.
+const WXNString LOG("Log");
+const WXNString TRACE_INPUT("HTTPTraceInput");
+const WXNString TRACE_INPUT_SIZE("HTTPTraceInputBufSize");
+const WXNString TRACE_OUTPUT("HTTPTraceOutput");
+const WXNString TRACE_OUTPUT_SIZE("HTTPTraceOutputBufSize");
+
+void trace(const char* source, const WXNString& text)
+{
+    WXNHTTPServerLog::log(source, text, WexaTraceLog::WEXA_TRACE);
+}
+
+void warn(const char* text)
+{
+    WXNHTTPServerLog::log("WebServer", text, WexaTraceLog::WEXA_WARNING);
+}
+
+// A response has already been written; the connection ends normally.
+[[noreturn]] void answered(const char* message)
+{
+    throw WXNHTTPException(WHERE, message, WXN_HTTP_ERROR_RETURNING_RESPONSE);
+}
+
+}  // namespace
+
+WXNHTTPServerWorker::WXNHTTPServerWorker(WXNSocket* socket, const qumo::PortData& portData,
+                                         const std::vector<qumo::PortData>& portDataList,
+                                         WXNGenericHTTPIStream* istr, WXNGenericHTTPOStream* ostr,
+                                         const WXNHTTPRequestProcessorFactory& factory,
+                                         bool threadMode, bool permitRequestPreProcessing,
+                                         const WXNString& countedPeerIP)
+    : WXNThread("WXNHTTPServerWorker", true),
+      _socket(socket),
+      _istr(istr),
+      _ostr(ostr),
+      _processorFactory(factory),
+      _threadMode(threadMode),
+      _permitRequestPreProcessing(permitRequestPreProcessing),
+      _portData(portData),
+      _portDataList(portDataList),
+      _countedPeerIP(countedPeerIP)
+{
+    if (istr == nullptr || ostr == nullptr)
+        throw WXNNetException("WXNHTTPServerWorker constructor cannot take NULL stream pointer", 0);
+}
+
+WXNHTTPServerWorker::~WXNHTTPServerWorker()
+{
+    try {
+        delete _istr;
+    } catch (...) {
+    }
+    try {
+        delete _ostr;
+    } catch (...) {
+    }
+}
+
+void WXNHTTPServerWorker::execute()
+{
+    bool persistConnection = true;
+    bool clientStreamsImported = false;
+    bool cleanupConnection = false;
+    bool handled = false;
+    // Nothing raised before the first request may keep the connection or
+    // its count places.
+    try {
+        _ostr->getPeerAddressString(_peerAddress, _peerPort);
+        _connection = _peerAddress + ":" + _peerPort;
+        trace("WXNHTTPServerWorker", "Processing connection " + _connection);
+        if (_permitRequestPreProcessing)
+            handled = _preProcessRequest();
+    } catch (...) {
+        CIMUtil::Log("WebServer", "Exception occured", WexaTraceLog::WEXA_ERROR, WXNLog::CIMOMLOG);
+        handled = true;
+    }
+
+    if (!handled) {
+        try {
+            if (_handshake())
+                _serve(persistConnection, clientStreamsImported, cleanupConnection);
+        } catch (const WexaBaseException& e) {
+            if (!(e.getType().equalsIgnoreCase("HTTP") &&
+                  e.getCode() == WXN_HTTP_ERROR_RETURNING_RESPONSE))
+                cleanupConnection = true;
+        } catch (...) {
+            cleanupConnection = true;
+            CIMUtil::Log("WebServer", "Exception occured", WexaTraceLog::WEXA_ERROR,
+                         WXNLog::CIMOMLOG);
+        }
+    }
+
+    if (cleanupConnection && persistConnection && !clientStreamsImported) {
+        try {
+            _ostr->setShutdownAbortive();
+        } catch (const WXNNetException&) {
+        }
+    }
+    _close(clientStreamsImported);
+    if (_threadMode)
+        delete this;
+}
+
+bool WXNHTTPServerWorker::_preProcessRequest()
+{
+    qumo::QumoPluginLoader* loader = qumo::QumoPluginLoader::getQumoPluginLoader();
+    if (loader == nullptr) {
+        warn("Unable to obtain Plugin Loader");
+        return false;
+    }
+    WXNSmrPtr<qumo::IQumoContextManager> manager = loader->getContextManager();
+    if (manager.IsNull()) {
+        warn("Unable to obtain Context Hanlder");
+        return false;
+    }
+    qumo::IQumoCommunicationThread* communication = manager->getCommunicationThread();
+    if (communication == nullptr) {
+        warn("Unable to obtain Communication Hanlder");
+        return false;
+    }
+    return communication->HandleRequest(_istr, _ostr);
+}
+
+bool WXNHTTPServerWorker::_handshake()
+{
+    if (!_portData.isSecure())
+        return true;
+    WXNSSLSocket* secure = dynamic_cast<WXNSSLSocket*>(_socket);
+    if (secure == nullptr) {
+        WXNHTTPServerLog::security("QUMO WebServer",
+                                   "WXNSSLSocket is NULL on an incoming https connection",
+                                   WexaTraceLog::WEXA_WARNING, WexaTraceLog::WEXA_DEBUG_LOW);
+        return false;
+    }
+    WXNHTTPServerLog::security("QUMO WebServer",
+                               "Performing SSL handshake with incoming connection",
+                               WexaTraceLog::WEXA_INFORMATION, WexaTraceLog::WEXA_DEBUG_HIGH);
+    try {
+        secure->sslAccept();
+    } catch (const WXNNetException& e) {
+        WXNHTTPServerLog::security(
+            "QUMO WebServer", "Net Exception occured while doing SSL handshake. " + e.getMessage(),
+            WexaTraceLog::WEXA_ERROR, WexaTraceLog::WEXA_DEBUG_LOW);
+        throw;
+    } catch (...) {
+        WXNHTTPServerLog::security("QUMO WebServer",
+                                   "Unknown Exception occured while doing SSL handshake",
+                                   WexaTraceLog::WEXA_ERROR, WexaTraceLog::WEXA_DEBUG_LOW);
+        throw;
+    }
+    WXNHTTPServerLog::security("QUMO Webserver",
+                               "Secure connection has been established with incoming client",
+                               WexaTraceLog::WEXA_INFORMATION, WexaTraceLog::WEXA_DEBUG_MEDIUM);
+    return true;
+}
+
+void WXNHTTPServerWorker::_answer(const WXNHTTPRequest& request, const char* status,
+                                  const char* reason, bool close)
+{
+    // A request line that did not parse has no version; the answer says 1.1.
+    WXNHTTPResponse response(
+        request.getProtocol().isNull() ? WXNString(WXNHTTPCodes::HTTP11) : request.getProtocol(),
+        status, reason);
+    if (close)
+        response.setConnection("close");
+    response.setContentLength(0);
+    _ostr->setStreamType(WXNGenericHTTPStreamBuf::NotEncoded);
+    response.writeResponseTo(*_ostr);
+    _ostr->reset();
+}
+
+// The input stream learns where this request's body ends, so that what a
+// processor leaves of it is stepped over and a pipelined request is kept.
+void WXNHTTPServerWorker::_declareBody(const WXNHTTPRequest& request)
+{
+    const int length = request.getContentLength();
+    if (request.getTransferEncoding() != nullptr && length <= 0)
+        _istr->setStreamType(WXNGenericHTTPStreamBuf::Chunked, -1);
+    else if (length > 0)
+        _istr->setStreamType(WXNGenericHTTPStreamBuf::Full, length);
+    else
+        _istr->setStreamType(WXNGenericHTTPStreamBuf::NotEncoded, -1);
+    _istr->markStartOfContent();
+}
+
+void WXNHTTPServerWorker::_serve(bool& persistConnection, bool& clientStreamsImported,
+                                 bool& cleanupConnection)
+{
+    WXNSocket* inSocket = _istr->getSocket();
+    WXNSocket* outSocket = _ostr->getSocket();
+    const bool inputTrace = inSocket != nullptr && inSocket->getInputTrace();
+    const bool outputTrace = outSocket != nullptr && outSocket->getOutputTrace();
+    // Asking the log takes its locks; once per connection is enough.
+    const bool traceRequests = WXNHTTPServerLog::traceKept();
+
+    while (persistConnection && !clientStreamsImported) {
+        WXNHTTPRequest request;
+        WXN_HTTP_ERROR read = WXN_HTTP_ERROR_UNKNOWN;
+        try {
+            read = request.readRequestFrom(*_istr, false);
+        } catch (const WXNHTTPException& e) {
+            // A head cut short by a receive time-out or a broken connection
+            // is not answered.
+            if (_istr->bad()) {
+                cleanupConnection = true;
+                return;
+            }
+            if (e.getCode() != WXN_HTTP_ERROR_INVALID_REQUEST_LINE)
+                throw;
+            _answer(request, "400", "Bad Request", false);
+            answered(DATA_REMAINING);
+        } catch (const WXNNetException& e) {
+            WXNHTTPServerLog::log(WHERE, e.getMessage(), WexaTraceLog::WEXA_ERROR);
+            _answer(request, "400", "Bad Request",
+                    request.getProtocolEnum() == WXNHTTPOperation::HTTP_VERSION_1_1);
+            answered("");
+        }
+        if (read == WXN_HTTP_ERROR_END_OF_DATA_STREAM || _istr->bad()) {
+            cleanupConnection = true;
+            return;
+        }
+        if (traceRequests)
+            trace("WebServer", "Received HTTP request. Version = " + request.getProtocol());
+
+        const WXNHTTPOperation::HTTP_PROTOCOL_VERSION version = request.getProtocolEnum();
+        persistConnection = version == WXNHTTPOperation::HTTP_VERSION_1_1;
+        const WXNString* connection = request.getConnection();
+        if (connection != nullptr && connection->equalsIgnoreCase("close"))
+            persistConnection = false;
+
+        WXNHTTPResponse response(request.getProtocol(), "200", "OK");
+        _ostr->setStreamType(WXNGenericHTTPStreamBuf::NotEncoded);
+        _declareBody(request);
+
+        if (version == WXNHTTPOperation::UNSUPPORTED_HTTP_VERSION) {
+            response.setStatus("505");
+            response.setReasonPhrase("HTTP Version Not Supported");
+            response.setContentLength(0);
+            response.writeResponseTo(*_ostr);
+            _ostr->reset();
+            answered(DATA_REMAINING);
+        }
+        const WXNString* host = request.getHost();
+        if (version == WXNHTTPOperation::HTTP_VERSION_1_1 && (host == nullptr || host->isNull())) {
+            response.setStatus("400");
+            response.setReasonPhrase("Bad Request");
+            response.setConnection("close");
+            response.setContentLength(0);
+            response.writeResponseTo(*_ostr);
+            _ostr->reset();
+            answered(DATA_REMAINING);
+        }
+
+        {
+            WXNSmrPtr<WXNHTTPRequestProcessor> processor(
+                _processorFactory.createRequestProcessor());
+            processor->process(_socket, *_istr, *_ostr, request, response, persistConnection,
+                               clientStreamsImported, _portData, _portDataList);
+        }
+        if (clientStreamsImported)
+            return;
+
+        _ostr->reset();
+        // Only a connection that goes on needs the rest of this request.
+        if (persistConnection)
+            _istr->reset();
+        if (inSocket != nullptr)
+            inSocket->resetInputTrace();
+        if (outSocket != nullptr)
+            outSocket->resetOutputTrace();
+        _applyTraceSettings(inputTrace, outputTrace);
+    }
+}
+
+void WXNHTTPServerWorker::_applyTraceSettings(bool inputTrace, bool outputTrace)
+{
+    QumoConfigManager* settings = QumoConfigManager::getInstance();
+    if (settings == nullptr)
+        return;
+    bool on = false;
+    WXNSocket* inSocket = _istr->getSocket();
+    if (inSocket != nullptr && settings->getBool(LOG, TRACE_INPUT, on) && on != inputTrace) {
+        uint32_t size = 0;
+        settings->getUint32(LOG, TRACE_INPUT_SIZE, size);
+        inSocket->setInputTrace(on, size);
+    }
+    WXNSocket* outSocket = _ostr->getSocket();
+    if (outSocket != nullptr && settings->getBool(LOG, TRACE_OUTPUT, on) && on != outputTrace) {
+        uint32_t size = 0;
+        settings->getUint32(LOG, TRACE_OUTPUT_SIZE, size);
+        outSocket->setOutputTrace(on, size);
+    }
+}
+
+void WXNHTTPServerWorker::_close(bool clientStreamsImported)
+{
+    if (clientStreamsImported) {
+        try {
+            _ostr->flush();
+        } catch (...) {
+        }
+        trace("WXNHTTPServerWorker", "Connection " + _connection + " is a persistent connection");
+        // The importer owns the streams now.
+        _istr = nullptr;
+        _ostr = nullptr;
+        return;
+    }
+    trace("WXNHTTPServerWorker", "Closing connection " + _connection);
+    try {
+        delete _istr;
+    } catch (const WXNNetException&) {
+    } catch (...) {
+        CIMUtil::Log("WebServer Worker", "Caught an unknown exception deleting an HTTP istream.",
+                     WexaTraceLog::WEXA_ERROR, WXNLog::CIMOMLOG);
+    }
+    _istr = nullptr;
+    WXNSleep(1);
+    try {
+        delete _ostr;
+    } catch (const WXNNetException&) {
+    } catch (...) {
+        CIMUtil::Log("WebServer Worker", "Caught an unknown exception deleting an HTTP ostream.",
+                     WexaTraceLog::WEXA_ERROR, WXNLog::CIMOMLOG);
+    }
+    _ostr = nullptr;
+    WXNHTTPServerListener::decrementConnectionCount();
+    WXNHTTPServerListener::decrementHostConnectionCount(_countedPeerIP.isNull() ? _peerAddress
+                                                                                : _countedPeerIP);
+}

@@ -1,0 +1,560 @@
+#include "WXNHTTPStreamBuf.h"
+
+#include <charconv>
+#include <cstring>
+#include <istream>
+
+#include "CIMUtil.h"
+#include "WXNHTTPChunkedBody.h"
+#include "WXNLog.h"
+#include "WXNNetException.h"
+#include "WXNSocket.h"
+
+const int WXNHTTPStreamBuf::BufferIncrement = 8192;
+const char* const WXNHTTPStreamBuf::BufferSizeHexString = "2000";
+const int WXNHTTPStreamBuf::BufferSizeHexStringLen = 4;
+const char* const WXNHTTPStreamBuf::endTransferEncodingString = "\r\n0\r\n\r\n";
+
+namespace {
+
+const size_t SPARE = 7;
+// The size field of a chunk and its line end.
+const size_t CHUNK_HEAD = 6;
+// A chunked window never grows, so a chunk's size always fits its field.
+const size_t CHUNK_WINDOW = 4094;
+const char TRANSFER_ENCODING_LINE[] = "Transfer-encoding: chunked\r\n\r\n";
+const char CONTENT_LENGTH[] = "Content-Length: ";
+// Room for "Content-Length: ", 20 digits and two line ends.
+const size_t CONTENT_LENGTH_ROOM = sizeof(CONTENT_LENGTH) - 1 + 20 + 4;
+// A grown area larger than this is given back at the end of a message.
+const int KEPT_AREA = 262144;
+// The most of an unread body that reset() reads to reach the next message.
+const uint64_t MAX_SKIP = 65536;
+
+int writeCapacity(int size) { return size - ((size - 4) / 2 + 4); }
+
+}  // namespace
+
+WXNHTTPStreamBuf::WXNHTTPStreamBuf(WXNSocket* socket, bool deleteSocket, bool input)
+    : _sock(socket),
+      _deleteSocket(deleteSocket),
+      _input(input),
+      _bufferSize(0),
+      _currentChunkSizeIndex(nullptr),
+      _currentChunkStartIndex(nullptr),
+      _contentStart(nullptr),
+      _resetting(false),
+      _good(true),
+      _received(0),
+      _contentMark(0),
+      _contentLength(-1),
+      _contentMarked(false),
+      _inputEnded(false),
+      _headTimeout(-1),
+      _headClock(false)
+{
+    if (socket == nullptr)
+        throw WXNNetException("streambuf : socket pointer is NULL in constructor.", 0);
+    allocate(BufferIncrement);
+    resetbuf();
+}
+
+WXNHTTPStreamBuf::~WXNHTTPStreamBuf()
+{
+    try {
+        sync();
+    } catch (...) {
+    }
+    if (_deleteSocket && _sock != nullptr) {
+        try {
+            _sock->closesocket();
+        } catch (const WXNNetException&) {
+        } catch (...) {
+            CIMUtil::Log("WXNHTTPStreamBuf::~WXNHTTPStreamBuf",
+                         "Caught unknown exception deleting socket.", WexaTraceLog::WEXA_ERROR,
+                         WXNLog::CIMOMLOG);
+        }
+        try {
+            delete _sock;
+        } catch (...) {
+            CIMUtil::Log("WXNHTTPStreamBuf::~WXNHTTPStreamBuf",
+                         "Caught unknown exception deleting socket.", WexaTraceLog::WEXA_ERROR,
+                         WXNLog::CIMOMLOG);
+        }
+        _sock = nullptr;
+    }
+}
+
+void WXNHTTPStreamBuf::allocate(int size)
+{
+    char* area = new char[static_cast<size_t>(size) + SPARE];
+    std::memcpy(area + size, endTransferEncodingString, SPARE);
+    char* old = _BS.getBase();
+    _BS.setDelete(false);
+    delete[] old;
+    _BS.setBase(area);
+    _BS.setBuf(area + size);
+    _BS.setDelete(true);
+    _bufferSize = size;
+}
+
+char* WXNHTTPStreamBuf::readEnd() const { return readStart() + (_bufferSize - 4) / 2; }
+
+char* WXNHTTPStreamBuf::writeStart() const { return base() + (_bufferSize - 4) / 2 + 4; }
+
+char* WXNHTTPStreamBuf::windowEnd() const
+{
+    if (_streamtype != Chunked)
+        return writeEnd();
+    char* capped = writeStart() + CHUNK_WINDOW;
+    return capped < writeEnd() ? capped : writeEnd();
+}
+
+void WXNHTTPStreamBuf::freshWindow() { setp(writeStart(), windowEnd()); }
+
+void WXNHTTPStreamBuf::advance(size_t n)
+{
+    while (n > 0) {
+        const int step = n > 0x40000000 ? 0x40000000 : static_cast<int>(n);
+        pbump(step);
+        n -= static_cast<size_t>(step);
+    }
+}
+
+void WXNHTTPStreamBuf::resetbuf()
+{
+    setg(readStart(), readStart(), readStart());
+    freshWindow();
+}
+
+void WXNHTTPStreamBuf::close() {}
+
+WXNGenericHTTPStreamBuf::StreamType WXNHTTPStreamBuf::getStreamType() { return _streamtype; }
+
+void WXNHTTPStreamBuf::setStreamType(StreamType type, int length)
+{
+    _streamtype = type;
+    if (_input) {
+        _contentLength = length;
+        return;
+    }
+    if (!_good)
+        return;
+    // Waiting bytes stay where they are; the window takes the new mode's end.
+    const size_t held = waiting();
+    char* end = windowEnd();
+    if (pbase() + held > end)
+        end = pbase() + held;
+    setp(pbase(), end);
+    advance(held);
+}
+
+WXNSocket* WXNHTTPStreamBuf::getSocket() { return _sock; }
+
+void WXNHTTPStreamBuf::setShutdownAbortive() { _sock->setShutdownAbortive(); }
+
+void WXNHTTPStreamBuf::getServerAddressString(WXNString& address, WXNString& port) const
+{
+    address = _sock->getSocketIP();
+    port = WXNString::itoa(_sock->getBindPort(), 10);
+}
+
+void WXNHTTPStreamBuf::getPeerAddressString(WXNString& address, WXNString& port) const
+{
+    address = _sock->getPeerIP();
+    port = _sock->getPeerPort();
+}
+
+// ---- output ----------------------------------------------------------------
+
+// A short send is continued until every byte is gone or the socket fails;
+// after a failure the buffer refuses every later write.
+void WXNHTTPStreamBuf::sendAll(const char* bytes, size_t count)
+{
+    try {
+        while (count > 0) {
+            const int sent = _sock->put(bytes, count);
+            if (sent <= 0)
+                throw WXNNetException("send : the connection took no bytes", 0);
+            if (static_cast<size_t>(sent) >= count)
+                break;
+            bytes += sent;
+            count -= static_cast<size_t>(sent);
+        }
+    } catch (const WXNNetException&) {
+        _good = false;
+        // No room left: every later write reaches overflow and is refused.
+        setp(nullptr, nullptr);
+        throw;
+    }
+}
+
+void WXNHTTPStreamBuf::sendWaiting()
+{
+    const size_t count = waiting();
+    freshWindow();
+    sendAll(writeStart(), count);
+}
+
+bool WXNHTTPStreamBuf::hasOutput() const
+{
+    return pptr() > pbase() || (_streamtype == Full && _end_of_headers_marked);
+}
+
+int WXNHTTPStreamBuf::sync()
+{
+    if (_input) {
+        // Unread input is dropped.
+        setg(readStart(), readStart(), readStart());
+        return 0;
+    }
+    if (hasOutput() && traits_type::eq_int_type(overflow(traits_type::eof()), traits_type::eof()))
+        return -1;
+    return 0;
+}
+
+WXNHTTPStreamBuf::int_type WXNHTTPStreamBuf::overflow(int_type c)
+{
+    if (!_good || _input)
+        return traits_type::eof();
+    try {
+        switch (_streamtype) {
+        case Full:
+            overflowFull(c);
+            break;
+        case Chunked:
+            overflowChunked(c);
+            break;
+        default:
+            sendWaiting();
+            if (!traits_type::eq_int_type(c, traits_type::eof())) {
+                *pptr() = traits_type::to_char_type(c);
+                pbump(1);
+            }
+            break;
+        }
+    } catch (const WXNNetException& e) {
+        _good = false;
+        setp(nullptr, nullptr);
+        throw WXNNetException(e);
+    }
+    return traits_type::not_eof(c);
+}
+
+void WXNHTTPStreamBuf::overflowFull(int_type c)
+{
+    if (traits_type::eq_int_type(c, traits_type::eof())) {
+        flushFull();
+        return;
+    }
+    grow(1);
+    *pptr() = traits_type::to_char_type(c);
+    pbump(1);
+}
+
+// The head waits in the window with room kept behind it; the Content-Length
+// line goes into the end of that room and the head moves up to meet it, so
+// head, length and body leave in one send.
+void WXNHTTPStreamBuf::flushFull()
+{
+    if (!_end_of_headers_marked) {
+        sendWaiting();
+        return;
+    }
+    const size_t bodyLength = static_cast<size_t>(pptr() - _contentStart);
+    char line[CONTENT_LENGTH_ROOM];
+    size_t length = sizeof(CONTENT_LENGTH) - 1;
+    std::memcpy(line, CONTENT_LENGTH, length);
+    length = static_cast<size_t>(std::to_chars(line + length, line + sizeof(line), bodyLength).ptr -
+                                 line);
+    std::memcpy(line + length, "\r\n\r\n", 4);
+    length += 4;
+
+    char* head = pbase();
+    const size_t headLength = static_cast<size_t>(_contentStart - CONTENT_LENGTH_ROOM - head);
+    const size_t slack = CONTENT_LENGTH_ROOM - length;
+    std::memcpy(_contentStart - length, line, length);
+    std::memmove(head + slack, head, headLength);
+    char* first = head + slack;
+    const size_t count = static_cast<size_t>(pptr() - first);
+    _end_of_headers_marked = false;
+    _contentStart = nullptr;
+    freshWindow();
+    sendAll(first, count);
+}
+
+void WXNHTTPStreamBuf::grow(size_t need)
+{
+    if (static_cast<size_t>(epptr() - pptr()) >= need)
+        return;
+    const size_t held = waiting();
+    const ptrdiff_t contentOffset = _contentStart != nullptr ? _contentStart - pbase() : -1;
+    int size = _bufferSize;
+    while (static_cast<size_t>(writeCapacity(size)) < held + need) {
+        if (size > 0x3fffffff)
+            throw WXNNetException("WXNHTTPStreamBuf: body too large to hold", 0);
+        size *= 2;
+    }
+    char* area = new char[static_cast<size_t>(size) + SPARE];
+    std::memcpy(area + size, endTransferEncodingString, SPARE);
+    char* from = pbase();
+    char* to = area + (size - 4) / 2 + 4;
+    std::memcpy(to, from, held);
+    char* old = _BS.getBase();
+    _BS.setDelete(false);
+    delete[] old;
+    _BS.setBase(area);
+    _BS.setBuf(area + size);
+    _BS.setDelete(true);
+    _bufferSize = size;
+    setg(readStart(), readStart(), readStart());
+    freshWindow();
+    advance(held);
+    if (contentOffset >= 0)
+        _contentStart = pbase() + contentOffset;
+}
+
+void WXNHTTPStreamBuf::shrinkIfLarge()
+{
+    if (!_good || _bufferSize <= KEPT_AREA || waiting() != 0)
+        return;
+    allocate(BufferIncrement);
+    resetbuf();
+}
+
+void WXNHTTPStreamBuf::openChunk()
+{
+    if (static_cast<size_t>(epptr() - pptr()) < CHUNK_HEAD)
+        sendWaiting();
+    _currentChunkSizeIndex = pptr();
+    std::memcpy(pptr(), BufferSizeHexString, BufferSizeHexStringLen);
+    std::memcpy(pptr() + BufferSizeHexStringLen, "\r\n", 2);
+    pbump(static_cast<int>(CHUNK_HEAD));
+    _currentChunkStartIndex = pptr();
+}
+
+// Sends the window with the open chunk closed. The closing bytes go behind
+// the data (the spare bytes behind the area leave room for them), so the
+// chunk and its end leave in one send. An empty chunk is never sent: a
+// zero-size chunk would end the body.
+void WXNHTTPStreamBuf::closeChunk(bool last)
+{
+    const size_t size = static_cast<size_t>(pptr() - _currentChunkStartIndex);
+    char* end;
+    if (size == 0) {
+        end = _currentChunkSizeIndex;
+        if (last) {
+            std::memcpy(end, endTransferEncodingString + 2, SPARE - 2);
+            end += SPARE - 2;
+        }
+    } else {
+        static const char digits[] = "0123456789ABCDEF";
+        size_t value = size;
+        for (int i = BufferSizeHexStringLen - 1; i >= 0; --i) {
+            _currentChunkSizeIndex[i] = digits[value & 0xf];
+            value >>= 4;
+        }
+        const size_t closing = last ? SPARE : 2;
+        std::memcpy(pptr(), endTransferEncodingString, closing);
+        end = pptr() + closing;
+    }
+    char* first = pbase();
+    freshWindow();
+    sendAll(first, static_cast<size_t>(end - first));
+}
+
+void WXNHTTPStreamBuf::overflowChunked(int_type c)
+{
+    const bool isChar = !traits_type::eq_int_type(c, traits_type::eof());
+    if (!_chunk_data) {
+        sendWaiting();
+    } else if (_resetting && !isChar) {
+        closeChunk(true);
+    } else {
+        // A full window or a flush in the middle of the body: the chunk so
+        // far goes out and a new one opens for what follows.
+        closeChunk(false);
+        openChunk();
+    }
+    if (isChar) {
+        *pptr() = traits_type::to_char_type(c);
+        pbump(1);
+    }
+}
+
+void WXNHTTPStreamBuf::markStartOfContent()
+{
+    if (_input) {
+        _contentMarked = true;
+        _contentMark = consumed();
+        _headClock = false;
+        return;
+    }
+    if (_end_of_headers_marked || !_good)
+        return;
+    switch (_streamtype) {
+    case Full:
+        grow(CONTENT_LENGTH_ROOM);
+        pbump(static_cast<int>(CONTENT_LENGTH_ROOM));
+        _contentStart = pptr();
+        break;
+    case Chunked:
+        sputn(TRANSFER_ENCODING_LINE, sizeof(TRANSFER_ENCODING_LINE) - 1);
+        if (!_good)
+            return;
+        openChunk();
+        _chunk_data = true;
+        break;
+    default:
+        break;
+    }
+    _end_of_headers_marked = true;
+}
+
+void WXNHTTPStreamBuf::reset()
+{
+    if (_input) {
+        resetInput();
+        return;
+    }
+    struct Ending {
+        WXNHTTPStreamBuf& buf;
+        ~Ending()
+        {
+            buf._resetting = false;
+            buf._chunk_data = false;
+            buf._end_of_headers_marked = false;
+            buf._contentStart = nullptr;
+        }
+    } ending{*this};
+    _resetting = true;
+    const int result = sync();
+    if (result == 0)
+        shrinkIfLarge();
+}
+
+// ---- input -----------------------------------------------------------------
+
+uint64_t WXNHTTPStreamBuf::consumed() const
+{
+    return _received - static_cast<uint64_t>(egptr() - gptr());
+}
+
+uint64_t WXNHTTPStreamBuf::getContentBytesRead() const
+{
+    return _contentMarked ? consumed() - _contentMark : 0;
+}
+
+WXNHTTPStreamBuf::int_type WXNHTTPStreamBuf::underflow()
+{
+    if (base() == nullptr)
+        throw WXNNetException("WXNHTTPSTream::underflow internal error.", 0);
+    if (gptr() < egptr())
+        return traits_type::to_int_type(*gptr());
+    if (_inputEnded)
+        return traits_type::eof();
+    // Keep a few bytes for putting back.
+    size_t keep = static_cast<size_t>(gptr() - eback());
+    if (keep > 4)
+        keep = 4;
+    std::memmove(readStart() - keep, gptr() - keep, keep);
+    setg(readStart() - keep, readStart(), readStart());
+    if (_headTimeout >= 0 && !_contentMarked)
+        waitWithinHead();
+    const int got = _sock->get(readStart(), static_cast<size_t>(readEnd() - readStart()));
+    if (got <= 0)
+        return traits_type::eof();
+    _received += static_cast<uint64_t>(got);
+    setg(readStart() - keep, readStart(), readStart() + got);
+    return traits_type::to_int_type(*gptr());
+}
+
+// Large reads go straight into the caller's memory.
+std::streamsize WXNHTTPStreamBuf::xsgetn(char* s, std::streamsize n)
+{
+    std::streamsize done = 0;
+    while (done < n) {
+        const std::streamsize held = egptr() - gptr();
+        if (held > 0) {
+            const std::streamsize take = held < n - done ? held : n - done;
+            std::memcpy(s + done, gptr(), static_cast<size_t>(take));
+            gbump(static_cast<int>(take));
+            done += take;
+            continue;
+        }
+        if (_inputEnded)
+            break;
+        if (n - done >= readEnd() - readStart()) {
+            if (_headTimeout >= 0 && !_contentMarked)
+                waitWithinHead();
+            const int got = _sock->get(s + done, static_cast<size_t>(n - done));
+            if (got <= 0)
+                break;
+            _received += static_cast<uint64_t>(got);
+            setg(readStart(), readStart(), readStart());
+            done += got;
+            continue;
+        }
+        if (traits_type::eq_int_type(underflow(), traits_type::eof()))
+            break;
+    }
+    return done;
+}
+
+bool WXNHTTPStreamBuf::skipBytes(uint64_t count)
+{
+    std::istream in(this);
+    return WXNHTTPChunkedBody::copy(in, nullptr, count) == count;
+}
+
+void WXNHTTPStreamBuf::skipRestOfBody()
+{
+    const uint64_t read = getContentBytesRead();
+    try {
+        if (_streamtype == Full && _contentLength > 0 &&
+            read < static_cast<uint64_t>(_contentLength)) {
+            const uint64_t rest = static_cast<uint64_t>(_contentLength) - read;
+            if (rest > MAX_SKIP || !skipBytes(rest))
+                _inputEnded = true;
+        } else if (_streamtype == Chunked && read == 0) {
+            std::istream in(this);
+            WXNHTTPChunkedBody::transfer(in, nullptr, MAX_SKIP);
+        }
+    } catch (...) {
+        _inputEnded = true;
+    }
+    if (_inputEnded)
+        setg(readStart(), readStart(), readStart());
+}
+
+void WXNHTTPStreamBuf::setHeadTimeout(long milliseconds) { _headTimeout = milliseconds; }
+
+// The first wait of a head is the socket's own receive wait, as long as the
+// head's allowance; later ones get what is left of it, so a client that
+// trickles its head cannot hold the connection.
+void WXNHTTPStreamBuf::waitWithinHead()
+{
+    const std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
+    if (!_headClock) {
+        _headClock = true;
+        _headStart = now;
+        return;
+    }
+    const long long spent =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now - _headStart).count();
+    const long long left = static_cast<long long>(_headTimeout) - spent;
+    if (left <= 0)
+        throw WXNNetException("select: The recv timed out.", 5);
+    _sock->wait(left > 0x7fffffff ? 0x7fffffff : static_cast<int>(left));
+}
+
+void WXNHTTPStreamBuf::resetInput()
+{
+    _headClock = false;
+    if (_contentMarked)
+        skipRestOfBody();
+    _contentMarked = false;
+    _contentMark = 0;
+    _contentLength = -1;
+    _streamtype = NotEncoded;
+}

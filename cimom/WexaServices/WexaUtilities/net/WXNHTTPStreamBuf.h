@@ -1,0 +1,135 @@
+// WXNHTTPStreamBuf: the stream buffer of one direction of an HTTP
+// connection over a WXNSocket, with one area of BufferIncrement bytes (put-
+// back room, a read half and a write half) and 7 spare bytes behind it.
+//
+// Output: the write half collects bytes and leaves in whole runs. Per
+// message the mode decides the framing: Full holds the body and sends the
+// head, a "Content-Length" line and the body together at the first flush
+// after markStartOfContent (the area grows for large bodies); Chunked
+// writes "Transfer-encoding: chunked" at markStartOfContent and sends the
+// body as chunks with a fixed-width size field, the last one at reset();
+// NotEncoded sends bytes as written. A failed send makes the buffer refuse
+// every later write.
+//
+// Input: delivers the connection's raw bytes. The reader declares the body
+// of the current message (setStreamType with its length, then
+// markStartOfContent); reset() then steps over what the reader left of that
+// body and keeps the bytes after it, so a pipelined next request survives.
+//
+// Ownership: the buffer owns its area, and the socket when deleteSocket is
+// set (it is closed and deleted with the buffer). One thread at a time.
+// Socket failures pass out as WXNNetException; the destructor never throws.
+#ifndef WXN_HTTP_STREAM_BUF_H
+#define WXN_HTTP_STREAM_BUF_H
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+
+#include "WXNBufStore.h"
+#include "WXNGenericHTTPStreamBuf.h"
+#include "WXNString.h"
+
+class WXNSocket;
+
+class WXNHTTPStreamBuf : public WXNGenericHTTPStreamBuf {
+public:
+    static const int BufferIncrement;
+    // The placeholder of a chunk's size and its width.
+    static const char* const BufferSizeHexString;
+    static const int BufferSizeHexStringLen;
+    // CR LF "0" CR LF CR LF: the end of the last data chunk, the last chunk
+    // and the end of the trailer.
+    static const char* const endTransferEncodingString;
+
+    // A null socket throws WXNNetException. input marks the buffer of an
+    // input stream; a buffer serves one direction.
+    WXNHTTPStreamBuf(WXNSocket* socket, bool deleteSocket, bool input = false);
+    ~WXNHTTPStreamBuf() override;
+
+    void close() override;
+    void resetbuf() override;
+    StreamType getStreamType() override;
+    void setStreamType(StreamType type, int length) override;
+    // Output: ends the message (the Content-Length or the last chunk goes
+    // out) and readies the buffer for the next one; the mode stays.
+    // Input: steps over the unread rest of the declared body.
+    void reset() override;
+    WXNSocket* getSocket() override;
+
+    virtual void markStartOfContent();
+    // The connection will be closed with a reset (linger 0).
+    virtual void setShutdownAbortive();
+    virtual void getServerAddressString(WXNString& address, WXNString& port) const;
+    virtual void getPeerAddressString(WXNString& address, WXNString& port) const;
+
+    // Input: the body bytes taken since markStartOfContent.
+    uint64_t getContentBytesRead() const;
+    // Input: the whole head of each message (from the first wait for it to
+    // markStartOfContent) must arrive within milliseconds (-1: no limit);
+    // after that reads fail as a receive time-out. The socket's own receive
+    // time-out should be the same.
+    void setHeadTimeout(long milliseconds);
+
+protected:
+    int sync() override;
+    int_type underflow() override;
+    int_type overflow(int_type c) override;
+    std::streamsize xsgetn(char* s, std::streamsize n) override;
+
+private:
+    char* base() const { return _BS.getBase(); }
+    char* readStart() const { return base() + 4; }
+    char* readEnd() const;
+    char* writeStart() const;
+    char* writeEnd() const { return base() + _bufferSize; }
+    char* windowEnd() const;
+    void freshWindow();
+    void advance(size_t n);
+    size_t waiting() const { return static_cast<size_t>(pptr() - pbase()); }
+    bool hasOutput() const;
+
+    void sendAll(const char* bytes, size_t count);
+    void sendWaiting();
+    void overflowFull(int_type c);
+    void overflowChunked(int_type c);
+    void flushFull();
+    void openChunk();
+    void closeChunk(bool last);
+    void grow(size_t need);
+    void shrinkIfLarge();
+    void allocate(int size);
+
+    uint64_t consumed() const;
+    void resetInput();
+    void waitWithinHead();
+    void skipRestOfBody();
+    bool skipBytes(uint64_t count);
+
+    WXNSocket* _sock;
+    bool _deleteSocket;
+    bool _input;
+    int _bufferSize;
+    char* _currentChunkSizeIndex;
+    char* _currentChunkStartIndex;
+    // Full mode: where the body starts, behind the room kept for the
+    // Content-Length line.
+    char* _contentStart;
+    bool _resetting;
+    WXNBufStore _BS;
+    bool _good;
+
+    // Input bookkeeping.
+    uint64_t _received;
+    uint64_t _contentMark;
+    int _contentLength;
+    bool _contentMarked;
+    // Set when the rest of a body could not be stepped over: the
+    // connection cannot carry another message and reads end.
+    bool _inputEnded;
+    long _headTimeout;
+    bool _headClock;
+    std::chrono::steady_clock::time_point _headStart;
+};
+
+#endif

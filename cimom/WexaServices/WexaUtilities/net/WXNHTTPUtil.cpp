@@ -1,0 +1,120 @@
+#include "WXNHTTPUtil.h"
+
+#include <cctype>
+#include <cstring>
+#include <string>
+
+#include "WXNHTTPException.h"
+#include "WXNTokenizer.h"
+
+namespace {
+
+const char HexDigits[] = "0123456789ABCDEF";
+
+bool isHex(char c)
+{
+    return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    return (std::toupper(static_cast<unsigned char>(c)) - 'A') + 10;
+}
+
+// The refusals that keep a path from leaving the tree it names or carrying
+// markup or a terminator; applied to the decoded text so that an encoded
+// form cannot slip past them.
+bool isRefusedPath(const std::string& path)
+{
+    if (path.compare(0, 2, "..") == 0)
+        return true;
+    for (size_t i = 0; i + 2 < path.size(); ++i)
+        if ((path[i] == '/' || path[i] == '\\') && path[i + 1] == '.' && path[i + 2] == '.')
+            return true;
+    return path.find_first_of(std::string("<>\0", 3)) != std::string::npos;
+}
+
+bool isUnreserved(unsigned char c)
+{
+    return std::isalnum(c) || c == '.' || c == '-' || c == '_' || c == '*';
+}
+
+}  // namespace
+
+int WXNHTTPUtil::parseStartLine(const WXNString& line, WXNString& first, WXNString& second,
+                                WXNString& third)
+{
+    WXNTokenizer pieces(line);
+    first = pieces();
+    second = pieces();
+    third = pieces();
+    if (first.isNull() || second.isNull() || third.isNull())
+        return 0;
+    return pieces().isNull() ? 1 : 0;
+}
+
+WXNString WXNHTTPUtil::decodeURL(const WXNString& url)
+{
+    const char* in = url.data();
+    const size_t length = url.length();
+    const char* query = static_cast<const char*>(std::memchr(in, '?', length));
+    const size_t pathEnd = query != nullptr ? static_cast<size_t>(query - in) : length;
+
+    std::string out;
+    out.reserve(length);
+    bool malformed = false;
+    for (size_t i = 0; i < pathEnd && !malformed; ++i) {
+        char c = in[i];
+        if (c == '+') {
+            out += ' ';
+        } else if (c != '%') {
+            out += c;
+        } else if (i + 2 < pathEnd && isHex(in[i + 1]) && isHex(in[i + 2])) {
+            out += _hex2char(in[i + 1], in[i + 2]);
+            i += 2;
+        } else {
+            malformed = true;
+        }
+    }
+    const bool queryHasZero = std::memchr(in + pathEnd, '\0', length - pathEnd) != nullptr;
+    if (malformed || queryHasZero || isRefusedPath(out))
+        throw WXNHTTPException("WXNHTTPUtil::decodeURL", "URL format error: " + url,
+                               WXN_HTTP_ERROR_INVALID_REQUEST_LINE);
+    out.append(in + pathEnd, length - pathEnd);
+    return WXNString(out.data(), out.size());
+}
+
+WXNString WXNHTTPUtil::encodeURL(const WXNString& text)
+{
+    if (text.isNull())
+        return WXNString();
+    std::string out;
+    out.reserve(text.length() * 3);
+    for (size_t i = 0; i < text.length(); ++i) {
+        const char c = text.data()[i];
+        if (isUnreserved(static_cast<unsigned char>(c))) {
+            out += c;
+            continue;
+        }
+        char low;
+        const char high = _char2hex(c, low);
+        out += '%';
+        out += high;
+        out += low;
+    }
+    return WXNString(out.data(), out.size());
+}
+
+char WXNHTTPUtil::_hex2char(char high, char low)
+{
+    return static_cast<char>(hexValue(high) * 16 + hexValue(low));
+}
+
+char WXNHTTPUtil::_char2hex(char c, char& low)
+{
+    const unsigned char byte = static_cast<unsigned char>(c);
+    low = HexDigits[byte & 0x0f];
+    return HexDigits[byte >> 4];
+}

@@ -1,0 +1,905 @@
+#include "WXNSocket.h"
+
+#include <errno.h>
+#include <limits.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/ioctl.h>
+#include <sys/time.h>
+#include <time.h>
+
+#include <memory>
+
+#include "CI_Exception.h"
+#include "NX_IPAddress.h"
+#include "QumoConfigManager.h"
+#include "WXNLog.h"
+#include "WXNSleep.h"
+#include "WXNSocketsHelper.h"
+#include "dv_si_net.h"
+
+uint32_t WXNSocket::bindRetryCount = 3;
+int32_t WXNSocket::bindRetryDelay = 1000;
+std::atomic<bool> WXNSocket::_shuttingDown(false);
+bool WXNSocket::_isIPOnly = false;
+pthread_once_t WXNSocket::_once = PTHREAD_ONCE_INIT;
+const char* const WXNSocket::trace_dashes = "------------------------------";
+bool WXNSocket::NameResolutionPolicy::_resolveLocalName = true;
+bool WXNSocket::NameResolutionPolicy::_resolvePeerName = true;
+
+namespace {
+
+const long MAX_TRACE_SEGMENT = 1024000;
+const long MIN_TRACE_SEGMENT = 1024;
+
+WXNString errorText(int err) { return WexaBaseException::getErrorText(err); }
+
+[[noreturn]] void fail(const char* prefix, int err, int code = 0)
+{
+    WXNString text(prefix);
+    text += errorText(err);
+    throw WXNNetException(text, code);
+}
+
+void logLine(const char* source, const WXNString& text, WexaTraceLog::Severity severity)
+{
+    WXNLog::log(source, text, severity, WexaTraceLog::WEXA_DEBUG_HIGH, 0, WXNLog::CIMOMLOG);
+}
+
+long msSince(const struct timespec& start)
+{
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+}
+
+// Waits until fd reports one of events within timeout ms (-1: no limit);
+// false when the time ran out or the wait failed. poll, unlike select, has
+// no limit on the descriptor number; an interrupted wait goes on with the
+// time that is left.
+bool waitReady(int fd, short events, long timeout)
+{
+    struct timespec start;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    for (;;) {
+        int slice = -1;
+        if (timeout >= 0) {
+            long left = timeout - msSince(start);
+            slice = left <= 0 ? 0 : (left > INT_MAX ? INT_MAX : static_cast<int>(left));
+        }
+        struct pollfd p;
+        p.fd = fd;
+        p.events = events;
+        p.revents = 0;
+        int n = poll(&p, 1, slice);
+        if (n > 0) {
+            return true;
+        }
+        if (n < 0 && errno != EINTR) {
+            return false;
+        }
+        if (n == 0 && timeout >= 0 && msSince(start) >= timeout) {
+            return false;
+        }
+    }
+}
+
+WXNString addressText(const struct sockaddr* sa)
+{
+    NX_IPAddress address(sa);
+    CI_String text = address.asString();
+    return WXNString(text.data(), text.length());
+}
+
+int portOf(const struct sockaddr_storage& ss)
+{
+    if (ss.ss_family == AF_INET) {
+        return ntohs(reinterpret_cast<const struct sockaddr_in*>(&ss)->sin_port);
+    }
+    if (ss.ss_family == AF_INET6) {
+        return ntohs(reinterpret_cast<const struct sockaddr_in6*>(&ss)->sin6_port);
+    }
+    return -1;
+}
+
+typedef dv_err_t (*NameCall)(si_sock_t, struct sockaddr*, int*);
+
+bool readName(NameCall call, SOCKET sock, struct sockaddr_storage& ss)
+{
+    memset(&ss, 0, sizeof(ss));
+    int length = sizeof(ss);
+    return call(sock, reinterpret_cast<struct sockaddr*>(&ss), &length) == 0 &&
+           (ss.ss_family == AF_INET || ss.ss_family == AF_INET6);
+}
+
+WXNString textOrUnknown(NameCall call, SOCKET sock, const char* unknown)
+{
+    struct sockaddr_storage ss;
+    if (!readName(call, sock, ss)) {
+        return WXNString(unknown);
+    }
+    try {
+        return addressText(reinterpret_cast<const struct sockaddr*>(&ss));
+    } catch (const CI_Exception&) {
+        return WXNString(unknown);
+    }
+}
+
+WXNString nameOrUnknown(NameCall call, SOCKET sock, const char* unknown)
+{
+    struct sockaddr_storage ss;
+    if (!readName(call, sock, ss)) {
+        return WXNString(unknown);
+    }
+    try {
+        NX_IPAddress address(reinterpret_cast<const struct sockaddr*>(&ss));
+        CI_String name = address.getName(1);
+        return WXNString(name.data(), name.length());
+    } catch (const CI_Exception&) {
+        return WXNString(unknown);
+    }
+}
+
+}  // namespace
+
+void WXNSocket::_startValues()
+{
+    _socket = 0;
+    _timeout = -1;
+    _connectTimeout = -1;
+    _sendTimeout = 0;
+    _outputTrace = false;
+    _inputTrace = false;
+    _indicationTrace = false;
+    _maxInputTraceBuf = 0;
+    _maxOutputTraceBuf = 0;
+    _inputSegment = 1;
+    _outputSegment = 1;
+    _isConnectionPPP = false;
+    _isPPPBoolCached = false;
+    _isLoopBack = false;
+    _isLoopBackBoolCached = false;
+    _bindPort = -1;
+    m_sock_type = SOCK_STREAM;
+    _protocol = 0;
+}
+
+WXNSocket::WXNSocket(const WXNSmrPtr<WXNSockAddr>& address, long timeout, uint8_t type)
+{
+    _startValues();
+    _sockAddr = address;
+    m_sock_type = type == 1 ? SOCK_STREAM : SOCK_DGRAM;
+    if (_sockAddr->isKVT()) {
+        return;
+    }
+    WXNSocketsHelper* registry = WXNSocketsHelper::getInstance();
+    const int family = _sockAddr->getSockAddrFamily();
+    _socket = m_sock_type == SOCK_STREAM ? registry->getWXNSocket(family)
+                                         : registry->getWXNUDPSocket(family);
+    if (m_sock_type != SOCK_DGRAM) {
+        struct linger lg;
+        lg.l_onoff = 1;
+        lg.l_linger = 30;
+        dv_err_t err = dv_si_setsockopt(_socket, SOL_SOCKET, SO_LINGER,
+                                        reinterpret_cast<const char*>(&lg), sizeof(lg));
+        if (err != 0) {
+            // Do not leave a descriptor that no object holds any more.
+            try {
+                registry->closeWXNSocket(_socket);
+            } catch (const WXNNetException&) {
+            }
+            fail("setsockopt : ", err);
+        }
+    }
+    setTimeout(timeout);
+}
+
+WXNSocket::WXNSocket(SOCKET sock, long timeout)
+{
+    _startValues();
+    _socket = sock;
+    _detectSockType();
+    _sockAddr = new WXNSockAddr(getSocketIP(), getSockPort(), 0, SOCK_STREAM, 0, false);
+    setTimeout(timeout);
+    setSndTimeout(0);
+}
+
+WXNSocket::WXNSocket(SOCKET sock, const WXNSmrPtr<WXNSockAddr>& address, long timeout)
+{
+    _startValues();
+    _socket = sock;
+    _detectSockType();
+    _sockAddr = address;
+    setTimeout(timeout);
+    setSndTimeout(0);
+}
+
+WXNSocket::WXNSocket(const WXNSocket& other)
+    : _socket(other._socket),
+      _sockAddr(other._sockAddr),
+      _timeout(other._timeout),
+      _connectTimeout(-1),
+      _sendTimeout(other._sendTimeout),
+      _inputTraceBuf(other._inputTraceBuf),
+      _outputTraceBuf(other._outputTraceBuf),
+      _outputTrace(other._outputTrace),
+      _inputTrace(other._inputTrace),
+      _indicationTrace(other._indicationTrace),
+      _peerName(other._peerName),
+      _peerPort(other._peerPort),
+      _maxInputTraceBuf(other._maxInputTraceBuf),
+      _maxOutputTraceBuf(other._maxOutputTraceBuf),
+      _inputSegment(other._inputSegment),
+      _outputSegment(other._outputSegment),
+      _isConnectionPPP(other._isConnectionPPP),
+      _isPPPBoolCached(other._isPPPBoolCached),
+      _isLoopBack(other._isLoopBack),
+      _isLoopBackBoolCached(other._isLoopBackBoolCached),
+      _bindPort(-1),
+      m_sock_type(other.m_sock_type),
+      _protocol(other._protocol)
+{
+    setTimeout(other._timeout);
+    setSndTimeout(other._sendTimeout);
+}
+
+WXNSocket& WXNSocket::operator=(const WXNSocket& rhs)
+{
+    if (this == &rhs) {
+        return *this;
+    }
+    _socket = rhs._socket;
+    _timeout = rhs._timeout;
+    _sendTimeout = rhs._sendTimeout;
+    _isConnectionPPP = rhs._isConnectionPPP;
+    _isPPPBoolCached = rhs._isPPPBoolCached;
+    _isLoopBack = rhs._isLoopBack;
+    _isLoopBackBoolCached = rhs._isLoopBackBoolCached;
+    m_sock_type = rhs.m_sock_type;
+    _sockAddr = rhs._sockAddr;
+    _outputTrace = rhs._outputTrace;
+    _inputTrace = rhs._inputTrace;
+    _indicationTrace = rhs._indicationTrace;
+    _inputTraceBuf = rhs._inputTraceBuf;
+    _outputTraceBuf = rhs._outputTraceBuf;
+    _peerName = rhs._peerName;
+    _peerPort = rhs._peerPort;
+    _maxInputTraceBuf = rhs._maxInputTraceBuf;
+    _maxOutputTraceBuf = rhs._maxOutputTraceBuf;
+    _inputSegment = rhs._inputSegment;
+    _outputSegment = rhs._outputSegment;
+    _protocol = rhs._protocol;
+    return *this;
+}
+
+WXNSocket::~WXNSocket()
+{
+    try {
+        WXNSocket::writeInputTrace();
+        WXNSocket::writeOutputTrace();
+    } catch (...) {
+        // A trace that cannot be written must not take the process down.
+    }
+}
+
+bool WXNSocket::_isTunnel() const { return !_sockAddr.IsNull() && _sockAddr->isKVT(); }
+
+void WXNSocket::_detectSockType()
+{
+    int type = 0;
+    int length = sizeof(type);
+    dv_err_t err =
+        dv_si_getsockopt(_socket, SOL_SOCKET, SO_TYPE, reinterpret_cast<char*>(&type), &length);
+    if (err != 0) {
+        char text[512];
+        snprintf(text, sizeof(text), "WXNSocket detectSockType error \"%s\"",
+                 errorText(err).data());
+        throw WXNNetException(text, 0);
+    }
+    m_sock_type = type;
+}
+
+void WXNSocket::_setTimeout(long timeout, int option)
+{
+    if (_isTunnel()) {
+        return;
+    }
+    struct timeval tv;
+    tv.tv_sec = timeout < 0 ? 0 : timeout / 1000;
+    tv.tv_usec = 0;
+    if (dv_si_setsockopt(_socket, SOL_SOCKET, option, reinterpret_cast<const char*>(&tv),
+                         sizeof(tv)) != 0) {
+        logLine("WXNSocket::_setTimeout", "Error calling \"si_setsockopt\"",
+                WexaTraceLog::WEXA_ERROR);
+    }
+}
+
+void WXNSocket::_setRcvTimeout(long timeout) { _setTimeout(timeout, SO_RCVTIMEO); }
+
+void WXNSocket::setTimeout(long timeout)
+{
+    _setTimeout(timeout, SO_RCVTIMEO);
+    _timeout = timeout;
+}
+
+void WXNSocket::setSndTimeout(long timeout)
+{
+    _setTimeout(timeout, SO_SNDTIMEO);
+    _sendTimeout = timeout;
+}
+
+void WXNSocket::setConnectTimeout(long timeout) { _connectTimeout = timeout; }
+
+void WXNSocket::setNonBlockingMode(bool on) { _setnonblock(on); }
+
+void WXNSocket::_setnonblock(bool on)
+{
+    unsigned long arg = on ? 1 : 0;
+    dv_err_t err = dv_si_ioctlsocket(_socket, FIONBIO, &arg);
+    if (err != 0) {
+        fail("ioctlsocket : ", err);
+    }
+}
+
+void WXNSocket::bind(const WXNSmrPtr<WXNSockAddr>& address)
+{
+    const WXNSmrPtr<WXNSockAddr>& target = address.IsNull() ? _sockAddr : address;
+    const struct sockaddr* sa = target->GetSockAddr();
+    const int length = target->getSockAddrSize();
+    dv_err_t err = dv_si_bind(_socket, sa, length);
+    for (uint32_t retry = 0; err != 0 && retry < bindRetryCount; ++retry) {
+        WXNSleep(bindRetryDelay);
+        err = dv_si_bind(_socket, sa, length);
+    }
+    if (err != 0) {
+        WXNString text("WXNSocket::bind() returned error ");
+        text += errorText(err);
+        text += " (on ";
+        text += target->toString();
+        text += ") : ";
+        throw WXNNetException(text, 0);
+    }
+}
+
+void WXNSocket::listen(int backlog)
+{
+    dv_err_t err = dv_si_listen(_socket, backlog);
+    if (err != 0) {
+        throw WXNNetException(errorText(err), 0);
+    }
+}
+
+WXNSocket* WXNSocket::_acceptNew(long timeout, const char* operation)
+{
+    try {
+        struct sockaddr_storage peer;
+        int length = sizeof(peer);
+        WXNSocketsHelper* registry = WXNSocketsHelper::getInstance();
+        SOCKET sock =
+            registry->acceptWXNSocket(_socket, reinterpret_cast<struct sockaddr*>(&peer), &length);
+        try {
+            return new WXNSocket(sock, timeout);
+        } catch (const WXNNetException&) {
+            try {
+                registry->closeWXNSocket(sock);
+            } catch (const WXNNetException&) {
+            }
+            throw;
+        }
+    } catch (const WXNNetException& e) {
+        WXNString text(operation);
+        text += " failed with error: ";
+        text += e.getMessage();
+        text += " on ";
+        text += _sockAddr->toString();
+        if (!_shuttingDown.load(std::memory_order_relaxed)) {
+            logLine("CIMOM", text, WexaTraceLog::WEXA_ERROR);
+        }
+        throw WXNNetException(text, 0);
+    }
+}
+
+WXNSocket WXNSocket::accept(long timeout)
+{
+    std::unique_ptr<WXNSocket> accepted(_acceptNew(timeout, "accept"));
+    return WXNSocket(*accepted);
+}
+
+WXNSocket* WXNSocket::ptr_accept(long timeout) { return _acceptNew(timeout, "ptr_accept"); }
+
+void WXNSocket::connect()
+{
+    const bool timed = _connectTimeout >= 0;
+    if (timed) {
+        _setnonblock(true);
+    }
+    dv_err_t err = dv_si_connect(_socket, _sockAddr->GetSockAddr(),
+                                 static_cast<size_t>(_sockAddr->getSockAddrSize()));
+    if (err == EINPROGRESS && timed) {
+        err = 0;
+        try {
+            _waitconnect(static_cast<int>(_connectTimeout > INT_MAX ? INT_MAX : _connectTimeout));
+        } catch (...) {
+            _setnonblock(false);
+            throw;
+        }
+    }
+    if (timed) {
+        _setnonblock(false);
+    }
+    if (err != 0) {
+        fail("connect : ", err);
+    }
+    if ((_inputTrace || _outputTrace || _indicationTrace) &&
+        (_peerPort.isNull() || _peerPort.find("Unknown") >= 0)) {
+        _recordPeer();
+    }
+}
+
+int WXNSocket::_waitconnect(int timeout)
+{
+    if (!waitReady(_socket, POLLOUT, timeout)) {
+        throw WXNNetException("select: The connect timed out.", 4);
+    }
+    // A refused or unreachable connect shows as writable: read its outcome.
+    int pending = 0;
+    int length = sizeof(pending);
+    dv_err_t err = dv_si_getsockopt(_socket, SOL_SOCKET, SO_ERROR,
+                                    reinterpret_cast<char*>(&pending), &length);
+    if (err != 0 || pending != 0) {
+        fail("select: An error occurred during the connect.", err != 0 ? err : pending);
+    }
+    return 0;
+}
+
+int WXNSocket::wait(int timeout)
+{
+    if (!waitReady(_socket, POLLIN, timeout)) {
+        throw WXNNetException("select: The recv timed out.", 5);
+    }
+    return 0;
+}
+
+int WXNSocket::get(char* buffer, size_t size)
+{
+    if (_timeout != -1) {
+        wait(static_cast<int>(_timeout > INT_MAX ? INT_MAX : _timeout));
+    }
+    if (size > INT_MAX) {
+        size = INT_MAX;
+    }
+    size_t received = 0;
+    dv_err_t err = dv_si_recv(&received, _socket, buffer, size, 0);
+    if (err != 0) {
+        fail("recv : ", err);
+    }
+    if (_inputTrace && received > 0) {
+        captureInputTrace(buffer, received);
+    }
+    return static_cast<int>(received);
+}
+
+int WXNSocket::put(const char* buffer, size_t size)
+{
+    size_t total = 0;
+    while (total < size) {
+        size_t chunk = size - total;
+        if (chunk > INT_MAX) {
+            chunk = INT_MAX;
+        }
+        size_t sent = 0;
+        // MSG_NOSIGNAL: a closed peer is an EPIPE failure, not a signal.
+        dv_err_t err =
+            dv_si_send(&sent, _socket, buffer + total, static_cast<int>(chunk), MSG_NOSIGNAL);
+        if (err == 0 && sent == 0) {
+            err = EPIPE;
+        }
+        if (err != 0) {
+            fail("send :", err, err);
+        }
+        if (_outputTrace) {
+            captureOutputTrace(buffer + total, sent);
+        }
+        total += sent;
+    }
+    return static_cast<int>(total > INT_MAX ? INT_MAX : total);
+}
+
+int WXNSocket::putto(const char* buffer, size_t size, const WXNSockAddr& to)
+{
+    size_t sent = 0;
+    dv_err_t err = dv_si_sendto(&sent, _socket, buffer,
+                                static_cast<int>(size > INT_MAX ? INT_MAX : size), MSG_NOSIGNAL,
+                                to.GetSockAddr(), to.getSockAddrSize());
+    if (err != 0) {
+        fail("sendto : ", err);
+    }
+    if (_outputTrace) {
+        captureOutputTrace(buffer, sent);
+    }
+    return static_cast<int>(sent);
+}
+
+int WXNSocket::getfrom(char* buffer, size_t size, WXNSockAddr& from)
+{
+    struct sockaddr_storage peer;
+    memset(&peer, 0, sizeof(peer));
+    int length = sizeof(peer);
+    size_t received = 0;
+    dv_err_t err = dv_si_recvfrom(&received, _socket, buffer,
+                                  static_cast<int>(size > INT_MAX ? INT_MAX : size), 0,
+                                  reinterpret_cast<struct sockaddr*>(&peer), &length);
+    if (err != 0) {
+        fail("getfrom : ", err);
+    }
+    if (_inputTrace && received > 0) {
+        captureInputTrace(buffer, received);
+    }
+    char host[1025];
+    char service[32];
+    err = dv_si_getnameinfo(reinterpret_cast<const struct sockaddr*>(&peer),
+                            static_cast<socklen_t>(length), host, sizeof(host), service,
+                            sizeof(service), NI_NUMERICHOST | NI_NUMERICSERV);
+    if (err != 0) {
+        fail("getfrom : ", err);
+    }
+    from = WXNSockAddr(WXNString(host), WXNString(service).atoi(), 0, SOCK_STREAM, 0, false);
+    return static_cast<int>(received);
+}
+
+int WXNSocket::getfrom(char* buffer, size_t size, struct sockaddr* from, int* fromlen)
+{
+    size_t received = 0;
+    dv_err_t err = dv_si_recvfrom(&received, _socket, buffer,
+                                  static_cast<int>(size > INT_MAX ? INT_MAX : size), 0, from,
+                                  fromlen);
+    if (err != 0) {
+        fail("recvfrom : ", err);
+    }
+    if (_inputTrace && received > 0) {
+        captureInputTrace(buffer, received);
+    }
+    return static_cast<int>(received);
+}
+
+void WXNSocket::setShutdownAbortive()
+{
+    struct linger lg;
+    lg.l_onoff = 1;
+    lg.l_linger = 0;
+    dv_err_t err = dv_si_setsockopt(_socket, SOL_SOCKET, SO_LINGER,
+                                    reinterpret_cast<const char*>(&lg), sizeof(lg));
+    if (err != 0) {
+        fail("setsockopt : ", err);
+    }
+}
+
+int WXNSocket::setCloseSocketOption(int seconds)
+{
+    if (m_sock_type == SOCK_DGRAM) {
+        return 0;
+    }
+    struct linger lg;
+    lg.l_onoff = 1;
+    lg.l_linger = seconds;
+    dv_err_t err = dv_si_setsockopt(_socket, SOL_SOCKET, SO_LINGER,
+                                    reinterpret_cast<const char*>(&lg), sizeof(lg));
+    if (err != 0) {
+        fail("setsockopt : ", err);
+    }
+    return 0;
+}
+
+void WXNSocket::setBroadcastOption()
+{
+    int on = 1;
+    dv_err_t err = dv_si_setsockopt(_socket, SOL_SOCKET, SO_BROADCAST,
+                                    reinterpret_cast<const char*>(&on), sizeof(on));
+    if (err != 0) {
+        fail("setsockopt : ", err);
+    }
+}
+
+void WXNSocket::addMembership(const WXNSockAddr& group, uint32_t interfaceIndex)
+{
+    struct ipv6_mreq request;
+    memset(&request, 0, sizeof(request));
+    const struct sockaddr* sa = group.GetSockAddr();
+    if (sa->sa_family == AF_INET6) {
+        request.ipv6mr_multiaddr = reinterpret_cast<const struct sockaddr_in6*>(sa)->sin6_addr;
+    }
+    request.ipv6mr_interface = interfaceIndex;
+    dv_err_t err = dv_si_setsockopt(_socket, IPPROTO_IPV6, IPV6_JOIN_GROUP,
+                                    reinterpret_cast<const char*>(&request), sizeof(request));
+    if (err != 0) {
+        fail("addMembership : ", err);
+    }
+}
+
+void WXNSocket::multicastHops(uint32_t hops)
+{
+    int value = static_cast<int>(hops);
+    dv_err_t err = dv_si_setsockopt(_socket, IPPROTO_IPV6, IPV6_MULTICAST_HOPS,
+                                    reinterpret_cast<const char*>(&value), sizeof(value));
+    if (err != 0) {
+        fail("multicastHops : ", err);
+    }
+}
+
+void WXNSocket::closesocket()
+{
+    if (_isTunnel()) {
+        return;
+    }
+    try {
+        WXNSocketsHelper::getInstance()->closeWXNSocket(_socket);
+    } catch (const WexaBaseException& e) {
+        // Already closed through a copy, or closed by the shutdown.
+        try {
+            WXNLog::log("WXNSocket::closesocket", e.getMessage(), WexaTraceLog::WEXA_TRACE,
+                        WexaTraceLog::WEXA_DEBUG_HIGH, 0, WXNLog::CIMOMLOG);
+        } catch (const WXNLog::LogException&) {
+        }
+    }
+}
+
+void WXNSocket::deInitializeWXNSockets(bool hardShutdown)
+{
+    WXNSocketsHelper::getInstance()->destroyAllWXNSockets(hardShutdown);
+}
+
+void WXNSocket::setShuttingDown() { _shuttingDown.store(true, std::memory_order_relaxed); }
+
+WXNString WXNSocket::getSocketIP()
+{
+    return textOrUnknown(dv_si_getsockname, _socket, "Unknown IP Address");
+}
+
+int WXNSocket::getSockPort()
+{
+    struct sockaddr_storage ss;
+    if (!readName(dv_si_getsockname, _socket, ss)) {
+        return -1;
+    }
+    return portOf(ss);
+}
+
+int WXNSocket::getBindPort() { return _sockAddr->getPort(); }
+
+WXNString WXNSocket::getPeerIP()
+{
+    return textOrUnknown(dv_si_getpeername, _socket, "Unknown Peer IP");
+}
+
+WXNString WXNSocket::getPeerPort()
+{
+    struct sockaddr_storage ss;
+    if (!readName(dv_si_getpeername, _socket, ss)) {
+        return WXNString("Unknown Port");
+    }
+    return WXNString::itoa(portOf(ss), 10);
+}
+
+void WXNSocket::_initializeIPFormatOnly()
+{
+    QumoConfigManager* config = QumoConfigManager::getInstance();
+    WXNString format;
+    if (config != NULL) {
+        config->getString("QUMO", "HostNameFormat", format);
+    }
+    if (format.equalsIgnoreCase("IP")) {
+        _isIPOnly = true;
+    }
+}
+
+WXNString WXNSocket::getSocketName()
+{
+    pthread_once(&_once, _initializeIPFormatOnly);
+    if (!NameResolutionPolicy::resolveLocalName() || _isIPOnly) {
+        return getSocketIP();
+    }
+    return nameOrUnknown(dv_si_getsockname, _socket, "Unknown socket name");
+}
+
+WXNString WXNSocket::getPeerName(bool)
+{
+    pthread_once(&_once, _initializeIPFormatOnly);
+    if (!NameResolutionPolicy::resolvePeerName() || _isIPOnly) {
+        return getPeerIP();
+    }
+    return nameOrUnknown(dv_si_getpeername, _socket, "Unknown Peer Name");
+}
+
+bool WXNSocket::isLoopback()
+{
+    if (!_isLoopBackBoolCached) {
+        _isLoopBack = WXNSocketsHelper::getInstance()->isLoopback(getSocketIP());
+        _isLoopBackBoolCached = true;
+        if (_isLoopBack) {
+            _isConnectionPPP = false;
+            _isPPPBoolCached = true;
+        }
+    }
+    return _isLoopBack;
+}
+
+bool WXNSocket::isConnectionPPP()
+{
+    if (!_isPPPBoolCached) {
+        _isConnectionPPP = WXNSocketsHelper::getInstance()->isPPP(getSocketIP());
+        _isPPPBoolCached = true;
+    }
+    return _isConnectionPPP;
+}
+
+bool WXNSocket::isSecure() const { return false; }
+
+void WXNSocket::flush() {}
+
+WXNSecureBuffer WXNSocket::getCertificate(const QUMO_CERT_FORMAT&) { return WXNSecureBuffer(); }
+
+WXNSecureBuffer WXNSocket::getPeerCertificate(const QUMO_CERT_FORMAT&)
+{
+    return WXNSecureBuffer();
+}
+
+void WXNSocket::NameResolutionPolicy::setPolicy(bool& resolveLocal, bool& resolvePeer)
+{
+    WXNString text("Setting dns name resolution policy : local (");
+    text += resolveLocal ? "true" : "false";
+    text += ") peer (";
+    text += resolvePeer ? "true" : "false";
+    text += ")";
+    WXNLog::log("CIMOM", text, WexaTraceLog::WEXA_TRACE, WexaTraceLog::WEXA_DEBUG_HIGH, 0,
+                WXNLog::CIMOMLOG);
+    bool oldLocal = _resolveLocalName;
+    bool oldPeer = _resolvePeerName;
+    _resolveLocalName = resolveLocal;
+    _resolvePeerName = resolvePeer;
+    resolveLocal = oldLocal;
+    resolvePeer = oldPeer;
+}
+
+// ---- Traffic trace ----------------------------------------------------------
+
+size_t WXNSocket::_segmentSize(int64_t maxBuffer) const
+{
+    int64_t size = maxBuffer;
+    if (size < 1 || size > MAX_TRACE_SEGMENT) {
+        size = MAX_TRACE_SEGMENT;
+        uint64_t quarter = WXNLog::getHTTPTraceMaxFileSize() / 4;
+        if (quarter < static_cast<uint64_t>(size)) {
+            size = static_cast<int64_t>(quarter);
+        }
+    }
+    if (size < MIN_TRACE_SEGMENT) {
+        size = MIN_TRACE_SEGMENT;
+    }
+    return static_cast<size_t>(size);
+}
+
+void WXNSocket::_recordPeer()
+{
+    _peerName = getPeerName();
+    _peerPort = getPeerPort();
+}
+
+bool WXNSocket::getOutputTrace() const { return _outputTrace; }
+
+bool WXNSocket::getInputTrace() const { return _inputTrace; }
+
+void WXNSocket::setInputTrace(bool on, int64_t maxBuffer)
+{
+    _inputTrace = on;
+    if (on) {
+        _maxInputTraceBuf = _segmentSize(maxBuffer);
+        _recordPeer();
+    }
+}
+
+void WXNSocket::setOutputTrace(bool on, int64_t maxBuffer)
+{
+    _outputTrace = on;
+    if (on) {
+        _maxOutputTraceBuf = _segmentSize(maxBuffer);
+        _recordPeer();
+    }
+}
+
+void WXNSocket::setIndicationTrace(bool on, int64_t maxBuffer)
+{
+    _indicationTrace = on;
+    _inputTrace = on;
+    _outputTrace = on;
+    if (on) {
+        _maxInputTraceBuf = _segmentSize(maxBuffer);
+        _maxOutputTraceBuf = _maxInputTraceBuf;
+        _recordPeer();
+    }
+}
+
+void WXNSocket::_capture(std::string& pending, size_t segment, const char* bytes, size_t count,
+                         bool input)
+{
+    if (segment == 0) {
+        segment = MAX_TRACE_SEGMENT;
+    }
+    while (count > 0) {
+        if (pending.size() + count < segment) {
+            pending.append(bytes, count);
+            return;
+        }
+        size_t part = segment - pending.size();
+        pending.append(bytes, part);
+        bytes += part;
+        count -= part;
+        if (input) {
+            writeInputTrace();
+        } else {
+            writeOutputTrace();
+        }
+    }
+}
+
+void WXNSocket::captureInputTrace(const char* bytes, size_t count)
+{
+    _capture(_inputTraceBuf, _maxInputTraceBuf, bytes, count, true);
+}
+
+void WXNSocket::captureOutputTrace(const char* bytes, size_t count)
+{
+    _capture(_outputTraceBuf, _maxOutputTraceBuf, bytes, count, false);
+}
+
+void WXNSocket::_writeTrace(bool input)
+{
+    std::string& pending = input ? _inputTraceBuf : _outputTraceBuf;
+    if (!(input ? _inputTrace : _outputTrace) || pending.empty()) {
+        return;
+    }
+    int& segment = input ? _inputSegment : _outputSegment;
+    std::string text;
+    text.reserve(pending.size() + 160);
+    text += "\n";
+    text += trace_dashes;
+    if (_indicationTrace) {
+        text += " Indication";
+    }
+    text += input ? " Input trace from " : " Output trace to ";
+    text.append(_peerName.data(), _peerName.length());
+    text += ":";
+    text.append(_peerPort.data(), _peerPort.length());
+    text += " Segment ";
+    text += std::to_string(segment++);
+    text += " ";
+    text += trace_dashes;
+    text += "\n";
+    text += pending;
+    text += "\n ";
+    const char* source = input ? (_indicationTrace ? "WXNSocket: Indication input"
+                                                   : "WXNSocket: HTTP input")
+                               : (_indicationTrace ? "WXNSocket: Indication output"
+                                                   : "WXNSocket: HTTP output");
+    pending.clear();
+    WXNLog::log(source, WXNString(text.data(), text.size()), WexaTraceLog::WEXA_TRACE,
+                WexaTraceLog::WEXA_DEBUG_HIGH, 0, WXNLog::getHTTPTraceDest());
+}
+
+void WXNSocket::writeInputTrace() { _writeTrace(true); }
+
+void WXNSocket::writeOutputTrace() { _writeTrace(false); }
+
+void WXNSocket::resetInputTrace()
+{
+    writeInputTrace();
+    _inputSegment = 1;
+}
+
+void WXNSocket::resetOutputTrace()
+{
+    writeOutputTrace();
+    _outputSegment = 1;
+}

@@ -1,0 +1,197 @@
+// WXNSocket: the system's socket object, a stream (TCP) or datagram (UDP)
+// socket over the platform socket calls, with receive, send and connect
+// time-outs in milliseconds (-1: none), name look-ups under a process-wide
+// policy, a cached loopback / point-to-point classification of its local
+// end and an optional capture of its traffic into the HTTP trace log.
+//
+// Every descriptor is created, accepted and closed through the socket
+// registry (WXNSocketsHelper), so that shutdown can close them all. Every
+// failure is a WXNNetException. Destroying a socket does not close its
+// descriptor: call closesocket first. Copies share one descriptor; the first
+// closesocket closes it for all. accept returns a socket by value,
+// ptr_accept a new one the caller owns.
+//
+// put sends every byte (a short send is continued) or throws. A socket is
+// used by one thread at a time; the registry locks its own maps. The
+// statics are set during start-up (policy, bind retries) and shutdown.
+#ifndef WXN_SOCKET_H
+#define WXN_SOCKET_H
+
+#include <pthread.h>
+
+#include <atomic>
+#include <stddef.h>
+#include <stdint.h>
+#include <string>
+#include <sys/socket.h>
+
+#include "QumoCertFormat.h"
+#include "WXNNetException.h"
+#include "WXNSecureBuffer.h"
+#include "WXNSmrPtr.h"
+#include "WXNSockAddr.h"
+#include "WXNString.h"
+
+typedef int SOCKET;
+
+class WXNSocket {
+public:
+    // Stream socket for type 1, datagram socket otherwise, of the address's
+    // family; a tunnel address gets no descriptor (0) and no options.
+    WXNSocket(const WXNSmrPtr<WXNSockAddr>& address, long timeout, uint8_t type);
+    // Adopts an accepted descriptor; the address object is its local end.
+    WXNSocket(SOCKET sock, long timeout);
+    // Adopts a descriptor with a known address object.
+    WXNSocket(SOCKET sock, const WXNSmrPtr<WXNSockAddr>& address, long timeout);
+    // Shares the descriptor; applies the source's receive and send time-outs.
+    WXNSocket(const WXNSocket& other);
+    WXNSocket& operator=(const WXNSocket& rhs);
+    // Writes pending trace segments; does not close the descriptor.
+    virtual ~WXNSocket();
+
+    virtual void connect();
+    // The new socket gets timeout as its receive time-out; the caller waits
+    // for readability of the listening descriptor beforehand.
+    virtual WXNSocket accept(long timeout);
+    virtual WXNSocket* ptr_accept(long timeout);
+    // Deregisters and closes the descriptor; never throws.
+    virtual void closesocket();
+    // Waits within the receive time-out, then receives once; 0 means the
+    // peer closed the connection.
+    virtual int get(char* buffer, size_t size);
+    // 0 when data is ready within timeout ms (-1: no limit, 0: poll);
+    // otherwise WXNNetException "select: The recv timed out." code 5.
+    virtual int wait(int timeout);
+    // Sends all size bytes; a failure throws with the platform error number
+    // as the code.
+    virtual int put(const char* buffer, size_t size);
+    virtual int putto(const char* buffer, size_t size, const WXNSockAddr& to);
+    virtual void setTimeout(long timeout);
+    virtual void setConnectTimeout(long timeout);
+    virtual void setSndTimeout(long timeout);
+    virtual bool isConnectionPPP();
+    virtual bool isLoopback();
+    virtual bool isSecure() const;
+    virtual void flush();
+    virtual bool getOutputTrace() const;
+    virtual void setOutputTrace(bool on, int64_t maxBuffer);
+    virtual bool getInputTrace() const;
+    virtual void setInputTrace(bool on, int64_t maxBuffer);
+    virtual void setIndicationTrace(bool on, int64_t maxBuffer);
+    virtual WXNString getPeerPort();
+    virtual void writeInputTrace();
+    virtual void writeOutputTrace();
+    virtual void resetInputTrace();
+    virtual void resetOutputTrace();
+    // Empty for a plain socket.
+    virtual WXNSecureBuffer getCertificate(const QUMO_CERT_FORMAT& format);
+    virtual WXNSecureBuffer getPeerCertificate(const QUMO_CERT_FORMAT& format);
+    virtual void setNonBlockingMode(bool on);
+
+    // Binds to address, or to the socket's own address when it is null,
+    // retrying bindRetryCount times bindRetryDelay ms apart.
+    void bind(const WXNSmrPtr<WXNSockAddr>& address = WXNSmrPtr<WXNSockAddr>());
+    void listen(int backlog);
+    // Receives one datagram; from is replaced by the sender's address.
+    int getfrom(char* buffer, size_t size, WXNSockAddr& from);
+    // fromlen: the capacity of from in, its filled length out.
+    int getfrom(char* buffer, size_t size, struct sockaddr* from, int* fromlen);
+
+    void setShutdownAbortive();
+    // Linger seconds for a stream socket; always 0.
+    int setCloseSocketOption(int seconds);
+    void setBroadcastOption();
+    void addMembership(const WXNSockAddr& group, uint32_t interfaceIndex);
+    void multicastHops(uint32_t hops);
+
+    SOCKET getSocket() const { return _socket; }
+    const WXNSmrPtr<WXNSockAddr>& getSocketAddress() const { return _sockAddr; }
+    // "Unknown IP Address" when the local address cannot be read.
+    WXNString getSocketIP();
+    WXNString getSocketName();
+    // -1 when the local address cannot be read.
+    int getSockPort();
+    int getBindPort();
+    // "Unknown Peer IP" when the peer address cannot be read.
+    WXNString getPeerIP();
+    // The argument has no effect.
+    WXNString getPeerName(bool unused = false);
+    int getSockType() const { return m_sock_type; }
+    int getProtocol() const { return _protocol; }
+
+    // Closes every registered descriptor (with a reset when hard) and makes
+    // the registry refuse new sockets.
+    static void deInitializeWXNSockets(bool hardShutdown);
+    // From now on accept failures are thrown without being logged.
+    static void setShuttingDown();
+
+    class NameResolutionPolicy {
+    public:
+        // Sets both switches and hands the previous values back.
+        static void setPolicy(bool& resolveLocal, bool& resolvePeer);
+        static bool resolveLocalName() { return _resolveLocalName; }
+        static bool resolvePeerName() { return _resolvePeerName; }
+
+    private:
+        NameResolutionPolicy() = delete;
+        static bool _resolveLocalName;
+        static bool _resolvePeerName;
+    };
+
+    static uint32_t bindRetryCount;
+    static int32_t bindRetryDelay;
+
+protected:
+    virtual void captureInputTrace(const char* bytes, size_t count);
+    virtual void captureOutputTrace(const char* bytes, size_t count);
+    // Sets the kernel receive time-out only (whole seconds; -1 none).
+    void _setRcvTimeout(long timeout);
+
+    SOCKET _socket;
+    WXNSmrPtr<WXNSockAddr> _sockAddr;
+    long _timeout;
+    long _connectTimeout;
+    long _sendTimeout;
+    std::string _inputTraceBuf;
+    std::string _outputTraceBuf;
+    bool _outputTrace;
+    bool _inputTrace;
+    bool _indicationTrace;
+    WXNString _peerName;
+    WXNString _peerPort;
+    size_t _maxInputTraceBuf;
+    size_t _maxOutputTraceBuf;
+    int _inputSegment;
+    int _outputSegment;
+    bool _isConnectionPPP;
+    bool _isPPPBoolCached;
+    bool _isLoopBack;
+    bool _isLoopBackBoolCached;
+    int _bindPort;
+    int m_sock_type;
+    int _protocol;
+
+private:
+    virtual int _waitconnect(int timeout);
+    virtual void _setnonblock(bool on);
+
+    void _startValues();
+    // A socket for the tunnel transport holds no descriptor.
+    bool _isTunnel() const;
+    void _detectSockType();
+    void _setTimeout(long timeout, int option);
+    WXNSocket* _acceptNew(long timeout, const char* operation);
+    size_t _segmentSize(int64_t maxBuffer) const;
+    void _recordPeer();
+    void _capture(std::string& pending, size_t segment, const char* bytes, size_t count,
+                  bool input);
+    void _writeTrace(bool input);
+    static void _initializeIPFormatOnly();
+
+    static std::atomic<bool> _shuttingDown;
+    static bool _isIPOnly;
+    static pthread_once_t _once;
+    static const char* const trace_dashes;
+};
+
+#endif

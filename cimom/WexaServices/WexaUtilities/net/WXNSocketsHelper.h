@@ -1,0 +1,87 @@
+// WXNSocketsHelper: the process-wide registry of the server's socket
+// descriptors. Every descriptor a WXNSocket creates or accepts is made and
+// recorded here and every close goes through here, so that shutdown
+// (destroyAllWXNSockets) closes all open descriptors at once; afterwards
+// the registry refuses every creation, accept and close.
+//
+// It also maps each local interface address text to its kind (loopback,
+// point-to-point or ordinary) for the sockets' isLoopback and isPPP.
+//
+// A singleton created on first use and kept for the life of the process.
+// The socket map is guarded by its own critical section; interface-map
+// builds and lookups are serialised by a process-wide lock. All operations
+// may be called from any thread. Failures are WXNNetException, code 0.
+#ifndef WXN_SOCKETS_HELPER_H
+#define WXN_SOCKETS_HELPER_H
+
+#include <pthread.h>
+#include <stdint.h>
+#include <sys/socket.h>
+
+#include "WXNCriticalSection.h"
+#include "WXNSmrPtr.h"
+#include "WXNString.h"
+#include "WXNValMap.h"
+#include "WXNValSlist.h"
+
+class WXNNetInterface;
+class WXNSockAddr;
+
+typedef int SOCKET;
+
+class WXNSocketsHelper {
+public:
+    static constexpr uint32_t P2PBitMask = 1;
+    static constexpr uint32_t LoopbackBitMask = 2;
+
+    static WXNSocketsHelper* getInstance();
+    // Destroys the singleton; descriptors still registered stay open.
+    static void releaseInstance();
+
+    // A new registered stream (or datagram) socket of the family.
+    SOCKET getWXNSocket(int family);
+    SOCKET getWXNSocket(const WXNSockAddr& address);
+    SOCKET getWXNUDPSocket(int family);
+    // Accepts one connection, registers it and fills the peer address
+    // (addrlen: capacity in, length out).
+    SOCKET acceptWXNSocket(SOCKET listening, struct sockaddr* addr, int* addrlen);
+    SOCKET acceptWXNSocket(SOCKET listening);
+    // Deregisters and closes; the platform's close result. A descriptor the
+    // registry does not hold throws "Invalid Socket specified for removal.".
+    int closeWXNSocket(SOCKET sock);
+    // Closes every registered descriptor (hard: with a connection reset)
+    // and shuts the registry for good.
+    void destroyAllWXNSockets(bool hardShutdown);
+
+    // Kind of a local address text, as the interface list last reported it.
+    bool isLoopback(const WXNString& address);
+    bool isPPP(const WXNString& address);
+    // Refreshes the interface map from the current local interfaces.
+    void rebuildInterfaces();
+
+private:
+    typedef WXNValSlist<WXNSmrPtr<WXNNetInterface> > InterfaceList;
+
+    WXNSocketsHelper();
+    ~WXNSocketsHelper();
+    WXNSocketsHelper(const WXNSocketsHelper&) = delete;
+    WXNSocketsHelper& operator=(const WXNSocketsHelper&) = delete;
+
+    static void _createInstance();
+    SOCKET _newSocket(int family, int type);
+    void _register(SOCKET sock);
+    void _buildInterfacesMap();
+    bool _hasKind(const WXNString& address, uint32_t bit);
+
+    WXNSmrPtr<WXNValMap<WXNString, uint32_t> > _interfaceMap;
+    WXNSmrPtr<WXNValMap<int, int> > _socketMap;
+    WXNCriticalSection _socketMapCriticalSection;
+    WXNSmrPtr<WXNValMap<int, WXNSmrPtr<InterfaceList> > > _interfaceListMap;
+    bool _socketsDestroyed;
+
+    static WXNSocketsHelper* _theSingletonHelper;
+    static pthread_once_t once;
+    static WXNCriticalSection _interfaceListLock;
+};
+
+#endif

@@ -1,0 +1,304 @@
+// The HTTP connection streams over a real loop-back connection: the bytes
+// each framing mode puts on the wire, failed and short sends, and how the
+// input side keeps pipelined requests.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+
+#include "HTTPSocketPair.h"
+#include "WXNHTTPIStream.h"
+#include "WXNHTTPOStream.h"
+#include "WXNHTTPRequest.h"
+#include "WXNHTTPResponse.h"
+#include "WXNHTTPUtil.h"
+#include "WXNNetException.h"
+
+using wxnhttptest::SocketPair;
+
+namespace {
+
+const std::string HEAD = "HTTP/1.1 200 OK\r\n";
+
+std::string body(size_t n)
+{
+    std::string text(n, 'x');
+    for (size_t i = 0; i < n; ++i)
+        text[i] = static_cast<char>('a' + i % 26);
+    return text;
+}
+
+std::string chunk(size_t size, const std::string& data)
+{
+    char line[16];
+    std::snprintf(line, sizeof(line), "%04zX\r\n", size);
+    return line + data + "\r\n";
+}
+
+// Writes one message: head, start of content, body, reset.
+std::string message(WXNGenericHTTPStreamBuf::StreamType type, const std::string& data)
+{
+    SocketPair pair;
+    pair.startReading();
+    {
+        WXNHTTPOStream out(pair.server, false);
+        out.setStreamType(type);
+        out << HEAD;
+        out.markStartOfContent();
+        out.write(data.data(), static_cast<std::streamsize>(data.size()));
+        out.reset();
+        EXPECT_TRUE(out.good());
+    }
+    pair.server->closesocket();
+    return pair.received();
+}
+
+TEST(WxnHttpStream, ChunkedFraming)
+{
+    const std::string te = "Transfer-encoding: chunked\r\n\r\n";
+    EXPECT_EQ(HEAD + te + "000A\r\n" + body(10) + "\r\n0\r\n\r\n",
+              message(WXNGenericHTTPStreamBuf::Chunked, body(10)));
+    EXPECT_EQ(HEAD + te + "0\r\n\r\n", message(WXNGenericHTTPStreamBuf::Chunked, ""));
+
+    // The first chunk takes the room left after the head, every further
+    // full one 4088 bytes.
+    const std::string data = body(10000);
+    const size_t first = 4094 - HEAD.size() - te.size() - 6;
+    const std::string expected = HEAD + te + chunk(first, data.substr(0, first)) +
+                                 chunk(4088, data.substr(first, 4088)) +
+                                 chunk(10000 - first - 4088, data.substr(first + 4088)) +
+                                 "0\r\n\r\n";
+    EXPECT_EQ(expected, message(WXNGenericHTTPStreamBuf::Chunked, data));
+}
+
+TEST(WxnHttpStream, FullAndNotEncodedFraming)
+{
+    const std::string data = body(10000);
+    EXPECT_EQ(HEAD + "Content-Length: 10000\r\n\r\n" + data,
+              message(WXNGenericHTTPStreamBuf::Full, data));
+    EXPECT_EQ(HEAD + "Content-Length: 0\r\n\r\n", message(WXNGenericHTTPStreamBuf::Full, ""));
+    const std::string big = body(300000);
+    EXPECT_EQ(HEAD + "Content-Length: 300000\r\n\r\n" + big,
+              message(WXNGenericHTTPStreamBuf::Full, big));
+    EXPECT_EQ(HEAD + data, message(WXNGenericHTTPStreamBuf::NotEncoded, data));
+}
+
+TEST(WxnHttpStream, MessagesFollowEachOtherOnOneStream)
+{
+    SocketPair pair;
+    pair.startReading();
+    {
+        WXNHTTPOStream out(pair.server, false);
+        const std::string big = body(70000);
+        // A large Full body, then a chunked one: chunks keep their width.
+        out.setStreamType(WXNGenericHTTPStreamBuf::Full);
+        out << HEAD;
+        out.markStartOfContent();
+        out << big;
+        out.reset();
+        out.setStreamType(WXNGenericHTTPStreamBuf::Chunked);
+        out << HEAD;
+        out.markStartOfContent();
+        out << big;
+        out.reset();
+        // A flush in the middle of a chunked body sends what is there and
+        // goes on with a new chunk; an empty chunk never leaves early.
+        out << HEAD;
+        out.markStartOfContent();
+        out.flush();
+        out << "abc";
+        out.flush();
+        out.flush();
+        out << "de";
+        out.reset();
+    }
+    pair.server->closesocket();
+    const std::string wire = pair.received();
+    const std::string big = body(70000);
+    const std::string fullMessage = HEAD + "Content-Length: 70000\r\n\r\n" + big;
+    ASSERT_EQ(fullMessage, wire.substr(0, fullMessage.size()));
+
+    // Decode the two chunked messages.
+    std::istringstream in(wire.substr(fullMessage.size()));
+    for (const std::string& expected : {big, std::string("abcde")}) {
+        std::string line;
+        std::getline(in, line);
+        ASSERT_EQ("HTTP/1.1 200 OK\r", line);
+        std::getline(in, line);
+        ASSERT_EQ("Transfer-encoding: chunked\r", line);
+        std::getline(in, line);
+        std::string decoded;
+        for (;;) {
+            std::getline(in, line);
+            if (line == "0\r")
+                break;
+            // Every data chunk has a four-digit size, never zero.
+            ASSERT_EQ(5u, line.size()) << line;
+            const size_t size = std::stoul(line, nullptr, 16);
+            ASSERT_NE(0u, size);
+            std::string data(size, '\0');
+            in.read(&data[0], static_cast<std::streamsize>(size));
+            decoded += data;
+            std::getline(in, line);
+            ASSERT_EQ("\r", line);
+        }
+        std::getline(in, line);
+        EXPECT_EQ("\r", line);
+        EXPECT_EQ(expected, decoded);
+    }
+    EXPECT_EQ(in.tellg(), static_cast<std::streamoff>(wire.size() - fullMessage.size()));
+}
+
+// A socket whose every send takes only a few bytes.
+class DribblingSocket : public WXNSocket {
+public:
+    explicit DribblingSocket(WXNSocket& real) : WXNSocket(real) {}
+    int put(const char* buffer, size_t size) override
+    {
+        ++sends;
+        return WXNSocket::put(buffer, size < 7 ? size : 7);
+    }
+    int sends = 0;
+};
+
+TEST(WxnHttpStream, ShortSendsAreContinued)
+{
+    SocketPair pair;
+    pair.startReading();
+    DribblingSocket dribbling(*pair.server);
+    const std::string data = body(5000);
+    {
+        WXNHTTPOStream out(&dribbling, false);
+        out.setStreamType(WXNGenericHTTPStreamBuf::Full);
+        out << HEAD;
+        out.markStartOfContent();
+        out << data;
+        out.reset();
+        EXPECT_TRUE(out.good());
+    }
+    pair.server->closesocket();
+    EXPECT_EQ(HEAD + "Content-Length: 5000\r\n\r\n" + data, pair.received());
+    EXPECT_GT(dribbling.sends, 700);
+}
+
+TEST(WxnHttpStream, AFailedSendRefusesEveryLaterWrite)
+{
+    SocketPair pair;
+    pair.closeClient(true);
+    WXNHTTPOStream out(pair.server, false);
+    out.setStreamType(WXNGenericHTTPStreamBuf::NotEncoded);
+    const std::string data = body(100000);
+    for (int i = 0; i < 100 && out.good(); ++i)
+        out << data << std::flush;
+    EXPECT_TRUE(out.bad());
+    out.clear();
+    out << "x";
+    EXPECT_TRUE(out.bad());
+    // Ending a message on the dead stream sends nothing and raises nothing.
+    out.clear();
+    out.setStreamType(WXNGenericHTTPStreamBuf::Full);
+    out.markStartOfContent();
+    EXPECT_NO_THROW(out.reset());
+}
+
+TEST(WxnHttpStream, AnOwningOutputStreamClosesTheConnection)
+{
+    SocketPair pair;
+    const int fd = pair.server->getSocket();
+    pair.closeClient(true);
+    {
+        WXNHTTPOStream out(pair.release(), true);
+        out.setStreamType(WXNGenericHTTPStreamBuf::Full);
+        out << HEAD;
+        out.markStartOfContent();
+        out << body(100000);
+        // Destroyed with the body waiting and the peer gone.
+    }
+    EXPECT_EQ(-1, ::fcntl(fd, F_GETFD));
+}
+
+// Reads one request the way the worker does.
+std::string serveOne(WXNHTTPIStream& in, std::string* payload)
+{
+    WXNHTTPRequest request;
+    if (request.readRequestFrom(in, false) != WXN_HTTP_ERROR_UNKNOWN)
+        return "<end>";
+    const int length = request.getContentLength();
+    if (request.getTransferEncoding() != nullptr && length <= 0)
+        in.setStreamType(WXNGenericHTTPStreamBuf::Chunked, -1);
+    else if (length > 0)
+        in.setStreamType(WXNGenericHTTPStreamBuf::Full, length);
+    else
+        in.setStreamType(WXNGenericHTTPStreamBuf::NotEncoded, -1);
+    in.markStartOfContent();
+    if (payload != nullptr) {
+        std::ostringstream out;
+        WXNHTTPUtil::readPayload(request, in, out);
+        *payload = out.str();
+    }
+    in.reset();
+    return std::string(request.getUri().data(), request.getUri().length());
+}
+
+TEST(WxnHttpStream, PipelinedRequestsSurviveTheReset)
+{
+    SocketPair pair;
+    WXNHTTPIStream in(pair.server, false);
+    pair.send("POST /1 HTTP/1.1\r\nHost: h\r\nContent-Length: 5\r\n\r\nhello"
+              "POST /2 HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n"
+              "3\r\nabc\r\n0\r\n\r\n"
+              "POST /3 HTTP/1.1\r\nHost: h\r\nContent-Length: 4\r\n\r\nskip"
+              "POST /4 HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n"
+              "2\r\nzz\r\n0\r\nTrailer: t\r\n\r\n"
+              "GET /5 HTTP/1.1\r\nHost: h\r\n\r\n");
+    std::string payload;
+    EXPECT_EQ("/1", serveOne(in, &payload));
+    EXPECT_EQ("hello", payload);
+    EXPECT_EQ("/2", serveOne(in, &payload));
+    EXPECT_EQ("abc", payload);
+    // Bodies nobody read are stepped over.
+    EXPECT_EQ("/3", serveOne(in, nullptr));
+    EXPECT_EQ("/4", serveOne(in, nullptr));
+    EXPECT_EQ("/5", serveOne(in, &payload));
+    EXPECT_EQ("", payload);
+    pair.closeClient();
+    EXPECT_EQ("<end>", serveOne(in, nullptr));
+}
+
+TEST(WxnHttpStream, AnUnreadBodyTooLargeToStepOverEndsTheInput)
+{
+    SocketPair pair;
+    WXNHTTPIStream in(pair.server, false);
+    pair.send("POST /1 HTTP/1.1\r\nHost: h\r\nContent-Length: 1000000\r\n\r\n" + body(1000) +
+              "GET /2 HTTP/1.1\r\nHost: h\r\n\r\n");
+    EXPECT_EQ("/1", serveOne(in, nullptr));
+    EXPECT_EQ("<end>", serveOne(in, nullptr));
+}
+
+TEST(WxnHttpStream, LargeBodiesAndConnectionQuestions)
+{
+    SocketPair pair;
+    WXNHTTPIStream in(pair.server, false);
+    WXNHTTPOStream out(pair.server, false);
+    const std::string data = body(200000);
+    pair.send("POST /big HTTP/1.1\r\nHost: h\r\nContent-Length: 200000\r\n\r\n" + data);
+    std::string payload;
+    EXPECT_EQ("/big", serveOne(in, &payload));
+    EXPECT_EQ(data, payload);
+    EXPECT_TRUE(in.isLoopback());
+    EXPECT_FALSE(in.isSecure());
+    EXPECT_EQ(pair.server, in.getSocket());
+    WXNString address;
+    WXNString port;
+    out.getServerAddressString(address, port);
+    EXPECT_EQ("127.0.0.1", std::string(address.data()));
+    EXPECT_EQ(std::to_string(pair.server->getSockPort()), std::string(port.data()));
+    out.getPeerAddressString(address, port);
+    EXPECT_EQ("127.0.0.1", std::string(address.data()));
+    EXPECT_THROW(WXNHTTPIStream(nullptr, false), WXNNetException);
+}
+
+}  // namespace
