@@ -13,6 +13,11 @@
 // OperationFailedException; "null" (first step only) gives no context;
 // anything else fails.
 //
+// Client admission follows the security manager plug-in: a PPP connection
+// passes; a loop-back one passes while the quarantine filter is off;
+// otherwise the trusted-client filter (while "EnableIPFiltering" is on) and
+// the quarantine filter (while it is on) decide.
+//
 // Every call is recorded as one line, read back through atp_take_calls.
 #include <cstring>
 #include <map>
@@ -21,9 +26,12 @@
 #include <vector>
 
 #include "IContext.h"
+#include "IPFiltering.h"
 #include "ISecurityManager.h"
 #include "ISecurityToken.h"
 #include "IStringCredential.h"
+#include "LocalIPFiltering.h"
+#include "QumoConfigManager.h"
 #include "SecurityException.h"
 
 namespace {
@@ -184,9 +192,22 @@ public:
     {
         return false;
     }
-    bool authorizeClient(WXNString const&, WXNString const&, bool, bool isLoopback) const override
+    bool authorizeClient(WXNString const& peerIP, WXNString const& myIP, bool isPPP,
+                         bool isLoopback) const override
     {
-        return isLoopback;
+        record("authorizeClient " + str(peerIP) + "|" + str(myIP) + "|" + (isPPP ? "ppp" : "-") +
+               "|" + (isLoopback ? "loopback" : "-"));
+        if (isPPP)
+            return true;
+        LocalIPFiltering& quarantine = *LocalIPFiltering::getInstance();
+        const bool local = quarantine.isEnabledLocalIPFiltering();
+        if (isLoopback && !local)
+            return true;
+        bool trusted = false;
+        QumoConfigManager::getInstance()->getBool("QUMO", "EnableIPFiltering", trusted);
+        if (trusted && !IPFiltering::getInstance()->canClientAccess(peerIP))
+            return false;
+        return !local || quarantine.shouldAcceptRequest(myIP);
     }
     WXNSmrPtr<IContext> startAuthentication(WXNString const&, CredentialsVector&) override
     {
