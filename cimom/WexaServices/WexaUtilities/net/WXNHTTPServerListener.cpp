@@ -24,11 +24,12 @@
 #include "dv_si_mutex.h"
 #include "dv_si_net.h"
 
-std::vector<WXNString> WXNHTTPServerListener::_listeningURLs;
-WXNCriticalSection WXNHTTPServerListener::_socketCritSect;
+std::vector<WXNString>& WXNHTTPServerListener::_listeningURLs = *new std::vector<WXNString>;
+WXNCriticalSection& WXNHTTPServerListener::_socketCritSect = *new WXNCriticalSection;
 int32_t WXNHTTPServerListener::_connectionCount = 0;
-std::map<std::string, int64_t> WXNHTTPServerListener::_hostConnections;
-WXNCriticalSection WXNHTTPServerListener::_hostConnCritSect;
+std::map<std::string, int64_t>& WXNHTTPServerListener::_hostConnections =
+    *new std::map<std::string, int64_t>;
+WXNCriticalSection& WXNHTTPServerListener::_hostConnCritSect = *new WXNCriticalSection;
 
 namespace {
 

@@ -96,11 +96,13 @@ private:
     std::atomic<bool> _shutdown;
     CI_ManualEvent* _startWebServersEvent;
 
-    static std::vector<WXNString> _listeningURLs;
-    static WXNCriticalSection _socketCritSect;
+    // Detached workers may still give back their places while the process
+    // exits, so the class-wide state is never destroyed.
+    static std::vector<WXNString>& _listeningURLs;
+    static WXNCriticalSection& _socketCritSect;
     static int32_t _connectionCount;
-    static std::map<std::string, int64_t> _hostConnections;
-    static WXNCriticalSection _hostConnCritSect;
+    static std::map<std::string, int64_t>& _hostConnections;
+    static WXNCriticalSection& _hostConnCritSect;
 };
 
 #endif
