@@ -47,6 +47,21 @@ public:
     static NX_IPAddressBase* makeAddress(CI_String const& text);
 
 protected:
+    // The work both families do alike, for an address of family (AF_INET
+    // or AF_INET6) stored as a struct in_addr or in6_addr.
+    //
+    // The numeric text of address; textSize is the longest text plus one.
+    static CI_String numericText(int family, void const* address, size_t textSize);
+    // Reads text as a numeric address into address; badAddress when it is
+    // none.
+    static void parseNumeric(int family, CI_String const& text, void* address,
+                             dv_err_t badAddress);
+    // Resolves text as a node name of family and copies the first answer's
+    // socket address (sockSize bytes) to sock; badName, chained with the
+    // resolver's code, when the name does not resolve.
+    static void resolveNodeName(int family, int protocol, CI_String const& text,
+                                dv_err_t badName, void* sock, size_t sockSize);
+
     NX_IPAddressBase() {}
     NX_IPAddressBase(NX_IPAddressBase const&) {}
     NX_IPAddressBase& operator=(NX_IPAddressBase const&) { return *this; }

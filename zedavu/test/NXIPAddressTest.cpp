@@ -20,22 +20,12 @@
 #include "NX_IPv4Address.h"
 #include "NX_IPv6Address.h"
 #include "dv_si_net.h"
+#include "zedavu_test_util.h"
 
 namespace {
 
-std::string str(CI_String const& s) { return std::string(s.data(), s.length()); }
-
-// The code of the exception f raises, or 0.
-template <class F>
-dv_err_t codeOf(F f)
-{
-    try {
-        f();
-    } catch (CI_Exception const& e) {
-        return e.getCode();
-    }
-    return 0;
-}
+using zvtest::codeOf;
+using zvtest::str;
 
 std::string argOf(CI_Exception const& e, int i) { return str(e.getArg(i)); }
 

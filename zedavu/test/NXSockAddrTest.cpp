@@ -20,21 +20,12 @@
 #include "NX_SockAddr.h"
 #include "NX_SockAddr_In.h"
 #include "NX_SockAddr_In6.h"
+#include "zedavu_test_util.h"
 
 namespace {
 
-std::string str(CI_String const& s) { return std::string(s.data(), s.length()); }
-
-template <class F>
-dv_err_t codeOf(F f)
-{
-    try {
-        f();
-    } catch (CI_Exception const& e) {
-        return e.getCode();
-    }
-    return 0;
-}
+using zvtest::codeOf;
+using zvtest::str;
 
 // Whether e's chain holds code after its head.
 bool chains(CI_Exception const& e, dv_err_t code)

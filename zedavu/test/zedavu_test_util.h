@@ -8,7 +8,24 @@
 
 #include <string>
 
+#include "CI_Exception.h"
+#include "CI_String.h"
+
 namespace zvtest {
+
+inline std::string str(CI_String const& s) { return std::string(s.data(), s.length()); }
+
+// The code of the CI_Exception f raises, or 0.
+template <class F>
+dv_err_t codeOf(F f)
+{
+    try {
+        f();
+    } catch (CI_Exception const& e) {
+        return e.getCode();
+    }
+    return 0;
+}
 
 // Runs f with descriptor 2 on a temporary file and returns what was written.
 template <class F>

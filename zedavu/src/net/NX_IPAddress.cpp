@@ -1,7 +1,10 @@
 #include "NX_IPAddress.h"
 
-#include <memory>
+#include <errno.h>
+#include <netdb.h>
 #include <string.h>
+
+#include <memory>
 
 #include "CI_Exception.h"
 #include "CI_HashSet_U.h"
@@ -56,6 +59,68 @@ NX_IPAddressBase* tryFamilies(NX_Resolver::NX_IPFamily first, NX_Resolver::NX_IP
 }  // namespace
 
 NX_IPAddressBase::~NX_IPAddressBase() {}
+
+CI_String NX_IPAddressBase::numericText(int family, void const* address, size_t textSize)
+{
+    char buf[46];
+    errno = 0;
+    if (dv_si_inet_ntop(family, address, buf, textSize) != nullptr)
+        return CI_String(buf);
+    int err = errno;
+    if (err == ENOSPC)
+        CI_ExError(NX_ADDRESS_BUFFER_TOO_SMALL, CI_fmt(static_cast<unsigned long>(textSize)))
+            .throwThis();
+    if (err == EAFNOSUPPORT)
+        CI_ExError(NX_BAD_ADDRESS_FAMILY, CI_fmt(static_cast<long>(family))).throwThis();
+    CI_ExError(NX_UNKNOWN_NTOP_ERROR).throwThis();
+}
+
+void NX_IPAddressBase::parseNumeric(int family, CI_String const& text, void* address,
+                                    dv_err_t badAddress)
+{
+    dv_err_t result = dv_si_inet_pton(family, text.data(), address);
+    if (result == 1)
+        return;
+    if (result == 0)
+        CI_ExError(badAddress, text).throwThis();
+    if (result == SI_EAFNOSUPPORT)
+        CI_ExError(NX_BAD_ADDRESS_FAMILY, CI_fmt(static_cast<long>(family))).throwThis();
+    CI_ExError(NX_UNKNOWN_PTON_ERROR, CI_fmt(static_cast<long>(result))).throwThis();
+}
+
+void NX_IPAddressBase::resolveNodeName(int family, int protocol, CI_String const& text,
+                                       dv_err_t badName, void* sock, size_t sockSize)
+{
+    struct addrinfo hints;
+    memset(&hints, 0, sizeof(hints));
+    hints.ai_family = family;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_protocol = protocol;
+    si_addrinfo* list = nullptr;
+    dv_err_t err = dv_si_getaddrinfo(text.data(), nullptr, &hints, &list);
+    if (err != 0) {
+        CI_ExError failure(badName, text);
+        failure.chain(err);
+        failure.throwThis();
+    }
+    struct addrinfo const* first = list != nullptr ? list->info : nullptr;
+    char const* broken = nullptr;
+    if (first == nullptr)
+        broken = "result != NULL";
+    else if (first->ai_family != family)
+        broken = family == AF_INET ? "result->ai_family == AF_INET"
+                                   : "result->ai_family == AF_INET6";
+    else if (first->ai_socktype != SOCK_STREAM)
+        broken = "result->ai_socktype == SOCK_STREAM";
+    else if (first->ai_addr == nullptr)
+        broken = "result->ai_addr != NULL";
+    if (broken == nullptr)
+        memcpy(sock, first->ai_addr, sockSize);
+    if (list != nullptr)
+        dv_si_freeaddrinfo(list);
+    if (broken != nullptr)
+        CI_ExFatal(CI_EASSERTFAIL, broken).throwThis();
+}
 
 NX_IPAddressBase* NX_IPAddressBase::makeAddress(struct sockaddr const* sock)
 {

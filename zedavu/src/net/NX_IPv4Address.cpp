@@ -1,7 +1,6 @@
 #include "NX_IPv4Address.h"
 
 #include <arpa/inet.h>
-#include <errno.h>
 #include <netdb.h>
 #include <string.h>
 
@@ -98,16 +97,7 @@ dv_bool_t NX_IPv4Address::operator<(NX_IPAddressBase const& other) const
 
 CI_String NX_IPv4Address::asString() const
 {
-    char buf[16];
-    errno = 0;
-    if (dv_si_inet_ntop(AF_INET, &_address, buf, sizeof(buf)) != nullptr)
-        return CI_String(buf);
-    int err = errno;
-    if (err == ENOSPC)
-        CI_ExError(NX_ADDRESS_BUFFER_TOO_SMALL, "16").throwThis();
-    if (err == EAFNOSUPPORT)
-        CI_ExError(NX_BAD_ADDRESS_FAMILY, "2").throwThis();
-    CI_ExError(NX_UNKNOWN_NTOP_ERROR).throwThis();
+    return numericText(AF_INET, &_address, 16);
 }
 
 CI_String NX_IPv4Address::getName(dv_bool_t returnLiteral) const
@@ -230,14 +220,7 @@ dv_bool_t NX_IPv4Address::isIPv4Enabled()
 
 void NX_IPv4Address::initializeFromAddress(CI_String const& text)
 {
-    dv_err_t result = dv_si_inet_pton(AF_INET, text.data(), &_address);
-    if (result == 1)
-        return;
-    if (result == 0)
-        CI_ExError(NX_BAD_IPV4_ADDRESS, text).throwThis();
-    if (result == SI_EAFNOSUPPORT)
-        CI_ExError(NX_BAD_ADDRESS_FAMILY, "2").throwThis();
-    CI_ExError(NX_UNKNOWN_PTON_ERROR, CI_fmt(static_cast<long>(result))).throwThis();
+    parseNumeric(AF_INET, text, &_address, NX_BAD_IPV4_ADDRESS);
 }
 
 void NX_IPv4Address::initializeFromNodeName(CI_String const& text)
@@ -246,31 +229,7 @@ void NX_IPv4Address::initializeFromNodeName(CI_String const& text)
         _address.s_addr = htonl(INADDR_ANY);
         return;
     }
-    struct addrinfo hints;
-    memset(&hints, 0, sizeof(hints));
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    si_addrinfo* list = nullptr;
-    dv_err_t err = dv_si_getaddrinfo(text.data(), nullptr, &hints, &list);
-    if (err != 0) {
-        CI_ExError failure(NX_BAD_IPV4_NODENAME, text);
-        failure.chain(err);
-        failure.throwThis();
-    }
-    struct addrinfo const* first = list != nullptr ? list->info : nullptr;
-    char const* broken = nullptr;
-    if (first == nullptr)
-        broken = "result != NULL";
-    else if (first->ai_family != AF_INET)
-        broken = "result->ai_family == AF_INET";
-    else if (first->ai_socktype != SOCK_STREAM)
-        broken = "result->ai_socktype == SOCK_STREAM";
-    else if (first->ai_addr == nullptr)
-        broken = "result->ai_addr != NULL";
-    if (broken == nullptr)
-        _address = reinterpret_cast<struct sockaddr_in const*>(first->ai_addr)->sin_addr;
-    if (list != nullptr)
-        dv_si_freeaddrinfo(list);
-    if (broken != nullptr)
-        CI_ExFatal(CI_EASSERTFAIL, broken).throwThis();
+    struct sockaddr_in sin;
+    resolveNodeName(AF_INET, 0, text, NX_BAD_IPV4_NODENAME, &sin, sizeof(sin));
+    _address = sin.sin_addr;
 }

@@ -1,6 +1,5 @@
 #include "NX_IPv6Address.h"
 
-#include <errno.h>
 #include <netdb.h>
 #include <stdio.h>
 #include <string.h>
@@ -176,16 +175,7 @@ CI_String NX_IPv6Address::makePreferredString(dv_bool_t zeroPad) const
 
 CI_String NX_IPv6Address::makePresentationString() const
 {
-    char buf[46];
-    errno = 0;
-    if (dv_si_inet_ntop(AF_INET6, &_address, buf, sizeof(buf)) != nullptr)
-        return CI_String(buf);
-    int err = errno;
-    if (err == ENOSPC)
-        CI_ExError(NX_ADDRESS_BUFFER_TOO_SMALL, "46").throwThis();
-    if (err == EAFNOSUPPORT)
-        CI_ExError(NX_BAD_ADDRESS_FAMILY, "10").throwThis();
-    CI_ExError(NX_UNKNOWN_NTOP_ERROR).throwThis();
+    return numericText(AF_INET6, &_address, 46);
 }
 
 CI_String NX_IPv6Address::getName(dv_bool_t returnLiteral) const
@@ -324,14 +314,7 @@ dv_bool_t NX_IPv6Address::isLiteral(CI_String const& text)
 
 void NX_IPv6Address::initializeFromAddress(CI_String const& text)
 {
-    dv_err_t result = dv_si_inet_pton(AF_INET6, text.data(), &_address);
-    if (result == 1)
-        return;
-    if (result == 0)
-        CI_ExError(NX_BAD_IPV6_ADDRESS, text).throwThis();
-    if (result == SI_EAFNOSUPPORT)
-        CI_ExError(NX_BAD_ADDRESS_FAMILY, "10").throwThis();
-    CI_ExError(NX_UNKNOWN_PTON_ERROR, CI_fmt(static_cast<long>(result))).throwThis();
+    parseNumeric(AF_INET6, text, &_address, NX_BAD_IPV6_ADDRESS);
 }
 
 void NX_IPv6Address::initializeFromNodeName(CI_String const& text)
@@ -340,32 +323,7 @@ void NX_IPv6Address::initializeFromNodeName(CI_String const& text)
         memset(&_address, 0, sizeof(_address));
         return;
     }
-    struct addrinfo hints;
-    memset(&hints, 0, sizeof(hints));
-    hints.ai_family = AF_INET6;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_protocol = IPPROTO_TCP;
-    si_addrinfo* list = nullptr;
-    dv_err_t err = dv_si_getaddrinfo(text.data(), nullptr, &hints, &list);
-    if (err != 0) {
-        CI_ExError failure(NX_BAD_IPV6_NODENAME, text);
-        failure.chain(err);
-        failure.throwThis();
-    }
-    struct addrinfo const* first = list != nullptr ? list->info : nullptr;
-    char const* broken = nullptr;
-    if (first == nullptr)
-        broken = "result != NULL";
-    else if (first->ai_family != AF_INET6)
-        broken = "result->ai_family == AF_INET6";
-    else if (first->ai_socktype != SOCK_STREAM)
-        broken = "result->ai_socktype == SOCK_STREAM";
-    else if (first->ai_addr == nullptr)
-        broken = "result->ai_addr != NULL";
-    if (broken == nullptr)
-        _address = reinterpret_cast<struct sockaddr_in6 const*>(first->ai_addr)->sin6_addr;
-    if (list != nullptr)
-        dv_si_freeaddrinfo(list);
-    if (broken != nullptr)
-        CI_ExFatal(CI_EASSERTFAIL, broken).throwThis();
+    struct sockaddr_in6 sin6;
+    resolveNodeName(AF_INET6, IPPROTO_TCP, text, NX_BAD_IPV6_NODENAME, &sin6, sizeof(sin6));
+    _address = sin6.sin6_addr;
 }

@@ -30,30 +30,6 @@ Record fromValues(const char* className, const char* method, int timeout,
                                           "5988", "SELECT * FROM CIM_Foo", "WQL"));
 }
 
-// How many watchdog timers were armed since the last call: timer ids are
-// consecutive, so a probe timer armed before and after tells.
-class TimerCounter {
-public:
-    TimerCounter() : _last(probe()) {}
-    unsigned long armedSince()
-    {
-        unsigned long now = probe();
-        unsigned long armed = now - _last - 1;
-        _last = now;
-        return armed;
-    }
-
-private:
-    static unsigned long probe()
-    {
-        ShutdownScheduler* s = ShutdownScheduler::getInstance();
-        unsigned long id = s->startTimer("probe", 3600, 9);
-        s->cancelTimer(id);
-        return id;
-    }
-    unsigned long _last;
-};
-
 struct OperationFixture {
     OperationFixture()
         : fake(new FakeOperation("CIM_Disk", "GetInstance")), op(fake), token(new FakeToken),

@@ -1,6 +1,7 @@
 // Stand-in operation object, client information and security token for the
 // transaction-record tests and their child program. Each answers stored
-// values and counts the questions it was asked.
+// values and counts the questions it was asked. Also a counter of the
+// watchdog timers the records arm.
 #ifndef WXN_TRANSACTION_FAKES_H
 #define WXN_TRANSACTION_FAKES_H
 
@@ -9,6 +10,7 @@
 
 #include "IQumoClientInfo.h"
 #include "ISecurityToken.h"
+#include "ShutdownScheduler.h"
 #include "IWexaOperation.h"
 #include "WXNSmrPtr.h"
 #include "WXNString.h"
@@ -90,6 +92,30 @@ public:
     WXNString operationName;
     WXNSmrPtr<qumo::security::ISecurityToken> token;
     WXNSmrPtr<IQumoClientInfo> clientInfo;
+};
+
+// How many watchdog timers were armed since the last call: timer ids are
+// consecutive, so a probe timer armed before and after tells.
+class TimerCounter {
+public:
+    TimerCounter() : _last(probe()) {}
+    unsigned long armedSince()
+    {
+        unsigned long now = probe();
+        unsigned long armed = now - _last - 1;
+        _last = now;
+        return armed;
+    }
+
+private:
+    static unsigned long probe()
+    {
+        ShutdownScheduler* s = ShutdownScheduler::getInstance();
+        unsigned long id = s->startTimer("probe", 3600, 9);
+        s->cancelTimer(id);
+        return id;
+    }
+    unsigned long _last;
 };
 
 #endif

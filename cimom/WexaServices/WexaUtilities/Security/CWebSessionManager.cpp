@@ -85,6 +85,12 @@ WXNString CWebSessionManager::_register(const WXNSmrPtr<CWebSession>& session)
     return token;
 }
 
+WXNSmrPtr<CWebSession> CWebSessionManager::_liveSession(const WXNString& token)
+{
+    checkSessions();
+    return _findByToken(token);
+}
+
 WXNSmrPtr<CWebSession> CWebSessionManager::_findByToken(const WXNString& token) const
 {
     SessionIterator it(_sessions);
@@ -198,8 +204,7 @@ bool CWebSessionManager::getUsernameAndUniqueId(const WXNString& token, WXNStrin
                                                 WXNString& uniqueIdentifier)
 {
     WXNCriticalSectionGuard guard(_critSect);
-    checkSessions();
-    WXNSmrPtr<CWebSession> session = _findByToken(token);
+    WXNSmrPtr<CWebSession> session = _liveSession(token);
     if (session.IsNull())
         return false;
     userName = session->getUserName();
@@ -210,8 +215,7 @@ bool CWebSessionManager::getUsernameAndUniqueId(const WXNString& token, WXNStrin
 bool CWebSessionManager::getUserRoles(const WXNString& token, WXNValSlist<unsigned int>& roles)
 {
     WXNCriticalSectionGuard guard(_critSect);
-    checkSessions();
-    WXNSmrPtr<CWebSession> session = _findByToken(token);
+    WXNSmrPtr<CWebSession> session = _liveSession(token);
     if (session.IsNull())
         return false;
     const WXNValSlist<unsigned int> own = session->getUserRoles();
@@ -225,8 +229,7 @@ bool CWebSessionManager::getUserAuthenticationInfo(const WXNString& token, WXNSt
                                                    WXNString& password)
 {
     WXNCriticalSectionGuard guard(_critSect);
-    checkSessions();
-    WXNSmrPtr<CWebSession> session = _findByToken(token);
+    WXNSmrPtr<CWebSession> session = _liveSession(token);
     if (session.IsNull())
         return false;
     userName = session->getUserName();
@@ -238,8 +241,7 @@ bool CWebSessionManager::getUserAuthenticationInfo(const WXNString& token, WXNSt
 WXNSmrPtr<security::ISecurityToken> CWebSessionManager::getSecurityToken(const WXNString& token)
 {
     WXNCriticalSectionGuard guard(_critSect);
-    checkSessions();
-    WXNSmrPtr<CWebSession> session = _findByToken(token);
+    WXNSmrPtr<CWebSession> session = _liveSession(token);
     if (session.IsNull())
         return WXNSmrPtr<security::ISecurityToken>();
     return session->getSecurityToken();

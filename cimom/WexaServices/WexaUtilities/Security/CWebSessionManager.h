@@ -90,6 +90,8 @@ private:
     WXNString _register(const WXNSmrPtr<CWebSession>& session);
     // The first session that accepts the token, or null; lock held.
     WXNSmrPtr<CWebSession> _findByToken(const WXNString& token) const;
+    // Drops the expired sessions, then finds the one of token; lock held.
+    WXNSmrPtr<CWebSession> _liveSession(const WXNString& token);
 
     WXNValSlist<WXNSmrPtr<CWebSession> > _sessions;
     WXNCriticalSection _critSect;

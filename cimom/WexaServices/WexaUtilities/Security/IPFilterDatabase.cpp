@@ -97,10 +97,33 @@ IPFilterDatabase::IPFilterDatabase(const Texts& texts, const char* fileName)
 {
 }
 
-void IPFilterDatabase::_log(const WXNString& text, WexaTraceLog::Severity severity) const
+void IPFilterDatabase::log(const WXNString& text, WexaTraceLog::Severity severity) const
 {
     WXNLog::log(_texts.location, text, severity, WexaTraceLog::WEXA_DEBUG_HIGH, 0,
                 WXNLog::CIMOMLOG);
+}
+
+void IPFilterDatabase::raise(const char* where, const WXNString& message) const
+{
+    WexaBaseException failure("Security", where, _texts.location, message, -1);
+    WXNLog::log(_texts.location, failure, WexaTraceLog::WEXA_ERROR, WexaTraceLog::WEXA_DEBUG_HIGH,
+                0, WXNLog::CIMOMLOG);
+    throw failure;
+}
+
+bool IPFilterDatabase::removeEntry(WXNValSlist<WXNString>& list, const WXNString& text,
+                                   uint64_t& index, WXNString& entry)
+{
+    index = 0;
+    WXNValSlistIterator<WXNString> it(list);
+    while (it()) {
+        if (it.key() == text) {
+            entry = list.removeAt(index);
+            return true;
+        }
+        ++index;
+    }
+    return false;
 }
 
 bool IPFilterDatabase::resolvePath()
@@ -114,7 +137,7 @@ bool IPFilterDatabase::resolvePath()
         const WXNString reason(
             "The server's base directory (setting BaseDir of category QUMO) is not an absolute "
             "path; cannot locate ");
-        _log(reason + _fileName, WexaTraceLog::WEXA_ERROR);
+        log(reason + _fileName, WexaTraceLog::WEXA_ERROR);
         return false;
     }
     _path = path;
@@ -137,12 +160,12 @@ bool IPFilterDatabase::read(WXNSAXElementHandler& elements, WXNSAXBodyHandler& b
         if (!found || !S_ISDIR(st.st_mode))
             file.open(_path.data(), std::ios::in | std::ios::binary);
         if (!file.is_open()) {
-            _log("Error opening the IP database file for reading ...", WexaTraceLog::WEXA_ERROR);
+            log("Error opening the IP database file for reading ...", WexaTraceLog::WEXA_ERROR);
             return false;
         }
         std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
         if (file.bad()) {
-            _log("Error opening the IP database file for reading ...", WexaTraceLog::WEXA_ERROR);
+            log("Error opening the IP database file for reading ...", WexaTraceLog::WEXA_ERROR);
             return false;
         }
         // A NUL byte ends the document.
@@ -156,19 +179,19 @@ bool IPFilterDatabase::read(WXNSAXElementHandler& elements, WXNSAXBodyHandler& b
         parser.setBodyHandler(body);
         parser.parse();
     } catch (const WXNXMLError& e) {
-        _log("Caught XML exception: " + e.GetErrorMessage(), WexaTraceLog::WEXA_ERROR);
+        log("Caught XML exception: " + e.GetErrorMessage(), WexaTraceLog::WEXA_ERROR);
         return false;
     } catch (const WexaBaseException& e) {
-        _log("Exception occurred while calling " + owner + "::processDatabase, " + e.getWhere() +
+        log("Exception occurred while calling " + owner + "::processDatabase, " + e.getWhere() +
                  " - " + e.getMessage(),
              WexaTraceLog::WEXA_ERROR);
         return false;
     } catch (...) {
-        _log("Caught unknown exception in " + owner + "::processDatabase.",
+        log("Caught unknown exception in " + owner + "::processDatabase.",
              WexaTraceLog::WEXA_ERROR);
         return false;
     }
-    _log("Reading IP database file.", WexaTraceLog::WEXA_TRACE);
+    log("Reading IP database file.", WexaTraceLog::WEXA_TRACE);
     return true;
 }
 
@@ -202,7 +225,7 @@ bool IPFilterDatabase::write(const WXNValSlist<WXNString>& list) const
         FileIoUtil().writeData(_path, WXNBuffer(text.data(), static_cast<uint32_t>(text.size())));
     } catch (const UtilityException& e) {
         if (e.getCode() == CANNOT_OPEN)
-            _log(_texts.openForWriting, WexaTraceLog::WEXA_ERROR);
+            log(_texts.openForWriting, WexaTraceLog::WEXA_ERROR);
         else
             _logUpdateFailure(&e);
         return false;
@@ -239,7 +262,7 @@ void IPFilterDatabase::_logUpdateFailure(const WexaBaseException* e) const
     WXNString text = WXNString("Caught unknown exception in ") + _texts.owner + "::updateDatabase ";
     if (e != nullptr)
         text += e->getWhere() + " - " + e->getMessage();
-    _log(text, WexaTraceLog::WEXA_ERROR);
+    log(text, WexaTraceLog::WEXA_ERROR);
 }
 
 bool IPFilterDatabase::storeSwitch(const char* location, const char* setting, bool value,

@@ -1,6 +1,7 @@
-// IPFilterDatabase: the database file of one IP filter, and the saving of a
-// filter's switch in the settings; shared by the trusted-client and the
-// quarantine filter, which differ only in names and texts.
+// IPFilterDatabase: the database file of one IP filter, the saving of a
+// filter's switch in the settings, and the logging, raising, list editing
+// and singleton creation both filters do alike; shared by the trusted-client
+// and the quarantine filter, which differ only in names and texts.
 //
 // The file is a US-ASCII XML document without attributes or indentation:
 // the XML declaration, the root start tag, one "ipaddress" element per
@@ -20,6 +21,9 @@
 #ifndef IP_FILTER_DATABASE_H
 #define IP_FILTER_DATABASE_H
 
+#include <atomic>
+#include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "WXNSAXBodyHandler.h"
@@ -67,8 +71,37 @@ public:
     static bool storeSwitch(const char* location, const char* setting, bool value, bool current,
                             const char* setFailure, const char* saveFailure);
 
+    // One line at the filter's log location.
+    void log(const WXNString& text, WexaTraceLog::Severity severity) const;
+    // Logs and throws WexaBaseException (type "Security", who the log
+    // location) with where and message.
+    [[noreturn]] void raise(const char* where, const WXNString& message) const;
+
+    // Removes the first entry of list that is exactly text; index and entry
+    // tell what stood where. False when no entry is text.
+    static bool removeEntry(WXNValSlist<WXNString>& list, const WXNString& text, uint64_t& index,
+                            WXNString& entry);
+
+    // The filter singleton of instance, made by create on the first call;
+    // several threads asking at once still make one. When create throws,
+    // nothing is stored and the next call tries again.
+    template <class Filter, class Create>
+    static Filter* singleton(std::atomic<Filter*>& instance, Create create)
+    {
+        Filter* filter = instance.load(std::memory_order_acquire);
+        if (filter != nullptr)
+            return filter;
+        static std::mutex creation;
+        std::lock_guard<std::mutex> guard(creation);
+        filter = instance.load(std::memory_order_relaxed);
+        if (filter == nullptr) {
+            filter = create();
+            instance.store(filter, std::memory_order_release);
+        }
+        return filter;
+    }
+
 private:
-    void _log(const WXNString& text, WexaTraceLog::Severity severity) const;
     void _notifyChange() const;
     // The error line of a failed update; e null for an unknown exception.
     void _logUpdateFailure(const WexaBaseException* e) const;

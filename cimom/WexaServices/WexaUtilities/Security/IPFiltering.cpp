@@ -1,7 +1,5 @@
 #include "IPFiltering.h"
 
-#include <mutex>
-
 #include "IPFilterAddress.h"
 #include "IPFiltering_ElementHandler.h"
 #include "QumoConfigManager.h"
@@ -25,12 +23,6 @@ const IPFilterDatabase::Texts DATABASE_TEXTS = {
     IPFiltering::LOG_IP_FILTERING, "IPFiltering", IPFiltering::XML_IPFILTER_CONFIGDATA_TAG,
     "Error opening the IP database file for writing ..."};
 
-std::mutex& creationLock()
-{
-    static std::mutex lock;
-    return lock;
-}
-
 const char* boolText(bool value)
 {
     return value ? "true" : "false";
@@ -40,16 +32,7 @@ const char* boolText(bool value)
 
 IPFiltering* IPFiltering::getInstance()
 {
-    IPFiltering* filter = instance.load(std::memory_order_acquire);
-    if (filter != nullptr)
-        return filter;
-    std::lock_guard<std::mutex> guard(creationLock());
-    filter = instance.load(std::memory_order_relaxed);
-    if (filter == nullptr) {
-        filter = new IPFiltering();
-        instance.store(filter, std::memory_order_release);
-    }
-    return filter;
+    return IPFilterDatabase::singleton(instance, [] { return new IPFiltering(); });
 }
 
 IPFiltering::IPFiltering()
@@ -62,7 +45,7 @@ IPFiltering::IPFiltering()
     const bool located = _database.resolvePath();
     if (!located || !processDatabase()) {
         const WXNString file = located ? _database.path() : WXNString(IPFILTER_DATABASE);
-        _log("Error reading the IP database file: " + file, WexaTraceLog::WEXA_ERROR);
+        _database.log("Error reading the IP database file: " + file, WexaTraceLog::WEXA_ERROR);
         throw WexaBaseException("Security", "QUMO", LOG_IP_FILTERING,
                                 "Error construction IPFiltering object. ", -1);
     }
@@ -70,24 +53,10 @@ IPFiltering::IPFiltering()
 
 IPFiltering::~IPFiltering() {}
 
-void IPFiltering::_log(const WXNString& text, WexaTraceLog::Severity severity) const
-{
-    WXNLog::log(LOG_IP_FILTERING, text, severity, WexaTraceLog::WEXA_DEBUG_HIGH, 0,
-                WXNLog::CIMOMLOG);
-}
-
-void IPFiltering::_raise(const char* where, const WXNString& message) const
-{
-    WexaBaseException failure("Security", where, LOG_IP_FILTERING, message, -1);
-    WXNLog::log(LOG_IP_FILTERING, failure, WexaTraceLog::WEXA_ERROR, WexaTraceLog::WEXA_DEBUG_HIGH,
-                0, WXNLog::CIMOMLOG);
-    throw failure;
-}
-
 bool IPFiltering::processDatabase()
 {
     WXNCriticalSectionGuard guard(_lock, true);
-    _log("Reading the IP database file ...", WexaTraceLog::WEXA_INFORMATION);
+    _database.log("Reading the IP database file ...", WexaTraceLog::WEXA_INFORMATION);
     trustedClients.clear();
     IPFiltering_ElementHandler elements(&trustedClients);
     IPFiltering_BodyHandler body(&elements);
@@ -97,7 +66,7 @@ bool IPFiltering::processDatabase()
 bool IPFiltering::updateDatabase()
 {
     WXNCriticalSectionGuard guard(_lock, true);
-    _log("Updating the IP database file ...", WexaTraceLog::WEXA_INFORMATION);
+    _database.log("Updating the IP database file ...", WexaTraceLog::WEXA_INFORMATION);
     return _database.write(trustedClients);
 }
 
@@ -113,16 +82,8 @@ void IPFiltering::appendTrustedClient(const WXNString& address)
 
 bool IPFiltering::removeTrustedClient(const WXNString& address, uint64_t& index)
 {
-    index = 0;
-    WXNValSlistIterator<WXNString> it(trustedClients);
-    while (it()) {
-        if (it.key() == address) {
-            trustedClients.removeAt(index);
-            return true;
-        }
-        ++index;
-    }
-    return false;
+    WXNString entry;
+    return IPFilterDatabase::removeEntry(trustedClients, address, index, entry);
 }
 
 bool IPFiltering::_isListed(const WXNString& text) const
@@ -155,7 +116,7 @@ bool IPFiltering::canClientAccess(const WXNString& address)
         return true;
     WXNString normalized = address;
     if (!validateIPAddress(normalized)) {
-        _log("Invalid IP address: " + address, WexaTraceLog::WEXA_ERROR);
+        _database.log("Invalid IP address: " + address, WexaTraceLog::WEXA_ERROR);
         return false;
     }
     return _isListed(normalized) || _isListedInOtherFamily(normalized);
@@ -165,8 +126,8 @@ bool IPFiltering::enableFiltering(bool value)
 {
     WXNCriticalSectionGuard guard(_lock, true);
     if (isIPFilteringEnabled == value) {
-        _log(WXNString("IP Filtering value is already set to ") + boolText(value),
-             WexaTraceLog::WEXA_INFORMATION);
+        _database.log(WXNString("IP Filtering value is already set to ") + boolText(value),
+                      WexaTraceLog::WEXA_INFORMATION);
         return true;
     }
     if (!IPFilterDatabase::storeSwitch(LOG_IP_FILTERING, SETTINGS_IPFILTER_ENABLE_PROPERTY, value,
@@ -182,19 +143,21 @@ void IPFiltering::addTrustedClient(const WXNString& address)
     WXNCriticalSectionGuard guard(_lock, true);
     WXNString normalized = address;
     if (!validateIPAddress(normalized))
-        _raise("AddTrustedClient", "Invalid IP address: " + address);
+        _database.raise("AddTrustedClient", "Invalid IP address: " + address);
     if (_isListed(normalized)) {
-        _log("IP address is already contained in the list of trusted clients: " + normalized,
-             WexaTraceLog::WEXA_INFORMATION);
+        _database.log("IP address is already contained in the list of trusted clients: " +
+                      normalized,
+                      WexaTraceLog::WEXA_INFORMATION);
         return;
     }
     appendTrustedClient(normalized);
     if (!updateDatabase()) {
         trustedClients.removeLast();
-        _raise("AddTrustedClient",
-               "Error adding IP address in the IP database file: " + normalized);
+        _database.raise("AddTrustedClient",
+                        "Error adding IP address in the IP database file: " + normalized);
     }
-    _log("Added IP address in the IP database file: " + normalized, WexaTraceLog::WEXA_INFORMATION);
+    _database.log("Added IP address in the IP database file: " + normalized,
+                  WexaTraceLog::WEXA_INFORMATION);
 }
 
 void IPFiltering::deleteTrustedClient(const WXNString& address)
@@ -209,9 +172,9 @@ void IPFiltering::deleteTrustedClient(const WXNString& address)
         // removed by the text the list shows for it.
         if (!removeTrustedClient(address, index)) {
             if (!valid)
-                _raise("DeleteTrustedClient", "Invalid IP address: " + address);
-            _log("No IP address entry in the list of trusted clients: " + normalized,
-                 WexaTraceLog::WEXA_ERROR);
+                _database.raise("DeleteTrustedClient", "Invalid IP address: " + address);
+            _database.log("No IP address entry in the list of trusted clients: " + normalized,
+                          WexaTraceLog::WEXA_ERROR);
             return;
         }
         removed = address;
@@ -219,11 +182,11 @@ void IPFiltering::deleteTrustedClient(const WXNString& address)
     if (!updateDatabase()) {
         // Back where it stood, so that the list matches the file again.
         trustedClients.insertAt(index, removed);
-        _raise("DeleteTrustedClient",
-               "Error deleting IP address in the IP database file: " + removed);
+        _database.raise("DeleteTrustedClient",
+                        "Error deleting IP address in the IP database file: " + removed);
     }
-    _log("Removed IP address from the IP database file: " + removed,
-         WexaTraceLog::WEXA_INFORMATION);
+    _database.log("Removed IP address from the IP database file: " + removed,
+                  WexaTraceLog::WEXA_INFORMATION);
 }
 
 WXNSmrPtr<WXNValSlist<WXNString> > IPFiltering::getTrustedClients()

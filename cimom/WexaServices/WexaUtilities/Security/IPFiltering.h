@@ -77,8 +77,6 @@ private:
     // Whether a listed entry is this IPv4 client's address in the other
     // family's form.
     bool _isListedInOtherFamily(const WXNString& normalized) const;
-    void _log(const WXNString& text, WexaTraceLog::Severity severity) const;
-    [[noreturn]] void _raise(const char* where, const WXNString& message) const;
 
     bool isIPFilteringEnabled;
     IPFilterDatabase _database;

@@ -1,7 +1,5 @@
 #include "LocalIPFiltering.h"
 
-#include <mutex>
-
 #include "IPFilterAddress.h"
 #include "LocalIPFiltering_ElementHandler.h"
 #include "QumoConfigManager.h"
@@ -29,12 +27,6 @@ const IPFilterDatabase::Texts DATABASE_TEXTS = {
     LocalIPFiltering::XML_LOCALIPFILTER_CONFIGDATA_TAG,
     "Error opening the Local IP database file for writing ..."};
 
-std::mutex& creationLock()
-{
-    static std::mutex lock;
-    return lock;
-}
-
 const char* boolText(bool value)
 {
     return value ? "true" : "false";
@@ -44,16 +36,7 @@ const char* boolText(bool value)
 
 LocalIPFiltering* LocalIPFiltering::getInstance()
 {
-    LocalIPFiltering* filter = instance.load(std::memory_order_acquire);
-    if (filter != nullptr)
-        return filter;
-    std::lock_guard<std::mutex> guard(creationLock());
-    filter = instance.load(std::memory_order_relaxed);
-    if (filter == nullptr) {
-        filter = new LocalIPFiltering();
-        instance.store(filter, std::memory_order_release);
-    }
-    return filter;
+    return IPFilterDatabase::singleton(instance, [] { return new LocalIPFiltering(); });
 }
 
 LocalIPFiltering::LocalIPFiltering()
@@ -72,7 +55,8 @@ LocalIPFiltering::LocalIPFiltering()
     const bool located = !isLocalIPFilteringPersistent || _database.resolvePath();
     if (!located || !processDatabase()) {
         const WXNString file = located ? _database.path() : WXNString(LOCAL_IPFILTER_DATABASE);
-        _log("Error reading the Local IP database file: " + file, WexaTraceLog::WEXA_ERROR);
+        _database.log("Error reading the Local IP database file: " + file,
+                      WexaTraceLog::WEXA_ERROR);
         throw WexaBaseException("Security", "QUMO", LOG_LOCAL_IP_FILTERING,
                                 "Error construction LocalIPFiltering object. ", -1);
     }
@@ -80,24 +64,10 @@ LocalIPFiltering::LocalIPFiltering()
 
 LocalIPFiltering::~LocalIPFiltering() {}
 
-void LocalIPFiltering::_log(const WXNString& text, WexaTraceLog::Severity severity) const
-{
-    WXNLog::log(LOG_LOCAL_IP_FILTERING, text, severity, WexaTraceLog::WEXA_DEBUG_HIGH, 0,
-                WXNLog::CIMOMLOG);
-}
-
-void LocalIPFiltering::_raise(const char* where, const WXNString& message) const
-{
-    WexaBaseException failure("Security", where, LOG_LOCAL_IP_FILTERING, message, -1);
-    WXNLog::log(LOG_LOCAL_IP_FILTERING, failure, WexaTraceLog::WEXA_ERROR,
-                WexaTraceLog::WEXA_DEBUG_HIGH, 0, WXNLog::CIMOMLOG);
-    throw failure;
-}
-
 bool LocalIPFiltering::processDatabase()
 {
     WXNCriticalSectionGuard guard(_lock, true);
-    _log("Reading the Local IP database file ...", WexaTraceLog::WEXA_INFORMATION);
+    _database.log("Reading the Local IP database file ...", WexaTraceLog::WEXA_INFORMATION);
     quarantineList.clear();
     if (!isLocalIPFilteringPersistent)
         return true;
@@ -109,7 +79,7 @@ bool LocalIPFiltering::processDatabase()
 bool LocalIPFiltering::updateDatabase()
 {
     WXNCriticalSectionGuard guard(_lock, true);
-    _log("Updating the IP database file ...", WexaTraceLog::WEXA_INFORMATION);
+    _database.log("Updating the IP database file ...", WexaTraceLog::WEXA_INFORMATION);
     if (!isLocalIPFilteringPersistent)
         return true;
     return _database.write(quarantineList);
@@ -184,16 +154,7 @@ bool LocalIPFiltering::removeQuarantineIP(const WXNString& endpoint, uint64_t& i
 
 bool LocalIPFiltering::removeEntry(const WXNString& text, uint64_t& index, WXNString& entry)
 {
-    index = 0;
-    WXNValSlistIterator<WXNString> it(quarantineList);
-    while (it()) {
-        if (it.key() == text) {
-            entry = quarantineList.removeAt(index);
-            return true;
-        }
-        ++index;
-    }
-    return false;
+    return IPFilterDatabase::removeEntry(quarantineList, text, index, entry);
 }
 
 bool LocalIPFiltering::isIPQuarantined(const WXNString& endpoint) const
@@ -227,11 +188,12 @@ bool LocalIPFiltering::shouldAcceptRequest(const WXNString& localEndpoint)
     if (!validateIPAddress(localEndpoint)) {
         // A listed text stays refused even when it is no address.
         if (isIPQuarantined(localEndpoint)) {
-            _log("Invalid IP address, denying access to: " + localEndpoint,
-                 WexaTraceLog::WEXA_ERROR);
+            _database.log("Invalid IP address, denying access to: " + localEndpoint,
+                          WexaTraceLog::WEXA_ERROR);
             return false;
         }
-        _log("Invalid IP address, allowing access to: " + localEndpoint, WexaTraceLog::WEXA_ERROR);
+        _database.log("Invalid IP address, allowing access to: " + localEndpoint,
+                      WexaTraceLog::WEXA_ERROR);
         return true;
     }
     if (isIPQuarantined(localEndpoint))
@@ -270,8 +232,8 @@ bool LocalIPFiltering::enableLocalIPFiltering(bool value)
 {
     WXNCriticalSectionGuard guard(_lock, true);
     if (isLocalIPFilteringEnabled == value) {
-        _log(WXNString("Local IP Filtering value is already set to ") + boolText(value),
-             WexaTraceLog::WEXA_INFORMATION);
+        _database.log(WXNString("Local IP Filtering value is already set to ") + boolText(value),
+                      WexaTraceLog::WEXA_INFORMATION);
         return true;
     }
     if (!IPFilterDatabase::storeSwitch(
@@ -287,18 +249,20 @@ void LocalIPFiltering::quarantine(const WXNString& endpoint)
 {
     WXNCriticalSectionGuard guard(_lock, true);
     if (!validateIPAddress(endpoint))
-        _raise("quarantine", "Invalid IP address: " + endpoint);
+        _database.raise("quarantine", "Invalid IP address: " + endpoint);
     if (isIPQuarantined(endpoint)) {
-        _log("IP address is already contained in the quarantine list: " + endpoint,
-             WexaTraceLog::WEXA_INFORMATION);
+        _database.log("IP address is already contained in the quarantine list: " + endpoint,
+                      WexaTraceLog::WEXA_INFORMATION);
         return;
     }
     appendQuarantineIP(endpoint);
     if (!updateDatabase()) {
         quarantineList.removeLast();
-        _raise("quarantine", "Error adding IP address in the Local IP database file: " + endpoint);
+        _database.raise("quarantine",
+                        "Error adding IP address in the Local IP database file: " + endpoint);
     }
-    _log("Added IP address in the IP database file: " + endpoint, WexaTraceLog::WEXA_INFORMATION);
+    _database.log("Added IP address in the IP database file: " + endpoint,
+                  WexaTraceLog::WEXA_INFORMATION);
 }
 
 void LocalIPFiltering::releaseFromQuarantine(const WXNString& endpoint)
@@ -312,20 +276,20 @@ void LocalIPFiltering::releaseFromQuarantine(const WXNString& endpoint)
         // released by the text the list shows for it.
         if (!removeEntry(endpoint, index, entry)) {
             if (!valid)
-                _raise("releaseFromQuarantine", "Invalid IP address: " + endpoint);
-            _log("No IP address entry in the quarantine list: " + endpoint,
-                 WexaTraceLog::WEXA_ERROR);
+                _database.raise("releaseFromQuarantine", "Invalid IP address: " + endpoint);
+            _database.log("No IP address entry in the quarantine list: " + endpoint,
+                          WexaTraceLog::WEXA_ERROR);
             return;
         }
     }
     if (!updateDatabase()) {
         // Back where it stood, so that the list matches the file again.
         quarantineList.insertAt(index, entry);
-        _raise("releaseFromQuarantine",
-               "Error deleting Local IP address in the IP database file: " + endpoint);
+        _database.raise("releaseFromQuarantine",
+                        "Error deleting Local IP address in the IP database file: " + endpoint);
     }
-    _log("Removed IP address from the IP database file: " + endpoint,
-         WexaTraceLog::WEXA_INFORMATION);
+    _database.log("Removed IP address from the IP database file: " + endpoint,
+                  WexaTraceLog::WEXA_INFORMATION);
 }
 
 WXNSmrPtr<WXNValSlist<WXNString> > LocalIPFiltering::getQuarantinedIPList()

@@ -89,9 +89,6 @@ private:
     static WXNString normalizeIPV6(const WXNString& text);
     static void separateIPandPort(const WXNString& endpoint, WXNString& address, WXNString& port);
 
-    void _log(const WXNString& text, WexaTraceLog::Severity severity) const;
-    [[noreturn]] void _raise(const char* where, const WXNString& message) const;
-
     bool isLocalIPFilteringEnabled;
     bool isLocalIPFilteringPersistent;
     IPFilterDatabase _database;

@@ -310,6 +310,23 @@ std::istream* WXNHTTPClient::_sendHead10(const WXNString& head, const char* body
     return new WXNSocketIStream(_socket);
 }
 
+// Forms D and E: the head and the body through an HTTP output stream that
+// adds no framing.
+void WXNHTTPClient::_sendPlain11(const WXNString& head, const std::string& body)
+{
+    try {
+        WXNHTTPOStream out(_socket, false);
+        failOnError(out);
+        out.setStreamType(WXNGenericHTTPStreamBuf::NotEncoded);
+        out.write(head.data(), static_cast<std::streamsize>(head.length()));
+        out.write(body.data(), static_cast<std::streamsize>(body.size()));
+        out.flush();
+    } catch (const std::ios::failure&) {
+        throw writeFailure();
+    }
+    _socket->flush();
+}
+
 // --- the six forms --------------------------------------------------------
 
 std::istream* WXNHTTPClient::_communicate(const WXNString& command, const WXNString& path,
@@ -378,24 +395,14 @@ std::istream* WXNHTTPClient::_communicate(const WXNString& command, const WXNStr
 {
     _connect();
     const std::string text = body.str();
-    try {
-        WXNHTTPOStream out(_socket, false);
-        failOnError(out);
-        out.setStreamType(WXNGenericHTTPStreamBuf::NotEncoded);
-        WXNString head = _head11(command, path);
-        head += WXNString(WXNHTTPCodes::ContentLength) + ": " +
-                WXNString::i64toa(static_cast<int64_t>(text.size())) + WXNHTTPCodes::CRLF;
-        WXNValSlistIterator<WXNString> it(headerLines);
-        while (it())
-            head += it.key() + WXNHTTPCodes::CRLF;
-        head += WXNHTTPCodes::CRLF;
-        out.write(head.data(), static_cast<std::streamsize>(head.length()));
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.flush();
-    } catch (const std::ios::failure&) {
-        throw writeFailure();
-    }
-    _socket->flush();
+    WXNString head = _head11(command, path);
+    head += WXNString(WXNHTTPCodes::ContentLength) + ": " +
+            WXNString::i64toa(static_cast<int64_t>(text.size())) + WXNHTTPCodes::CRLF;
+    WXNValSlistIterator<WXNString> it(headerLines);
+    while (it())
+        head += it.key() + WXNHTTPCodes::CRLF;
+    head += WXNHTTPCodes::CRLF;
+    _sendPlain11(head, text);
     WXNHTTPIStream* in = new WXNHTTPIStream(_socket, false);
     in->setStreamType(WXNGenericHTTPStreamBuf::Chunked, 0);
     return in;
@@ -408,29 +415,19 @@ std::istream* WXNHTTPClient::_communicate(const WXNString& command, const WXNStr
 {
     _connect();
     const std::string text = body.str();
-    try {
-        WXNHTTPOStream out(_socket, false);
-        failOnError(out);
-        out.setStreamType(WXNGenericHTTPStreamBuf::NotEncoded);
-        WXNString head = command + " " + path + " " + WXNHTTPCodes::HTTP11 + WXNHTTPCodes::CRLF;
-        head += "CIMMethod: " + cimMethod + WXNHTTPCodes::CRLF;
-        head += "CIMObject: " + cimObject + WXNHTTPCodes::CRLF;
-        head += "CIMOperation: " + cimOperation + WXNHTTPCodes::CRLF;
-        head += WXNString(WXNHTTPCodes::Host) + ": " + _hostText() + WXNHTTPCodes::CRLF;
-        if (_isTunnel())
-            head += WXNString(TUNNEL_LINE) + WXNHTTPCodes::CRLF;
-        head += _credentialsLine();
-        head += WXNString(WXNHTTPCodes::ContentLength) + ": " +
-                WXNString::i64toa(static_cast<int64_t>(text.size()) + 2) + WXNHTTPCodes::CRLF;
-        // The body begins with CR LF, which the length counts.
-        head += WXNString(WXNHTTPCodes::CRLF) + WXNHTTPCodes::CRLF;
-        out.write(head.data(), static_cast<std::streamsize>(head.length()));
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.flush();
-    } catch (const std::ios::failure&) {
-        throw writeFailure();
-    }
-    _socket->flush();
+    WXNString head = command + " " + path + " " + WXNHTTPCodes::HTTP11 + WXNHTTPCodes::CRLF;
+    head += "CIMMethod: " + cimMethod + WXNHTTPCodes::CRLF;
+    head += "CIMObject: " + cimObject + WXNHTTPCodes::CRLF;
+    head += "CIMOperation: " + cimOperation + WXNHTTPCodes::CRLF;
+    head += WXNString(WXNHTTPCodes::Host) + ": " + _hostText() + WXNHTTPCodes::CRLF;
+    if (_isTunnel())
+        head += WXNString(TUNNEL_LINE) + WXNHTTPCodes::CRLF;
+    head += _credentialsLine();
+    head += WXNString(WXNHTTPCodes::ContentLength) + ": " +
+            WXNString::i64toa(static_cast<int64_t>(text.size()) + 2) + WXNHTTPCodes::CRLF;
+    // The body begins with CR LF, which the length counts.
+    head += WXNString(WXNHTTPCodes::CRLF) + WXNHTTPCodes::CRLF;
+    _sendPlain11(head, text);
     WXNSocketIStream* in = new WXNSocketIStream(_socket);
     in->setStreamType(WXNSocketStreamBuf::Chunked, 0);
     return in;

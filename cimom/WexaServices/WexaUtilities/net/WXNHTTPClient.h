@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <istream>
 #include <sstream>
+#include <string>
 
 #include "WXNSmrPtr.h"
 #include "WXNSockAddr.h"
@@ -154,6 +155,7 @@ private:
     // The start line, "Host", tunnel and credentials lines of forms C to E.
     WXNString _head11(const WXNString& command, const WXNString& path) const;
     std::istream* _sendHead10(const WXNString& head, const char* body, size_t length);
+    void _sendPlain11(const WXNString& head, const std::string& body);
 };
 
 #endif

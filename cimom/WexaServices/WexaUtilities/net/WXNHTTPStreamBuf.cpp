@@ -33,6 +33,14 @@ const uint64_t MAX_SKIP = 65536;
 
 int writeCapacity(int size) { return size - ((size - 4) / 2 + 4); }
 
+// A buffer area of size bytes with the closing chunk kept ready behind it.
+char* newArea(int size)
+{
+    char* area = new char[static_cast<size_t>(size) + SPARE];
+    std::memcpy(area + size, WXNHTTPStreamBuf::endTransferEncodingString, SPARE);
+    return area;
+}
+
 }  // namespace
 
 WXNHTTPStreamBuf::WXNHTTPStreamBuf(WXNSocket* socket, bool deleteSocket, bool input)
@@ -87,8 +95,11 @@ WXNHTTPStreamBuf::~WXNHTTPStreamBuf()
 
 void WXNHTTPStreamBuf::allocate(int size)
 {
-    char* area = new char[static_cast<size_t>(size) + SPARE];
-    std::memcpy(area + size, endTransferEncodingString, SPARE);
+    adopt(newArea(size), size);
+}
+
+void WXNHTTPStreamBuf::adopt(char* area, int size)
+{
     char* old = _BS.getBase();
     _BS.setDelete(false);
     delete[] old;
@@ -295,18 +306,9 @@ void WXNHTTPStreamBuf::grow(size_t need)
             throw WXNNetException("WXNHTTPStreamBuf: body too large to hold", 0);
         size *= 2;
     }
-    char* area = new char[static_cast<size_t>(size) + SPARE];
-    std::memcpy(area + size, endTransferEncodingString, SPARE);
-    char* from = pbase();
-    char* to = area + (size - 4) / 2 + 4;
-    std::memcpy(to, from, held);
-    char* old = _BS.getBase();
-    _BS.setDelete(false);
-    delete[] old;
-    _BS.setBase(area);
-    _BS.setBuf(area + size);
-    _BS.setDelete(true);
-    _bufferSize = size;
+    char* area = newArea(size);
+    std::memcpy(area + (size - 4) / 2 + 4, pbase(), held);
+    adopt(area, size);
     setg(readStart(), readStart(), readStart());
     freshWindow();
     advance(held);

@@ -99,6 +99,8 @@ private:
     void grow(size_t need);
     void shrinkIfLarge();
     void allocate(int size);
+    // Frees the held area and holds area, of size bytes, instead.
+    void adopt(char* area, int size);
 
     uint64_t consumed() const;
     void resetInput();

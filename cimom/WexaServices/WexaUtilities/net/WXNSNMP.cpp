@@ -140,6 +140,29 @@ bool isNumberType(u_char type)
     return type == ASN_INTEGER || type == COUNTER || type == GAUGE || type == TIMETICKS;
 }
 
+bool isTimeticks(u_char type)
+{
+    return type == TIMETICKS;
+}
+
+bool isOctetString(u_char type)
+{
+    return type == ASN_OCTET_STR;
+}
+
+// The value of the name itself, whose type accepts must take; raw is its
+// whole encoding.
+int fetchValue(const WXNString& hostname, const WXNSmrPtr<WXNSocket>& socket,
+               const uint32_t* var_name, uint32_t var_name_len, bool getNext,
+               bool (*accepts)(u_char), u_char& type, WXNString& raw)
+{
+    const int rc = WXNSNMP::_getSNMPVarData(hostname, socket, var_name, var_name_len, type, raw,
+                                            getNext, var_name_len);
+    if (rc != SNMP_SUCCESS)
+        return rc;
+    return accepts(type) ? SNMP_SUCCESS : SNMP_UNEXPECTED_RESPONSE_TYPE;
+}
+
 // Strictly greater in lexicographic order.
 bool advances(const std::vector<uint32_t>& next, const std::vector<uint32_t>& previous)
 {
@@ -303,12 +326,10 @@ int WXNSNMP::getOctetStringVar(const WXNString& hostname, WXNSmrPtr<WXNSocket> p
 {
     u_char type = 0;
     WXNString raw;
-    int rc = _getSNMPVarData(hostname, pWXNSocket, var_name, var_name_len, type, raw, getNext,
-                             var_name_len);
+    const int rc =
+        fetchValue(hostname, pWXNSocket, var_name, var_name_len, getNext, isOctetString, type, raw);
     if (rc != SNMP_SUCCESS)
         return rc;
-    if (type != ASN_OCTET_STR)
-        return SNMP_UNEXPECTED_RESPONSE_TYPE;
     std::vector<u_char> text(raw.length());
     size_t textLen = text.size();
     size_t left = raw.length();
@@ -325,12 +346,10 @@ int WXNSNMP::getIntegerVar(const WXNString& hostname, WXNSmrPtr<WXNSocket> pWXNS
 {
     u_char type = 0;
     WXNString raw;
-    int rc = _getSNMPVarData(hostname, pWXNSocket, var_name, var_name_len, type, raw, getNext,
-                             var_name_len);
+    const int rc =
+        fetchValue(hostname, pWXNSocket, var_name, var_name_len, getNext, isNumberType, type, raw);
     if (rc != SNMP_SUCCESS)
         return rc;
-    if (!isNumberType(type))
-        return SNMP_UNEXPECTED_RESPONSE_TYPE;
     return _decodeSigned(raw, retVal);
 }
 
@@ -340,12 +359,10 @@ int WXNSNMP::getUnsignedIntegerVar(const WXNString& hostname, WXNSmrPtr<WXNSocke
 {
     u_char type = 0;
     WXNString raw;
-    int rc = _getSNMPVarData(hostname, pWXNSocket, var_name, var_name_len, type, raw, getNext,
-                             var_name_len);
+    const int rc =
+        fetchValue(hostname, pWXNSocket, var_name, var_name_len, getNext, isNumberType, type, raw);
     if (rc != SNMP_SUCCESS)
         return rc;
-    if (!isNumberType(type))
-        return SNMP_UNEXPECTED_RESPONSE_TYPE;
     return _decodeUnsigned(raw, retVal);
 }
 
@@ -355,12 +372,10 @@ int WXNSNMP::getTimeticksVar(const WXNString& hostname, WXNSmrPtr<WXNSocket> pWX
 {
     u_char type = 0;
     WXNString raw;
-    int rc = _getSNMPVarData(hostname, pWXNSocket, var_name, var_name_len, type, raw, getNext,
-                             var_name_len);
+    const int rc =
+        fetchValue(hostname, pWXNSocket, var_name, var_name_len, getNext, isTimeticks, type, raw);
     if (rc != SNMP_SUCCESS)
         return rc;
-    if (type != TIMETICKS)
-        return SNMP_UNEXPECTED_RESPONSE_TYPE;
     return _decodeSigned(raw, retVal);
 }
 

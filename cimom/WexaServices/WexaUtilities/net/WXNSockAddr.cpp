@@ -79,17 +79,7 @@ WXNSockAddr::WXNSockAddr(const WXNString& host, int port, int family, int sockty
         _kvtPort = port;
         return;
     }
-    try {
-        _sockaddr = WXNSockAddr_init_(host, port, family, socktype, flags);
-    } catch (const WXNNetException&) {
-        if (throwExcept) {
-            throw;
-        }
-    } catch (const CI_Exception&) {
-        if (throwExcept) {
-            throw;
-        }
-    }
+    _initialize(host, port, family, socktype, flags, throwExcept);
 }
 
 WXNSockAddr::WXNSockAddr(const WXNString& address, bool throwExcept)
@@ -126,8 +116,14 @@ WXNSockAddr::WXNSockAddr(const WXNString& address, bool throwExcept)
     if (!parsePort(portText, port)) {
         return;
     }
+    _initialize(host, port, 0, SOCK_STREAM, 0, throwExcept);
+}
+
+void WXNSockAddr::_initialize(const WXNString& host, int port, int family, int socktype,
+                              int flags, bool throwExcept)
+{
     try {
-        _sockaddr = WXNSockAddr_init_(host, port, 0, SOCK_STREAM, 0);
+        _sockaddr = WXNSockAddr_init_(host, port, family, socktype, flags);
     } catch (const WXNNetException&) {
         if (throwExcept) {
             throw;

@@ -116,6 +116,10 @@ public:
 private:
     WXNSmrPtr<NX_SockAddr> WXNSockAddr_init_(const WXNString& ipstr, int port, int family,
                                              int socktype, int flags);
+    // WXNSockAddr_init_ into _sockaddr; a failure leaves it unset unless
+    // throwExcept, which lets it leave.
+    void _initialize(const WXNString& host, int port, int family, int socktype, int flags,
+                     bool throwExcept);
     const WXNSmrPtr<NX_SockAddr>& getNX_SockAddr() const { return _sockaddr; }
     WXNString _getAddressAsString(bool includePort) const;
     static WXNString _formatAddressStr(const WXNString& ipAddr, int port);

@@ -14,6 +14,8 @@ namespace {
 
 using rolestest::contains;
 using rolestest::Lines;
+using rolestest::helper;
+using rolestest::TwoRoles;
 
 rolestest::Installation* g_install = nullptr;
 
@@ -27,14 +29,6 @@ public:
 };
 ::testing::Environment* const g_env = ::testing::AddGlobalTestEnvironment(new Environment());
 
-QumoSecurityHelper& helper()
-{
-    return *QumoSecurityHelper::getInstance();
-}
-
-const char Roles[] =
-    "<DefinedRoles><Role Name=\"Administrator\"><Enum Value=\"1\"/></Role>"
-    "<Role Name=\"Monitor\"><Enum Value=\"2\"/></Role></DefinedRoles>";
 const char ExtraGrants[] =
     "<Authorization nameSpace=\"root/extra\"><Object Name=\"X_Thing\">"
     "<Role Name=\"Monitor\"/></Object></Authorization>";
@@ -63,7 +57,7 @@ std::string handlerAddsExtraFile()
     const std::string extra = g_install->configPath("Extra_Roles.xml");
     wxntest::writeFile(extra, ExtraGrants);
     TestContextHandler::addRoleFile(extra.c_str());
-    g_install->registrations().write("QumoRoles.xml", Roles);
+    g_install->registrations().write("QumoRoles.xml", TwoRoles);
     return extra;
 }
 

@@ -15,6 +15,8 @@ namespace {
 using rolestest::contains;
 using rolestest::countPrefix;
 using rolestest::Lines;
+using rolestest::helper;
+using rolestest::TwoRoles;
 using rolestest::roleNames;
 using rolestest::writeEnciphered;
 
@@ -26,14 +28,6 @@ public:
 };
 ::testing::Environment* const g_env = ::testing::AddGlobalTestEnvironment(new Environment());
 
-QumoSecurityHelper& helper()
-{
-    return *QumoSecurityHelper::getInstance();
-}
-
-const char Roles[] =
-    "<DefinedRoles><Role Name=\"Administrator\"><Enum Value=\"1\"/></Role>"
-    "<Role Name=\"Monitor\"><Enum Value=\"2\"/></Role></DefinedRoles>";
 const char ProviderGrants[] =
     "<Authorization nameSpace=\"root/cimv2\"><Object Name=\"CIM_ComputerSystem\">"
     "<Role Name=\"Administrator\"/></Object></Authorization>";
@@ -55,7 +49,7 @@ public:
     {
         static_cast<rolestest::ProviderRepository&>(*_repository)
             .providers.emplace_back("Disk", g_install->registrations().path());
-        EXPECT_TRUE(writeEnciphered(rolesFile, Roles));
+        EXPECT_TRUE(writeEnciphered(rolesFile, TwoRoles));
         EXPECT_TRUE(writeEnciphered(providerFile, ProviderGrants));
         EXPECT_TRUE(writeEnciphered(pluginFile, PluginGrants));
         g_install->registrations().write(
@@ -112,10 +106,10 @@ TEST(WxnEncryptedRoleFiles, AForeignOrPlainRolesFileIsRefused)
     };
     const Case cases[] = {
         {"plain text under the enciphered name",
-         [](const Files& f) { wxntest::writeFile(f.rolesFile, Roles); },
+         [](const Files& f) { wxntest::writeFile(f.rolesFile, TwoRoles); },
          "Security|1|Error parsing Wexaline roles file: "},
         {"another installation's key",
-         [](const Files& f) { writeUnderAnotherKey(f.rolesFile, Roles); },
+         [](const Files& f) { writeUnderAnotherKey(f.rolesFile, TwoRoles); },
          "Security|1|Error parsing Wexaline roles file: "},
         {"shorter than an IV", [](const Files& f) { wxntest::writeFile(f.rolesFile, "<a/>"); },
          "Security|1|Could not open QUMO roles file."},

@@ -3,14 +3,11 @@
 // the whole file, keeping entries whose role no definition knows.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 
 #include "QumoRoleMappingManager.h"
-#include "QumoRoleMapping_ElementHandler.h"
 #include "RolesTestSupport.h"
 #include "SecurityException.h"
-#include "WXNSAX.h"
 
 namespace {
 
@@ -18,6 +15,7 @@ using qumo::QumoRoleMappingEntity;
 using qumo::QumoRoleMappingEntityList;
 using qumo::QumoRoleMappingManager;
 using rolestest::Lines;
+using rolestest::describe;
 using wxntest::str;
 typedef qumo::security::ILDAPRoleMappingEntity Entity;
 typedef WXNSmrPtr<WXNValSlist<WXNString> > Names;
@@ -63,37 +61,10 @@ std::string mappingFile()
     return wxntest::readFile(g_install->configPath("qumo-role-mapping.xml"));
 }
 
-// "type name|config|authority|role" per entry, ";" between them.
-std::string describe(const QumoRoleMappingEntityList& list)
-{
-    static const char* const Types[] = {"group", "user", "unknown"};
-    std::string out;
-    WXNValSlistIterator<WXNSmrPtr<QumoRoleMappingEntity> > it(*list);
-    while (it()) {
-        WXNString name, config, authority, role;
-        it.key()->getName(name);
-        it.key()->getConfigName(config);
-        it.key()->getAuthorityName(authority);
-        it.key()->getQumoRole(role);
-        out += (out.empty() ? "" : ";") + std::string(Types[it.key()->getMappingType()]) + " " +
-               str(name) + "|" + str(config) + "|" + str(authority) + "|" + str(role);
-    }
-    return out;
-}
-
 // The entries as the file on disk holds them.
 std::string fileEntries()
 {
-    QumoRoleMappingEntityList list(new WXNValSlist<WXNSmrPtr<QumoRoleMappingEntity> >());
-    std::istringstream in(mappingFile());
-    qumo::QumoRoleMapping_ElementHandler elements(list);
-    qumo::QumoRoleMapping_BodyHandler bodies(&elements);
-    WXNSAX reader(in);
-    reader.setStartElementHandler(elements);
-    reader.setEndElementHandler(elements);
-    reader.setBodyHandler(bodies);
-    reader.parse();
-    return describe(list);
+    return describe(rolestest::parseMappings(mappingFile()));
 }
 
 std::string join(const Names& names)

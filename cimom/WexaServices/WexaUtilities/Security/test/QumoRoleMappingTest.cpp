@@ -6,15 +6,12 @@
 
 #include <stdlib.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "QumoRoleMappingHelper.h"
-#include "QumoRoleMapping_ElementHandler.h"
 #include "RolesTestSupport.h"
 #include "SecurityException.h"
-#include "WXNSAX.h"
 
 namespace {
 
@@ -22,6 +19,8 @@ using qumo::QumoRoleMappingEntity;
 using qumo::QumoRoleMappingEntityList;
 using qumo::QumoRoleMappingHelper;
 using rolestest::Lines;
+using rolestest::describe;
+using rolestest::parseMappings;
 using wxntest::str;
 typedef qumo::security::ILDAPRoleMappingEntity Entity;
 
@@ -59,40 +58,6 @@ QumoRoleMappingEntityList listOf(std::initializer_list<WXNSmrPtr<QumoRoleMapping
     QumoRoleMappingEntityList list(new WXNValSlist<WXNSmrPtr<QumoRoleMappingEntity> >());
     for (const auto& e : entries)
         list->append(e);
-    return list;
-}
-
-// "type name|config|authority|role" per entry, ";" between them.
-std::string describe(const QumoRoleMappingEntityList& list)
-{
-    static const char* const Types[] = {"group", "user", "unknown"};
-    std::string out;
-    WXNValSlistIterator<WXNSmrPtr<QumoRoleMappingEntity> > it(*list);
-    while (it()) {
-        WXNString name, config, authority, role;
-        it.key()->getName(name);
-        it.key()->getConfigName(config);
-        it.key()->getAuthorityName(authority);
-        it.key()->getQumoRole(role);
-        if (!out.empty())
-            out += ";";
-        out += std::string(Types[it.key()->getMappingType()]) + " " + str(name) + "|" +
-               str(config) + "|" + str(authority) + "|" + str(role);
-    }
-    return out;
-}
-
-QumoRoleMappingEntityList parse(const std::string& xml)
-{
-    QumoRoleMappingEntityList list(new WXNValSlist<WXNSmrPtr<QumoRoleMappingEntity> >());
-    std::istringstream in(xml);
-    qumo::QumoRoleMapping_ElementHandler elements(list);
-    qumo::QumoRoleMapping_BodyHandler bodies(&elements);
-    WXNSAX reader(in);
-    reader.setStartElementHandler(elements);
-    reader.setEndElementHandler(elements);
-    reader.setBodyHandler(bodies);
-    reader.parse();
     return list;
 }
 
@@ -135,7 +100,7 @@ TEST(WxnRoleMapping, WrittenFileMatchesTheGoldenLayout)
               std::vector<std::string>{"qumo-role-mapping.xml"});
 
     // What was written reads back, the roles as the file names them.
-    EXPECT_EQ(describe(parse(written)),
+    EXPECT_EQ(describe(parseMappings(written)),
               "user alice|cfg1|ldap.example|administrator;"
               "group admins & co|cfg1|ldap.example|administrator;"
               "user bob<x>|cfg2|corp|monitor;"
@@ -180,7 +145,7 @@ TEST(WxnRoleMapping, LayoutEdgeCases)
     QumoRoleMappingHelper helper;
     const QumoRoleMappingEntityList one = listOf({entity("c", "a", Entity::GROUP, "g", "monitor")});
     helper.convertToXML(one);
-    EXPECT_EQ(describe(parse(str(helper.convertToXML(one)))),
+    EXPECT_EQ(describe(parseMappings(str(helper.convertToXML(one)))),
               "group g|c|a|monitor;group g|c|a|monitor");
 }
 
@@ -212,11 +177,11 @@ TEST(WxnRoleMapping, ReaderRules)
         {"empty file", "<QumoRoleMapping/>", ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(describe(parse(c.xml)), c.entries) << c.name;
+        EXPECT_EQ(describe(parseMappings(c.xml)), c.entries) << c.name;
 
     // Text before any entry has no entry to go to and ends the parse.
-    EXPECT_THROW(parse("<M><Name>early</Name></M>"), WexaBaseException);
-    EXPECT_THROW(parse("<M><Users>"), WXNXMLError);
+    EXPECT_THROW(parseMappings("<M><Name>early</Name></M>"), WexaBaseException);
+    EXPECT_THROW(parseMappings("<M><Users>"), WXNXMLError);
 }
 
 TEST(WxnRoleMapping, EntityEqualityAndText)
@@ -304,7 +269,7 @@ TEST(WxnRoleMapping, WriterFailuresAndReplacement)
     wxntest::writeFile(path, "old", 0640);
     QumoRoleMappingHelper().writeQumoRoleMappingsToFile(list);
     EXPECT_EQ(wxntest::fileMode(path), 0640);
-    EXPECT_EQ(describe(parse(wxntest::readFile(path))), "user u|c|a|monitor");
+    EXPECT_EQ(describe(parseMappings(wxntest::readFile(path))), "user u|c|a|monitor");
     EXPECT_EQ(wxntest::listDir(g_install->config().path()),
               std::vector<std::string>{"qumo-role-mapping.xml"});
 }

@@ -29,10 +29,7 @@ class Logs : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        g_server = new sectest::RecordingLog();
-        g_security = new sectest::RecordingLog();
-        WXNLog::Initialize(WXNLog::CIMOMLOG, g_server, "cimomlog.txt");
-        WXNLog::Initialize(WXNLog::SECURITYLOG, g_security, "securitylog.txt");
+        sectest::recordServerAndSecurityLogs(g_server, g_security);
         QumoSecurityHelper::getInstance();
         g_creationLines = g_server->take();
     }

@@ -15,6 +15,7 @@ namespace {
 using rolestest::contains;
 using rolestest::countPrefix;
 using rolestest::Lines;
+using rolestest::helper;
 using rolestest::roleNames;
 using wxntest::str;
 
@@ -25,11 +26,6 @@ public:
     void SetUp() override { g_install = new rolestest::Installation(false); }
 };
 ::testing::Environment* const g_env = ::testing::AddGlobalTestEnvironment(new Environment());
-
-QumoSecurityHelper& helper()
-{
-    return *QumoSecurityHelper::getInstance();
-}
 
 const char ThreeRoles[] =
     "<?xml version=\"1.0\"?>\n"

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,10 +22,13 @@
 #include "CWexaValue.h"
 #include "IWexaRepository.h"
 #include "QumoConfigManager.h"
+#include "QumoRoleMappingEntity.h"
+#include "QumoRoleMapping_ElementHandler.h"
 #include "QumoSecurityHelper.h"
 #include "SecurityTestLog.h"
 #include "WXNFileSecureOStream.h"
 #include "WXNLog.h"
+#include "WXNSAX.h"
 #include "WexaProviderPluginManager.h"
 #include "../../test/wxn_test_util.h"
 
@@ -98,6 +102,16 @@ private:
     sectest::RecordingLog* _log;  // owned by the log once registered
 };
 
+// Two defined roles: Administrator (1) and Monitor (2).
+const char TwoRoles[] =
+    "<DefinedRoles><Role Name=\"Administrator\"><Enum Value=\"1\"/></Role>"
+    "<Role Name=\"Monitor\"><Enum Value=\"2\"/></Role></DefinedRoles>";
+
+inline QumoSecurityHelper& helper()
+{
+    return *QumoSecurityHelper::getInstance();
+}
+
 // Writes text through the enciphering stream; whether it all got there.
 inline bool writeEnciphered(const std::string& path, const std::string& text)
 {
@@ -131,6 +145,43 @@ inline std::string roleNames(const QumoSecurityHelper& helper)
         if (!out.empty())
             out += ",";
         out += str(it.key()->name()) + "=" + std::to_string(it.key()->id());
+    }
+    return out;
+}
+
+// The role-mapping entries of an XML text, read as the server reads its
+// mapping file.
+inline qumo::QumoRoleMappingEntityList parseMappings(const std::string& xml)
+{
+    qumo::QumoRoleMappingEntityList list(
+        new WXNValSlist<WXNSmrPtr<qumo::QumoRoleMappingEntity> >());
+    std::istringstream in(xml);
+    qumo::QumoRoleMapping_ElementHandler elements(list);
+    qumo::QumoRoleMapping_BodyHandler bodies(&elements);
+    WXNSAX reader(in);
+    reader.setStartElementHandler(elements);
+    reader.setEndElementHandler(elements);
+    reader.setBodyHandler(bodies);
+    reader.parse();
+    return list;
+}
+
+// "type name|config|authority|role" per entry, ";" between them.
+inline std::string describe(const qumo::QumoRoleMappingEntityList& list)
+{
+    static const char* const Types[] = {"group", "user", "unknown"};
+    std::string out;
+    WXNValSlistIterator<WXNSmrPtr<qumo::QumoRoleMappingEntity> > it(*list);
+    while (it()) {
+        WXNString name, config, authority, role;
+        it.key()->getName(name);
+        it.key()->getConfigName(config);
+        it.key()->getAuthorityName(authority);
+        it.key()->getQumoRole(role);
+        if (!out.empty())
+            out += ";";
+        out += std::string(Types[it.key()->getMappingType()]) + " " + str(name) + "|" +
+               str(config) + "|" + str(authority) + "|" + str(role);
     }
     return out;
 }

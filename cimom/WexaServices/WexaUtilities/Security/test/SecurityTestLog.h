@@ -1,5 +1,6 @@
 // A log destination that keeps its lines as "source|severity|text", for
-// the security tests.
+// the security tests, and the registering of two of them as the server and
+// the security log.
 #ifndef SECURITY_TEST_LOG_H
 #define SECURITY_TEST_LOG_H
 
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "ILogDestination.h"
+#include "WXNLog.h"
 
 namespace sectest {
 
@@ -34,6 +36,16 @@ private:
     std::mutex _lock;
     std::vector<std::string> _lines;
 };
+
+// Registers new recording logs as the server and the security log; the
+// log table owns them.
+inline void recordServerAndSecurityLogs(RecordingLog*& server, RecordingLog*& security)
+{
+    server = new RecordingLog();
+    security = new RecordingLog();
+    WXNLog::Initialize(WXNLog::CIMOMLOG, server, "cimomlog.txt");
+    WXNLog::Initialize(WXNLog::SECURITYLOG, security, "securitylog.txt");
+}
 
 }  // namespace sectest
 

@@ -17,7 +17,7 @@ using sessiontest::Journal;
 using sessiontest::Payload;
 using sessiontest::Tracked;
 using sessiontest::keyText;
-using sessiontest::payloadText;
+using sessiontest::payload;
 
 namespace {
 
@@ -42,16 +42,15 @@ public:
 protected:
     void addNotify(const Payload& payload, const K& key, size_t ticks) override
     {
-        journal.note("add:" + keyText(key) + ":" + std::to_string(ticks) + ":" +
-                     payloadText(payload));
+        journal.addNotify(payload, key, ticks);
     }
     void removeNotify(const Payload& payload, const K& key) override
     {
-        journal.note("remove:" + keyText(key) + ":" + payloadText(payload));
+        journal.removeNotify(payload, key);
     }
     void timeoutNotify(const Payload& payload, const K& key) override
     {
-        journal.note("timeout:" + keyText(key) + ":" + payloadText(payload));
+        journal.timeoutNotify(payload, key);
         if (onTimeout)
             onTimeout(*this, key);
     }
@@ -88,11 +87,6 @@ WXNString ManualStore<WXNString>::getSessionId()
 
 typedef ManualStore<WXNString> TextStore;
 typedef TextStore::Base::Exception StoreError;
-
-Payload payload(int value)
-{
-    return Payload(new Tracked(value));
-}
 
 // Runs a script against a fresh store and answers its time-outs as
 // "<tick>:<key>", space separated. Words: "a=5" adds a with 5 ticks, "a~3"

@@ -38,6 +38,16 @@ inline std::string keyText(int key)
     return std::to_string(key);
 }
 
+inline std::string payloadText(const Payload& p)
+{
+    return p.IsNull() ? std::string("null") : std::to_string(p->value);
+}
+
+inline Payload payload(int value)
+{
+    return Payload(new Tracked(value));
+}
+
 // Hook calls as "add:<key>:<ticks>:<payload>", "remove:<key>:<payload>" or
 // "timeout:<key>:<payload>". Outlives the store, so it also shows that
 // destruction calls nothing.
@@ -47,6 +57,22 @@ public:
     {
         std::lock_guard<std::mutex> guard(_mu);
         _lines.push_back(line);
+    }
+    // The lines of the store hooks of the same names.
+    template <class K>
+    void addNotify(const Payload& payload, const K& key, size_t ticks)
+    {
+        note("add:" + keyText(key) + ":" + std::to_string(ticks) + ":" + payloadText(payload));
+    }
+    template <class K>
+    void removeNotify(const Payload& payload, const K& key)
+    {
+        note("remove:" + keyText(key) + ":" + payloadText(payload));
+    }
+    template <class K>
+    void timeoutNotify(const Payload& payload, const K& key)
+    {
+        note("timeout:" + keyText(key) + ":" + payloadText(payload));
     }
     std::vector<std::string> take()
     {
@@ -69,11 +95,6 @@ private:
     std::mutex _mu;
     std::vector<std::string> _lines;
 };
-
-inline std::string payloadText(const Payload& p)
-{
-    return p.IsNull() ? std::string("null") : std::to_string(p->value);
-}
 
 }  // namespace sessiontest
 

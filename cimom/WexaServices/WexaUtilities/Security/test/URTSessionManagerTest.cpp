@@ -21,7 +21,7 @@ using sessiontest::Journal;
 using sessiontest::Payload;
 using sessiontest::Tracked;
 using sessiontest::keyText;
-using sessiontest::payloadText;
+using sessiontest::payload;
 
 namespace {
 
@@ -57,11 +57,11 @@ public:
 protected:
     void removeNotify(const Payload& payload, const K& key) override
     {
-        journal.note("remove:" + keyText(key) + ":" + payloadText(payload));
+        journal.removeNotify(payload, key);
     }
     void timeoutNotify(const Payload& payload, const K& key) override
     {
-        journal.note("timeout:" + keyText(key) + ":" + payloadText(payload));
+        journal.timeoutNotify(payload, key);
         if (onTimeout)
             onTimeout(*this, key);
     }
@@ -78,11 +78,6 @@ protected:
 };
 
 typedef TickingStore<WXNString> TextStore;
-
-Payload payload(int value)
-{
-    return Payload(new Tracked(value));
-}
 
 // Polls every 5 ms for at most 5 s.
 bool waitFor(const std::function<bool()>& done)

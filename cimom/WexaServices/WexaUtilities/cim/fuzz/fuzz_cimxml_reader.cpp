@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "../../fuzz/fuzz_log.h"
 #include "IWexaInstanceName.h"
 #include "IWexaObject.h"
 #include "IWexaProperty.h"
@@ -13,19 +14,9 @@
 #include "IWexaValue.h"
 #include "WXNCIMMessage.h"
 #include "WXNCIMParamValue.h"
-#include "WXNLog.h"
 #include "WexaBaseException.h"
 
 namespace {
-
-class NullDestination : public qumo::log::ILogDestination
-{
-public:
-    void log(const char*, Severity, uint32_t, const char*) override {}
-    Severity getSeverity() const override { return LOGSEV_TRACE; }
-    void setSeverity(Severity) override {}
-    int truncateFile() override { return 0; }
-};
 
 // Getters may refuse a value that does not fit with their own exception;
 // what must never happen is a crash.
@@ -151,7 +142,7 @@ void touchMessage(WXNCIMMessage& m)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    WXNLog::Initialize(WXNLog::CIMOMLOG, new NullDestination(), "fuzz");
+    wxnfuzz::quietServerLog();
     return 0;
 }
 

@@ -4,43 +4,14 @@
 // AddressSanitizer. Refused input gives an empty list, never a crash.
 #include <cstddef>
 #include <cstdint>
-#include <sstream>
 #include <string>
 
-#include "WXNGenericHTTPIStream.h"
+#include "../../fuzz/fuzz_log.h"
+#include "../test/HTTPTestStreams.h"
 #include "WXNHTTPFormParameters.h"
 #include "WXNHTTPRequest.h"
-#include "WXNLog.h"
 
 namespace {
-
-class NullDestination : public qumo::log::ILogDestination
-{
-public:
-    void log(const char*, Severity, uint32_t, const char*) override {}
-    Severity getSeverity() const override { return LOGSEV_TRACE; }
-    void setSeverity(Severity) override {}
-    int truncateFile() override { return 0; }
-};
-
-class BytesStream : public WXNGenericHTTPIStream {
-public:
-    explicit BytesStream(const std::string& bytes) : WXNGenericHTTPIStream(nullptr), _buffer(bytes)
-    {
-        rdbuf(&_buffer);
-    }
-    void waitdata(int) override {}
-    void reset() override {}
-    void setStreamType(StreamType type, int) override { _type = type; }
-    StreamType getStreamType() override { return _type; }
-    bool isPPP() const override { return false; }
-    bool isLoopback() const override { return true; }
-    bool isSecure() const override { return false; }
-
-private:
-    std::stringbuf _buffer;
-    StreamType _type = WXNGenericHTTPStreamBuf::NotEncoded;
-};
 
 void walk(const WXNHTTPFormParameters& form)
 {
@@ -61,7 +32,7 @@ void walk(const WXNHTTPFormParameters& form)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static bool logReady = [] {
-        WXNLog::Initialize(WXNLog::CIMOMLOG, new NullDestination(), "fuzz.log");
+        wxnfuzz::quietServerLog();
         return true;
     }();
     (void)logReady;
@@ -75,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             request.setTransferEncoding("chunked");
         else
             request.setContentLength(size);
-        BytesStream in(bytes);
+        wxnhttptest::MemoryIStream in(bytes);
         walk(WXNHTTPFormParameters(&in, request));
     }
     return 0;

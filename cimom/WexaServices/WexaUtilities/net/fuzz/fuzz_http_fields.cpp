@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "../../fuzz/fuzz_log.h"
 #include "WXNHTTPAuthorization.h"
 #include "WXNHTTPCookie.h"
 #include "WXNHTTPDate.h"
@@ -15,20 +16,10 @@
 #include "WXNHTTPNetscapeCookie.h"
 #include "WXNHTTPUtil.h"
 #include "WXNHTTPWWWAuthenticate.h"
-#include "WXNLog.h"
 #include "WXNSmartToken.h"
 #include "WexaBaseException.h"
 
 namespace {
-
-class NullDestination : public qumo::log::ILogDestination
-{
-public:
-    void log(const char*, Severity, uint32_t, const char*) override {}
-    Severity getSeverity() const override { return LOGSEV_TRACE; }
-    void setSeverity(Severity) override {}
-    int truncateFile() override { return 0; }
-};
 
 void url(const WXNString& text)
 {
@@ -86,7 +77,7 @@ void dateAndToken(const WXNString& text)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    WXNLog::Initialize(WXNLog::CIMOMLOG, new NullDestination(), "fuzz");
+    wxnfuzz::quietServerLog();
     return 0;
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../../fuzz/fuzz_log.h"
 #include "../test/HTTPTestStreams.h"
 #include "PortData.h"
 #include "WXNHTTPAuthorization.h"
@@ -26,20 +27,11 @@
 #include "WXNHTTPServerListener.h"
 #include "WXNHTTPServerWorker.h"
 #include "WXNHTTPUtil.h"
-#include "WXNLog.h"
 #include "WXNSockAddr.h"
 #include "WXNSocket.h"
 #include "WexaBaseException.h"
 
 namespace {
-
-class NullDestination : public qumo::log::ILogDestination {
-public:
-    void log(const char*, Severity, uint32_t, const char*) override {}
-    Severity getSeverity() const override { return LOGSEV_TRACE; }
-    void setSeverity(Severity) override {}
-    int truncateFile() override { return 0; }
-};
 
 // A connection without a descriptor: receives hand out the input in pieces
 // of varying size, sends are counted and dropped.
@@ -169,7 +161,7 @@ const qumo::PortData& port()
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    WXNLog::Initialize(WXNLog::CIMOMLOG, new NullDestination(), "fuzz");
+    wxnfuzz::quietServerLog();
     return 0;
 }
 

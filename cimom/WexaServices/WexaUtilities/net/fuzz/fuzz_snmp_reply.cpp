@@ -10,22 +10,13 @@
 #include <cstring>
 #include <string>
 
+#include "../../fuzz/fuzz_log.h"
 #include "QumoConfigManager.h"
-#include "WXNLog.h"
 #include "WXNSNMP.h"
 #include "WXNSockAddr.h"
 #include "WXNSocket.h"
 
 namespace {
-
-class NullDestination : public qumo::log::ILogDestination
-{
-public:
-    void log(const char*, Severity, uint32_t, const char*) override {}
-    Severity getSeverity() const override { return LOGSEV_TRACE; }
-    void setSeverity(Severity) override {}
-    int truncateFile() override { return 0; }
-};
 
 const unsigned char MAGIC_ID[] = {0x02, 0x04, 0xff, 0xfe, 0xfd, 0xfc};
 
@@ -79,7 +70,7 @@ const uint32_t SYS_DESCR[] = {1, 3, 6, 1, 2, 1, 1, 1, 0};
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static SOCKET fd = [] {
-        WXNLog::Initialize(WXNLog::CIMOMLOG, new NullDestination(), "fuzz.log");
+        wxnfuzz::quietServerLog();
         QumoConfigManager::getInstance()->setString("QUMO", "SNMPCommunity", "public");
         return ::socket(AF_INET, SOCK_DGRAM, 0);
     }();

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "WXNLog.h"
+#include "../../fuzz/fuzz_log.h"
 #include "WXNNetException.h"
 #include "WXNSockAddr.h"
 #include "WXNSocket.h"
@@ -18,14 +18,6 @@
 #include "WXNSocketStreamBuf.h"
 
 namespace {
-
-class NullDestination : public qumo::log::ILogDestination {
-public:
-    void log(const char*, Severity, uint32_t, const char*) override {}
-    Severity getSeverity() const override { return LOGSEV_TRACE; }
-    void setSeverity(Severity) override {}
-    int truncateFile() override { return 0; }
-};
 
 // A socket whose receives come from the fuzz input; the descriptor behind
 // it (one end of a local pair) is never read.
@@ -59,7 +51,7 @@ private:
 ScriptedSocket& scripted()
 {
     static ScriptedSocket* sock = [] {
-        WXNLog::Initialize(WXNLog::CIMOMLOG, new NullDestination(), "fuzz");
+        wxnfuzz::quietServerLog();
         int fds[2];
         socketpair(AF_UNIX, SOCK_STREAM, 0, fds);
         WXNSmrPtr<WXNSockAddr> address(new WXNSockAddr("127.0.0.1", 0, 0, SOCK_STREAM, 0, false));

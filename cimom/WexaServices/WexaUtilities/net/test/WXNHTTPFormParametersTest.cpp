@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "WXNGenericHTTPIStream.h"
+#include "HTTPTestStreams.h"
 #include "WXNHTTPFormParameters.h"
 #include "WXNHTTPRequest.h"
 #include "socket_test_support.h"
@@ -18,28 +17,6 @@ std::string str(const WXNString& s)
 {
     return std::string(s.data() ? s.data() : "", s.length());
 }
-
-// An HTTP input stream over fixed bytes.
-class BytesStream : public WXNGenericHTTPIStream {
-public:
-    explicit BytesStream(const std::string& bytes)
-        : WXNGenericHTTPIStream(nullptr), _buffer(bytes)
-    {
-        rdbuf(&_buffer);
-    }
-    void waitdata(int) override {}
-    void reset() override {}
-    void setStreamType(StreamType type, int) override { _type = type; }
-    StreamType getStreamType() override { return _type; }
-    bool isPPP() const override { return false; }
-    bool isLoopback() const override { return true; }
-    bool isSecure() const override { return false; }
-
-    StreamType _type = WXNGenericHTTPStreamBuf::NotEncoded;
-
-private:
-    std::stringbuf _buffer;
-};
 
 Pairs pairs(const WXNHTTPFormParameters& form)
 {
@@ -55,7 +32,7 @@ Pairs fromBody(const std::string& body, const char* contentLength)
     WXNHTTPRequest request;
     if (contentLength != nullptr)
         request.setHeaderField("Content-Length", contentLength);
-    BytesStream in(body);
+    wxnhttptest::MemoryIStream in(body);
     WXNHTTPFormParameters form(&in, request);
     return pairs(form);
 }
@@ -126,7 +103,7 @@ TEST(WXNHTTPFormParameters, ReadsBodiesWithLengthOrChunked)
         WXNHTTPRequest request;
         request.setHeaderField("Transfer-Encoding", "Chunked");
         request.setHeaderField("Content-Length", "2");
-        BytesStream in(c.body);
+        wxnhttptest::MemoryIStream in(c.body);
         WXNHTTPFormParameters form(&in, request);
         EXPECT_EQ(c.expected, pairs(form)) << c.what;
         EXPECT_EQ(WXNGenericHTTPStreamBuf::Chunked, in.getStreamType()) << c.what;

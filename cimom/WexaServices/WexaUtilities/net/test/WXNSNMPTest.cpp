@@ -210,6 +210,17 @@ public:
         std::lock_guard<std::mutex> g(_lock);
         return _received;
     }
+    // The datagrams that parsed as requests, in arrival order.
+    std::vector<Request> requests()
+    {
+        std::vector<Request> out;
+        for (const Bytes& b : received()) {
+            Request r;
+            if (parseRequest(b, r))
+                out.push_back(r);
+        }
+        return out;
+    }
     // Waits (bounded) until count datagrams have arrived.
     size_t waitFor(size_t count)
     {
@@ -293,6 +304,21 @@ Oid plus(Oid base, std::initializer_list<uint32_t> more)
     return base;
 }
 
+// A Get of oid through one of the number getters, its value read back as
+// text; the value starts as 12345 so that one left unchanged shows.
+template <class T>
+std::function<int(WXNSmrPtr<WXNSocket>, std::string&)> numberCall(
+    const std::string& host, const Oid& oid,
+    int (*get)(const WXNString&, WXNSmrPtr<WXNSocket>, const uint32_t*, uint32_t, T&, bool))
+{
+    return [host, oid, get](WXNSmrPtr<WXNSocket> s, std::string& out) {
+        T v = 12345;
+        int rc = get(host.c_str(), s, oid.data(), static_cast<uint32_t>(oid.size()), v, false);
+        out = std::to_string(v);
+        return rc;
+    };
+}
+
 }  // namespace
 
 TEST(WXNSNMP, EncodesGetAndGetNextRequests)
@@ -370,31 +396,13 @@ TEST(WXNSNMP, DecodesRepliesOfARoundTrip)
         };
     };
     auto signedInt = [host](const Oid& oid) {
-        return [host, oid](WXNSmrPtr<WXNSocket> s, std::string& out) {
-            int32_t v = 12345;
-            int rc = WXNSNMP::getIntegerVar(host.c_str(), s, oid.data(),
-                                            static_cast<uint32_t>(oid.size()), v, false);
-            out = std::to_string(v);
-            return rc;
-        };
+        return numberCall(host, oid, &WXNSNMP::getIntegerVar);
     };
     auto unsignedInt = [host](const Oid& oid) {
-        return [host, oid](WXNSmrPtr<WXNSocket> s, std::string& out) {
-            uint32_t v = 12345;
-            int rc = WXNSNMP::getUnsignedIntegerVar(host.c_str(), s, oid.data(),
-                                                    static_cast<uint32_t>(oid.size()), v, false);
-            out = std::to_string(v);
-            return rc;
-        };
+        return numberCall(host, oid, &WXNSNMP::getUnsignedIntegerVar);
     };
     auto ticks = [host](const Oid& oid) {
-        return [host, oid](WXNSmrPtr<WXNSocket> s, std::string& out) {
-            int32_t v = 12345;
-            int rc = WXNSNMP::getTimeticksVar(host.c_str(), s, oid.data(),
-                                              static_cast<uint32_t>(oid.size()), v, false);
-            out = std::to_string(v);
-            return rc;
-        };
+        return numberCall(host, oid, &WXNSNMP::getTimeticksVar);
     };
     auto value = [](const Oid& name, const Bytes& v) {
         return [name, v](const Request& r) { return reply(r.id, name, v); };
@@ -467,20 +475,14 @@ TEST(WXNSNMP, DecodesRepliesOfARoundTrip)
     };
 
     for (const Case& c : cases) {
-        std::vector<Request> seen;
-        std::mutex seenLock;
-        UdpAgent agent([&](const Request& r, size_t) {
-            std::lock_guard<std::mutex> g(seenLock);
-            seen.push_back(r);
-            return std::vector<Bytes>{c.answer(r)};
-        });
+        UdpAgent agent([&](const Request& r, size_t) { return std::vector<Bytes>{c.answer(r)}; });
         ASSERT_NE(0, agent.port());
         TestAgent::target(agent.port(), 3000);
         ClientSocket client;
         std::string out;
         EXPECT_EQ(c.code, c.call(client.get(), out)) << c.what;
         EXPECT_EQ(c.value, out) << c.what;
-        std::lock_guard<std::mutex> g(seenLock);
+        const std::vector<Request> seen = agent.requests();
         ASSERT_EQ(1u, seen.size()) << c.what;
         EXPECT_EQ("public", seen[0].community) << c.what;
     }
@@ -599,13 +601,7 @@ TEST(WXNSNMP, WalksTheAddressTable)
          SNMP_REMOTE_AGENT_ERROR, {first}, 2},
     };
     for (const Case& c : cases) {
-        std::vector<Request> seen;
-        std::mutex seenLock;
-        UdpAgent agent([&](const Request& r, size_t) {
-            std::lock_guard<std::mutex> g(seenLock);
-            seen.push_back(r);
-            return std::vector<Bytes>{c.answer(r)};
-        });
+        UdpAgent agent([&](const Request& r, size_t) { return std::vector<Bytes>{c.answer(r)}; });
         TestAgent::target(agent.port(), 3000);
         ClientSocket client;
         WXNValSlist<uint32_t> list;
@@ -616,7 +612,7 @@ TEST(WXNSNMP, WalksTheAddressTable)
         while (it())
             got.push_back(it.key());
         EXPECT_EQ(c.addresses, got) << c.what;
-        std::lock_guard<std::mutex> g(seenLock);
+        const std::vector<Request> seen = agent.requests();
         ASSERT_EQ(c.requests, seen.size()) << c.what;
         for (const Request& r : seen)
             EXPECT_EQ(0xa1, r.pdu) << c.what;

@@ -20,6 +20,7 @@
 #include "socket_test_support.h"
 
 using sockettest::address;
+using sockettest::rawConnect;
 
 namespace {
 
@@ -49,17 +50,6 @@ int rawListener(int& port)
     socklen_t len = sizeof(a);
     ::getsockname(fd, reinterpret_cast<struct sockaddr*>(&a), &len);
     port = ntohs(a.sin_port);
-    return fd;
-}
-
-int rawConnect(int port)
-{
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    struct sockaddr_in a = {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    ::connect(fd, reinterpret_cast<struct sockaddr*>(&a), sizeof(a));
     return fd;
 }
 

@@ -3,6 +3,7 @@
 #ifndef WXN_SOCKET_TEST_SUPPORT_H
 #define WXN_SOCKET_TEST_SUPPORT_H
 
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -85,6 +86,19 @@ inline Logs& logs()
 inline WXNSmrPtr<WXNSockAddr> address(const char* host, int port, int family = 0)
 {
     return WXNSmrPtr<WXNSockAddr>(new WXNSockAddr(host, port, family, SOCK_STREAM, 0, true));
+}
+
+// A plain TCP descriptor connected (or connecting) to 127.0.0.1:port,
+// outside the socket registry; the caller closes it.
+inline int rawConnect(int port)
+{
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    struct sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    ::connect(fd, reinterpret_cast<struct sockaddr*>(&a), sizeof(a));
+    return fd;
 }
 
 // Whether this machine can bind a TCP socket to ::1.
