@@ -19,7 +19,20 @@ namespace qumo {
 
 class IQumoServer {
 public:
+    enum State {
+        INITIALIZING = 0,
+        STARTING = 1,
+        POST_STARTING = 2,
+        STARTED = 3,
+        SHUTTING_DOWN = 4,
+        SHUT_DOWN = 5
+    };
+
     virtual ~IQumoServer() {}
+
+    // The server's life-cycle state. A server object that does not track
+    // its state counts as started.
+    virtual State getCurrentState() const { return STARTED; }
 
     // The IP-filter decision for a new connection. True at once unless
     // EnableIPFiltering or EnableLocalIPFiltering (category "QUMO") is on;

@@ -10,7 +10,7 @@
 #include "CWexaProperty.h"
 #include "CWexaProviderException.h"
 #include "CWexaValue.h"
-#include "CWexaClass.h"
+#include "WexaProviderList.h"
 #include "IWexaClass.h"
 #include "IWexaObject.h"
 
@@ -41,10 +41,19 @@ std::string failureOf(const std::function<void()>& f)
     return "no exception";
 }
 
-class TestClass : public CWexaClass {
-public:
-    explicit TestClass(const char* name) : CWexaClass(WXNString(), name) {}
-};
+// A class that carries only its name, as a registered root class does
+// without definitions. Every node is kept: a class view lives as long as
+// its node.
+static WXNSmrPtr<IWexaClass> namedClass(const WXNString& name)
+{
+    static std::vector<WXNSmrPtr<WexaProviderList> > nodes;
+    WXNSmrPtr<WexaProviderList> node(new WexaProviderList(
+        name, WXNString(), WexaProviderList::PropertyDefList(), WexaProviderList::MethodDefList(),
+        WexaProviderPluginManagerSaxQualifierList()));
+    node->setBaseClass(WXNSmrPtr<WexaProviderList>());
+    nodes.push_back(node);
+    return node->getClassDef();
+}
 
 // An instance that only knows its instance name.
 class NamedObject : public IWexaObject {
@@ -396,7 +405,7 @@ TEST(WxnCWexaValue, TextForms)
          },
          "\"\""},
         {[] { return WXNValue(new CWexaValue(WXNSmrPtr<ValueList>(new ValueList), CWexaType::sint32)); }, ""},
-        {[] { return WXNValue(new CWexaValue(WXNSmrPtr<IWexaClass>(new TestClass("CIM_Foo")))); }, "CIM_Foo"},
+        {[] { return WXNValue(new CWexaValue(namedClass("CIM_Foo"))); }, "CIM_Foo"},
         {[] { return WXNValue(new CWexaValue(instanceName("CIM_Disk", {}))); }, "CIM_Disk"},
         {[] { return WXNValue(new CWexaValue(instanceName("CIM_Disk", {{"B", "2"}, {"a", "1"}}))); },
          "cim_disk.a=\"1\",B=\"2\""},
@@ -530,7 +539,7 @@ TEST(WxnCWexaValue, DeepCopy)
         {[] { return WXNValue(new CWexaValue((unsigned char)9, CWexaType::uint8)); }, "uint8"},
         {[] { return text("hello"); }, "string"},
         {[] { return WXNValue(new CWexaValue(WXNdatetime(WXNString("20240102030405.000000+000")))); }, "datetime"},
-        {[] { return WXNValue(new CWexaValue(WXNSmrPtr<IWexaClass>(new TestClass("CIM_Foo")))); }, "class"},
+        {[] { return WXNValue(new CWexaValue(namedClass("CIM_Foo"))); }, "class"},
         {[] { return WXNValue(new CWexaValue(instanceName("CIM_Disk", {{"Id", "1"}}))); }, "reference"},
     };
     for (const auto& row : rows) {

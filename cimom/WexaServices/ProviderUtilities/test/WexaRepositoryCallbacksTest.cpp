@@ -9,7 +9,6 @@
 
 #include "CI_Errors.h"
 #include "CI_Exception.h"
-#include "CWexaClass.h"
 #include "CWexaClientIndicationManager.h"
 #include "CWexaIndication.h"
 #include "CWexaType.h"
@@ -467,73 +466,6 @@ TEST(WxnCallbacks, ClassBaseBodies)
     EXPECT_TRUE(bare.getBaseClass().IsNull());
     EXPECT_TRUE(bare.getClassHierarchy().IsNull());
     EXPECT_TRUE(bare.getChildClasses().IsNull());
-}
-
-std::vector<std::string> drain(qumo::Iterator<WXNString>* names)
-{
-    std::vector<std::string> all;
-    while (names->hasNext())
-        all.push_back(str(names->next()));
-    return all;
-}
-
-TEST(WxnCallbacks, ClassMetadataFindsOwnAndInheritedDefinitions)
-{
-    CWexaClass* base = new CWexaClass("root/test", "CIM_ManagedElement");
-    WXNSmrPtr<IWexaClass> basePtr(base);
-    base->addQualifier("Abstract");
-    base->addPropertyDef("Caption", CWexaType::string);
-    base->addPropertyDef("Name", CWexaType::string).addQualifier("Key");
-    base->addMethodDef("Reset", CWexaType::uint32);
-
-    CWexaClass derived("root/test", "CIM_Disk", basePtr);
-    derived.addQualifier("Description", textValue("a disk"));
-    derived.addPropertyDef("Name", CWexaType::string).addQualifier("Override");
-    derived.addPropertyDef("Owner", CWexaType::string).addQualifier("Reference");
-
-    EXPECT_EQ("CIM_Disk", str(derived.getName()));
-    EXPECT_EQ("root/test", str(derived.getNamespace()));
-    EXPECT_EQ(basePtr.Get(), derived.getBaseClass().Get());
-    EXPECT_TRUE(derived.hasFullMetadata());
-
-    const qumo::IPropertyDef* owner = derived.findPropertyDef("OWNER", true);
-    ASSERT_NE(nullptr, owner);
-    EXPECT_NE(nullptr, owner->findQualifier("reference", false));
-    EXPECT_EQ(nullptr, owner->findQualifier("EmbeddedInstance", false));
-    EXPECT_EQ("CIM_Disk", str(owner->getClassOrigin()));
-
-    EXPECT_EQ(nullptr, derived.findPropertyDef("Caption", false));
-    const qumo::IPropertyDef* caption = derived.findPropertyDef("Caption", true);
-    ASSERT_NE(nullptr, caption);
-    EXPECT_EQ("CIM_ManagedElement", str(caption->getClassOrigin()));
-    // The own definition hides the base's.
-    EXPECT_NE(nullptr, derived.findPropertyDef("Name", true)->findQualifier("Override", false));
-
-    EXPECT_EQ((std::vector<std::string>{"Name", "Owner"}),
-              drain(derived.getPropertyDefNames(false).get()));
-    EXPECT_EQ((std::vector<std::string>{"Name", "Owner", "Caption"}),
-              drain(derived.getPropertyDefNames(true).get()));
-    EXPECT_EQ((std::vector<std::string>{"Description", "Abstract"}),
-              drain(derived.getQualifierNames(true).get()));
-    EXPECT_EQ("a disk",
-              str(derived.findQualifier("description", false)->getValue()->getAsString()));
-    EXPECT_EQ(nullptr, derived.findQualifier("Abstract", false));
-    EXPECT_EQ(nullptr, derived.findMethodDef("Reset", false));
-    ASSERT_NE(nullptr, derived.findMethodDef("reset", true));
-    EXPECT_EQ("uint32", str(derived.findMethodDef("reset", true)->getReturnType()->getName()));
-
-    IPropertyDefIteratorRef defs = derived.getPropertyDefs(true);
-    size_t count = 0;
-    while (defs->hasNext()) {
-        defs->next();
-        ++count;
-    }
-    EXPECT_EQ(3u, count);
-    EXPECT_THROW(defs->next(), WexaBaseException);
-
-    EXPECT_TRUE(derived.isA(*base));
-    EXPECT_TRUE(derived.isA(CWexaClass("root/other", "cim_disk")));
-    EXPECT_FALSE(base->isA(derived));
 }
 
 }  // namespace

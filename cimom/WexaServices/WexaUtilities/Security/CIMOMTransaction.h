@@ -60,7 +60,6 @@ private:
     CIMOMTransaction& operator=(const CIMOMTransaction&) = delete;
 
     void _start();
-    void _logEndFailure(const WXNString& reason);
 
     qumo::IProvider& _provider;
     WXNSmrPtr<IWexaTransaction> _transaction;

@@ -5,6 +5,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <mutex>
 #include <vector>
 
 #include "CI_Exception.h"
@@ -14,7 +15,7 @@
 #include "CWexaProperty.h"
 #include "CWexaType.h"
 #include "CWexaValue.h"
-#include "CWexaClass.h"
+#include "WexaProviderList.h"
 #include "IWexaClass.h"
 #include "IWexaRepository.h"
 #include "ILogDestination.h"
@@ -75,10 +76,22 @@ inline WXNSmrPtr<IWexaInstanceName> instanceName(
         new CWexaInstanceName(WXNString(className), propertyList(keys), path));
 }
 
-class TestClass : public CWexaClass {
-public:
-    explicit TestClass(const WXNString& name) : CWexaClass(WXNString(), name) {}
-};
+// A class that carries only its name, as a registered root class does
+// without definitions. Every node is kept: a class view lives as long as
+// its node.
+inline WXNSmrPtr<IWexaClass> namedClass(const WXNString& name)
+{
+    // Readers ask from several threads at once.
+    static std::mutex lock;
+    static std::vector<WXNSmrPtr<WexaProviderList> > nodes;
+    WXNSmrPtr<WexaProviderList> node(new WexaProviderList(
+        name, WXNString(), WexaProviderList::PropertyDefList(), WexaProviderList::MethodDefList(),
+        WexaProviderPluginManagerSaxQualifierList()));
+    node->setBaseClass(WXNSmrPtr<WexaProviderList>());
+    std::lock_guard<std::mutex> guard(lock);
+    nodes.push_back(node);
+    return node->getClassDef();
+}
 
 // Knows every class unless told otherwise; remembers what it was asked.
 class TestRepository : public IWexaRepository {
@@ -95,7 +108,7 @@ public:
                                     WXNString("no such class"), 6);
         if (_answer == Null)
             return WXNSmrPtr<IWexaClass>();
-        return WXNSmrPtr<IWexaClass>(new TestClass(className));
+        return namedClass(className);
     }
 
     std::vector<std::string> asked;

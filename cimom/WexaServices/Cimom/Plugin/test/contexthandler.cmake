@@ -16,7 +16,8 @@ endforeach()
 # dependencies are added once the whole directory has been read.
 function(tch_add_test_dependencies)
   foreach(dir ${WXN_DIR}/test ${WXN_PU_DIR}/test ${WXN_PLUGIN_DIR}/test ${WXN_DIR}/cim/test
-              ${WXN_DIR}/net/test ${WXN_DIR}/Security/test)
+              ${WXN_DIR}/net/test ${WXN_DIR}/Security/test ${WXN_PPM_DIR}/test
+              ${WXN_PPM_DIR}/meta/test)
     file(GLOB tch_tests CONFIGURE_DEPENDS ${dir}/*Test.cpp)
     foreach(src ${tch_tests})
       get_filename_component(name ${src} NAME_WE)

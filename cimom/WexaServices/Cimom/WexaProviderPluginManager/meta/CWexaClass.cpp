@@ -1,310 +1,159 @@
 #include "CWexaClass.h"
 
-#include "WexaBaseException.h"
+#include "SlistSmrPtrIterator.h"
+#include "VectorIterator.h"
+#include "WexaProviderList.h"
 
 namespace {
 
-// Iterators that own a snapshot of what they hand out, so they stay valid
-// whatever the caller does with the element lists meanwhile.
-void exhausted()
-{
-    throw WexaBaseException(WXNString(), "qumo::Iterator::next()", WXNString(),
-                            "No elements remaining to be retrieved.", -1);
-}
-
-class NameIterator : public qumo::Iterator<WXNString> {
-public:
-    explicit NameIterator(std::vector<WXNString>&& names) : _names(names), _next(0) {}
-    bool hasNext() const override { return _next < _names.size(); }
-    WXNString next() override
-    {
-        if (!hasNext())
-            exhausted();
-        return _names[_next++];
-    }
-
-private:
-    std::vector<WXNString> _names;
-    size_t _next;
-};
-
-template <class E>
-class ElementIterator : public qumo::Iterator<const E&> {
-public:
-    explicit ElementIterator(std::vector<const E*>&& elements) : _elements(elements), _next(0) {}
-    bool hasNext() const override { return _next < _elements.size(); }
-    const E& next() override
-    {
-        if (!hasNext())
-            exhausted();
-        return *_elements[_next++];
-    }
-
-private:
-    std::vector<const E*> _elements;
-    size_t _next;
-};
-
-template <class E>
-std::vector<WXNString> namesOf(const std::vector<const E*>& elements)
+template <class Def>
+std::vector<WXNString> namesOf(const WXNSmrPtr<WXNValSlist<WXNSmrPtr<Def> > >& defs)
 {
     std::vector<WXNString> names;
-    for (const E* element : elements)
-        names.push_back(element->getName());
+    WXNValSlistIterator<WXNSmrPtr<Def> > it(*defs);
+    while (it())
+        names.push_back(it.key()->getName());
     return names;
 }
 
-template <class E>
-bool hasName(const std::vector<const E*>& elements, const WXNString& name)
+template <class Def>
+const Def* findByName(qumo::Iterator<const Def&>& defs, const WXNString& name)
 {
-    for (const E* element : elements)
-        if (element->getName().equalsIgnoreCase(name))
-            return true;
-    return false;
-}
-
-// Own elements first, then the base's that no own element hides.
-template <class E>
-void addInherited(std::vector<const E*>& elements, qumo::Iterator<const E&>* base)
-{
-    size_t own = elements.size();
-    while (base != nullptr && base->hasNext()) {
-        const E& element = base->next();
-        std::vector<const E*> mine(elements.begin(), elements.begin() + own);
-        if (!hasName(mine, element.getName()))
-            elements.push_back(&element);
+    while (defs.hasNext()) {
+        const Def& def = defs.next();
+        if (def.getName() == name)
+            return &def;
     }
-}
-
-typedef WXNSmrPtr<IWexaClass> NoBase;
-
-// Own definitions first, then those of base (null: none) they do not hide.
-template <class E, class D, class BaseList>
-std::vector<const E*> allDefs(const std::vector<std::unique_ptr<D> >& defs,
-                              const WXNSmrPtr<IWexaClass>& base, BaseList baseList)
-{
-    std::vector<const E*> elements;
-    for (const std::unique_ptr<D>& def : defs)
-        elements.push_back(def.get());
-    if (!base.IsNull()) {
-        auto inherited = (base.operator->()->*baseList)(true);
-        addInherited(elements, inherited.get());
-    }
-    return elements;
-}
-
-// An own definition of that name, else the one base (null: none) finds.
-template <class E, class D, class BaseFind>
-const E* findDef(const std::vector<std::unique_ptr<D> >& defs, const WXNString& name,
-                 const WXNSmrPtr<IWexaClass>& base, BaseFind baseFind)
-{
-    for (const std::unique_ptr<D>& def : defs)
-        if (def->getName().equalsIgnoreCase(name))
-            return def.get();
-    if (!base.IsNull())
-        return (base.operator->()->*baseFind)(name, true);
     return nullptr;
 }
+
+typedef WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaClass> > > ClassViewList;
 
 }  // namespace
 
-CWexaQualifier::CWexaQualifier(const WXNString& name, const WXNSmrPtr<IWexaValue>& value)
-    : _name(name), _value(value)
-{
-}
-
-const WXNString& CWexaQualifier::getName() const
-{
-    return _name;
-}
-
-WXNSmrPtr<IWexaValue> CWexaQualifier::getValue() const
-{
-    return _value;
-}
-
-void CWexaQualifierSet::add(const WXNString& name, const WXNSmrPtr<IWexaValue>& value)
-{
-    _qualifiers.emplace_back(new CWexaQualifier(name, value));
-}
-
-const qumo::IQualifier* CWexaQualifierSet::find(const WXNString& name) const
-{
-    for (const std::unique_ptr<CWexaQualifier>& qualifier : _qualifiers)
-        if (qualifier->getName().equalsIgnoreCase(name))
-            return qualifier.get();
-    return nullptr;
-}
-
-qumo::StringIteratorRef CWexaQualifierSet::names() const
-{
-    std::vector<WXNString> names;
-    for (const std::unique_ptr<CWexaQualifier>& qualifier : _qualifiers)
-        names.push_back(qualifier->getName());
-    return qumo::StringIteratorRef(new NameIterator(std::move(names)));
-}
-
-IQualifierIteratorRef CWexaQualifierSet::qualifiers() const
-{
-    std::vector<const qumo::IQualifier*> elements;
-    for (const std::unique_ptr<CWexaQualifier>& qualifier : _qualifiers)
-        elements.push_back(qualifier.get());
-    return IQualifierIteratorRef(new ElementIterator<qumo::IQualifier>(std::move(elements)));
-}
-
-CWexaPropertyDef::CWexaPropertyDef(const WXNString& name, const WXNSmrPtr<IWexaType>& type,
-                                   const WXNString& classOrigin)
-    : CWexaElementDef(name, type, classOrigin)
-{
-}
-
-WXNSmrPtr<IWexaType> CWexaPropertyDef::getType() const
-{
-    return _type;
-}
-
-CWexaMethodDef::CWexaMethodDef(const WXNString& name, const WXNSmrPtr<IWexaType>& returnType,
-                               const WXNString& classOrigin)
-    : CWexaElementDef(name, returnType, classOrigin)
-{
-}
-
-WXNSmrPtr<IWexaType> CWexaMethodDef::getReturnType() const
-{
-    return _type;
-}
-
-CWexaClass::CWexaClass(const WXNString& nameSpace, const WXNString& name,
-                       const WXNSmrPtr<IWexaClass>& baseClass)
-    : _nameSpace(nameSpace), _name(name), _baseClass(baseClass)
+CWexaClass::CWexaClass(const WexaProviderList* providerList)
+    : _providerList(providerList),
+      localPropertyDefNames(namesOf(providerList->getPropertyDefs(false))),
+      localMethodDefNames(namesOf(providerList->getMethodDefs(false))),
+      _hasFullMetadata(false),
+      _isFullMetadataSet(false)
 {
 }
 
 CWexaClass::~CWexaClass() {}
 
-CWexaClass& CWexaClass::addQualifier(const WXNString& name, const WXNSmrPtr<IWexaValue>& value)
+void CWexaClass::captureDeepNames()
 {
-    _qualifiers.add(name, value);
-    return *this;
+    deepPropertyDefNames = namesOf(_providerList->getPropertyDefs(true));
+    deepMethodDefNames = namesOf(_providerList->getMethodDefs(true));
 }
 
-CWexaPropertyDef& CWexaClass::addPropertyDef(const WXNString& name,
-                                             const WXNSmrPtr<IWexaType>& type)
+IWexaClass::StringIteratorRef CWexaClass::getQualifierNames(bool inherited) const
 {
-    _propertyDefs.emplace_back(new CWexaPropertyDef(name, type, _name));
-    return *_propertyDefs.back();
-}
-
-CWexaMethodDef& CWexaClass::addMethodDef(const WXNString& name,
-                                         const WXNSmrPtr<IWexaType>& returnType)
-{
-    _methodDefs.emplace_back(new CWexaMethodDef(name, returnType, _name));
-    return *_methodDefs.back();
-}
-
-WXNString CWexaClass::getName() const
-{
-    return _name;
-}
-
-WXNString CWexaClass::getNamespace() const
-{
-    return _nameSpace;
-}
-
-WXNSmrPtr<IWexaClass> CWexaClass::getBaseClass() const
-{
-    return _baseClass;
-}
-
-std::vector<const qumo::IQualifier*> CWexaClass::_allQualifiers(bool inherited) const
-{
-    std::vector<const qumo::IQualifier*> elements;
-    IQualifierIteratorRef own = _qualifiers.qualifiers();
-    while (own->hasNext())
-        elements.push_back(&own->next());
-    if (inherited && !_baseClass.IsNull()) {
-        IQualifierIteratorRef base = _baseClass->getQualifiers(true);
-        addInherited(elements, base.get());
-    }
-    return elements;
-}
-
-std::vector<const qumo::IPropertyDef*> CWexaClass::_allPropertyDefs(bool inherited) const
-{
-    return allDefs<qumo::IPropertyDef>(_propertyDefs, inherited ? _baseClass : NoBase(),
-                                       &IWexaClass::getPropertyDefs);
-}
-
-std::vector<const qumo::IMethodDef*> CWexaClass::_allMethodDefs(bool inherited) const
-{
-    return allDefs<qumo::IMethodDef>(_methodDefs, inherited ? _baseClass : NoBase(),
-                                     &IWexaClass::getMethodDefs);
-}
-
-qumo::StringIteratorRef CWexaClass::getQualifierNames(bool inherited) const
-{
-    return qumo::StringIteratorRef(new NameIterator(namesOf(_allQualifiers(inherited))));
+    return _providerList->implGetQualifierNames(inherited);
 }
 
 IQualifierIteratorRef CWexaClass::getQualifiers(bool inherited) const
 {
-    return IQualifierIteratorRef(
-        new ElementIterator<qumo::IQualifier>(_allQualifiers(inherited)));
+    return _providerList->implGetQualifiers(inherited);
 }
 
 const qumo::IQualifier* CWexaClass::findQualifier(const WXNString& name, bool inherited) const
 {
-    const qumo::IQualifier* found = _qualifiers.find(name);
-    if (found == nullptr && inherited && !_baseClass.IsNull())
-        found = _baseClass->findQualifier(name, true);
-    return found;
+    return _providerList->implFindQualifier(name, inherited);
+}
+
+WXNString CWexaClass::getName() const
+{
+    return _providerList->getClassName();
+}
+
+WXNString CWexaClass::getNamespace() const
+{
+    return _providerList->getNamespace();
+}
+
+WXNSmrPtr<IWexaClass> CWexaClass::getBaseClass() const
+{
+    WXNSmrPtr<WexaProviderList> base = _providerList->getBaseClass();
+    return base.IsNull() ? WXNSmrPtr<IWexaClass>() : base->getClassDef();
+}
+
+ClassViewList CWexaClass::getClassHierarchy()
+{
+    ClassViewList hierarchy(new WXNValSlist<WXNSmrPtr<IWexaClass> >());
+    for (WXNSmrPtr<WexaProviderList> base = _providerList->getBaseClass(); !base.IsNull();
+         base = base->getBaseClass())
+        hierarchy->append(base->getClassDef());
+    return hierarchy;
+}
+
+ClassViewList CWexaClass::getChildClasses()
+{
+    WexaProviderList::ClassList children = _providerList->getChildClasses();
+    if (children.IsNull() || children->isEmpty())
+        return ClassViewList();
+    ClassViewList views(new WXNValSlist<WXNSmrPtr<IWexaClass> >());
+    WXNValSlistIterator<WXNSmrPtr<WexaProviderList> > it(*children);
+    while (it())
+        views->append(it.key()->getClassDef());
+    return views;
 }
 
 IWexaClass::StringIteratorRef CWexaClass::getPropertyDefNames(bool inherited) const
 {
-    return StringIteratorRef(new NameIterator(namesOf(_allPropertyDefs(inherited))));
+    return StringIteratorRef(new qumo::VectorIterator<WXNString>(
+        inherited ? deepPropertyDefNames : localPropertyDefNames));
 }
 
 IPropertyDefIteratorRef CWexaClass::getPropertyDefs(bool inherited) const
 {
     return IPropertyDefIteratorRef(
-        new ElementIterator<qumo::IPropertyDef>(_allPropertyDefs(inherited)));
+        new qumo::SlistSmrPtrIterator<qumo::IPropertyDef>(_providerList->getPropertyDefs(inherited)));
 }
 
 const qumo::IPropertyDef* CWexaClass::findPropertyDef(const WXNString& name,
                                                       bool inherited) const
 {
-    return findDef<qumo::IPropertyDef>(_propertyDefs, name,
-                                       inherited ? _baseClass : NoBase(),
-                                       &IWexaClass::findPropertyDef);
+    IPropertyDefIteratorRef defs = getPropertyDefs(inherited);
+    return findByName(*defs, name);
 }
 
 IWexaClass::StringIteratorRef CWexaClass::getMethodDefNames(bool inherited) const
 {
-    return StringIteratorRef(new NameIterator(namesOf(_allMethodDefs(inherited))));
+    return StringIteratorRef(new qumo::VectorIterator<WXNString>(
+        inherited ? deepMethodDefNames : localMethodDefNames));
 }
 
 IMethodDefIteratorRef CWexaClass::getMethodDefs(bool inherited) const
 {
     return IMethodDefIteratorRef(
-        new ElementIterator<qumo::IMethodDef>(_allMethodDefs(inherited)));
+        new qumo::SlistSmrPtrIterator<qumo::IMethodDef>(_providerList->getMethodDefs(inherited)));
 }
 
 const qumo::IMethodDef* CWexaClass::findMethodDef(const WXNString& name, bool inherited) const
 {
-    return findDef<qumo::IMethodDef>(_methodDefs, name, inherited ? _baseClass : NoBase(),
-                                     &IWexaClass::findMethodDef);
+    IMethodDefIteratorRef defs = getMethodDefs(inherited);
+    return findByName(*defs, name);
 }
 
 bool CWexaClass::isA(const IWexaClass& testBaseClass) const
 {
-    if (_name.equalsIgnoreCase(testBaseClass.getName()))
+    if (testBaseClass.getName() == getName() && testBaseClass.getNamespace() == getNamespace())
         return true;
-    return !_baseClass.IsNull() && _baseClass->isA(testBaseClass);
+    WXNSmrPtr<IWexaClass> base = getBaseClass();
+    return !base.IsNull() && base->isA(testBaseClass);
 }
 
+// Every thread that races here computes the same answer, so a plain
+// publish-after-store is enough.
 bool CWexaClass::hasFullMetadata() const
 {
-    return true;
+    if (_isFullMetadataSet.load(std::memory_order_acquire))
+        return _hasFullMetadata.load(std::memory_order_relaxed);
+    bool full = getPropertyDefs(true)->hasNext() || getMethodDefs(true)->hasNext() ||
+                getQualifiers(true)->hasNext();
+    _hasFullMetadata.store(full, std::memory_order_relaxed);
+    _isFullMetadataSet.store(true, std::memory_order_release);
+    return full;
 }

@@ -1,21 +1,19 @@
 // qumo::IPropertyDef: the definition of one property of a class: name, type
-// and qualifiers. Owned by its class definition; read-only.
+// and qualifiers. Shared by every class that inherits it; read-only.
 #ifndef QUMO_IPROPERTY_DEF_H
 #define QUMO_IPROPERTY_DEF_H
 
+#include "IClassOriginated.h"
 #include "IQualified.h"
 #include "IWexaType.h"
-#include "WXNSmrPtr.h"
 #include "WXNString.h"
 
 namespace qumo {
 
-class IPropertyDef : public IQualified {
+class IPropertyDef : public IQualified, public IClassOriginated {
 public:
     virtual const WXNString& getName() const = 0;
-    virtual WXNSmrPtr<IWexaType> getType() const = 0;
-    // The class that first declared the property.
-    virtual const WXNString& getClassOrigin() const = 0;
+    virtual const IWexaType& getType() const = 0;
 };
 
 }  // namespace qumo

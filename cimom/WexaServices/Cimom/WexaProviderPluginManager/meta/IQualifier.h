@@ -1,27 +1,21 @@
-// qumo::IQualifier: one qualifier of a class, property or method definition:
-// its name and value. Owned by the definition that carries it; read-only.
+// qumo::IQualifier: one qualifier of a class, property, method or parameter
+// definition: its definition and its typed value. Owned by the element that
+// carries it; read-only once the class trees are built.
 #ifndef QUMO_IQUALIFIER_H
 #define QUMO_IQUALIFIER_H
 
+#include "IClassOriginated.h"
+#include "IQualifierDef.h"
 #include "IWexaValue.h"
-#include "WXNSmrPtr.h"
-#include "WXNString.h"
 
 namespace qumo {
 
-class IQualifier {
+class IQualifier : public IClassOriginated {
 public:
-    virtual ~IQualifier() {}
-    virtual const WXNString& getName() const = 0;
-    // Null for a qualifier declared without a value.
-    virtual WXNSmrPtr<IWexaValue> getValue() const = 0;
-
-protected:
-    IQualifier() {}
-
-private:
-    IQualifier(const IQualifier&);
-    IQualifier& operator=(const IQualifier&);
+    virtual const IQualifierDef& getDefinition() const = 0;
+    virtual bool hasValue() const = 0;
+    // Throws qumo::MetadataException when hasValue is false.
+    virtual const IWexaValue& getValue() const = 0;
 };
 
 }  // namespace qumo

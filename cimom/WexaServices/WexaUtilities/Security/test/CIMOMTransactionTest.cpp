@@ -87,30 +87,6 @@ public:
     std::vector<WXNTransaction> ended;
 };
 
-// Watchdog timers armed since the last call: identifiers are consecutive,
-// so a probe timer armed before and after tells.
-class TimerCounter {
-public:
-    TimerCounter() : _last(probe()) {}
-    unsigned long armedSince()
-    {
-        unsigned long now = probe();
-        unsigned long armed = now - _last - 1;
-        _last = now;
-        return armed;
-    }
-
-private:
-    static unsigned long probe()
-    {
-        ShutdownScheduler* s = ShutdownScheduler::getInstance();
-        unsigned long id = s->startTimer("probe", 3600, 9);
-        s->cancelTimer(id);
-        return id;
-    }
-    unsigned long _last;
-};
-
 WXNSmrPtr<IWexaOperation> operation()
 {
     FakeOperation* op = new FakeOperation("CIM_Disk", "GetInstance");

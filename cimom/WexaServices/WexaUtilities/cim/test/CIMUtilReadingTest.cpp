@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 #include "CIMOMException.h"
@@ -365,27 +366,49 @@ TEST(WxnCIMUtilRequest, ProviderParametersShareTheParsedObjects)
 
 namespace {
 
-class Qualifier : public qumo::IQualifier {
+// The lookups under test ask neither the class of origin nor the value.
+[[noreturn]] void notAsked()
+{
+    throw std::logic_error("not asked by the class metadata lookups");
+}
+
+class QualifierDef : public qumo::IQualifierDef {
 public:
-    explicit Qualifier(const char* name) : _name(name) {}
+    explicit QualifierDef(const char* name) : _name(name) {}
     const WXNString& getName() const override { return _name; }
-    WXNSmrPtr<IWexaValue> getValue() const override { return WXNSmrPtr<IWexaValue>(); }
+    const IWexaType& getType() const override { return *CWexaType::boolean; }
+    uint32_t getScope() const override { return 0; }
+    uint32_t getFlavor() const override { return 0; }
+    const IWexaValue* getDefaultValue() const override { return NULL; }
+    bool isInheritable() const override { return true; }
 
 private:
     WXNString _name;
+};
+
+class Qualifier : public qumo::IQualifier {
+public:
+    explicit Qualifier(const char* name) : _def(name) {}
+    const IWexaClass& getClassOrigin() const override { notAsked(); }
+    const qumo::IQualifierDef& getDefinition() const override { return _def; }
+    bool hasValue() const override { return false; }
+    const IWexaValue& getValue() const override { notAsked(); }
+
+private:
+    QualifierDef _def;
 };
 
 class PropertyDef : public qumo::IPropertyDef {
 public:
     PropertyDef(const char* name, const char* qualifier) : _name(name), _qualifier(qualifier) {}
     const WXNString& getName() const override { return _name; }
-    WXNSmrPtr<IWexaType> getType() const override { return CWexaType::string; }
-    const WXNString& getClassOrigin() const override { return _name; }
+    const IWexaType& getType() const override { return *CWexaType::string; }
+    const IWexaClass& getClassOrigin() const override { notAsked(); }
     qumo::StringIteratorRef getQualifierNames(bool) const override { return qumo::StringIteratorRef(); }
     IQualifierIteratorRef getQualifiers(bool) const override { return IQualifierIteratorRef(); }
     const qumo::IQualifier* findQualifier(const WXNString& name, bool) const override
     {
-        return _qualifier.getName().equalsIgnoreCase(name) ? &_qualifier : NULL;
+        return _qualifier.getDefinition().getName().equalsIgnoreCase(name) ? &_qualifier : NULL;
     }
 
 private:

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "CWexaClass.h"
+#include "RegisteredClassTestUtil.h"
 #include "CWexaType.h"
 #include "CWexaValue.h"
 #include "IWexaRepository.h"
@@ -355,12 +355,11 @@ public:
         asked.push_back(str(nameSpace) + ":" + str(className));
         if (className.compareTo("CIM_Assoc", 0) != 0)
             return WXNSmrPtr<IWexaClass>();
-        CWexaClass* cls = new CWexaClass(nameSpace, className);
-        cls->addPropertyDef(WXNString("Ref"), CWexaType::string).addQualifier(WXNString("Reference"));
-        cls->addPropertyDef(WXNString("Plain"), CWexaType::string);
-        return WXNSmrPtr<IWexaClass>(cls);
+        nodes.push_back(registeredClass(nameSpace, className, {"Ref", "Plain"}, {"Ref"}));
+        return nodes.back()->getClassDef();
     }
     std::vector<std::string> asked;
+    std::vector<WXNSmrPtr<WexaProviderList> > nodes;
 };
 
 TEST(WxnCimInstanceNameReader, ReferenceQualifiedKeyTextIsReadAsInstancePath)

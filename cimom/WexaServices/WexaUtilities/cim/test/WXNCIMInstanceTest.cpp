@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "CWexaClass.h"
+#include "RegisteredClassTestUtil.h"
 #include "CWexaClientIndicationManager.h"
 #include "CWexaValue.h"
 #include "IWexaNameSpacePath.h"
@@ -127,13 +127,12 @@ public:
         asked.push_back(str(nameSpace) + ":" + str(className));
         if (!nameSpace.equals("root/cimv2") || !className.equalsIgnoreCase("CIM_Holder"))
             return WXNSmrPtr<IWexaClass>();
-        CWexaClass* holder = new CWexaClass(nameSpace, "CIM_Holder");
-        holder->addPropertyDef("Target", CWexaType::string).addQualifier("Reference");
-        holder->addPropertyDef("Label", CWexaType::string);
-        return WXNSmrPtr<IWexaClass>(holder);
+        nodes.push_back(registeredClass(nameSpace, "CIM_Holder", {"Target", "Label"}, {"Target"}));
+        return nodes.back()->getClassDef();
     }
 
     std::vector<std::string> asked;
+    std::vector<WXNSmrPtr<WexaProviderList> > nodes;
 };
 
 }  // namespace

@@ -1,0 +1,228 @@
+// The provider manager's start-up, post-start-up and shutdown phases.
+#include "IProvider.h"
+#include "IQumoServer.h"
+#include "WXNCriticalSectionGuard.h"
+#include "WXNLog.h"
+#include "WexaProviderPluginManager.h"
+#include "WexaProviderPostStartup.h"
+#include "WexaProviderShutdown.h"
+
+namespace {
+
+const char* const PluginMgr = "PluginMgr";
+const char* const StartProvider = "WexaProviderPluginManager::_startProvider";
+const char* const PersistenceProviderName = "PersistenceProvider";
+const WXNuint32 NameMapBuckets = 150;
+
+void logLine(const WXNString& source, const WXNString& text, WexaTraceLog::Severity severity)
+{
+    WXNLog::log(source, text, severity, WexaTraceLog::WEXA_DEBUG_HIGH, 0, WXNLog::CIMOMLOG);
+}
+
+// Starts the thread; on failure the object is deleted and false returned.
+bool startThread(WXNThread* thread)
+{
+    if (thread->start() == 0)
+        return true;
+    delete thread;
+    return false;
+}
+
+}  // namespace
+
+bool WexaProviderPluginManager::_isServerShuttingDown() const
+{
+    if (_providerContext.IsNull())
+        return false;
+    return _providerContext->getQumoServer().getCurrentState() == qumo::IQumoServer::SHUTTING_DOWN;
+}
+
+void WexaProviderPluginManager::startProviders()
+{
+    NameMap dependentMap(hashKeyWXNString, NameMapBuckets);
+    WXNValSlistIterator<WXNSmrPtr<WexaProviderInfo> > it(*_providerList);
+    while (it()) {
+        if (_isServerShuttingDown()) {
+            logLine("WexaProviderPluginManager::startProviders",
+                    "Aborting start of providers because QUMO is Shutting Down.",
+                    WexaTraceLog::WEXA_WARNING);
+            return;
+        }
+        const WXNSmrPtr<WexaProviderInfo>& provider = it.key();
+        if (provider->getProvider() == nullptr)
+            logLine(PluginMgr, "Skipping the start of Provider " + provider->getName(),
+                    WexaTraceLog::WEXA_WARNING);
+        else
+            _startProvider(provider, dependentMap);
+    }
+}
+
+bool WexaProviderPluginManager::_startProvider(const WXNSmrPtr<WexaProviderInfo>& provider,
+                                               const NameMap& dependentMap)
+{
+    if (provider->isStarted())
+        return true;
+    if (provider->getProvider() == nullptr)
+        return false;
+    const WXNString name = provider->getName();
+    WXNString seen;
+    if (dependentMap.find(name, seen)) {
+        logLine("CIMOM",
+                "Could not start provider dependency " + name + " due to a circular dependency.",
+                WexaTraceLog::WEXA_ERROR);
+        return false;
+    }
+    bool dependencyStarted = true;
+    WXNSmrPtr<NameMap> chain(nullptr);
+    WXNValSlistIterator<WXNString> deps(*provider->getDependencies());
+    while (dependencyStarted && !_isServerShuttingDown() && deps()) {
+        const WXNString& dependency = deps.key();
+        if (chain.IsNull())
+            chain = new NameMap(dependentMap);
+        dependencyStarted = false;
+        WXNSmrPtr<WexaProviderInfo> found = getProviderInfo(dependency);
+        if (found.IsNull()) {
+            logLine(StartProvider,
+                    "Dependency " + dependency + " for provider " + name +
+                        " is not in the provider list.",
+                    WexaTraceLog::WEXA_ERROR);
+            continue;
+        }
+        chain->insert(name, name);
+        dependencyStarted = _startProvider(found, *chain);
+        if (!dependencyStarted)
+            logLine(StartProvider,
+                    "Dependency " + dependency + " for provider " + name + " Could not be started.",
+                    WexaTraceLog::WEXA_ERROR);
+    }
+    if (_isServerShuttingDown()) {
+        logLine(StartProvider,
+                "Did not start provider " + name + " because QUMO is Shutting Down.",
+                WexaTraceLog::WEXA_WARNING);
+        provider->removeProviderFromConsideration();
+        return false;
+    }
+    if (!dependencyStarted) {
+        logLine(StartProvider,
+                "Could not start provider " + name +
+                    " because one of its dependencies could not be found or started.",
+                WexaTraceLog::WEXA_ERROR);
+        provider->removeProviderFromConsideration();
+        return false;
+    }
+    logLine(StartProvider, "Starting provider " + name, WexaTraceLog::WEXA_INFORMATION);
+    bool started = provider->startup();
+    logLine(StartProvider,
+            "Provider " + name + " startup method returned with status=" +
+                (started ? "true" : "false"),
+            WexaTraceLog::WEXA_INFORMATION);
+    return started;
+}
+
+void WexaProviderPluginManager::postStartProviders()
+{
+    {
+        WXNCriticalSectionGuard guard(_postStartupCriticalSection, true);
+        WXNValSlistIterator<WXNSmrPtr<WexaProviderInfo> > it(*_providerList);
+        while (it()) {
+            const WXNSmrPtr<WexaProviderInfo>& provider = it.key();
+            if (!provider->isStarted()) {
+                logLine(PluginMgr, "Skipping the Post Start of Provider " + provider->getName(),
+                        WexaTraceLog::WEXA_WARNING);
+                continue;
+            }
+            logLine(PluginMgr, "Post Starting Provider " + provider->getName(),
+                    WexaTraceLog::WEXA_INFORMATION);
+            if (_postStartProvider(provider))
+                ++_providerPostStartupCount;
+        }
+        if (_providerPostStartupCount == 0)
+            return;
+    }
+    _postStartupSemaphore.wait(-1);
+}
+
+bool WexaProviderPluginManager::_postStartProvider(const WXNSmrPtr<WexaProviderInfo>& provider)
+{
+    if (!provider->isStarted() || provider->getProvider() == nullptr)
+        return false;
+    return startThread(new WexaProviderPostStartup(provider, this));
+}
+
+void WexaProviderPluginManager::reportProviderPostStartup()
+{
+    WXNCriticalSectionGuard guard(_postStartupCriticalSection, true);
+    if (_providerPostStartupCount > 0 && --_providerPostStartupCount == 0)
+        _postStartupSemaphore.release(1);
+}
+
+void WexaProviderPluginManager::postStartupComplete()
+{
+    WXNValSlistIterator<WXNSmrPtr<WexaProviderInfo> > it(*_providerList);
+    while (it()) {
+        qumo::IProvider* object = it.key()->getProvider();
+        if (object == nullptr)
+            continue;
+        try {
+            object->postStartupIsComplete();
+        } catch (...) {
+            logLine(PluginMgr,
+                    "postStartupIsComplete phase failed for provider " + it.key()->getName() +
+                        ". Attempting to continue. ",
+                    WexaTraceLog::WEXA_ERROR);
+        }
+    }
+}
+
+void WexaProviderPluginManager::shutdownProviders()
+{
+    _isPluginManagerShuttingDown = true;
+    WXNSmrPtr<WexaProviderInfo> persistence(nullptr);
+    bool wait = false;
+    {
+        WXNCriticalSectionGuard guard(_shutdownCriticalSection, true);
+        WXNValSlistIterator<WXNSmrPtr<WexaProviderInfo> > it(*_providerList);
+        while (it()) {
+            const WXNSmrPtr<WexaProviderInfo>& provider = it.key();
+            if (provider->getName().equalsIgnoreCase(PersistenceProviderName)) {
+                persistence = provider;
+                continue;
+            }
+            logLine(PluginMgr, "Shutting down Provider " + provider->getName(),
+                    WexaTraceLog::WEXA_INFORMATION);
+            if (_shutdownProvider(provider))
+                ++_providerShutdownCount;
+        }
+        wait = _providerShutdownCount > 0;
+    }
+    if (wait)
+        _shutdownSemaphore.wait(-1);
+    if (persistence.IsNull())
+        return;
+    logLine(PluginMgr, "Shutting down Provider " + persistence->getName(),
+            WexaTraceLog::WEXA_INFORMATION);
+    {
+        WXNCriticalSectionGuard guard(_shutdownCriticalSection, true);
+        ++_providerShutdownCount;
+    }
+    if (_shutdownProvider(persistence)) {
+        _shutdownSemaphore.wait(-1);
+        return;
+    }
+    WXNCriticalSectionGuard guard(_shutdownCriticalSection, true);
+    --_providerShutdownCount;
+}
+
+bool WexaProviderPluginManager::_shutdownProvider(const WXNSmrPtr<WexaProviderInfo>& provider)
+{
+    if (!provider->isStarted() || provider->getProvider() == nullptr)
+        return false;
+    return startThread(new WexaProviderShutdown(provider, this));
+}
+
+void WexaProviderPluginManager::reportProviderShutdown()
+{
+    WXNCriticalSectionGuard guard(_shutdownCriticalSection, true);
+    if (_providerShutdownCount > 0 && --_providerShutdownCount == 0)
+        _shutdownSemaphore.release(1);
+}

@@ -1,0 +1,175 @@
+// The provider record: its fields and checks, the entry argument, and
+// loading a provider library by path.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "IProvider.h"
+#include "PmTestSupport.h"
+#include "WexaProviderArgument.h"
+
+namespace {
+
+using namespace pmtest;
+
+WXNValSlist<WXNString> directories(std::initializer_list<std::string> paths)
+{
+    WXNValSlist<WXNString> list;
+    for (const std::string& p : paths)
+        list.append(WXNString(p.c_str()));
+    return list;
+}
+
+TEST(WexaProviderArgument, KeepsTheWholeStringThenItsPieces)
+{
+    const struct {
+        const char* text;
+        std::vector<std::string> pieces;
+    } cases[] = {
+        {"TirsaProvider:PmAlpha", {"TirsaProvider", "PmAlpha"}},
+        {"plain", {"plain"}},
+        {"a::b:", {"a", "", "b", ""}},
+    };
+    for (const auto& c : cases) {
+        WexaProviderArgument argument;
+        argument.setString("old:value");
+        argument.setString(c.text);
+        EXPECT_EQ(c.text, str(argument.getString()));
+        WXNValSlist<WXNString> pieces;
+        argument.getStrings(pieces);
+        std::vector<std::string> got;
+        WXNValSlistIterator<WXNString> it(pieces);
+        while (it())
+            got.push_back(str(it.key()));
+        EXPECT_EQ(c.pieces, got) << c.text;
+    }
+    WexaProviderArgument argument;
+    EXPECT_EQ("", str(argument.getString()));
+    EXPECT_EQ(nullptr, argument.getProvider());
+    argument.setNamespace("root/a");
+    argument.setNamespace("root/b");
+    WXNValSlist<WXNString> nameSpaces;
+    EXPECT_EQ(2u, argument.getNamespaces(nameSpaces));
+    EXPECT_EQ("root/b", str(nameSpaces.at(1)));
+}
+
+TEST(WexaProviderInfo, FieldsAndSanityCheck)
+{
+    WexaProviderInfo info;
+    info.setNameSpace("root<vantor<qumo");
+    EXPECT_EQ("root/vantor/qumo", str(info.getNameSpace()));
+    info.addDependency("PmAlpha");
+    info.addDependency("PMALPHA");
+    info.addDependency("pmBeta");
+    ASSERT_EQ(2u, info.getDependencies()->entries());
+    EXPECT_EQ("pmalpha", str(info.getDependencies()->at(0)));
+    EXPECT_EQ("pmbeta", str(info.getDependencies()->at(1)));
+
+    // Each required field, filled in order: the next one is reported missing.
+    const char* fields[] = {"Name",       "NameSpace", "Vendor", "ProtocolInterface",
+                            "ApiMapping", "Location"};
+    WexaProviderInfo record;
+    void (WexaProviderInfo::*setters[])(const WXNString&) = {
+        &WexaProviderInfo::setName,       &WexaProviderInfo::setNameSpace,
+        &WexaProviderInfo::setVendor,     &WexaProviderInfo::setProtocolInterface,
+        &WexaProviderInfo::setApiMapping, &WexaProviderInfo::setLocation};
+    for (size_t i = 0; i < 6; ++i) {
+        WXNString missing;
+        EXPECT_FALSE(record.sanityCheck(missing)) << fields[i];
+        EXPECT_EQ(fields[i], str(missing));
+        (record.*setters[i])("x");
+    }
+    WXNString missing;
+    EXPECT_TRUE(record.sanityCheck(missing));
+    EXPECT_FALSE(record.isStarted());
+    EXPECT_FALSE(record.shutdown());
+    EXPECT_FALSE(record.startup());
+}
+
+TEST(WexaProviderInfo, LoadsByPathAndReportsWhyNot)
+{
+    ServerLog log;
+    Installation inst;
+    std::string open = inst.path("open");
+    ::mkdir(open.c_str(), 0700);
+    Installation::copyPlugin("pmalpha", inst.libDir);
+    Installation::copyPlugin("pmalpha", open);
+    ::chmod(open.c_str(), 0777);
+    WXNSmrPtr<IWexaRepository> repository(new Repository);
+
+    struct Case {
+        const char* label;
+        std::vector<std::string> dirs;
+        std::string reason;
+    } cases[] = {
+        {"no directories", {}, "no dll path list was specified."},
+        {"missing",
+         {inst.path("nowhere")},
+         "Failed to load " + inst.path("nowhere") + "/pmalpha : "},
+        {"relative",
+         {"relative/lib"},
+         "Failed to load relative/lib/pmalpha : not an absolute path"},
+        {"open directory",
+         {open},
+         "Failed to load " + open + "/pmalpha : " + open +
+             " is writable by others than its owner and root"},
+    };
+    for (const Case& c : cases) {
+        WexaProviderInfo info;
+        info.setName("PmAlpha");
+        info.setLocation("pmalpha");
+        WXNString work("/w");
+        WXNString reason;
+        std::vector<std::string> dirs = c.dirs;
+        WXNValSlist<WXNString> list;
+        for (const std::string& d : dirs)
+            list.append(WXNString(d.c_str()));
+        EXPECT_FALSE(info.loadProvider(list, repository, work, reason)) << c.label;
+        EXPECT_EQ(0u, str(reason).find(c.reason)) << c.label << ": " << str(reason);
+        EXPECT_EQ(nullptr, info.getProvider()) << c.label;
+    }
+
+    // The first failure is kept; a later directory still serves.
+    WexaProviderInfo info;
+    info.setName("PmAlpha:instance:one");
+    info.setLocation("pmalpha");
+    WXNString work("/w");
+    WXNString reason;
+    ASSERT_TRUE(info.loadProvider(directories({inst.path("nowhere"), inst.libDir}), repository,
+                                  work, reason));
+    EXPECT_EQ(0u, str(reason).find("Failed to load " + inst.path("nowhere")));
+    ASSERT_NE(nullptr, info.getProvider());
+    EXPECT_NE(nullptr, info.getHandle());
+    EXPECT_EQ("/w/PmAlpha", str(work));
+    EXPECT_GE(inst.indexOf("PmAlpha entry PmAlpha:instance:one"), 0) << inst.eventText();
+    // A second load finds the library loaded and does nothing.
+    EXPECT_TRUE(info.loadProvider(directories({inst.libDir}), repository, work, reason));
+    std::vector<std::string> events = inst.events();
+    EXPECT_EQ(1, std::count(events.begin(), events.end(), "PmAlpha initialize"));
+    EXPECT_TRUE(info.startup());
+    EXPECT_TRUE(info.isStarted());
+    EXPECT_TRUE(info.shutdown());
+    EXPECT_FALSE(info.isStarted());
+    EXPECT_EQ(nullptr, info.getHandle());
+    EXPECT_GE(inst.indexOf("PmAlpha deleted"), 0);
+}
+
+TEST(WexaProviderInfo, FailedInitializationLeavesNoProvider)
+{
+    ServerLog log;
+    Installation inst;
+    Installation::copyPlugin("pmalpha", inst.libDir);
+    ::setenv("PM_FAIL_PmAlpha_initialize", "1", 1);
+    WexaProviderInfo info;
+    info.setName("PmAlpha");
+    info.setLocation("pmalpha");
+    WXNString work("/w");
+    WXNString reason;
+    EXPECT_TRUE(info.loadProvider(directories({inst.libDir}),
+                                  WXNSmrPtr<IWexaRepository>(new Repository), work, reason));
+    EXPECT_EQ("Unknown exception occured initializing " + inst.libDir + "/pmalpha", str(reason));
+    EXPECT_EQ(nullptr, info.getProvider());
+    EXPECT_FALSE(info.startup());
+}
+
+}  // namespace
