@@ -16,6 +16,15 @@ void trace(const WXNString& text)
                 WXNLog::CIMOMLOG);
 }
 
+// Suites without encryption (NULL) or without an authenticated peer
+// (anonymous ADH, AECDH).
+bool isUnprotected(const WXNString& suite)
+{
+    const WXNString delimited = ":" + suite;
+    return delimited.contains(":NULL-", 0) || delimited.contains("-NULL-", 0) ||
+           delimited.contains(":ADH-", 0) || delimited.contains(":AECDH-", 0);
+}
+
 }  // namespace
 
 const WXNString SSLCipherSuite::SSL_CIPHERSUITE_DEFAULT_LIST(
@@ -60,6 +69,7 @@ void SSLCipherSuite::validate(WXNString& cs)
     const WXNString given = cs;
     cs = WXNString();
     WXNTokenizer items(given);
+    bool refused = false;
     for (;;) {
         WXNString item = items(SSL_CIPHERSUITE_DELIMITER);
         if (item.isNull())
@@ -70,11 +80,19 @@ void SSLCipherSuite::validate(WXNString& cs)
             trace("Invalid SSL cipher suite: \"" + item + "\".");
             continue;
         }
+        if (isUnprotected(item)) {
+            trace("Refused SSL cipher suite without encryption or peer authentication: \"" + item +
+                  "\".");
+            refused = true;
+            continue;
+        }
         if (!cs.isNull())
             cs += SSL_CIPHERSUITE_DELIMITER;
         cs += item;
     }
-    if (cs.isNull()) {
+    // A list that names an unprotected suite is refused whole: what is left
+    // of it is not what the administrator meant.
+    if (refused || cs.isNull()) {
         cs = SSL_CIPHERSUITE_DEFAULT_LIST;
         trace("Using default cipher suite list.");
     }

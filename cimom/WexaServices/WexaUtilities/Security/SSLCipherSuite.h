@@ -1,8 +1,10 @@
 // qumo::security::SSLCipherSuite: cleans the cipher-suite list of the
 // setting "SSLCipherSuite": names the TLS layer accepts are kept in the
 // administrator's order and letter case, others are logged (server log,
-// trace) and dropped, and an empty result becomes the default list. Only
-// constants; callable from any thread.
+// trace) and dropped, and an empty result becomes the default list. A list
+// that names a suite without encryption or peer authentication (NULL, ADH,
+// AECDH) is refused whole and becomes the default list. Only constants;
+// callable from any thread.
 #ifndef QUMO_SECURITY_SSLCIPHERSUITE_H
 #define QUMO_SECURITY_SSLCIPHERSUITE_H
 

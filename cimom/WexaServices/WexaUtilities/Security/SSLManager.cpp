@@ -9,8 +9,6 @@ namespace {
 
 const char LibraryBase[] = "TlsBridge";
 
-typedef bool (*IsFIPSModePtr)();
-
 WexaBaseException failure(const char* who, const WXNString& message)
 {
     return WexaBaseException("SSLManager", "QUMO", who, message, -1);
@@ -18,9 +16,9 @@ WexaBaseException failure(const char* who, const WXNString& message)
 
 }  // namespace
 
-SSLManager* SSLManager::instance = nullptr;
-std::once_flag SSLManager::once;
-dv_lhandle_t SSLManager::handle = nullptr;
+std::atomic<SSLManager*> SSLManager::instance{nullptr};
+std::mutex SSLManager::once;
+TlsBridgeHandle SSLManager::handle = nullptr;
 
 SSLManager::SSLManager()
 {
@@ -40,7 +38,7 @@ SSLManager::~SSLManager()
 void SSLManager::loadLibrary()
 {
     char* reason = nullptr;
-    dv_lhandle_t loaded = nullptr;
+    TlsBridgeHandle loaded = nullptr;
     if (dv_si_library_nload(LibraryBase, &reason, &loaded) == 0 && loaded != nullptr) {
         handle = loaded;
         return;
@@ -60,31 +58,89 @@ void SSLManager::unloadLibrary()
 
 void SSLManager::createInstance()
 {
-    if (instance != nullptr)
+    if (instance.load() != nullptr)
         return;
-    try {
-        instance = new SSLManager();
-    } catch (const WexaBaseException& e) {
-        // Without the adapter the TLS layer has nothing to ask; the reason
-        // stays in the server log.
-        WXNLog::log("QUMO", e.getMessage(), WexaTraceLog::WEXA_TRACE,
-                    WexaTraceLog::WEXA_DEBUG_HIGH, 0, WXNLog::CIMOMLOG);
-    }
+    // Stored only once the constructor has returned; a failed load leaves
+    // the manager unloaded.
+    SSLManager* made = new SSLManager();
+    instance.store(made, std::memory_order_release);
 }
 
 SSLManager* SSLManager::getInstance()
 {
-    std::call_once(once, createInstance);
-    return instance;
+    SSLManager* current = instance.load(std::memory_order_acquire);
+    if (current != nullptr)
+        return current;
+    // A mutex rather than a once flag: a failed load must let the exception
+    // out and leave the next caller free to try again.
+    std::lock_guard<std::mutex> guard(once);
+    createInstance();
+    return instance.load();
+}
+
+void* SSLManager::entry(const char* who, const char* name)
+{
+    getInstance();
+    void* found = dv_si_lib_find_symbol(handle, nullptr, name);
+    if (found == nullptr)
+        throw failure(who, WXNString("Could not find SSL library function: ") + name);
+    return found;
+}
+
+void SSLManager::initialize(bool fips140)
+{
+    reinterpret_cast<InitializePtr>(entry("initialize", "Initialize"))(fips140);
 }
 
 bool SSLManager::isFIPSMode()
 {
-    if (getInstance() == nullptr)
-        return false;
-    IsFIPSModePtr entry =
-        reinterpret_cast<IsFIPSModePtr>(dv_si_lib_find_symbol(handle, nullptr, "IsFIPSMode"));
-    if (entry == nullptr)
-        throw failure("isFIPSMode", "Could not find SSL library function: IsFIPSMode");
-    return entry();
+    return reinterpret_cast<IsFIPSModePtr>(entry("isFIPSMode", "IsFIPSMode"))();
+}
+
+ISSLSSL* SSLManager::createSSL()
+{
+    return reinterpret_cast<ISSLSSLPtr>(entry("createSSL", "CreateSSL"))();
+}
+
+ISSLCert* SSLManager::createCert()
+{
+    return reinterpret_cast<ISSLCertPtr>(entry("createCert", "CreateCert"))();
+}
+
+ICert* SSLManager::createCertificate(const WXNSecureBuffer& buffer, const QUMO_CERT_FORMAT& format)
+{
+    return reinterpret_cast<ICertificatePtr>(entry("createCertificate", "CreateCertificate"))(
+        buffer, format);
+}
+
+ICert* SSLManager::createCertificate(const WXNString& filename, const QUMO_CERT_FORMAT& format)
+{
+    return reinterpret_cast<ICertificateFromFilePtr>(
+        entry("createCertificate", "CreateCertificateFromFile"))(filename, format);
+}
+
+ICertificateStore* SSLManager::createCertificateStore()
+{
+    return reinterpret_cast<ICertificateStorePtr>(
+        entry("createCertificateStore", "CreateCertificateStore"))();
+}
+
+ISSLPKCS12* SSLManager::createPKCS12()
+{
+    return reinterpret_cast<ISSLPKCS12Ptr>(entry("createPKCS12", "CreatePKCS12"))();
+}
+
+ISSLEntropy* SSLManager::createEntropy(QUMO_SSL_RANDOM_ALGORITHM alg)
+{
+    return reinterpret_cast<ISSLEntropyPtr>(entry("createEntropy", "CreateEntropy"))(alg);
+}
+
+ISSLDigest* SSLManager::createDigest(QUMO_SSL_DIGEST_ALGORITHM alg)
+{
+    return reinterpret_cast<ISSLDigestPtr>(entry("createDigest", "CreateDigest"))(alg);
+}
+
+ISSLSymCipher* SSLManager::createSymCipher(QUMO_SSL_SYM_CIPHER_ALGORITHM alg)
+{
+    return reinterpret_cast<ISSLSymCipherPtr>(entry("createSymCipher", "CreateSymCipher"))(alg);
 }

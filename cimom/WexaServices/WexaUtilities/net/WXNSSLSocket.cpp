@@ -2,14 +2,20 @@
 
 #include <sys/socket.h>
 
-#include <memory>
+#include <chrono>
+#include <list>
 
+#include "ISSLSSL.h"
 #include "QumoConfigManager.h"
 #include "QumoSecurityHelper.h"
-#include "WXNLog.h"
+#include "SSLManager.h"
+#include "SSLProtocol.h"
+#include "UtilityException.h"
 #include "WXNCriticalSection.h"
 #include "WXNCriticalSectionGuard.h"
+#include "WXNLog.h"
 #include "WXNNetException.h"
+#include "WXNSSLKeyTool.h"
 #include "WXNSocketsHelper.h"
 #include "WexaBaseException.h"
 #include "dv_si_net.h"
@@ -17,25 +23,81 @@
 namespace {
 
 const char* const SOURCE = "WXNSSLSocket";
-// Why no connection object can be made in this build.
-const char* const NO_ADAPTER = " The TLS adapter is not loaded.";
+// The server handshake's receive time-out, in milliseconds.
+const long AcceptTimeout = 30000;
+const int VerifyDepth = 5;
+const int ConnectAttempts = 3;
 
 // Serialises the creation, set-up and destruction of connection objects.
 WXNCriticalSection wxnSSLSocketInitCritSect;
 
 void logLine(const WXNString& text, WexaTraceLog::Severity severity,
-             WexaTraceLog::Verbosity verbosity)
+             WexaTraceLog::Verbosity verbosity, const char* source = SOURCE)
 {
     try {
-        QumoSecurityHelper::log(SOURCE, text, severity, verbosity);
+        QumoSecurityHelper::log(source, text, severity, verbosity);
     } catch (const WXNLog::LogException&) {
         // A log that is not set up must not change what the socket does.
     }
 }
 
-void trace(const char* text)
+void trace(const WXNString& text)
 {
     logLine(text, WexaTraceLog::WEXA_TRACE, WexaTraceLog::WEXA_DEBUG_HIGH);
+}
+
+void error(const WXNString& text)
+{
+    logLine(text, WexaTraceLog::WEXA_ERROR, WexaTraceLog::WEXA_DEBUG_LOW);
+}
+
+void warning(const WXNString& text, WexaTraceLog::Verbosity verbosity)
+{
+    logLine(text, WexaTraceLog::WEXA_WARNING, verbosity);
+}
+
+// Accepts one connection on listener and gives its descriptor and peer
+// address to build. The caller has no hold on the descriptor yet, so any
+// failure after the accept closes it here.
+template <class Build>
+auto acceptWith(SOCKET listener, const char* who, Build build)
+    -> decltype(build(SOCKET(), WXNSmrPtr<WXNSockAddr>()))
+{
+    trace(WXNString(who) + ": Accepting ssl socket connections");
+    char peer[32];
+    int length = sizeof(peer);
+    SOCKET sock = -1;
+    try {
+        sock = WXNSocketsHelper::getInstance()->acceptWXNSocket(
+            listener, reinterpret_cast<struct sockaddr*>(peer), &length);
+    } catch (const WXNNetException& e) {
+        logLine(e.getMessage(), WexaTraceLog::WEXA_TRACE, WexaTraceLog::WEXA_DEBUG_HIGH);
+        throw WXNNetException(e);
+    }
+    trace(WXNString(who) + ": Obtained a new ssl connection");
+    try {
+        WXNSocket plain(sock, -1);
+        return build(sock, plain.getSocketAddress());
+    } catch (...) {
+        try {
+            WXNSocketsHelper::getInstance()->closeWXNSocket(sock);
+        } catch (const WXNNetException&) {
+        }
+        throw;
+    }
+}
+
+QUMO_SSL_VERIFICATION_MODE serverVerifyMode()
+{
+    switch (QumoSecurityHelper::getInstance()->sslClientAuthentication()) {
+    case QumoSecurityHelper::AUTH_OPTIONAL:
+        return SSL_VER_VERIFY_PEER;
+    case QumoSecurityHelper::AUTH_REQUIRED:
+        return static_cast<QUMO_SSL_VERIFICATION_MODE>(SSL_VER_VERIFY_PEER |
+                                                       SSL_VER_VERIFY_FAIL_IF_NO_PEER_CERT);
+    default:
+        return SSL_VER_VERIFY_NONE;
+    }
 }
 
 }  // namespace
@@ -46,14 +108,13 @@ WXNSSLSocket::WXNSSLSocket(const WXNSmrPtr<WXNSockAddr>& sockAddr, long timeout,
       ssl(nullptr),
       _isListener(asListener),
       _isSSLClient(asClient),
-      _sslVerifyMode(SSL_VER_VERIFY_NONE)
+      _sslVerifyMode(asClient ? SSL_VER_VERIFY_PEER : SSL_VER_VERIFY_NONE)
 {
     trace("Constructing WXNSSLSocket");
-    if (_isListener) {
+    if (_isListener)
         return;
-    }
     try {
-        _setUp(_getSendSSLClientCertificateOption(), false);
+        _setUp(_getSendSSLClientCertificateOption());
     } catch (...) {
         // The socket is not made: give its descriptor back.
         WXNSocket::closesocket();
@@ -67,24 +128,18 @@ WXNSSLSocket::WXNSSLSocket(SOCKET sock, const WXNSmrPtr<WXNSockAddr>& sockAddr, 
       ssl(nullptr),
       _isListener(asListener),
       _isSSLClient(asClient),
-      _sslVerifyMode(SSL_VER_VERIFY_NONE)
+      _sslVerifyMode(asClient ? SSL_VER_VERIFY_PEER : SSL_VER_VERIFY_NONE)
 {
     trace("Constructing WXNSSLSocket");
-    if (!_isListener) {
-        _setUp(_getSendSSLClientCertificateOption(), false);
-    }
+    if (!_isListener)
+        _setUp(_getSendSSLClientCertificateOption());
 }
 
 WXNSSLSocket::WXNSSLSocket(const WXNSmrPtr<WXNSockAddr>& sockAddr, long timeout,
                            QUMO_SSL_VERIFICATION_MODE sslVerifyMode, bool asClient)
-    : WXNSocket(sockAddr, timeout, 1),
-      ssl(nullptr),
-      _isListener(false),
-      _isSSLClient(asClient),
-      _sslVerifyMode(sslVerifyMode)
+    : WXNSSLSocket(sockAddr, timeout, sslVerifyMode, asClient,
+                   _getSendSSLClientCertificateOption())
 {
-    trace("Constructing WXNSSLSocket");
-    _setUp(_getSendSSLClientCertificateOption(), true);
 }
 
 WXNSSLSocket::WXNSSLSocket(const WXNSmrPtr<WXNSockAddr>& sockAddr, long timeout,
@@ -97,7 +152,12 @@ WXNSSLSocket::WXNSSLSocket(const WXNSmrPtr<WXNSockAddr>& sockAddr, long timeout,
       _sslVerifyMode(sslVerifyMode)
 {
     trace("Constructing WXNSSLSocket");
-    _setUp(sendClientCert, true);
+    try {
+        _setUp(sendClientCert);
+    } catch (...) {
+        WXNSocket::closesocket();
+        throw;
+    }
 }
 
 WXNSSLSocket::WXNSSLSocket(WXNSocket sock, long timeout)
@@ -115,24 +175,13 @@ WXNSSLSocket::WXNSSLSocket(const WXNSSLSocket& rhs)
       ssl(nullptr),
       _isListener(rhs._isListener),
       _isSSLClient(rhs._isSSLClient),
-      _sslVerifyMode(rhs._sslVerifyMode)
+      _sslVerifyMode(rhs._sslVerifyMode),
+      _expectedHostName(rhs._expectedHostName)
 {
     trace("Constructing WXNSSLSocket");
-    if (!_isListener) {
-        _setUp(_getSendSSLClientCertificateOption(), true);
-    }
-}
-
-WXNSSLSocket& WXNSSLSocket::operator=(const WXNSSLSocket& rhs)
-{
-    if (this != &rhs) {
-        _socket = rhs._socket;
-        _timeout = rhs._timeout;
-        _sockAddr = rhs._sockAddr;
-        _isListener = rhs._isListener;
-        ssl = rhs.ssl;
-    }
-    return *this;
+    // The descriptor stays rhs's as well: a failure leaves it open.
+    if (!_isListener)
+        _setUp(_getSendSSLClientCertificateOption());
 }
 
 WXNSSLSocket::~WXNSSLSocket()
@@ -145,165 +194,267 @@ WXNSSLSocket::~WXNSSLSocket()
         }
     } catch (...) {
         try {
-            logLine("Unknown exception caught in destructor", WexaTraceLog::WEXA_ERROR,
-                    WexaTraceLog::WEXA_DEBUG_LOW);
+            error("Unknown exception caught in destructor");
         } catch (...) {
         }
     }
 }
 
-bool WXNSSLSocket::_getSendSSLClientCertificateOption() const
+bool WXNSSLSocket::_getSendSSLClientCertificateOption()
 {
     bool send = true;
     QumoConfigManager* config = QumoConfigManager::getInstance();
-    if (config != nullptr) {
+    if (config != nullptr)
         config->getBool("Security", "SendSSLClientCertificate", send);
-    }
     return send;
 }
 
-void WXNSSLSocket::_initializeCTX(bool, bool)
+void WXNSSLSocket::_setUp(bool sendClientCert)
 {
-    // The connection object comes from the TLS adapter, which this build
-    // does not load: there is none, and the socket stays without one.
-    logLine(WXNString("connect(): Torvane SSL object is NULL.") + NO_ADAPTER,
-            WexaTraceLog::WEXA_ERROR, WexaTraceLog::WEXA_DEBUG_LOW);
-    ssl = nullptr;
+    WXNCriticalSectionGuard guard(wxnSSLSocketInitCritSect);
+    try {
+        _initializeCTX(_isSSLClient, sendClientCert);
+        _bind();
+    } catch (...) {
+        _destroyCTX();
+        throw;
+    }
 }
 
-void WXNSSLSocket::_initializeCTX(QUMO_SSL_VERIFICATION_MODE, bool asClient)
+void WXNSSLSocket::_initializeCTX(bool asClient, bool sendClientCert)
 {
-    _initializeCTX(asClient, false);
+    try {
+        ssl = SSLManager::createSSL();
+        if (ssl == nullptr)
+            _nullSSL("connect()");
+        QumoSecurityHelper* security = QumoSecurityHelper::getInstance();
+        QUMO_SSL_SSL_METH method = SSL_METH_SSLV23_SERVER;
+        qumo::security::SSLProtocol::getVersion(security->getSSLProtocolVersion(), asClient,
+                                                method);
+        ssl->initializeSSLCtx(method);
+        const WXNString ciphers = security->getSSLCipherSuite();
+        if (ciphers.length() != 0)
+            ssl->setCipherList(ciphers.data());
+        std::list<QUMO_SSL_PROTOCOL_IMPL_OPTION> options = security->getSSLProtocolOptions();
+        ssl->setOptions(options);
+        if (!asClient) {
+            _loadOwnCertificate();
+        } else if (sendClientCert) {
+            // Presenting a certificate is a client's offer, not its
+            // protection: without one it still encrypts and verifies.
+            try {
+                _loadOwnCertificate();
+            } catch (const UtilityException& e) {
+                warning("Continuing without a client certificate: " + e.getMessage(),
+                        WexaTraceLog::WEXA_DEBUG_MEDIUM);
+            }
+        }
+        WXNSSLKeyTool::instance()->loadCA(ssl);
+        _setVerificationMode();
+    } catch (const WexaBaseException& e) {
+        error("Error initializing SSL context: " + e.getMessage());
+        throw;
+    } catch (const std::exception& e) {
+        // A failed set-up never leaves a socket behind that talks without it.
+        error(WXNString("Unknown error initializing SSL context: ") + e.what());
+        throw WXNNetException(WXNString("Error initializing SSL context: ") + e.what(), 0);
+    }
+}
+
+void WXNSSLSocket::_loadOwnCertificate()
+{
+    const WexaTraceLog::Verbosity medium = WexaTraceLog::WEXA_DEBUG_MEDIUM;
+    trace("Loading existing SSL certificate...");
+    try {
+        WXNSSLKeyTool::instance()->loadCertificateForTls(ssl);
+        return;
+    } catch (const UtilityException& e) {
+        warning("_initializeCTX: Exception " + e.getMessage(), medium);
+        bool generate = false;
+        QumoConfigManager* config = QumoConfigManager::getInstance();
+        if (config != nullptr)
+            config->getBool("Security", "GenerateCertificate", generate);
+        if (!generate) {
+            warning("Cannot load the certificate and not configured to generate one", medium);
+            throw;
+        }
+    }
+    trace("Generating new SSL certificate...");
+    if (!WXNSSLKeyTool::generateCertificate())
+        return;
+    trace("SSL certificate generation completed");
+    trace("Loading new SSL certificate");
+    try {
+        WXNSSLKeyTool::instance()->loadCertificateForTls(ssl);
+    } catch (const UtilityException& e) {
+        warning("_initializeCTX: Exception " + e.getMessage(), medium);
+        throw;
+    }
 }
 
 void WXNSSLSocket::_setVerificationMode()
 {
     if (ssl == nullptr) {
-        logLine("_setVerificationMode(): Torvane SSL object is NULL.", WexaTraceLog::WEXA_ERROR,
-                WexaTraceLog::WEXA_DEBUG_LOW);
+        error("_setVerificationMode(): Torvane SSL object is NULL.");
+        return;
+    }
+    ssl->setVerifyDepth(VerifyDepth);
+    if (_isSSLClient)
+        ssl->setVerifyMode(_sslVerifyMode, true);
+    else
+        ssl->setVerifyMode(serverVerifyMode(), false);
+}
+
+void WXNSSLSocket::_bind()
+{
+    try {
+        ssl->initializeSSL(_socket);
+        if (_isSSLClient)
+            ssl->setConnectState();
+        else
+            ssl->setAcceptState();
+    } catch (const WexaBaseException& e) {
+        error("Error creating SSL object (" + e.getMessage() + ")");
+        throw;
     }
 }
 
 void WXNSSLSocket::_destroyCTX()
 {
-    // No connection object is ever made in this build (see _initializeCTX).
-    ssl = nullptr;
-}
-
-void WXNSSLSocket::_setUp(bool sendClientCert, bool catchFailures)
-{
-    WXNCriticalSectionGuard guard(wxnSSLSocketInitCritSect);
-    try {
-        _initializeCTX(_isSSLClient, sendClientCert);
-    } catch (const WXNNetException& e) {
-        if (!catchFailures) {
-            throw;
-        }
-        logLine(WXNString("WXNSSLSocket(): Ignoring exception thrown: ") + e.getMessage(),
-                WexaTraceLog::WEXA_ERROR, WexaTraceLog::WEXA_DEBUG_LOW);
-    } catch (...) {
-        if (!catchFailures) {
-            throw;
-        }
-        logLine("WXNSSLSocket():unknown exception", WexaTraceLog::WEXA_ERROR,
-                WexaTraceLog::WEXA_DEBUG_LOW);
-    }
-    if (ssl == nullptr) {
-        logLine("WXNSSLSocket(): Torvane SSL object is NULL.", WexaTraceLog::WEXA_ERROR,
-                WexaTraceLog::WEXA_DEBUG_LOW);
+    if (ssl != nullptr) {
+        delete ssl;
+        ssl = nullptr;
     }
 }
 
 void WXNSSLSocket::_nullSSL(const char* where) const
 {
-    WXNString text(where);
-    text += ": Torvane SSL object is NULL.";
-    logLine(text, WexaTraceLog::WEXA_ERROR, WexaTraceLog::WEXA_DEBUG_LOW);
-    text += NO_ADAPTER;
+    const WXNString text = WXNString(where) + ": Torvane SSL object is NULL.";
+    error(text);
     throw WXNNetException(text, 0);
 }
 
 WXNSSLSocket* WXNSSLSocket::ptr_acceptssl(long timeout)
 {
-    trace("ptr_acceptssl(): Accepting ssl socket connections");
-    char peer[32];
-    int length = sizeof(peer);
-    SOCKET sock = -1;
-    try {
-        sock = WXNSocketsHelper::getInstance()->acceptWXNSocket(
-            _socket, reinterpret_cast<struct sockaddr*>(peer), &length);
-    } catch (const WXNNetException& e) {
-        logLine(e.getMessage(), WexaTraceLog::WEXA_TRACE, WexaTraceLog::WEXA_DEBUG_HIGH);
-        throw WXNNetException(e);
-    }
-    trace("ptr_acceptssl(): Obtained a new ssl connection");
-    try {
-        WXNSocket plain(sock, -1);
-        return new WXNSSLSocket(sock, plain.getSocketAddress(), timeout, false, false);
-    } catch (...) {
-        // The caller has no hold on the accepted descriptor: close it here.
-        try {
-            WXNSocketsHelper::getInstance()->closeWXNSocket(sock);
-        } catch (const WXNNetException&) {
-        }
-        throw;
-    }
+    return acceptWith(_socket, "ptr_acceptssl()",
+                      [timeout](SOCKET sock, const WXNSmrPtr<WXNSockAddr>& peer) {
+                          return new WXNSSLSocket(sock, peer, timeout, false, false);
+                      });
 }
 
 WXNSSLSocket WXNSSLSocket::acceptssl(long timeout)
 {
-    trace("acceptssl(): Accepting ssl socket connections");
-    char peer[32];
-    int length = sizeof(peer);
-    SOCKET sock = -1;
-    try {
-        sock = WXNSocketsHelper::getInstance()->acceptWXNSocket(
-            _socket, reinterpret_cast<struct sockaddr*>(peer), &length);
-    } catch (const WXNNetException& e) {
-        logLine(e.getMessage(), WexaTraceLog::WEXA_TRACE, WexaTraceLog::WEXA_DEBUG_HIGH);
-        throw WXNNetException(e);
-    }
-    trace("acceptssl(): Obtained a new ssl connection");
-    try {
-        WXNSmrPtr<WXNSocket> plain(new WXNSocket(sock, -1));
-        return WXNSSLSocket(sock, plain->getSocketAddress(), timeout, false, false);
-    } catch (...) {
-        try {
-            WXNSocketsHelper::getInstance()->closeWXNSocket(sock);
-        } catch (const WXNNetException&) {
-        }
-        throw;
-    }
+    return acceptWith(_socket, "acceptssl()",
+                      [timeout](SOCKET sock, const WXNSmrPtr<WXNSockAddr>& peer) {
+                          return WXNSSLSocket(sock, peer, timeout, false, false);
+                      });
 }
 
 void WXNSSLSocket::sslAccept()
 {
-    if (ssl == nullptr) {
+    if (ssl == nullptr)
         _nullSSL("sslAccept()");
+    const char* step = "_setRcvTimeout";
+    try {
+        _setRcvTimeout(AcceptTimeout);
+        step = "SSL_accept()";
+        ssl->accept();
+        step = "_setRcvTimeout";
+        _setRcvTimeout(_timeout);
+    } catch (const WXNNetException& e) {
+        logLine(WXNString("WXNNetException at ") + step + ": " + e.getMessage(),
+                WexaTraceLog::WEXA_ERROR, WexaTraceLog::WEXA_DEBUG_LOW, "WXNSSLSocket::sslAccept");
+        throw;
+    } catch (...) {
+        logLine(WXNString("Unknown exception at ") + step, WexaTraceLog::WEXA_ERROR,
+                WexaTraceLog::WEXA_DEBUG_LOW, "WXNSSLSocket::sslAccept");
+        throw;
     }
 }
 
 void WXNSSLSocket::connect()
 {
-    if (ssl == nullptr) {
+    if (ssl == nullptr)
         _nullSSL("connect()");
+    const auto started = std::chrono::steady_clock::now();
+    WXNSocket::connect();
+    long remaining = -1;
+    if (_connectTimeout >= 0) {
+        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::steady_clock::now() - started)
+                                 .count();
+        remaining = _connectTimeout - static_cast<long>(elapsed);
+        if (remaining <= 0) {
+            const char* text = "connect() call succeeded but took too much time before SSL_connect";
+            warning(text, WexaTraceLog::WEXA_DEBUG_MEDIUM);
+            throw WXNNetException(text, 4);
+        }
+        // The kernel time-out has whole seconds: less than one left still
+        // gets one rather than none.
+        if (remaining < 1000)
+            remaining = 1000;
+    }
+    _setRcvTimeout(remaining);
+    if (_sslVerifyMode & SSL_VER_VERIFY_PEER) {
+        const WXNString expected =
+            _expectedHostName.length() != 0 ? _expectedHostName : _sockAddr->getAddress();
+        ssl->setExpectedHostName(expected);
+    }
+    ssl->connect(ConnectAttempts);
+    _checkVerification();
+}
+
+void WXNSSLSocket::_checkVerification()
+{
+    const bool required = (_sslVerifyMode & SSL_VER_VERIFY_PEER) != 0;
+    try {
+        ssl->getVerifyResult();
+        warning("Certificate verified.", WexaTraceLog::WEXA_DEBUG_LOW);
+        return;
+    } catch (const WexaBaseException& e) {
+        warning(e.getMessage(), WexaTraceLog::WEXA_DEBUG_LOW);
+        if (required)
+            throw WXNNetException(e.getMessage(), 0);
+    } catch (...) {
+        warning("Unknown error veryfing certificate", WexaTraceLog::WEXA_DEBUG_LOW);
+        if (required)
+            throw WXNNetException("Unknown error veryfing certificate", 0);
     }
 }
 
-int WXNSSLSocket::get(char*, size_t)
+int WXNSSLSocket::get(char* buffer, size_t bufsize)
 {
-    if (ssl == nullptr) {
+    if (ssl == nullptr)
         _nullSSL("get()");
+    int result = 0;
+    try {
+        result = ssl->read(buffer, static_cast<int>(bufsize > 0x7fffffff ? 0x7fffffff : bufsize));
+    } catch (const WexaBaseException& e) {
+        error("SSL read error: " + e.getMessage());
+        throw;
     }
-    return 0;
+    // The peer closed the TLS connection.
+    if (result < 0)
+        return 0;
+    if (result > 0 && getInputTrace())
+        captureInputTrace(buffer, static_cast<size_t>(result));
+    return result;
 }
 
-int WXNSSLSocket::put(const char*, size_t)
+int WXNSSLSocket::put(const char* buffer, size_t n)
 {
-    if (ssl == nullptr) {
+    if (ssl == nullptr)
         _nullSSL("put()");
+    int result = 0;
+    try {
+        result = ssl->write(buffer, static_cast<int>(n > 0x7fffffff ? 0x7fffffff : n));
+    } catch (const WexaBaseException& e) {
+        error("SSL write error: " + e.getMessage());
+        throw;
     }
-    return 0;
+    if (result > 0 && getOutputTrace())
+        captureOutputTrace(buffer, static_cast<size_t>(result));
+    return result;
 }
 
 void WXNSSLSocket::closesocket()
@@ -313,35 +464,74 @@ void WXNSSLSocket::closesocket()
         return;
     }
     trace("Closing socket connection");
-    if (ssl == nullptr) {
-        logLine("closesocket(): Torvane SSL object is NULL.", WexaTraceLog::WEXA_ERROR,
+    try {
+        if (ssl != nullptr) {
+            const int result = ssl->shutdown();
+            if (result <= 0) {
+                WXNString text = "Error closing socket connection. Error code: ";
+                text += WXNString(std::to_string(result).c_str());
+                if (result == 0)
+                    text += " Client Likely closed connection, error is expected.";
+                logLine(text, WexaTraceLog::WEXA_TRACE, WexaTraceLog::WEXA_DEBUG_LOW);
+            }
+        } else {
+            error("closesocket(): Torvane SSL object is NULL.");
+        }
+    } catch (...) {
+        logLine("closesocket (): Ignoring exception thrown !!", WexaTraceLog::WEXA_TRACE,
                 WexaTraceLog::WEXA_DEBUG_LOW);
+    }
+    if (ssl != nullptr) {
+        try {
+            ssl->free();
+        } catch (...) {
+            logLine("closesocket (): Ignoring exception thrown !!", WexaTraceLog::WEXA_TRACE,
+                    WexaTraceLog::WEXA_DEBUG_LOW);
+        }
+    } else {
+        error("closesocket(): Torvane SSL object is NULL.");
     }
     dv_err_t err = dv_si_shutdown(_socket, SHUT_RDWR);
     if (err != 0) {
-        logLine(WXNString("WXNSSLSocket(): Ignoring exception thrown: shutdown : ") +
-                    WexaBaseException::getErrorText(err),
-                WexaTraceLog::WEXA_ERROR, WexaTraceLog::WEXA_DEBUG_LOW);
+        error(WXNString("WXNSSLSocket(): Ignoring exception thrown: shutdown : ") +
+              WexaBaseException::getErrorText(err));
     }
     WXNSocket::closesocket();
 }
 
-bool WXNSSLSocket::isSecure() const { return true; }
-
-WXNSecureBuffer WXNSSLSocket::getCertificate(const QUMO_CERT_FORMAT&)
+bool WXNSSLSocket::isSecure() const
 {
-    if (ssl == nullptr) {
-        throw WexaBaseException("WXNSSLSocket", "QUMO", "getCertificate", "SSL object is NULL.",
-                                -1);
-    }
-    return WXNSecureBuffer();
+    return true;
 }
 
-WXNSecureBuffer WXNSSLSocket::getPeerCertificate(const QUMO_CERT_FORMAT&)
+namespace {
+
+template <class Call>
+WXNSecureBuffer certificateOf(ISSLSSL* ssl, const char* who, Call call)
 {
-    if (ssl == nullptr) {
-        throw WexaBaseException("WXNSSLSocket", "QUMO", "getPeerCertificate",
-                                "SSL object is NULL.", -1);
+    if (ssl == nullptr)
+        throw WexaBaseException("WXNSSLSocket", "QUMO", who, "SSL object is NULL.", -1);
+    try {
+        return call(*ssl);
+    } catch (const WexaBaseException& e) {
+        throw WexaBaseException(e.getType(), e.getWhere(), e.getWho(), e.getMessage(),
+                                e.getCode());
+    } catch (...) {
+        throw WexaBaseException("WXNSSLSocket", "QUMO", who,
+                                "Unknown exception while retrieving certificate from SSL.", -1);
     }
-    return WXNSecureBuffer();
+}
+
+}  // namespace
+
+WXNSecureBuffer WXNSSLSocket::getCertificate(const QUMO_CERT_FORMAT& format)
+{
+    return certificateOf(ssl, "getCertificate",
+                         [&](ISSLSSL& s) { return s.getCertificate(format); });
+}
+
+WXNSecureBuffer WXNSSLSocket::getPeerCertificate(const QUMO_CERT_FORMAT& format)
+{
+    return certificateOf(ssl, "getPeerCertificate",
+                         [&](ISSLSSL& s) { return s.getPeerCertificate(format); });
 }

@@ -1,16 +1,21 @@
 // WXNSSLSocket: the TLS socket of the HTTP server and the HTTP client, a
 // WXNSocket that owns one TLS connection object (ISSLSSL) made by the TLS
-// adapter plug-in.
+// adapter plug-in through SSLManager.
 //
-// The TLS adapter is not part of this build yet: no connection object is
-// ever made. A listening TLS socket listens as a plain one; accepting a
-// connection, the client handshake, reading and writing then fail with a
-// WXNNetException that says so. A TLS socket never carries data in the
-// clear.
+// Every socket but a listening one sets up its own TLS context from the
+// "Security" settings (protocol, cipher list, options, own certificate,
+// trusted authorities, verification) when it is made; a set-up that fails
+// fails the construction, so no socket ever talks without ciphers or
+// verification. Only a client's own certificate is optional: a client that
+// cannot load it goes on without presenting one. A client socket that verifies its peer also checks the
+// peer's name (setExpectedHostName, else the address it connects to).
 //
-// A listening socket is built and used by the listener thread; every other
-// socket by one thread at a time. ptr_acceptssl returns a new socket that
-// the caller owns; a failure there closes the accepted descriptor.
+// The creation, set-up and deletion of connection objects run under one
+// process-wide lock; handshakes and traffic do not. A listening socket is
+// built and used by the listener thread; every other socket by one thread
+// at a time. ptr_acceptssl returns a new socket that the caller owns; a
+// failure there closes the accepted descriptor. TLS sockets are not
+// assignable (a connection object has one owner).
 #ifndef WXN_SSL_SOCKET_H
 #define WXN_SSL_SOCKET_H
 
@@ -20,36 +25,43 @@
 #include "WXNSmrPtr.h"
 #include "WXNSockAddr.h"
 #include "WXNSocket.h"
+#include "WXNString.h"
 
 class ISSLSSL;
 
 class WXNSSLSocket : public WXNSocket {
 public:
     // A new TCP socket for sockAddr; a listener gets no TLS set-up, any
-    // other socket the standard set-up, whose failure leaves the constructor.
+    // other socket the standard set-up.
     WXNSSLSocket(const WXNSmrPtr<WXNSockAddr>& sockAddr, long timeout, bool asClient,
                  bool asListener);
     // The server (or client) side of an accepted descriptor.
     WXNSSLSocket(SOCKET sock, const WXNSmrPtr<WXNSockAddr>& sockAddr, long timeout,
                  bool asClient, bool asListener);
-    // Client forms: a set-up failure is logged and the socket is made
-    // without a connection object (connect then fails).
+    // Client forms: the peer is verified as sslVerifyMode says; the own
+    // certificate is sent as "SendSSLClientCertificate" (or sendClientCert)
+    // says.
     WXNSSLSocket(const WXNSmrPtr<WXNSockAddr>& sockAddr, long timeout,
                  QUMO_SSL_VERIFICATION_MODE sslVerifyMode, bool asClient);
     WXNSSLSocket(const WXNSmrPtr<WXNSockAddr>& sockAddr, long timeout,
                  QUMO_SSL_VERIFICATION_MODE sslVerifyMode, bool asClient, bool sendClientCert);
     // Wraps a plain socket's descriptor and address; no TLS set-up.
     WXNSSLSocket(WXNSocket sock, long timeout);
+    // Shares the descriptor; gets a connection object of its own.
     WXNSSLSocket(const WXNSSLSocket& rhs);
-    WXNSSLSocket& operator=(const WXNSSLSocket& rhs);
+    WXNSSLSocket& operator=(const WXNSSLSocket& rhs) = delete;
     ~WXNSSLSocket() override;
 
     // Accepts one connection and builds its server-side TLS socket (no
     // handshake yet) with timeout as its receive time-out.
     WXNSSLSocket* ptr_acceptssl(long timeout);
     WXNSSLSocket acceptssl(long timeout);
-    // The server side of the TLS handshake; failures throw WXNNetException.
+    // The server side of the TLS handshake (30 s receive time-out);
+    // failures throw WXNNetException.
     void sslAccept();
+    // Client only, before connect: the name the server's certificate must
+    // carry when the peer is verified.
+    void setExpectedHostName(const WXNString& hostName) { _expectedHostName = hostName; }
 
     void connect() override;
     void closesocket() override;
@@ -60,21 +72,26 @@ public:
     WXNSecureBuffer getPeerCertificate(const QUMO_CERT_FORMAT& format) override;
 
 private:
+    // The standard set-up; throws what fails.
     void _initializeCTX(bool asClient, bool sendClientCert);
-    void _initializeCTX(QUMO_SSL_VERIFICATION_MODE sslVerifyMode, bool asClient);
+    void _loadOwnCertificate();
     void _setVerificationMode();
-    bool _getSendSSLClientCertificateOption() const;
+    static bool _getSendSSLClientCertificateOption();
     void _destroyCTX();
-    // Runs the standard set-up under the set-up lock; the client forms and
-    // the copy log a failure (catchFailures), the others let it leave.
-    void _setUp(bool sendClientCert, bool catchFailures);
+    // Set-up and binding under the set-up lock; the connection object is
+    // gone again when it throws.
+    void _setUp(bool sendClientCert);
+    void _bind();
     // Logs "<where>: Torvane SSL object is NULL." and throws it.
     [[noreturn]] void _nullSSL(const char* where) const;
+    // Fails the connect unless the peer verified (when verification is on).
+    void _checkVerification();
 
     ISSLSSL* ssl;
     bool _isListener;
     bool _isSSLClient;
     QUMO_SSL_VERIFICATION_MODE _sslVerifyMode;
+    WXNString _expectedHostName;
 };
 
 #endif

@@ -14,6 +14,7 @@
 #include "QumoSecurityHelper.h"
 #include "SecurityTestLog.h"
 #include "WXNExternalSecurityPolicy.h"
+#include "WexaBaseException.h"
 #include "WXNLog.h"
 #include "WXNNetUtil.h"
 #include "../../test/wxn_test_util.h"
@@ -65,10 +66,7 @@ public:
         ASSERT_TRUE(ConfigDirectoryLoader(QumoConfigManager::getInstance(), dir.path().c_str(),
                                           "*_settings.xml")
                         .load(true));
-        g_server = new sectest::RecordingLog();
-        g_security = new sectest::RecordingLog();
-        WXNLog::Initialize(WXNLog::CIMOMLOG, g_server, "cimomlog.txt");
-        WXNLog::Initialize(WXNLog::SECURITYLOG, g_security, "securitylog.txt");
+        sectest::recordServerAndSecurityLogs(g_server, g_security);
         QumoSecurityHelper::getInstance();
         g_creationLines = g_server->take();
     }
@@ -104,8 +102,10 @@ TEST(WxnQumoSecurityHelper, CachedSettingsComeFromTheFile)
     EXPECT_EQ(str(h.encryptionAlgorithm()), "AES");
     EXPECT_FALSE(h.areRoleFilesEncrypted());
     EXPECT_FALSE(h.defaultAdminEnabled());
-    // The setting is not the adapter's state: no adapter, no FIPS mode.
-    EXPECT_FALSE(h.isFIPSMode());
+    // The setting asks the TLS adapter for FIPS mode; without a FIPS
+    // provider on this machine the adapter refuses to start rather than
+    // run in another mode.
+    EXPECT_THROW(h.isFIPSMode(), WexaBaseException);
 
     // Explicit TLS settings are kept as written once checked.
     EXPECT_EQ(str(h.getSSLProtocolVersion()), "TLSv12");

@@ -1,6 +1,5 @@
 // The TLS protocol and cipher-suite settings: version names to methods,
-// option lists, the cipher-suite clean-up with its log lines, and the FIPS
-// question while no TLS adapter is loaded.
+// option lists and the cipher-suite clean-up with its log lines.
 #include <gtest/gtest.h>
 
 #include <list>
@@ -9,7 +8,6 @@
 
 #include "ILogDestination.h"
 #include "SSLCipherSuite.h"
-#include "SSLManager.h"
 #include "SSLProtocol.h"
 #include "WXNLog.h"
 
@@ -132,7 +130,19 @@ TEST_F(WxnSSLSettings, CipherListsKeepKnownSuitesInTheirOrder)
         {" aes256-sha : RC4-MD5 : FOO ", "aes256-sha:RC4-MD5", {"QUMO|4|Invalid SSL cipher suite: \"FOO\"."}},
         {"ECDHE-RSA-AES128-GCM-SHA256:ECDHE-RSA-AES128-GCM-SHA256",
          "ECDHE-RSA-AES128-GCM-SHA256:ECDHE-RSA-AES128-GCM-SHA256", {}},
-        {"NULL-MD5:ECDHE-ECDSA-AES128-GCM-SHA256", "NULL-MD5:ECDHE-ECDSA-AES128-GCM-SHA256", {}},
+        // Suites without encryption or peer authentication refuse the list.
+        {"NULL-MD5:ECDHE-ECDSA-AES128-GCM-SHA256", defaults,
+         {"QUMO|4|Refused SSL cipher suite without encryption or peer authentication: \"NULL-MD5\".",
+          "QUMO|4|Using default cipher suite list."}},
+        {"ECDHE-RSA-AES128-GCM-SHA256:ecdhe-rsa-null-sha", defaults,
+         {"QUMO|4|Refused SSL cipher suite without encryption or peer authentication: \"ecdhe-rsa-null-sha\".",
+          "QUMO|4|Using default cipher suite list."}},
+        {"ADH-AES256-GCM-SHA384", defaults,
+         {"QUMO|4|Refused SSL cipher suite without encryption or peer authentication: \"ADH-AES256-GCM-SHA384\".",
+          "QUMO|4|Using default cipher suite list."}},
+        {"AECDH-AES128-SHA:FOO", defaults,
+         {"QUMO|4|Refused SSL cipher suite without encryption or peer authentication: \"AECDH-AES128-SHA\".",
+          "QUMO|4|Invalid SSL cipher suite: \"FOO\".", "QUMO|4|Using default cipher suite list."}},
         // Part of a name is not a name.
         {"AES128", defaults,
          {"QUMO|4|Invalid SSL cipher suite: \"AES128\".", "QUMO|4|Using default cipher suite list."}},
@@ -152,11 +162,4 @@ TEST_F(WxnSSLSettings, CipherListsKeepKnownSuitesInTheirOrder)
     SSLCipherSuite::validate(cs);
     EXPECT_EQ(str(cs), defaults);
     EXPECT_TRUE(recorder->take().empty());
-}
-
-TEST_F(WxnSSLSettings, NoAdapterMeansNoFIPSMode)
-{
-    EXPECT_FALSE(SSLManager::isFIPSMode());
-    // The adapter is looked for once; asking again changes nothing.
-    EXPECT_FALSE(SSLManager::isFIPSMode());
 }

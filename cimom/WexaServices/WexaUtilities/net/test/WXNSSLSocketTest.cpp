@@ -1,125 +1,182 @@
-// The TLS socket without a TLS adapter: a listener listens and accepts as a
-// plain socket, but no connection ever carries data in the clear; every TLS
-// step fails with a text that names the missing adapter.
+// The TLS socket over the TLS adapter plug-in, on loop-back ports: a server
+// and a client socket handshake and carry data both ways; a client refuses a
+// server whose certificate it does not trust or whose name does not match;
+// a server without its certificate is not made; a listener's accepted
+// connections each get their own TLS connection.
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <memory>
 #include <string>
+#include <thread>
 
+#include "TlsTestCertificates.h"
+#include "UtilityException.h"
 #include "WXNNetException.h"
 #include "WXNSSLSocket.h"
+#include "WexaBaseException.h"
 #include "socket_test_support.h"
 
 using sockettest::address;
+using tlstest::Certificates;
 
 namespace {
 
-std::string s(const WXNString& text) { return std::string(text.data(), text.length()); }
-
-template <class F>
-std::string netFailure(F f)
+std::string s(const WXNString& text)
 {
-    try {
-        f();
-    } catch (const WXNNetException& e) {
-        return s(e.GetMessageText());
+    return std::string(text.isNull() ? "" : text.data(), text.length());
+}
+
+// A listening TLS socket whose one accepted connection handshakes and
+// echoes one message on a thread of its own.
+class EchoServer {
+public:
+    EchoServer() : listener(address("127.0.0.1", 0), -1, false, true)
+    {
+        listener.bind();
+        listener.listen(4);
+        port = listener.getSockPort();
+        thread = std::thread([this] { serve(); });
     }
-    return "<no exception>";
-}
+    ~EchoServer()
+    {
+        thread.join();
+        listener.closesocket();
+    }
+    void serve()
+    {
+        try {
+            if (listener.wait(10000) != 0)
+                return;
+            std::unique_ptr<WXNSSLSocket> connection(listener.ptr_acceptssl(10000));
+            connection->sslAccept();
+            handshaken = true;
+            char buffer[64];
+            const int n = connection->get(buffer, sizeof(buffer));
+            if (n > 0)
+                connection->put(buffer, static_cast<size_t>(n));
+            connection->closesocket();
+        } catch (const WexaBaseException& e) {
+            failure = s(e.getMessage());
+        }
+    }
 
-int rawConnect(int port)
-{
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    struct sockaddr_in a = {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    ::connect(fd, reinterpret_cast<struct sockaddr*>(&a), sizeof(a));
-    return fd;
-}
-
-bool readable(int fd, int ms)
-{
-    struct pollfd p = {fd, POLLIN, 0};
-    return ::poll(&p, 1, ms) == 1;
-}
+    WXNSSLSocket listener;
+    int port = 0;
+    std::thread thread;
+    bool handshaken = false;
+    std::string failure;
+};
 
 }  // namespace
 
-TEST(WXNSSLSocket, ServerSideFailsClearlyWithoutTheAdapter)
+TEST(WXNSSLSocket, HandshakeAndDataBothWays)
 {
     sockettest::logs();
-    WXNSSLSocket listener(address("127.0.0.1", 0), -1, false, true);
-    EXPECT_TRUE(listener.isSecure());
-    listener.bind();
-    listener.listen(4);
-    const int port = listener.getSockPort();
-
-    int client = rawConnect(port);
-    ASSERT_TRUE(readable(listener.getSocket(), 5000));
-    std::unique_ptr<WXNSSLSocket> accepted(listener.ptr_acceptssl(5000));
-    ASSERT_NE(nullptr, accepted);
-    EXPECT_TRUE(accepted->isSecure());
-    const std::string handshake = netFailure([&] { accepted->sslAccept(); });
-    EXPECT_EQ(0u, handshake.find("sslAccept(): Torvane SSL object is NULL."));
-    EXPECT_NE(std::string::npos, handshake.find("TLS adapter is not loaded"));
-    char buf[4];
-    EXPECT_NE(std::string::npos,
-              netFailure([&] { accepted->put("clear", 5); }).find("TLS adapter is not loaded"));
-    EXPECT_NE(std::string::npos,
-              netFailure([&] { accepted->get(buf, sizeof(buf)); }).find("TLS adapter"));
-    // Nothing went out in the clear.
-    EXPECT_FALSE(readable(client, 100));
-    try {
-        accepted->getPeerCertificate(CERT_FORMAT_PEM);
-        ADD_FAILURE();
-    } catch (const WexaBaseException& e) {
-        EXPECT_EQ(-1, e.getCode());
-        EXPECT_EQ("SSL object is NULL.", s(e.getMessage()));
+    Certificates certs;
+    ASSERT_TRUE(certs.ok);
+    certs.use("a", "a");
+    EchoServer server;
+    {
+        WXNSSLSocket client(address("127.0.0.1", server.port), 10000, SSL_VER_VERIFY_PEER, true,
+                            false);
+        EXPECT_TRUE(client.isSecure());
+        client.connect();
+        EXPECT_EQ(5, client.put("hello", 5));
+        char buffer[16] = {};
+        EXPECT_EQ(5, client.get(buffer, sizeof(buffer)));
+        EXPECT_EQ("hello", std::string(buffer, 5));
+        const WXNSecureBuffer peer = client.getPeerCertificate(CERT_FORMAT_PEM);
+        EXPECT_EQ(0, std::string(reinterpret_cast<const char*>(peer.buffer()), peer.size())
+                         .find("-----BEGIN CERTIFICATE-----"));
+        // The peer closed: reads give 0.
+        EXPECT_EQ(0, client.get(buffer, sizeof(buffer)));
+        client.closesocket();
     }
-    accepted->closesocket();
-    // The connection is closed for the peer.
-    ASSERT_TRUE(readable(client, 5000));
-    EXPECT_EQ(0, ::recv(client, buf, sizeof(buf), 0));
-    ::close(client);
-
-    // By value as well.
-    client = rawConnect(port);
-    ASSERT_TRUE(readable(listener.getSocket(), 5000));
-    WXNSSLSocket byValue = listener.acceptssl(5000);
-    EXPECT_THROW(byValue.sslAccept(), WXNNetException);
-    byValue.closesocket();
-    ::close(client);
-    listener.closesocket();
+    server.thread.join();
+    server.thread = std::thread([] {});
+    EXPECT_TRUE(server.handshaken) << server.failure;
 }
 
-TEST(WXNSSLSocket, ClientConnectFailsBeforeAnyConnection)
+TEST(WXNSSLSocket, ClientRefusesAnUntrustedServer)
 {
     sockettest::logs();
-    WXNSocket listener(address("127.0.0.1", 0), -1, 1);
+    Certificates certs;
+    ASSERT_TRUE(certs.ok);
+    // The server shows "b"; the client trusts only "a".
+    certs.use("b", "a");
+    EchoServer server;
+    WXNSSLSocket client(address("127.0.0.1", server.port), 10000, SSL_VER_VERIFY_PEER, true,
+                        false);
+    EXPECT_THROW(client.connect(), WXNNetException);
+    client.closesocket();
+    server.thread.join();
+    server.thread = std::thread([] {});
+    EXPECT_FALSE(server.handshaken);
+}
+
+TEST(WXNSSLSocket, ClientRefusesAServerOfAnotherName)
+{
+    sockettest::logs();
+    Certificates certs;
+    ASSERT_TRUE(certs.ok);
+    certs.use("a", "a");
+    {
+        EchoServer server;
+        WXNSSLSocket client(address("127.0.0.1", server.port), 10000, SSL_VER_VERIFY_PEER, true,
+                            false);
+        client.setExpectedHostName("cimhost.example");
+        EXPECT_THROW(client.connect(), WXNNetException);
+        client.closesocket();
+    }
+    {
+        // The name the certificate carries passes.
+        EchoServer server;
+        WXNSSLSocket client(address("127.0.0.1", server.port), 10000, SSL_VER_VERIFY_PEER, true,
+                            false);
+        client.setExpectedHostName("localhost");
+        client.connect();
+        EXPECT_EQ(2, client.put("ok", 2));
+        char buffer[4];
+        EXPECT_EQ(2, client.get(buffer, sizeof(buffer)));
+        client.closesocket();
+    }
+}
+
+TEST(WXNSSLSocket, AServerWithoutItsCertificateIsNotMade)
+{
+    sockettest::logs();
+    Certificates certs;
+    ASSERT_TRUE(certs.ok);
+    certs.use("missing", "a");
+    WXNSSLSocket listener(address("127.0.0.1", 0), -1, false, true);
     listener.bind();
     listener.listen(4);
-    const WXNSmrPtr<WXNSockAddr> server = address("127.0.0.1", listener.getSockPort());
-
-    for (bool sendCert : {false, true}) {
-        std::unique_ptr<WXNSocket> sock(
-            new WXNSSLSocket(server, 5000, SSL_VER_VERIFY_PEER, true, sendCert));
-        EXPECT_TRUE(sock->isSecure());
-        const std::string failure = netFailure([&] { sock->connect(); });
-        EXPECT_EQ(0u, failure.find("connect(): Torvane SSL object is NULL."));
-        EXPECT_THROW(sock->put("x", 1), WXNNetException);
-        EXPECT_THROW(sock->getCertificate(CERT_FORMAT_BINARY), WexaBaseException);
-        sock->closesocket();
-    }
-    WXNSSLSocket fourArgs(server, 5000, SSL_VER_VERIFY_NONE, true);
-    EXPECT_THROW(fourArgs.connect(), WXNNetException);
-    fourArgs.closesocket();
-    // No client reached the listener.
-    EXPECT_FALSE(readable(listener.getSocket(), 100));
+    const int client = sockettest::rawConnect(listener.getSockPort());
+    ASSERT_EQ(0, listener.wait(5000));
+    EXPECT_THROW(listener.ptr_acceptssl(5000), UtilityException);
+    // The accepted descriptor was closed: the peer sees the end.
+    char byte;
+    EXPECT_EQ(0, ::recv(client, &byte, 1, 0));
+    ::close(client);
     listener.closesocket();
+
+    // A client that sends no certificate does not need one.
+    WXNSSLSocket noCert(address("127.0.0.1", 1), 1000, SSL_VER_VERIFY_PEER, true, false);
+    EXPECT_TRUE(noCert.getCertificate(CERT_FORMAT_PEM).isEmpty());
+    noCert.closesocket();
+
+    // A plain socket wrapped without TLS has no connection object.
+    WXNSocket plain(address("127.0.0.1", 0), -1, 1);
+    WXNSSLSocket wrapped(plain, -1);
+    try {
+        wrapped.getCertificate(CERT_FORMAT_PEM);
+        ADD_FAILURE();
+    } catch (const WexaBaseException& e) {
+        EXPECT_EQ("SSL object is NULL.", s(e.getMessage()));
+        EXPECT_EQ(-1, e.getCode());
+    }
+    plain.closesocket();
 }

@@ -1,0 +1,291 @@
+// The connection half of TorvaneSSL: the connection on a descriptor, the
+// handshake, reading, writing, shutdown, error texts and the alert log.
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+
+#include "QumoSecurityHelper.h"
+#include "TorvaneError.h"
+#include "TorvaneSSL.h"
+#include "WXNNetException.h"
+
+namespace {
+
+const char* const TYPE = "TorvaneSSL";
+
+long long nowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The descriptor's time-out for one direction in milliseconds; 0: none.
+long long socketTimeoutMs(int fd, bool forWrite)
+{
+    struct timeval tv = {0, 0};
+    socklen_t size = sizeof(tv);
+    if (getsockopt(fd, SOL_SOCKET, forWrite ? SO_SNDTIMEO : SO_RCVTIMEO, &tv, &size) != 0)
+        return 0;
+    return static_cast<long long>(tv.tv_sec) * 1000 + tv.tv_usec / 1000;
+}
+
+struct AlertExplanation {
+    const char* code;
+    const char* text;
+};
+
+const AlertExplanation ALERTS[] = {
+    {"BC", "Client certificate is corrupt or contains signatures that did not verify correctly."},
+    {"BM", "A record was received with an incorrect MAC."},
+    {"CE", "The certificate has expired or is not currently valid."},
+    {"CN", "The connection shall be closed."},
+    {"CR", "A certificate was revoked by its signer."},
+    {"CU", "Some other (unspecified) issue arose in processing the certificate, rendering it "
+           "unacceptable."},
+    {"DF", "The decompression function received improper input (e.g. data that would expand to "
+           "excessive length)."},
+    {"HF", "The sender was unable to negotiate an acceptable set of security parameters given the "
+           "options available."},
+    {"IP", "A field in the handshake was out of range or inconsistent with other fields."},
+    {"NC", "Client was asked to send a certificate but it did not send a certificate."},
+    {"UC", "The certificate was of an unsupported type."},
+    {"UK", "No description is available for this alert type."},
+    {"UM", "An inappropriate message was received. This alert is always fatal and should never be "
+           "observed in communication between proper implementations."},
+};
+
+const char* explainAlert(const char* code)
+{
+    for (const AlertExplanation& alert : ALERTS)
+        if (code != nullptr && strcasecmp(alert.code, code) == 0)
+            return alert.text;
+    return "Invalid alert message.";
+}
+
+const char* orEmpty(const char* text)
+{
+    return text != nullptr ? text : "";
+}
+
+}  // namespace
+
+void ssl_state_info_cb(const SSL* ssl, int where, int ret)
+{
+    if (ssl == nullptr) {
+        torvane::log("WXNSSLSocket", "ssl_state_info_cb(): SSL object is NULL.",
+                                WexaTraceLog::WEXA_ERROR, WexaTraceLog::WEXA_DEBUG_LOW);
+        return;
+    }
+    if ((where & SSL_CB_ALERT) == 0)
+        return;
+    const char* shortDescription = SSL_alert_desc_string(ret);
+    torvane::log(
+        "TorvaneSSL",
+        WXNString::sprintf("SSL Alert %s: Level=%s(%s), Message=%s(%s), Description=%s",
+                           (where & SSL_CB_WRITE) != 0 ? "generated" : "received",
+                           orEmpty(SSL_alert_type_string_long(ret)),
+                           orEmpty(SSL_alert_type_string(ret)),
+                           orEmpty(SSL_alert_desc_string_long(ret)), orEmpty(shortDescription),
+                           explainAlert(shortDescription)),
+        WexaTraceLog::WEXA_TRACE, WexaTraceLog::WEXA_DEBUG_LOW);
+}
+
+void TorvaneSSL::initializeSSL(SOCKET& socket)
+{
+    // The socket layer owns the descriptor: the I/O object never closes it.
+    BIO* bio = BIO_new_socket(socket, BIO_NOCLOSE);
+    if (bio == nullptr) {
+        torvane::takeStatus();
+        torvane::raise(TYPE, "initializeSSL", "Error creating new BIO");
+    }
+    if (ssl_ctx == nullptr) {
+        BIO_free(bio);
+        torvane::raise(TYPE, "initializeSSL", "SSL context is NULL");
+    }
+    SSL* ssl = SSL_new(ssl_ctx);
+    if (ssl == nullptr) {
+        BIO_free(bio);
+        torvane::takeStatus();
+        torvane::raise(TYPE, "initializeSSL", "Error creating new SSL object");
+    }
+    SSL_set_bio(ssl, bio, bio);
+    if (ssl_obj != nullptr)
+        SSL_free(ssl_obj);
+    ssl_obj = ssl;
+}
+
+void TorvaneSSL::setConnectState()
+{
+    requireConnection("setConnectState");
+    SSL_set_connect_state(ssl_obj);
+}
+
+void TorvaneSSL::setAcceptState()
+{
+    requireConnection("setAcceptState");
+    SSL_set_accept_state(ssl_obj);
+}
+
+void TorvaneSSL::connect(int retries)
+{
+    requireConnection("connect");
+    // Each attempt waits as long as the socket's time-out allows, so the
+    // attempts bound the whole handshake.
+    for (int attempt = 1; attempt <= retries; ++attempt) {
+        ERR_clear_error();
+        const int result = SSL_connect(ssl_obj);
+        if (result == 1)
+            return;
+        const int kind = SSL_get_error(ssl_obj, result);
+        if (kind == SSL_ERROR_WANT_READ || kind == SSL_ERROR_WANT_WRITE) {
+            if (attempt < retries)
+                continue;
+            throw WXNNetException(WXNString("SSL_Connect: Max retries exceeded. Error details: ") +
+                                      getLastErrorDetails(result),
+                                  result);
+        }
+        // A handshake the peer ended (result 0) has no connection either.
+        throw WXNNetException(
+            WXNString("Error connecting SSL. Error details:  ") + getLastErrorDetails(result),
+            result);
+    }
+}
+
+int TorvaneSSL::accept()
+{
+    requireConnection("accept");
+    ERR_clear_error();
+    const int result = SSL_accept(ssl_obj);
+    if (result > 0)
+        return result;
+    // An orderly end of the handshake (0) leaves no connection to use.
+    throw WXNNetException(
+        WXNString("Error accepting connection. Error details: ") + getLastErrorDetails(result),
+        result);
+}
+
+bool TorvaneSSL::waitForSocket(bool forWrite, long long startMs) const
+{
+    const int fd = forWrite ? SSL_get_wfd(ssl_obj) : SSL_get_rfd(ssl_obj);
+    if (fd < 0)
+        return false;
+    const long long timeout = socketTimeoutMs(fd, forWrite);
+    for (;;) {
+        int wait = -1;
+        if (timeout > 0) {
+            const long long left = timeout - (nowMs() - startMs);
+            if (left <= 0)
+                return false;
+            wait = static_cast<int>(left);
+        }
+        struct pollfd p = {fd, static_cast<short>(forWrite ? POLLOUT : POLLIN), 0};
+        const int ready = poll(&p, 1, wait);
+        if (ready > 0)
+            return true;
+        if (ready == 0 || errno != EINTR)
+            return false;
+    }
+}
+
+int TorvaneSSL::read(char* buf, int num)
+{
+    requireConnection("read");
+    const long long start = nowMs();
+    for (;;) {
+        ERR_clear_error();
+        const int result = SSL_read(ssl_obj, buf, num);
+        if (result >= 0)
+            return result;
+        const int kind = SSL_get_error(ssl_obj, result);
+        if (kind == SSL_ERROR_ZERO_RETURN)
+            return result;
+        // Retried only while the socket's time-out has not run out, so an
+        // idle peer cannot hold the worker for ever.
+        if ((kind == SSL_ERROR_WANT_READ || kind == SSL_ERROR_WANT_WRITE) &&
+            waitForSocket(kind == SSL_ERROR_WANT_WRITE, start))
+            continue;
+        WXNString message("Error reading data. Error details: ");
+        message += getLastErrorDetails(result);
+        message += WXNString::sprintf(" READ STATE: %s.", orEmpty(SSL_rstate_string_long(ssl_obj)));
+        throw WXNNetException(message, result);
+    }
+}
+
+int TorvaneSSL::write(const char* buf, int num)
+{
+    requireConnection("write");
+    const long long start = nowMs();
+    for (;;) {
+        ERR_clear_error();
+        const int result = SSL_write(ssl_obj, buf, num);
+        if (result >= 0)
+            return result;
+        const int kind = SSL_get_error(ssl_obj, result);
+        if (kind == SSL_ERROR_ZERO_RETURN || kind == SSL_ERROR_NONE)
+            return result;
+        if (kind == SSL_ERROR_WANT_WRITE && waitForSocket(true, start))
+            continue;
+        WXNString message("Error writing data. Error details: ");
+        message += getLastErrorDetails(result);
+        message +=
+            WXNString::sprintf(" WRITE STATE: %s.", orEmpty(SSL_rstate_string_long(ssl_obj)));
+        throw WXNNetException(message, result);
+    }
+}
+
+int TorvaneSSL::shutdown()
+{
+    requireConnection("shutdown");
+    ERR_clear_error();
+    const int result = SSL_shutdown(ssl_obj);
+    ERR_clear_error();
+    return result;
+}
+
+void TorvaneSSL::free()
+{
+    if (ssl_obj != nullptr)
+        SSL_free(ssl_obj);
+    ssl_obj = nullptr;
+}
+
+WXNString TorvaneSSL::getLastErrorDetails(int result)
+{
+    const int savedErrno = errno;
+    requireConnection("getLastErrorDetails");
+    switch (SSL_get_error(ssl_obj, result)) {
+    case SSL_ERROR_NONE:
+        return "The operation completed successfully.";
+    case SSL_ERROR_SSL:
+        return WXNString::sprintf(
+            "An error occurred as a result of an SSL protocol failure (error=%lX).",
+            ERR_get_error());
+    case SSL_ERROR_WANT_READ:
+        return "A read was attempted and the operating system returned that the operation could "
+               "not be completed without blocking the caller. The SSL connection is marked in "
+               "non-blocking mode.";
+    case SSL_ERROR_WANT_WRITE:
+        return "A write was attempted and the operating system indicated the operation could not "
+               "be completed without blocking the caller. The SSL connection is marked in "
+               "non-blocking mode.";
+    case SSL_ERROR_WANT_X509_LOOKUP:
+        return "State engine is waiting for a certificate lookup.";
+    case SSL_ERROR_SYSCALL:
+        return WXNString::sprintf("A system call error (errno=%d).", savedErrno);
+    case SSL_ERROR_ZERO_RETURN:
+        return "A read or write system call has returned zero. This can occur if the socket has "
+               "closed (and consequently the protocol fails).";
+    case SSL_ERROR_WANT_CONNECT:
+        return "The BIO has not connected.";
+    default:
+        return "Unknown error.";
+    }
+}

@@ -1,0 +1,83 @@
+// Helpers shared by the TLS adapter's tests: the non-FIPS toolkit, hex
+// texts, running the openssl command and catching the plug-in's failures.
+#ifndef TLS_TEST_SUPPORT_H
+#define TLS_TEST_SUPPORT_H
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "QumoConfigManager.h"
+#include "SecurityTestLog.h"
+#include "TorvaneInstance.h"
+#include "WXNLog.h"
+#include "WXNNetException.h"
+#include "WexaBaseException.h"
+
+namespace tlstest {
+
+// The toolkit in its normal mode, with the log lines recorded.
+inline sectest::RecordingLog& useNormalToolkit()
+{
+    static sectest::RecordingLog* log = [] {
+        sectest::RecordingLog* recording = new sectest::RecordingLog();
+        QumoConfigManager::getInstance()->setBool("Security", "SecurityLoggingEnabled", false);
+        WXNLog::Initialize(WXNLog::CIMOMLOG, recording, "cimomlog.txt");
+        TorvaneInstance::setFIPS140Mode(false);
+        TorvaneInstance::getInstance();
+        return recording;
+    }();
+    return *log;
+}
+
+inline std::string hex(const unsigned char* bytes, size_t n)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (size_t i = 0; i < n; ++i) {
+        out += digits[bytes[i] >> 4];
+        out += digits[bytes[i] & 15];
+    }
+    return out;
+}
+
+// The command's standard output; status receives its exit status.
+inline std::string run(const std::string& command, int* status = nullptr)
+{
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return out;
+    char chunk[4096];
+    size_t n;
+    while ((n = fread(chunk, 1, sizeof(chunk), pipe)) > 0)
+        out.append(chunk, n);
+    const int rc = pclose(pipe);
+    if (status != nullptr)
+        *status = rc;
+    return out;
+}
+
+// "type|who|message" of the WexaBaseException that body throws, or
+// "no exception".
+inline std::string failure(const std::function<void()>& body)
+{
+    try {
+        body();
+    } catch (const WXNNetException& e) {
+        return std::string("Network|") + e.GetMessageText().buffer();
+    } catch (const WexaBaseException& e) {
+        return std::string(e.getType().buffer()) + "|" + e.getWho().buffer() + "|" +
+               e.getMessage().buffer();
+    }
+    return "no exception";
+}
+
+inline bool contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+}  // namespace tlstest
+
+#endif

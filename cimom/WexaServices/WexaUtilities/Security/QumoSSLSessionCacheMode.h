@@ -1,0 +1,18 @@
+// QUMO_SSL_SESSION_CACHE_MODE: TLS session cache modes shared with the TLS
+// adapter plug-in. 32-bit with fixed values.
+#ifndef QUMO_SSL_SESSION_CACHE_MODE_H
+#define QUMO_SSL_SESSION_CACHE_MODE_H
+
+#include <cstdint>
+
+enum QUMO_SSL_SESSION_CACHE_MODE : int32_t {
+    SSL_SESS_CACHE_MODE_OFF = 0,
+    SSL_SESS_CACHE_MODE_CLIENT = 1,
+    SSL_SESS_CACHE_MODE_SERVER = 2,
+    SSL_SESS_CACHE_MODE_BOTH = 3,
+    SSL_SESS_CACHE_MODE_NO_AUTO_CLEAR = 4,
+    SSL_SESS_CACHE_MODE_OFF_NON_ZERO_ID = 5,
+    SSL_SESSION_CACHE_MODE_MAX_SIZE_DEFAULT = 6
+};
+
+#endif
