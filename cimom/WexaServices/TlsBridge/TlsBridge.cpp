@@ -6,13 +6,16 @@
 // factories come with those classes.
 #include <type_traits>
 
+#include "QumoConfigManager.h"
 #include "QumoSecurityHelper.h"
+#include "SecurityStrings.h"
 #include "TlsBridgeEntryPoints.h"
 #include "Torvane/TorvaneDigest.h"
 #include "Torvane/TorvaneEntropy.h"
 #include "Torvane/TorvaneInstance.h"
 #include "Torvane/TorvaneSSL.h"
 #include "Torvane/TorvaneSymCipher.h"
+#include "WXNLog.h"
 
 #define TLSBRIDGE_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -30,11 +33,26 @@ void setFIPSMode(bool fips140)
     isFIPSModeSet = true;
 }
 
+// The security settings' FIPS choice. The settings helper reports what it
+// reads in the server log, so it cannot be built in a process without logs
+// (tools, tests); such a process reads the same setting from the store.
+bool configuredFIPSMode()
+{
+    try {
+        return QumoSecurityHelper::getInstance()->isFIPSModeConfiguration();
+    } catch (const WXNLog::LogException&) {
+        bool fips = false;
+        QumoConfigManager::getInstance()->getBool(qumo::SecurityStrings::Security,
+                                                  qumo::SecurityStrings::FIPSMode, fips);
+        return fips;
+    }
+}
+
 void setFIPSMode()
 {
     if (isFIPSModeSet)
         return;
-    setFIPSMode(QumoSecurityHelper::getInstance()->isFIPSModeConfiguration());
+    setFIPSMode(configuredFIPSMode());
 }
 
 }  // namespace
@@ -84,3 +102,45 @@ static_assert(std::is_same<decltype(&CreateEntropy), ISSLEntropyPtr>::value, "Cr
 static_assert(std::is_same<decltype(&CreateDigest), ISSLDigestPtr>::value, "CreateDigest");
 static_assert(std::is_same<decltype(&CreateSymCipher), ISSLSymCipherPtr>::value,
               "CreateSymCipher");
+
+// Single certificates and the trusted-certificate store.
+#include "Torvane/TorvaneCertificate.h"
+#include "Torvane/TorvaneCertificateStore.h"
+
+TLSBRIDGE_EXPORT ICert* CreateCertificate(const WXNSecureBuffer& buffer,
+                                          const QUMO_CERT_FORMAT& format)
+{
+    setFIPSMode();
+    return new TorvaneCertificate(buffer, format);
+}
+
+TLSBRIDGE_EXPORT ICert* CreateCertificateFromFile(const WXNString& filename,
+                                                  const QUMO_CERT_FORMAT& format)
+{
+    setFIPSMode();
+    return new TorvaneCertificate(filename, format);
+}
+
+TLSBRIDGE_EXPORT ICertificateStore* CreateCertificateStore()
+{
+    setFIPSMode();
+    return new TorvaneCertificateStore();
+}
+
+static_assert(std::is_same<decltype(&CreateCertificate), ICertificatePtr>::value,
+              "CreateCertificate");
+static_assert(std::is_same<decltype(&CreateCertificateFromFile), ICertificateFromFilePtr>::value,
+              "CreateCertificateFromFile");
+static_assert(std::is_same<decltype(&CreateCertificateStore), ICertificateStorePtr>::value,
+              "CreateCertificateStore");
+
+// PKCS#12 packing and unpacking.
+#include "Torvane/TorvanePKCS12.h"
+
+TLSBRIDGE_EXPORT ISSLPKCS12* CreatePKCS12()
+{
+    setFIPSMode();
+    return new TorvanePKCS12();
+}
+
+static_assert(std::is_same<decltype(&CreatePKCS12), ISSLPKCS12Ptr>::value, "CreatePKCS12");

@@ -1,17 +1,23 @@
 #include "TorvaneCert.h"
 
 #include <cstring>
+#include <string>
 
+#include <openssl/asn1err.h>
 #include <openssl/bio.h>
+#include <openssl/decoder.h>
+#include <openssl/dsa.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
+#include <openssl/rsa.h>
 #include <openssl/x509.h>
 
+#include "FileIoUtil.h"
 #include "LegacyInterfaceGuard.h"
-#include "QumoSecurityHelper.h"
 #include "TorvaneError.h"
 #include "TorvaneInstance.h"
+#include "WexaBaseException.h"
 
 #if __has_include("Passphrase.h")
 #include "Passphrase.h"
@@ -21,64 +27,154 @@
 namespace {
 
 const char* const TYPE = "TorvaneCert";
+const char* const BOUNDS_TYPE = "TlsBridge";
+const char* const OUT_OF_BOUND = "Trying to access value out of bound";
+const char* const NO_READ_STREAM = "Error allocating memory to read buffer. Error code: 0";
+const char* const NO_WRITE_STREAM = "Error allocating memory to write buffer. Error code: 0";
+// The toolkit hands the callback a buffer of this size.
+const size_t PASSPHRASE_LIMIT = PEM_BUFSIZE;
 
 void freeBio(BIO* bio)
 {
     BIO_free_all(bio);
 }
 
-// The DER bytes of a Base64 text (line breaks allowed), or false.
-bool decodeBase64(BIO* in, WXNSecureBuffer& der)
+void freeDecoder(OSSL_DECODER_CTX* ctx)
 {
-    BIO* b64 = BIO_new(BIO_f_base64());
-    if (b64 == nullptr)
-        return false;
-    BIO_push(b64, in);
-    unsigned char chunk[4096];
-    int n;
-    while ((n = BIO_read(b64, chunk, sizeof(chunk))) > 0)
-        der.append(chunk, static_cast<uint32_t>(n));
-    BIO_pop(b64);
-    BIO_free(b64);
-    OPENSSL_cleanse(chunk, sizeof(chunk));
-    return !der.isEmpty();
+    OSSL_DECODER_CTX_free(ctx);
 }
 
-}  // namespace
-
-namespace {
+void freeCipher(EVP_CIPHER* cipher)
+{
+    EVP_CIPHER_free(cipher);
+}
 
 #ifdef TORVANE_HAS_PASSPHRASE_STORE
-WXNString currentPassphrase(bool& available)
+WXNString storePassphrase(bool& available)
 {
     available = true;
     return Passphrase::GetPassphrase();
 }
 #else
-WXNString currentPassphrase(bool& available)
+WXNString storePassphrase(bool& available)
 {
-    // Without the TLS layer's pass-phrase store no encrypted key opens.
     torvane::log("TorvaneCert",
-                            "The private-key pass phrase store is not available: an encrypted "
-                            "private key cannot be opened.",
-                            WexaTraceLog::WEXA_ERROR, WexaTraceLog::WEXA_DEBUG_LOW);
+                 "The private-key pass phrase store is not available: an encrypted "
+                 "private key cannot be opened or written.",
+                 WexaTraceLog::WEXA_ERROR, WexaTraceLog::WEXA_DEBUG_LOW);
     available = false;
     return WXNString();
 }
 #endif
+
+TorvaneCert::PassphraseSource passphraseSource = storePassphrase;
+
+// A memory stream holding a copy of n bytes, or null.
+BIO* memoryStreamOf(const unsigned char* bytes, size_t n)
+{
+    BIO* memory = BIO_new(BIO_s_mem());
+    if (memory != nullptr && n > 0 && BIO_write(memory, bytes, static_cast<int>(n)) != static_cast<int>(n)) {
+        BIO_free_all(memory);
+        return nullptr;
+    }
+    // The end of the bytes is the end of the input, not "try again later".
+    if (memory != nullptr)
+        BIO_set_mem_eof_return(memory, 0);
+    return memory;
+}
+
+// The whole file, or false (the toolkit's error queue says why).
+bool readFile(const WXNString& fileName, WXNSecureBuffer& out)
+{
+    BIO* file = BIO_new_file(fileName.buffer(), "rb");
+    LegacyInterfaceGuard<BIO> fileGuard(file, freeBio);
+    if (file == nullptr)
+        return false;
+    unsigned char chunk[4096];
+    int n;
+    while ((n = BIO_read(file, chunk, sizeof(chunk))) > 0)
+        out.append(chunk, static_cast<uint32_t>(n));
+    OPENSSL_cleanse(chunk, sizeof(chunk));
+    return n == 0 || BIO_eof(file);
+}
+
+// The DER bytes of a Base64 text (line breaks allowed), or false.
+bool decodeBase64(const unsigned char* bytes, size_t n, WXNSecureBuffer& der)
+{
+    BIO* in = memoryStreamOf(bytes, n);
+    BIO* b64 = BIO_new(BIO_f_base64());
+    if (in == nullptr || b64 == nullptr) {
+        BIO_free_all(in);
+        BIO_free(b64);
+        return false;
+    }
+    BIO_push(b64, in);
+    LegacyInterfaceGuard<BIO> chainGuard(b64, freeBio);
+    unsigned char chunk[4096];
+    int got;
+    while ((got = BIO_read(b64, chunk, sizeof(chunk))) > 0)
+        der.append(chunk, static_cast<uint32_t>(got));
+    OPENSSL_cleanse(chunk, sizeof(chunk));
+    return !der.isEmpty();
+}
+
+// Appends everything the memory stream holds.
+void appendStream(BIO* memory, WXNSecureBuffer& out)
+{
+    char* bytes = nullptr;
+    const long length = BIO_get_mem_data(memory, &bytes);
+    if (length > 0)
+        out.append(bytes, static_cast<uint32_t>(length));
+}
+
+// Replaces the file through a temporary file and a rename, so a failed
+// write keeps the old content.
+void replaceFile(const WXNString& fileName, const WXNSecureBuffer& data, const char* who,
+                 const char* message)
+{
+    try {
+        FileIoUtil().writeSecureData(fileName, data);
+    } catch (const WexaBaseException& e) {
+        ERR_clear_error();
+        WXNString text(message);
+        text += std::to_string(e.getCode() != 0 ? e.getCode() : -1).c_str();
+        torvane::raise(TYPE, who, text);
+    }
+}
+
+// Marks a step the toolkit refuses without queuing a reason of its own.
+void queueUnsupported()
+{
+    ERR_raise(ERR_LIB_ASN1, ASN1_R_UNKNOWN_FORMAT);
+}
 
 }  // namespace
 
 extern "C" int password_cb(char* buf, int num, int, void*)
 {
     bool available = false;
-    const WXNString passphrase = currentPassphrase(available);
+    const WXNString passphrase = TorvaneCert::currentPassphrase(available);
     const size_t length = passphrase.length();
-    // OpenSSL takes the returned length; 0 hands over no pass phrase.
+    // The toolkit takes the returned length; -1 hands over no pass phrase
+    // rather than whatever the buffer held before.
     if (!available || buf == nullptr || num <= 0 || length + 1 > static_cast<size_t>(num))
-        return 0;
+        return -1;
     std::memcpy(buf, passphrase.buffer(), length + 1);
     return static_cast<int>(length);
+}
+
+const int TorvaneCert::KeyType[SSL_PKEY_TYPE_LAST] = {-1, 28, 116, 1001, 178, 1002, 6};
+const int TorvaneCert::SignAlgorithm[SSL_CERT_SIGN_ALG_LAST] = {-1, 7, 8, 65, 113};
+
+void TorvaneCert::setPassphraseSource(PassphraseSource source)
+{
+    passphraseSource = source != nullptr ? source : storePassphrase;
+}
+
+WXNString TorvaneCert::currentPassphrase(bool& available)
+{
+    available = false;
+    return passphraseSource(available);
 }
 
 TorvaneCert::TorvaneCert() : lib_ctx(TorvaneInstance::getInstance()->getTorvaneLibraryContext())
@@ -89,65 +185,125 @@ TorvaneCert::TorvaneCert() : lib_ctx(TorvaneInstance::getInstance()->getTorvaneL
 
 TorvaneCert::~TorvaneCert() {}
 
-void TorvaneCert::checkFormat(const QUMO_CERT_FORMAT& format) const
+int TorvaneCert::getKeyType(QUMO_SSL_PKEY_TYPE keyType)
+{
+    if (keyType < 0 || keyType >= SSL_PKEY_TYPE_LAST)
+        torvane::raise(BOUNDS_TYPE, "getKeyType", OUT_OF_BOUND);
+    return KeyType[keyType];
+}
+
+int TorvaneCert::getSigningAlgorithm(QUMO_SSL_CERT_SIGN_ALGORITHM signAlg)
+{
+    if (signAlg < 0 || signAlg >= SSL_CERT_SIGN_ALG_LAST)
+        torvane::raise(BOUNDS_TYPE, "getSigningAlgorithm", OUT_OF_BOUND);
+    return SignAlgorithm[signAlg];
+}
+
+QUMO_SSL_PKEY_TYPE TorvaneCert::keyTypeOf(int toolkitId)
+{
+    for (int i = SSL_PKEY_TYPE_DH; i < SSL_PKEY_TYPE_LAST; ++i)
+        if (KeyType[i] == toolkitId)
+            return static_cast<QUMO_SSL_PKEY_TYPE>(i);
+    return SSL_PKEY_TYPE_UNKNOWN;
+}
+
+QUMO_SSL_CERT_SIGN_ALGORITHM TorvaneCert::signingAlgorithmOf(int toolkitId)
+{
+    for (int i = SSL_CERT_SIGN_ALG_MD2_RSA; i < SSL_CERT_SIGN_ALG_LAST; ++i)
+        if (SignAlgorithm[i] == toolkitId)
+            return static_cast<QUMO_SSL_CERT_SIGN_ALGORITHM>(i);
+    return SSL_CERT_SIGN_ALG_UNKNOWN;
+}
+
+QUMO_CERT_FORMAT TorvaneCert::getCertFormat(QUMO_CERT_FORMAT format)
 {
     if (format != CERT_FORMAT_BINARY && format != CERT_FORMAT_PEM && format != CERT_FORMAT_BASE64)
         torvane::raise(TYPE, "getCertFormat", "Invalid format.");
+    return format;
+}
+
+void TorvaneCert::byteSwap(unsigned char* bytes, size_t n)
+{
+    for (size_t i = 0; n > 1 && i < n / 2; ++i) {
+        const unsigned char first = bytes[i];
+        bytes[i] = bytes[n - 1 - i];
+        bytes[n - 1 - i] = first;
+    }
+}
+
+// ---- certificates ---------------------------------------------------------
+
+X509* TorvaneCert::decodeCertificate(const unsigned char* bytes, size_t n,
+                                     QUMO_CERT_FORMAT format, const char* who,
+                                     const char* message) const
+{
+    X509* cert = X509_new_ex(lib_ctx, nullptr);
+    LegacyInterfaceGuard<X509> certGuard(cert, X509_free);
+    bool ok = cert != nullptr;
+    if (ok && format == CERT_FORMAT_PEM) {
+        BIO* memory = memoryStreamOf(bytes, n);
+        LegacyInterfaceGuard<BIO> memoryGuard(memory, freeBio);
+        if (memory == nullptr)
+            torvane::raise(TYPE, who, NO_READ_STREAM);
+        ok = PEM_read_bio_X509(memory, &cert, nullptr, nullptr) != nullptr;
+    } else if (ok && format == CERT_FORMAT_BINARY) {
+        const unsigned char* p = bytes;
+        ok = n > 0 && d2i_X509(&cert, &p, static_cast<long>(n)) != nullptr;
+    } else if (ok) {
+        WXNSecureBuffer der;
+        ok = decodeBase64(bytes, n, der);
+        const unsigned char* p = der.buffer();
+        ok = ok && d2i_X509(&cert, &p, static_cast<long>(der.size())) != nullptr;
+    }
+    if (!ok) {
+        if (ERR_peek_last_error() == 0)
+            queueUnsupported();
+        torvane::raiseWithStatus(TYPE, who, message);
+    }
+    if (cert == nullptr)
+        torvane::raise(TYPE, who, "Unable to load the certificate. Error code: 0");
+    return certGuard.release();
 }
 
 X509* TorvaneCert::readCertificate(const WXNString& certFileName,
                                    const QUMO_CERT_FORMAT& format) const
 {
-    checkFormat(format);
-    BIO* file = BIO_new_file(certFileName.buffer(), "rb");
-    LegacyInterfaceGuard<BIO> fileGuard(file, freeBio);
-    if (file == nullptr)
-        torvane::raiseWithStatus(TYPE, "readCertificate",
-                                 "Error retrieving the certificate from the file. Error code: ");
-    X509* cert = X509_new_ex(lib_ctx, nullptr);
-    LegacyInterfaceGuard<X509> certGuard(cert, X509_free);
-    bool ok = cert != nullptr;
-    if (ok && format == CERT_FORMAT_PEM) {
-        ok = PEM_read_bio_X509(file, &cert, nullptr, nullptr) != nullptr;
-    } else if (ok && format == CERT_FORMAT_BINARY) {
-        ok = d2i_X509_bio(file, &cert) != nullptr;
-    } else if (ok) {
-        WXNSecureBuffer der;
-        ok = decodeBase64(file, der);
-        const unsigned char* p = der.buffer();
-        ok = ok && d2i_X509(&cert, &p, static_cast<long>(der.size())) != nullptr;
-    }
-    if (!ok)
-        torvane::raiseWithStatus(TYPE, "readCertificate",
-                                 "Error retrieving the certificate from the file. Error code: ");
-    if (cert == nullptr)
-        torvane::raise(TYPE, "readCertificate", "Unable to load the certificate. Error code: 0");
-    return certGuard.release();
+    getCertFormat(format);
+    const char* message = "Error retrieving the certificate from the file. Error code: ";
+    WXNSecureBuffer bytes;
+    if (!readFile(certFileName, bytes))
+        torvane::raiseWithStatus(TYPE, "readCertificate", message);
+    return decodeCertificate(bytes.buffer(), bytes.size(), format, "readCertificate", message);
 }
 
-EVP_PKEY* TorvaneCert::readPrivateKey(const WXNString& pkFileName) const
+X509* TorvaneCert::readCertificate(const WXNSecureBuffer& certData,
+                                   const QUMO_CERT_FORMAT& format) const
 {
-    BIO* file = BIO_new_file(pkFileName.buffer(), "rb");
-    LegacyInterfaceGuard<BIO> fileGuard(file, freeBio);
-    if (file == nullptr)
-        torvane::raiseWithStatus(TYPE, "readPrivateKey",
-                                 "Error retrieving key from the file. Error code: ");
-    EVP_PKEY* key = PEM_read_bio_PrivateKey_ex(file, nullptr, password_cb, nullptr, lib_ctx,
-                                               nullptr);
-    LegacyInterfaceGuard<EVP_PKEY> keyGuard(key, EVP_PKEY_free);
-    if (key == nullptr)
-        torvane::raiseWithStatus(TYPE, "readPrivateKey",
-                                 "Error retrieving key from the file. Error code: ");
-    // Only RSA keys are read.
-    if (!EVP_PKEY_is_a(key, "RSA"))
-        torvane::raise(TYPE, "readPrivateKey", "SSL private key is missing or corrupt. Error code: 0");
-    return keyGuard.release();
+    getCertFormat(format);
+    return decodeCertificate(
+        certData.buffer(), certData.size(), format, "readCertificate",
+        "Error retrieving the certificate from the secure buffer. Error code: ");
+}
+
+void TorvaneCert::writeCertificate(X509* certificate, const WXNString& certFileName,
+                                   const QUMO_CERT_FORMAT& format)
+{
+    getCertFormat(format);
+    WXNSecureBuffer encoded;
+    try {
+        writeCertificate(certificate, encoded, format);
+    } catch (const WexaBaseException&) {
+        torvane::raise(TYPE, "writeCertificate",
+                       "Error writting certificate to a file. Error code: -1");
+    }
+    replaceFile(certFileName, encoded, "writeCertificate",
+                "Error writting certificate to a file. Error code: ");
 }
 
 void TorvaneCert::writeCertificate(X509* certificate, WXNSecureBuffer& certData,
                                    const QUMO_CERT_FORMAT& format)
 {
-    checkFormat(format);
+    getCertFormat(format);
     if (format == CERT_FORMAT_BINARY) {
         const int length = i2d_X509(certificate, nullptr);
         if (length <= 0)
@@ -162,8 +318,7 @@ void TorvaneCert::writeCertificate(X509* certificate, WXNSecureBuffer& certData,
     BIO* memory = BIO_new(BIO_s_mem());
     LegacyInterfaceGuard<BIO> memoryGuard(memory, freeBio);
     if (memory == nullptr)
-        torvane::raise(TYPE, "writeCertificate",
-                       "Error allocating memory to write buffer. Error code: 0");
+        torvane::raise(TYPE, "writeCertificate", NO_WRITE_STREAM);
     bool ok;
     if (format == CERT_FORMAT_PEM) {
         ok = PEM_write_bio_X509(memory, certificate) == 1;
@@ -180,8 +335,276 @@ void TorvaneCert::writeCertificate(X509* certificate, WXNSecureBuffer& certData,
     if (!ok)
         torvane::raiseWithStatus(TYPE, "writeCertificate",
                                  "Error writting certificate to a buffer. Error code: ");
-    char* bytes = nullptr;
-    const long length = BIO_get_mem_data(memory, &bytes);
-    if (length > 0)
-        certData.append(bytes, static_cast<uint32_t>(length));
+    appendStream(memory, certData);
+}
+
+// ---- certificate requests -------------------------------------------------
+
+X509_REQ* TorvaneCert::decodeCSR(const unsigned char* bytes, size_t n, QUMO_CERT_FORMAT format,
+                                 const char* who, const char* message) const
+{
+    X509_REQ* csr = X509_REQ_new_ex(lib_ctx, nullptr);
+    LegacyInterfaceGuard<X509_REQ> csrGuard(csr, X509_REQ_free);
+    if (csr == nullptr)
+        torvane::raiseWithStatus(TYPE, who, "Error creating CSR context. Error code: ");
+    bool ok;
+    if (format == CERT_FORMAT_PEM) {
+        BIO* memory = memoryStreamOf(bytes, n);
+        LegacyInterfaceGuard<BIO> memoryGuard(memory, freeBio);
+        if (memory == nullptr)
+            torvane::raise(TYPE, who, NO_READ_STREAM);
+        ok = PEM_read_bio_X509_REQ(memory, &csr, nullptr, nullptr) != nullptr;
+    } else if (format == CERT_FORMAT_BINARY) {
+        const unsigned char* p = bytes;
+        ok = n > 0 && d2i_X509_REQ(&csr, &p, static_cast<long>(n)) != nullptr;
+    } else {
+        ok = false;  // requests have no Base64 form
+    }
+    if (!ok) {
+        if (ERR_peek_last_error() == 0)
+            queueUnsupported();
+        torvane::raiseWithStatus(TYPE, who, message);
+    }
+    if (csr == nullptr)
+        torvane::raise(TYPE, who, "Unable to load CSR. Error code: 0");
+    return csrGuard.release();
+}
+
+X509_REQ* TorvaneCert::readCSR(const WXNString& csrFileName, const QUMO_CERT_FORMAT& format) const
+{
+    getCertFormat(format);
+    const char* message = "Error creating CSR object from file. Error code: ";
+    WXNSecureBuffer bytes;
+    if (!readFile(csrFileName, bytes))
+        torvane::raiseWithStatus(TYPE, "readCSR", message);
+    return decodeCSR(bytes.buffer(), bytes.size(), format, "readCSR", message);
+}
+
+X509_REQ* TorvaneCert::readCSR(const WXNSecureBuffer& csrData, const QUMO_CERT_FORMAT& format) const
+{
+    getCertFormat(format);
+    return decodeCSR(csrData.buffer(), csrData.size(), format, "readCSR",
+                     "Error retrieving CSR from secure buffer. Error code: ");
+}
+
+void TorvaneCert::writeCSR(X509_REQ* csr, const WXNString& csrFileName,
+                           const QUMO_CERT_FORMAT& format)
+{
+    getCertFormat(format);
+    WXNSecureBuffer encoded;
+    try {
+        writeCSR(csr, encoded, format);
+    } catch (const WexaBaseException&) {
+        torvane::raise(TYPE, "writeCSR", "Error writting CSR to file. Error code: -1");
+    }
+    replaceFile(csrFileName, encoded, "writeCSR", "Error writting CSR to file. Error code: ");
+}
+
+void TorvaneCert::writeCSR(X509_REQ* csr, WXNSecureBuffer& csrData, const QUMO_CERT_FORMAT& format)
+{
+    getCertFormat(format);
+    const char* message = "Error writting CSR to buffer. Error code: ";
+    if (format == CERT_FORMAT_BINARY) {
+        const int length = i2d_X509_REQ(csr, nullptr);
+        if (length <= 0)
+            torvane::raiseWithStatus(TYPE, "writeCSR",
+                                     "Error retrieving length for the CSR data. Error code: ");
+        unsigned char* out = csrData.writePrivateBuffer(static_cast<uint32_t>(length));
+        if (i2d_X509_REQ(csr, &out) != length)
+            torvane::raiseWithStatus(TYPE, "writeCSR", message);
+        return;
+    }
+    BIO* memory = BIO_new(BIO_s_mem());
+    LegacyInterfaceGuard<BIO> memoryGuard(memory, freeBio);
+    if (memory == nullptr)
+        torvane::raise(TYPE, "writeCSR", NO_WRITE_STREAM);
+    if (format != CERT_FORMAT_PEM) {
+        queueUnsupported();
+        torvane::raiseWithStatus(TYPE, "writeCSR", message);
+    }
+    if (PEM_write_bio_X509_REQ(memory, csr) != 1)
+        torvane::raiseWithStatus(TYPE, "writeCSR", message);
+    appendStream(memory, csrData);
+}
+
+// ---- private keys ---------------------------------------------------------
+
+EVP_PKEY* TorvaneCert::decodePrivateKey(const unsigned char* bytes, size_t n,
+                                        const char* message) const
+{
+    BIO* memory = memoryStreamOf(bytes, n);
+    LegacyInterfaceGuard<BIO> memoryGuard(memory, freeBio);
+    if (memory == nullptr)
+        torvane::raise(TYPE, "readPrivateKey", NO_READ_STREAM);
+    EVP_PKEY* key = nullptr;
+    LegacyInterfaceGuard<EVP_PKEY> keyGuard(key, EVP_PKEY_free);
+    // Only RSA keys are read: the traditional (PKCS #1) form the writers
+    // produce, and PKCS #8 as other tools write it.
+    OSSL_DECODER_CTX* ctx = OSSL_DECODER_CTX_new_for_pkey(
+        &key, "PEM", nullptr, "RSA", EVP_PKEY_KEYPAIR, lib_ctx, nullptr);
+    LegacyInterfaceGuard<OSSL_DECODER_CTX> ctxGuard(ctx, freeDecoder);
+    if (ctx == nullptr || OSSL_DECODER_CTX_get_num_decoders(ctx) == 0)
+        torvane::raiseWithStatus(TYPE, "readPrivateKey",
+                                 "Error creating a new key context. Error code: ");
+    if (OSSL_DECODER_CTX_set_pem_password_cb(ctx, password_cb, nullptr) != 1 ||
+        OSSL_DECODER_from_bio(ctx, memory) != 1) {
+        if (ERR_peek_last_error() == 0)
+            queueUnsupported();
+        torvane::raiseWithStatus(TYPE, "readPrivateKey", message);
+    }
+    if (key == nullptr)
+        torvane::raise(TYPE, "readPrivateKey", "SSL private key is missing or corrupt. Error code: 0");
+    return keyGuard.release();
+}
+
+EVP_PKEY* TorvaneCert::readPrivateKey(const WXNString& pkFileName) const
+{
+    const char* message = "Error retrieving key from the file. Error code: ";
+    WXNSecureBuffer bytes;
+    if (!readFile(pkFileName, bytes))
+        torvane::raiseWithStatus(TYPE, "readPrivateKey", message);
+    return decodePrivateKey(bytes.buffer(), bytes.size(), message);
+}
+
+EVP_PKEY* TorvaneCert::readPrivateKey(const WXNSecureBuffer& pkData) const
+{
+    return decodePrivateKey(pkData.buffer(), pkData.size(),
+                            "Error retrieving key from buffer. Error code: ");
+}
+
+void TorvaneCert::encodePrivateKey(EVP_PKEY* privateKey, WXNSecureBuffer& out,
+                                   const char* message)
+{
+    BIO* memory = BIO_new(BIO_s_mem());
+    LegacyInterfaceGuard<BIO> memoryGuard(memory, freeBio);
+    if (memory == nullptr)
+        torvane::raise(TYPE, "writePrivateKey", NO_WRITE_STREAM);
+    EVP_CIPHER* cipher = EVP_CIPHER_fetch(lib_ctx, "DES-EDE3-CBC", nullptr);
+    LegacyInterfaceGuard<EVP_CIPHER> cipherGuard(cipher, freeCipher);
+    if (cipher == nullptr)
+        torvane::raiseWithStatus(TYPE, "writePrivateKey", message);
+    // The phrase comes the callback's way, but is handed over with the call
+    // so that an empty pass phrase still encrypts the key.
+    char phrase[PASSPHRASE_LIMIT];
+    const int length = password_cb(phrase, sizeof(phrase), 1, nullptr);
+    if (length < 0) {
+        queueUnsupported();
+        torvane::raiseWithStatus(TYPE, "writePrivateKey", message);
+    }
+    const int written = PEM_write_bio_PrivateKey_traditional(
+        memory, privateKey, cipher, reinterpret_cast<unsigned char*>(phrase), length, nullptr,
+        nullptr);
+    OPENSSL_cleanse(phrase, sizeof(phrase));
+    if (written != 1)
+        torvane::raiseWithStatus(TYPE, "writePrivateKey", message);
+    appendStream(memory, out);
+}
+
+void TorvaneCert::writePrivateKey(EVP_PKEY* privateKey, const WXNString& pkFileName)
+{
+    const char* message = "Error writting private key to a file. Error code: ";
+    WXNSecureBuffer encoded;
+    encodePrivateKey(privateKey, encoded, message);
+    replaceFile(pkFileName, encoded, "writePrivateKey", message);
+}
+
+void TorvaneCert::writePrivateKey(EVP_PKEY* privateKey, WXNSecureBuffer& pkData)
+{
+    encodePrivateKey(privateKey, pkData, "Error writting private key to a buffer. Error code: ");
+}
+
+// ---- key generation -------------------------------------------------------
+
+EVP_PKEY* TorvaneCert::generateKeyPair(QUMO_SSL_PKEY_TYPE keyType, unsigned int keySizeInBits) const
+{
+    const char* who = "generateKeyPair";
+    const char* contextMessage =
+        "Error creating new asymmetric key context for private key generation. Error code: ";
+    const int id = getKeyType(keyType);
+    // Only RSA and DSA keys are generated.
+    if (id != EVP_PKEY_RSA && id != EVP_PKEY_DSA) {
+        queueUnsupported();
+        torvane::raiseWithStatus(TYPE, who, contextMessage);
+    }
+    const bool rsa = id == EVP_PKEY_RSA;
+    EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new_from_name(lib_ctx, rsa ? "RSA" : "DSA", nullptr);
+    LegacyInterfaceGuard<EVP_PKEY_CTX> ctxGuard(ctx, EVP_PKEY_CTX_free);
+    if (ctx == nullptr)
+        torvane::raiseWithStatus(TYPE, who, contextMessage);
+    EVP_PKEY* params = nullptr;
+    LegacyInterfaceGuard<EVP_PKEY> paramsGuard(params, EVP_PKEY_free);
+    EVP_PKEY_CTX* keyCtx = nullptr;
+    LegacyInterfaceGuard<EVP_PKEY_CTX> keyCtxGuard(keyCtx, EVP_PKEY_CTX_free);
+    if (!rsa) {
+        if (EVP_PKEY_paramgen_init(ctx) != 1 ||
+            EVP_PKEY_CTX_set_dsa_paramgen_bits(ctx, static_cast<int>(keySizeInBits)) != 1 ||
+            EVP_PKEY_paramgen(ctx, &params) != 1)
+            torvane::raiseWithStatus(TYPE, who, "Error generating the key. Error code: ");
+        keyCtx = EVP_PKEY_CTX_new_from_pkey(lib_ctx, params, nullptr);
+        if (keyCtx == nullptr)
+            torvane::raiseWithStatus(TYPE, who, contextMessage);
+    }
+    EVP_PKEY_CTX* generator = rsa ? ctx : keyCtx;
+    if (EVP_PKEY_keygen_init(generator) != 1 ||
+        (rsa && EVP_PKEY_CTX_set_rsa_keygen_bits(generator, static_cast<int>(keySizeInBits)) != 1))
+        torvane::raiseWithStatus(TYPE, who, "Error generating the key. Error code: ");
+    EVP_PKEY* key = nullptr;
+    LegacyInterfaceGuard<EVP_PKEY> keyGuard(key, EVP_PKEY_free);
+    if (EVP_PKEY_keygen(generator, &key) != 1 || key == nullptr)
+        torvane::raiseWithStatus(TYPE, who, "Error generating the key. Error code: ");
+    return keyGuard.release();
+}
+
+void TorvaneCert::generateKeyPair(QUMO_SSL_PKEY_TYPE keyType, unsigned int keySizeInBits,
+                                  WXNSecureBuffer& buffer)
+{
+    EVP_PKEY* key = generateKeyPair(keyType, keySizeInBits);
+    LegacyInterfaceGuard<EVP_PKEY> keyGuard(key, EVP_PKEY_free);
+    writePrivateKey(key, buffer);
+}
+
+void TorvaneCert::generateKeyPair(QUMO_SSL_PKEY_TYPE keyType, unsigned int keySizeInBits,
+                                  const WXNString& filename)
+{
+    EVP_PKEY* key = generateKeyPair(keyType, keySizeInBits);
+    LegacyInterfaceGuard<EVP_PKEY> keyGuard(key, EVP_PKEY_free);
+    writePrivateKey(key, filename);
+}
+
+// ---- interface checks -----------------------------------------------------
+
+WXNboolean TorvaneCert::doesCertificateExist(const WXNSecureBuffer& certData) const
+{
+    X509* cert = readCertificate(certData, CERT_FORMAT_PEM);
+    X509_free(cert);
+    return true;
+}
+
+WXNboolean TorvaneCert::doesPrivateKeyExist(const WXNSecureBuffer& pkData) const
+{
+    EVP_PKEY* key = readPrivateKey(pkData);
+    EVP_PKEY_free(key);
+    return true;
+}
+
+WXNboolean TorvaneCert::doesPublicKeyExist(const WXNSecureBuffer& certData) const
+{
+    X509* cert = readCertificate(certData, CERT_FORMAT_PEM);
+    LegacyInterfaceGuard<X509> certGuard(cert, X509_free);
+    EVP_PKEY* publicKey = X509_get_pubkey(cert);
+    LegacyInterfaceGuard<EVP_PKEY> keyGuard(publicKey, EVP_PKEY_free);
+    ERR_clear_error();
+    return publicKey != nullptr;
+}
+
+WXNboolean TorvaneCert::doesCertificateAndPrivateKeyMatch(const WXNSecureBuffer& certData,
+                                                          const WXNSecureBuffer& pkData) const
+{
+    X509* cert = readCertificate(certData, CERT_FORMAT_PEM);
+    LegacyInterfaceGuard<X509> certGuard(cert, X509_free);
+    EVP_PKEY* key = readPrivateKey(pkData);
+    LegacyInterfaceGuard<EVP_PKEY> keyGuard(key, EVP_PKEY_free);
+    const bool match = X509_check_private_key(cert, key) == 1;
+    ERR_clear_error();
+    return match;
 }

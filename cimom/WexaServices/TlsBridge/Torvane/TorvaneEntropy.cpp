@@ -17,6 +17,8 @@ const int GENERATOR_ROWS = sizeof(GENERATORS) / sizeof(GENERATORS[0]);
 
 // The generator hands out at most this much per request.
 const WXNuint32 CHUNK = 4096;
+// Bits of security asked of every draw, as the generator is instantiated.
+const unsigned int STRENGTH = 256;
 
 }  // namespace
 
@@ -66,7 +68,8 @@ void TorvaneEntropy::initialize()
     // Chained to the primary generator, which seeds it and whose reseeds
     // (after a fork, say) it follows.
     crypt_obj = EVP_RAND_CTX_new(crypt_ctx, RAND_get0_primary(lib_ctx));
-    if (crypt_obj == nullptr || EVP_RAND_instantiate(crypt_obj, 256, 0, nullptr, 0, params) != 1) {
+    if (crypt_obj == nullptr ||
+        EVP_RAND_instantiate(crypt_obj, STRENGTH, 0, nullptr, 0, params) != 1) {
         const unsigned long status = torvane::takeStatus();
         if (crypt_obj != nullptr)
             EVP_RAND_CTX_free(crypt_obj);
@@ -86,7 +89,10 @@ WXNSecureBuffer TorvaneEntropy::entropy(WXNuint32 bytes) const
     unsigned char* out = result.writePrivateBuffer(bytes);
     for (WXNuint32 done = 0; done < bytes;) {
         const WXNuint32 n = bytes - done < CHUNK ? bytes - done : CHUNK;
-        if (EVP_RAND_generate(crypt_obj, out + done, n, 0, 0, nullptr, 0) != 1)
+        // Drawn through the library context's generator rather than the
+        // object's own, so that a random method the process installs (a
+        // test's failing one) is honoured as by every other caller.
+        if (RAND_priv_bytes_ex(lib_ctx, out + done, n, STRENGTH) != 1)
             torvane::raiseWithStatus(TYPE, "entropy",
                                      "Error generating random data. Error code: ");
         done += n;

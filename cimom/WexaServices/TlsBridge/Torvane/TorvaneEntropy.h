@@ -1,6 +1,7 @@
-// TorvaneEntropy: random bytes from a deterministic random bit generator of
-// the plug-in's library context, seeded from (and reseeded with) the
-// context's primary generator, behind ISSLEntropy.
+// TorvaneEntropy: random bytes from the private generator of the plug-in's
+// library context (or from the random method the process installed), behind
+// ISSLEntropy. Construction makes a generator of the asked algorithm in that
+// context, so an algorithm the context cannot give is refused up front.
 //
 // One thread at a time; separate objects in parallel.
 #ifndef TORVANE_ENTROPY_H

@@ -13,6 +13,7 @@
 
 #include "TlsBridgeEntryPoints.h"
 #include "TlsTestSupport.h"
+#include "wxn_test_util.h"
 
 using tlstest::failure;
 
@@ -52,7 +53,9 @@ TEST(TlsBridgeExports, OnlyTheEntryPointsAtVers10)
             names.insert(name);
     }
     const std::set<std::string> expected = {
-        "CreateDigest@@VERS_1.0", "CreateEntropy@@VERS_1.0", "CreateSSL@@VERS_1.0",
+        "CreateCertificate@@VERS_1.0", "CreateCertificateFromFile@@VERS_1.0",
+        "CreateCertificateStore@@VERS_1.0", "CreatePKCS12@@VERS_1.0", "CreateDigest@@VERS_1.0", "CreateEntropy@@VERS_1.0",
+        "CreateSSL@@VERS_1.0",
         "CreateSymCipher@@VERS_1.0", "Initialize@@VERS_1.0", "IsFIPSMode@@VERS_1.0"};
     EXPECT_EQ(expected, names) << table;
 }
@@ -90,4 +93,41 @@ TEST(TlsBridgeExports, EntryPointsThroughTheLoadedPlugin)
     EXPECT_EQ(7u, cipher->encrypt(WXNSecureBuffer("plugged", 7)).size());
     std::unique_ptr<ISSLSSL> ssl(createSSL());
     EXPECT_EQ("TorvaneSSL|getVerifyResult|SSL object is NULL", failure([&] { ssl->getVerifyResult(); }));
+}
+
+TEST(TlsBridgeExports, CertificateFactoriesThroughTheLoadedPlugin)
+{
+    tlstest::useNormalToolkit();
+    ASSERT_NE(nullptr, plugin()) << dlerror();
+    ICertificatePtr createCertificate = entry<ICertificatePtr>("CreateCertificate");
+    ICertificateFromFilePtr createFromFile =
+        entry<ICertificateFromFilePtr>("CreateCertificateFromFile");
+    ICertificateStorePtr createStore = entry<ICertificateStorePtr>("CreateCertificateStore");
+    ASSERT_TRUE(createCertificate && createFromFile && createStore);
+
+    wxntest::TempDir dir;
+    const std::string pemFile = dir / "c.pem";
+    int status = -1;
+    tlstest::run("openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=exported -keyout " +
+                     pemFile + ".key -out " + pemFile + " 2>/dev/null",
+                 &status);
+    ASSERT_EQ(0, status);
+    std::unique_ptr<ICert> fromFile(createFromFile(pemFile.c_str(), CERT_FORMAT_PEM));
+    EXPECT_EQ("/CN=exported", std::string(fromFile->getIssuerName().buffer()));
+    const std::string pem = wxntest::readFile(pemFile);
+    std::unique_ptr<ICert> fromBuffer(createCertificate(
+        WXNSecureBuffer(pem.data(), static_cast<uint32_t>(pem.size())), CERT_FORMAT_PEM));
+    EXPECT_TRUE(fromBuffer->getSerialNumber() == fromFile->getSerialNumber());
+    EXPECT_TRUE(tlstest::contains(
+        failure([&] { createCertificate(WXNSecureBuffer(), CERT_FORMAT_PEM); }),
+        "TorvaneCert|readCertificate|Error retrieving the certificate from the secure buffer."));
+    EXPECT_NE(nullptr, std::unique_ptr<ICertificateStore>(createStore()).get());
+
+    ISSLPKCS12Ptr createPKCS12 = entry<ISSLPKCS12Ptr>("CreatePKCS12");
+    ASSERT_TRUE(createPKCS12);
+    std::unique_ptr<ISSLPKCS12> pkcs12(createPKCS12());
+    WXNSecureBuffer certData, pkData;
+    EXPECT_TRUE(tlstest::contains(
+        failure([&] { pkcs12->readFromPKCS12(WXNSecureBuffer("x", 1), "pw", certData, pkData); }),
+        "TorvanePKCS12|readFromPKCS12|Error reading PKCS12 data. Error code: "));
 }

@@ -91,6 +91,108 @@ TEST(TorvaneCert, UnreadableInput)
                      " 2>/dev/null",
                  &status);
     ASSERT_EQ(0, status);
-    EXPECT_EQ("TorvaneCert|readPrivateKey|SSL private key is missing or corrupt. Error code: 0",
-              failure([&] { tool.readPrivateKey(ec.c_str()); }));
+    EXPECT_TRUE(contains(failure([&] { tool.readPrivateKey(ec.c_str()); }),
+                         "TorvaneCert|readPrivateKey|Error retrieving key from the file. Error code: "));
+}
+
+TEST(TorvaneCert, PemBlocksAndFileWriters)
+{
+    tlstest::useNormalToolkit();
+    wxntest::TempDir dir;
+    const std::string first = dir / "first.pem";
+    const std::string second = dir / "second.pem";
+    int status = -1;
+    for (const std::string& cert : {first, second})
+        tlstest::run("openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=blocks -keyout " +
+                         cert + ".key -out " + cert + " 2>/dev/null",
+                     &status);
+    ASSERT_EQ(0, status);
+    const std::string firstPem = wxntest::readFile(first);
+    TorvaneCert tool;
+    const struct {
+        const char* name;
+        std::string content;
+    } files[] = {
+        {"comment before", "a comment line\n" + firstPem},
+        {"two blocks", firstPem + wxntest::readFile(second)},
+        {"legacy label", "-----BEGIN X509 CERTIFICATE-----" +
+                             firstPem.substr(27, firstPem.size() - 27 - 26) +
+                             "-----END X509 CERTIFICATE-----\n"},
+    };
+    for (const auto& file : files) {
+        X509* cert = nullptr;
+        const std::string outcome = failure([&] {
+            cert = tool.readCertificate(dir.write("in.pem", file.content).c_str(), CERT_FORMAT_PEM);
+        });
+        ASSERT_EQ("no exception", outcome) << file.name;
+        WXNSecureBuffer pem;
+        tool.writeCertificate(cert, pem, CERT_FORMAT_PEM);
+        EXPECT_EQ(firstPem, text(pem)) << file.name;
+        X509_free(cert);
+    }
+
+    // A certificate file is replaced whole, and Base64 keeps 64-character
+    // lines without markers; a bad format touches nothing.
+    X509* cert = tool.readCertificate(first.c_str(), CERT_FORMAT_PEM);
+    const std::string out = dir.write("out.b64", "old");
+    tool.writeCertificate(cert, out.c_str(), CERT_FORMAT_BASE64);
+    const std::string base64 = wxntest::readFile(out);
+    EXPECT_EQ(std::string::npos, base64.find("-----"));
+    EXPECT_EQ(64u, base64.find('\n'));
+    EXPECT_EQ('\n', base64.back());
+    EXPECT_EQ("TorvaneCert|getCertFormat|Invalid format.",
+              failure([&] { tool.writeCertificate(cert, out.c_str(), static_cast<QUMO_CERT_FORMAT>(3)); }));
+    EXPECT_EQ(base64, wxntest::readFile(out));
+    tool.writeCertificate(cert, out.c_str(), CERT_FORMAT_PEM);
+    EXPECT_EQ(firstPem, tlstest::run("openssl x509 -in " + out));
+    X509_free(cert);
+}
+
+TEST(TorvaneCert, CertificateRequests)
+{
+    tlstest::useNormalToolkit();
+    wxntest::TempDir dir;
+    const std::string csrFile = dir / "r.csr";
+    int status = -1;
+    tlstest::run("openssl req -new -newkey rsa:2048 -nodes -subj /CN=request -keyout " + csrFile +
+                     ".key -out " + csrFile + " 2>/dev/null",
+                 &status);
+    ASSERT_EQ(0, status);
+    TorvaneCert tool;
+    X509_REQ* csr = tool.readCSR(csrFile.c_str(), CERT_FORMAT_PEM);
+    WXNSecureBuffer pem;
+    tool.writeCSR(csr, pem, CERT_FORMAT_PEM);
+    EXPECT_EQ(wxntest::readFile(csrFile), text(pem));
+    WXNSecureBuffer der("stale", 5);
+    tool.writeCSR(csr, der, CERT_FORMAT_BINARY);
+    X509_REQ* back = tool.readCSR(der, CERT_FORMAT_BINARY);
+    WXNSecureBuffer again;
+    tool.writeCSR(back, again, CERT_FORMAT_PEM);
+    EXPECT_EQ(text(pem), text(again));
+    X509_REQ_free(back);
+
+    // The legacy label reads, and a written file verifies with openssl.
+    const std::string legacy = "-----BEGIN NEW CERTIFICATE REQUEST-----" +
+                               text(pem).substr(35, pem.size() - 35 - 34) +
+                               "-----END NEW CERTIFICATE REQUEST-----\n";
+    back = tool.readCSR(WXNSecureBuffer(legacy.data(), static_cast<uint32_t>(legacy.size())),
+                        CERT_FORMAT_PEM);
+    X509_REQ_free(back);
+    const std::string outFile = dir / "out.csr";
+    tool.writeCSR(csr, outFile.c_str(), CERT_FORMAT_PEM);
+    tlstest::run("openssl req -in " + outFile + " -verify -noout 2>&1", &status);
+    EXPECT_EQ(0, status);
+
+    // Requests have no Base64 form.
+    EXPECT_TRUE(contains(failure([&] { tool.readCSR(pem, CERT_FORMAT_BASE64); }),
+                         "TorvaneCert|readCSR|Error retrieving CSR from secure buffer. Error code: "));
+    WXNSecureBuffer none;
+    EXPECT_TRUE(contains(failure([&] { tool.writeCSR(csr, none, CERT_FORMAT_BASE64); }),
+                         "TorvaneCert|writeCSR|Error writting CSR to buffer. Error code: "));
+    EXPECT_TRUE(none.isEmpty());
+    EXPECT_TRUE(contains(failure([&] { tool.writeCSR(csr, outFile.c_str(), CERT_FORMAT_BASE64); }),
+                         "TorvaneCert|writeCSR|Error writting CSR to file. Error code: "));
+    EXPECT_TRUE(contains(failure([&] { tool.readCSR((dir / "missing").c_str(), CERT_FORMAT_PEM); }),
+                         "TorvaneCert|readCSR|Error creating CSR object from file. Error code: "));
+    X509_REQ_free(csr);
 }

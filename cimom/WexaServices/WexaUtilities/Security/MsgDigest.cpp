@@ -1,12 +1,10 @@
 #include "MsgDigest.h"
 
-#include <openssl/err.h>
-#include <openssl/evp.h>
-
 #include <memory>
+#include <string>
 
 #include "CryptoLog.h"
-#include "WXNLog.h"
+#include "SSLManager.h"
 #include "WexaBaseException.h"
 
 namespace qumo {
@@ -22,19 +20,42 @@ void logError(const WXNString& text)
     qumo::crypto::logCryptoError(Source, text);
 }
 
-WXNString openSslError()
+ISSLDigest* newSha256()
 {
-    return qumo::crypto::takeOpenSslError("digest computation failed");
+    try {
+        return SSLManager::createDigest(SSL_DIG_ALG_SHA256);
+    } catch (const WexaBaseException& e) {
+        logError("Error creating digest object (" + e.getMessage() + ")");
+        throw;
+    } catch (...) {
+        logError("Unknown error creating digest object");
+        throw;
+    }
 }
-
-struct MdCtxFree {
-    void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
-};
 
 }  // namespace
 
+MsgDigest::MsgDigest() {}
+
 MsgDigest::MsgDigest(WXNString input) : _input(input)
 {
+    _createDigest();
+}
+
+MsgDigest::MsgDigest(WXNString first, WXNString second) : _input(first + ":" + second)
+{
+    _createDigest();
+}
+
+MsgDigest::MsgDigest(WXNString first, WXNString second, WXNString third)
+    : _input(first + ":" + second + ":" + third)
+{
+    _createDigest();
+}
+
+void MsgDigest::setDigest(WXNString input)
+{
+    _input = input;
     _createDigest();
 }
 
@@ -45,32 +66,38 @@ WXNSmrPtr<WXNString> MsgDigest::getDigest() const
 
 void MsgDigest::_createDigest()
 {
-    std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx(EVP_MD_CTX_new());
+    std::unique_ptr<ISSLDigest> digest(newSha256());
     if (_input.length() == 0) {
         _digest = WXNString();
         return;
     }
-    if (!ctx)
+    if (!digest)
         throw WexaBaseException("TlsBridge", "QUMO", "_createDigest", "Digest data is NULL", -1);
 
-    unsigned char md[EVP_MAX_MD_SIZE];
-    unsigned int mdLength = 0;
-    if (EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1 ||
-        EVP_DigestUpdate(ctx.get(), _input.data(), _input.length()) != 1 ||
-        EVP_DigestFinal_ex(ctx.get(), md, &mdLength) != 1) {
-        WexaBaseException error("TlsBridge", "QUMO", "_createDigest", openSslError(), -1);
+    WXNSecureBuffer md;
+    try {
+        md = digest->generate(
+            WXNSecureBuffer(reinterpret_cast<const unsigned char*>(_input.data()),
+                            static_cast<uint32_t>(_input.length())));
+    } catch (const WexaBaseException& e) {
+        logError("Error generating digest data (" + e.getMessage() + ")");
+        throw;
+    } catch (...) {
+        logError("Error generating digest data");
+        throw;
+    }
+    if (md.isEmpty()) {
+        WexaBaseException error("TlsBridge", "QUMO", "_createDigest", "Digest data is NULL", -1);
         logError("Error generating digest data (" + error.getMessage() + ")");
         throw error;
     }
 
-    WXNString text;
-    char pair[3] = {0, 0, 0};
-    for (unsigned int i = 0; i < mdLength; ++i) {
-        pair[0] = HexDigits[md[i] >> 4];
-        pair[1] = HexDigits[md[i] & 0x0f];
-        text += pair;
+    std::string text(2 * md.size(), '\0');
+    for (uint32_t i = 0; i < md.size(); ++i) {
+        text[2 * i] = HexDigits[md.buffer()[i] >> 4];
+        text[2 * i + 1] = HexDigits[md.buffer()[i] & 0x0f];
     }
-    _digest = text;
+    _digest = WXNString(text.data(), text.size());
 }
 
 }  // namespace crypto

@@ -1,12 +1,11 @@
 #include "WXNCipherTool.h"
 
-#include <openssl/evp.h>
-
-#include <climits>
-#include <memory>
+#include <exception>
 
 #include "CryptoLog.h"
-#include "WXNEntropy.h"
+#include "InstallationKey.h"
+#include "SSLManager.h"
+#include "WexaBaseException.h"
 
 namespace {
 
@@ -17,114 +16,119 @@ void logError(const WXNString& text)
     qumo::crypto::logCryptoError(Source, text);
 }
 
-// The error text, OpenSSL's reason and ")".
-void logOpenSslError(const char* text)
+// Runs one cipher call: the empty result when there is no cipher or the
+// call fails, each failure logged with the operation's texts.
+template <class Result, class Call>
+Result guarded(const WXNSmrPtr<ISSLSymCipher>& cipher, const char* errorText,
+               const char* unknownText, Call call)
 {
-    logError(WXNString(text) + qumo::crypto::takeOpenSslError("cipher operation failed") + ")");
+    if (cipher.IsNull()) {
+        logError("Symmetric cipher object is NULL");
+        return Result();
+    }
+    try {
+        return call(*cipher);
+    } catch (const WexaBaseException& e) {
+        logError(WXNString(errorText) + e.getMessage() + ")");
+    } catch (...) {
+        logError(unknownText);
+    }
+    return Result();
 }
 
-struct ContextFree {
-    void operator()(EVP_CIPHER_CTX* context) const { EVP_CIPHER_CTX_free(context); }
-};
+WXNSecureBuffer secureCopy(const WXNBuffer& bytes)
+{
+    return WXNSecureBuffer(bytes.buffer(), bytes.size());
+}
 
 }  // namespace
 
-WXNCipherTool::WXNCipherTool() : _cipher(EVP_aes_256_cbc()), _keySet(false)
+WXNCipherTool::WXNCipherTool() : WXNCipherTool(SSL_SYM_ALG_AES_256_CBC) {}
+
+WXNCipherTool::WXNCipherTool(const QUMO_SSL_SYM_CIPHER_ALGORITHM& algorithm)
 {
-    if (_cipher == nullptr)
-        logOpenSslError("Error creating symmetric cipher object (");
+    try {
+        symcipher = WXNSmrPtr<ISSLSymCipher>(SSLManager::createSymCipher(algorithm));
+    } catch (const WexaBaseException& e) {
+        logError("Error creating symmetric cipher object (" + e.getMessage() + ")");
+    } catch (...) {
+        logError("Unknown error creating symmetric cipher object");
+    }
 }
 
 WXNCipherTool::~WXNCipherTool() {}
 
-void WXNCipherTool::setCipher(const WXNSecureBuffer& key, const WXNSecureBuffer& iv)
+void WXNCipherTool::setCipher(const WXNSecureBuffer& key, const WXNBuffer& iv)
 {
-    _keySet = false;
-    if (_cipher == nullptr) {
+    if (symcipher.IsNull()) {
         logError("Symmetric cipher object is NULL");
         return;
     }
-    if (key.size() != static_cast<uint32_t>(EVP_CIPHER_key_length(_cipher)) ||
-        iv.size() != static_cast<uint32_t>(EVP_CIPHER_iv_length(_cipher))) {
-        logError("Error setting cipher (key or iv of the wrong size)");
-        return;
+    try {
+        symcipher->setCipher(key, iv);
+    } catch (const WexaBaseException& e) {
+        logError(e.getMessage());
+    } catch (...) {
+        logError("Unknown error setting cipher key and iv");
     }
-    _key = key;
-    _iv = iv;
-    _keySet = true;
+}
+
+void WXNCipherTool::setCipher(const WXNSecureBuffer& key, const WXNSecureBuffer& iv)
+{
+    setCipher(key, WXNBuffer(iv.buffer(), iv.size()));
 }
 
 WXNSecureBuffer WXNCipherTool::generateCipherKey() const
 {
-    if (_cipher == nullptr) {
-        logError("Symmetric cipher object is NULL");
-        return WXNSecureBuffer();
-    }
-    return _random(EVP_CIPHER_key_length(_cipher), "Error generating cipher key (");
+    return guarded<WXNSecureBuffer>(symcipher, "Error generating cipher key (",
+                                    "Unknown error generating cipher key",
+                                    [](ISSLSymCipher& c) { return c.generateCipherKey(); });
 }
 
 WXNSecureBuffer WXNCipherTool::generateIV() const
 {
-    if (_cipher == nullptr) {
-        logError("Symmetric cipher object is NULL");
-        return WXNSecureBuffer();
-    }
-    return _random(EVP_CIPHER_iv_length(_cipher), "Error generating iv (");
+    return guarded<WXNSecureBuffer>(symcipher, "Error generating iv (",
+                                    "Unknown error generating iv",
+                                    [](ISSLSymCipher& c) { return secureCopy(c.generateIV()); });
 }
 
 WXNSecureBuffer WXNCipherTool::encrypt(const WXNSecureBuffer& clearText) const
 {
-    return _run(true, clearText);
+    return guarded<WXNSecureBuffer>(symcipher, "Error encrypting data (",
+                                    "Unknown error encrypting data",
+                                    [&](ISSLSymCipher& c) { return c.encrypt(clearText); });
 }
 
 WXNSecureBuffer WXNCipherTool::decrypt(const WXNSecureBuffer& cipherText) const
 {
-    return _run(false, cipherText);
+    return guarded<WXNSecureBuffer>(symcipher, "Error decrypting data (",
+                                    "Unknown error decrypting data",
+                                    [&](ISSLSymCipher& c) { return c.decrypt(cipherText); });
 }
 
-WXNSecureBuffer WXNCipherTool::_random(int count, const char* errorText) const
+WXNuint32 WXNCipherTool::getKeySize() const
 {
-    WXNEntropy entropy;
-    WXNSecureBuffer bytes = entropy.entropy(static_cast<WXNuint32>(count));
-    if (bytes.size() != static_cast<uint32_t>(count)) {
-        logError(WXNString(errorText) + "no random data)");
-        return WXNSecureBuffer();
-    }
-    return bytes;
+    return guarded<WXNuint32>(symcipher, "Error retrieving key size (",
+                              "Unknown error retrieving key size",
+                              [](ISSLSymCipher& c) { return c.getKeySize(); });
 }
 
-WXNSecureBuffer WXNCipherTool::_run(bool encrypting, const WXNSecureBuffer& input) const
+WXNuint32 WXNCipherTool::getIVSize() const
 {
-    const char* errorText = encrypting ? "Error encrypting data (" : "Error decrypting data (";
-    if (_cipher == nullptr) {
-        logError("Symmetric cipher object is NULL");
-        return WXNSecureBuffer();
-    }
-    if (!_keySet) {
-        logError(WXNString(errorText) + "no key set)");
-        return WXNSecureBuffer();
-    }
-    const int block = EVP_CIPHER_block_size(_cipher);
-    if (input.size() > static_cast<uint32_t>(INT_MAX - 2 * block)) {
-        logError(WXNString(errorText) + "input too large)");
-        return WXNSecureBuffer();
-    }
-    std::unique_ptr<EVP_CIPHER_CTX, ContextFree> context(EVP_CIPHER_CTX_new());
-    if (!context || EVP_CipherInit_ex(context.get(), _cipher, nullptr, _key.buffer(),
-                                      _iv.buffer(), encrypting ? 1 : 0) != 1) {
-        logOpenSslError(errorText);
-        return WXNSecureBuffer();
-    }
-    const int inLength = static_cast<int>(input.size());
-    WXNSecureBuffer output(static_cast<uint32_t>(inLength + block));
-    unsigned char* out = output.writePrivateBuffer(static_cast<uint32_t>(inLength + block));
-    int written = 0;
-    int last = 0;
-    if (EVP_CipherUpdate(context.get(), out, &written, input.buffer(), inLength) != 1 ||
-        EVP_CipherFinal_ex(context.get(), out + written, &last) != 1) {
-        logOpenSslError(errorText);
-        return WXNSecureBuffer();
-    }
-    output.resize(static_cast<uint32_t>(written + last));
-    return output;
+    return guarded<WXNuint32>(symcipher, "Error retrieving iv size (",
+                              "Unknown error retrieving iv size",
+                              [](ISSLSymCipher& c) { return c.getIVSize(); });
+}
+
+WXNuint32 WXNCipherTool::getBlockSize() const
+{
+    return guarded<WXNuint32>(symcipher, "Error retrieving block size (",
+                              "Unknown error retrieving block size",
+                              [](ISSLSymCipher& c) { return c.getBlockSize(); });
+}
+
+WXNSecureBuffer WXNCipherTool::legacyCipherKey() const
+{
+    qumo::crypto::InstallationKey key;
+    return key.isValid() ? key.cipherKey() : WXNSecureBuffer();
 }

@@ -1,12 +1,8 @@
 #include "WXNEntropy.h"
 
-#include <openssl/err.h>
-#include <openssl/rand.h>
-
-#include <climits>
-
 #include "CryptoLog.h"
-#include "WXNLog.h"
+#include "SSLManager.h"
+#include "WexaBaseException.h"
 
 namespace {
 
@@ -17,20 +13,18 @@ void logError(const WXNString& text)
     qumo::crypto::logCryptoError(Source, text);
 }
 
-WXNString openSslError()
-{
-    return qumo::crypto::takeOpenSslError("random generator failed");
-}
-
 }  // namespace
 
-WXNEntropy::WXNEntropy() : _generatorAvailable(false)
+WXNEntropy::WXNEntropy() : WXNEntropy(SSL_RAND_ALG_RANDOM) {}
+
+WXNEntropy::WXNEntropy(const QUMO_SSL_RANDOM_ALGORITHM& algorithm)
 {
-    // A generator that cannot seed itself is as good as none.
-    if (RAND_status() == 1) {
-        _generatorAvailable = true;
-    } else {
-        logError("Error creating cryptographic object (" + openSslError() + ")");
+    try {
+        rand = WXNSmrPtr<ISSLEntropy>(SSLManager::createEntropy(algorithm));
+    } catch (const WexaBaseException& e) {
+        logError("Error creating cryptographic object (" + e.getMessage() + ")");
+    } catch (...) {
+        logError("Unknown error creating cryptographic object");
     }
 }
 
@@ -38,30 +32,22 @@ WXNEntropy::~WXNEntropy() {}
 
 WXNSecureBuffer WXNEntropy::entropy(WXNuint32 count)
 {
-    WXNSecureBuffer result;
-    if (!_generatorAvailable) {
+    if (rand.IsNull()) {
         logError("Entropy object is NULL");
-        return result;
+        return WXNSecureBuffer();
     }
     if (count == 0)
-        return result;
+        return WXNSecureBuffer();
     try {
-        WXNSecureBuffer bytes(count);
-        unsigned char* p = bytes.writePrivateBuffer(count);
-        WXNuint32 done = 0;
-        while (done < count) {
-            WXNuint32 chunk = count - done;
-            if (chunk > INT_MAX)
-                chunk = INT_MAX;
-            if (RAND_priv_bytes(p + done, static_cast<int>(chunk)) != 1) {
-                logError("Error generating random data (" + openSslError() + ")");
-                return result;
-            }
-            done += chunk;
-        }
-        return bytes;
-    } catch (const std::exception&) {
+        WXNSecureBuffer bytes = rand->entropy(count);
+        // Fewer bytes than asked would pass for random data that is not.
+        if (bytes.size() == count)
+            return bytes;
+        logError("Error generating random data (short read)");
+    } catch (const WexaBaseException& e) {
+        logError("Error generating random data (" + e.getMessage() + ")");
+    } catch (...) {
         logError("Unknown error generating random data");
     }
-    return result;
+    return WXNSecureBuffer();
 }

@@ -1,6 +1,7 @@
 // Makes OpenSSL's random generator fail for the life of the object, so
-// that tests see what happens when no random data can be had. Not for use
-// while other threads draw random data.
+// that tests see what happens when no random data can be had; the TLS
+// adapter draws through the same method. Not for use while other threads
+// draw random data.
 #ifndef FAILING_RANDOM_H
 #define FAILING_RANDOM_H
 

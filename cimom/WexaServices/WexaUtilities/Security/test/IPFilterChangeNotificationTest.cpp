@@ -13,6 +13,7 @@
 #include "IPFiltering.h"
 #include "LocalIPFiltering.h"
 #include "TestContextHandler.h"
+#include "TlsAdapterStart.h"
 
 namespace {
 
@@ -39,6 +40,8 @@ public:
         ASSERT_TRUE(iptest::loadSettings(settings));
         g_log = iptest::recordServerLog();
         TestContextHandler::install();
+        sectest::startTlsAdapter();
+        g_log->take();
     }
     void TearDown() override { delete g_base; }
 };

@@ -26,6 +26,7 @@
 #include "QumoRoleMapping_ElementHandler.h"
 #include "QumoSecurityHelper.h"
 #include "SecurityTestLog.h"
+#include "TlsAdapterStart.h"
 #include "WXNFileSecureOStream.h"
 #include "WXNLog.h"
 #include "WXNSAX.h"
@@ -85,6 +86,7 @@ public:
         _log = new sectest::RecordingLog();
         WXNLog::Initialize(WXNLog::CIMOMLOG, _log, "cimomlog.txt");
         QumoSecurityHelper::getInstance();
+        sectest::startTlsAdapter();
         _log->take();
     }
 

@@ -1,14 +1,21 @@
-// The secret-key cipher tool: AES-256-CBC against a published test vector,
-// fresh keys and IVs, the round trip through two tools, and the failures
-// that give an empty buffer and a log line instead of an exception.
+// The secret-key cipher tool over the TLS adapter's cipher: AES-256-CBC
+// against a published test vector, fresh keys and IVs, the round trip
+// through two tools, sizes, and the failures that give an empty result and
+// a log line instead of an exception.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <string>
+#include <vector>
 
 #include "FailingRandom.h"
+#include "InstallationKey.h"
+#include "SSLManager.h"
 #include "SecurityTestLog.h"
 #include "WXNCipherTool.h"
 #include "WXNLog.h"
+#include "../../test/wxn_test_util.h"
 
 namespace {
 
@@ -35,12 +42,19 @@ class WxnCipherTool : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        log = new sectest::RecordingLog();
-        WXNLog::Initialize(WXNLog::CIMOMLOG, log, "cimomlog.txt");
+        // The adapter reports its start in both logs, as the server has them.
+        sectest::recordServerAndSecurityLogs(log, security);
+        WXNSmrPtr<ISSLEntropy>(SSLManager::createEntropy(SSL_RAND_ALG_RANDOM));
+        log->take();
     }
-    void TearDown() override { WXNLog::close(WXNLog::CIMOMLOG); }
+    void TearDown() override
+    {
+        WXNLog::close(WXNLog::CIMOMLOG);
+        WXNLog::close(WXNLog::SECURITYLOG);
+    }
 
-    sectest::RecordingLog* log = nullptr;  // owned by the log
+    sectest::RecordingLog* log = nullptr;       // owned by the log
+    sectest::RecordingLog* security = nullptr;  // owned by the log
 };
 
 }  // namespace
@@ -104,11 +118,11 @@ TEST_F(WxnCipherTool, FailuresGiveEmptyBuffersAndLogLines)
         std::string line;
     } cases[] = {
         {"no key", WXNSecureBuffer(), WXNSecureBuffer(), false, WXNSecureBuffer("x", 1), false,
-         "WXNCipherTool|1|Error encrypting data (no key set)"},
+         "WXNCipherTool|1|Error encrypting data ("},
         {"short key", WXNSecureBuffer(key.data(), 16), goodIV, true, WXNSecureBuffer("x", 1), false,
-         "WXNCipherTool|1|Error encrypting data (no key set)"},
+         "WXNCipherTool|1|Error encrypting data ("},
         {"long iv", goodKey, WXNSecureBuffer(key.data(), 32), true, WXNSecureBuffer("x", 1), true,
-         "WXNCipherTool|1|Error decrypting data (no key set)"},
+         "WXNCipherTool|1|Error decrypting data ("},
         {"not a whole block", goodKey, goodIV, true, WXNSecureBuffer("abc", 3), true,
          "WXNCipherTool|1|Error decrypting data ("},
     };
@@ -125,6 +139,37 @@ TEST_F(WxnCipherTool, FailuresGiveEmptyBuffersAndLogLines)
     }
 }
 
+TEST_F(WxnCipherTool, SizesAreTheCiphers)
+{
+    WXNCipherTool aes256;
+    EXPECT_EQ(32u, aes256.getKeySize());
+    EXPECT_EQ(16u, aes256.getIVSize());
+    EXPECT_EQ(16u, aes256.getBlockSize());
+    WXNCipherTool aes128(SSL_SYM_ALG_AES_128_CBC);
+    EXPECT_EQ(16u, aes128.getKeySize());
+    EXPECT_EQ(16u, aes128.generateCipherKey().size());
+    EXPECT_TRUE(log->take().empty());
+}
+
+TEST_F(WxnCipherTool, WithoutACipherEveryCallLogsAndGivesNothing)
+{
+    WXNCipherTool tool(SSL_SYM_ALG_LAST);
+    std::vector<std::string> lines = log->take();
+    ASSERT_EQ(1u, lines.size());
+    EXPECT_EQ(0u, lines[0].rfind("WXNCipherTool|1|Error creating symmetric cipher object (", 0))
+        << lines[0];
+    tool.setCipher(WXNSecureBuffer("k", 1), WXNSecureBuffer("i", 1));
+    EXPECT_TRUE(tool.generateCipherKey().isEmpty());
+    EXPECT_TRUE(tool.generateIV().isEmpty());
+    EXPECT_TRUE(tool.encrypt(WXNSecureBuffer("x", 1)).isEmpty());
+    EXPECT_TRUE(tool.decrypt(WXNSecureBuffer("x", 1)).isEmpty());
+    EXPECT_EQ(0u, tool.getKeySize() + tool.getIVSize() + tool.getBlockSize());
+    lines = log->take();
+    EXPECT_EQ(8u, lines.size());
+    for (const std::string& l : lines)
+        EXPECT_EQ("WXNCipherTool|1|Symmetric cipher object is NULL", l);
+}
+
 TEST_F(WxnCipherTool, WithoutRandomDataNoKeyOrIVIsMade)
 {
     WXNCipherTool tool;
@@ -136,10 +181,31 @@ TEST_F(WxnCipherTool, WithoutRandomDataNoKeyOrIVIsMade)
     bool key = false;
     bool iv = false;
     for (const std::string& l : log->take()) {
-        key = key || l == "WXNCipherTool|1|Error generating cipher key (no random data)";
-        iv = iv || l == "WXNCipherTool|1|Error generating iv (no random data)";
+        key = key || l.rfind("WXNCipherTool|1|Error generating cipher key (", 0) == 0;
+        iv = iv || l.rfind("WXNCipherTool|1|Error generating iv (", 0) == 0;
     }
     EXPECT_TRUE(key);
     EXPECT_TRUE(iv);
     EXPECT_EQ(32u, tool.generateCipherKey().size());
+}
+
+TEST_F(WxnCipherTool, LegacyKeyIsTheInstallationsOwnWhateverTheCipher)
+{
+    wxntest::TempDir config;
+    ::setenv("PELK_QUMO_DIR_CONFIG", config.path().c_str(), 1);
+    const WXNSecureBuffer first = WXNCipherTool().legacyCipherKey();
+    WXNCipherTool noCipher(SSL_SYM_ALG_LAST);
+    log->take();
+    const WXNSecureBuffer second = noCipher.legacyCipherKey();
+    ::unsetenv("PELK_QUMO_DIR_CONFIG");
+    ASSERT_EQ(16u, first.size());
+    EXPECT_EQ(toHex(first), toHex(second));
+    // Never a key built into the program: it is the installation's file.
+    const std::string file =
+        wxntest::readFile(config / qumo::crypto::InstallationKey::FileName);
+    EXPECT_EQ(toHex(WXNSecureBuffer(file.data(), static_cast<uint32_t>(file.size()))),
+              toHex(first));
+    EXPECT_TRUE(log->take().empty());
+    // Without an installation there is no key to hand out.
+    EXPECT_TRUE(WXNCipherTool().legacyCipherKey().isEmpty());
 }

@@ -19,6 +19,7 @@
 #include "Encrypt.h"
 #include "InstallationKey.h"
 #include "SecurityTestLog.h"
+#include "TlsAdapterStart.h"
 #include "WXNFileSecureIStream.h"
 #include "WXNFileSecureOStream.h"
 #include "WXNLog.h"
@@ -42,6 +43,8 @@ public:
     {
         g_log = new sectest::RecordingLog();
         WXNLog::Initialize(WXNLog::CIMOMLOG, g_log, "cimomlog.txt");
+        sectest::startTlsAdapter();
+        g_log->take();
     }
 };
 ::testing::Environment* const g_logging = ::testing::AddGlobalTestEnvironment(new Logging());

@@ -1,0 +1,22 @@
+// Starts the TLS adapter plug-in, for tests that compare the server log:
+// the adapter reports its start there when first used (a temporary file
+// name, a session token), and a test that starts it up front can drop that
+// report with the rest of its set-up lines. Run it once the settings the
+// test needs are in the store: the adapter reads the security settings.
+#ifndef TLS_ADAPTER_START_H
+#define TLS_ADAPTER_START_H
+
+#include <memory>
+
+#include "SSLManager.h"
+
+namespace sectest {
+
+inline void startTlsAdapter()
+{
+    std::unique_ptr<ISSLEntropy>(SSLManager::createEntropy(SSL_RAND_ALG_RANDOM));
+}
+
+}  // namespace sectest
+
+#endif
