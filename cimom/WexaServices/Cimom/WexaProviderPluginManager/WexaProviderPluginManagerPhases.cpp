@@ -140,6 +140,9 @@ void WexaProviderPluginManager::postStartProviders()
             return;
     }
     _postStartupSemaphore.wait(-1);
+    // The last reporter releases the semaphore inside the section: passing
+    // through it once means that thread has left it before the manager may go.
+    WXNCriticalSectionGuard passed(_postStartupCriticalSection, true);
 }
 
 bool WexaProviderPluginManager::_postStartProvider(const WXNSmrPtr<WexaProviderInfo>& provider)
@@ -195,8 +198,10 @@ void WexaProviderPluginManager::shutdownProviders()
         }
         wait = _providerShutdownCount > 0;
     }
-    if (wait)
+    if (wait) {
         _shutdownSemaphore.wait(-1);
+        WXNCriticalSectionGuard passed(_shutdownCriticalSection, true);
+    }
     if (persistence.IsNull())
         return;
     logLine(PluginMgr, "Shutting down Provider " + persistence->getName(),
@@ -207,6 +212,7 @@ void WexaProviderPluginManager::shutdownProviders()
     }
     if (_shutdownProvider(persistence)) {
         _shutdownSemaphore.wait(-1);
+        WXNCriticalSectionGuard passed(_shutdownCriticalSection, true);
         return;
     }
     WXNCriticalSectionGuard guard(_shutdownCriticalSection, true);

@@ -31,21 +31,25 @@ bool hasProvider(OSSL_LIB_CTX* ctx, const char* name)
 
 }  // namespace
 
-TorvaneInstance* TorvaneInstance::instance = nullptr;
-std::once_flag TorvaneInstance::once;
+std::atomic<TorvaneInstance*> TorvaneInstance::instance{nullptr};
+std::mutex TorvaneInstance::createLock;
 OSSL_LIB_CTX* TorvaneInstance::lib_ctx = nullptr;
 bool TorvaneInstance::fips140 = true;
 
 TorvaneInstance* TorvaneInstance::getInstance()
 {
-    std::call_once(once, createInstance);
-    return instance;
+    TorvaneInstance* current = instance.load(std::memory_order_acquire);
+    if (current != nullptr)
+        return current;
+    std::lock_guard<std::mutex> guard(createLock);
+    createInstance();
+    return instance.load(std::memory_order_relaxed);
 }
 
 void TorvaneInstance::createInstance()
 {
-    if (instance == nullptr)
-        instance = new TorvaneInstance();
+    if (instance.load(std::memory_order_relaxed) == nullptr)
+        instance.store(new TorvaneInstance(), std::memory_order_release);
 }
 
 OSSL_LIB_CTX* TorvaneInstance::getTorvaneLibraryContext()

@@ -10,6 +10,7 @@
 #ifndef TORVANE_INSTANCE_H
 #define TORVANE_INSTANCE_H
 
+#include <atomic>
 #include <mutex>
 
 typedef struct ossl_lib_ctx_st OSSL_LIB_CTX;
@@ -41,8 +42,11 @@ private:
     void logLibraryInformation();
     void logFIPSInformation();
 
-    static TorvaneInstance* instance;
-    static std::once_flag once;
+    // A lock rather than std::call_once: a creation that throws must leave
+    // the next caller free to try again, which call_once does not do
+    // reliably.
+    static std::atomic<TorvaneInstance*> instance;
+    static std::mutex createLock;
     static OSSL_LIB_CTX* lib_ctx;
     static bool fips140;
 };
