@@ -1,5 +1,6 @@
 // Helpers shared by the TLS adapter's tests: the non-FIPS toolkit, hex
-// texts, running the openssl command and catching the plug-in's failures.
+// texts, buffers as strings, running the openssl command (and making a
+// certificate and key with it) and catching the plug-in's failures.
 #ifndef TLS_TEST_SUPPORT_H
 #define TLS_TEST_SUPPORT_H
 
@@ -7,12 +8,16 @@
 #include <functional>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "QumoConfigManager.h"
 #include "SecurityTestLog.h"
 #include "TorvaneInstance.h"
 #include "WXNLog.h"
 #include "WXNNetException.h"
+#include "WXNSecureBuffer.h"
 #include "WexaBaseException.h"
+#include "wxn_test_util.h"
 
 namespace tlstest {
 
@@ -71,6 +76,34 @@ inline std::string failure(const std::function<void()>& body)
                e.getMessage().buffer();
     }
     return "no exception";
+}
+
+inline std::string text(const WXNSecureBuffer& b)
+{
+    return std::string(reinterpret_cast<const char*>(b.buffer()), b.size());
+}
+
+inline WXNSecureBuffer bytes(const std::string& s)
+{
+    return WXNSecureBuffer(s.data(), static_cast<uint32_t>(s.size()));
+}
+
+// A self-signed certificate "<name>.pem" and its key "<name>.key" made by
+// openssl in dir; with a pass phrase the key is traditional PEM under 3DES.
+inline void makePair(const wxntest::TempDir& dir, const std::string& name, std::string& cert,
+                     std::string& key, const std::string& passphrase = std::string())
+{
+    cert = dir / (name + ".pem");
+    key = dir / (name + ".key");
+    const std::string made = passphrase.empty() ? key : key + ".plain";
+    std::string command = "openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=" + name +
+                          " -keyout " + made + " -out " + cert + " 2>/dev/null";
+    if (!passphrase.empty())
+        command += " && openssl rsa -traditional -in " + made + " -des3 -passout pass:" +
+                   passphrase + " -out " + key + " 2>/dev/null";
+    int status = -1;
+    run(command, &status);
+    ASSERT_EQ(0, status);
 }
 
 inline bool contains(const std::string& text, const std::string& part)

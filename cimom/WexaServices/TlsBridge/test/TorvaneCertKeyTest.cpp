@@ -15,33 +15,9 @@
 
 using tlstest::contains;
 using tlstest::failure;
-
-namespace {
-
-std::string text(const WXNSecureBuffer& b)
-{
-    return std::string(reinterpret_cast<const char*>(b.buffer()), b.size());
-}
-
-WXNSecureBuffer bytes(const std::string& s)
-{
-    return WXNSecureBuffer(s.data(), static_cast<uint32_t>(s.size()));
-}
-
-// A self-signed certificate and its unencrypted key made by openssl.
-void makePair(const wxntest::TempDir& dir, const std::string& name, std::string& cert,
-              std::string& key)
-{
-    cert = dir / (name + ".pem");
-    key = dir / (name + ".key");
-    int status = -1;
-    tlstest::run("openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=" + name + " -keyout " +
-                     key + " -out " + cert + " 2>/dev/null",
-                 &status);
-    ASSERT_EQ(0, status);
-}
-
-}  // namespace
+using tlstest::text;
+using tlstest::bytes;
+using tlstest::makePair;
 
 TEST(TorvaneCertKey, EncryptedPemKeyOpensWithOpenssl)
 {

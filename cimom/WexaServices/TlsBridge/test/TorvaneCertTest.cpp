@@ -13,15 +13,7 @@
 
 using tlstest::contains;
 using tlstest::failure;
-
-namespace {
-
-std::string text(const WXNSecureBuffer& b)
-{
-    return std::string(reinterpret_cast<const char*>(b.buffer()), b.size());
-}
-
-}  // namespace
+using tlstest::text;
 
 TEST(TorvaneCert, EncodingsRoundTrip)
 {

@@ -16,13 +16,9 @@
 #include "wxn_test_util.h"
 
 using tlstest::contains;
+using tlstest::text;
 
 namespace {
-
-std::string text(const WXNSecureBuffer& b)
-{
-    return std::string(reinterpret_cast<const char*>(b.buffer()), b.size());
-}
 
 std::string logged(sectest::RecordingLog& log)
 {

@@ -12,34 +12,9 @@
 
 using tlstest::contains;
 using tlstest::failure;
-
-namespace {
-
-std::string text(const WXNSecureBuffer& b)
-{
-    return std::string(reinterpret_cast<const char*>(b.buffer()), b.size());
-}
-
-WXNSecureBuffer bytes(const std::string& s)
-{
-    return WXNSecureBuffer(s.data(), static_cast<uint32_t>(s.size()));
-}
-
-// A certificate and its key, the key encrypted under the server pass phrase.
-void makePair(const wxntest::TempDir& dir, const std::string& name, std::string& cert,
-              std::string& key)
-{
-    cert = dir / (name + ".pem");
-    key = dir / (name + ".key");
-    int status = -1;
-    tlstest::run("openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=" + name + " -keyout " +
-                     key + ".plain -out " + cert + " 2>/dev/null && openssl rsa -traditional -in " +
-                     key + ".plain -des3 -passout pass:server -out " + key + " 2>/dev/null",
-                 &status);
-    ASSERT_EQ(0, status);
-}
-
-}  // namespace
+using tlstest::text;
+using tlstest::bytes;
+using tlstest::makePair;
 
 TEST(TorvanePKCS12, ExportReadsWithOpensslAndImportsAgain)
 {
@@ -47,7 +22,7 @@ TEST(TorvanePKCS12, ExportReadsWithOpensslAndImportsAgain)
     tlstest::TestPassphrase server("server");
     wxntest::TempDir dir;
     std::string cert, key;
-    makePair(dir, "p12", cert, key);
+    makePair(dir, "p12", cert, key, "server");
     TorvanePKCS12 pkcs12;
     WXNSecureBuffer data("stale", 5);
     WXNString phrase("export-Phrase+24chars/ab");
@@ -103,8 +78,8 @@ TEST(TorvanePKCS12, RefusedFiles)
     tlstest::TestPassphrase server("server");
     wxntest::TempDir dir;
     std::string cert, key, otherCert, otherKey;
-    makePair(dir, "a", cert, key);
-    makePair(dir, "b", otherCert, otherKey);
+    makePair(dir, "a", cert, key, "server");
+    makePair(dir, "b", otherCert, otherKey, "server");
     TorvanePKCS12 pkcs12;
     WXNString phrase("pw");
     WXNSecureBuffer data;

@@ -13,6 +13,7 @@
 using tlstest::contains;
 using tlstest::failure;
 using tlstest::hex;
+using tlstest::text;
 
 namespace {
 
@@ -37,11 +38,6 @@ WXNSecureBuffer pattern(uint32_t n, unsigned seed)
     for (uint32_t i = 0; i < n; ++i)
         p[i] = static_cast<unsigned char>(seed + i * 7);
     return b;
-}
-
-std::string text(const WXNSecureBuffer& b)
-{
-    return std::string(reinterpret_cast<const char*>(b.buffer()), b.size());
 }
 
 }  // namespace

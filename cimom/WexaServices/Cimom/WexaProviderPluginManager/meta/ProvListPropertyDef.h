@@ -6,38 +6,13 @@
 #define QUMO_PROV_LIST_PROPERTY_DEF_H
 
 #include "IPropertyDef.h"
-#include "ProvListQualified.h"
+#include "ProvListTypedDef.h"
 
 namespace qumo {
 
-class ProvListPropertyDef : public IPropertyDef, public ProvListQualified {
+class ProvListPropertyDef : public ProvListTypedDef<IPropertyDef> {
 public:
-    ProvListPropertyDef(const WXNString& name, const WXNSmrPtr<IWexaType>& type,
-                    const WexaProviderPluginManagerSaxQualifierList& qualifierRecords);
-
-    StringIteratorRef getQualifierNames(bool inherited) const override
-    {
-        return implGetQualifierNames(inherited);
-    }
-    IQualifierIteratorRef getQualifiers(bool inherited) const override
-    {
-        return implGetQualifiers(inherited);
-    }
-    const IQualifier* findQualifier(const WXNString& name, bool inherited) const override
-    {
-        return implFindQualifier(name, inherited);
-    }
-    const WXNString& getName() const override { return name; }
-    const IWexaType& getType() const override { return *type; }
-    const IWexaClass& getClassOrigin() const override;
-
-    // Also the origin of the property's own qualifiers; must not be null.
-    void setClassOrigin(const WXNSmrPtr<IWexaClass>& inOriginClass);
-
-private:
-    WXNString name;
-    WXNSmrPtr<IWexaType> type;
-    WXNSmrPtr<IWexaClass> originClass;
+    using ProvListTypedDef<IPropertyDef>::ProvListTypedDef;
 };
 
 }  // namespace qumo

@@ -4,8 +4,6 @@
 // that fails on the notice is logged and the change stands.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <string>
 #include <vector>
 
@@ -28,16 +26,10 @@ class Setup : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        g_base = new wxntest::TempDir();
-        const std::string settings = *g_base / "settings";
-        ::mkdir(settings.c_str(), 0700);
-        wxntest::writeFile(settings + "/QUMO_settings.xml",
-                           iptest::qumoSettings(
-                               g_base->path(),
-                               iptest::boolSetting("EnableIPFiltering", false) +
-                                   iptest::boolSetting("EnableLocalIPFiltering", false) +
-                                   iptest::boolSetting("LocalIPFilteringPersistence", true)));
-        ASSERT_TRUE(iptest::loadSettings(settings));
+        const std::string switches = iptest::boolSetting("EnableIPFiltering", false) +
+                                     iptest::boolSetting("EnableLocalIPFiltering", false) +
+                                     iptest::boolSetting("LocalIPFilteringPersistence", true);
+        ASSERT_NO_FATAL_FAILURE(iptest::makeBase(g_base, switches));
         g_log = iptest::recordServerLog();
         TestContextHandler::install();
         sectest::startTlsAdapter();

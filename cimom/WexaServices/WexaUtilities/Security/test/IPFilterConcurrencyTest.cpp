@@ -4,8 +4,6 @@
 // threads themselves. Built also under ThreadSanitizer.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <atomic>
 #include <string>
 #include <thread>
@@ -30,16 +28,10 @@ class Setup : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        g_base = new wxntest::TempDir();
-        const std::string settings = *g_base / "settings";
-        ::mkdir(settings.c_str(), 0700);
-        wxntest::writeFile(
-            settings + "/QUMO_settings.xml",
-            iptest::qumoSettings(g_base->path(),
-                                 iptest::boolSetting("EnableIPFiltering", true) +
+        const std::string switches = iptest::boolSetting("EnableIPFiltering", true) +
                                      iptest::boolSetting("EnableLocalIPFiltering", true) +
-                                     iptest::boolSetting("LocalIPFilteringPersistence", true)));
-        ASSERT_TRUE(iptest::loadSettings(settings));
+                                     iptest::boolSetting("LocalIPFilteringPersistence", true);
+        ASSERT_NO_FATAL_FAILURE(iptest::makeBase(g_base, switches));
         g_base->write("IPFilterDatabase.xml", document("IPFilteringDatabase", "10.0.0.1"));
         g_base->write("LocalIPFilterDatabase.xml",
                       document("LocalIPFilteringDatabase", "10.0.0.1:5989"));

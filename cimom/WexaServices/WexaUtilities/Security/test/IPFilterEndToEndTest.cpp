@@ -14,7 +14,6 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -55,15 +54,10 @@ class Setup : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        g_base = new wxntest::TempDir();
-        const std::string settings = *g_base / "settings";
-        ::mkdir(settings.c_str(), 0700);
         const std::string switches = iptest::boolSetting("EnableIPFiltering", true) +
                                      iptest::boolSetting("EnableLocalIPFiltering", true) +
                                      iptest::boolSetting("LocalIPFilteringPersistence", true);
-        wxntest::writeFile(settings + "/QUMO_settings.xml",
-                           iptest::qumoSettings(g_base->path(), switches));
-        ASSERT_TRUE(iptest::loadSettings(settings));
+        ASSERT_NO_FATAL_FAILURE(iptest::makeBase(g_base, switches));
         g_base->write("IPFilterDatabase.xml",
                       database("IPFilteringDatabase",
                                {TRUSTED, "0:0:0:0:0:FFFF:7F00:5", IPV6_LOOPBACK}));

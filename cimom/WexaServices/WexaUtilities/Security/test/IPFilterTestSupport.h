@@ -73,6 +73,17 @@ inline bool loadSettings(const std::string& settingsDir)
         .load(true);
 }
 
+// A fresh base directory whose settings point the server's base directory
+// at it, with the extra settings, loaded into the settings store.
+inline void makeBase(wxntest::TempDir*& base, const std::string& extra)
+{
+    base = new wxntest::TempDir();
+    const std::string settings = *base / "settings";
+    ::mkdir(settings.c_str(), 0700);
+    wxntest::writeFile(settings + "/QUMO_settings.xml", qumoSettings(base->path(), extra));
+    ASSERT_TRUE(loadSettings(settings));
+}
+
 // Installs a recording server log; the table owns it.
 inline sectest::RecordingLog* recordServerLog()
 {

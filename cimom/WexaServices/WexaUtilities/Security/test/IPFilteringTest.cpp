@@ -26,13 +26,8 @@ class Setup : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        g_base = new wxntest::TempDir();
-        const std::string settings = *g_base / "settings";
-        ::mkdir(settings.c_str(), 0700);
-        wxntest::writeFile(
-            settings + "/QUMO_settings.xml",
-            iptest::qumoSettings(g_base->path(), iptest::boolSetting("EnableIPFiltering", false)));
-        ASSERT_TRUE(iptest::loadSettings(settings));
+        ASSERT_NO_FATAL_FAILURE(
+            iptest::makeBase(g_base, iptest::boolSetting("EnableIPFiltering", false)));
         g_log = iptest::recordServerLog();
     }
     void TearDown() override { delete g_base; }

@@ -4,8 +4,6 @@
 // through the filter itself.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -26,15 +24,9 @@ class Setup : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        g_base = new wxntest::TempDir();
-        const std::string settings = *g_base / "settings";
-        ::mkdir(settings.c_str(), 0700);
-        wxntest::writeFile(
-            settings + "/QUMO_settings.xml",
-            iptest::qumoSettings(g_base->path(),
-                                 iptest::boolSetting("EnableLocalIPFiltering", false) +
-                                     iptest::boolSetting("LocalIPFilteringPersistence", true)));
-        ASSERT_TRUE(iptest::loadSettings(settings));
+        const std::string switches = iptest::boolSetting("EnableLocalIPFiltering", false) +
+                                     iptest::boolSetting("LocalIPFilteringPersistence", true);
+        ASSERT_NO_FATAL_FAILURE(iptest::makeBase(g_base, switches));
         g_log = iptest::recordServerLog();
     }
     void TearDown() override { delete g_base; }

@@ -13,96 +13,25 @@
 #include <string>
 #include <vector>
 
-#include "../test/HTTPTestServer.h"
+#include "HTTPBenchSupport.h"
 #include "../test/TlsTestCertificates.h"
-#include "ILogDestination.h"
 #include "WXNLog.h"
 #include "WXNSSLSocket.h"
 
 namespace {
 
-const size_t kBodySize = 1024;
-
-const std::string& body()
-{
-    static const std::string text(kBodySize, 'b');
-    return text;
-}
-
-class QuietDestination : public qumo::log::ILogDestination {
-public:
-    void log(const char*, Severity, uint32_t, const char*) override {}
-    Severity getSeverity() const override { return LOGSEV_ERROR; }
-    void setSeverity(Severity) override {}
-    int truncateFile() override { return 0; }
-};
-
-// Reads the 1 KB body and answers 1 KB in one Full message.
-class KilobyteProcessor : public WXNHTTPRequestProcessor {
-public:
-    void process(WXNSocket*, WXNGenericHTTPIStream& in, WXNGenericHTTPOStream& out,
-                 WXNHTTPRequest& request, WXNHTTPResponse& response, bool&, bool&,
-                 const qumo::PortData&, const std::vector<qumo::PortData>&) override
-    {
-        char buffer[kBodySize];
-        int left = request.getContentLength();
-        while (left > 0) {
-            const int want = left < static_cast<int>(sizeof(buffer)) ? left : sizeof(buffer);
-            in.read(buffer, want);
-            if (in.gcount() <= 0)
-                return;
-            left -= static_cast<int>(in.gcount());
-        }
-        out.setStreamType(WXNGenericHTTPStreamBuf::Full);
-        response.setContentType("text/plain");
-        response.writeResponseTo(out);
-        out.markStartOfContent();
-        out.write(body().data(), static_cast<std::streamsize>(body().size()));
-    }
-};
-
-class KilobyteFactory : public WXNHTTPRequestProcessorFactory {
-public:
-    WXNHTTPRequestProcessor* createRequestProcessor() const override
-    {
-        return new KilobyteProcessor();
-    }
-};
-
-class Server {
-public:
-    explicit Server(bool secure)
-        : portData("Port0", 0,
-                   WXNSmrPtr<qumo::PortData::PortSettings>(
-                       new qumo::PortData::PortSettings(secure, false)),
-                   qumo::PortData::InterfaceList()),
-          portList(1, portData),
-          server(filter, "127.0.0.1", portData, portList, factory)
-    {
-        if (server.start() == 0 && server.waitForNetworkToStart(10000)) {
-            port = server.getSocketPort();
-            server.setWebServerEvent();
-        }
-    }
-
-    wxnhttptest::FilterServer filter;
-    KilobyteFactory factory;
-    qumo::PortData portData;
-    std::vector<qumo::PortData> portList;
-    WXNHTTPServer server;
-    int port = -1;
-};
+using Server = httpbench::KilobyteServer;
 
 // Both servers and the certificates, made once for the run.
 struct Setup {
     Setup()
     {
         signal(SIGPIPE, SIG_IGN);
-        WXNLog::Initialize(WXNLog::CIMOMLOG, new QuietDestination(), "bench");
-        WXNLog::Initialize(WXNLog::SECURITYLOG, new QuietDestination(), "bench-security");
+        WXNLog::Initialize(WXNLog::CIMOMLOG, new httpbench::QuietDestination(), "bench");
+        WXNLog::Initialize(WXNLog::SECURITYLOG, new httpbench::QuietDestination(), "bench-security");
         certificates.use("a", "a");
-        plain.reset(new Server(false));
-        secure.reset(new Server(true));
+        plain.reset(new Server(new qumo::PortData::PortSettings(false, false)));
+        secure.reset(new Server(new qumo::PortData::PortSettings(true, false)));
     }
     tlstest::Certificates certificates;
     std::unique_ptr<Server> plain;
@@ -136,31 +65,17 @@ std::unique_ptr<WXNSocket> connectTo(int port, bool secure)
 class Exchange {
 public:
     Exchange()
-        : _request("POST /bench HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/plain\r\n"
-                   "Content-Length: " +
-                   std::to_string(kBodySize) + "\r\n\r\n" + body())
+        : _request(httpbench::postRequest())
     {
     }
     bool run(WXNSocket& socket)
     {
         if (socket.put(_request.data(), _request.size()) <= 0)
             return false;
-        _pending.clear();
-        for (;;) {
-            const size_t headEnd = _pending.find("\r\n\r\n");
-            if (headEnd != std::string::npos) {
-                const size_t at = _pending.find("Content-Length: ");
-                if (at == std::string::npos || at > headEnd)
-                    return false;
-                const size_t length = std::stoul(_pending.substr(at + 16));
-                if (_pending.size() >= headEnd + 4 + length)
-                    return _pending.size() == headEnd + 4 + length;
-            }
-            const int n = socket.get(_buffer, sizeof(_buffer));
-            if (n <= 0)
-                return false;
-            _pending.append(_buffer, static_cast<size_t>(n));
-        }
+        return httpbench::readAnswer(_pending, _buffer, sizeof(_buffer),
+                                     [&socket](char* to, size_t size) {
+                                         return socket.get(to, static_cast<int>(size));
+                                     });
     }
 
 private:

@@ -17,84 +17,13 @@
 #include <thread>
 #include <vector>
 
-#include "../test/HTTPTestServer.h"
-#include "WXNHTTPRequest.h"
-#include "WXNHTTPResponse.h"
+#include "HTTPBenchSupport.h"
 #include "WXNLog.h"
 
 namespace {
 
-const size_t kBodySize = 1024;
-
-const std::string& body()
-{
-    static const std::string text(kBodySize, 'b');
-    return text;
-}
-
-class QuietDestination : public qumo::log::ILogDestination {
-public:
-    void log(const char*, Severity, uint32_t, const char*) override {}
-    Severity getSeverity() const override { return LOGSEV_ERROR; }
-    void setSeverity(Severity) override {}
-    int truncateFile() override { return 0; }
-};
-
-// Reads the 1 KB body and answers 1 KB in one Full message.
-class KilobyteProcessor : public WXNHTTPRequestProcessor {
-public:
-    void process(WXNSocket*, WXNGenericHTTPIStream& in, WXNGenericHTTPOStream& out,
-                 WXNHTTPRequest& request, WXNHTTPResponse& response, bool&, bool&,
-                 const qumo::PortData&, const std::vector<qumo::PortData>&) override
-    {
-        char buffer[kBodySize];
-        int left = request.getContentLength();
-        while (left > 0) {
-            const int want = left < static_cast<int>(sizeof(buffer)) ? left : sizeof(buffer);
-            in.read(buffer, want);
-            if (in.gcount() <= 0)
-                return;
-            left -= static_cast<int>(in.gcount());
-        }
-        out.setStreamType(WXNGenericHTTPStreamBuf::Full);
-        response.setContentType("text/plain");
-        response.writeResponseTo(out);
-        out.markStartOfContent();
-        out.write(body().data(), static_cast<std::streamsize>(body().size()));
-    }
-};
-
-class KilobyteFactory : public WXNHTTPRequestProcessorFactory {
-public:
-    WXNHTTPRequestProcessor* createRequestProcessor() const override
-    {
-        return new KilobyteProcessor();
-    }
-};
-
-// The HTTP server under test, started once for the whole run.
-class HttpServer {
-public:
-    HttpServer()
-        : portData("Port0", 0,
-                   WXNSmrPtr<qumo::PortData::PortSettings>(new qumo::PortData::PortSettings()),
-                   qumo::PortData::InterfaceList()),
-          portList(1, portData),
-          server(filter, "127.0.0.1", portData, portList, factory)
-    {
-        if (server.start() == 0 && server.waitForNetworkToStart(10000)) {
-            port = server.getSocketPort();
-            server.setWebServerEvent();
-        }
-    }
-
-    wxnhttptest::FilterServer filter;
-    KilobyteFactory factory;
-    qumo::PortData portData;
-    std::vector<qumo::PortData> portList;
-    WXNHTTPServer server;
-    int port = -1;
-};
+using httpbench::body;
+using httpbench::kBodySize;
 
 // The baseline: accept, then per connection read a request (head and a
 // body of its Content-Length) and write a fixed answer, on a thread each.
@@ -162,11 +91,11 @@ private:
 int httpPort()
 {
     static std::once_flag once;
-    static HttpServer* server = nullptr;
+    static httpbench::KilobyteServer* server = nullptr;
     std::call_once(once, [] {
         signal(SIGPIPE, SIG_IGN);
-        WXNLog::Initialize(WXNLog::CIMOMLOG, new QuietDestination(), "bench");
-        server = new HttpServer();
+        WXNLog::Initialize(WXNLog::CIMOMLOG, new httpbench::QuietDestination(), "bench");
+        server = new httpbench::KilobyteServer(new qumo::PortData::PortSettings());
     });
     return server->port;
 }
@@ -188,10 +117,7 @@ public:
         to.sin_port = htons(static_cast<uint16_t>(port));
         to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         ok = ::connect(_fd, reinterpret_cast<sockaddr*>(&to), sizeof(to)) == 0;
-        _request =
-            "POST /bench HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/plain\r\n"
-            "Content-Length: " +
-            std::to_string(kBodySize) + "\r\n\r\n" + body();
+        _request = httpbench::postRequest();
     }
     ~Client() { ::close(_fd); }
 
@@ -200,22 +126,10 @@ public:
         if (::send(_fd, _request.data(), _request.size(), MSG_NOSIGNAL) !=
             static_cast<ssize_t>(_request.size()))
             return false;
-        _pending.clear();
-        for (;;) {
-            const size_t headEnd = _pending.find("\r\n\r\n");
-            if (headEnd != std::string::npos) {
-                const size_t at = _pending.find("Content-Length: ");
-                if (at == std::string::npos || at > headEnd)
-                    return false;
-                const size_t length = std::stoul(_pending.substr(at + 16));
-                if (_pending.size() >= headEnd + 4 + length)
-                    return _pending.size() == headEnd + 4 + length;
-            }
-            const ssize_t n = ::recv(_fd, _buffer, sizeof(_buffer), 0);
-            if (n <= 0)
-                return false;
-            _pending.append(_buffer, static_cast<size_t>(n));
-        }
+        return httpbench::readAnswer(_pending, _buffer, sizeof(_buffer),
+                                     [this](char* to, size_t size) {
+                                         return ::recv(_fd, to, size, 0);
+                                     });
     }
 
     bool ok = false;
