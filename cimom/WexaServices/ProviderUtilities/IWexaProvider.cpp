@@ -1,6 +1,7 @@
 #include "IWexaProvider.h"
 
 #include <atomic>
+#include <mutex>
 
 #include "CWexaProviderException.h"
 #include "CWexaType.h"
@@ -17,6 +18,15 @@ WXNSmrPtr<IWexaProvider>& smartThis()
 {
     static WXNSmrPtr<IWexaProvider>* record = new WXNSmrPtr<IWexaProvider>();
     return *record;
+}
+
+// Providers are built and destroyed on several threads at once (start-up
+// and shutdown run per provider), so the record is read and written under
+// this lock.
+std::mutex& smartThisLock()
+{
+    static std::mutex* lock = new std::mutex();
+    return *lock;
 }
 
 std::atomic<bool> indicationsEnabled(true);
@@ -119,7 +129,10 @@ IProvider::~IProvider() {}
 
 IWexaProvider::IWexaProvider()
 {
-    smartThis().Set(this);
+    {
+        std::lock_guard<std::mutex> guard(smartThisLock());
+        smartThis().Set(this);
+    }
     _objectCreationFilter = new CWexaSubscriptionFilter;
     _objectDeletionFilter = new CWexaSubscriptionFilter;
     _subscriberInterface = new SubscriberProxy(this);
@@ -127,11 +140,13 @@ IWexaProvider::IWexaProvider()
 
 IWexaProvider::~IWexaProvider()
 {
+    std::lock_guard<std::mutex> guard(smartThisLock());
     smartThis().Set(nullptr);
 }
 
 WXNSmrPtr<IWexaProvider> IWexaProvider::getProvider()
 {
+    std::lock_guard<std::mutex> guard(smartThisLock());
     return smartThis();
 }
 

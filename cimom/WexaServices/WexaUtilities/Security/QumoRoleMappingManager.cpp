@@ -43,8 +43,8 @@ const char* mappingTypeText(Entity::RoleMappingType type)
 
 }  // namespace
 
-std::once_flag QumoRoleMappingManager::_once;
-QumoRoleMappingManager* QumoRoleMappingManager::_instance = nullptr;
+std::mutex QumoRoleMappingManager::_createLock;
+std::atomic<QumoRoleMappingManager*> QumoRoleMappingManager::_instance(nullptr);
 
 QumoRoleMappingManager::QumoRoleMappingManager()
     : m_pRoleMappingEntityList(new WXNValSlist<WXNSmrPtr<QumoRoleMappingEntity> >())
@@ -54,13 +54,20 @@ QumoRoleMappingManager::QumoRoleMappingManager()
 
 QumoRoleMappingManager* QumoRoleMappingManager::getInstance()
 {
-    std::call_once(_once, _createInstance);
-    return _instance;
+    // A lock rather than a once-flag: a constructor that throws must leave
+    // the next caller free to try again (a throwing call_once hangs under TSan).
+    QumoRoleMappingManager* current = _instance.load(std::memory_order_acquire);
+    if (current != nullptr)
+        return current;
+    std::lock_guard<std::mutex> guard(_createLock);
+    if (_instance.load(std::memory_order_relaxed) == nullptr)
+        _createInstance();
+    return _instance.load(std::memory_order_relaxed);
 }
 
 void QumoRoleMappingManager::_createInstance()
 {
-    _instance = new QumoRoleMappingManager();
+    _instance.store(new QumoRoleMappingManager(), std::memory_order_release);
 }
 
 void QumoRoleMappingManager::initializeRoleMaps()

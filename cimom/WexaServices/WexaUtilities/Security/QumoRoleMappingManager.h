@@ -13,6 +13,7 @@
 #define QUMO_QUMOROLEMAPPINGMANAGER_H
 
 #include <cstdint>
+#include <atomic>
 #include <mutex>
 
 #include "QumoRoleMappingEntity.h"
@@ -71,8 +72,8 @@ private:
 
     QumoRoleMappingEntityList m_pRoleMappingEntityList;
 
-    static std::once_flag _once;
-    static QumoRoleMappingManager* _instance;
+    static std::mutex _createLock;
+    static std::atomic<QumoRoleMappingManager*> _instance;
 };
 
 }  // namespace qumo

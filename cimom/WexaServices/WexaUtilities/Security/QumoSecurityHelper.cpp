@@ -127,7 +127,8 @@ const WXNString QumoSecurityHelper::AuthStringDigest("Digest");
 const WXNString QumoSecurityHelper::AuthStringWindowsAuth("WindowsAuth");
 const WXNString QumoSecurityHelper::HTTPChallengeMechanismString("HTTPChallengeMechanism");
 
-std::once_flag QumoSecurityHelper::_once;
+std::mutex QumoSecurityHelper::_createLock;
+std::atomic<bool> QumoSecurityHelper::_ready(false);
 std::atomic<QumoSecurityHelper*> QumoSecurityHelper::_instance(nullptr);
 
 QumoSecurityHelper::QumoSecurityHelper()
@@ -152,8 +153,16 @@ QumoSecurityHelper::~QumoSecurityHelper()
 
 QumoSecurityHelper* QumoSecurityHelper::getInstance()
 {
-    std::call_once(_once, _createInstance);
-    return _instance.load();
+    // A lock rather than a once-flag: a creation that throws must leave the
+    // next caller free to try again (a throwing call_once hangs under TSan).
+    if (!_ready.load(std::memory_order_acquire)) {
+        std::lock_guard<std::mutex> guard(_createLock);
+        if (!_ready.load(std::memory_order_relaxed)) {
+            _createInstance();
+            _ready.store(true, std::memory_order_release);
+        }
+    }
+    return _instance.load(std::memory_order_acquire);
 }
 
 void QumoSecurityHelper::_createInstance()
@@ -161,7 +170,13 @@ void QumoSecurityHelper::_createInstance()
     QumoSecurityHelper* helper = new QumoSecurityHelper();
     helper->initializeLogging();
     _instance.store(helper);
-    helper->initialize();
+    try {
+        helper->initialize();
+    } catch (...) {
+        _instance.store(nullptr);
+        delete helper;
+        throw;
+    }
 }
 
 void QumoSecurityHelper::initializeLogging() {}

@@ -186,7 +186,9 @@ private:
     WXNSmrPtr<WexaResourceAuthorizationTable> _methodsByName;
     WXNSmrPtr<WexaResourceAuthorizationTable> _propertiesByName;
 
-    static std::once_flag _once;
+    static std::mutex _createLock;
+    // Set once the instance is initialized; callers before that wait on the lock.
+    static std::atomic<bool> _ready;
     // Published before initialize runs, so that logging from there finds it.
     static std::atomic<QumoSecurityHelper*> _instance;
 };
