@@ -2,6 +2,8 @@
 // protocol adapters. It holds no data; each operation interface takes it as
 // a virtual base. The operation object belongs to the adapter that parsed
 // the request; provider-call threads read it and report errors into it.
+// Objects are shared through WXNSmrPtr, never copied, and re-typed between
+// their interfaces with ForceCopySmrPtr.
 #ifndef IWEXA_OPERATION_H
 #define IWEXA_OPERATION_H
 
@@ -20,6 +22,22 @@ class ISecurityToken;
 
 class IWexaOperation {
 public:
+    // The kinds of request, by which the provider-call machinery and the
+    // pulled-enumeration sessions tell the operations apart.
+    enum method_t {
+        GET_INSTANCE = 0,
+        ENUMERATE_INSTANCES = 1,
+        ENUMERATE_INSTANCENAMES = 2,
+        ASSOCIATORS = 3,
+        ASSOCIATORNAMES = 4,
+        REFERENCES = 5,
+        REFERENCENAMES = 6,
+        EXEC_QUERY = 7,
+        PULLINSTANCESWITHPATH = 8,
+        PULLINSTANCEPATHS = 9,
+        PULLINSTANCES = 10
+    };
+
     virtual WXNString getNameSpace() const = 0;
     // The target class of the operation.
     virtual WXNString getClassName() const = 0;

@@ -1,0 +1,54 @@
+// OpenEnumerateInstancesOperationBase: the base of every
+// OpenEnumerateInstances operation object. It joins the EnumerateInstances
+// base (result collection of instances with their paths, PropertyList,
+// DeepInheritance, IncludeClassOrigin) to the pulled Open parameters and
+// Pull replies, names the operation, resets the parameters it owns and
+// hands the operation to the handler's handleOpenEnumerateInstances instead
+// of the classic operation.
+//
+// The adapter's class supplies isValid and writeResponse and, as the
+// most-derived class, builds every shared parameter base with its default
+// (OperationTimeout absent, MaxObjectCount 0, empty strings, false flags).
+// The result collection has no bound: the handler writes a whole batch
+// before the adapter reads it. Shared through WXNSmrPtr like every
+// operation; never copied. No locking of its own: parameters are set and
+// read on the request's thread, and the result collection locks itself.
+#ifndef OPEN_ENUMERATE_INSTANCES_OPERATION_BASE_H
+#define OPEN_ENUMERATE_INSTANCES_OPERATION_BASE_H
+
+#include "IOpenEnumerateInstancesOperation.h"
+#include "PulledEnumOpenOperationBase.h"
+#include "WXNSmrPtr.h"
+#include "WexaEnumerateInstancesOperationBase.h"
+#include "WexaOperationBase.h"
+
+class IWexaOperationHandlerContext;
+
+// The classic base brings its operation interface as a plain base while the
+// pulled interface shares it virtually; the handler only ever reaches the
+// object through the pulled interface, so the duplicate is harmless.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winaccessible-base"
+
+class OpenEnumerateInstancesOperationBase
+    : public virtual IOpenEnumerateInstancesOperation,
+      public virtual PulledEnumOpenOperationBase,
+      public WexaEnumerateInstancesOperationBase {
+public:
+    // A null context is accepted: process then never calls the handler, and
+    // the owner hands the operation to the handler itself.
+    explicit OpenEnumerateInstancesOperationBase(IWexaOperationHandlerContext* opHandlerContext);
+    ~OpenEnumerateInstancesOperationBase() override;
+
+protected:
+    void callHandler(const WXNSmrPtr<WexaOperationBase>& opBase) override;
+
+private:
+    OpenEnumerateInstancesOperationBase(const OpenEnumerateInstancesOperationBase&) = delete;
+    OpenEnumerateInstancesOperationBase& operator=(
+        const OpenEnumerateInstancesOperationBase&) = delete;
+};
+
+#pragma GCC diagnostic pop
+
+#endif

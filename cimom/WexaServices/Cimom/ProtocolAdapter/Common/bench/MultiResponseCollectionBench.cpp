@@ -1,0 +1,122 @@
+// One million small results from 4 writer threads to 1 reader through an
+// unbounded MultiResponseCollection, beside a std::mutex +
+// std::condition_variable + std::deque queue carrying the same items, so
+// the collection's cost can be read against the plain queue's in one run.
+// The reader takes one item per call in both, as an adapter does with
+// hasNext and next.
+#include <benchmark/benchmark.h>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "MultiResponseCollection.h"
+#include "MultiResponseWriter.h"
+#include "WXNString.h"
+
+namespace {
+
+const int kWriters = 4;
+const int kItems = 1000000;
+const int kEach = kItems / kWriters;
+
+// The results: short class names, made once; both queues carry copies.
+const std::vector<WXNString>& items()
+{
+    static const std::vector<WXNString> all = [] {
+        std::vector<WXNString> made;
+        made.reserve(kItems);
+        for (int i = 0; i < kItems; ++i)
+            made.push_back(WXNString("CIM_Bench_") + WXNString::itoa(i, 10));
+        return made;
+    }();
+    return all;
+}
+
+typedef qumo::MultiResponseCollection<WXNString> Collection;
+
+void BM_MultiResponseCollection(benchmark::State& state)
+{
+    const std::vector<WXNString>& source = items();
+    for (auto _ : state) {
+        WXNSmrPtr<Collection> collection = Collection::newCollection(0, -1);
+        std::vector<WXNSmrPtr<qumo::MultiResponseWriter<WXNString> > > writers;
+        for (int w = 0; w < kWriters; ++w)
+            writers.push_back(WXNSmrPtr<qumo::MultiResponseWriter<WXNString> >(
+                new qumo::MultiResponseWriter<WXNString>(collection)));
+        collection->allowComplete();
+        std::vector<std::thread> threads;
+        for (int w = 0; w < kWriters; ++w)
+            threads.emplace_back([&, w] {
+                for (int i = w * kEach; i < (w + 1) * kEach; ++i)
+                    writers[w]->add(source[i], true);
+                writers[w]->Close();
+            });
+        int received = 0;
+        if (collection->waitForResponse() == 0) {
+            while (collection->hasNext()) {
+                WXNString item = collection->next();
+                benchmark::DoNotOptimize(item.data());
+                ++received;
+            }
+        }
+        for (std::thread& t : threads)
+            t.join();
+        collection->signalConsumerDone();
+        if (received != kItems)
+            state.SkipWithError("items lost");
+    }
+    state.SetItemsProcessed(state.iterations() * kItems);
+}
+
+// The baseline: the same traffic through the textbook locked queue.
+void BM_MutexConditionDeque(benchmark::State& state)
+{
+    const std::vector<WXNString>& source = items();
+    for (auto _ : state) {
+        std::mutex mutex;
+        std::condition_variable ready;
+        std::deque<WXNString> queue;
+        int finished = 0;
+        std::vector<std::thread> threads;
+        for (int w = 0; w < kWriters; ++w)
+            threads.emplace_back([&, w] {
+                for (int i = w * kEach; i < (w + 1) * kEach; ++i) {
+                    {
+                        std::lock_guard<std::mutex> lock(mutex);
+                        queue.push_back(source[i]);
+                    }
+                    ready.notify_one();
+                }
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    ++finished;
+                }
+                ready.notify_one();
+            });
+        int received = 0;
+        for (;;) {
+            std::unique_lock<std::mutex> lock(mutex);
+            ready.wait(lock, [&] { return !queue.empty() || finished == kWriters; });
+            if (queue.empty())
+                break;
+            WXNString item = std::move(queue.front());
+            queue.pop_front();
+            lock.unlock();
+            benchmark::DoNotOptimize(item.data());
+            ++received;
+        }
+        for (std::thread& t : threads)
+            t.join();
+        if (received != kItems)
+            state.SkipWithError("items lost");
+    }
+    state.SetItemsProcessed(state.iterations() * kItems);
+}
+
+BENCHMARK(BM_MultiResponseCollection)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MutexConditionDeque)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

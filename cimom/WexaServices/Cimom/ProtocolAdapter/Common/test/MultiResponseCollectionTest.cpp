@@ -1,0 +1,463 @@
+// The multi-response collection and its writer: results and markers from
+// several writer threads reach one reader in each writer's order, bounded
+// and unbounded; an error before the first entry stops the collection, one
+// after it is hidden; a reader that gives up early releases every writer,
+// also one waiting for room; the single-thread rules of completion, errors,
+// markers and the writer's registration.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <atomic>
+#include <functional>
+#include <future>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CollectionTestSupport.h"
+#include "MultiResponseCollection.h"
+#include "MultiResponseWriter.h"
+#include "WXNString.h"
+#include "WexaBaseException.h"
+
+namespace {
+
+typedef qumo::MultiResponseCollection<WXNString> Collection;
+typedef WXNSmrPtr<Collection> CollectionPtr;
+typedef qumo::MultiResponseWriter<WXNString> Writer;
+typedef WXNSmrPtr<Writer> WriterPtr;
+
+const char* const NoWriters = "Addition of elements not permitted if no writers are registered.";
+const char* const ErrorSeen =
+    "An error has occurred with this collection; no further input can be accepted.";
+const char* const ReaderGone =
+    "The reader has given up this collection; no further input can be accepted.";
+
+std::string str(const WXNString& s) { return s.isNull() ? std::string() : std::string(s.data()); }
+
+WXNString item(int writer, int seq) { return WXNString::itoa(writer * 1000000L + seq, 10); }
+
+WriterPtr writerOver(const CollectionPtr& collection) { return WriterPtr(new Writer(collection)); }
+
+WXNSmrPtr<qumo::IMarker> asMarker(actest::SignalMarker* marker)
+{
+    return WXNSmrPtr<qumo::IMarker>(marker);
+}
+
+// A marker the test can still look at after the collection let it go.
+struct HeldMarker {
+    HeldMarker() : raw(new actest::SignalMarker), held(raw) {}
+    int runs() const { return raw->runs.load(); }
+    actest::SignalMarker* raw;
+    WXNSmrPtr<qumo::IMarker> held;
+};
+
+// The end-of-stream marker of one writer: records how many of that writer's
+// items the reader had taken when it ran.
+class EndMarker : public actest::SignalMarker {
+public:
+    explicit EndMarker(const std::atomic<int>& taken) : takenWhenRun(-1), _taken(taken) {}
+    void process() const override
+    {
+        takenWhenRun = _taken.load();
+        actest::SignalMarker::process();
+    }
+    mutable std::atomic<int> takenWhenRun;
+
+private:
+    const std::atomic<int>& _taken;
+};
+
+struct Traffic {
+    const char* name;
+    uint32_t bounds;
+    int writers;
+    int itemsEach;
+    // Writer 0 records a status after its first item: hidden from the reader.
+    bool errorAfterFirst;
+};
+
+TEST(MultiResponseCollection, SeveralWritersOneReaderKeepEachWritersOrderAndMarkers)
+{
+    const Traffic runs[] = {
+        {"unbounded", 0, 4, 3000, false},
+        {"bound 1", 1, 4, 600, false},
+        {"bound 7", 7, 3, 1500, false},
+        {"unbounded, status after the first item", 0, 4, 1000, true},
+        {"bound 3, status after the first item", 3, 4, 500, true},
+    };
+    for (const Traffic& run : runs) {
+        SCOPED_TRACE(run.name);
+        actest::Watchdog watchdog(run.name);
+        CollectionPtr collection = Collection::newCollection(run.bounds, -1);
+        std::vector<std::atomic<int> > taken(run.writers);
+        std::vector<WXNSmrPtr<qumo::IMarker> > markers;
+        std::vector<EndMarker*> ends;
+        std::vector<WriterPtr> writers;
+        for (int w = 0; w < run.writers; ++w) {
+            taken[w] = 0;
+            ends.push_back(new EndMarker(taken[w]));
+            markers.push_back(WXNSmrPtr<qumo::IMarker>(ends.back()));
+            writers.push_back(writerOver(collection));
+        }
+        collection->allowComplete();
+
+        std::vector<std::future<bool> > producers;
+        for (int w = 0; w < run.writers; ++w) {
+            producers.push_back(std::async(std::launch::async, [&, w] {
+                for (int i = 0; i < run.itemsEach; ++i) {
+                    if (!writers[w]->add(item(w, i), true))
+                        return false;
+                    if (run.errorAfterFirst && w == 0 && i == 0)
+                        writers[w]->setErrorCode(9);
+                }
+                // As a provider thread does: wait until the reader has taken
+                // everything before closing.
+                writers[w]->add(markers[w], true);
+                const bool ran = ends[w]->ranInTime();
+                writers[w]->Close();
+                return ran;
+            }));
+        }
+
+        ASSERT_EQ(0, collection->waitForResponse());
+        std::vector<int> next(run.writers, 0);
+        int total = 0;
+        while (collection->hasNext()) {
+            const int value = atoi(collection->next().data());
+            const int w = value / 1000000;
+            ASSERT_TRUE(w >= 0 && w < run.writers) << value;
+            ASSERT_EQ(next[w], value % 1000000) << "writer " << w << " out of order";
+            ++next[w];
+            ++taken[w];
+            ++total;
+        }
+        for (int w = 0; w < run.writers; ++w) {
+            ASSERT_TRUE(actest::readyInTime(producers[w])) << "writer " << w;
+            EXPECT_TRUE(producers[w].get()) << "writer " << w;
+            EXPECT_EQ(1, ends[w]->runs.load()) << "writer " << w;
+            EXPECT_EQ(run.itemsEach, ends[w]->takenWhenRun.load())
+                << "writer " << w << ": its marker ran before its items were read";
+        }
+        EXPECT_EQ(run.writers * run.itemsEach, total);
+        EXPECT_TRUE(collection->isComplete());
+        EXPECT_EQ(0, collection->getErrorCode());
+        collection->signalConsumerDone();
+    }
+}
+
+TEST(MultiResponseCollection, AReaderThatGivesUpEarlyReleasesEveryWriter)
+{
+    const struct {
+        const char* name;
+        uint32_t bounds;
+    } runs[] = {{"unbounded", 0}, {"bound 1", 1}, {"bound 4", 4}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.name);
+        actest::Watchdog watchdog(run.name);
+        const int writerCount = 4;
+        const int itemsEach = 2000;
+        CollectionPtr collection = Collection::newCollection(run.bounds, -1);
+        std::vector<WriterPtr> writers;
+        std::vector<actest::SignalMarker*> ends;
+        for (int w = 0; w < writerCount; ++w) {
+            writers.push_back(writerOver(collection));
+            ends.push_back(new actest::SignalMarker);
+        }
+        collection->allowComplete();
+        std::vector<WXNSmrPtr<qumo::IMarker> > markers;
+        for (actest::SignalMarker* end : ends)
+            markers.push_back(asMarker(end));
+
+        // Each producer reports how its adds ended: "" when all were taken or
+        // dropped, else the refusal's message.
+        std::vector<std::future<std::string> > producers;
+        for (int w = 0; w < writerCount; ++w) {
+            producers.push_back(std::async(std::launch::async, [&, w] {
+                std::string outcome;
+                try {
+                    for (int i = 0; i < itemsEach; ++i)
+                        writers[w]->add(item(w, i), true);
+                } catch (const WexaBaseException& e) {
+                    outcome = str(e.getMessage());
+                    if (e.getCode() != 0)
+                        outcome += " (code " + std::to_string(e.getCode()) + ")";
+                }
+                writers[w]->add(markers[w], true);
+                const bool ran = ends[w]->ranInTime();
+                writers[w]->Close();
+                return ran ? outcome : std::string("end marker never ran");
+            }));
+        }
+
+        for (int i = 0; i < 5; ++i) {
+            ASSERT_TRUE(collection->hasNext());
+            collection->next();
+        }
+        collection->signalConsumerDone();
+
+        for (int w = 0; w < writerCount; ++w) {
+            ASSERT_TRUE(actest::readyInTime(producers[w])) << "writer " << w << " still blocked";
+            const std::string outcome = producers[w].get();
+            if (run.bounds == 0)
+                EXPECT_EQ("", outcome) << "writer " << w;
+            else
+                EXPECT_TRUE(outcome.empty() || outcome == ReaderGone) << "writer " << w << ": "
+                                                                      << outcome;
+            EXPECT_EQ(1, ends[w]->runs.load()) << "writer " << w;
+        }
+        EXPECT_TRUE(collection->add(item(9, 9), true)) << "input after the end is dropped";
+    }
+}
+
+// A producer blocked on a full bounded collection is released, and its item
+// refused, once the collection can no longer take it.
+TEST(MultiResponseCollection, AProducerWaitingForRoomIsReleasedWhenInputEnds)
+{
+    const struct {
+        const char* name;
+        std::function<void(const CollectionPtr&, const WriterPtr&)> end;
+        // Empty: being dropped before the wait started is also right.
+        const char* refusal;
+        bool orDropped;
+    } cases[] = {
+        {"the reader gives up",
+         [](const CollectionPtr& c, const WriterPtr&) { c->signalConsumerDone(); }, ReaderGone,
+         true},
+        {"the last writer closes", [](const CollectionPtr&, const WriterPtr& w) { w->Close(); },
+         NoWriters, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        actest::Watchdog watchdog(c.name);
+        CollectionPtr collection = Collection::newCollection(1, -1);
+        WriterPtr writer = writerOver(collection);
+        collection->allowComplete();
+        ASSERT_TRUE(writer->add("CIM_A", true));
+        std::promise<void> started;
+        std::future<std::string> blocked = std::async(std::launch::async, [&] {
+            started.set_value();
+            try {
+                return std::string(collection->add("CIM_B", true) ? "dropped" : "false");
+            } catch (const WexaBaseException& e) {
+                return str(e.getMessage());
+            }
+        });
+        started.get_future().wait();
+        // Only makes the waiting path likely; either order must end well.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        c.end(collection, writer);
+        ASSERT_TRUE(actest::readyInTime(blocked)) << "the producer stayed blocked";
+        const std::string outcome = blocked.get();
+        EXPECT_TRUE(outcome == c.refusal || (c.orDropped && outcome == "dropped")) << outcome;
+    }
+}
+
+TEST(MultiResponseCollection, SingleThreadRules)
+{
+    const struct {
+        const char* name;
+        std::function<void(const char*)> check;
+    } cases[] = {
+        {"no writer ever: complete at once",
+         [](const char* name) {
+             CollectionPtr c = Collection::newCollection(0, -1);
+             EXPECT_FALSE(c->isComplete()) << name << ": the own hold keeps it open";
+             c->allowComplete();
+             EXPECT_TRUE(c->isComplete()) << name;
+             EXPECT_FALSE(c->hasNext()) << name;
+             EXPECT_EQ(0, c->waitForResponse()) << name;
+         }},
+        {"a second allowComplete throws and changes nothing",
+         [](const char* name) {
+             CollectionPtr c = Collection::newCollection(0, -1);
+             WriterPtr w = writerOver(c);
+             c->allowComplete();
+             try {
+                 c->allowComplete();
+                 ADD_FAILURE() << name;
+             } catch (const WexaBaseException& e) {
+                 EXPECT_EQ("MultiResponseCollection::allowComplete", str(e.getWhere())) << name;
+                 EXPECT_EQ("allowComplete() may only be called once.", str(e.getMessage()))
+                     << name;
+             }
+             EXPECT_FALSE(c->isComplete()) << name << ": the writer is still registered";
+             EXPECT_TRUE(w->add("CIM_A", true)) << name;
+         }},
+        {"a writer after completion fails",
+         [](const char* name) {
+             CollectionPtr c = Collection::newCollection(0, -1);
+             writerOver(c)->Close();
+             c->allowComplete();
+             try {
+                 writerOver(c);
+                 ADD_FAILURE() << name;
+             } catch (const WexaBaseException& e) {
+                 EXPECT_EQ("MultiResponseCollection::registerWriter", str(e.getWhere())) << name;
+                 EXPECT_EQ("Writers may be registered only while collection is incomplete.",
+                           str(e.getMessage()))
+                     << name;
+             }
+             try {
+                 c->unregisterWriter();
+                 ADD_FAILURE() << name;
+             } catch (const WexaBaseException& e) {
+                 EXPECT_EQ("MultiResponseCollection::unregisterWriter", str(e.getWhere())) << name;
+             }
+         }},
+        {"statuses: 0 ignored, the first wins, before any entry it stops the collection",
+         [](const char* name) {
+             CollectionPtr c = Collection::newCollection(0, -1);
+             WriterPtr w = writerOver(c);
+             c->allowComplete();
+             w->setErrorCode(0);
+             EXPECT_EQ(0, c->getErrorCode()) << name;
+             EXPECT_FALSE(c->isComplete()) << name;
+             w->setErrorCode(7);
+             w->setErrorCode(3);
+             EXPECT_EQ(7, c->getErrorCode()) << name;
+             EXPECT_TRUE(c->isComplete()) << name;
+             EXPECT_EQ(7, c->waitForResponse()) << name << ": no wait";
+             EXPECT_FALSE(c->hasNext()) << name;
+             EXPECT_FALSE(w->add("CIM_A", false)) << name;
+             HeldMarker marker;
+             EXPECT_FALSE(w->add(marker.held, false)) << name;
+             EXPECT_EQ(0, marker.runs()) << name << ": a refused marker is not run";
+             try {
+                 w->add("CIM_A", true);
+                 ADD_FAILURE() << name;
+             } catch (const WexaBaseException& e) {
+                 EXPECT_EQ(7, e.getCode()) << name;
+                 EXPECT_EQ("MultiResponseCollection::add", str(e.getWhere())) << name;
+                 EXPECT_EQ(ErrorSeen, str(e.getMessage())) << name;
+             }
+         }},
+        {"a status after one marker is hidden",
+         [](const char* name) {
+             CollectionPtr c = Collection::newCollection(0, -1);
+             WriterPtr w = writerOver(c);
+             c->allowComplete();
+             HeldMarker marker;
+             EXPECT_TRUE(w->add(marker.held, true)) << name;
+             w->setErrorCode(5);
+             EXPECT_EQ(0, c->getErrorCode()) << name;
+             EXPECT_FALSE(c->isComplete()) << name;
+             EXPECT_TRUE(w->add("CIM_A", true)) << name;
+             w->Close();
+             EXPECT_EQ(0, c->waitForResponse()) << name;
+             ASSERT_TRUE(c->hasNext()) << name;
+             EXPECT_EQ(1, marker.runs()) << name << ": run on its way to the front";
+             EXPECT_EQ("CIM_A", str(c->next())) << name;
+             EXPECT_FALSE(c->hasNext()) << name;
+         }},
+        {"after the reader gives up: queued markers run, items dropped, input dropped",
+         [](const char* name) {
+             CollectionPtr c = Collection::newCollection(2, -1);
+             WriterPtr w = writerOver(c);
+             c->allowComplete();
+             HeldMarker queued;
+             EXPECT_TRUE(w->add("CIM_A", true)) << name;
+             EXPECT_TRUE(w->add(queued.held, true)) << name;
+             EXPECT_TRUE(w->add("CIM_B", true)) << name;
+             c->signalConsumerDone();
+             EXPECT_EQ(1, queued.runs()) << name;
+             EXPECT_TRUE(w->add("CIM_C", false)) << name << ": no room, yet dropped at once";
+             HeldMarker late;
+             EXPECT_TRUE(w->add(late.held, true)) << name;
+             EXPECT_EQ(1, late.runs()) << name << ": run at once";
+             w->Close();
+             EXPECT_FALSE(c->hasNext()) << name;
+         }},
+        {"next on an empty queue",
+         [](const char* name) {
+             for (uint32_t bounds : {0u, 2u}) {
+                 CollectionPtr c = Collection::newCollection(bounds, -1);
+                 c->allowComplete();
+                 try {
+                     c->next();
+                     ADD_FAILURE() << name << " bound " << bounds;
+                 } catch (const WexaBaseException& e) {
+                     EXPECT_EQ("MultiResponseCollection::next", str(e.getWhere())) << name;
+                     EXPECT_EQ("no more items.", str(e.getMessage())) << name;
+                 }
+             }
+         }},
+        {"a bound limits items only",
+         [](const char* name) {
+             CollectionPtr c = Collection::newCollection(1, -1);
+             WriterPtr w = writerOver(c);
+             c->allowComplete();
+             EXPECT_TRUE(w->add("CIM_A", true)) << name;
+             HeldMarker marker;
+             EXPECT_TRUE(w->add(marker.held, true)) << name << ": no room needed";
+             EXPECT_EQ("CIM_A", str(c->next())) << name;
+             EXPECT_TRUE(w->add("CIM_B", true)) << name;
+             w->Close();
+             ASSERT_TRUE(c->hasNext()) << name;
+             EXPECT_EQ(1, marker.runs()) << name;
+             EXPECT_EQ("CIM_B", str(c->next())) << name;
+             EXPECT_FALSE(c->hasNext()) << name;
+         }},
+        {"only markers left after completion: run, and no more results",
+         [](const char* name) {
+             CollectionPtr c = Collection::newCollection(0, -1);
+             WriterPtr w = writerOver(c);
+             c->allowComplete();
+             HeldMarker first;
+             HeldMarker second;
+             EXPECT_TRUE(w->add(first.held, true)) << name;
+             EXPECT_TRUE(w->add(second.held, true)) << name;
+             w->Close();
+             EXPECT_FALSE(c->hasNext()) << name;
+             EXPECT_EQ(1, first.runs()) << name;
+             EXPECT_EQ(1, second.runs()) << name;
+         }},
+        {"next with a marker at the front fails and removes nothing",
+         [](const char* name) {
+             CollectionPtr c = Collection::newCollection(0, -1);
+             WriterPtr w = writerOver(c);
+             c->allowComplete();
+             HeldMarker marker;
+             EXPECT_TRUE(w->add(marker.held, true)) << name;
+             EXPECT_TRUE(w->add("CIM_A", true)) << name;
+             try {
+                 c->next();
+                 ADD_FAILURE() << name;
+             } catch (const WexaBaseException& e) {
+                 EXPECT_EQ("operator->() : Attempt to dereference a NULL pointer",
+                           str(e.getMessage()))
+                     << name;
+             }
+             EXPECT_EQ(0, marker.runs()) << name;
+             ASSERT_TRUE(c->hasNext()) << name;
+             EXPECT_EQ("CIM_A", str(c->next())) << name;
+         }},
+        {"a writer closes once; its destructor closes",
+         [](const char* name) {
+             CollectionPtr c = Collection::newCollection(0, -1);
+             WriterPtr kept = writerOver(c);
+             writerOver(c);
+             c->allowComplete();
+             EXPECT_FALSE(c->isComplete()) << name;
+             kept->Close();
+             kept->Close();
+             EXPECT_TRUE(c->isComplete()) << name;
+             EXPECT_FALSE(kept->add("CIM_A", false)) << name;
+             try {
+                 kept->add("CIM_A", true);
+                 ADD_FAILURE() << name;
+             } catch (const WexaBaseException& e) {
+                 EXPECT_EQ(NoWriters, str(e.getMessage())) << name;
+                 EXPECT_EQ(0, e.getCode()) << name;
+             }
+         }},
+    };
+    for (const auto& c : cases) {
+        actest::Watchdog watchdog(c.name);
+        c.check(c.name);
+    }
+}
+
+}  // namespace
