@@ -47,6 +47,9 @@ private:
     CI_Condition _cond;
     dv_bool_t _isSet;
     uint32_t _numWaiters;
+    // Counts the signals taken; a setter waits for a take after its own
+    // set, since the flag itself may be set again by another setter.
+    uint64_t _takes;
 };
 
 class CI_ManualEvent : public CI_Event {

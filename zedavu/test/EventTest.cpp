@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -95,8 +96,7 @@ TEST(CIAutoEvent, TimedOutWaitLeavesNoWaiterBehind)
 TEST(CIAutoEvent, SetSurvivesWaitersTimingOutAroundIt)
 {
     // Short timed waits race with set: a set whose only waiter has just
-    // timed out keeps waiting until a later wait takes the signal, so the
-    // setter finishes as long as someone keeps waiting.
+    // timed out returns with the signal pending for a later wait.
     CI_AutoEvent ev(0);
     const int n = 300;
     std::atomic<int> taken{0};
@@ -117,6 +117,36 @@ TEST(CIAutoEvent, SetSurvivesWaitersTimingOutAroundIt)
     // A set without a waiter only leaves the event set, so several may
     // merge; none may be taken twice.
     EXPECT_LE(taken.load(), n);
+}
+
+TEST(CIAutoEvent, SettersAreReleasedWhenTheirWaiterStopsWaiting)
+{
+    // Several setters keep the flag set for one another; once the only
+    // waiter has stopped, each setter must still return (the signal stays
+    // pending) rather than wait for a take that never comes.
+    for (int round = 0; round < 200; ++round) {
+        CI_AutoEvent ev(0);
+        std::atomic<bool> stop{false};
+        std::atomic<int> finished{0};
+        std::vector<std::thread> setters;
+        for (int s = 0; s < 4; ++s)
+            setters.emplace_back([&] {
+                while (!stop)
+                    ev.set();
+                finished++;
+            });
+        for (int k = 0; k < 5; ++k)
+            ASSERT_TRUE(ev.timedWait(CI_RelTime(60, 0))) << "round " << round;
+        stop = true;
+        const bool released = eventually([&] { return finished.load() == 4; });
+        if (!released) {
+            ADD_FAILURE() << "round " << round << ": a setter is still waiting";
+            // The stuck setter keeps the event alive; end the process rather than hang.
+            std::_Exit(1);
+        }
+        for (std::thread& t : setters)
+            t.join();
+    }
 }
 
 TEST(CIAutoEvent, PingPongHandsEveryValueOver)

@@ -5,7 +5,7 @@
 #include "CI_Time.h"
 
 CI_AutoEvent::CI_AutoEvent(dv_bool_t initiallySet)
-    : _mu(), _cond(_mu), _isSet(initiallySet ? 1 : 0), _numWaiters(0)
+    : _mu(), _cond(_mu), _isSet(initiallySet ? 1 : 0), _numWaiters(0), _takes(0)
 {
 }
 
@@ -13,12 +13,16 @@ void CI_AutoEvent::set()
 {
     CI_Locked_ g(_mu);
     _isSet = 1;
-    if (_numWaiters != 0) {
-        _cond.signal();
-        // Hand-off: return only once a waiter has taken the signal.
-        while (_isSet)
-            _cond.wait();
-    }
+    if (_numWaiters == 0)
+        return;
+    // Setters wait on the same condition as the waiters, so a signal could
+    // reach a setter instead: wake everyone and let the waiters race.
+    _cond.broadcast();
+    // Hand-off: return once a waiter has taken a signal after this set, or
+    // once nobody is left to take it (the signal then stays pending).
+    const uint64_t takesBefore = _takes;
+    while (_takes == takesBefore && _numWaiters != 0)
+        _cond.wait();
 }
 
 void CI_AutoEvent::wait()
@@ -29,7 +33,8 @@ void CI_AutoEvent::wait()
         _cond.wait();
     --_numWaiters;
     _isSet = 0;
-    // Wakes the setter; other waiters find the event clear and wait again.
+    ++_takes;
+    // Wakes the setters; other waiters find the event clear and wait again.
     _cond.broadcast();
 }
 
@@ -42,11 +47,14 @@ dv_bool_t CI_AutoEvent::timedWait(CI_Time const& limit)
         if (_isSet) {
             --_numWaiters;
             _isSet = 0;
+            ++_takes;
             _cond.broadcast();
             return 1;
         }
         if (!_cond.timedWait(deadline)) {
             --_numWaiters;
+            // A setter waiting for this waiter must look again.
+            _cond.broadcast();
             return 0;
         }
     }
