@@ -1,15 +1,15 @@
 // The plug-in's C entry points: the FIPS choice, the toolkit start and the
 // object factories. Every object returned is new and belongs to the caller.
 //
-// Only the entry points whose classes exist are exported (TlsBridge.map);
-// the certificate tool, certificate, certificate store and PKCS#12
-// factories come with those classes.
+// Exactly these eleven entry points are exported, at VERS_1.0
+// (TlsBridge.map).
 #include <type_traits>
 
 #include "QumoConfigManager.h"
 #include "QumoSecurityHelper.h"
 #include "SecurityStrings.h"
 #include "TlsBridgeEntryPoints.h"
+#include "Torvane/TorvaneCert.h"
 #include "Torvane/TorvaneDigest.h"
 #include "Torvane/TorvaneEntropy.h"
 #include "Torvane/TorvaneInstance.h"
@@ -76,6 +76,12 @@ TLSBRIDGE_EXPORT ISSLSSL* CreateSSL()
     return new TorvaneSSL();
 }
 
+TLSBRIDGE_EXPORT ISSLCert* CreateCert()
+{
+    setFIPSMode();
+    return new TorvaneCert();
+}
+
 TLSBRIDGE_EXPORT ISSLEntropy* CreateEntropy(QUMO_SSL_RANDOM_ALGORITHM alg)
 {
     setFIPSMode();
@@ -98,6 +104,7 @@ TLSBRIDGE_EXPORT ISSLSymCipher* CreateSymCipher(QUMO_SSL_SYM_CIPHER_ALGORITHM al
 static_assert(std::is_same<decltype(&Initialize), InitializePtr>::value, "Initialize");
 static_assert(std::is_same<decltype(&IsFIPSMode), IsFIPSModePtr>::value, "IsFIPSMode");
 static_assert(std::is_same<decltype(&CreateSSL), ISSLSSLPtr>::value, "CreateSSL");
+static_assert(std::is_same<decltype(&CreateCert), ISSLCertPtr>::value, "CreateCert");
 static_assert(std::is_same<decltype(&CreateEntropy), ISSLEntropyPtr>::value, "CreateEntropy");
 static_assert(std::is_same<decltype(&CreateDigest), ISSLDigestPtr>::value, "CreateDigest");
 static_assert(std::is_same<decltype(&CreateSymCipher), ISSLSymCipherPtr>::value,

@@ -1,61 +1,73 @@
-// WXNFileSecureBuf: the stream buffer of the enciphered file streams
-// (WXNFileSecureOStream, WXNFileSecureIStream). Only cipher text touches the
-// disk. A file of this installation is
-//   16-byte random IV | AES-128-OFB cipher text,
-// under the installation key (InstallationKey), the cipher text exactly as
-// long as the clear text. The IV is drawn afresh for every file, so no two
-// files share a key stream.
+// WXNFileSecureBuf: the file buffer of the enciphered file streams
+// (WXNFileSecureOStream, WXNFileSecureIStream): clear text on the caller's
+// side, cipher text on the disk. A file is
+//   16-byte random IV | AES-128-OFB cipher text of the clear text
+// under the installation key (qumo::crypto::Encrypt), the cipher text as
+// long as the clear text; a file with nothing written is empty. The IV is
+// drawn afresh for every file, so no two files share a key stream.
 //
-// Writing enciphers the clear text in 8 KiB chunks as they fill, and every
-// pending byte on overflow, sync and close, so single characters reach the
-// disk enciphered and the key stream stays aligned. Reading deciphers the
-// file in 8 KiB blocks into wiped memory. Nothing here can tell a file of
-// another installation, or a plain file, from a good one: such a file
-// deciphers to noise, which its reader refuses as malformed. Neither
-// direction seeks.
+// Writing: clear text collects in the put area; every pending byte is
+// enciphered in place before the area goes to the file (overflow, sync,
+// close), whichever way it came (block or single character), so the key
+// stream stays in step. Reading: each block read from the file is
+// deciphered once, in place, before any of it is handed out. A cipher
+// failure stops the buffer for good: nothing is written in clear and no
+// block is handed out undeciphered.
+//
+// Positions count clear bytes. Seeking only reports the position or skips
+// forward while reading; a seek backwards or from the end fails.
 //
 // One thread at a time.
 #ifndef WXNFILESECUREBUF_H
 #define WXNFILESECUREBUF_H
 
+#include <cstdint>
 #include <fstream>
 #include <ios>
-#include <memory>
-#include <streambuf>
-#include <vector>
 
-#include "WXNSecureBuffer.h"
-#include "WXNString.h"
+#include "Encrypt.h"
+#include "QumoSSLSymCipherAlgorithm.h"
 
-namespace qumo {
-namespace crypto {
-class Encrypt;
-}
-}  // namespace qumo
-
-class WXNFileSecureBuf : public std::streambuf {
+class WXNFileSecureBuf : public std::filebuf {
 public:
+    // The encryptor of the security settings' algorithm.
     WXNFileSecureBuf();
-    // A file still open for writing is finished as by close().
+    explicit WXNFileSecureBuf(QUMO_SSL_SYM_CIPHER_ALGORITHM algorithm);
+    // Finishes a file open for writing as close() does.
     ~WXNFileSecureBuf() override;
 
-    // Creates or truncates the file and writes its IV. False (logged,
-    // except for a file that cannot be opened) when it cannot; appending
-    // (std::ios::app) is refused, since a file has one key stream.
-    bool openForWriting(const char* fileName, std::ios_base::openmode mode);
-    // Opens the file and reads its IV. False when the file cannot be
-    // opened, or (logged) when it is shorter than an IV or there is no key.
-    bool openForReading(const char* fileName, std::ios_base::openmode mode);
-    bool is_open() const { return _mode != Closed; }
-    // Writing: enciphers what is pending and closes; false when any write
-    // failed. Reading: wipes the clear text. False when nothing was open.
-    bool close();
+    // Creates or truncates the file (in is dropped from the mode, out,
+    // trunc and binary added); appending is refused (logged), since a file
+    // has one key stream. Null when the file cannot be opened or there is
+    // no cipher; an existing file is then left as it was.
+    WXNFileSecureBuf* openForWriting(const char* fileName, std::ios_base::openmode mode);
+    // Opens the file (in and binary added, out dropped) and reads its IV.
+    // Null when it cannot be opened, there is no cipher, or (logged) the
+    // file is shorter than an IV but not empty.
+    WXNFileSecureBuf* openForReading(const char* fileName, std::ios_base::openmode mode);
+    // Writing: enciphers and writes what is pending. Reading: wipes the
+    // clear text held. Null when nothing was open or anything failed.
+    WXNFileSecureBuf* close();
+    // Hands new key and IV texts to the encryptor (Encrypt::SetCipher);
+    // before the first read or write, and alike on both sides.
+    void SetCipher(const char* key, const char* iv);
 
 protected:
-    int_type overflow(int_type c) override;
+    pos_type seekoff(off_type off, std::ios_base::seekdir dir,
+                     std::ios_base::openmode which) override;
+    pos_type seekpos(pos_type pos, std::ios_base::openmode which) override;
     int sync() override;
-    int_type underflow() override;
     std::streamsize showmanyc() override;
+    std::streamsize xsgetn(char_type* s, std::streamsize n) override;
+    int_type underflow() override;
+    int_type uflow() override;
+    // Only the byte just read may go back: a block is never deciphered twice.
+    int_type pbackfail(int_type c) override;
+    std::streamsize xsputn(const char_type* s, std::streamsize n) override;
+    int_type overflow(int_type c) override;
+
+    void newsetp(char* begin, char* end) { setp(begin, end); }
+    void newsetg(char* begin, char* next, char* end) { setg(begin, next, end); }
 
 private:
     enum Mode { Closed, Reading, Writing };
@@ -63,19 +75,32 @@ private:
     WXNFileSecureBuf(const WXNFileSecureBuf&) = delete;
     WXNFileSecureBuf& operator=(const WXNFileSecureBuf&) = delete;
 
-    // Enciphers and writes the put area; false once a write has failed.
-    bool _flushClear();
-    bool _writeCipher(const unsigned char* data, size_t n);
-    void _release();
+    bool _readIV(const char* fileName);
+    // Deciphers the get area from its read position, in place.
+    bool _decryptInBuf();
+    // Enciphers the put area behind _lastEncryptedpptr, in place.
+    bool _encipherPending();
+    // Wipes and forgets clear bytes that can no longer be enciphered.
+    void _dropPending();
+    std::streamoff _position() const;
+    void _reset();
+
+    bool _inBufTranslated;
+    // Clear bytes still to skip when the next block arrives.
+    int64_t _seekOff;
+    qumo::crypto::Encrypt _encryptDecryptObject;
+    char* _lastEncryptedpptr;
 
     Mode _mode;
     bool _failed;
-    WXNString _fileName;
-    std::filebuf _file;
-    std::unique_ptr<qumo::crypto::Encrypt> _encryptDecryptObject;
-    // The put area while writing; the deciphered block while reading.
-    WXNSecureBuffer _clear;
-    std::vector<unsigned char> _cipherText;
+    bool _ivPlaced;
+    // An IV of an earlier file is never used again.
+    bool _ivSpent;
+    // Reading: cipher text read with the IV, deciphered on first demand.
+    char* _stashBegin;
+    char* _stashEnd;
+    // Clear bytes enciphered (writing) or deciphered (reading) so far.
+    std::streamoff _processed;
 };
 
 #endif

@@ -1,9 +1,10 @@
 #include "TorvaneCert.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <string>
+#include <exception>
 
-#include <openssl/asn1err.h>
 #include <openssl/bio.h>
 #include <openssl/decoder.h>
 #include <openssl/dsa.h>
@@ -13,16 +14,19 @@
 #include <openssl/rsa.h>
 #include <openssl/x509.h>
 
-#include "FileIoUtil.h"
 #include "LegacyInterfaceGuard.h"
+#include "Passphrase.h"
+#include "TorvaneCertIo.h"
 #include "TorvaneError.h"
 #include "TorvaneInstance.h"
 #include "WexaBaseException.h"
 
-#if __has_include("Passphrase.h")
-#include "Passphrase.h"
-#define TORVANE_HAS_PASSPHRASE_STORE 1
-#endif
+using torvane::appendStream;
+using torvane::freeBio;
+using torvane::memoryStreamOf;
+using torvane::queueUnsupported;
+using torvane::readFile;
+using torvane::replaceFile;
 
 namespace {
 
@@ -34,11 +38,6 @@ const char* const NO_WRITE_STREAM = "Error allocating memory to write buffer. Er
 // The toolkit hands the callback a buffer of this size.
 const size_t PASSPHRASE_LIMIT = PEM_BUFSIZE;
 
-void freeBio(BIO* bio)
-{
-    BIO_free_all(bio);
-}
-
 void freeDecoder(OSSL_DECODER_CTX* ctx)
 {
     OSSL_DECODER_CTX_free(ctx);
@@ -49,54 +48,34 @@ void freeCipher(EVP_CIPHER* cipher)
     EVP_CIPHER_free(cipher);
 }
 
-#ifdef TORVANE_HAS_PASSPHRASE_STORE
+// The server's pass phrase store. It is reached from the toolkit's
+// callback, through which no exception may pass: a pass phrase that cannot
+// be had is reported and none is handed over, so the key read or write
+// fails with its own message.
 WXNString storePassphrase(bool& available)
 {
-    available = true;
-    return Passphrase::GetPassphrase();
-}
-#else
-WXNString storePassphrase(bool& available)
-{
-    torvane::log("TorvaneCert",
-                 "The private-key pass phrase store is not available: an encrypted "
-                 "private key cannot be opened or written.",
-                 WexaTraceLog::WEXA_ERROR, WexaTraceLog::WEXA_DEBUG_LOW);
+    try {
+        WXNString passphrase = Passphrase::GetPassphrase();
+        available = true;
+        return passphrase;
+    } catch (const WexaBaseException& e) {
+        torvane::log(TYPE, "The private-key pass phrase is not available: " + e.getMessage(),
+                     WexaTraceLog::WEXA_ERROR, WexaTraceLog::WEXA_DEBUG_LOW);
+    } catch (const std::exception& e) {
+        torvane::log(TYPE, WXNString("The private-key pass phrase is not available: ") + e.what(),
+                     WexaTraceLog::WEXA_ERROR, WexaTraceLog::WEXA_DEBUG_LOW);
+    }
     available = false;
     return WXNString();
 }
-#endif
+
+void storeNewPassphrase(const WXNString& passphrase)
+{
+    Passphrase::SetPassphrase(passphrase);
+}
 
 TorvaneCert::PassphraseSource passphraseSource = storePassphrase;
-
-// A memory stream holding a copy of n bytes, or null.
-BIO* memoryStreamOf(const unsigned char* bytes, size_t n)
-{
-    BIO* memory = BIO_new(BIO_s_mem());
-    if (memory != nullptr && n > 0 && BIO_write(memory, bytes, static_cast<int>(n)) != static_cast<int>(n)) {
-        BIO_free_all(memory);
-        return nullptr;
-    }
-    // The end of the bytes is the end of the input, not "try again later".
-    if (memory != nullptr)
-        BIO_set_mem_eof_return(memory, 0);
-    return memory;
-}
-
-// The whole file, or false (the toolkit's error queue says why).
-bool readFile(const WXNString& fileName, WXNSecureBuffer& out)
-{
-    BIO* file = BIO_new_file(fileName.buffer(), "rb");
-    LegacyInterfaceGuard<BIO> fileGuard(file, freeBio);
-    if (file == nullptr)
-        return false;
-    unsigned char chunk[4096];
-    int n;
-    while ((n = BIO_read(file, chunk, sizeof(chunk))) > 0)
-        out.append(chunk, static_cast<uint32_t>(n));
-    OPENSSL_cleanse(chunk, sizeof(chunk));
-    return n == 0 || BIO_eof(file);
-}
+TorvaneCert::PassphraseSink passphraseSink = storeNewPassphrase;
 
 // The DER bytes of a Base64 text (line breaks allowed), or false.
 bool decodeBase64(const unsigned char* bytes, size_t n, WXNSecureBuffer& der)
@@ -118,36 +97,6 @@ bool decodeBase64(const unsigned char* bytes, size_t n, WXNSecureBuffer& der)
     return !der.isEmpty();
 }
 
-// Appends everything the memory stream holds.
-void appendStream(BIO* memory, WXNSecureBuffer& out)
-{
-    char* bytes = nullptr;
-    const long length = BIO_get_mem_data(memory, &bytes);
-    if (length > 0)
-        out.append(bytes, static_cast<uint32_t>(length));
-}
-
-// Replaces the file through a temporary file and a rename, so a failed
-// write keeps the old content.
-void replaceFile(const WXNString& fileName, const WXNSecureBuffer& data, const char* who,
-                 const char* message)
-{
-    try {
-        FileIoUtil().writeSecureData(fileName, data);
-    } catch (const WexaBaseException& e) {
-        ERR_clear_error();
-        WXNString text(message);
-        text += std::to_string(e.getCode() != 0 ? e.getCode() : -1).c_str();
-        torvane::raise(TYPE, who, text);
-    }
-}
-
-// Marks a step the toolkit refuses without queuing a reason of its own.
-void queueUnsupported()
-{
-    ERR_raise(ERR_LIB_ASN1, ASN1_R_UNKNOWN_FORMAT);
-}
-
 }  // namespace
 
 extern "C" int password_cb(char* buf, int num, int, void*)
@@ -163,7 +112,10 @@ extern "C" int password_cb(char* buf, int num, int, void*)
     return static_cast<int>(length);
 }
 
-const int TorvaneCert::KeyType[SSL_PKEY_TYPE_LAST] = {-1, 28, 116, 1001, 178, 1002, 6};
+// Elliptic-curve keys carry the crypto library's identifier; the two
+// parameter kinds never occur in a certificate and keep identifiers of
+// their own.
+const int TorvaneCert::KeyType[SSL_PKEY_TYPE_LAST] = {-1, 28, 116, 1001, EVP_PKEY_EC, 1002, 6};
 const int TorvaneCert::SignAlgorithm[SSL_CERT_SIGN_ALG_LAST] = {-1, 7, 8, 65, 113};
 
 void TorvaneCert::setPassphraseSource(PassphraseSource source)
@@ -175,6 +127,11 @@ WXNString TorvaneCert::currentPassphrase(bool& available)
 {
     available = false;
     return passphraseSource(available);
+}
+
+void TorvaneCert::setPassphraseSink(PassphraseSink sink)
+{
+    passphraseSink = sink != nullptr ? sink : storeNewPassphrase;
 }
 
 TorvaneCert::TorvaneCert() : lib_ctx(TorvaneInstance::getInstance()->getTorvaneLibraryContext())
@@ -429,31 +386,30 @@ void TorvaneCert::writeCSR(X509_REQ* csr, WXNSecureBuffer& csrData, const QUMO_C
 
 // ---- private keys ---------------------------------------------------------
 
-EVP_PKEY* TorvaneCert::decodePrivateKey(const unsigned char* bytes, size_t n,
-                                        const char* message) const
+EVP_PKEY* TorvaneCert::decodePrivateKey(const unsigned char* bytes, size_t n, const char* who,
+                                        const char* message, const char* keyKind) const
 {
     BIO* memory = memoryStreamOf(bytes, n);
     LegacyInterfaceGuard<BIO> memoryGuard(memory, freeBio);
     if (memory == nullptr)
-        torvane::raise(TYPE, "readPrivateKey", NO_READ_STREAM);
+        torvane::raise(TYPE, who, NO_READ_STREAM);
     EVP_PKEY* key = nullptr;
     LegacyInterfaceGuard<EVP_PKEY> keyGuard(key, EVP_PKEY_free);
-    // Only RSA keys are read: the traditional (PKCS #1) form the writers
+    // Only keys of the one kind are read: the traditional form the writers
     // produce, and PKCS #8 as other tools write it.
     OSSL_DECODER_CTX* ctx = OSSL_DECODER_CTX_new_for_pkey(
-        &key, "PEM", nullptr, "RSA", EVP_PKEY_KEYPAIR, lib_ctx, nullptr);
+        &key, "PEM", nullptr, keyKind, EVP_PKEY_KEYPAIR, lib_ctx, nullptr);
     LegacyInterfaceGuard<OSSL_DECODER_CTX> ctxGuard(ctx, freeDecoder);
     if (ctx == nullptr || OSSL_DECODER_CTX_get_num_decoders(ctx) == 0)
-        torvane::raiseWithStatus(TYPE, "readPrivateKey",
-                                 "Error creating a new key context. Error code: ");
+        torvane::raiseWithStatus(TYPE, who, "Error creating a new key context. Error code: ");
     if (OSSL_DECODER_CTX_set_pem_password_cb(ctx, password_cb, nullptr) != 1 ||
         OSSL_DECODER_from_bio(ctx, memory) != 1) {
         if (ERR_peek_last_error() == 0)
             queueUnsupported();
-        torvane::raiseWithStatus(TYPE, "readPrivateKey", message);
+        torvane::raiseWithStatus(TYPE, who, message);
     }
     if (key == nullptr)
-        torvane::raise(TYPE, "readPrivateKey", "SSL private key is missing or corrupt. Error code: 0");
+        torvane::raise(TYPE, who, "SSL private key is missing or corrupt. Error code: 0");
     return keyGuard.release();
 }
 
@@ -463,17 +419,34 @@ EVP_PKEY* TorvaneCert::readPrivateKey(const WXNString& pkFileName) const
     WXNSecureBuffer bytes;
     if (!readFile(pkFileName, bytes))
         torvane::raiseWithStatus(TYPE, "readPrivateKey", message);
-    return decodePrivateKey(bytes.buffer(), bytes.size(), message);
+    return decodePrivateKey(bytes.buffer(), bytes.size(), "readPrivateKey", message);
 }
 
 EVP_PKEY* TorvaneCert::readPrivateKey(const WXNSecureBuffer& pkData) const
 {
-    return decodePrivateKey(pkData.buffer(), pkData.size(),
+    return decodePrivateKey(pkData.buffer(), pkData.size(), "readPrivateKey",
                             "Error retrieving key from buffer. Error code: ");
 }
 
 void TorvaneCert::encodePrivateKey(EVP_PKEY* privateKey, WXNSecureBuffer& out,
                                    const char* message)
+{
+    // The phrase comes the callback's way, but is handed over with the call
+    // so that an empty pass phrase still encrypts the key.
+    char phrase[PASSPHRASE_LIMIT];
+    const int length = password_cb(phrase, sizeof(phrase), 1, nullptr);
+    if (length < 0) {
+        OPENSSL_cleanse(phrase, sizeof(phrase));
+        queueUnsupported();
+        torvane::raiseWithStatus(TYPE, "writePrivateKey", message);
+    }
+    const WXNString passphrase(phrase);
+    OPENSSL_cleanse(phrase, sizeof(phrase));
+    encodePrivateKey(privateKey, passphrase, out, message);
+}
+
+void TorvaneCert::encodePrivateKey(EVP_PKEY* privateKey, const WXNString& passphrase,
+                                   WXNSecureBuffer& out, const char* message)
 {
     BIO* memory = BIO_new(BIO_s_mem());
     LegacyInterfaceGuard<BIO> memoryGuard(memory, freeBio);
@@ -483,18 +456,11 @@ void TorvaneCert::encodePrivateKey(EVP_PKEY* privateKey, WXNSecureBuffer& out,
     LegacyInterfaceGuard<EVP_CIPHER> cipherGuard(cipher, freeCipher);
     if (cipher == nullptr)
         torvane::raiseWithStatus(TYPE, "writePrivateKey", message);
-    // The phrase comes the callback's way, but is handed over with the call
-    // so that an empty pass phrase still encrypts the key.
-    char phrase[PASSPHRASE_LIMIT];
-    const int length = password_cb(phrase, sizeof(phrase), 1, nullptr);
-    if (length < 0) {
-        queueUnsupported();
-        torvane::raiseWithStatus(TYPE, "writePrivateKey", message);
-    }
+    const char* phrase = passphrase.buffer() != nullptr ? passphrase.buffer() : "";
     const int written = PEM_write_bio_PrivateKey_traditional(
-        memory, privateKey, cipher, reinterpret_cast<unsigned char*>(phrase), length, nullptr,
-        nullptr);
-    OPENSSL_cleanse(phrase, sizeof(phrase));
+        memory, privateKey, cipher,
+        reinterpret_cast<unsigned char*>(const_cast<char*>(phrase)),
+        static_cast<int>(passphrase.length()), nullptr, nullptr);
     if (written != 1)
         torvane::raiseWithStatus(TYPE, "writePrivateKey", message);
     appendStream(memory, out);
@@ -607,4 +573,45 @@ WXNboolean TorvaneCert::doesCertificateAndPrivateKeyMatch(const WXNSecureBuffer&
     const bool match = X509_check_private_key(cert, key) == 1;
     ERR_clear_error();
     return match;
+}
+
+// The key is written under the new pass phrase to a file beside the old
+// one before the pass phrase is stored, and renamed into place only after:
+// whichever step fails, the key file opens with the stored pass phrase.
+void TorvaneCert::changePassphrase(const WXNString& privateKeyFileName,
+                                   const WXNString& passphrase)
+{
+    const char* who = "changePassphrase";
+    const char* message = "Error writting private key to a file. Error code: ";
+    EVP_PKEY* key = readPrivateKey(privateKeyFileName);
+    LegacyInterfaceGuard<EVP_PKEY> keyGuard(key, EVP_PKEY_free);
+    WXNSecureBuffer encoded;
+    encodePrivateKey(key, passphrase, encoded, message);
+
+    const WXNString pending = privateKeyFileName + ".new";
+    replaceFile(pending, encoded, "writePrivateKey", message);
+    bool available = false;
+    const WXNString previous = currentPassphrase(available);
+    try {
+        passphraseSink(passphrase);
+    } catch (...) {
+        std::remove(pending.buffer());
+        throw;
+    }
+    if (std::rename(pending.buffer(), privateKeyFileName.buffer()) == 0)
+        return;
+    const int error = errno;
+    std::remove(pending.buffer());
+    // The old file still needs the old pass phrase: put it back.
+    if (available) {
+        try {
+            passphraseSink(previous);
+        } catch (const WexaBaseException&) {
+            torvane::log(TYPE,
+                         "The private key file could not be replaced and the previous pass "
+                         "phrase could not be restored.",
+                         WexaTraceLog::WEXA_ERROR, WexaTraceLog::WEXA_DEBUG_LOW);
+        }
+    }
+    torvane::raise(TYPE, who, torvane::withStatus(message, static_cast<unsigned long>(error)));
 }

@@ -9,12 +9,12 @@
 #include "FileIoUtil.h"
 #include "LegacyInterfaceGuard.h"
 #include "QumoSecurityHelper.h"
+#include "SslSettings.h"
 #include "TorvaneCert.h"
 #include "TorvaneCertificate.h"
 #include "TorvaneError.h"
 #include "TorvaneInstance.h"
 #include "UtilityException.h"
-#include "WXNSSLKeyTool.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ WXNString framed(const char* before, const WXNString& message, const char* after
 
 WXNString storeFileName()
 {
-    return WXNSSLKeyTool::instance()->caStoreFileName();
+    return SslSettings().caStoreFileName();
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 // libFuzzer entry for the decoders that read outside bytes: certificates in
-// the three encodings, certificate requests, PEM private keys and PKCS#12
-// files. Refusals are exceptions; what must never happen is a crash or a
+// the three encodings (and the description of what reads as DER),
+// certificate requests, PEM private keys and PKCS#12 files. Refusals are exceptions; what must never happen is a crash or a
 // leak.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include <openssl/x509.h>
 
+#include "CertificateInfo.h"
 #include "QumoConfigManager.h"
 #include "TorvaneCert.h"
 #include "TorvaneInstance.h"
@@ -50,6 +52,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         guarded([&] { X509_free(tool.readCertificate(input, format)); });
         guarded([&] { X509_REQ_free(tool.readCSR(input, format)); });
     }
+    guarded([&] {
+        std::unique_ptr<X509, void (*)(X509*)> cert(tool.readCertificate(input, CERT_FORMAT_BINARY),
+                                                    X509_free);
+        CertificateInfo info;
+        tool.getInfo(cert.get(), info);
+    });
     guarded([&] { EVP_PKEY_free(tool.readPrivateKey(input)); });
     TorvanePKCS12 pkcs12;
     WXNSecureBuffer certData, pkData;

@@ -53,10 +53,12 @@ TEST(TlsBridgeExports, OnlyTheEntryPointsAtVers10)
             names.insert(name);
     }
     const std::set<std::string> expected = {
-        "CreateCertificate@@VERS_1.0", "CreateCertificateFromFile@@VERS_1.0",
-        "CreateCertificateStore@@VERS_1.0", "CreatePKCS12@@VERS_1.0", "CreateDigest@@VERS_1.0", "CreateEntropy@@VERS_1.0",
-        "CreateSSL@@VERS_1.0",
-        "CreateSymCipher@@VERS_1.0", "Initialize@@VERS_1.0", "IsFIPSMode@@VERS_1.0"};
+        "CreateCert@@VERS_1.0",           "CreateCertificate@@VERS_1.0",
+        "CreateCertificateFromFile@@VERS_1.0", "CreateCertificateStore@@VERS_1.0",
+        "CreatePKCS12@@VERS_1.0",         "CreateDigest@@VERS_1.0",
+        "CreateEntropy@@VERS_1.0",        "CreateSSL@@VERS_1.0",
+        "CreateSymCipher@@VERS_1.0",      "Initialize@@VERS_1.0",
+        "IsFIPSMode@@VERS_1.0"};
     EXPECT_EQ(expected, names) << table;
 }
 
@@ -122,6 +124,15 @@ TEST(TlsBridgeExports, CertificateFactoriesThroughTheLoadedPlugin)
         failure([&] { createCertificate(WXNSecureBuffer(), CERT_FORMAT_PEM); }),
         "TorvaneCert|readCertificate|Error retrieving the certificate from the secure buffer."));
     EXPECT_NE(nullptr, std::unique_ptr<ICertificateStore>(createStore()).get());
+
+    // The certificate tool describes what the other factories read.
+    ISSLCertPtr createCert = entry<ISSLCertPtr>("CreateCert");
+    ASSERT_TRUE(createCert);
+    std::unique_ptr<ISSLCert> tool(createCert());
+    const WXNSecureBuffer pemData(pem.data(), static_cast<uint32_t>(pem.size()));
+    EXPECT_TRUE(tool->doesCertificateExist(pemData));
+    EXPECT_TRUE(tool->compareSubjectAndIssuerNames(pemData));
+    EXPECT_TRUE(tool->verifyCertificateWithCAFile(pemFile.c_str(), pemFile.c_str()));
 
     ISSLPKCS12Ptr createPKCS12 = entry<ISSLPKCS12Ptr>("CreatePKCS12");
     ASSERT_TRUE(createPKCS12);

@@ -127,7 +127,9 @@ TEST(TorvaneCertKey, MappingTables)
     EXPECT_EQ(65, TorvaneCert::getSigningAlgorithm(SSL_CERT_SIGN_ALG_SHA1_RSA));
     EXPECT_EQ(SSL_PKEY_TYPE_ECCPARAMS, TorvaneCert::keyTypeOf(1002));
     EXPECT_EQ(SSL_PKEY_TYPE_UNKNOWN, TorvaneCert::keyTypeOf(-1));
-    EXPECT_EQ(SSL_PKEY_TYPE_UNKNOWN, TorvaneCert::keyTypeOf(408));
+    // Elliptic-curve keys carry the crypto library's own identifier.
+    EXPECT_EQ(SSL_PKEY_TYPE_ECC, TorvaneCert::keyTypeOf(408));
+    EXPECT_EQ(SSL_PKEY_TYPE_UNKNOWN, TorvaneCert::keyTypeOf(178));
     EXPECT_EQ(SSL_CERT_SIGN_ALG_SHA1_DSA, TorvaneCert::signingAlgorithmOf(113));
     EXPECT_EQ(SSL_CERT_SIGN_ALG_UNKNOWN, TorvaneCert::signingAlgorithmOf(668));
     EXPECT_EQ("TlsBridge|getKeyType|Trying to access value out of bound",

@@ -6,8 +6,14 @@
 
 void qumo::crypto::logCryptoError(const char* source, const WXNString& text)
 {
-    WXNLog::log(source, text, WexaTraceLog::WEXA_ERROR, WexaTraceLog::WEXA_DEBUG_HIGH, 0,
-                WXNLog::CIMOMLOG);
+    // A process without a server log (a tool, a test) loses the line, as
+    // the TLS adapter's own lines are lost there; the caller still sees
+    // the failure in what it gets back.
+    try {
+        WXNLog::log(source, text, WexaTraceLog::WEXA_ERROR, WexaTraceLog::WEXA_DEBUG_HIGH, 0,
+                    WXNLog::CIMOMLOG);
+    } catch (const WXNLog::LogException&) {
+    }
 }
 
 WXNString qumo::crypto::takeOpenSslError(const char* whenNone)

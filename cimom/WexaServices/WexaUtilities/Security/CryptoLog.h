@@ -8,7 +8,8 @@
 namespace qumo {
 namespace crypto {
 
-// One line at severity error, high verbosity, in the server log.
+// One line at severity error, high verbosity, in the server log; dropped
+// without a word where the process has no server log.
 void logCryptoError(const char* source, const WXNString& text);
 
 // Takes and clears OpenSSL's error queue; whenNone when it was empty.

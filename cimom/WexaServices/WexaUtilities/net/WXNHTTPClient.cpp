@@ -169,9 +169,14 @@ void WXNHTTPClient::_initializeSocket(const WXNString& url, bool isSecure, bool 
     if (isSecure) {
         // Never falls back to a plain connection: a TLS socket that cannot be
         // set up fails its connect.
-        _socket = new WXNSSLSocket(_serverAddress, _timeout,
-                                   validateServer ? SSL_VER_VERIFY_PEER : SSL_VER_VERIFY_NONE,
-                                   true, sendClientCert);
+        WXNSSLSocket* tls =
+            new WXNSSLSocket(_serverAddress, _timeout,
+                             validateServer ? SSL_VER_VERIFY_PEER : SSL_VER_VERIFY_NONE, true,
+                             sendClientCert);
+        // The server's certificate must name the host of the URL, not
+        // merely the address that name resolved to.
+        tls->setExpectedHostName(parts.host);
+        _socket = tls;
         WXNLog::log(SOURCE, "Client request made over a secure channel", WexaTraceLog::WEXA_TRACE,
                     WexaTraceLog::WEXA_DEBUG_HIGH, 0, WXNLog::CIMOMLOG);
     } else {

@@ -6,9 +6,9 @@
 //
 // The URL names a scheme, a host and a port ("scheme://host:port", an IPv6
 // host in brackets; port 5988 when none is given) and must hold "://". TLS
-// is chosen by the secure flag alone. The TLS client verifies the server
-// unless told otherwise ("SSLServerAuthentication", category "Security",
-// true when absent). Credentials (a token text of WXNSmartToken, or a bare
+// is chosen by the secure flag alone. The TLS client verifies the server,
+// its certificate naming the URL's host, unless told otherwise
+// ("SSLServerAuthentication", category "Security", true when absent). Credentials (a token text of WXNSmartToken, or a bare
 // digest) go into an "Authorization" line only over TLS that verifies the
 // server, or to a loopback address; otherwise the line carries empty
 // values.

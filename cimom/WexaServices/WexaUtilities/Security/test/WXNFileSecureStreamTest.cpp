@@ -1,25 +1,26 @@
-// The enciphered file streams, their cipher and the installation key: a
-// file is its IV and the AES-128-OFB cipher text of its clear text under the
-// installation key, what is written reads back whatever the split, single
-// characters reach the disk enciphered, every file has its own IV, and a
-// file under another key or in clear deciphers to noise, never to its text.
+// The enciphered file streams and the installation key: a file is its IV
+// and the AES-128-OFB cipher text of its clear text under the installation
+// key (an empty file when nothing was written); what is written reads back
+// whatever the split; single characters reach the disk enciphered; every
+// file has its own IV; a file under another key or in clear deciphers to
+// noise; positions count clear bytes and only move forward.
 #include <gtest/gtest.h>
 
-#include <openssl/evp.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "EncipheredFileByHand.h"
 #include "Encrypt.h"
 #include "InstallationKey.h"
+#include "QumoSecurityHelper.h"
 #include "SecurityTestLog.h"
 #include "TlsAdapterStart.h"
+#include "WXNFileSecureBuf.h"
 #include "WXNFileSecureIStream.h"
 #include "WXNFileSecureOStream.h"
 #include "WXNLog.h"
@@ -29,6 +30,7 @@ namespace {
 
 using qumo::crypto::Encrypt;
 using qumo::crypto::InstallationKey;
+using sectest::decipherByHand;
 using wxntest::readFile;
 using wxntest::TempDir;
 using wxntest::writeFile;
@@ -43,6 +45,7 @@ public:
     {
         g_log = new sectest::RecordingLog();
         WXNLog::Initialize(WXNLog::CIMOMLOG, g_log, "cimomlog.txt");
+        QumoSecurityHelper::getInstance();
         sectest::startTlsAdapter();
         g_log->take();
     }
@@ -94,35 +97,6 @@ std::string readBlocks(const std::string& path)
     return text;
 }
 
-// The file deciphered without the streams: the first IVSize bytes are the
-// IV, the rest AES-128-OFB under the key file's 16 bytes; "<bad>" when
-// either file is too short or the cipher fails.
-std::string decipherByHand(const std::string& keyFile, const std::string& file)
-{
-    const std::string key = readFile(keyFile);
-    const std::string disk = readFile(file);
-    if (key.size() != 16 || disk.size() < Encrypt::IVSize)
-        return "<bad>";
-    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(disk.data());
-    std::string clear(disk.size() - Encrypt::IVSize + 16, '\0');
-    unsigned char* out = reinterpret_cast<unsigned char*>(&clear[0]);
-    int n = 0;
-    int last = 0;
-    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-    const bool ok =
-        ctx != nullptr &&
-        EVP_DecryptInit_ex(ctx, EVP_aes_128_ofb(), nullptr,
-                           reinterpret_cast<const unsigned char*>(key.data()), bytes) == 1 &&
-        EVP_DecryptUpdate(ctx, out, &n, bytes + Encrypt::IVSize,
-                          static_cast<int>(disk.size() - Encrypt::IVSize)) == 1 &&
-        EVP_DecryptFinal_ex(ctx, out + n, &last) == 1;
-    EVP_CIPHER_CTX_free(ctx);
-    if (!ok)
-        return "<bad>";
-    clear.resize(static_cast<size_t>(n + last));
-    return clear;
-}
-
 std::string logText()
 {
     std::string text;
@@ -154,11 +128,16 @@ TEST(WxnFileSecureStream, RoundTripWhateverTheSplit)
         EXPECT_EQ(byChar, text);
     }
     {
-        // A mix of line reads, single characters and blocks.
+        // A mix of line reads, single characters, a put-back and blocks.
         WXNFileSecureIStream in(path.c_str(), std::ios::in | std::ios::binary, 0);
         std::string mixed, line;
         std::getline(in, line);
         mixed += line + "\n";
+        ASSERT_TRUE(in.unget());
+        EXPECT_EQ(in.get(), '\n');
+        // Only the byte just read goes back.
+        EXPECT_FALSE(in.putback('x'));
+        in.clear();
         mixed += static_cast<char>(in.get());
         char block[333];
         while (in.read(block, sizeof block) || in.gcount() > 0)
@@ -185,10 +164,21 @@ TEST(WxnFileSecureStream, RoundTripWhateverTheSplit)
         out << std::endl;
     }
     EXPECT_EQ(readBlocks(chunked), text + "\n");
+
+    // "a", then "b" and a line end, then "c", in separate insertions.
+    const std::string small = dir / "small";
+    {
+        WXNFileSecureOStream out(small.c_str(), std::ios::out | std::ios::binary, 0);
+        out << "a";
+        out << "b" << std::endl;
+        out << 'c';
+    }
+    EXPECT_EQ(readFile(small).size(), Overhead + 4);
+    EXPECT_EQ(readBlocks(small), "ab\nc");
     EXPECT_EQ(logText(), "");
 }
 
-TEST(WxnFileSecureStream, EveryFileHasItsOwnIV)
+TEST(WxnFileSecureStream, EveryFileHasItsOwnIVAndNothingWrittenIsAnEmptyFile)
 {
     ConfigDir dir;
     ASSERT_TRUE(write(dir / "a", "same text"));
@@ -201,10 +191,43 @@ TEST(WxnFileSecureStream, EveryFileHasItsOwnIV)
     EXPECT_EQ(readBlocks(dir / "a"), "same text");
     EXPECT_EQ(readBlocks(dir / "b"), "same text");
 
-    // An empty text makes a file of IV and tag alone, and reads back empty.
-    ASSERT_TRUE(write(dir / "empty", ""));
-    EXPECT_EQ(readFile(dir / "empty").size(), Overhead);
-    EXPECT_EQ(readBlocks(dir / "empty"), "");
+    // One buffer used for several files, reading or writing, gives each
+    // file written a new IV.
+    {
+        WXNFileSecureBuf buffer;
+        ASSERT_NE(buffer.openForReading((dir / "a").c_str(), std::ios::in), nullptr);
+        ASSERT_NE(buffer.close(), nullptr);
+        for (const char* name : {"c", "d"}) {
+            ASSERT_NE(buffer.openForWriting((dir / name).c_str(), std::ios::out), nullptr);
+            EXPECT_EQ(buffer.sputn("same text", 9), 9);
+            ASSERT_NE(buffer.close(), nullptr);
+        }
+    }
+    const std::string c = readFile(dir / "c");
+    const std::string d = readFile(dir / "d");
+    EXPECT_NE(c.substr(0, Encrypt::IVSize), a.substr(0, Encrypt::IVSize));
+    EXPECT_NE(c.substr(0, Encrypt::IVSize), d.substr(0, Encrypt::IVSize));
+    EXPECT_EQ(readBlocks(dir / "c"), "same text");
+    EXPECT_EQ(readBlocks(dir / "d"), "same text");
+
+    // Writing nothing (or an empty text, or a flush) makes an empty file,
+    // which reads as the end at once.
+    for (const char* name : {"nothing", "empty", "flushed"}) {
+        {
+            WXNFileSecureOStream out((dir / name).c_str(), std::ios::out, 0);
+            if (std::string(name) == "empty")
+                out << "";
+            if (std::string(name) == "flushed")
+                out.flush();
+            EXPECT_TRUE(out.good()) << name;
+        }
+        EXPECT_EQ(readFile(dir / name), "") << name;
+        WXNFileSecureIStream in((dir / name).c_str(), std::ios::in, 0);
+        EXPECT_TRUE(in.is_open()) << name;
+        EXPECT_EQ(in.get(), std::char_traits<char>::eof()) << name;
+        EXPECT_TRUE(in.eof()) << name;
+    }
+    EXPECT_EQ(logText(), "");
 }
 
 TEST(WxnFileSecureStream, TheFileIsItsIVAndTheCipherTextUnderTheInstallationKey)
@@ -216,7 +239,8 @@ TEST(WxnFileSecureStream, TheFileIsItsIVAndTheCipherTextUnderTheInstallationKey)
     EXPECT_EQ(decipherByHand(keyFile, dir / "doc"), text);
 
     // Single characters, each flushed at once, reach the disk enciphered
-    // and in step with the key stream; so do line ends and blocks after them.
+    // and in step with the key stream; so do line ends and blocks after
+    // them, also a line end that follows a flush.
     const std::string path = dir / "chars";
     std::string expected;
     {
@@ -229,8 +253,10 @@ TEST(WxnFileSecureStream, TheFileIsItsIVAndTheCipherTextUnderTheInstallationKey)
             ASSERT_EQ(readFile(path).size(), Encrypt::IVSize + expected.size()) << expected;
             EXPECT_EQ(decipherByHand(keyFile, path), expected);
         }
+        out << "x";
+        out.flush();
         out << std::endl;
-        expected += "\n";
+        expected += "x\n";
         EXPECT_EQ(decipherByHand(keyFile, path), expected);
         out << "c";
         out << 'd';
@@ -263,21 +289,26 @@ TEST(WxnFileSecureStream, ForeignOrPlainFilesDecipherToNoise)
     EXPECT_EQ(foreign.find("<Role"), std::string::npos);
     EXPECT_EQ(logText(), "");
 
-    // Shorter than an IV is no file of this kind at all.
-    for (const std::string& bytes : {std::string(), std::string(Encrypt::IVSize - 1, 'x')}) {
-        writeFile(dir / "short", bytes);
-        EXPECT_EQ(readBlocks(dir / "short"), "<refused>") << bytes.size();
+    // Shorter than an IV, but not empty, is no file of this kind at all.
+    for (size_t n : {size_t(1), size_t(Encrypt::IVSize - 1)}) {
+        writeFile(dir / "short", std::string(n, 'x'));
+        EXPECT_EQ(readBlocks(dir / "short"), "<refused>") << n;
         EXPECT_NE(logText().find("Encrypt|1|Enciphered file " + (dir / "short") +
                                  " is shorter than its initialisation vector"),
                   std::string::npos)
-            << bytes.size();
+            << n;
     }
 }
 
-TEST(WxnFileSecureStream, OpenFailures)
+TEST(WxnFileSecureStream, OpenFailuresLeaveExistingFilesAlone)
 {
     ConfigDir dir;
     EXPECT_EQ(readBlocks(dir / "missing"), "<refused>");
+    {
+        WXNFileSecureIStream in((dir / "missing").c_str(), std::ios::in, 0);
+        EXPECT_FALSE(in.is_open());
+        EXPECT_EQ(in.get(), std::char_traits<char>::eof());
+    }
     {
         WXNFileSecureOStream out((dir / "no/such/dir/file").c_str(), std::ios::out, 0);
         EXPECT_FALSE(out.is_open());
@@ -294,16 +325,82 @@ TEST(WxnFileSecureStream, OpenFailures)
     }
     EXPECT_NE(logText().find("Cannot append to the enciphered file"), std::string::npos);
 
-    // Without the configuration directory there is no key, and no fallback.
+    // Without the configuration directory there is no key and no fallback,
+    // and an existing file is not truncated.
     ::unsetenv("PELK_QUMO_DIR_CONFIG");
     {
         WXNFileSecureOStream out((dir / "nokey").c_str(), std::ios::out, 0);
         EXPECT_FALSE(out.is_open());
+        WXNFileSecureOStream over((dir / "kept").c_str(), std::ios::out, 0);
+        EXPECT_FALSE(over.is_open());
     }
     EXPECT_FALSE(wxntest::exists(dir / "nokey"));
+    EXPECT_EQ(readFile(dir / "kept").size(), Overhead + 11);
     EXPECT_EQ(readBlocks(dir / "kept"), "<refused>");
     EXPECT_NE(logText().find("configuration directory (PELK_QUMO_DIR_CONFIG) is not set"),
               std::string::npos);
+}
+
+TEST(WxnFileSecureStream, PositionsCountClearBytesAndOnlyMoveForward)
+{
+    ConfigDir dir;
+    const std::string text = sampleText(20000);
+    {
+        WXNFileSecureOStream out((dir / "doc").c_str(), std::ios::out, 0);
+        EXPECT_EQ(out.tellp(), 0);
+        out << text.substr(0, 10);
+        EXPECT_EQ(out.tellp(), 10);
+        out.flush();
+        out << text.substr(10);
+        EXPECT_EQ(out.tellp(), 20000);
+        // The key stream cannot be rewound.
+        EXPECT_FALSE(out.seekp(5));
+        out.clear();
+    }
+    WXNFileSecureIStream in((dir / "doc").c_str(), std::ios::in, 0);
+    EXPECT_EQ(in.tellg(), 0);
+    char c = 0;
+    in.get(c);
+    EXPECT_EQ(in.tellg(), 1);
+    // Forward within the block, then far beyond it, then back: refused.
+    struct Step {
+        std::streamoff to;
+        bool moves;
+    } const steps[] = {{1, true}, {100, true}, {15000, true}, {14999, false}, {19999, true}};
+    for (const Step& s : steps) {
+        in.clear();
+        const bool moved = static_cast<bool>(in.seekg(s.to));
+        EXPECT_EQ(moved, s.moves) << s.to;
+        if (!s.moves)
+            continue;
+        EXPECT_EQ(in.tellg(), s.to) << s.to;
+        EXPECT_EQ(in.peek(), text[static_cast<size_t>(s.to)]) << s.to;
+    }
+    in.clear();
+    EXPECT_FALSE(in.seekg(0, std::ios::end));
+    in.clear();
+    EXPECT_EQ(in.get(), text[19999]);
+    EXPECT_EQ(in.get(), std::char_traits<char>::eof());
+}
+
+TEST(WxnFileSecureStream, SetCipherOnBothSidesBeforeTheFirstByte)
+{
+    ConfigDir dir;
+    {
+        WXNFileSecureOStream out((dir / "doc").c_str(), std::ios::out, 0);
+        out.SetCipher("an explicit key", "an explicit iv");
+        out << "under the given texts";
+    }
+    // The given IV text is what leads the file.
+    EXPECT_EQ(readFile(dir / "doc").substr(0, 15), std::string("an explicit iv", 15));
+    {
+        WXNFileSecureIStream in((dir / "doc").c_str(), std::ios::in, 0);
+        in.SetCipher("an explicit key", "an explicit iv");
+        std::string text;
+        std::getline(in, text);
+        EXPECT_EQ(text, "under the given texts");
+    }
+    EXPECT_NE(readBlocks(dir / "doc"), "under the given texts");
 }
 
 TEST(WxnFileSecureStream, InstallationKeyIsCreatedOnceOwnerOnly)
@@ -346,40 +443,4 @@ TEST(WxnFileSecureStream, InstallationKeyIsCreatedOnceOwnerOnly)
     const std::string log = logText();
     EXPECT_NE(log.find("is not a file of 16 bytes"), std::string::npos) << log;
     EXPECT_NE(log.find("Cannot open the installation key"), std::string::npos) << log;
-}
-
-TEST(WxnFileSecureStream, CipherKeepsItsPlaceInTheKeyStream)
-{
-    ConfigDir dir;
-    InstallationKey key;
-    ASSERT_TRUE(key.isValid());
-    std::vector<unsigned char> clear(100);
-    for (size_t i = 0; i < clear.size(); ++i)
-        clear[i] = static_cast<unsigned char>(i * 7);
-
-    Encrypt whole(key.cipherKey(), nullptr);
-    std::vector<unsigned char> once(100);
-    ASSERT_TRUE(whole.EncryptData(clear.data(), 100, once.data()));
-    EXPECT_NE(once, clear);
-
-    // Same IV, split 1 + 7 + 92: the same cipher text.
-    Encrypt split(key.cipherKey(), whole.iv());
-    std::vector<unsigned char> split3(100);
-    ASSERT_TRUE(split.EncryptData(clear.data(), 1, split3.data()));
-    ASSERT_TRUE(split.EncryptData(clear.data() + 1, 7, split3.data() + 1));
-    ASSERT_TRUE(split.EncryptData(clear.data() + 8, 92, split3.data() + 8));
-    EXPECT_EQ(split3, once);
-
-    // Deciphered in place, byte by byte.
-    Encrypt back(key.cipherKey(), whole.iv());
-    for (size_t i = 0; i < once.size(); ++i)
-        ASSERT_TRUE(back.DecryptData(&once[i], 1, &once[i]));
-    EXPECT_EQ(once, clear);
-    EXPECT_EQ(whole.algorithm(), SSL_SYM_ALG_AES_128_OFB);
-
-    // A key of the wrong size makes an object that refuses to work.
-    Encrypt broken(WXNSecureBuffer(reinterpret_cast<const unsigned char*>("short"), 5), nullptr);
-    EXPECT_FALSE(broken.isReady());
-    EXPECT_FALSE(broken.EncryptData(clear.data(), 1, split3.data()));
-    EXPECT_NE(logText().find("Encrypt|1|Encrypt object is invalid"), std::string::npos);
 }

@@ -1,0 +1,51 @@
+#include "SslSettings.h"
+
+#include "QumoConfigManager.h"
+#include "QumoSecurityHelper.h"
+#include "SecurityStrings.h"
+
+namespace SslSettingsFileStrings {
+const WXNString IsCertificateImported("isCertificateImported");
+}
+
+const WXNString SslSettings::SettingsFile("CertificateManagement");
+const WXNuint32 SslSettings::MinimumRSAKeySize = 1024;
+const WXNuint32 SslSettings::DefaultRSAKeySize = 2048;
+const time_t SslSettings::MaximumCertificateLifetimeInSeconds = 157680000;
+
+namespace {
+
+WXNString securitySetting(const WXNString& key)
+{
+    WXNString value;
+    if (!QumoConfigManager::getInstance()->getString(qumo::SecurityStrings::Security, key, value))
+        return WXNString();
+    return value;
+}
+
+}  // namespace
+
+SslSettings::SslSettings()
+    : _certificateDirectory(QumoSecurityHelper::getInstance()->certificatesDirectory() + "/"),
+      _sslCertificateFile(securitySetting(qumo::SecurityStrings::SSLCertFile)),
+      _sslPrivateKeyFile(securitySetting(qumo::SecurityStrings::SSLKeyFile)),
+      _sslCAFile(securitySetting(qumo::SecurityStrings::SSLCAFile))
+{
+}
+
+WXNboolean SslSettings::isImportedCertificate() const
+{
+    bool imported = false;
+    if (!QumoConfigManager::getInstance()->getBool(SettingsFile,
+                                                   SslSettingsFileStrings::IsCertificateImported,
+                                                   imported))
+        return false;
+    return imported;
+}
+
+void SslSettings::setIsImportedCertificate(WXNboolean imported)
+{
+    QumoConfigManager* settings = QumoConfigManager::getInstance();
+    if (settings->setBool(SettingsFile, SslSettingsFileStrings::IsCertificateImported, imported))
+        settings->save(SettingsFile);
+}
