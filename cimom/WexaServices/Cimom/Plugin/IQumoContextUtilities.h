@@ -6,30 +6,55 @@
 
 #include <cstdint>
 
+#include "WXNSmrPtr.h"
 #include "WXNString.h"
 #include "WXNValSlist.h"
 
+class CWexaProviderFailOverException;
+class IWexaOperation;
+class IWexaTransaction;
+
 namespace qumo {
+
+class IProvider;
 
 class IQumoContextUtilities {
 public:
     // Whether the provider with this key may be loaded.
     virtual bool ShouldLoadProvider(const WXNString& providerKey) = 0;
+    // Told after every method transaction, before the request thread is
+    // released; called on the provider-call thread.
+    virtual void AuditTransaction(IWexaOperation& operation,
+                                  const WXNSmrPtr<IWexaTransaction>& transaction)
+    {
+        (void)operation;
+        (void)transaction;
+    }
     // Takes one audit record of the event log.
     virtual void LogAuditMessage(uint32_t code, uint32_t severity, const WXNString& text,
                                  uint32_t category, uint32_t timeStamp) = 0;
     // Identity of the storage processor the server runs on: zero for one,
     // non-zero for the other.
     virtual unsigned int GetSPID() = 0;
-    // True, with port, when the environment dictates the CIM port to use
-    // with (isSecure) or without TLS.
-    virtual bool getRemoteCIMPort(int& port, bool isSecure) = 0;
-    // True when a peer node is known; its address, port and TLS flag are
-    // then written into the arguments.
-    virtual bool getPeerIPInformation(WXNString& ipAddress, WXNString& port, bool& isSecure) = 0;
     // May add the names of further authorization files to the list; the
     // default handler leaves it as it is.
     virtual void AddProviderRoleFiles(WXNValSlist<WXNString>& files) { (void)files; }
+    // A provider asked for fail-over to the peer node during a method call.
+    // The hook may answer the operation in the peer's stead through its
+    // setters; when it sets nothing, the exception is the operation's result.
+    virtual void handleFailoverException(const IProvider* provider, IWexaOperation& operation,
+                                         const CWexaProviderFailOverException& exception)
+    {
+        (void)provider;
+        (void)operation;
+        (void)exception;
+    }
+    // True when a peer node is known; its address, port and TLS flag are
+    // then written into the arguments.
+    virtual bool getPeerIPInformation(WXNString& ipAddress, WXNString& port, bool& isSecure) = 0;
+    // True, with port, when the environment dictates the CIM port to use
+    // with (isSecure) or without TLS.
+    virtual bool getRemoteCIMPort(int& port, bool isSecure) = 0;
     // Told after the server has rewritten a file it keeps (for example a
     // filter database), so that the environment can copy it to its peer.
     virtual void fileChangeNotification(const WXNString& path) { (void)path; }

@@ -16,11 +16,13 @@
 #include <vector>
 
 #include "CWexaProviderException.h"
+#include "CWexaValue.h"
 #include "FileTransaction.h"
 #include "IQumoCommunicationThread.h"
 #include "IQumoContextManager.h"
 #include "IQumoContextUtilities.h"
 #include "IQumoSharedStore.h"
+#include "IWexaInvokeMethodOperation.h"
 #include "WXNGenericHTTPOStream.h"
 #include "WXNSmrPtr.h"
 #include "WXNSockAddr.h"
@@ -64,6 +66,9 @@ struct State {
     std::string roleFilesSeen;
     std::vector<std::string> changedFiles;
     bool fileChangeThrows = false;
+    int failoverAnswer = TCH_FAILOVER_IGNORE;
+    unsigned int failoverCalls = 0;
+    std::vector<std::string> audited;
 };
 
 std::atomic<unsigned int> g_entryCalls(0);
@@ -116,6 +121,44 @@ public:
             s.roleFilesSeen += str(it.key()) + "\n";
         for (const std::string& name : s.roleFilesToAdd)
             files.append(WXNString(name.c_str()));
+    }
+    void AuditTransaction(IWexaOperation& operation,
+                          const WXNSmrPtr<IWexaTransaction>& transaction) override {
+        std::string entry = str(operation.getOperationName());
+        if (transaction.IsNull())
+            entry += " without transaction";
+        State& s = state();
+        std::lock_guard<std::mutex> g(s.lock);
+        s.audited.push_back(entry);
+    }
+    void handleFailoverException(const qumo::IProvider*, IWexaOperation& operation,
+                                 const CWexaProviderFailOverException&) override {
+        int mode;
+        {
+            State& s = state();
+            std::lock_guard<std::mutex> g(s.lock);
+            ++s.failoverCalls;
+            mode = s.failoverAnswer;
+        }
+        switch (mode) {
+        case TCH_FAILOVER_ERROR:
+            operation.setErrorContext(WexaBaseException("", "handleFailoverException", "",
+                                                        TEST_CONTEXT_HANDLER_PEER_TEXT, 1));
+            break;
+        case TCH_FAILOVER_RETURN: {
+            IWexaInvokeMethodOperation* method =
+                dynamic_cast<IWexaInvokeMethodOperation*>(&operation);
+            if (method != nullptr)
+                method->setReturn(WXNSmrPtr<IWexaValue>(
+                    new CWexaValue(WXNString(TEST_CONTEXT_HANDLER_PEER_TEXT))));
+            break;
+        }
+        case TCH_FAILOVER_THROW:
+            throw CWexaProviderException("handleFailoverException",
+                                         "the test handler has no peer", 1);
+        default:
+            break;
+        }
     }
     void fileChangeNotification(const WXNString& path) override {
         State& s = state();
@@ -282,6 +325,9 @@ void tch_reset(void)
     s.roleFilesSeen.clear();
     s.changedFiles.clear();
     s.fileChangeThrows = false;
+    s.failoverAnswer = TCH_FAILOVER_IGNORE;
+    s.failoverCalls = 0;
+    s.audited.clear();
 }
 
 void tch_refuse_provider(const char* key)
@@ -453,6 +499,36 @@ void tch_set_file_change_throws(int set)
     State& s = state();
     std::lock_guard<std::mutex> g(s.lock);
     s.fileChangeThrows = set != 0;
+}
+
+void tch_set_failover_answer(int mode)
+{
+    State& s = state();
+    std::lock_guard<std::mutex> g(s.lock);
+    s.failoverAnswer = mode;
+}
+
+unsigned int tch_failover_calls(void)
+{
+    State& s = state();
+    std::lock_guard<std::mutex> g(s.lock);
+    return s.failoverCalls;
+}
+
+unsigned int tch_audited_count(void)
+{
+    State& s = state();
+    std::lock_guard<std::mutex> g(s.lock);
+    return static_cast<unsigned int>(s.audited.size());
+}
+
+long tch_audited(unsigned int index, char* text, size_t textSize)
+{
+    State& s = state();
+    std::lock_guard<std::mutex> g(s.lock);
+    if (index >= s.audited.size())
+        return -1;
+    return copyOut(s.audited[index], text, textSize);
 }
 
 }  // extern "C"

@@ -12,8 +12,9 @@
 // Defaults (and after reset()): every provider may be loaded, GetSPID()
 // answers 0, no audit records, shared-store transactions are plain
 // FileTransaction objects, there is no communication thread and no address
-// gets a custom socket, AddProviderRoleFiles adds nothing, and
-// fileChangeNotification only records the path.
+// gets a custom socket, AddProviderRoleFiles adds nothing,
+// fileChangeNotification only records the path, AuditTransaction only
+// records the operation, and handleFailoverException answers nothing.
 //
 // The communication thread, when chosen (setCommunication), answers
 // HandleRequest as its mode says, and answers IsCustomSocket true for the
@@ -41,6 +42,16 @@ enum TchCommunication {
     TCH_THROW_WEXA = 3,        // throws a WexaBaseException
     TCH_THROW_OTHER = 4        // throws a std::runtime_error
 };
+
+// How handleFailoverException answers.
+enum TchFailover {
+    TCH_FAILOVER_IGNORE = 0,  // sets nothing, as the default handler
+    TCH_FAILOVER_ERROR = 1,   // stores the error TEST_CONTEXT_HANDLER_PEER_TEXT, code 1
+    TCH_FAILOVER_RETURN = 2,  // sets the method's return value to TEST_CONTEXT_HANDLER_PEER_TEXT
+    TCH_FAILOVER_THROW = 3    // sets nothing and throws a WexaBaseException
+};
+// What the peer's answer carries.
+#define TEST_CONTEXT_HANDLER_PEER_TEXT "served by the peer"
 
 extern "C" {
 // Calls of the entry function so far.
@@ -96,6 +107,16 @@ long tch_file_change(unsigned int index, char* path, size_t pathSize);
 // fileChangeNotification throws a WexaBaseException (after recording the
 // path) while set (non-zero).
 void tch_set_file_change_throws(int set);
+// One of TchFailover.
+void tch_set_failover_answer(int mode);
+// Calls of handleFailoverException.
+unsigned int tch_failover_calls(void);
+// The transactions AuditTransaction was told of, oldest first: the
+// operation's name, followed by " without transaction" when the
+// transaction was null; copied as tch_audit_record does; -1 when there is
+// no such call.
+unsigned int tch_audited_count(void);
+long tch_audited(unsigned int index, char* text, size_t textSize);
 }
 
 #include "QumoConfigManager.h"
@@ -199,6 +220,25 @@ inline std::string roleFilesSeen()
     return copiedText(get, text) ? text : "<no call>";
 }
 inline void setFileChangeThrows(bool set) { fn<void (*)(int)>("tch_set_file_change_throws")(set ? 1 : 0); }
+inline void setFailoverAnswer(TchFailover mode)
+{
+    fn<void (*)(int)>("tch_set_failover_answer")(mode);
+}
+inline unsigned int failoverCalls() { return fn<unsigned int (*)()>("tch_failover_calls")(); }
+// The transactions AuditTransaction was told of, oldest first.
+inline std::vector<std::string> audited()
+{
+    typedef long (*F)(unsigned int, char*, size_t);
+    F get = fn<F>("tch_audited");
+    const unsigned int count = fn<unsigned int (*)()>("tch_audited_count")();
+    std::vector<std::string> operations;
+    for (unsigned int i = 0; i < count; ++i) {
+        std::string text;
+        if (copiedText([get, i](char* t, size_t n) { return get(i, t, n); }, text))
+            operations.push_back(text);
+    }
+    return operations;
+}
 // The paths fileChangeNotification was given, oldest first.
 inline std::vector<std::string> changedFiles()
 {

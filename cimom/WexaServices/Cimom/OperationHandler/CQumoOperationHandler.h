@@ -1,0 +1,232 @@
+// CQumoOperationHandler: the server's one operation handler. Every CIM
+// operation object reaches it through IWexaOperationHandler; it validates
+// the request and the caller's rights, has the server object select the
+// providers, calls them and leaves results and errors in the operation.
+// Multi-response operations run each provider on a thread of its own (no
+// pool, no join): the handle operation returns once the threads have
+// started, while the results stream into the operation's collection.
+//
+// Ownership: the server object is referenced, not owned, and outlives the
+// handler. The handler owns its pulled-enumeration session manager.
+// Operations, providers and writers are shared through WXNSmrPtr with the
+// provider threads, which keep them alive for as long as they run.
+//
+// Thread-safety: no field changes after construction and the handler takes
+// no lock of its own; any number of request threads use it at once.
+#ifndef CQUMO_OPERATION_HANDLER_H
+#define CQUMO_OPERATION_HANDLER_H
+
+#include "CI_Closure.h"
+#include "CI_Event.h"
+#include "IMultiResponse.h"
+#include "IResponse.h"
+#include "IWexaOperation.h"
+#include "IWexaOperationHandler.h"
+#include "WXNSmrPtr.h"
+#include "WXNString.h"
+#include "WXNValSlist.h"
+#include "WexaProviderInfo.h"
+
+class IWexaClass;
+class PulledEnumerationSessionManager;
+
+namespace qumo {
+class IQumoServer;
+}
+
+class CQumoOperationHandler : public IWexaOperationHandler {
+public:
+    typedef WXNSmrPtr<WXNValSlist<WXNSmrPtr<WexaProviderInfo> > > ProviderList;
+    typedef WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaClass> > > ClassList;
+
+    // The module's constant texts.
+    static const WXNString moduleName;              // "OperationHandler"
+    static const WXNString LogCimomString;          // "CIMOM"
+    static const WXNString LogOpCompletionMessage;  // " : OperationHandler execution completed"
+    static const WXNString authTypeClass;           // "class"
+    static const WXNString authTypeMethod;          // "method"
+    static const WXNString InternalErrorStr;        // "Internal Server Error. "
+
+    // A job with seven stored arguments for a provider thread; apply()
+    // calls the function with copies of them. Counted: create with new,
+    // hand to a CI_Thread, which releases it when done.
+    class SevenArgClosure
+        : public CI_Closure_<void (*)(IWexaOperation::method_t, WXNSmrPtr<IWexaOperation>,
+                                      WXNSmrPtr<qumo::IResponse>, WXNSmrPtr<WexaProviderInfo>,
+                                      qumo::IQumoServer*, int, int)> {
+    public:
+        typedef void (*Function)(IWexaOperation::method_t, WXNSmrPtr<IWexaOperation>,
+                                 WXNSmrPtr<qumo::IResponse>, WXNSmrPtr<WexaProviderInfo>,
+                                 qumo::IQumoServer*, int, int);
+        SevenArgClosure(Function fp, IWexaOperation::method_t a1,
+                        const WXNSmrPtr<IWexaOperation>& a2,
+                        const WXNSmrPtr<qumo::IResponse>& a3,
+                        const WXNSmrPtr<WexaProviderInfo>& a4, qumo::IQumoServer* a5, int a6,
+                        int a7)
+            : CI_Closure_<Function>(fp), _a1(a1), _a2(a2), _a3(a3), _a4(a4), _a5(a5), _a6(a6),
+              _a7(a7)
+        {
+        }
+        void apply() override { this->_fp(_a1, _a2, _a3, _a4, _a5, _a6, _a7); }
+
+    protected:
+        ~SevenArgClosure() noexcept(false) override {}
+
+        IWexaOperation::method_t _a1;
+        WXNSmrPtr<IWexaOperation> _a2;
+        WXNSmrPtr<qumo::IResponse> _a3;
+        WXNSmrPtr<WexaProviderInfo> _a4;
+        qumo::IQumoServer* _a5;
+        int _a6;
+        int _a7;
+    };
+
+    // The four-argument sibling for the single-result operations. apply()
+    // passes fresh copies of the first two and the last two as stored.
+    template <class A1, class A2, class A3, class A4>
+    class FourArgClosure : public CI_Closure_<void (*)(A1, A2, A3, A4)> {
+    public:
+        typedef void (*Function)(A1, A2, A3, A4);
+        FourArgClosure(Function fp, A1 a1, A2 a2, A3 a3, A4 a4)
+            : CI_Closure_<Function>(fp), _a1(a1), _a2(a2), _a3(a3), _a4(a4)
+        {
+        }
+        void apply() override { this->_fp(_a1, _a2, _a3, _a4); }
+
+    protected:
+        ~FourArgClosure() noexcept(false) override {}
+
+        A1 _a1;
+        A2 _a2;
+        A3 _a3;
+        A4 _a4;
+    };
+
+    // transactionTimeout: seconds, the fallback of "CimTransactionTimeout".
+    CQumoOperationHandler(qumo::IQumoServer& server, int transactionTimeout);
+    // Neither waits for nor stops provider threads still running.
+    ~CQumoOperationHandler() override;
+
+    void handleGetClass(const WXNSmrPtr<IWexaGetClassOperation>& op) override;
+    void handleEnumerateClasses(const WXNSmrPtr<IWexaEnumerateClassesOperation>& op) override;
+    void handleEnumerateClassNames(const WXNSmrPtr<IWexaEnumerateClassNamesOperation>& op) override;
+    void handleGetInstance(const WXNSmrPtr<IWexaGetInstanceOperation>& op) override;
+    void handleEnumerateInstances(const WXNSmrPtr<IWexaEnumerateInstancesOperation>& op) override;
+    void handleEnumerateInstanceNames(
+        const WXNSmrPtr<IWexaEnumerateInstanceNamesOperation>& op) override;
+    void handleGetProperty(const WXNSmrPtr<IWexaGetPropertyOperation>& op) override;
+    void handleSetProperty(const WXNSmrPtr<IWexaSetPropertyOperation>& op) override;
+    void handleCreateInstance(const WXNSmrPtr<IWexaCreateInstanceOperation>& op) override;
+    void handleModifyInstance(const WXNSmrPtr<IWexaModifyInstanceOperation>& op) override;
+    void handleDeleteInstance(const WXNSmrPtr<IWexaDeleteInstanceOperation>& op) override;
+    void handleAssociators(const WXNSmrPtr<IWexaAssociatorsOperation>& op) override;
+    void handleAssociatorNames(const WXNSmrPtr<IWexaAssociatorNamesOperation>& op) override;
+    void handleReferences(const WXNSmrPtr<IWexaReferencesOperation>& op) override;
+    void handleReferenceNames(const WXNSmrPtr<IWexaReferenceNamesOperation>& op) override;
+    void handleEnumerateQualifiers(const WXNSmrPtr<IWexaEnumerateQualifiersOperation>& op) override;
+    void handleGetQualifier(const WXNSmrPtr<IWexaGetQualifierOperation>& op) override;
+    void handleInvokeMethod(const WXNSmrPtr<IWexaInvokeMethodOperation>& op) override;
+    void handleIndicationSubscription(const WXNSmrPtr<IWexaIndicationSubOperation>& op) override;
+    void handleOpenEnumerateInstances(const WXNSmrPtr<IOpenEnumerateInstancesOperation>& op) override;
+    void handlePullInstancesWithPath(const WXNSmrPtr<IPullInstancesWithPathOperation>& op) override;
+    void handleCloseEnumeration(const WXNSmrPtr<ICloseEnumerationOperation>& op) override;
+    void handleOpenEnumerateInstancePaths(
+        const WXNSmrPtr<IOpenEnumerateInstancePathsOperation>& op) override;
+    void handleOpenReferenceInstances(const WXNSmrPtr<IOpenReferenceInstancesOperation>& op) override;
+    void handleOpenReferenceInstancePaths(
+        const WXNSmrPtr<IOpenReferenceInstancePathsOperation>& op) override;
+    void handleOpenAssociatorInstancePaths(
+        const WXNSmrPtr<IOpenAssociatorInstancePathsOperation>& op) override;
+    void handleOpenAssociatorInstances(
+        const WXNSmrPtr<IOpenAssociatorInstancesOperation>& op) override;
+    void handlePullInstancePaths(const WXNSmrPtr<IPullInstancePathsOperation>& op) override;
+    void handlePullInstances(const WXNSmrPtr<IPullInstancesOperation>& op) override;
+    void handleExecQuery(const WXNSmrPtr<IExecQueryOperation>& op) override;
+    void handleOpenQueryInstances(const WXNSmrPtr<IOpenQueryInstancesOperation>& op) override;
+
+private:
+    // Queued behind one provider's results; the reader sets it when it
+    // gets there. Defined beside the provider machinery.
+    class endOfStreamMarker;
+
+    CQumoOperationHandler(const CQumoOperationHandler&);
+    CQumoOperationHandler& operator=(const CQumoOperationHandler&);
+
+    // Provider dispatch. T is the element type opType implies:
+    // WXNSmrPtr<IWexaObject>, WXNSmrPtr<IWexaInstanceName> or
+    // WXNSmrPtr<IWexaValue>.
+    template <class T>
+    void _callProviders(IWexaOperation::method_t opType, const WXNSmrPtr<IWexaOperation>& op);
+    template <class T>
+    void _callProviders(IWexaOperation::method_t opType, const WXNSmrPtr<IWexaOperation>& op,
+                        ProviderList providerList);
+    // The body of one provider thread; never throws.
+    static void MultiResponseClosureFunc(IWexaOperation::method_t opType,
+                                         WXNSmrPtr<IWexaOperation> op,
+                                         WXNSmrPtr<qumo::IResponse> resp,
+                                         WXNSmrPtr<WexaProviderInfo> providerInfo,
+                                         qumo::IQumoServer* server, int timeout,
+                                         int parentThreadId);
+    template <class T>
+    static void _insertMarkerAndWait(const WXNSmrPtr<qumo::IMultiResponse<T> >& resp,
+                                     const WXNString& providerName,
+                                     const WXNString& operationName, int timeout);
+    // Runs the closure on a new thread, taking over the caller's reference;
+    // a null closure does nothing.
+    void _processClosure(CI_Closure* closure) const;
+    // The transaction time-out in force now: the setting, else the
+    // construction value.
+    int _transactionTimeout() const;
+
+    // Validation and access checks; all but the last throw the CIM status.
+    void _validateNameSpace(const WXNString& nameSpace) const;
+    void _validateClassName(const WXNString& nameSpace, const WXNString& className) const;
+    void _validateClassName(const WXNString& className) const;
+    void _authorize(const WXNString& authType, const WXNSmrPtr<IWexaOperation>& op) const;
+    bool _checkRequestorAccess(WXNString authType, const WXNSmrPtr<IWexaOperation>& op,
+                               bool bCIMRequest) const;
+
+    // Single-result operations.
+    static void GetInstanceClosureFunc(WXNSmrPtr<IWexaGetInstanceOperation> op,
+                                       ProviderList providers, CI_ManualEvent* done,
+                                       int timeout);
+    static void GetPropertyClosureFunc(WXNSmrPtr<IWexaGetPropertyOperation> op,
+                                       ProviderList providers, CI_ManualEvent* done,
+                                       int timeout);
+    static void InvokeMethodClosureFunc(WXNSmrPtr<IWexaInvokeMethodOperation> op,
+                                        WXNSmrPtr<WexaProviderInfo> provider,
+                                        CI_ManualEvent* done, int timeout);
+    WXNSmrPtr<WexaProviderInfo> _findProvider(const WXNSmrPtr<IWexaInvokeMethodOperation>& op) const;
+
+    // The checks every association operation makes before it answers:
+    // namespace, then its classes (an unknown one is status 4), then the
+    // caller's "class" access.
+    void _checkAssociationRequest(const WXNSmrPtr<IWexaOperation>& op,
+                                  const WXNString& assocClass,
+                                  const WXNString& resultClass) const;
+    // The steps EnumerateClasses and EnumerateClassNames share; write puts
+    // one selected class into the operation's writer.
+    template <class Op, class Write>
+    void _enumerateClasses(const WXNSmrPtr<Op>& op, Write write);
+    // Class-based association answers from the class repository.
+    ClassList _handleClassBasedAssociators(const WXNString& nameSpace, const WXNString& className,
+                                           const WXNString& assocClass,
+                                           const WXNString& resultClass, const WXNString& role,
+                                           const WXNString& resultRole);
+    ClassList _handleClassBasedReferences(const WXNString& nameSpace, const WXNString& className,
+                                          const WXNString& resultClass, const WXNString& role);
+
+    // Pulled enumeration: throws on the first check that fails, with
+    // callerName as the where text.
+    void _validatePulledEnumOperation(const WXNString& callerName,
+                                      const WXNSmrPtr<IWexaOperation>& op,
+                                      const WXNString& nameSpace, const WXNString& className,
+                                      unsigned int operationTimeout, bool continueOnError);
+
+    qumo::IQumoServer& _server;
+    const int _defaultCimTransactionTimeout;
+    WXNSmrPtr<PulledEnumerationSessionManager> _pulledEnumSessionMgr;
+    unsigned int _defaultPulledEnumOperationTimeout;
+};
+
+#endif

@@ -1,0 +1,362 @@
+// The provider machinery of the multi-response operations: one thread per
+// provider call, its transaction, its result collector, error capture and
+// the end-of-stream marker.
+#include "CQumoOperationHandler.h"
+
+#include <memory>
+
+#include "CIMOMTransaction.h"
+#include "CI_Thread.h"
+#include "CI_Time.h"
+#include "IMarker.h"
+#include "IProvider.h"
+#include "IQumoServer.h"
+#include "IWexaAssociatorNamesOperation.h"
+#include "IWexaAssociatorsOperation.h"
+#include "IWexaInstanceName.h"
+#include "IWexaMultiResponseOperation.h"
+#include "IWexaObject.h"
+#include "IWexaPropertyListOperation.h"
+#include "IWexaReferenceNamesOperation.h"
+#include "IWexaReferencesOperation.h"
+#include "IWexaValue.h"
+#include "MultiResponseInstanceAuthCollector.h"
+#include "MultiResponseInstanceNameAuthCollector.h"
+#include "MultiResponseRefResolvingValueCollector.h"
+#include "MultiResponseValueInstanceAuthCollector.h"
+#include "MultiResponseWriter.h"
+#include "OperationHandlerSupport.h"
+
+typedef OperationHandlerSupport Support;
+typedef WXNSmrPtr<WXNValSlist<WXNString> > PropertyList;
+
+class CQumoOperationHandler::endOfStreamMarker : public qumo::IMarker {
+public:
+    endOfStreamMarker() : _event(0) {}
+    ~endOfStreamMarker() noexcept override {}
+    bool isMarker() const override { return true; }
+    // Runs on the reader's thread, possibly under the collection's lock:
+    // it only sets the event.
+    void process() const override { _event.set(); }
+    bool wait(unsigned int seconds) const
+    {
+        return _event.timedWait(CI_RelTime(static_cast<int32_t>(seconds), 0)) != 0;
+    }
+
+private:
+    mutable CI_ManualEvent _event;
+};
+
+namespace {
+
+const WXNString ClosureSource("MultiResponseClosureFunc");
+
+// What one provider thread needs besides the provider itself.
+struct ProviderCall {
+    WXNSmrPtr<IWexaOperation> op;
+    qumo::IProvider* provider;
+    qumo::IQumoServer* server;
+    WXNString providerName;
+    WXNString operationName;
+};
+
+WexaBaseException internalError(const char* what)
+{
+    return WexaBaseException("", "", ClosureSource, CQumoOperationHandler::InternalErrorStr + what,
+                             1);
+}
+
+void recordOnThread(IWexaOperation& op, const WexaBaseException& e)
+{
+    Support::log(ClosureSource, e, WexaTraceLog::WEXA_TRACE);
+    op.setErrorContext(e);
+}
+
+PropertyList propertyListOf(const WXNSmrPtr<IWexaOperation>& op)
+{
+    WXNSmrPtr<IWexaPropertyListOperation> withList;
+    ForceCopySmrPtr(withList, op);
+    return withList.IsNull() ? PropertyList() : withList->getPropertyList();
+}
+
+// The provider operation of each method code, with its collector.
+void callEnumerateInstances(const ProviderCall& c,
+                            const WXNSmrPtr<qumo::IMultiResponse<WXNSmrPtr<IWexaObject> > >& writer,
+                            const WXNSmrPtr<IWexaTransaction>& transaction)
+{
+    qumo::MultiResponseInstanceAuthCollector collector(writer, c.op, c.server);
+    c.provider->enumerateInstances(collector, c.op->getNameSpace(), c.op->getClassName(),
+                                   transaction, propertyListOf(c.op));
+}
+
+void callEnumerateInstanceNames(
+    const ProviderCall& c,
+    const WXNSmrPtr<qumo::IMultiResponse<WXNSmrPtr<IWexaInstanceName> > >& writer,
+    const WXNSmrPtr<IWexaTransaction>& transaction)
+{
+    qumo::MultiResponseInstanceNameAuthCollector collector(writer, c.op, c.server);
+    c.provider->enumerateInstanceNames(collector, c.op->getNameSpace(), c.op->getClassName(),
+                                       transaction);
+}
+
+void callAssociators(const ProviderCall& c,
+                     const WXNSmrPtr<qumo::IMultiResponse<WXNSmrPtr<IWexaValue> > >& writer,
+                     const WXNSmrPtr<IWexaAssociatorsOperation>& assoc,
+                     const WXNSmrPtr<IWexaTransaction>& transaction)
+{
+    WXNSmrPtr<IWexaOperationHandler> handler = c.server->getOperationHandler();
+    qumo::MultiResponseRefResolvingValueCollector collector(writer, c.op, *handler, c.server);
+    c.provider->associators(collector, c.op->getNameSpace(), assoc->getSourceInstance(),
+                            transaction, assoc->getAssociationClass(), assoc->getResultClass(),
+                            assoc->getRole(), assoc->getResultRole(), assoc->getPropertyList());
+}
+
+void callAssociatorNames(const ProviderCall& c,
+                         const WXNSmrPtr<qumo::IMultiResponse<WXNSmrPtr<IWexaInstanceName> > >& writer,
+                         const WXNSmrPtr<IWexaAssociatorNamesOperation>& assoc,
+                         const WXNSmrPtr<IWexaTransaction>& transaction)
+{
+    qumo::MultiResponseInstanceNameAuthCollector collector(writer, c.op, c.server);
+    c.provider->associatorNames(collector, c.op->getNameSpace(), assoc->getSourceInstance(),
+                                transaction, assoc->getAssociationClass(),
+                                assoc->getResultClass(), assoc->getRole(), assoc->getResultRole());
+}
+
+void callReferences(const ProviderCall& c,
+                    const WXNSmrPtr<qumo::IMultiResponse<WXNSmrPtr<IWexaValue> > >& writer,
+                    const WXNSmrPtr<IWexaReferencesOperation>& refs,
+                    const WXNSmrPtr<IWexaTransaction>& transaction)
+{
+    qumo::MultiResponseValueInstanceAuthCollector collector(writer, c.op, c.server);
+    c.provider->references(collector, c.op->getNameSpace(), refs->getSourceInstance(), transaction,
+                           refs->getResultClass(), refs->getRole(), refs->getPropertyList());
+}
+
+void callReferenceNames(const ProviderCall& c,
+                        const WXNSmrPtr<qumo::IMultiResponse<WXNSmrPtr<IWexaInstanceName> > >& writer,
+                        const WXNSmrPtr<IWexaReferenceNamesOperation>& refs,
+                        const WXNSmrPtr<IWexaTransaction>& transaction)
+{
+    qumo::MultiResponseInstanceNameAuthCollector collector(writer, c.op, c.server);
+    c.provider->referenceNames(collector, c.op->getNameSpace(), refs->getSourceInstance(),
+                               transaction, refs->getResultClass(), refs->getRole());
+}
+
+}  // namespace
+
+template <class T>
+void CQumoOperationHandler::_insertMarkerAndWait(const WXNSmrPtr<qumo::IMultiResponse<T> >& resp,
+                                                 const WXNString& providerName,
+                                                 const WXNString& operationName, int timeout)
+{
+    WXNSmrPtr<qumo::MultiResponseWriter<T> > writer;
+    ForceCopySmrPtr(writer, resp);
+    WXNSmrPtr<endOfStreamMarker> marker(new endOfStreamMarker());
+    WXNSmrPtr<qumo::IMarker> queued;
+    CopySmrPtr(queued, marker);
+    const WXNString text = "for provider " + providerName + " for operation " + operationName;
+    Support::trace(moduleName, "inserting end of data marker " + text);
+    // The writer is always the collection's own; a foreign sink has no
+    // reader to wait for.
+    if (writer.IsNull())
+        return;
+    writer->add(queued, true);
+    const unsigned int limit = timeout > 0 ? static_cast<unsigned int>(timeout) : 600u;
+    if (marker->wait(limit))
+        Support::trace(moduleName, "Consumed end of data marker " + text);
+    else
+        Support::trace(moduleName, "timed out on marker consumption " + text);
+}
+
+void CQumoOperationHandler::MultiResponseClosureFunc(IWexaOperation::method_t opType,
+                                                     WXNSmrPtr<IWexaOperation> op,
+                                                     WXNSmrPtr<qumo::IResponse> resp,
+                                                     WXNSmrPtr<WexaProviderInfo> providerInfo,
+                                                     qumo::IQumoServer* server, int timeout,
+                                                     int parentThreadId)
+{
+    try {
+        ProviderCall call;
+        call.op = op;
+        call.provider = providerInfo->getProvider();
+        call.server = server;
+        call.providerName = providerInfo->getName();
+        call.operationName = call.op->getOperationName();
+        std::unique_ptr<CIMOMTransaction> transaction;
+        try {
+            if (call.provider == nullptr)
+                throw Support::error(moduleName, "Provider " + call.providerName + " is not loaded",
+                                     1);
+            transaction.reset(new CIMOMTransaction(*call.provider, call.op, timeout));
+        } catch (...) {
+            // A provider whose transaction cannot start fails the request
+            // and gives up its writer at once.
+            try {
+                throw;
+            } catch (const WexaBaseException& e) {
+                Support::log(ClosureSource, e, WexaTraceLog::WEXA_TRACE);
+            } catch (...) {
+                Support::trace(ClosureSource, "Unknown exception");
+            }
+            call.op->setErrorContext(Support::unknownError());
+            resp->Close();
+            return;
+        }
+        const WXNString description = "transaction on provider " + call.providerName +
+                                      " for operation " + call.operationName +
+                                      " Parent Id = " + WXNString::itoa(parentThreadId);
+        Support::trace(moduleName, "Started " + description);
+        const WXNSmrPtr<IWexaTransaction> tx = transaction->getTransaction();
+
+        // The provider call in its own guard; then the transaction ends, so
+        // that it and its watchdog guard the provider call alone and a
+        // client that stops reading cannot take the server down; then the
+        // marker follows this provider's results.
+        auto finish = [&](const auto& writer, const auto& providerCall) {
+            try {
+                providerCall();
+            } catch (const WexaBaseException& e) {
+                recordOnThread(*call.op, e);
+            }
+            transaction.reset();
+            _insertMarkerAndWait(writer, call.providerName, call.operationName, timeout);
+        };
+        try {
+            switch (opType) {
+            case IWexaOperation::ENUMERATE_INSTANCES: {
+                WXNSmrPtr<qumo::IMultiResponse<WXNSmrPtr<IWexaObject> > > w;
+                ForceCopySmrPtr(w, resp);
+                finish(w, [&] { callEnumerateInstances(call, w, tx); });
+                break;
+            }
+            case IWexaOperation::ENUMERATE_INSTANCENAMES: {
+                WXNSmrPtr<qumo::IMultiResponse<WXNSmrPtr<IWexaInstanceName> > > w;
+                ForceCopySmrPtr(w, resp);
+                finish(w, [&] { callEnumerateInstanceNames(call, w, tx); });
+                break;
+            }
+            case IWexaOperation::ASSOCIATORS: {
+                WXNSmrPtr<qumo::IMultiResponse<WXNSmrPtr<IWexaValue> > > w;
+                ForceCopySmrPtr(w, resp);
+                WXNSmrPtr<IWexaAssociatorsOperation> typed;
+                ForceCopySmrPtr(typed, call.op);
+                if (typed.IsNull()) {
+                    recordOnThread(*call.op, internalError("Associators"));
+                    break;
+                }
+                finish(w, [&] { callAssociators(call, w, typed, tx); });
+                break;
+            }
+            case IWexaOperation::ASSOCIATORNAMES: {
+                WXNSmrPtr<qumo::IMultiResponse<WXNSmrPtr<IWexaInstanceName> > > w;
+                ForceCopySmrPtr(w, resp);
+                WXNSmrPtr<IWexaAssociatorNamesOperation> typed;
+                ForceCopySmrPtr(typed, call.op);
+                if (typed.IsNull()) {
+                    recordOnThread(*call.op, internalError("AssociatorNames"));
+                    break;
+                }
+                finish(w, [&] { callAssociatorNames(call, w, typed, tx); });
+                break;
+            }
+            case IWexaOperation::REFERENCES: {
+                WXNSmrPtr<qumo::IMultiResponse<WXNSmrPtr<IWexaValue> > > w;
+                ForceCopySmrPtr(w, resp);
+                WXNSmrPtr<IWexaReferencesOperation> typed;
+                ForceCopySmrPtr(typed, call.op);
+                if (typed.IsNull()) {
+                    recordOnThread(*call.op, internalError("References"));
+                    break;
+                }
+                finish(w, [&] { callReferences(call, w, typed, tx); });
+                break;
+            }
+            case IWexaOperation::REFERENCENAMES: {
+                WXNSmrPtr<qumo::IMultiResponse<WXNSmrPtr<IWexaInstanceName> > > w;
+                ForceCopySmrPtr(w, resp);
+                WXNSmrPtr<IWexaReferenceNamesOperation> typed;
+                ForceCopySmrPtr(typed, call.op);
+                if (typed.IsNull()) {
+                    recordOnThread(*call.op, internalError("ReferenceNames"));
+                    break;
+                }
+                finish(w, [&] { callReferenceNames(call, w, typed, tx); });
+                break;
+            }
+            default:
+                recordOnThread(*call.op, internalError("Unknown Operation Type"));
+                break;
+            }
+        } catch (const WexaBaseException&) {
+            throw;
+        } catch (...) {
+            // A foreign exception from the provider: the request must not
+            // read as a success, and this provider's part is over.
+            Support::trace(ClosureSource, "Unknown exception");
+            call.op->setErrorContext(Support::unknownError());
+            transaction.reset();
+            resp->Close();
+            return;
+        }
+        resp->Close();
+        Support::trace(moduleName, "ending " + description);
+    } catch (const WexaBaseException& e) {
+        Support::log(ClosureSource, e, WexaTraceLog::WEXA_TRACE);
+    } catch (...) {
+        Support::trace(ClosureSource, "Unknown exception");
+    }
+}
+
+template <class T>
+void CQumoOperationHandler::_callProviders(IWexaOperation::method_t opType,
+                                           const WXNSmrPtr<IWexaOperation>& op)
+{
+    _callProviders<T>(opType, op, _server._selectProviders(op));
+}
+
+template <class T>
+void CQumoOperationHandler::_callProviders(IWexaOperation::method_t opType,
+                                           const WXNSmrPtr<IWexaOperation>& op,
+                                           ProviderList providerList)
+{
+    static const WXNString funcName("ProviderDispatcher");
+    WXNSmrPtr<IWexaMultiResponseOperation<T> > multi;
+    ForceCopySmrPtr(multi, op);
+    if (multi.IsNull())
+        throw Support::error(moduleName, InternalErrorStr + op->getOperationName(), 1);
+    // Whatever happens while the threads start, the intake is closed before
+    // the failure is passed on, so the reader still sees the end.
+    try {
+        if (!providerList.IsNull()) {
+            WXNValSlistIterator<WXNSmrPtr<WexaProviderInfo> > it(*providerList);
+            while (it()) {
+                const WXNSmrPtr<WexaProviderInfo>& info = it.key();
+                if (info.IsNull() || info->getProvider() == nullptr)
+                    continue;
+                Support::trace(funcName, "Calling provider " + info->getName() +
+                                             " for operation " + op->getOperationName());
+                WXNSmrPtr<qumo::IResponse> writer;
+                CopySmrPtr(writer, multi->getResponse());
+                const int timeout = _transactionTimeout();
+                const int parentThreadId = static_cast<int>(CI_Thread::getSelf()->getThreadId());
+                _processClosure(new SevenArgClosure(&MultiResponseClosureFunc, opType, op, writer,
+                                                    info, &_server, timeout, parentThreadId));
+            }
+        }
+    } catch (...) {
+        multi->allowComplete();
+        throw;
+    }
+    multi->allowComplete();
+}
+
+template void CQumoOperationHandler::_callProviders<WXNSmrPtr<IWexaObject> >(
+    IWexaOperation::method_t, const WXNSmrPtr<IWexaOperation>&);
+template void CQumoOperationHandler::_callProviders<WXNSmrPtr<IWexaInstanceName> >(
+    IWexaOperation::method_t, const WXNSmrPtr<IWexaOperation>&);
+template void CQumoOperationHandler::_callProviders<WXNSmrPtr<IWexaValue> >(
+    IWexaOperation::method_t, const WXNSmrPtr<IWexaOperation>&);
+template void CQumoOperationHandler::_callProviders<WXNSmrPtr<IWexaInstanceName> >(
+    IWexaOperation::method_t, const WXNSmrPtr<IWexaOperation>&, ProviderList);
+template void CQumoOperationHandler::_callProviders<WXNSmrPtr<IWexaValue> >(
+    IWexaOperation::method_t, const WXNSmrPtr<IWexaOperation>&, ProviderList);

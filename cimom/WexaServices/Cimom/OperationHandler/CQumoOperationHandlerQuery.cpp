@@ -1,0 +1,93 @@
+// Query execution: ExecQuery and the query behind OpenQueryInstances. The
+// query library parses the statement and evaluates it into a result table,
+// fetching instances in process with the caller's rights; every instance of
+// every row is then written into the operation's collection.
+#include "CQumoOperationHandler.h"
+
+#include "IExecQueryOperation.h"
+#include "IQumoServer.h"
+#include "OperationHandlerSupport.h"
+#include "QueryInstanceSource.h"
+#include "WXNCIMStatus.h"
+#include "WXNQL_DataTable.h"
+#include "WXNQL_Lexer.h"
+#include "WXNQL_ParseException.h"
+#include "WXNQL_Query.h"
+#include "WXNQL_SymbolTable.h"
+
+namespace {
+
+const char* const ExecQueryName = "handleExecQuery";
+
+void storeFailure(IWexaOperation& op, const WXNString& who, const WXNString& message, int code)
+{
+    WexaBaseException e("", ExecQueryName, who, message, code);
+    op.setErrorContext(e);
+    OperationHandlerSupport::log(CQumoOperationHandler::LogCimomString, e,
+                                 WexaTraceLog::WEXA_TRACE);
+}
+
+bool acceptedLanguage(const WXNString& language)
+{
+    return language.equalsIgnoreCase("DMTF:CQL") || language.equalsIgnoreCase("WQL") ||
+           language.equalsIgnoreCase("CQL");
+}
+
+}  // namespace
+
+void CQumoOperationHandler::handleExecQuery(const WXNSmrPtr<IExecQueryOperation>& op)
+{
+    // Released when the call ends, which lets the collection complete.
+    WXNSmrPtr<qumo::IMultiResponse<WXNSmrPtr<IWexaObject> > > writer = op->getResponse();
+    op->allowComplete();
+    const WXNString nameSpace = op->getNameSpace();
+    if (!_server.isValidNameSpace(nameSpace)) {
+        storeFailure(*op, "", "Invalid namespace " + nameSpace, CIM_ERR_INVALID_NAMESPACE);
+        return;
+    }
+    const WXNString query = op->getFilterQuery();
+    const WXNString language = op->getFilterQueryLanguage();
+    if (!acceptedLanguage(language)) {
+        storeFailure(*op, "", "Invalid Query Language " + language,
+                     CIM_ERR_QUERY_LANGUAGE_NOT_SUPPORTED);
+        return;
+    }
+    try {
+        QueryInstanceSource source(_server, *this, op->getAuthorization());
+        WXNSmrPtr<WXNQL_SymbolTable> symbols(new WXNQL_SymbolTable(nullptr));
+        symbols->setInstanceSource(&source);
+        WXNSmrPtr<WXNQL_DataTable> table(new WXNQL_DataTable());
+        WXNSmrPtr<WXNQL_Lexer> lexer(new WXNQL_Lexer(query, false));
+        WXNSmrPtr<WXNQL_Executable> statement =
+            WXNQL_Query::parse(*symbols, *lexer, false, query, language, nameSpace);
+        bool allowed = true;
+        const WXNSmrPtr<WXNValSlist<WXNString> > classNames = statement->getClassNames();
+        WXNValSlistIterator<WXNString> classes(*classNames);
+        while (allowed && classes()) {
+            allowed = _server.checkRequestorAccess(authTypeClass, nameSpace, classes.key(),
+                                                   op->getOperationName(), op->getAuthorization(),
+                                                   true);
+        }
+        if (!allowed) {
+            storeFailure(*op, "", "Access denied", CIM_ERR_ACCESS_DENIED);
+        } else {
+            statement->execute(*symbols, table, nullptr, nameSpace);
+            WXNValSlistIterator<WXNSmrPtr<WXNQL_DataRow> > rows(*table->getRows());
+            while (rows()) {
+                WXNValSlistIterator<WXNSmrPtr<IWexaObject> > cells(*rows.key()->getAllCells());
+                while (cells())
+                    writer->add(cells.key(), true);
+            }
+        }
+    } catch (const WXNQL_ParseException& e) {
+        storeFailure(*op, "", "Query Parse exception: " + e.getMessage(), e.getCIMErrorCode());
+    } catch (const WXNQL_Exception& e) {
+        storeFailure(*op, "", "Query Processing exception: " + e.getMessage(), e.getCIMErrorCode());
+    } catch (const WexaBaseException& e) {
+        storeFailure(*op, "CQumoOperationHandler",
+                     "Exception while processing query: " + e.getMessage(), e.getCode());
+    } catch (...) {
+        storeFailure(*op, "", "Unknown exception while processing query", CIM_ERR_FAILED);
+    }
+    OperationHandlerSupport::completed(ExecQueryName, LogCimomString);
+}

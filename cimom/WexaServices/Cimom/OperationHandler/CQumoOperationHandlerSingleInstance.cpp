@@ -1,0 +1,338 @@
+// The operations on one instance. GetInstance and GetProperty search the
+// class's providers on a thread of their own while the request thread
+// waits for it; SetProperty, CreateInstance, ModifyInstance and
+// DeleteInstance call one provider on the request thread.
+#include "CQumoOperationHandler.h"
+
+#include <memory>
+
+#include "CIMOMTransaction.h"
+#include "IProvider.h"
+#include "IQumoServer.h"
+#include "IWexaCreateInstanceOperation.h"
+#include "IWexaDeleteInstanceOperation.h"
+#include "IWexaGetInstanceOperation.h"
+#include "IWexaGetPropertyOperation.h"
+#include "IWexaInstanceName.h"
+#include "IWexaModifyInstanceOperation.h"
+#include "IWexaObject.h"
+#include "IWexaProperty.h"
+#include "IWexaSetPropertyOperation.h"
+#include "IWexaValue.h"
+#include "OperationHandlerSupport.h"
+
+typedef OperationHandlerSupport Support;
+typedef WXNSmrPtr<WXNValSlist<WXNString> > PropertyList;
+
+namespace {
+
+const WXNString GetInstanceClosureName("GetInstanceClosureFunc");
+const WXNString GetPropertyClosureName("GetPropertyClosureFunc");
+const WXNString NullInstanceName("Null instanceName found in request.");
+const WXNString NullObject("Null object found in request.");
+
+// How the search over the class's providers ended.
+struct SearchResult {
+    WXNSmrPtr<IWexaObject> instance;
+    bool errorStored = false;
+};
+
+// Asks the providers in list order for the instance until one has it or
+// one fails. Each provider gets a transaction of its own, which stays held
+// until the next one has started, and the last one in `held` for the
+// caller to end.
+SearchResult searchProviders(const WXNSmrPtr<IWexaOperation>& opBase,
+                             const CQumoOperationHandler::ProviderList& providers,
+                             const WXNSmrPtr<IWexaInstanceName>& path,
+                             const PropertyList& propertyList, int timeout,
+                             const WXNString& closureName, std::unique_ptr<CIMOMTransaction>& held)
+{
+    SearchResult found;
+    if (providers.IsNull())
+        return found;
+    const WXNString nameSpace = opBase->getNameSpace();
+    WXNSmrPtr<IWexaOperation> txOp(opBase);
+    WXNValSlistIterator<WXNSmrPtr<WexaProviderInfo> > it(*providers);
+    while (it()) {
+        qumo::IProvider* provider = it.key().IsNull() ? nullptr : it.key()->getProvider();
+        if (provider == nullptr) {
+            Support::log(CQumoOperationHandler::moduleName, "NULL provider at " + closureName,
+                         WexaTraceLog::WEXA_WARNING);
+            continue;
+        }
+        try {
+            std::unique_ptr<CIMOMTransaction> next(new CIMOMTransaction(*provider, txOp, timeout));
+            held = std::move(next);
+        } catch (...) {
+            // A provider whose transaction cannot start fails the request.
+            try {
+                throw;
+            } catch (const WexaBaseException& e) {
+                Support::log(closureName, e, WexaTraceLog::WEXA_TRACE);
+            } catch (...) {
+                Support::trace(closureName, "Unknown exception");
+            }
+            opBase->setErrorContext(Support::unknownError());
+            found.errorStored = true;
+            return found;
+        }
+        try {
+            provider->getInstance(found.instance, nameSpace, path, held->getTransaction(),
+                                  propertyList);
+        } catch (const WexaBaseException& e) {
+            opBase->setErrorContext(e);
+            found.errorStored = true;
+            return found;
+        } catch (...) {
+            // A provider that breaks this way passes the request on.
+            found.instance = WXNSmrPtr<IWexaObject>();
+        }
+        if (!found.instance.IsNull())
+            return found;
+    }
+    return found;
+}
+
+WexaBaseException notFound()
+{
+    return Support::error(CQumoOperationHandler::moduleName, "Specified instance not found", 6);
+}
+
+}  // namespace
+
+void CQumoOperationHandler::handleGetInstance(const WXNSmrPtr<IWexaGetInstanceOperation>& op)
+{
+    WXNSmrPtr<IWexaOperation> base;
+    CopySmrPtr(base, op);
+    Support::runQuiet("handleGetInstance", *base, [&] {
+        const WXNString nameSpace = base->getNameSpace();
+        _validateNameSpace(nameSpace);
+        // A null path fails here with the pointer's own error.
+        const WXNString className = op->getName()->getClassname();
+        _validateClassName(nameSpace, className);
+        _authorize(authTypeClass, base);
+        ProviderList providers = _server._selectProviders(nameSpace, className);
+        // The wait has no limit: the closure sets the event on every path,
+        // and the provider transaction guards the provider call.
+        CI_ManualEvent done(0);
+        _processClosure(
+            new FourArgClosure<const WXNSmrPtr<IWexaGetInstanceOperation>, ProviderList,
+                               CI_ManualEvent*, const int>(&GetInstanceClosureFunc, op, providers,
+                                                           &done, _transactionTimeout()));
+        done.wait();
+    });
+}
+
+void CQumoOperationHandler::GetInstanceClosureFunc(WXNSmrPtr<IWexaGetInstanceOperation> op,
+                                                   ProviderList providers, CI_ManualEvent* done,
+                                                   int timeout)
+{
+    // Declared first: the last provider's transaction ends after the event
+    // has been set and the last line logged.
+    std::unique_ptr<CIMOMTransaction> held;
+    try {
+        Support::EventRelease release(done);
+        WXNSmrPtr<IWexaOperation> base;
+        CopySmrPtr(base, op);
+        try {
+            Support::trace(moduleName, "Started " + GetInstanceClosureName);
+            const SearchResult found = searchProviders(base, providers, op->getName(),
+                                                       op->getPropertyList(), timeout,
+                                                       GetInstanceClosureName, held);
+            if (!found.instance.IsNull())
+                op->setInstance(found.instance);
+            else if (!found.errorStored)
+                base->setErrorContext(notFound());
+        } catch (const WexaBaseException& e) {
+            Support::record(*base, e);
+        } catch (...) {
+            base->setErrorContext(Support::unknownError());
+        }
+    } catch (...) {
+        // Nothing may leave a provider thread.
+    }
+    Support::trace(moduleName, "ending " + GetInstanceClosureName);
+}
+
+void CQumoOperationHandler::handleGetProperty(const WXNSmrPtr<IWexaGetPropertyOperation>& op)
+{
+    WXNSmrPtr<IWexaOperation> base;
+    CopySmrPtr(base, op);
+    Support::run("handleGetProperty", *base, [&] {
+        const WXNString nameSpace = base->getNameSpace();
+        const WXNString className = base->getClassName();
+        _validateNameSpace(nameSpace);
+        _validateClassName(nameSpace, className);
+        _authorize(authTypeMethod, base);
+        if (op->getInstanceName().IsNull())
+            throw Support::error("handleGetProperty", NullInstanceName, 1);
+        ProviderList providers = _server._selectProviders(nameSpace, className);
+        CI_ManualEvent done(0);
+        _processClosure(
+            new FourArgClosure<const WXNSmrPtr<IWexaGetPropertyOperation>, ProviderList,
+                               CI_ManualEvent*, const int>(&GetPropertyClosureFunc, op, providers,
+                                                           &done, _transactionTimeout()));
+        done.wait();
+    });
+}
+
+void CQumoOperationHandler::GetPropertyClosureFunc(WXNSmrPtr<IWexaGetPropertyOperation> op,
+                                                   ProviderList providers, CI_ManualEvent* done,
+                                                   int timeout)
+{
+    std::unique_ptr<CIMOMTransaction> held;
+    try {
+        Support::EventRelease release(done);
+        WXNSmrPtr<IWexaOperation> base;
+        CopySmrPtr(base, op);
+        try {
+            Support::trace(moduleName, "Started " + GetPropertyClosureName);
+            const WXNSmrPtr<IWexaInstanceName> path = op->getInstanceName();
+            // A null list: the provider returns the whole instance.
+            const SearchResult found = searchProviders(base, providers, path, PropertyList(),
+                                                       timeout, GetPropertyClosureName, held);
+            if (!found.errorStored) {
+                if (found.instance.IsNull())
+                    throw notFound();
+                const WXNString propertyName = op->getPropertyName();
+                const WXNSmrPtr<IWexaProperty> property =
+                    found.instance->getPropertyByName(propertyName, true);
+                if (property.IsNull())
+                    throw Support::error(moduleName,
+                                         "Property " + propertyName +
+                                             " is not valid for the class " +
+                                             base->getNameSpace() + ":" + path->getClassname(),
+                                         12);
+                const WXNSmrPtr<IWexaValue> value = property->getValue();
+                if (value.IsNull())
+                    throw Support::error(
+                        moduleName, "Error getting value for the property " + propertyName, 1);
+                op->setPropertyValue(value);
+            }
+        } catch (const WexaBaseException& e) {
+            Support::record(*base, e);
+        } catch (...) {
+            base->setErrorContext(Support::unknownError());
+        }
+    } catch (...) {
+    }
+    Support::trace(moduleName, "ending " + GetPropertyClosureName);
+}
+
+namespace {
+
+// The provider of a write operation: that of the first record whose
+// provider is loaded; a class whose providers are all gone fails the
+// request rather than reading as done.
+qumo::IProvider& writeProvider(const CQumoOperationHandler::ProviderList& providers,
+                               const WXNString& where)
+{
+    if (!providers.IsNull()) {
+        WXNValSlistIterator<WXNSmrPtr<WexaProviderInfo> > it(*providers);
+        while (it()) {
+            qumo::IProvider* provider = it.key().IsNull() ? nullptr : it.key()->getProvider();
+            if (provider != nullptr)
+                return *provider;
+        }
+    }
+    throw Support::error(where, "No loaded provider found to handle this request", 1);
+}
+
+}  // namespace
+
+void CQumoOperationHandler::handleSetProperty(const WXNSmrPtr<IWexaSetPropertyOperation>& op)
+{
+    static const WXNString name("handleSetProperty");
+    WXNSmrPtr<IWexaOperation> base;
+    CopySmrPtr(base, op);
+    Support::run(name, *base, [&] {
+        const WXNString nameSpace = base->getNameSpace();
+        const WXNString className = base->getClassName();
+        _validateNameSpace(nameSpace);
+        _validateClassName(nameSpace, className);
+        _authorize(authTypeMethod, base);
+        const WXNSmrPtr<IWexaInstanceName> path = op->getInstanceName();
+        if (path.IsNull())
+            throw Support::error(name, NullInstanceName, 1);
+        qumo::IProvider& provider =
+            writeProvider(_server._selectProviders(nameSpace, className), name);
+        CIMOMTransaction transaction(provider, base, _transactionTimeout());
+        provider.setProperty(nameSpace, path, op->getPropertyName(), op->getPropertyValue(),
+                             transaction.getTransaction());
+    });
+}
+
+void CQumoOperationHandler::handleCreateInstance(const WXNSmrPtr<IWexaCreateInstanceOperation>& op)
+{
+    static const WXNString name("handleCreateInstance");
+    WXNSmrPtr<IWexaOperation> base;
+    CopySmrPtr(base, op);
+    Support::run(name, *base, [&] {
+        const WXNString nameSpace = base->getNameSpace();
+        const WXNString className = base->getClassName();
+        _validateNameSpace(nameSpace);
+        _validateClassName(nameSpace, className);
+        _authorize(authTypeMethod, base);
+        const WXNSmrPtr<IWexaObject> instance = op->getInstance();
+        if (instance.IsNull())
+            throw Support::error(name, NullObject, 1);
+        qumo::IProvider& provider =
+            writeProvider(_server._selectProviders(nameSpace, className), name);
+        CIMOMTransaction transaction(provider, base, _transactionTimeout());
+        const WXNSmrPtr<IWexaInstanceName> created =
+            provider.createInstance(nameSpace, instance, transaction.getTransaction());
+        if (created.IsNull())
+            throw Support::error(name, "", 7);
+        op->setInstanceName(created);
+    });
+}
+
+void CQumoOperationHandler::handleModifyInstance(const WXNSmrPtr<IWexaModifyInstanceOperation>& op)
+{
+    static const WXNString name("handleModifyInstance");
+    WXNSmrPtr<IWexaOperation> base;
+    CopySmrPtr(base, op);
+    Support::run(name, *base, [&] {
+        const WXNString nameSpace = base->getNameSpace();
+        const WXNString className = base->getClassName();
+        _validateNameSpace(nameSpace);
+        _validateClassName(nameSpace, className);
+        _authorize(authTypeMethod, base);
+        const WXNSmrPtr<IWexaObject> instance = op->getInstance();
+        if (instance.IsNull())
+            throw Support::error(name, NullObject, 1);
+        const WXNSmrPtr<IWexaInstanceName> path = op->getInstanceName();
+        if (path.IsNull())
+            throw Support::error(name, NullInstanceName, 1);
+        if (path->getNumberOfKeyProperties() == 0)
+            throw Support::error(
+                name, "No Key properties passed. Check for missing key properties in your request.",
+                1);
+        qumo::IProvider& provider =
+            writeProvider(_server._selectProviders(nameSpace, className), name);
+        CIMOMTransaction transaction(provider, base, _transactionTimeout());
+        provider.modifyInstance(nameSpace, instance, op->getPropertyList(),
+                                transaction.getTransaction());
+    });
+}
+
+void CQumoOperationHandler::handleDeleteInstance(const WXNSmrPtr<IWexaDeleteInstanceOperation>& op)
+{
+    static const WXNString name("handleDeleteInstance");
+    WXNSmrPtr<IWexaOperation> base;
+    CopySmrPtr(base, op);
+    Support::run(name, *base, [&] {
+        const WXNString nameSpace = base->getNameSpace();
+        const WXNString className = base->getClassName();
+        _validateNameSpace(nameSpace);
+        _validateClassName(nameSpace, className);
+        _authorize(authTypeMethod, base);
+        const WXNSmrPtr<IWexaInstanceName> path = op->getInstanceName();
+        if (path.IsNull())
+            throw Support::error(name, NullInstanceName, 1);
+        qumo::IProvider& provider =
+            writeProvider(_server._selectProviders(nameSpace, className), name);
+        CIMOMTransaction transaction(provider, base, _transactionTimeout());
+        provider.deleteInstance(nameSpace, path, transaction.getTransaction());
+    });
+}

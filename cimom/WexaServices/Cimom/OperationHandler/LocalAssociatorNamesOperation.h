@@ -1,0 +1,44 @@
+// qumo::LocalAssociatorNamesOperation: the in-process AssociatorNames: the paths of the objects associated with a source path stream into its collection. Server code builds it with the
+// caller's security token and hands it straight to the operation handler
+// (it has no handler context, so process never calls the handler), then
+// reads the results from the object.
+// bounds is the slot bound of its collection (0: unbounded); a caller that
+// reads only after the handler call returns passes 0.
+//
+// Ownership: created with new and held through WXNSmrPtr, shared with the
+// handler's provider threads. Thread-safety: that of its base.
+#ifndef QUMO_LOCAL_ASSOCIATOR_NAMES_OPERATION_H
+#define QUMO_LOCAL_ASSOCIATOR_NAMES_OPERATION_H
+
+#include "ISecurityToken.h"
+#include "IWexaInstanceName.h"
+#include "WexaAssociatorNamesOperationBase.h"
+#include "WXNSmrPtr.h"
+#include "WXNString.h"
+#include "WXNValSlist.h"
+
+class WXNGenericHTTPOStream;
+
+namespace qumo {
+
+class LocalAssociatorNamesOperation : public WexaAssociatorNamesOperationBase {
+public:
+    LocalAssociatorNamesOperation(const WXNString& nameSpace, WXNSmrPtr<IWexaInstanceName> instanceName,
+                                  const WXNSmrPtr<qumo::security::ISecurityToken>& pToken,
+                                  unsigned int bounds, const WXNString& assocClass,
+                                  const WXNString& resultClass, const WXNString& role,
+                                  const WXNString& resultRole);
+    ~LocalAssociatorNamesOperation() override;
+
+    bool isValid() const override;
+    // Writes nothing: the caller reads the results.
+    void writeResponse(WXNGenericHTTPOStream& ostr) override;
+
+private:
+    LocalAssociatorNamesOperation(const LocalAssociatorNamesOperation&) = delete;
+    LocalAssociatorNamesOperation& operator=(const LocalAssociatorNamesOperation&) = delete;
+};
+
+}  // namespace qumo
+
+#endif

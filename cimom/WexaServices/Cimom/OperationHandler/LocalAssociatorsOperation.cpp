@@ -1,0 +1,33 @@
+#include "LocalAssociatorsOperation.h"
+
+namespace qumo {
+
+LocalAssociatorsOperation::LocalAssociatorsOperation(const WXNString& nameSpace, WXNSmrPtr<IWexaInstanceName> instanceName,
+                              const WXNSmrPtr<qumo::security::ISecurityToken>& pToken, unsigned int bounds,
+                              const WXNString& assocClass, const WXNString& resultClass,
+                              const WXNString& role, const WXNString& resultRole, bool classOrigin,
+                              WXNSmrPtr<WXNValSlist<WXNString> > propertyList)
+    : WexaAssociatorsOperationBase(nullptr, bounds)
+{
+    setNameSpace(nameSpace);
+    setClassName(instanceName->getClassname());
+    setSourceInstance(instanceName);
+    setAssociationClass(assocClass);
+    setResultClass(resultClass);
+    setRole(role);
+    setResultRole(resultRole);
+    setAuthorization(pToken);
+    setClassOrigin(classOrigin);
+    setPropertyList(propertyList);
+}
+
+LocalAssociatorsOperation::~LocalAssociatorsOperation() {}
+
+bool LocalAssociatorsOperation::isValid() const
+{
+    return true;
+}
+
+void LocalAssociatorsOperation::writeResponse(WXNGenericHTTPOStream&) {}
+
+}  // namespace qumo

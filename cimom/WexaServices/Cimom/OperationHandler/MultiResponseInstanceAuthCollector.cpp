@@ -1,0 +1,25 @@
+#include "MultiResponseInstanceAuthCollector.h"
+
+#include "CollectorAccess.h"
+
+namespace qumo {
+
+MultiResponseInstanceAuthCollector::MultiResponseInstanceAuthCollector(
+    const WXNSmrPtr<IMultiResponse<WXNSmrPtr<IWexaObject> > >& response,
+    const WXNSmrPtr<IWexaOperation>& operation, IQumoServer* server)
+    : response(response), _operation(operation), _server(server)
+{
+}
+
+MultiResponseInstanceAuthCollector::~MultiResponseInstanceAuthCollector() {}
+
+void MultiResponseInstanceAuthCollector::add(const WXNSmrPtr<IWexaObject>& instance)
+{
+    if (instance.IsNull())
+        return;
+    if (CollectorAccess::pathAllowed(*_server, _operation, instance->getInstanceName(),
+                                     instance->getClassName()))
+        response->add(instance, true);
+}
+
+}  // namespace qumo

@@ -1,0 +1,80 @@
+#include "MultiResponseRefResolvingValueCollector.h"
+
+#include "CIMOMException.h"
+#include "CWexaValue.h"
+#include "CollectorAccess.h"
+#include "IWexaClass.h"
+#include "IWexaGetInstanceOperation.h"
+#include "IWexaNameSpacePath.h"
+#include "IWexaType.h"
+#include "LocalGetInstanceOperation.h"
+#include "OperationHandlerSupport.h"
+
+namespace qumo {
+
+MultiResponseRefResolvingValueCollector::MultiResponseRefResolvingValueCollector(
+    const WXNSmrPtr<IMultiResponse<WXNSmrPtr<IWexaValue> > >& response,
+    const WXNSmrPtr<IWexaOperation>& op, IWexaOperationHandler& opHandler, IQumoServer* server)
+    : response(response), _op(op), _opHandler(opHandler), _server(server)
+{
+}
+
+MultiResponseRefResolvingValueCollector::~MultiResponseRefResolvingValueCollector() {}
+
+// Every check is made in the request's namespace only: a refusal there is
+// final, whatever namespace the reference names.
+void MultiResponseRefResolvingValueCollector::add(const WXNSmrPtr<IWexaValue>& value)
+{
+    if (value.IsNull())
+        return;
+    WXNSmrPtr<IWexaType> type = value->getType();
+    if (type.IsNull())
+        return;
+    WXNSmrPtr<IWexaObject> instance;
+    if (type->isReference()) {
+        instance = _resolve(value->getReference());
+    } else if (type->isClass()) {
+        WXNSmrPtr<IWexaClass> classDef = value->getClass();
+        const WXNString name = classDef.IsNull() ? WXNString() : classDef->getName();
+        if (CollectorAccess::classAllowed(*_server, _op, name))
+            response->add(value, true);
+        else
+            CollectorAccess::logDenied(name);
+        return;
+    } else if (!type->isAtomic() && !type->isArray()) {
+        instance = value->getObject();
+    }
+    if (instance.IsNull())
+        return;
+    if (CollectorAccess::classAllowed(*_server, _op, instance->getClassName()))
+        response->add(WXNSmrPtr<IWexaValue>(new CWexaValue(instance)), true);
+}
+
+WXNSmrPtr<IWexaObject> MultiResponseRefResolvingValueCollector::_resolve(
+    const WXNSmrPtr<IWexaInstanceName>& path)
+{
+    if (path.IsNull())
+        return WXNSmrPtr<IWexaObject>();
+    WXNString nameSpace;
+    WXNSmrPtr<IWexaNameSpacePath> nameSpacePath = path->getNameSpacePath();
+    if (!nameSpacePath.IsNull())
+        nameSpace = nameSpacePath->getLocalNameSpacePath();
+    if (nameSpace.isNull())
+        nameSpace = _op->getNameSpace();
+    OperationHandlerSupport::trace("add", "Creating GetInstance operation to resolve a reference");
+    WXNSmrPtr<LocalGetInstanceOperation> local(new LocalGetInstanceOperation(
+        nameSpace, path, _op->getAuthorization(), false, WXNSmrPtr<WXNValSlist<WXNString> >()));
+    WXNSmrPtr<IWexaObject> instance;
+    try {
+        WXNSmrPtr<IWexaGetInstanceOperation> getInstance;
+        ForceCopySmrPtr(getInstance, local);
+        _opHandler.handleGetInstance(getInstance);
+        instance = local->getInstance();
+        local->signalProcessCompletion();
+    } catch (const CIMOMException&) {
+        // An unresolvable reference is left out; the GetInstance logged it.
+    }
+    return instance;
+}
+
+}  // namespace qumo

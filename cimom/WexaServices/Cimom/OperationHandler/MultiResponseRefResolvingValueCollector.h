@@ -1,0 +1,50 @@
+// qumo::MultiResponseRefResolvingValueCollector: the collector of
+// Associators. A reference is resolved into the instance it names by an
+// in-process GetInstance through the operation handler, on this thread; an
+// embedded instance is taken as it is; a class value is kept. Each is
+// written when the caller may access its class in the request's namespace.
+// Atomic, array, null and unresolvable values are dropped.
+//
+// The operation pointer and the handler are references: the creator keeps
+// both alive for the collector's life. Used by one thread; no lock.
+#ifndef QUMO_MULTIRESPONSE_REF_RESOLVING_VALUE_COLLECTOR_H
+#define QUMO_MULTIRESPONSE_REF_RESOLVING_VALUE_COLLECTOR_H
+
+#include "ICollector.h"
+#include "IMultiResponse.h"
+#include "IWexaObject.h"
+#include "IWexaOperation.h"
+#include "IWexaOperationHandler.h"
+#include "IWexaValue.h"
+#include "WXNSmrPtr.h"
+
+namespace qumo {
+
+class IQumoServer;
+
+class MultiResponseRefResolvingValueCollector : public ICollector<WXNSmrPtr<IWexaValue> > {
+public:
+    MultiResponseRefResolvingValueCollector(
+        const WXNSmrPtr<IMultiResponse<WXNSmrPtr<IWexaValue> > >& response,
+        const WXNSmrPtr<IWexaOperation>& op, IWexaOperationHandler& opHandler,
+        IQumoServer* server);
+    // The writer's refusal passes on.
+    void add(const WXNSmrPtr<IWexaValue>& value) override;
+    ~MultiResponseRefResolvingValueCollector() override;
+
+private:
+    MultiResponseRefResolvingValueCollector(const MultiResponseRefResolvingValueCollector&);
+    MultiResponseRefResolvingValueCollector& operator=(
+        const MultiResponseRefResolvingValueCollector&);
+
+    WXNSmrPtr<IWexaObject> _resolve(const WXNSmrPtr<IWexaInstanceName>& path);
+
+    WXNSmrPtr<IMultiResponse<WXNSmrPtr<IWexaValue> > > response;
+    const WXNSmrPtr<IWexaOperation>& _op;
+    IWexaOperationHandler& _opHandler;
+    IQumoServer* _server;
+};
+
+}  // namespace qumo
+
+#endif

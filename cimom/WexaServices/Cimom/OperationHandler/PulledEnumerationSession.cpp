@@ -1,0 +1,449 @@
+#include "PulledEnumerationSession.h"
+
+#include "CWexaBaseObject.h"
+#include "CWexaInstanceName.h"
+#include "CWexaValue.h"
+#include "IWexaProperty.h"
+#include "IWexaType.h"
+#include "WXNCIMStatus.h"
+#include "WXNLog.h"
+#include "WexaOperationBase.h"
+
+const WXNString PulledEnumerationSession::pulledEnumSessionStr("PulledEnumSession");
+
+namespace {
+
+const char* const AnotherPullInProgress = "Another Pull operation is in progress";
+const char* const PullInProgress = "Pull operation in progress";
+
+// A log line that cannot be written must not fail the session's work.
+void trace(const WXNString& source, const WXNString& text)
+{
+    try {
+        WXNLog::log(source, text, WexaTraceLog::WEXA_TRACE, WexaTraceLog::WEXA_DEBUG_HIGH, 0,
+                    WXNLog::CIMOMLOG);
+    } catch (...) {
+    }
+}
+
+void traceException(const WXNString& source, const WexaBaseException& e)
+{
+    try {
+        WXNLog::log(source, e, WexaTraceLog::WEXA_TRACE, WexaTraceLog::WEXA_DEBUG_HIGH, 0,
+                    WXNLog::CIMOMLOG);
+    } catch (...) {
+    }
+}
+
+// The instance a value holds; null for a value of another kind (the
+// values of a class-based association answer hold classes).
+WXNSmrPtr<IWexaObject> instanceOf(const WXNSmrPtr<IWexaValue>& value)
+{
+    if (value.IsNull())
+        return WXNSmrPtr<IWexaObject>();
+    WXNSmrPtr<IWexaType> type = value->getType();
+    if (type.IsNull() || !type->isObject() || type->isArray())
+        return WXNSmrPtr<IWexaObject>();
+    return value->getObject();
+}
+
+// Releases the session's lock when the pull leaves, also by an exception.
+class Unlocker {
+public:
+    explicit Unlocker(CI_Mutex& mutex) : _mutex(mutex) {}
+    ~Unlocker() noexcept(false) { _mutex.unlock(); }
+
+private:
+    CI_Mutex& _mutex;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The reading side.
+
+PulledEnumerationSession::PulledEnumSessionCache::PulledEnumSessionCache(
+    IWexaOperation::method_t opType, const WXNSmrPtr<IWexaOperation>& op)
+    : _objCache(new WXNValSlist<WXNSmrPtr<IWexaValue> >()), _op(op), _isCached(false),
+      _opType(opType), _group(_groupOf(opType))
+{
+    switch (_group) {
+    case Paths: ForceCopySmrPtr(_paths, _op); break;
+    case Instances: ForceCopySmrPtr(_instances, _op); break;
+    case Values: ForceCopySmrPtr(_values, _op); break;
+    case NoGroup: break;
+    }
+}
+
+PulledEnumerationSession::PulledEnumSessionCache::~PulledEnumSessionCache() {}
+
+PulledEnumerationSession::PulledEnumSessionCache::Group
+PulledEnumerationSession::PulledEnumSessionCache::_groupOf(IWexaOperation::method_t opType)
+{
+    switch (opType) {
+    case IWexaOperation::ENUMERATE_INSTANCENAMES:
+    case IWexaOperation::ASSOCIATORNAMES:
+    case IWexaOperation::REFERENCENAMES:
+        return Paths;
+    case IWexaOperation::ENUMERATE_INSTANCES:
+    case IWexaOperation::EXEC_QUERY:
+        return Instances;
+    case IWexaOperation::ASSOCIATORS:
+    case IWexaOperation::REFERENCES:
+        return Values;
+    default:
+        break;
+    }
+    return NoGroup;
+}
+
+void PulledEnumerationSession::PulledEnumSessionCache::_defaultCase(const char* function) const
+{
+    WexaBaseException e("", function, "PulledEnumSessionCache", "reached default case",
+                        CIM_ERR_FAILED);
+    traceException(function, e);
+    throw e;
+}
+
+bool PulledEnumerationSession::PulledEnumSessionCache::hasNext() const
+{
+    return _isCached ? _hasNextFromCache() : _hasNextFromOp();
+}
+
+WXNSmrPtr<IWexaObject> PulledEnumerationSession::PulledEnumSessionCache::nextInstance()
+{
+    return _isCached ? _nextInstanceFromCache() : _nextInstanceFromOp();
+}
+
+WXNSmrPtr<IWexaInstanceName> PulledEnumerationSession::PulledEnumSessionCache::nextInstanceName()
+{
+    return _isCached ? _nextInstanceNameFromCache() : _nextInstanceNameFromOp();
+}
+
+bool PulledEnumerationSession::PulledEnumSessionCache::_hasNextFromOp() const
+{
+    switch (_group) {
+    case Paths: return _paths->hasNext();
+    case Instances: return _instances->hasNext();
+    case Values: return _values->hasNext();
+    case NoGroup: break;
+    }
+    _defaultCase("_hasNextFromOp");
+}
+
+WXNSmrPtr<IWexaInstanceName> PulledEnumerationSession::PulledEnumSessionCache::_nextInstanceNameFromOp()
+{
+    if (_group != Paths)
+        _defaultCase("_nextInstanceNameFromOp");
+    return _paths->next();
+}
+
+WXNSmrPtr<IWexaObject> PulledEnumerationSession::PulledEnumSessionCache::_nextInstanceFromOp()
+{
+    if (_group == Instances)
+        return _instances->next();
+    if (_group != Values)
+        _defaultCase("_nextInstanceFromOp");
+    return instanceOf(_values->next());
+}
+
+bool PulledEnumerationSession::PulledEnumSessionCache::_hasNextFromCache() const
+{
+    return !_objCache->isEmpty();
+}
+
+WXNSmrPtr<IWexaInstanceName> PulledEnumerationSession::PulledEnumSessionCache::_nextInstanceNameFromCache()
+{
+    if (_group != Paths)
+        _defaultCase("_nextInstanceNameFromCache");
+    WXNSmrPtr<IWexaValue> entry = _objCache->removeFirst();
+    return entry.IsNull() ? WXNSmrPtr<IWexaInstanceName>() : entry->getReference();
+}
+
+WXNSmrPtr<IWexaObject> PulledEnumerationSession::PulledEnumSessionCache::_nextInstanceFromCache()
+{
+    if (_group != Instances && _group != Values)
+        _defaultCase("_nextInstanceFromCache");
+    return instanceOf(_objCache->removeFirst());
+}
+
+bool PulledEnumerationSession::PulledEnumSessionCache::_cacheNext()
+{
+    switch (_group) {
+    case Paths: {
+        if (!_paths->hasNext())
+            return false;
+        WXNSmrPtr<IWexaInstanceName> path = _paths->next();
+        _objCache->append(path.IsNull() ? WXNSmrPtr<IWexaValue>()
+                                        : WXNSmrPtr<IWexaValue>(new CWexaValue(WXNSmrPtr<IWexaInstanceName>(
+                                              new CWexaInstanceName(*path)))));
+        return true;
+    }
+    case Instances: {
+        if (!_instances->hasNext())
+            return false;
+        WXNSmrPtr<IWexaObject> instance = _instances->next();
+        _objCache->append(instance.IsNull() ? WXNSmrPtr<IWexaValue>()
+                                            : WXNSmrPtr<IWexaValue>(new CWexaValue(WXNSmrPtr<IWexaObject>(
+                                                  new CWexaBaseObject(*instance, true)))));
+        return true;
+    }
+    case Values: {
+        if (!_values->hasNext())
+            return false;
+        WXNSmrPtr<IWexaValue> value = _values->next();
+        if (value.IsNull()) {
+            _objCache->append(value);
+            return true;
+        }
+        _objCache->append(WXNSmrPtr<IWexaValue>(new CWexaValue(*value)));
+        WXNSmrPtr<IWexaObject> object = instanceOf(value);
+        WXNSmrPtr<IWexaInstanceName> path = object.IsNull() ? WXNSmrPtr<IWexaInstanceName>()
+                                                            : object->getInstanceName();
+        // A value of a class-based answer holds a class, not an instance.
+        trace(pulledEnumSessionStr, path.IsNull() ? "Cached value => " + value->toString()
+                                                  : "Cached instance => " + path->toString());
+        return true;
+    }
+    case NoGroup: break;
+    }
+    _op->signalProcessCompletion();
+    _defaultCase("cacheObjects");
+}
+
+void PulledEnumerationSession::PulledEnumSessionCache::cacheObjects()
+{
+    _isCached = true;
+    while (_cacheNext()) {
+    }
+    _op->signalProcessCompletion();
+}
+
+void PulledEnumerationSession::PulledEnumSessionCache::close()
+{
+    switch (_group) {
+    case Paths:
+        while (hasNext())
+            nextInstanceName();
+        break;
+    case Instances:
+    case Values:
+        while (hasNext())
+            nextInstance();
+        break;
+    case NoGroup:
+        _op->signalProcessCompletion();
+        _defaultCase("close");
+    }
+    _op->signalProcessCompletion();
+}
+
+IWexaOperation::method_t PulledEnumerationSession::PulledEnumSessionCache::getOpType() const
+{
+    return _opType;
+}
+
+WXNSmrPtr<IWexaOperation> PulledEnumerationSession::PulledEnumSessionCache::getOperation() const
+{
+    return _op;
+}
+
+// ---------------------------------------------------------------------------
+// The session.
+
+PulledEnumerationSession::PulledEnumerationSession(IWexaOperation::method_t opType,
+                                                   const WXNSmrPtr<IWexaOperation>& op,
+                                                   unsigned int opTimeout)
+    : PulledEnumerationSession(opType, op, opTimeout, FilterMap())
+{
+}
+
+PulledEnumerationSession::PulledEnumerationSession(IWexaOperation::method_t opType,
+                                                   const WXNSmrPtr<IWexaOperation>& op,
+                                                   unsigned int opTimeout, FilterMap filterMap)
+    : _cache(opType, op), _age(0), _secondsLeft(opTimeout), _opTimeout(opTimeout),
+      _filterMap(filterMap), _counted(false)
+{
+}
+
+PulledEnumerationSession::~PulledEnumerationSession()
+{
+    try {
+        close();
+    } catch (const WexaBaseException& e) {
+        traceException(pulledEnumSessionStr, e);
+    } catch (...) {
+        trace(pulledEnumSessionStr, "Unknown exception while closing a session");
+    }
+}
+
+WXNSmrPtr<WexaBaseException> PulledEnumerationSession::_recordedError() const
+{
+    WXNSmrPtr<WexaOperationBase> op;
+    ForceCopySmrPtr(op, _cache.getOperation());
+    if (op.IsNull())
+        return WXNSmrPtr<WexaBaseException>();
+    WXNSmrPtr<WexaBaseException> error = op->getErrorContext();
+    if (!error.IsNull() && error->getCode() != 0)
+        return error;
+    return WXNSmrPtr<WexaBaseException>();
+}
+
+template <class T, class Take, class Pass>
+void PulledEnumerationSession::_pull(unsigned int maxObjCount,
+                                     const WXNSmrPtr<qumo::IMultiResponse<T> >& response,
+                                     bool& endOfSequence, const char* busyMessage, Take take,
+                                     Pass pass)
+{
+    if (!_lock.tryLock())
+        throw WexaBaseException("", "", "", busyMessage, CIM_ERR_FAILED);
+    Unlocker unlocker(_lock);
+    _secondsLeft = _opTimeout;
+    unsigned int count = 0;
+    while (count < maxObjCount) {
+        if (!_cache.hasNext()) {
+            endOfSequence = true;
+            break;
+        }
+        T item = take();
+        // Values that hold no instance, and filtered items, do not count.
+        if (item.IsNull() || !pass(item))
+            continue;
+        response->add(item, true);
+        ++count;
+    }
+    endOfSequence = !_cache.hasNext();
+    // Results that arrived before a failure are delivered first, whenever
+    // the failure came; a pull that has nothing left to deliver reports it.
+    WXNSmrPtr<WexaBaseException> error = _recordedError();
+    if (!error.IsNull()) {
+        if (count == 0)
+            throw WexaBaseException(*error);
+        // What was delivered stays; the next pull reports the failure.
+        endOfSequence = false;
+    }
+}
+
+void PulledEnumerationSession::pull(unsigned int maxObjCount, const PathResponse& response,
+                                    bool& endOfSequence)
+{
+    _pull(maxObjCount, response, endOfSequence, PullInProgress,
+          [this] { return _cache.nextInstanceName(); },
+          [](const WXNSmrPtr<IWexaInstanceName>&) { return true; });
+}
+
+void PulledEnumerationSession::pull(unsigned int maxObjCount, const InstanceResponse& response,
+                                    bool& endOfSequence)
+{
+    _pull(maxObjCount, response, endOfSequence, AnotherPullInProgress,
+          [this] { return _cache.nextInstance(); },
+          [this](const WXNSmrPtr<IWexaObject>& item) { return _itemMeetsFilter(item); });
+}
+
+void PulledEnumerationSession::pull(unsigned int maxObjCount, const ValueResponse& response,
+                                    bool& endOfSequence)
+{
+    _pull(maxObjCount, response, endOfSequence, AnotherPullInProgress,
+          [this] {
+              WXNSmrPtr<IWexaObject> instance = _cache.nextInstance();
+              return instance.IsNull() ? WXNSmrPtr<IWexaValue>()
+                                       : WXNSmrPtr<IWexaValue>(new CWexaValue(instance));
+          },
+          [](const WXNSmrPtr<IWexaValue>&) { return true; });
+}
+
+bool PulledEnumerationSession::_itemMeetsFilter(WXNSmrPtr<IWexaObject> item)
+{
+    if (_filterMap.IsNull() || _filterMap->isEmpty())
+        return true;
+    const size_t count = item->getNumberOfProperties(true);
+    for (size_t i = 0; i < count; ++i) {
+        WXNSmrPtr<IWexaProperty> property = item->getPropertyAt(i, true);
+        if (property.IsNull())
+            continue;
+        WXNString expected;
+        if (!_filterMap->find(property->getName(), expected))
+            continue;
+        WXNSmrPtr<IWexaValue> value = property->getValue();
+        // A property without a value has nothing to match.
+        if (value.IsNull())
+            return false;
+        const WXNString actual = value->getAsString();
+        WXNSmrPtr<IWexaType> type = property->getType();
+        bool matches;
+        if (!type.IsNull() && type->isArray() && type->isAtomic())
+            matches = actual.contains("\"" + expected + "\"", 0);
+        else if (!type.IsNull() && type->isReference())
+            matches = actual == WXNString::findAndReplace(expected, "&quot;", "\\\"");
+        else
+            matches = actual == expected;
+        if (!matches)
+            return false;
+    }
+    return true;
+}
+
+void PulledEnumerationSession::close()
+{
+    _cache.close();
+}
+
+bool PulledEnumerationSession::lock()
+{
+    return _lock.tryLock();
+}
+
+void PulledEnumerationSession::unlock()
+{
+    _lock.unlock();
+}
+
+unsigned int PulledEnumerationSession::age()
+{
+    return ++_age;
+}
+
+unsigned int PulledEnumerationSession::secondsLeft() const
+{
+    return _secondsLeft.load();
+}
+
+unsigned int PulledEnumerationSession::decSecondsLeft()
+{
+    unsigned int left = _secondsLeft.load();
+    while (left != 0 && !_secondsLeft.compare_exchange_weak(left, left - 1)) {
+    }
+    return left == 0 ? 0 : left - 1;
+}
+
+unsigned int PulledEnumerationSession::getOpTimeout() const
+{
+    return _opTimeout;
+}
+
+IWexaOperation::method_t PulledEnumerationSession::getOpType() const
+{
+    return _cache.getOpType();
+}
+
+WXNSmrPtr<IWexaOperation> PulledEnumerationSession::getOperation() const
+{
+    return _cache.getOperation();
+}
+
+void PulledEnumerationSession::startCaching()
+{
+    _lock.lock();
+    Unlocker unlocker(_lock);
+    _cache.cacheObjects();
+}
+
+bool PulledEnumerationSession::isCounted() const
+{
+    return _counted;
+}
+
+void PulledEnumerationSession::setCounted(bool counted)
+{
+    _counted = counted;
+}

@@ -1,0 +1,146 @@
+// PulledEnumerationSession: one open pulled enumeration around the local
+// operation that runs it. Pulls deliver its results in batches into the
+// response of an Open or Pull request; a filter map (OpenEnumerateInstances
+// only) drops instances whose named properties differ. Its reading side,
+// PulledEnumSessionCache, reads the operation's collection until the
+// session manager starts caching; then every remaining result is copied
+// into memory so the providers can finish, and pulls are served from there.
+//
+// The local operation's recorded failure is reported by the pulls: the
+// results that arrived before it are delivered, and a pull that delivers
+// nothing while a failure is recorded throws it (one that delivered leaves
+// the end of the sequence open, so that the next pull reports it).
+//
+// Ownership: held through WXNSmrPtr by the manager's table, a running pull,
+// a close or a sweep. The session owns its cache and shares the local
+// operation with the provider threads. Destruction drains the operation
+// (waiting for its providers) and tells it its consumer is done.
+//
+// Thread-safety: one pull, caching or close at a time through the session's
+// lock (pulls only try it). age() and the counted flag belong to the
+// manager's table lock; the seconds left are atomic.
+#ifndef PULLED_ENUMERATION_SESSION_H
+#define PULLED_ENUMERATION_SESSION_H
+
+#include <atomic>
+
+#include "CI_Mutex.h"
+#include "IMultiResponse.h"
+#include "IWexaInstanceName.h"
+#include "IWexaMultiResponseOperation.h"
+#include "IWexaObject.h"
+#include "IWexaOperation.h"
+#include "IWexaValue.h"
+#include "WXNSmrPtr.h"
+#include "WXNString.h"
+#include "WXNValMap.h"
+#include "WXNValSlist.h"
+#include "WexaBaseException.h"
+
+class PulledEnumerationSession {
+public:
+    typedef WXNSmrPtr<WXNValMap<WXNString, WXNString> > FilterMap;
+    typedef WXNSmrPtr<qumo::IMultiResponse<WXNSmrPtr<IWexaInstanceName> > > PathResponse;
+    typedef WXNSmrPtr<qumo::IMultiResponse<WXNSmrPtr<IWexaObject> > > InstanceResponse;
+    typedef WXNSmrPtr<qumo::IMultiResponse<WXNSmrPtr<IWexaValue> > > ValueResponse;
+
+    static const WXNString pulledEnumSessionStr;  // "PulledEnumSession"
+
+    PulledEnumerationSession(IWexaOperation::method_t opType, const WXNSmrPtr<IWexaOperation>& op,
+                             unsigned int opTimeout);
+    PulledEnumerationSession(IWexaOperation::method_t opType, const WXNSmrPtr<IWexaOperation>& op,
+                             unsigned int opTimeout, FilterMap filterMap);
+    ~PulledEnumerationSession();
+
+    // Delivers at most maxObjCount results into response and sets
+    // endOfSequence. Refused with status 1 while another pull or caching
+    // holds the session.
+    void pull(unsigned int maxObjCount, const PathResponse& response, bool& endOfSequence);
+    void pull(unsigned int maxObjCount, const InstanceResponse& response, bool& endOfSequence);
+    void pull(unsigned int maxObjCount, const ValueResponse& response, bool& endOfSequence);
+
+    void close();
+    // Tries the session's lock without waiting.
+    bool lock();
+    void unlock();
+
+    // One more sweep of the time-out thread; the new age.
+    unsigned int age();
+    unsigned int secondsLeft() const;
+    unsigned int decSecondsLeft();
+    unsigned int getOpTimeout() const;
+    IWexaOperation::method_t getOpType() const;
+    WXNSmrPtr<IWexaOperation> getOperation() const;
+    // Waits for the session's lock and moves every remaining result into
+    // the cache, until the providers have finished.
+    void startCaching();
+
+    // Whether the manager counts the session among those its time-out
+    // thread runs for; read and written under the manager's table lock.
+    bool isCounted() const;
+    void setCounted(bool counted);
+
+private:
+    class PulledEnumSessionCache {
+    public:
+        PulledEnumSessionCache(IWexaOperation::method_t opType, const WXNSmrPtr<IWexaOperation>& op);
+        ~PulledEnumSessionCache();
+
+        bool hasNext() const;
+        // Null for a value that holds no instance.
+        WXNSmrPtr<IWexaObject> nextInstance();
+        WXNSmrPtr<IWexaInstanceName> nextInstanceName();
+        void close();
+        void cacheObjects();
+        IWexaOperation::method_t getOpType() const;
+        WXNSmrPtr<IWexaOperation> getOperation() const;
+
+    private:
+        enum Group { Paths, Instances, Values, NoGroup };
+
+        PulledEnumSessionCache(const PulledEnumSessionCache&) = delete;
+        PulledEnumSessionCache& operator=(const PulledEnumSessionCache&) = delete;
+
+        static Group _groupOf(IWexaOperation::method_t opType);
+        bool _hasNextFromOp() const;
+        WXNSmrPtr<IWexaInstanceName> _nextInstanceNameFromOp();
+        WXNSmrPtr<IWexaObject> _nextInstanceFromOp();
+        bool _hasNextFromCache() const;
+        WXNSmrPtr<IWexaInstanceName> _nextInstanceNameFromCache();
+        WXNSmrPtr<IWexaObject> _nextInstanceFromCache();
+        // Takes one result of the operation as a cache entry; false at the end.
+        bool _cacheNext();
+        // Logged as an exception with the function as source, then thrown.
+        [[noreturn]] void _defaultCase(const char* function) const;
+
+        WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaValue> > > _objCache;
+        WXNSmrPtr<IWexaOperation> _op;
+        bool _isCached;
+        IWexaOperation::method_t _opType;
+        Group _group;
+        // The operation seen through the interface of its group.
+        WXNSmrPtr<IWexaMultiResponseOperation<WXNSmrPtr<IWexaInstanceName> > > _paths;
+        WXNSmrPtr<IWexaMultiResponseOperation<WXNSmrPtr<IWexaObject> > > _instances;
+        WXNSmrPtr<IWexaMultiResponseOperation<WXNSmrPtr<IWexaValue> > > _values;
+    };
+
+    PulledEnumerationSession(const PulledEnumerationSession&) = delete;
+    PulledEnumerationSession& operator=(const PulledEnumerationSession&) = delete;
+
+    template <class T, class Take, class Pass>
+    void _pull(unsigned int maxObjCount, const WXNSmrPtr<qumo::IMultiResponse<T> >& response,
+               bool& endOfSequence, const char* busyMessage, Take take, Pass pass);
+    bool _itemMeetsFilter(WXNSmrPtr<IWexaObject> item);
+    // The failure recorded in the local operation, or null.
+    WXNSmrPtr<WexaBaseException> _recordedError() const;
+
+    PulledEnumSessionCache _cache;
+    unsigned int _age;
+    CI_Mutex _lock;
+    std::atomic<unsigned int> _secondsLeft;
+    const unsigned int _opTimeout;
+    FilterMap _filterMap;
+    bool _counted;
+};
+
+#endif

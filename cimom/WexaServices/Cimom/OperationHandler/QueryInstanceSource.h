@@ -1,0 +1,40 @@
+// QueryInstanceSource: where a query run by the operation handler finds its
+// classes (the server's class repository) and its instances: an in-process
+// EnumerateInstances through the handler with the querying caller's
+// security token, so the query sees exactly what that caller may see.
+//
+// Ownership: made for one query on the caller's thread; refers to the
+// server and the handler, which outlive it. Not shared between threads.
+#ifndef QUERY_INSTANCE_SOURCE_H
+#define QUERY_INSTANCE_SOURCE_H
+
+#include "ISecurityToken.h"
+#include "IWexaOperationHandler.h"
+#include "WXNQL_InstanceSource.h"
+#include "WXNSmrPtr.h"
+
+namespace qumo {
+class IQumoServer;
+}
+
+class QueryInstanceSource : public WXNQL_InstanceSource {
+public:
+    QueryInstanceSource(qumo::IQumoServer& server, IWexaOperationHandler& handler,
+                        const WXNSmrPtr<qumo::security::ISecurityToken>& token);
+    ~QueryInstanceSource() override;
+
+    WXNSmrPtr<IWexaClass> getClass(const WXNString& nameSpace, const WXNString& className) override;
+    // Waits for every provider of the class; the enumeration's recorded
+    // failure is thrown as a fetch failure with its status.
+    InstanceList enumerateInstances(const WXNString& nameSpace, const WXNString& className) override;
+
+private:
+    QueryInstanceSource(const QueryInstanceSource&) = delete;
+    QueryInstanceSource& operator=(const QueryInstanceSource&) = delete;
+
+    qumo::IQumoServer& _server;
+    IWexaOperationHandler& _handler;
+    WXNSmrPtr<qumo::security::ISecurityToken> _token;
+};
+
+#endif

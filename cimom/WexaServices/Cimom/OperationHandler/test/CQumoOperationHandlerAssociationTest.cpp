@@ -1,0 +1,350 @@
+// Associators, AssociatorNames, References and ReferenceNames through the
+// handler: the instance form across providers with the selection policy,
+// reference resolution and access filtering of the results, the checks
+// with their statuses, and the class form answered from class metadata.
+#include <gtest/gtest.h>
+
+#include "LocalAssociatorNamesOperation.h"
+#include "LocalAssociatorsOperation.h"
+#include "LocalReferenceNamesOperation.h"
+#include "LocalReferencesOperation.h"
+#include "OhTestSupport.h"
+#include "WexaAssociatorNamesOperationBase.h"
+
+namespace {
+
+using namespace ohtest;
+
+typedef WXNSmrPtr<IWexaInstanceName> Path;
+typedef WXNSmrPtr<IWexaValue> Value;
+
+// The filters of one request; the source's class is the request's class.
+struct Request {
+    Path source;
+    std::string assocClass;
+    std::string resultClass;
+    std::string role;
+    std::string resultRole;
+    std::string nameSpace = NS;
+};
+
+class AssociationTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(w.failure.empty()) << w.failure;
+        w.reset();
+    }
+
+    // Runs the operation and reads its answer; the status in code.
+    template <class T, class Op, class Typed>
+    std::vector<T> run(const WXNSmrPtr<Op>& op, void (CQumoOperationHandler::*handle)(
+                                                    const WXNSmrPtr<Typed>&),
+                       int& code, std::string& message)
+    {
+        WXNSmrPtr<Typed> typed;
+        ForceCopySmrPtr(typed, op);
+        (w.handler->*handle)(typed);
+        WXNSmrPtr<IWexaMultiResponseOperation<T> > stream;
+        ForceCopySmrPtr(stream, op);
+        Drained<T> drained = drain(stream);
+        code = op->getErrorCode();
+        message = op->getErrorContext().IsNull() ? "" : text(op->getErrorContext()->getMessage());
+        return drained.items;
+    }
+
+    std::string associators(const Request& r, int& code, std::string& message)
+    {
+        WXNSmrPtr<qumo::LocalAssociatorsOperation> op(new qumo::LocalAssociatorsOperation(
+            r.nameSpace.c_str(), r.source, token(), 0, r.assocClass.c_str(),
+            r.resultClass.c_str(), r.role.c_str(), r.resultRole.c_str(), false,
+            WXNSmrPtr<WXNValSlist<WXNString> >()));
+        return idsOf(run<Value>(op, &CQumoOperationHandler::handleAssociators, code, message));
+    }
+    std::string associatorNames(const Request& r, int& code, std::string& message)
+    {
+        WXNSmrPtr<qumo::LocalAssociatorNamesOperation> op(new qumo::LocalAssociatorNamesOperation(
+            r.nameSpace.c_str(), r.source, token(), 0, r.assocClass.c_str(),
+            r.resultClass.c_str(), r.role.c_str(), r.resultRole.c_str()));
+        return idsOf(run<Path>(op, &CQumoOperationHandler::handleAssociatorNames, code, message));
+    }
+    std::string references(const Request& r, int& code, std::string& message)
+    {
+        WXNString nameSpace(r.nameSpace.c_str());
+        WXNSmrPtr<qumo::LocalReferencesOperation> op(new qumo::LocalReferencesOperation(
+            nameSpace, r.source, token(), 0, r.resultClass.c_str(), r.role.c_str(), false,
+            WXNSmrPtr<WXNValSlist<WXNString> >()));
+        return idsOf(run<Value>(op, &CQumoOperationHandler::handleReferences, code, message));
+    }
+    std::string referenceNames(const Request& r, int& code, std::string& message)
+    {
+        WXNString nameSpace(r.nameSpace.c_str());
+        WXNSmrPtr<qumo::LocalReferenceNamesOperation> op(new qumo::LocalReferenceNamesOperation(
+            nameSpace, r.source, token(), 0, r.resultClass.c_str(), r.role.c_str()));
+        return idsOf(run<Path>(op, &CQumoOperationHandler::handleReferenceNames, code, message));
+    }
+
+    std::vector<std::string> calledProviders()
+    {
+        std::vector<std::string> called;
+        for (TestProvider* p : w.providers())
+            if (!p->callLog().empty())
+                called.push_back(p->name);
+        return called;
+    }
+
+    World& w = world();
+    ServerLog log;
+};
+
+// An AssociatorNames request built field by field, so that its source may
+// be missing.
+class AssociatorNamesRequest : public WexaAssociatorNamesOperationBase {
+public:
+    AssociatorNamesRequest(const char* className, const Path& source, const char* assocClass,
+                           const char* resultClass)
+        : WexaAssociatorNamesOperationBase(nullptr, 0)
+    {
+        setNameSpace(NS);
+        setClassName(className);
+        setSourceInstance(source);
+        setAssociationClass(assocClass);
+        setResultClass(resultClass);
+        setAuthorization(token());
+    }
+    bool isValid() const override { return true; }
+    void writeResponse(WXNGenericHTTPOStream&) override {}
+};
+
+Value referenceTo(const Path& p)
+{
+    return Value(new CWexaValue(p));
+}
+
+Value embedded(const WXNSmrPtr<IWexaObject>& o)
+{
+    return Value(new CWexaValue(o));
+}
+
+TEST_F(AssociationTest, TheSelectionPolicyDecidesWhichProvidersAnswer)
+{
+    struct Case {
+        const char* policy;
+        const char* assocClass;
+        std::vector<std::string> called;
+    } cases[] = {
+        // The association class's plain providers, then the source class's
+        // bridge providers (none serve Oh_Thing).
+        {"", "Oh_Link", {"OhAssoc"}},
+        {"cim", "Oh_Link", {"OhAlpha", "OhBeta", "OhGamma", "OhDelta"}},
+        // The bridge serves Oh_Link but not Oh_Thing, so it stays out.
+        {"LIMITEDLEGACY", "Oh_Link", {"OhAssoc"}},
+        // Without an association class the source class's providers answer.
+        {"", "", {"OhAlpha", "OhBeta", "OhGamma", "OhDelta"}},
+        // Only a bridge serves this class and none serves Oh_Thing: nobody
+        // is asked and the answer is empty, without an error.
+        {"", "Oh_Bridged", {}},
+    };
+    for (const Case& c : cases) {
+        w.reset();
+        QumoConfigManager::getInstance()->setString("QUMO", "SelectProviderPolicy", c.policy);
+        w.assoc.names = {path("Oh_Other", "o1")};
+        w.alpha.names = {path("Oh_Other", "o2")};
+        Request r;
+        r.source = path("Oh_Thing", "t1");
+        r.assocClass = c.assocClass;
+        int code = -1;
+        std::string message;
+        associatorNames(r, code, message);
+        EXPECT_EQ(0, code) << c.policy << " " << message;
+        EXPECT_EQ(c.called, calledProviders()) << c.policy << "/" << c.assocClass;
+    }
+}
+
+TEST_F(AssociationTest, InstanceFormsPassTheFiltersAndFilterTheResultsByAccess)
+{
+    w.authenticator.deny("Oh_Secret");
+    w.assoc.names = {path("Oh_Other", "o1"), path("Oh_Secret", "s1"), path("Oh_Other", "o2")};
+    w.assoc.references_ = {instance("Oh_Link", "l1"), instance("Oh_Secret", "s2")};
+    Request r;
+    r.source = path("Oh_Thing", "t1");
+    r.assocClass = "Oh_Link";
+    r.resultClass = "Oh_Other";
+    r.role = "Left";
+    r.resultRole = "Right";
+    int code = -1;
+    std::string message;
+    EXPECT_EQ("o1,o2", associatorNames(r, code, message));
+    EXPECT_EQ(0, code) << message;
+    EXPECT_EQ(std::vector<std::string>{"associatorNames t1 Oh_Link|Oh_Other|Left|Right"},
+              w.assoc.callLog());
+    EXPECT_TRUE(log.has("Denied user access to class: Oh_Secret")) << log.all();
+
+    // References go to the providers of the result class's association.
+    w.reset();
+    w.authenticator.deny("Oh_Secret");
+    w.assoc.references_ = {instance("Oh_Link", "l1"), instance("Oh_Secret", "s2")};
+    Request refs;
+    refs.source = path("Oh_Thing", "t1");
+    refs.resultClass = "Oh_Link";
+    refs.role = "Left";
+    EXPECT_EQ("l1", references(refs, code, message));
+    EXPECT_EQ(0, code) << message;
+    EXPECT_EQ(std::vector<std::string>{"references t1 Oh_Link|Left"}, w.assoc.callLog());
+    EXPECT_EQ("l1", referenceNames(refs, code, message));
+    EXPECT_EQ(0, code) << message;
+}
+
+TEST_F(AssociationTest, AssociatorsResolvesReferencesIntoTheInstancesTheyName)
+{
+    w.beta.instances = {instance("Oh_Other", "o1"), instance("Oh_Other", "o2")};
+    w.alpha.instances = {instance("Oh_Secret", "s1")};
+    w.authenticator.deny("Oh_Secret");
+    w.assoc.values = {
+        referenceTo(path("Oh_Other", "o1")),
+        // Without a namespace the request's namespace is used.
+        referenceTo(path("Oh_Other", "o2", false)),
+        // Nothing has it: left out, the request still succeeds.
+        referenceTo(path("Oh_Other", "missing")),
+        // The caller may not see its class: left out, not retried elsewhere.
+        referenceTo(path("Oh_Secret", "s1")),
+        embedded(instance("Oh_Other", "e1")),
+        Value(new CWexaValue(WXNString("just text"))),
+    };
+    Request r;
+    r.source = path("Oh_Thing", "t1");
+    r.assocClass = "Oh_Link";
+    int code = -1;
+    std::string message;
+    EXPECT_EQ("o1,o2,e1", associators(r, code, message));
+    EXPECT_EQ(0, code) << message;
+    EXPECT_EQ(4u, log.count("Creating GetInstance operation to resolve a reference")) << log.all();
+}
+
+TEST_F(AssociationTest, ChecksComeFirstWithTheirStatuses)
+{
+    struct Case {
+        const char* what;
+        Path source;
+        const char* className;  // of the request, when no source gives it
+        const char* assocClass;
+        const char* resultClass;
+        const char* denied;
+        int code;
+        const char* message;
+    } cases[] = {
+        {"unknown source class", path("Oh_Missing", "1"), "", "", "", "", 4,
+         "Oh_Missing is not a valid className for namespace root/oh"},
+        {"unknown association class", path("Oh_Thing", "1"), "", "Oh_Nothing", "", "", 4,
+         "Oh_Nothing is not a valid className for namespace root/oh"},
+        {"result class nowhere", path("Oh_Thing", "1"), "", "", "Oh_Nowhere", "", 4,
+         "Oh_Nowhere is not a valid className in any namespace"},
+        {"access refused", path("Oh_Thing", "1"), "", "", "", "Oh_Thing", 2, "Access denied"},
+        {"no source", Path(), "Oh_Thing", "", "", "", 1, "Null instanceName found in request."},
+        {"no source and refused", Path(), "Oh_Thing", "", "", "Oh_Thing", 2, "Access denied"},
+    };
+    for (const Case& c : cases) {
+        w.reset();
+        if (*c.denied)
+            w.authenticator.deny(c.denied);
+        w.assoc.names = {path("Oh_Other", "o1")};
+        const std::string requestClass =
+            c.source.IsNull() ? std::string(c.className) : text(c.source->getClassname());
+        WXNSmrPtr<AssociatorNamesRequest> op(new AssociatorNamesRequest(
+            requestClass.c_str(), c.source, c.assocClass, c.resultClass));
+        int code = -1;
+        std::string message;
+        std::vector<Path> items =
+            run<Path>(op, &CQumoOperationHandler::handleAssociatorNames, code, message);
+        EXPECT_TRUE(items.empty()) << c.what;
+        EXPECT_EQ(c.code, code) << c.what;
+        EXPECT_EQ(c.message, message) << c.what;
+        EXPECT_TRUE(calledProviders().empty()) << c.what;
+    }
+    EXPECT_TRUE(log.has("handleAssociatorNames : OperationHandler execution completed"));
+}
+
+TEST_F(AssociationTest, AClassPathIsAnsweredFromTheClassMetadata)
+{
+    struct Case {
+        const char* what;
+        const char* operation;
+        const char* source;
+        const char* assocOrResultClass;
+        const char* role;
+        const char* resultRole;
+        const char* denied;
+        const char* answer;  // sorted
+    } cases[] = {
+        {"associated classes", "Associators", "Oh_Thing", "", "", "", "", "Oh_Other,Oh_Thing"},
+        // The far end of Oh_Link seen from Oh_Other.
+        {"from the other end", "AssociatorNames", "Oh_Other", "", "", "", "", "Oh_Thing"},
+        {"through one association", "AssociatorNames", "Oh_Thing", "Oh_Link", "", "", "",
+         "Oh_Other"},
+        // Naming the end first taken as the source makes it the result.
+        {"result role of the source end", "AssociatorNames", "Oh_Thing", "Oh_SelfLink", "",
+         "First", "", "Oh_Thing"},
+        {"result role elsewhere", "AssociatorNames", "Oh_Thing", "Oh_Link", "", "Nowhere", "", ""},
+        {"association classes", "References", "Oh_Thing", "", "", "", "", "Oh_Link,Oh_SelfLink"},
+        {"role picks the association", "ReferenceNames", "Oh_Thing", "", "Second", "", "",
+         "Oh_SelfLink"},
+        {"role of the far end", "ReferenceNames", "Oh_Thing", "", "Right", "", "", ""},
+        {"result class", "ReferenceNames", "Oh_Thing", "Oh_Link", "", "", "", "Oh_Link"},
+        // Every delivered item is checked, class paths included.
+        {"refused class path", "ReferenceNames", "Oh_Thing", "", "", "", "Oh_Link",
+         "Oh_SelfLink"},
+        {"refused class", "Associators", "Oh_Thing", "", "", "", "Oh_Other", "Oh_Thing"},
+        {"refused association", "References", "Oh_Thing", "", "", "", "Oh_SelfLink", "Oh_Link"},
+    };
+    for (const Case& c : cases) {
+        w.reset();
+        if (*c.denied)
+            w.authenticator.deny(c.denied);
+        Request r;
+        r.source = classPathOf(c.source);
+        r.role = c.role;
+        r.resultRole = c.resultRole;
+        const std::string op = c.operation;
+        int code = -1;
+        std::string message;
+        std::string answer;
+        if (op == "Associators") {
+            r.assocClass = c.assocOrResultClass;
+            answer = associators(r, code, message);
+        } else if (op == "AssociatorNames") {
+            r.assocClass = c.assocOrResultClass;
+            answer = associatorNames(r, code, message);
+        } else if (op == "References") {
+            r.resultClass = c.assocOrResultClass;
+            answer = references(r, code, message);
+        } else {
+            r.resultClass = c.assocOrResultClass;
+            answer = referenceNames(r, code, message);
+        }
+        EXPECT_EQ(c.answer, sorted(answer)) << c.what;
+        EXPECT_EQ(0, code) << c.what << ": " << message;
+        EXPECT_TRUE(calledProviders().empty()) << c.what;
+    }
+    EXPECT_TRUE(log.has("CIMOM handleReferenceNames : OperationHandler execution completed"))
+        << log.all();
+}
+
+TEST_F(AssociationTest, AClassPathAnswerIsMadeOfClassPathsInTheClassNamespace)
+{
+    Request r;
+    r.source = classPathOf("Oh_Other");
+    WXNSmrPtr<qumo::LocalAssociatorNamesOperation> op(new qumo::LocalAssociatorNamesOperation(
+        NS, r.source, token(), 0, "", "", "", ""));
+    int code = -1;
+    std::string message;
+    std::vector<Path> items =
+        run<Path>(op, &CQumoOperationHandler::handleAssociatorNames, code, message);
+    ASSERT_EQ(1u, items.size());
+    EXPECT_TRUE(items[0]->isClass());
+    EXPECT_EQ("Oh_Thing", text(items[0]->getClassname()));
+    ASSERT_FALSE(items[0]->getNameSpacePath().IsNull());
+    EXPECT_EQ(NS, text(items[0]->getNameSpacePath()->getLocalNameSpacePath()));
+    EXPECT_EQ("", text(items[0]->getNameSpacePath()->getHost()));
+}
+
+}  // namespace

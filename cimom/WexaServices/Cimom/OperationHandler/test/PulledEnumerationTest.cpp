@@ -1,0 +1,445 @@
+// Pulled enumerations through the handler with real provider plug-ins:
+// batches, ends of sequence, closes, the opener's identity, the session
+// limit, time-outs and caching, the filter map and the local operation's
+// recorded status.
+#include <gtest/gtest.h>
+
+#include <future>
+
+#include "PulledEnumerationSessionManager.h"
+#include "PulledTestSupport.h"
+#include "WXNCIMStatus.h"
+
+using namespace pulledtest;
+using ohtest::world;
+
+namespace {
+
+class PulledEnumerationTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ("", world().failure);
+        world().reset();
+    }
+    // A time-out thread started here stops before the next test (or the
+    // process end): every session it ran for is gone by then.
+    void TearDown() override
+    {
+        EXPECT_TRUE(eventually([this] {
+            return log.count("Terminating PulledEnumeration Timeout thread") >=
+                   log.count("Starting PulledEnumeration Timeout thread");
+        })) << log.all();
+    }
+    // Instances a1 ... aN of Oh_Thing from the first provider.
+    static void things(size_t n)
+    {
+        for (size_t i = 1; i <= n; ++i)
+            world().alpha.instances.push_back(ohtest::instance("Oh_Thing", "a" + std::to_string(i)));
+    }
+    WXNSmrPtr<qumo::security::ISecurityToken> ann = user("ann");
+    // The log is captured once the world (which sets logging up) exists.
+    ohtest::World& w = world();
+    ohtest::ServerLog log;
+};
+
+WXNSmrPtr<IWexaProperty> label(const char* value)
+{
+    return WXNSmrPtr<IWexaProperty>(new CWexaProperty(
+        "Label", value ? WXNSmrPtr<IWexaValue>(new CWexaValue(WXNString(value))) : WXNSmrPtr<IWexaValue>(),
+        false));
+}
+
+}  // namespace
+
+TEST_F(PulledEnumerationTest, OpensPullsInBatchesAndRemovesTheSessionAtItsEnd)
+{
+    things(5);
+    Batch open = openInstances("Oh_Thing", 2, ann);
+    ASSERT_EQ(0, open.status) << open.message;
+    EXPECT_EQ("a1,a2", open.ids);
+    EXPECT_FALSE(open.endOfSequence);
+    EXPECT_EQ(36u, open.context.size());
+
+    Batch second = pullWithPath(open.context, 2, ann);
+    EXPECT_EQ(0, second.status) << second.message;
+    EXPECT_EQ("a3,a4", second.ids);
+    EXPECT_FALSE(second.endOfSequence);
+
+    Batch last = pullWithPath(open.context, 2, ann);
+    EXPECT_EQ("a5", last.ids);
+    EXPECT_TRUE(last.endOfSequence);
+
+    // The end of the sequence removed the session.
+    Batch after = pullWithPath(open.context, 2, ann);
+    EXPECT_EQ(CIM_ERR_INVALID_ENUMERATION_CONTEXT, after.status);
+    EXPECT_EQ("Context Not Found : " + open.context, after.message);
+    EXPECT_EQ(CIM_ERR_INVALID_ENUMERATION_CONTEXT, close(open.context, ann).first);
+    EXPECT_TRUE(world().alpha.callLog().size() == 1u);
+}
+
+TEST_F(PulledEnumerationTest, SeveralProvidersAndPathsAndZeroCounts)
+{
+    world().alpha.instances.push_back(ohtest::instance("Oh_Thing", "a1"));
+    world().beta.instances.push_back(ohtest::instance("Oh_Thing", "b1"));
+    world().gamma.instances.push_back(ohtest::instance("Oh_Thing", "c1"));
+    Batch open = openPaths("Oh_Thing", 0, ann);
+    ASSERT_EQ(0, open.status) << open.message;
+    EXPECT_EQ("", open.ids) << "MaxObjectCount 0 delivers nothing";
+    EXPECT_FALSE(open.endOfSequence);
+    Batch rest = pullPaths(open.context, 10, ann);
+    EXPECT_EQ("a1,b1,c1", ohtest::sorted(rest.ids));
+    EXPECT_TRUE(rest.endOfSequence);
+
+    // Two opens, two different contexts.
+    Batch one = openPaths("Oh_Thing", 0, ann);
+    Batch two = openPaths("Oh_Thing", 0, ann);
+    EXPECT_NE(one.context, two.context);
+    EXPECT_EQ(0, close(one.context, ann).first);
+    EXPECT_EQ(0, close(two.context, ann).first);
+}
+
+TEST_F(PulledEnumerationTest, AFirstBatchThatEndsTheSequenceRemovesTheSessionAtTheOpen)
+{
+    things(2);
+    {
+        Setting limit("MaxPulledEnumSessions", 1);
+        for (int round = 0; round < 3; ++round) {
+            Batch open = openInstances("Oh_Thing", 5, ann, 30);
+            ASSERT_EQ(0, open.status) << "round " << round << ": " << open.message;
+            EXPECT_EQ("a1,a2", open.ids);
+            EXPECT_TRUE(open.endOfSequence);
+            // Gone and uncounted: the limit of one lets the next round open.
+            EXPECT_EQ(CIM_ERR_INVALID_ENUMERATION_CONTEXT, pullWithPath(open.context, 1, ann).status);
+        }
+    }
+    // An empty enumeration ends at the open too.
+    world().alpha.instances.clear();
+    Batch empty = openInstances("Oh_Thing", 1, ann);
+    EXPECT_EQ("", empty.ids);
+    EXPECT_TRUE(empty.endOfSequence);
+    EXPECT_EQ(CIM_ERR_INVALID_ENUMERATION_CONTEXT, close(empty.context, ann).first);
+}
+
+TEST_F(PulledEnumerationTest, OnlyTheOpenerMayPullOrClose)
+{
+    things(3);
+    Batch open = openInstances("Oh_Thing", 1, ann);
+    ASSERT_EQ(0, open.status);
+    const struct {
+        const char* what;
+        WXNSmrPtr<qumo::security::ISecurityToken> token;
+    } strangers[] = {{"another user", user("bob")},
+                     {"no token", WXNSmrPtr<qumo::security::ISecurityToken>()},
+                     {"a token without a user name", ohtest::token("ann")}};
+    for (const auto& s : strangers) {
+        Batch b = pullWithPath(open.context, 1, s.token);
+        EXPECT_EQ(CIM_ERR_INVALID_ENUMERATION_CONTEXT, b.status) << s.what;
+        EXPECT_EQ("Context Not Found : " + open.context, b.message) << s.what;
+        EXPECT_EQ("", b.ids) << s.what;
+        std::pair<int, std::string> c = close(open.context, s.token);
+        EXPECT_EQ(CIM_ERR_INVALID_ENUMERATION_CONTEXT, c.first) << s.what;
+        EXPECT_EQ("Context Not Found : " + open.context, c.second) << s.what;
+    }
+    // Another token object of the same user is the same principal.
+    Batch mine = pullWithPath(open.context, 1, user("ann"));
+    EXPECT_EQ(0, mine.status) << mine.message;
+    EXPECT_EQ("a2", mine.ids);
+    EXPECT_EQ(0, close(open.context, ann).first);
+    EXPECT_EQ(CIM_ERR_INVALID_ENUMERATION_CONTEXT, close(open.context, ann).first);
+    EXPECT_EQ(CIM_ERR_INVALID_ENUMERATION_CONTEXT, close("never-issued", ann).first);
+}
+
+TEST_F(PulledEnumerationTest, APullOfTheWrongKindIsRefused)
+{
+    things(3);
+    Batch instances = openInstances("Oh_Thing", 1, ann);
+    Batch paths = openPaths("Oh_Thing", 1, ann);
+    const struct {
+        const char* what;
+        Batch result;
+        std::string message;
+    } cases[] = {
+        {"PullInstances on instances", pullInstances(instances.context, 1, ann),
+         "Cannot use PullInstances with enumeration context " + instances.context},
+        {"PullInstancePaths on instances", pullPaths(instances.context, 1, ann),
+         "Cannot use PulledInstancePaths with enumeration context " + instances.context},
+        {"PullInstancesWithPath on paths", pullWithPath(paths.context, 1, ann),
+         "Cannot use PulledInstancesWithPath with enumeration context " + paths.context},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CIM_ERR_INVALID_ENUMERATION_CONTEXT, c.result.status) << c.what;
+        EXPECT_EQ(c.message, c.result.message) << c.what;
+    }
+    // The refused pulls left both sessions usable.
+    EXPECT_EQ("a2", pullWithPath(instances.context, 1, ann).ids);
+    EXPECT_EQ("a2", pullPaths(paths.context, 1, ann).ids);
+    EXPECT_EQ(0, close(instances.context, ann).first);
+    EXPECT_EQ(0, close(paths.context, ann).first);
+}
+
+TEST_F(PulledEnumerationTest, TheSessionLimitRefusesFurtherOpensUntilOneCloses)
+{
+    things(3);
+    Setting limit("MaxPulledEnumSessions", 2);
+    Batch one = openInstances("Oh_Thing", 1, ann);
+    Batch two = openInstances("Oh_Thing", 1, ann);
+    ASSERT_EQ(0, one.status);
+    ASSERT_EQ(0, two.status);
+    Batch three = openInstances("Oh_Thing", 1, ann);
+    EXPECT_EQ(CIM_ERR_SERVER_LIMITS_EXCEEDED, three.status);
+    EXPECT_EQ("Server limit exceeded. Cannot open any more sessions", three.message);
+    EXPECT_EQ("", three.context);
+    EXPECT_EQ(0, close(one.context, ann).first);
+    Batch four = openInstances("Oh_Thing", 1, ann);
+    EXPECT_EQ(0, four.status) << four.message;
+    EXPECT_EQ(0, close(two.context, ann).first);
+    EXPECT_EQ(0, close(four.context, ann).first);
+}
+
+TEST_F(PulledEnumerationTest, ASessionTimesOutAndTheThreadStops)
+{
+    things(3);
+    Batch open = openInstances("Oh_Thing", 1, ann, 1);
+    ASSERT_EQ(0, open.status);
+    Batch kept = openInstances("Oh_Thing", 1, ann, 0);  // never times out
+    const std::string timedOut = "Removing session " + open.context + " because of a timeout";
+    EXPECT_TRUE(eventually([&] { return log.has(timedOut); })) << log.all();
+    EXPECT_EQ(CIM_ERR_INVALID_ENUMERATION_CONTEXT, pullWithPath(open.context, 1, ann).status);
+    EXPECT_TRUE(eventually([&] { return log.has("Terminating PulledEnumeration Timeout thread"); }))
+        << log.all();
+    EXPECT_EQ("a2", pullWithPath(kept.context, 1, ann).ids);
+    EXPECT_EQ(0, close(kept.context, ann).first);
+    // The next counted open starts a new thread.
+    const size_t started = log.count("Starting PulledEnumeration Timeout thread");
+    Batch again = openInstances("Oh_Thing", 1, ann, 60);
+    EXPECT_TRUE(eventually([&] {
+        return log.count("Starting PulledEnumeration Timeout thread") == started + 1;
+    })) << log.all();
+    EXPECT_EQ(0, close(again.context, ann).first);
+
+    // An open without a time-out takes the configured default.
+    Setting fallback("DefaultPulledEnumOperationTimeout", 1);
+    Batch defaulted = openInstances("Oh_Thing", 1, ann);
+    ASSERT_EQ(0, defaulted.status);
+    EXPECT_TRUE(eventually([&] {
+        return log.has("Removing session " + defaulted.context + " because of a timeout");
+    })) << log.all();
+}
+
+TEST_F(PulledEnumerationTest, CachingMovesTheRestIntoMemoryInOrder)
+{
+    things(7);
+    Setting block("PullOpsMaxProviderBlockTimeout", 1);
+    Batch open = openInstances("Oh_Thing", 2, ann);
+    ASSERT_EQ(0, open.status);
+    EXPECT_TRUE(eventually([&] { return log.has("Caching started for session " + open.context); }))
+        << log.all();
+    Batch rest = pullWithPath(open.context, 10, ann);
+    EXPECT_EQ("a3,a4,a5,a6,a7", rest.ids);
+    EXPECT_TRUE(rest.endOfSequence);
+}
+
+TEST_F(PulledEnumerationTest, ACloseOrPullDuringAPullIsRefused)
+{
+    // The provider delivers two results, then keeps the enumeration open.
+    things(2);
+    world().alpha.mode = ohtest::TestProvider::HANG;
+    Batch open = openInstances("Oh_Thing", 1, ann);
+    ASSERT_EQ(0, open.status);
+    ASSERT_TRUE(world().alpha.waitUntilHanging());
+    // This pull takes the second result and waits for the provider's end,
+    // holding the session: once its result has arrived, it holds it.
+    WXNSmrPtr<Op<PullInstancesWithPathOperationBase> > pullOp(new Op<PullInstancesWithPathOperationBase>());
+    pullOp->setAuthorization(ann);
+    pullOp->setEnumerationContext(open.context.c_str());
+    pullOp->setMaxObjectCount(2);
+    WXNSmrPtr<IPullInstancesWithPathOperation> typed;
+    ForceCopySmrPtr(typed, pullOp);
+    std::future<void> waiting = std::async(std::launch::async, [typed] {
+        world().handler->handlePullInstancesWithPath(typed);
+    });
+    std::future<bool> delivered = std::async(std::launch::async, [pullOp] { return pullOp->hasNext(); });
+    ASSERT_EQ(std::future_status::ready, delivered.wait_for(std::chrono::seconds(30)));
+    ASSERT_TRUE(delivered.get());
+
+    std::pair<int, std::string> refused = close(open.context, ann);
+    EXPECT_EQ(CIM_ERR_PULL_CANNOT_BE_ABANDONED, refused.first);
+    EXPECT_EQ("Pull operation in progress for enumeration context " + open.context, refused.second);
+    Batch second = pullWithPath(open.context, 1, ann);
+    EXPECT_EQ(CIM_ERR_FAILED, second.status);
+    EXPECT_EQ("Another Pull operation is in progress", second.message);
+
+    world().alpha.release();
+    ASSERT_EQ(std::future_status::ready, waiting.wait_for(std::chrono::seconds(30)));
+    waiting.get();
+    Batch done = batchOf<Op<PullInstancesWithPathOperationBase>, WXNSmrPtr<IWexaObject> >(pullOp);
+    EXPECT_EQ("a2", done.ids);
+    EXPECT_TRUE(done.endOfSequence);
+}
+
+TEST_F(PulledEnumerationTest, TheFilterMapPassesOnlyMatchingValues)
+{
+    // A property without a value never matches; an instance without the
+    // property passes.
+    world().alpha.instances = {ohtest::instance("Oh_Thing", "a1", {label("disk1")}),
+                               ohtest::instance("Oh_Thing", "a2", {label("Disk1")}),
+                               ohtest::instance("Oh_Thing", "a3", {label(nullptr)}),
+                               ohtest::instance("Oh_Thing", "a4"),
+                               ohtest::instance("Oh_Thing", "a5", {label("disk1")})};
+    WXNSmrPtr<WXNValMap<WXNString, WXNString> > filter(
+        new WXNValMap<WXNString, WXNString>(hashKeyWXNString, 16));
+    filter->insert("Label", "disk1");
+    Batch open = openInstances("Oh_Thing", 2, ann, 4294967295u, filter);
+    ASSERT_EQ(0, open.status) << open.message;
+    EXPECT_EQ("a1,a4", open.ids);
+    Batch rest = pullWithPath(open.context, 5, ann);
+    EXPECT_EQ("a5", rest.ids);
+    EXPECT_TRUE(rest.endOfSequence);
+}
+
+TEST_F(PulledEnumerationTest, TheLocalOperationsStatusIsReportedAfterTheOpenAndOnEachPull)
+{
+    // A provider that fails after two results: the open delivers them and
+    // leaves the sequence open; every pull then reports the failure.
+    things(4);
+    world().alpha.mode = ohtest::TestProvider::THROW_WEXA;
+    world().alpha.failAfter = 2;
+    world().alpha.failCode = CIM_ERR_NOT_FOUND;
+    Batch open = openInstances("Oh_Thing", 5, ann);
+    ASSERT_EQ(0, open.status) << open.message;
+    EXPECT_EQ("a1,a2", open.ids);
+    EXPECT_FALSE(open.endOfSequence);
+    for (int i = 0; i < 2; ++i) {
+        Batch b = pullWithPath(open.context, 5, ann);
+        EXPECT_EQ(CIM_ERR_NOT_FOUND, b.status) << "pull " << i;
+        EXPECT_EQ("provider failed", b.message) << "pull " << i;
+        EXPECT_EQ("", b.ids);
+    }
+    EXPECT_EQ(0, close(open.context, ann).first);
+
+    // A failure before any result fails the open itself, which keeps no session.
+    world().reset();
+    things(2);
+    world().alpha.mode = ohtest::TestProvider::THROW_WEXA;
+    world().alpha.failAfter = 0;
+    Setting limit("MaxPulledEnumSessions", 1);
+    for (int round = 0; round < 2; ++round) {
+        Batch failed = openInstances("Oh_Thing", 5, ann, 30);
+        EXPECT_EQ(6, failed.status) << "round " << round;
+        EXPECT_EQ("", failed.context);
+    }
+}
+
+TEST_F(PulledEnumerationTest, OpenValidationOrderAndDefaults)
+{
+    things(1);
+    const struct {
+        const char* what;
+        const char* className;
+        bool deny;
+        int status;
+        std::string message;
+    } cases[] = {
+        {"unknown class", "Oh_Missing", false, CIM_ERR_INVALID_CLASS, "Invalid class Oh_Missing"},
+        {"class denied", "Oh_Thing", true, CIM_ERR_ACCESS_DENIED, "Access denied"},
+    };
+    for (const auto& c : cases) {
+        world().reset();
+        if (c.deny)
+            world().authenticator.deny(c.className);
+        Batch b = openInstances(c.className, 1, ann);
+        EXPECT_EQ(c.status, b.status) << c.what;
+        EXPECT_EQ(c.message, b.message) << c.what;
+        EXPECT_EQ("", b.context) << c.what;
+    }
+    // ContinueOnError is refused; an invalid namespace wins over it.
+    const struct {
+        const char* nameSpace;
+        int status;
+    } order[] = {{"root/nowhere", CIM_ERR_INVALID_NAMESPACE},
+                 {ohtest::NS, CIM_ERR_CONTINUATION_ON_ERROR_NOT_SUPPORTED}};
+    for (const auto& o : order) {
+        world().reset();
+        WXNSmrPtr<Op<OpenEnumerateInstancesOperationBase> > op(
+            new Op<OpenEnumerateInstancesOperationBase>());
+        setCommon(*op, "Oh_Thing", ann);
+        op->setNameSpace(o.nameSpace);
+        op->setContinueOnError(true);
+        WXNSmrPtr<IOpenEnumerateInstancesOperation> typed;
+        ForceCopySmrPtr(typed, op);
+        world().handler->handleOpenEnumerateInstances(typed);
+        EXPECT_EQ(o.status, statusOf(*op)) << o.nameSpace;
+    }
+}
+
+TEST_F(PulledEnumerationTest, ReferenceOpensArePulledWithTheOpensOptions)
+{
+    w.assoc.references_ = {ohtest::instance("Oh_Link", "l1"), ohtest::instance("Oh_Link", "l2"),
+                           ohtest::instance("Oh_Link", "l3")};
+    WXNSmrPtr<WXNValSlist<WXNString> > properties(new WXNValSlist<WXNString>());
+    properties->append("Left");
+    auto open = [&](const WXNSmrPtr<IWexaInstanceName>& source) {
+        WXNSmrPtr<Op<OpenReferenceInstancesOperationBase> > op(new Op<OpenReferenceInstancesOperationBase>());
+        setCommon(*op, "Oh_Thing", ann);
+        op->setSourceInstance(source);
+        op->setResultClass("Oh_Link");
+        op->setRole("Left");
+        op->setClassOrigin(true);
+        op->setPropertyList(properties);
+        op->setMaxObjectCount(1);
+        WXNSmrPtr<IOpenReferenceInstancesOperation> typed;
+        ForceCopySmrPtr(typed, op);
+        w.handler->handleOpenReferenceInstances(typed);
+        return batchOf<Op<OpenReferenceInstancesOperationBase>, WXNSmrPtr<IWexaValue> >(op);
+    };
+    Batch first = open(ohtest::path("Oh_Thing", "t1"));
+    ASSERT_EQ(0, first.status) << first.message;
+    EXPECT_EQ("l1", first.ids);
+    EXPECT_FALSE(first.endOfSequence);
+    EXPECT_EQ(CIM_ERR_INVALID_ENUMERATION_CONTEXT, pullPaths(first.context, 5, ann).status);
+
+    WXNSmrPtr<Op<PullInstancesWithPathOperationBase> > pullOp(new Op<PullInstancesWithPathOperationBase>());
+    pullOp->setAuthorization(ann);
+    pullOp->setEnumerationContext(first.context.c_str());
+    pullOp->setMaxObjectCount(5);
+    WXNSmrPtr<IPullInstancesWithPathOperation> typed;
+    ForceCopySmrPtr(typed, pullOp);
+    w.handler->handlePullInstancesWithPath(typed);
+    Batch rest = batchOf<Op<PullInstancesWithPathOperationBase>, WXNSmrPtr<IWexaObject> >(pullOp);
+    EXPECT_EQ("l2,l3", rest.ids);
+    EXPECT_TRUE(rest.endOfSequence);
+    EXPECT_TRUE(pullOp->getPropertyList() == properties) << "the open's property list";
+    EXPECT_TRUE(pullOp->getClassOrigin());
+
+    // A class source answers with classes, which hold no instance to pull.
+    Batch classes = open(ohtest::classPathOf("Oh_Thing"));
+    EXPECT_EQ(0, classes.status) << classes.message;
+    if (!classes.endOfSequence) {
+        Batch pulled = pullWithPath(classes.context, 5, ann);
+        EXPECT_EQ("", pulled.ids);
+        EXPECT_TRUE(pulled.endOfSequence);
+    }
+}
+
+TEST_F(PulledEnumerationTest, AManagerStopsItsTimeOutThreadWhenItGoes)
+{
+    things(3);
+    std::future<void> gone = std::async(std::launch::async, [this] {
+        PulledEnumerationSessionManager manager;
+        WXNSmrPtr<Op<OpenEnumerateInstancesOperationBase> > op(new Op<OpenEnumerateInstancesOperationBase>());
+        setCommon(*op, "Oh_Thing", ann);
+        WXNSmrPtr<IWexaOperation> base;
+        ForceCopySmrPtr(base, op);
+        WXNSmrPtr<qumo::IMultiResponse<WXNSmrPtr<IWexaObject> > > writer = op->getResponse();
+        op->allowComplete();
+        bool endOfSequence = false;
+        manager.openObjects(*w.handler, base, IWexaOperation::ENUMERATE_INSTANCES, 1, 600,
+                            endOfSequence, writer);
+        EXPECT_EQ(1u, manager.getOpenSessionCount());
+        eventually([this] { return log.has("Starting PulledEnumeration Timeout thread"); });
+        // The destructor waits for the thread and drains the session.
+    });
+    ASSERT_EQ(std::future_status::ready, gone.wait_for(std::chrono::seconds(30)));
+    gone.get();
+}
