@@ -1,0 +1,169 @@
+#include "LegacyAuthenticator.h"
+
+#include <typeinfo>
+
+#include "IWexaInstanceName.h"
+#include "IWexaNameSpacePath.h"
+#include "LegacySecurityManager.h"
+#include "LegacySecurityToken.h"
+#include "LegacyUserManager.h"
+#include "LocalIPFiltering.h"
+#include "QumoConfigManager.h"
+#include "QumoSecurityHelper.h"
+#include "WXNCriticalSectionGuard.h"
+
+namespace qumo {
+
+namespace security {
+WXNCriticalSection _cacheMapLock;
+}  // namespace security
+
+namespace {
+
+void warnUnimplemented(const char* method)
+{
+    QumoSecurityHelper::log("QUMO",
+                            WXNString("[LegacyAuthenticator]: Unimplemented ") + method +
+                                " method call in QumoSecurityPlugin.",
+                            WexaTraceLog::WEXA_WARNING, WexaTraceLog::WEXA_DEBUG_LOW);
+}
+
+}  // namespace
+
+LegacyAuthenticator::LegacyAuthenticator(LegacySecurityManager* pSecurityManager)
+    : m_pSecurityManager(pSecurityManager)
+{
+}
+
+LegacyAuthenticator::~LegacyAuthenticator() {}
+
+WXNSmrPtr<security::ISecurityToken> LegacyAuthenticator::authenticate(
+    WXNString const& rUserInfo, WXNString const& rPassword, WXNString const&) const
+{
+    QumoSecurityHelper* helper = QumoSecurityHelper::getInstance();
+    WXNString userName;
+    helper->parseUserInfo(rUserInfo, userName);
+    WXNString identifier;
+    helper->base64Encode(rUserInfo + ":" + rPassword, identifier);
+    LegacyUserManager* users = m_pSecurityManager->legacyUserManager();
+    if (users == nullptr || !users->authenticate(userName, identifier))
+        return WXNSmrPtr<security::ISecurityToken>();
+    return WXNSmrPtr<security::ISecurityToken>(new LegacySecurityToken(identifier));
+}
+
+WXNSmrPtr<security::ISecurityToken> LegacyAuthenticator::authenticate_digest(WXNString const&,
+                                                                             WXNString const&) const
+{
+    warnUnimplemented("authenticate_digest");
+    return WXNSmrPtr<security::ISecurityToken>();
+}
+
+WXNSmrPtr<security::ISecurityToken> LegacyAuthenticator::authenticate_certificate(
+    security::ICertificate const&) const
+{
+    warnUnimplemented("authenticate_certificate");
+    return WXNSmrPtr<security::ISecurityToken>();
+}
+
+bool LegacyAuthenticator::validateCertificate(security::ICertificate const&) const
+{
+    warnUnimplemented("validateCertificate");
+    return false;
+}
+
+bool LegacyAuthenticator::authorize(WXNString const& rNamespace, WXNString const& rResourceName,
+                                    WXNString const& rResourceType,
+                                    security::ISecurityToken const& rpSecurityToken) const
+{
+    bool enabled = true;
+    if (QumoConfigManager::getInstance()->getBool("Security", "ClassAuthorizationEnabled", enabled) &&
+        !enabled)
+        return true;
+
+    const LegacySecurityToken* token = nullptr;
+    try {
+        token = &dynamic_cast<const LegacySecurityToken&>(rpSecurityToken);
+    } catch (const std::bad_cast& e) {
+        QumoSecurityHelper::log("LegacyAuthenticator",
+                                WXNString("Invalid casting in LegacyAuthenticator::authorize()  ") +
+                                    e.what(),
+                                WexaTraceLog::WEXA_WARNING, WexaTraceLog::WEXA_DEBUG_LOW);
+        throw;
+    }
+
+    WXNSmrPtr<LegacySecurityToken::AuthorizationCache> cache = token->getAuthorizationCache();
+    const WXNString identifier = token->getUniqueIdentifier();
+    const WXNString key =
+        rNamespace + ":" + rResourceName + ":" + rResourceType + ":" + identifier;
+    if (!cache.IsNull()) {
+        WXNCriticalSectionGuard guard(security::_cacheMapLock);
+        bool cached = false;
+        if (cache->find(key, cached))
+            return cached;
+    }
+
+    const WXNString fullName = rNamespace + ":" + rResourceName;
+    LegacyUserManager* users = m_pSecurityManager->legacyUserManager();
+    const WXNString role = users != nullptr ? users->getRole(identifier) : WXNString("");
+    const bool granted =
+        QumoSecurityHelper::getInstance()->canRoleAccess(role, fullName, rResourceType);
+    QumoSecurityHelper::log("QUMO",
+                            WXNString(granted ? "Authorization succeeded on "
+                                              : "Authorization failed  on ") +
+                                rResourceName,
+                            WexaTraceLog::WEXA_INFORMATION, WexaTraceLog::WEXA_DEBUG_MEDIUM);
+    if (!cache.IsNull()) {
+        WXNCriticalSectionGuard guard(security::_cacheMapLock);
+        cache->insert(key, granted);
+    }
+    return granted;
+}
+
+bool LegacyAuthenticator::authorize(WXNSmrPtr<IWexaInstanceName> const& rInstanceName,
+                                    WXNSmrPtr<security::ISecurityToken> const& rpSecurityToken,
+                                    WXNSmrPtr<IWexaOperation> const&) const
+{
+    const WXNString nameSpace = rInstanceName->getNameSpacePath()->getLocalNameSpacePath();
+    return authorize(nameSpace, rInstanceName->getClassname(), "class", *rpSecurityToken);
+}
+
+bool LegacyAuthenticator::authorizeClient(WXNString const&, WXNString const& myIP, bool,
+                                          bool isLoopback) const
+{
+    LocalIPFiltering* filter = LocalIPFiltering::getInstance();
+    const bool filtering = filter->isEnabledLocalIPFiltering();
+    if (isLoopback && !filtering) {
+        QumoSecurityHelper::log("authorizeClient", "Allowed a connection over Loopback interface",
+                                WexaTraceLog::WEXA_TRACE, WexaTraceLog::WEXA_DEBUG_HIGH);
+        return true;
+    }
+    if (filtering)
+        return filter->shouldAcceptRequest(myIP);
+    return true;
+}
+
+WXNSmrPtr<security::IContext> LegacyAuthenticator::startAuthentication(
+    WXNString const&, security::CredentialsVector&)
+{
+    return WXNSmrPtr<security::IContext>();
+}
+
+security::IContext::AuthenticationStatus LegacyAuthenticator::continueAuthentication(
+    WXNSmrPtr<security::IContext>&)
+{
+    return security::IContext::AUTH_FAILED;
+}
+
+WXNSmrPtr<security::IContext> LegacyAuthenticator::startGssAuthentication(
+    security::IStringCredential const&)
+{
+    return WXNSmrPtr<security::IContext>();
+}
+
+security::IContext::AuthenticationStatus LegacyAuthenticator::continueGssAuthentication(
+    WXNSmrPtr<security::IContext>&)
+{
+    return security::IContext::AUTH_FAILED;
+}
+
+}  // namespace qumo

@@ -1,0 +1,70 @@
+// qumo::LegacyAuthenticator: authentication against the local accounts
+// (HTTP Basic user and password) and authorization by the role stored with
+// the caller's account, each answer cached in the caller's token. Digest,
+// certificate, multi-step and GSS authentication are not offered.
+//
+// Owned by LegacySecurityManager. Thread-safety: called from every request
+// thread at once; it keeps no state of its own, and the tokens' caches are
+// read and written only under the process-wide lock _cacheMapLock.
+#ifndef QUMO_LEGACY_LEGACYAUTHENTICATOR_H
+#define QUMO_LEGACY_LEGACYAUTHENTICATOR_H
+
+#include "IAuthenticator.h"
+#include "ISecurityToken.h"
+#include "WXNCriticalSection.h"
+
+namespace qumo {
+
+class LegacySecurityManager;
+
+namespace security {
+// Guards every token's authorization cache.
+extern WXNCriticalSection _cacheMapLock;
+}  // namespace security
+
+class LegacyAuthenticator : public security::IAuthenticator {
+public:
+    explicit LegacyAuthenticator(LegacySecurityManager* pSecurityManager);
+    ~LegacyAuthenticator() override;
+
+    // A new token when an account has exactly that name and password; null
+    // otherwise, without a log line. A user text with an authority
+    // ("authority/user") never matches a local account.
+    WXNSmrPtr<security::ISecurityToken> authenticate(WXNString const& rUserInfo,
+                                                     WXNString const& rPassword,
+                                                     WXNString const& rUserHostID) const override;
+    WXNSmrPtr<security::ISecurityToken> authenticate_digest(
+        WXNString const& rAuthorization, WXNString const& rUserHostID) const override;
+    WXNSmrPtr<security::ISecurityToken> authenticate_certificate(
+        security::ICertificate const& cert) const override;
+    bool validateCertificate(security::ICertificate const& cert) const override;
+    // Throws std::bad_cast for a token of another plug-in (unless class
+    // authorization is switched off).
+    bool authorize(WXNString const& rNamespace, WXNString const& rResourceName,
+                   WXNString const& rResourceType,
+                   security::ISecurityToken const& rpSecurityToken) const override;
+    // The class of the instance, as resource type "class".
+    bool authorize(WXNSmrPtr<IWexaInstanceName> const& rInstanceName,
+                   WXNSmrPtr<security::ISecurityToken> const& rpSecurityToken,
+                   WXNSmrPtr<IWexaOperation> const& rpOperation) const override;
+    bool authorizeClient(WXNString const& peerIP, WXNString const& myIP, bool isPPP,
+                         bool isLoopback) const override;
+    WXNSmrPtr<security::IContext> startAuthentication(
+        WXNString const& rRequest, security::CredentialsVector& credentialList) override;
+    security::IContext::AuthenticationStatus continueAuthentication(
+        WXNSmrPtr<security::IContext>& ctx) override;
+    WXNSmrPtr<security::IContext> startGssAuthentication(
+        security::IStringCredential const& cred) override;
+    security::IContext::AuthenticationStatus continueGssAuthentication(
+        WXNSmrPtr<security::IContext>& ctx) override;
+
+private:
+    LegacyAuthenticator(const LegacyAuthenticator&);
+    LegacyAuthenticator& operator=(const LegacyAuthenticator&);
+
+    LegacySecurityManager* m_pSecurityManager;
+};
+
+}  // namespace qumo
+
+#endif

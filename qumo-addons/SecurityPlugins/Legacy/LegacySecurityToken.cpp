@@ -1,0 +1,40 @@
+#include "LegacySecurityToken.h"
+
+#include "QumoSecurityHelper.h"
+
+namespace qumo {
+
+LegacySecurityToken::LegacySecurityToken(WXNString identifier)
+    : m_iUniqueIdentifier(identifier),
+      m_authCache(new AuthorizationCache(hashKeyWXNString, 150))
+{
+}
+
+LegacySecurityToken::~LegacySecurityToken() {}
+
+bool LegacySecurityToken::getAttributeByName(WXNString const&, WXNString&)
+{
+    return false;
+}
+
+WXNString LegacySecurityToken::toString() const
+{
+    return WXNString("");
+}
+
+WXNString LegacySecurityToken::getUniqueIdentifier() const
+{
+    return m_iUniqueIdentifier;
+}
+
+void LegacySecurityToken::getUserID(WXNString& userId) const
+{
+    QumoSecurityHelper::getInstance()->parseHTTPBasicResponse(m_iUniqueIdentifier, userId);
+}
+
+WXNSmrPtr<LegacySecurityToken::AuthorizationCache> LegacySecurityToken::getAuthorizationCache() const
+{
+    return m_authCache;
+}
+
+}  // namespace qumo

@@ -1,0 +1,48 @@
+// qumo::LegacySecurityToken: a caller authenticated by the legacy security
+// plug-in. Its identifier is the caller's HTTP Basic credential (Base64 of
+// "user:password"); it lives only in memory and is never logged. Each
+// token carries the cache of the authorization answers computed for it,
+// shared by all copies of the cache pointer and guarded by the
+// authenticator's process-wide cache lock.
+//
+// Created by LegacyAuthenticator::authenticate; shared through WXNSmrPtr.
+// The identifier is fixed at construction, so reads need no lock.
+#ifndef QUMO_LEGACY_LEGACYSECURITYTOKEN_H
+#define QUMO_LEGACY_LEGACYSECURITYTOKEN_H
+
+#include "ISecurityToken.h"
+#include "WXNSmrPtr.h"
+#include "WXNString.h"
+#include "WXNValMap.h"
+
+namespace qumo {
+
+class LegacySecurityToken : public security::ISecurityToken {
+public:
+    typedef WXNValMap<WXNString, bool> AuthorizationCache;
+
+    explicit LegacySecurityToken(WXNString identifier);
+    ~LegacySecurityToken() override;
+
+    // False, value untouched: this token has no attributes.
+    bool getAttributeByName(WXNString const& attribute, WXNString& value) override;
+    // Empty.
+    WXNString toString() const override;
+
+    WXNString getUniqueIdentifier() const;
+    // The user name in the identifier (the text before its first ":");
+    // userId is left as it is when there is no ":".
+    void getUserID(WXNString& userId) const;
+    WXNSmrPtr<AuthorizationCache> getAuthorizationCache() const;
+
+private:
+    LegacySecurityToken(const LegacySecurityToken&);
+    LegacySecurityToken& operator=(const LegacySecurityToken&);
+
+    const WXNString m_iUniqueIdentifier;
+    WXNSmrPtr<AuthorizationCache> m_authCache;
+};
+
+}  // namespace qumo
+
+#endif

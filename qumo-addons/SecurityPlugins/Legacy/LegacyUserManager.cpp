@@ -1,0 +1,652 @@
+#include "LegacyUserManager.h"
+
+#include <ctype.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "FileTransaction.h"
+#include "ICertificateInfo.h"
+#include "LegacyAuthenticator.h"
+#include "LegacySecurityManager.h"
+#include "LegacySecurityToken.h"
+#include "PasswordHash.h"
+#include "QumoConfigManager.h"
+#include "QumoSecurityHelper.h"
+#include "SecurityException.h"
+#include "SecurityMessageTable.h"
+#include "UtilityException.h"
+#include "WXNEntropy.h"
+#include "WXNFileSecureIStream.h"
+#include "WXNFileSecureOStream.h"
+#include "WXNSAX.h"
+#include "WXNXMLError.h"
+
+namespace qumo {
+
+const char* const LegacyUserManager::DEFAULT_ADMIN_PASSWORD_SETTING = "DefaultAdminPassword";
+const char* const LegacyUserManager::DEFAULT_ADMIN_PASSWORD_FILE = "DefaultAdminPassword.txt";
+
+namespace {
+
+typedef LegacySecurityMessageTable Msg;
+
+const char kWhere[] = "SecurityPlugins/Legacy/LegacyUserManager";
+const char kWho[] = "LegacyUserManager";
+const char kPluginSource[] = "QUMO LegacySecurityPlugin";
+const char kSecurityNamespace[] = "root/vantor/qumo";
+const unsigned int kNameIndexBuckets = 150;
+const size_t kMaxNameLength = 34;
+const size_t kRandomPasswordLength = 24;  // 144 random bits
+
+const char* const kRoles[] = {"administrator", "manager", "monitor", "securityadministrator",
+                              "InvalidRole"};
+
+void log(const char* source, const WXNString& message, WexaTraceLog::Severity severity,
+         WexaTraceLog::Verbosity verbosity = WexaTraceLog::WEXA_DEBUG_LOW)
+{
+    QumoSecurityHelper::log(source, message, severity, verbosity);
+}
+
+void notOffered(const char* text)
+{
+    log("QUMO", text, WexaTraceLog::WEXA_WARNING);
+}
+
+[[noreturn]] void failed(const WXNString& message)
+{
+    throw security::OperationFailedException(kWhere, kWho, message);
+}
+
+[[noreturn]] void denied(const WXNString& message)
+{
+    throw security::AccessDeniedException(kWhere, kWho, message);
+}
+
+// At most 34 bytes, a letter first. A ":" cannot be carried in an HTTP
+// Basic user name, so such a name could never log in.
+bool validName(const WXNString& name)
+{
+    const char* p = name.buffer();
+    if (p == nullptr || name.length() == 0 || name.length() > kMaxNameLength)
+        return false;
+    if (!isalpha(static_cast<unsigned char>(p[0])))
+        return false;
+    return name.find(':') < 0;
+}
+
+bool validRole(const WXNString& role)
+{
+    for (const char* r : kRoles)
+        if (role.equals(r))
+            return true;
+    return false;
+}
+
+// The name and password in a Basic credential, split at the first ":";
+// false when there is none.
+bool splitCredential(const WXNString& identifier, WXNString& name, WXNString& password)
+{
+    WXNString decoded;
+    QumoSecurityHelper::getInstance()->base64Decode(identifier, decoded);
+    const int colon = decoded.find(':');
+    if (colon < 0)
+        return false;
+    name = decoded.left(static_cast<size_t>(colon));
+    password = decoded.right(static_cast<size_t>(colon));
+    return true;
+}
+
+// The Base64 "name:password" digest of older accounts files.
+WXNString oldDigest(const WXNString& name, const WXNString& password)
+{
+    WXNString digest;
+    QumoSecurityHelper::getInstance()->base64Encode(name + ":" + password, digest);
+    return digest;
+}
+
+// Whether password is the one stored for the entry, in either stored form.
+bool matches(const UserDataEntry& entry, const WXNString& password)
+{
+    if (PasswordHash::isHash(entry.Digest))
+        return PasswordHash::verify(password, entry.Digest);
+    return !entry.Digest.isNull() &&
+           PasswordHash::sameText(entry.Digest, oldDigest(entry.Name, password));
+}
+
+WXNString hashOrFail(const WXNString& password)
+{
+    WXNString hash = PasswordHash::make(password);
+    if (hash.isNull())
+        failed("Unable to protect the password");
+    return hash;
+}
+
+bool fileExists(const WXNString& path)
+{
+    struct stat st;
+    return ::stat(path.buffer(), &st) == 0;
+}
+
+WXNString settingsDirectory(const WXNString& accountsFile)
+{
+    const char* dir = ::getenv("PELK_QUMO_DIR_CONFIG");
+    if (dir != nullptr && *dir != '\0')
+        return WXNString(dir);
+    const int slash = accountsFile.reverseFind('/');
+    return slash > 0 ? accountsFile.left(static_cast<size_t>(slash)) : WXNString(".");
+}
+
+}  // namespace
+
+LegacyUserManager::LegacyUserManager(LegacySecurityManager* pSecurityManager)
+    : m_pSecurityManager(pSecurityManager), _userByName(hashKeyWXNString, kNameIndexBuckets)
+{
+    std::lock_guard<std::mutex> guard(_lock);
+    const WXNString path = QumoSecurityHelper::getInstance()->localUserAccountsFile();
+    if (!_createUserAccountTable_local(_userAccountTable) && fileExists(path))
+        _recoverDamagedFile(path);
+    if (!_userByName.contains(QumoSecurityHelper::defaultAdminUserId()))
+        _createUserLocked(QumoSecurityHelper::defaultAdminUserId(), _defaultAdminPassword(),
+                          "administrator");
+}
+
+LegacyUserManager::~LegacyUserManager() {}
+
+// A file that exists but cannot be read whole is copied aside before it is
+// replaced, and what was read is kept; without a copy nothing is replaced.
+void LegacyUserManager::_recoverDamagedFile(const WXNString& path)
+{
+    char stamp[32];
+    const time_t now = ::time(nullptr);
+    struct tm parts;
+    ::gmtime_r(&now, &parts);
+    ::strftime(stamp, sizeof stamp, "%Y%m%d%H%M%S", &parts);
+    const WXNString copy = path + ".damaged." + stamp;
+    {
+        std::ifstream in(path.buffer(), std::ios::binary);
+        std::ofstream out(copy.buffer(), std::ios::binary | std::ios::trunc);
+        ::chmod(copy.buffer(), S_IRUSR | S_IWUSR);
+        if (in && out)
+            out << in.rdbuf();
+        out.close();
+        if (!in || !out) {
+            log(kPluginSource, "The local accounts file " + path +
+                                   " cannot be read and cannot be kept aside; it is left as it is",
+                WexaTraceLog::WEXA_CRITICAL);
+            failed("The local accounts file cannot be read: " + path);
+        }
+    }
+    log(kPluginSource, "The local accounts file " + path + " is damaged; it was kept as " + copy +
+                           " and is rewritten with the accounts that could be read",
+        WexaTraceLog::WEXA_ERROR);
+    _loadHashTable();
+    if (_userByName.contains(QumoSecurityHelper::defaultAdminUserId()) && !_updateAccountFile())
+        failed("Unable to write to file");
+}
+
+WXNString LegacyUserManager::_defaultAdminPassword() const
+{
+    WXNString configured;
+    QumoConfigManager::getInstance()->getString("Security", DEFAULT_ADMIN_PASSWORD_SETTING,
+                                                configured);
+    if (!configured.isNull())
+        return configured;
+
+    const WXNString file =
+        settingsDirectory(QumoSecurityHelper::getInstance()->localUserAccountsFile()) + "/" +
+        DEFAULT_ADMIN_PASSWORD_FILE;
+    // Written once: a file left from an earlier start keeps its password.
+    {
+        std::ifstream in(file.buffer());
+        std::string kept;
+        if (in && std::getline(in, kept) && !kept.empty()) {
+            log(kPluginSource,
+                "The password of the default administrator \"admin\" is the one in " + file,
+                WexaTraceLog::WEXA_WARNING);
+            return WXNString(kept.c_str());
+        }
+    }
+    WXNEntropy random;
+    WXNSecureBuffer bytes = random.entropy(kRandomPasswordLength);
+    if (bytes.size() != kRandomPasswordLength)
+        failed("No random password could be made for the default administrator");
+    // 64 letters: each random byte picks one without bias.
+    static const char kAlphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+    std::string chosen(kRandomPasswordLength, ' ');
+    for (size_t i = 0; i < kRandomPasswordLength; ++i)
+        chosen[i] = kAlphabet[bytes.buffer()[i] & 63];
+    const WXNString password(chosen.c_str());
+    std::fill(chosen.begin(), chosen.end(), '\0');
+    const int fd = ::open(file.buffer(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+    bool written = fd >= 0 && ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
+    if (written) {
+        const std::string line = std::string(password.buffer(), password.length()) + "\n";
+        written = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+    }
+    if (fd >= 0)
+        written = ::close(fd) == 0 && written;
+    if (!written) {
+        ::unlink(file.buffer());
+        failed("Unable to write the password of the default administrator to " + file);
+    }
+    log(kPluginSource,
+        "The password of the default administrator \"admin\" was written to " + file +
+            " (readable by the owner only)",
+        WexaTraceLog::WEXA_WARNING);
+    return password;
+}
+
+void LegacyUserManager::createUser(WXNString const& rNewUser, WXNString const& rNewUserPassword,
+                                   WXNString const& rNewUserRole)
+{
+    std::lock_guard<std::mutex> guard(_lock);
+    _createUserLocked(rNewUser, rNewUserPassword, rNewUserRole);
+}
+
+void LegacyUserManager::_createUserLocked(WXNString const& rNewUser,
+                                          WXNString const& rNewUserPassword,
+                                          WXNString const& rNewUserRole)
+{
+    if (!validName(rNewUser)) {
+        log(kPluginSource, Msg::E_WEXASEC_USERNAME_INVALID, WexaTraceLog::WEXA_WARNING);
+        failed(Msg::E_WEXASEC_USERNAME_INVALID);
+    }
+    if (_userByName.contains(rNewUser)) {
+        log(kPluginSource, "User (" + rNewUser + ")" + Msg::E_WEXASEC_USER_ALREADY_EXISTS,
+            WexaTraceLog::WEXA_WARNING);
+        failed(Msg::E_WEXASEC_USER_ALREADY_EXISTS);
+    }
+    if (!validRole(rNewUserRole)) {
+        log(kPluginSource, Msg::E_WEXASEC_INVALID_ROLE_VALUE, WexaTraceLog::WEXA_WARNING);
+        failed(Msg::E_WEXASEC_INVALID_ROLE_VALUE);
+    }
+    _userAccountTable.append(WXNSmrPtr<UserDataEntry>(
+        new UserDataEntry(rNewUser, hashOrFail(rNewUserPassword), rNewUserRole)));
+    if (!_updateAccountFile()) {
+        _userAccountTable.removeAt(_userAccountTable.entries() - 1);
+        log(kPluginSource,
+            "User '" + rNewUser + "' was not added - unable to save user account file",
+            WexaTraceLog::WEXA_ERROR);
+        failed("Unable to write to file");
+    }
+    _userByName.insert(rNewUser, static_cast<unsigned int>(_userAccountTable.entries() - 1));
+    _loadHashTable();
+}
+
+WXNString LegacyUserManager::_checkCaller(const char* resource, const char* castingText,
+                                          const char* denialText,
+                                          security::ISecurityToken const& rpToken) const
+{
+    LegacyAuthenticator* authenticator = m_pSecurityManager->legacyAuthenticator();
+    const bool authorized =
+        authenticator != nullptr &&
+        authenticator->authorize(kSecurityNamespace, resource, "method", rpToken);
+    WXNString caller;
+    try {
+        dynamic_cast<const LegacySecurityToken&>(rpToken).getUserID(caller);
+    } catch (const std::bad_cast& e) {
+        log(kWho, WXNString(castingText) + e.what(), WexaTraceLog::WEXA_WARNING);
+        throw;
+    }
+    if (!authorized) {
+        log("QUMO", WXNString(denialText) + "\"" + caller + "\" to perform this operation.",
+            WexaTraceLog::WEXA_WARNING);
+        denied("Access Denied");
+    }
+    return caller;
+}
+
+void LegacyUserManager::createUser(WXNString const& rNewUser, WXNString const& rNewUserPassword,
+                                   WXNString const& rNewUserRole,
+                                   security::ISecurityToken const& rpToken, int)
+{
+    _checkCaller("CreateUser", "Invalid casting in LegacyUserManager::createUser()  ",
+                 "[LegacyUserManager]: Create user failed: Access Denied for user ", rpToken);
+    createUser(rNewUser, rNewUserPassword, rNewUserRole);
+}
+
+void LegacyUserManager::deleteUser(WXNString const& rDeleteUser,
+                                   security::ISecurityToken const& rpToken)
+{
+    _checkCaller("DeleteUser", "Invalid casting in LegacyUserManager::deleteUser()  ",
+                 "[LegacyUserManager]: Delete User Failed: Access Denied for user ", rpToken);
+    std::lock_guard<std::mutex> guard(_lock);
+    if (rDeleteUser.equalsIgnoreCase(QumoSecurityHelper::defaultAdminUserId())) {
+        log(kPluginSource, Msg::E_WEXASEC_ADMIN_USER_DELETION_DENIED, WexaTraceLog::WEXA_WARNING);
+        denied("Access Denied");
+    }
+    unsigned int position = 0;
+    if (!_userByName.find(rDeleteUser, position)) {
+        log(kPluginSource, "User (" + rDeleteUser + ")" + Msg::E_WEXASEC_USER_DOES_NOT_EXIST,
+            WexaTraceLog::WEXA_WARNING);
+        failed(Msg::E_WEXASEC_USER_DOES_NOT_EXIST);
+    }
+    WXNSmrPtr<UserDataEntry> kept = _userAccountTable.removeAt(position);
+    if (!_updateAccountFile()) {
+        _userAccountTable.insertAt(position, kept);
+        log(kPluginSource,
+            "User '" + rDeleteUser + "' was not deleted - unable to save user account file",
+            WexaTraceLog::WEXA_ERROR);
+        failed("Unable to write to file");
+    }
+    _loadHashTable();
+    log("QUMO SecurityProvider", "User (" + rDeleteUser + ") was deleted",
+        WexaTraceLog::WEXA_INFORMATION);
+}
+
+void LegacyUserManager::changePassword(WXNString const& rUserId, WXNString const& rCurrentPassword,
+                                       WXNString const& rNewPassword,
+                                       security::ISecurityToken const& rpToken)
+{
+    const WXNString caller = _checkCaller(
+        "ChangePassword", "Invalid casting in LegacyUserManager::changePassword()  ",
+        "[LegacyUserManager]: Change Password Operation Failed: Access Denied for user ", rpToken);
+    std::lock_guard<std::mutex> guard(_lock);
+    UserDataEntry* entry = nullptr;
+    for (uint64_t i = 0; i < _userAccountTable.entries() && entry == nullptr; ++i) {
+        UserDataEntry& candidate = *_userAccountTable.at(i);
+        if (candidate.Name.equals(rUserId) && matches(candidate, rCurrentPassword))
+            entry = &candidate;
+    }
+    if (entry == nullptr) {
+        log("QUMO",
+            "[LegacyUserManager]: Change Password Operation Failed: Invalid user/password "
+            "combination.",
+            WexaTraceLog::WEXA_WARNING);
+        denied("Invalid user/password combination");
+    }
+    const WXNString previous = entry->Digest;
+    entry->Digest = hashOrFail(rNewPassword);
+    if (!_updateAccountFile()) {
+        entry->Digest = previous;
+        log(kPluginSource,
+            "Password of user '" + rUserId + "' was not changed - unable to save user account file",
+            WexaTraceLog::WEXA_ERROR);
+        failed("Unable to write to file");
+    }
+    log("QUMO",
+        "[LegacyUserManager]: Password changed for local user \"" + rUserId + "\" by \"" + caller +
+            "\"",
+        WexaTraceLog::WEXA_TRACE);
+}
+
+WXNSmrPtr<WXNValSlist<WXNString> > LegacyUserManager::listUsers(
+    security::ISecurityToken const& rpToken) const
+{
+    _checkCaller("ListUsers", "Invalid casting in LegacyUserManager::listUsers()  ",
+                 "[LegacyUserManager]: User listing Operation Failed: Access Denied for user ",
+                 rpToken);
+    std::lock_guard<std::mutex> guard(_lock);
+    WXNSmrPtr<WXNValSlist<WXNString> > names(new WXNValSlist<WXNString>());
+    for (uint64_t i = 0; i < _userAccountTable.entries(); ++i)
+        names->append(_userAccountTable.at(i)->Name);
+    return names;
+}
+
+WXNSmrPtr<WXNValSlist<WXNString> > LegacyUserManager::getUserRoles(
+    WXNString const&, security::ISecurityToken const&) const
+{
+    return WXNSmrPtr<WXNValSlist<WXNString> >(new WXNValSlist<WXNString>());
+}
+
+bool LegacyUserManager::authenticate(WXNString const& rName, WXNString const& rIdentifier)
+{
+    WXNString name;
+    WXNString password;
+    // The credential must carry exactly this name (a "/" prefix or another
+    // user's name never matches).
+    if (!splitCredential(rIdentifier, name, password) || !name.equals(rName))
+        return false;
+    // Hashing is slow by design: the candidates are checked outside the
+    // lock so that logins do not queue behind each other.
+    std::vector<UserDataEntry> candidates;
+    {
+        std::lock_guard<std::mutex> guard(_lock);
+        for (uint64_t i = 0; i < _userAccountTable.entries(); ++i)
+            if (_userAccountTable.at(i)->Name.equals(rName))
+                candidates.push_back(*_userAccountTable.at(i));
+    }
+    for (const UserDataEntry& candidate : candidates) {
+        if (!matches(candidate, password))
+            continue;
+        if (!PasswordHash::isHash(candidate.Digest))
+            _replaceOldDigest(candidate, password);
+        return true;
+    }
+    return false;
+}
+
+// An older digest is replaced by a hash once its password is known. The
+// login stands even when the file cannot be written.
+void LegacyUserManager::_replaceOldDigest(const UserDataEntry& old, const WXNString& password)
+{
+    const WXNString hash = PasswordHash::make(password);
+    if (hash.isNull())
+        return;
+    std::lock_guard<std::mutex> guard(_lock);
+    for (uint64_t i = 0; i < _userAccountTable.entries(); ++i) {
+        UserDataEntry& entry = *_userAccountTable.at(i);
+        // Changed meanwhile: leave it.
+        if (!entry.Name.equals(old.Name) || !entry.Digest.equals(old.Digest))
+            continue;
+        entry.Digest = hash;
+        if (!_updateAccountFile()) {
+            entry.Digest = old.Digest;
+            log(kPluginSource,
+                "The password of user '" + old.Name +
+                    "' is still stored in the old form - unable to save user account file",
+                WexaTraceLog::WEXA_ERROR);
+        }
+        return;
+    }
+}
+
+WXNString LegacyUserManager::getRole(WXNString const& rIdentifier) const
+{
+    WXNString name;
+    WXNString password;
+    if (!splitCredential(rIdentifier, name, password))
+        return WXNString("");
+    std::lock_guard<std::mutex> guard(_lock);
+    for (uint64_t i = 0; i < _userAccountTable.entries(); ++i) {
+        const UserDataEntry& entry = *_userAccountTable.at(i);
+        if (entry.Name.equals(name))
+            return entry.Role;
+    }
+    return WXNString("");
+}
+
+bool LegacyUserManager::doesUserExist(WXNString const& rName) const
+{
+    std::lock_guard<std::mutex> guard(_lock);
+    return _userByName.contains(rName);
+}
+
+void LegacyUserManager::_loadHashTable()
+{
+    _userByName.clear();
+    for (uint64_t i = 0; i < _userAccountTable.entries(); ++i)
+        _userByName.insert(_userAccountTable.at(i)->Name, static_cast<unsigned int>(i));
+}
+
+bool LegacyUserManager::_createUserAccountTable_local(UserAccountTable& table)
+{
+    const WXNString path = QumoSecurityHelper::getInstance()->localUserAccountsFile();
+    WXNFileSecureIStream in(path.buffer(), std::ios::in | std::ios::binary, 0);
+    if (!in.is_open())
+        return false;
+    bool parsed = false;
+    try {
+        WexaSec_ElementHandler elements(&table);
+        WexaSec_BodyHandler body(&elements);
+        WXNSAX sax(in);
+        sax.setStartElementHandler(elements);
+        sax.setEndElementHandler(elements);
+        sax.setBodyHandler(body);
+        sax.parse();
+        parsed = true;
+    } catch (const WXNXMLError& e) {
+        log("QUMO SecurityProvider", "caught XML exception: " + e.GetErrorMessage(),
+            WexaTraceLog::WEXA_ERROR);
+    } catch (...) {
+        log("Security", "caught unknown exception in LegacyUserManager::_createUserAccountTable_local",
+            WexaTraceLog::WEXA_ERROR);
+    }
+    in.close();
+    if (!parsed)
+        return false;
+    log("Security", "Local users have been loaded from security file",
+        WexaTraceLog::WEXA_INFORMATION, WexaTraceLog::WEXA_DEBUG_MEDIUM);
+    _loadHashTable();
+    return true;
+}
+
+// The whole file is written to a temporary file beside it, made
+// owner-only, and renamed over it, so a failed write leaves the old file.
+bool LegacyUserManager::_updateAccountFile()
+{
+    const WXNString path = QumoSecurityHelper::getInstance()->localUserAccountsFile();
+    const WXNString temporary = path + ".tmp";
+    try {
+        log("Security", "Opening ofstream to " + path, WexaTraceLog::WEXA_INFORMATION,
+            WexaTraceLog::WEXA_DEBUG_HIGH);
+        const int fd = ::open(temporary.buffer(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW,
+                              S_IRUSR | S_IWUSR);
+        if (fd < 0)
+            return false;
+        ::close(fd);
+        FileTransaction transaction(temporary, path);
+        {
+            WXNFileSecureOStream out(temporary.buffer(), std::ios::out | std::ios::binary, 0);
+            if (!out.is_open())
+                return false;
+            log("Security", "Writing user data to file: " + path, WexaTraceLog::WEXA_INFORMATION,
+                WexaTraceLog::WEXA_DEBUG_HIGH);
+            const std::string text = LegacyUserManagerParser::write(_userAccountTable);
+            out.write(text.data(), static_cast<std::streamsize>(text.size()));
+            out.close();
+            if (!out.good())
+                return false;
+        }
+        transaction.commit();
+        return true;
+    } catch (...) {
+        log("Security", "Caught unknown exception in WexaSec_SecurityAdmin::_updateAccountFile",
+            WexaTraceLog::WEXA_ERROR);
+        ::unlink(temporary.buffer());
+        return false;
+    }
+}
+
+void LegacyUserManager::setPasswordAge(WXNString const&, int, security::ISecurityToken const&)
+{
+    notOffered("LegacyUserManager::setPasswordAge operation not implemented");
+}
+
+int LegacyUserManager::getPasswordAge(WXNString const&, security::ISecurityToken const&)
+{
+    notOffered("LegacyUserManager::getPasswordAge operation not implemented");
+    return 0;
+}
+
+void LegacyUserManager::changePassword(WXNString const&, WXNString const&, WXNString const&)
+{
+    notOffered("LegacyUserManager::changePassword operation not implemented");
+}
+
+void LegacyUserManager::setPasswordQuality(int, int, int, bool, bool, bool, int,
+                                           security::ISecurityToken const&)
+{
+    notOffered("LegacyUserManager::setPasswordQuality operation not implemented");
+}
+
+void LegacyUserManager::setPasswordQuality(security::PasswordQuality const&,
+                                           security::ISecurityToken const&)
+{
+    notOffered("LegacyUserManager::setPasswordQuality operation not implemented");
+}
+
+void LegacyUserManager::getPasswordQuality(int&, int&, int&, bool&, bool&, bool&, int&,
+                                           security::ISecurityToken const&)
+{
+    notOffered("LegacyUserManager::getPasswordQuality operation not implemented");
+}
+
+void LegacyUserManager::getPasswordQuality(security::PasswordQuality&,
+                                           security::ISecurityToken const&)
+{
+    notOffered("LegacyUserManager::getPasswordQuality operation not implemented");
+}
+
+void LegacyUserManager::resetPassword(WXNString const&, WXNString const&,
+                                      security::ISecurityToken const&)
+{
+    notOffered("LegacyUserManager::resetPassword operation not implemented");
+}
+
+void LegacyUserManager::changeUserRole(WXNString const&, WXNString const&,
+                                       security::ISecurityToken const&)
+{
+    notOffered("LegacyUserManager::changeUserRole operation not implemented");
+}
+
+void LegacyUserManager::createUserRole(WXNString const&, security::ISecurityToken const&)
+{
+    notOffered("LegacyUserManager::createUserRole operation not implemented");
+}
+
+void LegacyUserManager::registerCertificate(security::ICertificate const&, WXNString const&,
+                                            security::ISecurityToken const&)
+{
+    notOffered("LegacyUserManager::registerCertificate operation not implemented.");
+}
+
+void LegacyUserManager::unregisterCertificate(security::ICertificate const&,
+                                              security::ISecurityToken const&)
+{
+    notOffered("LegacyUserManager::unregisterCertificate operation not implemented.");
+}
+
+void LegacyUserManager::importCertificate(security::ICertificate const&,
+                                          security::ISecurityToken const&)
+{
+    notOffered("LegacyUserManager::import operation not implemented.");
+}
+
+void LegacyUserManager::deleteCertificate(WXNString const&, WXNString const&,
+                                          security::ISecurityToken const&)
+{
+    notOffered("LegacyUserManager::delete operation not implemented.");
+}
+
+void LegacyUserManager::markCertificateTrusted(WXNString const&, WXNString const&, bool const&,
+                                               security::ISecurityToken const&)
+{
+    notOffered("LegacyUserManager::mark certificate as trusted/untrusted operation not implemented.");
+}
+
+void LegacyUserManager::assignPurpose(WXNString const&, WXNString const&, WXNString const&,
+                                      security::ISecurityToken const&)
+{
+    notOffered("LegacyUserManager::assign purpose to a certificate operation not implemented.");
+}
+
+WXNSmrPtr<WXNValSlist<WXNSmrPtr<security::ICertificateInfo> > > LegacyUserManager::listCertificates(
+    security::ISecurityToken const&)
+{
+    notOffered("LegacyUserManager::list certificates operation not implemented.");
+    return WXNSmrPtr<WXNValSlist<WXNSmrPtr<security::ICertificateInfo> > >();
+}
+
+}  // namespace qumo

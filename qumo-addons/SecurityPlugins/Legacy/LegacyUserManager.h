@@ -1,0 +1,134 @@
+// qumo::LegacyUserManager: the local accounts of the legacy security
+// plug-in (name, stored password hash, role), read from the enciphered
+// local accounts file once at construction and written back whole after
+// every change. It creates the default administrator "admin" when the file
+// holds none, lets authorized callers create and delete accounts, change
+// passwords and list names, and answers the authenticator: does this name
+// and password match, and which role does a caller's account hold. The
+// password-policy, role and certificate operations are not offered (one
+// warning each).
+//
+// Passwords are kept as salted crypt(3) SHA-512 hashes; an older Base64
+// digest read from the file is accepted once and replaced by a hash at
+// that login.
+//
+// Owned by LegacySecurityManager. Thread-safety: every operation reads or
+// changes the table under the manager's lock, which also covers the file
+// write, so logins on request threads never see a half-made change; a
+// login checks its password hash on a copy, outside the lock.
+#ifndef QUMO_LEGACY_LEGACYUSERMANAGER_H
+#define QUMO_LEGACY_LEGACYUSERMANAGER_H
+
+#include <mutex>
+
+#include "ICertificateInfo.h"
+#include "ISecurityToken.h"
+#include "IUserManager.h"
+#include "LegacyUserManagerParser.h"
+#include "WXNValMap.h"
+
+namespace qumo {
+
+class LegacySecurityManager;
+
+class LegacyUserManager : public security::IUserManager {
+public:
+    // Setting of category "Security" that names the default administrator's
+    // first password; when empty, a random one is written to a file readable
+    // by the owner only, in the settings directory.
+    static const char* const DEFAULT_ADMIN_PASSWORD_SETTING;  // "DefaultAdminPassword"
+    static const char* const DEFAULT_ADMIN_PASSWORD_FILE;     // "DefaultAdminPassword.txt"
+
+    // Reads the accounts file and adds the default administrator when there
+    // is none; a failure there propagates.
+    explicit LegacyUserManager(LegacySecurityManager* pSecurityManager);
+    ~LegacyUserManager() override;
+
+    void createUser(WXNString const& rNewUser, WXNString const& rNewUserPassword,
+                    WXNString const& rNewUserRole, security::ISecurityToken const& rpToken,
+                    int passwordAge) override;
+    void deleteUser(WXNString const& rDeleteUser, security::ISecurityToken const& rpToken) override;
+    void changePassword(WXNString const& rUserId, WXNString const& rCurrentPassword,
+                        WXNString const& rNewPassword,
+                        security::ISecurityToken const& rpToken) override;
+    void setPasswordAge(WXNString const& rUserId, int passwordAge,
+                        security::ISecurityToken const& rpToken) override;
+    int getPasswordAge(WXNString const& rUserId, security::ISecurityToken const& rpToken) override;
+    void changePassword(WXNString const& rUserId, WXNString const& rCurrentPassword,
+                        WXNString const& rNewPassword) override;
+    void setPasswordQuality(int passwordsExpireAfter, int minimumPasswordLength,
+                            int maximumPasswordLength, bool specialCharactersRequired,
+                            bool alphaNumericMixRequired, bool mixedCaseRequired,
+                            int passwordCount, security::ISecurityToken const& rpToken) override;
+    void setPasswordQuality(security::PasswordQuality const& passwordQuality,
+                            security::ISecurityToken const& rpToken) override;
+    void getPasswordQuality(int& passwordsExpireAfter, int& minimumPasswordLength,
+                            int& maximumPasswordLength, bool& specialCharactersRequired,
+                            bool& alphaNumericMixRequired, bool& mixedCaseRequired,
+                            int& passwordCount, security::ISecurityToken const& rpToken) override;
+    void getPasswordQuality(security::PasswordQuality& passwordQuality,
+                            security::ISecurityToken const& rpToken) override;
+    void resetPassword(WXNString const& rUserId, WXNString const& rNewPassword,
+                       security::ISecurityToken const& rpToken) override;
+    void changeUserRole(WXNString const& rUserId, WXNString const& rNewUserRole,
+                        security::ISecurityToken const& rpToken) override;
+    WXNSmrPtr<WXNValSlist<WXNString> > listUsers(security::ISecurityToken const& rpToken) const override;
+    // Always a new, empty list.
+    WXNSmrPtr<WXNValSlist<WXNString> > getUserRoles(
+        WXNString const& rUserId, security::ISecurityToken const& rpToken) const override;
+    void createUserRole(WXNString const& rRole, security::ISecurityToken const& rpInvokerToken) override;
+    void registerCertificate(security::ICertificate const& cert, WXNString const& roleName,
+                             security::ISecurityToken const& rpToken) override;
+    void unregisterCertificate(security::ICertificate const& cert,
+                               security::ISecurityToken const& rpToken) override;
+    void importCertificate(security::ICertificate const& cert,
+                           security::ISecurityToken const& rpToken) override;
+    void deleteCertificate(WXNString const& issuerName, WXNString const& serialNumber,
+                           security::ISecurityToken const& rpToken) override;
+    void markCertificateTrusted(WXNString const& issuerName, WXNString const& serialNumber,
+                                bool const& status, security::ISecurityToken const& rpToken) override;
+    void assignPurpose(WXNString const& issuerName, WXNString const& serialNumber,
+                       WXNString const& purpose, security::ISecurityToken const& rpToken) override;
+    WXNSmrPtr<WXNValSlist<WXNSmrPtr<security::ICertificateInfo> > > listCertificates(
+        security::ISecurityToken const& rpToken) override;
+
+    // For the authenticator, without a caller check. rIdentifier is the
+    // Basic credential (Base64 of "name:password"): true when it names
+    // rName and that account's password.
+    bool authenticate(WXNString const& rName, WXNString const& rIdentifier);
+    // The role of the account named in a Basic credential; empty when none.
+    WXNString getRole(WXNString const& rIdentifier) const;
+    bool doesUserExist(WXNString const& rName) const;
+
+private:
+    LegacyUserManager(const LegacyUserManager&);
+    LegacyUserManager& operator=(const LegacyUserManager&);
+
+    // Creation without a caller check (the default administrator).
+    void createUser(WXNString const& rNewUser, WXNString const& rNewUserPassword,
+                    WXNString const& rNewUserRole);
+    void _createUserLocked(WXNString const& rNewUser, WXNString const& rNewUserPassword,
+                           WXNString const& rNewUserRole);
+    // The caller's user id; throws when the caller may not use the resource.
+    WXNString _checkCaller(const char* resource, const char* castingText,
+                           const char* denialText, security::ISecurityToken const& rpToken) const;
+    // The first password of the default administrator.
+    WXNString _defaultAdminPassword() const;
+    void _recoverDamagedFile(const WXNString& path);
+    void _replaceOldDigest(const UserDataEntry& old, const WXNString& password);
+
+    bool _createUserAccountTable_local(UserAccountTable& table);
+    bool _updateAccountFile();
+    void _loadHashTable();
+
+    LegacySecurityManager* m_pSecurityManager;
+    WXNValMap<WXNString, unsigned int> _userByName;
+    UserAccountTable _userAccountTable;
+    // Guards the table, the index and the file; never held while asking
+    // the authenticator.
+    mutable std::mutex _lock;
+};
+
+}  // namespace qumo
+
+#endif

@@ -1,0 +1,244 @@
+// The user manager: first start, the name and role rules, the caller
+// checks, password changes and the operations it does not offer.
+#include <functional>
+#include <memory>
+#include <regex>
+
+#include "LegacyAuthenticator.h"
+#include "LegacySecurityManager.h"
+#include "LegacySecurityToken.h"
+#include "LegacyTestSupport.h"
+#include "LegacyUserManager.h"
+#include "SecurityException.h"
+
+namespace {
+
+using legacytest::install;
+using qumo::security::AccessDeniedException;
+using qumo::security::ISecurityToken;
+using qumo::security::OperationFailedException;
+
+class LegacyUserManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override { install().reset(); }
+
+    void start() { _manager.reset(new qumo::LegacySecurityManager()); }
+    qumo::LegacyUserManager& users() { return *_manager->legacyUserManager(); }
+    WXNSmrPtr<ISecurityToken> login(const char* user, const char* password)
+    {
+        return _manager->getAuthenticator()->authenticate(user, password, "");
+    }
+    WXNSmrPtr<ISecurityToken> admin()
+    {
+        WXNSmrPtr<ISecurityToken> token = login("admin", legacytest::AdminPassword);
+        EXPECT_FALSE(token.IsNull());
+        return token;
+    }
+    std::string names()
+    {
+        WXNSmrPtr<WXNValSlist<WXNString> > list = users().listUsers(*admin());
+        std::string out;
+        for (uint64_t i = 0; i < list->entries(); ++i)
+            out += (i ? "," : "") + wxntest::str(list->at(i));
+        return out;
+    }
+
+    std::unique_ptr<qumo::LegacySecurityManager> _manager;
+};
+
+TEST_F(LegacyUserManagerTest, FirstStartCreatesOnlyTheAdministratorWithTheConfiguredPassword)
+{
+    start();
+    EXPECT_EQ("admin", names());
+    const std::string text = legacytest::readClear(install().accountsFile());
+    const std::regex one("<\\?xml version=\"1.0\" \\?>\n<SecurityLocalAccounts>\n"
+                         "   <AccountInformation><AccountParam Name=\"username\"><Value>admin"
+                         "</Value></AccountParam><AccountParam Name=\"digest\"><Value>\\$6\\$[^<]+"
+                         "</Value></AccountParam><AccountParam Name=\"role\"><Value>administrator"
+                         "</Value></AccountParam></AccountInformation>\n</SecurityLocalAccounts>\n");
+    EXPECT_TRUE(std::regex_match(text, one)) << text;
+    EXPECT_EQ(std::string::npos, text.find(legacytest::AdminPassword));
+    EXPECT_EQ(std::string::npos, text.find(legacytest::base64("admin:Adm1n-pass")));
+    EXPECT_EQ(0600, wxntest::fileMode(install().accountsFile()) & 0777);
+    EXPECT_FALSE(wxntest::exists(install().passwordFile()));
+    EXPECT_FALSE(wxntest::exists(install().accountsFile() + ".tmp"));
+}
+
+TEST_F(LegacyUserManagerTest, WithoutAConfiguredPasswordARandomOneGoesToAnOwnerOnlyFile)
+{
+    QumoConfigManager::getInstance()->setString("Security", "DefaultAdminPassword", "");
+    start();
+    ASSERT_TRUE(wxntest::exists(install().passwordFile()));
+    EXPECT_EQ(0600, wxntest::fileMode(install().passwordFile()) & 0777);
+    std::string password = wxntest::readFile(install().passwordFile());
+    ASSERT_EQ('\n', password.back());
+    password.pop_back();
+    EXPECT_EQ(24u, password.size());
+    EXPECT_FALSE(login("admin", password.c_str()).IsNull());
+    EXPECT_TRUE(login("admin", legacytest::AdminPassword).IsNull());
+    // The log says where, never what.
+    const legacytest::Lines log = install().takeLog();
+    EXPECT_TRUE(legacytest::anyContains(log, install().passwordFile())) << ::testing::PrintToString(log);
+    EXPECT_FALSE(legacytest::anyContains(log, password));
+
+    // Written once: a later first start (accounts lost) keeps that password.
+    _manager.reset();
+    ::unlink(install().accountsFile().c_str());
+    start();
+    EXPECT_FALSE(login("admin", password.c_str()).IsNull());
+}
+
+TEST_F(LegacyUserManagerTest, NameAndRoleRules)
+{
+    start();
+    WXNSmrPtr<ISecurityToken> token = admin();
+    const std::string name34 = "a" + std::string(33, 'b');
+    struct Case {
+        std::string name;
+        const char* role;
+        const char* error;  // null: created
+    } cases[] = {
+        {name34, "monitor", nullptr},
+        {name34 + "c", "monitor", "The username is invalid. "},
+        {"9lives", "monitor", "The username is invalid. "},
+        {"", "monitor", "The username is invalid. "},
+        {"with:colon", "monitor", "The username is invalid. "},
+        {"bob", "InvalidRole", nullptr},
+        {"carol", "Administrator", "The role value specified is invalid. "},
+        {"bob", "manager", "The specified user already exists. "},
+        {"dave", "securityadministrator", nullptr},
+    };
+    for (const Case& c : cases) {
+        try {
+            users().createUser(c.name.c_str(), "pw", c.role, *token, 0);
+            EXPECT_EQ(nullptr, c.error) << c.name;
+        } catch (const OperationFailedException& e) {
+            ASSERT_NE(nullptr, c.error) << c.name;
+            EXPECT_EQ(c.error, wxntest::str(e.getMessage())) << c.name;
+            EXPECT_EQ(1, e.getCode()) << c.name;
+        }
+    }
+    EXPECT_EQ("admin," + name34 + ",bob,dave", names());
+
+    // The file keeps them, in order, across a restart.
+    _manager.reset();
+    start();
+    EXPECT_EQ("admin," + name34 + ",bob,dave", names());
+}
+
+TEST_F(LegacyUserManagerTest, CallerChecksAndDeletion)
+{
+    start();
+    WXNSmrPtr<ISecurityToken> token = admin();
+    users().createUser("mon", "mon-pw", "monitor", *token, 0);
+    WXNSmrPtr<ISecurityToken> monitor = login("mon", "mon-pw");
+    ASSERT_FALSE(monitor.IsNull());
+    install().takeLog();
+
+    EXPECT_EQ(2u, users().listUsers(*monitor)->entries());
+    try {
+        users().createUser("eve", "pw", "administrator", *monitor, 0);
+        ADD_FAILURE() << "a monitor created a user";
+    } catch (const AccessDeniedException& e) {
+        EXPECT_EQ("Access Denied", wxntest::str(e.getMessage()));
+        EXPECT_EQ(2, e.getCode());
+    }
+    EXPECT_TRUE(legacytest::contains(install().takeLog(),
+                                     "QUMO|2|[LegacyUserManager]: Create user failed: Access Denied "
+                                     "for user \"mon\" to perform this operation."));
+    EXPECT_THROW(users().deleteUser("admin", *monitor), AccessDeniedException);
+
+    for (const char* name : {"admin", "ADMIN"})
+        EXPECT_THROW(users().deleteUser(name, *token), AccessDeniedException) << name;
+    try {
+        users().deleteUser("nobody", *token);
+        ADD_FAILURE();
+    } catch (const OperationFailedException& e) {
+        EXPECT_EQ("User does not exist. ", wxntest::str(e.getMessage()));
+    }
+    users().deleteUser("mon", *token);
+    EXPECT_EQ("admin", names());
+    EXPECT_TRUE(login("mon", "mon-pw").IsNull());
+    EXPECT_EQ(0u, users().getUserRoles("admin", *token)->entries());
+}
+
+TEST_F(LegacyUserManagerTest, ChangePassword)
+{
+    start();
+    WXNSmrPtr<ISecurityToken> token = admin();
+    users().createUser("bob", "old-pw", "monitor", *token, 0);
+    EXPECT_THROW(users().changePassword("bob", "wrong", "new-pw", *token), AccessDeniedException);
+    users().changePassword("bob", "old-pw", "new-pw", *token);
+    EXPECT_TRUE(login("bob", "old-pw").IsNull());
+    EXPECT_FALSE(login("bob", "new-pw").IsNull());
+    EXPECT_TRUE(legacytest::contains(install().takeLog(),
+                                     "QUMO|4|[LegacyUserManager]: Password changed for local user "
+                                     "\"bob\" by \"admin\""));
+
+    // A write that fails changes nothing, in memory or on disk.
+    const std::string before = legacytest::readClear(install().accountsFile());
+    ASSERT_EQ(0, ::mkdir((install().accountsFile() + ".tmp").c_str(), 0700));
+    try {
+        users().changePassword("bob", "new-pw", "third-pw", *token);
+        ADD_FAILURE();
+    } catch (const OperationFailedException& e) {
+        EXPECT_EQ("Unable to write to file", wxntest::str(e.getMessage()));
+    }
+    EXPECT_THROW(users().createUser("carl", "pw", "monitor", *token, 0), OperationFailedException);
+    EXPECT_THROW(users().deleteUser("bob", *token), OperationFailedException);
+    ::rmdir((install().accountsFile() + ".tmp").c_str());
+    EXPECT_FALSE(login("bob", "new-pw").IsNull());
+    EXPECT_TRUE(login("bob", "third-pw").IsNull());
+    EXPECT_EQ("admin,bob", names());
+    EXPECT_EQ(before, legacytest::readClear(install().accountsFile()));
+}
+
+TEST_F(LegacyUserManagerTest, OperationsNotOfferedWarnAndChangeNothing)
+{
+    start();
+    WXNSmrPtr<ISecurityToken> token = admin();
+    qumo::LegacyUserManager& u = users();
+    qumo::security::PasswordQuality quality;
+    int i = 7;
+    bool b = true;
+    struct Case {
+        std::function<void()> call;
+        const char* warning;
+    } cases[] = {
+        {[&] { u.setPasswordAge("admin", 3, *token); }, "setPasswordAge operation not implemented"},
+        {[&] { EXPECT_EQ(0, u.getPasswordAge("admin", *token)); },
+         "getPasswordAge operation not implemented"},
+        {[&] { u.changePassword("admin", legacytest::AdminPassword, "x"); },
+         "changePassword operation not implemented"},
+        {[&] { u.setPasswordQuality(1, 2, 3, true, true, true, 4, *token); },
+         "setPasswordQuality operation not implemented"},
+        {[&] { u.setPasswordQuality(quality, *token); }, "setPasswordQuality operation not implemented"},
+        {[&] { u.getPasswordQuality(i, i, i, b, b, b, i, *token); },
+         "getPasswordQuality operation not implemented"},
+        {[&] { u.getPasswordQuality(quality, *token); }, "getPasswordQuality operation not implemented"},
+        {[&] { u.resetPassword("admin", "x", *token); }, "resetPassword operation not implemented"},
+        {[&] { u.changeUserRole("admin", "monitor", *token); },
+         "changeUserRole operation not implemented"},
+        {[&] { u.createUserRole("r", *token); }, "createUserRole operation not implemented"},
+        {[&] { u.deleteCertificate("i", "s", *token); }, "delete operation not implemented."},
+        {[&] { u.markCertificateTrusted("i", "s", b, *token); },
+         "mark certificate as trusted/untrusted operation not implemented."},
+        {[&] { u.assignPurpose("i", "s", "p", *token); },
+         "assign purpose to a certificate operation not implemented."},
+        {[&] { EXPECT_TRUE(u.listCertificates(*token).IsNull()); },
+         "list certificates operation not implemented."},
+    };
+    install().takeLog();
+    for (const Case& c : cases) {
+        c.call();
+        EXPECT_EQ(legacytest::Lines{std::string("QUMO|2|LegacyUserManager::") + c.warning},
+                  install().takeLog())
+            << c.warning;
+    }
+    EXPECT_EQ(7, i);
+    EXPECT_TRUE(b);
+    EXPECT_EQ(0, quality.passwordsExpireAfter);
+    EXPECT_FALSE(login("admin", legacytest::AdminPassword).IsNull());
+}
+
+}  // namespace

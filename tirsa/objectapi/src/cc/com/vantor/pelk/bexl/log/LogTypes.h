@@ -1,0 +1,79 @@
+// The vocabulary of the foundation library's logging: severities, the
+// output-mask bits that choose the fields of a line, their names, and the
+// time stamp of a line. Plain values and pure functions; callable from any
+// thread. LOG_LOCALTIME is process-wide and set only through a logger.
+#ifndef COM_VANTOR_PELK_BEXL_LOG_LOGTYPES_H
+#define COM_VANTOR_PELK_BEXL_LOG_LOGTYPES_H
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+namespace com {
+namespace vantor {
+namespace pelk {
+namespace bexl {
+namespace log {
+
+extern const char* const NAMESPACE_NAME;  // "com.vantor.pelk.bexl.log"
+
+typedef std::string String;
+typedef int32_t ThreadID_t;
+typedef long Time_t;
+
+// A higher number is more severe.
+enum Severity : uint32_t {
+    Severity_NONE = 0,
+    Severity_TRACE = 1,
+    Severity_DEBUG = 2,
+    Severity_INFO = 3,
+    Severity_NOTICE = 4,
+    Severity_WARNING = 5,
+    Severity_ERROR = 6,
+    Severity_FATAL = 7,
+    Severity_MIN = 0,
+    Severity_MAX = 7,
+    Severity_COUNT = 8
+};
+
+enum Mask : uint32_t {
+    Mask_NONE = 0,
+    Mask_DATETIME = 1,
+    Mask_TIMEZONE = 2,
+    Mask_SEVERITY = 4,
+    Mask_HOSTNAME = 8,
+    Mask_PROCESSNAME = 16,
+    Mask_PROCESSID = 32,
+    Mask_THREADID = 64,
+    Mask_MODULENAME = 128,
+    Mask_SOURCEFILE = 256,
+    Mask_LINENUMBER = 512,
+    Mask_MIN = 0,
+    Mask_MAX = 513,
+    Mask_ALL = 1023
+};
+
+extern const char* const SEPARATOR;   // " "
+extern const char* const TERMINATOR;  // " : "
+
+// Time stamps in local time instead of UTC while set.
+extern std::atomic<bool> LOG_LOCALTIME;
+
+// Throw std::out_of_range ("Unrecognized BEXL Log Severity") outside the
+// table; names match exactly.
+String getSeverityName(Severity severity);
+Severity getSeverityId(const String& name);
+
+// The time stamp of t (seconds since the epoch; 0: now), in UTC or, while
+// LOG_LOCALTIME is set, local time with its offset.
+String getDateTime(Time_t t);
+// The executable's file name without its directory.
+String getProcessName();
+
+}  // namespace log
+}  // namespace bexl
+}  // namespace pelk
+}  // namespace vantor
+}  // namespace com
+
+#endif
