@@ -26,13 +26,14 @@
 #include <stdint.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <utility>
 
-#include "CI_Event.h"
-#include "CI_Time.h"
 #include "IMarker.h"
 #include "QumoConfigManager.h"
 #include "WXNCriticalSection.h"
@@ -229,7 +230,7 @@ public:
     }
 
     // 0 when the event came, 1 when trnTimeoutValue seconds passed first.
-    int waitForEvent() { return _event.timedWait(CI_RelTime(trnTimeoutValue, 0)) ? 0 : 1; }
+    int waitForEvent() { return _event.timedWait(trnTimeoutValue) ? 0 : 1; }
 
     // The reader's first wait: the visible status, else 0 once there is
     // something to read or the collection is complete, else 1.
@@ -266,6 +267,36 @@ public:
     }
 
 private:
+    // The reader's wake-up. Unlike an auto event, set never waits for the
+    // reader to take the signal: a producer must not block on a reader that
+    // may have stopped reading, and a hand-off per wake-up would make every
+    // producer pay for the reader's scheduling. One pending signal is kept.
+    class Wakeup {
+    public:
+        void set()
+        {
+            {
+                std::lock_guard<std::mutex> guard(_lock);
+                _set = true;
+            }
+            _changed.notify_one();
+        }
+        // True when a signal came (and is taken), false after the seconds.
+        bool timedWait(int32_t seconds)
+        {
+            std::unique_lock<std::mutex> guard(_lock);
+            if (!_changed.wait_for(guard, std::chrono::seconds(seconds), [this] { return _set; }))
+                return false;
+            _set = false;
+            return true;
+        }
+
+    private:
+        std::mutex _lock;
+        std::condition_variable _changed;
+        bool _set = false;
+    };
+
     // One queued entry: a result inside its wrapper, or a marker (then the
     // wrapper holds a default value and is never read). Entries are built in
     // place and never copied, so a result costs no allocation of its own.
@@ -292,7 +323,6 @@ private:
           registeredWriterCount(1),
           allowCompleteCalled(false),
           timeoutLimit(idleTimeout),
-          _event(0),
           trnTimeoutValue(_readTransactionTimeout()),
           responseCount(0),
           _consumerDone(false),
@@ -418,9 +448,8 @@ private:
     }
 
     // A reader that found nothing yields to the producers for a short while
-    // before it sleeps: while results stream in, waking a sleeping reader
-    // (the event hands itself over, so the producer waits for that) costs
-    // more than the results. Answers whether something came meanwhile; the
+    // before it sleeps: while results stream in, putting the reader to sleep
+    // and waking it again costs more than the results. Answers whether something came meanwhile; the
     // caller then looks again under the lock.
     bool _newsSoon() const
     {
@@ -463,7 +492,7 @@ private:
     bool allowCompleteCalled;
     [[maybe_unused]] const int32_t timeoutLimit;
     mutable WXNCriticalSection cs;
-    CI_AutoEvent _event;
+    Wakeup _event;
     const int32_t trnTimeoutValue;
     uint32_t responseCount;
     bool _consumerDone;

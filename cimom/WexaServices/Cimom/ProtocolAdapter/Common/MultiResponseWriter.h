@@ -8,6 +8,8 @@
 #ifndef QUMO_MULTIRESPONSEWRITER_H
 #define QUMO_MULTIRESPONSEWRITER_H
 
+#include <utility>
+
 #include "IMarker.h"
 #include "IMultiResponse.h"
 #include "MultiResponseCollection.h"
@@ -49,7 +51,10 @@ public:
         }
     }
 
-    bool add(T item, bool throwOnAbort) override { return collection->add(item, throwOnAbort); }
+    bool add(T item, bool throwOnAbort) override
+    {
+        return collection->add(std::move(item), throwOnAbort);
+    }
     void setErrorCode(int code) override { collection->setErrorCode(code); }
     virtual bool add(WXNSmrPtr<IMarker> marker, bool throwOnAbort)
     {
