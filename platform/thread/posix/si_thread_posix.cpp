@@ -267,7 +267,10 @@ dv_err_t dv_si_thread_keycreate(si_thread_key_t *key,
     if (key == nullptr)
         return EFAULT;
     pthread_key_t k;
-    int rc = pthread_key_create(&k, nullptr);
+    // The system runs the destructor too, for threads this layer did not
+    // start (their values would leak otherwise); the layer's own threads
+    // clear their values before they end, so nothing is freed twice.
+    int rc = pthread_key_create(&k, destructor);
     if (rc != 0)
         return rc;
     *key = (si_thread_key_t)k;

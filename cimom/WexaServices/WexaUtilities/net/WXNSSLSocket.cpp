@@ -1,5 +1,7 @@
 #include "WXNSSLSocket.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 
 #include <chrono>
@@ -19,6 +21,19 @@
 #include "WXNSocketsHelper.h"
 #include "WexaBaseException.h"
 #include "dv_si_net.h"
+
+namespace {
+
+// The handshake's small records would otherwise wait for delayed
+// acknowledgements (tens of milliseconds per round trip). A socket that is
+// not TCP refuses the option, which changes nothing.
+void sendWithoutDelay(SOCKET sock)
+{
+    int one = 1;
+    (void)setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+}
+
+}  // namespace
 
 namespace {
 
@@ -357,6 +372,7 @@ void WXNSSLSocket::sslAccept()
     const char* step = "_setRcvTimeout";
     try {
         _setRcvTimeout(AcceptTimeout);
+        sendWithoutDelay(_socket);
         step = "SSL_accept()";
         ssl->accept();
         step = "_setRcvTimeout";
@@ -378,6 +394,7 @@ void WXNSSLSocket::connect()
         _nullSSL("connect()");
     const auto started = std::chrono::steady_clock::now();
     WXNSocket::connect();
+    sendWithoutDelay(_socket);
     long remaining = -1;
     if (_connectTimeout >= 0) {
         const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
