@@ -55,6 +55,42 @@ function(qumo_benchmark target)
   target_link_libraries(${target} PRIVATE ${A_LIBS} benchmark::benchmark_main)
 endfunction()
 
+# qumo_include_fragments(<dir>): includes every <dir>/*.cmake (extra
+# targets of a folder: test plug-ins, fuzz targets), in the caller's scope.
+macro(qumo_include_fragments dir)
+  file(GLOB _qumo_fragments CONFIGURE_DEPENDS ${dir}/*.cmake)
+  foreach(_qumo_fragment ${_qumo_fragments})
+    include(${_qumo_fragment})
+  endforeach()
+endmacro()
+
+# qumo_folder_tests(<prefix> <dir> LIBS ... [INCLUDES ...] [DEPENDS ...])
+# Every <dir>/test/*Test.cpp as the test <prefix>_<name>, which also sees
+# <dir>/test and INCLUDES and is built after DEPENDS.
+function(qumo_folder_tests prefix dir)
+  cmake_parse_arguments(A "" "" "LIBS;INCLUDES;DEPENDS" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS ${dir}/test/*Test.cpp)
+  foreach(src ${tests})
+    get_filename_component(name ${src} NAME_WE)
+    qumo_test(${prefix}_${name} SOURCES ${src} LIBS ${A_LIBS})
+    target_include_directories(${prefix}_${name} PRIVATE ${dir}/test ${A_INCLUDES})
+    if(A_DEPENDS)
+      add_dependencies(${prefix}_${name} ${A_DEPENDS})
+    endif()
+  endforeach()
+endfunction()
+
+# qumo_folder_benchmarks(<prefix> <dir> LIBS ...): every
+# <dir>/bench/*Bench.cpp as the benchmark <prefix>_<name>.
+function(qumo_folder_benchmarks prefix dir)
+  cmake_parse_arguments(A "" "" "LIBS" ${ARGN})
+  file(GLOB benches CONFIGURE_DEPENDS ${dir}/bench/*Bench.cpp)
+  foreach(src ${benches})
+    get_filename_component(name ${src} NAME_WE)
+    qumo_benchmark(${prefix}_${name} SOURCES ${src} LIBS ${A_LIBS})
+  endforeach()
+endfunction()
+
 find_package(Threads REQUIRED)
 
 # Tests find the source tree (fixtures, shared data) at $QUMO_BUILD_DIR/source.

@@ -1,9 +1,9 @@
 #include "CQumoOperationHandler.h"
 
-#include "CI_Thread.h"
 #include "IQumoServer.h"
 #include "PulledEnumerationSessionManager.h"
 #include "QumoConfigManager.h"
+#include "WXNThread.h"
 
 const WXNString CQumoOperationHandler::moduleName("OperationHandler");
 const WXNString CQumoOperationHandler::LogCimomString("CIMOM");
@@ -24,23 +24,8 @@ CQumoOperationHandler::~CQumoOperationHandler() {}
 
 void CQumoOperationHandler::_processClosure(CI_Closure* closure) const
 {
-    if (closure == nullptr)
-        return;
-    CI_Thread* thread;
-    try {
-        thread = new CI_Thread(closure);
-    } catch (...) {
-        closure->detach();
-        throw;
-    }
-    try {
-        thread->start();
-    } catch (...) {
-        thread->detach();
-        throw;
-    }
-    // The running thread holds itself and its closure until apply returns.
-    thread->detach();
+    if (closure != nullptr)
+        WXNThread::launch(closure);
 }
 
 int CQumoOperationHandler::_transactionTimeout() const

@@ -198,12 +198,36 @@ private:
                                         CI_ManualEvent* done, int timeout);
     WXNSmrPtr<WexaProviderInfo> _findProvider(const WXNSmrPtr<IWexaInvokeMethodOperation>& op) const;
 
+    // Hands the closure function the operation and its providers on a
+    // thread of its own and waits until the function has finished.
+    template <class Op>
+    void _runAndWait(void (*closureFunc)(WXNSmrPtr<Op>, ProviderList, CI_ManualEvent*, int),
+                     const WXNSmrPtr<Op>& op, const ProviderList& providers);
+    // The checks of the operations on one instance: namespace, class and
+    // the caller's "method" access; answers the class name.
+    WXNString _checkInstanceRequest(const WXNSmrPtr<IWexaOperation>& op) const;
+    // The frame of the write operations: the checks above, then check(),
+    // then work(provider, nameSpace, transaction) with the first loaded
+    // provider inside a transaction, on the request thread.
+    template <class Check, class Work>
+    void _handleWrite(const WXNString& name, WXNSmrPtr<IWexaOperation> base, Check check,
+                      Work work);
+
     // The checks every association operation makes before it answers:
     // namespace, then its classes (an unknown one is status 4), then the
     // caller's "class" access.
     void _checkAssociationRequest(const WXNSmrPtr<IWexaOperation>& op,
                                   const WXNString& assocClass,
                                   const WXNString& resultClass) const;
+    // The frame the four association operations share. T is the writer's
+    // element type. A class path is answered by classBased(nameSpace,
+    // className), handed to deliver(writer, op, classes); an instance path
+    // goes to the providers selected by providerClass.
+    template <class T, class Op, class ClassBased, class Deliver>
+    void _handleAssociation(const WXNString& name, const WXNSmrPtr<Op>& op,
+                            IWexaOperation::method_t opType, const WXNString& assocClass,
+                            const WXNString& providerClass, ClassBased classBased,
+                            Deliver deliver);
     // The steps EnumerateClasses and EnumerateClassNames share; write puts
     // one selected class into the operation's writer.
     template <class Op, class Write>

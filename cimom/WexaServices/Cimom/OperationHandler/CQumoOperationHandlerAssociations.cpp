@@ -66,6 +66,16 @@ WXNSmrPtr<IWexaValue> classValue(const WXNSmrPtr<IWexaClass>& cls)
     return WXNSmrPtr<IWexaValue>(new CWexaValue(cls));
 }
 
+// Hands each class of a class-based answer to the collector as the
+// element its writer takes.
+template <class Collector, class Item>
+void addEach(Collector& collector, const WXNValSlist<WXNSmrPtr<IWexaClass> >& classes, Item item)
+{
+    WXNValSlistIterator<WXNSmrPtr<IWexaClass> > it(classes);
+    while (it())
+        collector.add(item(it.key()));
+}
+
 WXNSmrPtr<IWexaRepository> repositoryOf(qumo::IQumoServer& server)
 {
     WXNSmrPtr<IWexaRepository> repository = server.getRepository();
@@ -114,137 +124,104 @@ void CQumoOperationHandler::_checkAssociationRequest(const WXNSmrPtr<IWexaOperat
     _authorize(authTypeClass, op);
 }
 
-void CQumoOperationHandler::handleAssociators(const WXNSmrPtr<IWexaAssociatorsOperation>& op)
+template <class T, class Op, class ClassBased, class Deliver>
+void CQumoOperationHandler::_handleAssociation(const WXNString& name, const WXNSmrPtr<Op>& op,
+                                               IWexaOperation::method_t opType,
+                                               const WXNString& assocClass,
+                                               const WXNString& providerClass,
+                                               ClassBased classBased, Deliver deliver)
 {
-    static const WXNString name("handleAssociators");
     WXNSmrPtr<IWexaOperation> base;
     CopySmrPtr(base, op);
     associationFrame(name, *base, [&] {
         const WXNString nameSpace = base->getNameSpace();
-        const WXNString assocClass = op->getAssociationClass();
         const WXNString className = base->getClassName();
         _checkAssociationRequest(base, assocClass, op->getResultClass());
         const WXNSmrPtr<IWexaInstanceName> source = sourceOf(op->getSourceInstance(), name);
         if (source->isClass()) {
-            ClassList classes =
-                _handleClassBasedAssociators(nameSpace, className, assocClass, op->getResultClass(),
-                                             op->getRole(), op->getResultRole());
+            ClassList classes = classBased(nameSpace, className);
             {
-                ValueWriter writer = op->getResponse();
+                WXNSmrPtr<qumo::IMultiResponse<T> > writer = op->getResponse();
                 op->allowComplete();
-                qumo::MultiResponseRefResolvingValueCollector collector(writer, base, *this,
-                                                                        &_server);
-                WXNValSlistIterator<WXNSmrPtr<IWexaClass> > it(*classes);
-                while (it())
-                    collector.add(classValue(it.key()));
+                deliver(writer, base, *classes);
             }
             Support::completed(name, LogCimomString);
             return true;
         }
-        _callProviders<WXNSmrPtr<IWexaValue> >(
-            IWexaOperation::ASSOCIATORS, base,
-            _server._selectProviders(nameSpace, className, assocClass));
+        _callProviders<T>(opType, base,
+                          _server._selectProviders(nameSpace, className, providerClass));
         return false;
     });
+}
+
+void CQumoOperationHandler::handleAssociators(const WXNSmrPtr<IWexaAssociatorsOperation>& op)
+{
+    static const WXNString name("handleAssociators");
+    const WXNString assocClass = op->getAssociationClass();
+    _handleAssociation<WXNSmrPtr<IWexaValue> >(
+        name, op, IWexaOperation::ASSOCIATORS, assocClass, assocClass,
+        [&](const WXNString& nameSpace, const WXNString& className) {
+            return _handleClassBasedAssociators(nameSpace, className, assocClass,
+                                                op->getResultClass(), op->getRole(),
+                                                op->getResultRole());
+        },
+        [&](const ValueWriter& writer, const WXNSmrPtr<IWexaOperation>& base,
+            const WXNValSlist<WXNSmrPtr<IWexaClass> >& classes) {
+            qumo::MultiResponseRefResolvingValueCollector collector(writer, base, *this, &_server);
+            addEach(collector, classes, classValue);
+        });
 }
 
 void CQumoOperationHandler::handleAssociatorNames(
     const WXNSmrPtr<IWexaAssociatorNamesOperation>& op)
 {
     static const WXNString name("handleAssociatorNames");
-    WXNSmrPtr<IWexaOperation> base;
-    CopySmrPtr(base, op);
-    associationFrame(name, *base, [&] {
-        const WXNString nameSpace = base->getNameSpace();
-        const WXNString assocClass = op->getAssociationClass();
-        const WXNString className = base->getClassName();
-        _checkAssociationRequest(base, assocClass, op->getResultClass());
-        const WXNSmrPtr<IWexaInstanceName> source = sourceOf(op->getSourceInstance(), name);
-        if (source->isClass()) {
-            ClassList classes =
-                _handleClassBasedAssociators(nameSpace, className, assocClass, op->getResultClass(),
-                                             op->getRole(), op->getResultRole());
-            {
-                NameWriter writer = op->getResponse();
-                op->allowComplete();
-                qumo::MultiResponseInstanceNameAuthCollector collector(writer, base, &_server);
-                WXNValSlistIterator<WXNSmrPtr<IWexaClass> > it(*classes);
-                while (it())
-                    collector.add(classPath(it.key()));
-            }
-            Support::completed(name, LogCimomString);
-            return true;
-        }
-        _callProviders<WXNSmrPtr<IWexaInstanceName> >(
-            IWexaOperation::ASSOCIATORNAMES, base,
-            _server._selectProviders(nameSpace, className, assocClass));
-        return false;
-    });
+    const WXNString assocClass = op->getAssociationClass();
+    _handleAssociation<WXNSmrPtr<IWexaInstanceName> >(
+        name, op, IWexaOperation::ASSOCIATORNAMES, assocClass, assocClass,
+        [&](const WXNString& nameSpace, const WXNString& className) {
+            return _handleClassBasedAssociators(nameSpace, className, assocClass,
+                                                op->getResultClass(), op->getRole(),
+                                                op->getResultRole());
+        },
+        [&](const NameWriter& writer, const WXNSmrPtr<IWexaOperation>& base,
+            const WXNValSlist<WXNSmrPtr<IWexaClass> >& classes) {
+            qumo::MultiResponseInstanceNameAuthCollector collector(writer, base, &_server);
+            addEach(collector, classes, classPath);
+        });
 }
 
 void CQumoOperationHandler::handleReferences(const WXNSmrPtr<IWexaReferencesOperation>& op)
 {
     static const WXNString name("handleReferences");
-    WXNSmrPtr<IWexaOperation> base;
-    CopySmrPtr(base, op);
-    associationFrame(name, *base, [&] {
-        const WXNString nameSpace = base->getNameSpace();
-        const WXNString resultClass = op->getResultClass();
-        const WXNString className = base->getClassName();
-        _checkAssociationRequest(base, WXNString(), resultClass);
-        const WXNSmrPtr<IWexaInstanceName> source = sourceOf(op->getSourceInstance(), name);
-        if (source->isClass()) {
-            ClassList classes =
-                _handleClassBasedReferences(nameSpace, className, resultClass, op->getRole());
-            {
-                ValueWriter writer = op->getResponse();
-                op->allowComplete();
-                qumo::MultiResponseValueInstanceAuthCollector collector(writer, base, &_server);
-                WXNValSlistIterator<WXNSmrPtr<IWexaClass> > it(*classes);
-                while (it())
-                    collector.add(classValue(it.key()));
-            }
-            Support::completed(name, LogCimomString);
-            return true;
-        }
-        _callProviders<WXNSmrPtr<IWexaValue> >(
-            IWexaOperation::REFERENCES, base,
-            _server._selectProviders(nameSpace, className, resultClass));
-        return false;
-    });
+    const WXNString resultClass = op->getResultClass();
+    _handleAssociation<WXNSmrPtr<IWexaValue> >(
+        name, op, IWexaOperation::REFERENCES, WXNString(), resultClass,
+        [&](const WXNString& nameSpace, const WXNString& className) {
+            return _handleClassBasedReferences(nameSpace, className, resultClass, op->getRole());
+        },
+        [&](const ValueWriter& writer, const WXNSmrPtr<IWexaOperation>& base,
+            const WXNValSlist<WXNSmrPtr<IWexaClass> >& classes) {
+            qumo::MultiResponseValueInstanceAuthCollector collector(writer, base, &_server);
+            addEach(collector, classes, classValue);
+        });
 }
 
 void CQumoOperationHandler::handleReferenceNames(const WXNSmrPtr<IWexaReferenceNamesOperation>& op)
 {
     static const WXNString name("handleReferenceNames");
-    WXNSmrPtr<IWexaOperation> base;
-    CopySmrPtr(base, op);
-    associationFrame(name, *base, [&] {
-        const WXNString nameSpace = base->getNameSpace();
-        const WXNString resultClass = op->getResultClass();
-        const WXNString className = base->getClassName();
-        _checkAssociationRequest(base, WXNString(), resultClass);
-        const WXNSmrPtr<IWexaInstanceName> source = sourceOf(op->getSourceInstance(), name);
-        if (source->isClass()) {
-            ClassList classes =
-                _handleClassBasedReferences(nameSpace, className, resultClass, op->getRole());
-            {
-                // Class paths are checked like every other delivered item.
-                NameWriter writer = op->getResponse();
-                op->allowComplete();
-                qumo::MultiResponseInstanceNameAuthCollector collector(writer, base, &_server);
-                WXNValSlistIterator<WXNSmrPtr<IWexaClass> > it(*classes);
-                while (it())
-                    collector.add(classPath(it.key()));
-            }
-            Support::completed(name, LogCimomString);
-            return true;
-        }
-        _callProviders<WXNSmrPtr<IWexaInstanceName> >(
-            IWexaOperation::REFERENCENAMES, base,
-            _server._selectProviders(nameSpace, className, resultClass));
-        return false;
-    });
+    const WXNString resultClass = op->getResultClass();
+    _handleAssociation<WXNSmrPtr<IWexaInstanceName> >(
+        name, op, IWexaOperation::REFERENCENAMES, WXNString(), resultClass,
+        [&](const WXNString& nameSpace, const WXNString& className) {
+            return _handleClassBasedReferences(nameSpace, className, resultClass, op->getRole());
+        },
+        [&](const NameWriter& writer, const WXNSmrPtr<IWexaOperation>& base,
+            const WXNValSlist<WXNSmrPtr<IWexaClass> >& classes) {
+            // Class paths are checked like every other delivered item.
+            qumo::MultiResponseInstanceNameAuthCollector collector(writer, base, &_server);
+            addEach(collector, classes, classPath);
+        });
 }
 
 CQumoOperationHandler::ClassList CQumoOperationHandler::_handleClassBasedReferences(

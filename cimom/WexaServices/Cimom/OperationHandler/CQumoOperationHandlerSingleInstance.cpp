@@ -98,7 +98,48 @@ WexaBaseException notFound()
     return Support::error(CQumoOperationHandler::moduleName, "Specified instance not found", 6);
 }
 
+// The frame of a single-result provider thread: the event is set on every
+// path, errors land in the operation and nothing leaves the thread. The
+// last provider's transaction (held) ends after the event has been set and
+// the last line logged. work(base, held) searches and stores the result.
+template <class Op, class Work>
+void providerThreadFrame(const WXNString& closureName, const WXNSmrPtr<Op>& op,
+                         CI_ManualEvent* done, Work work)
+{
+    std::unique_ptr<CIMOMTransaction> held;
+    try {
+        Support::EventRelease release(done);
+        WXNSmrPtr<IWexaOperation> base;
+        CopySmrPtr(base, op);
+        try {
+            Support::trace(CQumoOperationHandler::moduleName, "Started " + closureName);
+            work(base, held);
+        } catch (const WexaBaseException& e) {
+            Support::record(*base, e);
+        } catch (...) {
+            base->setErrorContext(Support::unknownError());
+        }
+    } catch (...) {
+        // Nothing may leave a provider thread.
+    }
+    Support::trace(CQumoOperationHandler::moduleName, "ending " + closureName);
+}
+
 }  // namespace
+
+template <class Op>
+void CQumoOperationHandler::_runAndWait(void (*closureFunc)(WXNSmrPtr<Op>, ProviderList,
+                                                             CI_ManualEvent*, int),
+                                        const WXNSmrPtr<Op>& op, const ProviderList& providers)
+{
+    // The wait has no limit: the closure sets the event on every path,
+    // and the provider transaction guards the provider call.
+    CI_ManualEvent done(0);
+    _processClosure(new FourArgClosure<const WXNSmrPtr<Op>, ProviderList, CI_ManualEvent*,
+                                       const int>(closureFunc, op, providers, &done,
+                                                  _transactionTimeout()));
+    done.wait();
+}
 
 void CQumoOperationHandler::handleGetInstance(const WXNSmrPtr<IWexaGetInstanceOperation>& op)
 {
@@ -111,15 +152,7 @@ void CQumoOperationHandler::handleGetInstance(const WXNSmrPtr<IWexaGetInstanceOp
         const WXNString className = op->getName()->getClassname();
         _validateClassName(nameSpace, className);
         _authorize(authTypeClass, base);
-        ProviderList providers = _server._selectProviders(nameSpace, className);
-        // The wait has no limit: the closure sets the event on every path,
-        // and the provider transaction guards the provider call.
-        CI_ManualEvent done(0);
-        _processClosure(
-            new FourArgClosure<const WXNSmrPtr<IWexaGetInstanceOperation>, ProviderList,
-                               CI_ManualEvent*, const int>(&GetInstanceClosureFunc, op, providers,
-                                                           &done, _transactionTimeout()));
-        done.wait();
+        _runAndWait(&GetInstanceClosureFunc, op, _server._selectProviders(nameSpace, className));
     });
 }
 
@@ -127,52 +160,30 @@ void CQumoOperationHandler::GetInstanceClosureFunc(WXNSmrPtr<IWexaGetInstanceOpe
                                                    ProviderList providers, CI_ManualEvent* done,
                                                    int timeout)
 {
-    // Declared first: the last provider's transaction ends after the event
-    // has been set and the last line logged.
-    std::unique_ptr<CIMOMTransaction> held;
-    try {
-        Support::EventRelease release(done);
-        WXNSmrPtr<IWexaOperation> base;
-        CopySmrPtr(base, op);
-        try {
-            Support::trace(moduleName, "Started " + GetInstanceClosureName);
-            const SearchResult found = searchProviders(base, providers, op->getName(),
-                                                       op->getPropertyList(), timeout,
-                                                       GetInstanceClosureName, held);
-            if (!found.instance.IsNull())
-                op->setInstance(found.instance);
-            else if (!found.errorStored)
-                base->setErrorContext(notFound());
-        } catch (const WexaBaseException& e) {
-            Support::record(*base, e);
-        } catch (...) {
-            base->setErrorContext(Support::unknownError());
-        }
-    } catch (...) {
-        // Nothing may leave a provider thread.
-    }
-    Support::trace(moduleName, "ending " + GetInstanceClosureName);
+    providerThreadFrame(GetInstanceClosureName, op, done,
+                        [&](const WXNSmrPtr<IWexaOperation>& base,
+                            std::unique_ptr<CIMOMTransaction>& held) {
+                            const SearchResult found = searchProviders(
+                                base, providers, op->getName(), op->getPropertyList(), timeout,
+                                GetInstanceClosureName, held);
+                            if (!found.instance.IsNull())
+                                op->setInstance(found.instance);
+                            else if (!found.errorStored)
+                                base->setErrorContext(notFound());
+                        });
 }
 
 void CQumoOperationHandler::handleGetProperty(const WXNSmrPtr<IWexaGetPropertyOperation>& op)
 {
+    static const WXNString name("handleGetProperty");
     WXNSmrPtr<IWexaOperation> base;
     CopySmrPtr(base, op);
-    Support::run("handleGetProperty", *base, [&] {
-        const WXNString nameSpace = base->getNameSpace();
-        const WXNString className = base->getClassName();
-        _validateNameSpace(nameSpace);
-        _validateClassName(nameSpace, className);
-        _authorize(authTypeMethod, base);
+    Support::run(name, *base, [&] {
+        const WXNString className = _checkInstanceRequest(base);
         if (op->getInstanceName().IsNull())
-            throw Support::error("handleGetProperty", NullInstanceName, 1);
-        ProviderList providers = _server._selectProviders(nameSpace, className);
-        CI_ManualEvent done(0);
-        _processClosure(
-            new FourArgClosure<const WXNSmrPtr<IWexaGetPropertyOperation>, ProviderList,
-                               CI_ManualEvent*, const int>(&GetPropertyClosureFunc, op, providers,
-                                                           &done, _transactionTimeout()));
-        done.wait();
+            throw Support::error(name, NullInstanceName, 1);
+        _runAndWait(&GetPropertyClosureFunc, op,
+                    _server._selectProviders(base->getNameSpace(), className));
     });
 }
 
@@ -180,43 +191,41 @@ void CQumoOperationHandler::GetPropertyClosureFunc(WXNSmrPtr<IWexaGetPropertyOpe
                                                    ProviderList providers, CI_ManualEvent* done,
                                                    int timeout)
 {
-    std::unique_ptr<CIMOMTransaction> held;
-    try {
-        Support::EventRelease release(done);
-        WXNSmrPtr<IWexaOperation> base;
-        CopySmrPtr(base, op);
-        try {
-            Support::trace(moduleName, "Started " + GetPropertyClosureName);
-            const WXNSmrPtr<IWexaInstanceName> path = op->getInstanceName();
-            // A null list: the provider returns the whole instance.
-            const SearchResult found = searchProviders(base, providers, path, PropertyList(),
-                                                       timeout, GetPropertyClosureName, held);
-            if (!found.errorStored) {
-                if (found.instance.IsNull())
-                    throw notFound();
-                const WXNString propertyName = op->getPropertyName();
-                const WXNSmrPtr<IWexaProperty> property =
-                    found.instance->getPropertyByName(propertyName, true);
-                if (property.IsNull())
-                    throw Support::error(moduleName,
-                                         "Property " + propertyName +
-                                             " is not valid for the class " +
-                                             base->getNameSpace() + ":" + path->getClassname(),
-                                         12);
-                const WXNSmrPtr<IWexaValue> value = property->getValue();
-                if (value.IsNull())
-                    throw Support::error(
-                        moduleName, "Error getting value for the property " + propertyName, 1);
-                op->setPropertyValue(value);
-            }
-        } catch (const WexaBaseException& e) {
-            Support::record(*base, e);
-        } catch (...) {
-            base->setErrorContext(Support::unknownError());
-        }
-    } catch (...) {
-    }
-    Support::trace(moduleName, "ending " + GetPropertyClosureName);
+    providerThreadFrame(GetPropertyClosureName, op, done,
+                        [&](const WXNSmrPtr<IWexaOperation>& base,
+                            std::unique_ptr<CIMOMTransaction>& held) {
+        const WXNSmrPtr<IWexaInstanceName> path = op->getInstanceName();
+        // A null list: the provider returns the whole instance.
+        const SearchResult found = searchProviders(base, providers, path, PropertyList(), timeout,
+                                                   GetPropertyClosureName, held);
+        if (found.errorStored)
+            return;
+        if (found.instance.IsNull())
+            throw notFound();
+        const WXNString propertyName = op->getPropertyName();
+        const WXNSmrPtr<IWexaProperty> property =
+            found.instance->getPropertyByName(propertyName, true);
+        if (property.IsNull())
+            throw Support::error(moduleName,
+                                 "Property " + propertyName + " is not valid for the class " +
+                                     base->getNameSpace() + ":" + path->getClassname(),
+                                 12);
+        const WXNSmrPtr<IWexaValue> value = property->getValue();
+        if (value.IsNull())
+            throw Support::error(moduleName,
+                                 "Error getting value for the property " + propertyName, 1);
+        op->setPropertyValue(value);
+    });
+}
+
+WXNString CQumoOperationHandler::_checkInstanceRequest(const WXNSmrPtr<IWexaOperation>& op) const
+{
+    const WXNString nameSpace = op->getNameSpace();
+    const WXNString className = op->getClassName();
+    _validateNameSpace(nameSpace);
+    _validateClassName(nameSpace, className);
+    _authorize(authTypeMethod, op);
+    return className;
 }
 
 namespace {
@@ -238,28 +247,52 @@ qumo::IProvider& writeProvider(const CQumoOperationHandler::ProviderList& provid
     throw Support::error(where, "No loaded provider found to handle this request", 1);
 }
 
+typedef WXNSmrPtr<IWexaTransaction> Transaction;
+
+// The request's own path and object must be there; a missing one is
+// status 1 with the handler's name as the where text.
+const IWexaInstanceName& requirePath(const WXNSmrPtr<IWexaInstanceName>& path,
+                                     const WXNString& where)
+{
+    if (path.IsNull())
+        throw Support::error(where, NullInstanceName, 1);
+    return *path;
+}
+
+void requireInstance(const WXNSmrPtr<IWexaObject>& instance, const WXNString& where)
+{
+    if (instance.IsNull())
+        throw Support::error(where, NullObject, 1);
+}
+
 }  // namespace
+
+template <class Check, class Work>
+void CQumoOperationHandler::_handleWrite(const WXNString& name, WXNSmrPtr<IWexaOperation> base,
+                                         Check check, Work work)
+{
+    Support::run(name, *base, [&] {
+        const WXNString className = _checkInstanceRequest(base);
+        check();
+        const WXNString nameSpace = base->getNameSpace();
+        qumo::IProvider& provider =
+            writeProvider(_server._selectProviders(nameSpace, className), name);
+        CIMOMTransaction transaction(provider, base, _transactionTimeout());
+        work(provider, nameSpace, transaction.getTransaction());
+    });
+}
 
 void CQumoOperationHandler::handleSetProperty(const WXNSmrPtr<IWexaSetPropertyOperation>& op)
 {
     static const WXNString name("handleSetProperty");
     WXNSmrPtr<IWexaOperation> base;
     CopySmrPtr(base, op);
-    Support::run(name, *base, [&] {
-        const WXNString nameSpace = base->getNameSpace();
-        const WXNString className = base->getClassName();
-        _validateNameSpace(nameSpace);
-        _validateClassName(nameSpace, className);
-        _authorize(authTypeMethod, base);
-        const WXNSmrPtr<IWexaInstanceName> path = op->getInstanceName();
-        if (path.IsNull())
-            throw Support::error(name, NullInstanceName, 1);
-        qumo::IProvider& provider =
-            writeProvider(_server._selectProviders(nameSpace, className), name);
-        CIMOMTransaction transaction(provider, base, _transactionTimeout());
-        provider.setProperty(nameSpace, path, op->getPropertyName(), op->getPropertyValue(),
-                             transaction.getTransaction());
-    });
+    _handleWrite(
+        name, base, [&] { requirePath(op->getInstanceName(), name); },
+        [&](qumo::IProvider& provider, const WXNString& nameSpace, const Transaction& tx) {
+            provider.setProperty(nameSpace, op->getInstanceName(), op->getPropertyName(),
+                                 op->getPropertyValue(), tx);
+        });
 }
 
 void CQumoOperationHandler::handleCreateInstance(const WXNSmrPtr<IWexaCreateInstanceOperation>& op)
@@ -267,24 +300,15 @@ void CQumoOperationHandler::handleCreateInstance(const WXNSmrPtr<IWexaCreateInst
     static const WXNString name("handleCreateInstance");
     WXNSmrPtr<IWexaOperation> base;
     CopySmrPtr(base, op);
-    Support::run(name, *base, [&] {
-        const WXNString nameSpace = base->getNameSpace();
-        const WXNString className = base->getClassName();
-        _validateNameSpace(nameSpace);
-        _validateClassName(nameSpace, className);
-        _authorize(authTypeMethod, base);
-        const WXNSmrPtr<IWexaObject> instance = op->getInstance();
-        if (instance.IsNull())
-            throw Support::error(name, NullObject, 1);
-        qumo::IProvider& provider =
-            writeProvider(_server._selectProviders(nameSpace, className), name);
-        CIMOMTransaction transaction(provider, base, _transactionTimeout());
-        const WXNSmrPtr<IWexaInstanceName> created =
-            provider.createInstance(nameSpace, instance, transaction.getTransaction());
-        if (created.IsNull())
-            throw Support::error(name, "", 7);
-        op->setInstanceName(created);
-    });
+    _handleWrite(
+        name, base, [&] { requireInstance(op->getInstance(), name); },
+        [&](qumo::IProvider& provider, const WXNString& nameSpace, const Transaction& tx) {
+            const WXNSmrPtr<IWexaInstanceName> created =
+                provider.createInstance(nameSpace, op->getInstance(), tx);
+            if (created.IsNull())
+                throw Support::error(name, "", 7);
+            op->setInstanceName(created);
+        });
 }
 
 void CQumoOperationHandler::handleModifyInstance(const WXNSmrPtr<IWexaModifyInstanceOperation>& op)
@@ -292,28 +316,19 @@ void CQumoOperationHandler::handleModifyInstance(const WXNSmrPtr<IWexaModifyInst
     static const WXNString name("handleModifyInstance");
     WXNSmrPtr<IWexaOperation> base;
     CopySmrPtr(base, op);
-    Support::run(name, *base, [&] {
-        const WXNString nameSpace = base->getNameSpace();
-        const WXNString className = base->getClassName();
-        _validateNameSpace(nameSpace);
-        _validateClassName(nameSpace, className);
-        _authorize(authTypeMethod, base);
-        const WXNSmrPtr<IWexaObject> instance = op->getInstance();
-        if (instance.IsNull())
-            throw Support::error(name, NullObject, 1);
-        const WXNSmrPtr<IWexaInstanceName> path = op->getInstanceName();
-        if (path.IsNull())
-            throw Support::error(name, NullInstanceName, 1);
-        if (path->getNumberOfKeyProperties() == 0)
-            throw Support::error(
-                name, "No Key properties passed. Check for missing key properties in your request.",
-                1);
-        qumo::IProvider& provider =
-            writeProvider(_server._selectProviders(nameSpace, className), name);
-        CIMOMTransaction transaction(provider, base, _transactionTimeout());
-        provider.modifyInstance(nameSpace, instance, op->getPropertyList(),
-                                transaction.getTransaction());
-    });
+    _handleWrite(
+        name, base,
+        [&] {
+            requireInstance(op->getInstance(), name);
+            if (requirePath(op->getInstanceName(), name).getNumberOfKeyProperties() == 0)
+                throw Support::error(name,
+                                     "No Key properties passed. Check for missing key "
+                                     "properties in your request.",
+                                     1);
+        },
+        [&](qumo::IProvider& provider, const WXNString& nameSpace, const Transaction& tx) {
+            provider.modifyInstance(nameSpace, op->getInstance(), op->getPropertyList(), tx);
+        });
 }
 
 void CQumoOperationHandler::handleDeleteInstance(const WXNSmrPtr<IWexaDeleteInstanceOperation>& op)
@@ -321,18 +336,9 @@ void CQumoOperationHandler::handleDeleteInstance(const WXNSmrPtr<IWexaDeleteInst
     static const WXNString name("handleDeleteInstance");
     WXNSmrPtr<IWexaOperation> base;
     CopySmrPtr(base, op);
-    Support::run(name, *base, [&] {
-        const WXNString nameSpace = base->getNameSpace();
-        const WXNString className = base->getClassName();
-        _validateNameSpace(nameSpace);
-        _validateClassName(nameSpace, className);
-        _authorize(authTypeMethod, base);
-        const WXNSmrPtr<IWexaInstanceName> path = op->getInstanceName();
-        if (path.IsNull())
-            throw Support::error(name, NullInstanceName, 1);
-        qumo::IProvider& provider =
-            writeProvider(_server._selectProviders(nameSpace, className), name);
-        CIMOMTransaction transaction(provider, base, _transactionTimeout());
-        provider.deleteInstance(nameSpace, path, transaction.getTransaction());
-    });
+    _handleWrite(
+        name, base, [&] { requirePath(op->getInstanceName(), name); },
+        [&](qumo::IProvider& provider, const WXNString& nameSpace, const Transaction& tx) {
+            provider.deleteInstance(nameSpace, op->getInstanceName(), tx);
+        });
 }

@@ -1,5 +1,7 @@
 #include "LocalAssociatorNamesOperation.h"
 
+#include "LocalAssociationFields.h"
+
 namespace qumo {
 
 LocalAssociatorNamesOperation::LocalAssociatorNamesOperation(const WXNString& nameSpace, WXNSmrPtr<IWexaInstanceName> instanceName,
@@ -9,14 +11,8 @@ LocalAssociatorNamesOperation::LocalAssociatorNamesOperation(const WXNString& na
                                   const WXNString& resultRole)
     : WexaAssociatorNamesOperationBase(nullptr, bounds)
 {
-    setNameSpace(nameSpace);
-    setClassName(instanceName->getClassname());
-    setSourceInstance(instanceName);
-    setAssociationClass(assocClass);
-    setResultClass(resultClass);
-    setRole(role);
-    setResultRole(resultRole);
-    setAuthorization(pToken);
+    LocalAssociationFields::setAssociatorFields(*this, nameSpace, instanceName, pToken, assocClass,
+                                                resultClass, role, resultRole);
 }
 
 LocalAssociatorNamesOperation::~LocalAssociatorNamesOperation() {}

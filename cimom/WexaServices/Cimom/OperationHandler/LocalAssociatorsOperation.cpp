@@ -1,5 +1,7 @@
 #include "LocalAssociatorsOperation.h"
 
+#include "LocalAssociationFields.h"
+
 namespace qumo {
 
 LocalAssociatorsOperation::LocalAssociatorsOperation(const WXNString& nameSpace, WXNSmrPtr<IWexaInstanceName> instanceName,
@@ -9,14 +11,8 @@ LocalAssociatorsOperation::LocalAssociatorsOperation(const WXNString& nameSpace,
                               WXNSmrPtr<WXNValSlist<WXNString> > propertyList)
     : WexaAssociatorsOperationBase(nullptr, bounds)
 {
-    setNameSpace(nameSpace);
-    setClassName(instanceName->getClassname());
-    setSourceInstance(instanceName);
-    setAssociationClass(assocClass);
-    setResultClass(resultClass);
-    setRole(role);
-    setResultRole(resultRole);
-    setAuthorization(pToken);
+    LocalAssociationFields::setAssociatorFields(*this, nameSpace, instanceName, pToken, assocClass,
+                                                resultClass, role, resultRole);
     setClassOrigin(classOrigin);
     setPropertyList(propertyList);
 }

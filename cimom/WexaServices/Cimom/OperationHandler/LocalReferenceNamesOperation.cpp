@@ -1,5 +1,7 @@
 #include "LocalReferenceNamesOperation.h"
 
+#include "LocalAssociationFields.h"
+
 namespace qumo {
 
 LocalReferenceNamesOperation::LocalReferenceNamesOperation(const WXNString& nameSpace, WXNSmrPtr<IWexaInstanceName> instanceName,
@@ -8,12 +10,8 @@ LocalReferenceNamesOperation::LocalReferenceNamesOperation(const WXNString& name
                                  const WXNString& role)
     : WexaReferenceNamesOperationBase(nullptr, bounds)
 {
-    setNameSpace(nameSpace);
-    setClassName(instanceName->getClassname());
-    setSourceInstance(instanceName);
-    setResultClass(resultClass);
-    setRole(role);
-    setAuthorization(pToken);
+    LocalAssociationFields::setReferenceFields(*this, nameSpace, instanceName, pToken, resultClass,
+                                               role);
 }
 
 LocalReferenceNamesOperation::~LocalReferenceNamesOperation() {}

@@ -1,5 +1,7 @@
 #include "LocalReferencesOperation.h"
 
+#include "LocalAssociationFields.h"
+
 namespace qumo {
 
 LocalReferencesOperation::LocalReferencesOperation(const WXNString& nameSpace, WXNSmrPtr<IWexaInstanceName> instanceName,
@@ -8,12 +10,8 @@ LocalReferencesOperation::LocalReferencesOperation(const WXNString& nameSpace, W
                              WXNSmrPtr<WXNValSlist<WXNString> > propertyList)
     : WexaReferencesOperationBase(nullptr, bounds)
 {
-    setNameSpace(nameSpace);
-    setClassName(instanceName->getClassname());
-    setSourceInstance(instanceName);
-    setResultClass(resultClass);
-    setRole(role);
-    setAuthorization(pToken);
+    LocalAssociationFields::setReferenceFields(*this, nameSpace, instanceName, pToken, resultClass,
+                                               role);
     setClassOrigin(classOrigin);
     setPropertyList(propertyList);
 }

@@ -56,16 +56,20 @@ std::unique_ptr<WXNQL_Condition> WXNQL_Condition::comparison(const WXNString& pr
 std::unique_ptr<WXNQL_Condition> WXNQL_Condition::both(std::unique_ptr<WXNQL_Condition> left,
                                                        std::unique_ptr<WXNQL_Condition> right)
 {
-    std::unique_ptr<WXNQL_Condition> c(new WXNQL_Condition(And));
-    c->_left = std::move(left);
-    c->_right = std::move(right);
-    return c;
+    return joined(And, std::move(left), std::move(right));
 }
 
 std::unique_ptr<WXNQL_Condition> WXNQL_Condition::either(std::unique_ptr<WXNQL_Condition> left,
                                                          std::unique_ptr<WXNQL_Condition> right)
 {
-    std::unique_ptr<WXNQL_Condition> c(new WXNQL_Condition(Or));
+    return joined(Or, std::move(left), std::move(right));
+}
+
+std::unique_ptr<WXNQL_Condition> WXNQL_Condition::joined(Kind kind,
+                                                         std::unique_ptr<WXNQL_Condition> left,
+                                                         std::unique_ptr<WXNQL_Condition> right)
+{
+    std::unique_ptr<WXNQL_Condition> c(new WXNQL_Condition(kind));
     c->_left = std::move(left);
     c->_right = std::move(right);
     return c;

@@ -36,6 +36,9 @@ private:
     enum Kind { Compare, And, Or };
 
     WXNQL_Condition(Kind kind);
+    // An And or Or of the two.
+    static std::unique_ptr<WXNQL_Condition> joined(Kind kind, std::unique_ptr<WXNQL_Condition> left,
+                                                   std::unique_ptr<WXNQL_Condition> right);
     WXNQL_Condition(const WXNQL_Condition&) = delete;
     WXNQL_Condition& operator=(const WXNQL_Condition&) = delete;
 

@@ -163,6 +163,10 @@ public:
     void setSerialNumber(X509* certificate, const WXNBuffer& serialNumber) const;
     void setSubjectName(X509* certificate, const WXNSmrPtr<X509Subject>& pX509Subject) const;
     void setIssuerName(X509* certificate, const WXNSmrPtr<X509Subject>& pX509Subject) const;
+    // The name of the subject's fields put in by set (the subject or the
+    // issuer setter); who and message name a failure of set.
+    void setName(X509* certificate, const WXNSmrPtr<X509Subject>& pX509Subject, const char* who,
+                 int (*set)(X509*, const X509_NAME*), const char* message) const;
     void setNotBefore(X509* certificate, long nb) const;
     void setNotAfter(X509* certificate, long na) const;
     void setTime(X509* certificate, CERT_TIME cert_time, long t) const;

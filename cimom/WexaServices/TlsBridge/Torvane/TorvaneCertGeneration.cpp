@@ -295,24 +295,26 @@ void TorvaneCert::setSerialNumber(X509* certificate, const WXNBuffer& serialNumb
 void TorvaneCert::setSubjectName(X509* certificate,
                                  const WXNSmrPtr<X509Subject>& pX509Subject) const
 {
-    const char* who = "setSubjectName";
-    X509_NAME* name = nameOf(pX509Subject, who,
-                             "Error converting the string representation of a certificate name "
-                             "into a certificate name. Error code: ");
-    LegacyInterfaceGuard<X509_NAME> nameGuard(name, X509_NAME_free);
-    if (X509_set_subject_name(certificate, name) != 1)
-        fail(who, "Error setting the subject name info. Error code: ");
+    setName(certificate, pX509Subject, "setSubjectName", X509_set_subject_name,
+            "Error setting the subject name info. Error code: ");
 }
 
 void TorvaneCert::setIssuerName(X509* certificate, const WXNSmrPtr<X509Subject>& pX509Subject) const
 {
-    const char* who = "setIssuerName";
+    setName(certificate, pX509Subject, "setIssuerName", X509_set_issuer_name,
+            "Error setting the issuer name info. Error code: ");
+}
+
+void TorvaneCert::setName(X509* certificate, const WXNSmrPtr<X509Subject>& pX509Subject,
+                          const char* who, int (*set)(X509*, const X509_NAME*),
+                          const char* message) const
+{
     X509_NAME* name = nameOf(pX509Subject, who,
                              "Error converting the string representation of a certificate name "
                              "into a certificate name. Error code: ");
     LegacyInterfaceGuard<X509_NAME> nameGuard(name, X509_NAME_free);
-    if (X509_set_issuer_name(certificate, name) != 1)
-        fail(who, "Error setting the issuer name info. Error code: ");
+    if (set(certificate, name) != 1)
+        fail(who, message);
 }
 
 void TorvaneCert::setNotBefore(X509* certificate, long nb) const

@@ -4,7 +4,6 @@
 #ifndef TLS_TEST_SUPPORT_H
 #define TLS_TEST_SUPPORT_H
 
-#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -46,21 +45,15 @@ inline std::string hex(const unsigned char* bytes, size_t n)
     return out;
 }
 
-// The command's standard output; status receives its exit status.
-inline std::string run(const std::string& command, int* status = nullptr)
+using wxntest::run;
+
+// Whether openssl opens the enciphered key file with the pass phrase.
+inline bool opensWith(const std::string& keyFile, const std::string& passphrase)
 {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return out;
-    char chunk[4096];
-    size_t n;
-    while ((n = fread(chunk, 1, sizeof(chunk), pipe)) > 0)
-        out.append(chunk, n);
-    const int rc = pclose(pipe);
-    if (status != nullptr)
-        *status = rc;
-    return out;
+    int status = -1;
+    run("openssl rsa -in " + keyFile + " -passin 'pass:" + passphrase + "' -noout 2>/dev/null",
+        &status);
+    return status == 0;
 }
 
 // "type|who|message" of the WexaBaseException that body throws, or

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "TestPassphrase.h"
+#include "GeneratedKey.h"
 #include "TlsTestSupport.h"
 #include "TorvaneCert.h"
 #include "X509Subject.h"
@@ -40,6 +41,14 @@ WXNBuffer serialOf(std::initializer_list<unsigned char> b)
     return WXNBuffer(v.data(), static_cast<uint32_t>(v.size()));
 }
 
+// A request for the common name "r" signed with the generated key.
+WXNSecureBuffer requestForR(tlstest::GeneratedKey& made)
+{
+    WXNSecureBuffer csr;
+    made.tool.generateCSR(made.path.c_str(), 1, SSL_CERT_SIGN_ALG_SHA1_RSA, subject({"r"}), csr);
+    return csr;
+}
+
 }  // namespace
 
 TEST(TorvaneCertGeneration, NameText)
@@ -64,12 +73,10 @@ TEST(TorvaneCertGeneration, NameText)
 
 TEST(TorvaneCertGeneration, RequestAndCertificateAsOpensslReadsThem)
 {
-    tlstest::useNormalToolkit();
-    tlstest::TestPassphrase phrase("gen phrase");
-    wxntest::TempDir dir;
-    TorvaneCert tool;
-    const std::string key = dir / "server.key";
-    tool.generateKeyPair(SSL_PKEY_TYPE_RSA, 2048, key.c_str());
+    tlstest::GeneratedKey made("gen phrase", "server.key", SSL_PKEY_TYPE_RSA, 2048);
+    wxntest::TempDir& dir = made.dir;
+    TorvaneCert& tool = made.tool;
+    const std::string& key = made.path;
     int status = -1;
     openssl("rsa -in " + key + " -passin 'pass:gen phrase' -check -noout", &status);
     EXPECT_EQ(0, status);
@@ -133,19 +140,14 @@ TEST(TorvaneCertGeneration, RequestAndCertificateAsOpensslReadsThem)
 
 TEST(TorvaneCertGeneration, RandomSerialWhenNoneIsGiven)
 {
-    tlstest::useNormalToolkit();
-    tlstest::TestPassphrase phrase("serial");
-    wxntest::TempDir dir;
-    TorvaneCert tool;
-    const std::string key = dir / "k.key";
-    tool.generateKeyPair(SSL_PKEY_TYPE_RSA, 1024, key.c_str());
-    WXNSecureBuffer csr;
-    tool.generateCSR(key.c_str(), 1, SSL_CERT_SIGN_ALG_SHA1_RSA, subject({"r"}), csr);
+    tlstest::GeneratedKey made("serial", "k.key");
+    const WXNSecureBuffer csr = requestForR(made);
     std::vector<std::string> serials;
     for (const WXNBuffer& given : {WXNBuffer(), serialOf({0}), serialOf({0, 0, 0, 0})}) {
-        const std::string cert = dir / "r.pem";
-        tool.generateCertificate(csr, key.c_str(), cert.c_str(), SSL_PKEY_TYPE_RSA, START, END,
-                                 subject({"r"}), given, 3, SSL_CERT_SIGN_ALG_SHA1_RSA);
+        const std::string cert = made.dir / "r.pem";
+        made.tool.generateCertificate(csr, made.path.c_str(), cert.c_str(), SSL_PKEY_TYPE_RSA,
+                                      START, END, subject({"r"}), given, 3,
+                                      SSL_CERT_SIGN_ALG_SHA1_RSA);
         int status = -1;
         const std::string serial = openssl("x509 -in " + cert + " -noout -serial", &status);
         ASSERT_EQ(0, status);
@@ -166,14 +168,11 @@ TEST(TorvaneCertGeneration, RandomSerialWhenNoneIsGiven)
 
 TEST(TorvaneCertGeneration, RefusalsLeaveTheOutputUntouched)
 {
-    tlstest::useNormalToolkit();
-    tlstest::TestPassphrase phrase("refusals");
-    wxntest::TempDir dir;
-    TorvaneCert tool;
-    const std::string key = dir / "k.key";
-    tool.generateKeyPair(SSL_PKEY_TYPE_RSA, 1024, key.c_str());
-    WXNSecureBuffer csr;
-    tool.generateCSR(key.c_str(), 1, SSL_CERT_SIGN_ALG_SHA1_RSA, subject({"r"}), csr);
+    tlstest::GeneratedKey made("refusals", "k.key");
+    wxntest::TempDir& dir = made.dir;
+    TorvaneCert& tool = made.tool;
+    const std::string& key = made.path;
+    const WXNSecureBuffer csr = requestForR(made);
     const std::string cert = dir.write("c.pem", "old content");
     const auto name = subject({"r"});
     const WXNBuffer serial = serialOf({7});
@@ -251,12 +250,10 @@ TEST(TorvaneCertGeneration, RefusalsLeaveTheOutputUntouched)
 // DSA keys sign with DSA and SHA-256; a request from openssl serves.
 TEST(TorvaneCertGeneration, DsaCertificate)
 {
-    tlstest::useNormalToolkit();
-    tlstest::TestPassphrase phrase("dsa phrase");
-    wxntest::TempDir dir;
-    TorvaneCert tool;
-    const std::string key = dir / "dsa.key";
-    tool.generateKeyPair(SSL_PKEY_TYPE_DSA, 2048, key.c_str());
+    tlstest::GeneratedKey made("dsa phrase", "dsa.key", SSL_PKEY_TYPE_DSA, 2048);
+    wxntest::TempDir& dir = made.dir;
+    TorvaneCert& tool = made.tool;
+    const std::string& key = made.path;
     const std::string csrFile = dir / "dsa.csr";
     int status = -1;
     openssl("req -new -key " + key + " -passin 'pass:dsa phrase' -subj /CN=d -out " + csrFile,

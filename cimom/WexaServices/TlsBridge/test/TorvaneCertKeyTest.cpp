@@ -9,6 +9,7 @@
 #include <openssl/x509.h>
 
 #include "TestPassphrase.h"
+#include "GeneratedKey.h"
 #include "TlsTestSupport.h"
 #include "TorvaneCert.h"
 #include "wxn_test_util.h"
@@ -151,12 +152,9 @@ TEST(TorvaneCertKey, MappingTables)
 
 TEST(TorvaneCertKey, GeneratedKeyPairs)
 {
-    tlstest::useNormalToolkit();
-    tlstest::TestPassphrase phrase("gen phrase");
-    wxntest::TempDir dir;
-    TorvaneCert tool;
-    const std::string keyFile = dir / "gen.key";
-    tool.generateKeyPair(SSL_PKEY_TYPE_RSA, 2048, keyFile.c_str());
+    tlstest::GeneratedKey made("gen phrase", "gen.key", SSL_PKEY_TYPE_RSA, 2048);
+    TorvaneCert& tool = made.tool;
+    const std::string& keyFile = made.path;
     int status = -1;
     const std::string details = tlstest::run(
         "openssl rsa -in " + keyFile + " -passin 'pass:gen phrase' -noout -text 2>/dev/null",

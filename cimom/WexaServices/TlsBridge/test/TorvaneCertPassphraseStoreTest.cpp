@@ -14,18 +14,7 @@
 #include "TorvaneCert.h"
 #include "wxn_test_util.h"
 
-namespace {
-
-bool opensWith(const std::string& keyFile, const std::string& passphrase)
-{
-    int status = -1;
-    tlstest::run("openssl rsa -in " + keyFile + " -passin 'pass:" + passphrase +
-                     "' -noout 2>/dev/null",
-                 &status);
-    return status == 0;
-}
-
-}  // namespace
+using tlstest::opensWith;
 
 TEST(TorvaneCertPassphraseStore, KeysFollowTheStoredPassphrase)
 {

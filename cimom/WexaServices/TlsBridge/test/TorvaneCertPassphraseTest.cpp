@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "TestPassphrase.h"
+#include "GeneratedKey.h"
 #include "TlsTestSupport.h"
 #include "TorvaneCert.h"
 #include "WexaBaseException.h"
@@ -15,6 +16,7 @@
 
 using tlstest::contains;
 using tlstest::failure;
+using tlstest::opensWith;
 
 namespace {
 
@@ -65,26 +67,14 @@ bool exists(const std::string& path)
     return file != nullptr;
 }
 
-bool opensWith(const std::string& keyFile, const std::string& passphrase)
-{
-    int status = -1;
-    tlstest::run("openssl rsa -in " + keyFile + " -passin 'pass:" + passphrase +
-                     "' -noout 2>/dev/null",
-                 &status);
-    return status == 0;
-}
-
 }  // namespace
 
 TEST(TorvaneCertPassphrase, ChangeRewritesTheKeyThenStoresThePhrase)
 {
-    tlstest::useNormalToolkit();
-    tlstest::TestPassphrase phrase("old phrase");
     Store store;
-    wxntest::TempDir dir;
-    TorvaneCert tool;
-    const std::string key = dir / "server.key";
-    tool.generateKeyPair(SSL_PKEY_TYPE_RSA, 1024, key.c_str());
+    tlstest::GeneratedKey made("old phrase", "server.key");
+    TorvaneCert& tool = made.tool;
+    const std::string& key = made.path;
     ASSERT_TRUE(opensWith(key, "old phrase"));
 
     tool.changePassphrase(key.c_str(), "new phrase");
@@ -99,13 +89,11 @@ TEST(TorvaneCertPassphrase, ChangeRewritesTheKeyThenStoresThePhrase)
 
 TEST(TorvaneCertPassphrase, FailuresKeepKeyAndPhraseTogether)
 {
-    tlstest::useNormalToolkit();
-    tlstest::TestPassphrase phrase("first");
     Store store;
-    wxntest::TempDir dir;
-    TorvaneCert tool;
-    const std::string key = dir / "server.key";
-    tool.generateKeyPair(SSL_PKEY_TYPE_RSA, 1024, key.c_str());
+    tlstest::GeneratedKey made("first", "server.key");
+    wxntest::TempDir& dir = made.dir;
+    TorvaneCert& tool = made.tool;
+    const std::string& key = made.path;
     const std::string original = wxntest::readFile(key);
 
     // No key file: nothing is stored.

@@ -44,51 +44,33 @@ const char* const NoPkcs12Object = "PKCS12 data is NULL";
 const char* const NoCertificateFile = "Error reading certificate from file.";
 const char* const NoKeyFile = "Error reading private key from file.";
 
-// The method name, the prefix of a wrapped adapter message and the text of
-// any other failure, of one guarded operation.
+// The method name and the activity of one guarded operation: a wrapped
+// adapter message reads "Error <activity> (<message>)", any other failure
+// "Unknown error <activity>".
 struct Texts {
     const char* method;
-    const char* prefix;
-    const char* unknown;
+    const char* activity;
 };
 
-const Texts CertificateExists = {"WXNSSLKeyTool::doesCertificateExist",
-                                 "Error loading certificate (",
-                                 "Unknown error loading certificate"};
-const Texts PrivateKeyExists = {"WXNSSLKeyTool::doesPrivateKeyExist",
-                                "Error loading private key (",
-                                "Unknown error loading private key"};
-const Texts PublicKeyExists = {"WXNSSLKeyTool::doesPublicKeyExist", "Error loading public key (",
-                               "Unknown error loading public key"};
+const Texts CertificateExists = {"WXNSSLKeyTool::doesCertificateExist", "loading certificate"};
+const Texts PrivateKeyExists = {"WXNSSLKeyTool::doesPrivateKeyExist", "loading private key"};
+const Texts PublicKeyExists = {"WXNSSLKeyTool::doesPublicKeyExist", "loading public key"};
 const Texts KeyMatches = {"WXNSSLKeyTool::doesCertificateAndPrivateKeyMatch",
-                          "Error checking if certificate and public key match (",
-                          "Unknown error checking if certificate and public key match"};
+                          "checking if certificate and public key match"};
 const Texts NamesCompared = {"WXNSSLKeyTool::compareSubjectAndIssuerNames",
-                             "Error comparing subject and issuer names (",
-                             "Unknown error comparing subject and issuer names"};
-const Texts InfoRead = {"WXNSSLKeyTool::getCertificateInfo",
-                        "Error getting certificate information (",
-                        "Unknown error getting certificate information"};
-const Texts PassphraseChanged = {"WXNSSLKeyTool::changePassphrase", "Error changing passphrase (",
-                                 "Unknown error changing passphrase"};
-const Texts KeyPairMade = {"WXNSSLKeyTool::_generateKeyPair", "Error generating key-pair (",
-                           "Unknown error generating key-pair"};
-const Texts RequestMade = {"WXNSSLKeyTool::_generateCSR", "Error generating CSR (",
-                           "Unknown error generating CSR"};
-const Texts InstalledKeyRequest = {"WXNSSLKeyTool::generateCSR", "Error generating CSR (",
-                                   "Unknown error generating CSR"};
-const Texts RequestSigned = {"WXNSSLKeyTool::_generateCertificate", "Error signing CSR (",
-                             "Unknown error signing CSR"};
-const Texts Pkcs12Written = {"WXNSSLKeyTool::writeToPKCS12", "Error writing certificate and keys (",
-                             "Unknown error writing certificate and keys"};
-const Texts Pkcs12Read = {"WXNSSLKeyTool::readFromPKCS12", "Error reading certificate and keys (",
-                          "Unknown error reading certificate and keys"};
+                             "comparing subject and issuer names"};
+const Texts InfoRead = {"WXNSSLKeyTool::getCertificateInfo", "getting certificate information"};
+const Texts PassphraseChanged = {"WXNSSLKeyTool::changePassphrase", "changing passphrase"};
+const Texts KeyPairMade = {"WXNSSLKeyTool::_generateKeyPair", "generating key-pair"};
+const Texts RequestMade = {"WXNSSLKeyTool::_generateCSR", "generating CSR"};
+const Texts InstalledKeyRequest = {"WXNSSLKeyTool::generateCSR", "generating CSR"};
+const Texts RequestSigned = {"WXNSSLKeyTool::_generateCertificate", "signing CSR"};
+const Texts Pkcs12Written = {"WXNSSLKeyTool::writeToPKCS12", "writing certificate and keys"};
+const Texts Pkcs12Read = {"WXNSSLKeyTool::readFromPKCS12", "reading certificate and keys"};
 const Texts Pkcs12Exported = {"WXNSSLKeyTool::exportCertificateAndKey",
-                              "Error exporting certificate and keys (",
-                              "Unknown error exporting certificate and keys"};
+                              "exporting certificate and keys"};
 const Texts Pkcs12Imported = {"WXNSSLKeyTool::importCertificateAndKeys",
-                              "Error importing certificate and keys (",
-                              "Unknown error importing certificate and keys"};
+                              "importing certificate and keys"};
 
 void logError(const WXNString& text)
 {
@@ -109,9 +91,9 @@ auto guarded(const Texts& texts, Call call) -> decltype(call())
     try {
         return call();
     } catch (const WexaBaseException& e) {
-        fail(texts.method, WXNString(texts.prefix) + e.getMessage() + ")");
+        fail(texts.method, "Error " + WXNString(texts.activity) + " (" + e.getMessage() + ")");
     } catch (...) {
-        fail(texts.method, texts.unknown);
+        fail(texts.method, "Unknown error " + WXNString(texts.activity));
     }
 }
 
@@ -148,6 +130,23 @@ WXNString freshPkcs12Passphrase(const char* method)
     if (random.size() != Pkcs12PassphraseBytes)
         fail(method, "Could not generate random data for the PKCS12 passphrase");
     return random.encodeBase64();
+}
+
+// What load(data) reads of an installed file; a file it cannot read is
+// logged and answered with an empty buffer.
+template <class Load>
+WXNSecureBuffer installedOrEmpty(const char* what, Load load)
+{
+    WXNSecureBuffer data;
+    try {
+        load(data);
+    } catch (const UtilityException& e) {
+        QumoSecurityHelper::log(WebServer,
+                                "Could not load " + WXNString(what) + ": " + e.getMessage(),
+                                WexaTraceLog::WEXA_WARNING, WexaTraceLog::WEXA_DEBUG_MEDIUM);
+        return WXNSecureBuffer::emptyBuffer();
+    }
+    return data;
 }
 
 }  // namespace
@@ -343,7 +342,7 @@ void WXNSSLKeyTool::changePassphrase(const WXNString& passphrase)
 void WXNSSLKeyTool::_changeKeyPassphrase(const char* method, const WXNString& privateKeyFileName,
                                          const WXNString& passphrase)
 {
-    const Texts texts = {method, PassphraseChanged.prefix, PassphraseChanged.unknown};
+    const Texts texts = {method, PassphraseChanged.activity};
     withCert(texts, createCert(), [&](ISSLCert& cert) {
         cert.changePassphrase(privateKeyFileName, passphrase);
     });
@@ -354,29 +353,17 @@ void WXNSSLKeyTool::_changeKeyPassphrase(const char* method, const WXNString& pr
 WXNSecureBuffer WXNSSLKeyTool::getCRT()
 {
     WXNReaderWriterLockGuard guard(_certLock, WXNLOCKTYPE_READER);
-    WXNSecureBuffer data;
-    try {
+    return installedOrEmpty("certificate", [&](WXNSecureBuffer& data) {
         _loadFile(SslSettings().certFileName(), data);
-    } catch (const UtilityException& e) {
-        QumoSecurityHelper::log(WebServer, "Could not load certificate: " + e.getMessage(),
-                                WexaTraceLog::WEXA_WARNING, WexaTraceLog::WEXA_DEBUG_MEDIUM);
-        return WXNSecureBuffer::emptyBuffer();
-    }
-    return data;
+    });
 }
 
 WXNSecureBuffer WXNSSLKeyTool::getPK()
 {
     WXNReaderWriterLockGuard guard(_certLock, WXNLOCKTYPE_READER);
-    WXNSecureBuffer data;
-    try {
+    return installedOrEmpty("private key", [&](WXNSecureBuffer& data) {
         _loadFile(SslSettings().keyFileName(), data);
-    } catch (const UtilityException& e) {
-        QumoSecurityHelper::log(WebServer, "Could not load private key: " + e.getMessage(),
-                                WexaTraceLog::WEXA_WARNING, WexaTraceLog::WEXA_DEBUG_MEDIUM);
-        return WXNSecureBuffer::emptyBuffer();
-    }
-    return data;
+    });
 }
 
 void WXNSSLKeyTool::setCRT(const WXNSecureBuffer& crt)

@@ -38,13 +38,8 @@ X509Subject::X509Subject(const WXNString& commonName, const WXNString& country,
                          const WXNString& state, const WXNString& locality,
                          const WXNString& organization, const WXNString& organizationalUnit,
                          const WXNString& emailAddress)
-    : _commonNameList(1, commonName),
-      _country(country),
-      _state(state),
-      _locality(locality),
-      _organization(organization),
-      _organizationalUnit(organizationalUnit),
-      _emailAddress(emailAddress)
+    : X509Subject(std::vector<WXNString>(1, commonName), country, state, locality, organization,
+                  organizationalUnit, emailAddress)
 {
 }
 

@@ -1,4 +1,4 @@
-// Small file helpers shared by the utilities' tests.
+// Small file and command helpers shared by the utilities' tests.
 #ifndef WXN_TEST_UTIL_H
 #define WXN_TEST_UTIL_H
 
@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -101,6 +102,23 @@ inline std::vector<std::string> listDir(const std::string& dir)
 }
 
 inline std::string str(const WXNString& s) { return std::string(s.buffer() ? s.buffer() : "", s.length()); }
+
+// The command's standard output; status receives its exit status.
+inline std::string run(const std::string& command, int* status = nullptr)
+{
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return out;
+    char chunk[4096];
+    size_t n;
+    while ((n = fread(chunk, 1, sizeof(chunk), pipe)) > 0)
+        out.append(chunk, n);
+    const int rc = pclose(pipe);
+    if (status != nullptr)
+        *status = rc;
+    return out;
+}
 
 // Runs f, which must raise UtilityException, and returns "who|message|code".
 template <class F>

@@ -27,27 +27,6 @@ void logQuietly(const char* source, const WXNString& text, WexaTraceLog::Severit
     }
 }
 
-// Hands closure (and the caller's reference to it) to a new class-library
-// thread and starts it; raises what the class library raises.
-void launch(CI_Closure* closure)
-{
-    CI_Thread* thread;
-    try {
-        thread = new CI_Thread(closure);
-    } catch (...) {
-        closure->detach();
-        throw;
-    }
-    try {
-        thread->start();
-    } catch (...) {
-        thread->detach();
-        throw;
-    }
-    // The running thread holds its own reference.
-    thread->detach();
-}
-
 } // namespace
 
 WXNThread::WXNThread(const WXNString& threadClass, bool detached)
@@ -64,6 +43,25 @@ WXNThread::~WXNThread()
         }
         _closure = nullptr;
     }
+}
+
+void WXNThread::launch(CI_Closure* closure)
+{
+    CI_Thread* thread;
+    try {
+        thread = new CI_Thread(closure);
+    } catch (...) {
+        closure->detach();
+        throw;
+    }
+    try {
+        thread->start();
+    } catch (...) {
+        thread->detach();
+        throw;
+    }
+    // The running thread holds itself and its closure until apply returns.
+    thread->detach();
 }
 
 void WXNThread::execute() {}

@@ -16,6 +16,7 @@
 
 #include "WXNString.h"
 
+class CI_Closure;
 template <class T>
 class CI_ClosureM0S;
 
@@ -33,6 +34,11 @@ public:
     // the caller may wait again; true once the thread has finished, for a
     // thread never started or already waited for, and for a detached thread.
     bool wait(int32_t timeoutMs);
+
+    // Hands closure (and the caller's reference to it) to a new, detached
+    // class-library thread and starts it; raises what the class library
+    // raises, the closure released.
+    static void launch(CI_Closure* closure);
 
     // Installed by every thread started afterwards.
     static void setTerminateHandler(Handler handler);

@@ -35,15 +35,28 @@ protected:
         return WXNSmrPtr<qumo::LocalEnumerateInstanceNamesOperation>(
             new qumo::LocalEnumerateInstanceNamesOperation(NS, className, token(), 0));
     }
+    // Hands the operation to the handler call and reads its whole stream.
+    template <class T, class Typed, class Op>
+    Drained<T> run(const WXNSmrPtr<Op>& op,
+                   void (IWexaOperationHandler::*handle)(const WXNSmrPtr<Typed>&))
+    {
+        WXNSmrPtr<Typed> typed;
+        ForceCopySmrPtr(typed, op);
+        (w.handler->*handle)(typed);
+        WXNSmrPtr<IWexaMultiResponseOperation<T> > stream;
+        ForceCopySmrPtr(stream, op);
+        return drain(stream);
+    }
     template <class Op>
     Drained<WXNSmrPtr<IWexaObject> > enumerate(const WXNSmrPtr<Op>& op)
     {
-        WXNSmrPtr<IWexaEnumerateInstancesOperation> typed;
-        ForceCopySmrPtr(typed, op);
-        w.handler->handleEnumerateInstances(typed);
-        WXNSmrPtr<IWexaMultiResponseOperation<WXNSmrPtr<IWexaObject> > > stream;
-        ForceCopySmrPtr(stream, op);
-        return drain(stream);
+        return run<WXNSmrPtr<IWexaObject> >(op, &IWexaOperationHandler::handleEnumerateInstances);
+    }
+    Drained<WXNSmrPtr<IWexaInstanceName> > enumerateNames(
+        const WXNSmrPtr<qumo::LocalEnumerateInstanceNamesOperation>& op)
+    {
+        return run<WXNSmrPtr<IWexaInstanceName> >(
+            op, &IWexaOperationHandler::handleEnumerateInstanceNames);
     }
     int providerCalls()
     {
@@ -97,12 +110,7 @@ TEST_F(EnumerationTest, InstanceNamesComeFromEveryProviderToo)
     w.alpha.instances = {instance("Oh_Thing", "a1")};
     w.gamma.instances = {instance("Oh_Thing", "g1"), instance("Oh_Thing", "g2")};
     auto op = namesOp("Oh_Thing");
-    WXNSmrPtr<IWexaEnumerateInstanceNamesOperation> typed;
-    ForceCopySmrPtr(typed, op);
-    w.handler->handleEnumerateInstanceNames(typed);
-    WXNSmrPtr<IWexaMultiResponseOperation<WXNSmrPtr<IWexaInstanceName> > > stream;
-    ForceCopySmrPtr(stream, op);
-    Drained<WXNSmrPtr<IWexaInstanceName> > result = drain(stream);
+    Drained<WXNSmrPtr<IWexaInstanceName> > result = enumerateNames(op);
     EXPECT_EQ("a1,g1,g2", sorted(idsOf(result.items)));
     EXPECT_EQ(0, op->getErrorCode());
     EXPECT_EQ(std::vector<std::string>{"enumerateInstanceNames Oh_Thing"}, w.gamma.callLog());
@@ -151,12 +159,7 @@ TEST_F(EnumerationTest, ResultsTheCallerMayNotSeeAreLeftOut)
     w.authenticator.deny("Oh_Secret");
     w.beta.instances = {instance("Oh_Secret", "s2"), instance("Oh_Thing", "b1")};
     auto names = namesOp("Oh_Thing");
-    WXNSmrPtr<IWexaEnumerateInstanceNamesOperation> typed;
-    ForceCopySmrPtr(typed, names);
-    w.handler->handleEnumerateInstanceNames(typed);
-    WXNSmrPtr<IWexaMultiResponseOperation<WXNSmrPtr<IWexaInstanceName> > > stream;
-    ForceCopySmrPtr(stream, names);
-    EXPECT_EQ("b1", idsOf(drain(stream).items));
+    EXPECT_EQ("b1", idsOf(enumerateNames(names).items));
     EXPECT_EQ(0, names->getErrorCode());
 }
 

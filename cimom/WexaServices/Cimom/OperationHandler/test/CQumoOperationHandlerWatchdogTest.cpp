@@ -33,7 +33,8 @@ WXNSmrPtr<qumo::LocalEnumerateInstancesOperation> startUnread(World& w)
 // The default handler writes every thread's stack through a debugger.
 void noStackTraces(const WXNString&) {}
 
-void hangingProviderCall()
+// The world of a child process, reset, with one Oh_Child instance.
+World& childWorld()
 {
     ShutdownScheduler::registerHandler(noStackTraces);
     World& w = world();
@@ -41,6 +42,12 @@ void hangingProviderCall()
         _exit(2);
     w.reset();
     w.alpha.instances = {instance("Oh_Child", "c1")};
+    return w;
+}
+
+void hangingProviderCall()
+{
+    World& w = childWorld();
     w.alpha.mode = TestProvider::HANG;
     ServerLog log;
     auto op = startUnread(w);
@@ -52,12 +59,7 @@ void hangingProviderCall()
 
 void unreadAnswer()
 {
-    ShutdownScheduler::registerHandler(noStackTraces);
-    World& w = world();
-    if (!w.failure.empty())
-        _exit(2);
-    w.reset();
-    w.alpha.instances = {instance("Oh_Child", "c1")};
+    World& w = childWorld();
     ServerLog log;
     auto op = startUnread(w);
     for (int i = 0; i < 30000 && !log.has("timed out on marker consumption"); ++i)

@@ -58,6 +58,7 @@
 #include "ProviderContext.h"
 #include "QumoConfigManager.h"
 #include "TestContextHandler.h"
+#include "TestProviderLibrarySupport.h"
 #include "WXNLog.h"
 #include "WexaProviderPluginManager.h"
 #include "WxnForwardingProvider.h"
@@ -158,10 +159,8 @@ inline WXNSmrPtr<qumo::security::ISecurityToken> token(const char* user = "teste
 // Grants everything except what the test denies: a class (any letter
 // case; also its "Class.Method" resources) or an exact resource. Records
 // each question as "namespace|resource|type" or "path|class".
-class TestAuthenticator : public qumo::security::IAuthenticator {
+class TestAuthenticator : public testplugin::RefusingAuthenticator {
 public:
-    typedef WXNSmrPtr<qumo::security::ISecurityToken> TokenPtr;
-    typedef WXNSmrPtr<qumo::security::IContext> ContextPtr;
 
     void reset()
     {
@@ -213,39 +212,6 @@ public:
         if (_recording)
             _asked.push_back("path|" + cls);
         return _denied.count(lower(cls)) == 0;
-    }
-    TokenPtr authenticate(WXNString const&, WXNString const&, WXNString const&) const override
-    {
-        return TokenPtr();
-    }
-    TokenPtr authenticate_digest(WXNString const&, WXNString const&) const override
-    {
-        return TokenPtr();
-    }
-    TokenPtr authenticate_certificate(qumo::security::ICertificate const&) const override
-    {
-        return TokenPtr();
-    }
-    bool validateCertificate(qumo::security::ICertificate const&) const override { return false; }
-    bool authorizeClient(WXNString const&, WXNString const&, bool, bool) const override
-    {
-        return false;
-    }
-    ContextPtr startAuthentication(WXNString const&, qumo::security::CredentialsVector&) override
-    {
-        return ContextPtr();
-    }
-    qumo::security::IContext::AuthenticationStatus continueAuthentication(ContextPtr&) override
-    {
-        return qumo::security::IContext::AUTH_FAILED;
-    }
-    ContextPtr startGssAuthentication(qumo::security::IStringCredential const&) override
-    {
-        return ContextPtr();
-    }
-    qumo::security::IContext::AuthenticationStatus continueGssAuthentication(ContextPtr&) override
-    {
-        return qumo::security::IContext::AUTH_FAILED;
     }
 
 private:

@@ -3,6 +3,7 @@
 # defined after this fragment is read, so the links are made at the end.
 qumo_plugin(ohtestproviders SOURCES ${CMAKE_CURRENT_LIST_DIR}/OhTestProviderLibrary.cpp
             LIBS WexaUtilities)
+target_include_directories(ohtestproviders PRIVATE ${OH_DIR}/../Plugin/test)
 function(oh_add_plugin_dependencies)
   file(GLOB oh_sources CONFIGURE_DEPENDS ${OH_DIR}/test/*Test.cpp ${OH_DIR}/bench/*Bench.cpp)
   set(plugin_dir ${CMAKE_CURRENT_BINARY_DIR})

@@ -3,6 +3,7 @@
 # tests audit through the test context handler.
 qumo_plugin(ppmrequesttestprovider SOURCES ${CMAKE_CURRENT_LIST_DIR}/RequestTestProviderLibrary.cpp
             LIBS WexaUtilities)
+target_include_directories(ppmrequesttestprovider PRIVATE ${WXN_PLUGIN_DIR}/test)
 function(ppm_request_test_dependencies)
   foreach(t wxn_ProviderRequestTest wxn_ProviderTransactionTest wxn_MultiResponseCollectorTest)
     if(TARGET ${t})

@@ -18,7 +18,6 @@
 #include "../../test/wxn_test_util.h"
 #include "AuthTestSupport.h"
 #include "QumoSecurityHelper.h"
-#include "WXNHTTPServerListener.h"
 
 using namespace authtest;
 
@@ -112,37 +111,7 @@ Installation& installation()
     return *once;
 }
 
-class GuardedServer {
-public:
-    GuardedServer()
-        : portData("Port0", 0, WXNSmrPtr<qumo::PortData::PortSettings>(new qumo::PortData::PortSettings()),
-                   qumo::PortData::InterfaceList()),
-          portList(1, portData),
-          server(filter, "127.0.0.1", portData, portList, factory)
-    {
-        if (server.start() == 0 && server.waitForNetworkToStart(10000)) {
-            port = server.getSocketPort();
-            server.setWebServerEvent();
-        }
-    }
-    ~GuardedServer()
-    {
-        server.stop();
-        for (int i = 0; i < 500 && WXNHTTPServerListener::getConnectionCount() > 0; ++i)
-            ::usleep(10000);
-    }
-    std::string url(const std::string& path) const
-    {
-        return "http://127.0.0.1:" + std::to_string(port) + path;
-    }
-
-    wxnhttptest::FilterServer filter;
-    GuardedFactory factory;
-    qumo::PortData portData;
-    std::vector<qumo::PortData> portList;
-    WXNHTTPServer server;
-    int port = -1;
-};
+typedef wxnhttptest::BasicTestServer<GuardedFactory> GuardedServer;
 
 class WxnAuthenticationEndToEnd : public ::testing::Test {
 protected:

@@ -28,11 +28,7 @@ public:
     {
         static wxntest::TempDir config;
         ::setenv("PELK_QUMO_DIR_CONFIG", config.path().c_str(), 1);
-        g_log = new sectest::RecordingLog();
-        WXNLog::Initialize(WXNLog::CIMOMLOG, g_log, "cimomlog.txt");
-        QumoSecurityHelper::getInstance();
-        sectest::startTlsAdapter();
-        g_log->take();
+        g_log = sectest::recordServerLogAndStartTlsAdapter();
     }
 };
 ::testing::Environment* const g_env = ::testing::AddGlobalTestEnvironment(new Environment());
@@ -53,14 +49,6 @@ Bytes run(Encrypt& e, bool encrypt, const unsigned char* in, uint32_t length, bo
         EXPECT_EQ(n, 0u);
     Encrypt::ReleaseData(out, n);
     return result;
-}
-
-std::string logText()
-{
-    std::string text;
-    for (const std::string& line : g_log->take())
-        text += line + "\n";
-    return text;
 }
 
 }  // namespace
@@ -114,7 +102,7 @@ TEST(Encrypt, AnySplitOfOneKeyStreamGivesTheSameBytes)
     const Bytes none = run(whole, true, clear.data(), 0, ok);
     EXPECT_TRUE(ok);
     EXPECT_TRUE(none.empty());
-    EXPECT_EQ(logText(), "");
+    EXPECT_EQ(g_log->takeText(), "");
 }
 
 TEST(Encrypt, AnObjectThatIsNotReadyRefusesAndSaysWhy)
@@ -127,7 +115,7 @@ TEST(Encrypt, AnObjectThatIsNotReadyRefusesAndSaysWhy)
         uint32_t n = 7;
         EXPECT_EQ(e.EncryptData(byte, 0xFFFFFFFFu, &n), nullptr);
         EXPECT_EQ(n, 0u);
-        EXPECT_EQ(logText(), "Encrypt|1|Encrypt object is invalid\n");
+        EXPECT_EQ(g_log->takeText(), "Encrypt|1|Encrypt object is invalid\n");
     }
     {
         // A text of 65 characters leaves the object without a cipher.
@@ -139,10 +127,10 @@ TEST(Encrypt, AnObjectThatIsNotReadyRefusesAndSaysWhy)
         char c = 'c';
         e.EncryptChar(&c);
         EXPECT_EQ(c, 'c');
-        EXPECT_EQ(logText(), "Encrypt|1|Encrypt object is invalid\n"
+        EXPECT_EQ(g_log->takeText(), "Encrypt|1|Encrypt object is invalid\n"
                              "Encrypt|1|Encrypt object is invalid\n");
     }
-    EXPECT_EQ(logText(), "Encrypt|1|Symmetric object is NULL\n") << "destruction";
+    EXPECT_EQ(g_log->takeText(), "Encrypt|1|Symmetric object is NULL\n") << "destruction";
     {
         // Any algorithm but AES-128-OFB is refused.
         Encrypt e(SSL_SYM_ALG_AES_128_CBC);
@@ -150,7 +138,7 @@ TEST(Encrypt, AnObjectThatIsNotReadyRefusesAndSaysWhy)
         run(e, false, byte, 1, ok);
         EXPECT_FALSE(ok);
     }
-    EXPECT_EQ(logText(),
+    EXPECT_EQ(g_log->takeText(),
               "Encrypt|1|Error creating symmetric cipher object (files are enciphered with "
               "AES-128-OFB only)\n"
               "Encrypt|1|Symmetric object is NULL\n"
@@ -183,5 +171,5 @@ TEST(Encrypt, SetCipherTakesTheStartsOfItsTexts)
     c.SetIV(a.iv());
     c.SetCipher("key two", "iv one");
     EXPECT_NE(run(c, false, sealed.data(), n, ok), Bytes(clear.begin(), clear.end()));
-    EXPECT_EQ(logText(), "");
+    EXPECT_EQ(g_log->takeText(), "");
 }

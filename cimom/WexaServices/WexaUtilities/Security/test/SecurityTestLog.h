@@ -31,6 +31,14 @@ public:
         out.swap(_lines);
         return out;
     }
+    // The same as one text, each line ended by a newline.
+    std::string takeText()
+    {
+        std::string text;
+        for (const std::string& line : take())
+            text += line + "\n";
+        return text;
+    }
 
 private:
     std::mutex _lock;

@@ -8,13 +8,28 @@
 
 #include <memory>
 
+#include "QumoSecurityHelper.h"
 #include "SSLManager.h"
+#include "SecurityTestLog.h"
+#include "WXNLog.h"
 
 namespace sectest {
 
 inline void startTlsAdapter()
 {
     std::unique_ptr<ISSLEntropy>(SSLManager::createEntropy(SSL_RAND_ALG_RANDOM));
+}
+
+// A recording server log, then the security helper and the adapter
+// started and their lines dropped; the log table owns the log.
+inline RecordingLog* recordServerLogAndStartTlsAdapter()
+{
+    RecordingLog* log = new RecordingLog();
+    WXNLog::Initialize(WXNLog::CIMOMLOG, log, "cimomlog.txt");
+    QumoSecurityHelper::getInstance();
+    startTlsAdapter();
+    log->take();
+    return log;
 }
 
 }  // namespace sectest

@@ -31,11 +31,7 @@ public:
     {
         g_config = new wxntest::TempDir();
         ::setenv("PELK_QUMO_DIR_CONFIG", g_config->path().c_str(), 1);
-        g_log = new sectest::RecordingLog();
-        WXNLog::Initialize(WXNLog::CIMOMLOG, g_log, "cimomlog.txt");
-        QumoSecurityHelper::getInstance();
-        sectest::startTlsAdapter();
-        g_log->take();
+        g_log = sectest::recordServerLogAndStartTlsAdapter();
     }
 };
 ::testing::Environment* const g_env = ::testing::AddGlobalTestEnvironment(new Environment());
@@ -70,14 +66,6 @@ std::string sealRaw(const std::string& clear)
     return sealed;
 }
 
-std::string logText()
-{
-    std::string text;
-    for (const std::string& l : g_log->take())
-        text += l + "\n";
-    return text;
-}
-
 }  // namespace
 
 TEST(WxnEncryptString, RecordsReadBackLineByLine)
@@ -108,7 +96,7 @@ TEST(WxnEncryptString, RecordsReadBackLineByLine)
         EXPECT_EQ(reused.length(), std::string(text).size());
     }
     EXPECT_NE(record(WXNEncryptString("abc")).substr(0, 16), sealed.substr(0, 16));
-    EXPECT_EQ(logText(), "");
+    EXPECT_EQ(g_log->takeText(), "");
 }
 
 TEST(WxnEncryptString, LongLinesBadHeadersAndShortRecordsHoldNothing)
@@ -116,7 +104,7 @@ TEST(WxnEncryptString, LongLinesBadHeadersAndShortRecordsHoldNothing)
     WXNEncryptString tooLong(std::string(1000, 'y').c_str());
     EXPECT_EQ(record(tooLong), "<none>");
     EXPECT_EQ(tooLong.length(), 0u);
-    EXPECT_EQ(logText(), "WXNEncryptString|1|A line of 1000 characters is longer than 999 and is "
+    EXPECT_EQ(g_log->takeText(), "WXNEncryptString|1|A line of 1000 characters is longer than 999 and is "
                          "not enciphered\n");
 
     const std::string good = record(WXNEncryptString("abc"));
@@ -140,7 +128,7 @@ TEST(WxnEncryptString, LongLinesBadHeadersAndShortRecordsHoldNothing)
         EXPECT_FALSE(e.readAndDecryptLine(in)) << c.what;
         EXPECT_EQ(record(e), "<none>") << c.what;
         EXPECT_EQ(e.length(), 0u) << c.what;
-        const std::string log = logText();
+        const std::string log = g_log->takeText();
         EXPECT_EQ(log.find("The record header is not a length of 0 to 999 characters") !=
                       std::string::npos,
                   c.logged)
@@ -169,5 +157,5 @@ TEST(WxnEncryptString, ReadsLinesAndDelimitedTextFromAStream)
     EXPECT_EQ(opened(record(e)), "alpha");
     e.readToDelim(fields, ",");
     EXPECT_EQ(opened(record(e)), "beta");
-    EXPECT_EQ(logText(), "");
+    EXPECT_EQ(g_log->takeText(), "");
 }

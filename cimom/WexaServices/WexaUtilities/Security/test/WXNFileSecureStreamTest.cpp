@@ -43,11 +43,7 @@ class Logging : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        g_log = new sectest::RecordingLog();
-        WXNLog::Initialize(WXNLog::CIMOMLOG, g_log, "cimomlog.txt");
-        QumoSecurityHelper::getInstance();
-        sectest::startTlsAdapter();
-        g_log->take();
+        g_log = sectest::recordServerLogAndStartTlsAdapter();
     }
 };
 ::testing::Environment* const g_logging = ::testing::AddGlobalTestEnvironment(new Logging());
@@ -94,14 +90,6 @@ std::string readBlocks(const std::string& path)
     char block[1000];
     while (in.read(block, sizeof block) || in.gcount() > 0)
         text.append(block, static_cast<size_t>(in.gcount()));
-    return text;
-}
-
-std::string logText()
-{
-    std::string text;
-    for (const std::string& line : g_log->take())
-        text += line + "\n";
     return text;
 }
 
@@ -175,7 +163,7 @@ TEST(WxnFileSecureStream, RoundTripWhateverTheSplit)
     }
     EXPECT_EQ(readFile(small).size(), Overhead + 4);
     EXPECT_EQ(readBlocks(small), "ab\nc");
-    EXPECT_EQ(logText(), "");
+    EXPECT_EQ(g_log->takeText(), "");
 }
 
 TEST(WxnFileSecureStream, EveryFileHasItsOwnIVAndNothingWrittenIsAnEmptyFile)
@@ -227,7 +215,7 @@ TEST(WxnFileSecureStream, EveryFileHasItsOwnIVAndNothingWrittenIsAnEmptyFile)
         EXPECT_EQ(in.get(), std::char_traits<char>::eof()) << name;
         EXPECT_TRUE(in.eof()) << name;
     }
-    EXPECT_EQ(logText(), "");
+    EXPECT_EQ(g_log->takeText(), "");
 }
 
 TEST(WxnFileSecureStream, TheFileIsItsIVAndTheCipherTextUnderTheInstallationKey)
@@ -265,7 +253,7 @@ TEST(WxnFileSecureStream, TheFileIsItsIVAndTheCipherTextUnderTheInstallationKey)
     EXPECT_EQ(decipherByHand(keyFile, path), expected);
     EXPECT_EQ(readBlocks(path), expected);
     EXPECT_EQ(readFile(path).find("<a/>"), std::string::npos) << "clear text on disk";
-    EXPECT_EQ(logText(), "");
+    EXPECT_EQ(g_log->takeText(), "");
 }
 
 TEST(WxnFileSecureStream, ForeignOrPlainFilesDecipherToNoise)
@@ -273,7 +261,7 @@ TEST(WxnFileSecureStream, ForeignOrPlainFilesDecipherToNoise)
     ConfigDir dir;
     const std::string text = sampleText(5000);
     ASSERT_TRUE(write(dir / "good", text));
-    logText();
+    g_log->takeText();
 
     // A file in clear under the enciphered name gives neither its text nor
     // its markup back.
@@ -287,13 +275,13 @@ TEST(WxnFileSecureStream, ForeignOrPlainFilesDecipherToNoise)
     const std::string foreign = readBlocks(dir / "good");
     EXPECT_EQ(foreign.size(), text.size());
     EXPECT_EQ(foreign.find("<Role"), std::string::npos);
-    EXPECT_EQ(logText(), "");
+    EXPECT_EQ(g_log->takeText(), "");
 
     // Shorter than an IV, but not empty, is no file of this kind at all.
     for (size_t n : {size_t(1), size_t(Encrypt::IVSize - 1)}) {
         writeFile(dir / "short", std::string(n, 'x'));
         EXPECT_EQ(readBlocks(dir / "short"), "<refused>") << n;
-        EXPECT_NE(logText().find("Encrypt|1|Enciphered file " + (dir / "short") +
+        EXPECT_NE(g_log->takeText().find("Encrypt|1|Enciphered file " + (dir / "short") +
                                  " is shorter than its initialisation vector"),
                   std::string::npos)
             << n;
@@ -323,7 +311,7 @@ TEST(WxnFileSecureStream, OpenFailuresLeaveExistingFilesAlone)
         EXPECT_FALSE(out.is_open());
         EXPECT_EQ(readBlocks(dir / "kept"), "old content");
     }
-    EXPECT_NE(logText().find("Cannot append to the enciphered file"), std::string::npos);
+    EXPECT_NE(g_log->takeText().find("Cannot append to the enciphered file"), std::string::npos);
 
     // Without the configuration directory there is no key and no fallback,
     // and an existing file is not truncated.
@@ -337,7 +325,7 @@ TEST(WxnFileSecureStream, OpenFailuresLeaveExistingFilesAlone)
     EXPECT_FALSE(wxntest::exists(dir / "nokey"));
     EXPECT_EQ(readFile(dir / "kept").size(), Overhead + 11);
     EXPECT_EQ(readBlocks(dir / "kept"), "<refused>");
-    EXPECT_NE(logText().find("configuration directory (PELK_QUMO_DIR_CONFIG) is not set"),
+    EXPECT_NE(g_log->takeText().find("configuration directory (PELK_QUMO_DIR_CONFIG) is not set"),
               std::string::npos);
 }
 
@@ -440,7 +428,7 @@ TEST(WxnFileSecureStream, InstallationKeyIsCreatedOnceOwnerOnly)
     ASSERT_EQ(::symlink((dir / "elsewhere").c_str(), keyFile.c_str()), 0);
     writeFile(dir / "elsewhere", onDisk, 0600);
     EXPECT_FALSE(InstallationKey().isValid());
-    const std::string log = logText();
+    const std::string log = g_log->takeText();
     EXPECT_NE(log.find("is not a file of 16 bytes"), std::string::npos) << log;
     EXPECT_NE(log.find("Cannot open the installation key"), std::string::npos) << log;
 }

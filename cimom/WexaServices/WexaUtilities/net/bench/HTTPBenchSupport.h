@@ -63,28 +63,14 @@ public:
     }
 };
 
-// The HTTP server under test on a loop-back port; port stays -1 if it
-// did not start.
-class KilobyteServer {
+// The HTTP server under test on a loop-back port with the given settings;
+// port stays -1 if it did not start.
+class KilobyteServer : public wxnhttptest::BasicTestServer<KilobyteFactory> {
 public:
     explicit KilobyteServer(qumo::PortData::PortSettings* settings)
-        : portData("Port0", 0, WXNSmrPtr<qumo::PortData::PortSettings>(settings),
-                   qumo::PortData::InterfaceList()),
-          portList(1, portData),
-          server(filter, "127.0.0.1", portData, portList, factory)
+        : wxnhttptest::BasicTestServer<KilobyteFactory>("127.0.0.1", settings)
     {
-        if (server.start() == 0 && server.waitForNetworkToStart(10000)) {
-            port = server.getSocketPort();
-            server.setWebServerEvent();
-        }
     }
-
-    wxnhttptest::FilterServer filter;
-    KilobyteFactory factory;
-    qumo::PortData portData;
-    std::vector<qumo::PortData> portList;
-    WXNHTTPServer server;
-    int port = -1;
 };
 
 inline std::string postRequest()

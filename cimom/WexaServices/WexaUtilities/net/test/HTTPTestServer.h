@@ -35,6 +35,7 @@
 #include "WXNHTTPRequestProcessorFactory.h"
 #include "WXNHTTPResponse.h"
 #include "WXNHTTPServer.h"
+#include "WXNHTTPServerListener.h"
 #include "WXNHTTPUtil.h"
 
 namespace wxnhttptest {
@@ -173,15 +174,22 @@ private:
     mutable std::string _lastPeer;
 };
 
-// A started WXNHTTPServer on host, port 0; stopped when destroyed.
-class TestServer {
+// A started WXNHTTPServer on host, port 0, whose requests the processors
+// of Factory answer; port stays -1 when it did not start. The server takes
+// the settings (a secure port when they say so). Stopped when destroyed.
+template <class Factory>
+class BasicTestServer {
 public:
-    explicit TestServer(const char* host = "127.0.0.1")
-        : portData("Port0", 0,
-                   WXNSmrPtr<qumo::PortData::PortSettings>(new qumo::PortData::PortSettings()),
+    explicit BasicTestServer(const char* host = "127.0.0.1", bool secure = false)
+        : BasicTestServer(host, new qumo::PortData::PortSettings(secure, false))
+    {
+    }
+    BasicTestServer(const char* host, qumo::PortData::PortSettings* settings)
+        : portData("Port0", 0, WXNSmrPtr<qumo::PortData::PortSettings>(settings),
                    qumo::PortData::InterfaceList()),
           portList(1, portData),
-          server(filter, host, portData, portList, factory)
+          server(filter, host, portData, portList, factory),
+          _scheme(settings->isSecure() ? "https" : "http")
     {
         if (server.start() == 0 && server.waitForNetworkToStart(10000)) {
             port = server.getSocketPort();
@@ -189,27 +197,33 @@ public:
         }
     }
     // Also waits (bounded) for the workers of closed connections to end.
-    ~TestServer()
+    ~BasicTestServer()
     {
         server.stop();
         for (int i = 0; i < 500 && WXNHTTPServerListener::getConnectionCount() > 0; ++i)
             ::usleep(10000);
     }
-    TestServer(const TestServer&) = delete;
-    TestServer& operator=(const TestServer&) = delete;
+    BasicTestServer(const BasicTestServer&) = delete;
+    BasicTestServer& operator=(const BasicTestServer&) = delete;
 
     std::string url(const std::string& path) const
     {
-        return "http://127.0.0.1:" + std::to_string(port) + path;
+        return _scheme + "://127.0.0.1:" + std::to_string(port) + path;
     }
 
     FilterServer filter;
-    EchoFactory factory;
+    Factory factory;
     qumo::PortData portData;
     std::vector<qumo::PortData> portList;
     WXNHTTPServer server;
     int port = -1;
+
+private:
+    const std::string _scheme;
 };
+
+// The echo server.
+typedef BasicTestServer<EchoFactory> TestServer;
 
 // A plain client connection with bounded waits.
 class Client {

@@ -5,7 +5,6 @@
 #ifndef KEY_TOOL_TEST_SUPPORT_H
 #define KEY_TOOL_TEST_SUPPORT_H
 
-#include <stdio.h>
 #include <stdlib.h>
 
 #include <functional>
@@ -19,11 +18,22 @@
 #include "SslSettings.h"
 #include "TestContextHandler.h"
 #include "UtilityException.h"
+#include "WXNSSLKeyTool.h"
 #include "WXNSecureBuffer.h"
 #include "socket_test_support.h"
 #include "../../test/wxn_test_util.h"
 
 namespace keytooltest {
+
+inline WXNSSLKeyTool& tool()
+{
+    return *WXNSSLKeyTool::instance();
+}
+
+inline const WXNSecureBuffer& none()
+{
+    return WXNSecureBuffer::emptyBuffer();
+}
 
 inline std::string text(const WXNSecureBuffer& b)
 {
@@ -40,22 +50,7 @@ inline std::string str(const WXNString& s)
     return std::string(s.isNull() ? "" : s.data(), s.length());
 }
 
-// The command's standard output; status receives its exit status.
-inline std::string run(const std::string& command, int* status = nullptr)
-{
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return out;
-    char chunk[4096];
-    size_t n;
-    while ((n = fread(chunk, 1, sizeof(chunk), pipe)) > 0)
-        out.append(chunk, n);
-    const int rc = pclose(pipe);
-    if (status != nullptr)
-        *status = rc;
-    return out;
-}
+using wxntest::run;
 
 // "who|message|code" of the UtilityException body throws.
 inline std::string failure(const std::function<void()>& body)

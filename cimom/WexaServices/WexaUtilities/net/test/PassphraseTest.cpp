@@ -48,11 +48,7 @@ public:
         QumoConfigManager& settings = *QumoConfigManager::getInstance();
         settings.setBool("Security", "SecurityLoggingEnabled", false);
         settings.setString("Security", "CertificatesDirectory", g_certificates->path().c_str());
-        g_log = new sectest::RecordingLog();
-        WXNLog::Initialize(WXNLog::CIMOMLOG, g_log, "cimomlog.txt");
-        QumoSecurityHelper::getInstance();
-        sectest::startTlsAdapter();
-        g_log->take();
+        g_log = sectest::recordServerLogAndStartTlsAdapter();
     }
 };
 ::testing::Environment* const g_env = ::testing::AddGlobalTestEnvironment(new Environment());
@@ -129,14 +125,6 @@ bool isHex64(const std::string& s)
     return s.size() == 64 && s.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
-std::string logText()
-{
-    std::string text;
-    for (const std::string& line : g_log->take())
-        text += line + "\n";
-    return text;
-}
-
 }  // namespace
 
 TEST(Passphrase, MadeOnceKeptEncipheredAndCached)
@@ -145,7 +133,7 @@ TEST(Passphrase, MadeOnceKeptEncipheredAndCached)
     // owner-only, what the file deciphers to.
     const std::string made = inFreshProcess([] {
         const std::string passphrase = get();
-        return passphrase + "\n" + logText();
+        return passphrase + "\n" + g_log->takeText();
     });
     const std::string first = made.substr(0, made.find('\n'));
     ASSERT_TRUE(isHex64(first)) << made;
@@ -192,7 +180,7 @@ TEST(Passphrase, MadeOnceKeptEncipheredAndCached)
     EXPECT_EQ(inFreshProcess(get), "0123456789");
     EXPECT_EQ(wxntest::listDir(g_certificates->path()), std::vector<std::string>{"Passphrase.dll"});
     EXPECT_EQ(str(Passphrase::GetSecurityDirectory()), g_certificates->path() + "/");
-    EXPECT_EQ(logText(), "");
+    EXPECT_EQ(g_log->takeText(), "");
 }
 
 TEST(Passphrase, DamagedFilesAndFailedSaves)
@@ -237,11 +225,11 @@ TEST(Passphrase, DamagedFilesAndFailedSaves)
         Passphrase::SetPassphrase("the current one");
         ::unlink(passphraseFile().c_str());
         ::rename((passphraseFile() + ".dir").c_str(), passphraseFile().c_str());
-        logText();
+        g_log->takeText();
         const std::string failure =
             wxntest::utilityFailure([] { Passphrase::SetPassphrase("never stored"); });
         const std::string cached = get();
-        return failure + "\n" + cached + "\n" + logText();
+        return failure + "\n" + cached + "\n" + g_log->takeText();
     });
     EXPECT_EQ(kept.substr(0, kept.find('\n')),
               "Passphrase::SetPassphrase|Exception while saving passphrase data|27141");

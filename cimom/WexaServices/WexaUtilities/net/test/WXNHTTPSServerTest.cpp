@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "HTTPTestServer.h"
+#include "HTTPSTestServer.h"
 #include "TlsTestCertificates.h"
 #include "WXNHTTPClient.h"
 #include "WXNNetException.h"
@@ -17,37 +17,7 @@
 
 namespace {
 
-// The echo server of the HTTP tests on a secure port.
-class SecureServer {
-public:
-    SecureServer()
-        : portData("Port0", 0,
-                   WXNSmrPtr<qumo::PortData::PortSettings>(
-                       new qumo::PortData::PortSettings(true, false)),
-                   qumo::PortData::InterfaceList()),
-          portList(1, portData),
-          server(filter, "127.0.0.1", portData, portList, factory)
-    {
-        if (server.start() == 0 && server.waitForNetworkToStart(10000)) {
-            port = server.getSocketPort();
-            server.setWebServerEvent();
-        }
-    }
-    ~SecureServer()
-    {
-        server.stop();
-        for (int i = 0; i < 500 && WXNHTTPServerListener::getConnectionCount() > 0; ++i)
-            ::usleep(10000);
-    }
-    std::string url() const { return "https://127.0.0.1:" + std::to_string(port); }
-
-    wxnhttptest::FilterServer filter;
-    wxnhttptest::EchoFactory factory;
-    qumo::PortData portData;
-    std::vector<qumo::PortData> portList;
-    WXNHTTPServer server;
-    int port = -1;
-};
+using wxnhttptest::SecureServer;
 
 std::string answer(WXNHTTPClient& client, const char* body)
 {
@@ -69,7 +39,7 @@ TEST(WXNHTTPSServer, AnswersAVerifyingClientThroughTls)
     SecureServer server;
     ASSERT_GT(server.port, 0);
     for (int round = 0; round < 2; ++round) {
-        WXNHTTPClient client(server.url().c_str(), true, false, 10000, true);
+        WXNHTTPClient client(server.url("").c_str(), true, false, 10000, true);
         const std::string text = answer(client, "hello");
         EXPECT_EQ(0u, text.find("HTTP/1.0 200")) << text;
         // The text form of the body ends in CRLF: 7 bytes.
@@ -86,7 +56,7 @@ TEST(WXNHTTPSServer, AClientThatDoesNotTrustTheServerGetsNoAnswer)
     certs.use("b", "a");
     SecureServer server;
     ASSERT_GT(server.port, 0);
-    WXNHTTPClient client(server.url().c_str(), true, false, 10000, true);
+    WXNHTTPClient client(server.url("").c_str(), true, false, 10000, true);
     bool answered = false;
     try {
         answered = answer(client, "secret").find("secret") != std::string::npos;

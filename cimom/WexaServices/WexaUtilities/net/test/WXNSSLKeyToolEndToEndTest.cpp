@@ -24,11 +24,6 @@ using namespace keytooltest;
 
 namespace {
 
-WXNSSLKeyTool& tool()
-{
-    return *WXNSSLKeyTool::instance();
-}
-
 bool contains(const std::string& text, const std::string& part)
 {
     return text.find(part) != std::string::npos;

@@ -19,16 +19,6 @@ using namespace keytooltest;
 
 namespace {
 
-WXNSSLKeyTool& tool()
-{
-    return *WXNSSLKeyTool::instance();
-}
-
-const WXNSecureBuffer& none()
-{
-    return WXNSecureBuffer::emptyBuffer();
-}
-
 WXNSmrPtr<X509Subject> subject(const char* commonName)
 {
     return WXNSmrPtr<X509Subject>(

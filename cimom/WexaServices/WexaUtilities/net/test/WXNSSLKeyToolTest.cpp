@@ -17,20 +17,6 @@
 
 using namespace keytooltest;
 
-namespace {
-
-WXNSSLKeyTool& tool()
-{
-    return *WXNSSLKeyTool::instance();
-}
-
-const WXNSecureBuffer& none()
-{
-    return WXNSecureBuffer::emptyBuffer();
-}
-
-}  // namespace
-
 TEST(WXNSSLKeyTool, ChecksOfAMissingInstalledFileThrowAfterTwoLogLines)
 {
     Installation inst;

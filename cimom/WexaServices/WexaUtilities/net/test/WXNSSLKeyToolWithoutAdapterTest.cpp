@@ -19,11 +19,6 @@ using namespace keytooltest;
 
 namespace {
 
-WXNSSLKeyTool& tool()
-{
-    return *WXNSSLKeyTool::instance();
-}
-
 bool loadStandIn()
 {
     const char* build = std::getenv("QUMO_BUILD_DIR");

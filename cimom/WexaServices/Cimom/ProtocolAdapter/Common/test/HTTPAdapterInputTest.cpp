@@ -82,22 +82,8 @@ public:
 };
 
 // A started HTTP server on a free loopback port, stopped when destroyed.
-class InputServer {
+class InputServer : public wxnhttptest::BasicTestServer<InputFactory> {
 public:
-    InputServer()
-        : portData("Port0", 0,
-                   WXNSmrPtr<qumo::PortData::PortSettings>(new qumo::PortData::PortSettings()),
-                   qumo::PortData::InterfaceList()),
-          portList(1, portData),
-          server(filter, "127.0.0.1", portData, portList, factory)
-    {
-        if (server.start() == 0 && server.waitForNetworkToStart(10000)) {
-            port = server.getSocketPort();
-            server.setWebServerEvent();
-        }
-    }
-    ~InputServer() { server.stop(); }
-
     // Sends the bytes (then ends the sending side when asked) and returns
     // everything the server sent until it closed.
     std::string exchange(const std::string& bytes, bool endSending = false) const
@@ -109,13 +95,6 @@ public:
             ::shutdown(client.fd(), SHUT_WR);
         return client.receive();
     }
-
-    wxnhttptest::FilterServer filter;
-    InputFactory factory;
-    qumo::PortData portData;
-    std::vector<qumo::PortData> portList;
-    WXNHTTPServer server;
-    int port = -1;
 };
 
 std::string head(const std::string& framing, const char* version = "HTTP/1.1")

@@ -27,14 +27,6 @@ namespace {
 
 using namespace pulltest;
 
-typedef WXNSmrPtr<WexaOperationBase> (*Factory)(IWexaOperationHandlerContext*);
-
-template <class Base>
-WXNSmrPtr<WexaOperationBase> make(IWexaOperationHandlerContext* context)
-{
-    return makeOperation<Base>(context);
-}
-
 template <class I>
 I* as(const WXNSmrPtr<WexaOperationBase>& op)
 {

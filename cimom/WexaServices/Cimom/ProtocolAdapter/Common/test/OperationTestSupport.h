@@ -5,13 +5,12 @@
 #define AC_OPERATION_TEST_SUPPORT_H
 
 #include <functional>
-#include <mutex>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "../../../../WexaUtilities/Security/test/SecurityTestLog.h"
+#include "../../../../WexaUtilities/net/test/HTTPTestStreams.h"
 #include "IIndicationManager.h"
-#include "ILogDestination.h"
 #include "IWexaAssociatorNamesOperation.h"
 #include "IWexaAssociatorsOperation.h"
 #include "IWexaClass.h"
@@ -139,47 +138,9 @@ private:
     }
 };
 
-// An output stream that keeps what is written.
-class MemoryOStream : public WXNGenericHTTPOStream {
-public:
-    MemoryOStream() : WXNGenericHTTPOStream(nullptr) { rdbuf(&_buffer); }
-    void reset() override { flush(); }
-    void setStreamType(StreamType type) override { _type = type; }
-    StreamType getStreamType() override { return _type; }
-    bool isPPP() const override { return false; }
-    bool isLoopback() const override { return true; }
-    bool isSecure() const override { return false; }
-    std::string text() const { return _buffer.str(); }
-
-private:
-    std::stringbuf _buffer;
-    StreamType _type = WXNGenericHTTPStreamBuf::NotEncoded;
-};
-
-// Keeps the server log's lines as "source|severity|text".
-class RecordingLog : public qumo::log::ILogDestination {
-public:
-    void log(const char* source, Severity severity, uint32_t, const char* msg) override
-    {
-        std::lock_guard<std::mutex> guard(_lock);
-        _lines.push_back(std::string(source ? source : "") + "|" + std::to_string(severity) + "|" +
-                         (msg ? msg : ""));
-    }
-    Severity getSeverity() const override { return LOGSEV_TRACE; }
-    void setSeverity(Severity) override {}
-
-    std::vector<std::string> take()
-    {
-        std::lock_guard<std::mutex> guard(_lock);
-        std::vector<std::string> out;
-        out.swap(_lines);
-        return out;
-    }
-
-private:
-    std::mutex _lock;
-    std::vector<std::string> _lines;
-};
+// The in-memory response stream and the recording log of the other tests.
+using sectest::RecordingLog;
+using wxnhttptest::MemoryOStream;
 
 // The server log of the test process, registered on first use; the log
 // table owns it. Callers take() what earlier steps left.

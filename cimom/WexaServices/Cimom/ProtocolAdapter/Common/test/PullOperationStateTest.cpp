@@ -16,14 +16,6 @@ namespace {
 
 using namespace pulltest;
 
-typedef WXNSmrPtr<WexaOperationBase> (*Factory)(IWexaOperationHandlerContext*);
-
-template <class Base>
-WXNSmrPtr<WexaOperationBase> make(IWexaOperationHandlerContext* context)
-{
-    return makeOperation<Base>(context);
-}
-
 template <class I>
 WXNSmrPtr<I> as(const WXNSmrPtr<WexaOperationBase>& op)
 {

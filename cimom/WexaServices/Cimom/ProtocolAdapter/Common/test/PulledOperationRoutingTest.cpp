@@ -25,19 +25,11 @@ namespace {
 
 using namespace pulltest;
 
-typedef WXNSmrPtr<WexaOperationBase> (*Factory)(IWexaOperationHandlerContext*);
-
 struct Kind {
     const char* name;
     const char* handlerCall;
     Factory make;
 };
-
-template <class Base>
-WXNSmrPtr<WexaOperationBase> make(IWexaOperationHandlerContext* context)
-{
-    return makeOperation<Base>(context);
-}
 
 WXNSmrPtr<WexaOperationBase> makeExecQuery(IWexaOperationHandlerContext* context)
 {

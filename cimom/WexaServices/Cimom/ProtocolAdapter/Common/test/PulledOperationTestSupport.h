@@ -147,6 +147,15 @@ WXNSmrPtr<WexaOperationBase> makeOperation(Args&&... args)
     return WXNSmrPtr<WexaOperationBase>(op);
 }
 
+// Makes one kind of operation over a context, for tables of kinds.
+typedef WXNSmrPtr<WexaOperationBase> (*Factory)(IWexaOperationHandlerContext*);
+
+template <class Base>
+WXNSmrPtr<WexaOperationBase> make(IWexaOperationHandlerContext* context)
+{
+    return makeOperation<Base>(context);
+}
+
 }  // namespace pulltest
 
 #endif
