@@ -24,6 +24,10 @@
 #include "OperationHandler/IWexaOperationHandler.h"
 
 class IWexaClass;
+class WXNGenericHTTPIStream;
+class WXNGenericHTTPOStream;
+class WXNHTTPRequest;
+class WXNHTTPResponse;
 class IWexaInstanceName;
 class IWexaOperation;
 class IWexaRepository;
@@ -71,6 +75,19 @@ public:
     // The namespace and class of the operation.
     virtual ProviderList _selectProviders(const WXNSmrPtr<IWexaOperation>& operation);
 
+    // Requests in progress, counted in and out by the request handlers and
+    // adapters; a server object that does not count ignores them.
+    virtual void registerRequest() {}
+    virtual void deRegisterRequest() {}
+    // True only in STARTED.
+    virtual bool isStarted() const { return getCurrentState() == STARTED; }
+    // Whether adapters log each request.
+    virtual void setLogRequests(bool logRequests) { (void)logRequests; }
+    virtual bool getLogRequests() const { return false; }
+    virtual bool canHandleURL(const WXNString& url);
+    virtual void handleURL(WXNGenericHTTPIStream& istr, WXNGenericHTTPOStream& ostr,
+                           WXNHTTPRequest& request, WXNHTTPResponse& response,
+                           const SecurityToken& token, bool& persistConnection);
     // The server's life-cycle state. A server object that does not track
     // its state counts as started.
     virtual State getCurrentState() const { return STARTED; }
@@ -174,5 +191,6 @@ public:
 
 #include "QumoServerProviderSelection.h"
 #include "QumoServerRequestorAccess.h"
+#include "QumoServerWebURLs.h"
 
 #endif

@@ -11,6 +11,11 @@ class IIndicationManager {
 public:
     virtual ~IIndicationManager() {}
     virtual void notify(WXNSmrPtr<IWexaIndication> indication) = 0;
+    // Switch the processing of indications; a manager that does not
+    // switch them keeps them on.
+    virtual void enableIndications() {}
+    virtual void disableIndications() {}
+    virtual bool getIndicationsEnabled() const { return true; }
 
 protected:
     IIndicationManager() {}

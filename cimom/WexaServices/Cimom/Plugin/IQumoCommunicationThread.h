@@ -16,6 +16,11 @@ namespace qumo {
 class IQumoCommunicationThread {
 public:
     virtual ~IQumoCommunicationThread() {}
+    // The remote-access thread: set up (true when it can run), then started.
+    virtual bool InitRasThread() { return false; }
+    virtual void StartRasThread() {}
+    // The peer listener thread, started at the end of post-start-up.
+    virtual void StartListenerThread() {}
     // The address under which a host named in answers is to be recorded;
     // empty when the environment does not translate it.
     virtual WXNString GetTranslatedSocketAddress(const WXNString& address) = 0;

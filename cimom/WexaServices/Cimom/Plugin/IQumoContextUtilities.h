@@ -5,6 +5,8 @@
 #define QUMO_IQUMOCONTEXTUTILITIES_H
 
 #include <cstdint>
+#include <vector>
+#include "PortData.h"
 
 #include "WXNSmrPtr.h"
 #include "WXNString.h"
@@ -13,13 +15,19 @@
 class CWexaProviderFailOverException;
 class IWexaOperation;
 class IWexaTransaction;
+class WXNGenericHTTPOStream;
+class WXNHTTPRequest;
 
 namespace qumo {
 
 class IProvider;
 
+class IQumoServer;
+
 class IQumoContextUtilities {
 public:
+    // Told first while the server object is built, with that object.
+    virtual void InitServer(IQumoServer* server) { (void)server; }
     // Whether the provider with this key may be loaded.
     virtual bool ShouldLoadProvider(const WXNString& providerKey) = 0;
     // Told after every method transaction, before the request thread is
@@ -52,12 +60,34 @@ public:
     // True when a peer node is known; its address, port and TLS flag are
     // then written into the arguments.
     virtual bool getPeerIPInformation(WXNString& ipAddress, WXNString& port, bool& isSecure) = 0;
+    // Told by the start and shutdown watchdog when its phase overran.
+    virtual void handleTimeout() {}
+    // Told when post-start-up is done.
+    virtual void postStartupComplete(const IQumoServer& server) { (void)server; }
+    // The ports the listeners are built from; by default every configured one.
+    virtual std::vector<PortData> finalizePortData(const std::vector<PortData> portDataList)
+    {
+        return portDataList;
+    }
     // True, with port, when the environment dictates the CIM port to use
     // with (isSecure) or without TLS.
     virtual bool getRemoteCIMPort(int& port, bool isSecure) = 0;
     // Told after the server has rewritten a file it keeps (for example a
     // filter database), so that the environment can copy it to its peer.
     virtual void fileChangeNotification(const WXNString& path) { (void)path; }
+    // Around the serving of one HTTP request; nothing here.
+    virtual void PreProcessOperation(const WXNHTTPRequest& request,
+                                     const WXNGenericHTTPOStream& stream) const
+    {
+        (void)request;
+        (void)stream;
+    }
+    virtual void PostProcessOperation(const WXNHTTPRequest& request,
+                                      const WXNGenericHTTPOStream& stream) const
+    {
+        (void)request;
+        (void)stream;
+    }
     virtual ~IQumoContextUtilities() {}
 };
 

@@ -1,6 +1,9 @@
 #include "SslSettings.h"
 
+#include "IQumoContextManager.h"
+#include "IQumoSharedStore.h"
 #include "QumoConfigManager.h"
+#include "QumoPluginLoader.h"
 #include "QumoSecurityHelper.h"
 #include "SecurityStrings.h"
 
@@ -33,8 +36,28 @@ SslSettings::SslSettings()
 {
 }
 
+namespace {
+
+// The context handler keeps the certificate-management settings file (on a
+// peer pair it shares it); programs without a context handler skip this.
+void ensureSettingsFile()
+{
+    if (!qumo::QumoPluginLoader::isContextManagerConfigured())
+        return;
+    WXNSmrPtr<qumo::IQumoContextManager> manager =
+        qumo::QumoPluginLoader::getQumoPluginLoader()->getContextManager();
+    if (manager.IsNull())
+        return;
+    qumo::IQumoSharedStore* store = manager->getSharedStore();
+    if (store != nullptr)
+        store->createSSLSettingsFile();
+}
+
+}  // namespace
+
 WXNboolean SslSettings::isImportedCertificate() const
 {
+    ensureSettingsFile();
     bool imported = false;
     if (!QumoConfigManager::getInstance()->getBool(SettingsFile,
                                                    SslSettingsFileStrings::IsCertificateImported,
@@ -45,6 +68,7 @@ WXNboolean SslSettings::isImportedCertificate() const
 
 void SslSettings::setIsImportedCertificate(WXNboolean imported)
 {
+    ensureSettingsFile();
     QumoConfigManager* settings = QumoConfigManager::getInstance();
     if (settings->setBool(SettingsFile, SslSettingsFileStrings::IsCertificateImported, imported))
         settings->save(SettingsFile);

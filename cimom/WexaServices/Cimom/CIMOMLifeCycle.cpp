@@ -1,0 +1,330 @@
+// The server object's life: states, request counting, the two start-up
+// steps, indications on and off, the listener set, the shutdown and the
+// recognition of internal requests.
+#include "CIMOM.h"
+
+#include <string.h>
+
+#include <memory>
+
+#include "CIMApiGlue.h"
+#include "CIMOMException.h"
+#include "CimomStartTimerThread.h"
+#include "IIndicationManager.h"
+#include "IProvider.h"
+#include "IQumoCommunicationThread.h"
+#include "IQumoContextUtilities.h"
+#include "IWebServer.h"
+#include "IWexaOperationHandlerContext.h"
+#include "InternalDigest.h"
+#include "PortInfo.h"
+#include "ProviderContext.h"
+#include "QumoConfigManager.h"
+#include "QumoPortInfo.h"
+#include "QumoStartup.h"
+#include "SMISIndicationManager.h"
+#include "ServerSettings.h"
+#include "WXNCriticalSectionGuard.h"
+#include "WXNLog.h"
+#include "WXNSocket.h"
+#include "WXNSocketsHelper.h"
+#include "WexaBaseException.h"
+#include "WexaProviderInfo.h"
+#include "WexaProviderPluginManager.h"
+
+namespace {
+
+void log(const char* source, const WXNString& text, WexaTraceLog::Severity severity)
+{
+    WXNLog::log(source, text, severity, WexaTraceLog::WEXA_DEBUG_HIGH, 0, WXNLog::CIMOMLOG);
+}
+
+void info(const WXNString& text)
+{
+    log("CIMOM", text, WexaTraceLog::WEXA_INFORMATION);
+}
+
+void error(const WXNString& text)
+{
+    log("CIMOM", text, WexaTraceLog::WEXA_ERROR);
+}
+
+}  // namespace
+
+void CIMOM::lock()
+{
+    _cimomLock.enter();
+}
+
+void CIMOM::unlock()
+{
+    _cimomLock.leave();
+}
+
+void CIMOM::requestLock()
+{
+    _cimomRequestLock.enter();
+}
+
+void CIMOM::requestUnLock()
+{
+    _cimomRequestLock.leave();
+}
+
+void CIMOM::shutdownLock()
+{
+    _cimomShutdownLock.enter();
+}
+
+void CIMOM::shutdownUnlock()
+{
+    _cimomShutdownLock.leave();
+}
+
+void CIMOM::registerRequest()
+{
+    requestLock();
+    ++requestCount;
+    requestUnLock();
+}
+
+void CIMOM::deRegisterRequest()
+{
+    requestLock();
+    --requestCount;
+    bool wake = requestCount == 0 && currentState == SHUTTING_DOWN;
+    requestUnLock();
+    if (wake)
+        _cimomRequestSemaphore.release(1);
+}
+
+qumo::IQumoServer::State CIMOM::getCurrentState() const
+{
+    return currentState;
+}
+
+bool CIMOM::isStarted() const
+{
+    return currentState == STARTED;
+}
+
+void CIMOM::setLogRequests(bool value)
+{
+    logRequests = value;
+}
+
+bool CIMOM::getLogRequests() const
+{
+    return logRequests;
+}
+
+void CIMOM::_initializeProviders()
+{
+    if (_providerContext.IsNull()) {
+        log("CIMOM::_initializeProviders()",
+            "Logic error.  _providerContext was not initialized during CIMOM startup",
+            WexaTraceLog::WEXA_ERROR);
+        return;
+    }
+    qumo::PortInfo* ports = _qumoPortInfo.Get();
+    if (!_operationHandlerContext.IsNull())
+        ports = const_cast<qumo::PortInfo*>(&_operationHandlerContext->getPortInfo());
+    if (ports != nullptr)
+        _providerContext->setAdvertisedHostName(ports->getHostName());
+}
+
+void CIMOM::startup()
+{
+    info("Startup Called.");
+    lock();
+    currentState = STARTING;
+    try {
+        _initializeProviders();
+        if (!_providerPluginManager.IsNull())
+            _providerPluginManager->startProviders();
+    } catch (...) {
+        unlock();
+        error("An unknown exception occurred starting providers.");
+        throw;
+    }
+    unlock();
+    info("Startup Leaving.");
+}
+
+void CIMOM::postStartup()
+{
+    info("PostStartup Called.");
+    lock();
+    currentState = POST_STARTING;
+    info("PostStarting providers.");
+    try {
+        if (!_providerPluginManager.IsNull())
+            _providerPluginManager->postStartProviders();
+        info("Providers PostStarted.");
+        if (cimomContextUtilities != nullptr)
+            cimomContextUtilities->postStartupComplete(*this);
+        if (!_providerPluginManager.IsNull())
+            _providerPluginManager->postStartupComplete();
+        currentState = STARTED;
+        enableIndications();
+        if (cimomCommunicationThread != nullptr)
+            cimomCommunicationThread->StartListenerThread();
+    } catch (...) {
+        error("An unknown exception occurred post starting providers.");
+        unlock();
+        throw;
+    }
+    if (!qumo::settings::getBool("QUMO", "StartWebServersEarly", true) && !_webServer.IsNull())
+        _webServer->start();
+    info("PostStartup Leaving.");
+    unlock();
+}
+
+void CIMOM::enableIndications()
+{
+    WXNCriticalSectionGuard guard(_indicationActivationMutex);
+    if (!_indicationManager.IsNull())
+        _indicationManager->enableIndications();
+    WXNSmrPtr<qumo::SMISIndicationManager> smis = getSmisIndicationManager();
+    if (!smis.IsNull())
+        smis->enableIndications();
+    indicationEnabler(true);
+}
+
+void CIMOM::disableIndications()
+{
+    WXNCriticalSectionGuard guard(_indicationActivationMutex);
+    indicationEnabler(false);
+    if (!_indicationManager.IsNull())
+        _indicationManager->disableIndications();
+    WXNSmrPtr<qumo::SMISIndicationManager> smis = getSmisIndicationManager();
+    if (!smis.IsNull())
+        smis->disableIndications();
+}
+
+void CIMOM::indicationEnabler(bool enable)
+{
+    ProviderInfoList providers = getAllProviders();
+    if (providers.IsNull())
+        return;
+    const char* word = enable ? "enable" : "disable";
+    for (size_t i = 0; i < providers->entries(); ++i) {
+        WXNSmrPtr<WexaProviderInfo> record = providers->at(i);
+        qumo::IProvider* provider = record.IsNull() ? nullptr : record->getProvider();
+        if (provider == nullptr)
+            continue;
+        int status = 0;
+        try {
+            status = enable ? provider->enableIndications() : provider->disableIndications();
+        } catch (const WexaBaseException& e) {
+            status = e.getCode() != 0 ? e.getCode() : 1;
+        } catch (...) {
+            status = 1;
+            log("CIMOM::indicationEnabler",
+                record->getName() + " threw unexpected exception during " + word,
+                WexaTraceLog::WEXA_ERROR);
+        }
+        if (status != 0 && status != 7) {
+            log("CIMOM::indicationEnabler",
+                WXNString("Failed to ") + word + " indications for provider " + record->getName(),
+                WexaTraceLog::WEXA_ERROR);
+        }
+    }
+}
+
+bool CIMOM::startWebServer(std::vector<qumo::PortData>& portDataList)
+{
+    WXNSocketsHelper::getInstance()->rebuildInterfaces();
+    return !_webServer.IsNull() && _webServer->startServer(portDataList);
+}
+
+void CIMOM::stopWebServer()
+{
+    if (!_webServer.IsNull())
+        _webServer->stop();
+}
+
+void CIMOM::shutdown()
+{
+    info("Shutdown called - CIMOM is terminating");
+    shutdownLock();
+    uint32_t seconds = qumo::settings::getUint32("QUMO", "ShutdownTimeout", defaultShutdownTimeout);
+    std::unique_ptr<CimomStartTimerThread> watchdog(new CimomStartTimerThread(seconds));
+    watchdog->start();
+    currentState = SHUTTING_DOWN;
+    try {
+        _shutdownSteps();
+    } catch (...) {
+        error("An unknown exception occurred shutting down.");
+        // A second shutdown must not wait for ever behind this one.
+        watchdog->stopTimerThread();
+        shutdownUnlock();
+        throw;
+    }
+    watchdog->stopTimerThread();
+    shutdownUnlock();
+    info("Shutdown complete");
+}
+
+void CIMOM::_shutdownSteps()
+{
+    WXNSocket::setShuttingDown();
+    disableIndications();
+    WXNSmrPtr<qumo::SMISIndicationManager> smis = getSmisIndicationManager();
+    if (!smis.IsNull())
+        smis->stop();
+    stopWebServer();
+    try {
+        WXNSocket::deInitializeWXNSockets(true);
+    } catch (const WexaBaseException& e) {
+        log("CIMOM", WXNString("Received Exception while de-initializing the sockets : ") + e.getMessage(),
+            WexaTraceLog::WEXA_TRACE);
+    } catch (...) {
+        log("CIMOM", "Received unknown exception while de-initializing the sockets",
+            WexaTraceLog::WEXA_TRACE);
+    }
+
+    requestLock();
+    bool waiting = requestCount > 0;
+    requestUnLock();
+    if (waiting) {
+        error("Shutdown waiting for requests to clear.");
+        _cimomRequestSemaphore.wait(-1);
+    }
+
+    lock();
+    try {
+        info("Shutdown destroying CIMOM");
+        try {
+            if (!_providerPluginManager.IsNull())
+                _providerPluginManager->shutdownProviders();
+        } catch (...) {
+            error("An unknown exception occurred shutting down providers.");
+        }
+        if (!cimomContextManager.IsNull())
+            cimomContextManager->shutdown();
+    } catch (...) {
+        unlock();
+        throw;
+    }
+    unlock();
+}
+
+bool CIMOM::isMatchForInternalOrSystemDigest(WXNString* credentials) const
+{
+    (void)credentials;
+    return false;
+}
+
+bool CIMOM::isMatchForInternalOrSystemDigest(const WXNString* credentials,
+                                             const WXNString& peerAddress) const
+{
+    if (credentials == nullptr || !qumo::InternalDigest::isOwnAddress(peerAddress))
+        return false;
+    size_t prefixLength = strlen(qumo::InternalDigest::PREFIX);
+    if (_internalDigest.length() > prefixLength &&
+        qumo::InternalDigest::matches(*credentials,
+                                       _internalDigest(prefixLength, _internalDigest.length() - prefixLength)))
+        return true;
+    return qumo::InternalDigest::matches(*credentials, getSystemDigest());
+}

@@ -1,0 +1,121 @@
+// The front-end plug-in manager: adapters loaded in the order of the
+// settings, the first willing adapter chosen, and each failing item logged
+// while the others load.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "FrontEndPluginManager.h"
+#include "FrontEndTestSupport.h"
+#include "QumoConfigManager.h"
+#include "WXNHTTPRequest.h"
+
+namespace {
+
+const std::string LOAD_SOURCE = "FrontEndPluginManager|";
+
+std::string chosen(const char* uri)
+{
+    WXNHTTPRequest request("HTTP/1.1", uri, "POST");
+    FrontEndPluginManager::AdapterPtr adapter =
+        FrontEndPluginManager::getInstance()->getPlugin(request);
+    return adapter.IsNull() ? "none" : std::string(adapter->getProtocol().data());
+}
+
+std::vector<std::string> protocols()
+{
+    std::vector<std::string> out;
+    WXNSmrPtr<FrontEndPluginManager::AdapterList> list =
+        FrontEndPluginManager::getInstance()->getPluginList();
+    WXNValSlistIterator<FrontEndPluginManager::AdapterPtr> it(*list);
+    while (it())
+        out.push_back(it.key()->getProtocol().data());
+    return out;
+}
+
+void load(const char* list)
+{
+    QumoConfigManager* settings = QumoConfigManager::getInstance();
+    settings->setString("FrontEndPluginManager", "PluginDir", "/plugins");
+    settings->setString("FrontEndPluginManager", "PluginList", list);
+    fetest::UnusedContext context;
+    FrontEndPluginManager::getInstance()->loadPlugins(context);
+}
+
+TEST(FrontEndPluginManager, LoadsInListOrderAndTheFirstWillingAdapterWins)
+{
+    fetest::RecordingLog& log = fetest::serverLog();
+    load("fepmadaptera,fepmadapterb");
+    EXPECT_EQ((std::vector<std::string>{"a", "b"}), protocols());
+    const std::vector<std::string> lines = log.take();
+    EXPECT_TRUE(fetest::hasLine(
+        lines, LOAD_SOURCE + "3|Successfully loaded Protocol Adapter from fepmadaptera"));
+    EXPECT_TRUE(fetest::hasLine(
+        lines, LOAD_SOURCE + "3|Successfully loaded Protocol Adapter from fepmadapterb"));
+
+    const struct {
+        const char* uri;
+        const char* adapter;
+    } cases[] = {{"/both/x", "a"}, {"/a", "a"}, {"/b/y", "b"}, {"/other", "none"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.adapter, chosen(c.uri)) << c.uri;
+}
+
+TEST(FrontEndPluginManager, FailingItemsAreLoggedAndTheOthersLoad)
+{
+    fetest::RecordingLog& log = fetest::serverLog();
+    load(
+        "fepmadaptera,FEPMADAPTERA, fepmadapterb,fepmadapterb.so,libfepmadapterb,fepmnoentry,"
+        "fepmnull,");
+    // The extension is dropped, so "fepmadapterb.so" is the library b.
+    EXPECT_EQ((std::vector<std::string>{"a", "b"}), protocols());
+
+    const std::vector<std::string> lines = log.take();
+    const std::string failed = LOAD_SOURCE + "1|Loading of Protocol Adapter from ";
+    const char* const expected[] = {
+        "FrontEndPluginManager|1|Loading of Protocol Adapter from FEPMADAPTERA failed. Reason: "
+        "This shared library is alrady loaded",
+        "FrontEndPluginManager|3|Successfully loaded Protocol Adapter from fepmadapterb.so",
+        "CIMOM|1|Could not obtain /plugins/fepmnoentry",
+        "FrontEndPluginManager|1|Loading of Protocol Adapter from fepmnoentry failed. Reason: "
+        "could not obtain the IWexaProtocolAdapter object from the dll.",
+        "CIMOM|1|Could not retrieve plugin object /plugins/fepmnull",
+        "FrontEndPluginManager|1|Loading of Protocol Adapter from fepmnull failed. Reason: "
+        "could not obtain the IWexaProtocolAdapter object from the dll.",
+    };
+    for (const char* line : expected)
+        EXPECT_TRUE(fetest::hasLine(lines, line)) << line;
+
+    // Untrimmed, doubly prefixed and empty items fail with the loader's text.
+    for (const std::string item : {" fepmadapterb", "libfepmadapterb", ""}) {
+        const std::string prefix = failed + item + " failed. Reason: ";
+        bool found = false;
+        for (const std::string& line : lines)
+            found = found ||
+                    (line.compare(0, prefix.size(), prefix) == 0 && line.size() > prefix.size());
+        EXPECT_TRUE(found) << "'" << item << "'";
+    }
+}
+
+TEST(FrontEndPluginManager, MissingSettingsLoadNothing)
+{
+    fetest::RecordingLog& log = fetest::serverLog();
+    QumoConfigManager* settings = QumoConfigManager::getInstance();
+    fetest::UnusedContext context;
+    FrontEndPluginManager::getInstance()->loadPlugins(context);
+    settings->setString("FrontEndPluginManager", "PluginDir", "/plugins");
+    FrontEndPluginManager::getInstance()->loadPlugins(context);
+
+    const std::vector<std::string> lines = log.take();
+    EXPECT_TRUE(fetest::hasLine(
+        lines, LOAD_SOURCE + "1|Could not get config setting FrontEndPluginManager:PluginDir"));
+    EXPECT_TRUE(fetest::hasLine(lines, LOAD_SOURCE +
+                                           "2|Could not find config setting "
+                                           "FrontEndPluginManager:PluginList. No protocol "
+                                           "adapters loaded"));
+    EXPECT_TRUE(protocols().empty());
+    EXPECT_EQ("none", chosen("/both"));
+}
+
+}  // namespace

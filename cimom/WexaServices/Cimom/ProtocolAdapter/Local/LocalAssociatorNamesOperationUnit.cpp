@@ -1,0 +1,2 @@
+// The LocalAssociatorNamesOperation unit of the local operation library.
+#include "LocalAssociatorNamesOperation.h"

@@ -1,0 +1,2 @@
+// The LocalEnumerateInstanceNamesOperation unit of the local operation library.
+#include "LocalEnumerateInstanceNamesOperation.h"

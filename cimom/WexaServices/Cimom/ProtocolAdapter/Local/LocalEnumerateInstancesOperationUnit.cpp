@@ -1,0 +1,2 @@
+// The LocalEnumerateInstancesOperation unit of the local operation library.
+#include "LocalEnumerateInstancesOperation.h"

@@ -1,0 +1,2 @@
+// The LocalExecQueryOperation unit of the local operation library.
+#include "LocalExecQueryOperation.h"

@@ -1,0 +1,2 @@
+// The LocalReferenceNamesOperation unit of the local operation library.
+#include "LocalReferenceNamesOperation.h"

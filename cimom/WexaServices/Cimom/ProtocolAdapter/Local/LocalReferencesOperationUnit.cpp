@@ -1,0 +1,2 @@
+// The LocalReferencesOperation unit of the local operation library.
+#include "LocalReferencesOperation.h"

@@ -1,0 +1,532 @@
+#include "QumoStartup.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <exception>
+#include <iostream>
+
+#include "CIMOM.h"
+#include "CIMOMException.h"
+#include "CI_Closure.h"
+#include "CI_Exception.h"
+#include "CI_ShutdownRegistry.h"
+#include "CI_Time.h"
+#include "CIndicationNotifier.h"
+#include "CimomStartTimerThread.h"
+#include "ConfigDirectoryLoader.h"
+#include "IQumoSharedStore.h"
+#include "QumoConfigManager.h"
+#include "QumoPluginLoader.h"
+#include "QumoSecurityHelper.h"
+#include "ServerSettings.h"
+#include "WXNHTTPUrlProcessor.h"
+#include "WXNLog.h"
+#include "WXNNetException.h"
+#include "WXNPort.h"
+#include "WXNSocket.h"
+#include "WXNValSlist.h"
+#include "WexaBaseException.h"
+#include "dv_si_init.h"
+#include "dv_si_option.h"
+#include "dv_si_security.h"
+#include "dv_si_shutdown.h"
+
+WXNSmrPtr<qumo::IQumoContextManager> cimomContextManager;
+qumo::IQumoContextUtilities* cimomContextUtilities = nullptr;
+qumo::IQumoCommunicationThread* cimomCommunicationThread = nullptr;
+
+namespace {
+
+const char* const QUMO_CATEGORY = "QUMO";
+const char* const LOG_CATEGORY = "Log";
+const char* const CONFIG_DIR_ENV = "PELK_QUMO_DIR_CONFIG";
+const char* const TERMINATING = "QUMO terminating ...";
+const uint64_t DEFAULT_LOG_SIZE = 3864000;
+const uint32_t MIN_START_TIMEOUT = 600;
+// The build's medal word; only bronze and silver builds show it.
+const char* const BUILD_MEDAL = "Gold";
+
+// The lock file's descriptor, open for the life of the process.
+int lockFileDescriptor = -1;
+
+[[noreturn]] void terminate(int code)
+{
+    std::cout.flush();
+    dv_si_server_shutdown(code);
+}
+
+void info(const WXNString& source, const WXNString& text)
+{
+    WXNLog::log(source, text, WexaTraceLog::WEXA_INFORMATION, WexaTraceLog::WEXA_DEBUG_HIGH, 0,
+                WXNLog::CIMOMLOG);
+}
+
+void error(const WXNString& source, const WXNString& text)
+{
+    WXNLog::log(source, text, WexaTraceLog::WEXA_ERROR, WexaTraceLog::WEXA_DEBUG_HIGH, 0,
+                WXNLog::CIMOMLOG);
+}
+
+WXNString decimal(unsigned long long n)
+{
+    char buf[32];
+    snprintf(buf, sizeof buf, "%llu", n);
+    return WXNString(buf);
+}
+
+using qumo::settings::getBool;
+using qumo::settings::getString;
+using qumo::settings::getUint32;
+
+// The configured log directory, made absolute; null when not configured.
+WXNString logDirectory()
+{
+    WXNString dir;
+    if (!QumoConfigManager::getInstance()->getString(LOG_CATEGORY, "LogDir", dir) || dir.isNull())
+        return WXNString();
+    QumoConfigManager::cvtToAbsolutePath(dir);
+    return dir;
+}
+
+WXNString joinPath(const WXNString& dir, const WXNString& name)
+{
+    if (dir.isNull())
+        return name;
+    return dir + "/" + name;
+}
+
+// -p: waits until a debugger clears the flag.
+void waitForDebugger()
+{
+    volatile int predebug = 1;
+    long pid = static_cast<long>(dv_si_getpid());
+    std::cerr << "PID " << pid << " waiting for attach before program load;"
+              << " set predebug = 0 to continue" << std::endl;
+    while (predebug != 0)
+        sleep(1);
+    std::cerr << "PID " << pid << " detected predebug = 0 ... " << std::endl;
+}
+
+void loadSettings(const WXNString& configDir)
+{
+    std::cout << "-I- Loading configuration files from " << configDir.data() << std::endl;
+    bool loaded = false;
+    try {
+        ConfigDirectoryLoader loader(QumoConfigManager::getInstance(), configDir, "*_settings.xml");
+        loaded = loader.load(true);
+    } catch (...) {
+        loaded = false;
+    }
+    if (loaded)
+        return;
+    WXNLog::writeSystemLog(WXNString("Could not load configuration data from ") + configDir + "\n" +
+                               TERMINATING,
+                           qumo::log::ILogDestination::LOGSEV_ERROR);
+    terminate(1);
+}
+
+void setNameResolution()
+{
+    bool lookup = true;
+    if (!QumoConfigManager::getInstance()->getBool(QUMO_CATEGORY, "EnableDNSLookup", lookup))
+        return;
+    bool local = lookup;
+    bool peer = lookup;
+    WXNSocket::NameResolutionPolicy::setPolicy(local, peer);
+}
+
+void setBindRetries()
+{
+    uint32_t value = 0;
+    if (QumoConfigManager::getInstance()->getUint32(QUMO_CATEGORY, "BindRetryCount", value))
+        WXNSocket::bindRetryCount = value;
+    if (QumoConfigManager::getInstance()->getUint32(QUMO_CATEGORY, "BindRetryDelay", value))
+        WXNSocket::bindRetryDelay = static_cast<int32_t>(value > 0x7fffffffu ? 0x7fffffffu : value);
+}
+
+void connectContextHandler(const WXNString& configDir)
+{
+    cimomContextUtilities = cimomContextManager->getContextUtilities();
+    cimomCommunicationThread = cimomContextManager->getCommunicationThread();
+    qumo::IQumoSharedStore* store = cimomContextManager->getSharedStore();
+    if (store != nullptr && store->SetConfigManager(QumoConfigManager::getInstance(), configDir))
+        return;
+    error("main", "Could not load shared store configuration files.");
+    terminate(1);
+}
+
+void registerWebContent()
+{
+    if (WXNHTTPUrlProcessor::initialize(nullptr))
+        return;
+    WXNString dir;
+    if (QumoConfigManager::getInstance()->getString(QUMO_CATEGORY, "ManagementWebContent", dir) &&
+        !dir.isNull()) {
+        QumoConfigManager::cvtToAbsolutePath(dir);
+    } else {
+        dir = QumoConfigManager::getPropertyBaseDir() + "/www";
+    }
+    WXNHTTPUrlProcessor::addToWebContentDirs("cimom", dir);
+}
+
+void logWebContent()
+{
+    WXNValSlist<WXNString> dirs;
+    WXNHTTPUrlProcessor::getWebContentDirectoryPaths(dirs);
+    WXNString joined;
+    for (size_t i = 0; i < dirs.entries(); ++i) {
+        if (i > 0)
+            joined += ";";
+        joined += dirs.at(i);
+    }
+    info("CIMOM", WXNString("The web content directories are: ") + joined);
+}
+
+// The steps after the server object exists (inside the start-up's guard).
+void runServer()
+{
+    WXNString cimomDir = QumoConfigManager::getPropertyCimomDir();
+    if (!cimomDir.isNull() && chdir(cimomDir.data()) != 0)
+        error("CIMOM", WXNString("Could not change the working directory to ") + cimomDir);
+    info("CIMOM", WXNString("Starting Webserver & QUMO Version ") + qumo::getVersionString(true));
+    if (!cimomDir.isNull())
+        info("CIMOM", WXNString("Working directory of CIMOM is: ") + cimomDir);
+    registerWebContent();
+    logWebContent();
+
+    bool rasReady = false;
+    if (cimomCommunicationThread != nullptr) {
+        rasReady = cimomCommunicationThread->InitRasThread();
+        if (!rasReady)
+            error("QUMO", "Could not initialize the RAS Thread.");
+    }
+
+    uint32_t shutdownSeconds = getUint32(QUMO_CATEGORY, "ShutdownTimeout", CIMOM::defaultShutdownTimeout);
+    CI_ShutdownRegistry::std()->insert(new CI_Closure0(serverShutdown),
+                                       CI_RelTime(static_cast<int32_t>(shutdownSeconds), 0));
+
+    if (cimomCommunicationThread != nullptr && rasReady)
+        cimomCommunicationThread->StartRasThread();
+
+    uint32_t startSeconds = startWatchdogTimeout(getUint32(QUMO_CATEGORY, "StartTimeout", MIN_START_TIMEOUT));
+    CimomStartTimerThread watchdog(startSeconds);
+    watchdog.start();
+    CIMOM& server = CIMOM::getInstance();
+    server.startup();
+    server.postStartup();
+    watchdog.stopTimerThread();
+}
+
+// Ends the start-up after a fatal exception of its last steps.
+[[noreturn]] void fatal(const WXNString& text)
+{
+    error("CIMOM fatal error", text);
+    terminate(1);
+}
+
+WXNString hex(unsigned long n)
+{
+    char buf[32];
+    snprintf(buf, sizeof buf, "%lx", n);
+    return WXNString(buf);
+}
+
+}  // namespace
+
+void printUsage()
+{
+    std::cout << "Usage:  QUMO [options...]" << std::endl
+              << "Options:" << std::endl
+              << "    -c <dir>       Directory where the config files are found (overrides "
+                 "environment variable PELK_QUMO_DIR_CONFIG"
+              << std::endl
+              << "    -d             Make QUMO a daemon" << std::endl
+              << "    -u <username>  Make QUMO run as username (only applies for Unix platforms)"
+              << std::endl
+              << "    -v             Show QUMO version" << std::endl;
+}
+
+bool parseCmdline(int argc, char** argv, command_parameters& params)
+{
+    char* scan = nullptr;
+    int index = 0;
+    char* arg = nullptr;
+    int option;
+    while ((option = dv_si_getopt(const_cast<const char**>(argv), "c:u:vdp-:", &scan, &index,
+                                  &arg)) != -1) {
+        switch (option) {
+        case 'c':
+            params.configDir = arg;
+            break;
+        case 'u':
+            params.switchUser = arg;
+            break;
+        case 'd':
+            params.daemonFlag = true;
+            break;
+        case 'p':
+            params.predebugFlag = true;
+            break;
+        case 'v':
+            if (argc == 2) {
+                params.showVersion = true;
+                break;
+            }
+            printUsage();
+            return false;
+        default:
+            // Unknown letters, missing arguments and "--name" forms.
+            printUsage();
+            return false;
+        }
+    }
+    return true;
+}
+
+uint64_t parseLogSize(const WXNString& text, uint64_t fallback)
+{
+    if (text.isNull())
+        return fallback;
+    const char* s = text.data();
+    for (const char* p = s; *p != '\0'; ++p) {
+        if (*p < '0' || *p > '9')
+            return fallback;
+    }
+    errno = 0;
+    unsigned long long value = strtoull(s, nullptr, 10);
+    return errno == ERANGE ? fallback : static_cast<uint64_t>(value);
+}
+
+uint32_t startWatchdogTimeout(uint32_t configured)
+{
+    return configured < MIN_START_TIMEOUT ? MIN_START_TIMEOUT : configured;
+}
+
+WXNString qumoLockFilePath()
+{
+    return joinPath(logDirectory(), "QUMO.lock");
+}
+
+bool takeQumoLockFile(const WXNString& path)
+{
+    if (path.isNull())
+        return false;
+    int fd = open(path.data(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    // The region lock is what keeps a second server out; the text is for
+    // people. Nothing is truncated, so a refused server changes nothing.
+    if (lseek(fd, 0, SEEK_SET) != 0 || lockf(fd, F_TLOCK, 32) != 0) {
+        close(fd);
+        return false;
+    }
+    char text[64];
+    int n = snprintf(text, sizeof text, "PID = %-24ld\n", static_cast<long>(getpid()));
+    if (n != 31 || pwrite(fd, text, static_cast<size_t>(n), 0) != n) {
+        close(fd);
+        return false;
+    }
+    lockFileDescriptor = fd;
+    return true;
+}
+
+void initializeLogging()
+{
+    WXNString logDir = logDirectory();
+    if (logDir.isNull()) {
+        std::cout << "-E- Cimom log directory entry not configured." << std::endl;
+        if (getBool(LOG_CATEGORY, "AbortOnLogInitErrors", true)) {
+            std::cout << TERMINATING << std::endl;
+            terminate(1);
+        }
+    }
+    WXNString mode = getString(LOG_CATEGORY, "Mode", "ENABLED");
+    WXNString facility = getString(LOG_CATEGORY, "Facility", "TRACE_FILE");
+    WXNString severity = getString(LOG_CATEGORY, "Severity", "WEXA_TRACE");
+    WXNString verbosity = getString(LOG_CATEGORY, "Verbosity", "WEXA_DEBUG_HIGH");
+    uint64_t maxSize = parseLogSize(getString(LOG_CATEGORY, "MaxSize", "3864000"), DEFAULT_LOG_SIZE);
+    uint32_t maxVersions = getUint32(LOG_CATEGORY, "MaxVersions", 3);
+
+    WXNLog::Initialize(WXNLog::CIMOMLOG, logDir, "cimomlog.txt", mode, facility, severity, verbosity,
+                       maxSize, maxVersions);
+    WXNString securityDir = QumoSecurityHelper::getInstance()->securityLogDirectory();
+    QumoConfigManager::cvtToAbsolutePath(securityDir);
+    WXNLog::Initialize(WXNLog::SECURITYLOG, securityDir, "securitylog.txt", mode, facility, severity,
+                       verbosity, maxSize, maxVersions);
+
+    WXNString traceDest = getString(LOG_CATEGORY, "HTTPTraceDest", "TRACE");
+    WXNLog::setHTTPTraceDest(traceDest.equals("LOG") ? WXNLog::CIMOMLOG : WXNLog::HTTP_TRACE_LOG);
+    if (WXNLog::getHTTPTraceDest() == WXNLog::HTTP_TRACE_LOG) {
+        WXNLog::setHTTPTraceMaxFileSize(
+            parseLogSize(getString(LOG_CATEGORY, "HTTPTraceMaxSize", "3864000"), DEFAULT_LOG_SIZE));
+        WXNLog::Initialize(WXNLog::HTTP_TRACE_LOG, logDir, "HTTP_trace.log", mode, facility,
+                           "WEXA_TRACE", verbosity, maxSize,
+                           getUint32(LOG_CATEGORY, "HTTPTraceMaxVersions", 3));
+    }
+
+    static const struct {
+        const char* key;
+        const char* text;
+    } traces[] = {
+        {"HTTPTraceOutput", "HTTP Output Tracing initialized. Messages will be logged to "},
+        {"HTTPTraceInput", "HTTP Input Tracing initialized. Messages will be logged to "},
+        {"TraceIndications", "Indication Tracing initialized. Messages will be logged to "},
+    };
+    WXNString traceFile = WXNLog::getLogFileName(WXNLog::getHTTPTraceDest());
+    for (const auto& trace : traces) {
+        if (!getBool(LOG_CATEGORY, trace.key, false))
+            continue;
+        WXNString line = WXNString(trace.text) + traceFile;
+        std::cout << line.data() << std::endl;
+        info("QUMO", line);
+    }
+}
+
+bool changeLogFilesOwner(uint32_t uid, uint32_t gid)
+{
+    WXNString securityDir;
+    WXNString logDir;
+    if (!QumoConfigManager::getInstance()->getString("Security", "SecurityLogDirectory", securityDir) ||
+        securityDir.isNull() || !QumoConfigManager::getInstance()->getString(LOG_CATEGORY, "LogDir", logDir) ||
+        logDir.isNull())
+        return false;
+    QumoConfigManager::cvtToAbsolutePath(securityDir);
+    QumoConfigManager::cvtToAbsolutePath(logDir);
+    WXNString securityLog = joinPath(securityDir, WXNLog::getLogFileName(WXNLog::SECURITYLOG));
+    WXNString serverLog = joinPath(logDir, WXNLog::getLogFileName(WXNLog::CIMOMLOG));
+    bool ok = WXNPort::changeFileOwner(securityLog.data(), uid, gid) == 0;
+    ok = WXNPort::changeFileOwner(serverLog.data(), uid, gid) == 0 && ok;
+    WXNString indicationLog = CIndicationNotifier::getIndicationsLogFileName();
+    (void)WXNPort::changeFileOwner(indicationLog.data(), uid, gid);
+    return ok;
+}
+
+void downgradeQumoPrivileges(const WXNString& userName)
+{
+    std::cout << "-I- " << "Switching QUMO process ownership to user '" << userName.data() << "'"
+              << std::endl;
+    uid_t uid = 0;
+    gid_t gid = 0;
+    bool ok = dv_si_getuserids(userName.data(), &uid, &gid) == 0 &&
+              changeLogFilesOwner(static_cast<uint32_t>(uid), static_cast<uint32_t>(gid));
+    if (ok) {
+        // ERANGE: switched completely, only the over-long name was not recorded.
+        dv_err_t rc = dv_si_setuser(userName.data());
+        ok = rc == 0 || rc == ERANGE;
+    }
+    if (ok)
+        return;
+    std::cout << "-E- ERROR switching to user '" << userName.data() << "':" << std::endl
+              << TERMINATING << std::endl;
+    terminate(1);
+}
+
+void serverShutdown()
+{
+    CIMOM::getInstance().shutdown();
+}
+
+int startup(int argc, char** argv)
+{
+    command_parameters params;
+    const char* env = getenv(CONFIG_DIR_ENV);
+    if (env != nullptr)
+        params.configDir = env;
+    if (!parseCmdline(argc, argv, params))
+        terminate(1);
+    if (params.showVersion) {
+        std::cout << "QUMO Version " << qumo::getVersionString(true).data() << std::endl;
+        return 0;
+    }
+    if (params.predebugFlag)
+        waitForDebugger();
+    if (params.configDir.isNull()) {
+        std::cout << "-E- Cannot continue execution. No configuration information could be loaded"
+                  << std::endl
+                  << "Please specify the directory where config files can be found either on the "
+                     "command line or"
+                  << std::endl
+                  << "by setting " << CONFIG_DIR_ENV << " environment variable" << std::endl
+                  << TERMINATING << std::endl;
+        terminate(1);
+    }
+    // The rest of the process (installation key, plug-ins) finds the
+    // directory through the environment, so -c must win there as well.
+    setenv(CONFIG_DIR_ENV, params.configDir.data(), 1);
+    loadSettings(params.configDir);
+
+    WXNString baseDir = QumoConfigManager::getPropertyBaseDir();
+    if (baseDir.isNull()) {
+        std::cout << "-E- Could not get the value of config parameter: Category=" << QUMO_CATEGORY
+                  << " ,Property=BaseDir" << std::endl
+                  << TERMINATING << std::endl;
+        terminate(1);
+    }
+    std::cout << "-I- Base directory set to " << baseDir.data() << std::endl;
+
+    if (params.daemonFlag)
+        (void)dv_si_daemonize();
+
+    WXNString lockPath = qumoLockFilePath();
+    if (!takeQumoLockFile(lockPath)) {
+        std::cout << "-E- " << "Failed to lock file \"" << lockPath.data() << "\"" << std::endl
+                  << TERMINATING << std::endl;
+        terminate(1);
+    }
+    initializeLogging();
+    setNameResolution();
+    cimomContextManager = qumo::QumoPluginLoader::getQumoPluginLoader()->getContextManager();
+    setBindRetries();
+    connectContextHandler(params.configDir);
+
+    try {
+        CIMOM::initialize(params.switchUser);
+    } catch (const WexaBaseException& e) {
+        // Every start-up failure ends with code 1.
+        std::cout << "-E- " << e.getMessage().data() << std::endl << TERMINATING << std::endl;
+        fatal(e.getMessage());
+    } catch (const std::exception& e) {
+        std::cout << "-E- " << e.what() << std::endl << TERMINATING << std::endl;
+        fatal(e.what());
+    }
+
+    try {
+        runServer();
+    } catch (const WXNNetException& e) {
+        fatal(e.GetMessageText() + " " + decimal(static_cast<unsigned long long>(e.GetErrorCode())));
+    } catch (const CIMOMException& e) {
+        fatal(e.getMessage() + " " + hex(static_cast<unsigned long>(e.getCode())));
+    } catch (const CI_ExWarning&) {
+        fatal("General CI Exception Caught ");
+    } catch (const WexaBaseException& e) {
+        fatal(e.getMessage());
+    } catch (const std::exception& e) {
+        fatal(e.what());
+    }
+    WXNPort::blockForever();
+}
+
+namespace qumo {
+
+WXNString getVersionString(bool withBuildDate, const char* medal)
+{
+    WXNString version("2.7.3.1.0.5D");
+    WXNString medalWord(medal != nullptr ? medal : "");
+    if (medalWord.equalsIgnoreCase("Bronze") || medalWord.equalsIgnoreCase("Silver"))
+        version += WXNString("-") + medalWord;
+    if (withBuildDate)
+        version += WXNString(" (Build Date & Time: ") + __DATE__ + ", " + __TIME__ + ")";
+    return version;
+}
+
+WXNString getVersionString(bool withBuildDate)
+{
+    return getVersionString(withBuildDate, BUILD_MEDAL);
+}
+
+}  // namespace qumo

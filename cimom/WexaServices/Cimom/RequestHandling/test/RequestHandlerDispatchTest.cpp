@@ -1,0 +1,215 @@
+// The dispatch order of the request handler over a real loop-back listener:
+// the server-state rule, the empty POST probe, the adapter that claims a
+// request, the port's blocking and forwarding rules, extension methods, the
+// URI rule and the methods the handler does not serve.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "FrontEndPluginManager.h"
+#include "RequestHandlerTestSupport.h"
+#include "WXNHTTPUrlProcessor.h"
+#include "wxn_test_util.h"
+
+using qumo::IQumoServer;
+using qumo::PortData;
+
+namespace {
+
+// Web access without authentication, the test adapter loaded, and a file
+// under the alias "/files".
+void setUpOnce(const wxntest::TempDir& files)
+{
+    QumoConfigManager* settings = QumoConfigManager::getInstance();
+    settings->setBool("Security", "NonCIMRequest_AuthenticationEnabled", false);
+    settings->setBool("Security", "CIMRequest_AuthenticationEnabled", false);
+    settings->setUint32("QUMO", "HTTPConnectionTimeout", 5);
+    fetest::serverLog();
+    fetest::securityLog();
+    static fetest::UnusedContext context;
+    WXNString reason;
+    FrontEndPluginManager::getInstance()->loadPlugin("fepmadaptera", context, reason);
+    WXNHTTPUrlProcessor::initialize();
+    files.write("a.txt", "alpha");
+    WXNHTTPUrlProcessor::addAlias("/files", files.path().c_str());
+}
+
+struct Case {
+    const char* name;
+    IQumoServer::State state;
+    bool local;
+    std::string request;
+    const char* status;    // the status line
+    const char* expected;  // a header "Name: value" or the body; null: not checked
+};
+
+void run(rhtest::Listener& listener, const Case& c)
+{
+    listener.server.state = c.state;
+    listener.server.local = c.local;
+    const std::string answer = listener.exchange(c.request);
+    EXPECT_EQ(c.status, rhtest::statusLine(answer)) << c.name << "\n" << answer;
+    if (c.expected == nullptr)
+        return;
+    const std::string expected = c.expected;
+    const size_t colon = expected.find(": ");
+    if (colon != std::string::npos && expected.find(' ') > colon)
+        EXPECT_EQ(expected.substr(colon + 2), rhtest::header(answer, expected.substr(0, colon)))
+            << c.name << "\n"
+            << answer;
+    else
+        EXPECT_EQ(expected, rhtest::body(answer)) << c.name << "\n" << answer;
+}
+
+const IQumoServer::State STARTED = IQumoServer::STARTED;
+
+}  // namespace
+
+TEST(RequestHandlerDispatch, StateRulesProbeAdapterExtensionsUriAndMethods)
+{
+    wxntest::TempDir files;
+    setUpOnce(files);
+    rhtest::Listener listener({rhtest::plainPort("Port0", 0)});
+    ASSERT_GT(listener.port, 0);
+    const std::string close = "Host: h\r\nConnection: close\r\n";
+    const Case cases[] = {
+        {"remote before start-up", IQumoServer::STARTING, false,
+         "GET /files/a.txt HTTP/1.1\r\n" + close + "\r\n", "HTTP/1.1 503 Service Unavailable",
+         "Connection: close"},
+        {"loop-back before start-up", IQumoServer::STARTING, true,
+         "GET /files/a.txt HTTP/1.1\r\n" + close + "\r\n", "HTTP/1.1 200 OK", "alpha"},
+        {"loop-back while shutting down", IQumoServer::SHUTTING_DOWN, true,
+         "GET /files/a.txt HTTP/1.0\r\n\r\n", "HTTP/1.0 503 Service Unavailable", nullptr},
+        {"remote when started", STARTED, false, "GET /files/a.txt HTTP/1.1\r\n" + close + "\r\n",
+         "HTTP/1.1 200 OK", "alpha"},
+        {"empty POST probe", STARTED, true,
+         "POST /anything HTTP/1.1\r\n" + close + "Content-Length: 0\r\n\r\n", "HTTP/1.1 200 OK",
+         "Content-Length: 0"},
+        {"adapter claims", STARTED, true,
+         "POST /a/cimom HTTP/1.1\r\n" + close + "Content-Length: 3\r\n\r\nabc", "HTTP/1.1 200 OK",
+         "adapter a /a/cimom"},
+        {"extension method without a mandatory group", STARTED, true,
+         "M-POST /x HTTP/1.1\r\n" + close + "Content-Length: 3\r\n\r\nabc",
+         "HTTP/1.1 510 Not Extended", "Content-Length: 0"},
+        {"extension method in lower case", STARTED, true,
+         "m-post /x HTTP/1.1\r\n" + close + "Content-Length: 3\r\n\r\nabc",
+         "HTTP/1.1 510 Not Extended", nullptr},
+        {"URI ending in /.", STARTED, true, "GET /files/. HTTP/1.1\r\n" + close + "\r\n",
+         "HTTP/1.1 403 Forbidden", "Content-Length: 0"},
+        {"URI holding /./", STARTED, true, "GET /files/./a.txt HTTP/1.1\r\n" + close + "\r\n",
+         "HTTP/1.1 403 Forbidden", nullptr},
+        {"a dot inside a name", STARTED, true, "GET /files/a.b HTTP/1.1\r\n" + close + "\r\n",
+         "HTTP/1.1 404 Not Found", nullptr},
+        {"DELETE over HTTP/1.1", STARTED, true, "DELETE /files/a.txt HTTP/1.1\r\n" + close + "\r\n",
+         "HTTP/1.1 405 Method Not Allowed", "Connection: close"},
+        {"DELETE over HTTP/1.0", STARTED, true, "DELETE /files/a.txt HTTP/1.0\r\n\r\n",
+         "HTTP/1.0 403 Forbidden", "Connection: none"},
+    };
+    for (const Case& c : cases)
+        run(listener, c);
+
+    const std::vector<std::string> lines = fetest::serverLog().take();
+    EXPECT_TRUE(fetest::hasLine(lines,
+                                "RequestHandler::process|1|A GET request for /files/a.txt "
+                                "is being rejected, as the CIMOM is not yet started and "
+                                "the request is not over loopback."));
+    EXPECT_TRUE(fetest::hasLine(lines,
+                                "RequestHandler::process|1|A GET request for /files/a.txt "
+                                "is being rejected, as the CIMOM is shutting down."));
+    EXPECT_TRUE(fetest::hasLine(lines,
+                                "RequestHandler::sendServiceUnavailable|1|Service "
+                                "unavailable: HTTP/1.1h/files/a.txt"));
+}
+
+TEST(RequestHandlerDispatch, PortRulesBlockForwardAndRedirect)
+{
+    wxntest::TempDir files;
+    setUpOnce(files);
+    WXNSmrPtr<PortData::PortSettings> rules(new PortData::PortSettings(false, false));
+    typedef WXNSmrPtr<PortData::ITrafficAction> Action;
+    rules->addTrafficAction(PortData::HTTP_GET,
+                            Action(new PortData::ForwardTrafficAction("Port1")));
+    rules->addTrafficAction(PortData::HTTP_PUT,
+                            Action(new PortData::ForwardTrafficAction("Port2")));
+    rules->addTrafficAction(PortData::HTTP_POST,
+                            Action(new PortData::ForwardTrafficAction("Port0")));
+    rules->addTrafficAction(PortData::HTTP_MPOST,
+                            Action(new PortData::ForwardTrafficAction("Port9")));
+    rules->addTrafficAction(PortData::UNKNOWN, Action(new PortData::RejectTrafficAction()));
+    const PortData ruled("Port0", 0, rules, PortData::InterfaceList());
+    rhtest::Listener listener(
+        {ruled, rhtest::plainPort("Port1", 5989, true), rhtest::plainPort("Port2", 443, true)});
+    ASSERT_GT(listener.port, 0);
+    const Case cases[] = {
+        {"GET forwarded, IPv6 host", STARTED, true,
+         "GET /files/a.txt?x=1 HTTP/1.1\r\nHost: [fe80::1]:5988\r\n\r\n",
+         "HTTP/1.1 301 Moved Permanently", "Location: https://[fe80::1]:5989/files/a.txt?x=1"},
+        {"GET forwarded, plain host", STARTED, true,
+         "GET /files/a.txt HTTP/1.0\r\nHost: array01:5988\r\n\r\n",
+         "HTTP/1.0 301 Moved Permanently", "Location: https://array01:5989/files/a.txt"},
+        {"PUT forwarded to the default port", STARTED, true,
+         "PUT /files/b HTTP/1.1\r\nHost: [fe80::1]:5988\r\nContent-Length: 1\r\n\r\nb",
+         "HTTP/1.1 301 Moved Permanently", "Location: https://[fe80::1]/files/b"},
+        {"POST forwarded to its own port", STARTED, true,
+         "POST /x HTTP/1.1\r\nHost: h\r\nContent-Length: 1\r\n\r\nx",
+         "HTTP/1.1 500 Internal Server Error", "Content-Length: 0"},
+        {"M-POST forwarded to a missing port", STARTED, true,
+         "M-POST /x HTTP/1.1\r\nHost: h\r\nContent-Length: 1\r\n\r\nx",
+         "HTTP/1.1 500 Internal Server Error", nullptr},
+        {"HEAD is unknown traffic, blocked", STARTED, true,
+         "HEAD /files/a.txt HTTP/1.1\r\nHost: h\r\n\r\n", "HTTP/1.1 405 Method Not Allowed",
+         "Connection: close"},
+        {"blocked over HTTP/1.0", STARTED, true, "HEAD /files/a.txt HTTP/1.0\r\n\r\n",
+         "HTTP/1.0 403 Forbidden", nullptr},
+        {"an adapter's request is CIM traffic", STARTED, true,
+         "POST /both HTTP/1.1\r\nHost: h\r\nConnection: close\r\nContent-Length: 1\r\n\r\nx",
+         "HTTP/1.1 200 OK", "adapter a /both"},
+    };
+    for (const Case& c : cases)
+        run(listener, c);
+
+    const std::vector<std::string> security = fetest::securityLog().take();
+    bool blocked = false;
+    bool misconfigured = false;
+    for (const std::string& line : security) {
+        blocked = blocked || line.find("Blocking  access to HEAD method on h/files/a.txt") !=
+                                 std::string::npos;
+        misconfigured =
+            misconfigured || line.find(
+                                 "Port configuration error: Port ID Port0 is marked for forward "
+                                 "redirection, but no forward information was found or port "
+                                 "forwards to itself.") != std::string::npos;
+    }
+    EXPECT_TRUE(blocked);
+    EXPECT_TRUE(misconfigured);
+}
+
+TEST(RequestHandlerDispatch, HelpersOfTheDispatch)
+{
+    const struct {
+        const char* text;
+        const char* pattern;
+        int count;
+    } counts[] = {{"", ":", 0}, {"a:b:c", ":", 2}, {"aaaa", "aa", 2}, {"[fe80::1]:5988", ":", 3}};
+    for (const auto& c : counts)
+        EXPECT_EQ(c.count, RequestHandler::countOccurences(c.text, c.pattern)) << c.text;
+
+    const struct {
+        const char* method;
+        PortData::TrafficType type;
+    } types[] = {{"GET", PortData::HTTP_GET},   {"PUT", PortData::HTTP_PUT},
+                 {"POST", PortData::HTTP_POST}, {"M-POST", PortData::HTTP_MPOST},
+                 {"HEAD", PortData::UNKNOWN},   {"DELETE", PortData::UNKNOWN}};
+    for (const auto& t : types) {
+        WXNHTTPRequest request("HTTP/1.1", "/", t.method);
+        EXPECT_EQ(t.type, RequestHandler::translateRequestTrafficType(request)) << t.method;
+    }
+
+    EXPECT_TRUE(RequestHandler::isDefaultPort(rhtest::plainPort("a", 443, true)));
+    EXPECT_TRUE(RequestHandler::isDefaultPort(rhtest::plainPort("b", 80, false)));
+    EXPECT_FALSE(RequestHandler::isDefaultPort(rhtest::plainPort("c", 80, true)));
+    const std::vector<PortData> list{rhtest::plainPort("a", 5988),
+                                     rhtest::plainPort("b", 5989, true)};
+    EXPECT_EQ(1, RequestHandler::getAvailableSecurePortIndex(list));
+}

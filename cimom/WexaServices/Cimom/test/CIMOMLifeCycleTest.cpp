@@ -1,0 +1,146 @@
+// The server object's life cycle: states, the order and log lines of
+// start-up, post-start-up and shutdown, the indication switch and the
+// listener set, and request counting holding the shutdown back.
+#include <algorithm>
+#include <future>
+
+#include "CIndicationManager.h"
+#include "CimomTestSupport.h"
+#include "Manager.h"
+#include "ProviderContext.h"
+#include "SMISIndicationManager.h"
+
+namespace {
+
+using cimomtest::RecordingWebServer;
+using cimomtest::TestCimom;
+
+struct Assembly {
+    qumo::IQumoServer owner;  // what the parts are built on
+    RecordingWebServer* web = new RecordingWebServer();
+    CIndicationManager* legacy = new CIndicationManager(owner);
+    qumo::SMISIndicationManager* smis = new qumo::SMISIndicationManager(5, 10000);
+    TestCimom* server = nullptr;
+
+    Assembly()
+    {
+        TestCimom::Parts parts;
+        parts.indicationManager = legacy;
+        parts.webServer = web;
+        parts.providerContext = new qumo::ProviderContext(
+            parts.indicationManager, WXNSmrPtr<qumo::SMISIndicationManager>(smis),
+            WXNSmrPtr<qumo::profile::Manager>(new qumo::profile::Manager()), owner);
+        server = new TestCimom(parts);  // lives as long as the process
+        server->install();
+        cimomtest::takeLog();
+    }
+};
+
+TEST(CIMOMLifeCycle, StartupPostStartupAndShutdownInOrder)
+{
+    Assembly a;
+    TestCimom& server = *a.server;
+    EXPECT_EQ(qumo::IQumoServer::INITIALIZING, server.getCurrentState());
+    EXPECT_FALSE(server.isStarted());
+
+    server.startup();
+    EXPECT_EQ(qumo::IQumoServer::STARTING, server.getCurrentState());
+    server.postStartup();
+    EXPECT_EQ(qumo::IQumoServer::STARTED, server.getCurrentState());
+    EXPECT_TRUE(server.isStarted());
+    EXPECT_TRUE(a.legacy->getIndicationsEnabled());
+    EXPECT_TRUE(a.smis->isEnabled());
+    EXPECT_EQ(0, a.web->starts.load()) << "listeners start early by default";
+
+    server.shutdown();
+    EXPECT_EQ(qumo::IQumoServer::SHUTTING_DOWN, server.getCurrentState());
+    EXPECT_FALSE(a.legacy->getIndicationsEnabled());
+    EXPECT_FALSE(a.smis->isEnabled());
+    EXPECT_TRUE(a.smis->isStopped());
+    EXPECT_EQ(1, a.web->stops.load());
+
+    const std::vector<std::string> expected = {
+        "Startup Called.",
+        "Startup Leaving.",
+        "PostStartup Called.",
+        "PostStarting providers.",
+        "Providers PostStarted.",
+        "PostStartup Leaving.",
+        "Shutdown called - CIMOM is terminating",
+        "Shutdown destroying CIMOM",
+        "Shutdown complete",
+    };
+    EXPECT_EQ(expected, cimomtest::texts(cimomtest::takeLog(), "CIMOM"));
+}
+
+TEST(CIMOMLifeCycle, ListenersStartAtPostStartupWhenNotEarly)
+{
+    cimomtest::setBoolSetting("QUMO", "StartWebServersEarly", false);
+    Assembly a;
+    a.server->startup();
+    EXPECT_EQ(0, a.web->starts.load());
+    a.server->postStartup();
+    EXPECT_EQ(1, a.web->starts.load());
+}
+
+TEST(CIMOMLifeCycle, ShutdownWaitsForRequestsInProgress)
+{
+    Assembly a;
+    TestCimom& server = *a.server;
+    server.startup();
+    server.postStartup();
+    // A request that ends before the shutdown leaves nothing behind.
+    server.registerRequest();
+    server.deRegisterRequest();
+    server.registerRequest();
+    server.registerRequest();
+    cimomtest::takeLog();
+
+    std::promise<void> done;
+    std::future<void> finished = done.get_future();
+    std::thread shutdown([&] {
+        server.shutdown();
+        done.set_value();
+    });
+    shutdown.detach();  // a failed test must not hang on it
+
+    std::vector<std::string> lines;
+    auto seen = [&](const std::string& text) {
+        std::vector<std::string> more = cimomtest::texts(cimomtest::takeLog(), "CIMOM");
+        lines.insert(lines.end(), more.begin(), more.end());
+        return std::find(lines.begin(), lines.end(), text) != lines.end();
+    };
+    ASSERT_TRUE(cimomtest::waitUntil([&] { return seen("Shutdown waiting for requests to clear."); }));
+    server.deRegisterRequest();
+    EXPECT_EQ(std::future_status::timeout, finished.wait_for(std::chrono::milliseconds(200)))
+        << "one request is still in progress";
+    EXPECT_FALSE(seen("Shutdown destroying CIMOM"));
+    server.deRegisterRequest();
+    ASSERT_EQ(std::future_status::ready, finished.wait_for(std::chrono::seconds(60)));
+    EXPECT_TRUE(seen("Shutdown complete"));
+}
+
+TEST(CIMOMLifeCycle, ShutdownWithoutRequestsDoesNotWait)
+{
+    Assembly a;
+    a.server->startup();
+    a.server->postStartup();
+    a.server->shutdown();
+    std::vector<std::string> lines = cimomtest::texts(cimomtest::takeLog(), "CIMOM");
+    EXPECT_EQ(lines.end(),
+              std::find(lines.begin(), lines.end(), "Shutdown waiting for requests to clear."));
+    EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), "Shutdown complete"));
+}
+
+TEST(CIMOMLifeCycle, GetInstanceBeforeConstructionThrows)
+{
+    try {
+        CIMOM::getInstance();
+        FAIL() << "no server object yet";
+    } catch (const WexaBaseException& e) {
+        EXPECT_EQ(WXNString("The CIMOM is shutting down."), e.getMessage());
+        EXPECT_EQ(0, e.getCode());
+    }
+}
+
+}  // namespace
