@@ -26,14 +26,8 @@ void CimomStartTimerThread::execute()
     if (_event.timedWait(CI_RelTime(seconds, 0)))
         return;
     // A process without a configured handler (tools, tests) has nobody to
-    // tell; asking the loader then would end the process.
-    if (!qumo::QumoPluginLoader::isContextManagerConfigured())
-        return;
-    WXNSmrPtr<qumo::IQumoContextManager> manager =
-        qumo::QumoPluginLoader::getQumoPluginLoader()->getContextManager();
-    if (manager.IsNull())
-        return;
-    qumo::IQumoContextUtilities* utilities = manager->getContextUtilities();
+    // tell.
+    qumo::IQumoContextUtilities* utilities = qumo::QumoPluginLoader::configuredContextUtilities();
     if (utilities != nullptr)
         utilities->handleTimeout();
 }

@@ -78,6 +78,14 @@ IQumoContextUtilities* QumoPluginLoader::configuredContextUtilities()
     return manager.IsNull() ? nullptr : manager->getContextUtilities();
 }
 
+IQumoSharedStore* QumoPluginLoader::configuredSharedStore()
+{
+    if (!isContextManagerConfigured())
+        return nullptr;
+    WXNSmrPtr<IQumoContextManager> manager = getQumoPluginLoader()->getContextManager();
+    return manager.IsNull() ? nullptr : manager->getSharedStore();
+}
+
 WXNSmrPtr<security::ISecurityManager> QumoPluginLoader::getSecurityManager()
 {
     if (!_securityManagerLoaded.load(std::memory_order_acquire)) {

@@ -44,6 +44,8 @@ public:
     // configured or the handler offers none. A configured handler that
     // cannot be loaded still ends the process.
     static IQumoContextUtilities* configuredContextUtilities();
+    // The same for the handler's shared store.
+    static IQumoSharedStore* configuredSharedStore();
     // The security manager, loaded on first use; null when it cannot be
     // loaded (the next call tries again).
     WXNSmrPtr<security::ISecurityManager> getSecurityManager();

@@ -1,6 +1,5 @@
 #include "SslSettings.h"
 
-#include "IQumoContextManager.h"
 #include "IQumoSharedStore.h"
 #include "QumoConfigManager.h"
 #include "QumoPluginLoader.h"
@@ -42,13 +41,7 @@ namespace {
 // peer pair it shares it); programs without a context handler skip this.
 void ensureSettingsFile()
 {
-    if (!qumo::QumoPluginLoader::isContextManagerConfigured())
-        return;
-    WXNSmrPtr<qumo::IQumoContextManager> manager =
-        qumo::QumoPluginLoader::getQumoPluginLoader()->getContextManager();
-    if (manager.IsNull())
-        return;
-    qumo::IQumoSharedStore* store = manager->getSharedStore();
+    qumo::IQumoSharedStore* store = qumo::QumoPluginLoader::configuredSharedStore();
     if (store != nullptr)
         store->createSSLSettingsFile();
 }

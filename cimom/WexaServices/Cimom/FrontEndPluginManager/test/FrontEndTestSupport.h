@@ -11,36 +11,14 @@
 #include <vector>
 
 #include "IIndicationManager.h"
-#include "ILogDestination.h"
+#include "SecurityTestLog.h"
 #include "IWexaClass.h"
 #include "IWexaOperationHandlerContext.h"
 #include "WXNLog.h"
 
 namespace fetest {
 
-class RecordingLog : public qumo::log::ILogDestination {
-public:
-    void log(const char* source, Severity severity, uint32_t, const char* msg) override
-    {
-        std::lock_guard<std::mutex> guard(_lock);
-        _lines.push_back(std::string(source ? source : "") + "|" + std::to_string(severity) + "|" +
-                         (msg ? msg : ""));
-    }
-    Severity getSeverity() const override { return LOGSEV_TRACE; }
-    void setSeverity(Severity) override {}
-
-    std::vector<std::string> take()
-    {
-        std::lock_guard<std::mutex> guard(_lock);
-        std::vector<std::string> out;
-        out.swap(_lines);
-        return out;
-    }
-
-private:
-    std::mutex _lock;
-    std::vector<std::string> _lines;
-};
+using sectest::RecordingLog;
 
 // Registers recording logs as the server and the security log once per
 // process; the log table owns them.
