@@ -15,15 +15,15 @@ namespace qumo {
 
 class IQumoCommunicationThread {
 public:
-    virtual ~IQumoCommunicationThread() {}
+    // Prepares the handler's threads; nothing by default.
+    virtual void Initialize() {}
+    // The peer listener thread, started at the end of post-start-up.
+    virtual void StartListenerThread() {}
+    // Stops the peer listener thread at shutdown.
+    virtual void StopListenerThread() {}
     // The remote-access thread: set up (true when it can run), then started.
     virtual bool InitRasThread() { return false; }
     virtual void StartRasThread() {}
-    // The peer listener thread, started at the end of post-start-up.
-    virtual void StartListenerThread() {}
-    // The address under which a host named in answers is to be recorded;
-    // empty when the environment does not translate it.
-    virtual WXNString GetTranslatedSocketAddress(const WXNString& address) = 0;
     // Offered every new connection of the HTTP server (when request
     // pre-processing is permitted) before any request is read; true when the
     // handler served the connection itself, which is then closed. The
@@ -34,6 +34,8 @@ public:
         (void)ostr;
         return false;
     }
+    // The body of the communication thread; nothing by default.
+    virtual void execute() {}
     // Asked by the HTTP client for each server address it is built for (the
     // address text with its port, or "^^KVT^^" for the tunnel transport);
     // true when InitializeSocket supplies the sockets for that address. The
@@ -58,6 +60,10 @@ public:
         (void)secure;
         return 0;
     }
+    // The address under which a host named in answers is to be recorded;
+    // empty when the environment does not translate it.
+    virtual WXNString GetTranslatedSocketAddress(const WXNString& address) = 0;
+    virtual ~IQumoCommunicationThread() {}
 };
 
 }  // namespace qumo
