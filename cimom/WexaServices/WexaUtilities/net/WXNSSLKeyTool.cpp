@@ -1,6 +1,10 @@
 #include "WXNSSLKeyTool.h"
 
+#include <cerrno>
 #include <fstream>
+#include <string>
+
+#include <sys/stat.h>
 
 #include "Certificate.h"
 #include "CertificateInfo.h"
@@ -478,6 +482,26 @@ WXNSecureBuffer WXNSSLKeyTool::generateCSR(const WXNSmrPtr<X509Subject>& pX509Su
     return request;
 }
 
+namespace {
+
+// A fresh installation names a certificates directory that does not exist
+// yet; it holds private keys, so what is made here is owner-only.
+void makeCertificateDirectory(const WXNString& directory)
+{
+    const std::string path(directory.buffer());
+    for (std::string::size_type end = path.find('/', 1);; end = path.find('/', end + 1)) {
+        const std::string prefix = path.substr(0, end);
+        if (!prefix.empty() && ::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST)
+            throw UtilityException("WXNSSLKeyTool::generateCertificate",
+                                   "Could not create the certificates directory " + directory,
+                                   ToolError);
+        if (end == std::string::npos)
+            break;
+    }
+}
+
+} // namespace
+
 void WXNSSLKeyTool::generateCertificate(const CertificateInfo& certInfo,
                                         const WXNString& passphrase)
 {
@@ -485,6 +509,7 @@ void WXNSSLKeyTool::generateCertificate(const CertificateInfo& certInfo,
     WXNStopwatch stopwatch;
     stopwatch.Start();
     SslSettings settings;
+    makeCertificateDirectory(settings.defaultPath());
     MultiFileTransaction transaction(settings.defaultPath(), true);
     const WXNString keyTemporary = transaction.addCommitFile(settings.keyFile());
     const WXNString certTemporary = transaction.addCommitFile(settings.certFile());

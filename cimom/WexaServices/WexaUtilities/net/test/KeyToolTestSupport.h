@@ -70,14 +70,17 @@ inline bool startsWith(const std::string& s, const std::string& prefix)
 // starts the TLS adapter, so that their log lines come before a test's.
 class Installation {
 public:
-    Installation()
+    // certsBelow names a directory below "certs" to configure instead,
+    // which the tool has to make itself.
+    explicit Installation(const std::string& certsBelow = std::string())
     {
         ::setenv("PELK_QUMO_DIR_CONFIG", config.path().c_str(), 1);
         TestContextHandler::install();
         sockettest::logs();
         QumoConfigManager& c = *QumoConfigManager::getInstance();
         c.setBool("Security", "SecurityLoggingEnabled", false);
-        c.setString("Security", "CertificatesDirectory", certs.path().c_str());
+        const std::string directory = certsBelow.empty() ? certs.path() : certs / certsBelow;
+        c.setString("Security", "CertificatesDirectory", directory.c_str());
         c.setString("Security", "SSLCertFile", "server.crt");
         c.setString("Security", "SSLKeyFile", "server.key");
         c.setString("Security", "SSLCAFile", "ca.pem");

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "CertificateInfo.h"
@@ -212,4 +213,17 @@ TEST(WXNSSLKeyToolGeneration, Pkcs12CarriesTheInstalledPairOutAndIn)
     tool().importCertificateAndKeys(first, firstPhrase);
     EXPECT_EQ(cert, wxntest::readFile(inst.certFile()));
     EXPECT_TRUE(tool().doesCertificateAndPrivateKeyMatch(none(), none()));
+}
+
+TEST(WXNSSLKeyToolGeneration, AMissingCertificatesDirectoryIsMadeOwnerOnly)
+{
+    Installation inst("new/certs");
+    const std::string fresh = inst.certs / "new/certs";
+    tool().generateCertificate(description("cimhost"), WXNString());
+
+    struct stat info {};
+    ASSERT_EQ(0, ::stat(fresh.c_str(), &info));
+    EXPECT_EQ(0700u, info.st_mode & 0777u);
+    EXPECT_TRUE(wxntest::exists(fresh + "/server.crt"));
+    EXPECT_TRUE(wxntest::exists(fresh + "/server.key"));
 }

@@ -1,0 +1,71 @@
+// A provider library for the server's end-to-end tests: its provider holds
+// the server in start-up (in its startup) or in shutdown (in its
+// disableIndications) for as long as the file "hold-start" or
+// "hold-shutdown" exists in the directory named by the environment
+// variable QUMO_TEST_GATE_DIR. On entering a hold it creates "in-start" or
+// "in-shutdown" there, so the test knows the server has reached it. A hold
+// ends after two minutes at most, so a test that fails cannot leave the
+// server hanging.
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "IWexaProvider.h"
+
+class WexaProviderArgument;
+
+namespace {
+
+bool exists(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+void holdWhile(const char* holdFile, const char* reachedFile)
+{
+    const char* dir = ::getenv("QUMO_TEST_GATE_DIR");
+    if (dir == nullptr || *dir == '\0')
+        return;
+    const std::string hold = std::string(dir) + "/" + holdFile;
+    if (!exists(hold))
+        return;
+    std::ofstream(std::string(dir) + "/" + reachedFile) << "reached\n";
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (exists(hold) && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+class GateProvider : public IWexaProvider {
+public:
+    void startup() override { holdWhile("hold-start", "in-start"); }
+    WXNCIMStatus disableIndications() override
+    {
+        holdWhile("hold-shutdown", "in-shutdown");
+        return IWexaProvider::disableIndications();
+    }
+    WXNValue deregisterObserver(WXNInstanceName instanceName, WXNSmrPtr<IWexaSubscriber> subscriber,
+                                IWexaIndication::IndicationType type,
+                                WXNSmrPtr<IWexaSubscriptionFilter> filter,
+                                WXNTransaction transaction) override
+    {
+        return IWexaProvider::deregisterObserver(instanceName, subscriber, type, filter,
+                                                 transaction);
+    }
+};
+
+}  // namespace
+
+extern "C" {
+
+__attribute__((visibility("default"))) qumo::IProvider* getWexaGateProvider(WexaProviderArgument*)
+{
+    static GateProvider provider;
+    return &provider;
+}
+}

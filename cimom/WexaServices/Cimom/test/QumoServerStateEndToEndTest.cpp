@@ -1,0 +1,101 @@
+// The real program qumo held in start-up and in shutdown by a provider of
+// its own (the library qumotestgate): before start-up completes a
+// loop-back request is served; once the shutdown has begun every request,
+// loop-back ones too, gets 503 until the listeners are gone, and the
+// server then ends normally.
+#include <unistd.h>
+
+#include "QumoServerTestSupport.h"
+
+namespace {
+
+using servertest::contains;
+using servertest::freePort;
+using servertest::Reply;
+using servertest::Server;
+using servertest::serverLog;
+
+void writeGateRegistration(const std::string& prgDir)
+{
+    servertest::writeFile(prgDir + "/GateProvider_prg.xml",
+                          "<WexaProvider>\n  <Name Value=\"GateProvider\"/>\n"
+                          "  <NAMESPACE Value=\"root/gate\"/>\n  <Vendor Value=\"Qumo tests\"/>\n"
+                          "  <PROTOCOLINTERFACE Value=\"CIM\"/>\n  <APIMAPPING Value=\"Native\"/>\n"
+                          "  <Type Value=\"Instance\"/>\n  <Location Value=\"qumotestgate\"/>\n"
+                          "  <ClassList>\n    <Class Name=\"Gate_Element\"/>\n  </ClassList>\n"
+                          "</WexaProvider>\n");
+}
+
+bool exists(const std::string& path)
+{
+    return access(path.c_str(), F_OK) == 0;
+}
+
+TEST(QumoServerStateEndToEnd, ServedDuringStartUpAndUnavailableOnceShuttingDown)
+{
+    wxn_test::ScratchDir scratch;
+    const std::string& dir = scratch.path();
+    const int port = freePort();
+    ASSERT_GT(port, 0);
+    const std::string conf = servertest::writeServerConfig(dir, port);
+    servertest::writeSettings(
+        conf, "PluginManager",
+        servertest::setting("PrgDir", "string", dir + "/prg") +
+            servertest::setting("PluginDir", "string", servertest::buildDir() + "/lib"));
+    writeGateRegistration(dir + "/prg");
+    const std::string gate = dir + "/gate";
+    ASSERT_EQ(0, mkdir(gate.c_str(), 0700));
+    servertest::writeFile(gate + "/hold-start", "");
+    servertest::writeFile(gate + "/hold-shutdown", "");
+    const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/hello.txt";
+
+    Server server(conf, dir, {{"QUMO_TEST_GATE_DIR", gate}});
+    ASSERT_TRUE(
+        cimomtest::waitUntil([&] { return !server.running() || exists(gate + "/in-start"); }, 120))
+        << server.output() << serverLog(dir);
+    ASSERT_TRUE(server.running()) << server.output() << serverLog(dir);
+
+    // Providers are being started: over loop-back the listeners serve.
+    Reply during = servertest::curl(url);
+    EXPECT_EQ(200, during.status) << during.headers;
+    EXPECT_EQ("hello from qumo\n", during.body);
+    std::string log = serverLog(dir);
+    EXPECT_TRUE(contains(log, "Startup Called.")) << log;
+    EXPECT_FALSE(contains(log, "Startup Leaving.")) << log;
+
+    unlink((gate + "/hold-start").c_str());
+    ASSERT_TRUE(servertest::startedUp(server, dir)) << server.output() << serverLog(dir);
+
+    // The shutdown has set its state and waits for the provider before it
+    // stops the listeners.
+    server.signalTerm();
+    ASSERT_TRUE(cimomtest::waitUntil(
+        [&] { return !server.running() || exists(gate + "/in-shutdown"); }, 120))
+        << server.output() << serverLog(dir);
+    struct Case {
+        const char* method;
+        const char* path;
+    } cases[] = {{"GET", "/hello.txt"},
+                 {"HEAD", "/hello.txt"},
+                 {"PUT", "/new.txt"},
+                 {"DELETE", "/hello.txt"}};
+    for (const Case& c : cases) {
+        Reply refused =
+            servertest::curl("http://127.0.0.1:" + std::to_string(port) + c.path, "", c.method);
+        EXPECT_EQ(503, refused.status) << c.method << "\n" << refused.headers;
+        EXPECT_TRUE(contains(refused.headers, "Content-Length: 0")) << c.method;
+        EXPECT_TRUE(
+            contains(serverLog(dir), std::string("A ") + c.method + " request for " + c.path +
+                                         " is being rejected, as the CIMOM is shutting down."))
+            << c.method << "\n"
+            << serverLog(dir);
+    }
+
+    unlink((gate + "/hold-shutdown").c_str());
+    EXPECT_EQ(4, server.ended()) << server.output();
+    log = serverLog(dir);
+    EXPECT_TRUE(contains(log, "Shutdown complete")) << log;
+    EXPECT_FALSE(exists(dir + "/www/new.txt"));
+}
+
+}  // namespace

@@ -1,0 +1,289 @@
+// Helpers of the tests that run the real program qumo: free loop-back
+// ports, a temporary configuration directory, the server process (killed
+// if a test leaves it running), curl and openssl commands bounded in time,
+// and the server log.
+#ifndef QUMO_SERVER_TEST_SUPPORT_H
+#define QUMO_SERVER_TEST_SUPPORT_H
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "CimomTestSupport.h"
+#include "wxn_child_process.h"
+
+namespace servertest {
+
+using cimomtest::setting;
+using cimomtest::writeFile;
+using cimomtest::writeSettings;
+
+// A loop-back port nobody listens on now.
+inline int freePort()
+{
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    int port = -1;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+        port = ntohs(a.sin_port);
+    close(fd);
+    return port;
+}
+
+// The build directory (QUMO_BUILD_DIR) and, through its link "source",
+// the checkout.
+inline std::string buildDir()
+{
+    const char* build = getenv("QUMO_BUILD_DIR");
+    return build != nullptr && *build != '\0' ? build : ".";
+}
+
+// Output of a shell command and its exit status (-1 when it did not exit).
+inline std::string run(const std::string& command, int* status = nullptr)
+{
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (p == nullptr)
+        return out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
+    int st = pclose(p);
+    if (status != nullptr)
+        *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return out;
+}
+
+inline std::string quoted(const std::string& text)
+{
+    std::string q = "'";
+    for (char c : text)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+struct Reply {
+    int status = 0;  // the HTTP status; 0 when there was no answer
+    std::string headers;
+    std::string body;
+};
+
+// One GET (or another method) with curl; userPassword "user:password" for
+// Basic credentials, empty for none. HTTPS is not verified here: the
+// handshake is checked with openssl.
+inline Reply curl(const std::string& url, const std::string& userPassword = "",
+                  const std::string& method = "GET")
+{
+    wxn_test::ScratchDir scratch;
+    const std::string head = scratch.path() + "/head";
+    const std::string body = scratch.path() + "/body";
+    std::string command = "curl -s -k --max-time 30 -X " + method + " -D " + quoted(head) + " -o " +
+                          quoted(body) + " -w '%{http_code}'";
+    if (method == "HEAD")
+        command =
+            "curl -s -k --max-time 30 -I -D " + quoted(head) + " -o /dev/null -w '%{http_code}'";
+    if (!userPassword.empty())
+        command += " -u " + quoted(userPassword);
+    Reply r;
+    r.status = atoi(run(command + " " + quoted(url) + " 2>/dev/null").c_str());
+    r.headers = wxn_test::readFile(head);
+    r.body = wxn_test::readFile(body);
+    return r;
+}
+
+// openssl s_client's account of a handshake with the port, checking the
+// server against caFile when one is given; exit status in status.
+inline std::string tlsHandshake(int port, const std::string& caFile, int* status)
+{
+    std::string command =
+        "timeout 30 openssl s_client -connect 127.0.0.1:" + std::to_string(port) + " -brief";
+    if (!caFile.empty())
+        command += " -CAfile " + quoted(caFile) + " -verify_return_error";
+    return run(command + " </dev/null 2>&1", status);
+}
+
+// The server process, started on a configuration directory; killed if a
+// test leaves it running.
+class Server {
+public:
+    Server(const std::string& conf, const std::string& dir,
+           const std::vector<std::pair<std::string, std::string>>& env = {})
+        : _out(dir + "/qumo_out.txt")
+    {
+        std::string program = wxn_test::helperProgram("qumo");
+        _pid = fork();
+        if (_pid == 0) {
+            if (freopen(_out.c_str(), "w", stdout) == nullptr ||
+                freopen((_out + ".err").c_str(), "w", stderr) == nullptr)
+                _exit(127);
+            unsetenv("PELK_QUMO_DIR_CONFIG");
+            for (const auto& e : env)
+                setenv(e.first.c_str(), e.second.c_str(), 1);
+            execl(program.c_str(), program.c_str(), "-c", conf.c_str(),
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    ~Server()
+    {
+        if (_pid > 0 && !_ended) {
+            kill(_pid, SIGKILL);
+            waitpid(_pid, nullptr, 0);
+        }
+    }
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    pid_t pid() const { return _pid; }
+    bool running()
+    {
+        if (_ended)
+            return false;
+        int st = 0;
+        if (waitpid(_pid, &st, WNOHANG) == _pid) {
+            _ended = true;
+            _status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+        }
+        return !_ended;
+    }
+    // Sends SIGTERM; see ended.
+    void signalTerm() { kill(_pid, SIGTERM); }
+    // The exit code once the process has ended, -1 when it did not end in
+    // time or ended by a signal.
+    int ended()
+    {
+        cimomtest::waitUntil([&] { return !running(); }, 120);
+        return _ended ? _status : -1;
+    }
+    int terminate()
+    {
+        signalTerm();
+        return ended();
+    }
+    std::string output() const
+    {
+        return wxn_test::readFile(_out) + wxn_test::readFile(_out + ".err");
+    }
+
+private:
+    std::string _out;
+    pid_t _pid = -1;
+    bool _ended = false;
+    int _status = -1;
+};
+
+// The server log of a server whose log directory is <dir>/logs.
+inline std::string serverLog(const std::string& dir)
+{
+    return wxn_test::readFile(dir + "/logs/cimomlog.txt");
+}
+
+inline bool contains(const std::string& text, const std::string& sought)
+{
+    return text.find(sought) != std::string::npos;
+}
+
+// Waits until the server has finished its start-up (true) or has ended.
+inline bool startedUp(Server& server, const std::string& dir)
+{
+    return cimomtest::waitUntil(
+               [&] {
+                   return !server.running() || contains(serverLog(dir), "PostStartup Leaving.");
+               },
+               120) &&
+           server.running();
+}
+
+// What a test configuration holds besides the plain HTTP port.
+struct Options {
+    int httpsPort = 0;  // 0: no HTTPS port
+    bool authentication = false;
+    // The default administrator's password; empty: none configured.
+    std::string adminPassword;
+    std::string moreQumoSettings;
+};
+
+// The roles: administrator may manage users and use the web server;
+// monitor may only read through it.
+inline void writeRoles(const std::string& conf, const std::string& prgDir)
+{
+    writeFile(prgDir + "/QumoRoles.xml",
+              "<Security><DefinedRoles>"
+              "<Role Name=\"administrator\"><Enum Value=\"1\"/></Role>"
+              "<Role Name=\"monitor\"><Enum Value=\"2\"/></Role>"
+              "</DefinedRoles></Security>");
+    writeFile(conf + "/SecurityPlugin_Roles.xml",
+              "<Roles><Authorization nameSpace=\"root/vantor/qumo\">"
+              "<Method Name=\"CreateUser\"><Role Name=\"administrator\"/></Method>"
+              "<Method Name=\"ListUsers\"><Role Name=\"administrator\"/></Method>"
+              "<Method Name=\"WexaCimom_WebServer.Get\"><Role Name=\"administrator\"/>"
+              "<Role Name=\"monitor\"/></Method>"
+              "</Authorization></Roles>");
+}
+
+// A configuration directory <dir>/conf for a server on the loop-back
+// ports, with its base directory, logs, accounts, certificates and web
+// content (the file hello.txt) under dir.
+inline std::string writeServerConfig(const std::string& dir, int httpPort,
+                                     const Options& o = Options())
+{
+    std::string conf = dir + "/conf";
+    for (const char* sub :
+         {"/conf", "/logs", "/www", "/prg", "/plugins", "/work", "/providers", "/certs"})
+        mkdir((dir + sub).c_str(), 0700);
+    writeFile(dir + "/www/hello.txt", "hello from qumo\n");
+    writeSettings(
+        conf, "QUMO",
+        setting("BaseDir", "string", dir) + setting("ManagementWebContent", "string", "www") +
+            setting("ShutdownTimeout", "uint32", "60") +
+            setting("IPv6Enabled", "boolean", "false") + setting("BindRetryCount", "uint32", "0") +
+            setting("ProviderWorkAreaBase", "string", dir + "/work") + o.moreQumoSettings);
+    writeSettings(conf, "Log", setting("LogDir", "string", "logs"));
+    auto portEntry = [](const char* id, int number, bool secure) {
+        return std::string("  <QumoSetting Name=\"") + id + "\"><port>" + std::to_string(number) +
+               "</port>" + (secure ? "<secure>true</secure>" : "") +
+               "<interfaces><interface><ip>127.0.0.1</ip></interface></interfaces></QumoSetting>\n";
+    };
+    writeSettings(conf, "Port",
+                  portEntry("Port0", httpPort, false) +
+                      (o.httpsPort > 0 ? portEntry("Port1", o.httpsPort, true) : ""));
+    writeSettings(conf, "QumoContextManager", setting("PluginName", "string", "context_handler"));
+    const char* authentication = o.authentication ? "true" : "false";
+    writeSettings(
+        conf, "Security",
+        setting("PluginName", "string", "legacy_security") +
+            setting("SecurityLogDirectory", "string", "logs") +
+            setting("EncryptedRoleFiles", "boolean", "false") +
+            setting("NonCIMRequest_AuthenticationEnabled", "boolean", authentication) +
+            setting("CIMRequest_AuthenticationEnabled", "boolean", authentication) +
+            setting("CertificatesDirectory", "string", "certs") +
+            setting("SSLCertFile", "string", "server.crt") +
+            setting("SSLKeyFile", "string", "server.key") +
+            setting("GenerateCertificate", "boolean", "true") +
+            (o.adminPassword.empty() ? std::string()
+                                     : setting("DefaultAdminPassword", "string", o.adminPassword)));
+    writeSettings(conf, "PluginManager",
+                  setting("PrgDir", "string", dir + "/prg") +
+                      setting("PluginDir", "string", dir + "/plugins"));
+    writeRoles(conf, dir + "/prg");
+    return conf;
+}
+
+}  // namespace servertest
+
+#endif
