@@ -1,0 +1,2 @@
+// The LocalCloseEnumerationOperation unit of the local operation library.
+#include "LocalCloseEnumerationOperation.h"

@@ -1,0 +1,2 @@
+// The LocalEnumerateClassesOperation unit of the local operation library.
+#include "LocalEnumerateClassesOperation.h"

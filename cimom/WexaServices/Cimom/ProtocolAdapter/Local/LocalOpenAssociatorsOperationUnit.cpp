@@ -1,0 +1,2 @@
+// The LocalOpenAssociatorsOperation unit of the local operation library.
+#include "LocalOpenAssociatorsOperation.h"

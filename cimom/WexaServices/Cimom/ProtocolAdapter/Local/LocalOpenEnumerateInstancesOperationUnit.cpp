@@ -1,0 +1,2 @@
+// The LocalOpenEnumerateInstancesOperation unit of the local operation library.
+#include "LocalOpenEnumerateInstancesOperation.h"

@@ -1,0 +1,2 @@
+// The LocalPullInstancesWithPathOperation unit of the local operation library.
+#include "LocalPullInstancesWithPathOperation.h"

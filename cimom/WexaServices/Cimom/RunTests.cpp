@@ -1,0 +1,3 @@
+#include "RunTests.h"
+
+void runTests() {}
