@@ -3,7 +3,7 @@
 // ports: qumo starts on it, writes the first password of "admin" once to
 // an owner-only file in the settings directory (the log says where, never
 // what), and serves the index page over HTTP and HTTPS to that account
-// only.
+// only, and the CIM-XML adapter answers with credentials.
 #include <sys/stat.h>
 
 #include "QumoServerTestSupport.h"
@@ -64,6 +64,20 @@ TEST(QumoShippedConfig, ServesTheIndexPageToTheDefaultAdministrator)
         EXPECT_EQ(index, admin.body) << base;
         EXPECT_TRUE(contains(admin.headers, "Content-Type: text/html")) << admin.headers;
     }
+    // The CIM-XML adapter the configuration names answers real clients,
+    // only with credentials; no namespace is served until providers are added.
+    for (const std::string& scheme : {std::string("http"), std::string("https")}) {
+        const int port = scheme == "http" ? httpPort : httpsPort;
+        const std::string target = "127.0.0.1:" + std::to_string(port) + "/root/cimv2";
+        const std::string noCheck = scheme == "https" ? " -noverify" : "";
+        std::string answer = servertest::run(
+            "timeout 30 wbemcli" + noCheck + " ecn " + quoted(scheme + "://" + target) + " 2>&1");
+        EXPECT_TRUE(contains(answer, "Username/password required")) << scheme << ": " << answer;
+        answer = servertest::run("timeout 30 wbemcli" + noCheck + " ecn " +
+                                 quoted(scheme + "://admin:" + password + "@" + target) + " 2>&1");
+        EXPECT_TRUE(contains(answer, "(3) CIM_ERR_INVALID_NAMESPACE")) << scheme << ": " << answer;
+    }
+
     std::string handshake = servertest::tlsHandshake(httpsPort, run + "/certs/server.crt", &status);
     EXPECT_EQ(0, status) << handshake;
     EXPECT_TRUE(contains(handshake, "Verification: OK")) << handshake;

@@ -1,0 +1,59 @@
+#include "AssociationObjectWriter.h"
+
+#include "AdapterUtils.h"
+#include "CWexaNameSpacePath.h"
+#include "IWexaClass.h"
+#include "IWexaInstanceName.h"
+#include "IWexaNameSpacePath.h"
+#include "IWexaObject.h"
+#include "IWexaOperationHandlerContext.h"
+#include "IWexaType.h"
+#include "PortInfo.h"
+
+namespace cimxmlpa {
+
+void AssociationObjectWriter::write(CIMXMLStream& out, const WXNSmrPtr<IWexaValue>& item,
+                                    IWexaOperationHandlerContext* context,
+                                    const CIMXMLUtil::PropertyList& propertyList,
+                                    bool includeClassOrigin, const char* source)
+{
+    const WXNSmrPtr<IWexaType> type = item->getType();
+    if (!type.IsNull() && type->isClass()) {
+        const WXNSmrPtr<IWexaClass> cls = item->getClass();
+        WXNString host;
+        if (context != nullptr)
+            host = const_cast<qumo::PortInfo&>(context->getPortInfo()).getHostName();
+        const WXNSmrPtr<IWexaNameSpacePath> path(new CWexaNameSpacePath(host, cls->getNamespace()));
+        CIMXMLUtil::streamValueClassObjectWithPath(out, cls, path, propertyList, true, false,
+                                                   includeClassOrigin, true);
+        return;
+    }
+    const WXNSmrPtr<IWexaObject> instance = item->getObject();
+    WXNSmrPtr<IWexaClass> cls;
+    if (includeClassOrigin)
+        cls = classOf(*instance, context, source);
+    CIMXMLUtil::streamValueObjectWithPath(out, *instance, propertyList, true, cls,
+                                          includeClassOrigin);
+}
+
+WXNSmrPtr<IWexaClass> AssociationObjectWriter::classOf(const IWexaObject& instance,
+                                                       IWexaOperationHandlerContext* context,
+                                                       const char* source)
+{
+    WXNSmrPtr<IWexaClass> cls;
+    const WXNSmrPtr<IWexaInstanceName> name = instance.getInstanceName();
+    if (!name.IsNull()) {
+        const WXNSmrPtr<IWexaNameSpacePath> path = name->getNameSpacePath();
+        if (path.IsNull())
+            AdapterUtils::log(source, "Unable to find namespace from instance",
+                              WexaTraceLog::WEXA_ERROR);
+        else if (context != nullptr)
+            cls = context->getClass(path->getLocalNameSpacePath(), instance.getClassName());
+    }
+    if (cls.IsNull())
+        AdapterUtils::log(source, "Unable to get class metadata for " + instance.getClassName(),
+                          WexaTraceLog::WEXA_ERROR);
+    return cls;
+}
+
+}  // namespace cimxmlpa

@@ -1,0 +1,392 @@
+// The CIM-XML adapter's handling of one claimed request: authentication,
+// header checks, the body, the reply head and frame, and one operation
+// object per method call.
+#include <istream>
+#include <streambuf>
+
+#include "AdapterUtils.h"
+#include "AuthenticationHelper.h"
+#include "CIMUtil.h"
+#include "CIMXMLAdapter.h"
+#include "CIMXMLUtil.h"
+#include "HTTPAdapterInput.h"
+#include "HTTPAdapterInputData.h"
+#include "IIndicationManager.h"
+#include "IntrinsicMethodTable.h"
+#include "QumoClientInfo.h"
+#include "WXNGenericHTTPIStream.h"
+#include "WXNGenericHTTPOStream.h"
+#include "WXNHTTPException.h"
+#include "WXNHTTPExtHeaderGroup.h"
+#include "WXNHTTPRequest.h"
+#include "WXNHTTPResponse.h"
+#include "WexaOperationBase.h"
+
+namespace cimxmlpa {
+
+namespace {
+
+const char* const INPUT_SOURCE = "cimxmlpa::CIMXMLAdapter::processInput";
+const char* const OPERATION_SOURCE = "cimxmlpa::CIMXMLAdapter::processOperation";
+const char* const SHORT_OPERATION_SOURCE = "processOperation";
+const char* const NO_REQUEST_SOURCE = "cimxmlpa::CIMXMLAdapter::processOperation()";
+const char* const DATA_REMAINING = "Input stream may have data remaining";
+
+void logAt(const char* source, const WXNString& text, WexaTraceLog::Severity severity)
+{
+    AdapterUtils::log(source, text, severity);
+}
+
+// Forwards to the server's context and remembers whether this request is
+// still counted in, so that it is counted out exactly once whichever path
+// the request takes.
+class RequestRegistration : public IWexaOperationHandlerContext {
+public:
+    explicit RequestRegistration(IWexaOperationHandlerContext& server) : _server(server) {}
+    ~RequestRegistration() override { release(); }
+
+    void release()
+    {
+        while (_registered > 0)
+            deRegisterRequest();
+    }
+
+    State getCurrentState() override { return _server.getCurrentState(); }
+    void registerRequest() override
+    {
+        _server.registerRequest();
+        ++_registered;
+    }
+    void deRegisterRequest() override
+    {
+        --_registered;
+        _server.deRegisterRequest();
+    }
+    bool logRequest() override { return _server.logRequest(); }
+    IWexaOperationHandler& getOperationHandler() override { return _server.getOperationHandler(); }
+    qumo::IQumoServer& getQumoServer() override { return _server.getQumoServer(); }
+    WXNString getLogDirectory() override { return _server.getLogDirectory(); }
+    bool isMatchForInternalOrSystemDigest(WXNString* credentials) override
+    {
+        return _server.isMatchForInternalOrSystemDigest(credentials);
+    }
+    const qumo::PortInfo& getPortInfo() override { return _server.getPortInfo(); }
+    WXNSmrPtr<IWexaClass> getClass(const WXNString& nameSpace, const WXNString& className) override
+    {
+        return _server.getClass(nameSpace, className);
+    }
+    WXNSmrPtr<IIndicationManager> getIndicationManager() override
+    {
+        return _server.getIndicationManager();
+    }
+
+private:
+    IWexaOperationHandlerContext& _server;
+    int _registered = 0;
+};
+
+// Reads the body where it lies, without a copy.
+class MemoryInput : public std::streambuf {
+public:
+    MemoryInput(const char* data, size_t length)
+    {
+        char* begin = const_cast<char*>(data);
+        setg(begin, begin, begin + length);
+    }
+};
+
+// As the shared adapter input decides it: only Transfer-Encoding frames a
+// request body, and only on HTTP/1.1 without a positive Content-Length.
+bool hasChunkedBody(const WXNHTTPRequest& request)
+{
+    return request.getProtocolEnum() == WXNHTTPOperation::HTTP_VERSION_1_1 &&
+           request.getHeaderField("Transfer-Encoding") != nullptr &&
+           request.getContentLength() <= 0;
+}
+
+// One SIMPLERSP holding the ERROR for status 7 in an IMETHODRESPONSE (or
+// METHODRESPONSE) named after the call; the name came from the request.
+void writeNotSupported(std::ostream& out, const char* responseTag, const WXNString& methodName)
+{
+    out << "<SIMPLERSP><" << responseTag << " NAME=\"" << CIMUtil::xmlEncode(methodName)
+        << "\">";
+    CIMXMLUtil::streamError(out, 7, WXNString());
+    out << "</" << responseTag << "></SIMPLERSP>";
+}
+
+}  // namespace
+
+bool CIMXMLAdapter::canProcess(const WXNHTTPRequest& request) const
+{
+    return _getCIMRequestHeader(request, "CIMOperation") != nullptr;
+}
+
+void CIMXMLAdapter::processInput(WXNHTTPRequest& request, WXNHTTPResponse& response,
+                                 WXNGenericHTTPIStream& istr, WXNGenericHTTPOStream& ostr,
+                                 SecurityToken token, bool& persistConnection,
+                                 bool& clientStreamsImported)
+{
+    logAt(INPUT_SOURCE, "Request received", WexaTraceLog::WEXA_TRACE);
+    if (!canProcess(request)) {
+        logAt(INPUT_SOURCE,
+              "Adapter Invocation Error: processInput() invoked for request which fails "
+              "canProcess()",
+              WexaTraceLog::WEXA_ERROR);
+        throw WXNHTTPException(INPUT_SOURCE, DATA_REMAINING, WXN_HTTP_ERROR_TERMINATE_CONNECTION);
+    }
+    if (!AuthenticationHelper::authenticateRequest(request, response, true, istr, ostr, token))
+        return;
+    validateHTTPHeaders(request, response, ostr);
+    validateCIMHTTPHeaders(istr, ostr, request, response);
+    RequestRegistration registration(context);
+    try {
+        processOperation(request, response, istr, ostr, token, persistConnection,
+                         clientStreamsImported, registration);
+    } catch (...) {
+        registration.release();
+        throw;
+    }
+    registration.release();
+    logAt(INPUT_SOURCE, "Request processing completed normally", WexaTraceLog::WEXA_TRACE);
+}
+
+void CIMXMLAdapter::processOperation(WXNHTTPRequest& request, WXNHTTPResponse& response,
+                                     WXNGenericHTTPIStream& istr, WXNGenericHTTPOStream& ostr,
+                                     SecurityToken token, bool& persistConnection,
+                                     bool& clientStreamsImported,
+                                     IWexaOperationHandlerContext& requestContext)
+{
+    // Framing of the reply, the server-state check and the body, plain or
+    // chunked, within MAX_REQUEST_BYTES.
+    qumo::pa::common::HTTPAdapterInputData input(request, response, istr, ostr, token,
+                                                 persistConnection, clientStreamsImported,
+                                                 requestContext);
+    const WXNString body = qumo::pa::common::HTTPAdapterInput(input).getHttpPayload();
+    if (!hasChunkedBody(request) && request.getContentLength() <= 0) {
+        logAt(OPERATION_SOURCE,
+              "Rejecting request due to invalid Content-Length: " +
+                  WXNString::itoa(request.getContentLength(), 10),
+              WexaTraceLog::WEXA_ERROR);
+        rejectConnection(request, response, ostr, "400", "Bad Request");
+    }
+    try {
+        MemoryInput memory(body.isNull() ? "" : body.data(), body.length());
+        std::istream in(&memory);
+        const WXNCIMMessage message(in, false, true);
+        checkMessage(request, response, ostr, message);
+        context.logRequest();
+        bool isSimpleRequest = false;
+        bool isSimpleExpRequest = false;
+        const MethodCallList methodList =
+            getMethodCalls(message, isSimpleRequest, isSimpleExpRequest);
+        if (!isSimpleRequest && !isSimpleExpRequest) {
+            logAt(NO_REQUEST_SOURCE,
+                  "Rejecting message which contains neither SIMPLEREQ or SIMPLEEXPREQ",
+                  WexaTraceLog::WEXA_ERROR);
+            rejectConnection(request, response, ostr, "400", "Bad Request");
+        }
+        WXNString reason;
+        if (!_validateCIMMethodAndCIMObject(request, message, methodList, reason)) {
+            logAt(SHORT_OPERATION_SOURCE,
+                  "Rejecting request due to failure in validating CIMMethod : " + reason,
+                  WexaTraceLog::WEXA_ERROR);
+            response.setHeaderField("CIMError", "header-mismatch");
+            response.setHeaderField("QumoErrorDetail", reason);
+            rejectConnection(request, response, ostr, "400", "Bad Request");
+        }
+        writeReply(request, response, ostr, token, persistConnection, clientStreamsImported,
+                   message, methodList);
+    } catch (const WexaBaseException& e) {
+        logAt(OPERATION_SOURCE, "Caught " + e.getType() + ": " + e.getMessage(),
+              WexaTraceLog::WEXA_ERROR);
+        throw;
+    }
+}
+
+void CIMXMLAdapter::checkMessage(const WXNHTTPRequest& request, WXNHTTPResponse& response,
+                                 WXNGenericHTTPOStream& ostr, const WXNCIMMessage& message) const
+{
+    if (!message.isWellFormed()) {
+        logAt(OPERATION_SOURCE,
+              "Rejecting message which is not well-formed XML. Verify if content lenght is "
+              "correct and the XML is well-formed.",
+              WexaTraceLog::WEXA_ERROR);
+        response.setStatus("400");
+        response.setReasonPhrase("Bad Request");
+        response.setHeaderField("CIMError", "request-not-well-formed");
+        rejectConnection(request, response, ostr);
+    }
+    const bool cimVersionValid = CIMXMLUtil::validateCIMVersion(message.getCIMVersionId());
+    const bool dtdVersionValid = CIMXMLUtil::validateDTDVersion(message.getDTDVersionId());
+    if (!cimVersionValid) {
+        logAt(OPERATION_SOURCE, "Unsupported CIM Version: " + message.getCIMVersionId(),
+              WexaTraceLog::WEXA_ERROR);
+        response.setHeaderField("CIMError", "unsupported-cim-version");
+        rejectConnection(request, response, ostr, "501", "Not Implemented");
+    }
+    if (!dtdVersionValid) {
+        logAt(OPERATION_SOURCE, "Unsupported DTD Version: " + message.getDTDVersionId(),
+              WexaTraceLog::WEXA_ERROR);
+        response.setHeaderField("CIMError", "unsupported-dtd-version");
+        rejectConnection(request, response, ostr, "501", "Not Implemented");
+    }
+    const WXNString* protocolVersion = _getCIMRequestHeader(request, "CIMProtocolVersion");
+    if (protocolVersion != nullptr &&
+        !protocolVersion->equalsIgnoreCase(message.getProtocolVersion())) {
+        const WXNString detail = "message PROTOCOLVERSION (" + message.getProtocolVersion() +
+                                 ") does not match CIMProtocolVersion value (" +
+                                 *protocolVersion + ")";
+        logAt(SHORT_OPERATION_SOURCE,
+              "Rejecting request due to failure in validating PROTOCOLVERSION : " + detail,
+              WexaTraceLog::WEXA_ERROR);
+        response.setHeaderField("CIMError", "header-mismatch");
+        response.setHeaderField("QumoErrorDetail", detail);
+        rejectConnection(request, response, ostr, "400", "Bad Request");
+    }
+}
+
+CIMXMLAdapter::MethodCallList CIMXMLAdapter::getMethodCalls(const WXNCIMMessage& message,
+                                                            bool& isSimpleRequest,
+                                                            bool& isSimpleExpRequest)
+{
+    MethodCallList calls(new WXNValSlist<WXNSmrPtr<WXNCIMMethodCall> >());
+    const WXNCIMMessage::SimpleRqListPtr requests = message.getSimpleRequestList();
+    if (!requests.IsNull()) {
+        isSimpleRequest = true;
+        WXNValSlistIterator<WXNSmrPtr<WXNCIMSimpleRq> > it(*requests);
+        while (it()) {
+            if (!it.key().IsNull())
+                calls->append(it.key()->getMethodCall());
+        }
+        return calls;
+    }
+    const WXNCIMMessage::SimpleExpRqListPtr exports = message.getSimpleExpRequestList();
+    if (!exports.IsNull()) {
+        isSimpleExpRequest = true;
+        WXNValSlistIterator<WXNSmrPtr<WXNCIMSimpleExpRq> > it(*exports);
+        while (it()) {
+            if (!it.key().IsNull())
+                calls->append(it.key()->getMethodCall());
+        }
+    }
+    return calls;
+}
+
+bool CIMXMLAdapter::_validateCIMMethodAndCIMObject(const WXNHTTPRequest& request,
+                                                   const WXNCIMMessage& message,
+                                                   const MethodCallList& methodList,
+                                                   WXNString& errMsg) const
+{
+    const WXNString* method = _getCIMRequestHeader(request, "CIMMethod");
+    const WXNString* object = _getCIMRequestHeader(request, "CIMObject");
+    if (!message.isMultiRequest()) {
+        if (method == nullptr || object == nullptr) {
+            errMsg = "CIMMethod and CIMObject must be present for a simple operation request";
+            return false;
+        }
+        WXNValSlistIterator<WXNSmrPtr<WXNCIMMethodCall> > it(*methodList);
+        while (it()) {
+            const WXNSmrPtr<WXNCIMMethodCall>& call = it.key();
+            if (!call.IsNull() && !call->getMethodName().equalsIgnoreCase(*method)) {
+                errMsg = "CIM request method (" + call->getMethodName() +
+                         ") does not match CIMMethod value (" + *method + ")";
+                return false;
+            }
+        }
+        return true;
+    }
+    if (method != nullptr || object != nullptr) {
+        errMsg = "CIMMethod and CIMObject must not be present for a multi operation request";
+        return false;
+    }
+    return true;
+}
+
+void CIMXMLAdapter::writeReply(WXNHTTPRequest& request, WXNHTTPResponse& response,
+                               WXNGenericHTTPOStream& ostr, const SecurityToken& token,
+                               bool& persistConnection, bool& clientStreamsImported,
+                               const WXNCIMMessage& message, const MethodCallList& methodList)
+{
+    const bool multi = message.isMultiRequest();
+    if (multi) {
+        response.setStatus("207");
+        response.setReasonPhrase("Multistatus");
+    }
+    response.setContentType("application/xml; charset=\"utf-8\"");
+    if (request.getMethodEnum() == WXNHTTPRequest::HTTP_MPOST) {
+        response.setHeaderField("Ext", " ");
+        response.setHeaderField("Cache-Control", "no-cache");
+        const WXNSmrPtr<WXNHTTPExtHeaderGroup> group = request.getExtHeaderGroup(
+            CIM_MAPPING_URI, WXNHTTPExtHeaderGroup::MANDATORY, WXNHTTPExtHeaderGroup::END_TO_END,
+            -1);
+        if (!group.IsNull()) {
+            response
+                .createExtHeaderGroup(CIM_MAPPING_URI, WXNHTTPExtHeaderGroup::MANDATORY,
+                                      WXNHTTPExtHeaderGroup::END_TO_END, group->getPrefix())
+                ->setHeaderField("CIMOperation", "MethodResponse");
+        }
+    } else {
+        response.setHeaderField("CIMOperation", "MethodResponse");
+    }
+    const WXNGenericHTTPStreamBuf::StreamType type = ostr.getStreamType();
+    const bool http11 = request.getProtocolEnum() == WXNHTTPOperation::HTTP_VERSION_1_1;
+    if (type == WXNGenericHTTPStreamBuf::Full)
+        persistConnection = http11 ? true : request.isKeepAlive();
+    else if (type == WXNGenericHTTPStreamBuf::NotEncoded && http11)
+        persistConnection = false;
+    response.writeResponseTo(ostr);
+    ostr.markStartOfContent();
+
+    CIMXMLUtil::streamMessageHeader(ostr, message.getID(), message.getCIMVersionId(),
+                                    message.getDTDVersionId());
+    if (multi)
+        ostr << "<MULTIRSP>";
+    WXNValSlistIterator<WXNSmrPtr<WXNCIMMethodCall> > it(*methodList);
+    while (!clientStreamsImported && it()) {
+        if (!it.key().IsNull())
+            runMethodCall(ostr, token, clientStreamsImported, it.key());
+    }
+    if (multi)
+        ostr << "</MULTIRSP>";
+    CIMXMLUtil::streamMessageTrailer(ostr);
+    ostr << '\n';
+}
+
+void CIMXMLAdapter::runMethodCall(WXNGenericHTTPOStream& ostr, const SecurityToken& token,
+                                  bool& clientStreamsImported, WXNSmrPtr<WXNCIMMethodCall>& call)
+{
+    const WXNString& name = call->getMethodName();
+    logAt(OPERATION_SOURCE, "Processing " + name + " request", WexaTraceLog::WEXA_TRACE);
+    if (call->isAsync()) {
+        writeNotSupported(ostr, call->isIntrinsic() ? "IMETHODRESPONSE" : "METHODRESPONSE", name);
+        logAt(OPERATION_SOURCE, "Asynchronous operations are not supported",
+              WexaTraceLog::WEXA_ERROR);
+        return;
+    }
+    IntrinsicMethodTable::Factory factory = nullptr;
+    if (!call->isIntrinsic()) {
+        factory = IntrinsicMethodTable::extrinsic();
+    } else {
+        const IntrinsicMethodTable::Row* row = IntrinsicMethodTable::find(name);
+        factory = row != nullptr ? row->factory : nullptr;
+    }
+    if (factory == nullptr) {
+        writeNotSupported(ostr, "IMETHODRESPONSE", name);
+        logAt(OPERATION_SOURCE, "Unsupported method name: " + name, WexaTraceLog::WEXA_ERROR);
+        return;
+    }
+    const WXNSmrPtr<WexaOperationBase> operation(factory(&context, call, token));
+
+    WXNString localAddress, localPort, peerAddress, peerPort, userName;
+    ostr.getServerAddressString(localAddress, localPort);
+    ostr.getPeerAddressString(peerAddress, peerPort);
+    WXNSmrPtr<WXNValSlist<WXNString> > roles =
+        AuthenticationHelper::getUserNameRoles(token, userName);
+    WXNSmrPtr<IQumoClientInfo> clientInfo(
+        new QumoClientInfo(localAddress, localPort, peerAddress, peerPort, ostr.isPPP(),
+                           ostr.isLoopback(), userName, roles, &ostr, &clientStreamsImported));
+    operation->setClientInfo(clientInfo);
+    operation->process(ostr, operation);
+}
+
+}  // namespace cimxmlpa

@@ -1,0 +1,165 @@
+// cimxmlpa::CIMXMLStream: the output stream of one CIM-XML reply body. It is
+// a std::ostream over one reused block buffer; full blocks go to the target
+// stream's buffer in one write each (for the HTTP body: one chunk), so the
+// document is never held whole. Without a target it collects everything in
+// memory (str()), for nested texts and tests.
+//
+// The CIM-XML writer appends straight into the block (append, appendEscaped,
+// appendDecimal); code that writes its own markup may use << as on any
+// stream. Everything of the body must go through this stream until flush():
+// bytes written to the target directly would overtake the buffered ones.
+//
+// Failures of the target (WXNNetException from the connection) reach the
+// caller of the write, of << and of flush() unchanged. The destructor hands
+// over what is left and swallows a failure: call flush() to see it.
+//
+// Ownership: the target is borrowed and must outlive the stream. One thread
+// at a time.
+#ifndef CIMXMLPA_CIMXMLSTREAM_H
+#define CIMXMLPA_CIMXMLSTREAM_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <ostream>
+#include <streambuf>
+#include <string>
+
+#include "WXNString.h"
+
+namespace cimxmlpa {
+
+class CIMXMLWriterMemo;
+
+class CIMXMLStream : public std::ostream {
+public:
+    static const size_t DEFAULT_BLOCK_SIZE = 32768;
+
+    // Writes full blocks into target's stream buffer.
+    explicit CIMXMLStream(std::ostream& target, size_t blockSize = DEFAULT_BLOCK_SIZE);
+    // Collects in memory.
+    CIMXMLStream();
+    ~CIMXMLStream() override;
+
+    // Hands the buffered bytes to the target and flushes it (memory: no-op).
+    void flushOut() { _buffer.flushOut(); }
+    // Memory mode: everything written so far.
+    std::string str() const { return _buffer.str(); }
+    // Bytes written since construction.
+    uint64_t bytesWritten() const { return _buffer.bytesWritten(); }
+
+    void append(const char* text, size_t length) { _buffer.append(text, length); }
+    template <size_t N>
+    void append(const char (&literal)[N])
+    {
+        _buffer.append(literal, N - 1);
+    }
+    void append(const WXNString& text)
+    {
+        if (text.length() != 0)
+            _buffer.append(text.data(), text.length());
+    }
+    void appendChar(char c) { _buffer.appendChar(c); }
+    // Escaped for XML times times (0: as is), as CIMUtil::xmlEncode does it:
+    // & < > " and tab, LF, CR as references, other control bytes dropped, the
+    // text taken as C text (it ends at a NUL byte). An apostrophe stays as is.
+    void appendEscaped(const char* text, size_t length, int times)
+    {
+        _buffer.appendEscaped(text, length, times);
+    }
+    void appendEscaped(const WXNString& text, int times)
+    {
+        _buffer.appendEscaped(text.data(), text.length(), times);
+    }
+    void appendDecimal(uint64_t value);
+    void appendDecimal(int64_t value);
+
+    // Room for length bytes without a hand-over, so that what follows can be
+    // taken back with truncate() until more is written.
+    void reserve(size_t length) { _buffer.reserve(length); }
+    size_t mark() const { return _buffer.mark(); }
+    // Back to a mark taken after reserve(); the bytes after it are dropped.
+    void truncate(size_t markAt) { _buffer.truncate(markAt); }
+
+    // A stream over this one that escapes what it is given times times and
+    // counts the bytes it was given (for value texts written by
+    // IWexaValue::getAsStream).
+    std::ostream& escaping(int times);
+    uint64_t escapingInput() const;
+
+    // The writer's memo for this reply; shareMemoOf makes a nested stream
+    // use the memo of the reply it is written for.
+    CIMXMLWriterMemo& memo();
+    void shareMemoOf(CIMXMLStream& other);
+
+private:
+    // The block (or, in memory mode, the growing text) as a stream buffer.
+    class Buffer : public std::streambuf {
+    public:
+        Buffer(std::streambuf* target, size_t blockSize);
+        Buffer();
+        ~Buffer() override;
+
+        void flushOut();
+        std::string str() const;
+        uint64_t bytesWritten() const
+        {
+            return _handed + static_cast<uint64_t>(pptr() - pbase());
+        }
+        void append(const char* text, size_t length)
+        {
+            if (static_cast<size_t>(epptr() - pptr()) >= length) {
+                std::memcpy(pptr(), text, length);
+                pbump(static_cast<int>(length));
+            } else {
+                appendSlow(text, length);
+            }
+        }
+        void appendChar(char c)
+        {
+            if (pptr() == epptr())
+                makeRoom(1);
+            *pptr() = c;
+            pbump(1);
+        }
+        // False when the text ended at a NUL byte.
+        bool appendEscaped(const char* text, size_t length, int times);
+        void reserve(size_t length)
+        {
+            if (static_cast<size_t>(epptr() - pptr()) < length)
+                makeRoom(length);
+        }
+        size_t mark() const { return static_cast<size_t>(pptr() - pbase()); }
+        void truncate(size_t markAt) { pbump(-static_cast<int>(mark() - markAt)); }
+
+    protected:
+        int sync() override;
+        int_type overflow(int_type c) override;
+        std::streamsize xsputn(const char* s, std::streamsize n) override;
+
+    private:
+        void appendSlow(const char* text, size_t length);
+        void makeRoom(size_t length);
+        void handOver();
+
+        std::streambuf* _target;
+        std::string _memory;             // memory mode: the whole text
+        std::unique_ptr<char[]> _block;  // target mode: the block
+        size_t _blockSize;
+        uint64_t _handed;
+    };
+    class EscapingBuf;
+
+    CIMXMLStream(const CIMXMLStream&) = delete;
+    CIMXMLStream& operator=(const CIMXMLStream&) = delete;
+
+    Buffer _buffer;
+    std::unique_ptr<EscapingBuf> _escapingBuf;
+    std::unique_ptr<std::ostream> _escapingStream;
+    std::shared_ptr<CIMXMLWriterMemo> _memo;
+};
+
+}  // namespace cimxmlpa
+
+#endif

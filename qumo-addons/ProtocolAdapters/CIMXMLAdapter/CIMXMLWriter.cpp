@@ -1,0 +1,314 @@
+// The writer's common parts: type kinds, the failure rule, the message
+// frame and the path elements.
+#include "CIMXMLWriter.h"
+
+#include <cstring>
+
+#include "AdapterException.h"
+#include "AdapterUtils.h"
+#include "CIMXMLWriterMemo.h"
+#include "CWexaType.h"
+#include "WXNCIMStrings.h"
+#include "WXNNetException.h"
+#include "WexaBaseException.h"
+
+namespace cimxmlpa {
+
+namespace {
+
+struct KindRow {
+    const WXNSmrPtr<IWexaType>* type;
+    const char* name;
+    size_t nameLength;
+    CIMXMLWriter::TypeKind kind;
+};
+
+#define KIND_ROW(type, name, kind) {&CWexaType::type, name, sizeof(name) - 1, CIMXMLWriter::kind}
+
+// The shared descriptors first: most values carry one of them.
+const KindRow kKinds[] = {
+    KIND_ROW(string, "string", KIND_STRING),
+    KIND_ROW(uint32, "uint32", KIND_UNSIGNED),
+    KIND_ROW(uint64, "uint64", KIND_UNSIGNED),
+    KIND_ROW(uint16, "uint16", KIND_UNSIGNED),
+    KIND_ROW(uint8, "uint8", KIND_UNSIGNED),
+    KIND_ROW(sint32, "sint32", KIND_SIGNED),
+    KIND_ROW(sint64, "sint64", KIND_SIGNED),
+    KIND_ROW(sint16, "sint16", KIND_SIGNED),
+    KIND_ROW(sint8, "sint8", KIND_SIGNED),
+    KIND_ROW(boolean, "boolean", KIND_BOOLEAN),
+    KIND_ROW(datetime, "datetime", KIND_DATETIME),
+    KIND_ROW(real32, "real32", KIND_REAL),
+    KIND_ROW(real64, "real64", KIND_REAL),
+    KIND_ROW(char16, "char16", KIND_CHAR16),
+};
+
+#undef KIND_ROW
+
+const KindRow* sharedRow(const IWexaType& type)
+{
+    for (const KindRow& row : kKinds) {
+        if (row.type->Get() == &type)
+            return &row;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+CIMXMLWriter::TypeKind CIMXMLWriter::kindOf(const IWexaType& type)
+{
+    if (const KindRow* row = sharedRow(type))
+        return row->kind;
+    const WXNString name = type.getName();
+    for (const KindRow& row : kKinds) {
+        if (name.equalsIgnoreCase(row.name))
+            return row.kind;
+    }
+    return KIND_OTHER;
+}
+
+void CIMXMLWriter::typeName(CIMXMLStream& out, const IWexaType& type, const Markup& m)
+{
+    if (const KindRow* row = sharedRow(type))
+        out.append(row->name, row->nameLength);
+    else
+        text(out, type.getName(), m);
+}
+
+CIMXMLWriter::PathHolder CIMXMLWriter::pathOf(const IWexaObject& object)
+{
+    const WXNSmrPtr<IWexaInstanceName> name = object.getInstanceName();
+    return name.IsNull() ? PathHolder() : name->getNameSpacePath();
+}
+
+WXNString CIMXMLWriter::failureText()
+{
+    try {
+        throw;
+    } catch (const WexaBaseException& e) {
+        WXNString text = e.getType();
+        text += " Exception thrown in '";
+        text += e.getWhere();
+        text += "': ";
+        text += e.getMessage();
+        return text;
+    } catch (...) {
+        return WXNString("Unknown Exception thrown.");
+    }
+}
+
+void CIMXMLWriter::failed(CIMXMLStream& out, bool continueOnException, const char* source)
+{
+    try {
+        throw;
+    } catch (const WXNNetException& e) {
+        throw WXNNetException(e);
+    } catch (...) {
+        if (!continueOnException)
+            throw;
+        AdapterUtils::log(source, failureText(), WexaTraceLog::WEXA_ERROR);
+        CIMXMLUtil::streamError(out, 1, WXNString());
+    }
+}
+
+// ---- frame ------------------------------------------------------------
+
+void CIMXMLWriter::messageHeader(CIMXMLStream& out, const WXNString& msgId,
+                                 const WXNString& cimVersion, const WXNString& dtdVersion)
+{
+    const Markup m(false);
+    out.append(WXNCIMStrings::XMLHEADER, std::strlen(WXNCIMStrings::XMLHEADER));
+    out.append("\n<CIM");
+    // Echoed from the request, so escaped.
+    attribute(out, m, "CIMVERSION", cimVersion);
+    attribute(out, m, "DTDVERSION", dtdVersion);
+    out.append("><MESSAGE");
+    attribute(out, m, "ID", msgId);
+    out.append(" PROTOCOLVERSION=\"1.0\">\n");
+}
+
+// ---- paths ------------------------------------------------------------
+
+void CIMXMLWriter::nameSpacePath(CIMXMLStream& out, const IWexaNameSpacePath& path,
+                                 bool continueOnException, bool embedded)
+{
+    const Markup m(embedded);
+    openTag(out, m, "NAMESPACEPATH");
+    out.appendChar('\n');
+    openTag(out, m, "HOST");
+    guarded(out, continueOnException, [&] {
+        const WXNString host = path.getHost();
+        text(out, host.isNull() ? advertisedHostName() : host, m);
+    });
+    closeTag(out, m, "HOST");
+    out.appendChar('\n');
+    openTag(out, m, "LOCALNAMESPACEPATH");
+    out.appendChar('\n');
+    guarded(out, continueOnException, [&] {
+        const size_t count = path.getNumberOfNameSpaces();
+        for (size_t i = 0; i < count; ++i) {
+            lt(out, m);
+            out.append("NAMESPACE NAME=");
+            quote(out, m);
+            guarded(out, continueOnException, [&] { text(out, path.getNameSpaceAt(i), m); });
+            quote(out, m);
+            out.appendChar('/');
+            gt(out, m);
+            out.appendChar('\n');
+        }
+    });
+    closeTag(out, m, "LOCALNAMESPACEPATH");
+    out.appendChar('\n');
+    closeTag(out, m, "NAMESPACEPATH");
+    out.appendChar('\n');
+}
+
+namespace {
+
+WXNSmrPtr<IWexaNameSpacePath> requirePath(const IWexaInstanceName& name, const char* function)
+{
+    WXNSmrPtr<IWexaNameSpacePath> path = name.getNameSpacePath();
+    if (path.IsNull())
+        throw AdapterException("InvalidData", "CIMXMLUtil", function, "NameSpacePath missing", 1);
+    return path;
+}
+
+}  // namespace
+
+void CIMXMLWriter::classPath(CIMXMLStream& out, const IWexaInstanceName& name,
+                             bool continueOnException)
+{
+    const WXNSmrPtr<IWexaNameSpacePath> path = requirePath(name, "StreamClassPath");
+    const Markup m(false);
+    out.append("<CLASSPATH>\n");
+    nameSpacePath(out, *path, continueOnException, false);
+    out.append("<CLASSNAME NAME=\"");
+    text(out, name.getClassname(), m);
+    out.append("\" />\n</CLASSPATH>\n");
+}
+
+void CIMXMLWriter::instancePath(CIMXMLStream& out, const IWexaInstanceName& name,
+                                bool continueOnException, bool embedded)
+{
+    const WXNSmrPtr<IWexaNameSpacePath> path = requirePath(name, "StreamInstancePath");
+    const Markup m(embedded);
+    openTag(out, m, "INSTANCEPATH");
+    out.appendChar('\n');
+    nameSpacePath(out, *path, continueOnException, embedded);
+    instanceName(out, name, continueOnException, embedded);
+    closeTag(out, m, "INSTANCEPATH");
+    out.appendChar('\n');
+}
+
+void CIMXMLWriter::objectPath(CIMXMLStream& out, const IWexaInstanceName& name,
+                              bool continueOnException)
+{
+    // Refused before the start tag, so a reply that goes on after the
+    // failure stays well-formed.
+    requirePath(name, name.isClass() ? "StreamClassPath" : "StreamInstancePath");
+    out.append("<OBJECTPATH>\n");
+    if (name.isClass())
+        classPath(out, name, continueOnException);
+    else
+        instancePath(out, name, continueOnException, false);
+    out.append("</OBJECTPATH>\n");
+}
+
+void CIMXMLWriter::instanceName(CIMXMLStream& out, const IWexaInstanceName& name,
+                                bool continueOnException, bool embedded)
+{
+    const Markup m(embedded);
+    lt(out, m);
+    out.append("INSTANCENAME CLASSNAME=");
+    quote(out, m);
+    WXNString className;
+    guarded(out, continueOnException, [&] {
+        className = name.getClassname();
+        text(out, className, m);
+    });
+    quote(out, m);
+    gt(out, m);
+    out.appendChar('\n');
+
+    const size_t keys = name.getNumberOfKeyProperties();
+    WXNSmrPtr<IWexaNameSpacePath> path;
+    if (keys != 0)
+        path = name.getNameSpacePath();
+    for (size_t i = 0; i < keys; ++i) {
+        const WXNSmrPtr<IWexaProperty> key = name.getKeyPropertyAt(i);
+        const WXNSmrPtr<IWexaValue> keyValue = key->getValue();
+        if (keyValue.IsNull())
+            continue;
+        const WXNSmrPtr<IWexaType> type = keyValue->getType();
+        lt(out, m);
+        out.append("KEYBINDING NAME=");
+        quote(out, m);
+        WXNString keyName;
+        guarded(out, continueOnException, [&] {
+            keyName = key->getName();
+            text(out, keyName, m);
+        });
+        const bool referenceQualified =
+            out.memo().isReferenceQualified(path, className, keyName);
+        quote(out, m);
+        gt(out, m);
+        if (referenceQualified) {
+            // An instance path in a string key: its text, escaped once more.
+            lt(out, m);
+            out.append("KEYVALUE VALUETYPE=");
+            quote(out, m);
+            out.append("string");
+            quote(out, m);
+            out.append(" TYPE=");
+            quote(out, m);
+            out.append("string");
+            quote(out, m);
+            gt(out, m);
+            CIMXMLStream inner;
+            inner.shareMemoOf(out);
+            instancePath(inner, *keyValue->getReference(), continueOnException, embedded);
+            const std::string pathText = inner.str();
+            out.appendEscaped(pathText.data(), pathText.size(), 1);
+            closeTag(out, m, "KEYVALUE");
+        } else if (type->isReference()) {
+            openTag(out, m, "VALUE.REFERENCE");
+            instancePath(out, *keyValue->getReference(), continueOnException, embedded);
+            closeTag(out, m, "VALUE.REFERENCE");
+        } else {
+            lt(out, m);
+            out.append("KEYVALUE VALUETYPE=");
+            quote(out, m);
+            bool typeKnown = false;
+            guarded(out, continueOnException, [&] {
+                const TypeKind kind = kindOf(*type);
+                const char* valueType = kind == KIND_STRING || kind == KIND_DATETIME ||
+                                                kind == KIND_CHAR16
+                                            ? "string"
+                                        : kind == KIND_BOOLEAN ? nullptr
+                                                               : "numeric";
+                if (valueType == nullptr)
+                    typeName(out, *type, m);
+                else
+                    out.append(valueType, std::strlen(valueType));
+                typeKnown = true;
+            });
+            quote(out, m);
+            out.append(" TYPE=");
+            quote(out, m);
+            if (typeKnown)
+                typeName(out, *type, m);
+            quote(out, m);
+            gt(out, m);
+            guarded(out, continueOnException,
+                    [&] { valueText(out, *keyValue, kindOf(*type), m.text); });
+            closeTag(out, m, "KEYVALUE");
+        }
+        closeTag(out, m, "KEYBINDING");
+        out.appendChar('\n');
+    }
+    closeTag(out, m, "INSTANCENAME");
+    out.appendChar('\n');
+}
+
+}  // namespace cimxmlpa

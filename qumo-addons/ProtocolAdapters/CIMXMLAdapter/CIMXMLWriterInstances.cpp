@@ -1,0 +1,109 @@
+// The writer's instances and the elements that wrap them with their path.
+#include "CIMXMLWriter.h"
+
+namespace cimxmlpa {
+
+void CIMXMLWriter::instance(CIMXMLStream& out, IWexaObject& object,
+                            const CIMXMLUtil::PropertyList& propertyList,
+                            bool continueOnException, const WXNSmrPtr<IWexaClass>& cls,
+                            bool includeClassOrigin, bool embedded)
+{
+    const Markup m(embedded);
+    CIMXMLUtil::OriginDictionary dictionary;
+    if (includeClassOrigin && !cls.IsNull())
+        dictionary = new ClassOriginDictionary(cls);
+
+    WXNString className;
+    guarded(out, continueOnException, [&] { className = object.getClassName(); });
+    lt(out, m);
+    out.append("INSTANCE");
+    attribute(out, m, "CLASSNAME", className);
+    gt(out, m);
+    out.appendChar('\n');
+
+    guarded(out, continueOnException, [&] {
+        // Every property asks the same namespace: find it once.
+        const PathHolder ownerPath = pathOf(object);
+        if (!propertyList.IsNull()) {
+            WXNValSlistIterator<WXNString> next(*propertyList);
+            while (next()) {
+                propertyByIndexOrName(out, object, next.key(), CIMXMLUtil::BY_NAME,
+                                      continueOnException, dictionary, embedded, &ownerPath);
+            }
+        } else {
+            const size_t count = object.getNumberOfProperties(true);
+            const WXNString noName;
+            for (size_t i = 0; i < count; ++i) {
+                propertyByIndexOrName(out, object, noName, i, continueOnException, dictionary,
+                                      embedded, &ownerPath);
+            }
+        }
+    });
+    closeTag(out, m, "INSTANCE");
+    out.appendChar('\n');
+}
+
+void CIMXMLWriter::wrappedInstance(CIMXMLStream& out, Wrapper wrapper, IWexaObject& object,
+                                   const CIMXMLUtil::PropertyList& propertyList,
+                                   bool continueOnException, const WXNSmrPtr<IWexaClass>& cls,
+                                   bool includeClassOrigin)
+{
+    switch (wrapper) {
+    case NAMED_INSTANCE:
+        out.append("<VALUE.NAMEDINSTANCE>\n");
+        break;
+    case INSTANCE_WITH_PATH:
+        out.append("<VALUE.INSTANCEWITHPATH>\n");
+        break;
+    case OBJECT_WITH_PATH:
+        out.append("<VALUE.OBJECTWITHPATH>\n");
+        break;
+    }
+    // An object without a name fails here, to the caller.
+    const WXNSmrPtr<IWexaInstanceName> nameHolder = object.getInstanceName();
+    const IWexaInstanceName& name = *nameHolder;
+    if (wrapper == NAMED_INSTANCE)
+        instanceName(out, name, true, false);
+    else
+        instancePath(out, name, wrapper == OBJECT_WITH_PATH ? continueOnException : true, false);
+    instance(out, object, propertyList, continueOnException, cls, includeClassOrigin, false);
+    switch (wrapper) {
+    case NAMED_INSTANCE:
+        out.append("</VALUE.NAMEDINSTANCE>\n");
+        break;
+    case INSTANCE_WITH_PATH:
+        out.append("</VALUE.INSTANCEWITHPATH>\n");
+        break;
+    case OBJECT_WITH_PATH:
+        out.append("</VALUE.OBJECTWITHPATH>\n");
+        break;
+    }
+}
+
+void CIMXMLWriter::object(CIMXMLStream& out, IWexaObject& object, bool continueOnException,
+                          const WXNSmrPtr<IWexaClass>& cls, bool includeClassOrigin,
+                          bool embedded)
+{
+    const Markup m(embedded);
+    const WXNSmrPtr<IWexaInstanceName> name = object.getInstanceName();
+    const bool isClass = name.IsNull() || name->isClass();
+    const bool hasPath = !isClass && !name->toKeyString().isNull();
+    if (hasPath)
+        openTag(out, m, "VALUE.OBJECTWITHPATH");
+    else
+        openTag(out, m, "VALUE.OBJECT");
+    out.appendChar('\n');
+    if (!isClass) {
+        if (hasPath)
+            instancePath(out, *name, continueOnException, embedded);
+        instance(out, object, CIMXMLUtil::PropertyList(), continueOnException, cls,
+                 includeClassOrigin, embedded);
+    }
+    if (hasPath)
+        closeTag(out, m, "VALUE.OBJECTWITHPATH");
+    else
+        closeTag(out, m, "VALUE.OBJECT");
+    out.appendChar('\n');
+}
+
+}  // namespace cimxmlpa

@@ -1,0 +1,431 @@
+// The writer's values, arrays, properties and output parameters.
+#include "CIMXMLWriter.h"
+
+#include <cstring>
+#include <string>
+
+#include "AdapterUtils.h"
+#include "CIMXMLWriterMemo.h"
+#include "CWexaValue.h"
+#include "WXNNetException.h"
+
+namespace cimxmlpa {
+
+namespace {
+
+const char kHtmlSpace[] = "&#32;";
+
+// The referenced class the two indication-subscription references name.
+const char* referenceClassOf(const WXNString& propertyName)
+{
+    if (propertyName.equalsIgnoreCase("Handler"))
+        return "CIM_ListenerDestination";
+    if (propertyName.equalsIgnoreCase("Filter"))
+        return "CIM_IndicationFilter";
+    return nullptr;
+}
+
+// A value of the model's own class that is no text, written as its text
+// form needs no escaping.
+void writeDirect(CIMXMLStream& out, const CWexaValue& value, CIMXMLWriter::TypeKind kind)
+{
+    switch (kind) {
+    case CIMXMLWriter::KIND_UNSIGNED:
+        out.appendDecimal(static_cast<uint64_t>(value.getAsUInt64()));
+        break;
+    case CIMXMLWriter::KIND_SIGNED:
+        out.appendDecimal(static_cast<int64_t>(value.getAsInt64()));
+        break;
+    case CIMXMLWriter::KIND_BOOLEAN:
+        if (value.getAsBool())
+            out.append("true");
+        else
+            out.append("false");
+        break;
+    default:
+        value.getAsStream(out);
+        break;
+    }
+}
+
+}  // namespace
+
+void CIMXMLWriter::valueText(CIMXMLStream& out, const IWexaValue& value, TypeKind kind, int times)
+{
+    const CWexaValue* own = dynamic_cast<const CWexaValue*>(&value);
+    if (own == nullptr) {
+        out.appendEscaped(value.getAsString(), times);
+        return;
+    }
+    if (!own->isAssigned())
+        return;
+    if (kind == KIND_UNSIGNED || kind == KIND_SIGNED || kind == KIND_BOOLEAN)
+        writeDirect(out, *own, kind);
+    else
+        own->getAsStream(out.escaping(times));
+}
+
+void CIMXMLWriter::value(CIMXMLStream& out, const IWexaValue& value, bool continueOnException,
+                         bool embedded, bool forceEmptyValueTags, bool addValueRefElement)
+{
+    const Markup m(embedded);
+    const WXNSmrPtr<IWexaType> typeHolder = value.getType();
+    const IWexaType& type = *typeHolder;
+
+    if (type.isArray()) {
+        const WXNSmrPtr<CIMXMLUtil::ValueList> elements = value.getArray();
+        if (!elements.IsNull()) {
+            array(out, *elements, type, continueOnException, embedded, forceEmptyValueTags);
+            return;
+        }
+        lt(out, m);
+        if (type.isReference())
+            out.append("VALUE.REFARRAY/");
+        else
+            out.append("VALUE.ARRAY/");
+        gt(out, m);
+        out.appendChar('\n');
+        return;
+    }
+
+    if (type.isReference()) {
+        if (!value.isAssigned())
+            return;
+        const WXNSmrPtr<IWexaInstanceName> reference = value.getReference();
+        if (reference.IsNull() || reference->getClassname().isNull() ||
+            reference->getNumberOfKeyProperties() == 0)
+            return;
+        if (!embedded || addValueRefElement) {
+            openTag(out, m, "VALUE.REFERENCE");
+            instancePath(out, *reference, continueOnException, embedded);
+            closeTag(out, m, "VALUE.REFERENCE");
+            out.appendChar('\n');
+        } else {
+            instancePath(out, *reference, continueOnException, embedded);
+        }
+        return;
+    }
+
+    if (!type.isAtomic()) {
+        if (!type.isObject() || type.getName().equalsIgnoreCase("void") || !value.isAssigned())
+            return;
+        const WXNSmrPtr<IWexaObject> object = value.getObject();
+        if (object.IsNull() || object->getClassName().isNull())
+            return;
+        out.appendChar('\n');
+        openTag(out, m, "VALUE");
+        if (!embedded) {
+            instance(out, *object, CIMXMLUtil::PropertyList(), true, WXNSmrPtr<IWexaClass>(),
+                     false, true);
+        } else {
+            // An embedded document inside an embedded document: one more level
+            // of escaping for all of it.
+            CIMXMLStream inner;
+            inner.shareMemoOf(out);
+            instance(inner, *object, CIMXMLUtil::PropertyList(), true, WXNSmrPtr<IWexaClass>(),
+                     false, true);
+            const std::string innerText = inner.str();
+            out.appendEscaped(innerText.data(), innerText.size(), 1);
+        }
+        closeTag(out, m, "VALUE");
+        out.appendChar('\n');
+        return;
+    }
+
+    if (!value.isAssigned())
+        return;
+    const TypeKind kind = kindOf(type);
+    const CWexaValue* own = dynamic_cast<const CWexaValue*>(&value);
+    if (own != nullptr && kind != KIND_STRING && kind != KIND_DATETIME) {
+        openTag(out, m, "VALUE");
+        guarded(out, continueOnException, [&] { writeDirect(out, *own, kind); });
+        closeTag(out, m, "VALUE");
+        out.appendChar('\n');
+        return;
+    }
+    if (own != nullptr) {
+        // The text goes straight in; an empty one takes the start tag back.
+        out.reserve(m.ltLength + m.gtLength + 5);
+        const size_t start = out.mark();
+        openTag(out, m, "VALUE");
+        own->getAsStream(out.escaping(m.text));
+        if (out.escapingInput() == 0 && !forceEmptyValueTags) {
+            out.truncate(start);
+            return;
+        }
+        closeTag(out, m, "VALUE");
+        out.appendChar('\n');
+        return;
+    }
+    // Another implementation's text is collected first.
+    CIMXMLStream collected;
+    value.getAsStream(collected);
+    const std::string collectedText = collected.str();
+    if (collectedText.empty() && !forceEmptyValueTags)
+        return;
+    openTag(out, m, "VALUE");
+    guarded(out, continueOnException, [&] {
+        out.appendEscaped(collectedText.data(), collectedText.size(), m.text);
+    });
+    closeTag(out, m, "VALUE");
+    out.appendChar('\n');
+}
+
+void CIMXMLWriter::array(CIMXMLStream& out, const CIMXMLUtil::ValueList& elements,
+                         const IWexaType& arrayType, bool continueOnException, bool embedded,
+                         bool forceEmptyValueTags)
+{
+    const Markup m(embedded);
+    const bool references = arrayType.isReference();
+    lt(out, m);
+    if (references)
+        out.append("VALUE.REFARRAY");
+    else
+        out.append("VALUE.ARRAY");
+    gt(out, m);
+    out.appendChar('\n');
+    guarded(out, continueOnException, [&] {
+        WXNValSlistIterator<WXNSmrPtr<IWexaValue> > next(elements);
+        while (next()) {
+            const WXNSmrPtr<IWexaValue>& element = next.key();
+            if (element.IsNull())
+                continue;
+            // A reference element is a VALUE.REFERENCE in either style.
+            value(out, *element, continueOnException, embedded, forceEmptyValueTags, references);
+        }
+    });
+    lt(out, m);
+    if (references)
+        out.append("/VALUE.REFARRAY");
+    else
+        out.append("/VALUE.ARRAY");
+    gt(out, m);
+    out.appendChar('\n');
+}
+
+void CIMXMLWriter::propertyOrigin(CIMXMLStream& out, const WXNString& propertyName,
+                                  const CIMXMLUtil::OriginDictionary& dictionary, bool embedded)
+{
+    if (dictionary.IsNull())
+        return;
+    const Markup m(embedded);
+    const WXNString origin = dictionary->getPropertyOrigin(propertyName);
+    attribute(out, m, "CLASSORIGIN", origin);
+    const WXNSmrPtr<IWexaClass> cls = dictionary->getClass();
+    const WXNString className = cls.IsNull() ? WXNString() : cls->getName();
+    if (!origin.equalsIgnoreCase(className)) {
+        out.append(" PROPAGATED=");
+        quote(out, m);
+        out.append("true");
+        quote(out, m);
+    }
+}
+
+void CIMXMLWriter::property(CIMXMLStream& out, IWexaObject& owner, const IWexaProperty& property,
+                            bool continueOnException,
+                            const CIMXMLUtil::OriginDictionary& dictionary, bool embedded,
+                            const PathHolder* ownerPath)
+{
+    guarded(out, continueOnException, [&] {
+        const WXNSmrPtr<IWexaValue> valueHolder = property.getValue();
+        if (valueHolder.IsNull())
+            return;
+        const IWexaValue& propertyValue = *valueHolder;
+        const Markup m(embedded);
+        const WXNString& name = property.getName();
+        const WXNSmrPtr<IWexaType> propertyType = property.getType();
+        const WXNSmrPtr<IWexaType> valueType = propertyValue.getType();
+
+        enum { ARRAY, REFERENCE, PLAIN } form = PLAIN;
+        bool referenceQualified = false;
+        if (!propertyType.IsNull() && propertyType->isArray()) {
+            form = ARRAY;
+        } else {
+            const PathHolder path = ownerPath != nullptr ? *ownerPath : pathOf(owner);
+            referenceQualified =
+                out.memo().isReferenceQualified(path, owner.getClassName(), name);
+            if (valueType->isReference() && !referenceQualified)
+                form = REFERENCE;
+        }
+        const bool embeddedObject =
+            form == ARRAY ? propertyType->isObject() : form == PLAIN && valueType->isObject();
+
+        guarded(out, continueOnException, [&] {
+            lt(out, m);
+            if (form == ARRAY)
+                out.append("PROPERTY.ARRAY ");
+            else if (form == REFERENCE)
+                out.append("PROPERTY.REFERENCE ");
+            else
+                out.append("PROPERTY ");
+            if (embedded && form != PLAIN)
+                out.append(kHtmlSpace);
+            out.append("NAME=");
+            quote(out, m);
+            text(out, name, m);
+            quote(out, m);
+            if (form == REFERENCE) {
+                if (const char* referenceClass = referenceClassOf(name)) {
+                    out.append(" REFERENCECLASS=");
+                    quote(out, m);
+                    out.append(referenceClass, std::strlen(referenceClass));
+                    quote(out, m);
+                    out.appendChar(' ');
+                }
+            } else {
+                out.appendChar(' ');
+                if (embedded)
+                    out.append(kHtmlSpace);
+                out.append("TYPE=");
+                quote(out, m);
+                if (embeddedObject || referenceQualified)
+                    out.append("string");
+                else
+                    typeName(out, *(form == ARRAY ? propertyType : valueType), m);
+                quote(out, m);
+            }
+            propertyOrigin(out, name, dictionary, embedded);
+            if (embeddedObject) {
+                out.appendChar(' ');
+                if (embedded && form == ARRAY)
+                    out.append(kHtmlSpace);
+                out.append("EmbeddedObject=");
+                quote(out, m);
+                out.append("instance");
+                quote(out, m);
+            }
+            gt(out, m);
+        });
+
+        guarded(out, continueOnException, [&] {
+            if (form == ARRAY) {
+                value(out, propertyValue, continueOnException, embedded, false, false);
+            } else if (form == REFERENCE) {
+                value(out, propertyValue, continueOnException, embedded, false, true);
+            } else if (referenceQualified && !valueType->isObject()) {
+                // The value as the text of a string VALUE.
+                if (!embedded) {
+                    out.append("<VALUE>");
+                    value(out, propertyValue, continueOnException, true, false, false);
+                    out.append("</VALUE>");
+                } else {
+                    openTag(out, m, "VALUE");
+                    CIMXMLStream inner;
+                    inner.shareMemoOf(out);
+                    value(inner, propertyValue, continueOnException, true, false, false);
+                    const std::string innerText = inner.str();
+                    out.appendEscaped(innerText.data(), innerText.size(), 1);
+                    closeTag(out, m, "VALUE");
+                }
+            } else {
+                value(out, propertyValue, continueOnException, embedded || referenceQualified,
+                      false, false);
+            }
+            lt(out, m);
+            if (form == ARRAY)
+                out.append("/PROPERTY.ARRAY");
+            else if (form == REFERENCE)
+                out.append("/PROPERTY.REFERENCE");
+            else
+                out.append("/PROPERTY");
+            gt(out, m);
+            out.appendChar('\n');
+        });
+    });
+}
+
+void CIMXMLWriter::propertyByIndexOrName(CIMXMLStream& out, IWexaObject& owner,
+                                         const WXNString& propertyName, size_t index,
+                                         bool continueOnException,
+                                         const CIMXMLUtil::OriginDictionary& dictionary,
+                                         bool embedded, const PathHolder* ownerPath)
+{
+    static const char* const source = "cimxmlpa::CIMXMLUtil::streamPropertyByIndexOrName";
+    try {
+        if (index != CIMXMLUtil::BY_NAME) {
+            const WXNSmrPtr<IWexaProperty> found = owner.getPropertyAt(index, true);
+            property(out, owner, *found, continueOnException, dictionary, embedded,
+                     ownerPath);
+        } else if (!propertyName.isNull()) {
+            const WXNSmrPtr<IWexaProperty> found = owner.getPropertyByName(propertyName, true);
+            if (found.IsNull() || !found->getName().equalsIgnoreCase(propertyName)) {
+                AdapterUtils::log(source,
+                                  WXNString("Unable to find property with name=") + propertyName,
+                                  WexaTraceLog::WEXA_TRACE);
+                return;
+            }
+            property(out, owner, *found, continueOnException, dictionary, embedded,
+                     ownerPath);
+        }
+    } catch (const WXNNetException& e) {
+        throw WXNNetException(e);
+    } catch (...) {
+        if (!continueOnException)
+            throw;
+        const WXNString text = failureText();
+        const Markup m(embedded);
+        lt(out, m);
+        out.append("PROPERTY");
+        // The name may come from the request.
+        attribute(out, m, "NAME",
+                  index == CIMXMLUtil::BY_NAME && !propertyName.isNull() ? propertyName
+                                                                         : WXNString("unknown"));
+        attribute(out, m, "TYPE", CIMXMLUtil::getStatusCodeDescription(1));
+        gt(out, m);
+        out.appendChar('\n');
+        closeTag(out, m, "PROPERTY");
+        out.appendChar('\n');
+        AdapterUtils::log(source, text, WexaTraceLog::WEXA_ERROR);
+    }
+}
+
+void CIMXMLWriter::parameter(CIMXMLStream& out, const IWexaActualParameter& parameter,
+                             bool isIntrinsic)
+{
+    const WXNSmrPtr<IWexaValue> parameterValue = parameter.getValue();
+    if (parameterValue.IsNull())
+        return;
+    const Markup m(false);
+    if (isIntrinsic)
+        out.append("\n<IPARAMVALUE");
+    else
+        out.append("\n<PARAMVALUE");
+    bool inName = true;
+    bool failedHere = false;
+    try {
+        out.append(" NAME=\"");
+        text(out, parameter.getName(), m);
+        inName = false;
+        // IPARAMVALUE carries its name only.
+        if (!isIntrinsic) {
+            out.append("\" PARAMTYPE=\"");
+            const WXNSmrPtr<IWexaType> type = parameter.getType();
+            if (type->isReference())
+                out.append("reference");
+            else if (type->isObject())
+                out.append("string\" EmbeddedObject=\"instance");
+            else
+                text(out, type->getName(), m);
+        }
+        out.append("\">");
+    } catch (const WXNNetException& e) {
+        throw WXNNetException(e);
+    } catch (...) {
+        if (inName && !isIntrinsic)
+            out.append("\" PARAMTYPE=\"\">");
+        else
+            out.append("\">");
+        AdapterUtils::log("CIMXMLUtil", failureText(), WexaTraceLog::WEXA_ERROR);
+        out.append(CIMXMLUtil::createCIMErrorMsg(1, WXNString()));
+        out.append("<VALUE></VALUE>\n");
+        failedHere = true;
+    }
+    if (!failedHere)
+        value(out, *parameterValue, true, false, !isIntrinsic, false);
+    if (isIntrinsic)
+        out.append("</IPARAMVALUE>\n");
+    else
+        out.append("</PARAMVALUE>\n");
+}
+
+}  // namespace cimxmlpa

@@ -1,0 +1,124 @@
+#include "IntrinsicOperationSupport.h"
+
+#include "CIMXMLUtil.h"
+#include "IWexaType.h"
+#include "IWexaValue.h"
+#include "WXNCIMParamValue.h"
+#include "WXNCIMStrings.h"
+
+namespace cimxmlpa {
+
+ParamNameSet* IntrinsicOperationSupport::newParamNameSet(std::initializer_list<const char*> names)
+{
+    ParamNameSet* set = new ParamNameSet();
+    for (const char* name : names)
+        set->insert(WXNString(name));
+    return set;
+}
+
+bool IntrinsicOperationSupport::beginReading(WexaOperationBase& op,
+                                             const WXNSmrPtr<WXNCIMMethodCall>& call,
+                                             const ParamNameSet& required,
+                                             const ParamNameSet& optional)
+{
+    op.setNameSpace(call->getNameSpace());
+    if (CIMXMLUtil::validateParameterNames(call, required, optional))
+        return true;
+    op.setErrorCode(4);
+    return false;
+}
+
+void IntrinsicOperationSupport::recordCaught(WexaOperationBase& op, const WexaBaseException& e,
+                                             const char* source)
+{
+    AdapterUtils::log(source,
+                      "Caught " + e.getType() + "; Code: " + WXNString::itoa(e.getCode()) +
+                          "; Msg: " + e.getMessage(),
+                      WexaTraceLog::WEXA_ERROR);
+    op.setErrorCode(1);
+}
+
+IntrinsicOperationSupport::BooleanText IntrinsicOperationSupport::readBoolean(
+    const WXNCIMMethodCall& call, const char* paramName, const char* logName, const char* source)
+{
+    const WXNString text = call.getParameterValueByName(paramName);
+    if (text.length() == 0)
+        return BOOLEAN_ABSENT;
+    if (text.equalsIgnoreCase("TRUE"))
+        return BOOLEAN_TRUE;
+    if (text.equalsIgnoreCase("FALSE"))
+        return BOOLEAN_FALSE;
+    AdapterUtils::log(source, WXNString("Invalid value for ") + logName + ": " + text,
+                      WexaTraceLog::WEXA_ERROR);
+    return BOOLEAN_INVALID;
+}
+
+WXNSmrPtr<IWexaInstanceName> IntrinsicOperationSupport::readInstancePath(
+    const WXNCIMMethodCall& call, const char* paramName)
+{
+    const WXNSmrPtr<WXNCIMParamValue> param = call.getParameterByName(paramName);
+    if (param.IsNull())
+        return WXNSmrPtr<IWexaInstanceName>();
+    const WXNSmrPtr<IWexaValue> value = param->getValue();
+    if (value.IsNull())
+        return WXNSmrPtr<IWexaInstanceName>();
+    const WXNSmrPtr<IWexaType> type = value->getType();
+    if (type.IsNull() || !type->isReference())
+        return WXNSmrPtr<IWexaInstanceName>();
+    return value->getReference();
+}
+
+WXNSmrPtr<WXNValSlist<WXNString> > IntrinsicOperationSupport::readPropertyList(
+    const WXNCIMMethodCall& call)
+{
+    const WXNSmrPtr<WXNCIMParamValue> param = call.getParameterByName(WXNCIMStrings::PROPERTYLIST);
+    if (param.IsNull())
+        return WXNSmrPtr<WXNValSlist<WXNString> >();
+    const WXNSmrPtr<IWexaValue> value = param->getValue();
+    if (value.IsNull())
+        return WXNSmrPtr<WXNValSlist<WXNString> >();
+    return AdapterUtils::convert(value->getArray(), true);
+}
+
+int IntrinsicOperationSupport::keepStatus(int code, std::initializer_list<int> kept)
+{
+    for (int k : kept)
+        if (k == code)
+            return code;
+    return 1;
+}
+
+void IntrinsicOperationSupport::writeResponseStart(std::ostream& out,
+                                                   const WXNString& operationName, bool lineBreaks)
+{
+    const char* const lineEnd = lineBreaks ? "\n" : "";
+    out << "<SIMPLERSP>" << lineEnd << "<IMETHODRESPONSE NAME=\"" << operationName << "\">"
+        << lineEnd;
+}
+
+void IntrinsicOperationSupport::writeResponseEnd(std::ostream& out)
+{
+    out << "</IMETHODRESPONSE></SIMPLERSP>";
+}
+
+void IntrinsicOperationSupport::writeError(std::ostream& out, const WexaOperationBase& op)
+{
+    CIMXMLUtil::streamError(out, op.getErrorContext());
+}
+
+void IntrinsicOperationSupport::writeStatusError(std::ostream& out, int status,
+                                                 const WexaOperationBase& op)
+{
+    CIMXMLUtil::streamError(out, status, op.getErrorContext());
+}
+
+void IntrinsicOperationSupport::recordLoopFailure(WexaOperationBase& op, int status,
+                                                  const char* className)
+{
+    op.setErrorCode(status);
+    AdapterUtils::log(WXNString("cimxmlpa::") + className + "::writeResponse",
+                      "Exception while writing response. err=" + WXNString::itoa(status),
+                      WexaTraceLog::WEXA_ERROR);
+}
+
+}  // namespace cimxmlpa

@@ -1,0 +1,135 @@
+// cimxmlpa::IntrinsicOperationSupport: what every intrinsic operation
+// object of the adapter shares: its parameter-name sets, the first reading
+// steps (namespace, name check), the reading of booleans, instance paths and
+// property lists, the "Caught" log form, the status mapping and the frame of
+// the IMETHODRESPONSE for single and multi results.
+//
+// Static functions only; they hold no state. The name sets are built when
+// the plug-in is loaded and only read afterwards, so every function is safe
+// from any request thread.
+#ifndef CIMXMLPA_INTRINSIC_OPERATION_SUPPORT_H
+#define CIMXMLPA_INTRINSIC_OPERATION_SUPPORT_H
+
+#include <cstddef>
+#include <initializer_list>
+#include <ostream>
+#include <set>
+
+#include "AdapterUtils.h"
+#include "CI_AutoPtr_U.h"
+#include "IWexaInstanceName.h"
+#include "WXNCIMMethodCall.h"
+#include "WXNSmrPtr.h"
+#include "WXNString.h"
+#include "WXNValSlist.h"
+#include "WexaBaseException.h"
+#include "WexaMultiResponseOperationBase.h"
+#include "WexaOperationBase.h"
+
+namespace cimxmlpa {
+
+// Ordered by WXNString's less-than, which ignores case, so lookups do too.
+typedef std::set<WXNString> ParamNameSet;
+typedef CI_AutoPtr_U<ParamNameSet> ParamNameSetPtr;
+
+class IntrinsicOperationSupport {
+public:
+    // The outcome of reading a boolean parameter.
+    enum BooleanText { BOOLEAN_ABSENT, BOOLEAN_TRUE, BOOLEAN_FALSE, BOOLEAN_INVALID };
+
+    // A new set of the names; the caller's static holder owns it.
+    static ParamNameSet* newParamNameSet(std::initializer_list<const char*> names);
+
+    // Reading steps every operation starts with: the call's namespace onto
+    // the operation, then the name check against the two sets. False when
+    // the check failed; status 4 is then recorded on the operation.
+    static bool beginReading(WexaOperationBase& op, const WXNSmrPtr<WXNCIMMethodCall>& call,
+                             const ParamNameSet& required, const ParamNameSet& optional);
+
+    // The "Caught" form: one error line from source, then status 1.
+    static void recordCaught(WexaOperationBase& op, const WexaBaseException& e,
+                             const char* source);
+
+    // The text of a boolean parameter. An invalid text logs
+    // "Invalid value for " + logName + ": " + text at error from source.
+    static BooleanText readBoolean(const WXNCIMMethodCall& call, const char* paramName,
+                                   const char* logName, const char* source);
+    // The flag a boolean text gives, def for an absent or empty one.
+    static bool flagOf(BooleanText text, bool def)
+    {
+        return text == BOOLEAN_ABSENT || text == BOOLEAN_INVALID ? def : text == BOOLEAN_TRUE;
+    }
+
+    // The path a parameter holds: null unless it is present, has a value
+    // with a type, and the type is a reference.
+    static WXNSmrPtr<IWexaInstanceName> readInstancePath(const WXNCIMMethodCall& call,
+                                                         const char* paramName);
+
+    // PropertyList: the lower-cased texts of the array without duplicates,
+    // in order; null when the parameter is absent or has no value.
+    static WXNSmrPtr<WXNValSlist<WXNString> > readPropertyList(const WXNCIMMethodCall& call);
+
+    // code when it is one of kept, else 1 (CIM_ERR_FAILED).
+    static int keepStatus(int code, std::initializer_list<int> kept);
+
+    // "<SIMPLERSP><IMETHODRESPONSE NAME=\"name\">" and its end; lineBreaks
+    // puts a line feed after each of the two start tags.
+    static void writeResponseStart(std::ostream& out, const WXNString& operationName,
+                                   bool lineBreaks = false);
+    static void writeResponseEnd(std::ostream& out);
+
+    // The body of a single-result reply that failed: the ERROR element of
+    // the operation's stored error (code 1 when there is none).
+    static void writeError(std::ostream& out, const WexaOperationBase& op);
+
+    // The frame of a multi-result reply around its results. status is what
+    // the collection's waitForResponse gave; writeOne(out, item) writes one
+    // result onto out as the caller's own stream type (a CIMXMLStream keeps
+    // the writer on its fast path). A failure inside the loop ends it, is recorded on the
+    // operation and logged from "cimxmlpa::" + className + "::writeResponse";
+    // the results written so far stay and the reply is closed normally.
+    // lineBreaks: a line feed after "<SIMPLERSP>", the IMETHODRESPONSE start
+    // tag and "<IRETURNVALUE>" (the ExecQuery form).
+    template <class Out, class T, class WriteOne>
+    static void writeResults(Out& out, WexaMultiResponseOperationBase<T>& op,
+                             int status, const char* className, WriteOne writeOne,
+                             bool lineBreaks = false);
+
+private:
+    IntrinsicOperationSupport() = delete;
+
+    static void writeStatusError(std::ostream& out, int status, const WexaOperationBase& op);
+    static void recordLoopFailure(WexaOperationBase& op, int status, const char* className);
+};
+
+template <class Out, class T, class WriteOne>
+void IntrinsicOperationSupport::writeResults(Out& out,
+                                             WexaMultiResponseOperationBase<T>& op, int status,
+                                             const char* className, WriteOne writeOne,
+                                             bool lineBreaks)
+{
+    writeResponseStart(out, op.getOperationName(), lineBreaks);
+    if (status != 0) {
+        writeStatusError(out, status, op);
+        writeResponseEnd(out);
+        return;
+    }
+    out << (lineBreaks ? "<IRETURNVALUE>\n" : "<IRETURNVALUE>");
+    int loopStatus = 0;
+    try {
+        while (op.hasNext())
+            writeOne(out, op.next());
+    } catch (const WexaBaseException& e) {
+        loopStatus = e.getCode();
+    } catch (...) {
+        loopStatus = 1;
+    }
+    if (loopStatus != 0)
+        recordLoopFailure(op, loopStatus, className);
+    out << "</IRETURNVALUE>";
+    writeResponseEnd(out);
+}
+
+}  // namespace cimxmlpa
+
+#endif

@@ -1,0 +1,165 @@
+// The reply-body stream: escaping as the shared encoder does it, block
+// hand-over to the target, and connection failures reaching the writer.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "CIMUtil.h"
+#include "CIMXMLStream.h"
+#include "WXNNetException.h"
+
+namespace {
+
+using cimxmlpa::CIMXMLStream;
+
+std::string escaped(const std::string& in, int times)
+{
+    CIMXMLStream out;
+    out.appendEscaped(in.data(), in.size(), times);
+    return out.str();
+}
+
+std::string sharedEncoder(const std::string& in)
+{
+    const WXNString encoded = CIMUtil::xmlEncode(WXNString(in.c_str()));
+    return encoded.isNull() ? std::string() : std::string(encoded.data(), encoded.length());
+}
+
+TEST(CIMXMLStream, EscapesAsTheSharedEncoder)
+{
+    struct Case {
+        const char* name;
+        std::string in;
+        std::string once;
+        bool likeEncoder;  // byte for byte what CIMUtil::xmlEncode gives
+    };
+    const Case cases[] = {
+        {"plain", "abc", "abc", true},
+        {"empty", "", "", true},
+        {"markup", "a<b>c&d\"e", "a&lt;b&gt;c&amp;d&quot;e", true},
+        {"white space", "\t\n\r", "&#9;&#10;&#13;", true},
+        {"control bytes dropped", "a\x01\x1f\x7f" "b", "ab", true},
+        {"UTF-8 passes", "caf\xc3\xa9", "caf\xc3\xa9", true},
+        {"ends at NUL", std::string("ab\0<d", 5), "ab", true},
+        {"long clean run", std::string(5000, 'x') + "&", std::string(5000, 'x') + "&amp;", true},
+        // The encoder writes &apos; only beside another special character.
+        {"apostrophe", "it's <", "it's &lt;", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.once, escaped(c.in, 1)) << c.name;
+        if (c.likeEncoder) {
+            EXPECT_EQ(sharedEncoder(c.in), c.once) << c.name;
+        }
+        // A second level escapes the first level's text once more.
+        EXPECT_EQ(escaped(c.once, 1), escaped(c.in, 2)) << c.name;
+        EXPECT_EQ(c.in.substr(0, c.in.find('\0')), escaped(c.in, 0)) << c.name;
+    }
+}
+
+TEST(CIMXMLStream, HandsFullBlocksToTheTarget)
+{
+    std::ostringstream target;
+    std::string expected;
+    {
+        CIMXMLStream out(target, 256);
+        for (int i = 0; i < 200; ++i) {
+            out.append("<VALUE>");
+            out.appendDecimal(static_cast<uint64_t>(i) * 1000003u);
+            out.appendDecimal(static_cast<int64_t>(-i));
+            out << "</VALUE>" << i << '\n';
+            expected += "<VALUE>" + std::to_string(i * 1000003ull) + std::to_string(-i) +
+                        "</VALUE>" + std::to_string(i) + "\n";
+        }
+        const std::string big(1000, 'b');
+        out.append(big.data(), big.size());
+        out.append("pending");
+        expected += big + "pending";
+        // Only whole blocks and large runs have left so far.
+        EXPECT_LT(target.str().size(), expected.size());
+        EXPECT_EQ(expected.substr(0, target.str().size()), target.str());
+        EXPECT_EQ(expected.size(), out.bytesWritten());
+        out.flushOut();
+        EXPECT_EQ(expected, target.str());
+        out.append("tail");
+        expected += "tail";
+    }
+    // The destructor hands over the rest.
+    EXPECT_EQ(expected, target.str());
+}
+
+// A connection that breaks after a number of bytes, or takes none.
+class BrokenConnection : public std::streambuf {
+public:
+    enum Mode { THROWS, TAKES_NOTHING, SYNC_FAILS };
+    BrokenConnection(Mode mode, size_t taken) : _mode(mode), _room(taken) {}
+
+protected:
+    std::streamsize xsputn(const char*, std::streamsize n) override
+    {
+        if (_mode == SYNC_FAILS)
+            return n;
+        if (static_cast<size_t>(n) <= _room) {
+            _room -= static_cast<size_t>(n);
+            return n;
+        }
+        if (_mode == THROWS)
+            throw WXNNetException("connection reset", 104);
+        return 0;
+    }
+    int sync() override { return _mode == SYNC_FAILS ? -1 : 0; }
+
+private:
+    Mode _mode;
+    size_t _room;
+};
+
+TEST(CIMXMLStream, ConnectionFailuresReachTheWriter)
+{
+    const std::string payload(1000, 'x');
+    struct Case {
+        const char* name;
+        BrokenConnection::Mode mode;
+        std::function<void(CIMXMLStream&)> write;
+    };
+    const Case cases[] = {
+        {"append, reset", BrokenConnection::THROWS,
+         [&](CIMXMLStream& out) { out.append(payload.data(), payload.size()); }},
+        {"<<, reset", BrokenConnection::THROWS, [&](CIMXMLStream& out) { out << payload; }},
+        {"escaped, reset", BrokenConnection::THROWS,
+         [&](CIMXMLStream& out) { out.appendEscaped(payload.data(), payload.size(), 1); }},
+        {"append, nothing taken", BrokenConnection::TAKES_NOTHING,
+         [&](CIMXMLStream& out) { out.append(payload.data(), payload.size()); }},
+        {"flush refused", BrokenConnection::SYNC_FAILS,
+         [&](CIMXMLStream& out) { out.append("abc"); out.flushOut(); }},
+        {"std flush refused", BrokenConnection::SYNC_FAILS,
+         [&](CIMXMLStream& out) { out << "abc" << std::flush; }},
+    };
+    for (const Case& c : cases) {
+        BrokenConnection connection(c.mode, 300);
+        std::ostream target(&connection);
+        CIMXMLStream out(target, 256);
+        EXPECT_THROW(c.write(out), WXNNetException) << c.name;
+    }
+}
+
+TEST(CIMXMLStream, MemoryModeMarksAndCountsEscapedInput)
+{
+    CIMXMLStream out;
+    out.append("<A>");
+    out.reserve(16);
+    const size_t mark = out.mark();
+    out.append("<VALUE>");
+    out.truncate(mark);
+    out.escaping(2) << "x&" << 5;
+    EXPECT_EQ(3u, out.escapingInput());
+    out.escaping(1) << "";
+    EXPECT_EQ(0u, out.escapingInput());
+    // Growth keeps what was written.
+    const std::string big(100000, 'z');
+    out.append(big.data(), big.size());
+    EXPECT_EQ("<A>x&amp;amp;5" + big, out.str());
+}
+
+}  // namespace

@@ -1,0 +1,225 @@
+// The writer's instances: INSTANCE with property lists and class origin,
+// the path wrappers, query-result objects and the class lookup.
+#include <gtest/gtest.h>
+
+#include "CIMOMException.h"
+#include "MetadataTestSupport.h"
+#include "WriterTestSupport.h"
+
+namespace {
+
+using namespace cxawriter;
+using cimtest::FakeObject;
+using cimtest::instanceName;
+using cimtest::str;
+
+// Qumo_Item{Id="i1"} in root/cimv2 with the properties Id, Size, Note.
+WXNSmrPtr<IWexaObject> item(const char* id = "i1", const char* nameSpace = "root/cimv2")
+{
+    FakeObject* object =
+        new FakeObject("Qumo_Item", instanceName("Qumo_Item", {{"Id", str(id)}}, "", nameSpace));
+    object->add("Id", str(id));
+    object->add("Size", u32(7));
+    object->add("Note", str("a & b"));
+    return WXNSmrPtr<IWexaObject>(object);
+}
+
+CIMXMLUtil::PropertyList names(std::initializer_list<const char*> items)
+{
+    CIMXMLUtil::PropertyList list(new WXNValSlist<WXNString>());
+    for (const char* name : items)
+        list->append(name);
+    return list;
+}
+
+std::string instanceOf(const WXNSmrPtr<IWexaObject>& object, CIMXMLUtil::PropertyList list,
+                       const WXNSmrPtr<IWexaClass>& cls = WXNSmrPtr<IWexaClass>(), bool origin = false)
+{
+    return written([&](std::ostream& o) {
+        CIMXMLUtil::streamInstance(o, *object, list, true, cls, origin, false);
+    });
+}
+
+// The property names of an INSTANCE text, in order.
+std::string propertyOrder(const std::string& text)
+{
+    std::string order;
+    for (size_t at = text.find("NAME=\""); at != std::string::npos; at = text.find("NAME=\"", at + 1)) {
+        if (at > 0 && text[at - 1] == 'S')
+            continue;  // CLASSNAME
+        const size_t start = at + 6;
+        order += text.substr(start, text.find('"', start) - start) + " ";
+    }
+    return order;
+}
+
+TEST(CIMXMLUtilInstances, PropertyListsChooseAndOrder)
+{
+    cimtest::ServerLog log;
+    const WXNSmrPtr<IWexaObject> object = item();
+    struct Case {
+        const char* name;
+        CIMXMLUtil::PropertyList list;
+        const char* order;
+    };
+    const Case cases[] = {
+        {"all, in the object's order", CIMXMLUtil::PropertyList(), "Id Size Note "},
+        {"the list's order", names({"note", "ID"}), "Note Id "},
+        {"missing names skipped", names({"Size", "Absent"}), "Size "},
+        {"named twice, written twice", names({"Size", "size"}), "Size Size "},
+        {"empty list, no property", names({}), ""},
+    };
+    for (const Case& c : cases) {
+        const std::string out = instanceOf(object, c.list);
+        EXPECT_EQ(0u, out.find("<INSTANCE CLASSNAME=\"Qumo_Item\">\n")) << c.name;
+        EXPECT_EQ(c.order, propertyOrder(out)) << c.name << "\n" << out;
+        EXPECT_EQ(out.size() - 12, out.rfind("</INSTANCE>\n")) << c.name;
+    }
+}
+
+TEST(CIMXMLUtilInstances, ClassOriginFromTheClass)
+{
+    cxameta::Class* base = new cxameta::Class("Qumo_Base");
+    WXNSmrPtr<IWexaClass> baseHolder(base);
+    base->property("Note", cxameta::type("string"));
+    cxameta::Class* cls = new cxameta::Class("Qumo_Item", baseHolder);
+    WXNSmrPtr<IWexaClass> clsHolder(cls);
+    cls->property("Id", cxameta::type("string"));
+    cls->property("Size", cxameta::type("uint32"));
+    const WXNSmrPtr<IWexaObject> object = item();
+
+    const std::string out = instanceOf(object, CIMXMLUtil::PropertyList(), clsHolder, true);
+    EXPECT_NE(std::string::npos,
+              out.find("<PROPERTY NAME=\"Note\" TYPE=\"string\" CLASSORIGIN=\"Qumo_Base\" "
+                       "PROPAGATED=\"true\">"))
+        << out;
+    EXPECT_NE(std::string::npos,
+              out.find("<PROPERTY NAME=\"Size\" TYPE=\"uint32\" CLASSORIGIN=\"Qumo_Item\">"))
+        << out;
+    EXPECT_DTD_VALID(reply(out, "GetInstance"));
+    // Asked for, but no class to tell it: no class origin anywhere.
+    EXPECT_EQ(std::string::npos,
+              instanceOf(object, CIMXMLUtil::PropertyList(), WXNSmrPtr<IWexaClass>(), true)
+                  .find("CLASSORIGIN"));
+    EXPECT_EQ(std::string::npos,
+              instanceOf(object, CIMXMLUtil::PropertyList(), clsHolder, false).find("CLASSORIGIN"));
+}
+
+TEST(CIMXMLUtilInstances, WrappersGoldenAndValid)
+{
+    CIMXMLUtil::initializeAdvertisedHostName("qumo.example");
+    const WXNSmrPtr<IWexaObject> first = item("i1");
+    const WXNSmrPtr<IWexaObject> second = item("i<2");
+    const WXNSmrPtr<IWexaClass> noClass;
+    const CIMXMLUtil::PropertyList all;
+
+    const std::string named = written([&](std::ostream& o) {
+        CIMXMLUtil::streamValueNamedInstance(o, *first, all, true, noClass, false);
+        CIMXMLUtil::streamValueNamedInstance(o, *second, names({"Size"}), true, noClass, false);
+    });
+    const std::string enumeration = reply(named, "EnumerateInstances");
+    expectGolden("named-instances.xml", enumeration);
+    EXPECT_DTD_VALID(enumeration);
+
+    const std::string withPath = written([&](std::ostream& o) {
+        CIMXMLUtil::streamValueObjectWithPath(o, *first, all, true, noClass, false);
+    });
+    const std::string associators = reply(withPath, "Associators");
+    expectGolden("object-with-path.xml", associators);
+    EXPECT_DTD_VALID(associators);
+
+    const std::string instanceWithPath = written([&](std::ostream& o) {
+        CIMXMLUtil::streamInstanceWithPath(o, *first, all, true, noClass, false);
+    });
+    EXPECT_EQ("<VALUE.INSTANCEWITHPATH>\n<INSTANCEPATH>\n",
+              instanceWithPath.substr(0, std::string("<VALUE.INSTANCEWITHPATH>\n<INSTANCEPATH>\n").size()));
+    EXPECT_EQ(withPath.substr(std::string("<VALUE.OBJECTWITHPATH>\n").size(),
+                              withPath.size() - std::string("<VALUE.OBJECTWITHPATH>\n").size() -
+                                  std::string("</VALUE.OBJECTWITHPATH>\n").size()),
+              instanceWithPath.substr(std::string("<VALUE.INSTANCEWITHPATH>\n").size(),
+                                      instanceWithPath.size() -
+                                          std::string("<VALUE.INSTANCEWITHPATH>\n").size() -
+                                          std::string("</VALUE.INSTANCEWITHPATH>\n").size()));
+
+    // An object without a name cannot be written with its path.
+    FakeObject* nameless = new FakeObject("Qumo_Item", WXNSmrPtr<IWexaInstanceName>());
+    const WXNSmrPtr<IWexaObject> namelessObject(nameless);
+    CIMXMLStream out;
+    EXPECT_ANY_THROW(CIMXMLUtil::streamValueNamedInstance(out, *namelessObject, all, true, noClass, false));
+}
+
+// An instance name whose key text is empty.
+class NoKeyText : public CWexaInstanceName {
+public:
+    using CWexaInstanceName::CWexaInstanceName;
+    WXNString toKeyString() const override { return WXNString(); }
+};
+
+TEST(CIMXMLUtilInstances, QueryResultObjects)
+{
+    CIMXMLUtil::initializeAdvertisedHostName("qumo.example");
+    WXNSmrPtr<cimtest::PropList> keys(new cimtest::PropList());
+    keys->append(new CWexaProperty("Id", str("r"), true));
+    FakeObject* keyless = new FakeObject(
+        "Qumo_Row", WXNSmrPtr<IWexaInstanceName>(new NoKeyText("Qumo_Row", keys, path("", "root"))));
+    const WXNSmrPtr<IWexaObject> keylessObject(keyless);
+    keyless->add("Size", u32(3));
+    FakeObject* cls = new FakeObject("Qumo_Row", WXNSmrPtr<IWexaInstanceName>());
+    const WXNSmrPtr<IWexaObject> classObject(cls);
+    const WXNSmrPtr<IWexaObject> keyed = item();
+    auto object = [](const WXNSmrPtr<IWexaObject>& o, bool embedded) {
+        return written([&](std::ostream& s) {
+            // The property list is not used: all properties are written.
+            CIMXMLUtil::streamObject(s, *o, names({}), true, WXNSmrPtr<IWexaClass>(), false, embedded);
+        });
+    };
+    const std::string withPath = object(keyed, false);
+    EXPECT_EQ(0u, withPath.find("<VALUE.OBJECTWITHPATH>\n<INSTANCEPATH>\n"));
+    EXPECT_EQ("Id Size Note ", propertyOrder(withPath.substr(withPath.find("<INSTANCE "))));
+    EXPECT_EQ("<VALUE.OBJECT>\n<INSTANCE CLASSNAME=\"Qumo_Row\">\n"
+              "<PROPERTY NAME=\"Size\" TYPE=\"uint32\"><VALUE>3</VALUE>\n</PROPERTY>\n"
+              "</INSTANCE>\n</VALUE.OBJECT>\n",
+              object(keylessObject, false));
+    EXPECT_EQ("<VALUE.OBJECT>\n</VALUE.OBJECT>\n", object(classObject, false));
+    EXPECT_EQ("&lt;VALUE.OBJECT&gt;\n&lt;/VALUE.OBJECT&gt;\n", object(classObject, true));
+    EXPECT_DTD_VALID(reply(withPath, "ExecQuery"));
+    EXPECT_DTD_VALID(reply(object(keylessObject, false), "ExecQuery"));
+}
+
+class FailingRepository : public IWexaRepository {
+public:
+    WXNSmrPtr<IWexaClass> getClass(WXNString, WXNString) override
+    {
+        throw CIMOMException("Looking up class", "repository down", 1);
+    }
+};
+
+TEST(CIMXMLUtilInstances, ClassLookup)
+{
+    cimtest::ServerLog log;
+    // No provider manager: no class, quietly.
+    EXPECT_TRUE(CIMXMLUtil::getWexaClass(*item("x", "root/cimv2")).IsNull());
+    {
+        WexaProviderPluginManager manager{WXNSmrPtr<IWexaRepository>(new HolderRepository())};
+        FakeObject* holder =
+            new FakeObject("Qumo_Holder", instanceName("Qumo_Holder", {}, "", "root/cimv2"));
+        const WXNSmrPtr<IWexaObject> holderObject(holder);
+        const WXNSmrPtr<IWexaClass> found = CIMXMLUtil::getWexaClass(*holderObject);
+        ASSERT_FALSE(found.IsNull());
+        EXPECT_EQ(std::string("Qumo_Holder"), found->getName().data());
+        EXPECT_TRUE(CIMXMLUtil::getWexaClass(*item("x", "root/other")).IsNull());
+        FakeObject* pathless = new FakeObject("Qumo_Holder", instanceName("Qumo_Holder", {}));
+        const WXNSmrPtr<IWexaObject> pathlessObject(pathless);
+        EXPECT_TRUE(CIMXMLUtil::getWexaClass(*pathlessObject).IsNull());
+    }
+    EXPECT_TRUE(log.lines.empty());
+    WexaProviderPluginManager manager{WXNSmrPtr<IWexaRepository>(new FailingRepository())};
+    EXPECT_TRUE(CIMXMLUtil::getWexaClass(*item("x", "root/gone")).IsNull());
+    ASSERT_EQ(1u, log.lines.size());
+    EXPECT_EQ("cimxmlpa::CIMXMLUtil::getWexaClass", log.lines[0].source);
+    EXPECT_NE(std::string::npos, log.lines[0].text.find("repository down, classNamespace=root/gone, "
+                                                        "className=Qumo_Item"))
+        << log.lines[0].text;
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+// CreateInstance against the real operation handler: the new path in
+// IRETURNVALUE, and the faults of its one parameter.
+#include "CIMXMLStream.h"
+#include "CIMXMLUtil.h"
+#include "CreateInstanceOperation.h"
+#include "IntrinsicOperationTestSupport.h"
+
+using namespace cxaoptest;
+using cimxmlpa::CreateInstanceOperation;
+
+namespace {
+
+const char* const kRead = "cimxmlpa::CreateInstanceOperation::setRequestInstance";
+
+class CreateInstanceOperationTest : public OperationTest {};
+
+TEST_F(CreateInstanceOperationTest, AnswersTheNewPath)
+{
+    const LogMark log = mark();
+    w.alpha.createdName = ohtest::path("Oh_Thing", "new");
+    WXNSmrPtr<CreateInstanceOperation> op;
+    const Reply r = run<CreateInstanceOperation>(
+        "CreateInstance", param("NewInstance", instanceXml("Oh_Thing", "new")), &op);
+    cimxmlpa::CIMXMLStream path;
+    cimxmlpa::CIMXMLUtil::streamInstanceName(path, *ohtest::path("Oh_Thing", "new"), true, false);
+    EXPECT_EQ(r.body, frame("CreateInstance", "<IRETURNVALUE>" + path.str() + "</IRETURNVALUE>"));
+    EXPECT_EQ(occurrences(r.body, "<INSTANCENAME "), 1u);
+    // The INSTANCE carries no key marks, so the provider sees no path of it.
+    EXPECT_EQ(ohtest::allCalls(w), std::vector<std::string>{"OhAlpha: createInstance "});
+    EXPECT_EQ(text(op->getClassName()), "Oh_Thing");
+    ASSERT_FALSE(op->getInstance().IsNull());
+    EXPECT_EQ(text(op->getInstance()->getClassName()), "Oh_Thing");
+    ASSERT_FALSE(op->getInstance()->getPropertyByName("Id").IsNull());
+    EXPECT_TRUE(log.has(std::string(kRead) + " Oh_Thing")) << log.all();
+}
+
+TEST_F(CreateInstanceOperationTest, FaultsAndStatuses)
+{
+    struct Case {
+        const char* name;
+        std::string params;
+        int failCode;  // the provider's, 0 for none
+        std::string code;
+        std::string line;
+    } cases[] = {
+        {"no value", param("NewInstance", ""), 0, "4",
+         std::string(kRead) + " Invalid parameter value."},
+        {"value holds no instance", param("NewInstance", value("text")), 0, "1",
+         std::string(kRead) + " Caught "},
+        {"unsupported parameter",
+         param("NewInstance", instanceXml("Oh_Thing", "n")) + param("PropertyList", ""), 0, "4",
+         "has unsupported parameter 'PropertyList'"},
+        {"already exists", param("NewInstance", instanceXml("Oh_Thing", "n")), 11, "11", ""},
+        {"a handler error keeps its code", param("NewInstance", instanceXml("Oh_Thing", "n")),
+         6, "6", ""},
+    };
+    for (const Case& c : cases) {
+        w.reset();
+        const LogMark log = mark();
+        w.alpha.createdName = ohtest::path("Oh_Thing", "n");
+        if (c.failCode != 0) {
+            w.alpha.mode = ohtest::TestProvider::THROW_WEXA;
+            w.alpha.failCode = c.failCode;
+        }
+        const Reply r = run<CreateInstanceOperation>("CreateInstance", c.params);
+        EXPECT_EQ(errorCodeOf(r.body), c.code) << c.name << ": " << r.body;
+        EXPECT_EQ(r.body.find("IRETURNVALUE"), std::string::npos) << c.name;
+        if (!c.line.empty()) {
+            EXPECT_TRUE(log.has(c.line)) << c.name << "\n" << log.all();
+        }
+        EXPECT_EQ(!ohtest::allCalls(w).empty(), c.failCode != 0) << c.name;
+        EXPECT_TRUE(ohtest::settled(w)) << c.name;
+    }
+
+    // The status mapping itself: 11 stays, 6 given to setErrorCode is 1.
+    ParsedCall parsed("CreateInstance", param("NewInstance", instanceXml("Oh_Thing", "n")));
+    CreateInstanceOperation op(nullptr, parsed.call, ohtest::token());
+    op.setErrorCode(11);
+    EXPECT_EQ(op.getErrorCode(), 11);
+    op.setErrorCode(6);
+    EXPECT_EQ(op.getErrorCode(), 1);
+}
+
+// A success without the new path is answered with 1, never an empty
+// IRETURNVALUE (here no handler runs: no context).
+TEST_F(CreateInstanceOperationTest, SuccessWithoutPathIsAFailure)
+{
+    const LogMark log = mark();
+    ParsedCall parsed("CreateInstance", param("NewInstance", instanceXml("Oh_Thing", "n")));
+    WXNSmrPtr<WexaOperationBase> op(
+        new CreateInstanceOperation(nullptr, parsed.call, ohtest::token()));
+    wxnhttptest::MemoryOStream out;
+    op->process(out, op);
+    out.flush();
+    EXPECT_EQ(errorCodeOf(out.text()), "1") << out.text();
+    EXPECT_EQ(op->getErrorCode(), 1);
+    EXPECT_TRUE(log.has("cimxmlpa::CreateInstanceOperation::writeResponse CIMOM returned "
+                        "CIM_SUCCESS but failed to provide instanceName"))
+        << log.all();
+}
+
+}  // namespace

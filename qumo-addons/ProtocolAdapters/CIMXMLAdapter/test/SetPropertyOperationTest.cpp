@@ -1,0 +1,157 @@
+// SetProperty: its parameters, the value handed on as the reader typed it,
+// and embedded-instance properties whose text becomes objects.
+#include "CIMUtil.h"
+#include "IntrinsicOperationTestSupport.h"
+#include "SetPropertyOperation.h"
+
+using namespace cxaoptest;
+using cimxmlpa::SetPropertyOperation;
+
+namespace {
+
+const char* const kRead = "cimxmlpa::SetPropertyOperation::setRequestParameters";
+
+class SetPropertyOperationTest : public OperationTest {};
+
+// An INSTANCE as the text of a VALUE.
+std::string embedded(const char* id)
+{
+    return "&lt;INSTANCE CLASSNAME=&quot;Oh_Thing&quot;&gt;&lt;PROPERTY NAME=&quot;Id&quot; "
+           "TYPE=&quot;string&quot;&gt;&lt;VALUE&gt;" +
+           std::string(id) + "&lt;/VALUE&gt;&lt;/PROPERTY&gt;&lt;/INSTANCE&gt;";
+}
+
+std::string target(const char* className, const char* property)
+{
+    return param("InstanceName", instanceName(className, "h")) +
+           param("PropertyName", value(property));
+}
+
+TEST_F(SetPropertyOperationTest, SetsThePropertyThroughTheProvider)
+{
+    const LogMark log = mark();
+    WXNSmrPtr<SetPropertyOperation> op;
+    Reply r = run<SetPropertyOperation>("SetProperty", target("Oh_Thing", "Name"), &op);
+    EXPECT_EQ(r.body, frame("SetProperty", ""));
+    EXPECT_EQ(ohtest::allCalls(w), std::vector<std::string>{"OhAlpha: setProperty h Name"});
+    EXPECT_TRUE(op->getPropertyValue().IsNull()) << "no NewValue: null";
+    EXPECT_TRUE(log.has(std::string(kRead) + " InstanceName: ")) << log.all();
+    EXPECT_TRUE(log.has(std::string(kRead) + " propertyName:  Name")) << log.all();
+
+    w.reset();
+    r = run<SetPropertyOperation>("SetProperty",
+                                  target("Oh_Thing", "Name") + param("NEWVALUE", value("v")), &op);
+    EXPECT_EQ(r.body, frame("SetProperty", ""));
+    ASSERT_FALSE(op->getPropertyValue().IsNull());
+    EXPECT_EQ(text(op->getPropertyValue()->getAsString()), "v");
+}
+
+TEST_F(SetPropertyOperationTest, EmbeddedInstancePropertiesAreParsedIntoObjects)
+{
+    ASSERT_TRUE(CIMUtil::isEmbeddedQualified(NS, "Cxa_Holder", "Inner"));
+    ASSERT_TRUE(CIMUtil::isEmbeddedQualified(NS, "Cxa_Holder", "Inners"));
+    ASSERT_FALSE(CIMUtil::isEmbeddedQualified(NS, "Cxa_Holder", "Plain"));
+    struct Case {
+        const char* name;
+        std::string params;
+        int status;
+        const char* kind;  // "object", "objects:N", "string" or "" (no value)
+    } cases[] = {
+        {"embedded instance",
+         target("Cxa_Holder", "Inner") + param("NewValue", value(embedded("e"))), 0, "object"},
+        {"embedded object array",
+         target("Cxa_Holder", "Inners") +
+             param("NewValue", "<VALUE.ARRAY>" + value(embedded("e1")) + value(embedded("e2")) +
+                                   "</VALUE.ARRAY>"),
+         0, "objects:2"},
+        {"empty embedded array",
+         target("Cxa_Holder", "Inners") + param("NewValue", "<VALUE.ARRAY></VALUE.ARRAY>"), 0,
+         "objects:0"},
+        {"malformed instance text",
+         target("Cxa_Holder", "Inner") + param("NewValue", value("&lt;INSTANCE")), 4, ""},
+        {"one malformed element",
+         target("Cxa_Holder", "Inners") +
+             param("NewValue", "<VALUE.ARRAY>" + value(embedded("e1")) + value("&lt;oops") +
+                                   "</VALUE.ARRAY>"),
+         4, ""},
+        {"ordinary property",
+         target("Cxa_Holder", "Plain") + param("NewValue", value(embedded("e"))), 0, "string"},
+        {"class not in the repository",
+         target("Cxa_Unknown", "Inner") + param("NewValue", value(embedded("e"))), 0, "string"},
+    };
+    for (const Case& c : cases) {
+        const LogMark log = mark();
+        ParsedCall parsed("SetProperty", c.params);
+        ASSERT_FALSE(parsed.call.IsNull()) << c.name;
+        SetPropertyOperation op(nullptr, parsed.call, ohtest::token());
+        EXPECT_EQ(op.getErrorCode(), c.status) << c.name << "\n" << log.all();
+        const WXNSmrPtr<IWexaValue> v = op.getPropertyValue();
+        const std::string kind = c.kind;
+        EXPECT_EQ(log.has(std::string(kRead) +
+                          " Error parsing EmbeddedInstance/EmbeddedObject property \""),
+                  c.status == 4)
+            << c.name << "\n" << log.all();
+        if (kind.empty()) {
+            EXPECT_TRUE(v.IsNull()) << c.name;
+            continue;
+        }
+        ASSERT_FALSE(v.IsNull()) << c.name;
+        ASSERT_FALSE(v->getType().IsNull()) << c.name;
+        if (kind == "string") {
+            EXPECT_TRUE(v->getType()->isAtomic()) << c.name;
+            EXPECT_NE(text(v->getAsString()).find("<INSTANCE"), std::string::npos) << c.name;
+        } else if (kind == "object") {
+            EXPECT_TRUE(v->getType()->isObject()) << c.name;
+            ASSERT_FALSE(v->getObject().IsNull()) << c.name;
+            EXPECT_EQ(text(v->getObject()->getClassName()), "Oh_Thing") << c.name;
+        } else {
+            EXPECT_EQ(text(v->getType()->getName()), "object") << c.name;
+            EXPECT_TRUE(v->getType()->isArray()) << c.name;
+            EXPECT_TRUE(v->getType()->isObject()) << c.name;
+            EXPECT_FALSE(v->getType()->isAtomic()) << c.name;
+            ASSERT_FALSE(v->getArray().IsNull()) << c.name;
+            EXPECT_EQ(std::to_string(v->getArray()->entries()), kind.substr(8)) << c.name;
+            for (WXNValSlistIterator<WXNSmrPtr<IWexaValue> > it(*v->getArray()); it();)
+                EXPECT_EQ(text(it.key()->getObject()->getClassName()), "Oh_Thing") << c.name;
+        }
+    }
+}
+
+TEST_F(SetPropertyOperationTest, FaultsAndStatuses)
+{
+    struct Case {
+        const char* name;
+        std::string params;
+        int failCode;
+        std::string code;
+        bool missingLine;
+    } cases[] = {
+        {"string instead of a path",
+         param("InstanceName", value("Oh_Thing.Id=\"h\"")) + param("PropertyName", value("Name")),
+         0, "4", true},
+        {"empty PropertyName", target("Oh_Thing", ""), 0, "4", true},
+        {"no PropertyName", param("InstanceName", instanceName("Oh_Thing", "h")), 0, "4", false},
+        {"unsupported parameter", target("Oh_Thing", "Name") + param("LocalOnly", value("TRUE")),
+         0, "4", false},
+        {"no such property", target("Oh_Thing", "Name"), 12, "12", false},
+        {"type mismatch", target("Oh_Thing", "Name"), 13, "13", false},
+        {"handler error keeps its code", target("Oh_Thing", "Name"), 9, "9", false},
+    };
+    for (const Case& c : cases) {
+        w.reset();
+        const LogMark log = mark();
+        if (c.failCode != 0) {
+            w.alpha.mode = ohtest::TestProvider::THROW_WEXA;
+            w.alpha.failCode = c.failCode;
+        }
+        const Reply r = run<SetPropertyOperation>("SetProperty", c.params);
+        EXPECT_EQ(errorCodeOf(r.body), c.code) << c.name << ": " << r.body;
+        EXPECT_EQ(log.has(std::string(kRead) + " Missing InstanceName or PropertyName"),
+                  c.missingLine)
+            << c.name << "\n" << log.all();
+        EXPECT_EQ(!ohtest::allCalls(w).empty(), c.failCode != 0) << c.name;
+        EXPECT_TRUE(ohtest::settled(w)) << c.name;
+    }
+}
+
+}  // namespace

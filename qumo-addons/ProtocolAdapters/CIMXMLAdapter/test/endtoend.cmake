@@ -1,0 +1,12 @@
+# The end-to-end tests start the real server, which loads the adapter
+# plug-in and the test provider; they share the server tests' helpers,
+# which see the server core's headers.
+if(TARGET qumo)
+  list(APPEND CXA_TEST_DEPENDS qumo)
+  function(cxa_link_end_to_end_tests)
+    if(TARGET cxa_CIMXMLEndToEndTest)
+      target_link_libraries(cxa_CIMXMLEndToEndTest PRIVATE CimomCore)
+    endif()
+  endfunction()
+  cmake_language(DEFER CALL cxa_link_end_to_end_tests)
+endif()
