@@ -1,6 +1,7 @@
 #include "CWexaValue.h"
 
 #include <cstring>
+#include <strings.h>
 #include <sstream>
 
 #include "CI_Exception.h"
@@ -21,6 +22,54 @@ const char* const kAccessing = "Accessing value";
 bool nameIs(const WXNString& name, const char* cimName)
 {
     return name.compareTo(cimName, 0) == 0;
+}
+
+// The name of a shared scalar descriptor, known by its address, or null.
+const char* sharedName(const IWexaType* type)
+{
+    static const struct {
+        const WXNSmrPtr<IWexaType>* type;
+        const char* name;
+    } table[] = {
+        {&CWexaType::string, "string"},     {&CWexaType::uint32, "uint32"},
+        {&CWexaType::boolean, "boolean"},   {&CWexaType::uint16, "uint16"},
+        {&CWexaType::sint32, "sint32"},     {&CWexaType::uint64, "uint64"},
+        {&CWexaType::sint64, "sint64"},     {&CWexaType::datetime, "datetime"},
+        {&CWexaType::uint8, "uint8"},       {&CWexaType::real64, "real64"},
+        {&CWexaType::real32, "real32"},     {&CWexaType::sint16, "sint16"},
+        {&CWexaType::sint8, "sint8"},       {&CWexaType::char16, "char16"},
+    };
+    for (const auto& row : table) {
+        if (row.type->Get() == type)
+            return row.name;
+    }
+    return nullptr;
+}
+
+// A type's name for the getters' comparisons. The shared descriptors never
+// change and live until exit, so theirs is taken without building a string;
+// any other type is asked once.
+class TypeName {
+public:
+    explicit TypeName(const IWexaType& type) : _text(sharedName(&type))
+    {
+        if (_text == nullptr) {
+            _held = type.getName();
+            _text = _held.isNull() ? "" : _held.data();
+        }
+    }
+    TypeName(const TypeName&) = delete;
+    TypeName& operator=(const TypeName&) = delete;
+    const char* text() const { return _text; }
+
+private:
+    const char* _text;
+    WXNString _held;
+};
+
+bool nameIs(const TypeName& name, const char* cimName)
+{
+    return strcasecmp(name.text(), cimName) == 0;
 }
 
 CI_String ciText(const WXNString& text) { return CI_String(text.data()); }
@@ -100,6 +149,7 @@ CWexaValue::CWexaValue(const char* value, const WXNSmrPtr<IWexaType>& type)
 {
     clearPayload();
     _value._stringValue = new WXNString(value);
+    _ownsText = true;
 }
 
 CWexaValue::CWexaValue(const WXNString& value, const WXNSmrPtr<IWexaType>& type)
@@ -107,6 +157,7 @@ CWexaValue::CWexaValue(const WXNString& value, const WXNSmrPtr<IWexaType>& type)
 {
     clearPayload();
     _value._stringValue = new WXNString(value);
+    _ownsText = true;
 }
 
 CWexaValue::CWexaValue(const WXNString& value)
@@ -114,6 +165,7 @@ CWexaValue::CWexaValue(const WXNString& value)
 {
     clearPayload();
     _value._stringValue = new WXNString(value);
+    _ownsText = true;
 }
 
 CWexaValue::CWexaValue(const WXNdatetime& value)
@@ -121,6 +173,7 @@ CWexaValue::CWexaValue(const WXNdatetime& value)
 {
     clearPayload();
     _value._stringValue = new WXNString(value);
+    _ownsText = true;
 }
 
 CWexaValue::CWexaValue(WXNSmrPtr<IWexaInstanceName> reference)
@@ -211,11 +264,20 @@ CWexaValue::~CWexaValue()
 
 // ---- payload ------------------------------------------------------------
 
-void CWexaValue::clearPayload() { memset(static_cast<void*>(&_value), 0, sizeof(_value)); }
+void CWexaValue::clearPayload()
+{
+    memset(static_cast<void*>(&_value), 0, sizeof(_value));
+    _ownsText = false;
+}
 
+// Text is released by what the value holds, not by its type's name: a text
+// cell may carry any atomic type (char16 among them), while a char16 or
+// string type may also come with a plain scalar.
 void CWexaValue::releasePayload()
 {
-    if (_type.IsNull()) {
+    if (_ownsText) {
+        delete _value._stringValue;
+    } else if (_type.IsNull()) {
         if (_ownsUntypedArray)
             delete _value._arrayValue;
     } else if (_type->isArray()) {
@@ -224,12 +286,8 @@ void CWexaValue::releasePayload()
         delete _value._instanceNameValue;
     } else if (_type->isObject()) {
         delete _value._objectValue;
-    } else {
-        WXNString name = _type->getName();
-        if (nameIs(name, "string") || nameIs(name, "datetime"))
-            delete _value._stringValue;
-        else if (_type->isClass())
-            delete _value._classValue;
+    } else if (_type->isClass()) {
+        delete _value._classValue;
     }
     clearPayload();
     _ownsUntypedArray = false;
@@ -281,7 +339,7 @@ bool CWexaValue::isAssigned() const { return _isAssigned; }
 
 void CWexaValue::unAssigned() { _isAssigned = false; }
 
-bool CWexaValue::isNumeric() const { return !nameIs(_type->getName(), "string"); }
+bool CWexaValue::isNumeric() const { return !nameIs(TypeName(*_type), "string"); }
 
 size_t CWexaValue::size() const
 {
@@ -300,16 +358,13 @@ size_t CWexaValue::size() const
 void CWexaValue::setValueAsString(const WXNString& text)
 {
     WXNSmrPtr<IWexaType> stringType(newType(WXNString("string"), true, false, false, false, false));
-    bool holdsText = !_type.IsNull() && !_type->isArray() && !_type->isReference() &&
-                     !_type->isObject() &&
-                     (nameIs(_type->getName(), "string") || nameIs(_type->getName(), "datetime")) &&
-                     _value._stringValue != nullptr;
-    if (holdsText) {
+    if (_ownsText) {
         *_value._stringValue = text;
     } else {
         WXNString* cell = new WXNString(text);
         releasePayload();
         _value._stringValue = cell;
+        _ownsText = true;
     }
     _type = stringType;
     _isAssigned = true;
@@ -320,7 +375,7 @@ void CWexaValue::setValueAsString(const WXNString& text)
 int CWexaValue::getAsInt() const
 {
     static const char* const failure = "Access to non-sint32 value as sint32";
-    WXNString name = _type->getName();
+    const TypeName name(*_type);
     if (nameIs(name, "sint32"))
         return _value._int32Value;
     if (nameIs(name, "uint32"))
@@ -345,7 +400,7 @@ int CWexaValue::getAsInt() const
 unsigned int CWexaValue::getAsUInt() const
 {
     static const char* const failure = "Access to non-uint32 value as uint32";
-    WXNString name = _type->getName();
+    const TypeName name(*_type);
     if (nameIs(name, "uint32"))
         return _value._uint32Value;
     if (nameIs(name, "sint32"))
@@ -370,7 +425,7 @@ unsigned int CWexaValue::getAsUInt() const
 WXNsint64 CWexaValue::getAsInt64() const
 {
     static const char* const failure = "Access to non-sint64 value as sint64";
-    WXNString name = _type->getName();
+    const TypeName name(*_type);
     if (nameIs(name, "sint64"))
         return _value._int64Value;
     if (nameIs(name, "uint32"))
@@ -397,7 +452,7 @@ WXNsint64 CWexaValue::getAsInt64() const
 WXNuint64 CWexaValue::getAsUInt64() const
 {
     static const char* const failure = "Access to non-uint64 value as uint64";
-    WXNString name = _type->getName();
+    const TypeName name(*_type);
     if (nameIs(name, "uint64"))
         return _value._uint64Value;
     if (nameIs(name, "uint32"))
@@ -425,7 +480,7 @@ WXNuint64 CWexaValue::getAsUInt64() const
 WXNuint16 CWexaValue::getAsUInt16() const
 {
     static const char* const failure = "Access to non-uint16 value as uint16";
-    WXNString name = _type->getName();
+    const TypeName name(*_type);
     if (nameIs(name, "uint16"))
         return _value._uint16Value;
     if (nameIs(name, "sint16"))
@@ -447,7 +502,7 @@ WXNuint16 CWexaValue::getAsUInt16() const
 WXNsint16 CWexaValue::getAsSInt16() const
 {
     static const char* const failure = "Access to non-sint16 value as sint16";
-    WXNString name = _type->getName();
+    const TypeName name(*_type);
     if (nameIs(name, "sint16"))
         return _value._sint16Value;
     if (nameIs(name, "uint16"))
@@ -469,7 +524,7 @@ WXNsint16 CWexaValue::getAsSInt16() const
 WXNuint8 CWexaValue::getAsUInt8() const
 {
     static const char* const failure = "Access to non-uint8 value as uint8";
-    WXNString name = _type->getName();
+    const TypeName name(*_type);
     if (nameIs(name, "uint8"))
         return _value._uint8Value;
     if (nameIs(name, "sint8"))
@@ -486,7 +541,7 @@ WXNuint8 CWexaValue::getAsUInt8() const
 WXNsint8 CWexaValue::getAsSInt8() const
 {
     static const char* const failure = "Access to non-sint8 value as sint8";
-    WXNString name = _type->getName();
+    const TypeName name(*_type);
     if (nameIs(name, "sint8"))
         return _value._sint8Value;
     if (nameIs(name, "uint8"))
@@ -502,7 +557,7 @@ WXNsint8 CWexaValue::getAsSInt8() const
 
 bool CWexaValue::getAsBool() const
 {
-    WXNString name = _type->getName();
+    const TypeName name(*_type);
     if (nameIs(name, "string")) {
         WXNString text = stringPayload();
         if (text.compareTo("false", 0) == 0)
@@ -517,7 +572,7 @@ bool CWexaValue::getAsBool() const
 
 float CWexaValue::getAsFloat() const
 {
-    WXNString name = _type->getName();
+    const TypeName name(*_type);
     if (nameIs(name, "string")) {
         try {
             return CI_Lex::float32(ciText(stringPayload()), 0);
@@ -531,7 +586,7 @@ float CWexaValue::getAsFloat() const
 
 double CWexaValue::getAsDouble() const
 {
-    WXNString name = _type->getName();
+    const TypeName name(*_type);
     if (nameIs(name, "string")) {
         try {
             return CI_Lex::float64(ciText(stringPayload()), 0);
@@ -591,6 +646,7 @@ bool CWexaValue::copyScalarByName(const WXNString& name, const IWexaValue& sourc
     releasePayload();
     _type = shared;
     _value = v;
+    _ownsText = isText;
     return true;
 }
 
@@ -722,7 +778,7 @@ std::ostream& CWexaValue::getAsStream(std::ostream& os) const
         return os;
     }
 
-    WXNString name = _type->getName();
+    const TypeName name(*_type);
     if (nameIs(name, "string")) {
         if (_value._stringValue != nullptr)
             os << *_value._stringValue;
@@ -759,7 +815,7 @@ std::ostream& CWexaValue::getAsStream(std::ostream& os) const
     } else if (_type->isAtomic()) {
         if (!nameIs(name, "datetime"))
             throw CWexaProviderException(
-                kAccessing, WXNString("attempted string conversion of unsupported type: ") + name, 0);
+                kAccessing, WXNString("attempted string conversion of unsupported type: ") + name.text(), 0);
         if (_value._stringValue != nullptr)
             os << *_value._stringValue;
     } else if (_type->isClass()) {

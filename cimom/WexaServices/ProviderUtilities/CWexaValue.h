@@ -123,6 +123,8 @@ private:
     // An array built with a null type cannot tell its kind from the type, yet
     // still owns its list cell.
     bool _ownsUntypedArray;
+    // The payload is a text cell owned by the value, whatever the type says.
+    bool _ownsText;
 };
 
 #endif

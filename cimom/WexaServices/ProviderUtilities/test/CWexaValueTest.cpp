@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -185,6 +187,86 @@ TEST(WxnCWexaValue, GetterAcceptanceTable)
     }
 }
 
+// Everything the getters say of a value, failures included.
+std::string readings(const CWexaValue& v)
+{
+    const std::vector<std::function<std::string()> > reads = {
+        [&] { return str(v.getAsString()); },
+        [&] { return num(v.getAsInt64()); },
+        [&] { return num(v.getAsUInt64()); },
+        [&] { return num(v.getAsUInt16()); },
+        [&] { return num(int(v.getAsSInt8())); },
+        [&] { return num(v.getAsDouble()); },
+        [&] { return num(int(v.getAsBool())); },
+        [&] { return num(int(v.isNumeric())); },
+    };
+    std::string all;
+    for (const auto& read : reads) {
+        try {
+            all += read();
+        } catch (const CWexaProviderException& e) {
+            all += str(e.getMessage());
+        }
+        all += '|';
+    }
+    return all;
+}
+
+// A value typed by a descriptor of its own, named in another case, reads
+// as one typed by the shared descriptor of that name.
+TEST(WxnCWexaValue, OwnDescriptorsReadLikeTheSharedOnes)
+{
+    typedef std::function<CWexaValue*(const WXNSmrPtr<IWexaType>&)> Make;
+    const struct {
+        WXNSmrPtr<IWexaType> shared;
+        const char* name;
+        Make make;
+    } rows[] = {
+        {CWexaType::uint32, "UINT32",
+         [](const WXNSmrPtr<IWexaType>& t) { return new CWexaValue(7u, t); }},
+        {CWexaType::sint32, "SInt32",
+         [](const WXNSmrPtr<IWexaType>& t) { return new CWexaValue(-7, t); }},
+        {CWexaType::string, "STRING",
+         [](const WXNSmrPtr<IWexaType>& t) { return new CWexaValue("12", t); }},
+        {CWexaType::boolean, "Boolean",
+         [](const WXNSmrPtr<IWexaType>& t) { return new CWexaValue(true, t); }},
+        {CWexaType::real64, "REAL64",
+         [](const WXNSmrPtr<IWexaType>& t) { return new CWexaValue(2.5, t); }},
+        {CWexaType::real32, "Real32",
+         [](const WXNSmrPtr<IWexaType>& t) { return new CWexaValue(1.5f, t); }},
+        {CWexaType::uint64, "UINT64",
+         [](const WXNSmrPtr<IWexaType>& t) { return new CWexaValue(~WXNuint64(0), t); }},
+        {CWexaType::sint64, "SINT64",
+         [](const WXNSmrPtr<IWexaType>& t) { return new CWexaValue(WXNsint64(-9), t); }},
+        {CWexaType::datetime, "DateTime",
+         [](const WXNSmrPtr<IWexaType>& t) {
+             return new CWexaValue("20240102030405.000000+000", t);
+         }},
+        {CWexaType::uint16, "UINT16",
+         [](const WXNSmrPtr<IWexaType>& t) { return new CWexaValue((unsigned short)65535, t); }},
+        {CWexaType::sint16, "SINT16",
+         [](const WXNSmrPtr<IWexaType>& t) { return new CWexaValue(short(-2), t); }},
+        {CWexaType::uint8, "UINT8",
+         [](const WXNSmrPtr<IWexaType>& t) { return new CWexaValue((unsigned char)200, t); }},
+        {CWexaType::sint8, "SINT8",
+         [](const WXNSmrPtr<IWexaType>& t) { return new CWexaValue(char(-3), t); }},
+        {CWexaType::char16, "CHAR16",
+         [](const WXNSmrPtr<IWexaType>& t) { return new CWexaValue((unsigned short)65, t); }},
+    };
+    for (const auto& row : rows) {
+        std::unique_ptr<CWexaValue> shared(row.make(row.shared));
+        std::unique_ptr<CWexaValue> own(row.make(type(row.name, true, false, false)));
+        // Failures name the type as it is spelled.
+        std::string fromShared = readings(*shared);
+        std::string fromOwn = readings(*own);
+        for (std::string* text : {&fromShared, &fromOwn}) {
+            for (char& c : *text)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        EXPECT_EQ(fromShared, fromOwn) << row.name;
+    }
+}
+
 TEST(WxnCWexaValue, GettersParseTextStrictly)
 {
     const struct {
@@ -364,6 +446,35 @@ TEST(WxnCWexaValue, UnAssignedAndSetValueAsString)
     number.setValueAsString(WXNString("7"));
     EXPECT_EQ(7, number.getAsInt());
     EXPECT_EQ(0, number.getAsChart16());
+}
+
+// Text held under any atomic type is freed with the value (LeakSanitizer
+// fails the run otherwise); a number under a text-like type frees nothing.
+TEST(WxnCWexaValue, TextCellsAreReleasedWhateverTheType)
+{
+    const struct {
+        WXNSmrPtr<IWexaType> type;
+        const char* label;
+    } rows[] = {
+        {CWexaType::char16, "char16"},
+        {type("CHAR16", true, false, false), "CHAR16"},
+        {CWexaType::string, "string"},
+        {CWexaType::datetime, "datetime"},
+        {CWexaType::uint32, "uint32"},
+    };
+    for (const auto& row : rows) {
+        CWexaValue fromText(WXNString("A"), row.type);
+        CWexaValue fromChars("B", row.type);
+        EXPECT_TRUE(fromText.getType().Get() == row.type.Get()) << row.label;
+        fromChars.setValueAsString(WXNString("C"));
+        EXPECT_TRUE(fromChars.toString() == "C") << row.label;
+    }
+    CWexaValue letter(static_cast<unsigned short>(65), CWexaType::char16);
+    letter.setValueAsString(WXNString("D"));
+    EXPECT_TRUE(letter.toString() == "D");
+    // Destroyed without the number being taken for a text cell.
+    CWexaValue number(5, CWexaType::string);
+    EXPECT_TRUE(number.isAssigned());
 }
 
 TEST(WxnCWexaValue, TextForms)

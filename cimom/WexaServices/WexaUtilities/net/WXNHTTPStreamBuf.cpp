@@ -22,6 +22,17 @@ const size_t SPARE = 7;
 const size_t CHUNK_HEAD = 6;
 // A chunked window never grows, so a chunk's size always fits its field.
 const size_t CHUNK_WINDOW = 4094;
+// A run of at least this many bytes is not cut into windows: it is gathered
+// whole (chunked: as whole chunks) with what waits before it.
+const size_t LARGE_RUN = 16384;
+// Gathered bytes leave when more would pass this size, and a not encoded
+// run this long leaves from the writer's memory. Sends of a few tens of kilobytes stall on
+// the peer's acknowledgements; large ones keep the connection busy. What is
+// gathered last leaves with the end of the message, never as a small send of
+// its own that would wait for the peer's delayed acknowledgement.
+const size_t GATHER_SEND = 131072;
+// The largest chunk the four-digit size field can describe.
+const size_t MAX_CHUNK = 0xffff;
 const char TRANSFER_ENCODING_LINE[] = "Transfer-encoding: chunked\r\n\r\n";
 const char CONTENT_LENGTH[] = "Content-Length: ";
 // Room for "Content-Length: ", 20 digits and two line ends.
@@ -178,9 +189,36 @@ void WXNHTTPStreamBuf::getPeerAddressString(WXNString& address, WXNString& port)
 
 // ---- output ----------------------------------------------------------------
 
+// Gathered bytes go first, in the same send.
+void WXNHTTPStreamBuf::sendAll(const char* bytes, size_t count)
+{
+    if (_gather.empty()) {
+        sendRaw(bytes, count);
+        return;
+    }
+    gather(bytes, count);
+    sendGathered();
+}
+
+void WXNHTTPStreamBuf::gather(const char* bytes, size_t count)
+{
+    if (_gather.capacity() == 0)
+        _gather.reserve(GATHER_SEND + MAX_CHUNK + CHUNK_WINDOW + 2 * CHUNK_HEAD);
+    _gather.insert(_gather.end(), bytes, bytes + count);
+}
+
+void WXNHTTPStreamBuf::sendGathered()
+{
+    struct Emptied {
+        std::vector<char>& bytes;
+        ~Emptied() { bytes.clear(); }
+    } emptied{_gather};
+    sendRaw(_gather.data(), _gather.size());
+}
+
 // A short send is continued until every byte is gone or the socket fails;
 // after a failure the buffer refuses every later write.
-void WXNHTTPStreamBuf::sendAll(const char* bytes, size_t count)
+void WXNHTTPStreamBuf::sendRaw(const char* bytes, size_t count)
 {
     try {
         while (count > 0) {
@@ -209,7 +247,8 @@ void WXNHTTPStreamBuf::sendWaiting()
 
 bool WXNHTTPStreamBuf::hasOutput() const
 {
-    return pptr() > pbase() || (_streamtype == Full && _end_of_headers_marked);
+    return pptr() > pbase() || !_gather.empty() ||
+           (_streamtype == Full && _end_of_headers_marked);
 }
 
 int WXNHTTPStreamBuf::sync()
@@ -350,12 +389,7 @@ void WXNHTTPStreamBuf::closeChunk(bool last)
             end += SPARE - 2;
         }
     } else {
-        static const char digits[] = "0123456789ABCDEF";
-        size_t value = size;
-        for (int i = BufferSizeHexStringLen - 1; i >= 0; --i) {
-            _currentChunkSizeIndex[i] = digits[value & 0xf];
-            value >>= 4;
-        }
+        writeChunkSize(_currentChunkSizeIndex, size);
         const size_t closing = last ? SPARE : 2;
         std::memcpy(pptr(), endTransferEncodingString, closing);
         end = pptr() + closing;
@@ -363,6 +397,84 @@ void WXNHTTPStreamBuf::closeChunk(bool last)
     char* first = pbase();
     freshWindow();
     sendAll(first, static_cast<size_t>(end - first));
+}
+
+void WXNHTTPStreamBuf::writeChunkSize(char* field, size_t size)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    for (int i = BufferSizeHexStringLen - 1; i >= 0; --i) {
+        field[i] = digits[size & 0xf];
+        size >>= 4;
+    }
+}
+
+// The window's bytes, with the open chunk ended, are gathered, then each
+// chunk of the run with its framing; a new chunk opens in a fresh window.
+void WXNHTTPStreamBuf::gatherChunkedRun(const char*& s, size_t& count)
+{
+    while (count >= LARGE_RUN) {
+        const size_t size = count < MAX_CHUNK ? count : MAX_CHUNK;
+        if (!_gather.empty() && _gather.size() + waiting() + size > GATHER_SEND)
+            sendGathered();
+        if (pptr() == _currentChunkStartIndex) {
+            // An empty open chunk is dropped: a zero size would end the body.
+            gather(pbase(), static_cast<size_t>(_currentChunkSizeIndex - pbase()));
+        } else {
+            writeChunkSize(_currentChunkSizeIndex,
+                           static_cast<size_t>(pptr() - _currentChunkStartIndex));
+            gather(pbase(), waiting());
+            gather("\r\n", 2);
+        }
+        char line[CHUNK_HEAD];
+        writeChunkSize(line, size);
+        std::memcpy(line + BufferSizeHexStringLen, "\r\n", 2);
+        gather(line, CHUNK_HEAD);
+        gather(s, size);
+        gather("\r\n", 2);
+        freshWindow();
+        openChunk();
+        s += size;
+        count -= size;
+    }
+}
+
+// Not encoded: a run shorter than a send is gathered behind the window's
+// bytes; a longer one leaves from the writer's memory right after them.
+void WXNHTTPStreamBuf::gatherRun(const char* s, size_t count)
+{
+    if (count >= GATHER_SEND) {
+        sendWaiting();
+        sendRaw(s, count);
+        return;
+    }
+    if (!_gather.empty() && _gather.size() + waiting() + count > GATHER_SEND)
+        sendGathered();
+    gather(pbase(), waiting());
+    freshWindow();
+    gather(s, count);
+}
+
+std::streamsize WXNHTTPStreamBuf::xsputn(const char* s, std::streamsize n)
+{
+    if (n <= 0)
+        return 0;
+    size_t count = static_cast<size_t>(n);
+    if (count <= static_cast<size_t>(epptr() - pptr())) {
+        std::memcpy(pptr(), s, count);
+        advance(count);
+        return n;
+    }
+    if (_good && !_input && count >= LARGE_RUN) {
+        if (_streamtype == Chunked && _chunk_data && !_resetting) {
+            gatherChunkedRun(s, count);
+        } else if (_streamtype == NotEncoded) {
+            gatherRun(s, count);
+            return n;
+        }
+    }
+    // What is left, small runs and held (Full) bodies go through the window.
+    const std::streamsize rest = static_cast<std::streamsize>(count);
+    return n - rest + std::streambuf::xsputn(s, rest);
 }
 
 void WXNHTTPStreamBuf::overflowChunked(int_type c)
@@ -427,6 +539,8 @@ void WXNHTTPStreamBuf::reset()
             buf._chunk_data = false;
             buf._end_of_headers_marked = false;
             buf._contentStart = nullptr;
+            // Only large bodies use it; an idle connection keeps none.
+            std::vector<char>().swap(buf._gather);
         }
     } ending{*this};
     _resetting = true;

@@ -8,8 +8,12 @@
 // after markStartOfContent (the area grows for large bodies); Chunked
 // writes "Transfer-encoding: chunked" at markStartOfContent and sends the
 // body as chunks with a fixed-width size field, the last one at reset();
-// NotEncoded sends bytes as written. A failed send makes the buffer refuse
-// every later write.
+// NotEncoded sends bytes as written. Large runs of body bytes (chunked or
+// not encoded) are not cut into windows: they are gathered (chunked: as
+// whole chunks of at most 0xFFFF bytes) and leave in sends of about 128 KB
+// (a longer not encoded run straight from the writer's memory); the last
+// gathered bytes leave with the end of the message or a flush. A failed
+// send makes the buffer refuse every later write.
 //
 // Input: delivers the connection's raw bytes. The reader declares the body
 // of the current message (setStreamType with its length, then
@@ -25,6 +29,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "WXNBufStore.h"
 #include "WXNGenericHTTPStreamBuf.h"
@@ -76,6 +81,7 @@ protected:
     int_type underflow() override;
     int_type overflow(int_type c) override;
     std::streamsize xsgetn(char* s, std::streamsize n) override;
+    std::streamsize xsputn(const char* s, std::streamsize n) override;
 
 private:
     char* base() const { return _BS.getBase(); }
@@ -90,12 +96,20 @@ private:
     bool hasOutput() const;
 
     void sendAll(const char* bytes, size_t count);
+    void sendRaw(const char* bytes, size_t count);
+    void gather(const char* bytes, size_t count);
+    void sendGathered();
     void sendWaiting();
     void overflowFull(int_type c);
     void overflowChunked(int_type c);
     void flushFull();
     void openChunk();
     void closeChunk(bool last);
+    static void writeChunkSize(char* field, size_t size);
+    // Gathers the leading whole chunks of a large run; s and count are left
+    // at the rest, which is shorter than a large run.
+    void gatherChunkedRun(const char*& s, size_t& count);
+    void gatherRun(const char* s, size_t count);
     void grow(size_t need);
     void shrinkIfLarge();
     void allocate(int size);
@@ -120,6 +134,9 @@ private:
     bool _resetting;
     WXNBufStore _BS;
     bool _good;
+    // Output that goes before the window's bytes: large runs, framed, and
+    // what waited in the window before them. Empty between messages.
+    std::vector<char> _gather;
 
     // Input bookkeeping.
     uint64_t _received;

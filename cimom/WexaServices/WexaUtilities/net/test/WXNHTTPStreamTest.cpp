@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "HTTPSocketPair.h"
 #include "WXNHTTPIStream.h"
@@ -163,6 +164,136 @@ public:
     }
     int sends = 0;
 };
+
+// A socket that counts its sends and passes every byte on.
+class CountingSocket : public WXNSocket {
+public:
+    explicit CountingSocket(WXNSocket& real) : WXNSocket(real) {}
+    int put(const char* buffer, size_t size) override
+    {
+        ++sends;
+        return WXNSocket::put(buffer, size);
+    }
+    int sends = 0;
+};
+
+// The data of a chunked body, or "<bad: ...>" when its framing is wrong. Every
+// data chunk must carry a four-digit size and the body end exactly where the
+// wire does.
+std::string decodeChunked(const std::string& wire)
+{
+    std::string decoded;
+    size_t at = 0;
+    for (;;) {
+        const size_t lineEnd = wire.find("\r\n", at);
+        if (lineEnd == std::string::npos)
+            return "<bad: no size line at " + std::to_string(at) + ">";
+        const std::string line = wire.substr(at, lineEnd - at);
+        at = lineEnd + 2;
+        if (line == "0")
+            break;
+        if (line.size() != 4 || line.find_first_not_of("0123456789ABCDEF") != std::string::npos)
+            return "<bad: size line '" + line + "'>";
+        const size_t size = std::stoul(line, nullptr, 16);
+        if (size == 0 || wire.compare(at + size, 2, "\r\n") != 0)
+            return "<bad: chunk of " + line + " at " + std::to_string(at) + ">";
+        decoded.append(wire, at, size);
+        at += size + 2;
+    }
+    if (wire.compare(at, std::string::npos, "\r\n") != 0)
+        return "<bad: ending '" + wire.substr(at) + "'>";
+    return decoded;
+}
+
+// Large runs mixed with small ones: the bytes are those a run-by-run window
+// would send (chunked: a valid body of four-digit chunks), and they leave in
+// a few large sends rather than one per 4 KB window.
+TEST(WxnHttpStream, LargeRunsMixedWithSmallOnes)
+{
+    // 0 stands for a flush (a Full message holds its body through it).
+    const std::vector<size_t> mixed = {32768, 7, 4094, 0, 16384, 1, 65536, 16383, 100,
+                                       70000, 0, 32768, 32768, 3000, 200000, 65535, 5};
+    const std::vector<size_t> blocks(40, 32768);
+    const struct {
+        WXNGenericHTTPStreamBuf::StreamType type;
+        const std::vector<size_t>* runs;
+        int maxSends;
+        const char* label;
+    } rows[] = {
+        {WXNGenericHTTPStreamBuf::Chunked, &mixed, 20, "chunked, mixed"},
+        {WXNGenericHTTPStreamBuf::Chunked, &blocks, 20, "chunked, 32 KB blocks"},
+        {WXNGenericHTTPStreamBuf::NotEncoded, &mixed, 20, "not encoded, mixed"},
+        {WXNGenericHTTPStreamBuf::NotEncoded, &blocks, 20, "not encoded, 32 KB blocks"},
+        {WXNGenericHTTPStreamBuf::Full, &mixed, 1, "full, mixed"},
+    };
+    for (const auto& row : rows) {
+        std::string data;
+        for (size_t run : *row.runs)
+            data += body(run);
+        SocketPair pair;
+        pair.startReading();
+        CountingSocket counting(*pair.server);
+        {
+            WXNHTTPOStream out(&counting, false);
+            out.setStreamType(row.type);
+            out << HEAD;
+            out.markStartOfContent();
+            counting.sends = 0;
+            size_t at = 0;
+            for (size_t run : *row.runs) {
+                if (run == 0 && row.type != WXNGenericHTTPStreamBuf::Full)
+                    out.flush();
+                out.write(data.data() + at, static_cast<std::streamsize>(run));
+                at += run;
+            }
+            out.reset();
+            EXPECT_TRUE(out.good()) << row.label;
+        }
+        pair.server->closesocket();
+        const std::string wire = pair.received();
+        EXPECT_LE(counting.sends, row.maxSends) << row.label;
+        if (row.type == WXNGenericHTTPStreamBuf::Chunked) {
+            const std::string head = HEAD + "Transfer-encoding: chunked\r\n\r\n";
+            ASSERT_EQ(head, wire.substr(0, head.size())) << row.label;
+            const std::string decoded = decodeChunked(wire.substr(head.size()));
+            EXPECT_EQ(data.size(), decoded.size()) << row.label << ": " << decoded.substr(0, 80);
+            EXPECT_TRUE(data == decoded) << row.label;
+        } else if (row.type == WXNGenericHTTPStreamBuf::Full) {
+            EXPECT_TRUE(HEAD + "Content-Length: " + std::to_string(data.size()) + "\r\n\r\n" +
+                            data ==
+                        wire)
+                << row.label;
+        } else {
+            EXPECT_TRUE(HEAD + data == wire) << row.label;
+        }
+    }
+}
+
+// A large run that follows a nearly full window, and one that ends the body.
+TEST(WxnHttpStream, LargeRunAtTheEdgesOfTheWindow)
+{
+    const std::string te = "Transfer-encoding: chunked\r\n\r\n";
+    const size_t room = 4094 - HEAD.size() - te.size() - 6;
+    for (size_t before : {room - 7, room - 8, room - 1, room, size_t(0)}) {
+        const std::string data = body(before + 20000);
+        SocketPair pair;
+        pair.startReading();
+        {
+            WXNHTTPOStream out(pair.server, false);
+            out.setStreamType(WXNGenericHTTPStreamBuf::Chunked);
+            out << HEAD;
+            out.markStartOfContent();
+            out.write(data.data(), static_cast<std::streamsize>(before));
+            out.write(data.data() + before, 20000);
+            out.reset();
+            EXPECT_TRUE(out.good()) << before;
+        }
+        pair.server->closesocket();
+        const std::string wire = pair.received();
+        ASSERT_EQ(HEAD + te, wire.substr(0, HEAD.size() + te.size())) << before;
+        EXPECT_TRUE(data == decodeChunked(wire.substr(HEAD.size() + te.size()))) << before;
+    }
+}
 
 TEST(WxnHttpStream, ShortSendsAreContinued)
 {
