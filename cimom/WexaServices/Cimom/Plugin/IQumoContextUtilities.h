@@ -21,13 +21,27 @@ class WXNHTTPRequest;
 namespace qumo {
 
 class IProvider;
-
 class IQumoServer;
+struct QumoContextUtilitiesImp;
 
 class IQumoContextUtilities {
 public:
     // Told first while the server object is built, with that object.
     virtual void InitServer(IQumoServer* server) { (void)server; }
+    // This system's address as the environment knows it; null when unknown.
+    virtual WXNString GetSystemIPAddress(bool flag)
+    {
+        (void)flag;
+        return WXNString();
+    }
+    // Whether a feature is switched off in this environment; null when not.
+    virtual WXNString DisableFeature(const WXNString& feature, bool first, bool second)
+    {
+        (void)feature;
+        (void)first;
+        (void)second;
+        return WXNString();
+    }
     // Whether the provider with this key may be loaded.
     virtual bool ShouldLoadProvider(const WXNString& providerKey) = 0;
     // Told after every method transaction, before the request thread is
@@ -41,9 +55,17 @@ public:
     // Takes one audit record of the event log.
     virtual void LogAuditMessage(uint32_t code, uint32_t severity, const WXNString& text,
                                  uint32_t category, uint32_t timeStamp) = 0;
+    // Whether the storage system has a single storage processor.
+    virtual bool IsSingleSPArray() { return false; }
     // Identity of the storage processor the server runs on: zero for one,
     // non-zero for the other.
     virtual unsigned int GetSPID() = 0;
+    // The storage system's serial number; empty when unknown.
+    virtual WXNString GetSystemSerialNumber(bool flag)
+    {
+        (void)flag;
+        return WXNString("");
+    }
     // May add the names of further authorization files to the list; the
     // default handler leaves it as it is.
     virtual void AddProviderRoleFiles(WXNValSlist<WXNString>& files) { (void)files; }
@@ -88,6 +110,8 @@ public:
         (void)request;
         (void)stream;
     }
+    // The handler's own implementation record; none by default.
+    virtual QumoContextUtilitiesImp* GetHandleImp() { return nullptr; }
     virtual ~IQumoContextUtilities() {}
 };
 
