@@ -8,6 +8,8 @@
 #include <iostream>
 
 #include "CCIMOMClassManager.h"
+#include "CIMApi.h"
+#include "CIMApiGlue.h"
 #include "CIMOMException.h"
 #include "CIndicationManager.h"
 #include "CQumoOperationHandler.h"
@@ -153,6 +155,10 @@ void CIMOM::_constructServices(const WXNString& switchUser)
 {
     if (!switchUser.isNull())
         downgradeQumoPrivileges(switchUser);
+
+    // In-process clients find this server's CIM port through the client API.
+    CIMApi::setPortInfo(shared<qumo::PortInfo>(_qumoPortInfo));
+    getCimApiInstance();
 
     bool legacyIndications = qumo::settings::getBool(QUMO_CATEGORY, "EnableLegacyIndicationManager", false);
     if (legacyIndications)

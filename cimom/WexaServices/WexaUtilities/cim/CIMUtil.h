@@ -29,6 +29,7 @@ class IWexaObject;
 class IWexaProperty;
 class IWexaActualParameter;
 class IWexaClass;
+class IWexaIndication;
 class IWexaInstanceName;
 class IWexaNameSpacePath;
 class WexaBaseException;
@@ -163,6 +164,21 @@ public:
     static void StreamInstancePath(std::ostream& ostr, IWexaInstanceName& instanceName,
                                    const WXNString& hostAddress, const WXNString& hostPort,
                                    bool continueOnException, bool inEmbeddedObjectStyle);
+
+    // ---- legacy indications ---------------------------------------------
+    // One legacy indication as the body of an "ExportIndication" export
+    // request (message false) or export message (message true), between the
+    // caller's message header and trailer. Additions and entered
+    // relationships first fetch both ends of the association from this
+    // object manager through a default CIMApi client; removals and left
+    // relationships build key-only ends. An indication of no known type, or
+    // an association indication whose object is not an association, writes
+    // nothing and is logged. hostAddress and hostPort are accepted and not
+    // used: the indicated objects travel as embedded instances, which carry
+    // no path.
+    static void StreamIndication(std::ostream& ostr, IWexaIndication& indication,
+                                 const WXNString& hostAddress, const WXNString& hostPort,
+                                 bool continueOnException, bool message);
 
     // ---- embedded text --------------------------------------------------
     // INSTANCE text to an object value; instance-path text to a reference
