@@ -13,7 +13,7 @@
 #include "AdapterUtils.h"
 #include "CIMXMLUtil.h"
 #include "IWexaOperationHandlerContext.h"
-#include "ProviderRequest.h"
+#include "CIMApi.h"
 #include "QumoConfigManager.h"
 #include "WXNHTTPClient.h"
 #include "WXNSocket.h"
@@ -345,13 +345,13 @@ uint32_t S::getDeliveryAttemptTimeout()
 
 void S::setupDeliveryRetryOptions()
 {
-    ProviderRequest::InstanceList instances;
+    CIMApi::ObjectList instances;
     try {
-        // The in-process road of the server's own client: the local server's
-        // providers, asked without a digest.
-        instances = ProviderRequest::enumerateInstances(INTEROP, CIM_INDICATION_SERVICE,
-                                                        ProviderRequest::PropertyList(), "",
-                                                        false, WXNSmrPtr<WexaTransactionInfo>());
+        // The local server, through the server's own client.
+        CIMApi api;
+        instances = api.enumerateInstances(INTEROP, CIM_INDICATION_SERVICE, CIMApi::StringList(),
+                                           api.getDefaultTimeout(), nullptr, nullptr, nullptr,
+                                           WXNSmrPtr<WexaTransactionInfo>());
     } catch (const WexaBaseException& e) {
         log(RETRY_SOURCE, "Exception: " + e.getMessage(), WexaTraceLog::WEXA_ERROR);
         return;

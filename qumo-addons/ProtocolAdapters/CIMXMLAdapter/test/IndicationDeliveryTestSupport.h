@@ -28,6 +28,7 @@
 
 #include "../../../../cimom/WexaServices/WexaUtilities/cim/test/CimWriterTestUtil.h"
 #include "AdapterTestSupport.h"
+#include "CIMApi.h"
 #include "CIMIndicationDeliveryService.h"
 #include "CWexaNameSpacePath.h"
 #include "CWexaObject.h"
@@ -192,6 +193,9 @@ public:
         config->setString("PluginManager", "PluginDir", libDir.c_str());
         config->setString(QumoConfigManager::category_QUMO, "ProviderWorkAreaBase", dir.c_str());
         config->setString("Security", "PluginName", "ppmrequesttestprovider");
+        // The service reads its retry options through the server's own
+        // client, which finds the local server by the port configuration.
+        CIMApi::setPortInfo(WXNSmrPtr<qumo::PortInfo>(new cxatest::TestPortInfo()));
         manager = new WexaProviderPluginManager(WXNSmrPtr<IWexaRepository>());
         try {
             manager->initialize();
