@@ -45,6 +45,14 @@ public:
     WXNSmrPtr<IWexaProperty> getPropertyAt(size_t position, bool includeBaseclass = false) override;
     WXNSmrPtr<IWexaProperty> getPropertyByName(const WXNString& name,
                                                bool includeBaseclass = false) override;
+    // The stored handles themselves, for readers that go through many
+    // objects and must not pay a counted copy per property (the reply
+    // writers). Valid while the object lives and does not change.
+    const WXNSmrPtr<IWexaProperty>& storedPropertyAt(size_t position) const
+    {
+        return (*static_cast<const CWexaPropertyManager*>(_propertyManager))[position];
+    }
+    const WXNSmrPtr<IWexaInstanceName>& storedInstanceName() const { return _instanceName; }
 
     virtual const WXNString& getKey() const;
     // Shared; a key property rebuilds the instance name.

@@ -43,6 +43,16 @@ public:
     WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaProperty> > > getKeyProperties() const override;
     void setNameSpacePath(const WXNSmrPtr<IWexaNameSpacePath>& nameSpacePath) override;
 
+    // The stored members themselves, without counted copies, for readers
+    // that go through many names. Valid while the name lives and does not
+    // change.
+    const WXNString& storedClassName() const { return _className; }
+    const WXNSmrPtr<IWexaNameSpacePath>& storedNameSpacePath() const { return _nameSpacePath; }
+    const WXNValSlist<WXNSmrPtr<IWexaProperty> >& storedKeyProperties() const
+    {
+        return *_keyProperties;
+    }
+
 private:
     CWexaInstanceName();
     CWexaInstanceName(const CWexaInstanceName&);

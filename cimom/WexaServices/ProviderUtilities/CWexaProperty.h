@@ -26,6 +26,8 @@ public:
     const WXNSmrPtr<IWexaType> getType() const override;
     // The stored value itself, not a copy.
     const WXNSmrPtr<IWexaValue> getValue() const override;
+    // The stored handle itself, without a counted copy.
+    const WXNSmrPtr<IWexaValue>& storedValue() const { return _value; }
     void setValue(const WXNSmrPtr<IWexaValue>& value) override;
     void setKey(bool isKey) override;
     bool isKey() const override;

@@ -836,6 +836,15 @@ std::ostream& CWexaValue::getAsStream(std::ostream& os) const
     return os;
 }
 
+const WXNString* CWexaValue::storedText() const
+{
+    const IWexaType* type = _type.Get();
+    if (!_isAssigned || !_ownsText ||
+        (type != CWexaType::string.Get() && type != CWexaType::datetime.Get()))
+        return nullptr;
+    return _value._stringValue;
+}
+
 WXNString CWexaValue::getAsString() const
 {
     std::ostringstream out;

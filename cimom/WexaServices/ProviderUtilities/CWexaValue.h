@@ -56,6 +56,12 @@ public:
     ~CWexaValue() override;
 
     const WXNSmrPtr<IWexaType> getType() const override;
+    // What readers that go through many values (the reply writers) take
+    // without copies: the stored type handle itself, and the text cell of
+    // an assigned value typed by the shared string or datetime descriptor
+    // (null for any other value, or when it holds no text cell).
+    const WXNSmrPtr<IWexaType>& storedType() const { return _type; }
+    const WXNString* storedText() const;
     WXNString getAsString() const override;
     std::ostream& getAsStream(std::ostream& os) const override;
 

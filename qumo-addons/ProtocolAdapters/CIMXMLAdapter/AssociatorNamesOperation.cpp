@@ -1,11 +1,7 @@
 #include "AssociatorNamesOperation.h"
 
-#include "AdapterUtils.h"
-#include "CIMXMLStream.h"
-#include "CIMXMLUtil.h"
-#include "IWexaInstanceName.h"
+#include "AssociationOperationSupport.h"
 #include "WXNCIMStrings.h"
-#include "WXNGenericHTTPOStream.h"
 
 namespace cimxmlpa {
 
@@ -44,51 +40,23 @@ AssociatorNamesOperation::~AssociatorNamesOperation() {}
 
 void AssociatorNamesOperation::setRequest(WXNSmrPtr<WXNCIMMethodCall>& call)
 {
-    typedef IntrinsicOperationSupport Support;
+    typedef AssociationOperationSupport Support;
     try {
-        if (!Support::beginReading(*this, call, *reqParamSet, *optParamSet))
-            return;
         const WXNSmrPtr<IWexaInstanceName> source =
-            Support::readInstancePath(*call, WXNCIMStrings::OBJECTNAME);
-        if (source.IsNull()) {
-            AdapterUtils::log(kReadSource, "Invalid parameter value.", WexaTraceLog::WEXA_ERROR);
-            setErrorCode(4);
+            Support::readSource(*this, call, *reqParamSet, *optParamSet, kReadSource,
+                                "Invalid parameter value.", true);
+        if (source.IsNull())
             return;
-        }
         setSourceInstance(source);
-        setClassName(source->getClassname());
-        AdapterUtils::log(kReadSource, "ObjectName class: " + source->getClassname(),
-                          WexaTraceLog::WEXA_TRACE);
-        // An empty filter is the same as none.
-        const WXNString assocClass = call->getParameterValueByName(WXNCIMStrings::ASSOCCLASS);
-        if (assocClass.length() != 0) {
-            setAssociationClass(assocClass);
-            AdapterUtils::log(kReadSource, "AssocClass: " + assocClass, WexaTraceLog::WEXA_TRACE);
-        }
-        const WXNString resultClass = call->getParameterValueByName(WXNCIMStrings::RESULTCLASS);
-        if (resultClass.length() != 0) {
-            setResultClass(resultClass);
-            AdapterUtils::log(kReadSource, "ResultClass: " + resultClass, WexaTraceLog::WEXA_TRACE);
-        }
-        const WXNString role = call->getParameterValueByName(WXNCIMStrings::ROLE);
-        if (role.length() != 0) {
-            setRole(role);
-            AdapterUtils::log(kReadSource, "Role: " + role, WexaTraceLog::WEXA_TRACE);
-        }
-        const WXNString resultRole = call->getParameterValueByName(WXNCIMStrings::RESULTROLE);
-        if (resultRole.length() != 0) {
-            setResultRole(resultRole);
-            AdapterUtils::log(kReadSource, "ResultRole: " + resultRole, WexaTraceLog::WEXA_TRACE);
-        }
+        Support::readAssociatorFilters(*this, *call, kReadSource, true);
     } catch (const WexaBaseException& e) {
-        Support::recordCaught(*this, e, kCaughtSource);
+        IntrinsicOperationSupport::recordCaught(*this, e, kCaughtSource);
     }
 }
 
 void AssociatorNamesOperation::setErrorCode(int code)
 {
-    WexaAssociatorNamesOperationBase::setErrorCode(
-        IntrinsicOperationSupport::keepStatus(code == 6 ? 4 : code, {1, 2, 3, 4, 7}));
+    WexaAssociatorNamesOperationBase::setErrorCode(AssociationOperationSupport::keptStatus(code));
 }
 
 bool AssociatorNamesOperation::isValid() const
@@ -98,13 +66,8 @@ bool AssociatorNamesOperation::isValid() const
 
 void AssociatorNamesOperation::writeResponse(WXNGenericHTTPOStream& httpStream)
 {
-    CIMXMLStream ostr(httpStream);
-    IntrinsicOperationSupport::writeResults(
-        ostr, *this, response->waitForResponse(), "AssociatorNamesOperation",
-        [](CIMXMLStream& out, const WXNSmrPtr<IWexaInstanceName>& name) {
-            CIMXMLUtil::streamObjectPath(out, *name, true);
-        });
-    ostr.flushOut();
+    AssociationOperationSupport::writePaths(httpStream, *this, response->waitForResponse(),
+                                            "AssociatorNamesOperation");
 }
 
 }  // namespace cimxmlpa

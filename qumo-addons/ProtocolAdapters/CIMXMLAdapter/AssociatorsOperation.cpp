@@ -1,11 +1,7 @@
 #include "AssociatorsOperation.h"
 
-#include "AdapterUtils.h"
-#include "AssociationObjectWriter.h"
-#include "CIMXMLStream.h"
-#include "IWexaValue.h"
+#include "AssociationOperationSupport.h"
 #include "WXNCIMStrings.h"
-#include "WXNGenericHTTPOStream.h"
 
 namespace cimxmlpa {
 
@@ -46,52 +42,24 @@ AssociatorsOperation::~AssociatorsOperation() {}
 
 void AssociatorsOperation::setRequest(WXNSmrPtr<WXNCIMMethodCall>& call)
 {
-    typedef IntrinsicOperationSupport Support;
+    typedef AssociationOperationSupport Support;
     try {
-        if (!Support::beginReading(*this, call, *reqParamSet, *optParamSet))
+        const WXNSmrPtr<IWexaInstanceName> source = Support::readSource(
+            *this, call, *reqParamSet, *optParamSet, kReadSource,
+            "Missing required parameter OBJECTNAME, or OBJECTNAME is not a REFERENCE type", false);
+        if (source.IsNull())
             return;
-        const WXNSmrPtr<IWexaInstanceName> source =
-            Support::readInstancePath(*call, WXNCIMStrings::OBJECTNAME);
-        if (source.IsNull()) {
-            AdapterUtils::log(
-                kReadSource,
-                "Missing required parameter OBJECTNAME, or OBJECTNAME is not a REFERENCE type",
-                WexaTraceLog::WEXA_ERROR);
-            setErrorCode(4);
-            return;
-        }
         setSourceInstance(source);
-        setClassName(source->getClassname());
-        // An empty filter is the same as none.
-        const WXNString assocClass = call->getParameterValueByName(WXNCIMStrings::ASSOCCLASS);
-        if (assocClass.length() != 0)
-            setAssociationClass(assocClass);
-        const WXNString resultClass = call->getParameterValueByName(WXNCIMStrings::RESULTCLASS);
-        if (resultClass.length() != 0)
-            setResultClass(resultClass);
-        const WXNString role = call->getParameterValueByName(WXNCIMStrings::ROLE);
-        if (role.length() != 0)
-            setRole(role);
-        const WXNString resultRole = call->getParameterValueByName(WXNCIMStrings::RESULTROLE);
-        if (resultRole.length() != 0)
-            setResultRole(resultRole);
-        const Support::BooleanText origin = Support::readBoolean(
-            *call, WXNCIMStrings::INCLUDECLASSORIGIN, "includeClassOrigin", kOriginSource);
-        if (origin == Support::BOOLEAN_INVALID) {
-            setErrorCode(4);
-            return;
-        }
-        setClassOrigin(Support::flagOf(origin, false));
-        setPropertyList(Support::readPropertyList(*call));
+        Support::readAssociatorFilters(*this, *call, kReadSource, false);
+        Support::readObjectOptions(*this, *call, kOriginSource);
     } catch (const WexaBaseException& e) {
-        Support::recordCaught(*this, e, kReadSource);
+        IntrinsicOperationSupport::recordCaught(*this, e, kReadSource);
     }
 }
 
 void AssociatorsOperation::setErrorCode(int code)
 {
-    WexaAssociatorsOperationBase::setErrorCode(
-        IntrinsicOperationSupport::keepStatus(code == 6 ? 4 : code, {1, 2, 3, 4, 7}));
+    WexaAssociatorsOperationBase::setErrorCode(AssociationOperationSupport::keptStatus(code));
 }
 
 bool AssociatorsOperation::isValid() const
@@ -101,17 +69,9 @@ bool AssociatorsOperation::isValid() const
 
 void AssociatorsOperation::writeResponse(WXNGenericHTTPOStream& httpStream)
 {
-    CIMXMLStream ostr(httpStream);
-    IWexaOperationHandlerContext* const context = getOperationHandlerContext();
-    const CIMXMLUtil::PropertyList properties = getPropertyList();
-    const bool classOrigin = getClassOrigin();
-    IntrinsicOperationSupport::writeResults(
-        ostr, *this, response->waitForResponse(), "AssociatorsOperation",
-        [&](CIMXMLStream& out, const WXNSmrPtr<IWexaValue>& item) {
-            AssociationObjectWriter::write(out, item, context, properties, classOrigin,
-                                           kWriteSource);
-        });
-    ostr.flushOut();
+    AssociationOperationSupport::writeObjects(httpStream, *this, response->waitForResponse(),
+                                              getOperationHandlerContext(),
+                                              "AssociatorsOperation", kWriteSource);
 }
 
 }  // namespace cimxmlpa

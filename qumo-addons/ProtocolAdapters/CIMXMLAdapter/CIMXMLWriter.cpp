@@ -3,11 +3,14 @@
 #include "CIMXMLWriter.h"
 
 #include <cstring>
+#include <optional>
 
 #include "AdapterException.h"
 #include "AdapterUtils.h"
+#include "CIMXMLModelAccess.h"
 #include "CIMXMLWriterMemo.h"
 #include "CWexaType.h"
+#include "CWexaValue.h"
 #include "WXNCIMStrings.h"
 #include "WXNNetException.h"
 #include "WexaBaseException.h"
@@ -45,11 +48,24 @@ const KindRow kKinds[] = {
 
 #undef KIND_ROW
 
+const size_t kKindCount = sizeof(kKinds) / sizeof(kKinds[0]);
+
 const KindRow* sharedRow(const IWexaType& type)
 {
-    for (const KindRow& row : kKinds) {
-        if (row.type->Get() == &type)
-            return &row;
+    // The descriptors' addresses, taken once: they never change, and
+    // reading them through their handles cost two loads per row.
+    struct Addresses {
+        const IWexaType* of[kKindCount];
+        Addresses()
+        {
+            for (size_t i = 0; i < kKindCount; ++i)
+                of[i] = kKinds[i].type->Get();
+        }
+    };
+    static const Addresses addresses;
+    for (size_t i = 0; i < kKindCount; ++i) {
+        if (addresses.of[i] == &type)
+            return &kKinds[i];
     }
     return nullptr;
 }
@@ -80,6 +96,22 @@ CIMXMLWriter::PathHolder CIMXMLWriter::pathOf(const IWexaObject& object)
 {
     const WXNSmrPtr<IWexaInstanceName> name = object.getInstanceName();
     return name.IsNull() ? PathHolder() : name->getNameSpacePath();
+}
+
+const CIMXMLWriter::PathHolder* CIMXMLWriter::storedPathOf(const IWexaObject& object)
+{
+    const CWexaBaseObject* plain = CIMXMLModelAccess::object(object);
+    if (plain == nullptr || plain->storedInstanceName().IsNull())
+        return nullptr;
+    const CWexaInstanceName* name = CIMXMLModelAccess::name(*plain->storedInstanceName());
+    return name != nullptr ? &name->storedNameSpacePath() : nullptr;
+}
+
+const CIMXMLUtil::OriginDictionary& CIMXMLWriter::noDictionary()
+{
+    // Never destroyed: replies may still be written while the process ends.
+    static const CIMXMLUtil::OriginDictionary* const none = new CIMXMLUtil::OriginDictionary();
+    return *none;
 }
 
 WXNString CIMXMLWriter::failureText()
@@ -219,38 +251,74 @@ void CIMXMLWriter::instanceName(CIMXMLStream& out, const IWexaInstanceName& name
                                 bool continueOnException, bool embedded)
 {
     const Markup m(embedded);
+    // The model's own name is read in place; another implementation's
+    // answers are held here.
+    const CWexaInstanceName* const plain = CIMXMLModelAccess::name(name);
     lt(out, m);
     out.append("INSTANCENAME CLASSNAME=");
     quote(out, m);
-    WXNString className;
+    WXNString classNameHeld;
+    const WXNString* className = &classNameHeld;
     guarded(out, continueOnException, [&] {
-        className = name.getClassname();
-        text(out, className, m);
+        if (plain != nullptr) {
+            className = &plain->storedClassName();
+        } else {
+            classNameHeld = name.getClassname();
+        }
+        text(out, *className, m);
     });
     quote(out, m);
     gt(out, m);
     out.appendChar('\n');
 
     const size_t keys = name.getNumberOfKeyProperties();
-    WXNSmrPtr<IWexaNameSpacePath> path;
-    if (keys != 0)
-        path = name.getNameSpacePath();
+    std::optional<PathHolder> pathHeld;
+    const PathHolder* path = nullptr;
+    if (keys != 0) {
+        if (plain != nullptr) {
+            path = &plain->storedNameSpacePath();
+        } else {
+            pathHeld.emplace(name.getNameSpacePath());
+            path = &*pathHeld;
+        }
+    }
     for (size_t i = 0; i < keys; ++i) {
-        const WXNSmrPtr<IWexaProperty> key = name.getKeyPropertyAt(i);
-        const WXNSmrPtr<IWexaValue> keyValue = key->getValue();
-        if (keyValue.IsNull())
+        std::optional<WXNSmrPtr<IWexaProperty> > keyHeld;
+        const IWexaProperty* key;
+        if (plain != nullptr) {
+            key = plain->storedKeyProperties().at(i).operator->();
+        } else {
+            keyHeld.emplace(name.getKeyPropertyAt(i));
+            key = keyHeld->operator->();
+        }
+        std::optional<WXNSmrPtr<IWexaValue> > keyValueHeld;
+        const WXNSmrPtr<IWexaValue>* keyValue;
+        if (const CWexaProperty* plainKey = CIMXMLModelAccess::property(*key)) {
+            keyValue = &plainKey->storedValue();
+        } else {
+            keyValueHeld.emplace(key->getValue());
+            keyValue = &*keyValueHeld;
+        }
+        if (keyValue->IsNull())
             continue;
-        const WXNSmrPtr<IWexaType> type = keyValue->getType();
+        std::optional<WXNSmrPtr<IWexaType> > typeHeld;
+        const CWexaValue* const ownKeyValue =
+            typeid(**keyValue) == typeid(CWexaValue) ? static_cast<const CWexaValue*>(keyValue->Get())
+                                                     : nullptr;
+        if (ownKeyValue == nullptr)
+            typeHeld.emplace((*keyValue)->getType());
+        const WXNSmrPtr<IWexaType>& type =
+            ownKeyValue != nullptr ? ownKeyValue->storedType() : *typeHeld;
         lt(out, m);
         out.append("KEYBINDING NAME=");
         quote(out, m);
-        WXNString keyName;
+        const WXNString* keyName = &WXNString::emptyString();
         guarded(out, continueOnException, [&] {
-            keyName = key->getName();
-            text(out, keyName, m);
+            keyName = &key->getName();
+            text(out, *keyName, m);
         });
         const bool referenceQualified =
-            out.memo().isReferenceQualified(path, className, keyName);
+            out.memo().isReferenceQualified(*path, *className, *keyName);
         quote(out, m);
         gt(out, m);
         if (referenceQualified) {
@@ -267,21 +335,22 @@ void CIMXMLWriter::instanceName(CIMXMLStream& out, const IWexaInstanceName& name
             gt(out, m);
             CIMXMLStream inner;
             inner.shareMemoOf(out);
-            instancePath(inner, *keyValue->getReference(), continueOnException, embedded);
+            instancePath(inner, *(*keyValue)->getReference(), continueOnException, embedded);
             const std::string pathText = inner.str();
             out.appendEscaped(pathText.data(), pathText.size(), 1);
             closeTag(out, m, "KEYVALUE");
         } else if (type->isReference()) {
             openTag(out, m, "VALUE.REFERENCE");
-            instancePath(out, *keyValue->getReference(), continueOnException, embedded);
+            instancePath(out, *(*keyValue)->getReference(), continueOnException, embedded);
             closeTag(out, m, "VALUE.REFERENCE");
         } else {
             lt(out, m);
             out.append("KEYVALUE VALUETYPE=");
             quote(out, m);
             bool typeKnown = false;
+            TypeKind kind = KIND_OTHER;
             guarded(out, continueOnException, [&] {
-                const TypeKind kind = kindOf(*type);
+                kind = kindOf(*type);
                 const char* valueType = kind == KIND_STRING || kind == KIND_DATETIME ||
                                                 kind == KIND_CHAR16
                                             ? "string"
@@ -300,8 +369,9 @@ void CIMXMLWriter::instanceName(CIMXMLStream& out, const IWexaInstanceName& name
                 typeName(out, *type, m);
             quote(out, m);
             gt(out, m);
-            guarded(out, continueOnException,
-                    [&] { valueText(out, *keyValue, kindOf(*type), m.text); });
+            guarded(out, continueOnException, [&] {
+                valueText(out, **keyValue, typeKnown ? kind : kindOf(*type), m.text);
+            });
             closeTag(out, m, "KEYVALUE");
         }
         closeTag(out, m, "KEYBINDING");

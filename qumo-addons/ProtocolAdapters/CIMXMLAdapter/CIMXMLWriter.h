@@ -145,6 +145,10 @@ public:
     // ---- values, properties, parameters ---------------------------------
     static void value(CIMXMLStream& out, const IWexaValue& value, bool continueOnException,
                       bool embedded, bool forceEmptyValueTags, bool addValueRefElement);
+    // The same with the value's type already at hand.
+    static void typedValue(CIMXMLStream& out, const IWexaValue& value, const IWexaType& type,
+                           bool continueOnException, bool embedded, bool forceEmptyValueTags,
+                           bool addValueRefElement);
     // The value's text form (IWexaValue::getAsString), escaped times times.
     static void valueText(CIMXMLStream& out, const IWexaValue& value, TypeKind kind, int times);
     static void array(CIMXMLStream& out, const CIMXMLUtil::ValueList& elements,
@@ -163,6 +167,11 @@ public:
                                       bool embedded, const PathHolder* ownerPath);
     // The namespace path of an object's instance name, or null.
     static PathHolder pathOf(const IWexaObject& object);
+    // The same path as the model's own object and name hold it, or null
+    // when the object is another implementation's (then ask pathOf).
+    static const PathHolder* storedPathOf(const IWexaObject& object);
+    // A null dictionary, shared by every reply.
+    static const CIMXMLUtil::OriginDictionary& noDictionary();
     static void propertyOrigin(CIMXMLStream& out, const WXNString& propertyName,
                                const CIMXMLUtil::OriginDictionary& dictionary, bool embedded);
     static void parameter(CIMXMLStream& out, const IWexaActualParameter& parameter,

@@ -1,6 +1,10 @@
 // The writer's instances and the elements that wrap them with their path.
 #include "CIMXMLWriter.h"
 
+#include <optional>
+
+#include "CIMXMLModelAccess.h"
+
 namespace cimxmlpa {
 
 void CIMXMLWriter::instance(CIMXMLStream& out, IWexaObject& object,
@@ -9,33 +13,42 @@ void CIMXMLWriter::instance(CIMXMLStream& out, IWexaObject& object,
                             bool includeClassOrigin, bool embedded)
 {
     const Markup m(embedded);
-    CIMXMLUtil::OriginDictionary dictionary;
-    if (includeClassOrigin && !cls.IsNull())
-        dictionary = new ClassOriginDictionary(cls);
+    std::optional<CIMXMLUtil::OriginDictionary> dictionaryHeld;
+    const CIMXMLUtil::OriginDictionary* dictionary = &noDictionary();
+    if (includeClassOrigin && !cls.IsNull()) {
+        dictionaryHeld.emplace(new ClassOriginDictionary(cls));
+        dictionary = &*dictionaryHeld;
+    }
 
-    WXNString className;
-    guarded(out, continueOnException, [&] { className = object.getClassName(); });
+    const WXNString* className = &WXNString::emptyString();
+    guarded(out, continueOnException, [&] { className = &object.getClassName(); });
     lt(out, m);
     out.append("INSTANCE");
-    attribute(out, m, "CLASSNAME", className);
+    attribute(out, m, "CLASSNAME", *className);
     gt(out, m);
     out.appendChar('\n');
 
     guarded(out, continueOnException, [&] {
         // Every property asks the same namespace: find it once.
-        const PathHolder ownerPath = pathOf(object);
+        std::optional<PathHolder> ownerPathHeld;
+        const PathHolder* ownerPath = storedPathOf(object);
+        if (ownerPath == nullptr) {
+            ownerPathHeld.emplace(pathOf(object));
+            ownerPath = &*ownerPathHeld;
+        }
         if (!propertyList.IsNull()) {
             WXNValSlistIterator<WXNString> next(*propertyList);
             while (next()) {
                 propertyByIndexOrName(out, object, next.key(), CIMXMLUtil::BY_NAME,
-                                      continueOnException, dictionary, embedded, &ownerPath);
+                                      continueOnException, *dictionary, embedded, ownerPath);
             }
         } else {
             const size_t count = object.getNumberOfProperties(true);
-            const WXNString noName;
+            if (const CWexaBaseObject* plain = CIMXMLModelAccess::object(object))
+                CIMXMLModelAccess::touchProperties(*plain, count);
             for (size_t i = 0; i < count; ++i) {
-                propertyByIndexOrName(out, object, noName, i, continueOnException, dictionary,
-                                      embedded, &ownerPath);
+                propertyByIndexOrName(out, object, WXNString::emptyString(), i,
+                                      continueOnException, *dictionary, embedded, ownerPath);
             }
         }
     });
@@ -60,8 +73,17 @@ void CIMXMLWriter::wrappedInstance(CIMXMLStream& out, Wrapper wrapper, IWexaObje
         break;
     }
     // An object without a name fails here, to the caller.
-    const WXNSmrPtr<IWexaInstanceName> nameHolder = object.getInstanceName();
-    const IWexaInstanceName& name = *nameHolder;
+    std::optional<WXNSmrPtr<IWexaInstanceName> > nameHeld;
+    const WXNSmrPtr<IWexaInstanceName>* nameHolder;
+    if (const CWexaBaseObject* plain = CIMXMLModelAccess::object(object)) {
+        // The name's keys are among the properties: one touch for both.
+        CIMXMLModelAccess::touchProperties(*plain, plain->getNumberOfProperties(true));
+        nameHolder = &plain->storedInstanceName();
+    } else {
+        nameHeld.emplace(object.getInstanceName());
+        nameHolder = &*nameHeld;
+    }
+    const IWexaInstanceName& name = **nameHolder;
     if (wrapper == NAMED_INSTANCE)
         instanceName(out, name, true, false);
     else

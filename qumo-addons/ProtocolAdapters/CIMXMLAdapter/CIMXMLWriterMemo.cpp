@@ -1,10 +1,46 @@
 #include "CIMXMLWriterMemo.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "CIMUtil.h"
 
 namespace cimxmlpa {
 
-CIMXMLWriterMemo::CIMXMLWriterMemo() : _pathKeyLength(0) {}
+namespace {
+
+// Names are short: two overlapping word loads compare most of them without
+// a call.
+inline bool sameBytes(const char* a, const char* b, size_t n)
+{
+    if (n >= 8 && n <= 16) {
+        uint64_t a0, b0, a1, b1;
+        std::memcpy(&a0, a, 8);
+        std::memcpy(&b0, b, 8);
+        std::memcpy(&a1, a + n - 8, 8);
+        std::memcpy(&b1, b + n - 8, 8);
+        return a0 == b0 && a1 == b1;
+    }
+    if (n >= 4 && n < 8) {
+        uint32_t a0, b0, a1, b1;
+        std::memcpy(&a0, a, 4);
+        std::memcpy(&b0, b, 4);
+        std::memcpy(&a1, a + n - 4, 4);
+        std::memcpy(&b1, b + n - 4, 4);
+        return a0 == b0 && a1 == b1;
+    }
+    return std::memcmp(a, b, n) == 0;
+}
+
+bool sameText(const std::string& kept, const WXNString& text)
+{
+    return kept.size() == text.length() &&
+           (kept.empty() || sameBytes(kept.data(), text.data(), kept.size()));
+}
+
+}  // namespace
+
+CIMXMLWriterMemo::CIMXMLWriterMemo() : _next(0) {}
 
 bool CIMXMLWriterMemo::isReferenceQualified(const WXNSmrPtr<IWexaNameSpacePath>& path,
                                             const WXNString& className,
@@ -12,23 +48,62 @@ bool CIMXMLWriterMemo::isReferenceQualified(const WXNSmrPtr<IWexaNameSpacePath>&
 {
     if (path.IsNull())
         return false;
-    // The key: the namespace components, then the class and property
-    // names, each after a NUL (which none of them holds). Built from the
-    // components, once per path, so that a known answer costs no namespace
-    // text.
-    if (path.Get() != _lastPath.Get()) {
-        _key.clear();
-        const size_t count = path->getNumberOfNameSpaces();
-        for (size_t i = 0; i < count; ++i) {
-            const WXNString component = path->getNameSpaceAt(i);
-            if (component.length() != 0)
-                _key.append(component.data(), component.length());
-            _key.push_back('/');
+    if (path.Get() != _lastPath.Get())
+        usePath(path);
+    if (sameText(_className, className)) {
+        // Instances of one class list their properties in the same order:
+        // look where the last answer left off first.
+        const size_t count = _classAnswers.size();
+        for (size_t k = 0, i = _next; k < count; ++k, ++i) {
+            if (i >= count)
+                i = 0;
+            if (sameText(_classAnswers[i].property, propertyName)) {
+                _next = i + 1;
+                return _classAnswers[i].answer;
+            }
         }
-        _lastPath = path;
-        _pathKeyLength = _key.size();
+    } else {
+        _classAnswers.clear();
+        _next = 0;
+        _className.assign(className.length() != 0 ? className.data() : "", className.length());
     }
-    _key.resize(_pathKeyLength);
+    const bool answer = askRepository(path, className, propertyName);
+    if (_classAnswers.size() < MAX_CLASS_ENTRIES) {
+        _classAnswers.push_back(ClassAnswer{
+            std::string(propertyName.length() != 0 ? propertyName.data() : "",
+                        propertyName.length()),
+            answer});
+        _next = _classAnswers.size();
+    }
+    return answer;
+}
+
+void CIMXMLWriterMemo::usePath(const WXNSmrPtr<IWexaNameSpacePath>& path)
+{
+    // The namespace components, each ended by '/'. Objects often carry
+    // paths of their own with the same text: the answers stay.
+    _scratch.clear();
+    const size_t count = path->getNumberOfNameSpaces();
+    for (size_t i = 0; i < count; ++i) {
+        const WXNString component = path->getNameSpaceAt(i);
+        if (component.length() != 0)
+            _scratch.append(component.data(), component.length());
+        _scratch.push_back('/');
+    }
+    _lastPath = path;
+    if (_scratch == _pathText)
+        return;
+    _pathText.swap(_scratch);
+    _classAnswers.clear();
+    _next = 0;
+}
+
+bool CIMXMLWriterMemo::askRepository(const WXNSmrPtr<IWexaNameSpacePath>& path,
+                                     const WXNString& className, const WXNString& propertyName)
+{
+    // The key: the namespace text, then the class and property names, each
+    // after a NUL (which none of them holds).
+    _key.assign(_pathText);
     for (const WXNString* name : {&className, &propertyName}) {
         _key.push_back('\0');
         if (name->length() != 0)

@@ -2,9 +2,12 @@
 #include "CIMXMLWriter.h"
 
 #include <cstring>
+#include <optional>
 #include <string>
+#include <typeinfo>
 
 #include "AdapterUtils.h"
+#include "CIMXMLModelAccess.h"
 #include "CIMXMLWriterMemo.h"
 #include "CWexaValue.h"
 #include "WXNNetException.h"
@@ -48,11 +51,18 @@ void writeDirect(CIMXMLStream& out, const CWexaValue& value, CIMXMLWriter::TypeK
     }
 }
 
+// The model's own value class, told without a dynamic cast; a value of any
+// other class (a subclass too) is read through the interface.
+const CWexaValue* ownValue(const IWexaValue& value)
+{
+    return typeid(value) == typeid(CWexaValue) ? static_cast<const CWexaValue*>(&value) : nullptr;
+}
+
 }  // namespace
 
 void CIMXMLWriter::valueText(CIMXMLStream& out, const IWexaValue& value, TypeKind kind, int times)
 {
-    const CWexaValue* own = dynamic_cast<const CWexaValue*>(&value);
+    const CWexaValue* own = ownValue(value);
     if (own == nullptr) {
         out.appendEscaped(value.getAsString(), times);
         return;
@@ -61,6 +71,8 @@ void CIMXMLWriter::valueText(CIMXMLStream& out, const IWexaValue& value, TypeKin
         return;
     if (kind == KIND_UNSIGNED || kind == KIND_SIGNED || kind == KIND_BOOLEAN)
         writeDirect(out, *own, kind);
+    else if (const WXNString* text = own->storedText())
+        out.appendEscaped(*text, times);
     else
         own->getAsStream(out.escaping(times));
 }
@@ -68,9 +80,16 @@ void CIMXMLWriter::valueText(CIMXMLStream& out, const IWexaValue& value, TypeKin
 void CIMXMLWriter::value(CIMXMLStream& out, const IWexaValue& value, bool continueOnException,
                          bool embedded, bool forceEmptyValueTags, bool addValueRefElement)
 {
-    const Markup m(embedded);
     const WXNSmrPtr<IWexaType> typeHolder = value.getType();
-    const IWexaType& type = *typeHolder;
+    typedValue(out, value, *typeHolder, continueOnException, embedded, forceEmptyValueTags,
+               addValueRefElement);
+}
+
+void CIMXMLWriter::typedValue(CIMXMLStream& out, const IWexaValue& value, const IWexaType& type,
+                              bool continueOnException, bool embedded, bool forceEmptyValueTags,
+                              bool addValueRefElement)
+{
+    const Markup m(embedded);
 
     if (type.isArray()) {
         const WXNSmrPtr<CIMXMLUtil::ValueList> elements = value.getArray();
@@ -135,7 +154,7 @@ void CIMXMLWriter::value(CIMXMLStream& out, const IWexaValue& value, bool contin
     if (!value.isAssigned())
         return;
     const TypeKind kind = kindOf(type);
-    const CWexaValue* own = dynamic_cast<const CWexaValue*>(&value);
+    const CWexaValue* own = ownValue(value);
     if (own != nullptr && kind != KIND_STRING && kind != KIND_DATETIME) {
         openTag(out, m, "VALUE");
         guarded(out, continueOnException, [&] { writeDirect(out, *own, kind); });
@@ -148,8 +167,15 @@ void CIMXMLWriter::value(CIMXMLStream& out, const IWexaValue& value, bool contin
         out.reserve(m.ltLength + m.gtLength + 5);
         const size_t start = out.mark();
         openTag(out, m, "VALUE");
-        own->getAsStream(out.escaping(m.text));
-        if (out.escapingInput() == 0 && !forceEmptyValueTags) {
+        uint64_t given;
+        if (const WXNString* text = own->storedText()) {
+            out.appendEscaped(*text, m.text);
+            given = text->length();
+        } else {
+            own->getAsStream(out.escaping(m.text));
+            given = out.escapingInput();
+        }
+        if (given == 0 && !forceEmptyValueTags) {
             out.truncate(start);
             return;
         }
@@ -227,23 +253,47 @@ void CIMXMLWriter::property(CIMXMLStream& out, IWexaObject& owner, const IWexaPr
                             const PathHolder* ownerPath)
 {
     guarded(out, continueOnException, [&] {
-        const WXNSmrPtr<IWexaValue> valueHolder = property.getValue();
-        if (valueHolder.IsNull())
+        // The model's own property is read in place; it answers its value's
+        // type as its own.
+        const CWexaProperty* const plain = CIMXMLModelAccess::property(property);
+        std::optional<WXNSmrPtr<IWexaValue> > valueHeld;
+        const WXNSmrPtr<IWexaValue>* valueHolder;
+        if (plain != nullptr) {
+            valueHolder = &plain->storedValue();
+        } else {
+            valueHeld.emplace(property.getValue());
+            valueHolder = &*valueHeld;
+        }
+        if (valueHolder->IsNull())
             return;
-        const IWexaValue& propertyValue = *valueHolder;
+        const IWexaValue& propertyValue = **valueHolder;
         const Markup m(embedded);
         const WXNString& name = property.getName();
-        const WXNSmrPtr<IWexaType> propertyType = property.getType();
-        const WXNSmrPtr<IWexaType> valueType = propertyValue.getType();
+        std::optional<WXNSmrPtr<IWexaType> > propertyTypeHeld;
+        if (plain == nullptr)
+            propertyTypeHeld.emplace(property.getType());
+        std::optional<WXNSmrPtr<IWexaType> > valueTypeHeld;
+        const CWexaValue* const ownPropertyValue = ownValue(propertyValue);
+        if (ownPropertyValue == nullptr)
+            valueTypeHeld.emplace(propertyValue.getType());
+        const WXNSmrPtr<IWexaType>& valueType =
+            ownPropertyValue != nullptr ? ownPropertyValue->storedType() : *valueTypeHeld;
+        const WXNSmrPtr<IWexaType>& propertyType =
+            plain != nullptr ? valueType : *propertyTypeHeld;
 
         enum { ARRAY, REFERENCE, PLAIN } form = PLAIN;
         bool referenceQualified = false;
         if (!propertyType.IsNull() && propertyType->isArray()) {
             form = ARRAY;
         } else {
-            const PathHolder path = ownerPath != nullptr ? *ownerPath : pathOf(owner);
+            std::optional<PathHolder> pathHeld;
+            const PathHolder* path = ownerPath;
+            if (path == nullptr) {
+                pathHeld.emplace(pathOf(owner));
+                path = &*pathHeld;
+            }
             referenceQualified =
-                out.memo().isReferenceQualified(path, owner.getClassName(), name);
+                out.memo().isReferenceQualified(*path, owner.getClassName(), name);
             if (valueType->isReference() && !referenceQualified)
                 form = REFERENCE;
         }
@@ -318,8 +368,8 @@ void CIMXMLWriter::property(CIMXMLStream& out, IWexaObject& owner, const IWexaPr
                     closeTag(out, m, "VALUE");
                 }
             } else {
-                value(out, propertyValue, continueOnException, embedded || referenceQualified,
-                      false, false);
+                typedValue(out, propertyValue, *valueType, continueOnException,
+                           embedded || referenceQualified, false, false);
             }
             lt(out, m);
             if (form == ARRAY)
@@ -343,9 +393,14 @@ void CIMXMLWriter::propertyByIndexOrName(CIMXMLStream& out, IWexaObject& owner,
     static const char* const source = "cimxmlpa::CIMXMLUtil::streamPropertyByIndexOrName";
     try {
         if (index != CIMXMLUtil::BY_NAME) {
-            const WXNSmrPtr<IWexaProperty> found = owner.getPropertyAt(index, true);
-            property(out, owner, *found, continueOnException, dictionary, embedded,
-                     ownerPath);
+            if (const CWexaBaseObject* plain = CIMXMLModelAccess::object(owner)) {
+                property(out, owner, *plain->storedPropertyAt(index), continueOnException,
+                         dictionary, embedded, ownerPath);
+            } else {
+                const WXNSmrPtr<IWexaProperty> found = owner.getPropertyAt(index, true);
+                property(out, owner, *found, continueOnException, dictionary, embedded,
+                         ownerPath);
+            }
         } else if (!propertyName.isNull()) {
             const WXNSmrPtr<IWexaProperty> found = owner.getPropertyByName(propertyName, true);
             if (found.IsNull() || !found->getName().equalsIgnoreCase(propertyName)) {

@@ -3,8 +3,6 @@
 #include "AdapterUtils.h"
 #include "IWexaInstanceName.h"
 #include "WXNCIMStrings.h"
-#include "CIMXMLStream.h"
-#include "WXNGenericHTTPOStream.h"
 
 namespace cimxmlpa {
 
@@ -71,12 +69,7 @@ bool DeleteInstanceOperation::isValid() const
 
 void DeleteInstanceOperation::writeResponse(WXNGenericHTTPOStream& httpStream)
 {
-    CIMXMLStream ostr(httpStream);
-    IntrinsicOperationSupport::writeResponseStart(ostr, getOperationName());
-    if (getErrorCode() != 0)
-        IntrinsicOperationSupport::writeError(ostr, *this);
-    IntrinsicOperationSupport::writeResponseEnd(ostr);
-    ostr.flushOut();
+    IntrinsicOperationSupport::writeEmptyResponse(httpStream, *this);
 }
 
 }  // namespace cimxmlpa

@@ -34,14 +34,11 @@ EnumerateClassNamesOperation::EnumerateClassNamesOperation(
         if (!Support::beginReading(*this, call, *reqParamSet, *optParamSet))
             return;
         setClassName(call->getParameterValueByName(WXNCIMStrings::CLASSNAME));
-        const Support::BooleanText deep =
-            Support::readBoolean(*call, WXNCIMStrings::DEEPINHERITANCE, "deepInheritance",
-                                 "cimxmlpa::EnumerateClassNamesOperation");
-        if (deep == Support::BOOLEAN_INVALID) {
-            setErrorCode(4);
+        bool flag = false;
+        if (!Support::readFlag(*this, *call, WXNCIMStrings::DEEPINHERITANCE, "deepInheritance",
+                               "cimxmlpa::EnumerateClassNamesOperation", false, flag))
             return;
-        }
-        setDeepInheritance(Support::flagOf(deep, false));
+        setDeepInheritance(flag);
     } catch (const WexaBaseException& e) {
         Support::recordCaught(*this, e, "cimxmlpa::EnumerateClassNamesOperation::setRequest");
     }

@@ -50,34 +50,23 @@ void EnumerateClassesOperation::setRequest(WXNSmrPtr<WXNCIMMethodCall>& call)
             return;
         setClassName(call->getParameterValueByName(WXNCIMStrings::CLASSNAME));
         // Read in this order; the first invalid text ends the reading.
-        const Support::BooleanText deep = Support::readBoolean(
-            *call, WXNCIMStrings::DEEPINHERITANCE, "deepInheritance", kReadSource);
-        if (deep == Support::BOOLEAN_INVALID) {
-            setErrorCode(4);
+        bool flag = false;
+        if (!Support::readFlag(*this, *call, WXNCIMStrings::DEEPINHERITANCE, "deepInheritance",
+                               kReadSource, false, flag))
             return;
-        }
-        setDeepInheritance(Support::flagOf(deep, false));
-        const Support::BooleanText localOnly =
-            Support::readBoolean(*call, WXNCIMStrings::LOCALONLY, "localOnly", kReadSource);
-        if (localOnly == Support::BOOLEAN_INVALID) {
-            setErrorCode(4);
+        setDeepInheritance(flag);
+        if (!Support::readFlag(*this, *call, WXNCIMStrings::LOCALONLY, "localOnly",
+                               kReadSource, true, flag))
             return;
-        }
-        setLocalOnly(Support::flagOf(localOnly, true));
-        const Support::BooleanText qualifiers = Support::readBoolean(
-            *call, WXNCIMStrings::INCLUDEQUALIFIERS, "includeQualifiers", kReadSource);
-        if (qualifiers == Support::BOOLEAN_INVALID) {
-            setErrorCode(4);
+        setLocalOnly(flag);
+        if (!Support::readFlag(*this, *call, WXNCIMStrings::INCLUDEQUALIFIERS, "includeQualifiers",
+                               kReadSource, true, flag))
             return;
-        }
-        setIncludeQualifiers(Support::flagOf(qualifiers, true));
-        const Support::BooleanText origin = Support::readBoolean(
-            *call, WXNCIMStrings::INCLUDECLASSORIGIN, "includeClassOrigin", kReadSource);
-        if (origin == Support::BOOLEAN_INVALID) {
-            setErrorCode(4);
+        setIncludeQualifiers(flag);
+        if (!Support::readFlag(*this, *call, WXNCIMStrings::INCLUDECLASSORIGIN,
+                               "includeClassOrigin", kReadSource, false, flag))
             return;
-        }
-        setClassOrigin(Support::flagOf(origin, false));
+        setClassOrigin(flag);
     } catch (const WexaBaseException& e) {
         Support::recordCaught(*this, e, kReadSource);
     }

@@ -2,6 +2,7 @@
 
 #include "AdapterUtils.h"
 #include "CIMXMLUtil.h"
+#include "CIMXMLWriter.h"
 #include "IWexaOperationHandlerContext.h"
 #include "WXNCIMStrings.h"
 #include "CIMXMLStream.h"
@@ -99,22 +100,24 @@ void EnumerateInstancesOperation::writeResponse(WXNGenericHTTPOStream& httpStrea
     const bool deep = getDeepInheritance();
     const bool origin = getClassOrigin();
     const NameList stored = getPropertyList();
+    // Made once: even a null handle costs an allocation.
+    WXNSmrPtr<IWexaClass> originClass;
     IntrinsicOperationSupport::writeResults(
         ostr, *this, response->waitForResponse(), "EnumerateInstancesOperation",
-        [this, deep, origin, &stored](CIMXMLStream& out, const WXNSmrPtr<IWexaObject>& instance) {
-            WXNSmrPtr<IWexaClass> originClass;
+        [this, deep, origin, &stored, &originClass](CIMXMLStream& out,
+                                                    const WXNSmrPtr<IWexaObject>& instance) {
             if (!deep || origin)
                 originClass = findOriginClass(instance);
             // The common case writes with the stored list as it is, without a
             // counted copy per instance.
             if (deep) {
-                CIMXMLUtil::streamValueNamedInstance(out, *instance, stored, true, originClass,
-                                                     origin);
+                CIMXMLWriter::wrappedInstance(out, CIMXMLWriter::NAMED_INSTANCE, *instance,
+                                              stored, true, originClass, origin);
                 return;
             }
-            CIMXMLUtil::streamValueNamedInstance(
-                out, *instance, buildDeepInheritancePropertyList(instance, originClass), true,
-                originClass, origin);
+            CIMXMLWriter::wrappedInstance(out, CIMXMLWriter::NAMED_INSTANCE, *instance,
+                                          buildDeepInheritancePropertyList(instance, originClass),
+                                          true, originClass, origin);
         });
     ostr.flushOut();
 }

@@ -63,27 +63,19 @@ void GetClassOperation::setRequest(WXNSmrPtr<WXNCIMMethodCall>& call)
         if (!properties.IsNull())
             setPropertyList(properties);
         // Read in this order; the first invalid text ends the reading.
-        const Support::BooleanText qualifiers = Support::readBoolean(
-            *call, WXNCIMStrings::INCLUDEQUALIFIERS, "includeQualifiers", kReadSource);
-        if (qualifiers == Support::BOOLEAN_INVALID) {
-            setErrorCode(4);
+        bool flag = false;
+        if (!Support::readFlag(*this, *call, WXNCIMStrings::INCLUDEQUALIFIERS, "includeQualifiers",
+                               kReadSource, true, flag))
             return;
-        }
-        setIncludeQualifiers(Support::flagOf(qualifiers, true));
-        const Support::BooleanText origin = Support::readBoolean(
-            *call, WXNCIMStrings::INCLUDECLASSORIGIN, "includeClassOrigin", kReadSource);
-        if (origin == Support::BOOLEAN_INVALID) {
-            setErrorCode(4);
+        setIncludeQualifiers(flag);
+        if (!Support::readFlag(*this, *call, WXNCIMStrings::INCLUDECLASSORIGIN,
+                               "includeClassOrigin", kReadSource, false, flag))
             return;
-        }
-        setClassOrigin(Support::flagOf(origin, false));
-        const Support::BooleanText localOnly =
-            Support::readBoolean(*call, WXNCIMStrings::LOCALONLY, "localOnly", kReadSource);
-        if (localOnly == Support::BOOLEAN_INVALID) {
-            setErrorCode(4);
+        setClassOrigin(flag);
+        if (!Support::readFlag(*this, *call, WXNCIMStrings::LOCALONLY, "localOnly",
+                               kReadSource, true, flag))
             return;
-        }
-        setLocalOnly(Support::flagOf(localOnly, true));
+        setLocalOnly(flag);
     } catch (const WexaBaseException& e) {
         Support::recordCaught(*this, e, kReadSource);
     }

@@ -71,13 +71,11 @@ void GetInstanceOperation::initialize(WXNSmrPtr<WXNCIMMethodCall>& call)
                               "Adding PropertyList with size=" + WXNString::ultoa(size),
                               WexaTraceLog::WEXA_TRACE);
         }
-        const Support::BooleanText origin = Support::readBoolean(
-            *call, WXNCIMStrings::INCLUDECLASSORIGIN, "includeClassOrigin", kReadSource);
-        if (origin == Support::BOOLEAN_INVALID) {
-            setErrorCode(4);
+        bool flag = false;
+        if (!Support::readFlag(*this, *call, WXNCIMStrings::INCLUDECLASSORIGIN,
+                               "includeClassOrigin", kReadSource, false, flag))
             return;
-        }
-        setClassOrigin(Support::flagOf(origin, false));
+        setClassOrigin(flag);
     } catch (const WexaBaseException& e) {
         Support::recordCaught(*this, e, kReadSource);
     }

@@ -1,11 +1,10 @@
 #include "GetPropertyOperation.h"
 
-#include "AdapterUtils.h"
-#include "CIMXMLUtil.h"
-#include "IWexaInstanceName.h"
-#include "IWexaValue.h"
-#include "WXNCIMStrings.h"
 #include "CIMXMLStream.h"
+#include "CIMXMLUtil.h"
+#include "IWexaValue.h"
+#include "PropertyOperationSupport.h"
+#include "WXNCIMStrings.h"
 #include "WXNGenericHTTPOStream.h"
 
 namespace cimxmlpa {
@@ -44,23 +43,9 @@ GetPropertyOperation::~GetPropertyOperation() {}
 void GetPropertyOperation::setRequestParameters(WXNSmrPtr<WXNCIMMethodCall>& call)
 {
     try {
-        if (!IntrinsicOperationSupport::beginReading(*this, call, *reqParamSet, *optParamSet))
-            return;
-        const WXNString property = call->getParameterValueByName(WXNCIMStrings::PROPERTYNAME);
-        const WXNSmrPtr<IWexaInstanceName> path =
-            IntrinsicOperationSupport::readInstancePath(*call, WXNCIMStrings::INSTANCENAME);
-        if (property.length() == 0 || path.IsNull()) {
-            AdapterUtils::log(kReadSource, "Missing required parameter", WexaTraceLog::WEXA_ERROR);
-            setErrorCode(4);
-            return;
-        }
-        AdapterUtils::log(WXNString(kReadSource) + " InstanceName: ", path->toString(),
-                          WexaTraceLog::WEXA_INFORMATION);
-        AdapterUtils::log(WXNString(kReadSource) + " propertyName: ", property,
-                          WexaTraceLog::WEXA_INFORMATION);
-        setInstanceName(path);
-        setPropertyName(property);
-        setClassName(path->getClassname());
+        PropertyOperationSupport::readTarget(*this, call, *reqParamSet, *optParamSet, kReadSource,
+                                             "Missing required parameter",
+                                             WexaTraceLog::WEXA_INFORMATION);
     } catch (const WexaBaseException& e) {
         IntrinsicOperationSupport::recordCaught(*this, e, kReadSource);
     }

@@ -1,10 +1,12 @@
 #include "IntrinsicOperationSupport.h"
 
+#include "CIMXMLStream.h"
 #include "CIMXMLUtil.h"
 #include "IWexaType.h"
 #include "IWexaValue.h"
 #include "WXNCIMParamValue.h"
 #include "WXNCIMStrings.h"
+#include "WXNGenericHTTPOStream.h"
 
 namespace cimxmlpa {
 
@@ -51,6 +53,19 @@ IntrinsicOperationSupport::BooleanText IntrinsicOperationSupport::readBoolean(
     AdapterUtils::log(source, WXNString("Invalid value for ") + logName + ": " + text,
                       WexaTraceLog::WEXA_ERROR);
     return BOOLEAN_INVALID;
+}
+
+bool IntrinsicOperationSupport::readFlag(WexaOperationBase& op, const WXNCIMMethodCall& call,
+                                         const char* paramName, const char* logName,
+                                         const char* source, bool def, bool& flag)
+{
+    const BooleanText text = readBoolean(call, paramName, logName, source);
+    if (text == BOOLEAN_INVALID) {
+        op.setErrorCode(4);
+        return false;
+    }
+    flag = flagOf(text, def);
+    return true;
 }
 
 WXNSmrPtr<IWexaInstanceName> IntrinsicOperationSupport::readInstancePath(
@@ -104,6 +119,17 @@ void IntrinsicOperationSupport::writeResponseEnd(std::ostream& out)
 void IntrinsicOperationSupport::writeError(std::ostream& out, const WexaOperationBase& op)
 {
     CIMXMLUtil::streamError(out, op.getErrorContext());
+}
+
+void IntrinsicOperationSupport::writeEmptyResponse(WXNGenericHTTPOStream& target,
+                                                   const WexaOperationBase& op)
+{
+    CIMXMLStream ostr(target);
+    writeResponseStart(ostr, op.getOperationName());
+    if (op.getErrorCode() != 0)
+        writeError(ostr, op);
+    writeResponseEnd(ostr);
+    ostr.flushOut();
 }
 
 void IntrinsicOperationSupport::writeStatusError(std::ostream& out, int status,

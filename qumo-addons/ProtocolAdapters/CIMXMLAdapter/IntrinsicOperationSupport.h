@@ -25,6 +25,7 @@
 #include "WexaBaseException.h"
 #include "WexaMultiResponseOperationBase.h"
 #include "WexaOperationBase.h"
+class WXNGenericHTTPOStream;
 
 namespace cimxmlpa {
 
@@ -59,6 +60,12 @@ public:
     {
         return text == BOOLEAN_ABSENT || text == BOOLEAN_INVALID ? def : text == BOOLEAN_TRUE;
     }
+    // The flag of a boolean parameter into flag, def when it is absent or
+    // empty. False when its text is invalid: logged as readBoolean does and
+    // status 4 recorded on op (through its own setErrorCode).
+    static bool readFlag(WexaOperationBase& op, const WXNCIMMethodCall& call,
+                         const char* paramName, const char* logName, const char* source,
+                         bool def, bool& flag);
 
     // The path a parameter holds: null unless it is present, has a value
     // with a type, and the type is a reference.
@@ -81,6 +88,9 @@ public:
     // The body of a single-result reply that failed: the ERROR element of
     // the operation's stored error (code 1 when there is none).
     static void writeError(std::ostream& out, const WexaOperationBase& op);
+    // The whole reply of an operation without a result: an empty
+    // IMETHODRESPONSE, or the ERROR element of op's stored error.
+    static void writeEmptyResponse(WXNGenericHTTPOStream& target, const WexaOperationBase& op);
 
     // The frame of a multi-result reply around its results. status is what
     // the collection's waitForResponse gave; writeOne(out, item) writes one

@@ -7,8 +7,6 @@
 #include "IWexaValue.h"
 #include "WXNCIMParamValue.h"
 #include "WXNCIMStrings.h"
-#include "CIMXMLStream.h"
-#include "WXNGenericHTTPOStream.h"
 
 namespace cimxmlpa {
 
@@ -96,12 +94,7 @@ bool ModifyInstanceOperation::isValid() const
 
 void ModifyInstanceOperation::writeResponse(WXNGenericHTTPOStream& httpStream)
 {
-    CIMXMLStream ostr(httpStream);
-    IntrinsicOperationSupport::writeResponseStart(ostr, getOperationName());
-    if (getErrorCode() != 0)
-        IntrinsicOperationSupport::writeError(ostr, *this);
-    IntrinsicOperationSupport::writeResponseEnd(ostr);
-    ostr.flushOut();
+    IntrinsicOperationSupport::writeEmptyResponse(httpStream, *this);
 }
 
 }  // namespace cimxmlpa

@@ -1,11 +1,7 @@
 #include "ReferenceNamesOperation.h"
 
-#include "AdapterUtils.h"
-#include "CIMXMLStream.h"
-#include "CIMXMLUtil.h"
-#include "IWexaInstanceName.h"
+#include "AssociationOperationSupport.h"
 #include "WXNCIMStrings.h"
-#include "WXNGenericHTTPOStream.h"
 
 namespace cimxmlpa {
 
@@ -42,38 +38,24 @@ ReferenceNamesOperation::~ReferenceNamesOperation() {}
 
 void ReferenceNamesOperation::setRequest(WXNSmrPtr<WXNCIMMethodCall>& call)
 {
-    typedef IntrinsicOperationSupport Support;
+    typedef AssociationOperationSupport Support;
     try {
-        if (!Support::beginReading(*this, call, *reqParamSet, *optParamSet))
-            return;
         const WXNSmrPtr<IWexaInstanceName> source =
-            Support::readInstancePath(*call, WXNCIMStrings::OBJECTNAME);
-        if (source.IsNull()) {
-            AdapterUtils::log(kReadSource, "Missing ObjectName parameter.",
-                              WexaTraceLog::WEXA_ERROR);
-            setErrorCode(4);
+            Support::readSource(*this, call, *reqParamSet, *optParamSet, kReadSource,
+                                "Missing ObjectName parameter.", true);
+        if (source.IsNull())
             return;
-        }
         setSourceInstance(source);
-        setClassName(source->getClassname());
-        AdapterUtils::log(kReadSource, "ObjectName class: " + source->getClassname(),
-                          WexaTraceLog::WEXA_TRACE);
         // Both filters are handed on as they are, the empty text included.
-        const WXNString resultClass = call->getParameterValueByName(WXNCIMStrings::RESULTCLASS);
-        setResultClass(resultClass);
-        AdapterUtils::log(kReadSource, "ResultClass: " + resultClass, WexaTraceLog::WEXA_TRACE);
-        const WXNString role = call->getParameterValueByName(WXNCIMStrings::ROLE);
-        setRole(role);
-        AdapterUtils::log(kReadSource, "Role: " + role, WexaTraceLog::WEXA_TRACE);
+        Support::readReferenceFilters(*this, *call, kReadSource, true, true);
     } catch (const WexaBaseException& e) {
-        Support::recordCaught(*this, e, kReadSource);
+        IntrinsicOperationSupport::recordCaught(*this, e, kReadSource);
     }
 }
 
 void ReferenceNamesOperation::setErrorCode(int code)
 {
-    WexaReferenceNamesOperationBase::setErrorCode(
-        IntrinsicOperationSupport::keepStatus(code == 6 ? 4 : code, {1, 2, 3, 4, 7}));
+    WexaReferenceNamesOperationBase::setErrorCode(AssociationOperationSupport::keptStatus(code));
 }
 
 bool ReferenceNamesOperation::isValid() const
@@ -83,13 +65,8 @@ bool ReferenceNamesOperation::isValid() const
 
 void ReferenceNamesOperation::writeResponse(WXNGenericHTTPOStream& httpStream)
 {
-    CIMXMLStream ostr(httpStream);
-    IntrinsicOperationSupport::writeResults(
-        ostr, *this, response->waitForResponse(), "ReferenceNamesOperation",
-        [](CIMXMLStream& out, const WXNSmrPtr<IWexaInstanceName>& name) {
-            CIMXMLUtil::streamObjectPath(out, *name, true);
-        });
-    ostr.flushOut();
+    AssociationOperationSupport::writePaths(httpStream, *this, response->waitForResponse(),
+                                            "ReferenceNamesOperation");
 }
 
 }  // namespace cimxmlpa

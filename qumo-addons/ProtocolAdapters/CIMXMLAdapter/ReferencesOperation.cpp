@@ -1,11 +1,7 @@
 #include "ReferencesOperation.h"
 
-#include "AdapterUtils.h"
-#include "AssociationObjectWriter.h"
-#include "CIMXMLStream.h"
-#include "IWexaValue.h"
+#include "AssociationOperationSupport.h"
 #include "WXNCIMStrings.h"
-#include "WXNGenericHTTPOStream.h"
 
 namespace cimxmlpa {
 
@@ -44,44 +40,25 @@ ReferencesOperation::~ReferencesOperation() {}
 
 void ReferencesOperation::setRequest(WXNSmrPtr<WXNCIMMethodCall>& call)
 {
-    typedef IntrinsicOperationSupport Support;
+    typedef AssociationOperationSupport Support;
     try {
-        if (!Support::beginReading(*this, call, *reqParamSet, *optParamSet))
-            return;
         const WXNSmrPtr<IWexaInstanceName> source =
-            Support::readInstancePath(*call, WXNCIMStrings::OBJECTNAME);
-        if (source.IsNull()) {
-            AdapterUtils::log(kReadSource, "Missing ObjectName parameter.",
-                              WexaTraceLog::WEXA_ERROR);
-            setErrorCode(4);
+            Support::readSource(*this, call, *reqParamSet, *optParamSet, kReadSource,
+                                "Missing ObjectName parameter.", false);
+        if (source.IsNull())
             return;
-        }
         setSourceInstance(source);
-        setClassName(source->getClassname());
         // An empty filter is the same as none.
-        const WXNString resultClass = call->getParameterValueByName(WXNCIMStrings::RESULTCLASS);
-        if (resultClass.length() != 0)
-            setResultClass(resultClass);
-        const WXNString role = call->getParameterValueByName(WXNCIMStrings::ROLE);
-        if (role.length() != 0)
-            setRole(role);
-        const Support::BooleanText origin = Support::readBoolean(
-            *call, WXNCIMStrings::INCLUDECLASSORIGIN, "includeClassOrigin", kReadSource);
-        if (origin == Support::BOOLEAN_INVALID) {
-            setErrorCode(4);
-            return;
-        }
-        setClassOrigin(Support::flagOf(origin, false));
-        setPropertyList(Support::readPropertyList(*call));
+        Support::readReferenceFilters(*this, *call, kReadSource, false, false);
+        Support::readObjectOptions(*this, *call, kReadSource);
     } catch (const WexaBaseException& e) {
-        Support::recordCaught(*this, e, kReadSource);
+        IntrinsicOperationSupport::recordCaught(*this, e, kReadSource);
     }
 }
 
 void ReferencesOperation::setErrorCode(int code)
 {
-    WexaReferencesOperationBase::setErrorCode(
-        IntrinsicOperationSupport::keepStatus(code == 6 ? 4 : code, {1, 2, 3, 4, 7}));
+    WexaReferencesOperationBase::setErrorCode(AssociationOperationSupport::keptStatus(code));
 }
 
 bool ReferencesOperation::isValid() const
@@ -91,17 +68,9 @@ bool ReferencesOperation::isValid() const
 
 void ReferencesOperation::writeResponse(WXNGenericHTTPOStream& httpStream)
 {
-    CIMXMLStream ostr(httpStream);
-    IWexaOperationHandlerContext* const context = getOperationHandlerContext();
-    const CIMXMLUtil::PropertyList properties = getPropertyList();
-    const bool classOrigin = getClassOrigin();
-    IntrinsicOperationSupport::writeResults(
-        ostr, *this, response->waitForResponse(), "ReferencesOperation",
-        [&](CIMXMLStream& out, const WXNSmrPtr<IWexaValue>& item) {
-            AssociationObjectWriter::write(out, item, context, properties, classOrigin,
-                                           kWriteSource);
-        });
-    ostr.flushOut();
+    AssociationOperationSupport::writeObjects(httpStream, *this, response->waitForResponse(),
+                                              getOperationHandlerContext(), "ReferencesOperation",
+                                              kWriteSource);
 }
 
 }  // namespace cimxmlpa

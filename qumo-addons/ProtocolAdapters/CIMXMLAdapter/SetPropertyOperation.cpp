@@ -4,11 +4,9 @@
 #include "CIMUtil.h"
 #include "CWexaType.h"
 #include "CWexaValue.h"
-#include "IWexaInstanceName.h"
+#include "PropertyOperationSupport.h"
 #include "WXNCIMParamValue.h"
 #include "WXNCIMStrings.h"
-#include "CIMXMLStream.h"
-#include "WXNGenericHTTPOStream.h"
 #include "WXNXMLError.h"
 
 namespace cimxmlpa {
@@ -66,25 +64,12 @@ SetPropertyOperation::~SetPropertyOperation() {}
 void SetPropertyOperation::setRequestParameters(WXNSmrPtr<WXNCIMMethodCall>& call)
 {
     try {
-        if (!IntrinsicOperationSupport::beginReading(*this, call, *reqParamSet, *optParamSet))
+        if (!PropertyOperationSupport::readTarget(*this, call, *reqParamSet, *optParamSet,
+                                                  kReadSource,
+                                                  "Missing InstanceName or PropertyName",
+                                                  WexaTraceLog::WEXA_TRACE))
             return;
-        const WXNString property = call->getParameterValueByName(WXNCIMStrings::PROPERTYNAME);
-        const WXNSmrPtr<IWexaInstanceName> path =
-            IntrinsicOperationSupport::readInstancePath(*call, WXNCIMStrings::INSTANCENAME);
-        if (property.length() == 0 || path.IsNull()) {
-            AdapterUtils::log(kReadSource, "Missing InstanceName or PropertyName",
-                              WexaTraceLog::WEXA_ERROR);
-            setErrorCode(4);
-            return;
-        }
-        AdapterUtils::log(WXNString(kReadSource) + " InstanceName: ", path->toString(),
-                          WexaTraceLog::WEXA_TRACE);
-        AdapterUtils::log(WXNString(kReadSource) + " propertyName: ", property,
-                          WexaTraceLog::WEXA_TRACE);
-        setInstanceName(path);
-        setPropertyName(property);
-        setClassName(path->getClassname());
-
+        const WXNString property = getPropertyName();
         const WXNSmrPtr<WXNCIMParamValue> newValue =
             call->getParameterByName(WXNCIMStrings::NEWVALUE);
         if (newValue.IsNull() || newValue->getValue().IsNull())
@@ -145,12 +130,7 @@ bool SetPropertyOperation::isValid() const
 
 void SetPropertyOperation::writeResponse(WXNGenericHTTPOStream& httpStream)
 {
-    CIMXMLStream ostr(httpStream);
-    IntrinsicOperationSupport::writeResponseStart(ostr, getOperationName());
-    if (getErrorCode() != 0)
-        IntrinsicOperationSupport::writeError(ostr, *this);
-    IntrinsicOperationSupport::writeResponseEnd(ostr);
-    ostr.flushOut();
+    IntrinsicOperationSupport::writeEmptyResponse(httpStream, *this);
 }
 
 }  // namespace cimxmlpa

@@ -25,6 +25,11 @@ bool CollectorAccess::classAllowed(IQumoServer& server, const WXNSmrPtr<IWexaOpe
                                        operation->getAuthorization(), true);
 }
 
+bool CollectorAccess::checksAccess()
+{
+    return serverrules::authenticationEnabled(true);
+}
+
 void CollectorAccess::logDenied(const WXNString& className)
 {
     OperationHandlerSupport::log("add", "Denied user access to class: " + className,

@@ -28,6 +28,10 @@ public:
     static bool classAllowed(IQumoServer& server, const WXNSmrPtr<IWexaOperation>& operation,
                              const WXNString& className);
     static void logDenied(const WXNString& className);
+    // Whether the server checks the access of CIM requests at all. A
+    // collector reads it once, when it is made: asking it per item took the
+    // settings table's lock for every result.
+    static bool checksAccess();
 
 private:
     CollectorAccess();

@@ -7,7 +7,10 @@ namespace qumo {
 MultiResponseInstanceAuthCollector::MultiResponseInstanceAuthCollector(
     const WXNSmrPtr<IMultiResponse<WXNSmrPtr<IWexaObject> > >& response,
     const WXNSmrPtr<IWexaOperation>& operation, IQumoServer* server)
-    : response(response), _operation(operation), _server(server)
+    : response(response),
+      _operation(operation),
+      _server(server),
+      _checksAccess(CollectorAccess::checksAccess())
 {
 }
 
@@ -17,7 +20,8 @@ void MultiResponseInstanceAuthCollector::add(const WXNSmrPtr<IWexaObject>& insta
 {
     if (instance.IsNull())
         return;
-    if (CollectorAccess::pathAllowed(*_server, _operation, instance->getInstanceName(),
+    if (!_checksAccess ||
+        CollectorAccess::pathAllowed(*_server, _operation, instance->getInstanceName(),
                                      instance->getClassName()))
         response->add(instance, true);
 }

@@ -7,7 +7,10 @@ namespace qumo {
 MultiResponseInstanceNameAuthCollector::MultiResponseInstanceNameAuthCollector(
     const WXNSmrPtr<IMultiResponse<WXNSmrPtr<IWexaInstanceName> > >& response,
     const WXNSmrPtr<IWexaOperation>& operation, IQumoServer* server)
-    : response(response), _operation(operation), _server(server)
+    : response(response),
+      _operation(operation),
+      _server(server),
+      _checksAccess(CollectorAccess::checksAccess())
 {
 }
 
@@ -17,7 +20,8 @@ void MultiResponseInstanceNameAuthCollector::add(const WXNSmrPtr<IWexaInstanceNa
 {
     if (path.IsNull())
         return;
-    if (CollectorAccess::pathAllowed(*_server, _operation, path, path->getClassname()))
+    if (!_checksAccess ||
+        CollectorAccess::pathAllowed(*_server, _operation, path, path->getClassname()))
         response->add(path, true);
 }
 

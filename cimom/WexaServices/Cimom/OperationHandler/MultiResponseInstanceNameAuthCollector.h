@@ -34,6 +34,9 @@ private:
     WXNSmrPtr<IMultiResponse<WXNSmrPtr<IWexaInstanceName> > > response;
     WXNSmrPtr<IWexaOperation> _operation;
     IQumoServer* _server;
+    // Whether items are checked: the server's switch when the collector
+    // was made.
+    const bool _checksAccess;
 };
 
 }  // namespace qumo

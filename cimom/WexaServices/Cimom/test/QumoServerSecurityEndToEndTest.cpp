@@ -5,18 +5,8 @@
 // server generated on its first start, with which openssl completes the
 // handshake.
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include "ConfigDirectoryLoader.h"
-#include "ISecurityManager.h"
-#include "QumoConfigManager.h"
-#include "QumoSecurityHelper.h"
-#include "QumoSecurityManager.h"
 #include "QumoServerTestSupport.h"
-#include "WXNLog.h"
-#include "WexaBaseException.h"
-#include "wxn_test_util.h"
 
 namespace {
 
@@ -28,68 +18,6 @@ using servertest::serverLog;
 
 const char AdminPassword[] = "Adm1n-e2e-pass";
 const char OperatorPassword[] = "0perator:with colon";
-
-// In a child process, as the server will find them: the settings of conf
-// loaded, the configured security plug-in loaded, "admin" logged in and
-// the account made through the user manager. Exit status 0 when it was
-// made; the reason on its output otherwise.
-int createAccount(const std::string& conf, const std::string& dir, const char* user,
-                  const char* password, const char* role)
-{
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (freopen((dir + "/account_out.txt").c_str(), "w", stdout) == nullptr ||
-            freopen((dir + "/account_err.txt").c_str(), "w", stderr) == nullptr)
-            _exit(127);
-        int code = 1;
-        const char* stage = "settings";
-        try {
-            setenv("PELK_QUMO_DIR_CONFIG", conf.c_str(), 1);
-            ConfigDirectoryLoader loader(QumoConfigManager::getInstance(), conf.c_str(),
-                                         "*_settings.xml");
-            if (!loader.load(true))
-                throw std::runtime_error("settings not loaded");
-            // Its own log beside the server's.
-            const std::string logDir = dir + "/account-logs";
-            mkdir(logDir.c_str(), 0700);
-            for (uint32_t id : {WXNLog::CIMOMLOG, WXNLog::SECURITYLOG})
-                WXNLog::Initialize(
-                    id, logDir.c_str(), id == WXNLog::CIMOMLOG ? "cimomlog.txt" : "securitylog.txt",
-                    "ENABLED", "TRACE_FILE", "WEXA_TRACE", "WEXA_DEBUG_HIGH", 3864000, 3);
-            stage = "roles";
-            QumoSecurityHelper::getInstance()->initializeResourceAuthorizationLists();
-            stage = "security manager";
-            WXNSmrPtr<qumo::security::ISecurityManager> manager =
-                qumo::security::QumoSecurityManager::getSecurityManager();
-            if (manager.IsNull())
-                throw std::runtime_error("no security manager");
-            stage = "administrator's login";
-            WXNSmrPtr<qumo::security::ISecurityToken> admin =
-                manager->getAuthenticator()->authenticate("admin", AdminPassword, "");
-            if (admin.IsNull())
-                throw std::runtime_error("admin not let in");
-            stage = "account";
-            manager->getUserManager()->createUser(user, password, role, *admin, 0);
-            code = 0;
-        } catch (const WexaBaseException& e) {
-            const std::string text = wxntest::str(e.getWho()) + ": " + wxntest::str(e.getMessage());
-            fprintf(stderr, "%s: %s\n", stage, text.c_str());
-        } catch (const std::exception& e) {
-            fprintf(stderr, "%s: %s\n", stage, e.what());
-        }
-        fflush(stdout);
-        fflush(stderr);
-        _exit(code);
-    }
-    int st = 0;
-    bool ended = cimomtest::waitUntil([&] { return waitpid(pid, &st, WNOHANG) == pid; }, 120);
-    if (!ended) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &st, 0);
-        return -1;
-    }
-    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-}
 
 TEST(QumoServerSecurityEndToEnd, CredentialsOverHttpAndHttpsWithAGeneratedCertificate)
 {
@@ -106,9 +34,9 @@ TEST(QumoServerSecurityEndToEnd, CredentialsOverHttpAndHttpsWithAGeneratedCertif
     options.adminPassword = AdminPassword;
     const std::string conf = servertest::writeServerConfig(dir, httpPort, options);
 
-    ASSERT_EQ(0, createAccount(conf, dir, "operator", OperatorPassword, "monitor"))
-        << wxn_test::readFile(dir + "/account_out.txt")
-        << wxn_test::readFile(dir + "/account_err.txt");
+    ASSERT_EQ(0, servertest::createAccount(conf, dir, AdminPassword, "operator", OperatorPassword,
+                                           "monitor"))
+        << servertest::accountOutput(dir);
     const std::string certFile = dir + "/certs/server.crt";
     struct stat st;
     ASSERT_NE(0, stat(certFile.c_str(), &st)) << "no certificate before the server's first start";

@@ -1,7 +1,7 @@
 // Helpers of the tests that run the real program qumo: free loop-back
-// ports, a temporary configuration directory, the server process (killed
-// if a test leaves it running), curl and openssl commands bounded in time,
-// and the server log.
+// ports, a temporary configuration directory, accounts made as an
+// administrator makes them, the server process (killed if a test leaves it
+// running), curl and openssl commands bounded in time, and the server log.
 #ifndef QUMO_SERVER_TEST_SUPPORT_H
 #define QUMO_SERVER_TEST_SUPPORT_H
 
@@ -15,12 +15,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "CimomTestSupport.h"
+#include "ConfigDirectoryLoader.h"
+#include "ISecurityManager.h"
+#include "QumoConfigManager.h"
+#include "QumoSecurityHelper.h"
+#include "QumoSecurityManager.h"
+#include "WXNLog.h"
+#include "WexaBaseException.h"
 #include "wxn_child_process.h"
+#include "wxn_test_util.h"
 
 namespace servertest {
 
@@ -52,20 +61,14 @@ inline std::string buildDir()
     return build != nullptr && *build != '\0' ? build : ".";
 }
 
-// Output of a shell command and its exit status (-1 when it did not exit).
+// Output of a shell command and its exit status (-1 when it did not run
+// or did not exit).
 inline std::string run(const std::string& command, int* status = nullptr)
 {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (p == nullptr)
-        return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    int st = pclose(p);
+    int st = -1;
+    const std::string out = wxntest::run(command, &st);
     if (status != nullptr)
-        *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+        *status = st != -1 && WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     return out;
 }
 
@@ -282,6 +285,77 @@ inline std::string writeServerConfig(const std::string& dir, int httpPort,
                       setting("PluginDir", "string", dir + "/plugins"));
     writeRoles(conf, dir + "/prg");
     return conf;
+}
+
+// In a child process, as the server will find them: the settings of conf
+// loaded, the configured security plug-in loaded, "admin" logged in with
+// adminPassword and the account made through the user manager. Exit status
+// 0 when it was made (-1 when the child did not end in time); the reason
+// otherwise in accountOutput(dir).
+inline int createAccount(const std::string& conf, const std::string& dir,
+                         const char* adminPassword, const char* user, const char* password,
+                         const char* role)
+{
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (freopen((dir + "/account_out.txt").c_str(), "w", stdout) == nullptr ||
+            freopen((dir + "/account_err.txt").c_str(), "w", stderr) == nullptr)
+            _exit(127);
+        int code = 1;
+        const char* stage = "settings";
+        try {
+            setenv("PELK_QUMO_DIR_CONFIG", conf.c_str(), 1);
+            ConfigDirectoryLoader loader(QumoConfigManager::getInstance(), conf.c_str(),
+                                         "*_settings.xml");
+            if (!loader.load(true))
+                throw std::runtime_error("settings not loaded");
+            // Its own log beside the server's.
+            const std::string logDir = dir + "/account-logs";
+            mkdir(logDir.c_str(), 0700);
+            for (uint32_t id : {WXNLog::CIMOMLOG, WXNLog::SECURITYLOG})
+                WXNLog::Initialize(
+                    id, logDir.c_str(), id == WXNLog::CIMOMLOG ? "cimomlog.txt" : "securitylog.txt",
+                    "ENABLED", "TRACE_FILE", "WEXA_TRACE", "WEXA_DEBUG_HIGH", 3864000, 3);
+            stage = "roles";
+            QumoSecurityHelper::getInstance()->initializeResourceAuthorizationLists();
+            stage = "security manager";
+            WXNSmrPtr<qumo::security::ISecurityManager> manager =
+                qumo::security::QumoSecurityManager::getSecurityManager();
+            if (manager.IsNull())
+                throw std::runtime_error("no security manager");
+            stage = "administrator's login";
+            WXNSmrPtr<qumo::security::ISecurityToken> admin =
+                manager->getAuthenticator()->authenticate("admin", adminPassword, "");
+            if (admin.IsNull())
+                throw std::runtime_error("admin not let in");
+            stage = "account";
+            manager->getUserManager()->createUser(user, password, role, *admin, 0);
+            code = 0;
+        } catch (const WexaBaseException& e) {
+            const std::string text = wxntest::str(e.getWho()) + ": " + wxntest::str(e.getMessage());
+            fprintf(stderr, "%s: %s\n", stage, text.c_str());
+        } catch (const std::exception& e) {
+            fprintf(stderr, "%s: %s\n", stage, e.what());
+        }
+        fflush(stdout);
+        fflush(stderr);
+        _exit(code);
+    }
+    int st = 0;
+    bool ended = cimomtest::waitUntil([&] { return waitpid(pid, &st, WNOHANG) == pid; }, 120);
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &st, 0);
+        return -1;
+    }
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+// What createAccount's child wrote.
+inline std::string accountOutput(const std::string& dir)
+{
+    return wxn_test::readFile(dir + "/account_out.txt") +
+           wxn_test::readFile(dir + "/account_err.txt");
 }
 
 }  // namespace servertest

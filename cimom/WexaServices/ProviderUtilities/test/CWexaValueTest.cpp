@@ -12,6 +12,7 @@
 #include "CWexaProperty.h"
 #include "CWexaProviderException.h"
 #include "CWexaValue.h"
+#include "WXNdatetime.h"
 #include "WexaProviderList.h"
 #include "IWexaClass.h"
 #include "IWexaObject.h"
@@ -551,6 +552,48 @@ TEST(WxnCWexaValue, TextIsCutAtNul)
 {
     CWexaValue value(WXNString("ab\0cd", 5));
     EXPECT_TRUE(value.getAsString() == "ab");
+}
+
+// The writers' reads without copies: the text cell is handed out only where
+// getAsStream would write it as it is.
+TEST(WxnCWexaValue, StoredTextAndType)
+{
+    CWexaValue unset(CWexaType::string);
+    CWexaValue later(CWexaType::datetime);
+    later.setValueAsString("20261217091500.000000+000");
+    struct Case {
+        const char* name;
+        std::shared_ptr<CWexaValue> value;
+        const char* text;  // null: no cell handed out
+    } cases[] = {
+        {"string", std::make_shared<CWexaValue>(WXNString("a<b")), "a<b"},
+        {"empty string", std::make_shared<CWexaValue>(WXNString("")), ""},
+        {"datetime",
+         std::make_shared<CWexaValue>(WXNdatetime("20261217091500.000000+000")),
+         "20261217091500.000000+000"},
+        {"unassigned string", std::make_shared<CWexaValue>(CWexaType::string), nullptr},
+        {"uint32", std::make_shared<CWexaValue>(7u, CWexaType::uint32), nullptr},
+        {"string of an own descriptor",
+         std::make_shared<CWexaValue>(WXNString("x"), type("string", true, false, false)),
+         nullptr},
+        {"text given to a number type",
+         std::make_shared<CWexaValue>("12", CWexaType::uint32), nullptr},
+    };
+    for (const Case& c : cases) {
+        const WXNString* stored = c.value->storedText();
+        EXPECT_EQ(stored == nullptr, c.text == nullptr) << c.name;
+        if (stored != nullptr && c.text != nullptr) {
+            EXPECT_TRUE(*stored == c.text) << c.name;
+            std::ostringstream streamed;
+            c.value->getAsStream(streamed);
+            EXPECT_EQ(streamed.str(), std::string(stored->data(), stored->length())) << c.name;
+        }
+        EXPECT_EQ(c.value->storedType().Get(), c.value->getType().Get()) << c.name;
+    }
+    EXPECT_EQ(unset.storedText(), nullptr);
+    // Text set later comes with a descriptor of its own: read the general way.
+    EXPECT_EQ(later.storedText(), nullptr);
+    EXPECT_TRUE(later.getAsString() == "20261217091500.000000+000");
 }
 
 TEST(WxnCWexaValue, EqualityByFifteenDigitForm)

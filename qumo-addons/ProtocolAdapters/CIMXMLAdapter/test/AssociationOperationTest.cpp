@@ -2,7 +2,6 @@
 // real operation handler: reading the source path and the filters, the
 // class-origin flag and property list, the result elements for instances,
 // paths and classes, and the statuses that reach the client.
-#include <memory>
 #include "AssociatorNamesOperation.h"
 #include "AssociatorsOperation.h"
 
@@ -23,8 +22,6 @@ using cimxmlpa::ReferenceNamesOperation;
 using cimxmlpa::ReferencesOperation;
 
 namespace {
-
-typedef WXNSmrPtr<WXNValSlist<WXNString> > Names;
 
 std::string source(const char* id = "t1")
 {
@@ -65,17 +62,6 @@ Reply runNamed(const std::string& op, const std::string& params,
     return r;
 }
 
-std::string joined(const Names& names)
-{
-    if (names.IsNull())
-        return "null";
-    std::string all;
-    WXNValSlistIterator<WXNString> it(*names);
-    while (it())
-        all += (all.empty() ? "" : ",") + text(it.key());
-    return all;
-}
-
 WXNSmrPtr<IWexaValue> embedded(const WXNSmrPtr<IWexaObject>& o)
 {
     return WXNSmrPtr<IWexaValue>(new CWexaValue(o));
@@ -96,15 +82,7 @@ std::string objectPath(const WXNSmrPtr<IWexaInstanceName>& name)
     return s.str();
 }
 
-class AssociationOperationTest : public OperationTest {
-protected:
-    void SetUp() override
-    {
-        OperationTest::SetUp();
-        log.reset(new LogMark(mark()));
-    }
-    std::unique_ptr<LogMark> log;
-};
+class AssociationOperationTest : public LoggedOperationTest {};
 
 TEST_F(AssociationOperationTest, NamesAndTheSourcePathAreChecked)
 {

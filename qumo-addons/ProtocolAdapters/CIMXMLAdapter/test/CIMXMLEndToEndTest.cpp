@@ -5,8 +5,6 @@
 // every request vector sent with curl gets a well-formed answer, and every
 // CIM-XML answer validates against the DSP0203 DTD.
 #include <dirent.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,14 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "ConfigDirectoryLoader.h"
-#include "ISecurityManager.h"
-#include "QumoConfigManager.h"
-#include "QumoSecurityHelper.h"
-#include "QumoSecurityManager.h"
 #include "QumoServerTestSupport.h"
-#include "WXNLog.h"
-#include "WexaBaseException.h"
 
 namespace {
 
@@ -49,53 +40,6 @@ std::string dtdFile()
 std::string vectorDir()
 {
     return sourceDir() + "/../shared/testdata/cimxml/vectors";
-}
-
-// The account, made in a child process as an administrator would make it:
-// the settings of conf loaded, the configured security plug-in loaded,
-// "admin" logged in and the user manager asked. Exit status 0 when made.
-int createAccount(const std::string& conf, const std::string& dir)
-{
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (freopen((dir + "/account.txt").c_str(), "w", stderr) == nullptr)
-            _exit(127);
-        try {
-            setenv("PELK_QUMO_DIR_CONFIG", conf.c_str(), 1);
-            ConfigDirectoryLoader loader(QumoConfigManager::getInstance(), conf.c_str(),
-                                         "*_settings.xml");
-            if (!loader.load(true))
-                _exit(2);
-            const std::string logDir = dir + "/account-logs";
-            mkdir(logDir.c_str(), 0700);
-            for (uint32_t id : {WXNLog::CIMOMLOG, WXNLog::SECURITYLOG})
-                WXNLog::Initialize(id, logDir.c_str(),
-                                   id == WXNLog::CIMOMLOG ? "cimomlog.txt" : "securitylog.txt",
-                                   "ENABLED", "TRACE_FILE", "WEXA_TRACE", "WEXA_DEBUG_HIGH",
-                                   3864000, 3);
-            QumoSecurityHelper::getInstance()->initializeResourceAuthorizationLists();
-            WXNSmrPtr<qumo::security::ISecurityManager> manager =
-                qumo::security::QumoSecurityManager::getSecurityManager();
-            if (manager.IsNull())
-                _exit(3);
-            WXNSmrPtr<qumo::security::ISecurityToken> admin =
-                manager->getAuthenticator()->authenticate("admin", AdminPassword, "");
-            if (admin.IsNull())
-                _exit(4);
-            manager->getUserManager()->createUser(User, UserPassword, "administrator", *admin, 0);
-        } catch (const WexaBaseException& e) {
-            fprintf(stderr, "%s\n", e.getMessage().isNull() ? "" : e.getMessage().data());
-            _exit(5);
-        }
-        _exit(0);
-    }
-    int st = 0;
-    if (!cimomtest::waitUntil([&] { return waitpid(pid, &st, WNOHANG) == pid; }, 120)) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &st, 0);
-        return -1;
-    }
-    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
 }
 
 // A server with the adapter, the test provider, authentication on, and an
@@ -134,7 +78,8 @@ public:
             wxn_test::readFile(sourceDir() +
                                "/qumo-addons/ProtocolAdapters/CIMXMLAdapter/test/provider/"
                                "CxTestProvider_prg.xml"));
-        accountStatus = createAccount(_conf, dir);
+        accountStatus = servertest::createAccount(_conf, dir, AdminPassword, User, UserPassword,
+                                                  "administrator");
         if (accountStatus == 0) {
             _server.reset(new Server(_conf, dir));
             started = servertest::startedUp(*_server, dir);
@@ -150,7 +95,7 @@ public:
     std::string diagnostics() const
     {
         return (_server ? _server->output() : std::string()) + serverLog(dir()) +
-               wxn_test::readFile(dir() + "/account.txt");
+               servertest::accountOutput(dir());
     }
     int stop() { return _server ? _server->terminate() : -1; }
 

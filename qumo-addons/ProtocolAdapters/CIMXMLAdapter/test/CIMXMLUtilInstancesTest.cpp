@@ -2,7 +2,13 @@
 // the path wrappers, query-result objects and the class lookup.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "CIMOMException.h"
+#include "CWexaNameSpacePath.h"
+#include "CWexaObject.h"
+#include "WXNdatetime.h"
 #include "MetadataTestSupport.h"
 #include "WriterTestSupport.h"
 
@@ -146,6 +152,82 @@ TEST(CIMXMLUtilInstances, WrappersGoldenAndValid)
     const WXNSmrPtr<IWexaObject> namelessObject(nameless);
     CIMXMLStream out;
     EXPECT_ANY_THROW(CIMXMLUtil::streamValueNamedInstance(out, *namelessObject, all, true, noClass, false));
+}
+
+// Another implementation of an instance name with the model's content.
+class OtherName : public CWexaInstanceName {
+public:
+    using CWexaInstanceName::CWexaInstanceName;
+};
+
+// The writer reads the model's own classes in place and everything else
+// through the interface: both ways write the same bytes.
+TEST(CIMXMLUtilInstances, TheModelsOwnClassesAndOtherImplementationsWriteTheSameBytes)
+{
+    CIMXMLUtil::initializeAdvertisedHostName("qumo.example");
+    typedef WXNValSlist<WXNSmrPtr<IWexaProperty> > Properties;
+    const WXNSmrPtr<IWexaNameSpacePath> nameSpace(new CWexaNameSpacePath("", "root/cimv2"));
+    const std::vector<std::pair<const char*, WXNSmrPtr<IWexaValue> > > values = {
+        {"Id", str("i<1")},
+        {"Size", u32(7)},
+        {"Count", WXNSmrPtr<IWexaValue>(new CWexaValue(WXNuint64(1) << 40, CWexaType::uint64))},
+        {"Offset", WXNSmrPtr<IWexaValue>(new CWexaValue(-5, CWexaType::sint32))},
+        {"Flag", WXNSmrPtr<IWexaValue>(new CWexaValue(true, CWexaType::boolean))},
+        {"Stamp", WXNSmrPtr<IWexaValue>(new CWexaValue(WXNdatetime("20261217091500.000000+000")))},
+        {"Note", str("a & \"b\"\n")},
+        {"Empty", str("")},
+        {"Unset", WXNSmrPtr<IWexaValue>(new CWexaValue(CWexaType::string))},
+    };
+    WXNSmrPtr<Properties> own(new Properties());
+    FakeObject* fake = new FakeObject("Qumo_Item", WXNSmrPtr<IWexaInstanceName>());
+    const WXNSmrPtr<IWexaObject> other(fake);
+    WXNSmrPtr<Properties> otherKeys(new Properties());
+    for (const auto& v : values) {
+        const bool key = std::string(v.first) == "Id";
+        own->append(WXNSmrPtr<IWexaProperty>(new CWexaProperty(v.first, v.second, key)));
+        fake->add(v.first, v.second);
+    }
+    otherKeys->append(WXNSmrPtr<IWexaProperty>(
+        new cimtest::FakeProperty("Id", CWexaType::string, values[0].second)));
+    fake->_name = new OtherName("Qumo_Item", otherKeys, nameSpace);
+    const WXNSmrPtr<IWexaObject> model(new CWexaObject(nameSpace, "Qumo_Item", "", own));
+    const WXNSmrPtr<IWexaClass> noClass;
+
+    struct Case {
+        const char* name;
+        std::function<void(std::ostream&, IWexaObject&)> write;
+    } cases[] = {
+        {"named instance",
+         [&](std::ostream& o, IWexaObject& x) {
+             CIMXMLUtil::streamValueNamedInstance(o, x, CIMXMLUtil::PropertyList(), true, noClass,
+                                                  false);
+         }},
+        {"named instance with a property list",
+         [&](std::ostream& o, IWexaObject& x) {
+             CIMXMLUtil::streamValueNamedInstance(o, x, names({"note", "id", "missing"}), true,
+                                                  noClass, false);
+         }},
+        {"object with path",
+         [&](std::ostream& o, IWexaObject& x) {
+             CIMXMLUtil::streamValueObjectWithPath(o, x, CIMXMLUtil::PropertyList(), true,
+                                                   noClass, false);
+         }},
+        {"embedded instance",
+         [&](std::ostream& o, IWexaObject& x) {
+             CIMXMLUtil::streamInstance(o, x, CIMXMLUtil::PropertyList(), true, noClass, false,
+                                        true);
+         }},
+    };
+    for (const Case& c : cases) {
+        cimtest::ServerLog log;
+        const std::string fromModel = written([&](std::ostream& o) { c.write(o, *model); });
+        const std::string fromOther = written([&](std::ostream& o) { c.write(o, *other); });
+        EXPECT_EQ(fromModel, fromOther) << c.name;
+        for (const auto& line : log.lines)
+            EXPECT_EQ(line.severity, qumo::log::ILogDestination::LOGSEV_TRACE)
+                << c.name << ": " << line.source << " " << line.text;
+        EXPECT_NE(fromModel.find("i&"), std::string::npos) << c.name << "\n" << fromModel;
+    }
 }
 
 // An instance name whose key text is empty.

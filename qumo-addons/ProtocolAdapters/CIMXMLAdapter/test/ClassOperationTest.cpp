@@ -2,7 +2,6 @@
 // operation handler and the registrations' class repository: the flags and
 // their defaults, the order in which they are read, the CLASS and CLASSNAME
 // replies, and the statuses that reach the client.
-#include <memory>
 
 #include "CIMXMLStream.h"
 #include "CIMXMLUtil.h"
@@ -19,8 +18,6 @@ using cimxmlpa::EnumerateClassNamesOperation;
 using cimxmlpa::GetClassOperation;
 
 namespace {
-
-typedef WXNSmrPtr<WXNValSlist<WXNString> > Names;
 
 std::string flag(const char* name, const char* text)
 {
@@ -43,26 +40,7 @@ std::string written(const char* name, const Names& properties, bool qualifiers, 
     return s.str();
 }
 
-std::string joined(const Names& names)
-{
-    if (names.IsNull())
-        return "null";
-    std::string all;
-    WXNValSlistIterator<WXNString> it(*names);
-    while (it())
-        all += (all.empty() ? "" : ",") + text(it.key());
-    return all;
-}
-
-class ClassOperationTest : public OperationTest {
-protected:
-    void SetUp() override
-    {
-        OperationTest::SetUp();
-        log.reset(new LogMark(mark()));
-    }
-    std::unique_ptr<LogMark> log;
-};
+class ClassOperationTest : public LoggedOperationTest {};
 
 TEST_F(ClassOperationTest, GetClassReadsItsFlagsInOrder)
 {

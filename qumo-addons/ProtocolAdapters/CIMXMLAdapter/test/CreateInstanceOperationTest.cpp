@@ -58,10 +58,7 @@ TEST_F(CreateInstanceOperationTest, FaultsAndStatuses)
         w.reset();
         const LogMark log = mark();
         w.alpha.createdName = ohtest::path("Oh_Thing", "n");
-        if (c.failCode != 0) {
-            w.alpha.mode = ohtest::TestProvider::THROW_WEXA;
-            w.alpha.failCode = c.failCode;
-        }
+        failWith(w.alpha, c.failCode);
         const Reply r = run<CreateInstanceOperation>("CreateInstance", c.params);
         EXPECT_EQ(errorCodeOf(r.body), c.code) << c.name << ": " << r.body;
         EXPECT_EQ(r.body.find("IRETURNVALUE"), std::string::npos) << c.name;

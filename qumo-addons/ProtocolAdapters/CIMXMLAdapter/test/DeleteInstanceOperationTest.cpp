@@ -45,10 +45,7 @@ TEST_F(DeleteInstanceOperationTest, FaultsAndStatuses)
     for (const Case& c : cases) {
         w.reset();
         const LogMark log = mark();
-        if (c.failCode != 0) {
-            w.alpha.mode = ohtest::TestProvider::THROW_WEXA;
-            w.alpha.failCode = c.failCode;
-        }
+        failWith(w.alpha, c.failCode);
         if (c.denied)
             w.authenticator.deny("Oh_Thing");
         const Reply r = run<DeleteInstanceOperation>("DeleteInstance", c.params);

@@ -142,10 +142,7 @@ TEST_F(GetInstanceOperationTest, StatusesThatReachTheClient)
     };
     for (const Case& c : cases) {
         w.reset();
-        if (c.failCode != 0) {
-            w.beta.mode = ohtest::TestProvider::THROW_WEXA;
-            w.beta.failCode = c.failCode;
-        }
+        failWith(w.beta, c.failCode);
         if (c.denied)
             w.authenticator.deny("Oh_Other");
         const Reply r = run<GetInstanceOperation>("GetInstance", request);

@@ -88,10 +88,7 @@ TEST_F(GetPropertyOperationTest, FaultsAndStatuses)
         w.reset();
         w.alpha.instances = {ohtest::instance("Oh_Thing", "a", {textProperty("Name", "x", false)})};
         const LogMark log = mark();
-        if (c.failCode != 0) {
-            w.alpha.mode = ohtest::TestProvider::THROW_WEXA;
-            w.alpha.failCode = c.failCode;
-        }
+        failWith(w.alpha, c.failCode);
         if (c.denied)
             w.authenticator.deny("Oh_Thing");
         const Reply r = run<GetPropertyOperation>("GetProperty", c.params);

@@ -98,6 +98,24 @@ TEST(IntrinsicOperationSupport, BooleansAndPropertyListsFollowTheReadingRules)
         EXPECT_EQ(log.count("src Invalid value for deepInheritance: "),
                   c.expected == S::BOOLEAN_INVALID ? 1u : 0u)
             << c.params << "\n" << log.all();
+
+        // readFlag: the same reading onto an operation, status 4 when invalid.
+        ParsedCall valid("EnumerateInstances",
+                         param("ClassName", "<CLASSNAME NAME=\"Oh_Thing\"/>"));
+        cimxmlpa::EnumerateInstancesOperation op(nullptr, valid.call, ohtest::token());
+        ASSERT_EQ(op.getErrorCode(), 0) << c.params;
+        for (const bool def : {false, true}) {
+            bool flag = !def;
+            const bool read =
+                S::readFlag(op, *parsed.call, "DeepInheritance", "deepInheritance", "src", def,
+                            flag);
+            EXPECT_EQ(read, c.expected != S::BOOLEAN_INVALID) << c.params;
+            if (read)
+                EXPECT_EQ(flag, S::flagOf(c.expected, def)) << c.params;
+            else
+                EXPECT_EQ(flag, !def) << c.params << ": an invalid text leaves the flag";
+        }
+        EXPECT_EQ(op.getErrorCode(), c.expected == S::BOOLEAN_INVALID ? 4 : 0) << c.params;
     }
     EXPECT_TRUE(S::flagOf(S::BOOLEAN_ABSENT, true));
     EXPECT_FALSE(S::flagOf(S::BOOLEAN_ABSENT, false));

@@ -19,6 +19,7 @@
 #include "OhSingleResultSupport.h"
 #include "PortInfo.h"
 #include "WXNCIMMessage.h"
+#include "WXNValSlist.h"
 #include "WexaOperationBase.h"
 
 namespace cxaoptest {
@@ -265,6 +266,42 @@ protected:
 private:
     std::unique_ptr<ohtest::ServerLog> _log;
 };
+
+// A property list or another list of names.
+typedef WXNSmrPtr<WXNValSlist<WXNString> > Names;
+
+// The names joined by commas; "null" for none.
+inline std::string joined(const Names& names)
+{
+    if (names.IsNull())
+        return "null";
+    std::string all;
+    WXNValSlistIterator<WXNString> it(*names);
+    while (it())
+        all += (all.empty() ? "" : ",") + text(it.key());
+    return all;
+}
+
+// An operation test whose log mark is set as each test starts.
+class LoggedOperationTest : public OperationTest {
+protected:
+    void SetUp() override
+    {
+        OperationTest::SetUp();
+        log.reset(new LogMark(mark()));
+    }
+    std::unique_ptr<LogMark> log;
+};
+
+// The provider throws a WexaBaseException with code before any result;
+// code 0 leaves it answering.
+inline void failWith(ohtest::TestProvider& provider, int code)
+{
+    if (code == 0)
+        return;
+    provider.mode = ohtest::TestProvider::THROW_WEXA;
+    provider.failCode = code;
+}
 
 }  // namespace cxaoptest
 

@@ -1,7 +1,6 @@
 // EnumerateQualifiers and GetQualifier against the real operation handler
 // and the qualifier table of the registrations: the checks of the request,
 // the QUALIFIER.DECLARATION replies, and the statuses that reach the client.
-#include <memory>
 
 #include "CIMXMLStream.h"
 #include "CIMXMLUtil.h"
@@ -30,15 +29,7 @@ std::string qualifierName(const char* name, const char* text)
     return param(name, value(text));
 }
 
-class QualifierOperationTest : public OperationTest {
-protected:
-    void SetUp() override
-    {
-        OperationTest::SetUp();
-        log.reset(new LogMark(mark()));
-    }
-    std::unique_ptr<LogMark> log;
-};
+class QualifierOperationTest : public LoggedOperationTest {};
 
 TEST_F(QualifierOperationTest, EnumerateQualifiersWritesTheWholeTableInItsOrder)
 {

@@ -140,10 +140,7 @@ TEST_F(SetPropertyOperationTest, FaultsAndStatuses)
     for (const Case& c : cases) {
         w.reset();
         const LogMark log = mark();
-        if (c.failCode != 0) {
-            w.alpha.mode = ohtest::TestProvider::THROW_WEXA;
-            w.alpha.failCode = c.failCode;
-        }
+        failWith(w.alpha, c.failCode);
         const Reply r = run<SetPropertyOperation>("SetProperty", c.params);
         EXPECT_EQ(errorCodeOf(r.body), c.code) << c.name << ": " << r.body;
         EXPECT_EQ(log.has(std::string(kRead) + " Missing InstanceName or PropertyName"),

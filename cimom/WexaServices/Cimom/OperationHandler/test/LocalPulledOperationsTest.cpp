@@ -14,28 +14,14 @@
 
 using namespace pulledtest;
 using ohtest::text;
-using ohtest::world;
 
 namespace {
 
 typedef WXNSmrPtr<qumo::security::ISecurityToken> Token;
 typedef WXNSmrPtr<WXNValSlist<WXNString> > PropertyList;
 
-class LocalPulledOperationsTest : public ::testing::Test {
+class LocalPulledOperationsTest : public PulledTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_EQ("", world().failure);
-        world().reset();
-    }
-    void TearDown() override
-    {
-        EXPECT_TRUE(eventually([this] {
-            return log.count("Terminating PulledEnumeration Timeout thread") >=
-                   log.count("Starting PulledEnumeration Timeout thread");
-        })) << log.all();
-    }
-
     Batch open(const char* className, int max, bool continueOnError = false)
     {
         WXNSmrPtr<qumo::LocalOpenEnumerateInstancesOperation> op(new qumo::LocalOpenEnumerateInstancesOperation(
@@ -68,8 +54,6 @@ protected:
     }
 
     Token ann = user("ann");
-    ohtest::World& w = world();
-    ohtest::ServerLog log;
 };
 
 TEST_F(LocalPulledOperationsTest, ConstructorsSetWhatTheHandlerReads)

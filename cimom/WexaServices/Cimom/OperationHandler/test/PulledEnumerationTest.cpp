@@ -15,22 +15,8 @@ using ohtest::world;
 
 namespace {
 
-class PulledEnumerationTest : public ::testing::Test {
+class PulledEnumerationTest : public PulledTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_EQ("", world().failure);
-        world().reset();
-    }
-    // A time-out thread started here stops before the next test (or the
-    // process end): every session it ran for is gone by then.
-    void TearDown() override
-    {
-        EXPECT_TRUE(eventually([this] {
-            return log.count("Terminating PulledEnumeration Timeout thread") >=
-                   log.count("Starting PulledEnumeration Timeout thread");
-        })) << log.all();
-    }
     // Instances a1 ... aN of Oh_Thing from the first provider.
     static void things(size_t n)
     {
@@ -38,9 +24,6 @@ protected:
             world().alpha.instances.push_back(ohtest::instance("Oh_Thing", "a" + std::to_string(i)));
     }
     WXNSmrPtr<qumo::security::ISecurityToken> ann = user("ann");
-    // The log is captured once the world (which sets logging up) exists.
-    ohtest::World& w = world();
-    ohtest::ServerLog log;
 };
 
 WXNSmrPtr<IWexaProperty> label(const char* value)

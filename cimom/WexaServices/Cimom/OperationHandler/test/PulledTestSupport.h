@@ -229,6 +229,29 @@ bool eventually(Condition condition, int seconds = 20)
     return true;
 }
 
+// Each test starts from a reset world. A time-out thread started in a test
+// stops before the next test (or the process end): every session it ran for
+// is gone by then.
+class PulledTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ("", ohtest::world().failure);
+        ohtest::world().reset();
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(eventually([this] {
+            return log.count("Terminating PulledEnumeration Timeout thread") >=
+                   log.count("Starting PulledEnumeration Timeout thread");
+        })) << log.all();
+    }
+
+    // The log is captured once the world (which sets logging up) exists.
+    ohtest::World& w = ohtest::world();
+    ohtest::ServerLog log;
+};
+
 // Sets an unsigned setting of category "QUMO" for one test.
 class Setting {
 public:

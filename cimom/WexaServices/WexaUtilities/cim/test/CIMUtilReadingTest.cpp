@@ -9,8 +9,6 @@
 #include "CIMOMException.h"
 #include "CimWriterTestUtil.h"
 #include "CIMUtil.h"
-#include "IPropertyDef.h"
-#include "IQualifier.h"
 #include "IWexaClass.h"
 #include "IWexaRepository.h"
 #include "WXNCIMForward.h"
@@ -366,91 +364,6 @@ TEST(WxnCIMUtilRequest, ProviderParametersShareTheParsedObjects)
 
 namespace {
 
-// The lookups under test ask neither the class of origin nor the value.
-[[noreturn]] void notAsked()
-{
-    throw std::logic_error("not asked by the class metadata lookups");
-}
-
-class QualifierDef : public qumo::IQualifierDef {
-public:
-    explicit QualifierDef(const char* name) : _name(name) {}
-    const WXNString& getName() const override { return _name; }
-    const IWexaType& getType() const override { return *CWexaType::boolean; }
-    uint32_t getScope() const override { return 0; }
-    uint32_t getFlavor() const override { return 0; }
-    const IWexaValue* getDefaultValue() const override { return NULL; }
-    bool isInheritable() const override { return true; }
-
-private:
-    WXNString _name;
-};
-
-class Qualifier : public qumo::IQualifier {
-public:
-    explicit Qualifier(const char* name) : _def(name) {}
-    const IWexaClass& getClassOrigin() const override { notAsked(); }
-    const qumo::IQualifierDef& getDefinition() const override { return _def; }
-    bool hasValue() const override { return false; }
-    const IWexaValue& getValue() const override { notAsked(); }
-
-private:
-    QualifierDef _def;
-};
-
-class PropertyDef : public qumo::IPropertyDef {
-public:
-    PropertyDef(const char* name, const char* qualifier) : _name(name), _qualifier(qualifier) {}
-    const WXNString& getName() const override { return _name; }
-    const IWexaType& getType() const override { return *CWexaType::string; }
-    const IWexaClass& getClassOrigin() const override { notAsked(); }
-    qumo::StringIteratorRef getQualifierNames(bool) const override { return qumo::StringIteratorRef(); }
-    IQualifierIteratorRef getQualifiers(bool) const override { return IQualifierIteratorRef(); }
-    const qumo::IQualifier* findQualifier(const WXNString& name, bool) const override
-    {
-        return _qualifier.getDefinition().getName().equalsIgnoreCase(name) ? &_qualifier : NULL;
-    }
-
-private:
-    WXNString _name;
-    Qualifier _qualifier;
-};
-
-// A class built afresh for every lookup, as a repository that keeps no
-// cache would: its definitions live only as long as the class.
-class MetaClass : public IWexaClass {
-public:
-    MetaClass()
-        : _embedded("Payload", "EmbeddedInstance"), _object("Blob", "EmbeddedObject"),
-          _reference("Target", "Reference"), _plain("Name", "Key")
-    {
-    }
-    WXNString getName() const override { return "Qumo_Meta"; }
-    WXNString getNamespace() const override { return "root/cimv2"; }
-    StringIteratorRef getPropertyDefNames(bool) const override { return StringIteratorRef(); }
-    IPropertyDefIteratorRef getPropertyDefs(bool) const override { return IPropertyDefIteratorRef(); }
-    const qumo::IPropertyDef* findPropertyDef(const WXNString& name, bool) const override
-    {
-        const PropertyDef* all[] = {&_embedded, &_object, &_reference, &_plain};
-        for (const PropertyDef* d : all) {
-            if (d->getName().equalsIgnoreCase(name))
-                return d;
-        }
-        return NULL;
-    }
-    StringIteratorRef getMethodDefNames(bool) const override { return StringIteratorRef(); }
-    IMethodDefIteratorRef getMethodDefs(bool) const override { return IMethodDefIteratorRef(); }
-    const qumo::IMethodDef* findMethodDef(const WXNString&, bool) const override { return NULL; }
-    bool isA(const IWexaClass&) const override { return false; }
-    bool hasFullMetadata() const override { return true; }
-    StringIteratorRef getQualifierNames(bool) const override { return StringIteratorRef(); }
-    IQualifierIteratorRef getQualifiers(bool) const override { return IQualifierIteratorRef(); }
-    const qumo::IQualifier* findQualifier(const WXNString&, bool) const override { return NULL; }
-
-private:
-    PropertyDef _embedded, _object, _reference, _plain;
-};
-
 class Repository : public IWexaRepository {
 public:
     WXNSmrPtr<IWexaClass> getClass(WXNString nameSpace, WXNString className) override
@@ -458,7 +371,10 @@ public:
         if (className.equalsIgnoreCase("Qumo_Failing"))
             throw CIMOMException("Looking up class", "repository down", 1);
         if (nameSpace.equalsIgnoreCase("root/cimv2") && className.equalsIgnoreCase("Qumo_Meta"))
-            return WXNSmrPtr<IWexaClass>(new MetaClass());
+            return WXNSmrPtr<IWexaClass>(new MetaClass("Qumo_Meta", {{"Payload", "EmbeddedInstance"},
+                                                                     {"Blob", "EmbeddedObject"},
+                                                                     {"Target", "Reference"},
+                                                                     {"Name", "Key"}}));
         return WXNSmrPtr<IWexaClass>();
     }
 };

@@ -14,8 +14,12 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
+#include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <xercesc/dom/DOM.hpp>
@@ -32,6 +36,9 @@
 #include "CWexaProviderException.h"
 #include "CWexaType.h"
 #include "CWexaValue.h"
+#include "IPropertyDef.h"
+#include "IQualifier.h"
+#include "IWexaClass.h"
 #include "IWexaInstanceName.h"
 #include "IWexaObject.h"
 #include "IWexaProperty.h"
@@ -65,10 +72,11 @@ inline std::string readFile(const std::string& path)
     return text.str();
 }
 
-// Compares with the golden file; QUMO_UPDATE_GOLDEN=1 rewrites it instead.
-inline void expectGolden(const std::string& name, const std::string& actual)
+// Compares with the golden file at path, called name in the messages;
+// QUMO_UPDATE_GOLDEN=1 rewrites it instead.
+inline void expectGoldenFile(const std::string& path, const std::string& name,
+                             const std::string& actual)
 {
-    const std::string path = goldenPath(name);
     if (getenv("QUMO_UPDATE_GOLDEN") != NULL) {
         std::ofstream out(path.c_str(), std::ios::binary);
         out << actual;
@@ -77,6 +85,12 @@ inline void expectGolden(const std::string& name, const std::string& actual)
     std::ifstream probe(path.c_str());
     ASSERT_TRUE(probe.good()) << "missing golden file " << path;
     EXPECT_EQ(readFile(path), actual) << "golden file " << name;
+}
+
+// The same for a golden file of this folder's golden directory.
+inline void expectGolden(const std::string& name, const std::string& actual)
+{
+    expectGoldenFile(goldenPath(name), name, actual);
 }
 
 inline bool haveXmllint()
@@ -434,6 +448,104 @@ public:
     WXNSmrPtr<IWexaInstanceName> _name;
     std::vector<WXNSmrPtr<IWexaProperty> > _properties;
     bool _failLookup;
+};
+
+// ---- class metadata ------------------------------------------------------
+
+// The metadata lookups ask neither the class of origin nor the value.
+[[noreturn]] inline void notAsked()
+{
+    throw std::logic_error("not asked by the class metadata lookups");
+}
+
+class MetaQualifierDef : public qumo::IQualifierDef {
+public:
+    explicit MetaQualifierDef(const char* name) : _name(name) {}
+    const WXNString& getName() const override { return _name; }
+    const IWexaType& getType() const override { return *CWexaType::boolean; }
+    uint32_t getScope() const override { return 0; }
+    uint32_t getFlavor() const override { return 0; }
+    const IWexaValue* getDefaultValue() const override { return NULL; }
+    bool isInheritable() const override { return true; }
+
+private:
+    WXNString _name;
+};
+
+class MetaQualifier : public qumo::IQualifier {
+public:
+    explicit MetaQualifier(const char* name) : _def(name) {}
+    const IWexaClass& getClassOrigin() const override { notAsked(); }
+    const qumo::IQualifierDef& getDefinition() const override { return _def; }
+    bool hasValue() const override { return false; }
+    const IWexaValue& getValue() const override { notAsked(); }
+
+private:
+    MetaQualifierDef _def;
+};
+
+// A string property that carries one qualifier, or none (qualifier NULL).
+class MetaPropertyDef : public qumo::IPropertyDef {
+public:
+    MetaPropertyDef(const char* name, const char* qualifier)
+        : _name(name), _qualifier(qualifier != NULL ? qualifier : ""), _qualified(qualifier != NULL)
+    {
+    }
+    const WXNString& getName() const override { return _name; }
+    const IWexaType& getType() const override { return *CWexaType::string; }
+    const IWexaClass& getClassOrigin() const override { notAsked(); }
+    qumo::StringIteratorRef getQualifierNames(bool) const override { return qumo::StringIteratorRef(); }
+    IQualifierIteratorRef getQualifiers(bool) const override { return IQualifierIteratorRef(); }
+    const qumo::IQualifier* findQualifier(const WXNString& name, bool) const override
+    {
+        return _qualified && _qualifier.getDefinition().getName().equalsIgnoreCase(name)
+                   ? &_qualifier
+                   : NULL;
+    }
+
+private:
+    WXNString _name;
+    MetaQualifier _qualifier;
+    bool _qualified;
+};
+
+// A class of root/cimv2 with the named properties, each with its qualifier
+// (see MetaPropertyDef). A repository that builds one afresh for every
+// lookup behaves as one that keeps no cache: the definitions live only as
+// long as the class.
+class MetaClass : public IWexaClass {
+public:
+    MetaClass(const char* name,
+              std::initializer_list<std::pair<const char*, const char*> > properties)
+        : _name(name)
+    {
+        for (const auto& p : properties)
+            _properties.emplace_back(new MetaPropertyDef(p.first, p.second));
+    }
+    WXNString getName() const override { return _name; }
+    WXNString getNamespace() const override { return "root/cimv2"; }
+    StringIteratorRef getPropertyDefNames(bool) const override { return StringIteratorRef(); }
+    IPropertyDefIteratorRef getPropertyDefs(bool) const override { return IPropertyDefIteratorRef(); }
+    const qumo::IPropertyDef* findPropertyDef(const WXNString& name, bool) const override
+    {
+        for (const auto& d : _properties) {
+            if (d->getName().equalsIgnoreCase(name))
+                return d.get();
+        }
+        return NULL;
+    }
+    StringIteratorRef getMethodDefNames(bool) const override { return StringIteratorRef(); }
+    IMethodDefIteratorRef getMethodDefs(bool) const override { return IMethodDefIteratorRef(); }
+    const qumo::IMethodDef* findMethodDef(const WXNString&, bool) const override { return NULL; }
+    bool isA(const IWexaClass&) const override { return false; }
+    bool hasFullMetadata() const override { return true; }
+    StringIteratorRef getQualifierNames(bool) const override { return StringIteratorRef(); }
+    IQualifierIteratorRef getQualifiers(bool) const override { return IQualifierIteratorRef(); }
+    const qumo::IQualifier* findQualifier(const WXNString&, bool) const override { return NULL; }
+
+private:
+    WXNString _name;
+    std::vector<std::unique_ptr<MetaPropertyDef> > _properties;
 };
 
 }  // namespace cimtest

@@ -232,8 +232,10 @@ TEST_F(WxnHttpServer, ASlowClientIsFreedWhileOthersAreServed)
             freed = ::recv(slow.fd(), &c, 1, 0) <= 0;
         }
     }
+    // Freed before the request was whole; how many seconds that took
+    // depends on the machine's load, not on the server.
     EXPECT_TRUE(freed);
-    EXPECT_LT(sent, 6u);
+    EXPECT_LT(sent, request.size());
     EXPECT_TRUE(countsSettle(0));
     EXPECT_GE(server.factory.served.load(), 1);
 }

@@ -20,6 +20,7 @@
 #include "CWexaType.h"
 #include "CWexaValue.h"
 #include "IWexaProvider.h"
+#include "ProviderHolder.h"
 #include "QumoConfigManager.h"
 #include "WXNdatetime.h"
 #include "WexaProviderArgument.h"
@@ -137,23 +138,17 @@ private:
     std::vector<WXNObject> _items;
 };
 
-CxBenchProvider* theProvider = nullptr;
-std::mutex entryLock;
+ProviderHolder<CxBenchProvider> holder;
 
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) qumo::IProvider* getWexaCxBenchProvider(
     WexaProviderArgument*)
 {
-    std::lock_guard<std::mutex> guard(entryLock);
-    if (theProvider == nullptr)
-        theProvider = new CxBenchProvider();
-    return theProvider;
+    return holder.get();
 }
 
 extern "C" __attribute__((visibility("default"))) void deleteWexaCxBenchProvider()
 {
-    std::lock_guard<std::mutex> guard(entryLock);
-    delete theProvider;
-    theProvider = nullptr;
+    holder.release();
 }

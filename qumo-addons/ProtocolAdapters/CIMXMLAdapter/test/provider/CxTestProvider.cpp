@@ -31,6 +31,7 @@
 #include "CWexaType.h"
 #include "CWexaValue.h"
 #include "IWexaProvider.h"
+#include "ProviderHolder.h"
 #include "WXNCIMStatus.h"
 #include "WXNdatetime.h"
 #include "WexaProviderArgument.h"
@@ -519,8 +520,7 @@ private:
     std::vector<Link> _links;
 };
 
-CxTestProvider* theProvider = nullptr;
-std::mutex entryLock;
+ProviderHolder<CxTestProvider> holder;
 
 }  // namespace
 
@@ -529,15 +529,10 @@ std::mutex entryLock;
 extern "C" __attribute__((visibility("default"))) qumo::IProvider* getWexaCxTestProvider(
     WexaProviderArgument*)
 {
-    std::lock_guard<std::mutex> guard(entryLock);
-    if (theProvider == nullptr)
-        theProvider = new CxTestProvider();
-    return theProvider;
+    return holder.get();
 }
 
 extern "C" __attribute__((visibility("default"))) void deleteWexaCxTestProvider()
 {
-    std::lock_guard<std::mutex> guard(entryLock);
-    delete theProvider;
-    theProvider = nullptr;
+    holder.release();
 }

@@ -1,0 +1,308 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "RepositoryException.h"
+#include "RepositoryFileNames.h"
+#include "RepositoryStore.h"
+#include "RepositoryTestSupport.h"
+
+using namespace repotest;
+using qumo::repository::instanceNameToKey;
+using qumo::repository::keyToFileName;
+
+namespace {
+
+typedef WXNSmrPtr<IWexaTransaction> Txn;
+
+std::string fileOf(const ScratchBase& base, const WXNSmrPtr<IWexaInstanceName>& name)
+{
+    return base.reposDir() + "/" + keyToFileName(instanceNameToKey(name));
+}
+
+WXNSmrPtr<WXNString> text(const char* s) { return WXNSmrPtr<WXNString>(new WXNString(s)); }
+
+std::vector<std::string> ids(const RepositoryStore::ObjectList& list)
+{
+    std::vector<std::string> out;
+    for (uint64_t i = 0; i < list->entries(); ++i)
+        out.push_back(str((*list)[i]->getClassName()) + "/" +
+                      str((*list)[i]->getPropertyByName(WXNString("Id"))->getValue()->toString()));
+    return out;
+}
+
+bool has(RepositoryStore& store, const WXNSmrPtr<IWexaInstanceName>& name)
+{
+    Txn txn;
+    WXNSmrPtr<bool> result;
+    EXPECT_EQ(0u, store.hasInstance(txn, name, result));
+    return !result.IsNull() && *result;
+}
+
+}  // namespace
+
+TEST(RepositoryStore, AddGetHasRemoveReplace)
+{
+    ScratchBase base;
+    TestContext context;
+    RepositoryStore store(context);
+    Txn txn;
+    EXPECT_EQ(base.path + "/QumoDefaultReposDir", str(store.reposDirName()));
+    EXPECT_EQ(1000u, store.maxInstanceCount());
+
+    WXNSmrPtr<IWexaObject> first = item("CIM_Base", "a", "one");
+    ASSERT_EQ(0u, store.addInstance(txn, first));
+    std::string file = fileOf(base, nameOf("CIM_Base", "a"));
+    ASSERT_TRUE(exists(file));
+    std::string written = readWhole(file);
+    EXPECT_NE(std::string::npos, written.find("one"));
+
+    // A second add of the key, even from another host, changes nothing.
+    EXPECT_EQ(1u, store.addInstance(txn, item("CIM_Base", "a", "two", "hostB")));
+    EXPECT_EQ(written, readWhole(file));
+    EXPECT_EQ(1u, store.curInstanceCount());
+
+    WXNSmrPtr<bool> untouched;
+    EXPECT_EQ(1u, store.hasInstance(txn, WXNSmrPtr<IWexaInstanceName>(), untouched));
+    EXPECT_TRUE(untouched.IsNull());
+    EXPECT_TRUE(has(store, nameOf("CIM_Base", "a", "hostB")));
+    EXPECT_FALSE(has(store, nameOf("CIM_Base", "b")));
+
+    WXNSmrPtr<IWexaObject> got;
+    EXPECT_EQ(2u, store.getInstance(txn, WXNSmrPtr<IWexaInstanceName>(), got));
+    EXPECT_EQ(1u, store.getInstance(txn, nameOf("CIM_Base", "b"), got));
+    EXPECT_TRUE(got.IsNull());
+    EXPECT_EQ(0u, store.getInstance(txn, nameOf("CIM_Base", "a"), got));
+    EXPECT_EQ(first.Get(), got.Get());
+
+    EXPECT_EQ(2u, store.addInstance(txn, WXNSmrPtr<IWexaObject>()));
+    EXPECT_EQ(2u, store.replaceInstance(txn, WXNSmrPtr<IWexaObject>()));
+    EXPECT_EQ(1u, store.replaceInstance(txn, item("CIM_Base", "b")));
+    EXPECT_FALSE(exists(fileOf(base, nameOf("CIM_Base", "b"))));
+
+    ASSERT_EQ(0u, store.replaceInstance(txn, item("CIM_Base", "a", "three")));
+    EXPECT_EQ(0u, store.getInstance(txn, nameOf("CIM_Base", "a"), got));
+    EXPECT_EQ("three", payloadOf(got));
+    EXPECT_NE(std::string::npos, readWhole(file).find("three"));
+    EXPECT_EQ(1u, store.curInstanceCount());
+
+    EXPECT_EQ(1u, store.removeInstance(txn, nameOf("CIM_Base", "b")));
+    EXPECT_EQ(0u, store.removeInstance(txn, nameOf("CIM_Base", "a")));
+    EXPECT_FALSE(exists(file));
+    EXPECT_EQ(0u, store.curInstanceCount());
+    EXPECT_EQ(1u, store.removeInstance(txn, nameOf("CIM_Base", "a")));
+}
+
+TEST(RepositoryStore, Capacity)
+{
+    ScratchBase base(2);
+    TestContext context;
+    RepositoryStore store(context);
+    Txn txn;
+    EXPECT_EQ(2u, store.maxInstanceCount());
+    ASSERT_EQ(0u, store.addInstance(txn, item("CIM_Base", "a")));
+    ASSERT_EQ(0u, store.addInstance(txn, item("CIM_Base", "b")));
+    EXPECT_EQ(3u, store.addInstance(txn, item("CIM_Base", "c")));
+    EXPECT_FALSE(exists(fileOf(base, nameOf("CIM_Base", "c"))));
+    EXPECT_EQ(2u, filesIn(base.reposDir()).size());
+    ASSERT_EQ(0u, store.removeInstance(txn, nameOf("CIM_Base", "a")));
+    EXPECT_EQ(0u, store.addInstance(txn, item("CIM_Base", "c")));
+    EXPECT_TRUE(exists(fileOf(base, nameOf("CIM_Base", "c"))));
+}
+
+TEST(RepositoryStore, SurvivesRestartPurgeRevertDelete)
+{
+    ScratchBase base;
+    TestContext context;
+    Txn txn;
+    {
+        RepositoryStore store(context);
+        ASSERT_EQ(0u, store.addInstance(txn, item("CIM_Base", "a", "one")));
+        ASSERT_EQ(0u, store.addInstance(txn, item("CIM_Sub", "b", "two", "advertised.example")));
+        ASSERT_EQ(0u, store.replaceInstance(txn, item("CIM_Sub", "b", "three")));
+    }
+    RepositoryStore store(context);
+    EXPECT_EQ(2u, store.curInstanceCount());
+    WXNSmrPtr<IWexaObject> got;
+    ASSERT_EQ(0u, store.getInstance(txn, nameOf("CIM_Base", "a"), got));
+    EXPECT_EQ("one", payloadOf(got));
+    ASSERT_EQ(0u, store.getInstance(txn, nameOf("CIM_Sub", "b"), got));
+    EXPECT_EQ("three", payloadOf(got));
+
+    std::set<std::string> files = filesIn(base.reposDir());
+    std::string fileA = fileOf(base, nameOf("CIM_Base", "a"));
+    std::string contentA = readWhole(fileA);
+
+    EXPECT_EQ(0u, store.dontUseThisPurge(txn));
+    EXPECT_FALSE(has(store, nameOf("CIM_Base", "a")));
+    EXPECT_FALSE(has(store, nameOf("CIM_Sub", "b")));
+    EXPECT_EQ(0u, store.curInstanceCount());
+    EXPECT_EQ(files, filesIn(base.reposDir()));
+
+    EXPECT_EQ(0u, store.dontUseThisRevert(txn));
+    EXPECT_EQ(2u, store.curInstanceCount());
+    EXPECT_TRUE(has(store, nameOf("CIM_Base", "a")));
+    EXPECT_EQ(files, filesIn(base.reposDir()));
+    EXPECT_EQ(contentA, readWhole(fileA));
+
+    EXPECT_EQ(0u, store.dontUseThisDelete(txn));
+    EXPECT_TRUE(filesIn(base.reposDir()).empty());
+    EXPECT_EQ(0u, store.getInstance(txn, nameOf("CIM_Sub", "b"), got));
+    EXPECT_EQ("three", payloadOf(got));
+}
+
+TEST(RepositoryStore, GetInstances)
+{
+    ScratchBase base;
+    TestContext context;
+    context.classes->add("CIM_Empty", "");
+    RepositoryStore store(context);
+    Txn txn;
+    WXNSmrPtr<IWexaObject> foreign = serialtest::instance(
+        "hostA", "root/other", "CIM_Base",
+        {serialtest::prop("Id", serialtest::value(new CWexaValue(WXNString("f"))), true)});
+    for (const WXNSmrPtr<IWexaObject>& inst :
+         {item("CIM_Sub", "b"), item("CIM_Base", "z"), item("CIM_Base", "a"), item("CIM_Other", "c"),
+          item("CIM_Unknown", "u"), item("CIM_Throws", "t"), foreign})
+        ASSERT_EQ(0u, store.addInstance(txn, inst));
+    context.classes->throwing.insert("CIM_Throws");
+
+    struct Case {
+        const char* className;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"CIM_Base", {"CIM_Base/a", "CIM_Base/z", "CIM_Sub/b"}},
+        {"CIM_Sub", {"CIM_Sub/b"}},
+        {"CIM_Other", {"CIM_Other/c"}},
+        {"CIM_Empty", {}},
+    };
+    for (const Case& c : cases) {
+        RepositoryStore::ObjectList results;
+        ASSERT_EQ(0u, store.getInstances(txn, text("root/test"), text(c.className), results))
+            << c.className;
+        ASSERT_FALSE(results.IsNull()) << c.className;
+        EXPECT_EQ(c.expected, ids(results)) << c.className;
+    }
+
+    RepositoryStore::ObjectList results;
+    EXPECT_EQ(2u, store.getInstances(txn, WXNSmrPtr<WXNString>(), text("CIM_Base"), results));
+    EXPECT_EQ(2u, store.getInstances(txn, text("root/test"), WXNSmrPtr<WXNString>(), results));
+    EXPECT_EQ(1u, store.getInstances(txn, text("root/test"), text("CIM_Nothing"), results));
+    EXPECT_TRUE(results.IsNull());
+    EXPECT_THROW(store.getInstances(txn, text("root/test"), text("CIM_Throws"), results),
+                 WexaBaseException);
+}
+
+TEST(RepositoryStore, BadFilesAreSkippedAtStart)
+{
+    ScratchBase base;
+    TestContext context;
+    Txn txn;
+    {
+        RepositoryStore store(context);
+        for (const char* id : {"a", "b", "c"})
+            ASSERT_EQ(0u, store.addInstance(txn, item("CIM_Base", id)));
+        ASSERT_EQ(0u, store.addInstance(txn, item("CIM_Gone", "g")));
+    }
+    writeWhole(base.reposDir() + "/garbage.xml", "<?xml version=\"1.0\"?><Instance");
+    writeWhole(base.reposDir() + "/leftover.xml.tmp", "partial");
+    context.classes->throwing.insert("CIM_Gone");
+    QumoConfigManager::getInstance()->setUint32("Repository", "MaxInstanceCount", 2);
+
+    serialtest::ServerLogRecorder log;
+    RepositoryStore store(context);
+    EXPECT_EQ(2u, store.curInstanceCount());
+    EXPECT_FALSE(has(store, nameOf("CIM_Gone", "g")));
+    EXPECT_FALSE(exists(base.reposDir() + "/leftover.xml.tmp"));
+    EXPECT_TRUE(exists(base.reposDir() + "/garbage.xml"));
+    EXPECT_TRUE(exists(fileOf(base, nameOf("CIM_Gone", "g"))));
+
+    int skipped = 0, full = 0;
+    for (const serialtest::LoggedLine& line : log.lines) {
+        if (line.text.find("Skipping persistence file") != std::string::npos)
+            ++skipped;
+        if (line.text.find("MaxInstanceCount 2") != std::string::npos)
+            ++full;
+    }
+    EXPECT_EQ(2, skipped);
+    EXPECT_EQ(1, full);
+}
+
+TEST(RepositoryStore, FailedWritesLeaveTheStoreAsItWas)
+{
+    ScratchBase base;
+    TestContext context;
+    RepositoryStore store(context);
+    Txn txn;
+    ASSERT_EQ(0u, store.addInstance(txn, item("CIM_Base", "a", "one")));
+    std::string fileA = fileOf(base, nameOf("CIM_Base", "a"));
+    std::string fileB = fileOf(base, nameOf("CIM_Base", "b"));
+    std::string contentA = readWhole(fileA);
+    // A directory where the temporary file would go makes the write fail.
+    ASSERT_EQ(0, ::mkdir((fileA + ".tmp").c_str(), 0755));
+    ASSERT_EQ(0, ::mkdir((fileB + ".tmp").c_str(), 0755));
+
+    struct Case {
+        const char* what;
+        bool replace;
+        const char* id;
+        std::string path;
+    } cases[] = {{"replace", true, "a", fileA}, {"add", false, "b", fileB}};
+    for (const Case& c : cases) {
+        try {
+            WXNSmrPtr<IWexaObject> inst = item("CIM_Base", c.id, "two");
+            c.replace ? store.replaceInstance(txn, inst) : store.addInstance(txn, inst);
+            ADD_FAILURE() << c.what << ": no exception";
+        } catch (const RepositoryException& e) {
+            EXPECT_EQ("Unable to open persistence file \"" + c.path + "\" for writing.",
+                      str(e.getMessage()))
+                << c.what;
+            EXPECT_EQ("Repository Provider", str(e.getWhere())) << c.what;
+        }
+    }
+    WXNSmrPtr<IWexaObject> got;
+    ASSERT_EQ(0u, store.getInstance(txn, nameOf("CIM_Base", "a"), got));
+    EXPECT_EQ("one", payloadOf(got));
+    EXPECT_EQ(contentA, readWhole(fileA));
+    EXPECT_FALSE(has(store, nameOf("CIM_Base", "b")));
+    EXPECT_FALSE(exists(fileB));
+    EXPECT_EQ(1u, store.curInstanceCount());
+
+    // A plain file where the directory belongs.
+    ScratchBase other;
+    writeWhole(other.reposDir(), "not a directory");
+    RepositoryStore blocked(context);
+    EXPECT_THROW(blocked.addInstance(txn, item("CIM_Base", "a")), RepositoryException);
+    EXPECT_EQ(0u, blocked.curInstanceCount());
+}
+
+TEST(RepositoryStore, DirectoryFromSettings)
+{
+    ScratchBase base;
+    TestContext context;
+    char cwd[4096];
+    ASSERT_NE(nullptr, ::getcwd(cwd, sizeof cwd));
+    ASSERT_EQ(0, ::chdir(base.path.c_str()));
+    ::unsetenv("PELK_QUMO_DIR_BASE");
+    {
+        RepositoryStore store(context);
+        EXPECT_EQ("./QumoDefaultReposDir", str(store.reposDirName()));
+        Txn txn;
+        EXPECT_FALSE(exists(base.reposDir()));
+        ASSERT_EQ(0u, store.addInstance(txn, item("CIM_Base", "a")));
+        EXPECT_TRUE(exists(fileOf(base, nameOf("CIM_Base", "a"))));
+    }
+    ::setenv("PELK_QUMO_DIR_BASE", "", 1);
+    QumoConfigManager::getInstance()->setString("Repository", "RepositoryDirPath", "/abs/dir");
+    {
+        RepositoryStore store(context);
+        EXPECT_EQ(".//abs/dir", str(store.reposDirName()));
+    }
+    QumoConfigManager::getInstance()->setString("Repository", "RepositoryDirPath",
+                                                "QumoDefaultReposDir");
+    ASSERT_EQ(0, ::chdir(cwd));
+}
