@@ -302,9 +302,11 @@ void CIMXMLWriter::instanceName(CIMXMLStream& out, const IWexaInstanceName& name
         if (keyValue->IsNull())
             continue;
         std::optional<WXNSmrPtr<IWexaType> > typeHeld;
+        const IWexaValue& keyValueObject = **keyValue;
         const CWexaValue* const ownKeyValue =
-            typeid(**keyValue) == typeid(CWexaValue) ? static_cast<const CWexaValue*>(keyValue->Get())
-                                                     : nullptr;
+            typeid(keyValueObject) == typeid(CWexaValue)
+                ? static_cast<const CWexaValue*>(&keyValueObject)
+                : nullptr;
         if (ownKeyValue == nullptr)
             typeHeld.emplace((*keyValue)->getType());
         const WXNSmrPtr<IWexaType>& type =
