@@ -2,7 +2,6 @@
 
 #include <errno.h>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <strings.h>
 #include <sys/select.h>
 #include <sys/socket.h>
@@ -344,10 +343,6 @@ void WXNHTTPServerListener::acceptLoop(long timeout, bool permitRequestPreProces
             connection = secureSocket != nullptr ? secureSocket->ptr_acceptssl(timeout)
                                                  : _socket->ptr_accept(timeout);
             connection->setNonBlockingMode(false);
-            // The last small send of a reply must not wait for the client's
-            // delayed acknowledgement of the ones before it.
-            int one = 1;
-            (void)setsockopt(connection->getSocket(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         } catch (const WexaBaseException& e) {
             discard(connection);
             if (!_shutdown)

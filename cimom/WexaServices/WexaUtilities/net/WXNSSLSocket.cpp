@@ -24,19 +24,6 @@
 
 namespace {
 
-// The handshake's small records would otherwise wait for delayed
-// acknowledgements (tens of milliseconds per round trip). A socket that is
-// not TCP refuses the option, which changes nothing.
-void sendWithoutDelay(SOCKET sock)
-{
-    int one = 1;
-    (void)setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-}
-
-}  // namespace
-
-namespace {
-
 const char* const SOURCE = "WXNSSLSocket";
 // The server handshake's receive time-out, in milliseconds.
 const long AcceptTimeout = 30000;
@@ -372,7 +359,7 @@ void WXNSSLSocket::sslAccept()
     const char* step = "_setRcvTimeout";
     try {
         _setRcvTimeout(AcceptTimeout);
-        sendWithoutDelay(_socket);
+        _sendWithoutDelay(_socket);
         step = "SSL_accept()";
         ssl->accept();
         step = "_setRcvTimeout";
@@ -394,7 +381,7 @@ void WXNSSLSocket::connect()
         _nullSSL("connect()");
     const auto started = std::chrono::steady_clock::now();
     WXNSocket::connect();
-    sendWithoutDelay(_socket);
+    _sendWithoutDelay(_socket);
     long remaining = -1;
     if (_connectTimeout >= 0) {
         const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(

@@ -4,6 +4,7 @@
 #include <limits.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <stdio.h>
 #include <string.h>
@@ -372,6 +373,12 @@ void WXNSocket::listen(int backlog)
     }
 }
 
+void WXNSocket::_sendWithoutDelay(SOCKET sock)
+{
+    int one = 1;
+    (void)setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+}
+
 WXNSocket* WXNSocket::_acceptNew(long timeout, const char* operation)
 {
     try {
@@ -380,6 +387,7 @@ WXNSocket* WXNSocket::_acceptNew(long timeout, const char* operation)
         WXNSocketsHelper* registry = WXNSocketsHelper::getInstance();
         SOCKET sock =
             registry->acceptWXNSocket(_socket, reinterpret_cast<struct sockaddr*>(&peer), &length);
+        _sendWithoutDelay(sock);
         try {
             return new WXNSocket(sock, timeout);
         } catch (const WXNNetException&) {

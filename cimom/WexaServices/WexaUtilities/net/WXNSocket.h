@@ -142,6 +142,10 @@ public:
     static int32_t bindRetryDelay;
 
 protected:
+    // Small records (the last of a reply, a handshake's) must not wait for
+    // the peer's delayed acknowledgement. A socket that is not TCP refuses
+    // the option, which changes nothing.
+    static void _sendWithoutDelay(SOCKET sock);
     virtual void captureInputTrace(const char* bytes, size_t count);
     virtual void captureOutputTrace(const char* bytes, size_t count);
     // Sets the kernel receive time-out only (whole seconds; -1 none).

@@ -221,8 +221,12 @@ TEST_F(WxnHttpServer, ASlowClientIsFreedWhileOthersAreServed)
     bool freed = false;
     // One byte a second; meanwhile other clients are served.
     for (; sent < request.size() && !freed; ++sent) {
-        if (!slow.send(request.substr(sent, 1)))
+        // A send refused because the server has closed the connection is
+        // the same freeing, seen from the other side.
+        if (!slow.send(request.substr(sent, 1))) {
+            freed = true;
             break;
+        }
         Client other(server.port);
         other.send("GET /other HTTP/1.1\r\nHost: h\r\nConnection: close\r\n\r\n");
         EXPECT_NE(std::string::npos, other.receive().find("GET /other 0\n"));
