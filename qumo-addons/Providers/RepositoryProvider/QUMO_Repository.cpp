@@ -14,6 +14,7 @@
 #include "InstanceManager.h"
 #include "InstanceName.h"
 #include "Provider.h"
+#include "RepositoryInstanceNaming.h"
 #include "WXNCIMStatus.h"
 #include "WXNLog.h"
 #include "WexaProviderAuthorization.h"
@@ -186,6 +187,30 @@ qumo::IProviderContext& QUMO_Repository::providerContext() const
     return contextOf(getInstanceManager());
 }
 
+// What arrives over CIM-XML carries no namespace: an embedded instance has
+// no path and a reference is a bare INSTANCENAME. Both are placed in this
+// namespace, where the call that carried them ran; the instance is named
+// after its class's keys.
+WXNInstanceName QUMO_Repository::namedReferenceOf(const WXNParameterList& in,
+                                                  const char* name) const
+{
+    WXNInstanceName reference = referenceOf(in, name);
+    if (reference.IsNull())
+        return reference;
+    return qumo::repository::withNameSpace(reference, NameSpace,
+                                           providerContext().getAdvertisedHostName());
+}
+
+WXNObject QUMO_Repository::namedObjectOf(const WXNParameterList& in, const char* name) const
+{
+    WXNObject object = objectOf(in, name);
+    if (object.IsNull() || qumo::repository::hasUsableName(object))
+        return object;
+    qumo::IProviderContext& context = providerContext();
+    return qumo::repository::withInstanceName(object, *context.getCimomOperationInterface(),
+                                              NameSpace, context.getAdvertisedHostName());
+}
+
 void QUMO_Repository::update(qumo::pf::Context* context)
 {
     if (context == nullptr) {
@@ -267,7 +292,7 @@ WXNSmrPtr<qumo::pf::Instance> QUMO_Repository::create(qumo::pf::InstanceManager&
 WXNValue QUMO_Repository::_hasInstance(WXNParameterList& in, WXNParameterList& out,
                                        WXNTransaction& txn)
 {
-    WXNInstanceName name = referenceOf(in, "instanceName");
+    WXNInstanceName name = namedReferenceOf(in, "instanceName");
     WXNSmrPtr<bool> result;
     uint32_t rc = _store.hasInstance(txn, name, result);
     if (rc == 0 && !result.IsNull())
@@ -278,7 +303,7 @@ WXNValue QUMO_Repository::_hasInstance(WXNParameterList& in, WXNParameterList& o
 WXNValue QUMO_Repository::_getInstance(WXNParameterList& in, WXNParameterList& out,
                                        WXNTransaction& txn)
 {
-    WXNInstanceName name = referenceOf(in, "instanceName");
+    WXNInstanceName name = namedReferenceOf(in, "instanceName");
     WXNObject result;
     uint32_t rc = _store.getInstance(txn, name, result);
     if (!result.IsNull())
@@ -297,7 +322,10 @@ WXNValue QUMO_Repository::_getInstances(WXNParameterList& in, WXNParameterList& 
         WXNSmrPtr<WXNValSlist<WXNValue> > elements(new WXNValSlist<WXNValue>());
         for (uint64_t i = 0; i < results->entries(); ++i)
             elements->append(WXNValue(new CWexaValue(results->at(i))));
-        WXNSmrPtr<IWexaType> type(new CWexaType(WXNString("REF"), false, true, false, false, false));
+        // An array of embedded instances, as the registration declares it,
+        // so that CIM-XML carries it as one (DSP0201).
+        WXNSmrPtr<IWexaType> type(
+            new CWexaType(WXNString("IWexaObject"), false, false, true, false, true));
         addOut(out, "results", WXNValue(new CWexaValue(elements, type)));
     }
     return code(rc);
@@ -306,19 +334,19 @@ WXNValue QUMO_Repository::_getInstances(WXNParameterList& in, WXNParameterList& 
 WXNValue QUMO_Repository::_addInstance(WXNParameterList& in, WXNParameterList&,
                                        WXNTransaction& txn)
 {
-    return code(_store.addInstance(txn, objectOf(in, "inst")));
+    return code(_store.addInstance(txn, namedObjectOf(in, "inst")));
 }
 
 WXNValue QUMO_Repository::_removeInstance(WXNParameterList& in, WXNParameterList&,
                                           WXNTransaction& txn)
 {
-    return code(_store.removeInstance(txn, referenceOf(in, "instanceName")));
+    return code(_store.removeInstance(txn, namedReferenceOf(in, "instanceName")));
 }
 
 WXNValue QUMO_Repository::_replaceInstance(WXNParameterList& in, WXNParameterList&,
                                            WXNTransaction& txn)
 {
-    return code(_store.replaceInstance(txn, objectOf(in, "inst")));
+    return code(_store.replaceInstance(txn, namedObjectOf(in, "inst")));
 }
 
 WXNValue QUMO_Repository::_dontUseThisPurge(WXNParameterList&, WXNParameterList&,

@@ -3,7 +3,9 @@
 // methods (hasInstance, getInstance, getInstances, addInstance,
 // removeInstance, replaceInstance, dontUseThisPurge, dontUseThisDelete,
 // dontUseThisRevert) are answered by the instance store it owns and return
-// the store's codes as uint32 values.
+// the store's codes as uint32 values. An embedded instance or a reference
+// that arrives without a namespace (as CIM-XML carries them) is placed in
+// root/vantor/qumo, the instance named after its class's key properties.
 //
 // Only callers inside the server and callers the server authorizes for the
 // class's methods reach the store; anyone else gets CIM_ERR_ACCESS_DENIED.
@@ -90,6 +92,10 @@ private:
     void updatePropertyValues(qumo::pf::Context* context, WXNString& serviceID);
     void _buildAssociators();
     qumo::IProviderContext& providerContext() const;
+    // The in-parameter's reference, in this namespace when it came without one.
+    WXNInstanceName namedReferenceOf(const WXNParameterList& in, const char* name) const;
+    // The in-parameter's embedded instance, named when it came without a name.
+    WXNObject namedObjectOf(const WXNParameterList& in, const char* name) const;
     void checkCaller(const WXNString& method, const WXNTransaction& txn) const;
 
     WXNValue _hasInstance(WXNParameterList& in, WXNParameterList& out, WXNTransaction& txn);

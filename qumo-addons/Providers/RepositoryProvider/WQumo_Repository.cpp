@@ -1,6 +1,7 @@
 #include "WQumo_Repository.h"
 
 #include "CH.h"
+#include "CIMUtil.h"
 #include "CWexaType.h"
 #include "CWexaValue.h"
 #include "IWexaActualParameter.h"
@@ -27,6 +28,23 @@ CH::ValueList embedded(const WQumo_Repository::ObjectList& objects)
     for (uint64_t i = 0; i < objects->entries(); ++i)
         values->append(WXNValue(new CWexaValue(objects->at(i))));
     return values;
+}
+
+// The instance an answer's value holds. A placeholder made of a null
+// instance has no type and stays null. The CIM-XML reader hands an embedded
+// instance of a method's answer over as its text (a string value); that text
+// is read here.
+WXNSmrPtr<IWexaObject> objectOf(const WXNValue& value)
+{
+    WXNSmrPtr<IWexaType> type = value->getType();
+    if (type.IsNull())
+        return WXNSmrPtr<IWexaObject>();
+    if (type->isObject() || type->isArray() || !(type->getName() == "string"))
+        return value->getObject();
+    const WXNString text = value->getAsString();
+    if (text.isNull())
+        return WXNSmrPtr<IWexaObject>();
+    return CIMUtil::parseEmbeddedInstance(text)->getObject();
 }
 
 }  // namespace
@@ -120,7 +138,7 @@ WXNuint32 WQumo_Repository::callGetInstance(Call& call, WXNSmrPtr<IWexaInstanceN
     call.out->append(CH::parameter("result", result));
     WXNuint32 code = run(call);
     if (call.answered())
-        result = CH::getByName(call.out, "result")->getObject();
+        result = objectOf(CH::getByName(call.out, "result"));
     return code;
 }
 
@@ -138,7 +156,7 @@ WXNuint32 WQumo_Repository::callGetInstances(Call& call, const WXNString& namesp
         CH::getByName(call.out, "results")->getArray();
     ObjectList read(new WXNValSlist<WXNSmrPtr<IWexaObject> >());
     for (uint64_t i = 0; !array.IsNull() && i < array->entries(); ++i)
-        read->append(array->at(i)->getObject());
+        read->append(objectOf(array->at(i)));
     results = read;
     return code;
 }

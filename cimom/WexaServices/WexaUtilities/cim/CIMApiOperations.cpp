@@ -90,7 +90,9 @@ void writeMethodCallHeader(std::ostream& ostr, const WXNString& method, const WX
     ostr << "</LOCALINSTANCEPATH>\n";
 }
 
-// In-parameters with a value and a type; the target is never sent twice.
+// In-parameters with a value and a type. The target travels in the
+// LOCALINSTANCEPATH only, so a parameter named InstanceName is the caller's
+// own and goes like any other.
 void writeInParameters(std::ostream& ostr, const CIMApi::ParameterList& parameters)
 {
     if (parameters.IsNull())
@@ -98,8 +100,6 @@ void writeInParameters(std::ostream& ostr, const CIMApi::ParameterList& paramete
     WXNValSlistIterator<WXNSmrPtr<IWexaActualParameter> > it(*parameters);
     while (it()) {
         IWexaActualParameter& parameter = *it.key();
-        if (parameter.getName().equalsIgnoreCase("InstanceName"))
-            continue;
         // The type of a parameter without value may not be asked for.
         WXNSmrPtr<IWexaValue> value = parameter.getValue();
         if (value.IsNull())
@@ -112,6 +112,10 @@ void writeInParameters(std::ostream& ostr, const CIMApi::ParameterList& paramete
         if (type->isObject()) {
             // An embedded instance travels as string text (DSP0201).
             ostr << "\" PARAMTYPE=\"string\" EmbeddedObject=\"instance\">";
+        } else if (type->isReference()) {
+            // A reference type is named after its class; the wire knows only
+            // "reference" (DSP0201).
+            ostr << "\" PARAMTYPE=\"reference\">";
         } else {
             ostr << "\" PARAMTYPE=\"";
             cimapi::writeEscapedText(ostr, type->getName());

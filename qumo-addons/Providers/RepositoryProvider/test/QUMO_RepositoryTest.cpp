@@ -215,15 +215,16 @@ TEST(QUMO_Repository, Methods)
     ASSERT_EQ("result;", outNames(out));
     EXPECT_EQ("two", payloadOf(out->at(0)->getValue()->getObject()));
 
-    // The list parameter: one embedded instance per listed object, typed REF.
+    // The list parameter: an array of embedded instances, one per listed object.
     out = WXNParameterList(new WXNValSlist<WXNParameter>());
     repository.executeMethod(
         "getInstances", params({{"namespaceName", text("root/test")}, {"className", text("CIM_Base")}}),
         out, none);
     ASSERT_EQ("results;", outNames(out));
     WXNValue results = out->at(0)->getValue();
-    EXPECT_EQ("REF", str(results->getType()->getName()));
-    EXPECT_TRUE(results->getType()->isReference());
+    EXPECT_TRUE(results->getType()->isArray());
+    EXPECT_TRUE(results->getType()->isObject());
+    EXPECT_FALSE(results->getType()->isReference());
     ASSERT_EQ(1u, results->getArray()->entries());
     EXPECT_EQ("CIM_Base", str(results->getArray()->at(0)->getObject()->getClassName()));
 

@@ -9,15 +9,19 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 
+#include "CWexaType.h"
 #include "IManager.h"
 #include "IProviderContext.h"
 #include "ISMISSubscriptionManager.h"
+#include "ProvListPropertyDef.h"
+#include "ProvListQualifierDef.h"
 #include "QumoConfigManager.h"
 #include "SerialTestSupport.h"
 #include "WexaProviderList.h"
@@ -43,6 +47,35 @@ public:
             WXNString(name.c_str()), WXNString("root/test"), WexaProviderList::PropertyDefList(),
             WexaProviderList::MethodDefList(), WexaProviderPluginManagerSaxQualifierList()));
         node->setBaseClass(base.empty() ? WXNSmrPtr<WexaProviderList>() : _nodes.at(base));
+        _nodes[name] = node;
+    }
+
+    // A root class with string properties; those listed in keys carry the
+    // qualifier Key with the value true, as a registration gives it.
+    void addKeyed(const std::string& name, std::initializer_list<const char*> properties,
+                  std::initializer_list<const char*> keys)
+    {
+        qumo::ProvListQualifierDef::insertDef("Key", "boolean", false, 0x8, 0,
+                                              WXNSmrPtr<IWexaValue>());
+        WexaProviderList::PropertyDefList defs(
+            new WXNValSlist<WXNSmrPtr<qumo::IPropertyDef> >());
+        for (const char* property : properties) {
+            WexaProviderPluginManagerSaxQualifierList qualifiers;
+            for (const char* key : keys) {
+                if (std::string(key) != property)
+                    continue;
+                WXNSmrPtr<WexaProviderPluginManagerSaxProviderQualifier> qualifier(
+                    new WexaProviderPluginManagerSaxProviderQualifier("Key"));
+                qualifier->_values.append(
+                    new WexaProviderPluginManagerSaxProviderQualifierValue("true"));
+                qualifiers.append(qualifier);
+            }
+            defs->append(new qumo::ProvListPropertyDef(property, CWexaType::string, qualifiers));
+        }
+        WXNSmrPtr<WexaProviderList> node(new WexaProviderList(
+            WXNString(name.c_str()), WXNString("root/test"), defs,
+            WexaProviderList::MethodDefList(), WexaProviderPluginManagerSaxQualifierList()));
+        node->setBaseClass(WXNSmrPtr<WexaProviderList>());
         _nodes[name] = node;
     }
 

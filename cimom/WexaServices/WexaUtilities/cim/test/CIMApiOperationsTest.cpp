@@ -88,6 +88,14 @@ std::vector<std::string> arrayOf(const ReadRequest& read, const char* parameter)
     return out;
 }
 
+size_t occurrences(const std::string& text, const std::string& sought)
+{
+    size_t count = 0;
+    for (size_t at = text.find(sought); at != std::string::npos; at = text.find(sought, at + 1))
+        ++count;
+    return count;
+}
+
 class Subscriber : public IWexaSubscriber {
 public:
     bool notify(WXNSmrPtr<IWexaIndication>) override { return true; }
@@ -390,11 +398,16 @@ TEST(CIMApiOperations, MethodCallRequestAndDescriptor)
         EXPECT_EQ(c.failOverToPeer, read.call->isFailOverToPeer()) << e.request;
         EXPECT_EQ(std::string("CX_Widget.Id=") + ODD, keyOfReference(read, "ObjectName"))
             << e.request;
-        EXPECT_EQ("<absent>", read.value("InstanceName")) << "the target is sent once";
+        // The target once, in the LOCALINSTANCEPATH; a parameter of the
+        // caller's named instanceName is a parameter like any other.
+        EXPECT_EQ(1u, occurrences(e.request, "<LOCALINSTANCEPATH>")) << e.request;
+        EXPECT_EQ("CX_Widget.Id=other", keyOfReference(read, "instancename")) << e.request;
+        EXPECT_NE(std::string::npos,
+                  e.request.find("<PARAMVALUE NAME=\"instancename\" PARAMTYPE=\"reference\">"))
+            << e.request;
         EXPECT_EQ("<absent>", read.value("NoValue"));
         EXPECT_EQ("7", read.value("NewSize"));
         EXPECT_EQ(ODD, read.value("Note"));
-        EXPECT_NE(std::string::npos, e.request.find("<LOCALINSTANCEPATH>")) << e.request;
         EXPECT_NE(std::string::npos, e.request.find("PARAMTYPE=\"uint32\"")) << e.request;
         // FAILOVERTOPEER is this system's own addition to the DTD.
         if (c.failOverToPeer) {
