@@ -31,9 +31,9 @@ CH::ValueList embedded(const WQumo_Repository::ObjectList& objects)
 }
 
 // The instance an answer's value holds. A placeholder made of a null
-// instance has no type and stays null. The CIM-XML reader hands an embedded
-// instance of a method's answer over as its text (a string value); that text
-// is read here.
+// instance has no type and stays null. An answer that marks its embedded
+// instances (EmbeddedObject) arrives as objects; a peer that does not mark
+// them sends their text (a string value), which is read here.
 WXNSmrPtr<IWexaObject> objectOf(const WXNValue& value)
 {
     WXNSmrPtr<IWexaType> type = value->getType();

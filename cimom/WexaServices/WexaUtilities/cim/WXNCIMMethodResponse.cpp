@@ -25,7 +25,9 @@ bool WXNCIMMethodResponse::processStartElement(const WXNString& elementName, con
     } else if (H::is(elementName, WXNCIMStrings::PARAMVALUE)) {
         WXNString name = H::attribute(attributes, WXNCIMStrings::NAME);
         WXNString type = H::attribute(attributes, WXNCIMStrings::TYPE);
-        WXNSmrPtr<WXNCIMParamValue> param(new WXNCIMParamValue(_sax, *this, name, type, false, false));
+        WXNString embedded = H::attribute(attributes, WXNCIMStrings::EMBEDDEDOBJECT);
+        WXNSmrPtr<WXNCIMParamValue> param(
+            new WXNCIMParamValue(_sax, *this, name, type, embedded, false, false));
         WXNSmrPtr<IWexaActualParameter> asParameter;
         CopySmrPtr(asParameter, param);
         if (_outParameters.IsNull())

@@ -19,11 +19,67 @@
 #include "WXNCIMValue.h"
 #include "WXNCIMValueArray.h"
 #include "WXNCIMValueReference.h"
+#include "WXNXMLError.h"
 
 namespace {
 
 const char* const kInstanceName = "InstanceName";
 const char* const kReference = "reference";
+
+// Text values: a string, or an array whose type name may be empty, as when
+// the type is given on the parameter only.
+bool isText(const IWexaType& type)
+{
+    if (type.isObject() || type.isReference())
+        return false;
+    const WXNString name = type.getName();
+    return name.equalsIgnoreCase("string") || (type.isArray() && name.isNull());
+}
+
+// The embedded instance a string value's text holds; null when the text is
+// no INSTANCE document. No text is an embedded object without data, as the
+// VALUE reader gives it.
+WXNSmrPtr<IWexaValue> instanceOfText(const IWexaValue& text)
+{
+    const WXNString body = text.getAsString();
+    if (body.isNull())
+        return new CWexaValue(WXNSmrPtr<IWexaObject>());
+    try {
+        return CIMUtil::parseEmbeddedInstance(body);
+    } catch (const WXNXMLError&) {
+        return WXNSmrPtr<IWexaValue>();
+    }
+}
+
+// A string or string array of an answer read as embedded instances; null
+// (the text stays) unless every entry is an instance text.
+WXNSmrPtr<IWexaValue> embeddedAnswer(const WXNSmrPtr<IWexaValue>& value)
+{
+    const WXNSmrPtr<IWexaType> type = value->getType();
+    if (type.IsNull() || !isText(*type))
+        return WXNSmrPtr<IWexaValue>();
+    if (!type->isArray())
+        return instanceOfText(*value);
+    const WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaValue> > > texts = value->getArray();
+    if (texts.IsNull())
+        return WXNSmrPtr<IWexaValue>();
+    WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaValue> > > objects(
+        new WXNValSlist<WXNSmrPtr<IWexaValue> >());
+    WXNValSlistIterator<WXNSmrPtr<IWexaValue> > next(*texts);
+    while (next()) {
+        const WXNSmrPtr<IWexaValue>& entry = next.key();
+        if (entry.IsNull() || entry->getType().IsNull() || entry->getType()->isArray() ||
+            !isText(*entry->getType()))
+            return WXNSmrPtr<IWexaValue>();
+        WXNSmrPtr<IWexaValue> object = instanceOfText(*entry);
+        if (object.IsNull())
+            return WXNSmrPtr<IWexaValue>();
+        objects->append(object);
+    }
+    const WXNSmrPtr<IWexaType> objectArray(
+        new CWexaType(WXNString("string"), false, false, true, false, true));
+    return new CWexaValue(objects, objectArray);
+}
 
 }  // namespace
 
@@ -79,8 +135,18 @@ WXNCIMParamValue::WXNCIMParamValue(WXNSAX& sax, WXNCIMMethodCall& methodCall,
 WXNCIMParamValue::WXNCIMParamValue(WXNSAX& sax, WXNCIMMethodResponse& methodResponse,
                                    const WXNString& name, const WXNString& typeName,
                                    bool isIntrinsic, bool isErrorReturn)
+    : WXNCIMParamValue(sax, methodResponse, name, typeName, WXNString(), isIntrinsic,
+                       isErrorReturn)
+{
+}
+
+WXNCIMParamValue::WXNCIMParamValue(WXNSAX& sax, WXNCIMMethodResponse& methodResponse,
+                                   const WXNString& name, const WXNString& typeName,
+                                   const WXNString& embeddedObject, bool isIntrinsic,
+                                   bool isErrorReturn)
     : _name(name),
       _typeName(typeName),
+      _embeddedObject(embeddedObject),
       _isIntrinsic(isIntrinsic),
       _isErrorReturn(isErrorReturn),
       _hasOutputDone(false),
@@ -129,7 +195,7 @@ bool WXNCIMParamValue::processStartElement(const WXNString& elementName,
     }
 
     if (WXNCIMHandOver::is(elementName, WXNCIMStrings::VALUE)) {
-        _cimValue = new WXNCIMValue(*_sax, *this, *this, _typeName, _embeddedObject, true);
+        _cimValue = new WXNCIMValue(*_sax, *this, *this, _typeName, _readersEmbeddedObject(), true);
         CopySmrPtr(_value, _cimValue);
     } else if (WXNCIMHandOver::is(elementName, WXNCIMStrings::CLASSNAME)) {
         const WXNString className = WXNCIMHandOver::attribute(attributes, WXNCIMStrings::NAME);
@@ -158,7 +224,8 @@ bool WXNCIMParamValue::processStartElement(const WXNString& elementName,
             WXNCIMHandOver::readAttribute(attributes, WXNCIMStrings::TYPE, _typeName);
         if (_typeName.isNull() && WXNCIMHandOver::is(elementName, WXNCIMStrings::VALUEREFARRAY))
             _typeName = kReference;
-        _cimValueArray = new WXNCIMValueArray(*_sax, *this, *this, _typeName, _embeddedObject);
+        _cimValueArray =
+            new WXNCIMValueArray(*_sax, *this, *this, _typeName, _readersEmbeddedObject());
         CopySmrPtr(_value, _cimValueArray);
     } else if (WXNCIMHandOver::is(elementName, WXNCIMStrings::FORWARD)) {
         _forward = new WXNCIMForward(*_sax, *this, *this);
@@ -188,9 +255,25 @@ bool WXNCIMParamValue::processEndElement(const WXNString& elementName,
                 throw WXNXMLError(WXNString("VALUE.NAMEDINSTANCE element without INSTANCENAME element"));
             _value = new CWexaValue(_tempNamedInstance);
         }
+        _readEmbeddedAnswer();
         _returnToOwner();
     }
     return true;
+}
+
+WXNString WXNCIMParamValue::_readersEmbeddedObject() const
+{
+    // An answer's text is read after the end tag, where a failure can be kept.
+    return _methodResponse != nullptr ? WXNString() : _embeddedObject;
+}
+
+void WXNCIMParamValue::_readEmbeddedAnswer()
+{
+    if (_methodResponse == nullptr || _embeddedObject.isNull() || _value.IsNull())
+        return;
+    WXNSmrPtr<IWexaValue> read = embeddedAnswer(_value);
+    if (!read.IsNull())
+        _value = read;
 }
 
 void WXNCIMParamValue::_returnToOwner()

@@ -46,6 +46,12 @@ public:
     // Output PARAMVALUE of a method response.
     WXNCIMParamValue(WXNSAX& sax, WXNCIMMethodResponse& methodResponse, const WXNString& name,
                      const WXNString& typeName, bool isIntrinsic, bool isErrorReturn);
+    // The same with the EmbeddedObject attribute: string content that is an
+    // INSTANCE text becomes an embedded instance at the end tag; other text
+    // (an embedded class, say) stays a string, so no answer is refused for it.
+    WXNCIMParamValue(WXNSAX& sax, WXNCIMMethodResponse& methodResponse, const WXNString& name,
+                     const WXNString& typeName, const WXNString& embeddedObject, bool isIntrinsic,
+                     bool isErrorReturn);
     ~WXNCIMParamValue() override;
 
     const WXNString& getName() const override;
@@ -76,6 +82,10 @@ private:
     void _initialize();
     WXNString _callNameSpace() const;
     void _returnToOwner();
+    // The EmbeddedObject text the VALUE readers get: a request's, which they
+    // parse strictly; none for an answer.
+    WXNString _readersEmbeddedObject() const;
+    void _readEmbeddedAnswer();
     // One line for the parameter on standard output.
     void _outputParameter();
     WXNString _convertToString(WXNSmrPtr<IWexaValue> value, WXNSmrPtr<IWexaType> type);

@@ -155,6 +155,42 @@ TEST(RepositoryStore, SurvivesRestartPurgeRevertDelete)
     EXPECT_EQ("three", payloadOf(got));
 }
 
+TEST(RepositoryStore, StringArrayEntriesSurviveARestart)
+{
+    ScratchBase base;
+    TestContext context;
+    Txn txn;
+    const char* const tags[] = {"<&>", "", "x y", ""};
+    {
+        RepositoryStore store(context);
+        WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaValue> > > entries(
+            new WXNValSlist<WXNSmrPtr<IWexaValue> >());
+        for (const char* tag : tags)
+            entries->append(serialtest::value(new CWexaValue(WXNString(tag))));
+        const WXNSmrPtr<IWexaType> arrayType(
+            new CWexaType(WXNString("string"), false, false, true, false, false));
+        ASSERT_EQ(0u, store.addInstance(
+                          txn, serialtest::instance(
+                                   "hostA", "root/test", "CIM_Base",
+                                   {serialtest::prop("Id", serialtest::value(new CWexaValue(
+                                                               WXNString("a"))), true),
+                                    serialtest::prop("Tags", serialtest::value(new CWexaValue(
+                                                                 entries, arrayType)))})));
+    }
+    RepositoryStore store(context);
+    WXNSmrPtr<IWexaObject> got;
+    ASSERT_EQ(0u, store.getInstance(txn, nameOf("CIM_Base", "a"), got));
+    WXNSmrPtr<IWexaProperty> read = got->getPropertyByName(WXNString("Tags"));
+    ASSERT_FALSE(read.IsNull());
+    WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaValue> > > entries = read->getValue()->getArray();
+    ASSERT_FALSE(entries.IsNull());
+    ASSERT_EQ(4u, entries->entries());
+    for (unsigned i = 0; i < 4; ++i) {
+        EXPECT_EQ(tags[i], str(entries->at(i)->getAsString())) << i;
+        EXPECT_TRUE(entries->at(i)->isAssigned()) << i;
+    }
+}
+
 TEST(RepositoryStore, GetInstances)
 {
     ScratchBase base;

@@ -138,3 +138,37 @@ TEST(WQumo_Repository, MethodsRunOnTheRepositoryInstance)
     EXPECT_TRUE(has(sent, "<PARAMVALUE NAME=\"className\"")) << sent;
     EXPECT_TRUE(has(sent, "<PARAMVALUE NAME=\"results\"")) << sent;
 }
+
+TEST(WQumo_Repository, EmbeddedAnswersAreReadMarkedOrAsText)
+{
+    cimtest::FakeCimPeer peer;
+    ASSERT_NE(0, peer.port());
+    CIMApi::setPortInfo(WXNSmrPtr<qumo::PortInfo>(new cimtest::PeerPortInfo(peer.port())));
+    CH::initialize("127.0.0.1", "", "stored-digest");
+    WQumo_Repository repository(repositoryObject("svc-1"));
+    WXNSmrPtr<IWexaTransaction> none;
+
+    // The peer answers with instances of the asked class whose Id is a&1
+    // (and b<2 for the second of a list).
+    for (const char* className : {"CIM_MarkedAnswer", "CIM_TextAnswer"}) {
+        SCOPED_TRACE(className);
+        WXNSmrPtr<IWexaObject> got;
+        EXPECT_EQ(7u, repository.getInstance(none, nameOf(className, "a"), got));
+        ASSERT_FALSE(got.IsNull());
+        EXPECT_EQ(className, str(got->getClassName()));
+        EXPECT_EQ("a&1", str(got->getPropertyByName("Id", true)->getValue()->getAsString()));
+
+        WQumo_Repository::ObjectList all;
+        EXPECT_EQ(7u, repository.getInstances(none, "root/test", className, all));
+        ASSERT_FALSE(all.IsNull());
+        ASSERT_EQ(2u, all->entries());
+        const char* const ids[] = {"a&1", "b<2"};
+        for (uint64_t i = 0; i < 2; ++i) {
+            ASSERT_FALSE(all->at(i).IsNull()) << i;
+            EXPECT_EQ(className, str(all->at(i)->getClassName())) << i;
+            EXPECT_EQ(ids[i],
+                      str(all->at(i)->getPropertyByName("Id", true)->getValue()->getAsString()))
+                << i;
+        }
+    }
+}

@@ -57,7 +57,7 @@ WXNSmrPtr<IWexaValue> object(WXNSmrPtr<IWexaObject> o)
 }
 
 // An instance carrying text as its key, a string, an entry of a string
-// array and the key of the instance it refers to.
+// array (beside an empty entry) and the key of the instance it refers to.
 WXNSmrPtr<IWexaObject> note(const char* text)
 {
     FakeObject* o = new FakeObject("Qumo_Note", instanceName("Qumo_Note", {{"Id", str(text)}}));
@@ -67,6 +67,7 @@ WXNSmrPtr<IWexaObject> note(const char* text)
     o->add("Target", ref(instanceName("Qumo_Disk", {{"DeviceID", str(text)}})));
     WXNSmrPtr<ValueList> tags(new ValueList());
     tags->append(str(text));
+    tags->append(str(""));
     tags->append(str("plain"));
     o->add("Tags", arrayType("string"), WXNSmrPtr<IWexaValue>(new CWexaValue(tags, arrayType("string"))));
     return hold;
@@ -149,8 +150,11 @@ void expectNote(IWexaObject& o, const std::string& want)
     WXNSmrPtr<IWexaProperty> tags = o.getPropertyByName("Tags", true);
     ASSERT_FALSE(tags.IsNull());
     WXNSmrPtr<ValueList> entries = tags->getValue()->getArray();
-    ASSERT_EQ(2u, entries->entries());
+    ASSERT_EQ(3u, entries->entries());
     EXPECT_EQ(want, s(entries->at(0)->getAsString()));
+    EXPECT_EQ("", s(entries->at(1)->getAsString()));
+    EXPECT_TRUE(entries->at(1)->isAssigned());
+    EXPECT_EQ("plain", s(entries->at(2)->getAsString()));
 }
 
 }  // namespace

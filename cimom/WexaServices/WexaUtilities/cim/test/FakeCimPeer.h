@@ -3,8 +3,10 @@
 // and answers the few calls the tests make with fixed CIM-XML: GetInstance
 // echoes the requested keys back as an instance, EnumerateInstances gives
 // two instances of the class, Associators gives none, an extrinsic call
-// returns 7 with one out parameter, and an ExportIndication gets the export
-// response. The process is started by the constructor and stopped by the
+// returns 7 with one out parameter (a getInstance or getInstances that names
+// the class CIM_MarkedAnswer or CIM_TextAnswer gets its embedded instances
+// as "result" or "results", marked EmbeddedObject or as bare text), and an
+// ExportIndication gets the export response. The process is started by the constructor and stopped by the
 // destructor; every wait is bounded.
 #ifndef FAKE_CIM_PEER_H
 #define FAKE_CIM_PEER_H
@@ -27,6 +29,7 @@ namespace cimtest {
 
 const char FAKE_CIM_PEER_SCRIPT[] = R"PY(
 import http.server, os, re, sys
+from xml.sax.saxutils import escape
 
 port_file, store = sys.argv[1], sys.argv[2]
 count = [0]
@@ -58,11 +61,26 @@ def enumerate_instances(body):
     return ('<SIMPLERSP><IMETHODRESPONSE NAME="EnumerateInstances"><IRETURNVALUE>%s'
             '</IRETURNVALUE></IMETHODRESPONSE></SIMPLERSP>' % named)
 
+def embedded(cls, key):
+    text = ('<INSTANCE CLASSNAME="%s"><PROPERTY NAME="Id" TYPE="string"><VALUE>%s</VALUE></PROPERTY>'
+            '</INSTANCE>' % (cls, escape(key)))
+    return '<VALUE>%s</VALUE>' % escape(text, {'"': '&quot;'})
+
+def answer_parameter(name, body):
+    cls = next((c for c in ('CIM_MarkedAnswer', 'CIM_TextAnswer') if c in body), None)
+    if cls is None or name not in ('getInstance', 'getInstances'):
+        return '<PARAMVALUE NAME="Echo" PARAMTYPE="string"><VALUE>out</VALUE></PARAMVALUE>'
+    mark = ' EmbeddedObject="instance"' if cls == 'CIM_MarkedAnswer' else ''
+    if name == 'getInstance':
+        return ('<PARAMVALUE NAME="result" PARAMTYPE="string"%s>%s</PARAMVALUE>'
+                % (mark, embedded(cls, 'a&1')))
+    return ('<PARAMVALUE NAME="results" PARAMTYPE="string"%s><VALUE.ARRAY>%s%s</VALUE.ARRAY>'
+            '</PARAMVALUE>' % (mark, embedded(cls, 'a&1'), embedded(cls, 'b<2')))
+
 def method_call(body):
     name = re.search(r'<METHODCALL NAME="([^"]*)"', body).group(1)
     return ('<SIMPLERSP><METHODRESPONSE NAME="%s"><RETURNVALUE PARAMTYPE="uint32"><VALUE>7</VALUE>'
-            '</RETURNVALUE><PARAMVALUE NAME="Echo" PARAMTYPE="string"><VALUE>out</VALUE></PARAMVALUE>'
-            '</METHODRESPONSE></SIMPLERSP>' % name)
+            '</RETURNVALUE>%s</METHODRESPONSE></SIMPLERSP>' % (name, answer_parameter(name, body)))
 
 class Handler(http.server.BaseHTTPRequestHandler):
     def log_message(self, *args):

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "CWXNCIMException.h"
 #include "CWXNCIMFailoverException.h"
 #include "IWexaObject.h"
+#include "IWexaProperty.h"
 #include "IWexaType.h"
 #include "WXNCIMMessageTestSupport.h"
 #include "WXNCIMParamValue.h"
@@ -107,6 +109,89 @@ TEST_F(WxnCIMResponseReader, ExtrinsicReturnValueAndOutputParameters)
     ASSERT_FALSE(out->at(0)->getValue().IsNull());
     ASSERT_FALSE(out->at(0)->getValue()->getReference().IsNull());
     EXPECT_EQ(str(out->at(0)->getValue()->getReference()->getClassname()), "CIM_Job");
+}
+
+TEST_F(WxnCIMResponseReader, EmbeddedInstancesOfOutputParametersAreObjects)
+{
+    // The form this system's adapter writes: PARAMTYPE string, EmbeddedObject
+    // instance, the INSTANCE escaped as the VALUE's text.
+    const std::string inst =
+        "&lt;INSTANCE CLASSNAME=&quot;CIM_Foo&quot;&gt;&lt;PROPERTY NAME=&quot;Id&quot; "
+        "TYPE=&quot;string&quot;&gt;&lt;VALUE&gt;a&amp;amp;b&lt;/VALUE&gt;&lt;/PROPERTY&gt;"
+        "&lt;/INSTANCE&gt;";
+    const std::string cls = "&lt;CLASS NAME=&quot;CIM_Foo&quot;/&gt;";
+    struct Case {
+        const char* name;
+        std::string parameter;
+        int objects;       // entries read as instances; -1: a single instance
+        std::string text;  // otherwise: the text kept
+    } const cases[] = {
+        {"instance", "<PARAMVALUE NAME=\"R\" PARAMTYPE=\"string\" EmbeddedObject=\"instance\"><VALUE>" + inst +
+                         "</VALUE></PARAMVALUE>", -1, ""},
+        {"object, TYPE string, lower-case attribute",
+         "<PARAMVALUE NAME=\"R\" TYPE=\"string\" embeddedobject=\"object\"><VALUE>" + inst +
+             "</VALUE></PARAMVALUE>", -1, ""},
+        {"array", "<PARAMVALUE NAME=\"R\" PARAMTYPE=\"string\" EmbeddedObject=\"instance\"><VALUE.ARRAY><VALUE>" +
+                      inst + "</VALUE><VALUE>" + inst + "</VALUE></VALUE.ARRAY></PARAMVALUE>", 2, ""},
+        {"unmarked text stays text",
+         "<PARAMVALUE NAME=\"R\" PARAMTYPE=\"string\"><VALUE>" + inst + "</VALUE></PARAMVALUE>", 0,
+         "<INSTANCE CLASSNAME=\"CIM_Foo\"><PROPERTY NAME=\"Id\" TYPE=\"string\"><VALUE>a&amp;b</VALUE>"
+         "</PROPERTY></INSTANCE>"},
+        {"an embedded class stays text and the answer is read",
+         "<PARAMVALUE NAME=\"R\" PARAMTYPE=\"string\" EmbeddedObject=\"object\"><VALUE>" + cls +
+             "</VALUE></PARAMVALUE>", 0, "<CLASS NAME=\"CIM_Foo\"/>"},
+        {"an array holding a class stays text",
+         "<PARAMVALUE NAME=\"R\" PARAMTYPE=\"string\" EmbeddedObject=\"object\"><VALUE.ARRAY><VALUE>" + inst +
+             "</VALUE><VALUE>" + cls + "</VALUE></VALUE.ARRAY></PARAMVALUE>", 0, ""},
+        {"a number is no embedded object",
+         "<PARAMVALUE NAME=\"R\" TYPE=\"uint32\" EmbeddedObject=\"instance\"><VALUE>7</VALUE></PARAMVALUE>", 0,
+         "7"},
+    };
+    for (const Case& c : cases) {
+        WXNSmrPtr<WXNCIMMethodResponse> r = response("<METHODRESPONSE NAME=\"Get\">" + c.parameter +
+                                                     "</METHODRESPONSE>");
+        ASSERT_FALSE(r.IsNull()) << c.name;
+        ASSERT_FALSE(r->getOutParameters().IsNull()) << c.name;
+        ASSERT_EQ(r->getOutParameters()->entries(), 1u) << c.name;
+        WXNSmrPtr<IWexaValue> v = r->getOutParameters()->at(0)->getValue();
+        ASSERT_FALSE(v.IsNull()) << c.name;
+        ASSERT_FALSE(v->getType().IsNull()) << c.name;
+        EXPECT_EQ(v->getType()->isObject(), c.objects != 0) << c.name;
+        if (c.objects == 0) {
+            if (!v->getType()->isArray()) {
+                EXPECT_EQ(str(v->getAsString()), c.text) << c.name;
+            }
+            continue;
+        }
+        std::vector<WXNSmrPtr<IWexaValue> > entries;
+        if (c.objects < 0) {
+            entries.push_back(v);
+        } else {
+            EXPECT_TRUE(v->getType()->isArray()) << c.name;
+            ASSERT_EQ(v->getArray()->entries(), static_cast<uint64_t>(c.objects)) << c.name;
+            for (uint64_t i = 0; i < v->getArray()->entries(); ++i)
+                entries.push_back(v->getArray()->at(i));
+        }
+        for (const WXNSmrPtr<IWexaValue>& e : entries) {
+            EXPECT_TRUE(e->getType()->isObject()) << c.name;
+            WXNSmrPtr<IWexaObject> o = e->getObject();
+            ASSERT_FALSE(o.IsNull()) << c.name;
+            EXPECT_EQ(str(o->getClassName()), "CIM_Foo") << c.name;
+            ASSERT_FALSE(o->getPropertyByName("Id", true).IsNull()) << c.name;
+            EXPECT_EQ(str(o->getPropertyByName("Id", true)->getValue()->getAsString()), "a&b") << c.name;
+        }
+    }
+
+    // No text: an embedded object without data, as a request's VALUE gives it.
+    WXNSmrPtr<WXNCIMMethodResponse> empty = response(
+        "<METHODRESPONSE NAME=\"Get\"><PARAMVALUE NAME=\"R\" PARAMTYPE=\"string\" EmbeddedObject=\"instance\">"
+        "<VALUE></VALUE></PARAMVALUE></METHODRESPONSE>");
+    ASSERT_FALSE(empty.IsNull());
+    ASSERT_FALSE(empty->getOutParameters().IsNull());
+    WXNSmrPtr<IWexaValue> none = empty->getOutParameters()->at(0)->getValue();
+    ASSERT_FALSE(none.IsNull());
+    EXPECT_FALSE(none->isAssigned());
+    EXPECT_TRUE(none->getType().IsNull());
 }
 
 TEST_F(WxnCIMResponseReader, NamedInstancesBecomeTheValueOnlyForExtrinsicResponses)

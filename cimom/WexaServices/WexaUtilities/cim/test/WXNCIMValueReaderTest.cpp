@@ -306,6 +306,23 @@ TEST(WxnCimValueArrayReader, EntriesInDocumentOrderWithAnArrayType)
     EXPECT_EQ(str(a->getAsString()), str(a->toString()));
 }
 
+TEST(WxnCimValueArrayReader, EmptyStringEntriesAreKeptInPlace)
+{
+    // An empty VALUE is an assigned empty string; only VALUE.NULL is skipped.
+    WXNSmrPtr<WXNCIMValueArray> a = readArray(
+        "<R><VALUE.ARRAY><VALUE>&lt;&amp;&gt;</VALUE><VALUE></VALUE><VALUE/>"
+        "<VALUE>\n</VALUE><VALUE.NULL/><VALUE>x y</VALUE></VALUE.ARRAY></R>",
+        "string");
+    const char* const expected[] = {"<&>", "", "", "", "x y"};
+    WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaValue> > > entries = a->getArray();
+    ASSERT_EQ(5u, entries->entries());
+    for (unsigned i = 0; i < 5; ++i) {
+        EXPECT_EQ(expected[i], str(entries->at(i)->getAsString())) << i;
+        EXPECT_TRUE(entries->at(i)->isAssigned()) << i;
+        EXPECT_EQ("string", typeName(*entries->at(i))) << i;
+    }
+}
+
 TEST(WxnCimValueArrayReader, ScalarAccessIsRefused)
 {
     WXNSmrPtr<WXNCIMValueArray> a =

@@ -226,10 +226,11 @@ const DOMElement* parentElement(const DOMElement* e)
     return p != nullptr && p->getNodeType() == DOMNode::ELEMENT_NODE ? static_cast<const DOMElement*>(p) : nullptr;
 }
 
-// Whether the reader takes the text of this VALUE as an embedded instance.
-// Only properties and the parameters of a request hand their EmbeddedObject
-// attribute on (a response's PARAMVALUE and a return value do not, and read
-// the text as a plain string; a VALUE.ARRAY inside PROPERTY drops it), and
+// Whether the reader takes the text of this VALUE as an embedded instance
+// and refuses the document when it is none. Only properties and the
+// parameters of a request hand their EmbeddedObject attribute on (a return
+// value does not; a VALUE.ARRAY inside PROPERTY drops it; a response's
+// PARAMVALUE reads an instance text but keeps any other text as it is), and
 // only a value of type string is parsed.
 bool readAsEmbedded(const DOMElement* value)
 {
@@ -528,12 +529,19 @@ protected:
                 WXNSmrPtr<IWexaActualParameter> got = r->getOutParameters()->at(i);
                 EXPECT_EQ(str(got->getName()), attr(outParams[i], "NAME"));
                 // An output parameter reads only its TYPE: without one, a
-                // VALUE is its text, an embedded object's included.
+                // VALUE is its text, unless it is marked EmbeddedObject and
+                // the text is an instance.
                 std::vector<const DOMElement*> kids = children(outParams[i]);
                 if (kids.size() == 1 && tagOf(kids[0]) == "value" && !attrAnyCase(outParams[i], "TYPE")) {
                     ASSERT_FALSE(got->getValue().IsNull()) << attr(outParams[i], "NAME");
-                    EXPECT_EQ(str(got->getValue()->getAsString()), trimmed(utf8(kids[0]->getTextContent())))
-                        << attr(outParams[i], "NAME");
+                    const std::string text = trimmed(utf8(kids[0]->getTextContent()));
+                    if (attrAnyCase(outParams[i], "EmbeddedObject") && lower(text).rfind("<instance", 0) == 0) {
+                        ASSERT_FALSE(got->getValue()->getType().IsNull()) << attr(outParams[i], "NAME");
+                        EXPECT_TRUE(got->getValue()->getType()->isObject()) << attr(outParams[i], "NAME");
+                        EXPECT_FALSE(got->getValue()->getObject().IsNull()) << attr(outParams[i], "NAME");
+                    } else {
+                        EXPECT_EQ(str(got->getValue()->getAsString()), text) << attr(outParams[i], "NAME");
+                    }
                 }
             }
         }
