@@ -1,5 +1,7 @@
 #include "Serialize.h"
 
+#include <cstring>
+
 #include "IWexaInstanceName.h"
 #include "IWexaNameSpacePath.h"
 #include "IWexaType.h"
@@ -56,10 +58,19 @@ WXNString unEscapeWith(const WXNString& in, const Replacement (&table)[N])
     return toWXN(text);
 }
 
+// A reader turns a carriage return written as such into a line feed (XML
+// line-end handling); as a character reference it comes back unchanged.
+WXNString keepCarriageReturns(const WXNString& text)
+{
+    if (text.length() == 0 || std::memchr(text.data(), '\r', text.length()) == nullptr)
+        return text;
+    return toWXN(Serialize::replace(toStd(text), "\r", "&#13;", false));
+}
+
 // A reference field goes through both escapes: its delimiters, then markup.
 WXNString escapeField(const WXNString& field)
 {
-    return Serialize::escapeAttribute(Serialize::escapeNSElement(field));
+    return keepCarriageReturns(Serialize::escapeAttribute(Serialize::escapeNSElement(field)));
 }
 
 void writeReference(std::ostream& ostr, const WXNSmrPtr<IWexaInstanceName>& reference)
@@ -149,7 +160,7 @@ void Serialize::serialize(std::ostream& ostr, const WXNSmrPtr<IWexaValue>& value
     } else if (type->isReference()) {
         writeReference(ostr, value->getReference());
     } else {
-        ostr << escapeElement(value->toString()) << std::endl;
+        ostr << keepCarriageReturns(escapeElement(value->toString())) << std::endl;
     }
 
     ostr << indent << "</Value>" << std::endl;

@@ -38,7 +38,10 @@ public:
     // One Property element whose tags stand at indent.
     static void serialize(std::ostream& ostr, const WXNSmrPtr<IWexaProperty>& property,
                           const WXNString& indent);
-    // One Value element whose tags stand at indent.
+    // One Value element whose tags stand at indent. A scalar's text stands
+    // alone on the line between its tags, blanks and all; its carriage
+    // returns are written as character references so that they read back
+    // as such and not as line feeds.
     static void serialize(std::ostream& ostr, const WXNSmrPtr<IWexaValue>& value,
                           const WXNString& indent);
 

@@ -24,6 +24,38 @@ bool isTag(const WXNString& name, const char* tag) { return name.equalsIgnoreCas
 
 WXNString number(long value) { return WXNString::ltoa(value); }
 
+// What the SAX facade trims by default (a carriage return stays).
+const char* const kTrimmed = " \t\n";
+
+bool isWhiteSpace(const WXNString& text)
+{
+    const char* data = text.data();
+    for (size_t i = 0; i < text.length(); ++i) {
+        if (data[i] != ' ' && data[i] != '\t' && data[i] != '\n')
+            return false;
+    }
+    return true;
+}
+
+// The writer puts a scalar's text on a line of its own: a line feed after
+// the start tag, then the text, a line feed and the end tag's indent. Only
+// that frame goes, so a text of blanks or with line feeds at its ends
+// comes back whole; text not framed so is taken as it stands.
+WXNString withoutLineFrame(const WXNString& raw)
+{
+    size_t end = raw.length();
+    if (end == 0)
+        return raw;
+    const char* data = raw.data();
+    size_t i = end;
+    while (i > 0 && (data[i - 1] == ' ' || data[i - 1] == '\t'))
+        --i;
+    if (i > 0 && data[i - 1] == '\n')
+        end = i - 1;
+    const size_t begin = (end > 0 && data[0] == '\n') ? 1 : 0;
+    return WXNString(data + begin, end - begin);
+}
+
 }  // namespace
 
 const char* const XMLHandler::TAG_Instance = "Instance";
@@ -91,11 +123,22 @@ bool XMLHandler::processEndElement(const WXNString& name, const WXNXMLAttributeL
 bool XMLHandler::processBody(const WXNString& text)
 {
     const Level_t level = innermostLevel();
+    if (level == Level_Value && !curValueData->isArray() && curValueData->getType() == "string") {
+        curValueData->appendValueString(withoutLineFrame(text));
+        return true;
+    }
+    // Everything else reads as it always has: trimmed, and white space
+    // alone (the line breaks between tags) is no text at all.
+    if (isWhiteSpace(text))
+        return true;
     if (level != Level_Value)
         throw WXNXMLError(WXNString("Body unexpected for handlerLevel ") + number(level) + ".");
-    curValueData->appendValueString(text);
+    WXNString trimmed(text);
+    curValueData->appendValueString(trimmed.trim(kTrimmed));
     return true;
 }
+
+bool XMLHandler::wantsUntrimmedText() const { return true; }
 
 void XMLHandler::pushHandlerLevel(int allowed, Level_t newLevel, const WXNString& elementName)
 {

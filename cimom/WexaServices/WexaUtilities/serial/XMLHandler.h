@@ -49,7 +49,10 @@ public:
     // broken record rules fail CI_ExFatal assertions.
     bool processStartElement(const WXNString& name, const WXNXMLAttributeList& attributes) override;
     bool processEndElement(const WXNString& name, const WXNXMLAttributeList& attributes) override;
+    // Gets each element's text as read: a string value keeps every blank it
+    // was written with, the writer's line framing aside.
     bool processBody(const WXNString& text) override;
+    bool wantsUntrimmedText() const override;
 
     // A new CWexaBaseObject from the records; the records stay unchanged.
     WXNSmrPtr<IWexaObject> getInstance(const WXNSmrPtr<IWexaRepository>& classDict) const;

@@ -3,6 +3,8 @@
 // happens after a parse error.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -252,8 +254,7 @@ TEST(WxnSerialReader, ValueTexts)
         "h", "root/x", "Disk",
         {prop("Entity", value(new CWexaValue(WXNString("a&lt;b")))),
          prop("Blanks", value(new CWexaValue(WXNString(" \t x \n")))),
-         // XML line-end handling turns a carriage return into a line feed.
-         prop("Cr", value(new CWexaValue(WXNString("x\ry\r")))),
+         prop("Cr", value(new CWexaValue(WXNString("x\ry\r\n")))),
          prop("Empty", value(new CWexaValue(WXNString("")))),
          prop("Unset", value(new CWexaValue(CWexaType::string))),
          prop("UnsetNumber", value(new CWexaValue(CWexaType::uint32))),
@@ -264,8 +265,8 @@ TEST(WxnSerialReader, ValueTexts)
         const char* text;
     } cases[] = {
         {"Entity", true, "a&lt;b"},
-        {"Blanks", true, "x"},
-        {"Cr", true, "x\ny"},
+        {"Blanks", true, " \t x \n"},
+        {"Cr", true, "x\ry\r\n"},
         {"Empty", true, ""},
         {"Unset", true, ""},
         {"UnsetNumber", false, ""},
@@ -277,6 +278,78 @@ TEST(WxnSerialReader, ValueTexts)
         EXPECT_EQ(c.text, str(v->toString())) << c.name;
     }
     EXPECT_EQ("uint32", typeName(copy->getPropertyByName("UnsetNumber")->getValue()));
+}
+
+TEST(WxnSerialReader, StringsKeepEveryBlankThroughARoundTrip)
+{
+    const char* const texts[] = {" x ", "   ", "\tx\n", "a  b", "", "\n", "\n\n", " \n ",
+                                 "x\n    ", "\r\n", "\t"};
+    const size_t count = sizeof texts / sizeof texts[0];
+    std::initializer_list<WXNSmrPtr<IWexaValue> > none;
+    WXNSmrPtr<ValueList> elements = valueList(none);
+    for (const char* t : texts)
+        elements->append(value(new CWexaValue(WXNString(t))));
+    WXNSmrPtr<PropertyList> props =
+        propertyList({prop("Id", value(new CWexaValue(WXNString(" key "))), true),
+                      prop("Tags", value(new CWexaValue(elements, CWexaType::string)))});
+    for (size_t i = 0; i < count; ++i) {
+        std::string name = "P" + std::to_string(i);
+        props->append(prop(name.c_str(), value(new CWexaValue(WXNString(texts[i])))));
+    }
+    WXNSmrPtr<IWexaObject> original(new CWexaBaseObject(
+        WXNSmrPtr<IWexaNameSpacePath>(new CWexaNameSpacePath("h", "root/x")), WXNString("Disk"),
+        WXNString(), props));
+
+    // Value lines stand between tags four (property) and eight (array
+    // element) blanks in.
+    WXNSmrPtr<IWexaObject> copy = roundTrip(original);
+    EXPECT_EQ(" key ", str(copy->getPropertyByName("Id")->getValue()->toString()));
+    for (size_t i = 0; i < count; ++i) {
+        std::string name = "P" + std::to_string(i);
+        EXPECT_EQ(texts[i], str(copy->getPropertyByName(name.c_str())->getValue()->toString()))
+            << "text '" << texts[i] << "'";
+    }
+    WXNSmrPtr<ValueList> back = copy->getPropertyByName("Tags")->getValue()->getArray();
+    ASSERT_FALSE(back.IsNull());
+    ASSERT_EQ(count, back->entries());
+    for (size_t i = 0; i < count; ++i)
+        EXPECT_EQ(texts[i], str(back->at(i)->getAsString())) << "element '" << texts[i] << "'";
+}
+
+TEST(WxnSerialReader, HandWrittenTextsOutsideStrings)
+{
+    // Only string texts keep their blanks; every other text is trimmed as
+    // it always was, and white space between tags is never text.
+    const struct {
+        const char* what;
+        std::string properties;
+        const char* name;
+        const char* shown;
+    } cases[] = {
+        {"string on the tag line", "<Property name=\"S\" isKey=\"false\"><Value type=\"string\">"
+                                   " x </Value></Property>\n", "S", " x "},
+        {"bare carriage return of an older file", property("C", "string", "a\rb"), "C", "a\nb"},
+        {"boolean padded", property("B", "boolean", " \t true  "), "B", "true"},
+        {"number padded", property("N", "uint32", "\n 42 \n"), "N", "42"},
+        {"datetime padded", property("D", "datetime", "  00000001000000.000000:000 "), "D",
+         "00000001000000.000000:000"},
+        {"string array with blanks around its Array",
+         "<Property name=\"A\" isKey=\"false\">\n \t<Value type=\"string\">\n  <Array>\n"
+         "<Value type=\"string\"> a </Value>\n  </Array>\n \n</Value>\n</Property>\n",
+         "A", "{ a ,}"},
+    };
+    for (const auto& c : cases) {
+        WXNSmrPtr<IWexaObject> object = read(doc(c.properties));
+        WXNSmrPtr<IWexaProperty> p = object->getPropertyByName(c.name);
+        ASSERT_FALSE(p.IsNull()) << c.what;
+        const std::string shown = describe(p);
+        const std::string expected = std::string(" = ") + c.shown;
+        EXPECT_EQ(expected, shown.substr(shown.size() - std::min(shown.size(), expected.size())))
+            << c.what << ": " << shown;
+    }
+    EXPECT_EQ("Body unexpected for handlerLevel 4.",
+              parseError(doc("<Property name=\"P\" isKey=\"false\">\n x \n"
+                             "<Value type=\"string\">\n\n</Value></Property>\n")));
 }
 
 TEST(WxnSerialReader, ScalarTextsAreReadLikeAStream)

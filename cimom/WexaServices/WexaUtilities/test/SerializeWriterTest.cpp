@@ -161,6 +161,29 @@ TEST(WxnSerializeWriter, UnassignedAndEmptyValuesGiveEmptyTextLine)
             << c.name;
 }
 
+TEST(WxnSerializeWriter, ValueTextKeepsBlanksAndCarriageReturns)
+{
+    // A parser would read a bare carriage return back as a line feed.
+    const struct {
+        const char* text;
+        const char* line;
+    } cases[] = {
+        {" x ", " x "},
+        {"\tx\n", "\tx\n"},
+        {"a\rb\r", "a&#13;b&#13;"},
+        {"\r<&", "&#13;&lt;&amp;"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(std::string("  <Value type=\"string\">\n") + c.line + "\n  </Value>\n",
+                  writeValue(value(new CWexaValue(WXNString(c.text))), "  "))
+            << c.text;
+    WXNSmrPtr<IWexaValue> ref = value(new CWexaValue(instanceName(
+        "h", "root/x", "C", {prop("K", value(new CWexaValue(WXNString("a\r"))), true)})));
+    EXPECT_EQ("<Value type=\"REF C\">\nhost=h:localNs=root/x:className=C:string.K=a&#13;:\n"
+              "</Value>\n",
+              writeValue(ref));
+}
+
 TEST(WxnSerializeWriter, NullAndEmptyArraysGiveEmptyArrayElement)
 {
     const std::string expected =

@@ -65,14 +65,17 @@ public:
         events.push_back("B:" + str(text));
         return true;
     }
+    bool wantsUntrimmedText() const override { return untrimmed; }
 
+    bool untrimmed = false;
     std::vector<std::string> events;
 };
 
-std::vector<std::string> parseEvents(const std::string& xml)
+std::vector<std::string> parseEvents(const std::string& xml, bool untrimmed = false)
 {
     std::istringstream in(xml);
     Recorder recorder;
+    recorder.untrimmed = untrimmed;
     WXNSAX sax(in);
     sax.setStartElementHandler(recorder);
     sax.setEndElementHandler(recorder);
@@ -184,6 +187,32 @@ TEST(WxnSAXFacade, EventSequences)
     for (const Case& c : cases) {
         try {
             EXPECT_EQ(c.events, joined(parseEvents(c.xml))) << c.what;
+        } catch (const WXNXMLError& e) {
+            ADD_FAILURE() << c.what << ": " << str(e.GetErrorMessage());
+        }
+    }
+}
+
+TEST(WxnSAXFacade, UntrimmedTextOnRequest)
+{
+    const struct {
+        const char* what;
+        const char* xml;
+        const char* events;
+    } cases[] = {
+        {"own text joined around a child, ends kept", "<a>  hello  <b>in</b>  world </a>",
+         "S:a[]|S:b[]|B:in|E:b[]|B:  hello    world |E:a[]|"},
+        {"white space alone is delivered, empty elements still are not",
+         "<r><s> \t\n </s><e/><f></f></r>",
+         "S:r[]|S:s[]|B: \t\n |E:s[]|S:e[]|E:e[]|S:f[]|E:f[]|E:r[]|"},
+        {"line feeds and tabs at the ends, references resolved",
+         "<a>\n\tx&#13;&#32;\n</a>", "S:a[]|B:\n\tx\r \n|E:a[]|"},
+        {"blank lines between children are the parent's text",
+         "<r>\n  <v>1</v>\n</r>", "S:r[]|S:v[]|B:1|E:v[]|B:\n  \n|E:r[]|"},
+    };
+    for (const auto& c : cases) {
+        try {
+            EXPECT_EQ(c.events, joined(parseEvents(c.xml, true))) << c.what;
         } catch (const WXNXMLError& e) {
             ADD_FAILURE() << c.what << ": " << str(e.GetErrorMessage());
         }

@@ -6,3 +6,8 @@ bool WXNSAXBodyHandler::processBody(const WXNString&)
 {
     return false;
 }
+
+bool WXNSAXBodyHandler::wantsUntrimmedText() const
+{
+    return false;
+}

@@ -33,3 +33,21 @@ bool WXNSAXImpl::_handleBody(const WXNString& text)
         return true;
     return _bodyHandler->processBody(text);
 }
+
+bool WXNSAXImpl::_handleCharacterData(const char* text, size_t length)
+{
+    if (_bodyHandler == nullptr || length == 0)
+        return true;
+    if (_bodyHandler->wantsUntrimmedText())
+        return _handleBody(WXNString(text, length));
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n'; };
+    size_t first = 0;
+    while (first < length && blank(text[first]))
+        ++first;
+    if (first == length)
+        return true;
+    size_t end = length;
+    while (blank(text[end - 1]))
+        --end;
+    return _handleBody(WXNString(text + first, end - first));
+}

@@ -4,6 +4,7 @@
 #ifndef WXN_SAX_IMPL_H
 #define WXN_SAX_IMPL_H
 
+#include <cstddef>
 #include <istream>
 
 #include "WXNSAXBodyHandler.h"
@@ -35,6 +36,11 @@ protected:
     bool _handleStartElement(const WXNString& name, WXNXMLAttributeList& attributes);
     bool _handleEndElement(const WXNString& name, WXNXMLAttributeList& attributes);
     bool _handleBody(const WXNString& text);
+    // An element's own character data, as read, for the body handler: by
+    // default trimmed of blank, tab and line feed (carriage return stays)
+    // and not delivered when nothing remains; whole when the handler asks
+    // for untrimmed text and there is any.
+    bool _handleCharacterData(const char* text, size_t length);
 
     std::istream& _instr;
     WXNSAXElementHandler* _startElementHandler;

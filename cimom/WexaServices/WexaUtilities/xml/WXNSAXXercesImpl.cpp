@@ -177,14 +177,7 @@ void WXNSAXXercesImpl::endElement(const XMLCh* const, const XMLCh* const localna
     const WXNString& name = _nameToUTF8(localname);
     {
         const std::string& raw = _characterData[--_depth];
-        // Carriage return is kept on purpose: only blank, tab and line feed go.
-        const char* blanks = " \t\n";
-        const size_t first = raw.find_first_not_of(blanks);
-        if (first != std::string::npos) {
-            const size_t last = raw.find_last_not_of(blanks);
-            WXNString text(raw.data() + first, last - first + 1);
-            _handleBody(text);
-        }
+        _handleCharacterData(raw.data(), raw.size());
     }
 
     _handleEndElement(name, *_attributesStack[_depth]);

@@ -191,6 +191,51 @@ TEST(RepositoryStore, StringArrayEntriesSurviveARestart)
     }
 }
 
+TEST(RepositoryStore, StringBlanksSurviveARestart)
+{
+    ScratchBase base;
+    TestContext context;
+    Txn txn;
+    const char* const texts[] = {" x ", "   ", "\tx\n", "a  b", "", "\n", "x\r\n"};
+    const size_t count = sizeof texts / sizeof texts[0];
+    {
+        RepositoryStore store(context);
+        WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaValue> > > entries(
+            new WXNValSlist<WXNSmrPtr<IWexaValue> >());
+        for (size_t i = 0; i < count; ++i) {
+            const std::string id = "p" + std::to_string(i);
+            ASSERT_EQ(0u, store.addInstance(txn, item("CIM_Base", id.c_str(), texts[i]))) << i;
+            entries->append(serialtest::value(new CWexaValue(WXNString(texts[i]))));
+        }
+        const WXNSmrPtr<IWexaType> arrayType(
+            new CWexaType(WXNString("string"), false, false, true, false, false));
+        ASSERT_EQ(0u, store.addInstance(
+                          txn, serialtest::instance(
+                                   "hostA", "root/test", "CIM_Base",
+                                   {serialtest::prop("Id", serialtest::value(new CWexaValue(
+                                                               WXNString(" spaced "))), true),
+                                    serialtest::prop("Tags", serialtest::value(new CWexaValue(
+                                                                 entries, arrayType)))})));
+    }
+    RepositoryStore store(context);
+    EXPECT_EQ(count + 1, store.curInstanceCount());
+    WXNSmrPtr<IWexaObject> got;
+    for (size_t i = 0; i < count; ++i) {
+        const std::string id = "p" + std::to_string(i);
+        ASSERT_EQ(0u, store.getInstance(txn, nameOf("CIM_Base", id.c_str()), got)) << i;
+        EXPECT_EQ(texts[i], payloadOf(got)) << i;
+    }
+    // The key keeps its blanks, so the instance is found under it.
+    ASSERT_EQ(0u, store.getInstance(txn, nameOf("CIM_Base", " spaced "), got));
+    ASSERT_FALSE(got.IsNull());
+    WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaValue> > > entries =
+        got->getPropertyByName(WXNString("Tags"))->getValue()->getArray();
+    ASSERT_FALSE(entries.IsNull());
+    ASSERT_EQ(count, entries->entries());
+    for (size_t i = 0; i < count; ++i)
+        EXPECT_EQ(texts[i], str(entries->at(i)->getAsString())) << i;
+}
+
 TEST(RepositoryStore, GetInstances)
 {
     ScratchBase base;
