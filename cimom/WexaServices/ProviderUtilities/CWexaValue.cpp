@@ -425,6 +425,14 @@ unsigned int CWexaValue::getAsUInt() const
 WXNsint64 CWexaValue::getAsInt64() const
 {
     static const char* const failure = "Access to non-sint64 value as sint64";
+    // The shared descriptors are told by address, without a name compare.
+    const IWexaType* const type = _type.Get();
+    if (type == CWexaType::sint64.Get())
+        return _value._int64Value;
+    if (type == CWexaType::sint32.Get())
+        return _value._int32Value;
+    if (type == CWexaType::sint16.Get())
+        return _value._sint16Value;
     const TypeName name(*_type);
     if (nameIs(name, "sint64"))
         return _value._int64Value;
@@ -452,6 +460,14 @@ WXNsint64 CWexaValue::getAsInt64() const
 WXNuint64 CWexaValue::getAsUInt64() const
 {
     static const char* const failure = "Access to non-uint64 value as uint64";
+    // The shared descriptors are told by address, without a name compare.
+    const IWexaType* const type = _type.Get();
+    if (type == CWexaType::uint64.Get())
+        return _value._uint64Value;
+    if (type == CWexaType::uint32.Get())
+        return _value._uint32Value;
+    if (type == CWexaType::uint16.Get())
+        return _value._uint16Value;
     const TypeName name(*_type);
     if (nameIs(name, "uint64"))
         return _value._uint64Value;
@@ -557,6 +573,8 @@ WXNsint8 CWexaValue::getAsSInt8() const
 
 bool CWexaValue::getAsBool() const
 {
+    if (_type.Get() == CWexaType::boolean.Get())
+        return _value._boolValue;
     const TypeName name(*_type);
     if (nameIs(name, "string")) {
         WXNString text = stringPayload();

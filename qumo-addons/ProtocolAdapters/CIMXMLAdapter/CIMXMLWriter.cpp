@@ -72,6 +72,18 @@ const KindRow* sharedRow(const IWexaType& type)
 
 }  // namespace
 
+bool CIMXMLWriter::sharedType(const IWexaType& type, TypeKind& kind, const char*& name,
+                              size_t& nameLength)
+{
+    const KindRow* row = sharedRow(type);
+    if (row == nullptr)
+        return false;
+    kind = row->kind;
+    name = row->name;
+    nameLength = row->nameLength;
+    return true;
+}
+
 CIMXMLWriter::TypeKind CIMXMLWriter::kindOf(const IWexaType& type)
 {
     if (const KindRow* row = sharedRow(type))
@@ -291,6 +303,8 @@ void CIMXMLWriter::instanceName(CIMXMLStream& out, const IWexaInstanceName& name
             keyHeld.emplace(name.getKeyPropertyAt(i));
             key = keyHeld->operator->();
         }
+        if (plain != nullptr && !embedded && directKey(out, *className, *key, i, *path))
+            continue;
         std::optional<WXNSmrPtr<IWexaValue> > keyValueHeld;
         const WXNSmrPtr<IWexaValue>* keyValue;
         if (const CWexaProperty* plainKey = CIMXMLModelAccess::property(*key)) {

@@ -56,6 +56,10 @@ public:
         KIND_CHAR16
     };
     static TypeKind kindOf(const IWexaType& type);
+    // Whether type is one of the shared scalar descriptors; then its kind
+    // and name.
+    static bool sharedType(const IWexaType& type, TypeKind& kind, const char*& name,
+                           size_t& nameLength);
     // The type's name, escaped as text; the shared scalar descriptors are
     // written without asking them.
     static void typeName(CIMXMLStream& out, const IWexaType& type, const Markup& m);
@@ -165,6 +169,15 @@ public:
                                       bool continueOnException,
                                       const CIMXMLUtil::OriginDictionary& dictionary,
                                       bool embedded, const PathHolder* ownerPath);
+    // The quick way for a property or key of the model's own classes in
+    // plain style, written from the memo's ready-made markup of the class
+    // (position: where the object or name holds it). False, with nothing
+    // written, where it does not fit: then the general way.
+    static bool directProperty(CIMXMLStream& out, const WXNString& className,
+                               const IWexaProperty& property, size_t position,
+                               const PathHolder& path);
+    static bool directKey(CIMXMLStream& out, const WXNString& className, const IWexaProperty& key,
+                          size_t position, const PathHolder& path);
     // The namespace path of an object's instance name, or null.
     static PathHolder pathOf(const IWexaObject& object);
     // The same path as the model's own object and name hold it, or null

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "CIMXMLModelAccess.h"
+#include "CIMXMLWriterMemo.h"
 
 namespace cimxmlpa {
 
@@ -76,6 +77,7 @@ void CIMXMLWriter::wrappedInstance(CIMXMLStream& out, Wrapper wrapper, IWexaObje
     std::optional<WXNSmrPtr<IWexaInstanceName> > nameHeld;
     const WXNSmrPtr<IWexaInstanceName>* nameHolder;
     if (const CWexaBaseObject* plain = CIMXMLModelAccess::object(object)) {
+        out.memo().touchAhead(plain);
         // The name's keys are among the properties: one touch for both.
         CIMXMLModelAccess::touchProperties(*plain, plain->getNumberOfProperties(true));
         nameHolder = &plain->storedInstanceName();

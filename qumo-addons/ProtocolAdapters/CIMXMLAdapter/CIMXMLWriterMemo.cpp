@@ -40,7 +40,25 @@ bool sameText(const std::string& kept, const WXNString& text)
 
 }  // namespace
 
-CIMXMLWriterMemo::CIMXMLWriterMemo() : _next(0) {}
+CIMXMLWriterMemo::CIMXMLWriterMemo() : _next(0), _lastObject(nullptr), _stride(0) {}
+
+void CIMXMLWriterMemo::touchAhead(const void* object)
+{
+    const char* const at = static_cast<const char*>(object);
+    // Compared as numbers: the objects belong to no common array.
+    const long stride = static_cast<long>(reinterpret_cast<uintptr_t>(at) -
+                                          reinterpret_cast<uintptr_t>(_lastObject));
+    const long change = stride - _stride;
+    const bool steady = _lastObject != nullptr && stride > 0 && stride <= MAX_STRIDE &&
+                        change <= STRIDE_SLACK && change >= -STRIDE_SLACK;
+    _lastObject = at;
+    _stride = stride;
+    if (!steady)
+        return;
+    // A prefetch never faults, wherever the guess points.
+    for (long offset = 64; offset < stride + TAIL; offset += 64)
+        __builtin_prefetch(at + offset);
+}
 
 bool CIMXMLWriterMemo::isReferenceQualified(const WXNSmrPtr<IWexaNameSpacePath>& path,
                                             const WXNString& className,
@@ -63,9 +81,7 @@ bool CIMXMLWriterMemo::isReferenceQualified(const WXNSmrPtr<IWexaNameSpacePath>&
             }
         }
     } else {
-        _classAnswers.clear();
-        _next = 0;
-        _className.assign(className.length() != 0 ? className.data() : "", className.length());
+        useClass(className);
     }
     const bool answer = askRepository(path, className, propertyName);
     if (_classAnswers.size() < MAX_CLASS_ENTRIES) {
@@ -94,8 +110,57 @@ void CIMXMLWriterMemo::usePath(const WXNSmrPtr<IWexaNameSpacePath>& path)
     if (_scratch == _pathText)
         return;
     _pathText.swap(_scratch);
+    dropClass();
+}
+
+void CIMXMLWriterMemo::useClass(const WXNString& className)
+{
+    if (sameText(_className, className))
+        return;
+    dropClass();
+    _className.assign(className.length() != 0 ? className.data() : "", className.length());
+}
+
+void CIMXMLWriterMemo::dropClass()
+{
     _classAnswers.clear();
     _next = 0;
+    _forms[PROPERTY_FORMS].clear();
+    _forms[KEY_FORMS].clear();
+}
+
+const CIMXMLWriterMemo::Form* CIMXMLWriterMemo::form(FormSet set, size_t position,
+                                                     const WXNSmrPtr<IWexaNameSpacePath>& path,
+                                                     const WXNString& className,
+                                                     const WXNString& propertyName,
+                                                     const void* type)
+{
+    if (path.IsNull())
+        return nullptr;
+    if (path.Get() != _lastPath.Get())
+        usePath(path);
+    useClass(className);
+    const std::vector<Form>& forms = _forms[set];
+    if (position >= forms.size())
+        return nullptr;
+    const Form& kept = forms[position];
+    if (kept.type != type || !sameText(kept.name, propertyName))
+        return nullptr;
+    return &kept;
+}
+
+CIMXMLWriterMemo::Form& CIMXMLWriterMemo::newForm(FormSet set, size_t position)
+{
+    std::vector<Form>& forms = _forms[set];
+    if (position >= MAX_CLASS_ENTRIES) {
+        // Past the bound a scratch form is handed out and not kept.
+        _scratchForm = Form();
+        return _scratchForm;
+    }
+    if (position >= forms.size())
+        forms.resize(position + 1, Form());
+    forms[position] = Form();
+    return forms[position];
 }
 
 bool CIMXMLWriterMemo::askRepository(const WXNSmrPtr<IWexaNameSpacePath>& path,

@@ -8,6 +8,10 @@
 //
 // Ownership: held by the reply's CIMXMLStream, so it lives for one reply and
 // a changed class is seen by the next one. One thread at a time.
+//
+// It also keeps the writer's ready-made markup for the properties and keys
+// of the current class by position (Form), made by the writer on first use
+// and dropped with the class's answers when the class or namespace changes.
 #ifndef CIMXMLPA_CIMXMLWRITERMEMO_H
 #define CIMXMLPA_CIMXMLWRITERMEMO_H
 
@@ -30,13 +34,45 @@ public:
     bool isReferenceQualified(const WXNSmrPtr<IWexaNameSpacePath>& path,
                               const WXNString& className, const WXNString& propertyName);
 
+    // The writer's markup for one property or key of the current class.
+    struct Form {
+        std::string name;        // as the property spells it
+        const void* type;        // the type descriptor it was made for
+        int kind;                // the writer's kind of that type
+        bool direct;             // false: the writer goes its general way
+        std::string open;        // the start tags, up to the value text
+        std::string close;       // the end tags after the value text
+        std::string empty;       // the whole element when there is no text
+    };
+    enum FormSet { PROPERTY_FORMS, KEY_FORMS };
+    // The form kept at position when it was made for this class, property
+    // name and type descriptor, else null. No path: null.
+    const Form* form(FormSet set, size_t position, const WXNSmrPtr<IWexaNameSpacePath>& path,
+                     const WXNString& className, const WXNString& propertyName,
+                     const void* type);
+    // A form to fill for position, replacing any kept there; valid until
+    // the next call of form() or isReferenceQualified().
+    Form& newForm(FormSet set, size_t position);
+
+    // Objects a provider builds one after another mostly lie one after
+    // another in memory, at a steady distance. When the last objects of the
+    // reply came at such a distance, the memory where the next one would lie
+    // is asked for ahead of use; the writer would otherwise wait for each of
+    // its many small parts in turn.
+    void touchAhead(const void* object);
+
 private:
     CIMXMLWriterMemo(const CIMXMLWriterMemo&) = delete;
     CIMXMLWriterMemo& operator=(const CIMXMLWriterMemo&) = delete;
 
     // Bounds the memo of a reply over very many classes.
     static const size_t MAX_ENTRIES = 4096;
-    // Bounds the answers kept for the current class.
+    // The farthest distance between objects taken as steady, the variation
+    // allowed, and how far past the next object its parts are looked for.
+    static const long MAX_STRIDE = 16384;
+    static const long STRIDE_SLACK = 256;
+    static const long TAIL = 2048;
+    // Bounds the answers and forms kept for the current class.
     static const size_t MAX_CLASS_ENTRIES = 256;
 
     struct ClassAnswer {
@@ -45,6 +81,9 @@ private:
     };
 
     void usePath(const WXNSmrPtr<IWexaNameSpacePath>& path);
+    // Makes className the current class; a change drops its answers and forms.
+    void useClass(const WXNString& className);
+    void dropClass();
     bool askRepository(const WXNSmrPtr<IWexaNameSpacePath>& path, const WXNString& className,
                        const WXNString& propertyName);
 
@@ -60,6 +99,10 @@ private:
     std::string _className;
     std::vector<ClassAnswer> _classAnswers;
     size_t _next;
+    std::vector<Form> _forms[2];
+    const char* _lastObject;
+    long _stride;
+    Form _scratchForm;
 };
 
 }  // namespace cimxmlpa

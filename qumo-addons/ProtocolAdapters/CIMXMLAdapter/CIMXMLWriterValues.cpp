@@ -58,7 +58,163 @@ const CWexaValue* ownValue(const IWexaValue& value)
     return typeid(value) == typeid(CWexaValue) ? static_cast<const CWexaValue*>(&value) : nullptr;
 }
 
+// The kinds the quick way writes: their text needs no conversion.
+bool directKind(CIMXMLWriter::TypeKind kind)
+{
+    switch (kind) {
+    case CIMXMLWriter::KIND_STRING:
+    case CIMXMLWriter::KIND_DATETIME:
+    case CIMXMLWriter::KIND_UNSIGNED:
+    case CIMXMLWriter::KIND_SIGNED:
+    case CIMXMLWriter::KIND_BOOLEAN:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void assignName(std::string& kept, const WXNString& name)
+{
+    kept.assign(name.length() != 0 ? name.data() : "", name.length());
+}
+
+std::string escapedName(const WXNString& name)
+{
+    CIMXMLStream text;
+    text.appendEscaped(name, 1);
+    return text.str();
+}
+
+// The value of a form's property or key: false, with nothing written, when
+// its text is not at hand.
+bool writeFormValue(CIMXMLStream& out, const CIMXMLWriterMemo::Form& form,
+                    const CWexaValue& value)
+{
+    if (!value.isAssigned()) {
+        out.append(form.empty.data(), form.empty.size());
+        return true;
+    }
+    const CIMXMLWriter::TypeKind kind = static_cast<CIMXMLWriter::TypeKind>(form.kind);
+    if (kind == CIMXMLWriter::KIND_STRING || kind == CIMXMLWriter::KIND_DATETIME) {
+        const WXNString* text = value.storedText();
+        if (text == nullptr)
+            return false;
+        if (text->length() == 0) {
+            out.append(form.empty.data(), form.empty.size());
+            return true;
+        }
+        out.append(form.open.data(), form.open.size());
+        out.appendEscaped(*text, 1);
+    } else {
+        out.append(form.open.data(), form.open.size());
+        writeDirect(out, value, kind);
+    }
+    out.append(form.close.data(), form.close.size());
+    return true;
+}
+
+// The model's own property, its value and the value's type descriptor, or
+// false.
+bool plainParts(const IWexaProperty& property, const CWexaProperty*& plain,
+                const CWexaValue*& value)
+{
+    plain = CIMXMLModelAccess::property(property);
+    if (plain == nullptr)
+        return false;
+    const IWexaValue* held = plain->storedValue().Get();
+    value = held != nullptr ? ownValue(*held) : nullptr;
+    return value != nullptr && value->storedType().Get() != nullptr;
+}
+
 }  // namespace
+
+bool CIMXMLWriter::directProperty(CIMXMLStream& out, const WXNString& className,
+                                  const IWexaProperty& property, size_t position,
+                                  const PathHolder& path)
+{
+    const CWexaProperty* plain;
+    const CWexaValue* value;
+    if (!plainParts(property, plain, value))
+        return false;
+    const IWexaType* const type = value->storedType().Get();
+    const WXNString& name = plain->CWexaProperty::getName();
+    CIMXMLWriterMemo& memo = out.memo();
+    const CIMXMLWriterMemo::Form* form =
+        memo.form(CIMXMLWriterMemo::PROPERTY_FORMS, position, path, className, name, type);
+    if (form == nullptr) {
+        if (path.IsNull())
+            return false;
+        TypeKind kind = KIND_OTHER;
+        const char* typeText = nullptr;
+        size_t typeLength = 0;
+        const bool direct = sharedType(*type, kind, typeText, typeLength) && directKind(kind) &&
+                            !memo.isReferenceQualified(path, className, name);
+        CIMXMLWriterMemo::Form& made = memo.newForm(CIMXMLWriterMemo::PROPERTY_FORMS, position);
+        assignName(made.name, name);
+        made.type = type;
+        made.kind = kind;
+        made.direct = direct;
+        if (direct) {
+            std::string tag = "<PROPERTY NAME=\"";
+            tag += escapedName(name);
+            tag += "\" TYPE=\"";
+            tag.append(typeText, typeLength);
+            tag += "\">";
+            made.empty = tag + "</PROPERTY>\n";
+            made.open = tag + "<VALUE>";
+            made.close = "</VALUE>\n</PROPERTY>\n";
+        }
+        form = &made;
+    }
+    return form->direct && writeFormValue(out, *form, *value);
+}
+
+bool CIMXMLWriter::directKey(CIMXMLStream& out, const WXNString& className,
+                             const IWexaProperty& key, size_t position, const PathHolder& path)
+{
+    const CWexaProperty* plain;
+    const CWexaValue* value;
+    if (!plainParts(key, plain, value))
+        return false;
+    const IWexaType* const type = value->storedType().Get();
+    const WXNString& name = plain->CWexaProperty::getName();
+    CIMXMLWriterMemo& memo = out.memo();
+    const CIMXMLWriterMemo::Form* form =
+        memo.form(CIMXMLWriterMemo::KEY_FORMS, position, path, className, name, type);
+    if (form == nullptr) {
+        if (path.IsNull())
+            return false;
+        TypeKind kind = KIND_OTHER;
+        const char* typeText = nullptr;
+        size_t typeLength = 0;
+        const bool direct = sharedType(*type, kind, typeText, typeLength) && directKind(kind) &&
+                            !memo.isReferenceQualified(path, className, name);
+        CIMXMLWriterMemo::Form& made = memo.newForm(CIMXMLWriterMemo::KEY_FORMS, position);
+        assignName(made.name, name);
+        made.type = type;
+        made.kind = kind;
+        made.direct = direct;
+        if (direct) {
+            made.open = "<KEYBINDING NAME=\"";
+            made.open += escapedName(name);
+            made.open += "\"><KEYVALUE VALUETYPE=\"";
+            if (kind == KIND_BOOLEAN)
+                made.open.append(typeText, typeLength);
+            else if (kind == KIND_STRING || kind == KIND_DATETIME)
+                made.open += "string";
+            else
+                made.open += "numeric";
+            made.open += "\" TYPE=\"";
+            made.open.append(typeText, typeLength);
+            made.open += "\">";
+            made.close = "</KEYVALUE></KEYBINDING>\n";
+            // A key without text still has its KEYVALUE.
+            made.empty = made.open + made.close;
+        }
+        form = &made;
+    }
+    return form->direct && writeFormValue(out, *form, *value);
+}
 
 void CIMXMLWriter::valueText(CIMXMLStream& out, const IWexaValue& value, TypeKind kind, int times)
 {
@@ -199,7 +355,7 @@ void CIMXMLWriter::typedValue(CIMXMLStream& out, const IWexaValue& value, const 
 
 void CIMXMLWriter::array(CIMXMLStream& out, const CIMXMLUtil::ValueList& elements,
                          const IWexaType& arrayType, bool continueOnException, bool embedded,
-                         bool forceEmptyValueTags)
+                         bool /*forceEmptyValueTags*/)
 {
     const Markup m(embedded);
     const bool references = arrayType.isReference();
@@ -216,8 +372,10 @@ void CIMXMLWriter::array(CIMXMLStream& out, const CIMXMLUtil::ValueList& element
             const WXNSmrPtr<IWexaValue>& element = next.key();
             if (element.IsNull())
                 continue;
-            // A reference element is a VALUE.REFERENCE in either style.
-            value(out, *element, continueOnException, embedded, forceEmptyValueTags, references);
+            // A reference element is a VALUE.REFERENCE in either style. An
+            // empty string is an element of its own, distinct from a null
+            // one: it always keeps its VALUE.
+            value(out, *element, continueOnException, embedded, true, references);
         }
     });
     lt(out, m);
@@ -394,8 +552,13 @@ void CIMXMLWriter::propertyByIndexOrName(CIMXMLStream& out, IWexaObject& owner,
     try {
         if (index != CIMXMLUtil::BY_NAME) {
             if (const CWexaBaseObject* plain = CIMXMLModelAccess::object(owner)) {
-                property(out, owner, *plain->storedPropertyAt(index), continueOnException,
-                         dictionary, embedded, ownerPath);
+                const WXNSmrPtr<IWexaProperty>& held = plain->storedPropertyAt(index);
+                if (!embedded && dictionary.IsNull() && ownerPath != nullptr && !held.IsNull() &&
+                    directProperty(out, plain->CWexaBaseObject::getClassName(), *held, index,
+                                   *ownerPath))
+                    return;
+                property(out, owner, *held, continueOnException, dictionary, embedded,
+                         ownerPath);
             } else {
                 const WXNSmrPtr<IWexaProperty> found = owner.getPropertyAt(index, true);
                 property(out, owner, *found, continueOnException, dictionary, embedded,

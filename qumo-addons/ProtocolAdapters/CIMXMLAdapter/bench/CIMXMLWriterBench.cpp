@@ -2,7 +2,9 @@
 // each (a string key, a uint64, a uint32, a datetime and a 1,000-character
 // string) through the adapter's writer into a stream that drops the bytes,
 // beside copying the very same bytes with memcpy in the same block size, so
-// the writer's cost reads against a bare copy in one run.
+// the writer's cost reads against a bare copy in one run. The same reply
+// made of the first 100 instances over and over, which stay in the caches,
+// shows the formatting alone without the waits for memory.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -58,14 +60,16 @@ const std::vector<WXNSmrPtr<IWexaObject> >& instances()
     return all;
 }
 
-void writeReply(std::ostream& out)
+// distinct: how many of the instances the reply cycles through.
+void writeReply(std::ostream& out, size_t distinct = kInstances)
 {
     CIMXMLUtil::streamMessageHeader(out, "1001", "2.0", "2.0");
     out << "<SIMPLERSP>\n<IMETHODRESPONSE NAME=\"EnumerateInstances\">\n<IRETURNVALUE>\n";
     const CIMXMLUtil::PropertyList all;
     const WXNSmrPtr<IWexaClass> noClass;
-    for (const WXNSmrPtr<IWexaObject>& object : instances())
-        CIMXMLUtil::streamValueNamedInstance(out, *object, all, true, noClass, false);
+    for (size_t n = 0; n < static_cast<size_t>(kInstances); ++n)
+        CIMXMLUtil::streamValueNamedInstance(out, *instances()[n % distinct], all, true, noClass,
+                                             false);
     out << "</IRETURNVALUE>\n</IMETHODRESPONSE>\n</SIMPLERSP>\n";
     CIMXMLUtil::streamMessageTrailer(out);
 }
@@ -87,21 +91,34 @@ const std::string& writtenReply()
     return doc;
 }
 
-void BM_WriteEnumerationToNullStream(benchmark::State& state)
+void writeToNullStream(benchmark::State& state, size_t distinct)
 {
     instances();
     NullConnection connection;
     std::ostream target(&connection);
+    uint64_t written = 0;
     for (auto _ : state) {
         CIMXMLStream out(target);
-        writeReply(out);
+        writeReply(out, distinct);
         out.flushOut();
-        benchmark::DoNotOptimize(out.bytesWritten());
+        written = out.bytesWritten();
+        benchmark::DoNotOptimize(written);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                            static_cast<int64_t>(writtenReply().size()));
+                            static_cast<int64_t>(written));
+}
+
+void BM_WriteEnumerationToNullStream(benchmark::State& state)
+{
+    writeToNullStream(state, kInstances);
 }
 BENCHMARK(BM_WriteEnumerationToNullStream)->Unit(benchmark::kMillisecond);
+
+void BM_WriteCachedInstancesToNullStream(benchmark::State& state)
+{
+    writeToNullStream(state, 100);
+}
+BENCHMARK(BM_WriteCachedInstancesToNullStream)->Unit(benchmark::kMillisecond);
 
 void BM_MemcpySameBytes(benchmark::State& state)
 {

@@ -230,6 +230,88 @@ TEST(CIMXMLUtilInstances, TheModelsOwnClassesAndOtherImplementationsWriteTheSame
     }
 }
 
+// One reply of many instances: what the writer keeps of a class from one
+// instance to the next follows every change of class, property name and
+// type, and the bytes stay those of the general way.
+TEST(CIMXMLUtilInstances, ManyInstancesInOneReplyWriteTheSameBytesEitherWay)
+{
+    CIMXMLUtil::initializeAdvertisedHostName("qumo.example");
+    typedef WXNValSlist<WXNSmrPtr<IWexaProperty> > Properties;
+    typedef std::vector<std::pair<const char*, WXNSmrPtr<IWexaValue> > > Values;
+    const WXNSmrPtr<IWexaNameSpacePath> nameSpace(new CWexaNameSpacePath("", "root/cimv2"));
+    const WXNSmrPtr<IWexaNameSpacePath> otherSpace(new CWexaNameSpacePath("", "root/other"));
+    const auto value = [](IWexaValue* v) { return WXNSmrPtr<IWexaValue>(v); };
+    struct Instance {
+        const char* className;
+        const WXNSmrPtr<IWexaNameSpacePath>* nameSpace;
+        Values values;  // the first is the key
+    };
+    const Instance instances[] = {
+        {"Qumo_Item", &nameSpace, {{"Id", str("a")}, {"Size", u32(7)}, {"Note", str("x&y")}}},
+        {"Qumo_Item", &nameSpace, {{"Id", str("b<")}, {"Size", u32(8)}, {"Note", str("")}}},
+        // Another type, then another name, at the same place.
+        {"Qumo_Item", &nameSpace,
+         {{"Id", str("c")}, {"Size", value(new CWexaValue(-1, CWexaType::sint32))},
+          {"Note", value(new CWexaValue(CWexaType::string))}}},
+        {"Qumo_Item", &nameSpace, {{"Id", str("d")}, {"Count", u32(9)}, {"Note", str("n")}}},
+        // Another class with the same names; kinds written another way.
+        {"Qumo_Other", &nameSpace,
+         {{"Id", u32(5)},
+          {"Size", value(new CWexaValue(false, CWexaType::boolean))},
+          {"Note", value(new CWexaValue(1.5f, CWexaType::real32))},
+          {"Stamp", value(new CWexaValue(WXNdatetime("20261217091500.000000+000")))},
+          {"A&B", value(new CWexaValue(WXNuint64(1) << 63, CWexaType::uint64))}}},
+        {"Qumo_Other", &nameSpace,
+         {{"Id", value(new CWexaValue(true, CWexaType::boolean))},
+          {"Size", value(new CWexaValue(-WXNsint64(4611686018427387903) - 1, CWexaType::sint64))}}},
+        // The same class in another namespace, then the first class again.
+        {"Qumo_Item", &otherSpace, {{"Id", str("e")}, {"Size", u32(1)}, {"Note", str("\t")}}},
+        {"Qumo_Item", &nameSpace, {{"Id", str("f")}, {"Size", u32(2)}, {"Note", str("z")}}},
+    };
+    std::vector<WXNSmrPtr<IWexaObject> > models;
+    std::vector<WXNSmrPtr<IWexaObject> > others;
+    for (const Instance& instance : instances) {
+        WXNSmrPtr<Properties> own(new Properties());
+        WXNSmrPtr<Properties> otherKeys(new Properties());
+        FakeObject* fake = new FakeObject(instance.className, WXNSmrPtr<IWexaInstanceName>());
+        others.push_back(WXNSmrPtr<IWexaObject>(fake));
+        bool key = true;
+        for (const auto& v : instance.values) {
+            own->append(WXNSmrPtr<IWexaProperty>(new CWexaProperty(v.first, v.second, key)));
+            fake->add(v.first, v.second);
+            if (key)
+                otherKeys->append(WXNSmrPtr<IWexaProperty>(
+                    new cimtest::FakeProperty(v.first, v.second->getType(), v.second)));
+            key = false;
+        }
+        fake->_name = new OtherName(instance.className, otherKeys, *instance.nameSpace);
+        models.push_back(WXNSmrPtr<IWexaObject>(
+            new CWexaObject(*instance.nameSpace, instance.className, "", own)));
+    }
+    const WXNSmrPtr<IWexaClass> noClass;
+    const auto all = [&](const std::vector<WXNSmrPtr<IWexaObject> >& objects) {
+        return written([&](std::ostream& o) {
+            for (const WXNSmrPtr<IWexaObject>& object : objects)
+                CIMXMLUtil::streamValueNamedInstance(o, *object, CIMXMLUtil::PropertyList(), true,
+                                                     noClass, false);
+        });
+    };
+    cimtest::ServerLog log;
+    const std::string fromModel = all(models);
+    EXPECT_EQ(all(others), fromModel);
+    for (const char* expected :
+         {"<PROPERTY NAME=\"Size\" TYPE=\"sint32\"><VALUE>-1</VALUE>",
+          "<PROPERTY NAME=\"Note\" TYPE=\"string\"></PROPERTY>",
+          "<PROPERTY NAME=\"Count\" TYPE=\"uint32\"><VALUE>9</VALUE>",
+          "<KEYVALUE VALUETYPE=\"numeric\" TYPE=\"uint32\">5</KEYVALUE>",
+          "<KEYVALUE VALUETYPE=\"boolean\" TYPE=\"boolean\">true</KEYVALUE>",
+          "<PROPERTY NAME=\"A&amp;B\" TYPE=\"uint64\"><VALUE>9223372036854775808</VALUE>",
+          "<VALUE>-4611686018427387904</VALUE>", "<VALUE>&#9;</VALUE>",
+          "<KEYVALUE VALUETYPE=\"string\" TYPE=\"string\">b&lt;</KEYVALUE>"})
+        EXPECT_NE(fromModel.find(expected), std::string::npos) << expected << "\n" << fromModel;
+    EXPECT_DTD_VALID(reply(fromModel));
+}
+
 // An instance name whose key text is empty.
 class NoKeyText : public CWexaInstanceName {
 public:

@@ -70,6 +70,8 @@ TEST(CIMXMLUtilValues, ValueForms)
          "<VALUE>" + failure() + "</VALUE>\n"},
         {"array skips unassigned", list(u32Array, {u32(1), new CWexaValue(CWexaType::uint32), u32(3)}),
          false, "<VALUE.ARRAY>\n<VALUE>1</VALUE>\n<VALUE>3</VALUE>\n</VALUE.ARRAY>\n"},
+        {"array keeps an empty string", list(cimtest::arrayType("string"), {str("<&>"), str(""), str("x y")}),
+         false, "<VALUE.ARRAY>\n<VALUE>&lt;&amp;&gt;</VALUE>\n<VALUE></VALUE>\n<VALUE>x y</VALUE>\n</VALUE.ARRAY>\n"},
         {"empty array", list(u32Array, {}), false, "<VALUE.ARRAY>\n</VALUE.ARRAY>\n"},
         {"null array", new CWexaValue(WXNSmrPtr<CIMXMLUtil::ValueList>(), u32Array), false,
          "<VALUE.ARRAY/>\n"},

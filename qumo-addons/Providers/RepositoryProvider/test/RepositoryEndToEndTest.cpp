@@ -447,7 +447,8 @@ TEST(RepositoryEndToEnd, StoredInstancesComeBackAfterARestart)
 
         const std::vector<Record> records = {
             {"plain-1", 7, -5000000000LL, 0.25, true, "first", {"a", "b"}},
-            {"esc \"q\" <t> & \\ : . = |", 0, 42, -1.5, false, "x < y & \"z\" 'w'", {"<&>", "x y"}},
+            {"esc \"q\" <t> & \\ : . = |", 0, 42, -1.5, false, "x < y & \"z\" 'w'",
+             {"<&>", "", "x y"}},
             {"plain-2", 4294967295u, 0, 1e10, true, "", {}},
             {"plain-3", 3, 9, 3.0, false, "to be removed", {"c"}},
         };
