@@ -48,35 +48,101 @@ struct ByteTable {
 
 const ByteTable kBytes;
 
+#if defined(__SSE2__)
+// The bytes of x that are not copied as they are, one bit each.
+inline int specialMask(__m128i x)
+{
+    // Unsigned x <= 0x1f: NUL and every control byte.
+    const __m128i controls = _mm_set1_epi8(0x1f);
+    __m128i special = _mm_cmpeq_epi8(_mm_max_epu8(x, controls), controls);
+    // '"' and '&' differ in one bit only, as do '<' and '>'.
+    special = _mm_or_si128(special,
+                           _mm_cmpeq_epi8(_mm_or_si128(x, _mm_set1_epi8(0x04)), _mm_set1_epi8('&')));
+    special = _mm_or_si128(special,
+                           _mm_cmpeq_epi8(_mm_or_si128(x, _mm_set1_epi8(0x02)), _mm_set1_epi8('>')));
+    special = _mm_or_si128(special, _mm_cmpeq_epi8(x, _mm_set1_epi8(0x7f)));
+    return _mm_movemask_epi8(special);
+}
+#endif
+
+#if defined(__SSE2__)
+// The n (below 16) bytes at p, the rest zero, read in words without a
+// read past the text and without a store the load would wait for.
+inline __m128i loadShort(const unsigned char* p, size_t n)
+{
+    uint64_t low = 0;
+    uint64_t high = 0;
+    if (n >= 8) {
+        std::memcpy(&low, p, 8);
+        if (n > 8) {
+            std::memcpy(&high, p + n - 8, 8);
+            high >>= (16 - n) * 8;
+        }
+    } else if (n >= 4) {
+        uint32_t first;
+        uint32_t last;
+        std::memcpy(&first, p, 4);
+        std::memcpy(&last, p + n - 4, 4);
+        low = first | (static_cast<uint64_t>(last) << ((n - 4) * 8));
+    } else {
+        for (size_t i = 0; i < n; ++i)
+            low |= static_cast<uint64_t>(p[i]) << (i * 8);
+    }
+    return _mm_set_epi64x(static_cast<long long>(high), static_cast<long long>(low));
+}
+#endif
+
 // The first byte from p on that is not copied as it is, or end. Most text
 // has none: sixteen bytes are looked at together where the CPU can.
 inline const unsigned char* nextSpecial(const unsigned char* p, const unsigned char* end)
 {
 #if defined(__SSE2__)
-    const __m128i controls = _mm_set1_epi8(0x1f);
-    const __m128i amp = _mm_set1_epi8('&');
-    const __m128i lt = _mm_set1_epi8('<');
-    const __m128i gt = _mm_set1_epi8('>');
-    const __m128i quot = _mm_set1_epi8('"');
-    const __m128i del = _mm_set1_epi8(0x7f);
     while (end - p >= 16) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        // Unsigned x <= 0x1f: NUL and every control byte.
-        __m128i special = _mm_cmpeq_epi8(_mm_max_epu8(x, controls), controls);
-        special = _mm_or_si128(special, _mm_cmpeq_epi8(x, amp));
-        special = _mm_or_si128(special, _mm_cmpeq_epi8(x, lt));
-        special = _mm_or_si128(special, _mm_cmpeq_epi8(x, gt));
-        special = _mm_or_si128(special, _mm_cmpeq_epi8(x, quot));
-        special = _mm_or_si128(special, _mm_cmpeq_epi8(x, del));
-        const int mask = _mm_movemask_epi8(special);
+        const int mask = specialMask(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
         if (mask != 0)
             return p + __builtin_ctz(static_cast<unsigned>(mask));
         p += 16;
     }
-#endif
+    if (p < end) {
+        const size_t rest = static_cast<size_t>(end - p);
+        const int mask = specialMask(loadShort(p, rest)) & ((1 << rest) - 1);
+        return mask != 0 ? p + __builtin_ctz(static_cast<unsigned>(mask)) : end;
+    }
+    return p;
+#else
     while (p < end && kBytes.cls[*p] == COPY)
         ++p;
     return p;
+#endif
+}
+
+// Copies clean bytes from p to out while both have sixteen to spare, and
+// stops at the first byte that is not copied as it is. One pass over the
+// text instead of a scan and then a copy.
+inline void copyClean(const unsigned char*& p, const unsigned char* end, char*& out,
+                      const char* outEnd)
+{
+#if defined(__SSE2__)
+    while (end - p >= 16 && outEnd - out >= 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), x);
+        const int mask = specialMask(x);
+        if (mask != 0) {
+            // The bytes stored past the special one are written over later.
+            const int clean = __builtin_ctz(static_cast<unsigned>(mask));
+            p += clean;
+            out += clean;
+            return;
+        }
+        p += 16;
+        out += 16;
+    }
+#else
+    (void)p;
+    (void)end;
+    (void)out;
+    (void)outEnd;
+#endif
 }
 
 }  // namespace
@@ -136,13 +202,18 @@ CIMXMLStream::CIMXMLStream() : std::ostream(nullptr)
 CIMXMLStream::~CIMXMLStream() {}
 
 CIMXMLStream::Buffer::Buffer(std::streambuf* target, size_t blockSize)
-    : _target(target), _blockSize(blockSize < 256 ? 256 : blockSize), _handed(0)
+    : _target(target),
+      _blockSize(blockSize < 256 ? 256 : blockSize),
+      _largeBlockSize(_blockSize * LARGE_BLOCK_FACTOR),
+      _handed(0),
+      _grown(false)
 {
-    _block.reset(new char[_blockSize]);
+    _block = CIMXMLBlockSender::newBlock(_blockSize);
     setp(_block.get(), _block.get() + _blockSize);
 }
 
-CIMXMLStream::Buffer::Buffer() : _target(nullptr), _blockSize(0), _handed(0)
+CIMXMLStream::Buffer::Buffer()
+    : _target(nullptr), _blockSize(0), _largeBlockSize(0), _handed(0), _grown(false)
 {
     _memory.resize(256);
     setp(&_memory[0], &_memory[0] + _memory.size());
@@ -152,9 +223,17 @@ CIMXMLStream::Buffer::~Buffer()
 {
     try {
         handOver();
+        if (_sender)
+            _sender->drain();
     } catch (...) {
         // The connection is gone; nobody is left to tell.
     }
+}
+
+void CIMXMLStream::Buffer::useBlock(char* block, size_t size)
+{
+    setp(block, block + size);
+    _blockSize = size;
 }
 
 void CIMXMLStream::Buffer::handOver()
@@ -164,16 +243,40 @@ void CIMXMLStream::Buffer::handOver()
     const std::streamsize pending = pptr() - pbase();
     if (pending == 0)
         return;
-    // The block is free again whatever the target does with it.
-    setp(_block.get(), _block.get() + _blockSize);
     _handed += static_cast<uint64_t>(pending);
+    // The block is free again whatever the target does with it.
+    setp(pbase(), epptr());
+    if (_sender) {
+        _sender->submit(static_cast<size_t>(pending));
+        useBlock(_sender->block(), _sender->blockSize());
+        return;
+    }
     if (_target->sputn(_block.get(), pending) != pending)
         throw WXNNetException("CIMXMLStream: the connection did not take the whole reply", 0);
+}
+
+// A long body leaves in large blocks, and from the second of those on the
+// sender sends them while the next ones are formatted.
+void CIMXMLStream::Buffer::handOverFull()
+{
+    if (_grown && !_sender)
+        _sender.reset(new CIMXMLBlockSender(*_target, std::move(_block), _blockSize,
+                                            _largeBlockSize));
+    handOver();
+    if (!_grown) {
+        _grown = true;
+        if (_blockSize < _largeBlockSize) {
+            _block = CIMXMLBlockSender::newBlock(_largeBlockSize);
+            useBlock(_block.get(), _largeBlockSize);
+        }
+    }
 }
 
 void CIMXMLStream::Buffer::flushOut()
 {
     handOver();
+    if (_sender)
+        _sender->drain();
     if (_target != nullptr && _target->pubsync() == -1)
         throw WXNNetException("CIMXMLStream: the connection refused the reply", 0);
 }
@@ -188,11 +291,15 @@ std::string CIMXMLStream::Buffer::str() const
 void CIMXMLStream::Buffer::makeRoom(size_t length)
 {
     if (_target != nullptr) {
-        handOver();
+        handOverFull();
         if (length > _blockSize) {
-            _block.reset(new char[length]);
-            _blockSize = length;
-            setp(_block.get(), _block.get() + _blockSize);
+            if (_sender) {
+                _sender->enlargeBlock(length);
+                useBlock(_sender->block(), _sender->blockSize());
+            } else {
+                _block = CIMXMLBlockSender::newBlock(length);
+                useBlock(_block.get(), length);
+            }
         }
         return;
     }
@@ -208,14 +315,19 @@ void CIMXMLStream::Buffer::makeRoom(size_t length)
 void CIMXMLStream::Buffer::appendSlow(const char* text, size_t length)
 {
     if (_target != nullptr) {
-        // Fill the block, hand it over, then pass large rests straight on.
-        const size_t room = static_cast<size_t>(epptr() - pptr());
-        std::memcpy(pptr(), text, room);
-        pbump(static_cast<int>(room));
-        text += room;
-        length -= room;
-        handOver();
-        if (length >= _blockSize) {
+        // Fill the block, hand it over, then pass large rests straight on
+        // (through the blocks while a sender has some queued).
+        for (;;) {
+            const size_t room = static_cast<size_t>(epptr() - pptr());
+            std::memcpy(pptr(), text, room);
+            pbump(static_cast<int>(room));
+            text += room;
+            length -= room;
+            handOverFull();
+            if (!_sender || length <= _blockSize)
+                break;
+        }
+        if (!_sender && length >= _blockSize) {
             _handed += length;
             if (_target->sputn(text, static_cast<std::streamsize>(length)) !=
                 static_cast<std::streamsize>(length))
@@ -244,6 +356,9 @@ bool CIMXMLStream::Buffer::appendEscaped(const char* text, size_t length, int ti
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
     const unsigned char* const end = p + length;
     while (p < end) {
+        char* out = pptr();
+        copyClean(p, end, out, epptr());
+        pbump(static_cast<int>(out - pptr()));
         const unsigned char* run = p;
         p = nextSpecial(p, end);
         if (p != run)

@@ -9,12 +9,20 @@
 // stream. Everything of the body must go through this stream until flush():
 // bytes written to the target directly would overtake the buffered ones.
 //
-// Failures of the target (WXNNetException from the connection) reach the
-// caller of the write, of << and of flush() unchanged. The destructor hands
-// over what is left and swallows a failure: call flush() to see it.
+// A body longer than its first block goes on in blocks LARGE_BLOCK_FACTOR
+// times as large (each leaves as one large send), and from the second of
+// those on a thread of its own (CIMXMLBlockSender) sends them while the
+// writer formats the next; flushOut() returns once the target has taken
+// everything.
 //
-// Ownership: the target is borrowed and must outlive the stream. One thread
-// at a time.
+// Failures of the target (WXNNetException from the connection) reach the
+// caller of the write, of << and of flushOut() unchanged, at the latest at
+// the next hand-over of a block. The destructor hands over what is left,
+// waits until it is sent and swallows a failure: call flushOut() to see it.
+//
+// Ownership: the target is borrowed and must outlive the stream; between
+// construction and flushOut() only the stream uses it. One thread at a
+// time.
 #ifndef CIMXMLPA_CIMXMLSTREAM_H
 #define CIMXMLPA_CIMXMLSTREAM_H
 
@@ -26,6 +34,7 @@
 #include <streambuf>
 #include <string>
 
+#include "CIMXMLBlockSender.h"
 #include "WXNString.h"
 
 namespace cimxmlpa {
@@ -35,6 +44,9 @@ class CIMXMLWriterMemo;
 class CIMXMLStream : public std::ostream {
 public:
     static const size_t DEFAULT_BLOCK_SIZE = 32768;
+    // A body longer than its first block goes on in blocks this many times
+    // as large.
+    static const size_t LARGE_BLOCK_FACTOR = 8;
 
     // Writes full blocks into target's stream buffer.
     explicit CIMXMLStream(std::ostream& target, size_t blockSize = DEFAULT_BLOCK_SIZE);
@@ -142,12 +154,19 @@ private:
         void appendSlow(const char* text, size_t length);
         void makeRoom(size_t length);
         void handOver();
+        // Hands over a full block that more will follow.
+        void handOverFull();
+        void useBlock(char* block, size_t size);
 
         std::streambuf* _target;
-        std::string _memory;             // memory mode: the whole text
-        std::unique_ptr<char[]> _block;  // target mode: the block
+        std::string _memory;  // memory mode: the whole text
+        // Target mode: the block, until a sender holds it.
+        CIMXMLBlockSender::Block _block;
         size_t _blockSize;
+        size_t _largeBlockSize;
         uint64_t _handed;
+        bool _grown;
+        std::unique_ptr<CIMXMLBlockSender> _sender;
     };
     class EscapingBuf;
 

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <istream>
 
+#include <sys/uio.h>
+
 #include "CIMUtil.h"
 #include "WXNHTTPChunkedBody.h"
 #include "WXNLog.h"
@@ -438,6 +440,75 @@ void WXNHTTPStreamBuf::gatherChunkedRun(const char*& s, size_t& count)
     }
 }
 
+void WXNHTTPStreamBuf::sendChunkedRun(const char*& s, size_t& count)
+{
+    // The framing of this many chunks is built on the stack and leaves with
+    // them in one vectored send.
+    const size_t BATCH = 16;
+    struct iovec pieces[3 * BATCH + 3];
+    char heads[BATCH][CHUNK_HEAD];
+    int used = 0;
+    auto piece = [&pieces, &used](const char* bytes, size_t length) {
+        pieces[used].iov_base = const_cast<char*>(bytes);
+        pieces[used].iov_len = length;
+        ++used;
+    };
+    struct Emptied {
+        WXNHTTPStreamBuf& buf;
+        ~Emptied()
+        {
+            buf._gather.clear();
+            if (buf._good) {
+                buf.freshWindow();
+                buf.openChunk();
+            }
+        }
+    } emptied{*this};
+    if (!_gather.empty())
+        piece(_gather.data(), _gather.size());
+    if (pptr() == _currentChunkStartIndex) {
+        // An empty open chunk is dropped: a zero size would end the body.
+        piece(pbase(), static_cast<size_t>(_currentChunkSizeIndex - pbase()));
+    } else {
+        writeChunkSize(_currentChunkSizeIndex,
+                       static_cast<size_t>(pptr() - _currentChunkStartIndex));
+        piece(pbase(), waiting());
+        piece("\r\n", 2);
+    }
+    // Chunks of even size: no short chunk at the end of each run.
+    const size_t even = (count + (count + MAX_CHUNK - 1) / MAX_CHUNK - 1) /
+                        ((count + MAX_CHUNK - 1) / MAX_CHUNK);
+    size_t framed = 0;
+    while (count > 0) {
+        if (framed == BATCH) {
+            sendPieces(pieces, used);
+            used = 0;
+            framed = 0;
+        }
+        const size_t size = count < even ? count : even;
+        char* head = heads[framed++];
+        writeChunkSize(head, size);
+        std::memcpy(head + BufferSizeHexStringLen, "\r\n", 2);
+        piece(head, CHUNK_HEAD);
+        piece(s, size);
+        piece("\r\n", 2);
+        s += size;
+        count -= size;
+    }
+    sendPieces(pieces, used);
+}
+
+void WXNHTTPStreamBuf::sendPieces(const struct iovec* pieces, int count)
+{
+    try {
+        _sock->putv(pieces, count);
+    } catch (const WXNNetException&) {
+        _good = false;
+        setp(nullptr, nullptr);
+        throw;
+    }
+}
+
 // Not encoded: a run shorter than a send is gathered behind the window's
 // bytes; a longer one leaves from the writer's memory right after them.
 void WXNHTTPStreamBuf::gatherRun(const char* s, size_t count)
@@ -466,7 +537,10 @@ std::streamsize WXNHTTPStreamBuf::xsputn(const char* s, std::streamsize n)
     }
     if (_good && !_input && count >= LARGE_RUN) {
         if (_streamtype == Chunked && _chunk_data && !_resetting) {
-            gatherChunkedRun(s, count);
+            if (count >= GATHER_SEND)
+                sendChunkedRun(s, count);
+            else
+                gatherChunkedRun(s, count);
         } else if (_streamtype == NotEncoded) {
             gatherRun(s, count);
             return n;

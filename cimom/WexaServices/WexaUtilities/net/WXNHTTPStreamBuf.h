@@ -11,9 +11,9 @@
 // NotEncoded sends bytes as written. Large runs of body bytes (chunked or
 // not encoded) are not cut into windows: they are gathered (chunked: as
 // whole chunks of at most 0xFFFF bytes) and leave in sends of about 128 KB
-// (a longer not encoded run straight from the writer's memory); the last
-// gathered bytes leave with the end of the message or a flush. A failed
-// send makes the buffer refuse every later write.
+// (a longer run straight from the writer's memory, chunked: framed in one
+// vectored send); the last gathered bytes leave with the end of the message
+// or a flush. A failed send makes the buffer refuse every later write.
 //
 // Input: delivers the connection's raw bytes. The reader declares the body
 // of the current message (setStreamType with its length, then
@@ -36,6 +36,7 @@
 #include "WXNString.h"
 
 class WXNSocket;
+struct iovec;
 
 class WXNHTTPStreamBuf : public WXNGenericHTTPStreamBuf {
 public:
@@ -109,6 +110,10 @@ private:
     // Gathers the leading whole chunks of a large run; s and count are left
     // at the rest, which is shorter than a large run.
     void gatherChunkedRun(const char*& s, size_t& count);
+    // What is gathered, the window's bytes and the whole run as framed
+    // chunks leave at once, the run from the writer's memory; count ends 0.
+    void sendChunkedRun(const char*& s, size_t& count);
+    void sendPieces(const struct iovec* pieces, int count);
     void gatherRun(const char* s, size_t count);
     void grow(size_t need);
     void shrinkIfLarge();

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 
 #include <chrono>
+#include <cstring>
 #include <list>
 
 #include "ISSLSSL.h"
@@ -459,6 +460,44 @@ int WXNSSLSocket::put(const char* buffer, size_t n)
     if (result > 0 && getOutputTrace())
         captureOutputTrace(buffer, static_cast<size_t>(result));
     return result;
+}
+
+void WXNSSLSocket::putv(const struct iovec* pieces, int count)
+{
+    // Small pieces (framing) are joined with their neighbours; large ones
+    // leave from the caller's memory.
+    const size_t SMALL = 256;
+    char joined[4 * SMALL];
+    size_t held = 0;
+    for (int i = 0; i < count; ++i) {
+        const char* bytes = static_cast<const char*>(pieces[i].iov_base);
+        const size_t length = pieces[i].iov_len;
+        if (length <= SMALL) {
+            if (held + length > sizeof joined) {
+                putAll(joined, held);
+                held = 0;
+            }
+            memcpy(joined + held, bytes, length);
+            held += length;
+            continue;
+        }
+        putAll(joined, held);
+        held = 0;
+        putAll(bytes, length);
+    }
+    putAll(joined, held);
+}
+
+void WXNSSLSocket::putAll(const char* bytes, size_t count)
+{
+    while (count > 0) {
+        const int sent = put(bytes, count);
+        if (sent <= 0)
+            throw WXNNetException("send : the connection took no bytes", 0);
+        const size_t took = static_cast<size_t>(sent) < count ? static_cast<size_t>(sent) : count;
+        bytes += took;
+        count -= took;
+    }
 }
 
 void WXNSSLSocket::closesocket()

@@ -67,11 +67,16 @@ public:
     void closesocket() override;
     int get(char* buffer, size_t bufsize) override;
     int put(const char* buffer, size_t n) override;
+    // Small pieces leave joined with their neighbours: each would otherwise
+    // become a record of its own.
+    void putv(const struct iovec* pieces, int count) override;
     bool isSecure() const override;
     WXNSecureBuffer getCertificate(const QUMO_CERT_FORMAT& format) override;
     WXNSecureBuffer getPeerCertificate(const QUMO_CERT_FORMAT& format) override;
 
 private:
+    // Sends all count bytes or throws.
+    void putAll(const char* bytes, size_t count);
     // The standard set-up; throws what fails.
     void _initializeCTX(bool asClient, bool sendClientCert);
     void _loadOwnCertificate();

@@ -516,6 +516,53 @@ int WXNSocket::put(const char* buffer, size_t size)
     return static_cast<int>(total > INT_MAX ? INT_MAX : total);
 }
 
+void WXNSocket::putv(const struct iovec* pieces, int count)
+{
+    // A window of the pieces not yet sent, the first one advanced past what
+    // a short send took, goes to each call.
+    const int WINDOW = 64;
+    struct iovec window[WINDOW];
+    int first = 0;
+    size_t taken = 0;
+    while (first < count) {
+        if (pieces[first].iov_len == taken) {
+            ++first;
+            taken = 0;
+            continue;
+        }
+        int used = 0;
+        for (int i = first; i < count && used < WINDOW; ++i, ++used) {
+            const size_t skip = i == first ? taken : 0;
+            window[used].iov_base = static_cast<char*>(pieces[i].iov_base) + skip;
+            window[used].iov_len = pieces[i].iov_len - skip;
+        }
+        struct msghdr message;
+        memset(&message, 0, sizeof message);
+        message.msg_iov = window;
+        message.msg_iovlen = static_cast<size_t>(used);
+        // No platform call gathers pieces; sendmsg is that of send.
+        const ssize_t result = ::sendmsg(_socket, &message, MSG_NOSIGNAL);
+        if (result < 0 && errno == EINTR)
+            continue;
+        if (result <= 0) {
+            const int err = result == 0 ? EPIPE : errno;
+            fail("send :", err, err);
+        }
+        size_t sent = static_cast<size_t>(result);
+        for (int i = 0; sent > 0; ++i) {
+            const size_t step = sent < window[i].iov_len ? sent : window[i].iov_len;
+            if (_outputTrace)
+                captureOutputTrace(static_cast<const char*>(window[i].iov_base), step);
+            sent -= step;
+            taken += step;
+            if (taken == pieces[first].iov_len && sent > 0) {
+                ++first;
+                taken = 0;
+            }
+        }
+    }
+}
+
 int WXNSocket::putto(const char* buffer, size_t size, const WXNSockAddr& to)
 {
     size_t sent = 0;

@@ -24,6 +24,7 @@
 #include <stdint.h>
 #include <string>
 #include <sys/socket.h>
+#include <sys/uio.h>
 
 #include "QumoCertFormat.h"
 #include "WXNNetException.h"
@@ -65,6 +66,9 @@ public:
     // Sends all size bytes; a failure throws with the platform error number
     // as the code.
     virtual int put(const char* buffer, size_t size);
+    // Sends every byte of the count pieces in order, as one run (a plain
+    // socket in as few system calls as it takes); a failure throws as put's.
+    virtual void putv(const struct iovec* pieces, int count);
     virtual int putto(const char* buffer, size_t size, const WXNSockAddr& to);
     virtual void setTimeout(long timeout);
     virtual void setConnectTimeout(long timeout);

@@ -76,9 +76,6 @@ TEST(CIMXMLStream, HandsFullBlocksToTheTarget)
         out.append(big.data(), big.size());
         out.append("pending");
         expected += big + "pending";
-        // Only whole blocks and large runs have left so far.
-        EXPECT_LT(target.str().size(), expected.size());
-        EXPECT_EQ(expected.substr(0, target.str().size()), target.str());
         EXPECT_EQ(expected.size(), out.bytesWritten());
         out.flushOut();
         EXPECT_EQ(expected, target.str());
@@ -117,7 +114,8 @@ private:
 
 TEST(CIMXMLStream, ConnectionFailuresReachTheWriter)
 {
-    const std::string payload(1000, 'x');
+    // Longer than the first block and the larger one after it together.
+    const std::string payload(6000, 'x');
     struct Case {
         const char* name;
         BrokenConnection::Mode mode;

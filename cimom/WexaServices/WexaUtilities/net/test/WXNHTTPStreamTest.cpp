@@ -174,6 +174,11 @@ public:
         ++sends;
         return WXNSocket::put(buffer, size);
     }
+    void putv(const struct iovec* pieces, int count) override
+    {
+        ++sends;
+        WXNSocket::putv(pieces, count);
+    }
     int sends = 0;
 };
 
@@ -214,6 +219,9 @@ TEST(WxnHttpStream, LargeRunsMixedWithSmallOnes)
     const std::vector<size_t> mixed = {32768, 7, 4094, 0, 16384, 1, 65536, 16383, 100,
                                        70000, 0, 32768, 32768, 3000, 200000, 65535, 5};
     const std::vector<size_t> blocks(40, 32768);
+    // Runs of a send's size or more leave from the writer's memory.
+    const std::vector<size_t> largeBlocks = {32768, 262144, 262144, 3, 262144, 131072, 0,
+                                             262144, 1048576, 70};
     const struct {
         WXNGenericHTTPStreamBuf::StreamType type;
         const std::vector<size_t>* runs;
@@ -222,6 +230,7 @@ TEST(WxnHttpStream, LargeRunsMixedWithSmallOnes)
     } rows[] = {
         {WXNGenericHTTPStreamBuf::Chunked, &mixed, 20, "chunked, mixed"},
         {WXNGenericHTTPStreamBuf::Chunked, &blocks, 20, "chunked, 32 KB blocks"},
+        {WXNGenericHTTPStreamBuf::Chunked, &largeBlocks, 10, "chunked, 256 KB blocks"},
         {WXNGenericHTTPStreamBuf::NotEncoded, &mixed, 20, "not encoded, mixed"},
         {WXNGenericHTTPStreamBuf::NotEncoded, &blocks, 20, "not encoded, 32 KB blocks"},
         {WXNGenericHTTPStreamBuf::Full, &mixed, 1, "full, mixed"},

@@ -1,0 +1,98 @@
+// cimxmlpa::CIMXMLBlockSender: hands the full blocks of one reply body to
+// the connection's stream buffer from a thread of its own, so that the
+// writer formats the next block while the last one is being sent. A ring of
+// a few blocks bounds the memory: the writer fills one while the thread
+// sends the others in order, and the writer waits only when all are queued.
+//
+// A failure of the target (what its sputn throws, or a short write) ends the
+// sending: the blocks still queued are dropped and every later submit() or
+// drain() throws that same failure on the writer's thread. When no thread
+// can be started, submit() sends on the caller's thread.
+//
+// Ownership: the sender owns its blocks; the target is borrowed and must
+// outlive it. The destructor lets the thread send what is queued and joins
+// it. submit(), drain(), block(), enlargeBlock() and the destructor belong to
+// one writer thread; the target is used only by the sender's thread until
+// drain() returns, then by the writer again.
+#ifndef CIMXMLPA_CIMXMLBLOCKSENDER_H
+#define CIMXMLPA_CIMXMLBLOCKSENDER_H
+
+#include <condition_variable>
+#include <cstddef>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <streambuf>
+#include <vector>
+
+namespace cimxmlpa {
+
+class CIMXMLBlockSender {
+public:
+    static const size_t DEFAULT_BLOCKS = 2;
+
+    // A block of a reply body. Large ones are mapped from the system and go
+    // back to it when released, so that long replies leave nothing resident.
+    struct BlockRelease {
+        size_t mapped = 0;  // 0: taken with new[]
+        void operator()(char* block) const;
+    };
+    typedef std::unique_ptr<char[], BlockRelease> Block;
+    static Block newBlock(size_t size);
+
+    // writerBlock (writerBlockSize bytes) becomes the writer's first block;
+    // the others have blockSize bytes, blocks counting the writer's.
+    CIMXMLBlockSender(std::streambuf& target, Block writerBlock, size_t writerBlockSize,
+                      size_t blockSize, size_t blocks = DEFAULT_BLOCKS);
+    ~CIMXMLBlockSender();
+
+    // The block the writer fills and its size.
+    char* block() const { return _slots[_writerSlot].get(); }
+    size_t blockSize() const { return _sizes[_writerSlot]; }
+    // Gives the writer an empty block of at least size bytes instead of its
+    // own (what it held is dropped).
+    void enlargeBlock(size_t size);
+    // True when a thread of its own sends.
+    bool threaded() const { return _thread != nullptr; }
+
+    // Queues the first length bytes of the writer's block and makes the next
+    // free one the writer's (waiting for one when all are queued). Throws the
+    // target's failure; the writer's block stays its own then.
+    void submit(size_t length);
+    // Returns once the target has taken everything queued; throws the
+    // target's failure.
+    void drain();
+
+private:
+    class Thread;
+
+    CIMXMLBlockSender(const CIMXMLBlockSender&) = delete;
+    CIMXMLBlockSender& operator=(const CIMXMLBlockSender&) = delete;
+
+    void run();
+    void send(size_t slot);
+    void rethrowFailure();
+
+    std::streambuf& _target;
+    std::vector<Block> _slots;
+    std::vector<size_t> _sizes;
+    std::vector<size_t> _lengths;
+    // Writer only.
+    size_t _writerSlot;
+
+    // Under _lock: the queued slots are _first.._first + _queued - 1 in ring
+    // order; those being sent stay counted until the target has them.
+    std::mutex _lock;
+    std::condition_variable _work;
+    std::condition_variable _room;
+    size_t _first;
+    size_t _queued;
+    bool _stop;
+    std::exception_ptr _failure;
+
+    std::unique_ptr<Thread> _thread;
+};
+
+}  // namespace cimxmlpa
+
+#endif

@@ -1,0 +1,133 @@
+// The sender of a reply's blocks: every block reaches the target whole and in
+// order, and a failing target stops the writer with its own exception.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <streambuf>
+#include <string>
+
+#include "CIMXMLBlockSender.h"
+#include "WXNNetException.h"
+
+namespace {
+
+using cimxmlpa::CIMXMLBlockSender;
+
+// Collects what it is given; fails as told once more than room bytes came.
+class Target : public std::streambuf {
+public:
+    enum Mode { TAKES_ALL, THROWS, TAKES_NOTHING };
+    explicit Target(Mode mode = TAKES_ALL, size_t room = static_cast<size_t>(-1))
+        : _mode(mode), _room(room)
+    {
+    }
+    std::string bytes;
+
+protected:
+    std::streamsize xsputn(const char* s, std::streamsize n) override
+    {
+        if (_mode != TAKES_ALL && bytes.size() + static_cast<size_t>(n) > _room) {
+            if (_mode == THROWS)
+                throw WXNNetException("send : connection reset", 104);
+            return 0;
+        }
+        bytes.append(s, static_cast<size_t>(n));
+        return n;
+    }
+
+private:
+    Mode _mode;
+    size_t _room;
+};
+
+// Fills the writer's block with length bytes of the running text.
+void fill(CIMXMLBlockSender& sender, size_t length, std::string& expected)
+{
+    char* block = sender.block();
+    for (size_t i = 0; i < length; ++i) {
+        block[i] = static_cast<char>('a' + (expected.size() % 23));
+        expected += block[i];
+    }
+}
+
+TEST(CIMXMLBlockSender, HandsEveryBlockOverInOrder)
+{
+    const struct {
+        size_t blockSize;
+        size_t blocks;
+        int submits;
+        const char* label;
+    } rows[] = {
+        {64, 2, 500, "two small blocks, many hand-overs"},
+        {1000, 4, 300, "four blocks"},
+        {4096, 1, 50, "one block asked for: two are kept"},
+        {262144, 2, 12, "mapped blocks"},
+    };
+    for (const auto& row : rows) {
+        Target target;
+        std::string expected;
+        {
+            CIMXMLBlockSender sender(target, CIMXMLBlockSender::newBlock(row.blockSize),
+                                     row.blockSize, row.blockSize, row.blocks);
+            EXPECT_TRUE(sender.threaded()) << row.label;
+            for (int i = 0; i < row.submits; ++i) {
+                // Full and part-full blocks, and now and then an empty one.
+                const size_t length = i % 7 == 3 ? 0 : row.blockSize - static_cast<size_t>(i) % 5;
+                fill(sender, length, expected);
+                sender.submit(length);
+                EXPECT_EQ(row.blockSize, sender.blockSize()) << row.label;
+            }
+            sender.drain();
+            EXPECT_TRUE(expected == target.bytes) << row.label;
+            // The writer's block may be enlarged; it is sent like any other.
+            sender.enlargeBlock(row.blockSize * 3);
+            EXPECT_EQ(row.blockSize * 3, sender.blockSize()) << row.label;
+            fill(sender, row.blockSize * 3, expected);
+            sender.submit(row.blockSize * 3);
+            fill(sender, 10, expected);
+            sender.submit(10);
+        }
+        // The destructor lets the thread send what is queued.
+        EXPECT_EQ(expected.size(), target.bytes.size()) << row.label;
+        EXPECT_TRUE(expected == target.bytes) << row.label;
+    }
+}
+
+TEST(CIMXMLBlockSender, AFailingTargetStopsTheWriterWithItsException)
+{
+    const struct {
+        Target::Mode mode;
+        size_t room;
+        int code;
+        const char* label;
+    } rows[] = {
+        {Target::THROWS, 0, 104, "refuses the first block"},
+        {Target::THROWS, 5000, 104, "breaks after some blocks"},
+        {Target::TAKES_NOTHING, 5000, 0, "stops taking bytes"},
+    };
+    for (const auto& row : rows) {
+        Target target(row.mode, row.room);
+        std::string expected;
+        CIMXMLBlockSender sender(target, CIMXMLBlockSender::newBlock(256), 256, 256, 3);
+        // The failure reaches the writer at a later hand-over or at drain.
+        int code = -1;
+        try {
+            for (int i = 0; i < 10000; ++i) {
+                fill(sender, 256, expected);
+                sender.submit(256);
+            }
+            sender.drain();
+        } catch (const WXNNetException& e) {
+            code = e.getCode();
+        }
+        EXPECT_EQ(row.code, code) << row.label;
+        // Only whole blocks arrived, in order; the failure stays.
+        EXPECT_LE(target.bytes.size(), row.room) << row.label;
+        EXPECT_TRUE(expected.compare(0, target.bytes.size(), target.bytes) == 0) << row.label;
+        EXPECT_THROW(sender.submit(10), WXNNetException) << row.label;
+        EXPECT_THROW(sender.drain(), WXNNetException) << row.label;
+    }
+}
+
+}  // namespace
