@@ -18,19 +18,24 @@
 // Thread-safety: any number of producer threads (add, setErrorCode, the
 // writer count) and one reader: hasNext, next, waitForResponse and
 // signalConsumerDone belong to the reader and are not called on two threads
-// at once. One recursive critical section guards the shared state; nobody
-// waits on the event or the semaphores while holding it.
+// at once. One recursive critical section guards the shared state, except
+// the queue itself: it has a short lock of its own, so an unbounded add of a
+// result never takes the section. Nobody waits on the event or the
+// semaphores while holding either lock.
 #ifndef QUMO_MULTIRESPONSECOLLECTION_H
 #define QUMO_MULTIRESPONSECOLLECTION_H
 
+#include <linux/futex.h>
 #include <stdint.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <deque>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <utility>
 
@@ -69,38 +74,41 @@ public:
         return WXNSmrPtr<MultiResponseCollection>(new MultiResponseCollection(bounds, idleTimeout));
     }
 
-    virtual ~MultiResponseCollection() {}
+    virtual ~MultiResponseCollection()
+    {
+        while (_first() != nullptr)
+            _popFront();
+        _freeBlocks(_spare);
+        _freeBlocks(_retired);
+    }
 
     // True when the value was queued or dropped (consumer done); false when
     // it was refused and throwOnAbort is false, else the refusal throws.
     virtual bool add(T value, bool throwOnAbort)
     {
-        if (_bounds != 0) {
-            const Room room = _waitForRoom(throwOnAbort);
-            if (room != GotRoom)
-                return room == Dropped;
-        }
-        bool wake = false;
+        if (_bounds == 0)
+            return _addUnbounded(std::move(value), throwOnAbort);
+        const Room room = _waitForRoom(throwOnAbort);
+        if (room != GotRoom)
+            return room == Dropped;
+        Pushed pushed;
         {
             std::unique_lock<std::recursive_mutex> guard(cs);
-            if (_bounds != 0) {
-                --_slotWaiters;
-                if (_consumerDone)
-                    return _refuse(throwOnAbort,
-                                   "The reader has given up this collection; no further input "
-                                   "can be accepted.",
-                                   0);
-            } else if (_consumerDone) {
-                return true;
-            }
+            --_slotWaiters;
+            if (_consumerDone)
+                return _refuse(throwOnAbort,
+                               "The reader has given up this collection; no further input "
+                               "can be accepted.",
+                               0);
             if (!_mayAccept(throwOnAbort))
                 return false;
-            // The caller's copy moves in: no count of the item changes under
-            // the lock.
-            responses.emplace_back(std::move(value));
-            wake = _queued();
+            pushed = _pushChecked(std::move(value), nullptr, throwOnAbort);
+            if (pushed == InputClosed)
+                return false;
+            _items.release(1);
         }
-        _announce(wake);
+        if (pushed == PushedFirst)
+            _event.set();
         return true;
     }
 
@@ -108,7 +116,8 @@ public:
     // consumer is done it is run at once on this thread.
     virtual bool add(WXNSmrPtr<IMarker> marker, bool throwOnAbort)
     {
-        bool wake = false;
+        std::unique_ptr<WXNSmrPtr<IMarker> > box(new WXNSmrPtr<IMarker>(marker));
+        Pushed pushed;
         {
             std::unique_lock<std::recursive_mutex> guard(cs);
             if (_consumerDone) {
@@ -118,10 +127,14 @@ public:
             }
             if (!_mayAccept(throwOnAbort))
                 return false;
-            responses.emplace_back(marker);
-            wake = _queued();
+            pushed = _pushChecked(T(), std::move(box), throwOnAbort);
+            if (pushed == InputClosed)
+                return false;
+            if (_bounds != 0)
+                _items.release(1);
         }
-        _announce(wake);
+        if (pushed == PushedFirst)
+            _event.set();
         return true;
     }
 
@@ -134,8 +147,10 @@ public:
         if (errorCode != 0)
             return;
         errorCode = code;
-        if (_getErrorCode() != 0)
-            _closeInput();
+        // Stops the collection only while nothing was accepted; results are
+        // queued without cs, so that test and the closing are one step under
+        // the queue's own lock.
+        _closeInput(false);
     }
 
     void registerWriter()
@@ -152,8 +167,7 @@ public:
             _checkCount("MultiResponseCollection::unregisterWriter");
             if (--registeredWriterCount != 0)
                 return;
-            _news.store(true, std::memory_order_relaxed);
-            _closeInput();
+            _closeInput(true);
         }
         _event.set();
     }
@@ -190,11 +204,11 @@ public:
     bool hasNext()
     {
         for (;;) {
-            if (!_taken.empty() && !_taken.front().isMarker())
+            Entry* const front = _readBlock != nullptr ? _first() : nullptr;
+            if (front != nullptr && !front->isMarker())
                 return true;
             {
                 std::unique_lock<std::recursive_mutex> guard(cs);
-                _news.store(false, std::memory_order_relaxed);
                 if (_resultAtFront())
                     return true;
                 if (_isComplete())
@@ -212,17 +226,13 @@ public:
     {
         if (_bounds != 0)
             _items.wait(-1);
-        if (_taken.empty()) {
-            std::unique_lock<std::recursive_mutex> guard(cs);
-            _takeOver();
-        }
-        if (_taken.empty())
+        Entry* const front = _first();
+        if (front == nullptr)
             throw WexaBaseException("", "MultiResponseCollection::next", "", "no more items.", 0);
-        Entry& front = _taken.front();
-        if (front.marker)
+        if (front->marker)
             WXNSmrPtrImpl::raiseNullPointer("operator->()");
-        T item(std::move(front.item._item));
-        _taken.pop_front();
+        T item(std::move(front->item._item));
+        _popFront();
         if (_bounds != 0)
             _slots.release(1);
         return item;
@@ -244,7 +254,8 @@ public:
         const int later = _getErrorCode();
         if (later != 0)
             return later;
-        return _isComplete() || !responses.empty() || !_taken.empty() ? 0 : 1;
+        _takeOver();
+        return _isComplete() || _readBlock != nullptr ? 0 : 1;
     }
 
     // The reader gives up: queued markers are run, queued results dropped,
@@ -253,16 +264,14 @@ public:
     {
         std::unique_lock<std::recursive_mutex> guard(cs);
         _consumerDone = true;
-        for (std::deque<Entry>* queue : {&_taken, &responses}) {
-            while (!queue->empty()) {
-                const std::unique_ptr<WXNSmrPtr<IMarker> > marker =
-                    std::move(queue->front().marker);
-                queue->pop_front();
-                if (marker && (*marker)->isMarker())
-                    (*marker)->process();
-            }
+        // Closed first, so nothing is queued behind the last take-over.
+        _closeInput(true);
+        while (Entry* const front = _first()) {
+            const std::unique_ptr<WXNSmrPtr<IMarker> > marker(std::move(front->marker));
+            _popFront();
+            if (marker && (*marker)->isMarker())
+                (*marker)->process();
         }
-        _closeInput();
     }
 
 private:
@@ -270,40 +279,101 @@ private:
     // reader to take the signal: a producer must not block on a reader that
     // may have stopped reading, and a hand-off per wake-up would make every
     // producer pay for the reader's scheduling. One pending signal is kept.
+    // A set while nobody sleeps costs a store and a load, no lock.
     class Wakeup {
     public:
         void set()
         {
+            // With the sleeper's count-then-look, both sequentially
+            // consistent: either the sleeper sees the signal, or the setter
+            // sees the sleeper and wakes it under the lock it sleeps with.
+            _set.store(true, std::memory_order_seq_cst);
+            if (_sleepers.load(std::memory_order_seq_cst) == 0)
+                return;
             {
                 std::lock_guard<std::mutex> guard(_lock);
-                _set = true;
             }
             _changed.notify_one();
         }
         // True when a signal came (and is taken), false after the seconds.
         bool timedWait(int32_t seconds)
         {
+            if (_set.exchange(false, std::memory_order_seq_cst))
+                return true;
             std::unique_lock<std::mutex> guard(_lock);
-            if (!_changed.wait_for(guard, std::chrono::seconds(seconds), [this] { return _set; }))
-                return false;
-            _set = false;
-            return true;
+            _sleepers.fetch_add(1, std::memory_order_seq_cst);
+            const bool came = _changed.wait_for(guard, std::chrono::seconds(seconds), [this] {
+                return _set.exchange(false, std::memory_order_seq_cst);
+            });
+            _sleepers.fetch_sub(1, std::memory_order_seq_cst);
+            return came;
         }
 
     private:
+        std::atomic<bool> _set{false};
+        std::atomic<int> _sleepers{0};
         std::mutex _lock;
         std::condition_variable _changed;
-        bool _set = false;
+    };
+
+    // Guards the producers' end of the queue. It is held to claim a place,
+    // a few loads and stores, never while building an entry, calling out or
+    // allocating, so a waiter first spins for about the time a few holders
+    // take, and only then sleeps. A lock that
+    // sleeps at once costs a system call on both sides of every contended
+    // hand-off, which with several producers was most of the price of an
+    // add; one that never sleeps takes the processor from the reader and
+    // from a holder that lost its own when producers outnumber processors.
+    class QueueLock {
+    public:
+        void lock()
+        {
+            int state = Free;
+            if (_state.compare_exchange_strong(state, Held, std::memory_order_acquire,
+                                               std::memory_order_relaxed))
+                return;
+            for (int spin = 0; spin < Spins; ++spin) {
+                _relax();
+                state = _state.load(std::memory_order_relaxed);
+                if (state == Free && _state.compare_exchange_weak(state, Held,
+                                                                  std::memory_order_acquire,
+                                                                  std::memory_order_relaxed))
+                    return;
+            }
+            // Marked as having a sleeper, so the holder wakes one on leaving.
+            while (_state.exchange(Contended, std::memory_order_acquire) != Free)
+                syscall(SYS_futex, reinterpret_cast<int*>(&_state), FUTEX_WAIT_PRIVATE, Contended,
+                        nullptr, nullptr, 0);
+        }
+        void unlock()
+        {
+            if (_state.exchange(Free, std::memory_order_release) == Contended)
+                syscall(SYS_futex, reinterpret_cast<int*>(&_state), FUTEX_WAKE_PRIVATE, 1, nullptr,
+                        nullptr, 0);
+        }
+
+    private:
+        enum { Free, Held, Contended };
+        static void _relax()
+        {
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#elif defined(__aarch64__)
+            asm volatile("yield");
+#endif
+        }
+        static const int Spins = 100;
+        std::atomic<int> _state{Free};
+        static_assert(sizeof(std::atomic<int>) == sizeof(int), "the futex word is the atomic");
     };
 
     // One queued entry: a result inside its wrapper, or a marker (then the
-    // wrapper holds a default value and is never read). Entries are built in
-    // place and never copied, so a result costs no allocation of its own.
+    // wrapper holds a default value and is never read). Built in place in
+    // the queue's storage and never copied.
     // (Even a null WXNSmrPtr allocates, hence the marker's own box.)
     struct Entry {
-        explicit Entry(T&& value) : item(std::move(value)) {}
-        explicit Entry(const WXNSmrPtr<IMarker>& queued)
-            : item(T()), marker(new WXNSmrPtr<IMarker>(queued))
+        Entry(T&& value, std::unique_ptr<WXNSmrPtr<IMarker> >&& queued)
+            : item(std::move(value)), marker(std::move(queued))
         {
         }
         // What the entry answers as the queue's front.
@@ -317,20 +387,60 @@ private:
         Entry& operator=(const Entry&) = delete;
     };
 
+    // The queue's storage: entries side by side, so the reader walks memory
+    // in order, in blocks that the reader hands back for reuse. A producer
+    // claims a place under the queue's lock and builds its entry after
+    // leaving it; the place's state tells the reader when the entry is
+    // there (or that building it failed).
+    static const uint32_t BlockEntries = 32;
+    enum SlotState : uint8_t { SlotEmpty, SlotFull, SlotVoid };
+    struct Block {
+        Block() : next(nullptr) {}
+        Entry* at(uint32_t index)
+        {
+            return std::launder(reinterpret_cast<Entry*>(_slots[index].raw));
+        }
+        std::atomic<uint8_t>& state(uint32_t index) { return _slots[index].state; }
+
+        Block* next;
+
+    private:
+        struct Slot {
+            alignas(Entry) unsigned char raw[sizeof(Entry)];
+            std::atomic<uint8_t> state{SlotEmpty};
+        };
+        Slot _slots[BlockEntries];
+    };
+    // Blocks kept for reuse at most; more are freed.
+    static const uint32_t SpareBlocks = 16;
+
     MultiResponseCollection(uint32_t bounds, int32_t idleTimeout)
         : errorCode(0),
           registeredWriterCount(1),
           allowCompleteCalled(false),
           timeoutLimit(idleTimeout),
           trnTimeoutValue(_readTransactionTimeout()),
-          responseCount(0),
           _consumerDone(false),
           _bounds(bounds),
           _items(0),
           _slots(bounds),
           _slotWaiters(0),
           _inputClosed(false),
-          _news(false)
+          _inFirst(nullptr),
+          _inLast(nullptr),
+          _inCount(0),
+          _inClosed(false),
+          responseCount(0),
+          _spare(nullptr),
+          _spareCount(0),
+          _pending(false),
+          _readBlock(nullptr),
+          _readLast(nullptr),
+          _readAt(0),
+          _readEnd(0),
+          _retired(nullptr),
+          _retiredLast(nullptr),
+          _retiredCount(0)
     {
     }
     MultiResponseCollection(const MultiResponseCollection&) = delete;
@@ -346,7 +456,12 @@ private:
         return seconds > 0 ? seconds : 2147483647;
     }
 
-    int _getErrorCode() const { return responseCount != 0 ? 0 : errorCode; }
+    // responseCount changes where entries are queued, under the queue's
+    // lock, so in the same step as the queue.
+    int _getErrorCode() const
+    {
+        return responseCount.load(std::memory_order_acquire) != 0 ? 0 : errorCode;
+    }
     bool _isComplete() const { return registeredWriterCount == 0 || _getErrorCode() != 0; }
 
     static bool _refuse(bool throwOnAbort, const char* message, int code)
@@ -369,6 +484,114 @@ private:
                            "accepted.",
                            error);
         return true;
+    }
+
+    enum Pushed { PushedFirst, PushedBehind, InputClosed };
+
+    // Queues an entry unless input has ended. Answers whether the queue's
+    // producer end was empty: only then may the reader be asleep, so only
+    // then is it woken (by the caller, once the entry is there).
+    Pushed _push(T&& value, std::unique_ptr<WXNSmrPtr<IMarker> >&& marker)
+    {
+        Block* block = nullptr;
+        uint32_t index = 0;
+        const Pushed pushed = _claim(block, index);
+        if (pushed == InputClosed)
+            return pushed;
+        std::atomic<uint8_t>& state = block->state(index);
+        try {
+            new (block->at(index)) Entry(std::move(value), std::move(marker));
+        } catch (...) {
+            state.store(SlotVoid, std::memory_order_release);
+            if (pushed == PushedFirst)
+                _event.set();
+            throw;
+        }
+        state.store(SlotFull, std::memory_order_release);
+        return pushed;
+    }
+
+    // Under _inLock, for each claimed place. Saturates: wrapping to 0 would
+    // bring back an error already hidden.
+    void _counted()
+    {
+        const uint32_t count = responseCount.load(std::memory_order_relaxed);
+        if (count != UINT32_MAX)
+            responseCount.store(count + 1, std::memory_order_release);
+    }
+
+    // Under the queue's lock: the next place, unless input has ended.
+    Pushed _claim(Block*& block, uint32_t& index)
+    {
+        for (;;) {
+            {
+                std::lock_guard<QueueLock> guard(_inLock);
+                if (_inClosed)
+                    return InputClosed;
+                if (_inLast != nullptr && _inCount < BlockEntries) {
+                    block = _inLast;
+                    index = _inCount++;
+                    _counted();
+                    return PushedBehind;
+                }
+                if (_spare != nullptr) {
+                    block = _spare;
+                    index = 0;
+                    _spare = block->next;
+                    --_spareCount;
+                    block->next = nullptr;
+                    const bool first = _inLast == nullptr;
+                    (first ? _inFirst : _inLast->next) = block;
+                    _inLast = block;
+                    _inCount = 1;
+                    _counted();
+                    if (!first)
+                        return PushedBehind;
+                    _pending.store(true, std::memory_order_relaxed);
+                    return PushedFirst;
+                }
+            }
+            // Out of blocks: one more is made without the lock.
+            Block* const fresh = new Block;
+            std::lock_guard<QueueLock> guard(_inLock);
+            fresh->next = _spare;
+            _spare = fresh;
+            ++_spareCount;
+        }
+    }
+
+    // With cs held and the checks passed, so input is open: the entry is
+    // queued. Closed without a reason cs knows of would be a broken rule;
+    // the entry is then refused rather than lost unseen.
+    Pushed _pushChecked(T&& value, std::unique_ptr<WXNSmrPtr<IMarker> >&& marker,
+                        bool throwOnAbort)
+    {
+        const Pushed pushed = _push(std::move(value), std::move(marker));
+        if (pushed == InputClosed)
+            _refuse(throwOnAbort,
+                    "An error has occurred with this collection; no further input can be accepted.",
+                    errorCode);
+        return pushed;
+    }
+
+    // Unbounded add: cs is taken only once input has ended, to say why.
+    bool _addUnbounded(T&& value, bool throwOnAbort)
+    {
+        const Pushed pushed = _push(std::move(value), nullptr);
+        if (pushed != InputClosed) {
+            if (pushed == PushedFirst)
+                _event.set();
+            return true;
+        }
+        std::unique_lock<std::recursive_mutex> guard(cs);
+        if (_consumerDone)
+            return true;
+        if (!_mayAccept(throwOnAbort))
+            return false;
+        return _refuse(throwOnAbort,
+                       "An error has occurred with this collection; no further input can be "
+                       "accepted.",
+                       errorCode);
     }
 
     enum Room { GotRoom, Dropped, Refused };
@@ -395,37 +618,102 @@ private:
         return Refused;
     }
 
-    // With cs held, after an entry was queued. Answers whether the reader
-    // must be woken: only when the queue was empty before, since the reader
-    // waits on an empty queue alone; a set on a longer queue would only make
-    // a pending wake-up pending again.
-    bool _queued()
-    {
-        // Saturates: wrapping to 0 would bring back an error already hidden.
-        if (responseCount != UINT32_MAX)
-            ++responseCount;
-        if (_bounds != 0)
-            _items.release(1);
-        return responses.size() == 1;
-    }
-
-    // After cs was left: tells a reader that looks or waits that an entry
-    // came. The hint may follow the entry late; the reader clears it under
-    // cs before it looks, so it never misses an entry queued after its look.
-    void _announce(bool wake)
-    {
-        if (!_news.load(std::memory_order_relaxed))
-            _news.store(true, std::memory_order_relaxed);
-        if (wake)
-            _event.set();
-    }
-
-    // With cs held: when the reader's entries have run out, it takes over
-    // everything queued so far in one step.
+    // The reader's, once its own entries have run out: takes over
+    // everything queued so far in one step and hands back the blocks it
+    // has read.
     void _takeOver()
     {
-        if (_taken.empty())
-            _taken.swap(responses);
+        if (_readBlock != nullptr)
+            return;
+        Block* surplus = nullptr;
+        {
+            std::lock_guard<QueueLock> guard(_inLock);
+            _pending.store(false, std::memory_order_relaxed);
+            if (_retired != nullptr) {
+                if (_spareCount < SpareBlocks) {
+                    _retiredLast->next = _spare;
+                    _spare = _retired;
+                    _spareCount += _retiredCount;
+                } else {
+                    surplus = _retired;
+                }
+                _retired = nullptr;
+                _retiredLast = nullptr;
+                _retiredCount = 0;
+            }
+            if (_inFirst != nullptr) {
+                _readBlock = _inFirst;
+                _readLast = _inLast;
+                _readAt = 0;
+                _readEnd = _inCount;
+                _inFirst = nullptr;
+                _inLast = nullptr;
+                _inCount = 0;
+            }
+        }
+        _freeBlocks(surplus);
+    }
+
+    // The reader's front entry once its producer has built it, or null when
+    // nothing is queued; takes over the producers' entries when its own have
+    // run out. A producer builds its entry right after claiming the place,
+    // so a wait here lasts the rest of one add.
+    Entry* _first()
+    {
+        for (;;) {
+            if (_readBlock == nullptr) {
+                _takeOver();
+                if (_readBlock == nullptr)
+                    return nullptr;
+            }
+            std::atomic<uint8_t>& state = _readBlock->state(_readAt);
+            uint8_t now;
+            while ((now = state.load(std::memory_order_acquire)) == SlotEmpty)
+                std::this_thread::yield();
+            if (now == SlotFull)
+                return _readBlock->at(_readAt);
+            state.store(SlotEmpty, std::memory_order_relaxed);
+            _advance();
+        }
+    }
+
+    // Destroys the front entry.
+    void _popFront()
+    {
+        _readBlock->at(_readAt)->~Entry();
+        _readBlock->state(_readAt).store(SlotEmpty, std::memory_order_relaxed);
+        _advance();
+    }
+
+    // Past the front place; a block read to its end is retired.
+    void _advance()
+    {
+        ++_readAt;
+        if (_readAt < (_readBlock == _readLast ? _readEnd : BlockEntries))
+            return;
+        Block* const done = _readBlock;
+        _readBlock = done == _readLast ? nullptr : done->next;
+        if (_readBlock == nullptr)
+            _readLast = nullptr;
+        _readAt = 0;
+        if (_retiredCount >= SpareBlocks) {
+            delete done;
+            return;
+        }
+        done->next = _retired;
+        _retired = done;
+        if (_retiredLast == nullptr)
+            _retiredLast = done;
+        ++_retiredCount;
+    }
+
+    static void _freeBlocks(Block* block)
+    {
+        while (block != nullptr) {
+            Block* const next = block->next;
+            delete block;
+            block = next;
+        }
     }
 
     // With cs held: runs the markers at the front; answers whether a result
@@ -433,13 +721,13 @@ private:
     bool _resultAtFront()
     {
         for (;;) {
-            _takeOver();
-            if (_taken.empty())
+            Entry* const front = _first();
+            if (front == nullptr)
                 return false;
-            if (!_taken.front().isMarker())
+            if (!front->isMarker())
                 return true;
-            const std::unique_ptr<WXNSmrPtr<IMarker> > marker = std::move(_taken.front().marker);
-            _taken.pop_front();
+            const std::unique_ptr<WXNSmrPtr<IMarker> > marker(std::move(front->marker));
+            _popFront();
             (*marker)->process();
             if (_bounds != 0)
                 _slots.release(1);
@@ -448,27 +736,37 @@ private:
 
     // A reader that found nothing yields to the producers for a short while
     // before it sleeps: while results stream in, putting the reader to sleep
-    // and waking it again costs more than the results. Answers whether something came meanwhile; the
-    // caller then looks again under the lock.
+    // and waking it again costs more than the results. Answers whether an
+    // entry came or input ended meanwhile; the caller then looks again.
     bool _newsSoon() const
     {
         for (int round = 0; round < ReaderYields; ++round) {
-            if (_news.load(std::memory_order_relaxed))
+            if (_pending.load(std::memory_order_relaxed))
                 return true;
             std::this_thread::yield();
         }
-        return _news.load(std::memory_order_relaxed);
+        return _pending.load(std::memory_order_relaxed);
     }
 
-    // With cs held, once the collection can take no more input: every
-    // producer waiting for room gets a unit and then finds its value
+    // With cs held, once the collection can take no more input (always, or
+    // for a status only while nothing was accepted): the queue is closed,
+    // every producer waiting for room gets a unit and then finds its value
     // refused, and a reader waiting in next() gets one to find the queue
     // empty rather than waiting for ever. Later producers never wait.
-    void _closeInput()
+    void _closeInput(bool always)
     {
-        if (_inputClosed || _bounds == 0)
+        if (_inputClosed)
             return;
+        {
+            std::lock_guard<QueueLock> guard(_inLock);
+            if (!always && responseCount.load(std::memory_order_relaxed) != 0)
+                return;
+            _inClosed = true;
+            _pending.store(true, std::memory_order_relaxed);
+        }
         _inputClosed = true;
+        if (_bounds == 0)
+            return;
         for (uint32_t i = 0; i < _slotWaiters; ++i)
             _slots.release(1);
         _items.release(1);
@@ -485,36 +783,53 @@ private:
     }
 
     int32_t errorCode;
-    // What the writers queued since the reader last took the queue over.
-    std::deque<Entry> responses;
     int32_t registeredWriterCount;
     bool allowCompleteCalled;
     [[maybe_unused]] const int32_t timeoutLimit;
-    // A plain recursive mutex rather than the platform's tracked section:
-    // every result takes it once, and the tracked one, contended by several
-    // producers, made the collection run at over twice the cost of a locked
-    // queue. The lock is private and never held while waiting.
+    // Guards every field but the queue itself, which has its own short
+    // lock below, so a result is queued without cs. A plain recursive mutex
+    // rather than the platform's tracked section (that one, contended, made
+    // the collection cost over twice a locked queue); it is private and
+    // never held while waiting.
     mutable std::recursive_mutex cs;
-    Wakeup _event;
     const int32_t trnTimeoutValue;
-    uint32_t responseCount;
     bool _consumerDone;
     const uint32_t _bounds;
     WXNSemaphore _items;
     WXNSemaphore _slots;
     // Producers between their check and their wait for room.
     uint32_t _slotWaiters;
+    // Mirrors _inClosed, under cs.
     bool _inputClosed;
-    // The front of the queue, taken over by the reader in one step so that
-    // it reads result after result without the lock the producers need.
-    // Touched by the reader's operations only, and under cs where markers
-    // run or the consumer gives up.
-    // On a cache line of its own: the producers' writes nearby must not
-    // evict it from the reader's cache at every result.
-    alignas(64) std::deque<Entry> _taken;
-    // Set under cs when an entry is queued or the last writer leaves: only a
-    // hint for the reader's short wait, the state itself stays under cs.
-    alignas(64) std::atomic<bool> _news;
+
+    // The producers' end of the queue, under _inLock: the blocks whose
+    // places were claimed since the reader's last take-over (all of each but
+    // _inCount of the last), whether input has ended (cs knows why), and the
+    // spare blocks. On a cache line of its own: every add touches it.
+    alignas(64) QueueLock _inLock;
+    Block* _inFirst;
+    Block* _inLast;
+    uint32_t _inCount;
+    bool _inClosed;
+    // The entries ever accepted, items and markers alike; written under
+    // _inLock, read under cs alone.
+    std::atomic<uint32_t> responseCount;
+    Block* _spare;
+    uint32_t _spareCount;
+    // Set when the producer end stops being empty or input ends, cleared
+    // at a take-over: the reader's hint while it waits for a short while.
+    alignas(64) std::atomic<bool> _pending;
+    // The reader's end: the blocks it took over, read from _readAt of the
+    // first to _readEnd of the last, and the blocks it has read. Touched by
+    // the reader's operations only.
+    alignas(64) Block* _readBlock;
+    Block* _readLast;
+    uint32_t _readAt;
+    uint32_t _readEnd;
+    Block* _retired;
+    Block* _retiredLast;
+    uint32_t _retiredCount;
+    alignas(64) Wakeup _event;
     static const int ReaderYields = 32;
 };
 

@@ -1,9 +1,10 @@
 // The multi-response collection and its writer: results and markers from
 // several writer threads reach one reader in each writer's order, bounded
 // and unbounded; an error before the first entry stops the collection, one
-// after it is hidden; a reader that gives up early releases every writer,
-// also one waiting for room; the single-thread rules of completion, errors,
-// markers and the writer's registration.
+// after it is hidden, also when the two race; a reader that gives up early
+// releases every writer, also one waiting for room; the single-thread rules
+// of completion, errors, markers, unread entries and the writer's
+// registration.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -68,6 +69,18 @@ public:
 
 private:
     const std::atomic<int>& _taken;
+};
+
+// A marker that tells when the collection let go of it.
+class TrackedMarker : public qumo::IMarker {
+public:
+    explicit TrackedMarker(bool& destroyed) : _destroyed(destroyed) {}
+    ~TrackedMarker() override { _destroyed = true; }
+    bool isMarker() const override { return true; }
+    void process() const override {}
+
+private:
+    bool& _destroyed;
 };
 
 struct Traffic {
@@ -209,6 +222,50 @@ TEST(MultiResponseCollection, AReaderThatGivesUpEarlyReleasesEveryWriter)
             EXPECT_EQ(1, ends[w]->runs.load()) << "writer " << w;
         }
         EXPECT_TRUE(collection->add(item(9, 9), true)) << "input after the end is dropped";
+    }
+}
+
+// The first entry and a status arrive together: either the entry is taken
+// and the status hidden, or the status stops the collection and the entry
+// is refused; never both, never neither.
+TEST(MultiResponseCollection, AStatusRacingTheFirstEntryEitherStopsItOrIsHidden)
+{
+    actest::Watchdog watchdog("a status racing the first entry");
+    for (uint32_t bounds : {0u, 2u}) {
+        for (int round = 0; round < 200; ++round) {
+            CollectionPtr collection = Collection::newCollection(bounds, -1);
+            WriterPtr writer = writerOver(collection);
+            collection->allowComplete();
+            std::atomic<bool> go(false);
+            bool accepted = false;
+            std::thread producer([&] {
+                while (!go.load())
+                    std::this_thread::yield();
+                accepted = writer->add("CIM_A", false);
+            });
+            std::thread status([&] {
+                while (!go.load())
+                    std::this_thread::yield();
+                writer->setErrorCode(4);
+            });
+            go = true;
+            producer.join();
+            status.join();
+            const bool second = writer->add("CIM_B", false);
+            writer->Close();
+            const std::string where = "bound " + std::to_string(bounds) + ", round " +
+                                      std::to_string(round) +
+                                      (accepted ? ": entry taken" : ": entry refused");
+            ASSERT_EQ(accepted ? 0 : 4, collection->getErrorCode()) << where;
+            ASSERT_EQ(accepted, second) << where << ": a hidden status refuses nothing";
+            ASSERT_TRUE(collection->isComplete()) << where;
+            ASSERT_EQ(accepted, collection->hasNext()) << where;
+            if (accepted) {
+                EXPECT_EQ("CIM_A", str(collection->next())) << where;
+                EXPECT_EQ("CIM_B", str(collection->next())) << where;
+                EXPECT_FALSE(collection->hasNext()) << where;
+            }
+        }
     }
 }
 
@@ -433,6 +490,31 @@ TEST(MultiResponseCollection, SingleThreadRules)
              EXPECT_EQ(0, marker.runs()) << name;
              ASSERT_TRUE(c->hasNext()) << name;
              EXPECT_EQ("CIM_A", str(c->next())) << name;
+         }},
+        {"entries never read go with the collection",
+         [](const char* name) {
+             for (uint32_t bounds : {0u, 1000u}) {
+                 bool destroyed = false;
+                 {
+                     CollectionPtr c = Collection::newCollection(bounds, -1);
+                     WriterPtr w = writerOver(c);
+                     c->allowComplete();
+                     // Several storage blocks, some read and reused, some not.
+                     for (int i = 0; i < 300; ++i)
+                         ASSERT_TRUE(w->add(item(0, i), true)) << name;
+                     ASSERT_TRUE(w->add(WXNSmrPtr<qumo::IMarker>(new TrackedMarker(destroyed)),
+                                        true))
+                         << name;
+                     for (int i = 0; i < 250; ++i)
+                         ASSERT_EQ(str(item(0, i)), str(c->next())) << name << " " << i;
+                     for (int i = 300; i < 500; ++i)
+                         ASSERT_TRUE(w->add(item(0, i), true)) << name;
+                     ASSERT_TRUE(c->hasNext()) << name;
+                     EXPECT_EQ(str(item(0, 250)), str(c->next())) << name;
+                     EXPECT_FALSE(destroyed) << name << " bound " << bounds;
+                 }
+                 EXPECT_TRUE(destroyed) << name << " bound " << bounds;
+             }
          }},
         {"a writer closes once; its destructor closes",
          [](const char* name) {
