@@ -178,6 +178,9 @@ public:
                                const PathHolder& path);
     static bool directKey(CIMXMLStream& out, const WXNString& className, const IWexaProperty& key,
                           size_t position, const PathHolder& path);
+    // Both of them; formSet is a CIMXMLWriterMemo::FormSet.
+    static bool direct(CIMXMLStream& out, int formSet, const WXNString& className,
+                       const IWexaProperty& property, size_t position, const PathHolder& path);
     // The namespace path of an object's instance name, or null.
     static PathHolder pathOf(const IWexaObject& object);
     // The same path as the model's own object and name hold it, or null

@@ -128,10 +128,60 @@ bool plainParts(const IWexaProperty& property, const CWexaProperty*& plain,
 
 }  // namespace
 
+namespace {
+
+// The ready-made markup of a property or key whose type the writer knows.
+void makeMarkup(CIMXMLWriterMemo::FormSet forms, CIMXMLWriterMemo::Form& made,
+                const std::string& name, CIMXMLWriter::TypeKind kind, const char* typeText,
+                size_t typeLength)
+{
+    if (forms == CIMXMLWriterMemo::PROPERTY_FORMS) {
+        std::string tag = "<PROPERTY NAME=\"";
+        tag += name;
+        tag += "\" TYPE=\"";
+        tag.append(typeText, typeLength);
+        tag += "\">";
+        made.empty = tag + "</PROPERTY>\n";
+        made.open = tag + "<VALUE>";
+        made.close = "</VALUE>\n</PROPERTY>\n";
+        return;
+    }
+    made.open = "<KEYBINDING NAME=\"";
+    made.open += name;
+    made.open += "\"><KEYVALUE VALUETYPE=\"";
+    if (kind == CIMXMLWriter::KIND_BOOLEAN)
+        made.open.append(typeText, typeLength);
+    else if (kind == CIMXMLWriter::KIND_STRING || kind == CIMXMLWriter::KIND_DATETIME)
+        made.open += "string";
+    else
+        made.open += "numeric";
+    made.open += "\" TYPE=\"";
+    made.open.append(typeText, typeLength);
+    made.open += "\">";
+    made.close = "</KEYVALUE></KEYBINDING>\n";
+    // A key without text still has its KEYVALUE.
+    made.empty = made.open + made.close;
+}
+
+}  // namespace
+
 bool CIMXMLWriter::directProperty(CIMXMLStream& out, const WXNString& className,
                                   const IWexaProperty& property, size_t position,
                                   const PathHolder& path)
 {
+    return direct(out, CIMXMLWriterMemo::PROPERTY_FORMS, className, property, position, path);
+}
+
+bool CIMXMLWriter::directKey(CIMXMLStream& out, const WXNString& className,
+                             const IWexaProperty& key, size_t position, const PathHolder& path)
+{
+    return direct(out, CIMXMLWriterMemo::KEY_FORMS, className, key, position, path);
+}
+
+bool CIMXMLWriter::direct(CIMXMLStream& out, int formSet, const WXNString& className,
+                          const IWexaProperty& property, size_t position, const PathHolder& path)
+{
+    const CIMXMLWriterMemo::FormSet forms = static_cast<CIMXMLWriterMemo::FormSet>(formSet);
     const CWexaProperty* plain;
     const CWexaValue* value;
     if (!plainParts(property, plain, value))
@@ -139,78 +189,22 @@ bool CIMXMLWriter::directProperty(CIMXMLStream& out, const WXNString& className,
     const IWexaType* const type = value->storedType().Get();
     const WXNString& name = plain->CWexaProperty::getName();
     CIMXMLWriterMemo& memo = out.memo();
-    const CIMXMLWriterMemo::Form* form =
-        memo.form(CIMXMLWriterMemo::PROPERTY_FORMS, position, path, className, name, type);
+    const CIMXMLWriterMemo::Form* form = memo.form(forms, position, path, className, name, type);
     if (form == nullptr) {
         if (path.IsNull())
             return false;
         TypeKind kind = KIND_OTHER;
         const char* typeText = nullptr;
         size_t typeLength = 0;
-        const bool direct = sharedType(*type, kind, typeText, typeLength) && directKind(kind) &&
-                            !memo.isReferenceQualified(path, className, name);
-        CIMXMLWriterMemo::Form& made = memo.newForm(CIMXMLWriterMemo::PROPERTY_FORMS, position);
+        const bool quick = sharedType(*type, kind, typeText, typeLength) && directKind(kind) &&
+                           !memo.isReferenceQualified(path, className, name);
+        CIMXMLWriterMemo::Form& made = memo.newForm(forms, position);
         assignName(made.name, name);
         made.type = type;
         made.kind = kind;
-        made.direct = direct;
-        if (direct) {
-            std::string tag = "<PROPERTY NAME=\"";
-            tag += escapedName(name);
-            tag += "\" TYPE=\"";
-            tag.append(typeText, typeLength);
-            tag += "\">";
-            made.empty = tag + "</PROPERTY>\n";
-            made.open = tag + "<VALUE>";
-            made.close = "</VALUE>\n</PROPERTY>\n";
-        }
-        form = &made;
-    }
-    return form->direct && writeFormValue(out, *form, *value);
-}
-
-bool CIMXMLWriter::directKey(CIMXMLStream& out, const WXNString& className,
-                             const IWexaProperty& key, size_t position, const PathHolder& path)
-{
-    const CWexaProperty* plain;
-    const CWexaValue* value;
-    if (!plainParts(key, plain, value))
-        return false;
-    const IWexaType* const type = value->storedType().Get();
-    const WXNString& name = plain->CWexaProperty::getName();
-    CIMXMLWriterMemo& memo = out.memo();
-    const CIMXMLWriterMemo::Form* form =
-        memo.form(CIMXMLWriterMemo::KEY_FORMS, position, path, className, name, type);
-    if (form == nullptr) {
-        if (path.IsNull())
-            return false;
-        TypeKind kind = KIND_OTHER;
-        const char* typeText = nullptr;
-        size_t typeLength = 0;
-        const bool direct = sharedType(*type, kind, typeText, typeLength) && directKind(kind) &&
-                            !memo.isReferenceQualified(path, className, name);
-        CIMXMLWriterMemo::Form& made = memo.newForm(CIMXMLWriterMemo::KEY_FORMS, position);
-        assignName(made.name, name);
-        made.type = type;
-        made.kind = kind;
-        made.direct = direct;
-        if (direct) {
-            made.open = "<KEYBINDING NAME=\"";
-            made.open += escapedName(name);
-            made.open += "\"><KEYVALUE VALUETYPE=\"";
-            if (kind == KIND_BOOLEAN)
-                made.open.append(typeText, typeLength);
-            else if (kind == KIND_STRING || kind == KIND_DATETIME)
-                made.open += "string";
-            else
-                made.open += "numeric";
-            made.open += "\" TYPE=\"";
-            made.open.append(typeText, typeLength);
-            made.open += "\">";
-            made.close = "</KEYVALUE></KEYBINDING>\n";
-            // A key without text still has its KEYVALUE.
-            made.empty = made.open + made.close;
-        }
+        made.direct = quick;
+        if (quick)
+            makeMarkup(forms, made, escapedName(name), kind, typeText, typeLength);
         form = &made;
     }
     return form->direct && writeFormValue(out, *form, *value);
