@@ -88,6 +88,24 @@ void writeFileAtomically(const CI_String& path, const std::string& content)
     }
 }
 
+// XML 1.0 cannot carry control characters other than tab, line feed and
+// carriage return, not even as references: a file holding one could not be
+// read back at the next start, so such an instance is refused, not stored.
+void checkStorable(const std::string& document, const CI_String& path)
+{
+    for (unsigned char c : document) {
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
+            char code[8];
+            std::snprintf(code, sizeof code, "0x%02X", c);
+            throw RepositoryException(WXNString("The instance for persistence file \"") +
+                                      wxn(path) +
+                                      WXNString("\" holds the control character ") +
+                                      WXNString(code) +
+                                      WXNString(", which cannot be stored."));
+        }
+    }
+}
+
 bool sameNamespace(const WXNSmrPtr<IWexaObject>& inst, const WXNString& nameSpace)
 {
     WXNSmrPtr<IWexaInstanceName> name = inst->getInstanceName();
@@ -345,7 +363,9 @@ void RepositoryStore::unlockedAddInstanceFile(const WXNSmrPtr<IWexaObject>& inst
     std::ostringstream document;
     qumo::serial::Serialize::serialize(document, inst, _context.getAdvertisedHostName(),
                                        WXNString(""));
-    writeFileAtomically(target, document.str());
+    const std::string content = document.str();
+    checkStorable(content, target);
+    writeFileAtomically(target, content);
 }
 
 void RepositoryStore::unlockedReadInstanceFile(const WXNString& path)

@@ -361,6 +361,46 @@ TEST(RepositoryStore, FailedWritesLeaveTheStoreAsItWas)
     EXPECT_EQ(0u, blocked.curInstanceCount());
 }
 
+TEST(RepositoryStore, ControlCharactersAreRefusedNotStoredUnreadable)
+{
+    ScratchBase base;
+    TestContext context;
+    Txn txn;
+    {
+        RepositoryStore store(context);
+        ASSERT_EQ(0u, store.addInstance(txn, item("CIM_Base", "a", "one")));
+        const std::string fileA = fileOf(base, nameOf("CIM_Base", "a"));
+        const std::string contentA = readWhole(fileA);
+        struct Case {
+            const char* what;
+            bool replace;
+            const char* id;
+            const char* payload;
+        } cases[] = {{"add, payload", false, "b", "x\x01y"},
+                     {"add, key", false, "c\x1f", "two"},
+                     {"replace", true, "a", "\x7f is fine, \x1b is not"}};
+        for (const Case& c : cases) {
+            try {
+                WXNSmrPtr<IWexaObject> inst = item("CIM_Base", c.id, c.payload);
+                c.replace ? store.replaceInstance(txn, inst) : store.addInstance(txn, inst);
+                ADD_FAILURE() << c.what << ": no exception";
+            } catch (const RepositoryException& e) {
+                EXPECT_NE(std::string::npos, str(e.getMessage()).find("control character 0x"))
+                    << c.what << ": " << str(e.getMessage());
+            }
+        }
+        EXPECT_EQ(1u, store.curInstanceCount());
+        EXPECT_EQ(contentA, readWhole(fileA));
+        EXPECT_FALSE(has(store, nameOf("CIM_Base", "b")));
+    }
+    // Nothing unreadable was left behind: the next start finds the one.
+    RepositoryStore store(context);
+    EXPECT_EQ(1u, store.curInstanceCount());
+    WXNSmrPtr<IWexaObject> got;
+    ASSERT_EQ(0u, store.getInstance(txn, nameOf("CIM_Base", "a"), got));
+    EXPECT_EQ("one", payloadOf(got));
+}
+
 TEST(RepositoryStore, DirectoryFromSettings)
 {
     ScratchBase base;
