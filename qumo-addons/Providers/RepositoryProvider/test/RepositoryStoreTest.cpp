@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,21 @@ bool has(RepositoryStore& store, const WXNSmrPtr<IWexaInstanceName>& name)
     WXNSmrPtr<bool> result;
     EXPECT_EQ(0u, store.hasInstance(txn, name, result));
     return !result.IsNull() && *result;
+}
+
+// An instance of CIM_Base keyed id whose string array "Tags" holds tags.
+WXNSmrPtr<IWexaObject> tagged(const char* id, const std::vector<const char*>& tags)
+{
+    WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaValue> > > entries(
+        new WXNValSlist<WXNSmrPtr<IWexaValue> >());
+    for (const char* tag : tags)
+        entries->append(serialtest::value(new CWexaValue(WXNString(tag))));
+    const WXNSmrPtr<IWexaType> arrayType(
+        new CWexaType(WXNString("string"), false, false, true, false, false));
+    return serialtest::instance(
+        "hostA", "root/test", "CIM_Base",
+        {serialtest::prop("Id", serialtest::value(new CWexaValue(WXNString(id))), true),
+         serialtest::prop("Tags", serialtest::value(new CWexaValue(entries, arrayType)))});
 }
 
 }  // namespace
@@ -163,19 +179,8 @@ TEST(RepositoryStore, StringArrayEntriesSurviveARestart)
     const char* const tags[] = {"<&>", "", "x y", ""};
     {
         RepositoryStore store(context);
-        WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaValue> > > entries(
-            new WXNValSlist<WXNSmrPtr<IWexaValue> >());
-        for (const char* tag : tags)
-            entries->append(serialtest::value(new CWexaValue(WXNString(tag))));
-        const WXNSmrPtr<IWexaType> arrayType(
-            new CWexaType(WXNString("string"), false, false, true, false, false));
-        ASSERT_EQ(0u, store.addInstance(
-                          txn, serialtest::instance(
-                                   "hostA", "root/test", "CIM_Base",
-                                   {serialtest::prop("Id", serialtest::value(new CWexaValue(
-                                                               WXNString("a"))), true),
-                                    serialtest::prop("Tags", serialtest::value(new CWexaValue(
-                                                                 entries, arrayType)))})));
+        ASSERT_EQ(0u, store.addInstance(txn, tagged("a", std::vector<const char*>(
+                                                             std::begin(tags), std::end(tags)))));
     }
     RepositoryStore store(context);
     WXNSmrPtr<IWexaObject> got;
@@ -200,22 +205,12 @@ TEST(RepositoryStore, StringBlanksSurviveARestart)
     const size_t count = sizeof texts / sizeof texts[0];
     {
         RepositoryStore store(context);
-        WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaValue> > > entries(
-            new WXNValSlist<WXNSmrPtr<IWexaValue> >());
         for (size_t i = 0; i < count; ++i) {
             const std::string id = "p" + std::to_string(i);
             ASSERT_EQ(0u, store.addInstance(txn, item("CIM_Base", id.c_str(), texts[i]))) << i;
-            entries->append(serialtest::value(new CWexaValue(WXNString(texts[i]))));
         }
-        const WXNSmrPtr<IWexaType> arrayType(
-            new CWexaType(WXNString("string"), false, false, true, false, false));
-        ASSERT_EQ(0u, store.addInstance(
-                          txn, serialtest::instance(
-                                   "hostA", "root/test", "CIM_Base",
-                                   {serialtest::prop("Id", serialtest::value(new CWexaValue(
-                                                               WXNString(" spaced "))), true),
-                                    serialtest::prop("Tags", serialtest::value(new CWexaValue(
-                                                                 entries, arrayType)))})));
+        ASSERT_EQ(0u, store.addInstance(txn, tagged(" spaced ", std::vector<const char*>(
+                                                                    texts, texts + count))));
     }
     RepositoryStore store(context);
     EXPECT_EQ(count + 1, store.curInstanceCount());

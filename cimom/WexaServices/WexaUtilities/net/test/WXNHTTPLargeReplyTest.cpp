@@ -3,15 +3,14 @@
 // loop-back port as a valid chunked body holding exactly the bytes written.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "HTTPChunkedFetch.h"
 #include "HTTPTestServer.h"
 #include "TlsTestCertificates.h"
 #include "WXNHTTPChunkedBody.h"
-#include "WXNSSLSocket.h"
 #include "socket_test_support.h"
 
 namespace {
@@ -69,24 +68,6 @@ public:
 
 typedef wxnhttptest::BasicTestServer<LargeReplyFactory> LargeReplyServer;
 
-// Sends one GET through socket and reads up to the end of the chunked body
-// (the socket's receive time-out bounds every wait).
-std::string fetch(WXNSocket& socket)
-{
-    const std::string request = "GET /large HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
-    socket.put(request.data(), request.size());
-    const std::string end = "\r\n0\r\n\r\n";
-    std::string wire;
-    std::vector<char> buffer(65536);
-    while (wire.size() < end.size() || wire.compare(wire.size() - end.size(), end.size(), end)) {
-        const int got = socket.get(buffer.data(), buffer.size());
-        if (got <= 0)
-            break;
-        wire.append(buffer.data(), static_cast<size_t>(got));
-    }
-    return wire;
-}
-
 }  // namespace
 
 TEST(WXNHTTPLargeReply, ArrivesWholeAsAChunkedBodyOverTcpAndTls)
@@ -99,21 +80,9 @@ TEST(WXNHTTPLargeReply, ArrivesWholeAsAChunkedBodyOverTcpAndTls)
         const char* label = secure ? "TLS" : "TCP";
         LargeReplyServer server("127.0.0.1", secure);
         ASSERT_GT(server.port, 0) << label;
-        WXNSmrPtr<WXNSockAddr> address(
-            new WXNSockAddr("127.0.0.1", server.port, 0, SOCK_STREAM, 0, true));
-        std::unique_ptr<WXNSocket> socket;
-        if (secure)
-            socket.reset(new WXNSSLSocket(address, 10000, SSL_VER_VERIFY_PEER, true, false));
-        else
-            socket.reset(new WXNSocket(address, 10000, 1));
-        std::string wire;
-        try {
-            socket->connect();
-            wire = fetch(*socket);
-        } catch (const WexaBaseException& e) {
-            ADD_FAILURE() << label << ": " << e.getMessage().data();
-        }
-        socket->closesocket();
+        std::string error;
+        const std::string wire = wxnhttptest::fetchChunked(server.port, secure, "/large", error);
+        EXPECT_EQ("", error) << label;
 
         const size_t headEnd = wire.find("\r\n\r\n");
         ASSERT_NE(std::string::npos, headEnd) << label;
