@@ -3,7 +3,10 @@
 // the end-of-stream marker.
 #include "CQumoOperationHandler.h"
 
+#include <chrono>
 #include <memory>
+#include <mutex>
+#include <utility>
 
 #include "CIMOMTransaction.h"
 #include "CI_Thread.h"
@@ -70,6 +73,102 @@ void recordOnThread(IWexaOperation& op, const WexaBaseException& e)
 {
     Support::log(ClosureSource, e, WexaTraceLog::WEXA_TRACE);
     op.setErrorContext(e);
+}
+
+// The watchdog of a provider transaction whose results a client pulls at
+// its own pace counts the provider's own time: it is paused while the
+// provider is inside an add, where the session's bounded collection holds
+// it until the client makes room. A provider held up by a slow or idle
+// client is not a hung one. Adds may come from several threads of one
+// provider; the watchdog runs again once none is inside.
+class WatchdogPause {
+public:
+    WatchdogPause(const WXNSmrPtr<WexaTransactionInfo>& record, int seconds)
+        : _record(record), _seconds(seconds), _start(Clock::now()), _waited(0)
+    {
+    }
+
+    void enter()
+    {
+        std::lock_guard<std::mutex> guard(_mutex);
+        if (_inAdd++ != 0 || _record.IsNull())
+            return;
+        _pausedAt = Clock::now();
+        _record->restartTimer(-1);
+    }
+
+    // Re-arms the watchdog with what is left of the provider's own time,
+    // at least a second.
+    void leave()
+    {
+        std::lock_guard<std::mutex> guard(_mutex);
+        if (--_inAdd != 0 || _record.IsNull())
+            return;
+        const Clock::time_point now = Clock::now();
+        _waited += now - _pausedAt;
+        const long long own =
+            std::chrono::duration_cast<std::chrono::seconds>(now - _start - _waited).count();
+        _record->restartTimer(own < _seconds ? _seconds - static_cast<int>(own) : 1);
+    }
+
+    // Once the provider call has returned, the record is let go, so that
+    // the end of the transaction ends its watchdog; a straggling add
+    // leaves the watchdog alone.
+    void stop()
+    {
+        std::lock_guard<std::mutex> guard(_mutex);
+        _record = WXNSmrPtr<WexaTransactionInfo>();
+    }
+
+private:
+    typedef std::chrono::steady_clock Clock;
+
+    std::mutex _mutex;
+    WXNSmrPtr<WexaTransactionInfo> _record;
+    const int _seconds;
+    const Clock::time_point _start;
+    Clock::time_point _pausedAt;
+    Clock::duration _waited;
+    int _inAdd = 0;
+};
+
+// The provider's side of the results: each add runs with the watchdog
+// paused.
+template <class T>
+class WatchdogPausingResponse : public qumo::IMultiResponse<T> {
+public:
+    WatchdogPausingResponse(const WXNSmrPtr<qumo::IMultiResponse<T> >& target,
+                            const std::shared_ptr<WatchdogPause>& pause)
+        : _target(target), _pause(pause)
+    {
+    }
+
+    bool add(T item, bool throwOnAbort) override
+    {
+        struct Paused {
+            explicit Paused(WatchdogPause& p) : pause(p) { pause.enter(); }
+            ~Paused() { pause.leave(); }
+            WatchdogPause& pause;
+        } paused(*_pause);
+        return _target->add(std::move(item), throwOnAbort);
+    }
+    void setErrorCode(int code) override { _target->setErrorCode(code); }
+    void Close() override { _target->Close(); }
+
+private:
+    const WXNSmrPtr<qumo::IMultiResponse<T> > _target;
+    const std::shared_ptr<WatchdogPause> _pause;
+};
+
+// The writer handed to the provider's collector: the pausing one while a
+// watchdog runs, else the writer itself.
+template <class T>
+WXNSmrPtr<qumo::IMultiResponse<T> > providerSide(const WXNSmrPtr<qumo::IMultiResponse<T> >& writer,
+                                                 const std::shared_ptr<WatchdogPause>& pause)
+{
+    if (!pause)
+        return writer;
+    return WXNSmrPtr<qumo::IMultiResponse<T> >(new WatchdogPausingResponse<T>(writer, pause));
 }
 
 PropertyList propertyListOf(const WXNSmrPtr<IWexaOperation>& op)
@@ -212,12 +311,20 @@ void CQumoOperationHandler::MultiResponseClosureFunc(IWexaOperation::method_t op
         // that it and its watchdog guard the provider call alone and a
         // client that stops reading cannot take the server down; then the
         // marker follows this provider's results.
+        // The session manager gives the operations it pulls a provider
+        // time-out of -1. Other results are never held up by the reader,
+        // and their adds stay clear of the watchdog's lock.
+        std::shared_ptr<WatchdogPause> pause;
+        if (timeout > 0 && call.op->getProviderTimeout() == -1)
+            pause = std::make_shared<WatchdogPause>(transaction->getTransactionInfo(), timeout);
         auto finish = [&](const auto& writer, const auto& providerCall) {
             try {
-                providerCall();
+                providerCall(providerSide(writer, pause));
             } catch (const WexaBaseException& e) {
                 recordOnThread(*call.op, e);
             }
+            if (pause)
+                pause->stop();
             transaction.reset();
             _insertMarkerAndWait(writer, call.providerName, call.operationName, timeout);
         };
@@ -226,13 +333,13 @@ void CQumoOperationHandler::MultiResponseClosureFunc(IWexaOperation::method_t op
             case IWexaOperation::ENUMERATE_INSTANCES: {
                 WXNSmrPtr<qumo::IMultiResponse<WXNSmrPtr<IWexaObject> > > w;
                 ForceCopySmrPtr(w, resp);
-                finish(w, [&] { callEnumerateInstances(call, w, tx); });
+                finish(w, [&](const auto& out) { callEnumerateInstances(call, out, tx); });
                 break;
             }
             case IWexaOperation::ENUMERATE_INSTANCENAMES: {
                 WXNSmrPtr<qumo::IMultiResponse<WXNSmrPtr<IWexaInstanceName> > > w;
                 ForceCopySmrPtr(w, resp);
-                finish(w, [&] { callEnumerateInstanceNames(call, w, tx); });
+                finish(w, [&](const auto& out) { callEnumerateInstanceNames(call, out, tx); });
                 break;
             }
             case IWexaOperation::ASSOCIATORS: {
@@ -244,7 +351,7 @@ void CQumoOperationHandler::MultiResponseClosureFunc(IWexaOperation::method_t op
                     recordOnThread(*call.op, internalError("Associators"));
                     break;
                 }
-                finish(w, [&] { callAssociators(call, w, typed, tx); });
+                finish(w, [&](const auto& out) { callAssociators(call, out, typed, tx); });
                 break;
             }
             case IWexaOperation::ASSOCIATORNAMES: {
@@ -256,7 +363,7 @@ void CQumoOperationHandler::MultiResponseClosureFunc(IWexaOperation::method_t op
                     recordOnThread(*call.op, internalError("AssociatorNames"));
                     break;
                 }
-                finish(w, [&] { callAssociatorNames(call, w, typed, tx); });
+                finish(w, [&](const auto& out) { callAssociatorNames(call, out, typed, tx); });
                 break;
             }
             case IWexaOperation::REFERENCES: {
@@ -268,7 +375,7 @@ void CQumoOperationHandler::MultiResponseClosureFunc(IWexaOperation::method_t op
                     recordOnThread(*call.op, internalError("References"));
                     break;
                 }
-                finish(w, [&] { callReferences(call, w, typed, tx); });
+                finish(w, [&](const auto& out) { callReferences(call, out, typed, tx); });
                 break;
             }
             case IWexaOperation::REFERENCENAMES: {
@@ -280,7 +387,7 @@ void CQumoOperationHandler::MultiResponseClosureFunc(IWexaOperation::method_t op
                     recordOnThread(*call.op, internalError("ReferenceNames"));
                     break;
                 }
-                finish(w, [&] { callReferenceNames(call, w, typed, tx); });
+                finish(w, [&](const auto& out) { callReferenceNames(call, out, typed, tx); });
                 break;
             }
             default:

@@ -617,8 +617,9 @@ void ProviderRequest::_checkDigestCaller(const WXNString& nameSpace, const WXNSt
     Token token = networkCaller(recordOf(callerTransaction), fromNetwork);
     if (!fromNetwork)
         return;
-    if (token.IsNull() ||
-        !_authorize(token, nameSpace, className, operationName, authorizationType))
+    // With request authentication off the handler serves a caller without
+    // a token, so a nested call on its behalf is served too.
+    if (!_authorize(token, nameSpace, className, operationName, authorizationType))
         _denyAccess(resource, callerTransaction, callerIPAddress);
 }
 

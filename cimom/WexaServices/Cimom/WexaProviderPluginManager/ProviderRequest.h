@@ -9,8 +9,9 @@
 //   requestor by a digest, which the provider "SecurityProvider" checks.
 //   An empty digest skips that check only for a call that is entirely
 //   in-process: when the caller hands over a transaction that came with a
-//   network request, that request's authenticated token must be authorized
-//   instead, so no network caller reaches a provider without an identity;
+//   network request, that request's token is authorized instead, as the
+//   handler authorizes it: with CIM request authentication on, no network
+//   caller reaches a provider without an identity;
 // - the token forms take an authenticated security token, which the
 //   security plug-in's authenticator checks; a refusal gives a null result.
 //

@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <limits.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
 
 #include <exception>
@@ -106,8 +107,31 @@ WXNString writableByOthers(const char* path)
     return WXNString();
 }
 
-// Opens the library at an absolute path after checking who may change it.
-WXNString openLibrary(const WXNString& path, WXNProviderHandle& handle)
+// Whether the resolved file lies below one of the directories, each taken
+// as resolved too: a Location with ".." or a symbolic link must not reach
+// a library elsewhere.
+bool insideAny(const char* resolvedFile, const WXNValSlist<WXNString>& directories)
+{
+    const size_t fileLength = ::strlen(resolvedFile);
+    WXNValSlistIterator<WXNString> it(directories);
+    while (it()) {
+        char root[PATH_MAX];
+        if (it.key().isNull() || ::realpath(it.key().data(), root) == nullptr)
+            continue;
+        size_t length = ::strlen(root);
+        if (length == 1)
+            length = 0;  // "/" holds everything
+        if (fileLength > length + 1 && ::strncmp(resolvedFile, root, length) == 0 &&
+            resolvedFile[length] == '/')
+            return true;
+    }
+    return false;
+}
+
+// Opens the library at an absolute path after checking where it lies and
+// who may change it.
+WXNString openLibrary(const WXNString& path, const WXNValSlist<WXNString>& directories,
+                      WXNProviderHandle& handle)
 {
     handle = nullptr;
     if (path.isNull() || path[0] != '/')
@@ -115,6 +139,12 @@ WXNString openLibrary(const WXNString& path, WXNProviderHandle& handle)
     char resolved[PATH_MAX];
     if (::realpath(path.data(), resolved) == nullptr)
         return GetLastErrorText();
+    if (!insideAny(resolved, directories)) {
+        const WXNString refusal =
+            WXNString(resolved) + " lies outside the provider library directories";
+        logLine("PluginMgr", "Refused to load " + path + ": " + refusal, WexaTraceLog::WEXA_ERROR);
+        return refusal;
+    }
     WXNString refusal = writableByOthers(resolved);
     if (!refusal.isNull())
         return refusal;
@@ -352,8 +382,11 @@ bool WexaProviderInfo::loadProvider(const WXNValSlist<WXNString>& dllPathList,
     }
     WXNValSlistIterator<WXNString> it(dllPathList);
     while (it()) {
+        // A library an earlier attempt left loaded (without an entry, or
+        // whose hand-over failed) is released before its handle goes.
+        releaseProvider();
         WXNString libraryPath = it.key() + "/" + _location;
-        WXNString failure = loadLibrary(libraryPath, nullptr);
+        WXNString failure = loadLibrary(libraryPath, nullptr, dllPathList);
         if (!failure.isNull()) {
             if (reason.isNull())
                 reason = failure;
@@ -377,7 +410,8 @@ bool WexaProviderInfo::loadProvider(const WXNValSlist<WXNString>& dllPathList,
 }
 
 WXNString WexaProviderInfo::loadLibrary(const WXNString& libraryPath,
-                                        WexaProviderArgument* argument)
+                                        WexaProviderArgument* argument,
+                                        const WXNValSlist<WXNString>& directories)
 {
     const DirectLoadingPolicy& policy = directLoadingPolicy();
     WexaProviderArgument localArgument;
@@ -390,7 +424,7 @@ WXNString WexaProviderInfo::loadLibrary(const WXNString& libraryPath,
     try {
         _provider = nullptr;
         _handle = nullptr;
-        WXNString loaderText = openLibrary(path, _handle);
+        WXNString loaderText = openLibrary(path, directories, _handle);
         if (_handle == nullptr)
             return "Failed to load " + libraryPath + " : " + loaderText;
         void* entry = ::dlsym(_handle, entryName.data());
@@ -407,7 +441,7 @@ WXNString WexaProviderInfo::loadLibrary(const WXNString& libraryPath,
             return "Entry point not found: " + entryName + " library: " + libraryPath;
         }
         if (native && policy.handsOver(_name))
-            return handToControllingProvider(libraryPath, arg);
+            return handToControllingProvider(libraryPath, arg, directories);
         return WXNString();
     } catch (...) {
         return "Unknown exception occurred loading: " + libraryPath;
@@ -418,7 +452,8 @@ WXNString WexaProviderInfo::loadLibrary(const WXNString& libraryPath,
 // library. A failed hand-over leaves no provider object: a native provider
 // meant to run under the controlling one is never started on its own.
 WXNString WexaProviderInfo::handToControllingProvider(const WXNString& libraryPath,
-                                                      WexaProviderArgument& argument)
+                                                      WexaProviderArgument& argument,
+                                                      const WXNValSlist<WXNString>& directories)
 {
     qumo::IProvider* nativeProvider = _provider;
     WXNProviderHandle nativeHandle = _handle;
@@ -428,7 +463,8 @@ WXNString WexaProviderInfo::handToControllingProvider(const WXNString& libraryPa
     _name = WXNString(ControllingProviderName) + ":" + name;
     WXNString failure;
     try {
-        failure = loadLibrary(directoryOf(libraryPath) + "/" + ControllingProviderName, &argument);
+        failure = loadLibrary(directoryOf(libraryPath) + "/" + ControllingProviderName, &argument,
+                              directories);
     } catch (...) {
         failure = "Unknown exception occurred loading: " + libraryPath;
     }

@@ -6,7 +6,8 @@
 // of that object itself (nothing here throws).
 //
 // Libraries are opened by their absolute path in a configured directory,
-// never through the system search path, and only when neither the file nor
+// never through the system search path, and only when the resolved file
+// lies inside one of the configured directories and neither the file nor
 // its directory can be written by anybody but its owner and root.
 //
 // Shared through WXNSmrPtr. The provider object belongs to its library; the
@@ -97,10 +98,13 @@ private:
     WexaProviderInfo(const WexaProviderInfo&);
     WexaProviderInfo& operator=(const WexaProviderInfo&);
 
-    // The failure text, empty on success.
-    WXNString loadLibrary(const WXNString& libraryPath, WexaProviderArgument* argument);
+    // The failure text, empty on success. The library must resolve inside
+    // one of the directories.
+    WXNString loadLibrary(const WXNString& libraryPath, WexaProviderArgument* argument,
+                          const WXNValSlist<WXNString>& directories);
     WXNString handToControllingProvider(const WXNString& libraryPath,
-                                        WexaProviderArgument& argument);
+                                        WexaProviderArgument& argument,
+                                        const WXNValSlist<WXNString>& directories);
     void releaseProvider();
 
     WXNString _name;

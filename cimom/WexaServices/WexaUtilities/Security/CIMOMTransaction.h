@@ -50,6 +50,8 @@ public:
 
     // What the provider returned, possibly null.
     WXNSmrPtr<IWexaTransaction> getTransaction();
+    // The call's record, which carries the watchdog.
+    WXNSmrPtr<WexaTransactionInfo> getTransactionInfo() const { return _wexaTransactionInfo; }
     qumo::IProvider& getProvider() const;
     // Ends the transaction on the first call only; later calls do nothing,
     // also when the provider's endTransaction threw.

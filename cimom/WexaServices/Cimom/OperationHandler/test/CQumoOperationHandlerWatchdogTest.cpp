@@ -1,16 +1,21 @@
 // The provider transaction's watchdog, in child processes: a provider call
 // that outlives the transaction time-out ends the server with exit code 9,
-// while a client that stops reading only ends its own wait for the end of
-// the stream. The watchdog looks every 5 seconds, so each child lives a
-// few seconds. Each child is a fresh run of this program that builds its
-// own test world.
+// while a client that stops reading, or never pulls a pulled enumeration,
+// does not. The watchdog looks every 5 seconds, so each child lives a few
+// seconds. Each child is a fresh run of this program that builds its own
+// test world.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <string>
+#include <thread>
+
 #include "LocalEnumerateInstancesOperation.h"
 #include "OhTestSupport.h"
+#include "PulledTestSupport.h"
 #include "ShutdownScheduler.h"
+#include "WXNCIMStatus.h"
 
 namespace {
 
@@ -45,12 +50,22 @@ World& childWorld()
     return w;
 }
 
-void hangingProviderCall()
+// The provider delivers, then hangs; in a pulled session the open waits
+// for it on a thread of its own. Time spent delivering into the session's
+// collection does not shield the hang from the watchdog.
+void hangingProviderCall(bool pulled)
 {
     World& w = childWorld();
     w.alpha.mode = TestProvider::HANG;
     ServerLog log;
-    auto op = startUnread(w);
+    WXNSmrPtr<qumo::LocalEnumerateInstancesOperation> op;
+    if (pulled) {
+        QumoConfigManager::getInstance()->setSint32("QUMO", "CimTransactionTimeout", 1);
+        std::thread([] { pulledtest::openInstances("Oh_Child", 1, pulledtest::user("ann"), 0); })
+            .detach();
+    } else {
+        op = startUnread(w);
+    }
     if (!w.alpha.waitUntilHanging())
         _exit(3);
     sleep(30);
@@ -71,16 +86,58 @@ void unreadAnswer()
     _exit(0);
 }
 
+// Twenty results for one-at-a-time pulls that never come: the provider
+// waits for room in the session's collection well past the transaction
+// time-out, until the session times out and frees it.
+void idlePulledSession()
+{
+    World& w = childWorld();
+    w.alpha.instances.clear();
+    for (int i = 1; i <= 20; ++i)
+        w.alpha.instances.push_back(instance("Oh_Child", "c" + std::to_string(i)));
+    QumoConfigManager::getInstance()->setSint32("QUMO", "CimTransactionTimeout", 1);
+    ServerLog log;
+    const auto ann = pulledtest::user("ann");
+    const pulledtest::Batch open = pulledtest::openInstances("Oh_Child", 1, ann, 9);
+    if (open.status != 0 || open.ids != "c1" || open.endOfSequence)
+        _exit(3);
+    // Longer than the time-out and one look of the watchdog.
+    sleep(7);
+    // The server still answers, from the same provider.
+    const pulledtest::Batch other = pulledtest::openInstances("Oh_Child", 20, ann, 0);
+    if (other.status != 0 || !other.endOfSequence)
+        _exit(4);
+    if (!pulledtest::eventually([&] {
+            return log.has("Removing session " + open.context + " because of a timeout");
+        }))
+        _exit(5);
+    // The idle session's provider call has ended.
+    if (!pulledtest::eventually(
+            [&] { return w.alpha.transactionsEnded() == w.alpha.transactionsStarted(); }))
+        _exit(6);
+    if (pulledtest::pullWithPath(open.context, 1, ann).status != CIM_ERR_INVALID_ENUMERATION_CONTEXT)
+        _exit(7);
+    _exit(0);
+}
+
 TEST(CQumoOperationHandlerWatchdog, AProviderCallThatOutlivesItsTimeOutEndsTheServer)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(hangingProviderCall(), ::testing::ExitedWithCode(9), "");
+    for (bool pulled : {false, true})
+        EXPECT_EXIT(hangingProviderCall(pulled), ::testing::ExitedWithCode(9), "")
+            << (pulled ? "pulled session" : "classic enumeration");
 }
 
 TEST(CQumoOperationHandlerWatchdog, AClientThatStopsReadingDoesNotEndTheServer)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(unreadAnswer(), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(CQumoOperationHandlerWatchdog, AnIdlePulledSessionDoesNotEndTheServerAndTimesOut)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(idlePulledSession(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -278,6 +279,22 @@ void writeRegistration(const std::string& dir, const Registration& r)
     out << "  </ClassList>\n</WexaProvider>\n";
 }
 
+// The build tree: QUMO_BUILD_DIR, else the folder above this program's
+// (bin/..), so that the program also runs by hand.
+std::string buildDir()
+{
+    const char* build = getenv("QUMO_BUILD_DIR");
+    if (build != nullptr && *build != '\0')
+        return build;
+    char exe[4096];
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0)
+        return ".";
+    std::string dir(exe, static_cast<size_t>(n));
+    dir.erase(dir.find_last_of('/'));
+    return dir + "/..";
+}
+
 // The process-wide set-up: providers, library, registrations, manager.
 // Kept for the life of the process, as the server keeps its manager.
 struct World {
@@ -308,8 +325,7 @@ struct World {
     World()
     {
         TestContextHandler::install();
-        const char* build = getenv("QUMO_BUILD_DIR");
-        std::string libDir = std::string(build ? build : ".") + "/lib";
+        const std::string libDir = buildDir() + "/lib";
         void* library =
             dlopen((libDir + "/libppmrequesttestprovider.so").c_str(), RTLD_NOW | RTLD_GLOBAL);
         if (library == nullptr) {
@@ -556,7 +572,7 @@ TEST_F(ProviderRequestTest, ANetworkCallerNeverReachesAProviderWithoutAnIdentity
     EXPECT_NE(std::string::npos, r.text.find("from '198.51.100.4'")) << r.text;
 
     // With an authenticated token the request goes through; request
-    // authentication switched off lets any token pass, but never none.
+    // authentication switched off lets any token pass.
     operation->token = new FakeToken();
     QumoConfigManager::getInstance()->setBool("Security", "CIMRequest_AuthenticationEnabled",
                                               false);
@@ -568,6 +584,63 @@ TEST_F(ProviderRequestTest, ANetworkCallerNeverReachesAProviderWithoutAnIdentity
     EXPECT_EQ(std::vector<std::string>{"t1"}, keys(list));
     EXPECT_EQ("198.51.100.4", str(w.first.records.at(0)->getIPAddress()))
         << "the provider sees the network caller";
+}
+
+// The handler serves a network caller without a token when request
+// authentication is off; a nested call on that caller's behalf is then
+// served too, and refused while authentication is on.
+TEST_F(ProviderRequestTest, ANetworkCallerWithoutATokenIsServedOnlyWithoutRequestAuthentication)
+{
+    w.first.instances = {instanceOf("Test_Thing", "t1")};
+    w.first.result = WXNValue(new CWexaValue(WXNString("done")));
+    WXNSmrPtr<IWexaOperation> op(new FakeOperation("Test_Thing", "InvokeMethod"));
+    WXNSmrPtr<WexaTransactionInfo> record(new WexaTransactionInfo(op, -1));
+    WXNTransaction caller(new TestTransaction(record));
+    // Read once per process, before the first method: 0 means no watchdog.
+    QumoConfigManager::getInstance()->setSint32(QumoConfigManager::category_QUMO,
+                                                "CimTransactionTimeout", 0);
+    const struct {
+        const char* name;
+        std::function<bool()> served;
+    } calls[] = {
+        {"executeMethod",
+         [&] {
+             ProviderRequest::ParameterList out;
+             return !ProviderRequest::executeMethod(NS, pathOf("Test_Thing", "Id", "t1"), "Reset",
+                                                    nullptr, out, "", "", caller)
+                         .IsNull();
+         }},
+        {"enumerateInstances",
+         [&] {
+             ProviderRequest::InstanceList list =
+                 ProviderRequest::enumerateInstances(NS, "Test_Thing", nullptr, "", true, record);
+             return !list.IsNull() && !list->isEmpty();
+         }},
+    };
+    struct Authentication {
+        explicit Authentication(bool on) { set(on); }
+        ~Authentication() { set(true); }
+        static void set(bool on)
+        {
+            QumoConfigManager::getInstance()->setBool("Security",
+                                                      "CIMRequest_AuthenticationEnabled", on);
+        }
+    };
+    for (bool on : {true, false}) {
+        Authentication authentication(on);
+        for (const auto& c : calls) {
+            bool served = false;
+            int status = 0;
+            try {
+                served = c.served();
+            } catch (const CWXNCIMException& e) {
+                status = e.getCode();
+            }
+            EXPECT_EQ(!on, served) << c.name << (on ? " with" : " without") << " authentication";
+            EXPECT_EQ(on ? 2 : 0, status) << c.name << (on ? " with" : " without")
+                                          << " authentication";
+        }
+    }
 }
 
 TEST_F(ProviderRequestTest, EachProviderCallRunsInItsOwnTransaction)

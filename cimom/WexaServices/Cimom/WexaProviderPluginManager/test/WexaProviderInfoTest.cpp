@@ -1,6 +1,9 @@
 // The provider record: its fields and checks, the entry argument, and
 // loading a provider library by path.
 #include <gtest/gtest.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -95,12 +98,23 @@ TEST(WexaProviderInfo, LoadsByPathAndReportsWhyNot)
     Installation::copyPlugin("pmalpha", inst.libDir);
     Installation::copyPlugin("pmalpha", open);
     ::chmod(open.c_str(), 0777);
+    // Libraries beside and below the configured directory, one reached
+    // through a link that leads out of it.
+    std::string outside = inst.path("outside");
+    ::mkdir(outside.c_str(), 0700);
+    Installation::copyPlugin("pmalpha", outside);
+    Installation::copyPlugin("pmalpha", inst.libDir + "/..");
+    ASSERT_EQ(0, ::symlink(outside.c_str(), (inst.libDir + "/out").c_str()));
+    char resolved[PATH_MAX];
+    ASSERT_NE(nullptr, ::realpath(inst.libDir.c_str(), resolved));
+    const std::string root = std::string(resolved).substr(0, std::string(resolved).rfind('/'));
     WXNSmrPtr<IWexaRepository> repository(new Repository);
 
     struct Case {
         const char* label;
         std::vector<std::string> dirs;
         std::string reason;
+        const char* location = "pmalpha";
     } cases[] = {
         {"no directories", {}, "no dll path list was specified."},
         {"missing",
@@ -113,11 +127,21 @@ TEST(WexaProviderInfo, LoadsByPathAndReportsWhyNot)
          {open},
          "Failed to load " + open + "/pmalpha : " + open +
              " is writable by others than its owner and root"},
+        {"parent directory",
+         {inst.libDir},
+         "Failed to load " + inst.libDir + "/../pmalpha : " + root +
+             "/libpmalpha.so lies outside the provider library directories",
+         "../pmalpha"},
+        {"link out of the directory",
+         {inst.libDir},
+         "Failed to load " + inst.libDir + "/out/pmalpha : " + root +
+             "/outside/libpmalpha.so lies outside the provider library directories",
+         "out/pmalpha"},
     };
     for (const Case& c : cases) {
         WexaProviderInfo info;
         info.setName("PmAlpha");
-        info.setLocation("pmalpha");
+        info.setLocation(c.location);
         WXNString work("/w");
         WXNString reason;
         std::vector<std::string> dirs = c.dirs;
@@ -128,6 +152,8 @@ TEST(WexaProviderInfo, LoadsByPathAndReportsWhyNot)
         EXPECT_EQ(0u, str(reason).find(c.reason)) << c.label << ": " << str(reason);
         EXPECT_EQ(nullptr, info.getProvider()) << c.label;
     }
+    for (const char* refused : {"/../libpmalpha.so: ", "/out/libpmalpha.so: "})
+        EXPECT_TRUE(log.has("Refused to load " + inst.libDir + refused)) << log.all();
 
     // The first failure is kept; a later directory still serves.
     WexaProviderInfo info;
