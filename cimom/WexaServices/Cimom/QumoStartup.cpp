@@ -5,10 +5,12 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <exception>
 #include <iostream>
+#include <vector>
 
 #include "CIMOM.h"
 #include "CIMOMException.h"
@@ -24,6 +26,7 @@
 #include "QumoPluginLoader.h"
 #include "QumoSecurityHelper.h"
 #include "ServerSettings.h"
+#include "WXNHTTPServerListener.h"
 #include "WXNHTTPUrlProcessor.h"
 #include "WXNLog.h"
 #include "WXNNetException.h"
@@ -46,6 +49,9 @@ const char* const QUMO_CATEGORY = "QUMO";
 const char* const LOG_CATEGORY = "Log";
 const char* const CONFIG_DIR_ENV = "PELK_QUMO_DIR_CONFIG";
 const char* const TERMINATING = "QUMO terminating ...";
+// Where the legacy security plug-in writes the first password of "admin",
+// in the settings directory.
+const char* const FIRST_PASSWORD_FILE = "DefaultAdminPassword.txt";
 const uint64_t DEFAULT_LOG_SIZE = 3864000;
 const uint32_t MIN_START_TIMEOUT = 600;
 // The build's medal word; only bronze and silver builds show it.
@@ -187,6 +193,27 @@ void logWebContent()
     info("CIMOM", WXNString("The web content directories are: ") + joined);
 }
 
+// Tells the person at the console that requests are answered now, where,
+// and where to find the first password of "admin" when the security
+// plug-in wrote one.
+void announceReady()
+{
+    std::vector<WXNString> urls;
+    WXNHTTPServerListener::getListeningURLs(urls);
+    std::cout << "-I- QUMO is ready to answer requests";
+    for (size_t i = 0; i < urls.size(); ++i)
+        std::cout << (i == 0 ? " on " : ", ") << urls[i].data();
+    std::cout << std::endl;
+    const char* configDir = getenv(CONFIG_DIR_ENV);
+    if (configDir == nullptr || *configDir == '\0')
+        return;
+    const WXNString passwordFile = joinPath(configDir, FIRST_PASSWORD_FILE);
+    struct stat st;
+    if (stat(passwordFile.data(), &st) == 0 && S_ISREG(st.st_mode))
+        std::cout << "-I- The first password of the administrator \"admin\" was written to "
+                  << passwordFile.data() << std::endl;
+}
+
 // The steps after the server object exists (inside the start-up's guard).
 void runServer()
 {
@@ -220,6 +247,7 @@ void runServer()
     server.startup();
     server.postStartup();
     watchdog.stopTimerThread();
+    announceReady();
 }
 
 // Ends the start-up after a fatal exception of its last steps.
@@ -333,6 +361,27 @@ bool takeQumoLockFile(const WXNString& path)
     }
     lockFileDescriptor = fd;
     return true;
+}
+
+long qumoLockHolder(const WXNString& path)
+{
+    if (path.isNull())
+        return 0;
+    int fd = open(path.data(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    // A shared lock conflicts with the holder's exclusive one, so the probe
+    // names the holder.
+    struct flock probe = {};
+    probe.l_type = F_RDLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = 0;
+    probe.l_len = 32;
+    long holder = 0;
+    if (fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK)
+        holder = static_cast<long>(probe.l_pid);
+    close(fd);
+    return holder;
 }
 
 void initializeLogging()
@@ -474,8 +523,13 @@ int startup(int argc, char** argv)
 
     WXNString lockPath = qumoLockFilePath();
     if (!takeQumoLockFile(lockPath)) {
-        std::cout << "-E- " << "Failed to lock file \"" << lockPath.data() << "\"" << std::endl
-                  << TERMINATING << std::endl;
+        std::cout << "-E- " << "Failed to lock file \"" << lockPath.data() << "\"" << std::endl;
+        const long holder = qumoLockHolder(lockPath);
+        if (holder > 0)
+            std::cout << "-E- Another QUMO server (process " << holder
+                      << ") holds the lock: one server runs on a run directory at a time."
+                      << std::endl;
+        std::cout << TERMINATING << std::endl;
         terminate(1);
     }
     initializeLogging();

@@ -55,6 +55,9 @@ WXNString qumoLockFilePath();
 // Opens, locks and writes the lock file; false when any step fails. The
 // descriptor stays open (and the lock held) for the life of the process.
 bool takeQumoLockFile(const WXNString& path);
+// The process id of the server that holds the lock file's lock; 0 when
+// none does or the file cannot be read.
+long qumoLockHolder(const WXNString& path);
 
 // A text holding an unsigned 64-bit decimal number, else fallback.
 uint64_t parseLogSize(const WXNString& text, uint64_t fallback);

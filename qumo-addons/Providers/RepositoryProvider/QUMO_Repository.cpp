@@ -187,18 +187,18 @@ qumo::IProviderContext& QUMO_Repository::providerContext() const
     return contextOf(getInstanceManager());
 }
 
-// What arrives over CIM-XML carries no namespace: an embedded instance has
-// no path and a reference is a bare INSTANCENAME. Both are placed in this
-// namespace, where the call that carried them ran; the instance is named
-// after its class's keys.
+// An embedded instance sent over CIM-XML carries no path: it is placed in
+// this namespace, where the call that carried it ran, and named after its
+// class's keys. A reference is matched on its class and keys, in the
+// namespace it names or else in this one, whichever form carried it.
 WXNInstanceName QUMO_Repository::namedReferenceOf(const WXNParameterList& in,
                                                   const char* name) const
 {
     WXNInstanceName reference = referenceOf(in, name);
     if (reference.IsNull())
         return reference;
-    return qumo::repository::withNameSpace(reference, NameSpace,
-                                           providerContext().getAdvertisedHostName());
+    return qumo::repository::storedNameOf(reference, NameSpace,
+                                          providerContext().getAdvertisedHostName());
 }
 
 WXNObject QUMO_Repository::namedObjectOf(const WXNParameterList& in, const char* name) const

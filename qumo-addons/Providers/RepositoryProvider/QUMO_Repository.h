@@ -92,7 +92,8 @@ private:
     void updatePropertyValues(qumo::pf::Context* context, WXNString& serviceID);
     void _buildAssociators();
     qumo::IProviderContext& providerContext() const;
-    // The in-parameter's reference, in this namespace when it came without one.
+    // The in-parameter's reference as the store files it: its class and keys,
+    // in its own namespace or else in this one.
     WXNInstanceName namedReferenceOf(const WXNParameterList& in, const char* name) const;
     // The in-parameter's embedded instance, named when it came without a name.
     WXNObject namedObjectOf(const WXNParameterList& in, const char* name) const;

@@ -100,7 +100,7 @@ void assureDirExists(const CI_String& directory)
     CI_String parent = spec.directory();
     if (parent.length() > 0 && !(parent == path))
         assureDirExists(parent);
-    ::mkdir(assureTrailingSlash(path).data(), 0755);
+    ::mkdir(assureTrailingSlash(path).data(), 0700);
     if (dv_si_isdir(path.data()) == ENOENT)
         throw RepositoryException(WXNString("Unable to create directory \"") +
                                   WXNString(path.data()) + WXNString("."));

@@ -28,9 +28,10 @@ std::string keyToFileName(const std::string& key);
 CI_String trimTrailingSlash(const CI_String& path);
 CI_String assureTrailingSlash(const CI_String& path);
 
-// Creates the directory and its missing parents (mode 0755). Something that
-// exists there already, directory or not, is left alone without an error;
-// RepositoryException when the directory is still missing afterwards.
+// Creates the directory and its missing parents, owner-only (0700).
+// Something that exists there already, directory or not, is left alone
+// without an error; RepositoryException when the directory is still missing
+// afterwards.
 void assureDirExists(const CI_String& directory);
 
 }  // namespace repository

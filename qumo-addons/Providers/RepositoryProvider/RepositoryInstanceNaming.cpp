@@ -107,20 +107,19 @@ WXNSmrPtr<IWexaObject> withInstanceName(const WXNSmrPtr<IWexaObject>& instance,
     return WXNSmrPtr<IWexaObject>(new CWexaBaseObject(path, className, WXNString(), properties));
 }
 
-WXNSmrPtr<IWexaInstanceName> withNameSpace(const WXNSmrPtr<IWexaInstanceName>& name,
-                                           const WXNString& nameSpace, const WXNString& host)
+WXNSmrPtr<IWexaInstanceName> storedNameOf(const WXNSmrPtr<IWexaInstanceName>& name,
+                                          const WXNString& nameSpace, const WXNString& host)
 {
     if (name.IsNull())
-        return name;
-    WXNSmrPtr<IWexaNameSpacePath> own = name->getNameSpacePath();
-    if (!own.IsNull() && own->getLocalNameSpacePath().length() > 0)
         return name;
     WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaProperty> > > keys(
         new WXNValSlist<WXNSmrPtr<IWexaProperty> >());
     const size_t count = name->getNumberOfKeyProperties();
     for (size_t i = 0; i < count; ++i)
         keys->append(name->getKeyPropertyAt(i));
-    WXNSmrPtr<IWexaNameSpacePath> path(new CWexaNameSpacePath(host, nameSpace));
+    WXNSmrPtr<IWexaNameSpacePath> path = name->getNameSpacePath();
+    if (path.IsNull() || path->getLocalNameSpacePath().length() == 0)
+        path = new CWexaNameSpacePath(host, nameSpace);
     return WXNSmrPtr<IWexaInstanceName>(new CWexaInstanceName(name->getClassname(), keys, path));
 }
 

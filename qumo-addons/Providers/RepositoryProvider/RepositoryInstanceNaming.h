@@ -29,11 +29,13 @@ WXNSmrPtr<IWexaObject> withInstanceName(const WXNSmrPtr<IWexaObject>& instance,
                                         IWexaRepository& classes, const WXNString& nameSpace,
                                         const WXNString& host);
 
-// The name itself when it has a namespace (and for a null name); otherwise
-// the same class and keys in nameSpace on host. A reference sent over
-// CIM-XML as a bare INSTANCENAME arrives so.
-WXNSmrPtr<IWexaInstanceName> withNameSpace(const WXNSmrPtr<IWexaInstanceName>& name,
-                                           const WXNString& nameSpace, const WXNString& host);
+// The name the store files a reference under: a new name of the same class
+// and keys, in the reference's own namespace (and host) or, when it names
+// none, in nameSpace on host; null for a null name. A reference sent over
+// CIM-XML arrives as a bare INSTANCENAME, or as a LOCALINSTANCEPATH or
+// INSTANCEPATH whose name gives its keys one by one only.
+WXNSmrPtr<IWexaInstanceName> storedNameOf(const WXNSmrPtr<IWexaInstanceName>& name,
+                                          const WXNString& nameSpace, const WXNString& host);
 
 }  // namespace repository
 }  // namespace qumo

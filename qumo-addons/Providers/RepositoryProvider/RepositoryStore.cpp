@@ -58,7 +58,9 @@ void writeFileAtomically(const CI_String& path, const std::string& content)
 {
     std::string target(path.data(), path.length());
     std::string temp = target + TEMP_SUFFIX;
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // The instances may hold anything their providers store: owner-only,
+    // like every other file the server keeps.
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)
         throw openFailure(path, "writing");
     size_t done = 0;

@@ -1,8 +1,8 @@
 // RepositoryStore: the persistent instance table of the repository class
 // QUMO_Repository. Each stored instance is kept in memory, filed under the
 // local model path of its name, and written to one XML file of its own in
-// one directory, named after the SHA-1 of that key. The directory is read
-// back when the store is built.
+// one directory, named after the SHA-1 of that key, readable by the owner
+// only. The directory is read back when the store is built.
 //
 // Ownership: the store shares the callers' objects (no copies) and hands the
 // stored objects themselves back. The provider context must outlive it.

@@ -105,7 +105,9 @@ TEST(QumoProgram, SecondServerOnTheSameLogDirectoryIsRefused)
     EXPECT_EQ(1, r.status) << r.out << r.err;
     EXPECT_NE(std::string::npos,
               r.out.find("-I- Base directory set to " + dir + "/\n-E- Failed to lock file \"" + lock +
-                         "\"\n" + TERMINATING))
+                         "\"\n-E- Another QUMO server (process " + std::to_string(getpid()) +
+                         ") holds the lock: one server runs on a run directory at a time.\n" +
+                         TERMINATING))
         << r.out;
     EXPECT_EQ(before, wxn_test::readFile(lock));
 }

@@ -119,8 +119,12 @@ TEST(QumoServerEndToEnd, SecondInstanceIsRefusedByTheLockFile)
     wxn_test::ChildResult second = wxn_test::runChild({wxn_test::helperProgram("qumo"), "-c", conf},
                                                       dir, {{"PELK_QUMO_DIR_CONFIG", ""}}, 120);
     EXPECT_EQ(1, second.status) << second.out << second.err;
-    EXPECT_TRUE(servertest::contains(
-        second.out, "-E- Failed to lock file \"" + lockFile + "\"\nQUMO terminating ...\n"))
+    EXPECT_TRUE(servertest::contains(second.out, "-E- Failed to lock file \"" + lockFile +
+                                                     "\"\n-E- Another QUMO server (process " +
+                                                     std::to_string(first.pid()) +
+                                                     ") holds the lock: one server runs on a "
+                                                     "run directory at a time.\nQUMO terminating "
+                                                     "...\n"))
         << second.out;
     EXPECT_FALSE(servertest::contains(second.out, "Shutting down QUMO")) << second.out;
 

@@ -1,11 +1,18 @@
 // The configuration shipped in config/, made into a run directory by
 // scripts/make-run-config as scripts/run makes it, on free loop-back
-// ports: qumo starts on it, writes the first password of "admin" once to
-// an owner-only file in the settings directory (the log says where, never
-// what), and serves the index page over HTTP and HTTPS to that account
-// only, and the CIM-XML adapter answers with credentials.
+// ports: qumo starts on it, says on its console when it is ready and where
+// the first password of "admin" went (an owner-only file in the settings
+// directory; the log says where, never what), serves the index page over
+// HTTP and HTTPS to that account only, lets a silent client go, and the
+// CIM-XML adapter shows that account the shipped providers' classes and
+// instances. Made again on the same run directory, the configuration keeps
+// what the administrator edited there, and the server follows the edit.
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <chrono>
+
+#include "../../WexaUtilities/net/test/HTTPTestServer.h"
 #include "QumoServerTestSupport.h"
 
 namespace {
@@ -17,28 +24,83 @@ using servertest::Reply;
 using servertest::Server;
 using servertest::serverLog;
 
-TEST(QumoShippedConfig, ServesTheIndexPageToTheDefaultAdministrator)
+// The run directory made by make-run-config, and its settings directory.
+class RunDir {
+public:
+    RunDir(const std::string& run, int httpPort, int httpsPort)
+        : run(run), _httpPort(httpPort), _httpsPort(httpsPort)
+    {
+    }
+
+    // make-run-config's standard output (the settings directory) and its
+    // standard error.
+    std::string make(int* status, std::string* errors) const
+    {
+        const std::string errFile = run + ".err";
+        std::string out = servertest::run(
+            "QUMO_BUILD_DIR=" + quoted(servertest::buildDir()) + " bash " +
+                quoted(source() + "/scripts/make-run-config") + " " + quoted(run) + " " +
+                std::to_string(_httpPort) + " " + std::to_string(_httpsPort) + " 2>" +
+                quoted(errFile),
+            status);
+        *errors = wxn_test::readFile(errFile);
+        if (!out.empty())
+            out.pop_back();  // the line end
+        return out;
+    }
+
+    static std::string source() { return servertest::buildDir() + "/source"; }
+
+    const std::string run;
+
+private:
+    int _httpPort;
+    int _httpsPort;
+};
+
+// The value of a uint32 setting in a settings file, -1 when it is not there.
+long settingIn(const std::string& file, const std::string& name)
+{
+    const std::string text = wxn_test::readFile(file);
+    const std::string head = "Name=\"" + name + "\" Type=\"uint32\" Value=\"";
+    const size_t at = text.find(head);
+    return at == std::string::npos ? -1 : atol(text.c_str() + at + head.size());
+}
+
+std::string wbemcli(const std::string& scheme, const std::string& credentials, int port,
+                    const std::string& command, const std::string& path)
+{
+    const std::string noCheck = scheme == "https" ? " -noverify" : "";
+    return servertest::run("timeout 30 wbemcli" + noCheck + " " + command + " " +
+                           quoted(scheme + "://" + credentials + "127.0.0.1:" +
+                                  std::to_string(port) + path) +
+                           " 2>&1");
+}
+
+TEST(QumoShippedConfig, ServesTheDefaultAdministratorAndKeepsWhatTheAdministratorEdits)
 {
     wxn_test::ScratchDir scratch;
-    const std::string run = scratch.path() + "/run dir & more";
     const int httpPort = freePort();
     const int httpsPort = freePort();
     ASSERT_GT(httpPort, 0);
     ASSERT_GT(httpsPort, 0);
     ASSERT_NE(httpPort, httpsPort);
-    const std::string source = servertest::buildDir() + "/source";
+    RunDir dir(scratch.path() + "/run dir & more", httpPort, httpsPort);
+    const std::string& run = dir.run;
+    const std::string source = RunDir::source();
     int status = -1;
-    std::string conf = servertest::run("bash " + quoted(source + "/scripts/make-run-config") + " " +
-                                           quoted(run) + " " + std::to_string(httpPort) + " " +
-                                           std::to_string(httpsPort) + " 2>&1",
-                                       &status);
-    ASSERT_EQ(0, status) << conf;
-    ASSERT_FALSE(conf.empty());
-    conf.pop_back();  // the line end
+    std::string errors;
+    const std::string conf = dir.make(&status, &errors);
+    ASSERT_EQ(0, status) << conf << errors;
     ASSERT_EQ(run + "/config", conf);
+    EXPECT_EQ("", errors) << "a new run directory keeps nothing";
 
     Server server(conf, run);
     ASSERT_TRUE(servertest::startedUp(server, run)) << server.output() << serverLog(run);
+    // Opened first, so that its time-out runs out while the rest is checked.
+    wxnhttptest::Client silent(httpPort);
+    const auto silentSince = std::chrono::steady_clock::now();
+    ASSERT_TRUE(silent.connected);
 
     const std::string passwordFile = conf + "/DefaultAdminPassword.txt";
     struct stat st;
@@ -52,6 +114,18 @@ TEST(QumoShippedConfig, ServesTheIndexPageToTheDefaultAdministrator)
     EXPECT_TRUE(contains(logs, passwordFile)) << logs;
     EXPECT_FALSE(contains(logs, password));
 
+    // The console: ready, where, and where the first password is.
+    const std::string ready = "-I- QUMO is ready to answer requests on ";
+    EXPECT_TRUE(cimomtest::waitUntil([&] { return contains(server.output(), ready); }, 30))
+        << server.output();
+    const std::string console = server.output();
+    const std::string lines[] = {
+        ":" + std::to_string(httpPort), "https://",
+        "-I- The first password of the administrator \"admin\" was written to " + passwordFile};
+    for (const std::string& line : lines)
+        EXPECT_TRUE(contains(console, line)) << line << "\n" << console;
+    EXPECT_FALSE(contains(console, password));
+
     const std::string index = wxn_test::readFile(source + "/config/www/index.html");
     ASSERT_FALSE(index.empty());
     const std::string bases[] = {"http://127.0.0.1:" + std::to_string(httpPort),
@@ -64,28 +138,93 @@ TEST(QumoShippedConfig, ServesTheIndexPageToTheDefaultAdministrator)
         EXPECT_EQ(index, admin.body) << base;
         EXPECT_TRUE(contains(admin.headers, "Content-Type: text/html")) << admin.headers;
     }
-    // The CIM-XML adapter the configuration names answers real clients,
-    // only with credentials; no namespace is served until providers are added.
-    for (const std::string& scheme : {std::string("http"), std::string("https")}) {
-        const int port = scheme == "http" ? httpPort : httpsPort;
-        const std::string target = "127.0.0.1:" + std::to_string(port) + "/root/cimv2";
-        const std::string noCheck = scheme == "https" ? " -noverify" : "";
-        std::string answer = servertest::run(
-            "timeout 30 wbemcli" + noCheck + " ecn " + quoted(scheme + "://" + target) + " 2>&1");
-        EXPECT_TRUE(contains(answer, "Username/password required")) << scheme << ": " << answer;
-        answer = servertest::run("timeout 30 wbemcli" + noCheck + " ecn " +
-                                 quoted(scheme + "://admin:" + password + "@" + target) + " 2>&1");
-        EXPECT_TRUE(contains(answer, "(3) CIM_ERR_INVALID_NAMESPACE")) << scheme << ": " << answer;
+
+    // Real clients see the shipped providers' classes and instances, with
+    // credentials only; a namespace no provider serves stays unknown.
+    const std::string admin = "admin:" + password + "@";
+    struct Call {
+        const char* command;
+        const char* path;
+        bool withCredentials;
+        const char* expected;
+    } calls[] = {
+        {"ecn", "/root/vantor/qumo", false, "Username/password required"},
+        {"ecn", "/root/cimv2", true, "(3) CIM_ERR_INVALID_NAMESPACE"},
+        {"ecn", "/root/vantor/qumo", true, "root/vantor/qumo:QUMO_Repository"},
+        {"ei", "/root/vantor/qumo:QUMO_Repository", true,
+         "serviceID=\"QUMO Repository Provider\""},
+    };
+    for (const char* scheme : {"http", "https"}) {
+        const int port = std::string(scheme) == "http" ? httpPort : httpsPort;
+        for (const Call& c : calls) {
+            const std::string answer =
+                wbemcli(scheme, c.withCredentials ? admin : "", port, c.command, c.path);
+            EXPECT_TRUE(contains(answer, c.expected))
+                << scheme << " " << c.command << " " << c.path << ": " << answer;
+        }
     }
 
     std::string handshake = servertest::tlsHandshake(httpsPort, run + "/certs/server.crt", &status);
     EXPECT_EQ(0, status) << handshake;
     EXPECT_TRUE(contains(handshake, "Verification: OK")) << handshake;
 
+    const long timeout = settingIn(conf + "/QUMO_settings.xml", "HTTPConnectionTimeout");
+    ASSERT_GT(timeout, 0) << "the shipped configuration lets silent clients go";
+    ASSERT_LE(timeout, 120);
+    const auto seconds = [&] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - silentSince)
+            .count();
+    };
+    const double left = std::max(1.0, timeout + 20 - seconds());
+    EXPECT_EQ("", silent.receive(1, static_cast<int>(left * 1000))) << "sent nothing, got nothing";
+    EXPECT_TRUE(silent.closed) << "a client that sent nothing was still held after "
+                               << seconds() << " s";
+    EXPECT_GE(seconds(), timeout - 1.0) << "let go before its time";
     EXPECT_EQ(4, server.terminate()) << server.output();
     // State stays in the run directory, never beside the shipped files.
     EXPECT_FALSE(contains(servertest::run("ls -A " + quoted(source + "/config")),
                           "DefaultAdminPassword.txt"));
+
+    // The administrator edits the run directory: the repository's roles
+    // file no longer grants its class to anyone, and the other files change
+    // too. Made again, the run directory keeps every edit and says so.
+    const std::string edited[] = {run + "/providers/RepositoryProvider_Roles.xml",
+                                  conf + "/SecurityPlugin_Roles.xml", conf + "/Log_settings.xml",
+                                  run + "/www/index.html"};
+    const std::string noRepository = "<Roles><Authorization nameSpace=\"root/vantor/qumo\">"
+                                     "<Object Name=\"QUMO_Repository\"/></Authorization></Roles>\n";
+    for (const std::string& file : edited) {
+        const std::string text = wxn_test::readFile(file);
+        ASSERT_FALSE(text.empty()) << file;
+        servertest::writeFile(file, file == edited[0]
+                                        ? noRepository
+                                        : text + "<!-- the administrator's -->\n");
+    }
+    std::string kept[4];
+    for (size_t i = 0; i < 4; ++i)
+        kept[i] = wxn_test::readFile(edited[i]);
+    ASSERT_EQ(conf, dir.make(&status, &errors));
+    ASSERT_EQ(0, status) << errors;
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(kept[i], wxn_test::readFile(edited[i])) << edited[i];
+        if (i < 3) {
+            EXPECT_TRUE(contains(errors, "kept " + edited[i])) << errors;
+        }
+    }
+
+    // The log still holds the first start; the console is the second's own.
+    Server again(conf, run);
+    ASSERT_TRUE(cimomtest::waitUntil(
+        [&] { return !again.running() || contains(again.output(), ready); }, 120))
+        << again.output();
+    ASSERT_TRUE(again.running()) << again.output() << serverLog(run);
+    // The edited roles count: the class is hidden and its instance refused.
+    std::string answer = wbemcli("http", admin, httpPort, "ecn", "/root/vantor/qumo");
+    EXPECT_FALSE(contains(answer, "QUMO_Repository")) << answer;
+    EXPECT_FALSE(contains(answer, "Exception")) << answer;
+    answer = wbemcli("http", admin, httpPort, "ei", "/root/vantor/qumo:QUMO_Repository");
+    EXPECT_TRUE(contains(answer, "CIM_ERR_ACCESS_DENIED")) << answer;
+    EXPECT_EQ(4, again.terminate()) << again.output();
 }
 
 }  // namespace

@@ -186,9 +186,11 @@ TEST(QumoStartup, LockFileKeepsASecondServerOut)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(3, WEXITSTATUS(status)) << "the second server is refused";
     EXPECT_EQ(expected, readFile(path.data())) << "and leaves the file alone";
+    EXPECT_EQ(static_cast<long>(first), qumoLockHolder(path)) << "the holder is named";
 
     close(release[1]);
     ASSERT_EQ(first, waitpid(first, &status, 0));
+    EXPECT_EQ(0, qumoLockHolder(path)) << "nobody holds it any more";
     ASSERT_TRUE(takeQumoLockFile(path)) << "free again once the first server ended";
 
     EXPECT_FALSE(takeQumoLockFile((std::string(dirTemplate) + "/missing/QUMO.lock").c_str()));

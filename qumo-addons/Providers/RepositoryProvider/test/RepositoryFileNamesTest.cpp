@@ -76,7 +76,7 @@ TEST(RepositoryFileNames, AssureDirExists)
     struct stat st;
     ASSERT_EQ(0, ::stat(deep.c_str(), &st));
     EXPECT_TRUE(S_ISDIR(st.st_mode));
-    EXPECT_EQ(0755u, st.st_mode & 0777);
+    EXPECT_EQ(0700u, st.st_mode & 0777) << "owner-only";
     // Existing directories and plain files are left alone without an error.
     assureDirExists(CI_String(deep.c_str()));
     std::string plain = base.path + "/plain";

@@ -15,7 +15,9 @@
 #include "RepositoryInstanceNaming.h"
 #include "RepositoryStore.h"
 #include "RepositoryTestSupport.h"
+#include "WXNCIMReaderRoot.h"
 #include "WXNCIMStatus.h"
+#include "WXNCIMValueReference.h"
 
 using namespace repotest;
 using qumo::repository::withInstanceName;
@@ -104,24 +106,64 @@ TEST(RepositoryInstanceNaming, NamelessInstancesAreNamedAfterTheirClassKeys)
     }
 }
 
-TEST(RepositoryInstanceNaming, BareReferencesTakeTheGivenNamespace)
+// Whichever form the CIM-XML reader got a reference in, the store finds the
+// instance it names by class and keys, in the namespace the reference names
+// or else in the given one.
+TEST(RepositoryInstanceNaming, ReferencesInEveryFormFindTheStoredInstance)
 {
-    using qumo::repository::withNameSpace;
+    using qumo::repository::storedNameOf;
+    ScratchBase base;
+    TestContext context;
     const WXNString nameSpace("root/test");
     const WXNString host("advertised.example");
-    WXNSmrPtr<IWexaInstanceName> full = nameOf("CIM_Keyed", "k1", "hostA", "root/other");
-    EXPECT_EQ(full.Get(), withNameSpace(full, nameSpace, host).Get()) << "kept as it is";
-    EXPECT_TRUE(withNameSpace(WXNSmrPtr<IWexaInstanceName>(), nameSpace, host).IsNull());
+    RepositoryStore store(context);
+    WXNSmrPtr<IWexaTransaction> txn;
+    ASSERT_EQ(0u, store.addInstance(txn, item("CIM_Keyed", "k1", "stored")));
 
-    WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaProperty> > > keys(
-        new WXNValSlist<WXNSmrPtr<IWexaProperty> >());
-    keys->append(full->getKeyPropertyAt(0));
-    WXNSmrPtr<IWexaInstanceName> bare(
-        new CWexaInstanceName("CIM_Keyed", keys, WXNSmrPtr<IWexaNameSpacePath>()));
-    WXNSmrPtr<IWexaInstanceName> placed = withNameSpace(bare, nameSpace, host);
-    EXPECT_EQ(qumo::repository::instanceNameToKey(nameOf("CIM_Keyed", "k1")),
-              qumo::repository::instanceNameToKey(placed));
-    EXPECT_EQ("advertised.example", str(placed->getNameSpacePath()->getHost()));
+    const std::string name = "<INSTANCENAME CLASSNAME=\"CIM_Keyed\"><KEYBINDING NAME=\"Id\">"
+                             "<KEYVALUE VALUETYPE=\"string\">k1</KEYVALUE></KEYBINDING>"
+                             "</INSTANCENAME>";
+    auto local = [&](const char* first, const char* second) {
+        return std::string("<LOCALNAMESPACEPATH><NAMESPACE NAME=\"") + first +
+               "\"/><NAMESPACE NAME=\"" + second + "\"/></LOCALNAMESPACEPATH>";
+    };
+    struct Case {
+        const char* form;
+        std::string reference;
+        bool found;
+    } cases[] = {
+        {"INSTANCENAME", name, true},
+        {"LOCALINSTANCEPATH", "<LOCALINSTANCEPATH>" + local("root", "test") + name +
+                                  "</LOCALINSTANCEPATH>", true},
+        {"INSTANCEPATH", "<INSTANCEPATH><NAMESPACEPATH><HOST>elsewhere.example</HOST>" +
+                             local("root", "test") + "</NAMESPACEPATH>" + name +
+                             "</INSTANCEPATH>", true},
+        {"LOCALINSTANCEPATH of another namespace",
+         "<LOCALINSTANCEPATH>" + local("root", "other") + name + "</LOCALINSTANCEPATH>", false},
+    };
+    for (const Case& c : cases) {
+        // The reader fills the value while the rest of the document is read.
+        WXNSmrPtr<IWexaValue> value;
+        wxncimtest::readWith(
+            "<R><VALUE.REFERENCE>" + c.reference + "</VALUE.REFERENCE></R>", "VALUE.REFERENCE",
+            [&](WXNSAX& sax, wxncimtest::ReaderRoot& root, const WXNXMLAttributeList&) {
+                value = new WXNCIMValueReference(sax, root, root);
+            });
+        ASSERT_FALSE(value.IsNull()) << c.form;
+        WXNSmrPtr<IWexaInstanceName> read = value->getReference();
+        ASSERT_FALSE(read.IsNull()) << c.form;
+        WXNSmrPtr<IWexaInstanceName> stored = storedNameOf(read, nameSpace, host);
+        WXNSmrPtr<bool> has;
+        ASSERT_EQ(0u, store.hasInstance(txn, stored, has)) << c.form;
+        EXPECT_EQ(c.found, *has) << c.form;
+        WXNSmrPtr<IWexaObject> got;
+        EXPECT_EQ(c.found ? 0u : 1u, store.getInstance(txn, stored, got)) << c.form;
+        EXPECT_EQ(c.found, !got.IsNull()) << c.form;
+    }
+    EXPECT_TRUE(storedNameOf(WXNSmrPtr<IWexaInstanceName>(), nameSpace, host).IsNull());
+    EXPECT_EQ(0u, store.removeInstance(txn, storedNameOf(nameOf("CIM_Keyed", "k1"), nameSpace,
+                                                        host)));
+    EXPECT_EQ(0u, store.curInstanceCount());
 }
 
 TEST(RepositoryInstanceNaming, NamedInstancesAreStoredWholeAndFoundAfterARestart)

@@ -422,3 +422,43 @@ TEST(RepositoryStore, DirectoryFromSettings)
                                                 "QumoDefaultReposDir");
     ASSERT_EQ(0, ::chdir(cwd));
 }
+
+// Under the usual umask as well: what the store writes is the owner's only,
+// the directory it makes (with its missing parents), the first file of an
+// instance and the file that replaces it.
+TEST(RepositoryStore, FilesAreTheOwnersOnly)
+{
+    ScratchBase base;
+    const std::string dir = base.path + "/nested/store";
+    QumoConfigManager::getInstance()->setString("Repository", "RepositoryDirPath",
+                                                "nested/store");
+    const mode_t umaskBefore = ::umask(022);
+    TestContext context;
+    Txn txn;
+    std::string file;
+    {
+        RepositoryStore store(context);
+        ASSERT_EQ(0u, store.addInstance(txn, item("CIM_Base", "a", "one")));
+        file = dir + "/" + keyToFileName(instanceNameToKey(nameOf("CIM_Base", "a")));
+        struct Case {
+            const char* what;
+            std::string path;
+            mode_t mode;
+        } added[] = {{"parent made on the way", base.path + "/nested", 0700},
+                     {"directory", dir, 0700},
+                     {"added file", file, 0600}};
+        for (const Case& c : added) {
+            struct stat st;
+            ASSERT_EQ(0, ::stat(c.path.c_str(), &st)) << c.what;
+            EXPECT_EQ(c.mode, st.st_mode & 0777) << c.what;
+        }
+        ASSERT_EQ(0, ::chmod(file.c_str(), 0644));
+        ASSERT_EQ(0u, store.replaceInstance(txn, item("CIM_Base", "a", "two")));
+    }
+    struct stat st;
+    ASSERT_EQ(0, ::stat(file.c_str(), &st));
+    EXPECT_EQ(0600u, st.st_mode & 0777) << "the replacing file";
+    ::umask(umaskBefore);
+    QumoConfigManager::getInstance()->setString("Repository", "RepositoryDirPath",
+                                                "QumoDefaultReposDir");
+}
