@@ -7,6 +7,7 @@
 #endif
 
 #include "CIMXMLWriterMemo.h"
+#include "WXNGenericHTTPOStream.h"
 #include "WXNNetException.h"
 
 namespace cimxmlpa {
@@ -24,8 +25,9 @@ struct ByteTable {
     ByteTable()
     {
         for (int c = 0; c < 256; ++c) {
-            // Control bytes XML 1.0 does not allow anywhere are dropped.
-            cls[c] = (c < 0x20 || c == 0x7f) ? DROP : COPY;
+            // Control bytes XML 1.0 does not allow anywhere are dropped; DEL
+            // (0x7F) is allowed and kept.
+            cls[c] = c < 0x20 ? DROP : COPY;
             entity[c] = nullptr;
             entityLength[c] = 0;
         }
@@ -48,6 +50,14 @@ struct ByteTable {
 
 const ByteTable kBytes;
 
+// An HTTP body framed by its length leaves with its Content-Length at the
+// first flush of its stream, which must wait for the end of the message.
+bool lengthFramed(std::ostream* target)
+{
+    WXNGenericHTTPOStream* http = dynamic_cast<WXNGenericHTTPOStream*>(target);
+    return http != nullptr && http->getStreamType() == WXNGenericHTTPStreamBuf::Full;
+}
+
 #if defined(__SSE2__)
 // The bytes of x that are not copied as they are, one bit each.
 inline int specialMask(__m128i x)
@@ -60,7 +70,6 @@ inline int specialMask(__m128i x)
                            _mm_cmpeq_epi8(_mm_or_si128(x, _mm_set1_epi8(0x04)), _mm_set1_epi8('&')));
     special = _mm_or_si128(special,
                            _mm_cmpeq_epi8(_mm_or_si128(x, _mm_set1_epi8(0x02)), _mm_set1_epi8('>')));
-    special = _mm_or_si128(special, _mm_cmpeq_epi8(x, _mm_set1_epi8(0x7f)));
     return _mm_movemask_epi8(special);
 }
 #endif
@@ -187,7 +196,7 @@ private:
 };
 
 CIMXMLStream::CIMXMLStream(std::ostream& target, size_t blockSize)
-    : std::ostream(nullptr), _buffer(target.rdbuf(), blockSize)
+    : std::ostream(nullptr), _buffer(target, blockSize)
 {
     rdbuf(&_buffer);
     exceptions(std::ios::badbit);
@@ -201,19 +210,27 @@ CIMXMLStream::CIMXMLStream() : std::ostream(nullptr)
 
 CIMXMLStream::~CIMXMLStream() {}
 
-CIMXMLStream::Buffer::Buffer(std::streambuf* target, size_t blockSize)
-    : _target(target),
+CIMXMLStream::Buffer::Buffer(std::ostream& target, size_t blockSize)
+    : _targetStream(&target),
+      _target(target.rdbuf()),
       _blockSize(blockSize < 256 ? 256 : blockSize),
       _largeBlockSize(_blockSize * LARGE_BLOCK_FACTOR),
       _handed(0),
-      _grown(false)
+      _grown(false),
+      _abandoned(false)
 {
     _block = CIMXMLBlockSender::newBlock(_blockSize);
     setp(_block.get(), _block.get() + _blockSize);
 }
 
 CIMXMLStream::Buffer::Buffer()
-    : _target(nullptr), _blockSize(0), _largeBlockSize(0), _handed(0), _grown(false)
+    : _targetStream(nullptr),
+      _target(nullptr),
+      _blockSize(0),
+      _largeBlockSize(0),
+      _handed(0),
+      _grown(false),
+      _abandoned(false)
 {
     _memory.resize(256);
     setp(&_memory[0], &_memory[0] + _memory.size());
@@ -246,6 +263,8 @@ void CIMXMLStream::Buffer::handOver()
     _handed += static_cast<uint64_t>(pending);
     // The block is free again whatever the target does with it.
     setp(pbase(), epptr());
+    if (_abandoned)
+        return;
     if (_sender) {
         _sender->submit(static_cast<size_t>(pending));
         useBlock(_sender->block(), _sender->blockSize());
@@ -259,6 +278,10 @@ void CIMXMLStream::Buffer::handOver()
 // sender sends them while the next ones are formatted.
 void CIMXMLStream::Buffer::handOverFull()
 {
+    if (_abandoned) {
+        handOver();
+        return;
+    }
     if (_grown && !_sender)
         _sender.reset(new CIMXMLBlockSender(*_target, std::move(_block), _blockSize,
                                             _largeBlockSize));
@@ -275,10 +298,33 @@ void CIMXMLStream::Buffer::handOverFull()
 void CIMXMLStream::Buffer::flushOut()
 {
     handOver();
+    if (_abandoned)
+        return;
     if (_sender)
         _sender->drain();
-    if (_target != nullptr && _target->pubsync() == -1)
+    if (_target == nullptr || lengthFramed(_targetStream))
+        return;
+    if (_target->pubsync() == -1)
         throw WXNNetException("CIMXMLStream: the connection refused the reply", 0);
+}
+
+void CIMXMLStream::Buffer::abandon()
+{
+    if (_target == nullptr)
+        return;
+    _abandoned = true;
+    setp(pbase(), epptr());
+    if (_sender) {
+        try {
+            // What is queued may still go; the target must be free of the
+            // sender's thread before it is given up.
+            _sender->drain();
+        } catch (...) {
+            // The connection failed already: nothing more to give up there.
+        }
+    }
+    if (WXNGenericHTTPOStream* http = dynamic_cast<WXNGenericHTTPOStream*>(_targetStream))
+        http->abandonMessage();
 }
 
 std::string CIMXMLStream::Buffer::str() const
@@ -327,6 +373,8 @@ void CIMXMLStream::Buffer::appendSlow(const char* text, size_t length)
             if (!_sender || length <= _blockSize)
                 break;
         }
+        if (_abandoned)
+            return;
         if (!_sender && length >= _blockSize) {
             _handed += length;
             if (_target->sputn(text, static_cast<std::streamsize>(length)) !=
@@ -402,6 +450,8 @@ std::streamsize CIMXMLStream::Buffer::xsputn(const char* s, std::streamsize n)
     append(s, static_cast<size_t>(n));
     return n;
 }
+
+void CIMXMLStream::abandon() { _buffer.abandon(); }
 
 void CIMXMLStream::appendDecimal(uint64_t value)
 {

@@ -55,7 +55,14 @@ public:
     ~CIMXMLStream() override;
 
     // Hands the buffered bytes to the target and flushes it (memory: no-op).
+    // An HTTP body framed by its length is not flushed: its first flush
+    // sends the Content-Length, so it waits for the end of the message.
     void flushOut() { _buffer.flushOut(); }
+    // Gives the reply up after a failure once it has begun: what is
+    // buffered is dropped, the sending thread is done with the target, and
+    // a target that is an HTTP stream abandons its message (never ended,
+    // the connection reset at close). Later writes are dropped.
+    void abandon();
     // Memory mode: everything written so far.
     std::string str() const { return _buffer.str(); }
     // Bytes written since construction.
@@ -74,8 +81,9 @@ public:
     }
     void appendChar(char c) { _buffer.appendChar(c); }
     // Escaped for XML times times (0: as is), as CIMUtil::xmlEncode does it:
-    // & < > " and tab, LF, CR as references, other control bytes dropped, the
-    // text taken as C text (it ends at a NUL byte). An apostrophe stays as is.
+    // & < > " and tab, LF, CR as references, other bytes below 0x20 dropped, the
+    // text taken as C text (it ends at a NUL byte). An apostrophe stays as is,
+    // and so does DEL, which XML allows and the shared encoder drops.
     void appendEscaped(const char* text, size_t length, int times)
     {
         _buffer.appendEscaped(text, length, times);
@@ -109,11 +117,12 @@ private:
     // The block (or, in memory mode, the growing text) as a stream buffer.
     class Buffer : public std::streambuf {
     public:
-        Buffer(std::streambuf* target, size_t blockSize);
+        Buffer(std::ostream& target, size_t blockSize);
         Buffer();
         ~Buffer() override;
 
         void flushOut();
+        void abandon();
         std::string str() const;
         uint64_t bytesWritten() const
         {
@@ -158,6 +167,7 @@ private:
         void handOverFull();
         void useBlock(char* block, size_t size);
 
+        std::ostream* _targetStream;  // null in memory mode
         std::streambuf* _target;
         std::string _memory;  // memory mode: the whole text
         // Target mode: the block, until a sender holds it.
@@ -166,6 +176,7 @@ private:
         size_t _largeBlockSize;
         uint64_t _handed;
         bool _grown;
+        bool _abandoned;
         std::unique_ptr<CIMXMLBlockSender> _sender;
     };
     class EscapingBuf;

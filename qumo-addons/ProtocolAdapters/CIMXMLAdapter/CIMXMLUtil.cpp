@@ -162,22 +162,21 @@ bool CIMXMLUtil::initializeAdvertisedHostName(const WXNString& hostName)
 // ---- values -------------------------------------------------------------
 
 void CIMXMLUtil::streamValue(std::ostream& ostr, const IWexaValue& value, bool continueOnException,
-                             bool inEmbeddedObjectStyle, bool forceEmptyValueTags,
+                             bool inEmbeddedObjectStyle, bool /*forceEmptyValueTags*/,
                              bool addValueRefElemet)
 {
     CIMXMLWriter::on(ostr, [&](CIMXMLStream& out) {
         CIMXMLWriter::value(out, value, continueOnException, inEmbeddedObjectStyle,
-                            forceEmptyValueTags, addValueRefElemet);
+                            addValueRefElemet);
     });
 }
 
 void CIMXMLUtil::streamArray(std::ostream& ostr, const ValueList& elements,
                              const IWexaType& arrayType, bool continueOnException,
-                             bool inEmbeddedObjectStyle, bool forceEmptyValueTags)
+                             bool inEmbeddedObjectStyle, bool /*forceEmptyValueTags*/)
 {
     CIMXMLWriter::on(ostr, [&](CIMXMLStream& out) {
-        CIMXMLWriter::array(out, elements, arrayType, continueOnException, inEmbeddedObjectStyle,
-                            forceEmptyValueTags);
+        CIMXMLWriter::array(out, elements, arrayType, continueOnException, inEmbeddedObjectStyle);
     });
 }
 
@@ -431,7 +430,7 @@ void CIMXMLUtil::streamTableRow(std::ostream& ostr,
         while (next()) {
             // A cell without a value cannot be written: that failure goes on.
             const WXNSmrPtr<IWexaValue> cell = next.key()->getValue();
-            CIMXMLWriter::value(out, *cell, true, false, false, false);
+            CIMXMLWriter::value(out, *cell, true, false, false);
         }
         out.append("</TABLEROW>\n");
     });

@@ -108,6 +108,8 @@ public:
     static bool initializeAdvertisedHostName(const WXNString& hostName);
 
     // ---- values, properties, parameters ---------------------------------
+    // forceEmptyValueTags changes nothing: an assigned value always has its
+    // VALUE, an empty string too, since a missing one reads as NULL.
     static void streamValue(std::ostream& ostr, const IWexaValue& value, bool continueOnException,
                             bool inEmbeddedObjectStyle, bool forceEmptyValueTags,
                             bool addValueRefElemet);

@@ -147,17 +147,17 @@ public:
     static const WXNString& advertisedHostName() { return CIMXMLUtil::advertisedHostName; }
 
     // ---- values, properties, parameters ---------------------------------
+    // An assigned atomic value always has its VALUE element, an empty
+    // string too; nothing is written for an unassigned one (NULL).
     static void value(CIMXMLStream& out, const IWexaValue& value, bool continueOnException,
-                      bool embedded, bool forceEmptyValueTags, bool addValueRefElement);
+                      bool embedded, bool addValueRefElement);
     // The same with the value's type already at hand.
     static void typedValue(CIMXMLStream& out, const IWexaValue& value, const IWexaType& type,
-                           bool continueOnException, bool embedded, bool forceEmptyValueTags,
-                           bool addValueRefElement);
+                           bool continueOnException, bool embedded, bool addValueRefElement);
     // The value's text form (IWexaValue::getAsString), escaped times times.
     static void valueText(CIMXMLStream& out, const IWexaValue& value, TypeKind kind, int times);
     static void array(CIMXMLStream& out, const CIMXMLUtil::ValueList& elements,
-                      const IWexaType& arrayType, bool continueOnException, bool embedded,
-                      bool forceEmptyValueTags);
+                      const IWexaType& arrayType, bool continueOnException, bool embedded);
     // ownerPath: the owner's namespace path when the caller holds it
     // already (its content may be null), else null.
     typedef WXNSmrPtr<IWexaNameSpacePath> PathHolder;

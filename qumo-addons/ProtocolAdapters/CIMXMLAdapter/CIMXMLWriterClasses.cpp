@@ -77,7 +77,7 @@ void CIMXMLWriter::qualifier(CIMXMLStream& out, const qumo::IQualifier& qualifie
     flavor(out, definition.getFlavor());
     out.append(">\n");
     if (qualifier.hasValue())
-        value(out, qualifier.getValue(), true, false, false, false);
+        value(out, qualifier.getValue(), true, false, false);
     out.append("</QUALIFIER>\n");
 }
 
@@ -103,7 +103,7 @@ void CIMXMLWriter::qualifierDef(CIMXMLStream& out, const qumo::IQualifierDef& de
         flag(out, row.name, (scope & row.bit) != 0);
     out.append("></SCOPE>\n");
     if (defaultValue != nullptr)
-        value(out, *defaultValue, true, false, false, false);
+        value(out, *defaultValue, true, false, false);
     out.append("</QUALIFIER.DECLARATION>\n");
 }
 

@@ -99,10 +99,7 @@ bool writeFormValue(CIMXMLStream& out, const CIMXMLWriterMemo::Form& form,
         const WXNString* text = value.storedText();
         if (text == nullptr)
             return false;
-        if (text->length() == 0) {
-            out.append(form.empty.data(), form.empty.size());
-            return true;
-        }
+        // An empty text is still a value: its VALUE stays, empty.
         out.append(form.open.data(), form.open.size());
         out.appendEscaped(*text, 1);
     } else {
@@ -228,23 +225,21 @@ void CIMXMLWriter::valueText(CIMXMLStream& out, const IWexaValue& value, TypeKin
 }
 
 void CIMXMLWriter::value(CIMXMLStream& out, const IWexaValue& value, bool continueOnException,
-                         bool embedded, bool forceEmptyValueTags, bool addValueRefElement)
+                         bool embedded, bool addValueRefElement)
 {
     const WXNSmrPtr<IWexaType> typeHolder = value.getType();
-    typedValue(out, value, *typeHolder, continueOnException, embedded, forceEmptyValueTags,
-               addValueRefElement);
+    typedValue(out, value, *typeHolder, continueOnException, embedded, addValueRefElement);
 }
 
 void CIMXMLWriter::typedValue(CIMXMLStream& out, const IWexaValue& value, const IWexaType& type,
-                              bool continueOnException, bool embedded, bool forceEmptyValueTags,
-                              bool addValueRefElement)
+                              bool continueOnException, bool embedded, bool addValueRefElement)
 {
     const Markup m(embedded);
 
     if (type.isArray()) {
         const WXNSmrPtr<CIMXMLUtil::ValueList> elements = value.getArray();
         if (!elements.IsNull()) {
-            array(out, *elements, type, continueOnException, embedded, forceEmptyValueTags);
+            array(out, *elements, type, continueOnException, embedded);
             return;
         }
         lt(out, m);
@@ -312,23 +307,14 @@ void CIMXMLWriter::typedValue(CIMXMLStream& out, const IWexaValue& value, const 
         out.appendChar('\n');
         return;
     }
+    // An assigned value always has its VALUE, an empty text too: only a
+    // missing VALUE means NULL to the client.
     if (own != nullptr) {
-        // The text goes straight in; an empty one takes the start tag back.
-        out.reserve(m.ltLength + m.gtLength + 5);
-        const size_t start = out.mark();
         openTag(out, m, "VALUE");
-        uint64_t given;
-        if (const WXNString* text = own->storedText()) {
+        if (const WXNString* text = own->storedText())
             out.appendEscaped(*text, m.text);
-            given = text->length();
-        } else {
+        else
             own->getAsStream(out.escaping(m.text));
-            given = out.escapingInput();
-        }
-        if (given == 0 && !forceEmptyValueTags) {
-            out.truncate(start);
-            return;
-        }
         closeTag(out, m, "VALUE");
         out.appendChar('\n');
         return;
@@ -337,8 +323,6 @@ void CIMXMLWriter::typedValue(CIMXMLStream& out, const IWexaValue& value, const 
     CIMXMLStream collected;
     value.getAsStream(collected);
     const std::string collectedText = collected.str();
-    if (collectedText.empty() && !forceEmptyValueTags)
-        return;
     openTag(out, m, "VALUE");
     guarded(out, continueOnException, [&] {
         out.appendEscaped(collectedText.data(), collectedText.size(), m.text);
@@ -348,8 +332,7 @@ void CIMXMLWriter::typedValue(CIMXMLStream& out, const IWexaValue& value, const 
 }
 
 void CIMXMLWriter::array(CIMXMLStream& out, const CIMXMLUtil::ValueList& elements,
-                         const IWexaType& arrayType, bool continueOnException, bool embedded,
-                         bool /*forceEmptyValueTags*/)
+                         const IWexaType& arrayType, bool continueOnException, bool embedded)
 {
     const Markup m(embedded);
     const bool references = arrayType.isReference();
@@ -366,10 +349,8 @@ void CIMXMLWriter::array(CIMXMLStream& out, const CIMXMLUtil::ValueList& element
             const WXNSmrPtr<IWexaValue>& element = next.key();
             if (element.IsNull())
                 continue;
-            // A reference element is a VALUE.REFERENCE in either style. An
-            // empty string is an element of its own, distinct from a null
-            // one: it always keeps its VALUE.
-            value(out, *element, continueOnException, embedded, true, references);
+            // A reference element is a VALUE.REFERENCE in either style.
+            value(out, *element, continueOnException, embedded, references);
         }
     });
     lt(out, m);
@@ -501,27 +482,27 @@ void CIMXMLWriter::property(CIMXMLStream& out, IWexaObject& owner, const IWexaPr
 
         guarded(out, continueOnException, [&] {
             if (form == ARRAY) {
-                value(out, propertyValue, continueOnException, embedded, false, false);
+                value(out, propertyValue, continueOnException, embedded, false);
             } else if (form == REFERENCE) {
-                value(out, propertyValue, continueOnException, embedded, false, true);
+                value(out, propertyValue, continueOnException, embedded, true);
             } else if (referenceQualified && !valueType->isObject()) {
                 // The value as the text of a string VALUE.
                 if (!embedded) {
                     out.append("<VALUE>");
-                    value(out, propertyValue, continueOnException, true, false, false);
+                    value(out, propertyValue, continueOnException, true, false);
                     out.append("</VALUE>");
                 } else {
                     openTag(out, m, "VALUE");
                     CIMXMLStream inner;
                     inner.shareMemoOf(out);
-                    value(inner, propertyValue, continueOnException, true, false, false);
+                    value(inner, propertyValue, continueOnException, true, false);
                     const std::string innerText = inner.str();
                     out.appendEscaped(innerText.data(), innerText.size(), 1);
                     closeTag(out, m, "VALUE");
                 }
             } else {
                 typedValue(out, propertyValue, *valueType, continueOnException,
-                           embedded || referenceQualified, false, false);
+                           embedded || referenceQualified, false);
             }
             lt(out, m);
             if (form == ARRAY)
@@ -633,7 +614,7 @@ void CIMXMLWriter::parameter(CIMXMLStream& out, const IWexaActualParameter& para
         failedHere = true;
     }
     if (!failedHere)
-        value(out, *parameterValue, true, false, !isIntrinsic, false);
+        value(out, *parameterValue, true, false, false);
     if (isIntrinsic)
         out.append("</IPARAMVALUE>\n");
     else

@@ -7,6 +7,7 @@
 #include "WXNCIMParamValue.h"
 #include "WXNCIMStrings.h"
 #include "WXNGenericHTTPOStream.h"
+#include "WXNNetException.h"
 
 namespace cimxmlpa {
 
@@ -145,6 +146,37 @@ void IntrinsicOperationSupport::recordLoopFailure(WexaOperationBase& op, int sta
     AdapterUtils::log(WXNString("cimxmlpa::") + className + "::writeResponse",
                       "Exception while writing response. err=" + WXNString::itoa(status),
                       WexaTraceLog::WEXA_ERROR);
+}
+
+int IntrinsicOperationSupport::storedFailure(const WexaOperationBase& op)
+{
+    const int code = op.getErrorCode();
+    if (code != 0)
+        return code;
+    // Once a result was taken, the collection keeps a later status to itself;
+    // the error the handler stored with it tells of the failure.
+    const WXNSmrPtr<WexaBaseException> stored = op.getErrorContext();
+    if (stored.IsNull())
+        return 0;
+    return stored->getCode() != 0 ? stored->getCode() : 1;
+}
+
+void IntrinsicOperationSupport::writeFailure(CIMXMLStream& out, const WexaOperationBase& op,
+                                             int status, bool begun, const char* className)
+{
+    if (!begun) {
+        const int code = op.getErrorCode();
+        writeStatusError(out, code != 0 ? code : 1, op);
+        writeResponseEnd(out);
+        return;
+    }
+    const WXNString text =
+        "Reply abandoned after its results began; the connection is closed. err=" +
+        WXNString::itoa(status);
+    AdapterUtils::log(WXNString("cimxmlpa::") + className + "::writeResponse", text,
+                      WexaTraceLog::WEXA_ERROR);
+    out.abandon();
+    throw WXNNetException(text, 0);
 }
 
 }  // namespace cimxmlpa

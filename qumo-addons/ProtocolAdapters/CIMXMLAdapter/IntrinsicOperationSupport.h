@@ -16,6 +16,7 @@
 #include <set>
 
 #include "AdapterUtils.h"
+#include "CIMXMLStream.h"
 #include "CI_AutoPtr_U.h"
 #include "IWexaInstanceName.h"
 #include "WXNCIMMethodCall.h"
@@ -94,14 +95,18 @@ public:
 
     // The frame of a multi-result reply around its results. status is what
     // the collection's waitForResponse gave; writeOne(out, item) writes one
-    // result onto out as the caller's own stream type (a CIMXMLStream keeps
-    // the writer on its fast path). A failure inside the loop ends it, is recorded on the
+    // result. A failure of the loop (its code, 1 for none) is recorded on the
     // operation and logged from "cimxmlpa::" + className + "::writeResponse";
-    // the results written so far stay and the reply is closed normally.
+    // so is a provider's failure stored after results began to flow, which
+    // the collection no longer reports as its status. A failure before the
+    // first result is answered with its ERROR element. After it, a short
+    // result must never read as a whole one: the reply is abandoned (see
+    // CIMXMLStream::abandon) and WXNNetException thrown, so that nothing more
+    // is written and the connection closes.
     // lineBreaks: a line feed after "<SIMPLERSP>", the IMETHODRESPONSE start
     // tag and "<IRETURNVALUE>" (the ExecQuery form).
-    template <class Out, class T, class WriteOne>
-    static void writeResults(Out& out, WexaMultiResponseOperationBase<T>& op,
+    template <class T, class WriteOne>
+    static void writeResults(CIMXMLStream& out, WexaMultiResponseOperationBase<T>& op,
                              int status, const char* className, WriteOne writeOne,
                              bool lineBreaks = false);
 
@@ -110,10 +115,16 @@ private:
 
     static void writeStatusError(std::ostream& out, int status, const WexaOperationBase& op);
     static void recordLoopFailure(WexaOperationBase& op, int status, const char* className);
+    // The code of a failure stored on op (1 for code 0), or 0.
+    static int storedFailure(const WexaOperationBase& op);
+    // The end of a reply that failed with status: its ERROR element while
+    // no result was written, else the reply abandoned (throws).
+    static void writeFailure(CIMXMLStream& out, const WexaOperationBase& op, int status,
+                             bool begun, const char* className);
 };
 
-template <class Out, class T, class WriteOne>
-void IntrinsicOperationSupport::writeResults(Out& out,
+template <class T, class WriteOne>
+void IntrinsicOperationSupport::writeResults(CIMXMLStream& out,
                                              WexaMultiResponseOperationBase<T>& op, int status,
                                              const char* className, WriteOne writeOne,
                                              bool lineBreaks)
@@ -124,18 +135,35 @@ void IntrinsicOperationSupport::writeResults(Out& out,
         writeResponseEnd(out);
         return;
     }
-    out << (lineBreaks ? "<IRETURNVALUE>\n" : "<IRETURNVALUE>");
-    int loopStatus = 0;
+    const char* const start = lineBreaks ? "<IRETURNVALUE>\n" : "<IRETURNVALUE>";
+    // IRETURNVALUE opens with the first result, so that a failure before it
+    // still gets its ERROR element.
+    bool begun = false;
+    int failure = 0;
     try {
-        while (op.hasNext())
-            writeOne(out, op.next());
+        while (op.hasNext()) {
+            const T item = op.next();
+            if (!begun) {
+                out << start;
+                begun = true;
+            }
+            writeOne(out, item);
+        }
     } catch (const WexaBaseException& e) {
-        loopStatus = e.getCode();
+        failure = e.getCode() != 0 ? e.getCode() : 1;
     } catch (...) {
-        loopStatus = 1;
+        failure = 1;
     }
-    if (loopStatus != 0)
-        recordLoopFailure(op, loopStatus, className);
+    if (failure != 0)
+        recordLoopFailure(op, failure, className);
+    else
+        failure = storedFailure(op);
+    if (failure != 0) {
+        writeFailure(out, op, failure, begun, className);
+        return;
+    }
+    if (!begun)
+        out << start;
     out << "</IRETURNVALUE>";
     writeResponseEnd(out);
 }

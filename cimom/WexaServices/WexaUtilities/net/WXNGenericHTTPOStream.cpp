@@ -16,6 +16,8 @@ bool WXNGenericHTTPOStream::isAllowed() { return true; }
 
 void WXNGenericHTTPOStream::setShutdownAbortive() {}
 
+void WXNGenericHTTPOStream::abandonMessage() { setstate(std::ios::badbit); }
+
 WXNSocket* WXNGenericHTTPOStream::getSocket() { return nullptr; }
 
 void WXNGenericHTTPOStream::getServerAddressString(WXNString&, WXNString&) const {}

@@ -37,6 +37,12 @@ public:
     virtual bool isAllowed();
     // Does nothing here.
     virtual void setShutdownAbortive();
+    // Gives up the message being written, for a failure after its body has
+    // begun: what is still held is dropped, the message is never ended (no
+    // Content-Length, no last chunk) and the connection is reset when it
+    // closes, so the peer sees a broken reply, never a short complete one.
+    // Later writes are refused. Here: the stream turns bad.
+    virtual void abandonMessage();
     // Null here; the socket is never owned by the caller.
     virtual WXNSocket* getSocket();
     // The local IP text and port of the connection; nothing here.

@@ -24,6 +24,12 @@ WXNHTTPOStream::StreamType WXNHTTPOStream::getStreamType() { return _streambuf->
 
 void WXNHTTPOStream::setShutdownAbortive() { _streambuf->setShutdownAbortive(); }
 
+void WXNHTTPOStream::abandonMessage()
+{
+    _streambuf->abandonMessage();
+    WXNGenericHTTPOStream::abandonMessage();
+}
+
 WXNSocket* WXNHTTPOStream::getSocket() { return _streambuf->getSocket(); }
 
 void WXNHTTPOStream::reset() { _streambuf->reset(); }

@@ -25,6 +25,7 @@ public:
     void setStreamType(StreamType type) override;
     StreamType getStreamType() override;
     void setShutdownAbortive() override;
+    void abandonMessage() override;
     WXNSocket* getSocket() override;
     // Ends the message; a send failure passes out as WXNNetException.
     void reset() override;

@@ -177,6 +177,24 @@ WXNSocket* WXNHTTPStreamBuf::getSocket() { return _sock; }
 
 void WXNHTTPStreamBuf::setShutdownAbortive() { _sock->setShutdownAbortive(); }
 
+void WXNHTTPStreamBuf::abandonMessage()
+{
+    if (_input)
+        return;
+    _good = false;
+    setp(nullptr, nullptr);
+    std::vector<char>().swap(_gather);
+    // Nothing is left to end: no Content-Length, no last chunk.
+    _end_of_headers_marked = false;
+    _chunk_data = false;
+    _contentStart = nullptr;
+    try {
+        _sock->setShutdownAbortive();
+    } catch (const WXNNetException&) {
+        // A connection that is gone already needs no reset.
+    }
+}
+
 void WXNHTTPStreamBuf::getServerAddressString(WXNString& address, WXNString& port) const
 {
     address = _sock->getSocketIP();

@@ -66,6 +66,10 @@ public:
     virtual void markStartOfContent();
     // The connection will be closed with a reset (linger 0).
     virtual void setShutdownAbortive();
+    // Output: drops what waits or is gathered, refuses every later write,
+    // so the message is never ended, and the connection will be closed
+    // with a reset.
+    void abandonMessage();
     virtual void getServerAddressString(WXNString& address, WXNString& port) const;
     virtual void getPeerAddressString(WXNString& address, WXNString& port) const;
 

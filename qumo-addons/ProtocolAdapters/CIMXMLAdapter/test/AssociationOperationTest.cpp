@@ -287,7 +287,7 @@ TEST_F(AssociationOperationTest, ClassOriginLooksTheClassUpAndWritesTheInstanceA
     EXPECT_EQ(log->count("Unable to get class metadata for Oh_Other"), 0u);
 }
 
-TEST_F(AssociationOperationTest, ProviderStatusesAreMappedAndResultsSoFarStay)
+TEST_F(AssociationOperationTest, ProviderStatusesAreMappedAndALateFailureAbandonsTheReply)
 {
     const struct {
         int providerCode;
@@ -306,19 +306,22 @@ TEST_F(AssociationOperationTest, ProviderStatusesAreMappedAndResultsSoFarStay)
         }
     }
 
-    // A failure after the first result: what was written stays, the reply
-    // is closed normally and carries no ERROR.
+    // A failure after the first result never reads as a whole result: the
+    // reply is given up unfinished.
     w.reset();
+    const LogMark late = mark();
     w.assoc.names = {ohtest::path("Oh_Other", "o1"), ohtest::path("Oh_Other", "o2")};
     w.assoc.mode = ohtest::TestProvider::THROW_WEXA;
     w.assoc.failAfter = 1;
     const Reply partial = runNamed("AssociatorNames", source() + filter("AssocClass", "Oh_Link"));
-    EXPECT_EQ(partial.body,
-              frame("AssociatorNames",
-                    "<IRETURNVALUE>" + objectPath(w.assoc.names[0]) + "</IRETURNVALUE>"));
+    EXPECT_TRUE(partial.abandoned);
+    EXPECT_EQ(partial.body.find("</IRETURNVALUE>"), std::string::npos) << partial.body;
+    EXPECT_TRUE(late.has("cimxmlpa::AssociatorNamesOperation::writeResponse Reply abandoned "
+                         "after its results began"))
+        << late.all();
 }
 
-TEST_F(AssociationOperationTest, AFailureWhileWritingEndsTheResultsQuietly)
+TEST_F(AssociationOperationTest, AFailureWhileWritingAbandonsTheReply)
 {
     // The second path has no namespace: the path writer refuses it.
     w.assoc.names = {ohtest::path("Oh_Other", "o1"), ohtest::path("Oh_Other", "o2", false),
@@ -334,11 +337,15 @@ TEST_F(AssociationOperationTest, AFailureWhileWritingEndsTheResultsQuietly)
     // Nothing of the refused path is written, so the reply stays well-formed.
     EXPECT_EQ(refused.str(), "");
     const Reply r = runNamed("AssociatorNames", source() + filter("AssocClass", "Oh_Link"));
-    // What was written stays, the third path is not, and no ERROR follows.
-    EXPECT_EQ(r.body, frame("AssociatorNames", "<IRETURNVALUE>" + objectPath(w.assoc.names[0]) +
-                                                   "</IRETURNVALUE>"));
+    // After the first path nothing completes the reply.
+    EXPECT_TRUE(r.abandoned);
+    EXPECT_EQ(r.body.find("</IRETURNVALUE>"), std::string::npos) << r.body;
     EXPECT_EQ(log->count("cimxmlpa::AssociatorNamesOperation::writeResponse Exception while "
                          "writing response. err=1"),
+              1u)
+        << log->all();
+    EXPECT_EQ(log->count("cimxmlpa::AssociatorNamesOperation::writeResponse Reply abandoned "
+                         "after its results began; the connection is closed. err=1"),
               1u)
         << log->all();
 }

@@ -2,14 +2,18 @@
 // test provider registered: wbemcli runs every operation it has over HTTP
 // and over HTTPS with an account made through the legacy security
 // manager's user manager, a provider error reaches it with its CIM status,
-// every request vector sent with curl gets a well-formed answer, and every
-// CIM-XML answer validates against the DSP0203 DTD.
+// every request vector sent with curl gets a well-formed answer, every
+// CIM-XML answer validates against the DSP0203 DTD, a failure after results
+// began leaves curl a broken transfer, and the qualifier declarations carry
+// the scopes and flavors of the registration.
 #include <dirent.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <iostream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -46,7 +50,10 @@ std::string vectorDir()
 // HTTP and an HTTPS port; the account exists before it starts.
 class AdapterServer {
 public:
-    AdapterServer()
+    // internalDigest: the secret of the server's own requests, when set;
+    // qumoSettings: more settings of the QUMO category.
+    explicit AdapterServer(const std::string& internalDigest = "",
+                           const std::string& qumoSettings = "")
     {
         httpPort = servertest::freePort();
         httpsPort = servertest::freePort();
@@ -54,6 +61,7 @@ public:
         options.httpsPort = httpsPort;
         options.authentication = true;
         options.adminPassword = AdminPassword;
+        options.moreQumoSettings = qumoSettings;
         const std::string& dir = _scratch.path();
         _conf = servertest::writeServerConfig(dir, httpPort, options);
         const std::string lib = servertest::buildDir() + "/lib";
@@ -63,9 +71,13 @@ public:
         cimomtest::writeSettings(_conf, "FrontEndPluginManager",
                                  cimomtest::setting("PluginDir", "string", lib) +
                                      cimomtest::setting("PluginList", "string", "cimxml_adapter"));
+        if (!internalDigest.empty())
+            cimomtest::writeSettings(_conf, "Digests",
+                                     cimomtest::setting("internalDigest", "string", internalDigest));
         // The account's role may use every class of the test provider.
         std::string objects;
-        for (const char* cls : {"CX_Widget", "CX_SpecialWidget", "CX_Gadget", "CX_WidgetGadget"})
+        for (const char* cls :
+             {"CX_Widget", "CX_SpecialWidget", "CX_Gadget", "CX_WidgetGadget", "CX_Flaky"})
             objects += std::string("<Object Name=\"") + cls +
                        "\"><Role Name=\"administrator\"/></Object>";
         cimomtest::writeFile(_conf + "/SecurityPlugin_Roles.xml",
@@ -308,4 +320,305 @@ TEST(CIMXMLEndToEnd, RequestVectorsGetWellFormedAnswers)
     EXPECT_EQ(4, server.stop()) << server.diagnostics();
 }
 
+// One intrinsic call of root/cxtest as a whole request document.
+std::string intrinsicCall(const std::string& method, const std::string& params)
+{
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?><CIM CIMVERSION=\"2.0\" "
+           "DTDVERSION=\"2.0\"><MESSAGE ID=\"77\" PROTOCOLVERSION=\"1.0\"><SIMPLEREQ>"
+           "<IMETHODCALL NAME=\"" +
+           method +
+           "\"><LOCALNAMESPACEPATH><NAMESPACE NAME=\"root\"/><NAMESPACE NAME=\"cxtest\"/>"
+           "</LOCALNAMESPACEPATH>" +
+           params + "</IMETHODCALL></SIMPLEREQ></MESSAGE></CIM>";
+}
+
+// curl's exit status for posting the call; body gets what arrived.
+int postCall(const AdapterServer& server, const std::string& method, const std::string& params,
+             const std::string& curlOptions, std::string& body)
+{
+    const std::string request = server.dir() + "/call.xml";
+    const std::string answer = server.dir() + "/answer.body";
+    cimomtest::writeFile(request, intrinsicCall(method, params));
+    std::remove(answer.c_str());
+    int status = -1;
+    servertest::run("timeout 60 curl -s --max-time 30 " + curlOptions + " -u " +
+                        quoted(std::string(User) + ":" + UserPassword) +
+                        " -H 'Content-Type: application/xml; charset=\"utf-8\"'"
+                        " -H 'CIMOperation: MethodCall' -H " +
+                        quoted("CIMMethod: " + method) + " -H 'CIMObject: root%2Fcxtest' -o " +
+                        quoted(answer) + " --data-binary @" + quoted(request) + " " +
+                        quoted("http://127.0.0.1:" + std::to_string(server.httpPort) +
+                               "/cimom") +
+                        " 2>/dev/null",
+                    &status);
+    body = wxn_test::readFile(answer);
+    return status;
+}
+
+TEST(CIMXMLEndToEnd, AFailureAfterResultsBeganLeavesABrokenTransfer)
+{
+    // Chunked only for requests that name a transfer coding: both framings
+    // from one server.
+    AdapterServer server(
+        "", cimomtest::setting("HTTPTransferEncoding", "string", "ConditionalChunked"));
+    ASSERT_EQ(0, server.accountStatus) << server.diagnostics();
+    ASSERT_TRUE(server.started) << server.diagnostics();
+    const std::string flaky =
+        "<IPARAMVALUE NAME=\"ClassName\"><CLASSNAME NAME=\"CX_Flaky\"/></IPARAMVALUE>";
+    const char* const chunked = "-H 'TE: trailers'";
+    const struct {
+        const char* what;
+        const char* method;
+        const char* curlOptions;
+    } rows[] = {
+        {"instances, chunked", "EnumerateInstances", chunked},
+        {"names, chunked", "EnumerateInstanceNames", chunked},
+        {"instances, with a length", "EnumerateInstances", ""},
+        {"instances, HTTP/1.0", "EnumerateInstances", "--http1.0"},
+    };
+    for (const auto& row : rows) {
+        std::string body;
+        const int status = postCall(server, row.method, flaky, row.curlOptions, body);
+        // 18: the transfer ended short; 52: nothing came; 56: the connection
+        // was reset.
+        EXPECT_TRUE(status == 18 || status == 52 || status == 56)
+            << row.what << ": curl ended with " << status;
+        EXPECT_FALSE(contains(body, "</IRETURNVALUE>")) << row.what;
+        EXPECT_FALSE(contains(body, "</CIM>")) << row.what;
+    }
+    // The chunked reply had begun: results reached the client before it broke.
+    std::string body;
+    postCall(server, "EnumerateInstanceNames", flaky, chunked, body);
+    EXPECT_TRUE(contains(body, "<IRETURNVALUE>") && contains(body, "f0")) << body.substr(0, 2000);
+    EXPECT_TRUE(contains(serverLog(server.dir()), "Reply abandoned after its results began"));
+    // The server goes on serving, in both framings, each reply whole.
+    for (const char* options : {chunked, ""}) {
+        const int status = postCall(server, "EnumerateInstanceNames",
+                                    "<IPARAMVALUE NAME=\"ClassName\"><CLASSNAME "
+                                    "NAME=\"CX_Gadget\"/></IPARAMVALUE>",
+                                    options, body);
+        EXPECT_EQ(0, status) << options;
+        EXPECT_TRUE(contains(body, "g2") && contains(body, "</CIM>")) << options << "\n" << body;
+        EXPECT_EQ("", validate(server.dir(), body)) << options;
+    }
+    EXPECT_EQ(4, server.stop()) << server.diagnostics();
+}
+
+TEST(CIMXMLEndToEnd, QualifierDeclarationsCarryTheirScopesAndFlavors)
+{
+    AdapterServer server;
+    ASSERT_EQ(0, server.accountStatus) << server.diagnostics();
+    ASSERT_TRUE(server.started) << server.diagnostics();
+    std::string body;
+    ASSERT_EQ(0, postCall(server, "EnumerateQualifiers", "", "", body));
+    EXPECT_EQ("", validate(server.dir(), body));
+    const struct {
+        const char* name;
+        const char* flavors;  // OVERRIDABLE, TOSUBCLASS, TRANSLATABLE
+        const char* scopes;   // CLASS ASSOCIATION INDICATION PROPERTY REFERENCE METHOD PARAMETER
+    } declared[] = {
+        {"Key", "false true false", "false false false true true false false"},
+        {"Association", "false true false", "false true false false false false false"},
+        {"Description", "true true true", "true true true true true true true"},
+        {"In", "false true false", "false false false false false false true"},
+        {"Out", "false true false", "false false false false false false true"},
+    };
+    const char* flavorNames[] = {"OVERRIDABLE", "TOSUBCLASS", "TRANSLATABLE"};
+    const char* scopeNames[] = {"CLASS",     "ASSOCIATION", "INDICATION", "PROPERTY",
+                                "REFERENCE", "METHOD",      "PARAMETER"};
+    for (const auto& d : declared) {
+        std::istringstream flavors(d.flavors);
+        std::istringstream scopes(d.scopes);
+        std::string expected =
+            std::string("<QUALIFIER.DECLARATION NAME=\"") + d.name + "\" TYPE=\"";
+        expected += std::string(d.name) == "Description" ? "string" : "boolean";
+        expected += "\" ";
+        for (const char* f : flavorNames) {
+            std::string value;
+            flavors >> value;
+            expected += std::string(f) + "=\"" + value + "\" ";
+        }
+        expected += "ISARRAY=\"false\" >\n<SCOPE ";
+        for (const char* s : scopeNames) {
+            std::string value;
+            scopes >> value;
+            expected += std::string(s) + "=\"" + value + "\" ";
+        }
+        expected += "></SCOPE>";
+        EXPECT_TRUE(contains(body, expected)) << expected << "\n" << body;
+    }
+    EXPECT_EQ(4, server.stop()) << server.diagnostics();
+}
+
+// One CIM-XML request of the checks below, sent with curl.
+struct Step {
+    const char* name;
+    const char* method;       // the CIMMethod header; empty: an empty body
+    std::string call;         // the IMETHODCALL or METHODCALL
+    const char* credentials;  // "user", "digest" or "wrong digest"
+    int code;                 // the HTTP status
+    std::vector<std::string> expected;
+    std::vector<std::string> absent;
+};
+
+std::string localNamespace()
+{
+    return "<LOCALNAMESPACEPATH><NAMESPACE NAME=\"root\"/><NAMESPACE NAME=\"cxtest\"/>"
+           "</LOCALNAMESPACEPATH>";
+}
+
+std::string widgetName(const std::string& id, const std::string& cls = "CX_Widget")
+{
+    return "<INSTANCENAME CLASSNAME=\"" + cls + "\"><KEYBINDING NAME=\"Id\"><KEYVALUE "
+           "VALUETYPE=\"string\">" + id + "</KEYVALUE></KEYBINDING></INSTANCENAME>";
+}
+
+std::string intrinsic(const std::string& name, const std::string& params)
+{
+    return "<IMETHODCALL NAME=\"" + name + "\">" + localNamespace() + params + "</IMETHODCALL>";
+}
+
+std::string iparam(const std::string& name, const std::string& content)
+{
+    return "<IPARAMVALUE NAME=\"" + name + "\">" + content + "</IPARAMVALUE>";
+}
+
+std::string getWidget(const std::string& id)
+{
+    return intrinsic("GetInstance", iparam("InstanceName", widgetName(id)));
+}
+
+std::string setProperty(const std::string& id, const std::string& property,
+                        const std::string& newValue)
+{
+    return intrinsic("SetProperty", iparam("InstanceName", widgetName(id)) +
+                                        iparam("PropertyName", "<VALUE>" + property + "</VALUE>") +
+                                        iparam("NewValue", newValue));
+}
+
+std::string widgetInstance(const std::string& id, const std::string& more)
+{
+    return "<INSTANCE CLASSNAME=\"CX_Widget\"><PROPERTY NAME=\"Id\" TYPE=\"string\"><VALUE>" + id +
+           "</VALUE></PROPERTY>" + more + "</INSTANCE>";
+}
+
+std::string prop(const std::string& name, const std::string& type, const std::string& text)
+{
+    return "<PROPERTY NAME=\"" + name + "\" TYPE=\"" + type + "\"><VALUE>" + text +
+           "</VALUE></PROPERTY>";
+}
+
+std::string resize(const std::string& target, const std::string& params)
+{
+    return "<METHODCALL NAME=\"Resize\"><LOCALINSTANCEPATH>" + localNamespace() + target +
+           "</LOCALINSTANCEPATH>" + params + "</METHODCALL>";
+}
+
+std::string paramValue(const std::string& name, const std::string& text)
+{
+    return "<PARAMVALUE NAME=\"" + name + "\"><VALUE>" + text + "</VALUE></PARAMVALUE>";
+}
+
+// Values of a request are typed from the class before any provider sees
+// them and refused with status 4 when they do not fit; a CIM operation
+// without a body is refused; the server's internal digest is accepted from
+// this machine.
+TEST(CIMXMLEndToEnd, RequestsAreCheckedAgainstTheClassDeclarations)
+{
+    const std::string secret = "e2e-internal-7f3a";
+    AdapterServer server(secret);
+    ASSERT_EQ(0, server.accountStatus) << server.diagnostics();
+    ASSERT_TRUE(server.started) << server.diagnostics();
+    const std::string code4 = "<ERROR CODE=\"4\"";
+    const Step steps[] = {
+        {"internal digest from this machine", "GetInstance", getWidget("w1"), "digest", 200,
+         {"<IMETHODRESPONSE NAME=\"GetInstance\""}, {}},
+        {"wrong internal digest", "GetInstance", getWidget("w1"), "wrong digest", 401, {}, {}},
+        {"CIM operation without a body", "", "", "user", 400, {}, {}},
+        {"SetProperty text for uint32", "SetProperty",
+         setProperty("w1", "Size", "<VALUE>33</VALUE>"), "user", 200, {}, {"<ERROR"}},
+        {"served as uint32", "GetInstance", getWidget("w1"), "user", 200,
+         {"<PROPERTY NAME=\"Size\" TYPE=\"uint32\"><VALUE>33</VALUE>"}, {}},
+        {"SetProperty text that is no number", "SetProperty",
+         setProperty("w1", "Size", "<VALUE>abc</VALUE>"), "user", 200, {code4}, {}},
+        {"nothing changed", "GetInstance", getWidget("w1"), "user", 200,
+         {"<PROPERTY NAME=\"Size\" TYPE=\"uint32\"><VALUE>33</VALUE>"}, {"abc"}},
+        {"SetProperty array", "SetProperty",
+         setProperty("w1", "Tags", "<VALUE.ARRAY><VALUE>a</VALUE><VALUE>b</VALUE></VALUE.ARRAY>"),
+         "user", 200, {}, {"<ERROR"}},
+        {"array served with its type", "GetInstance", getWidget("w1"), "user", 200,
+         {"<PROPERTY.ARRAY NAME=\"Tags\" TYPE=\"string\">"}, {"TYPE=\"\""}},
+        {"CreateInstance with a string for uint32", "CreateInstance",
+         intrinsic("CreateInstance",
+                   iparam("NewInstance", widgetInstance("w8", prop("Size", "string", "big")))),
+         "user", 200, {code4}, {}},
+        {"not created", "GetInstance", getWidget("w8"), "user", 200, {"<ERROR CODE=\"6\""}, {}},
+        {"CreateInstance with an undeclared property", "CreateInstance",
+         intrinsic("CreateInstance",
+                   iparam("NewInstance", widgetInstance("w8", prop("Weight", "uint32", "1")))),
+         "user", 200, {code4}, {}},
+        {"CreateInstance typed", "CreateInstance",
+         intrinsic("CreateInstance",
+                   iparam("NewInstance", widgetInstance("w7", prop("Size", "string", "7")))),
+         "user", 200, {"<IRETURNVALUE>"}, {"<ERROR"}},
+        {"created as uint32", "GetInstance", getWidget("w7"), "user", 200,
+         {"<PROPERTY NAME=\"Size\" TYPE=\"uint32\"><VALUE>7</VALUE>"}, {}},
+        {"ModifyInstance with a string for uint32", "ModifyInstance",
+         intrinsic("ModifyInstance",
+                   iparam("ModifiedInstance",
+                          "<VALUE.NAMEDINSTANCE>" + widgetName("w7") +
+                              widgetInstance("w7", prop("Size", "string", "big")) +
+                              "</VALUE.NAMEDINSTANCE>")),
+         "user", 200, {code4}, {}},
+        {"unknown class of a method", "Resize",
+         resize(widgetName("w1", "CX_Nowhere"), paramValue("NewSize", "3")), "user", 200,
+         {"<ERROR CODE=\"6\""}, {}},
+        {"method parameter that is no number", "Resize",
+         resize(widgetName("w1"), paramValue("NewSize", "abc")), "user", 200, {code4}, {}},
+        {"unknown method parameter", "Resize",
+         resize(widgetName("w1"), paramValue("NewSize", "3") + paramValue("Speed", "1")), "user",
+         200, {code4}, {}},
+        {"method parameter typed", "Resize", resize(widgetName("w1"), paramValue("NewSize", "33")),
+         "user", 200, {"<PARAMVALUE NAME=\"OldSize\"", "33"}, {"<ERROR"}},
+    };
+    const std::string url = "http://127.0.0.1:" + std::to_string(server.httpPort) + "/cimom";
+    const std::string head = server.dir() + "/head";
+    const std::string body = server.dir() + "/body";
+    const std::string request = server.dir() + "/request.xml";
+    for (const Step& s : steps) {
+        std::string command = "timeout 60 curl -s --max-time 30 -H 'Content-Type: application/xml; "
+                              "charset=\"utf-8\"' -H 'CIMOperation: MethodCall' -H " +
+                              quoted(std::string("CIMMethod: ") +
+                                     (*s.method != '\0' ? s.method : "GetInstance")) +
+                              " -H 'CIMObject: root%2Fcxtest' -D " + quoted(head) + " -o " +
+                              quoted(body) + " -w '%{http_code}'";
+        const std::string who = s.credentials;
+        if (who == "user")
+            command += " -u " + quoted(std::string(User) + ":" + UserPassword);
+        else
+            command += " -H " + quoted("Authorization: Digest response=\"" +
+                                       (who == "digest" ? secret : std::string("not-it")) + "\"");
+        cimomtest::writeFile(request, s.call.empty()
+                                          ? std::string()
+                                          : "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+                                            "<CIM CIMVERSION=\"2.0\" DTDVERSION=\"2.0\"><MESSAGE "
+                                            "ID=\"1\" PROTOCOLVERSION=\"1.0\"><SIMPLEREQ>" +
+                                                s.call + "</SIMPLEREQ></MESSAGE></CIM>");
+        command += " --data-binary @" + quoted(request) + " " + quoted(url) + " 2>/dev/null";
+        const int code = atoi(servertest::run(command).c_str());
+        const std::string answer = wxn_test::readFile(body);
+        EXPECT_EQ(s.code, code) << s.name << "\n" << wxn_test::readFile(head) << answer;
+        for (const std::string& e : s.expected)
+            EXPECT_TRUE(contains(answer, e)) << s.name << ": " << e << "\n" << answer;
+        for (const std::string& a : s.absent)
+            EXPECT_FALSE(contains(answer, a)) << s.name << ": " << a << "\n" << answer;
+        if (code == 200)
+            EXPECT_EQ("", validate(server.dir(), answer)) << s.name;
+        else
+            EXPECT_EQ("", answer) << s.name << ": a refusal has no body";
+    }
+    EXPECT_EQ(4, server.stop()) << server.diagnostics();
+}
+
 }  // namespace
+

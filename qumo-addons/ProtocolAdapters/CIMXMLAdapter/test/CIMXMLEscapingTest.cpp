@@ -12,8 +12,9 @@ namespace {
 
 using cimxmlpa::CIMXMLStream;
 
-// & < > " and tab, LF, CR as references, other control bytes and DEL
-// dropped, the text ended by NUL; each further level escapes the '&'.
+// & < > " and tab, LF, CR as references, other bytes below 0x20 dropped
+// (DEL is allowed in XML and kept), the text ended by NUL; each further
+// level escapes the '&'.
 std::string byRule(const std::string& in, int times)
 {
     std::string out;
@@ -37,7 +38,7 @@ std::string byRule(const std::string& in, int times)
             for (int level = 1; level < times; ++level)
                 out += "amp;";
             out += entity;
-        } else if (c >= 0x20 && c != 0x7f) {
+        } else if (c >= 0x20) {
             out += ch;
         }
     }

@@ -1,8 +1,11 @@
 // The reply-body stream over real loop-back connections: a body of many
 // blocks (sent while the next ones are written) arrives whole and in order
-// over TCP and TLS, and a client that leaves stops the writer.
+// over TCP and TLS, a client that leaves stops the writer, a body framed by
+// its length is counted whole whatever its writers flush, and a reply given
+// up never reads as a whole one.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -154,4 +157,107 @@ TEST(CIMXMLStreamConnection, AClientThatLeavesStopsTheWriter)
         }
         EXPECT_TRUE(stopped) << row.label;
     }
+}
+
+namespace {
+
+// Everything the client end receives until the server end is gone; reset
+// tells whether it ended with a reset rather than an orderly close.
+std::string receiveToEnd(int client, bool& reset)
+{
+    std::string data;
+    char buffer[65536];
+    reset = false;
+    for (;;) {
+        pollfd p = {client, POLLIN, 0};
+        if (::poll(&p, 1, 10000) <= 0)
+            return data;
+        const ssize_t n = ::recv(client, buffer, sizeof(buffer), 0);
+        if (n <= 0) {
+            reset = n < 0 && errno == ECONNRESET;
+            return data;
+        }
+        data.append(buffer, static_cast<size_t>(n));
+    }
+}
+
+}  // namespace
+
+TEST(CIMXMLStreamConnection, AnAbandonedReplyIsNeverEnded)
+{
+    const struct {
+        WXNGenericHTTPStreamBuf::StreamType type;
+        const char* label;
+    } rows[] = {
+        {WXNGenericHTTPStreamBuf::Chunked, "chunked"},
+        {WXNGenericHTTPStreamBuf::Full, "with a length"},
+        {WXNGenericHTTPStreamBuf::NotEncoded, "not encoded"},
+    };
+    const std::string piece(1000, 'p');
+    for (const auto& row : rows) {
+        wxnhttptest::SocketPair pair;
+        ASSERT_NE(nullptr, pair.server) << row.label;
+        {
+            // The stream owns the server end: it closes it when it goes.
+            WXNHTTPOStream out(pair.release(), true);
+            out.setStreamType(row.type);
+            out << "HTTP/1.1 200 OK\r\n";
+            out.markStartOfContent();
+            CIMXMLStream body(out, 256);
+            // Enough for the sending thread to take part.
+            for (int i = 0; i < 100; ++i)
+                body.append(piece.data(), piece.size());
+            body.abandon();
+            EXPECT_TRUE(out.bad()) << row.label;
+            // What follows goes nowhere and fails nothing.
+            body.append("<AFTER/>");
+            EXPECT_NO_THROW(body.flushOut()) << row.label;
+            EXPECT_NO_THROW(out.reset()) << row.label;
+        }
+        bool reset = false;
+        const std::string wire = receiveToEnd(pair.client, reset);
+        EXPECT_TRUE(reset) << row.label << ": the connection ended in order";
+        EXPECT_EQ(std::string::npos, wire.find("<AFTER/>")) << row.label;
+        // No last chunk, no length: nothing says the body is whole.
+        EXPECT_EQ(std::string::npos, wire.find("\r\n0\r\n\r\n")) << row.label;
+        EXPECT_EQ(std::string::npos, wire.find("Content-Length")) << row.label;
+        if (row.type == WXNGenericHTTPStreamBuf::Full) {
+            EXPECT_EQ("", wire) << row.label;
+        } else {
+            EXPECT_EQ(0u, wire.find("HTTP/1.1 200 OK")) << row.label;
+        }
+    }
+}
+
+TEST(CIMXMLStreamConnection, ALengthFramedBodyIsCountedWhole)
+{
+    wxnhttptest::SocketPair pair;
+    ASSERT_NE(nullptr, pair.server);
+    {
+        WXNHTTPOStream out(pair.release(), true);
+        out.setStreamType(WXNGenericHTTPStreamBuf::Full);
+        out << "HTTP/1.1 200 OK\r\n";
+        out.markStartOfContent();
+        // As a reply is written: pieces, each flushed by its own writer.
+        {
+            CIMXMLStream head(out, 4096);
+            head.append("<HEAD/>");
+            head.flushOut();
+        }
+        {
+            CIMXMLStream body(out);
+            body.append("<BODY/>");
+            body << std::flush;
+            body.append("<MORE/>");
+            body.flushOut();
+        }
+        out << "<TRAILER/>";
+        out.reset();
+    }
+    bool reset = false;
+    const std::string wire = receiveToEnd(pair.client, reset);
+    const std::string body = "<HEAD/><BODY/><MORE/><TRAILER/>";
+    EXPECT_EQ("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
+                  "\r\n\r\n" + body,
+              wire);
 }

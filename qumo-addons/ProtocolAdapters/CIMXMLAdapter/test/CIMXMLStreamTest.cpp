@@ -40,7 +40,9 @@ TEST(CIMXMLStream, EscapesAsTheSharedEncoder)
         {"empty", "", "", true},
         {"markup", "a<b>c&d\"e", "a&lt;b&gt;c&amp;d&quot;e", true},
         {"white space", "\t\n\r", "&#9;&#10;&#13;", true},
-        {"control bytes dropped", "a\x01\x1f\x7f" "b", "ab", true},
+        {"control bytes dropped", "a\x01\x1f" "b", "ab", true},
+        // XML allows DEL; the shared encoder drops it.
+        {"DEL kept", "a\x7f" "b", "a\x7f" "b", false},
         {"UTF-8 passes", "caf\xc3\xa9", "caf\xc3\xa9", true},
         {"ends at NUL", std::string("ab\0<d", 5), "ab", true},
         {"long clean run", std::string(5000, 'x') + "&", std::string(5000, 'x') + "&amp;", true},

@@ -267,6 +267,8 @@ TEST(CIMXMLUtilInstances, ManyInstancesInOneReplyWriteTheSameBytesEitherWay)
         // The same class in another namespace, then the first class again.
         {"Qumo_Item", &otherSpace, {{"Id", str("e")}, {"Size", u32(1)}, {"Note", str("\t")}}},
         {"Qumo_Item", &nameSpace, {{"Id", str("f")}, {"Size", u32(2)}, {"Note", str("z")}}},
+        // An empty key and an empty property after texts: values, not NULL.
+        {"Qumo_Item", &nameSpace, {{"Id", str("")}, {"Size", u32(3)}, {"Note", str("")}}},
     };
     std::vector<WXNSmrPtr<IWexaObject> > models;
     std::vector<WXNSmrPtr<IWexaObject> > others;
@@ -307,7 +309,9 @@ TEST(CIMXMLUtilInstances, ManyInstancesInOneReplyWriteTheSameBytesEitherWay)
           "<KEYVALUE VALUETYPE=\"boolean\" TYPE=\"boolean\">true</KEYVALUE>",
           "<PROPERTY NAME=\"A&amp;B\" TYPE=\"uint64\"><VALUE>9223372036854775808</VALUE>",
           "<VALUE>-4611686018427387904</VALUE>", "<VALUE>&#9;</VALUE>",
-          "<KEYVALUE VALUETYPE=\"string\" TYPE=\"string\">b&lt;</KEYVALUE>"})
+          "<KEYVALUE VALUETYPE=\"string\" TYPE=\"string\">b&lt;</KEYVALUE>",
+          "<PROPERTY NAME=\"Note\" TYPE=\"string\"><VALUE></VALUE>\n</PROPERTY>",
+          "<KEYVALUE VALUETYPE=\"string\" TYPE=\"string\"></KEYVALUE>"})
         EXPECT_NE(fromModel.find(expected), std::string::npos) << expected << "\n" << fromModel;
     EXPECT_DTD_VALID(reply(fromModel));
 }

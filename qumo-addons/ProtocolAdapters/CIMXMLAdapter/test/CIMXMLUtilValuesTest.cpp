@@ -31,6 +31,13 @@ std::string failure()
     return text(CIMXMLUtil::createCIMErrorMsg(1, WXNString())) + "\n";
 }
 
+// A value class of another implementation: its text is read through the
+// interface.
+class OtherValue : public CWexaValue {
+public:
+    using CWexaValue::CWexaValue;
+};
+
 std::string value(const WXNSmrPtr<IWexaValue>& v, bool embedded = false, bool force = false)
 {
     return written([&](std::ostream& o) { CIMXMLUtil::streamValue(o, *v, true, embedded, force, false); });
@@ -62,8 +69,13 @@ TEST(CIMXMLUtilValues, ValueForms)
         {"real64 as the model formats it", new CWexaValue(1.5, CWexaType::real64), false,
          "<VALUE>1.500000000000000E+00</VALUE>\n"},
         {"string escaped", str("a&b"), false, "<VALUE>a&amp;b</VALUE>\n"},
-        {"empty string", str(""), false, ""},
+        // An empty string is a value, not NULL: its VALUE stays, forced or not.
+        {"empty string", str(""), false, "<VALUE></VALUE>\n"},
         {"empty string forced", str(""), true, "<VALUE></VALUE>\n"},
+        {"empty string of another value class", new OtherValue(WXNString("")), false,
+         "<VALUE></VALUE>\n"},
+        {"text of another value class", new OtherValue(WXNString("a<b")), false,
+         "<VALUE>a&lt;b</VALUE>\n"},
         {"unassigned", new CWexaValue(CWexaType::uint32), true, ""},
         {"void", new CWexaValue(voidType), true, ""},
         {"char16 fails inside VALUE", new CWexaValue(static_cast<unsigned short>(99), char16), false,
@@ -82,7 +94,9 @@ TEST(CIMXMLUtilValues, ValueForms)
 
 TEST(CIMXMLUtilValues, ReferenceValues)
 {
-    CIMXMLUtil::initializeAdvertisedHostName("adv");
+    // The host every test of this program advertises: the first one set
+    // stays for the process.
+    CIMXMLUtil::initializeAdvertisedHostName("qumo.example");
     const WXNSmrPtr<IWexaInstanceName> target =
         instanceName("Qumo_T", {{"Id", str("1")}}, "", "root");
     const WXNSmrPtr<IWexaValue> reference(new CWexaValue(target));
@@ -254,7 +268,10 @@ TEST(CIMXMLUtilValues, OutputParameters)
         {"extrinsic empty string", new CWexaActualParameter("Out", str("")), false,
          "\n<PARAMVALUE NAME=\"Out\" PARAMTYPE=\"string\"><VALUE></VALUE>\n</PARAMVALUE>\n"},
         {"intrinsic empty string", new CWexaActualParameter("Out", str("")), true,
-         "\n<IPARAMVALUE NAME=\"Out\"></IPARAMVALUE>\n"},
+         "\n<IPARAMVALUE NAME=\"Out\"><VALUE></VALUE>\n</IPARAMVALUE>\n"},
+        {"unassigned string",
+         new CWexaActualParameter("Out", WXNSmrPtr<IWexaValue>(new CWexaValue(CWexaType::string))),
+         false, "\n<PARAMVALUE NAME=\"Out\" PARAMTYPE=\"string\"></PARAMVALUE>\n"},
         {"escaped name", new CWexaActualParameter("O<t", u32(9)), false,
          "\n<PARAMVALUE NAME=\"O&lt;t\" PARAMTYPE=\"uint32\"><VALUE>9</VALUE>\n</PARAMVALUE>\n"},
         {"reference", new CWexaActualParameter("Ref", WXNSmrPtr<IWexaValue>(new CWexaValue(target))),

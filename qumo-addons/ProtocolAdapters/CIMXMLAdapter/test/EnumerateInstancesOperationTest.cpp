@@ -207,34 +207,39 @@ TEST_F(EnumerateInstancesOperationTest, FailuresBeforeAndDuringTheStream)
     EXPECT_EQ(errorCodeOf(r.body), "1") << r.body;
     EXPECT_TRUE(ohtest::settled(w));
 
-    // After a result: what was written stays, closed normally, no ERROR.
-    w.reset();
-    w.beta.instances = {object("Oh_Other", "a"), object("Oh_Other", "b")};
-    w.beta.mode = ohtest::TestProvider::THROW_WEXA;
-    w.beta.failAfter = 1;
-    w.beta.failCode = 5;
-    r = run<EnumerateInstancesOperation>("EnumerateInstances", className("Oh_Other"));
-    EXPECT_EQ(r.body, reply(named(object("Oh_Other", "a"), nullptr)));
-    EXPECT_TRUE(ohtest::settled(w));
-
-    // A result the writer cannot write ends the loop; a failure with code
-    // 0 (an instance without a path) records and logs nothing.
-    w.reset();
-    const LogMark log = mark();
-    w.beta.instances = {object("Oh_Other", "a"), WXNSmrPtr<IWexaObject>(new NoPathObject()),
-                        object("Oh_Other", "c")};
-    r = run<EnumerateInstancesOperation>("EnumerateInstances", className("Oh_Other"));
-    const std::string start =
-        "<SIMPLERSP><IMETHODRESPONSE NAME=\"EnumerateInstances\"><IRETURNVALUE>" +
-        named(object("Oh_Other", "a"), nullptr);
-    const std::string end = "</IRETURNVALUE></IMETHODRESPONSE></SIMPLERSP>";
-    EXPECT_EQ(r.body.compare(0, start.size(), start), 0) << r.body;
-    ASSERT_GE(r.body.size(), end.size());
-    EXPECT_EQ(r.body.substr(r.body.size() - end.size()), end) << r.body;
-    EXPECT_EQ(r.body.find(">c<"), std::string::npos) << r.body;
-    EXPECT_EQ(r.body.find("<ERROR"), std::string::npos) << r.body;
-    EXPECT_FALSE(log.has("Exception while writing response")) << log.all();
-    EXPECT_TRUE(ohtest::settled(w));
+    // Once results were written, neither a provider's failure nor a result
+    // the writer cannot write (an instance without a path fails with code
+    // 0) may leave a reply that reads as whole: it is given up unfinished.
+    const struct {
+        const char* what;
+        std::vector<WXNSmrPtr<IWexaObject> > instances;
+        int failAfter;
+        const char* logged;
+    } late[] = {
+        {"provider failure", {object("Oh_Other", "a"), object("Oh_Other", "b")}, 1,
+         "Reply abandoned after its results began; the connection is closed. err=5"},
+        {"unwritable result",
+         {object("Oh_Other", "a"), WXNSmrPtr<IWexaObject>(new NoPathObject()),
+          object("Oh_Other", "c")},
+         -1, "Exception while writing response. err=1"},
+    };
+    for (const auto& c : late) {
+        w.reset();
+        const LogMark log = mark();
+        w.beta.instances = c.instances;
+        if (c.failAfter >= 0) {
+            w.beta.mode = ohtest::TestProvider::THROW_WEXA;
+            w.beta.failAfter = c.failAfter;
+            w.beta.failCode = 5;
+        }
+        r = run<EnumerateInstancesOperation>("EnumerateInstances", className("Oh_Other"));
+        EXPECT_TRUE(r.abandoned) << c.what;
+        EXPECT_EQ(r.body.find("</IRETURNVALUE>"), std::string::npos) << c.what << r.body;
+        EXPECT_EQ(r.body.find("</SIMPLERSP>"), std::string::npos) << c.what << r.body;
+        EXPECT_TRUE(log.has(c.logged)) << c.what << "\n" << log.all();
+        EXPECT_TRUE(log.has("Reply abandoned after its results began")) << c.what;
+        EXPECT_TRUE(ohtest::settled(w)) << c.what;
+    }
 }
 
 }  // namespace

@@ -57,6 +57,15 @@ TEST_F(GetPropertyOperationTest, AnswersTheValue)
     EXPECT_EQ(out.text(), frame("GetProperty", "<IRETURNVALUE></IRETURNVALUE>"));
 }
 
+TEST_F(GetPropertyOperationTest, AnEmptyStringIsAValueNotNull)
+{
+    w.reset();
+    w.alpha.instances = {ohtest::instance("Oh_Thing", "a", {textProperty("Name", "", false)})};
+    const Reply r =
+        run<GetPropertyOperation>("GetProperty", request("InstanceName", "PropertyName", "Name"));
+    EXPECT_EQ(r.body, frame("GetProperty", "<IRETURNVALUE><VALUE></VALUE>\n</IRETURNVALUE>"));
+}
+
 TEST_F(GetPropertyOperationTest, FaultsAndStatuses)
 {
     struct Case {

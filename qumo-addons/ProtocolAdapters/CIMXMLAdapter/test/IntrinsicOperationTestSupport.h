@@ -19,6 +19,7 @@
 #include "OhSingleResultSupport.h"
 #include "PortInfo.h"
 #include "WXNCIMMessage.h"
+#include "WXNNetException.h"
 #include "WXNValSlist.h"
 #include "WexaOperationBase.h"
 
@@ -49,7 +50,10 @@ public:
     IWexaOperationHandler& getOperationHandler() override { return *ohtest::world().handler; }
     qumo::IQumoServer& getQumoServer() override { return ohtest::world().server; }
     WXNString getLogDirectory() override { return WXNString(); }
-    bool isMatchForInternalOrSystemDigest(WXNString*) override { return false; }
+    bool isMatchForInternalOrSystemDigest(const WXNString*, const WXNString&) override
+    {
+        return false;
+    }
     const qumo::PortInfo& getPortInfo() override { return _portInfo; }
     WXNSmrPtr<IWexaClass> getClass(const WXNString& nameSpace, const WXNString& className) override
     {
@@ -78,6 +82,9 @@ inline TestHandlerContext& context()
 // Registrations beside the world's, for metadata only (their provider is
 // never loaded):
 //   Cxa_Holder   Id (key), Inner [EmbeddedInstance], Inners[] [EmbeddedObject], Plain
+//   Cxa_Typed    Id, Count uint32, Flags boolean[], Note string;
+//                uint32 Scale([Required] uint32 Factor, string Label,
+//                [In(false), Out] uint32 Result)
 inline void extraClasses()
 {
     static bool loaded = [] {
@@ -93,6 +100,9 @@ inline void extraClasses()
                 << "<QualifierDefList>"
                 << "<QualifierDef Name=\"EmbeddedInstance\" Type=\"string\" IsArray=\"false\"/>"
                 << "<QualifierDef Name=\"EmbeddedObject\" Type=\"boolean\" IsArray=\"false\"/>"
+                << "<QualifierDef Name=\"Required\" Type=\"boolean\" IsArray=\"false\"/>"
+                << "<QualifierDef Name=\"In\" Type=\"boolean\" IsArray=\"false\"/>"
+                << "<QualifierDef Name=\"Out\" Type=\"boolean\" IsArray=\"false\"/>"
                 << "</QualifierDefList><ClassList>"
                 << "<Class Name=\"Cxa_Holder\"><Property Name=\"Id\" Type=\"string\"/>"
                 << "<Property Name=\"Inner\" Type=\"string\"><Qualifier Name=\"EmbeddedInstance\">"
@@ -100,6 +110,17 @@ inline void extraClasses()
                 << "<Property Name=\"Inners\" Type=\"string[]\"><Qualifier Name=\"EmbeddedObject\">"
                 << "<Value>true</Value></Qualifier></Property>"
                 << "<Property Name=\"Plain\" Type=\"string\"/></Class>"
+                << "<Class Name=\"Cxa_Typed\"><Property Name=\"Id\" Type=\"string\"/>"
+                << "<Property Name=\"Count\" Type=\"uint32\"/>"
+                << "<Property Name=\"Flags\" Type=\"boolean[]\"/>"
+                << "<Property Name=\"Note\" Type=\"string\"/>"
+                << "<Method Name=\"Scale\" Type=\"uint32\">"
+                << "<Parameter Name=\"Factor\" Type=\"uint32\"><Qualifier Name=\"Required\">"
+                << "<Value>true</Value></Qualifier></Parameter>"
+                << "<Parameter Name=\"Label\" Type=\"string\"/>"
+                << "<Parameter Name=\"Result\" Type=\"uint32\"><Qualifier Name=\"In\">"
+                << "<Value>false</Value></Qualifier><Qualifier Name=\"Out\"><Value>true</Value>"
+                << "</Qualifier></Parameter></Method></Class>"
                 << "</ClassList></WexaProvider>\n";
         }
         ohtest::world().manager->loadProvider(dir.c_str(), file.c_str());
@@ -167,15 +188,20 @@ inline std::string propertyList(std::initializer_list<const char*> names)
     return param("PropertyList", "<VALUE.ARRAY>" + values + "</VALUE.ARRAY>");
 }
 
-// What one run of an operation left: its reply fragment and its status.
+// What one run of an operation left: its reply fragment, its status, and
+// whether it gave the reply up (the stream abandoned and the connection
+// failure thrown, as after a failure once results were written).
 struct Reply {
     std::string body;
     int status = 0;
+    bool abandoned = false;
 };
 
 // Builds the operation from the call (the parse must succeed), runs it
 // through its base as request processing does, and reads the reply; a run
-// that does not end within the bound ends the test program.
+// that does not end within the bound ends the test program. A run that
+// throws anything but the connection failure of an abandoned reply fails
+// the test.
 template <class Op>
 Reply run(const std::string& method, const std::string& params,
           WXNSmrPtr<Op>* keep = nullptr)
@@ -189,10 +215,22 @@ Reply run(const std::string& method, const std::string& params,
     WXNSmrPtr<WexaOperationBase> base;
     CopySmrPtr(base, op);
     wxnhttptest::MemoryOStream out;
-    ohtest::bounded([&] { base->process(out, base); });
+    bool thrown = false;
+    ohtest::bounded([&] {
+        try {
+            base->process(out, base);
+        } catch (const WXNNetException&) {
+            thrown = true;
+        }
+    });
     if (keep != nullptr)
         *keep = op;
     Reply reply;
+    // An abandoned stream is bad and always thrown past; anything else is
+    // half of it.
+    EXPECT_EQ(thrown, out.bad()) << method;
+    reply.abandoned = thrown && out.bad();
+    out.clear();
     out.flush();
     reply.body = out.text();
     reply.status = base->getErrorCode();

@@ -13,6 +13,9 @@
 // gives it as the output OldSize too; Fail(Code uint32) throws a provider
 // error with that CIM status (1 when Code is absent).
 // GetInstance of CX_Widget.Id="denied" fails with CIM_ERR_ACCESS_DENIED.
+// Enumerating CX_Flaky (key Id, property Text) delivers FLAKY_COUNT
+// instances, more than a reply sends at once, then fails with
+// CIM_ERR_FAILED.
 //
 // Thread-safety: every operation takes the store's lock; stored objects are
 // never changed once handed out (a change stores a new object).
@@ -44,6 +47,8 @@ const char* const WIDGET = "CX_Widget";
 const char* const SPECIAL = "CX_SpecialWidget";
 const char* const GADGET = "CX_Gadget";
 const char* const LINK = "CX_WidgetGadget";
+const char* const FLAKY = "CX_Flaky";
+const unsigned int FLAKY_COUNT = 3000;
 
 typedef WXNValSlist<WXNSmrPtr<IWexaProperty> > Properties;
 
@@ -164,6 +169,25 @@ bool isA(const std::string& className, const std::string& ancestor)
     return false;
 }
 
+// Instance i of CX_Flaky.
+WXNSmrPtr<IWexaObject> flaky(unsigned int i)
+{
+    const std::string id = "f" + std::to_string(i);
+    WXNSmrPtr<Properties> p(new Properties());
+    p->append(property("Id", text(id.c_str()), true));
+    p->append(property("Text", text(std::string(300, 'x').c_str())));
+    return object(FLAKY, p);
+}
+
+// Delivers the CX_Flaky instances through add, then fails.
+template <class Add>
+[[noreturn]] void enumerateFlaky(const char* function, Add add)
+{
+    for (unsigned int i = 0; i < FLAKY_COUNT; ++i)
+        add(flaky(i));
+    fail(function, "CX_Flaky fails after its instances", CIM_ERR_FAILED);
+}
+
 struct Link {
     std::string widget;  // the widget's own class and key
     std::string widgetClass;
@@ -189,6 +213,8 @@ public:
                             const WXNString& className, const WXNTransaction&,
                             const PropertyList&) override
     {
+        if (className.equalsIgnoreCase(FLAKY))
+            enumerateFlaky("enumerateInstances", [&](const WXNObject& o) { results.add(o); });
         for (const WXNObject& o : instancesOf(str(className)))
             results.add(o);
     }
@@ -202,6 +228,9 @@ public:
     void enumerateInstanceNames(IInstanceNameCollector& results, const WXNString&,
                                 const WXNString& className, const WXNTransaction&) override
     {
+        if (className.equalsIgnoreCase(FLAKY))
+            enumerateFlaky("enumerateInstanceNames",
+                           [&](const WXNObject& o) { results.add(o->getInstanceName()); });
         for (const WXNObject& o : instancesOf(str(className)))
             results.add(o->getInstanceName());
     }
