@@ -58,9 +58,10 @@ WXNString CWexaOperationHandlerContext::getLogDirectory()
     return WXNString("CommunicationLog") + "/";
 }
 
-bool CWexaOperationHandlerContext::isMatchForInternalOrSystemDigest(WXNString* credentials)
+bool CWexaOperationHandlerContext::isMatchForInternalOrSystemDigest(
+    const WXNString* credentials, const WXNString& peerAddress)
 {
-    return CIMOM::getInstance().isMatchForInternalOrSystemDigest(credentials);
+    return CIMOM::getInstance().isMatchForInternalOrSystemDigest(credentials, peerAddress);
 }
 
 const qumo::PortInfo& CWexaOperationHandlerContext::getPortInfo()

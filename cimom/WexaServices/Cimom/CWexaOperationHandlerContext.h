@@ -30,7 +30,8 @@ public:
     // Always "CommunicationLog/"; reads no setting.
     WXNString getLogDirectory() override;
     // The server object's check (CIMOM::getInstance()).
-    bool isMatchForInternalOrSystemDigest(WXNString* credentials) override;
+    bool isMatchForInternalOrSystemDigest(const WXNString* credentials,
+                                          const WXNString& peerAddress) override;
     const qumo::PortInfo& getPortInfo() override;
     // Null when the repository reports the class with a CIMOMException.
     WXNSmrPtr<IWexaClass> getClass(const WXNString& nameSpace, const WXNString& className) override;

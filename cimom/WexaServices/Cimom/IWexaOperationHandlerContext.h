@@ -45,7 +45,10 @@ public:
     virtual IWexaOperationHandler& getOperationHandler() = 0;
     virtual qumo::IQumoServer& getQumoServer() = 0;
     virtual WXNString getLogDirectory() = 0;
-    virtual bool isMatchForInternalOrSystemDigest(WXNString* credentials) = 0;
+    // True when the credentials carry the internal or the system digest and
+    // peerAddress, the sender's, is one of this machine's own addresses.
+    virtual bool isMatchForInternalOrSystemDigest(const WXNString* credentials,
+                                                  const WXNString& peerAddress) = 0;
     virtual const qumo::PortInfo& getPortInfo() = 0;
     // The class definition, or null when the repository does not know it.
     virtual WXNSmrPtr<IWexaClass> getClass(const WXNString& nameSpace,

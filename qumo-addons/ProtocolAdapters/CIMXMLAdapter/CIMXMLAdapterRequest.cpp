@@ -16,10 +16,12 @@
 #include "QumoClientInfo.h"
 #include "WXNGenericHTTPIStream.h"
 #include "WXNGenericHTTPOStream.h"
+#include "WXNHTTPCodes.h"
 #include "WXNHTTPException.h"
 #include "WXNHTTPExtHeaderGroup.h"
 #include "WXNHTTPRequest.h"
 #include "WXNHTTPResponse.h"
+#include "WXNSocket.h"
 #include "WexaOperationBase.h"
 
 namespace cimxmlpa {
@@ -66,9 +68,10 @@ public:
     IWexaOperationHandler& getOperationHandler() override { return _server.getOperationHandler(); }
     qumo::IQumoServer& getQumoServer() override { return _server.getQumoServer(); }
     WXNString getLogDirectory() override { return _server.getLogDirectory(); }
-    bool isMatchForInternalOrSystemDigest(WXNString* credentials) override
+    bool isMatchForInternalOrSystemDigest(const WXNString* credentials,
+                                          const WXNString& peerAddress) override
     {
-        return _server.isMatchForInternalOrSystemDigest(credentials);
+        return _server.isMatchForInternalOrSystemDigest(credentials, peerAddress);
     }
     const qumo::PortInfo& getPortInfo() override { return _server.getPortInfo(); }
     WXNSmrPtr<IWexaClass> getClass(const WXNString& nameSpace, const WXNString& className) override
@@ -114,6 +117,20 @@ void writeNotSupported(std::ostream& out, const char* responseTag, const WXNStri
     out << "</" << responseTag << "></SIMPLERSP>";
 }
 
+// The server's own requests carry its digest instead of an account's
+// credentials; they count only from this machine's own addresses. The
+// sender's address is taken as it is: a resolved name proves nothing.
+bool isInternalRequest(IWexaOperationHandlerContext& context, const WXNHTTPRequest& request,
+                       WXNGenericHTTPIStream& istr)
+{
+    const WXNString* credentials = request.getHeaderField(WXNHTTPCodes::Authorization);
+    if (credentials == nullptr || credentials->isNull())
+        return false;
+    WXNSocket* socket = istr.getSocket();
+    return context.isMatchForInternalOrSystemDigest(
+        credentials, socket != nullptr ? socket->getPeerIP() : WXNString());
+}
+
 }  // namespace
 
 bool CIMXMLAdapter::canProcess(const WXNHTTPRequest& request) const
@@ -134,8 +151,12 @@ void CIMXMLAdapter::processInput(WXNHTTPRequest& request, WXNHTTPResponse& respo
               WexaTraceLog::WEXA_ERROR);
         throw WXNHTTPException(INPUT_SOURCE, DATA_REMAINING, WXN_HTTP_ERROR_TERMINATE_CONNECTION);
     }
-    if (!AuthenticationHelper::authenticateRequest(request, response, true, istr, ostr, token))
+    if (isInternalRequest(context, request, istr)) {
+        logAt(INPUT_SOURCE, "Internal request accepted", WexaTraceLog::WEXA_TRACE);
+    } else if (!AuthenticationHelper::authenticateRequest(request, response, true, istr, ostr,
+                                                          token)) {
         return;
+    }
     validateHTTPHeaders(request, response, ostr);
     validateCIMHTTPHeaders(istr, ostr, request, response);
     RequestRegistration registration(context);

@@ -2,6 +2,7 @@
 
 #include "AdapterUtils.h"
 #include "CIMXMLUtil.h"
+#include "DeclaredTyping.h"
 #include "IWexaObject.h"
 #include "IWexaValue.h"
 #include "WXNCIMParamValue.h"
@@ -64,7 +65,11 @@ void CreateInstanceOperation::setRequestInstance(WXNSmrPtr<WXNCIMMethodCall>& ca
         const WXNSmrPtr<IWexaObject> newInstance = value->getObject();
         AdapterUtils::log(kReadSource, newInstance->getClassName(),
                           WexaTraceLog::WEXA_INFORMATION);
-        setInstance(newInstance);
+        const WXNSmrPtr<IWexaObject> checked = DeclaredTyping::checkedInstance(
+            *this, getOperationHandlerContext(), newInstance, kReadSource);
+        if (checked.IsNull())
+            return;
+        setInstance(checked);
         setClassName(newInstance->getClassName());
     } catch (const WexaBaseException& e) {
         IntrinsicOperationSupport::recordCaught(*this, e, kReadSource);

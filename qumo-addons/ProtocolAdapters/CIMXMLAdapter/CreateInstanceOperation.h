@@ -1,5 +1,7 @@
 // cimxmlpa::CreateInstanceOperation: the CIM-XML CreateInstance: the new instance in,
-// its path (an INSTANCENAME) out.
+// its path (an INSTANCENAME) out. The instance goes on typed from its class;
+// a property the class lacks or a value that does not convert is refused
+// with status 4 before any provider is called.
 //
 // Ownership: built by request processing for one IMETHODCALL and shared
 // through WXNSmrPtr<WexaOperationBase> with the operation handler's threads;

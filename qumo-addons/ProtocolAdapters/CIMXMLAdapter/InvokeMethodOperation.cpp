@@ -7,6 +7,9 @@
 #include "AdapterUtils.h"
 #include "CIMXMLStream.h"
 #include "CIMXMLUtil.h"
+#include "CWexaActualParameter.h"
+#include "DeclaredTyping.h"
+#include "IWexaOperationHandlerContext.h"
 #include "IWexaType.h"
 #include "IWexaValue.h"
 #include "IntrinsicOperationSupport.h"
@@ -59,9 +62,33 @@ void InvokeMethodOperation::initialize(WXNSmrPtr<WXNCIMMethodCall>& call)
         }
         setInstanceName(target);
         setClassName(target->getClassname());
-        const WXNSmrPtr<ParameterList> inputs = readInputParameters(*call, target->getClassname());
-        if (!inputs.IsNull())
-            setInputParameters(inputs);
+        // Before any provider is asked: the class must be known here.
+        WXNSmrPtr<IWexaClass> cimClass;
+        IWexaOperationHandlerContext* context = getOperationHandlerContext();
+        if (context != nullptr) {
+            cimClass = context->getClass(getNameSpace(), target->getClassname());
+            if (cimClass.IsNull()) {
+                AdapterUtils::log(kReadSource,
+                                  "Class " + target->getClassname() +
+                                      " is not known in namespace " + getNameSpace(),
+                                  WexaTraceLog::WEXA_ERROR);
+                setErrorCode(6);
+                return;
+            }
+        }
+        WXNSmrPtr<ParameterList> inputs = readInputParameters(*call, target->getClassname());
+        if (inputs.IsNull())
+            return;
+        // A method the class does not declare is the provider's to refuse.
+        const qumo::IMethodDef* method =
+            cimClass.IsNull() ? nullptr
+                              : DeclaredTyping::findMethod(*cimClass, call->getMethodName());
+        if (method != nullptr) {
+            inputs = typedInputs(*method, *inputs);
+            if (inputs.IsNull())
+                return;
+        }
+        setInputParameters(inputs);
     } catch (const WexaBaseException& e) {
         IntrinsicOperationSupport::recordCaught(*this, e, kReadSource);
     }
@@ -101,6 +128,71 @@ WXNSmrPtr<ParameterList> InvokeMethodOperation::readInputParameters(const WXNCIM
         inputs->append(shared);
     }
     return inputs;
+}
+
+namespace {
+
+bool isTargetEntry(const WXNString& name)
+{
+    return name.equalsIgnoreCase(WXNCIMStrings::OBJECTNAME) ||
+           name.equalsIgnoreCase(WXNCIMStrings::CLASSNAME);
+}
+
+// Declared with In(false): a result of the method, never one of its inputs.
+bool isOutputOnly(const qumo::IParameterDef& declared)
+{
+    return declared.findQualifier("In", true) != nullptr && !DeclaredTyping::isSet(declared, "In");
+}
+
+}  // namespace
+
+WXNSmrPtr<ParameterList> InvokeMethodOperation::typedInputs(const qumo::IMethodDef& method,
+                                                            const ParameterList& given)
+{
+    WXNSmrPtr<ParameterList> typed(new ParameterList());
+    std::set<std::string> present;
+    WXNValSlistIterator<WXNSmrPtr<IWexaActualParameter> > it(given);
+    while (it()) {
+        const WXNSmrPtr<IWexaActualParameter>& parameter = it.key();
+        const WXNString& name = parameter->getName();
+        if (isTargetEntry(name)) {
+            typed->append(parameter);
+            continue;
+        }
+        const qumo::IParameterDef* declared = DeclaredTyping::findParameter(method, name);
+        if (declared == nullptr || isOutputOnly(*declared)) {
+            refuseInput("Method " + method.getName() + " has no input parameter " + name);
+            return WXNSmrPtr<ParameterList>();
+        }
+        const WXNSmrPtr<IWexaValue> value =
+            DeclaredTyping::toDeclared(parameter->getValue(), *declared);
+        if (value.IsNull()) {
+            refuseInput("The value of parameter " + name + " of method " + method.getName() +
+                        " is not of its type " + declared->getType().getName());
+            return WXNSmrPtr<ParameterList>();
+        }
+        const WXNString lower = WXNString::toLowerCase(declared->getName());
+        present.insert(std::string(lower.data(), lower.length()));
+        typed->append(WXNSmrPtr<IWexaActualParameter>(
+            new CWexaActualParameter(declared->getName(), value)));
+    }
+    for (IParameterDefIteratorRef all = method.getParameterDefs(); all->hasNext();) {
+        const qumo::IParameterDef& declared = all->next();
+        const WXNString lower = WXNString::toLowerCase(declared.getName());
+        if (DeclaredTyping::isSet(declared, "Required") && !isOutputOnly(declared) &&
+            present.count(std::string(lower.data(), lower.length())) == 0) {
+            refuseInput("The required parameter " + declared.getName() + " of method " +
+                        method.getName() + " is missing");
+            return WXNSmrPtr<ParameterList>();
+        }
+    }
+    return typed;
+}
+
+void InvokeMethodOperation::refuseInput(const WXNString& reason)
+{
+    AdapterUtils::log(kReadSource, reason, WexaTraceLog::WEXA_ERROR);
+    setErrorCode(4);
 }
 
 void InvokeMethodOperation::setErrorCode(int code)

@@ -2,6 +2,7 @@
 
 #include "AdapterUtils.h"
 #include "CIMXMLUtil.h"
+#include "DeclaredTyping.h"
 #include "IWexaObject.h"
 #include "IWexaType.h"
 #include "IWexaValue.h"
@@ -69,7 +70,11 @@ void ModifyInstanceOperation::setRequestParameters(WXNSmrPtr<WXNCIMMethodCall>& 
             return;
         }
         AdapterUtils::log(kReadSource, modified->getClassName(), WexaTraceLog::WEXA_TRACE);
-        setInstance(modified);
+        const WXNSmrPtr<IWexaObject> checked = DeclaredTyping::checkedInstance(
+            *this, getOperationHandlerContext(), modified, kReadSource);
+        if (checked.IsNull())
+            return;
+        setInstance(checked);
         setClassName(modified->getClassName());
         setInstanceName(modified->getInstanceName());
         const WXNSmrPtr<WXNValSlist<WXNString> > properties =

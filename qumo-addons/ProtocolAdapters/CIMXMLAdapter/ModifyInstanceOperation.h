@@ -1,5 +1,7 @@
 // cimxmlpa::ModifyInstanceOperation: the CIM-XML ModifyInstance: the modified instance
-// and its PropertyList in; success is an empty IMETHODRESPONSE.
+// and its PropertyList in; success is an empty IMETHODRESPONSE. The instance
+// goes on typed from its class; a property the class lacks or a value that
+// does not convert is refused with status 4 before any provider is called.
 //
 // Ownership: built by request processing for one IMETHODCALL and shared
 // through WXNSmrPtr<WexaOperationBase> with the operation handler's threads;

@@ -1,38 +1,16 @@
 #include "SetPropertyOperation.h"
 
 #include "AdapterUtils.h"
-#include "CIMUtil.h"
-#include "CWexaType.h"
-#include "CWexaValue.h"
+#include "DeclaredTyping.h"
 #include "PropertyOperationSupport.h"
 #include "WXNCIMParamValue.h"
 #include "WXNCIMStrings.h"
-#include "WXNXMLError.h"
 
 namespace cimxmlpa {
 
 namespace {
 
 const char* const kReadSource = "cimxmlpa::SetPropertyOperation::setRequestParameters";
-
-typedef WXNValSlist<WXNSmrPtr<IWexaValue> > ValueList;
-
-// Each element's INSTANCE text parsed into an object; false when an element
-// is null, unassigned or not parseable.
-bool parseElements(const ValueList& elements, ValueList& parsed)
-{
-    for (WXNValSlistIterator<WXNSmrPtr<IWexaValue> > it(elements); it();) {
-        const WXNSmrPtr<IWexaValue>& element = it.key();
-        if (element.IsNull() || !element->isAssigned())
-            return false;
-        try {
-            parsed.append(CIMUtil::parseEmbeddedInstance(element->getAsString()));
-        } catch (const WXNXMLError&) {
-            return false;
-        }
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -75,46 +53,30 @@ void SetPropertyOperation::setRequestParameters(WXNSmrPtr<WXNCIMMethodCall>& cal
         if (newValue.IsNull() || newValue->getValue().IsNull())
             return;
         const WXNSmrPtr<IWexaValue> value = newValue->getValue();
-        if (!value->isAssigned() ||
-            !CIMUtil::isEmbeddedQualified(getNameSpace(), getClassName(), property)) {
+        const WXNSmrPtr<IWexaClass> cimClass = DeclaredTyping::findClass(
+            getOperationHandlerContext(), getNameSpace(), getClassName());
+        const qumo::IPropertyDef* declared =
+            cimClass.IsNull() ? nullptr : DeclaredTyping::findProperty(*cimClass, property);
+        // A property the class does not declare is the provider's to refuse.
+        if (declared == nullptr) {
             setPropertyValue(value);
             return;
         }
-        WXNSmrPtr<IWexaValue> converted;
-        if (!embeddedValue(value, converted)) {
-            AdapterUtils::log(kReadSource,
-                              "Error parsing EmbeddedInstance/EmbeddedObject property \"" +
-                                  property + "\"",
-                              WexaTraceLog::WEXA_ERROR);
+        const WXNSmrPtr<IWexaValue> typed = DeclaredTyping::toDeclared(value, *declared);
+        if (typed.IsNull()) {
+            const WXNString text =
+                DeclaredTyping::isEmbedded(*declared)
+                    ? "Error parsing EmbeddedInstance/EmbeddedObject property \"" + property + "\""
+                    : "The new value of property \"" + property + "\" is not of its type " +
+                          declared->getType().getName();
+            AdapterUtils::log(kReadSource, text, WexaTraceLog::WEXA_ERROR);
             setErrorCode(4);
             return;
         }
-        setPropertyValue(converted);
+        setPropertyValue(typed);
     } catch (const WexaBaseException& e) {
         IntrinsicOperationSupport::recordCaught(*this, e, kReadSource);
     }
-}
-
-bool SetPropertyOperation::embeddedValue(const WXNSmrPtr<IWexaValue>& value,
-                                         WXNSmrPtr<IWexaValue>& converted)
-{
-    const WXNSmrPtr<IWexaType> type = value->getType();
-    if (type.IsNull() || !type->isArray()) {
-        try {
-            converted = CIMUtil::parseEmbeddedInstance(value->getAsString());
-            return true;
-        } catch (const WXNXMLError&) {
-            return false;
-        }
-    }
-    WXNSmrPtr<ValueList> parsed(new ValueList());
-    const WXNSmrPtr<ValueList> elements = value->getArray();
-    if (!elements.IsNull() && !parseElements(*elements, *parsed))
-        return false;
-    const WXNSmrPtr<IWexaType> objectArray(
-        new CWexaType("object", false, false, true, false, true));
-    converted = WXNSmrPtr<IWexaValue>(new CWexaValue(parsed, objectArray));
-    return true;
 }
 
 void SetPropertyOperation::setErrorCode(int code)

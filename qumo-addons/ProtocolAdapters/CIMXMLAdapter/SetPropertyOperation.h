@@ -1,8 +1,10 @@
 // cimxmlpa::SetPropertyOperation: the CIM-XML SetProperty: one property of one
-// instance set to NewValue (null when absent). A value for a property that
-// the class marks EmbeddedInstance or EmbeddedObject is parsed from its
-// CIM-XML INSTANCE text into objects here; every other value goes on as the
-// reader typed it. Success is an empty IMETHODRESPONSE.
+// instance set to NewValue (null when absent). A value for a property the
+// class declares is typed from the declaration (INSTANCE text becomes objects
+// for EmbeddedInstance and EmbeddedObject properties); one that does not
+// convert is refused with status 4 before any provider is called. A value
+// for a property the class does not declare goes on as the reader typed it.
+// Success is an empty IMETHODRESPONSE.
 //
 // Ownership: built by request processing for one IMETHODCALL and shared
 // through WXNSmrPtr<WexaOperationBase> with the operation handler's threads;
@@ -40,9 +42,6 @@ private:
     SetPropertyOperation& operator=(const SetPropertyOperation&) = delete;
 
     void setRequestParameters(WXNSmrPtr<WXNCIMMethodCall>& call);
-    // NewValue's INSTANCE text parsed into objects; false when some text is
-    // not parseable (or an array element is null or unassigned).
-    bool embeddedValue(const WXNSmrPtr<IWexaValue>& value, WXNSmrPtr<IWexaValue>& converted);
     static ParamNameSet* buildReqParamSet();
     static ParamNameSet* buildOptParamSet();
     static ParamNameSetPtr reqParamSet;

@@ -58,13 +58,16 @@ private:
 // and URI.
 void logReply(const char* source, const char* prefix, const WXNHTTPRequest& request)
 {
-    logServer(source, prefix + request.getProtocol() + hostOf(request) + request.getUri(),
+    logServer(source,
+              prefix + WXNHTTPUtil::forLog(request.getProtocol() + hostOf(request) +
+                                           request.getUri()),
               WexaTraceLog::WEXA_ERROR);
 }
 
 void refusedByState(const WXNHTTPRequest& request, bool loopback, IQumoServer::State state)
 {
-    const WXNString head = "A " + request.getMethod() + " request for " + request.getUri();
+    const WXNString head = "A " + WXNHTTPUtil::forLog(request.getMethod()) + " request for " +
+                           WXNHTTPUtil::forLog(request.getUri());
     if (loopback || state == IQumoServer::STARTED)
         logServer("RequestHandler::process",
                   head + " is being rejected, as the CIMOM is shutting down.",
@@ -84,6 +87,25 @@ bool isExtensionMethodWithoutMandatoryGroup(const WXNHTTPRequest& request)
     WXNSmrPtr<WXNHTTPOperation::ExtHeaderGroupList> groups = request.findExtHeaderGroups(
         nullptr, WXNHTTPExtHeaderGroup::MANDATORY, WXNHTTPExtHeaderGroup::UNDEFINED_SCOPE, nullptr);
     return groups.IsNull() || groups->entries() == 0;
+}
+
+// A CIM operation names itself with a CIMOperation header, plain or under a
+// mandatory extension group of an M-POST; its adapter answers it, an empty
+// body included.
+bool isCIMOperation(const WXNHTTPRequest& request)
+{
+    if (request.getHeaderField("CIMOperation") != nullptr)
+        return true;
+    WXNSmrPtr<WXNHTTPOperation::ExtHeaderGroupList> groups = request.findExtHeaderGroups(
+        nullptr, WXNHTTPExtHeaderGroup::MANDATORY, WXNHTTPExtHeaderGroup::UNDEFINED_SCOPE, nullptr);
+    if (groups.IsNull())
+        return false;
+    WXNValSlistIterator<WXNSmrPtr<WXNHTTPExtHeaderGroup> > it(*groups);
+    while (it()) {
+        if (!it.key().IsNull() && it.key()->getHeaderField("CIMOperation") != nullptr)
+            return true;
+    }
+    return false;
 }
 
 bool isRefusedUri(const WXNString& uri)
@@ -123,7 +145,7 @@ void RequestHandler::process(WXNSocket*, WXNGenericHTTPIStream& istr, WXNGeneric
 
     const WXNHTTPRequest::HTTP_METHOD method = request.getMethodEnum();
     if ((method == WXNHTTPRequest::HTTP_POST || method == WXNHTTPRequest::HTTP_MPOST) &&
-        request.getContentLength() == 0) {
+        request.getContentLength() == 0 && !isCIMOperation(request)) {
         SecurityToken token;
         if (AuthenticationHelper::authenticateRequest(request, response, false, istr, ostr,
                                                       token)) {
@@ -139,8 +161,9 @@ void RequestHandler::process(WXNSocket*, WXNGenericHTTPIStream& istr, WXNGeneric
         adapter.IsNull() ? translateRequestTrafficType(request) : PortData::CIM;
 
     if (portData.isRequestBlocked(type)) {
-        QumoSecurityHelper::log("Blocking  access to " + request.getMethod() + " method on " +
-                                    hostOf(request) + request.getUri(),
+        QumoSecurityHelper::log("Blocking  access to " + WXNHTTPUtil::forLog(request.getMethod()) +
+                                    " method on " +
+                                    WXNHTTPUtil::forLog(hostOf(request) + request.getUri()),
                                 WexaTraceLog::WEXA_ERROR, WexaTraceLog::WEXA_DEBUG_HIGH);
         sendBadRequest(request, response, ostr);
         persistConnection = false;

@@ -93,14 +93,20 @@ TEST(CWexaOperationHandlerContext, InternalCheckGoesToTheServerObject)
 {
     Fixture f;
     WXNString credentials("Digest response=\"x\"");
-    EXPECT_THROW(f.context.isMatchForInternalOrSystemDigest(&credentials), WexaBaseException)
+    EXPECT_THROW(f.context.isMatchForInternalOrSystemDigest(&credentials, "127.0.0.1"),
+                 WexaBaseException)
         << "no server object yet";
     cimomtest::TestCimom::Parts parts;
     parts.internalDigest = "Digest response=\"x";
     cimomtest::TestCimom* server = new cimomtest::TestCimom(parts);
     server->install();
-    EXPECT_FALSE(f.context.isMatchForInternalOrSystemDigest(&credentials))
-        << "the sender is unknown here";
+    const struct {
+        const char* peer;
+        bool expected;
+    } senders[] = {{"127.0.0.1", true}, {"::1", true}, {"203.0.113.5", false}, {"", false}};
+    for (const auto& c : senders)
+        EXPECT_EQ(c.expected, f.context.isMatchForInternalOrSystemDigest(&credentials, c.peer))
+            << "from " << c.peer;
 }
 
 }  // namespace

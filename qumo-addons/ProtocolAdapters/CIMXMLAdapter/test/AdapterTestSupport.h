@@ -76,7 +76,20 @@ public:
         throw WexaBaseException("", "TestContext", "", "no server here", 1);
     }
     WXNString getLogDirectory() override { return "CommunicationLog/"; }
-    bool isMatchForInternalOrSystemDigest(WXNString*) override { return false; }
+    // What the internal-request check answers, and what it was last asked.
+    bool internal = false;
+    std::string askedCredentials;
+    std::string askedPeer = "(not asked)";
+    bool isMatchForInternalOrSystemDigest(const WXNString* credentials,
+                                          const WXNString& peerAddress) override
+    {
+        askedCredentials = credentials == nullptr ? std::string("(null)")
+                                                  : std::string(credentials->data(),
+                                                                credentials->length());
+        askedPeer = std::string(peerAddress.isNull() ? "" : peerAddress.data(),
+                                peerAddress.length());
+        return internal;
+    }
     const qumo::PortInfo& getPortInfo() override { return ports; }
     WXNSmrPtr<IWexaClass> getClass(const WXNString&, const WXNString&) override
     {

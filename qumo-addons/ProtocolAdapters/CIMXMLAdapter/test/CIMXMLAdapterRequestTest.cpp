@@ -333,4 +333,39 @@ TEST(CIMXMLAdapterRequest, MethodTableOrder)
     EXPECT_NE(nullptr, cimxmlpa::IntrinsicMethodTable::extrinsic());
 }
 
+// The server's own requests carry its digest in place of an account: the
+// adapter asks the server whether the credentials are internal, with the
+// sender's address, and serves an internal request without authentication.
+TEST(CIMXMLAdapterRequest, InternalDigestRequestsAreServedWithoutAuthentication)
+{
+    cxatest::recordLogs();
+    QumoConfigManager* settings = QumoConfigManager::getInstance();
+    settings->setBool("Security", "CIMRequest_AuthenticationEnabled", true);
+    const std::string request =
+        post(GET_INSTANCE, "Authorization: Digest response=\"s3cret\"\r\n");
+    for (const bool internal : {true, false}) {
+        cxatest::TestContext context;
+        context.internal = internal;
+        cimxmlpa::CIMXMLAdapter adapter(context);
+        const cxatest::Outcome o = cxatest::run(adapter, request);
+        EXPECT_EQ("Digest response=\"s3cret\"", context.askedCredentials) << internal;
+        // The in-memory stream has no socket, so no sender address.
+        EXPECT_EQ("", context.askedPeer) << internal;
+        EXPECT_EQ(internal, contains(o.written, "<IMETHODRESPONSE NAME=\"GetInstance\""))
+            << o.written;
+        EXPECT_EQ(internal, !context.handler.calls.empty()) << internal;
+    }
+    // Without credentials the question is not asked.
+    {
+        cxatest::TestContext context;
+        context.internal = true;
+        cimxmlpa::CIMXMLAdapter adapter(context);
+        cxatest::run(adapter, post(GET_INSTANCE));
+        EXPECT_EQ("(not asked)", context.askedPeer);
+        EXPECT_TRUE(context.handler.calls.empty());
+    }
+    settings->setBool("Security", "CIMRequest_AuthenticationEnabled", false);
+}
+
 }  // namespace
+

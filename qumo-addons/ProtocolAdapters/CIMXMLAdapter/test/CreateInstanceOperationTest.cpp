@@ -1,5 +1,6 @@
 // CreateInstance against the real operation handler: the new path in
-// IRETURNVALUE, and the faults of its one parameter.
+// IRETURNVALUE, the faults of its one parameter, and the instance typed from
+// its class.
 #include "CIMXMLStream.h"
 #include "CIMXMLUtil.h"
 #include "CreateInstanceOperation.h"
@@ -32,6 +33,49 @@ TEST_F(CreateInstanceOperationTest, AnswersTheNewPath)
     EXPECT_EQ(text(op->getInstance()->getClassName()), "Oh_Thing");
     ASSERT_FALSE(op->getInstance()->getPropertyByName("Id").IsNull());
     EXPECT_TRUE(log.has(std::string(kRead) + " Oh_Thing")) << log.all();
+}
+
+// A PROPERTY of the given TYPE holding text.
+std::string property(const char* name, const char* type, const char* text)
+{
+    return std::string("<PROPERTY NAME=\"") + name + "\" TYPE=\"" + type + "\"><VALUE>" + text +
+           "</VALUE></PROPERTY>";
+}
+
+TEST_F(CreateInstanceOperationTest, TheInstanceIsTypedFromItsClassBeforeAnyProviderIsCalled)
+{
+    const struct {
+        const char* name;
+        std::string more;  // properties after Id
+        int status;
+        const char* line;  // logged at error on a refusal
+    } cases[] = {
+        {"text for uint32 typed", property("Count", "string", "7"), 0, ""},
+        {"names in any case", property("count", "uint32", "7") + property("NOTE", "string", "n"),
+         0, ""},
+        {"a string that is no number", property("Count", "string", "big"), 4,
+         "The value of property Count is not of its type uint32"},
+        {"a property the class does not have", property("Weight", "uint32", "1"), 4,
+         "Class Cxa_Typed has no property Weight"},
+    };
+    for (const auto& c : cases) {
+        const LogMark log = mark();
+        ParsedCall parsed("CreateInstance",
+                          param("NewInstance", instanceXml("Cxa_Typed", "t", c.more)));
+        ASSERT_FALSE(parsed.call.IsNull()) << c.name;
+        CreateInstanceOperation op(&context(), parsed.call, ohtest::token());
+        EXPECT_EQ(op.getErrorCode(), c.status) << c.name << "\n" << log.all();
+        if (c.status != 0) {
+            EXPECT_TRUE(op.getInstance().IsNull()) << c.name;
+            EXPECT_TRUE(log.has(std::string(kRead) + " " + c.line)) << c.name << "\n" << log.all();
+            continue;
+        }
+        ASSERT_FALSE(op.getInstance().IsNull()) << c.name;
+        const WXNSmrPtr<IWexaProperty> count = op.getInstance()->getPropertyByName("Count");
+        ASSERT_FALSE(count.IsNull()) << c.name;
+        EXPECT_EQ(text(count->getValue()->getType()->getName()), "uint32") << c.name;
+        EXPECT_EQ(count->getValue()->getAsUInt(), 7u) << c.name;
+    }
 }
 
 TEST_F(CreateInstanceOperationTest, FaultsAndStatuses)

@@ -322,4 +322,75 @@ TEST_F(InvokeMethodOperationTest, ProviderStatusesReachTheClientMapped)
     }
 }
 
+std::string typedTarget()
+{
+    return "<LOCALINSTANCEPATH>" + localNameSpace() + instanceName("Cxa_Typed", "t1") +
+           "</LOCALINSTANCEPATH>";
+}
+
+// A PARAMVALUE without PARAMTYPE: plain text until the declaration types it.
+std::string untyped(const char* name, const char* text)
+{
+    return std::string("<PARAMVALUE NAME=\"") + name + "\"><VALUE>" + text +
+           "</VALUE></PARAMVALUE>";
+}
+
+TEST_F(InvokeMethodOperationTest, TheTargetClassMustBeKnown)
+{
+    const std::string unknown = "<LOCALINSTANCEPATH>" + localNameSpace() +
+                                instanceName("Oh_Nowhere", "t1") + "</LOCALINSTANCEPATH>";
+    const Reply r = invoke("Reset", unknown, paramValue("Force", "boolean", "TRUE"));
+    EXPECT_EQ(r.status, 6);
+    EXPECT_EQ(errorCodeOf(r.body), "6") << r.body;
+    EXPECT_EQ(log->count("Class Oh_Nowhere is not known in namespace " + std::string(NS)), 1u)
+        << log->all();
+    EXPECT_TRUE(ohtest::allCalls(w).empty());
+}
+
+TEST_F(InvokeMethodOperationTest, InputsOfADeclaredMethodAreTypedFromTheDeclaration)
+{
+    WXNSmrPtr<InvokeMethodOperation> op;
+    invoke("scale", typedTarget(), untyped("factor", "0x10") + untyped("Label", "big"), &op);
+    const ParameterList inputs = op->getInputParameters();
+    ASSERT_FALSE(inputs.IsNull());
+    const std::string names = "," + namesOf(inputs) + ",";
+    for (const char* name : {",ObjectName,", ",Factor,", ",Label,"})
+        EXPECT_NE(names.find(name), std::string::npos) << names << ": named as declared";
+    EXPECT_EQ(std::count(names.begin(), names.end(), ','), 4) << names;
+    WXNValSlistIterator<WXNSmrPtr<IWexaActualParameter> > it(*inputs);
+    while (it()) {
+        if (text(it.key()->getName()) != "Factor")
+            continue;
+        EXPECT_EQ(text(it.key()->getValue()->getType()->getName()), "uint32");
+        EXPECT_EQ(it.key()->getValue()->getAsUInt(), 16u);
+    }
+
+    const struct {
+        const char* what;
+        std::string params;
+        const char* logged;
+    } refused[] = {
+        {"text that is no number", untyped("Factor", "abc"),
+         "The value of parameter Factor of method Scale is not of its type uint32"},
+        {"a typed value that does not fit", paramValue("Factor", "string", "-3"),
+         "The value of parameter Factor of method Scale is not of its type uint32"},
+        {"an unknown extra parameter", untyped("Factor", "2") + untyped("Speed", "1"),
+         "Method Scale has no input parameter Speed"},
+        {"an output parameter given as input", untyped("Factor", "2") + untyped("Result", "1"),
+         "Method Scale has no input parameter Result"},
+        {"a required parameter missing", untyped("Label", "x"),
+         "The required parameter Factor of method Scale is missing"},
+    };
+    for (const auto& c : refused) {
+        w.reset();
+        const LogMark caseLog = mark();
+        WXNSmrPtr<InvokeMethodOperation> refusedOp;
+        const Reply r = invoke("Scale", typedTarget(), c.params, &refusedOp);
+        EXPECT_EQ(r.status, 4) << c.what;
+        EXPECT_EQ(errorCodeOf(r.body), "4") << c.what << ": " << r.body;
+        EXPECT_EQ(caseLog.count(c.logged), 1u) << c.what << "\n" << caseLog.all();
+        EXPECT_TRUE(refusedOp->getInputParameters().IsNull()) << c.what;
+    }
+}
+
 }  // namespace

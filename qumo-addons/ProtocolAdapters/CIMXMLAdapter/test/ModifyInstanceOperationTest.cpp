@@ -89,4 +89,51 @@ TEST_F(ModifyInstanceOperationTest, FaultsAndStatuses)
     EXPECT_EQ(op.getErrorCode(), 1);
 }
 
+TEST_F(ModifyInstanceOperationTest, TheInstanceIsTypedFromItsClassBeforeAnyProviderIsCalled)
+{
+    const auto withCount = [](const char* count) {
+        return param("ModifiedInstance",
+                     "<VALUE.NAMEDINSTANCE>" + instanceName("Cxa_Typed", "t") +
+                         instanceXml("Cxa_Typed", "t",
+                                     std::string("<PROPERTY NAME=\"Count\" TYPE=\"string\">"
+                                                 "<VALUE>") +
+                                         count + "</VALUE></PROPERTY>") +
+                         "</VALUE.NAMEDINSTANCE>");
+    };
+    const struct {
+        const char* name;
+        std::string params;
+        int status;
+    } cases[] = {
+        {"text for uint32 typed", withCount("12"), 0},
+        {"a string that is no number", withCount("big"), 4},
+        {"a property the class does not have",
+         param("ModifiedInstance", "<VALUE.NAMEDINSTANCE>" + instanceName("Cxa_Typed", "t") +
+                                       instanceXml("Cxa_Typed", "t",
+                                                   "<PROPERTY NAME=\"Weight\" TYPE=\"uint32\">"
+                                                   "<VALUE>1</VALUE></PROPERTY>") +
+                                       "</VALUE.NAMEDINSTANCE>"),
+         4},
+    };
+    for (const auto& c : cases) {
+        ParsedCall parsed("ModifyInstance", c.params);
+        ASSERT_FALSE(parsed.call.IsNull()) << c.name;
+        ModifyInstanceOperation op(&context(), parsed.call, ohtest::token());
+        EXPECT_EQ(op.getErrorCode(), c.status) << c.name;
+        if (c.status != 0) {
+            EXPECT_TRUE(op.getInstance().IsNull()) << c.name;
+            continue;
+        }
+        ASSERT_FALSE(op.getInstance().IsNull()) << c.name;
+        ASSERT_FALSE(op.getInstanceName().IsNull()) << c.name;
+        EXPECT_EQ(ohtest::idOf(op.getInstanceName()), "t") << c.name << ": the request's path";
+        EXPECT_EQ(ohtest::idOf(op.getInstance()->getInstanceName()), "t")
+            << c.name << ": the typed instance keeps its path";
+        const WXNSmrPtr<IWexaProperty> count = op.getInstance()->getPropertyByName("Count");
+        ASSERT_FALSE(count.IsNull()) << c.name;
+        EXPECT_EQ(text(count->getValue()->getType()->getName()), "uint32") << c.name;
+        EXPECT_EQ(count->getValue()->getAsUInt(), 12u) << c.name;
+    }
+}
+
 }  // namespace

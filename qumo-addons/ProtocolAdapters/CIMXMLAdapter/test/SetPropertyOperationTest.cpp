@@ -1,5 +1,6 @@
-// SetProperty: its parameters, the value handed on as the reader typed it,
-// and embedded-instance properties whose text becomes objects.
+// SetProperty: its parameters, the new value typed from the property's
+// declaration (embedded-instance text becoming objects), and a value for a
+// property the class does not declare handed on as the reader typed it.
 #include "CIMUtil.h"
 #include "IntrinsicOperationTestSupport.h"
 #include "SetPropertyOperation.h"
@@ -83,7 +84,7 @@ TEST_F(SetPropertyOperationTest, EmbeddedInstancePropertiesAreParsedIntoObjects)
         const LogMark log = mark();
         ParsedCall parsed("SetProperty", c.params);
         ASSERT_FALSE(parsed.call.IsNull()) << c.name;
-        SetPropertyOperation op(nullptr, parsed.call, ohtest::token());
+        SetPropertyOperation op(&context(), parsed.call, ohtest::token());
         EXPECT_EQ(op.getErrorCode(), c.status) << c.name << "\n" << log.all();
         const WXNSmrPtr<IWexaValue> v = op.getPropertyValue();
         const std::string kind = c.kind;
@@ -114,6 +115,48 @@ TEST_F(SetPropertyOperationTest, EmbeddedInstancePropertiesAreParsedIntoObjects)
             for (WXNValSlistIterator<WXNSmrPtr<IWexaValue> > it(*v->getArray()); it();)
                 EXPECT_EQ(text(it.key()->getObject()->getClassName()), "Oh_Thing") << c.name;
         }
+    }
+}
+
+TEST_F(SetPropertyOperationTest, NewValueIsTypedFromTheDeclaration)
+{
+    const std::string flags = "<VALUE.ARRAY>" + value("true") + value("FALSE") + "</VALUE.ARRAY>";
+    const struct {
+        const char* name;
+        const char* property;
+        std::string newValue;
+        int status;
+        const char* type;  // the handed-on value's type; "" for none
+        const char* text;  // its text
+    } cases[] = {
+        {"number text for uint32", "Count", value("33"), 0, "uint32", "33"},
+        {"hexadecimal", "count", value("0x21"), 0, "uint32", "33"},
+        {"not a number", "Count", value("abc"), 4, "", ""},
+        {"out of range", "Count", value("4294967296"), 4, "", ""},
+        {"array of booleans", "Flags", flags, 0, "boolean", "\"true\",\"false\""},
+        {"scalar for an array", "Flags", value("true"), 4, "", ""},
+        {"array for a scalar", "Count", "<VALUE.ARRAY>" + value("1") + "</VALUE.ARRAY>", 4, "", ""},
+        {"undeclared property goes on untyped", "Other", value("abc"), 0, "string", "abc"},
+    };
+    for (const auto& c : cases) {
+        const LogMark log = mark();
+        ParsedCall parsed("SetProperty",
+                          target("Cxa_Typed", c.property) + param("NewValue", c.newValue));
+        ASSERT_FALSE(parsed.call.IsNull()) << c.name;
+        SetPropertyOperation op(&context(), parsed.call, ohtest::token());
+        EXPECT_EQ(op.getErrorCode(), c.status) << c.name << "\n" << log.all();
+        EXPECT_EQ(log.has(std::string(kRead) + " The new value of property \"" + c.property +
+                          "\" is not of its type"),
+                  c.status == 4)
+            << c.name << "\n" << log.all();
+        const WXNSmrPtr<IWexaValue> v = op.getPropertyValue();
+        if (std::string(c.type).empty()) {
+            EXPECT_TRUE(v.IsNull()) << c.name;
+            continue;
+        }
+        ASSERT_FALSE(v.IsNull()) << c.name;
+        EXPECT_EQ(text(v->getType()->getName()), c.type) << c.name;
+        EXPECT_EQ(text(v->getAsString()), c.text) << c.name;
     }
 }
 

@@ -57,7 +57,10 @@ public:
     IWexaOperationHandler& getOperationHandler() override { throw std::logic_error("unused"); }
     qumo::IQumoServer& getQumoServer() override { throw std::logic_error("unused"); }
     WXNString getLogDirectory() override { return WXNString(); }
-    bool isMatchForInternalOrSystemDigest(WXNString*) override { return false; }
+    bool isMatchForInternalOrSystemDigest(const WXNString*, const WXNString&) override
+    {
+        return false;
+    }
     const qumo::PortInfo& getPortInfo() override { throw std::logic_error("unused"); }
     WXNSmrPtr<IWexaClass> getClass(const WXNString&, const WXNString&) override
     {

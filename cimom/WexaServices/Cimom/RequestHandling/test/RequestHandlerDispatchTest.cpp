@@ -1,5 +1,6 @@
 // The dispatch order of the request handler over a real loop-back listener:
-// the server-state rule, the empty POST probe, the adapter that claims a
+// the server-state rule, the empty POST probe (never for a CIM operation,
+// which its adapter answers), the adapter that claims a
 // request, the port's blocking and forwarding rules, extension methods, the
 // URI rule and the methods the handler does not serve.
 #include <gtest/gtest.h>
@@ -86,6 +87,18 @@ TEST(RequestHandlerDispatch, StateRulesProbeAdapterExtensionsUriAndMethods)
         {"empty POST probe", STARTED, true,
          "POST /anything HTTP/1.1\r\n" + close + "Content-Length: 0\r\n\r\n", "HTTP/1.1 200 OK",
          "Content-Length: 0"},
+        {"empty POST that an adapter would claim, not a CIM operation", STARTED, true,
+         "POST /a/cimom HTTP/1.1\r\n" + close + "Content-Length: 0\r\n\r\n", "HTTP/1.1 200 OK",
+         ""},
+        {"empty CIM operation goes to its adapter", STARTED, true,
+         "POST /a/cimom HTTP/1.1\r\n" + close +
+             "CIMOperation: MethodCall\r\nCIMMethod: GetInstance\r\nContent-Length: 0\r\n\r\n",
+         "HTTP/1.1 200 OK", "adapter a /a/cimom"},
+        {"empty CIM operation in an extension group goes to its adapter", STARTED, true,
+         "M-POST /a/cimom HTTP/1.1\r\n" + close +
+             "Man: http://www.dmtf.org/cim/mapping.http/v1.0 ; ns=73\r\n"
+             "73-CIMOperation: MethodCall\r\nContent-Length: 0\r\n\r\n",
+         "HTTP/1.1 200 OK", "adapter a /a/cimom"},
         {"adapter claims", STARTED, true,
          "POST /a/cimom HTTP/1.1\r\n" + close + "Content-Length: 3\r\n\r\nabc", "HTTP/1.1 200 OK",
          "adapter a /a/cimom"},

@@ -120,7 +120,10 @@ public:
     IWexaOperationHandler& getOperationHandler() override { return handler; }
     qumo::IQumoServer& getQumoServer() override { throw unused("getQumoServer"); }
     WXNString getLogDirectory() override { return "CommunicationLog/"; }
-    bool isMatchForInternalOrSystemDigest(WXNString*) override { return false; }
+    bool isMatchForInternalOrSystemDigest(const WXNString*, const WXNString&) override
+    {
+        return false;
+    }
     const qumo::PortInfo& getPortInfo() override { throw unused("getPortInfo"); }
     WXNSmrPtr<IWexaClass> getClass(const WXNString&, const WXNString&) override
     {
