@@ -91,7 +91,8 @@ bool allowed(const AccessRule& rule, qumo::IQumoServer& server, bool local,
     if (!local && !server.isStarted()) {
         logServer(
             rule.notStartedSource,
-            rule.notStartedText + shortPath + " is being thrown out as the CIMOM is not started.",
+            rule.notStartedText + WXNHTTPUtil::forLog(shortPath) +
+                " is being thrown out as the CIMOM is not started.",
             WexaTraceLog::WEXA_ERROR);
         throw WXNHTTPException(rule.notStartedSource, rule.notStartedMessage,
                                WXN_HTTP_ERROR_TERMINATE_CONNECTION);
@@ -105,7 +106,7 @@ bool allowed(const AccessRule& rule, qumo::IQumoServer& server, bool local,
                                            rule.operation, token, false);
     } catch (...) {
         logServer(rule.exceptionSource,
-                  "An exception occured " + shortPath +
+                  "An exception occured " + WXNHTTPUtil::forLog(shortPath) +
                       " is being thrown out as the CIMOM is not started.",
                   WexaTraceLog::WEXA_ERROR);
         throw;
@@ -114,7 +115,8 @@ bool allowed(const AccessRule& rule, qumo::IQumoServer& server, bool local,
 
 void denied(const AccessRule& rule, const WXNString& shortPath)
 {
-    logServer("WebServer", rule.deniedText + shortPath, WexaTraceLog::WEXA_ERROR);
+    logServer("WebServer", rule.deniedText + WXNHTTPUtil::forLog(shortPath),
+              WexaTraceLog::WEXA_ERROR);
 }
 
 }  // namespace

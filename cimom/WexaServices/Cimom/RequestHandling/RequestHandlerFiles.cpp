@@ -62,7 +62,7 @@ WXNString pathPart(const WXNString& shortPath)
 void invalidUrl(const WXNHTTPRequest& request, WXNHTTPResponse& response,
                 WXNGenericHTTPOStream& ostr, bool& persistConnection)
 {
-    logServer("WebServer", "Invalid url specified: " + request.getUri(),
+    logServer("WebServer", "Invalid url specified: " + WXNHTTPUtil::forLog(request.getUri()),
               WexaTraceLog::WEXA_INFORMATION);
     prepareReply(request, response, "400", "Bad Request", false);
     writeHead(response, ostr);
@@ -75,7 +75,8 @@ void notFound(const WXNHTTPRequest& request, WXNGenericHTTPOStream& ostr, bool& 
 {
     static const char BODY[] =
         "<HTML><P>Requested resource not found in the file system</P></HTML>";
-    logServer("WebServer", "File not found: " + request.getUri(), WexaTraceLog::WEXA_ERROR);
+    logServer("WebServer", "File not found: " + WXNHTTPUtil::forLog(request.getUri()),
+              WexaTraceLog::WEXA_ERROR);
     WXNHTTPResponse response(request.getProtocol(), "404", "Not Found");
     response.setContentType("text/html");
     response.setContentLength(sizeof(BODY) - 1);

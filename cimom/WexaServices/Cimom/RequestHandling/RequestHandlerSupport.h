@@ -7,6 +7,7 @@
 #include "WXNHTTPException.h"
 #include "WXNHTTPRequest.h"
 #include "WXNHTTPResponse.h"
+#include "WXNHTTPUtil.h"
 #include "WXNLog.h"
 #include "WXNString.h"
 

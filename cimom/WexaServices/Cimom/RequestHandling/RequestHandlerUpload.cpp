@@ -192,7 +192,7 @@ void RequestHandler::_processPUT(WXNGenericHTTPIStream& istr, WXNGenericHTTPOStr
         candidates.clear();
     }
     if (isWebContentDir || candidates.entries() == 0)
-        failure.fail("400", "Bad Request", "Invalid url specified: " + uri);
+        failure.fail("400", "Bad Request", "Invalid url specified: " + WXNHTTPUtil::forLog(uri));
     const WXNString target = candidates.first();
     if (isCredentialStore(target)) {
         sendForbidden(request, response, ostr);
@@ -209,7 +209,8 @@ void RequestHandler::_processPUT(WXNGenericHTTPIStream& istr, WXNGenericHTTPOStr
     const int contentLength = request.getContentLength();
     if (!chunked && contentLength > limit)
         failure.fail("413", "Request Entity Too Large",
-                     "Upload of " + uri + " refused: larger than the upload size limit");
+                     "Upload of " + WXNHTTPUtil::forLog(uri) +
+                         " refused: larger than the upload size limit");
 
     TemporaryFile temporary;
     if (temporary.get() == nullptr)
@@ -230,7 +231,8 @@ void RequestHandler::_processPUT(WXNGenericHTTPIStream& istr, WXNGenericHTTPOStr
             total += size;
             if (total > limit)
                 failure.fail("413", "Request Entity Too Large",
-                             "Upload of " + uri + " refused: larger than the upload size limit");
+                             "Upload of " + WXNHTTPUtil::forLog(uri) +
+                                 " refused: larger than the upload size limit");
             if (copyBody(istr, temporary.get(), size, buffer) < size || !istr.good())
                 failure.fail("400", "Bad Request",
                              "Unable to read entire content from the PUT request");
@@ -293,7 +295,8 @@ void RequestHandler::_processPUT(WXNGenericHTTPIStream& istr, WXNGenericHTTPOStr
         replyWithDate(request, response, ostr, "200", "OK");
     else
         replyWithDate(request, response, ostr, "201", "Created");
-    logServer("WebServer", "Updated file on webserver: " + uri, WexaTraceLog::WEXA_INFORMATION);
+    logServer("WebServer", "Updated file on webserver: " + WXNHTTPUtil::forLog(uri),
+              WexaTraceLog::WEXA_INFORMATION);
 }
 
 WXNString RequestHandler::_readLine(std::istream& stream)

@@ -3,8 +3,12 @@
 // account made through the legacy security manager's user manager is let
 // in over HTTP and over HTTPS, and the HTTPS port shows a certificate the
 // server generated on its first start, with which openssl completes the
-// handshake.
+// handshake. Text from requests reaches the logs escaped, session
+// identifiers only as tags, and the first start's certificate and pass
+// phrase are made without error lines.
 #include <sys/stat.h>
+
+#include <cctype>
 
 #include "QumoServerTestSupport.h"
 
@@ -19,20 +23,33 @@ using servertest::serverLog;
 const char AdminPassword[] = "Adm1n-e2e-pass";
 const char OperatorPassword[] = "0perator:with colon";
 
-TEST(QumoServerSecurityEndToEnd, CredentialsOverHttpAndHttpsWithAGeneratedCertificate)
-{
+// A configuration with authentication on, an HTTP and an HTTPS port, in a
+// scratch directory.
+class QumoServerSecurityEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        httpPort = freePort();
+        httpsPort = freePort();
+        ASSERT_GT(httpPort, 0);
+        ASSERT_GT(httpsPort, 0);
+        ASSERT_NE(httpPort, httpsPort);
+        servertest::Options options;
+        options.httpsPort = httpsPort;
+        options.authentication = true;
+        options.adminPassword = AdminPassword;
+        conf = servertest::writeServerConfig(dir, httpPort, options);
+    }
+
     wxn_test::ScratchDir scratch;
     const std::string& dir = scratch.path();
-    const int httpPort = freePort();
-    const int httpsPort = freePort();
-    ASSERT_GT(httpPort, 0);
-    ASSERT_GT(httpsPort, 0);
-    ASSERT_NE(httpPort, httpsPort);
-    servertest::Options options;
-    options.httpsPort = httpsPort;
-    options.authentication = true;
-    options.adminPassword = AdminPassword;
-    const std::string conf = servertest::writeServerConfig(dir, httpPort, options);
+    int httpPort = 0;
+    int httpsPort = 0;
+    std::string conf;
+};
+
+TEST_F(QumoServerSecurityEndToEnd, CredentialsOverHttpAndHttpsWithAGeneratedCertificate)
+{
 
     ASSERT_EQ(0, servertest::createAccount(conf, dir, AdminPassword, "operator", OperatorPassword,
                                            "monitor"))
@@ -90,6 +107,50 @@ TEST(QumoServerSecurityEndToEnd, CredentialsOverHttpAndHttpsWithAGeneratedCertif
     EXPECT_FALSE(contains(logs, OperatorPassword));
     EXPECT_FALSE(contains(logs, AdminPassword));
     EXPECT_EQ(4, server.terminate()) << server.output();
+}
+
+TEST_F(QumoServerSecurityEndToEnd, RequestTextIsLoggedEscapedAndSessionsOnlyAsTags)
+{
+    Server server(conf, dir);
+    ASSERT_TRUE(servertest::startedUp(server, dir)) << server.output() << serverLog(dir);
+
+    // The first HTTPS connection makes the pass phrase, key and certificate.
+    int status = -1;
+    const std::string handshake = servertest::tlsHandshake(httpsPort, "", &status);
+    EXPECT_TRUE(contains(handshake, "CONNECTION ESTABLISHED")) << handshake << serverLog(dir);
+
+    const std::string base = "http://127.0.0.1:" + std::to_string(httpPort);
+    const std::string admin = std::string("admin:") + AdminPassword;
+    // A user name holding a line feed, with a wrong password.
+    EXPECT_EQ(401, servertest::curl(base + "/hello.txt", "eve\nFORGED-BY-NAME:wrong").status);
+    // A decoded path holding one, after a log-in.
+    EXPECT_NE(200, servertest::curl(base + "/nothing%0aFORGED-BY-PATH", admin).status);
+    const Reply login = servertest::curl(base + "/hello.txt", admin);
+    EXPECT_EQ(200, login.status);
+    const std::string field = "Set-Cookie: QumoSecurity=";
+    const size_t at = login.headers.find(field);
+    ASSERT_NE(std::string::npos, at) << login.headers;
+    const std::string id = login.headers.substr(at + field.size(), 36);
+    EXPECT_EQ(4, server.terminate()) << server.output();
+
+    const std::string security = wxn_test::readFile(dir + "/logs/securitylog.txt");
+    std::string logs = serverLog(dir) + security;
+    EXPECT_FALSE(contains(logs, "\nFORGED"));
+    EXPECT_TRUE(contains(logs, "eve\\x0aFORGED-BY-NAME")) << logs;
+    EXPECT_TRUE(contains(logs, "/nothing\\x0aFORGED-BY-PATH")) << logs;
+    EXPECT_TRUE(contains(security, "Authenticated failed. User \"eve\\x0aFORGED-BY-NAME\" from "
+                                   "client 127.0.0.1"))
+        << security;
+    for (char& c : logs)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (size_t from = 0; from + 6 <= id.size(); ++from) {
+        std::string piece = id.substr(from, 6);
+        for (char& c : piece)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        EXPECT_FALSE(contains(logs, piece)) << piece;
+    }
+    EXPECT_FALSE(contains(logs, "could not read from the passphrase file"));
+    EXPECT_FALSE(contains(logs, "error retrieving the certificate"));
 }
 
 }  // namespace

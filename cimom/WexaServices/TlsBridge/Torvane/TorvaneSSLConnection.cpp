@@ -1,5 +1,6 @@
 // The connection half of TorvaneSSL: the connection on a descriptor, the
 // handshake, reading, writing, shutdown, error texts and the alert log.
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -36,6 +37,50 @@ long long socketTimeoutMs(int fd, bool forWrite)
         return 0;
     return static_cast<long long>(tv.tv_sec) * 1000 + tv.tv_usec / 1000;
 }
+
+// Waits until fd is ready for the direction, at most until deadlineMs on
+// the clock of nowMs (0: no deadline).
+bool waitReady(int fd, bool forWrite, long long deadlineMs)
+{
+    for (;;) {
+        int wait = -1;
+        if (deadlineMs > 0) {
+            const long long left = deadlineMs - nowMs();
+            if (left <= 0)
+                return false;
+            wait = static_cast<int>(left);
+        }
+        struct pollfd p = {fd, static_cast<short>(forWrite ? POLLOUT : POLLIN), 0};
+        const int ready = poll(&p, 1, wait);
+        if (ready > 0)
+            return true;
+        if (ready == 0 || errno != EINTR)
+            return false;
+    }
+}
+
+// The descriptor non-blocking for one scope, when wanted; its flags are
+// put back at the end. Inactive when they could not be changed.
+class NonBlockingScope {
+public:
+    NonBlockingScope(int fd, bool wanted) : _fd(fd), _flags(wanted ? fcntl(fd, F_GETFL) : -1)
+    {
+        if (_flags >= 0 && fcntl(_fd, F_SETFL, _flags | O_NONBLOCK) != 0)
+            _flags = -1;
+    }
+    ~NonBlockingScope()
+    {
+        if (_flags >= 0)
+            fcntl(_fd, F_SETFL, _flags);
+    }
+    bool active() const { return _flags >= 0; }
+    NonBlockingScope(const NonBlockingScope&) = delete;
+    NonBlockingScope& operator=(const NonBlockingScope&) = delete;
+
+private:
+    int _fd;
+    int _flags;
+};
 
 struct AlertExplanation {
     const char* code;
@@ -162,14 +207,35 @@ void TorvaneSSL::connect(int retries)
 int TorvaneSSL::accept()
 {
     requireConnection("accept");
-    ERR_clear_error();
-    const int result = SSL_accept(ssl_obj);
-    if (result > 0)
-        return result;
-    // An orderly end of the handshake (0) leaves no connection to use.
-    throw WXNNetException(
-        WXNString("Error accepting connection. Error details: ") + getLastErrorDetails(result),
-        result);
+    // The receive time-out bounds the whole handshake, not each read of
+    // it: a client that trickles its records in must not hold the
+    // connection for as long as it goes on.
+    const int fd = SSL_get_rfd(ssl_obj);
+    const long long budget = fd >= 0 ? socketTimeoutMs(fd, false) : 0;
+    const long long deadline = budget > 0 ? nowMs() + budget : 0;
+    const NonBlockingScope nonBlocking(fd, deadline > 0);
+    for (;;) {
+        ERR_clear_error();
+        const int result = SSL_accept(ssl_obj);
+        if (result > 0)
+            return result;
+        const int kind = SSL_get_error(ssl_obj, result);
+        const bool retry = kind == SSL_ERROR_WANT_READ || kind == SSL_ERROR_WANT_WRITE;
+        if (retry && nonBlocking.active()) {
+            if (waitReady(fd, kind == SSL_ERROR_WANT_WRITE, deadline))
+                continue;
+            // Nothing the library noted explains a peer that is too slow.
+            ERR_clear_error();
+            throw WXNNetException(WXNString::sprintf("Error accepting connection: the handshake "
+                                                     "did not end within %lld ms.",
+                                                     budget),
+                                  result);
+        }
+        // An orderly end of the handshake (0) leaves no connection to use.
+        throw WXNNetException(
+            WXNString("Error accepting connection. Error details: ") + getLastErrorDetails(result),
+            result);
+    }
 }
 
 bool TorvaneSSL::waitForSocket(bool forWrite, long long startMs) const
@@ -178,21 +244,7 @@ bool TorvaneSSL::waitForSocket(bool forWrite, long long startMs) const
     if (fd < 0)
         return false;
     const long long timeout = socketTimeoutMs(fd, forWrite);
-    for (;;) {
-        int wait = -1;
-        if (timeout > 0) {
-            const long long left = timeout - (nowMs() - startMs);
-            if (left <= 0)
-                return false;
-            wait = static_cast<int>(left);
-        }
-        struct pollfd p = {fd, static_cast<short>(forWrite ? POLLOUT : POLLIN), 0};
-        const int ready = poll(&p, 1, wait);
-        if (ready > 0)
-            return true;
-        if (ready == 0 || errno != EINTR)
-            return false;
-    }
+    return waitReady(fd, forWrite, timeout > 0 ? startMs + timeout : 0);
 }
 
 int TorvaneSSL::read(char* buf, int num)

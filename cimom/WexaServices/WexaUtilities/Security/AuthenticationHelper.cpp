@@ -19,6 +19,7 @@
 #include "WXNHTTPUtil.h"
 #include "WXNHTTPWWWAuthenticate.h"
 #include "WXNLog.h"
+#include "WXNSocket.h"
 #include "WexaBaseException.h"
 
 const WXNString AuthenticationHelper::USER_NAME("qumo::security::userName");
@@ -53,6 +54,14 @@ void info(const WXNString& text, Verbosity verbosity)
 void serverLog(const char* where, const WXNString& text, Severity severity)
 {
     WXNLog::log(where, text, severity, WexaTraceLog::WEXA_DEBUG_HIGH, 0, WXNLog::CIMOMLOG);
+}
+
+// The address a failed log-in came from, as the connection has it.
+WXNString clientAddress(const WXNHTTPRequest& request)
+{
+    WXNGenericHTTPIStream* in = request.getContentStream();
+    WXNSocket* socket = in != nullptr ? in->getSocket() : nullptr;
+    return socket != nullptr ? socket->getPeerIP() : WXNString("unknown");
 }
 
 const QumoSecurityHelper& settings()
@@ -151,20 +160,24 @@ TokenPtr AuthenticationHelper::validateClient(const WXNHTTPRequest& request,
         method = WXNHTTPAuthentication::UNKNOWN_METHOD;
 
     AuthenticationResult result = FAILED;
+    // Names from the request reach the logs escaped.
+    WXNString loggedUser;
     try {
         switch (method) {
         case WXNHTTPAuthentication::BASIC_METHOD: {
             WXNString user;
             WXNString password;
             settings().parseHTTPBasicResponse(header->getResponse(), user, password);
-            info("Authenticating user \"" + user + "\" (basic authentication)",
+            loggedUser = WXNHTTPUtil::forLog(user);
+            info("Authenticating user \"" + loggedUser + "\" (basic authentication)",
                  WexaTraceLog::WEXA_DEBUG_LOW);
             token = authenticator->authenticate(user, password, peer);
             result = token.IsNull() ? FAILED : SUCCESS;
             break;
         }
         case WXNHTTPAuthentication::DIGEST_METHOD:
-            info("Authenticating user \"" + header->getUsername() + "\" (digest authentication)",
+            loggedUser = WXNHTTPUtil::forLog(header->getUsername());
+            info("Authenticating user \"" + loggedUser + "\" (digest authentication)",
                  WexaTraceLog::WEXA_DEBUG_LOW);
             // No nonce of this server can be in it: never passed on.
             securityLog("Digest credentials refused: this server issues no digest nonce",
@@ -201,7 +214,9 @@ TokenPtr AuthenticationHelper::validateClient(const WXNHTTPRequest& request,
         ostr.flush();
         break;
     case FAILED:
-        info("Authenticated failed.", WexaTraceLog::WEXA_DEBUG_LOW);
+        info("Authenticated failed. User \"" + loggedUser + "\" from client " +
+                 clientAddress(request),
+             WexaTraceLog::WEXA_DEBUG_LOW);
         challengeClient(request, response, istr, ostr);
         token = TokenPtr();
         break;
@@ -390,8 +405,9 @@ void AuthenticationHelper::sendForbidden(const WXNHTTPRequest& request, WXNHTTPR
 
     const WXNString* host = request.getHost();
     serverLog("AuthenticationHelper::sendForbidden",
-              "Forbidden request: " + request.getProtocol() + (host != nullptr ? *host : WXNString()) +
-                  request.getUri(),
+              "Forbidden request: " +
+                  WXNHTTPUtil::forLog(request.getProtocol() +
+                                      (host != nullptr ? *host : WXNString()) + request.getUri()),
               WexaTraceLog::WEXA_ERROR);
 }
 

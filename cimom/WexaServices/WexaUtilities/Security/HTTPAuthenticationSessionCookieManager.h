@@ -1,7 +1,8 @@
 // HTTPAuthenticationSessionCookieManager: the timed store of the HTTP
 // session cookies: the caller's security token under a session identifier
 // of 36 characters drawn from the kernel's random source. A session that
-// times out is noted in the security log, with the identifier masked.
+// times out is noted in the security log under a tag, never with its
+// identifier.
 //
 // Thread-safety: as URTSessionManager; renew looks a session up and resets
 // its time-out in one step under the store's lock.
@@ -25,9 +26,9 @@ public:
     // ticks; false, token untouched, when there is no such session.
     bool renew(const WXNString& sessionId, size_t ticks, TokenPtr& token);
 
-    // The form of an identifier in log lines: its first 8 characters in
-    // lower case (the store ignores letter case) and "...". Too little to
-    // present as a cookie, yet it names one session alike in every line.
+    // The form of an identifier in log lines: "~" and a tag of 8 letters
+    // derived from it, the same for it in every line of the process
+    // whatever its letter case, but holding no part of it.
     static WXNString maskSessionId(const WXNString& sessionId);
 
 protected:

@@ -96,11 +96,13 @@ WXNString Passphrase::GetPassphraseFromFile()
     try {
         return decipher(file, FileIoUtil().readSecureData(file));
     } catch (const UtilityException& e) {
-        logError(ReadSource, ReadFailed + e.getMessage());
         // A file that exists but cannot be read still holds the only pass
-        // phrase of the private key: it is never replaced by a new one.
-        if (!fileIsMissing(file))
+        // phrase of the private key: it is never replaced by a new one. A
+        // missing one is a first start's, made below.
+        if (!fileIsMissing(file)) {
+            logError(ReadSource, ReadFailed + e.getMessage());
             throw;
+        }
     }
     const WXNString fresh = CreatePassphrase();
     WritePassphrase(fresh);

@@ -14,7 +14,7 @@
 #include "WXNHTTPCodes.h"
 #include "WXNHTTPIStream.h"
 #include "WXNHTTPOStream.h"
-#include "WXNLog.h"
+#include "WXNHTTPServerLog.h"
 #include "WXNNetException.h"
 #include "WXNNetUtil.h"
 #include "WXNSSLSocket.h"
@@ -34,10 +34,10 @@ const size_t COPY_BLOCK = 8192;
 const int STREAM_SOCKET = 1;
 const int IPV4 = 2;
 
+// A process without a server log (a tool, a test) still makes requests.
 void logError(const WXNString& message)
 {
-    WXNLog::log(SOURCE, message, WexaTraceLog::WEXA_ERROR, WexaTraceLog::WEXA_DEBUG_HIGH, 0,
-                WXNLog::CIMOMLOG);
+    WXNHTTPServerLog::log(SOURCE, message, WexaTraceLog::WEXA_ERROR);
 }
 
 // The request is written through standard streams; their failures must
@@ -177,8 +177,8 @@ void WXNHTTPClient::_initializeSocket(const WXNString& url, bool isSecure, bool 
         // merely the address that name resolved to.
         tls->setExpectedHostName(parts.host);
         _socket = tls;
-        WXNLog::log(SOURCE, "Client request made over a secure channel", WexaTraceLog::WEXA_TRACE,
-                    WexaTraceLog::WEXA_DEBUG_HIGH, 0, WXNLog::CIMOMLOG);
+        WXNHTTPServerLog::log(SOURCE, "Client request made over a secure channel",
+                              WexaTraceLog::WEXA_TRACE);
     } else {
         _socket = new WXNSocket(_serverAddress, _timeout, STREAM_SOCKET);
     }
@@ -265,11 +265,10 @@ WXNString WXNHTTPClient::_credentialsLine() const
     WXNString line(WXNHTTPCodes::Authorization);
     if (!_mayCarryCredentials()) {
         if (!_digest.isNull())
-            WXNLog::log(SOURCE,
-                        "Credentials are sent only over TLS that verifies the server or to "
-                        "a loopback address; this request carries none.",
-                        WexaTraceLog::WEXA_WARNING, WexaTraceLog::WEXA_DEBUG_HIGH, 0,
-                        WXNLog::CIMOMLOG);
+            WXNHTTPServerLog::log(SOURCE,
+                                  "Credentials are sent only over TLS that verifies the server "
+                                  "or to a loopback address; this request carries none.",
+                                  WexaTraceLog::WEXA_WARNING);
         return line + ": Digest response=\"\",username=\"\"" + WXNHTTPCodes::CRLF;
     }
     WXNSmartToken token(_digest);

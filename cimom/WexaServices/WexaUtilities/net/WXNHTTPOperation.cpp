@@ -79,12 +79,16 @@ bool splitExtensionName(const WXNString& name, int& prefix, WXNString& rest)
 }  // namespace
 
 WXNHTTPOperation::WXNHTTPOperation()
-    : _protocolEnum(UNSUPPORTED_HTTP_VERSION), _maxRequestSize(InitialMaxRequestSize)
+    : _protocolEnum(UNSUPPORTED_HTTP_VERSION),
+      _maxRequestSize(InitialMaxRequestSize),
+      _malformedField(false)
 {
 }
 
 WXNHTTPOperation::WXNHTTPOperation(const WXNString& protocol)
-    : _protocolEnum(UNSUPPORTED_HTTP_VERSION), _maxRequestSize(InitialMaxRequestSize)
+    : _protocolEnum(UNSUPPORTED_HTTP_VERSION),
+      _maxRequestSize(InitialMaxRequestSize),
+      _malformedField(false)
 {
     setProtocol(protocol);
 }
@@ -304,6 +308,8 @@ void WXNHTTPOperation::readHeadersFrom(WXNGenericHTTPIStream& istr)
         const char* begin = line.data();
         const char* end = begin + line.size();
         const char* colon = static_cast<const char*>(std::memchr(begin, ':', line.size()));
+        if (isTrimmed(*begin) || (colon != nullptr && colon > begin && isTrimmed(colon[-1])))
+            _malformedField = true;
         WXNString name = trimmed(begin, colon != nullptr ? colon : end);
         if (name.isNull())
             continue;

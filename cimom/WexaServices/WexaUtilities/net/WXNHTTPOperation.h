@@ -89,6 +89,10 @@ public:
     WXNString readLine(WXNGenericHTTPIStream& istr);
     // Header lines up to the empty line (or the end of the stream).
     void readHeadersFrom(WXNGenericHTTPIStream& istr);
+    // A header line read was a folded continuation or had white space
+    // between the field name and its colon: a request's fields then cannot
+    // be trusted to mean what a peer in front of the server took them for.
+    bool hasMalformedField() const { return _malformedField; }
     // The ordinary headers, then each group; on a NotEncoded stream also
     // the empty line that ends the head.
     void writeHeadersTo(WXNGenericHTTPOStream& ostr) const;
@@ -134,6 +138,7 @@ protected:
     WXNString _protocol;
     HTTP_PROTOCOL_VERSION _protocolEnum;
     int _maxRequestSize;
+    bool _malformedField;
 
 private:
     WXNHTTPOperation(const WXNHTTPOperation&) = delete;

@@ -38,6 +38,53 @@ bool keptInPath(unsigned char c)
     return std::strchr("-._~!$&'()*,;=:@/", c) != nullptr && c != '\0';
 }
 
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Calls each(begin, end) for every element of a comma-separated field
+// value, blanks around it removed; stops at the first false.
+template <class Each>
+bool forEachElement(const WXNString& value, Each each)
+{
+    const char* p = value.isNull() ? "" : value.data();
+    const char* end = p + value.length();
+    for (;;) {
+        const char* comma = static_cast<const char*>(std::memchr(p, ',', end - p));
+        const char* stop = comma != nullptr ? comma : end;
+        const char* b = p;
+        const char* e = stop;
+        while (b < e && isBlank(*b))
+            ++b;
+        while (e > b && isBlank(e[-1]))
+            --e;
+        if (!each(b, e))
+            return false;
+        if (comma == nullptr)
+            return true;
+        p = comma + 1;
+    }
+}
+
+// Every element of every Content-Length field is the same decimal number.
+bool readContentLength(const WXNString& value, bool& seen, uint64_t& length)
+{
+    return forEachElement(value, [&](const char* b, const char* e) {
+        // At most 18 digits: no overflow, and far past any body size limit.
+        if (b == e || e - b > 18)
+            return false;
+        uint64_t n = 0;
+        for (const char* d = b; d < e; ++d) {
+            if (*d < '0' || *d > '9')
+                return false;
+            n = n * 10 + static_cast<uint64_t>(*d - '0');
+        }
+        if (seen && n != length)
+            return false;
+        seen = true;
+        length = n;
+        return true;
+    });
+}
+
 void writeEscapedUri(std::ostream& out, const WXNString& uri)
 {
     static const char digits[] = "0123456789ABCDEF";
@@ -235,6 +282,43 @@ WXN_HTTP_ERROR WXNHTTPRequest::readRequestFrom(WXNGenericHTTPIStream& istr, bool
     setRawUri(uri);
     readHeadersFrom(istr);
     return WXN_HTTP_ERROR_UNKNOWN;
+}
+
+WXNHTTPRequest::BODY_FRAMING WXNHTTPRequest::getBodyFraming(uint64_t& length) const
+{
+    length = 0;
+    if (_malformedField)
+        return BAD_FRAMING;
+    bool hasLength = false;
+    uint64_t announced = 0;
+    const int fields = _regHeaders.getNumberOfHeaders();
+    for (int i = 0; i < fields; ++i) {
+        const WXNString* name = _regHeaders.getHeaderFieldNameAt(static_cast<size_t>(i));
+        if (name->length() == std::strlen(WXNHTTPCodes::ContentLength) &&
+            ::strcasecmp(name->data(), WXNHTTPCodes::ContentLength) == 0 &&
+            !readContentLength(*_regHeaders.getHeaderFieldAt(static_cast<size_t>(i)), hasLength,
+                               announced))
+            return BAD_FRAMING;
+    }
+    // Repeated Transfer-Encoding fields arrive joined into one list.
+    const WXNString* coding = getTransferEncoding();
+    if (coding == nullptr) {
+        length = announced;
+        return hasLength ? LENGTH_FRAMED : NO_BODY;
+    }
+    if (hasLength || getProtocolEnum() != HTTP_VERSION_1_1)
+        return BAD_FRAMING;
+    int codings = 0;
+    const bool known = forEachElement(*coding, [&](const char* b, const char* e) {
+        if (b == e)
+            return true;
+        ++codings;
+        return e - b == 7 && ::strncasecmp(b, "chunked", 7) == 0;
+    });
+    if (!known)
+        return UNKNOWN_CODING;
+    // Chunked exactly once, or the end of the body is not known.
+    return codings == 1 ? CHUNK_FRAMED : BAD_FRAMING;
 }
 
 void WXNHTTPRequest::writeRequestTo(WXNGenericHTTPOStream& ostr) const

@@ -31,6 +31,14 @@ public:
         HTTP_POST = 5,
         HTTP_MPOST = 6
     };
+    // How the body of a received request is delimited.
+    enum BODY_FRAMING {
+        NO_BODY = 0,        // neither Transfer-Encoding nor Content-Length
+        LENGTH_FRAMED = 1,  // one Content-Length value
+        CHUNK_FRAMED = 2,   // Transfer-Encoding: chunked alone
+        BAD_FRAMING = 3,    // conflicting, repeated or unreadable: answer 400
+        UNKNOWN_CODING = 4  // a transfer coding other than chunked: answer 501
+    };
 
     WXNHTTPRequest();
     // The URI is taken as both the raw and the decoded URI.
@@ -88,6 +96,13 @@ public:
     // or whose URI does not decode, code 7 past the size allowance; and
     // WXNNetException for a repeated Cookie field.
     WXN_HTTP_ERROR readRequestFrom(WXNGenericHTTPIStream& istr, bool raiseOnEndOfData);
+    // The framing of the body from the head alone (RFC 9112 section 6.3);
+    // length is set for LENGTH_FRAMED. Transfer-Encoding beside a
+    // Content-Length, or in an HTTP/1.0 request, is BAD_FRAMING, as are
+    // Content-Length fields that are not one decimal number, and a head
+    // with a malformed field line. Where either of the last two kinds ends
+    // is unknown, so the connection cannot carry another request.
+    BODY_FRAMING getBodyFraming(uint64_t& length) const;
     // Method, URI (escaped so that decoding gives it back), protocol and the
     // headers.
     void writeRequestTo(WXNGenericHTTPOStream& ostr) const;

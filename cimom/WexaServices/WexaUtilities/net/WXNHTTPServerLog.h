@@ -1,6 +1,7 @@
-// WXNHTTPServerLog: the log lines of the HTTP server's threads. A line that
-// cannot be written (no log set up) is dropped: the connection being
-// served must not fail on it. Callable from any thread.
+// WXNHTTPServerLog: the log lines of the HTTP server's threads and of the
+// HTTP client. A line that cannot be written (no log set up) is dropped:
+// the connection being served, or the request being made, must not fail
+// on it. Callable from any thread.
 #ifndef WXN_HTTP_SERVER_LOG_H
 #define WXN_HTTP_SERVER_LOG_H
 

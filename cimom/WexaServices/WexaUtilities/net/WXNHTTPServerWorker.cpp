@@ -1,5 +1,7 @@
 #include "WXNHTTPServerWorker.h"
 
+#include <climits>
+
 #include "CIMUtil.h"
 #include "IQumoCommunicationThread.h"
 #include "IQumoContextManager.h"
@@ -15,6 +17,7 @@
 #include "WXNHTTPResponse.h"
 #include "WXNHTTPServerListener.h"
 #include "WXNHTTPServerLog.h"
+#include "WXNHTTPUtil.h"
 #include "WXNLog.h"
 #include "WXNNetException.h"
 #include "WXNSSLSocket.h"
@@ -42,6 +45,12 @@ void trace(const char* source, const WXNString& text)
 void warn(const char* text)
 {
     WXNHTTPServerLog::log("WebServer", text, WexaTraceLog::WEXA_WARNING);
+}
+
+bool saysClose(const WXNHTTPOperation& message)
+{
+    const WXNString* connection = message.getConnection();
+    return connection != nullptr && connection->equalsIgnoreCase("close");
 }
 
 // A response has already been written; the connection ends normally.
@@ -200,13 +209,13 @@ void WXNHTTPServerWorker::_answer(const WXNHTTPRequest& request, const char* sta
 
 // The input stream learns where this request's body ends, so that what a
 // processor leaves of it is stepped over and a pipelined request is kept.
-void WXNHTTPServerWorker::_declareBody(const WXNHTTPRequest& request)
+void WXNHTTPServerWorker::_declareBody(WXNHTTPRequest::BODY_FRAMING framing, uint64_t length)
 {
-    const int length = request.getContentLength();
-    if (request.getTransferEncoding() != nullptr && length <= 0)
+    if (framing == WXNHTTPRequest::CHUNK_FRAMED)
         _istr->setStreamType(WXNGenericHTTPStreamBuf::Chunked, -1);
-    else if (length > 0)
-        _istr->setStreamType(WXNGenericHTTPStreamBuf::Full, length);
+    else if (framing == WXNHTTPRequest::LENGTH_FRAMED && length > 0)
+        _istr->setStreamType(WXNGenericHTTPStreamBuf::Full,
+                             length > INT_MAX ? INT_MAX : static_cast<int>(length));
     else
         _istr->setStreamType(WXNGenericHTTPStreamBuf::NotEncoded, -1);
     _istr->markStartOfContent();
@@ -249,17 +258,14 @@ void WXNHTTPServerWorker::_serve(bool& persistConnection, bool& clientStreamsImp
             return;
         }
         if (traceRequests)
-            trace("WebServer", "Received HTTP request. Version = " + request.getProtocol());
+            trace("WebServer", "Received HTTP request. Version = " +
+                                  WXNHTTPUtil::forLog(request.getProtocol()));
 
         const WXNHTTPOperation::HTTP_PROTOCOL_VERSION version = request.getProtocolEnum();
-        persistConnection = version == WXNHTTPOperation::HTTP_VERSION_1_1;
-        const WXNString* connection = request.getConnection();
-        if (connection != nullptr && connection->equalsIgnoreCase("close"))
-            persistConnection = false;
+        persistConnection = version == WXNHTTPOperation::HTTP_VERSION_1_1 && !saysClose(request);
 
         WXNHTTPResponse response(request.getProtocol(), "200", "OK");
         _ostr->setStreamType(WXNGenericHTTPStreamBuf::NotEncoded);
-        _declareBody(request);
 
         if (version == WXNHTTPOperation::UNSUPPORTED_HTTP_VERSION) {
             response.setStatus("505");
@@ -279,6 +285,21 @@ void WXNHTTPServerWorker::_serve(bool& persistConnection, bool& clientStreamsImp
             _ostr->reset();
             answered(DATA_REMAINING);
         }
+        // Where a body of doubtful framing ends is unknown, and so is where
+        // the next request would start: answered, and the connection ends.
+        uint64_t length = 0;
+        const WXNHTTPRequest::BODY_FRAMING framing = request.getBodyFraming(length);
+        if (framing == WXNHTTPRequest::BAD_FRAMING || framing == WXNHTTPRequest::UNKNOWN_CODING) {
+            const bool bad = framing == WXNHTTPRequest::BAD_FRAMING;
+            WXNHTTPServerLog::log(WHERE,
+                                  bad ? "Refused a request whose body framing is ambiguous"
+                                      : "Refused a request with an unknown transfer coding",
+                                  WexaTraceLog::WEXA_WARNING);
+            _answer(request, bad ? "400" : "501", bad ? "Bad Request" : "Not Implemented",
+                    version == WXNHTTPOperation::HTTP_VERSION_1_1);
+            answered(DATA_REMAINING);
+        }
+        _declareBody(framing, length);
 
         {
             WXNSmrPtr<WXNHTTPRequestProcessor> processor(
@@ -288,6 +309,9 @@ void WXNHTTPServerWorker::_serve(bool& persistConnection, bool& clientStreamsImp
         }
         if (clientStreamsImported)
             return;
+        // An answer that told the client the connection ends must end it.
+        if (saysClose(response))
+            persistConnection = false;
 
         _ostr->reset();
         // Only a connection that goes on needs the rest of this request.

@@ -1,11 +1,12 @@
 // WXNHTTPServerWorker: serves one admitted HTTP connection on a detached
 // thread of its own. It may first offer the raw connection to the context
 // handler plug-in, runs the TLS handshake on a secure port, then reads
-// requests one after another: a bad request line, an unsupported version
-// and an HTTP/1.1 request without a host are answered here (400, 505,
-// 400); every other request goes, with a prepared "200 OK" response, to a
-// new processor from the factory. The connection stays open while it is
-// persistent; then the worker closes it, gives back its places in the
+// requests one after another: a bad request line, an unsupported version,
+// an HTTP/1.1 request without a host and a body of doubtful framing are
+// answered here (400, 505, 400, 400 or 501); every other request goes,
+// with a prepared "200 OK" response, to a new processor from the factory.
+// The connection stays open while it is persistent and the answer did not
+// say "Connection: close"; then the worker closes it, gives back its places in the
 // listener's connection counts and, in thread mode, destroys itself.
 //
 // Ownership: in thread mode the worker owns the two streams (the output
@@ -19,13 +20,13 @@
 #include <vector>
 
 #include "PortData.h"
+#include "WXNHTTPRequest.h"
 #include "WXNString.h"
 #include "WXNThread.h"
 
 class WXNSocket;
 class WXNGenericHTTPIStream;
 class WXNGenericHTTPOStream;
-class WXNHTTPRequest;
 class WXNHTTPRequestProcessorFactory;
 
 class WXNHTTPServerWorker : public WXNThread {
@@ -55,7 +56,7 @@ private:
     void _serve(bool& persistConnection, bool& clientStreamsImported, bool& cleanupConnection);
     // Writes a bodiless error answer and ends it.
     void _answer(const WXNHTTPRequest& request, const char* status, const char* reason, bool close);
-    void _declareBody(const WXNHTTPRequest& request);
+    void _declareBody(WXNHTTPRequest::BODY_FRAMING framing, uint64_t length);
     void _applyTraceSettings(bool inputTrace, bool outputTrace);
     void _close(bool clientStreamsImported);
 

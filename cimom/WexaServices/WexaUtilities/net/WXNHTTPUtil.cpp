@@ -118,3 +118,31 @@ char WXNHTTPUtil::_char2hex(char c, char& low)
     low = HexDigits[byte & 0x0f];
     return HexDigits[byte >> 4];
 }
+
+WXNString WXNHTTPUtil::forLog(const WXNString& text)
+{
+    static const char digits[] = "0123456789abcdef";
+    const char* p = text.isNull() ? "" : text.data();
+    const char* const end = p + text.length();
+    const auto special = [](char c) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        return u < 0x20 || u == 0x7f || u == '\\';
+    };
+    const char* run = p;
+    while (run < end && !special(*run))
+        ++run;
+    // Nearly every value is clean: handed back without a copy of its bytes.
+    if (run == end)
+        return text;
+    std::string out(p, static_cast<size_t>(run - p));
+    out.reserve(text.length() + 12);
+    for (p = run; p < end; p = run) {
+        const unsigned char u = static_cast<unsigned char>(*p);
+        const char escaped[4] = {'\\', 'x', digits[u >> 4], digits[u & 0xf]};
+        out.append(escaped, 4);
+        for (run = p + 1; run < end && !special(*run); ++run) {
+        }
+        out.append(p + 1, static_cast<size_t>(run - p - 1));
+    }
+    return WXNString(out.data(), out.size());
+}

@@ -1,5 +1,6 @@
 // WXNHTTPUtil: static helpers of the HTTP layer: splitting a request or
-// status line into its words, and decoding and encoding URL text.
+// status line into its words, decoding and encoding URL text, and the form
+// in which a log line may carry text from a request.
 // Re-entrant; no state.
 #ifndef WXN_HTTP_UTIL_H
 #define WXN_HTTP_UTIL_H
@@ -28,6 +29,13 @@ public:
     // Letters, digits and ".-_*" are copied; every other byte becomes "%"
     // and two upper-case hexadecimal digits.
     static WXNString encodeURL(const WXNString& text);
+
+    // Text from a request (a path, a user name, a header value) as a log
+    // line may carry it: every control character (below 0x20, and 0x7F)
+    // and the backslash written as "\x" and two lower-case hexadecimal
+    // digits, so that a request can neither start a log line of its own
+    // nor pass its text off as the server's. Everything else is copied.
+    static WXNString forLog(const WXNString& text);
 
     // Moves the request's body from in to out; defined with the request
     // model (WXNHTTPRequest).

@@ -3,7 +3,9 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <list>
@@ -13,6 +15,7 @@
 #include "QumoSecurityHelper.h"
 #include "SSLManager.h"
 #include "SSLProtocol.h"
+#include "SslSettings.h"
 #include "UtilityException.h"
 #include "WXNCriticalSection.h"
 #include "WXNCriticalSectionGuard.h"
@@ -26,7 +29,8 @@
 namespace {
 
 const char* const SOURCE = "WXNSSLSocket";
-// The server handshake's receive time-out, in milliseconds.
+// The server handshake's time-out, in milliseconds, on a connection that
+// has none of its own.
 const long AcceptTimeout = 30000;
 const int VerifyDepth = 5;
 const int ConnectAttempts = 3;
@@ -267,19 +271,26 @@ void WXNSSLSocket::_initializeCTX(bool asClient, bool sendClientCert)
 void WXNSSLSocket::_loadOwnCertificate()
 {
     const WexaTraceLog::Verbosity medium = WexaTraceLog::WEXA_DEBUG_MEDIUM;
-    trace("Loading existing SSL certificate...");
-    try {
-        WXNSSLKeyTool::instance()->loadCertificateForTls(ssl);
-        return;
-    } catch (const UtilityException& e) {
-        warning("_initializeCTX: Exception " + e.getMessage(), medium);
-        bool generate = false;
-        QumoConfigManager* config = QumoConfigManager::getInstance();
-        if (config != nullptr)
-            config->getBool("Security", "GenerateCertificate", generate);
-        if (!generate) {
-            warning("Cannot load the certificate and not configured to generate one", medium);
-            throw;
+    bool generate = false;
+    QumoConfigManager* config = QumoConfigManager::getInstance();
+    if (config != nullptr)
+        config->getBool("Security", "GenerateCertificate", generate);
+    // A first start makes the certificate: trying to load it first would
+    // only log errors about a file that is not meant to be there yet.
+    struct stat status;
+    const bool none =
+        ::stat(SslSettings().certFileName().buffer(), &status) != 0 && errno == ENOENT;
+    if (!(generate && none)) {
+        trace("Loading existing SSL certificate...");
+        try {
+            WXNSSLKeyTool::instance()->loadCertificateForTls(ssl);
+            return;
+        } catch (const UtilityException& e) {
+            warning("_initializeCTX: Exception " + e.getMessage(), medium);
+            if (!generate) {
+                warning("Cannot load the certificate and not configured to generate one", medium);
+                throw;
+            }
         }
     }
     trace("Generating new SSL certificate...");
@@ -359,7 +370,9 @@ void WXNSSLSocket::sslAccept()
         _nullSSL("sslAccept()");
     const char* step = "_setRcvTimeout";
     try {
-        _setRcvTimeout(AcceptTimeout);
+        // The whole handshake gets the time a request head gets; the TLS
+        // adapter takes the receive time-out as its bound.
+        _setRcvTimeout(_timeout > 0 ? _timeout : AcceptTimeout);
         _sendWithoutDelay(_socket);
         step = "SSL_accept()";
         ssl->accept();

@@ -148,15 +148,22 @@ TEST_F(WxnAuthenticationHelper, BasicCredentialsOpenACookieSessionThatStandsInFo
     EXPECT_EQ("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", again.answer);
     EXPECT_TRUE(takeCalls().empty()) << "the cookie stands in for the credentials";
 
-    // Only the masked identifier is ever logged, the same one in each line.
-    std::string masked = id.substr(0, 8) + "...";
-    for (char& ch : masked)
-        ch = static_cast<char>(tolower(static_cast<unsigned char>(ch)));
-    EXPECT_EQ(masked, str(HTTPAuthenticationSessionCookieManager::maskSessionId(id.c_str())));
+    // Only a tag of the identifier is ever logged, the same one in each
+    // line and for either letter case, and it holds no piece of it.
+    const std::string masked =
+        str(HTTPAuthenticationSessionCookieManager::maskSessionId(id.c_str()));
+    std::string upper = id;
+    for (char& ch : upper)
+        ch = static_cast<char>(toupper(static_cast<unsigned char>(ch)));
+    EXPECT_EQ(masked, str(HTTPAuthenticationSessionCookieManager::maskSessionId(upper.c_str())));
+    EXPECT_EQ(9u, masked.size());
+    EXPECT_EQ(std::string::npos, masked.find_first_of("0123456789abcdefABCDEF-")) << masked;
+    EXPECT_NE(masked, str(HTTPAuthenticationSessionCookieManager::maskSessionId(login().c_str())));
     const Lines log = g_log->take();
     EXPECT_TRUE(anyContains(log, "QUMO|3|Authenticated succeeded. context = " + masked));
     EXPECT_TRUE(anyContains(log, "QUMO|3|Authenticating client based on a valid session ID " + masked));
-    EXPECT_FALSE(anyContains(log, id.substr(0, 9)));
+    for (size_t at = 0; at + 6 <= id.size(); ++at)
+        EXPECT_FALSE(anyContains(log, id.substr(at, 6))) << id.substr(at, 6);
 
     // Two logins, two sessions.
     EXPECT_NE(id, login());
@@ -203,6 +210,22 @@ TEST_F(WxnAuthenticationHelper, RefusedCredentialsAndUnknownSessionsAreChallenge
         EXPECT_EQ(c.calls, takeCalls()) << c.name;
         EXPECT_TRUE(anyContains(g_log->take(), c.logLine)) << c.name;
     }
+}
+
+TEST_F(WxnAuthenticationHelper, NamesFromTheRequestReachTheLogEscaped)
+{
+    // eve, a line feed and a line of the sender's choosing; a wrong password.
+    const Exchange e = run(get("Authorization: Basic ZXZlClFVTU98MXxmb3JnZWQ6d3Jvbmc=\r\n"));
+    EXPECT_FALSE(e.result);
+    takeCalls();
+    const Lines log = g_log->take();
+    const std::string escaped = "eve\\x0aQUMO|1|forged";
+    EXPECT_TRUE(anyContains(log, "QUMO|3|Authenticating user \"" + escaped + "\" (basic"));
+    // The failure names the client's address (none over these streams).
+    EXPECT_TRUE(anyContains(log, "QUMO|3|Authenticated failed. User \"" + escaped +
+                                     "\" from client unknown"));
+    for (const std::string& line : log)
+        EXPECT_EQ(std::string::npos, line.find('\n')) << line;
 }
 
 TEST_F(WxnAuthenticationHelper, HeaderWinsOverCookieAndHandsOutANewSession)

@@ -4,6 +4,8 @@
 //   /chunked     answers 20000 bytes in the chunked coding
 //   /cimom       answers a CIM-XML error message (for wbemcli)
 //   /close       answers and closes the connection
+//   /forbidden   a 403 that says "Connection: close" and leaves the closing
+//                to the server
 //   HEAD         the head a GET would get, with its Content-Length
 //   otherwise    "<method> <uri> <body length>\n" and the body, as a Full
 //                message
@@ -114,6 +116,16 @@ public:
                           "<IMETHODRESPONSE NAME=\"EnumerateInstances\"><ERROR CODE=\"7\" "
                           "DESCRIPTION=\"the test server serves no classes\"/>"
                           "</IMETHODRESPONSE></SIMPLERSP></MESSAGE></CIM>\n");
+            return;
+        }
+        if (uri == "/forbidden") {
+            // Says the connection closes, but leaves persistConnection.
+            response.setStatus("403");
+            response.setReasonPhrase("Forbidden");
+            response.setConnection("close");
+            response.setContentLength(0);
+            out.setStreamType(WXNGenericHTTPStreamBuf::NotEncoded);
+            response.writeResponseTo(out);
             return;
         }
         if (uri == "/close") {

@@ -137,11 +137,9 @@ TEST(Passphrase, MadeOnceKeptEncipheredAndCached)
     });
     const std::string first = made.substr(0, made.find('\n'));
     ASSERT_TRUE(isHex64(first)) << made;
-    EXPECT_NE(made.find("\nPassphrase::GetPassphraseFromFile|1|Could not read from the passphrase "
-                        "file: Could not open file for reading: " +
-                        passphraseFile() + "\n"),
-              std::string::npos)
-        << made;
+    // A first start has no file yet: that is no error to log.
+    EXPECT_EQ(made.find("Could not read from the passphrase file"), std::string::npos) << made;
+    EXPECT_EQ(made.find("|1|"), std::string::npos) << made;
     EXPECT_EQ(readFile(passphraseFile()).size(), 16u + 64u);
     EXPECT_EQ(wxntest::fileMode(passphraseFile()), 0600);
     EXPECT_EQ(fileText(), first);
@@ -183,7 +181,8 @@ TEST(Passphrase, MadeOnceKeptEncipheredAndCached)
     EXPECT_EQ(g_log->takeText(), "");
 }
 
-TEST(Passphrase, DamagedFilesAndFailedSaves)
+// A suite of its own: this process must not hold a cached pass phrase.
+TEST(PassphraseFiles, DamagedFilesAndFailedSaves)
 {
     // Each case runs in a process of its own, whose cache starts empty.
     ASSERT_EQ(inFreshProcess([] {

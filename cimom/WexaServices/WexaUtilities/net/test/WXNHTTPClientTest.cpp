@@ -395,6 +395,29 @@ TEST(WXNHTTPClient, SendsCredentialsOnlyOverVerifiedTlsOrToLoopback)
     }
 }
 
+// A process without a server log (a tool) still sends a request whose
+// credentials it withholds; the warning has nowhere to go.
+TEST(WXNHTTPClientWithoutLog, WithholdsCredentialsAndStillSends)
+{
+    ::signal(SIGPIPE, SIG_IGN);
+    // On the loop-back interface, yet not the loop-back address.
+    wxnhttptest::TestServer server("127.0.0.2");
+    ASSERT_GT(server.port, 0);
+    const std::string url = "http://127.0.0.2:" + std::to_string(server.port);
+    EXPECT_EQ("Authorization: Digest response=\"\",username=\"\"\r\n",
+              CredentialsProbe(url.c_str(), "ABC123", false, false).line());
+    Answer answer;
+    try {
+        answer = exchange(url, "ABC123", "alice",
+                          [](WXNHTTPClient& c) { return c.post("/w", "x=1"); });
+    } catch (const WexaBaseException& e) {
+        answer.error = str(e.getMessage());
+    }
+    EXPECT_EQ(200, answer.status) << answer.error;
+    EXPECT_EQ("POST /w 5\nx=1\r\n", answer.body);
+    EXPECT_EQ(1, server.factory.served.load());
+}
+
 TEST(WXNHTTPClient, WritesTheSixRequestFormsToAnHttpServer)
 {
     sockettest::logs();

@@ -178,6 +178,54 @@ TEST(WxnHttpRequest, ContentLengthReadsLikeAtoi)
     EXPECT_EQ("-1", field(none.getHeaderField("content-length")));
 }
 
+TEST(WxnHttpRequest, BodyFramingFromTheHead)
+{
+    const WXNHTTPRequest::BODY_FRAMING none = WXNHTTPRequest::NO_BODY,
+                                       length = WXNHTTPRequest::LENGTH_FRAMED,
+                                       chunked = WXNHTTPRequest::CHUNK_FRAMED,
+                                       bad = WXNHTTPRequest::BAD_FRAMING,
+                                       unknown = WXNHTTPRequest::UNKNOWN_CODING;
+    struct Case {
+        const char* head;
+        WXNHTTPRequest::BODY_FRAMING framing;
+        uint64_t length;
+    } cases[] = {
+        {"POST / HTTP/1.1\r\n", none, 0},
+        {"POST / HTTP/1.1\r\nContent-Length: 12\r\n", length, 12},
+        {"POST / HTTP/1.1\r\ncontent-length:0\r\n", length, 0},
+        {"POST / HTTP/1.1\r\nContent-Length: 3\r\nContent-Length: 3\r\n", length, 3},
+        {"POST / HTTP/1.1\r\nContent-Length: 3, 3\r\n", length, 3},
+        {"POST / HTTP/1.1\r\nContent-Length: 3\r\nContent-Length: 5\r\n", bad, 0},
+        {"POST / HTTP/1.1\r\nContent-Length: 3,5\r\n", bad, 0},
+        {"POST / HTTP/1.1\r\nContent-Length: abc\r\n", bad, 0},
+        {"POST / HTTP/1.1\r\nContent-Length: -1\r\n", bad, 0},
+        {"POST / HTTP/1.1\r\nContent-Length: +3\r\n", bad, 0},
+        {"POST / HTTP/1.1\r\nContent-Length:\r\n", bad, 0},
+        {"POST / HTTP/1.1\r\nContent-Length: 1234567890123456789\r\n", bad, 0},
+        {"POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n", chunked, 0},
+        {"POST / HTTP/1.1\r\nTransfer-Encoding: Chunked\r\n", chunked, 0},
+        {"POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\nContent-Length: 0\r\n", bad, 0},
+        {"POST / HTTP/1.1\r\nTransfer-Encoding: xchunked\r\nContent-Length: 3\r\n", bad, 0},
+        {"POST / HTTP/1.1\r\nTransfer-Encoding : chunked\r\nContent-Length: 3\r\n", bad, 0},
+        {"POST / HTTP/1.1\r\nTransfer-Encoding\t: chunked\r\n", bad, 0},
+        {"POST / HTTP/1.1\r\nX-A: 1\r\n Transfer-Encoding: chunked\r\n", bad, 0},
+        {"POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n",
+         bad, 0},
+        {"POST / HTTP/1.1\r\nTransfer-Encoding:\r\n", bad, 0},
+        {"POST / HTTP/1.0\r\nTransfer-Encoding: chunked\r\n", bad, 0},
+        {"POST / HTTP/1.1\r\nTransfer-Encoding: xchunked\r\n", unknown, 0},
+        {"POST / HTTP/1.1\r\nTransfer-Encoding: gzip, chunked\r\n", unknown, 0},
+    };
+    for (const Case& c : cases) {
+        MemoryIStream in(std::string(c.head) + "\r\n");
+        WXNHTTPRequest request;
+        ASSERT_EQ(WXN_HTTP_ERROR_UNKNOWN, request.readRequestFrom(in, false)) << c.head;
+        uint64_t n = 99;
+        EXPECT_EQ(c.framing, request.getBodyFraming(n)) << c.head;
+        EXPECT_EQ(c.length, n) << c.head;
+    }
+}
+
 TEST(WxnHttpRequest, HeaderAllowance)
 {
     // All header lines of a request share the policy's 80000 characters.

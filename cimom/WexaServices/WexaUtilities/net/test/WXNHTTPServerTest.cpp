@@ -175,6 +175,29 @@ TEST_F(WxnHttpServer, TheWorkerAnswersProtocolErrors)
          "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 9\r\n\r\nGET /a 0\n"},
         {"POST /c HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nab",
          "HTTP/1.1 400 Bad Request\r\nConnection: close\r\nContent-Length: 0\r\n\r\n"},
+        // Framing the server cannot be sure of ends the connection, with
+        // the chunk bytes unread.
+        {"POST /f HTTP/1.1\r\nHost: h\r\nContent-Length: 0\r\nTransfer-Encoding: chunked\r\n\r\n"
+         "5\r\nhello\r\n0\r\n\r\nGET /smuggled HTTP/1.1\r\nHost: h\r\n\r\n",
+         "HTTP/1.1 400 Bad Request\r\nConnection: close\r\nContent-Length: 0\r\n\r\n"},
+        {"POST /f HTTP/1.1\r\nHost: h\r\nContent-Length: 3\r\nContent-Length: 40\r\n\r\n"
+         "abcGET /smuggled HTTP/1.1\r\nHost: h\r\n\r\n",
+         "HTTP/1.1 400 Bad Request\r\nConnection: close\r\nContent-Length: 0\r\n\r\n"},
+        {"POST /f HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: xchunked\r\nContent-Length: 3\r\n\r\n"
+         "abc",
+         "HTTP/1.1 400 Bad Request\r\nConnection: close\r\nContent-Length: 0\r\n\r\n"},
+        {"POST /f HTTP/1.1\r\nHost: h\r\nTransfer-Encoding : chunked\r\nContent-Length: 3\r\n\r\n"
+         "abc",
+         "HTTP/1.1 400 Bad Request\r\nConnection: close\r\nContent-Length: 0\r\n\r\n"},
+        {"POST /f HTTP/1.1\r\nHost: h\r\nContent-Length: abc\r\n\r\n",
+         "HTTP/1.1 400 Bad Request\r\nConnection: close\r\nContent-Length: 0\r\n\r\n"},
+        {"POST /f HTTP/1.1\r\nHost: h\r\nContent-Length: -1\r\n\r\n",
+         "HTTP/1.1 400 Bad Request\r\nConnection: close\r\nContent-Length: 0\r\n\r\n"},
+        {"POST /f HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: gzip\r\n\r\n",
+         "HTTP/1.1 501 Not Implemented\r\nConnection: close\r\nContent-Length: 0\r\n\r\n"},
+        // An answer saying the connection closes closes it.
+        {"GET /forbidden HTTP/1.1\r\nHost: h\r\n\r\nGET /next HTTP/1.1\r\nHost: h\r\n\r\n",
+         "HTTP/1.1 403 Forbidden\r\nConnection: close\r\nContent-Length: 0\r\n\r\n"},
         // A chunked body past the size limit, announced by its first chunk.
         {"POST /c HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n3200001\r\n",
          "HTTP/1.1 413 Request Entity Too Large\r\nConnection: close\r\nContent-Length: 0"
@@ -190,6 +213,18 @@ TEST_F(WxnHttpServer, TheWorkerAnswersProtocolErrors)
         EXPECT_TRUE(client.closed) << c.request;
     }
     EXPECT_TRUE(countsSettle(0));
+}
+
+TEST_F(WxnHttpServer, RepeatedEqualLengthsFrameOneBody)
+{
+    TestServer server;
+    Client client(server.port);
+    client.send("POST /same HTTP/1.1\r\nHost: h\r\nContent-Length: 3\r\nContent-Length: 3\r\n\r\n"
+                "abcGET /close HTTP/1.1\r\nHost: h\r\n\r\n");
+    const std::string answers = client.receive();
+    EXPECT_NE(std::string::npos, answers.find("POST /same 3\nabc")) << answers;
+    EXPECT_NE(std::string::npos, answers.find("GET /close 0\n")) << answers;
+    EXPECT_EQ(2, server.factory.served.load());
 }
 
 TEST_F(WxnHttpServer, PipelinedRequestsAreAnsweredInTurn)

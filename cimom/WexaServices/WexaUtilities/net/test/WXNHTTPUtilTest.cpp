@@ -96,6 +96,26 @@ TEST(WxnHTTPUtil, EncodesAllButUnreservedBytes)
     EXPECT_EQ(decoded(str(WXNHTTPUtil::encodeURL(round.c_str()))), round);
 }
 
+TEST(WxnHTTPUtil, RequestTextForALogHasItsControlCharactersEscaped)
+{
+    struct Case {
+        std::string text;
+        std::string logged;
+    } cases[] = {
+        {"", ""},
+        {"/index.html?a=b", "/index.html?a=b"},
+        {"eve\n17-Dec-2026 QUMO forged", "eve\\x0a17-Dec-2026 QUMO forged"},
+        {"\r\n", "\\x0d\\x0a"},
+        {std::string("a\0b", 3), "a\\x00b"},
+        {"tab\there\x7f\x1b[31m", "tab\\x09here\\x7f\\x1b[31m"},
+        {"back\\x0a", "back\\x5cx0a"},
+        {"caf\xc3\xa9", "caf\xc3\xa9"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.logged, str(WXNHTTPUtil::forLog(WXNString(c.text.data(), c.text.size()))))
+            << c.text;
+}
+
 TEST(WxnHTTPUtil, SplitsStartLinesIntoThreeWords)
 {
     struct {

@@ -1,8 +1,10 @@
 // What the key and certificate tool writes, used by real tools on loop-back
 // ports: openssl s_client and curl talk to an HTTPS listener of the HTTP
 // server that shows a certificate the tool generated; openssl reads the
-// tool's key, request, certificate and PKCS#12 files; and a TLS client
-// socket refuses a server it does not trust or whose name does not match.
+// tool's key, request, certificate and PKCS#12 files; a TLS client socket
+// refuses a server it does not trust or whose name does not match; and the
+// first connection of a fresh installation makes the pass phrase, key and
+// certificate without logging errors about them.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -114,7 +116,33 @@ TEST(WXNSSLKeyToolEndToEnd, OpensslAndCurlTalkToAServerShowingAGeneratedCertific
     EXPECT_NE(0, status) << misnamed;
 }
 
-TEST(WXNSSLKeyToolEndToEnd, OpensslReadsTheKeyRequestCertificateAndPkcs12)
+// A suite of its own: the security settings are read once per process.
+TEST(WXNSSLKeyToolFirstStart, AFirstConnectionMakesTheCertificateWithoutLoggingErrors)
+{
+    Installation inst;
+    QumoConfigManager* settings = QumoConfigManager::getInstance();
+    settings->setString("Security", "SSLCAFile", "server.crt");
+    settings->setBool("Security", "GenerateCertificate", true);
+    wxnhttptest::SecureServer server;
+    ASSERT_GT(server.port, 0);
+    serverLog().clear();
+
+    int status = -1;
+    const std::string handshake =
+        bounded("openssl s_client -connect 127.0.0.1:" + std::to_string(server.port) +
+                    " -brief </dev/null",
+                &status);
+    EXPECT_EQ(0, status) << handshake;
+    EXPECT_TRUE(contains(handshake, "Protocol version: TLSv1.")) << handshake;
+    EXPECT_TRUE(wxntest::exists(inst.certFile()));
+    // Neither errors nor warnings about the files it is about to make.
+    for (const sockettest::Recorder::Line& l : serverLog().lines())
+        EXPECT_GT(l.severity, qumo::log::ILogDestination::LOGSEV_WARNING)
+            << l.source << ": " << l.text;
+}
+
+// A suite of its own: the tool keeps the first installation it served.
+TEST(WXNSSLKeyToolFiles, OpensslReadsTheKeyRequestCertificateAndPkcs12)
 {
     Installation inst;
     CertificateInfo info;
