@@ -120,6 +120,7 @@ dv_err_t si_netif_set_programs(const char *ifconfig, const char *netstat)
     strcpy(ifconfig_program, ifc);
     strcpy(netstat_program, nst);
     pthread_mutex_unlock(&programs_lock);
+    si_netif_forget_interfaces();
     return 0;
 }
 

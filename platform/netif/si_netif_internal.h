@@ -18,6 +18,13 @@ dv_err_t si_netif_set_programs(const char *ifconfig, const char *netstat);
 // Initialises the enumeration lock; 0 or its error.
 dv_err_t si_netif_sys_component_init(void);
 
+// The interface list is kept for the process and read again at a `_first`
+// once older than the lifetime (10 s unless set; 0 reads it at every
+// `_first`). Forgetting it makes the next call read it; changing the tools
+// forgets it.
+void si_netif_forget_interfaces(void);
+void si_netif_set_list_lifetime(unsigned int seconds);
+
 DV_EXTERN_C_END
 
 #ifdef __cplusplus

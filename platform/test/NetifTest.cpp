@@ -288,6 +288,92 @@ TEST(Netif, ToolsThatFailOrSayNothing)
     EXPECT_EQ(n, 0u);
 }
 
+// Counts its starts in a file, then acts as the canned tool on a listing
+// the test may replace.
+class CountingTool {
+public:
+    CountingTool()
+    {
+        char templ[] = "/tmp/netif-count.XXXXXX";
+        dir_ = mkdtemp(templ);
+        std::ofstream(dir_ + "/tool.sh")
+            << "echo >> '" << dir_ << "/starts'\n"
+            << "exec /bin/sh '" << FixtureDir() << "/canned_nettool.sh' '" << dir_
+            << "/listing' \"$@\"\n";
+    }
+    ~CountingTool() { fs::remove_all(dir_); }
+    std::string command() const { return "/bin/sh '" + dir_ + "/tool.sh'"; }
+    void use(const char *listing) const
+    {
+        fs::copy_file(FixtureDir() + "/" + listing, dir_ + "/listing",
+                      fs::copy_options::overwrite_existing);
+    }
+    size_t starts() const
+    {
+        std::ifstream in(dir_ + "/starts");
+        size_t n = 0;
+        for (std::string line; std::getline(in, line);)
+            ++n;
+        return n;
+    }
+
+private:
+    std::string dir_;
+};
+
+std::vector<std::string> Names(dv_err_t *end = nullptr)
+{
+    Context ctx;
+    dv_err_t last = 0;
+    std::vector<std::string> names;
+    for (const Iface &i : Walk(ctx.get(), &last))
+        names.push_back(i.name);
+    if (end != nullptr)
+        *end = last;
+    return names;
+}
+
+TEST(Netif, TheListIsReadOnceAndKeptWithinItsLifetime)
+{
+    CountingTool tool;
+    Tools tools(tool.command(), Canned("netstat.txt"));
+    const std::vector<std::string> current = {"eth0", "ifb0", "lo", "ppp0", "eth0:1"};
+    const std::vector<std::string> old = {"eth0", "lo", "ppp0", "eth1"};
+
+    // No listing yet: the tool answers nothing, and that is not kept.
+    dv_err_t end = 0;
+    EXPECT_TRUE(Names(&end).empty());
+    EXPECT_EQ(end, ENOENT);
+    tool.use("ifconfig-new.txt");
+    const size_t before = tool.starts();
+    EXPECT_EQ(Names(), current);
+    EXPECT_EQ(tool.starts() - before, 1u) << "one run of the tool for the whole list";
+
+    // Kept: a second walk, and a changed listing, start nothing.
+    tool.use("ifconfig-old.txt");
+    EXPECT_EQ(Names(), current);
+    EXPECT_EQ(tool.starts() - before, 1u);
+
+    si_netif_forget_interfaces();
+    EXPECT_EQ(Names(), old);
+
+    // With no lifetime every walk reads the list again; `_next` alone
+    // never does.
+    si_netif_set_list_lifetime(0);
+    tool.use("ifconfig-new.txt");
+    EXPECT_EQ(Names(), current);
+    EXPECT_EQ(Names(), current);
+    const size_t now = tool.starts();
+    EXPECT_EQ(now - before, 4u) << "one run for each walk";
+    Context ctx;
+    si_netif_t rec{};
+    si_uint32_t a, b, c;
+    ASSERT_EQ(dv_si_get_ifstats_next(ctx.get(), &rec, &a, &b, &c), 0);
+    EXPECT_STREQ(rec.name, "ifb0");
+    EXPECT_EQ(tool.starts(), now);
+    si_netif_set_list_lifetime(10);
+}
+
 TEST(Netif, SocketTable)
 {
     Tools tools(Canned("ifconfig-new.txt"), Canned("netstat.txt"));

@@ -1,5 +1,6 @@
-// Interfaces from the text of "ifconfig -a": the n-th heading of the full
-// listing names the interface, "ifconfig -a <name>" gives its details.
+// Interfaces from the text of "ifconfig -a": each heading of the listing
+// names an interface, and the lines up to the next heading are its details,
+// the same lines "ifconfig -a <name>" prints for it.
 //
 // Two layouts exist. The old one heads an interface with
 // "eth0      Link encap:Ethernet  HWaddr 00:..." and writes "addr:" and
@@ -7,14 +8,25 @@
 // "eth0: flags=4163<UP,BROADCAST,...>  mtu 1500" and writes "inet A  netmask
 // M", "ether X" and counters as "RX packets N". A heading's form decides how
 // the details that follow are read.
+//
+// The list is read from one run of the tool (not one per interface plus one
+// per heading looked for) and kept for the process, since start-up asks for
+// it several times. A `_first` call reads it again once it is older than
+// its lifetime, so addresses and counters are never older than that; a
+// reading that found no interface is not kept.
 #include <errno.h>
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include <array>
+#include <chrono>
 #include <initializer_list>
+#include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #define DV_SI_ERROR_NO_STATIC_REGISTRARS
 #include "dv_si_command.h"
@@ -294,61 +306,179 @@ void close_tool(si_pipe_t *handle)
         (void)dv_si_command_close(handle, nullptr);
 }
 
-// Finds heading n in the full listing; the tool stays open because the
-// heading's texts live in line.
-dv_err_t find_heading(lin_netif_context_t *c, si_uint32_t n, char *line, Heading *h)
+// The lines of "ifconfig -a", each at most kLineMax - 1 bytes as fgets
+// cuts them; false when the tool cannot be started.
+bool read_listing(lin_netif_context_t *c, std::vector<std::string> *lines)
 {
     static const char *const list_args[] = {"-a", nullptr};
     if (si_netif_start(SI_NETIF_IFCONFIG, list_args, &c->list_pipe) != 0)
-        return ENOENT;
-    si_uint32_t seen = 0;
-    while (fgets(line, kLineMax, c->list_pipe.f) != nullptr)
-        if (parse_heading(line, h) && seen++ == n)
-            return 0;
-    return ENOENT;
-}
-
-dv_err_t read_details(Fill &f, Layout layout, bool *found)
-{
-    lin_netif_context_t *c = f.c;
-    const char *const detail_args[] = {"-a", c->name.data, nullptr};
-    if (si_netif_start(SI_NETIF_IFCONFIG, detail_args, &c->detail_pipe) != 0)
-        return ENOENT;
+        return false;
     char line[kLineMax];
-    dv_err_t err = 0;
-    if (fgets(line, sizeof line, c->detail_pipe.f) != nullptr) {
-        Heading h;
-        if (layout == LAYOUT_NEW && parse_heading(line, &h) && h.layout == LAYOUT_NEW) {
-            err = new_heading(f, line);
-            *found = err == 0;
-        }
-        while (err == 0 && fgets(line, sizeof line, c->detail_pipe.f) != nullptr) {
-            bool counted = false;
-            err = layout == LAYOUT_OLD ? old_detail(f, line, &counted) : new_detail(f, line, &counted);
-            *found = *found || counted;
-        }
-    }
-    close_tool(&c->detail_pipe);
-    return err;
-}
-
-dv_err_t fill_interface(lin_netif_context_t *c, si_uint32_t n, Fill &f)
-{
-    char line[kLineMax];
-    Heading h{};
-    dv_err_t err = find_heading(c, n, line, &h);
-    if (err == 0) {
-        err = set_text(f, &c->name, &f.rec->name, h.name, SI_NETIF_NAME);
-        if (err == 0 && !h.hwaddr.empty())
-            err = set_text(f, &c->hwaddr, &f.rec->hwaddr, h.hwaddr, SI_NETIF_HWADDR);
-    }
-    bool found = false;
-    if (err == 0)
-        err = read_details(f, h.layout, &found);
+    while (fgets(line, sizeof line, c->list_pipe.f) != nullptr)
+        lines->push_back(line);
     close_tool(&c->list_pipe);
+    return true;
+}
+
+// One interface from its block of the listing: the heading and the lines
+// up to the next heading, read as "ifconfig -a <name>" would print them.
+dv_err_t fill_from_block(Fill &f, const Heading &h, const std::string &heading,
+                         const std::string *details, size_t count)
+{
+    dv_err_t err = set_text(f, &f.c->name, &f.rec->name, h.name, SI_NETIF_NAME);
+    if (err == 0 && !h.hwaddr.empty())
+        err = set_text(f, &f.c->hwaddr, &f.rec->hwaddr, h.hwaddr, SI_NETIF_HWADDR);
+    bool found = false;
+    if (err == 0 && h.layout == LAYOUT_NEW) {
+        err = new_heading(f, heading.c_str());
+        found = err == 0;
+    }
+    for (size_t i = 0; err == 0 && i < count; ++i) {
+        bool counted = false;
+        err = h.layout == LAYOUT_OLD ? old_detail(f, details[i].c_str(), &counted)
+                                     : new_detail(f, details[i].c_str(), &counted);
+        found = found || counted;
+    }
     if (err == 0 && !found)
         err = ENOENT;
     return err;
+}
+
+// One interface as the tool gave it: the fill's result and every field its
+// masks name.
+struct KeptInterface {
+    dv_err_t result;
+    si_uint32_t ifmask, inmask, outmask;
+    std::string name, type, oper_status, hwaddr, addr, netmask;
+    dv_bool_t multicast;
+    si_uint32_t mtu;
+    std::array<si_uint64_t, 6> in, out;
+};
+
+struct KeptList {
+    std::vector<KeptInterface> interfaces;
+    std::chrono::steady_clock::time_point read;
+};
+
+// Guarded by the enumeration lock.
+std::unique_ptr<KeptList> kept_list;
+std::chrono::seconds list_lifetime(10);
+
+// The counters in the order of their mask bits (0x1 to 0x20).
+std::array<si_uint64_t *, 6> counters_of(si_netif_input_stats_t &s)
+{
+    return {&s.ipkts_total, &s.ipkts_ok, &s.ipkts_err, &s.ipkts_drop, &s.ipkts_overflow,
+            &s.ipkts_collision};
+}
+
+std::array<si_uint64_t *, 6> counters_of(si_netif_output_stats_t &s)
+{
+    return {&s.opkts_total, &s.opkts_ok, &s.opkts_err, &s.opkts_drop, &s.opkts_overflow,
+            &s.opkts_collision};
+}
+
+std::string text_of(si_uint32_t mask, si_uint32_t bit, const char *s)
+{
+    return (mask & bit) != 0 && s != nullptr ? std::string(s) : std::string();
+}
+
+// Reads every interface from one listing of the tool.
+std::unique_ptr<KeptList> read_list()
+{
+    std::unique_ptr<KeptList> list(new KeptList());
+    list->read = std::chrono::steady_clock::now();
+    lin_netif_context_t scratch{};
+    std::vector<std::string> lines;
+    if (!read_listing(&scratch, &lines))
+        return list;
+    std::vector<size_t> headings;
+    Heading h{};
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (parse_heading(lines[i].c_str(), &h))
+            headings.push_back(i);
+    for (size_t n = 0; n < headings.size(); ++n) {
+        const size_t at = headings[n];
+        const size_t end = n + 1 < headings.size() ? headings[n + 1] : lines.size();
+        parse_heading(lines[at].c_str(), &h);
+        si_netif_t rec{};
+        KeptInterface k{};
+        Fill f{&scratch, &rec, &k.ifmask, &k.inmask, &k.outmask};
+        k.result = fill_from_block(f, h, lines[at], lines.data() + at + 1, end - at - 1);
+        k.name = text_of(k.ifmask, SI_NETIF_NAME, rec.name);
+        k.type = text_of(k.ifmask, SI_NETIF_TYPE, rec.type);
+        k.oper_status = text_of(k.ifmask, SI_NETIF_OPER_STATUS, rec.oper_status);
+        k.hwaddr = text_of(k.ifmask, SI_NETIF_HWADDR, rec.hwaddr);
+        k.addr = text_of(k.ifmask, SI_NETIF_ADDR, rec.addr);
+        k.netmask = text_of(k.ifmask, SI_NETIF_NETMASK, rec.netmask);
+        k.multicast = rec.supports_multicast;
+        k.mtu = rec.mtu;
+        std::array<si_uint64_t *, 6> in = counters_of(rec.input_stats);
+        std::array<si_uint64_t *, 6> out = counters_of(rec.output_stats);
+        for (size_t i = 0; i < 6; ++i) {
+            k.in[i] = *in[i];
+            k.out[i] = *out[i];
+        }
+        list->interfaces.push_back(std::move(k));
+    }
+    for (si_netif_text *t : {&scratch.name, &scratch.hwaddr, &scratch.addr, &scratch.netmask,
+                             &scratch.type, &scratch.admin_status, &scratch.oper_status})
+        free(t->data);
+    return list;
+}
+
+// Fills only what the kept masks name; the texts go to the context's
+// buffers, as a fill from the tool would leave them.
+dv_err_t replay(const KeptInterface &k, Fill &f)
+{
+    struct Text {
+        si_uint32_t bit;
+        si_netif_text *buffer;
+        const char **field;
+        const std::string &value;
+    } texts[] = {
+        {SI_NETIF_NAME, &f.c->name, &f.rec->name, k.name},
+        {SI_NETIF_TYPE, &f.c->type, &f.rec->type, k.type},
+        {SI_NETIF_OPER_STATUS, &f.c->oper_status, &f.rec->oper_status, k.oper_status},
+        {SI_NETIF_HWADDR, &f.c->hwaddr, &f.rec->hwaddr, k.hwaddr},
+        {SI_NETIF_ADDR, &f.c->addr, &f.rec->addr, k.addr},
+        {SI_NETIF_NETMASK, &f.c->netmask, &f.rec->netmask, k.netmask},
+    };
+    for (const Text &t : texts) {
+        if ((k.ifmask & t.bit) == 0)
+            continue;
+        dv_err_t err = set_text(f, t.buffer, t.field, t.value, t.bit);
+        if (err != 0)
+            return err;
+    }
+    if ((k.ifmask & SI_NETIF_FAMILY) != 0)
+        set_family(f);
+    if ((k.ifmask & SI_NETIF_MULTICAST) != 0)
+        f.rec->supports_multicast = k.multicast;
+    if ((k.ifmask & SI_NETIF_MTU) != 0)
+        f.rec->mtu = k.mtu;
+    std::array<si_uint64_t *, 6> in = counters_of(f.rec->input_stats);
+    std::array<si_uint64_t *, 6> out = counters_of(f.rec->output_stats);
+    for (size_t i = 0; i < 6; ++i) {
+        if ((k.inmask & (1u << i)) != 0)
+            *in[i] = k.in[i];
+        if ((k.outmask & (1u << i)) != 0)
+            *out[i] = k.out[i];
+    }
+    *f.ifmask = k.ifmask;
+    *f.inmask = k.inmask;
+    *f.outmask = k.outmask;
+    return k.result;
+}
+
+// The kept list, read afresh when there is none or, at a `_first`, when it
+// has outlived its lifetime. Called under the enumeration lock.
+const KeptList &current_list(bool first)
+{
+    const bool stale = kept_list != nullptr && first &&
+                       std::chrono::steady_clock::now() - kept_list->read >= list_lifetime;
+    if (kept_list == nullptr || stale)
+        kept_list = read_list();
+    return *kept_list;
 }
 
 dv_err_t get_ifstats(si_netif_context_t *ctx, bool first, si_netif_t *rec, si_uint32_t *ifmask,
@@ -365,12 +495,32 @@ dv_err_t get_ifstats(si_netif_context_t *ctx, bool first, si_netif_t *rec, si_ui
         ++c->if_iter;
     Fill f{c, rec, ifmask, inmask, outmask};
     si_netif_lock();
-    dv_err_t err = fill_interface(c, c->if_iter, f);
+    const KeptList &list = current_list(first);
+    dv_err_t err = ENOENT;
+    if (c->if_iter < list.interfaces.size())
+        err = replay(list.interfaces[c->if_iter], f);
+    // An empty reading is not kept: the next call asks the tool again.
+    if (list.interfaces.empty())
+        kept_list.reset();
     si_netif_unlock();
     return err;
 }
 
 } // namespace
+
+void si_netif_forget_interfaces(void)
+{
+    si_netif_lock();
+    kept_list.reset();
+    si_netif_unlock();
+}
+
+void si_netif_set_list_lifetime(unsigned int seconds)
+{
+    si_netif_lock();
+    list_lifetime = std::chrono::seconds(seconds);
+    si_netif_unlock();
+}
 
 extern "C" {
 

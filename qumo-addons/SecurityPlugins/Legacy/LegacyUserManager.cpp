@@ -418,13 +418,23 @@ bool LegacyUserManager::authenticate(WXNString const& rName, WXNString const& rI
                 candidates.push_back(*_userAccountTable.at(i));
     }
     for (const UserDataEntry& candidate : candidates) {
+        const bool hashed = PasswordHash::isHash(candidate.Digest);
+        if (hashed && _verified.contains(rName, password, candidate.Digest))
+            return true;
         if (!matches(candidate, password))
             continue;
-        if (!PasswordHash::isHash(candidate.Digest))
+        if (hashed)
+            _verified.remember(rName, password, candidate.Digest);
+        else
             _replaceOldDigest(candidate, password);
         return true;
     }
     return false;
+}
+
+size_t LegacyUserManager::rememberedLogins() const
+{
+    return _verified.size();
 }
 
 // An older digest is replaced by a hash once its password is known. The
@@ -514,8 +524,12 @@ bool LegacyUserManager::_createUserAccountTable_local(UserAccountTable& table)
 
 // The whole file is written to a temporary file beside it, made
 // owner-only, and renamed over it, so a failed write leaves the old file.
+// Called after every change of the table, before the change is undone on
+// failure.
 bool LegacyUserManager::_updateAccountFile()
 {
+    // Whatever changed, no remembered login outlives it.
+    _verified.clear();
     const WXNString path = QumoSecurityHelper::getInstance()->localUserAccountsFile();
     const WXNString temporary = path + ".tmp";
     try {

@@ -10,7 +10,9 @@
 //
 // Passwords are kept as salted crypt(3) SHA-512 hashes; an older Base64
 // digest read from the file is accepted once and replaced by a hash at
-// that login.
+// that login. A password proved against a hash is remembered for a short
+// while (VerifiedCredentials), so that repeated logins skip the hash; every
+// change of the accounts forgets them all.
 //
 // Owned by LegacySecurityManager. Thread-safety: every operation reads or
 // changes the table under the manager's lock, which also covers the file
@@ -25,6 +27,7 @@
 #include "ISecurityToken.h"
 #include "IUserManager.h"
 #include "LegacyUserManagerParser.h"
+#include "VerifiedCredentials.h"
 #include "WXNValMap.h"
 
 namespace qumo {
@@ -99,6 +102,8 @@ public:
     // The role of the account named in a Basic credential; empty when none.
     WXNString getRole(WXNString const& rIdentifier) const;
     bool doesUserExist(WXNString const& rName) const;
+    // How many proved logins are remembered (expired ones included).
+    size_t rememberedLogins() const;
 
 private:
     LegacyUserManager(const LegacyUserManager&);
@@ -127,6 +132,7 @@ private:
     // Guards the table, the index and the file; never held while asking
     // the authenticator.
     mutable std::mutex _lock;
+    VerifiedCredentials _verified;
 };
 
 }  // namespace qumo

@@ -8,6 +8,9 @@
 #ifndef QUMO_COLLECTOR_ACCESS_H
 #define QUMO_COLLECTOR_ACCESS_H
 
+#include <string>
+#include <unordered_map>
+
 #include "IWexaInstanceName.h"
 #include "IWexaOperation.h"
 #include "WXNSmrPtr.h"
@@ -19,10 +22,6 @@ class IQumoServer;
 
 class CollectorAccess {
 public:
-    // The caller's access to the instance path; a refusal logs
-    // "Denied user access to class: " and className.
-    static bool pathAllowed(IQumoServer& server, WXNSmrPtr<IWexaOperation>& operation,
-                            const WXNSmrPtr<IWexaInstanceName>& path, const WXNString& className);
     // The caller's "class" access to className in the request's namespace;
     // logs nothing.
     static bool classAllowed(IQumoServer& server, const WXNSmrPtr<IWexaOperation>& operation,
@@ -35,6 +34,30 @@ public:
 
 private:
     CollectorAccess();
+};
+
+// The path answers of one collector, kept by the path's namespace and
+// class: the security manager decides a path by those two and the
+// operation's token, which one collector never changes, so a provider's
+// thousands of instances of one class cost one question. A refusal is
+// still logged for every item it drops.
+//
+// Lives as long as its collector; one thread; no lock.
+class PathDecisions {
+public:
+    // The caller's access to the instance path; a refusal logs
+    // "Denied user access to class: " and className.
+    bool allowed(IQumoServer& server, WXNSmrPtr<IWexaOperation>& operation,
+                 const WXNSmrPtr<IWexaInstanceName>& path, const WXNString& className);
+
+private:
+    // namespace, NUL, class name: neither can hold a NUL.
+    std::unordered_map<std::string, bool> _answers;
+    // Most providers deliver one class: that key is compared before any
+    // hashing.
+    std::string _lastKey;
+    bool _lastAnswer = false;
+    std::string _key;
 };
 
 }  // namespace qumo

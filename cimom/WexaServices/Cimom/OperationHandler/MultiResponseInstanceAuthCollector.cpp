@@ -21,8 +21,8 @@ void MultiResponseInstanceAuthCollector::add(const WXNSmrPtr<IWexaObject>& insta
     if (instance.IsNull())
         return;
     if (!_checksAccess ||
-        CollectorAccess::pathAllowed(*_server, _operation, instance->getInstanceName(),
-                                     instance->getClassName()))
+        _decisions.allowed(*_server, _operation, instance->getInstanceName(),
+                           instance->getClassName()))
         response->add(instance, true);
 }
 

@@ -7,6 +7,7 @@
 #ifndef QUMO_MULTIRESPONSE_INSTANCE_AUTH_COLLECTOR_H
 #define QUMO_MULTIRESPONSE_INSTANCE_AUTH_COLLECTOR_H
 
+#include "CollectorAccess.h"
 #include "ICollector.h"
 #include "IMultiResponse.h"
 #include "IWexaObject.h"
@@ -36,6 +37,7 @@ private:
     // Whether items are checked: the server's switch when the collector
     // was made.
     const bool _checksAccess;
+    PathDecisions _decisions;
 };
 
 }  // namespace qumo

@@ -21,7 +21,7 @@ void MultiResponseInstanceNameAuthCollector::add(const WXNSmrPtr<IWexaInstanceNa
     if (path.IsNull())
         return;
     if (!_checksAccess ||
-        CollectorAccess::pathAllowed(*_server, _operation, path, path->getClassname()))
+        _decisions.allowed(*_server, _operation, path, path->getClassname()))
         response->add(path, true);
 }
 

@@ -8,6 +8,7 @@
 #ifndef QUMO_MULTIRESPONSE_INSTANCENAME_AUTH_COLLECTOR_H
 #define QUMO_MULTIRESPONSE_INSTANCENAME_AUTH_COLLECTOR_H
 
+#include "CollectorAccess.h"
 #include "ICollector.h"
 #include "IMultiResponse.h"
 #include "IWexaInstanceName.h"
@@ -37,6 +38,7 @@ private:
     // Whether items are checked: the server's switch when the collector
     // was made.
     const bool _checksAccess;
+    PathDecisions _decisions;
 };
 
 }  // namespace qumo

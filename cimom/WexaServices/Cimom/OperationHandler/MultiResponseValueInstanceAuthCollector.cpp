@@ -21,8 +21,8 @@ void MultiResponseValueInstanceAuthCollector::add(const WXNSmrPtr<IWexaObject>& 
 {
     if (instance.IsNull())
         return;
-    if (CollectorAccess::pathAllowed(*_server, _operation, instance->getInstanceName(),
-                                     instance->getClassName()))
+    if (_decisions.allowed(*_server, _operation, instance->getInstanceName(),
+                           instance->getClassName()))
         response->add(WXNSmrPtr<IWexaValue>(new CWexaValue(instance)), true);
 }
 

@@ -9,6 +9,7 @@
 #ifndef QUMO_MULTIRESPONSE_VALUE_INSTANCE_AUTH_COLLECTOR_H
 #define QUMO_MULTIRESPONSE_VALUE_INSTANCE_AUTH_COLLECTOR_H
 
+#include "CollectorAccess.h"
 #include "IWexaObject.h"
 #include "IWexaOperation.h"
 #include "IWexaValue.h"
@@ -33,6 +34,7 @@ public:
 private:
     WXNSmrPtr<IWexaOperation> _operation;
     IQumoServer* _server;
+    PathDecisions _decisions;
 };
 
 }  // namespace qumo

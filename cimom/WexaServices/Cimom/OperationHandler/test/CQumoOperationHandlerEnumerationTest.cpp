@@ -163,6 +163,49 @@ TEST_F(EnumerationTest, ResultsTheCallerMayNotSeeAreLeftOut)
     EXPECT_EQ(0, names->getErrorCode());
 }
 
+// A provider's instances of one class in one namespace cost one access
+// question; a refused class and the same class in another namespace are
+// asked apart. The answers, and a log line for each dropped item, are as
+// if every item were asked.
+TEST_F(EnumerationTest, AccessIsAskedOncePerClassAndNamespaceOfAProvider)
+{
+    const int rounds = 25;
+    std::string expected;
+    std::vector<WXNSmrPtr<IWexaObject> > mixed;
+    for (int i = 0; i < rounds; ++i) {
+        const std::string id = std::to_string(i);
+        WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaProperty> > > keys(
+            new WXNValSlist<WXNSmrPtr<IWexaProperty> >());
+        keys->append(textProperty("Id", ("o" + id).c_str(), true));
+        mixed.push_back(instance("Oh_Thing", "t" + id));
+        mixed.push_back(instance("Oh_Secret", "s" + id));
+        mixed.push_back(
+            WXNSmrPtr<IWexaObject>(new CWexaObject("root/ohother", "Oh_Thing", "", keys)));
+        expected += (expected.empty() ? "t" : ",t") + id + ",o" + id;
+    }
+    struct Case {
+        const char* what;
+        std::function<std::string()> run;
+    } cases[] = {
+        {"instances", [&] { return idsOf(enumerate(instancesOp("Oh_Thing")).items); }},
+        {"names", [&] { return idsOf(enumerateNames(namesOp("Oh_Thing")).items); }},
+    };
+    for (const Case& c : cases) {
+        w.reset();
+        w.authenticator.deny("Oh_Secret");
+        w.alpha.instances = mixed;
+        const std::string denied = "Denied user access to class: Oh_Secret";
+        const size_t deniedBefore = log.count(denied);
+        EXPECT_EQ(expected, c.run()) << c.what;
+        std::vector<std::string> pathQuestions;
+        for (const std::string& q : w.authenticator.asked())
+            if (q.compare(0, 5, "path|") == 0)
+                pathQuestions.push_back(q);
+        EXPECT_EQ(3u, pathQuestions.size()) << c.what;
+        EXPECT_EQ(static_cast<size_t>(rounds), log.count(denied) - deniedBefore) << c.what;
+    }
+}
+
 TEST_F(EnumerationTest, InvalidRequestsStopBeforeAnyProviderWithTheirStatus)
 {
     struct Case {
