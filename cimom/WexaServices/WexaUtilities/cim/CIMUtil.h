@@ -173,9 +173,11 @@ public:
     // object manager through a default CIMApi client; removals and left
     // relationships build key-only ends. An indication of no known type, or
     // an association indication whose object is not an association, writes
-    // nothing and is logged. hostAddress and hostPort are accepted and not
-    // used: the indicated objects travel as embedded instances, which carry
-    // no path.
+    // nothing and is logged. The indicated objects travel as embedded
+    // instances, each with its instance path, whose host is hostAddress and
+    // hostPort unless the path names its own; the request form also carries
+    // the intent, the bellwether flag and hostAddress and hostPort in an
+    // "IndicationContext" parameter.
     static void StreamIndication(std::ostream& ostr, IWexaIndication& indication,
                                  const WXNString& hostAddress, const WXNString& hostPort,
                                  bool continueOnException, bool message);
@@ -185,6 +187,10 @@ public:
     // value. Malformed text throws WXNXMLError.
     static WXNSmrPtr<IWexaValue> parseEmbeddedInstance(const WXNString& bodyBuf);
     static WXNSmrPtr<IWexaValue> parseEmbeddedInstanceName(const WXNString& bodyBuf);
+    // The text of a value marked EmbeddedObject="object": INSTANCE text to
+    // an object value as above; a CLASS, checked to be well formed, stays
+    // the string it came as (this reader builds no class definitions).
+    static WXNSmrPtr<IWexaValue> parseEmbeddedObject(const WXNString& bodyBuf);
 
 private:
     CIMUtil();

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 
+#include "CWexaType.h"
 #include "CWexaValue.h"
 #include "QumoEmbeddedInstanceHandler.h"
 #include "QumoInstancePathHandler.h"
@@ -23,15 +24,29 @@ std::string embeddedDocument(const WXNString& bodyBuf)
     return text;
 }
 
+// The text as an embedded instance, or as it came when it is a class and
+// classes are welcome.
+WXNSmrPtr<IWexaValue> embeddedValue(const WXNString& bodyBuf, bool acceptsClass)
+{
+    std::istringstream input(embeddedDocument(bodyBuf));
+    WXNSAX sax(input);
+    qumo::QumoEmbeddedInstanceHandler handler(sax, acceptsClass);
+    sax.parse();
+    if (handler.isClass())
+        return WXNSmrPtr<IWexaValue>(new CWexaValue(bodyBuf, CWexaType::string));
+    return WXNSmrPtr<IWexaValue>(new CWexaValue(handler.getInstance()));
+}
+
 }  // namespace
 
 WXNSmrPtr<IWexaValue> CIMUtil::parseEmbeddedInstance(const WXNString& bodyBuf)
 {
-    std::istringstream input(embeddedDocument(bodyBuf));
-    WXNSAX sax(input);
-    qumo::QumoEmbeddedInstanceHandler handler(sax);
-    sax.parse();
-    return WXNSmrPtr<IWexaValue>(new CWexaValue(handler.getInstance()));
+    return embeddedValue(bodyBuf, false);
+}
+
+WXNSmrPtr<IWexaValue> CIMUtil::parseEmbeddedObject(const WXNString& bodyBuf)
+{
+    return embeddedValue(bodyBuf, true);
 }
 
 WXNSmrPtr<IWexaValue> CIMUtil::parseEmbeddedInstanceName(const WXNString& bodyBuf)

@@ -1,13 +1,17 @@
 // Indication writer of CIMUtil: a legacy indication as the body of an
 // "ExportIndication" export request or export message.
 //
-// The document has to validate against the DSP0203 DTD, so the request form
-// carries the indication instance in an EXPPARAMVALUE (the DTD's only
-// export parameter, which holds nothing but an INSTANCE), the intent and
-// the bellwether flag travel as properties of that instance, and the
-// indicated objects are embedded instances (string properties marked
-// EmbeddedObject="instance"), the DSP0201 way of nesting an instance in a
-// property.
+// The request form has to validate against the DSP0203 DTD, whose export
+// parameter (EXPPARAMVALUE) holds nothing but an INSTANCE:
+// - "NewIndication" holds the indication instance. The indicated objects
+//   are embedded instances (string properties marked
+//   EmbeddedObject="instance", the DSP0201 way of nesting an instance in a
+//   property), each followed by a reference property holding its
+//   INSTANCEPATH, with the sender's host and port where the path names no
+//   host of its own.
+// - "IndicationContext" holds an instance of Wexa_IndicationContext with
+//   the intent, the bellwether flag and the sender's host and port.
+// The message form carries the indication instance alone.
 #include "CIMUtil.h"
 
 #include "CIMApi.h"
@@ -122,6 +126,14 @@ WXNSmrPtr<IWexaObject> keyOnlyEnd(IWexaObject& association, size_t index)
         new CWexaObject(name->getNameSpacePath(), name->getClassname(), WXNString(), keys));
 }
 
+const char CONTEXT_CLASS[] = "Wexa_IndicationContext";
+
+// The sender's host and port, where a path names no host of its own.
+struct Sender {
+    const WXNString& address;
+    const WXNString& port;
+};
+
 // A property carrying one object as an embedded instance; left empty when
 // there is no object.
 void streamObjectProperty(std::ostream& ostr, const char* name, WXNSmrPtr<IWexaObject>& object,
@@ -139,6 +151,40 @@ void streamObjectProperty(std::ostream& ostr, const char* name, WXNSmrPtr<IWexaO
         ostr << "</VALUE>";
     });
     ostr << "</PROPERTY>";
+}
+
+// A reference property holding the object's instance path; left empty when
+// there is no object.
+void streamPathProperty(std::ostream& ostr, const char* name, WXNSmrPtr<IWexaObject>& object,
+                        const Sender& sender, bool continueOnException)
+{
+    ostr << "<PROPERTY.REFERENCE NAME=\"" << name << "\">";
+    guarded(ostr, continueOnException, [&] {
+        if (object.IsNull())
+            return;
+        WXNSmrPtr<IWexaInstanceName> path = object->getInstanceName();
+        ostr << "<VALUE.REFERENCE>";
+        CIMUtil::StreamInstancePath(ostr, *path, sender.address, sender.port, continueOnException,
+                                    false);
+        ostr << "</VALUE.REFERENCE>";
+    });
+    ostr << "</PROPERTY.REFERENCE>";
+}
+
+// An indicated object: embedded, then its path.
+void streamObject(std::ostream& ostr, const char* name, const char* pathName,
+                  WXNSmrPtr<IWexaObject>& object, const Sender& sender, bool continueOnException,
+                  const char* nullText)
+{
+    streamObjectProperty(ostr, name, object, continueOnException, nullText);
+    streamPathProperty(ostr, pathName, object, sender, continueOnException);
+}
+
+void streamTextProperty(std::ostream& ostr, const char* name, const WXNString& text)
+{
+    ostr << "<PROPERTY NAME=\"" << name << "\" TYPE=\"string\"><VALUE>";
+    writeEscaped(ostr, text);
+    ostr << "</VALUE></PROPERTY>";
 }
 
 // A string array property; a null list writes an empty array.
@@ -174,9 +220,10 @@ void streamFlagProperty(std::ostream& ostr, const char* name, bool flag, bool co
 }  // namespace
 
 void CIMUtil::StreamIndication(std::ostream& ostr, IWexaIndication& indication,
-                               const WXNString& /*hostAddress*/, const WXNString& /*hostPort*/,
+                               const WXNString& hostAddress, const WXNString& hostPort,
                                bool continueOnException, bool message)
 {
+    const Sender sender{hostAddress, hostPort};
     const IWexaIndication::IndicationType type = indication.getIndicationType();
     WXNSmrPtr<IWexaObject> object = indication.getObject();
     WXNSmrPtr<IWexaObject> associated;
@@ -215,11 +262,11 @@ void CIMUtil::StreamIndication(std::ostream& ostr, IWexaIndication& indication,
         ostr << "<SIMPLEEXPMSG><EXPMESSAGE NAME=\"ExportIndication\">";
     } else {
         ostr << "<SIMPLEEXPREQ><EXPMETHODCALL NAME=\"ExportIndication\">"
-                "<EXPPARAMVALUE NAME=\"IndicationInstance\">";
+                "<EXPPARAMVALUE NAME=\"NewIndication\">";
     }
     ostr << "<INSTANCE CLASSNAME=\"" << kind->className << "\">";
-    streamObjectProperty(ostr, "Instance", object, continueOnException,
-                         "The parent or changed instance is NULL.");
+    streamObject(ostr, "Instance", "InstancePath", object, sender, continueOnException,
+                 "The parent or changed instance is NULL.");
 
     if (type == IWexaIndication::IndicationChange) {
         streamNameArray(ostr, "ChangedItems", indication.getChangedProperties(), true,
@@ -229,8 +276,8 @@ void CIMUtil::StreamIndication(std::ostream& ostr, IWexaIndication& indication,
                             continueOnException);
         }
     } else if (fetchesEnds(type) || buildsKeyOnlyEnds(type)) {
-        streamObjectProperty(ostr, "AssociatedInstance", associated, continueOnException,
-                             "The associated object is NULL.");
+        streamObject(ostr, "AssociatedInstance", "AssociatedInstancePath", associated, sender,
+                     continueOnException, "The associated object is NULL.");
         const bool createdOrDestroyed = indication.getIndicationData() != nullptr;
         if (type == IWexaIndication::IndicationAddition) {
             streamFlagProperty(ostr, "ObjectCreated", createdOrDestroyed, continueOnException);
@@ -243,10 +290,14 @@ void CIMUtil::StreamIndication(std::ostream& ostr, IWexaIndication& indication,
         ostr << "</INSTANCE></EXPMESSAGE></SIMPLEEXPMSG>";
         return;
     }
-    ostr << "<PROPERTY NAME=\"IndicationIntent\" TYPE=\"string\"><VALUE>";
+    ostr << "</INSTANCE></EXPPARAMVALUE><EXPPARAMVALUE NAME=\"IndicationContext\">"
+            "<INSTANCE CLASSNAME=\""
+         << CONTEXT_CLASS << "\"><PROPERTY NAME=\"IndicationIntent\" TYPE=\"string\"><VALUE>";
     guarded(ostr, continueOnException,
             [&] { ostr << intentText(indication.getIndicationIntent()); });
-    ostr << "</VALUE></PROPERTY><PROPERTY NAME=\"IsBellwether\" TYPE=\"boolean\"><VALUE>";
-    guarded(ostr, continueOnException, [&] { ostr << (indication.isBellwether() ? "TRUE" : "FALSE"); });
-    ostr << "</VALUE></PROPERTY></INSTANCE></EXPPARAMVALUE></EXPMETHODCALL></SIMPLEEXPREQ>";
+    ostr << "</VALUE></PROPERTY>";
+    streamFlagProperty(ostr, "IsBellwether", indication.isBellwether(), continueOnException);
+    streamTextProperty(ostr, "SenderHost", hostAddress);
+    streamTextProperty(ostr, "SenderPort", hostPort);
+    ostr << "</INSTANCE></EXPPARAMVALUE></EXPMETHODCALL></SIMPLEEXPREQ>";
 }

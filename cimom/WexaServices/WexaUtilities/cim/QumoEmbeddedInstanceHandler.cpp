@@ -6,7 +6,8 @@
 
 namespace qumo {
 
-QumoEmbeddedInstanceHandler::QumoEmbeddedInstanceHandler(WXNSAX& sax) : sax(&sax)
+QumoEmbeddedInstanceHandler::QumoEmbeddedInstanceHandler(WXNSAX& sax, bool acceptsClass)
+    : sax(&sax), acceptsClass(acceptsClass), isAClass(false)
 {
     sax.setBodyHandler(*this);
     sax.setStartElementHandler(*this);
@@ -18,6 +19,12 @@ QumoEmbeddedInstanceHandler::~QumoEmbeddedInstanceHandler() {}
 bool QumoEmbeddedInstanceHandler::processStartElement(const WXNString& elementName,
                                                       const WXNXMLAttributeList& attributes)
 {
+    if (isAClass)
+        return true;
+    if (acceptsClass && elementName.compareTo("CLASS", 0) == 0) {
+        isAClass = true;
+        return true;
+    }
     if (elementName.compareTo(WXNCIMStrings::INSTANCE, 0) != 0) {
         throw WXNXMLError(WXNString("Invalid XML tag enountered while parsing Embedded instance : ") +
                           elementName);

@@ -1,7 +1,8 @@
 // QumoEmbeddedInstanceHandler: the outermost handler of an embedded instance
-// parsed from text. It accepts only an INSTANCE element and hands the rest of
-// the document to an instance reader, whose result it keeps. Lives on the
-// stack of one parse; not shared between threads.
+// parsed from text. It accepts an INSTANCE element (and, when asked, a
+// CLASS) and hands the rest of an INSTANCE to an instance reader, whose
+// result it keeps. Lives on the stack of one parse; not shared between
+// threads.
 #ifndef QUMO_EMBEDDED_INSTANCE_HANDLER_H
 #define QUMO_EMBEDDED_INSTANCE_HANDLER_H
 
@@ -17,7 +18,9 @@ namespace qumo {
 
 class QumoEmbeddedInstanceHandler : public WXNSAXElementHandler, public WXNSAXBodyHandler {
 public:
-    explicit QumoEmbeddedInstanceHandler(WXNSAX& sax);
+    // With acceptsClass a CLASS document is accepted too; its content is
+    // only checked for well-formedness.
+    explicit QumoEmbeddedInstanceHandler(WXNSAX& sax, bool acceptsClass = false);
     virtual ~QumoEmbeddedInstanceHandler();
 
     virtual bool processStartElement(const WXNString& elementName,
@@ -27,6 +30,8 @@ public:
 
     // Null until an INSTANCE element starts.
     WXNSmrPtr<IWexaObject> getInstance() const;
+    // The document was a CLASS (only when classes are accepted).
+    bool isClass() const { return isAClass; }
 
 private:
     QumoEmbeddedInstanceHandler(const QumoEmbeddedInstanceHandler&);
@@ -34,6 +39,8 @@ private:
 
     WXNSmrPtr<IWexaObject> instance;
     WXNSAX* sax;
+    bool acceptsClass;
+    bool isAClass;
 };
 
 }  // namespace qumo

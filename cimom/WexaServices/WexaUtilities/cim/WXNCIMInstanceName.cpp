@@ -3,6 +3,7 @@
 #include "CWexaValue.h"
 #include "WXNCIMHandOver.h"
 #include "WXNCIMNameSpacePath.h"
+#include "WXNCIMReadSupport.h"
 #include "WXNCIMStrings.h"
 
 typedef WXNCIMHandOver H;
@@ -50,6 +51,8 @@ bool WXNCIMInstanceName::processStartElement(const WXNString& elementName,
         WXNString className = H::attribute(attributes, WXNCIMStrings::CLASSNAME);
         if (!className.isNull())
             _className = className;
+    } else if (H::is(elementName, WXNCIMStrings::KEYVALUE)) {
+        _keyValueType = H::attribute(attributes, WXNCIMStrings::VALUETYPE);
     } else if (H::is(elementName, WXNCIMStrings::NAMESPACEPATH) ||
                H::is(elementName, WXNCIMStrings::LOCALNAMESPACEPATH)) {
         _nameSpacePath = new WXNCIMNameSpacePath(*_sax, *this, *this);
@@ -86,6 +89,12 @@ WXNSmrPtr<IWexaProperty> WXNCIMInstanceName::getKeyPropertyAt(size_t index) cons
 {
     const WXNSmrPtr<WXNCIMKeyBinding>& binding = _keyBindings.at(index);
     return WXNSmrPtr<IWexaProperty>(new WXNCIMKeyBinding(binding->getName(), binding->getValue()));
+}
+
+bool WXNCIMInstanceName::wantsUntrimmedTextOf(const WXNString& elementName) const
+{
+    return H::is(elementName, WXNCIMStrings::KEYVALUE) &&
+           WXNCIMReadSupport::keepsKeyText(_keyValueType);
 }
 
 bool WXNCIMInstanceName::processBody(const WXNString& body)

@@ -54,6 +54,8 @@ public:
     // WXNBoundsException.
     WXNSmrPtr<IWexaProperty> getKeyPropertyAt(size_t index) const override;
     bool processBody(const WXNString& body) override;
+    // A bare string KEYVALUE's text arrives as sent.
+    bool wantsUntrimmedTextOf(const WXNString& elementName) const override;
 
 private:
     WXNCIMInstanceName(const WXNCIMInstanceName&);
@@ -61,6 +63,8 @@ private:
 
     WXNString _className;
     WXNString _classNamespace;
+    // VALUETYPE of a bare KEYVALUE; empty means string.
+    WXNString _keyValueType;
     WXNSmrPtr<IWexaNameSpacePath> _nameSpacePath;
     WXNValSlist<WXNSmrPtr<WXNCIMKeyBinding> > _keyBindings;
     WXNSAXElementHandler* _parent;

@@ -4,6 +4,7 @@
 #include "CWexaValue.h"
 #include "WXNCIMHandOver.h"
 #include "WXNCIMInstanceName.h"
+#include "WXNCIMReadSupport.h"
 #include "WXNCIMStrings.h"
 #include "WXNCIMValueReference.h"
 #include "WXNXMLError.h"
@@ -34,11 +35,13 @@ WXNCIMKeyBinding::WXNCIMKeyBinding(WXNSAX& sax, WXNCIMInstanceName& instanceName
 WXNCIMKeyBinding::~WXNCIMKeyBinding() {}
 
 bool WXNCIMKeyBinding::processStartElement(const WXNString& elementName,
-                                           const WXNXMLAttributeList&)
+                                           const WXNXMLAttributeList& attributes)
 {
     if (H::is(elementName, WXNCIMStrings::VALUEDOTREFERENCE)) {
         _value = new WXNCIMValueReference(*_sax, *this, *this);
-    } else if (!H::is(elementName, WXNCIMStrings::KEYVALUE)) {
+    } else if (H::is(elementName, WXNCIMStrings::KEYVALUE)) {
+        _keyValueType = H::attribute(attributes, WXNCIMStrings::VALUETYPE);
+    } else {
         // KEYVALUE text arrives through processBody.
         WXNString text("KEYBINDING contains unexpected element '");
         text += elementName;
@@ -68,6 +71,12 @@ bool WXNCIMKeyBinding::processBody(const WXNString& body)
     else
         _value = new CWexaValue(body);
     return true;
+}
+
+bool WXNCIMKeyBinding::wantsUntrimmedTextOf(const WXNString& elementName) const
+{
+    return H::is(elementName, WXNCIMStrings::KEYVALUE) &&
+           WXNCIMReadSupport::keepsKeyText(_keyValueType);
 }
 
 bool WXNCIMKeyBinding::isKey() const { return true; }

@@ -1,7 +1,8 @@
 // WXNCIMKeyBinding: reads one KEYBINDING of an instance name and is the
 // resulting key property. Key values are strings, or references when the
 // text is a reference key of the class or the binding holds a
-// VALUE.REFERENCE; the KEYVALUE's VALUETYPE and TYPE are not read.
+// VALUE.REFERENCE. A string KEYVALUE keeps its text as sent; other
+// VALUETYPEs are read trimmed.
 //
 // Owned by its instance-name reader through WXNSmrPtr; keeps plain pointers
 // to the facade and that reader, used only while parsing. Detached bindings
@@ -45,6 +46,8 @@ public:
     // Null when neither text nor VALUE.REFERENCE gave one.
     const WXNSmrPtr<IWexaValue> getValue() const override;
     bool processBody(const WXNString& body) override;
+    // A string KEYVALUE's text arrives as sent.
+    bool wantsUntrimmedTextOf(const WXNString& elementName) const override;
     bool isKey() const override;
 
 private:
@@ -54,6 +57,8 @@ private:
     WXNString _name;
     WXNString _classNamespace;
     WXNString _className;
+    // VALUETYPE of the KEYVALUE being read; empty means string.
+    WXNString _keyValueType;
     WXNSmrPtr<IWexaValue> _value;
     WXNCIMInstanceName* _instanceName;
     WXNSAX* _sax;

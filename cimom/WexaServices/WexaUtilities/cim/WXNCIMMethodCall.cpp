@@ -89,6 +89,11 @@ bool WXNCIMMethodCall::processStartElement(const WXNString& elementName, const W
         WXNString type = H::attribute(attributes, WXNCIMStrings::TYPE);
         _parameters->prepend(
             WXNSmrPtr<WXNCIMParamValue>(new WXNCIMParamValue(_nameSpace, _sax, *this, name, type, true)));
+    } else if (H::is(elementName, "EXPPARAMVALUE")) {
+        // An export parameter holds an INSTANCE and nothing else.
+        WXNString name = H::attribute(attributes, WXNCIMStrings::NAME);
+        _parameters->prepend(WXNSmrPtr<WXNCIMParamValue>(
+            new WXNCIMParamValue(_nameSpace, _sax, *this, name, WXNString(), true)));
     } else if (H::is(elementName, WXNCIMStrings::PARAMVALUE)) {
         WXNString name = H::attribute(attributes, WXNCIMStrings::NAME);
         WXNString type = H::attribute(attributes, WXNCIMStrings::PARAMTYPE);

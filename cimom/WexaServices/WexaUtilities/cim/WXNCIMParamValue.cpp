@@ -248,7 +248,8 @@ bool WXNCIMParamValue::processEndElement(const WXNString& elementName,
         return true;
     }
     if (WXNCIMHandOver::is(elementName, WXNCIMStrings::IPARAMVALUE) ||
-        WXNCIMHandOver::is(elementName, WXNCIMStrings::PARAMVALUE)) {
+        WXNCIMHandOver::is(elementName, WXNCIMStrings::PARAMVALUE) ||
+        WXNCIMHandOver::is(elementName, "EXPPARAMVALUE")) {
         if (!_tempNamedInstance.IsNull()) {
             // An object value takes its class from the instance name.
             if (_tempNamedInstance->getInstanceName().IsNull())

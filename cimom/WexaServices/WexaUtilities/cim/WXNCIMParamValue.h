@@ -1,5 +1,6 @@
-// WXNCIMParamValue: reads one IPARAMVALUE or PARAMVALUE of a method call or
-// method response and is the IWexaActualParameter consumers see.
+// WXNCIMParamValue: reads one IPARAMVALUE, PARAMVALUE or EXPPARAMVALUE of a
+// method call or method response and is the IWexaActualParameter consumers
+// see.
 //
 // The content becomes one value: VALUE, VALUE.ARRAY/REFARRAY,
 // VALUE.REFERENCE, INSTANCE, INSTANCENAME/INSTANCEPATH and
@@ -35,7 +36,8 @@ class WXNCIMParamValue : public IWexaActualParameter, public WXNSAXElementHandle
 public:
     // Detached, around a ready value: no facade, no owner, no type name.
     WXNCIMParamValue(const WXNString& name, WXNSmrPtr<IWexaValue> value, bool isIntrinsic);
-    // IPARAMVALUE of a method call; classNamespace is the call's namespace.
+    // IPARAMVALUE or EXPPARAMVALUE of a method call; classNamespace is the
+    // call's namespace.
     WXNCIMParamValue(const WXNString& classNamespace, WXNSAX& sax, WXNCIMMethodCall& methodCall,
                      const WXNString& name, const WXNString& typeName, bool isIntrinsic);
     // PARAMVALUE of a method call.

@@ -12,6 +12,7 @@
 #include "IWexaInstanceName.h"
 #include "IWexaObject.h"
 #include "WXNCIMHandOver.h"
+#include "WXNCIMReadSupport.h"
 #include "WXNCIMStrings.h"
 #include "WXNLog.h"
 
@@ -169,6 +170,8 @@ bool WXNCIMValue::processBody(const WXNString& body)
     if (H::is(_typeName, "string")) {
         if (_isEmbeddedReference)
             _value = CIMUtil::parseEmbeddedInstanceName(body);
+        else if (_embeddedObject.equalsIgnoreCase("object"))
+            _value = CIMUtil::parseEmbeddedObject(body);
         else if (!_embeddedObject.isNull())
             _value = CIMUtil::parseEmbeddedInstance(body);
         else
@@ -176,7 +179,9 @@ bool WXNCIMValue::processBody(const WXNString& body)
         return true;
     }
     try {
-        IWexaValue* converted = convert(_typeName, body);
+        // Numbers, booleans and date-times may come pretty-printed; other
+        // text stays exactly as sent.
+        IWexaValue* converted = convert(_typeName, WXNCIMReadSupport::trimmed(body));
         if (converted == nullptr) {
             converted = new CWexaValue(body, CWexaType::string);
             if (!_typeName.isNull())
@@ -187,6 +192,11 @@ bool WXNCIMValue::processBody(const WXNString& body)
         // Not a number of that type: the end tag makes it a CIM NULL.
     }
     return true;
+}
+
+bool WXNCIMValue::wantsUntrimmedTextOf(const WXNString& elementName) const
+{
+    return H::is(elementName, WXNCIMStrings::VALUE);
 }
 
 bool WXNCIMValue::processStartElement(const WXNString&, const WXNXMLAttributeList&)

@@ -2,7 +2,9 @@
 // is converted by the CIM type name its parent gives (TYPE or PARAMTYPE);
 // a text that does not convert, or no text, leaves a CIM NULL of that type.
 // A string value may instead be read as an embedded instance or an instance
-// path, as the parent says.
+// path, as the parent says; a class embedded as an object stays its text.
+// String text is kept as sent; numbers, booleans and date-times are read
+// without the blanks around them.
 //
 // Owned by its parent through WXNSmrPtr (as value, parameter or array
 // entry); keeps plain pointers to the facade and parent, used only while
@@ -71,6 +73,8 @@ public:
     WXNString toString() const override;
 
     bool processBody(const WXNString& body) override;
+    // VALUE text arrives as sent: a string keeps its blanks.
+    bool wantsUntrimmedTextOf(const WXNString& elementName) const override;
     bool processStartElement(const WXNString& elementName,
                              const WXNXMLAttributeList& attributes) override;
     bool processEndElement(const WXNString& elementName,

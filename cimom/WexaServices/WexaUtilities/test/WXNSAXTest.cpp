@@ -219,6 +219,60 @@ TEST(WxnSAXFacade, UntrimmedTextOnRequest)
     }
 }
 
+TEST(WxnSAXFacade, UntrimmedTextOfChosenElementsOnly)
+{
+    // Asks for the text of <v> as read; every other element's stays trimmed.
+    struct OnlyV : Recorder {
+        bool wantsUntrimmedTextOf(const WXNString& name) const override { return str(name) == "v"; }
+    } recorder;
+    std::istringstream in("<r>\n <v> a\t</v>\n <w> b </w>\n <v>\n</v>\n</r>");
+    WXNSAX sax(in);
+    sax.setStartElementHandler(recorder);
+    sax.setEndElementHandler(recorder);
+    sax.setBodyHandler(recorder);
+    sax.parse();
+    EXPECT_EQ("S:r[]|S:v[]|B: a\t|E:v[]|S:w[]|B:b|E:w[]|S:v[]|B:\n|E:v[]|E:r[]|",
+              joined(recorder.events));
+}
+
+// Elements nested `depth` deep, each holding the next.
+std::string nested(size_t depth)
+{
+    std::string xml;
+    for (size_t i = 0; i < depth; ++i)
+        xml += "<e>";
+    for (size_t i = 0; i < depth; ++i)
+        xml += "</e>";
+    return xml;
+}
+
+TEST(WxnSAXFacade, NestingIsLimited)
+{
+    const size_t limit = WXNSAXXercesImpl::kMaxElementDepth;
+    EXPECT_EQ(512u, limit);
+    struct Case {
+        size_t depth;
+        bool refused;
+    } cases[] = {{limit, false}, {limit + 1, true}, {120000, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.depth);
+        std::istringstream in(nested(c.depth));
+        Recorder recorder;
+        WXNSAX sax(in);
+        sax.setStartElementHandler(recorder);
+        try {
+            sax.parse();
+            EXPECT_FALSE(c.refused);
+            EXPECT_EQ(c.depth, recorder.events.size());
+        } catch (const WXNXMLError& e) {
+            EXPECT_TRUE(c.refused) << str(e.GetErrorMessage());
+            EXPECT_EQ("Elements nest deeper than 512 levels", str(e.GetErrorMessage()));
+            // Refused at the first element too deep: nothing past it was read.
+            EXPECT_EQ(limit, recorder.events.size());
+        }
+    }
+}
+
 TEST(WxnSAXFacade, BadDocumentsRaiseXMLError)
 {
     struct Case {

@@ -33,7 +33,8 @@ public:
     bool isStdOutputMode();
 
     // Throws WXNXMLError on a parse error (malformed, truncated or
-    // undecodable input); passes on whatever a handler throws.
+    // undecodable input, or elements nested deeper than 512 levels);
+    // passes on whatever a handler throws.
     void parse();
 
 private:

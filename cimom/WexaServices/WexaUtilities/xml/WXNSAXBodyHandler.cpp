@@ -11,3 +11,8 @@ bool WXNSAXBodyHandler::wantsUntrimmedText() const
 {
     return false;
 }
+
+bool WXNSAXBodyHandler::wantsUntrimmedTextOf(const WXNString&) const
+{
+    return wantsUntrimmedText();
+}

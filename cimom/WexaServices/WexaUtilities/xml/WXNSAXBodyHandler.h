@@ -17,6 +17,9 @@ public:
     // included, whenever the element has any text at all. Asked at each
     // element's end. The default keeps the trimmed form.
     virtual bool wantsUntrimmedText() const;
+    // The same asked for one element by name, for handlers that keep the
+    // text of some elements only. The default asks the form above.
+    virtual bool wantsUntrimmedTextOf(const WXNString& elementName) const;
 };
 
 #endif

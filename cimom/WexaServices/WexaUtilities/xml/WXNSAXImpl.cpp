@@ -34,11 +34,12 @@ bool WXNSAXImpl::_handleBody(const WXNString& text)
     return _bodyHandler->processBody(text);
 }
 
-bool WXNSAXImpl::_handleCharacterData(const char* text, size_t length)
+bool WXNSAXImpl::_handleCharacterData(const WXNString& elementName, const char* text,
+                                      size_t length)
 {
     if (_bodyHandler == nullptr || length == 0)
         return true;
-    if (_bodyHandler->wantsUntrimmedText())
+    if (_bodyHandler->wantsUntrimmedTextOf(elementName))
         return _handleBody(WXNString(text, length));
     const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n'; };
     size_t first = 0;

@@ -39,8 +39,8 @@ protected:
     // An element's own character data, as read, for the body handler: by
     // default trimmed of blank, tab and line feed (carriage return stays)
     // and not delivered when nothing remains; whole when the handler asks
-    // for untrimmed text and there is any.
-    bool _handleCharacterData(const char* text, size_t length);
+    // for the untrimmed text of that element and there is any.
+    bool _handleCharacterData(const WXNString& elementName, const char* text, size_t length);
 
     std::istream& _instr;
     WXNSAXElementHandler* _startElementHandler;

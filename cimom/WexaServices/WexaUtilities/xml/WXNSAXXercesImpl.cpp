@@ -144,6 +144,13 @@ void WXNSAXXercesImpl::parse()
 void WXNSAXXercesImpl::startElement(const XMLCh* const, const XMLCh* const localname,
                                     const XMLCh* const, const Attributes& attrs)
 {
+    if (_depth == kMaxElementDepth) {
+        // Refused before the scanner's work per element grows with the depth.
+        char text[80];
+        std::snprintf(text, sizeof text, "Elements nest deeper than %u levels",
+                      static_cast<unsigned>(kMaxElementDepth));
+        throw WXNXMLError(WXNString(text));
+    }
     if (_depth == _attributesStack.size())
         _attributesStack.emplace_back(new WXNXMLAttributeList());
     if (_depth == _characterData.size())
@@ -177,7 +184,7 @@ void WXNSAXXercesImpl::endElement(const XMLCh* const, const XMLCh* const localna
     const WXNString& name = _nameToUTF8(localname);
     {
         const std::string& raw = _characterData[--_depth];
-        _handleCharacterData(raw.data(), raw.size());
+        _handleCharacterData(name, raw.data(), raw.size());
     }
 
     _handleEndElement(name, *_attributesStack[_depth]);

@@ -1,8 +1,9 @@
 // The SAX facade's implementation over the Xerces-C SAX2 reader. Converts
 // every name and text to UTF-8 and keeps, per open element, its attributes
 // and the character data seen directly inside it. Each parse refuses
-// external DTDs and external entities and keeps Xerces's entity-expansion
-// limit. Used by one thread at a time; separate objects may parse at once.
+// external DTDs and external entities, keeps Xerces's entity-expansion
+// limit and refuses elements nested deeper than kMaxElementDepth. Used by
+// one thread at a time; separate objects may parse at once.
 #ifndef WXN_SAX_XERCES_IMPL_H
 #define WXN_SAX_XERCES_IMPL_H
 
@@ -29,6 +30,10 @@ public:
     // transcoder can be had.
     explicit WXNSAXXercesImpl(std::istream& instr);
     virtual ~WXNSAXXercesImpl();
+
+    // Deepest element nesting a document may have; a deeper one is a parse
+    // error. Far above any document the server reads.
+    static constexpr size_t kMaxElementDepth = 512;
 
     virtual void parse();
 

@@ -34,6 +34,10 @@
 #include "QumoServerTestSupport.h"
 #include "RepositoryTestSupport.h"
 #include "WQumo_Repository.h"
+#include "WXNCIMMessage.h"
+#include "WXNCIMMethodResponse.h"
+#include "WXNCIMReturnValue.h"
+#include "WXNCIMSimpleRsp.h"
 #include "WXNCIMStatus.h"
 #include "WXNSAX.h"
 #include "WXNSAXElementHandler.h"
@@ -363,6 +367,131 @@ void reporting(const std::function<void()>& body)
     }
 }
 
+// Text as XML character data, blanks and tabs kept by reference.
+std::string xmlEscaped(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\t': out += "&#9;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+const char REPOSITORY_CALL_PATH[] =
+    "<LOCALINSTANCEPATH><LOCALNAMESPACEPATH><NAMESPACE NAME=\"root\"/><NAMESPACE NAME=\"vantor\"/>"
+    "<NAMESPACE NAME=\"qumo\"/></LOCALNAMESPACEPATH><INSTANCENAME CLASSNAME=\"QUMO_Repository\">"
+    "<KEYBINDING NAME=\"serviceID\"><KEYVALUE VALUETYPE=\"string\">QUMO Repository Provider"
+    "</KEYVALUE></KEYBINDING></INSTANCENAME></LOCALINSTANCEPATH>";
+
+// A repository method call written by hand, as curl sends it.
+std::string repositoryCall(const std::string& method, const std::string& parameters)
+{
+    return "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n"
+           "<CIM CIMVERSION=\"2.0\" DTDVERSION=\"2.0\"><MESSAGE ID=\"7\" PROTOCOLVERSION=\"1.0\">"
+           "<SIMPLEREQ><METHODCALL NAME=\"" +
+           method + "\">" + REPOSITORY_CALL_PATH + parameters +
+           "</METHODCALL></SIMPLEREQ></MESSAGE></CIM>\n";
+}
+
+std::string stringProperty(const char* name, const char* type, const std::string& text)
+{
+    return std::string("<PROPERTY NAME=\"") + name + "\" TYPE=\"" + type + "\"><VALUE>" + text +
+           "</VALUE></PROPERTY>";
+}
+
+// A record as an embedded instance parameter; the texts go as they are.
+std::string instParameter(const std::string& id, const std::string& note,
+                          const std::vector<std::string>& tags, const std::string& count)
+{
+    std::string inst = "<INSTANCE CLASSNAME=\"QUMOTEST_Record\">" +
+                       stringProperty("Id", "string", xmlEscaped(id)) +
+                       stringProperty("Note", "string", xmlEscaped(note)) +
+                       stringProperty("Count", "uint32", count) +
+                       "<PROPERTY.ARRAY NAME=\"Tags\" TYPE=\"string\"><VALUE.ARRAY>";
+    for (const std::string& t : tags)
+        inst += "<VALUE>" + xmlEscaped(t) + "</VALUE>";
+    inst += "</VALUE.ARRAY></PROPERTY.ARRAY></INSTANCE>";
+    return "<PARAMVALUE NAME=\"inst\" PARAMTYPE=\"string\" EmbeddedObject=\"instance\"><VALUE>" +
+           xmlEscaped(inst) + "</VALUE></PARAMVALUE>";
+}
+
+std::string nameParameter(const std::string& id)
+{
+    return "<PARAMVALUE NAME=\"instanceName\" PARAMTYPE=\"reference\"><VALUE.REFERENCE>"
+           "<INSTANCEPATH><NAMESPACEPATH><HOST>127.0.0.1</HOST><LOCALNAMESPACEPATH>"
+           "<NAMESPACE NAME=\"root\"/><NAMESPACE NAME=\"vantor\"/><NAMESPACE NAME=\"qumo\"/>"
+           "</LOCALNAMESPACEPATH></NAMESPACEPATH><INSTANCENAME CLASSNAME=\"QUMOTEST_Record\">"
+           "<KEYBINDING NAME=\"Id\"><KEYVALUE VALUETYPE=\"string\">" +
+           xmlEscaped(id) +
+           "</KEYVALUE></KEYBINDING></INSTANCENAME></INSTANCEPATH></VALUE.REFERENCE></PARAMVALUE>";
+}
+
+// Posts a CIM-XML body with curl; the HTTP status, the headers into *head
+// and the answer's body into *answer.
+int postCimXml(const RepositoryServer& server, const std::string& dir, const std::string& method,
+               const std::string& object, const std::string& body, std::string* head,
+               std::string* answer)
+{
+    const std::string request = dir + "/request.xml";
+    cimomtest::writeFile(request, body);
+    const std::string command =
+        "timeout 60 curl -s --max-time 30 -H 'Content-Type: application/xml; charset=\"utf-8\"' "
+        "-H 'CIMOperation: MethodCall' -H " + servertest::quoted("CIMMethod: " + method) + " -H " +
+        servertest::quoted("CIMObject: " + object) + " -D " + servertest::quoted(dir + "/head") +
+        " -o " + servertest::quoted(dir + "/answer") + " -w '%{http_code}' --data-binary @" +
+        servertest::quoted(request) + " " + servertest::quoted(server.url() + "/cimom") +
+        " 2>/dev/null";
+    const int code = atoi(servertest::run(command).c_str());
+    *head = wxn_test::readFile(dir + "/head");
+    *answer = wxn_test::readFile(dir + "/answer");
+    return code;
+}
+
+const char REPOSITORY_OBJECT[] =
+    "root%2Fvantor%2Fqumo%3AQUMO_Repository.serviceID%3D%22QUMO%20Repository%20Provider%22";
+
+// A repository method's answer: its return code (-1 when there is none)
+// and, for getInstance, the instance.
+struct Answer {
+    long code = -1;
+    WXNSmrPtr<IWexaObject> instance;
+};
+
+Answer callRepository(const RepositoryServer& server, const std::string& dir,
+                      const std::string& method, const std::string& parameters)
+{
+    std::string head, body;
+    Answer answer;
+    const int status = postCimXml(server, dir, method, REPOSITORY_OBJECT,
+                                  repositoryCall(method, parameters), &head, &body);
+    EXPECT_EQ(200, status) << method << "\n" << head << body;
+    std::istringstream in(body);
+    WXNCIMMessage message(in, false, false);
+    if (!message.isWellFormed() || message.getSimpleRsp().IsNull() ||
+        message.getSimpleRsp()->getMethodResponse().IsNull()) {
+        ADD_FAILURE() << method << ": no method response\n" << body;
+        return answer;
+    }
+    WXNSmrPtr<WXNCIMMethodResponse> response = message.getSimpleRsp()->getMethodResponse();
+    if (!response->getReturnValue().IsNull() && !response->getReturnValue()->getValue().IsNull())
+        answer.code = response->getReturnValue()->getValue()->getAsUInt();
+    WXNCIMMethodResponse::OutParameterListPtr out = response->getOutParameters();
+    for (uint64_t i = 0; !out.IsNull() && i < out->entries(); ++i) {
+        const WXNValue value = out->at(i)->getValue();
+        if (str(out->at(i)->getName()) == "result" && !value.IsNull() &&
+            !value->getType().IsNull() && value->getType()->isObject())
+            answer.instance = value->getObject();
+    }
+    return answer;
+}
+
 }  // namespace
 
 TEST(RepositoryEndToEnd, TheRepositoryInstanceAnswersThroughTheServer)
@@ -402,6 +531,117 @@ TEST(RepositoryEndToEnd, TheRepositoryInstanceAnswersThroughTheServer)
         for (const std::string& e : c.expected)
             EXPECT_TRUE(contains(out, e)) << c.what << ": " << e << "\n" << out;
     }
+}
+
+// Values are exact: blanks and tabs at the ends of string values, keys and
+// array entries come back as sent, and a key differing only in its blanks
+// is another key. Numbers may still come padded.
+TEST(RepositoryEndToEnd, TextWithBlanksAtItsEndsRoundTripsExactly)
+{
+    wxn_test::ScratchDir scratch;
+    RepositoryServer server(scratch.path(), servertest::freePort());
+    ASSERT_TRUE(server.start()) << server.diagnostics();
+    const std::string dir = scratch.path();
+
+    struct Stored {
+        std::string id;
+        std::string note;
+        std::vector<std::string> tags;
+        std::string count;  // as sent
+    } records[] = {
+        {" k9 ", "  lead and trail  \t", {" ", "x", "\t y "}, "\n 5 \n"},
+        {"k9", "plain", {}, "6"},
+        {"\tk9", " ", {""}, " 7"},
+        {" k8", "a", {}, "1"},
+        {"k7 ", "b", {}, "1"},
+        {"k6\t", "c", {}, "1"},
+    };
+    for (const Stored& r : records) {
+        SCOPED_TRACE("[" + r.id + "]");
+        EXPECT_EQ(0, callRepository(server, dir, "addInstance",
+                                    instParameter(r.id, r.note, r.tags, r.count)).code)
+            << "stored as a key of its own";
+    }
+    for (const Stored& r : records) {
+        SCOPED_TRACE("[" + r.id + "]");
+        Answer got = callRepository(server, dir, "getInstance", nameParameter(r.id));
+        EXPECT_EQ(0, got.code);
+        ASSERT_FALSE(got.instance.IsNull());
+        std::map<std::string, std::string> props = propertiesOf(got.instance);
+        EXPECT_EQ(r.id, props["Id"]);
+        EXPECT_EQ(r.note, props["Note"]);
+        std::string tags = "[";
+        for (size_t i = 0; i < r.tags.size(); ++i)
+            tags += (i == 0 ? "" : "|") + r.tags[i];
+        EXPECT_EQ(tags + "]", props["Tags"]);
+        EXPECT_EQ(std::to_string(std::stoul(r.count)), props["Count"]);
+    }
+    EXPECT_EQ(TERMINATED, server.stop()) << server.diagnostics();
+}
+
+// A class may be embedded where an object is expected (the shared vectors'
+// requests), and a body nested deeper than 512 elements is refused as not
+// well formed before its cost grows.
+TEST(RepositoryEndToEnd, EmbeddedClassesAreReadAndDeepNestingIsRefused)
+{
+    wxn_test::ScratchDir scratch;
+    RepositoryServer server(scratch.path(), servertest::freePort());
+    ASSERT_TRUE(server.start()) << server.diagnostics();
+    const std::string dir = scratch.path();
+    const std::string vectors =
+        servertest::buildDir() + "/source/../shared/testdata/cimxml/vectors/";
+
+    for (const char* name : {"CDATA4", "CDATA8", "CDATA8P", "XML4", "XML5", "XML8"}) {
+        const std::string file =
+            vectors + "embeddedobjectclasses__EmbeddedObjectClass" + name + ".request.xml";
+        const std::string body = wxn_test::readFile(file);
+        ASSERT_FALSE(body.empty()) << file;
+        const bool extrinsic = contains(body, "<METHODCALL");
+        const std::string method = extrinsic                          ? "SetAddress"
+                                   : contains(body, "CreateInstance") ? "CreateInstance"
+                                                                      : "ModifyInstance";
+        std::string head, answer;
+        const int status = postCimXml(
+            server, dir, method,
+            extrinsic ? "root%2Fcimv2%3APyWBEM_Person.Name%3D%22Fritz%22" : "root%2Fcimv2", body,
+            &head, &answer);
+        // Read, then answered; this server has no such class.
+        EXPECT_EQ(200, status) << name << "\n" << head << answer;
+        EXPECT_FALSE(contains(head, "request-not-well-formed")) << name << "\n" << head;
+        EXPECT_TRUE(contains(answer, "<SIMPLERSP>")) << name << "\n" << answer;
+    }
+
+    struct Depth {
+        size_t depth;
+        bool refused;
+    } depths[] = {{512, false}, {513, true}, {120000, true}};
+    for (const Depth& d : depths) {
+        SCOPED_TRACE(d.depth);
+        std::string open, close;
+        // CIM, MESSAGE, SIMPLEREQ, METHODCALL and PARAMVALUE hold the rest.
+        for (size_t i = 5; i < d.depth; ++i) {
+            open += "<X>";
+            close += "</X>";
+        }
+        std::string head, answer;
+        const auto started = std::chrono::steady_clock::now();
+        const std::string body = repositoryCall(
+            "dontUseThisRevert", "<PARAMVALUE NAME=\"unused\">" + open + close + "</PARAMVALUE>");
+        const int status =
+            postCimXml(server, dir, "dontUseThisRevert", REPOSITORY_OBJECT, body, &head, &answer);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        if (d.refused) {
+            EXPECT_EQ(400, status) << head;
+            EXPECT_TRUE(contains(head, "CIMError: request-not-well-formed")) << head;
+        } else {
+            EXPECT_EQ(200, status) << head << answer;
+            EXPECT_TRUE(contains(answer, "<SIMPLERSP>")) << answer;
+        }
+        EXPECT_LT(seconds, 10.0) << "refused before the cost grows";
+    }
+    EXPECT_TRUE(contains(server.log(), "Elements nest deeper than 512 levels")) << server.log();
+    EXPECT_EQ(TERMINATED, server.stop()) << server.diagnostics();
 }
 
 TEST(RepositoryEndToEnd, OnlyAdministratorsReachTheMethodsWhenAuthenticationIsOn)

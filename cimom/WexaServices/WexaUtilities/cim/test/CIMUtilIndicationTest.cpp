@@ -6,6 +6,8 @@
 #include <string>
 
 #include "CimWriterTestUtil.h"
+#include "IWexaInstanceName.h"
+#include "IWexaNameSpacePath.h"
 #include "IndicationTestSupport.h"
 #include "WexaBaseException.h"
 
@@ -19,18 +21,51 @@ bool has(const std::string& text, const std::string& part)
 }
 
 const char REQUEST_OPEN[] =
-    "<SIMPLEEXPREQ><EXPMETHODCALL NAME=\"ExportIndication\"><EXPPARAMVALUE NAME=\"IndicationInstance\">";
+    "<SIMPLEEXPREQ><EXPMETHODCALL NAME=\"ExportIndication\"><EXPPARAMVALUE NAME=\"NewIndication\">";
 const char MESSAGE_OPEN[] = "<SIMPLEEXPMSG><EXPMESSAGE NAME=\"ExportIndication\">";
+const char CONTEXT_OPEN[] =
+    "</INSTANCE></EXPPARAMVALUE><EXPPARAMVALUE NAME=\"IndicationContext\">"
+    "<INSTANCE CLASSNAME=\"Wexa_IndicationContext\">";
 
 // The request form turned into the message form by hand: other wrappers,
-// and neither the intent nor the bellwether flag.
+// and no context parameter.
 std::string messageFromRequest(std::string request)
 {
     request.replace(0, sizeof REQUEST_OPEN - 1, MESSAGE_OPEN);
-    const size_t intent = request.find("<PROPERTY NAME=\"IndicationIntent\"");
-    if (intent == std::string::npos)
+    const size_t context = request.find(CONTEXT_OPEN);
+    if (context == std::string::npos)
         return "";
-    return request.substr(0, intent) + "</INSTANCE></EXPMESSAGE></SIMPLEEXPMSG>";
+    return request.substr(0, context) + "</INSTANCE></EXPMESSAGE></SIMPLEEXPMSG>";
+}
+
+// A path as class, keys, namespace and host.
+std::string pathText(const WXNSmrPtr<IWexaInstanceName>& path)
+{
+    if (path.IsNull())
+        return "<none>";
+    std::string text = path->getClassname().data();
+    for (size_t i = 0; i < path->getNumberOfKeyProperties(); ++i) {
+        WXNSmrPtr<IWexaProperty> key = path->getKeyPropertyAt(i);
+        text += std::string(" ") + key->getName().data() + "=" +
+                key->getValue()->getAsString().data();
+    }
+    WXNSmrPtr<IWexaNameSpacePath> ns = path->getNameSpacePath();
+    if (!ns.IsNull())
+        text += std::string(" in ") + ns->getLocalNameSpacePath().data() + " at " +
+                ns->getHost().data();
+    return text;
+}
+
+std::string arrayText(WXNSmrPtr<IWexaObject> object, const char* property)
+{
+    WXNSmrPtr<IWexaValue> value = valueOf(object, property);
+    if (value.IsNull())
+        return "<none>";
+    std::string text;
+    WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaValue> > > items = value->getArray();
+    for (uint64_t i = 0; !items.IsNull() && i < items->entries(); ++i)
+        text += std::string(i == 0 ? "" : "|") + items->at(i)->getAsString().data();
+    return text;
 }
 
 TEST(CIMUtilIndication, EveryKindWritesItsClassAndProperties)
@@ -92,10 +127,10 @@ TEST(CIMUtilIndication, EveryKindWritesItsClassAndProperties)
         if (c.flag != nullptr) {
             EXPECT_EQ(c.flagText, propertyText(read, c.flag));
         }
-        EXPECT_EQ("Both", propertyText(read, "IndicationIntent"));
-        EXPECT_EQ("true", propertyText(read, "IsBellwether"));
-        EXPECT_TRUE(has(request, "<PROPERTY NAME=\"IsBellwether\" TYPE=\"boolean\"><VALUE>TRUE"
-                                 "</VALUE></PROPERTY></INSTANCE>"));
+        WXNSmrPtr<IWexaObject> context = exportParameter(request, "IndicationContext");
+        ASSERT_FALSE(context.IsNull());
+        EXPECT_EQ("Both", propertyText(context, "IndicationIntent"));
+        EXPECT_EQ("true", propertyText(context, "IsBellwether"));
 
         EXPECT_EQ(messageFromRequest(request), body(*ind, true))
             << "the message form is the request form without the parameter wrapper, the intent "
@@ -132,9 +167,73 @@ TEST(CIMUtilIndication, ChangeIndicationListsByIntent)
                                "</VALUE.ARRAY></PROPERTY.ARRAY>"));
         WXNSmrPtr<IWexaObject> read = readIndicationInstance(request);
         ASSERT_FALSE(read.IsNull());
-        EXPECT_EQ(c.intentText, propertyText(read, "IndicationIntent"));
-        EXPECT_EQ("false", propertyText(read, "IsBellwether"));
+        WXNSmrPtr<IWexaObject> context = exportParameter(request, "IndicationContext");
+        ASSERT_FALSE(context.IsNull());
+        EXPECT_EQ(c.intentText, propertyText(context, "IndicationIntent"));
+        EXPECT_EQ("false", propertyText(context, "IsBellwether"));
         EXPECT_EQ("3", propertyText(embeddedObject(read, "Instance"), "Size"));
+    }
+}
+
+// What the writer sends, the server's own reader reads back whole: the
+// indication, the objects with their paths, the lists, the flags, the
+// intent, the bellwether flag and the sender.
+TEST(CIMUtilIndication, TheRequestReadsBackWhole)
+{
+    char created = 1;
+    struct Case {
+        int type;
+        bool association;
+        IWexaIndication::IndicationIntent intent;
+        bool bellwether;
+        const char* className;
+        const char* instancePath;
+        const char* associatedPath;  // or null
+        const char* changed;         // ChangedItems, or null
+        const char* classes;         // ClassList, or null
+        const char* intentText;
+    } cases[] = {
+        {1, false, IWexaIndication::IndicationClass, true, "Wexa_ChangeIndication",
+         "CX_Widget Id=w1 in root/cxtest at 192.0.2.1:5988", nullptr, "Size|a<b", "CX_Widget",
+         "Class"},
+        {1, false, IWexaIndication::IndicationInstance, false, "Wexa_ChangeIndication",
+         "CX_Widget Id=w1 in root/cxtest at 192.0.2.1:5988", nullptr, "Size|a<b", nullptr,
+         "Instance"},
+        {4, true, IWexaIndication::IndicationBoth, false, "Wexa_RemovalIndication",
+         "CX_Widget Id=w1 in root/cxtest at 192.0.2.1:5988",
+         "CX_Gadget Id=g1 in root/cxtest at 192.0.2.1:5988", nullptr, nullptr, "Both"},
+        {8, false, IWexaIndication::IndicationInstance, true, "Wexa_CreationIndication",
+         "CX_Widget Id=w1 in root/cxtest at 192.0.2.1:5988", nullptr, nullptr, nullptr,
+         "Instance"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.className) + " " + c.intentText);
+        WXNSmrPtr<IWexaIndication> ind =
+            indication(c.association ? association() : widget(), c.type, &created, c.intent,
+                       names({"Size", "a<b"}), names({"CX_Widget"}), c.bellwether);
+        const std::string request = body(*ind, false);
+        EXPECT_DTD_VALID(document(request));
+
+        WXNSmrPtr<IWexaObject> read = readIndicationInstance(request);
+        ASSERT_FALSE(read.IsNull()) << request;
+        EXPECT_EQ(c.className, std::string(read->getClassName().data()));
+        WXNSmrPtr<IWexaObject> instance = embeddedObject(read, "Instance");
+        ASSERT_FALSE(instance.IsNull());
+        EXPECT_EQ("w1", propertyText(instance, "Id"));
+        EXPECT_EQ(c.instancePath, pathText(pathOf(read, "InstancePath")));
+        EXPECT_EQ(c.associatedPath ? c.associatedPath : "<none>",
+                  pathText(pathOf(read, "AssociatedInstancePath")));
+        EXPECT_EQ(c.changed ? c.changed : "<none>", arrayText(read, "ChangedItems"));
+        EXPECT_EQ(c.classes ? c.classes : "<none>", arrayText(read, "ClassList"));
+        EXPECT_EQ(c.type == 4 ? "true" : "<none>", propertyText(read, "ObjectDestroyed"));
+
+        WXNSmrPtr<IWexaObject> context = exportParameter(request, "IndicationContext");
+        ASSERT_FALSE(context.IsNull());
+        EXPECT_EQ("Wexa_IndicationContext", std::string(context->getClassName().data()));
+        EXPECT_EQ(c.intentText, propertyText(context, "IndicationIntent"));
+        EXPECT_EQ(c.bellwether ? "true" : "false", propertyText(context, "IsBellwether"));
+        EXPECT_EQ("192.0.2.1", propertyText(context, "SenderHost"));
+        EXPECT_EQ("5988", propertyText(context, "SenderPort"));
     }
 }
 
@@ -171,7 +270,8 @@ TEST(CIMUtilIndication, NullObjectLeavesThePropertyEmpty)
     const std::string request = body(*ind, false);
     EXPECT_TRUE(has(request, "<INSTANCE CLASSNAME=\"Wexa_CreationIndication\"><PROPERTY "
                              "NAME=\"Instance\" TYPE=\"string\" EmbeddedObject=\"instance\">"
-                             "</PROPERTY>"));
+                             "</PROPERTY><PROPERTY.REFERENCE NAME=\"InstancePath\">"
+                             "</PROPERTY.REFERENCE>"));
     EXPECT_DTD_VALID(document(request));
     bool logged = false;
     for (const auto& line : log.lines)

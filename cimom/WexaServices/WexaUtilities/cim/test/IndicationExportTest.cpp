@@ -102,7 +102,8 @@ TEST(IndicationExport, FetchedEndsTravelToTheListener)
         EXPECT_EQ("yes", propertyText(instance, "Fetched")) << "the fetched instance, not the key";
         EXPECT_EQ("g1", propertyText(other, "Id"));
         EXPECT_EQ(c.createdFlag ? "true" : "<none>", propertyText(read, "ObjectCreated"));
-        EXPECT_EQ("Class", propertyText(read, "IndicationIntent"));
+        EXPECT_EQ("Class", propertyText(exportParameter(written, "IndicationContext"),
+                                        "IndicationIntent"));
 
         seen += 2;
         ASSERT_EQ(200, postExport(peer.port(), doc, scratch.path()));

@@ -1,6 +1,6 @@
 // Fixtures of the indication writer tests: a widget instance, an
 // association between a widget and a gadget, indications over them, and
-// the written export documents taken apart again.
+// the written export documents read back by the server's own reader.
 #ifndef INDICATION_TEST_SUPPORT_H
 #define INDICATION_TEST_SUPPORT_H
 
@@ -20,6 +20,10 @@
 #include "IWexaObject.h"
 #include "IWexaProperty.h"
 #include "IWexaValue.h"
+#include "WXNCIMMessage.h"
+#include "WXNCIMMethodCall.h"
+#include "WXNCIMParamValue.h"
+#include "WXNCIMSimpleExpRq.h"
 
 namespace indtest {
 
@@ -96,34 +100,58 @@ inline std::string document(const std::string& body)
     return doc.str();
 }
 
-// The indication INSTANCE of a written body read back as an object.
+// An export parameter of a written request body, read back by the
+// server's own CIM-XML reader; null when the reader does not give it.
+inline WXNSmrPtr<IWexaObject> exportParameter(const std::string& body, const char* name)
+{
+    std::istringstream in(document(body));
+    WXNCIMMessage message(in, false, false);
+    if (!message.isWellFormed() || message.getSimpleExpRq().IsNull())
+        return WXNSmrPtr<IWexaObject>();
+    WXNSmrPtr<WXNCIMMethodCall> call = message.getSimpleExpRq()->getMethodCall();
+    if (call.IsNull() || !call->getMethodName().equalsIgnoreCase("ExportIndication"))
+        return WXNSmrPtr<IWexaObject>();
+    WXNSmrPtr<WXNCIMParamValue> param = call->getParameterByName(name);
+    if (param.IsNull() || param->getValue().IsNull())
+        return WXNSmrPtr<IWexaObject>();
+    return param->getValue()->getObject();
+}
+
+// The indication instance of a written request body, read back.
 inline WXNSmrPtr<IWexaObject> readIndicationInstance(const std::string& body)
 {
-    const size_t start = body.find("<INSTANCE ");
-    const size_t end = body.rfind("</INSTANCE>");
-    if (start == std::string::npos || end == std::string::npos)
-        return WXNSmrPtr<IWexaObject>();
-    const std::string text = body.substr(start, end + 11 - start);
-    WXNSmrPtr<IWexaValue> value = CIMUtil::parseEmbeddedInstance(WXNString(text.c_str()));
-    return value->getObject();
+    return exportParameter(body, "NewIndication");
+}
+
+// A property's value; null when the property or its value is missing.
+inline WXNSmrPtr<IWexaValue> valueOf(WXNSmrPtr<IWexaObject> object, const char* property)
+{
+    WXNSmrPtr<IWexaProperty> p = object->getPropertyByName(property, true);
+    return p.IsNull() ? WXNSmrPtr<IWexaValue>() : p->getValue();
+}
+
+// The path in a reference property of the indication instance.
+inline WXNSmrPtr<IWexaInstanceName> pathOf(WXNSmrPtr<IWexaObject> indicationInstance,
+                                           const char* property)
+{
+    WXNSmrPtr<IWexaValue> value = valueOf(indicationInstance, property);
+    return value.IsNull() ? WXNSmrPtr<IWexaInstanceName>() : value->getReference();
 }
 
 // The object embedded in a property of the indication instance.
 inline WXNSmrPtr<IWexaObject> embeddedObject(WXNSmrPtr<IWexaObject> indicationInstance,
                                              const char* property)
 {
-    WXNSmrPtr<IWexaProperty> p = indicationInstance->getPropertyByName(property, true);
-    if (p.IsNull() || p->getValue().IsNull())
-        return WXNSmrPtr<IWexaObject>();
-    return p->getValue()->getObject();
+    WXNSmrPtr<IWexaValue> value = valueOf(indicationInstance, property);
+    return value.IsNull() ? WXNSmrPtr<IWexaObject>() : value->getObject();
 }
 
 inline std::string propertyText(WXNSmrPtr<IWexaObject> object, const char* property)
 {
-    WXNSmrPtr<IWexaProperty> p = object->getPropertyByName(property, true);
-    if (p.IsNull() || p->getValue().IsNull())
+    WXNSmrPtr<IWexaValue> value = valueOf(object, property);
+    if (value.IsNull())
         return "<none>";
-    WXNString text = p->getValue()->toString();
+    WXNString text = value->toString();
     return text.isNull() ? "" : text.data();
 }
 

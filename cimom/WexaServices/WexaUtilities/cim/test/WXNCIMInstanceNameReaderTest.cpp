@@ -141,6 +141,36 @@ TEST(WxnCimInstanceNameReader, UnexpectedElementInKeyBindingIsAnXmlError)
     }
 }
 
+TEST(WxnCimInstanceNameReader, StringKeyTextIsExactAndOtherKeysArePadded)
+{
+    struct Case {
+        const char* keyValue;  // the KEYVALUE element
+        const char* text;      // the key's text
+    } cases[] = {
+        {"<KEYVALUE> k9 </KEYVALUE>", " k9 "},
+        {"<KEYVALUE VALUETYPE=\"string\">\t k9\n</KEYVALUE>", "\t k9\n"},
+        {"<KEYVALUE VALUETYPE=\"String\"> </KEYVALUE>", " "},
+        {"<KEYVALUE VALUETYPE=\"numeric\">\n 5 \n</KEYVALUE>", "5"},
+        {"<KEYVALUE VALUETYPE=\"boolean\"> TRUE\t</KEYVALUE>", "TRUE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keyValue);
+        // Pretty-printed bindings: the blanks around KEYVALUE are no key text.
+        WXNSmrPtr<WXNCIMInstanceName> bound = readName(
+            std::string("<R><INSTANCENAME CLASSNAME=\"CX_A\">\n  <KEYBINDING NAME=\"Id\">\n    ") +
+                c.keyValue + "\n  </KEYBINDING>\n</INSTANCENAME></R>",
+            "INSTANCENAME");
+        ASSERT_EQ(1u, bound->getNumberOfKeyProperties());
+        EXPECT_EQ(std::string("Id=") + c.text + ":string", keyText(*bound, 0));
+        WXNSmrPtr<WXNCIMInstanceName> bare = readName(
+            std::string("<R><INSTANCENAME CLASSNAME=\"CX_A\">\n  ") + c.keyValue +
+                "\n</INSTANCENAME></R>",
+            "INSTANCENAME");
+        ASSERT_EQ(1u, bare->getNumberOfKeyProperties());
+        EXPECT_EQ(std::string("=") + c.text + ":string", keyText(*bare, 0));
+    }
+}
+
 TEST(WxnCimInstanceNameReader, BareKeyValueIsANamelessKey)
 {
     WXNSmrPtr<WXNCIMInstanceName> name = readName(

@@ -66,6 +66,40 @@ TEST_F(WxnCIMMessage, UnreadableInputIsNotWellFormedAndLeavesEverythingEmpty)
     EXPECT_FALSE(m->getSimpleRq().IsNull()) << "the partial tree stays";
 }
 
+TEST_F(WxnCIMMessage, DeepNestingIsNotWellFormed)
+{
+    // CIM, MESSAGE, SIMPLEREQ and IMETHODCALL, then unknown elements to the
+    // depth asked for.
+    auto nestedTo = [](size_t depth) {
+        std::string open, close;
+        for (size_t i = 4; i < depth; ++i) {
+            open += "<X>";
+            close += "</X>";
+        }
+        return "<CIM CIMVERSION=\"2.0\" DTDVERSION=\"2.0\">"
+               "<MESSAGE ID=\"1\" PROTOCOLVERSION=\"1.0\">"
+               "<SIMPLEREQ><IMETHODCALL NAME=\"EnumerateInstances\">" +
+               open + close + "</IMETHODCALL></SIMPLEREQ></MESSAGE></CIM>";
+    };
+    struct Case {
+        size_t depth;
+        bool wellFormed;
+    } cases[] = {{512, true}, {513, false}, {160000, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.depth);
+        recorder->lines.clear();
+        WXNSmrPtr<WXNCIMMessage> m = read(nestedTo(c.depth));
+        EXPECT_EQ(c.wellFormed, m->isWellFormed());
+        if (c.wellFormed) {
+            EXPECT_TRUE(recorder->lines.empty());
+            continue;
+        }
+        ASSERT_EQ(1u, recorder->lines.size());
+        EXPECT_EQ("XML request invalid: Elements nest deeper than 512 levels",
+                  recorder->lines[0].text);
+    }
+}
+
 TEST_F(WxnCIMMessage, SimpleRequestIsTheFirstListEntryAndVersionsAreStoredUnchecked)
 {
     std::string text = doc(kGetInstance);

@@ -238,10 +238,12 @@ TEST(WxnCIMForward, BuiltInCode)
 TEST_F(WxnCIMRequestReader, ExportRequest)
 {
     WXNSmrPtr<WXNCIMMessage> m = read(doc(
-        "<SIMPLEEXPREQ><EXPMETHODCALL NAME=\"ExportIndication\">"
-        "<IPARAMVALUE NAME=\"NewIndication\"><INSTANCE CLASSNAME=\"CIM_Alert\">"
-        "<PROPERTY NAME=\"Severity\" TYPE=\"uint16\"><VALUE>2</VALUE></PROPERTY></INSTANCE></IPARAMVALUE>"
-        "<EXPPARAMVALUE NAME=\"Ignored\"><IPARAMVALUE NAME=\"Inside\"><VALUE>x</VALUE></IPARAMVALUE></EXPPARAMVALUE>"
+        "<SIMPLEEXPREQ><EXPMETHODCALL NAME=\"ExportIndication\">\n"
+        "<EXPPARAMVALUE NAME=\"NewIndication\">\n<INSTANCE CLASSNAME=\"CIM_Alert\">"
+        "<PROPERTY NAME=\"Severity\" TYPE=\"uint16\"><VALUE>2</VALUE></PROPERTY></INSTANCE>\n"
+        "</EXPPARAMVALUE>\n<EXPPARAMVALUE NAME=\"Empty\"/>"
+        "<EXPPARAMVALUE NAME=\"Odd\"><IPARAMVALUE NAME=\"Inside\"><VALUE>x</VALUE></IPARAMVALUE>"
+        "</EXPPARAMVALUE><IPARAMVALUE NAME=\"Older\"><VALUE>y</VALUE></IPARAMVALUE>"
         "</EXPMETHODCALL></SIMPLEEXPREQ>"));
     ASSERT_TRUE(m->isWellFormed());
     ASSERT_FALSE(m->getSimpleExpRq().IsNull());
@@ -249,12 +251,18 @@ TEST_F(WxnCIMRequestReader, ExportRequest)
     ASSERT_FALSE(c.IsNull());
     EXPECT_TRUE(c->isIntrinsic());
     EXPECT_EQ(str(c->getMethodName()), "ExportIndication");
-    // EXPPARAMVALUE is not known; its content is offered to the call itself.
-    EXPECT_EQ(names(c), (std::vector<std::string>{"Inside", "NewIndication"}));
+    // Every EXPPARAMVALUE is a parameter; what it may not hold is skipped.
+    EXPECT_EQ(names(c), (std::vector<std::string>{"Older", "Odd", "Empty", "NewIndication"}));
     WXNSmrPtr<IWexaValue> v = c->getParameterByName("NewIndication")->getValue();
     ASSERT_FALSE(v.IsNull());
     ASSERT_FALSE(v->getObject().IsNull());
     EXPECT_EQ(str(v->getObject()->getClassName()), "CIM_Alert");
+    WXNSmrPtr<IWexaProperty> severity = v->getObject()->getPropertyByName("Severity", true);
+    ASSERT_FALSE(severity.IsNull());
+    EXPECT_EQ(2u, severity->getValue()->getAsUInt16());
+    EXPECT_TRUE(c->getParameterByName("Empty")->getValue().IsNull());
+    EXPECT_TRUE(c->getParameterByName("Odd")->getValue().IsNull());
+    EXPECT_EQ(str(c->getParameterValueByName("Older")), "y");
 }
 
 TEST_F(WxnCIMRequestReader, EmptyRequestsHaveNoCall)

@@ -113,7 +113,20 @@ TEST(WxnCimValueReader, TextIsConvertedByTypeNameOrBecomesTheTypesNull)
         {"datetime", "<VALUE>not a date</VALUE>", true, "not a date", "datetime", false},
         {"datetime", "<VALUE/>", false, "", "datetime", false},
         {"string", "<VALUE/>", true, "", "string", false},
-        {"string", "<VALUE> a &lt;b&gt; </VALUE>", true, "a <b>", "string", false},
+        // String text is exact; numbers, flags and date-times may be padded.
+        {"string", "<VALUE> a &lt;b&gt; </VALUE>", true, " a <b> ", "string", false},
+        {"string", "<VALUE>  lead and trail  \t</VALUE>", true, "  lead and trail  \t", "string",
+         false},
+        {"string", "<VALUE> </VALUE>", true, " ", "string", false},
+        {"string", "<VALUE>\n\t</VALUE>", true, "\n\t", "string", false},
+        {"", "<VALUE> k9 </VALUE>", true, " k9 ", "string", false},
+        {"char16", "<VALUE> </VALUE>", true, " ", "string", true},
+        {"uint32", "<VALUE>\n 5 \n</VALUE>", true, "5", "uint32", false},
+        {"sint64", "<VALUE>\t-7 </VALUE>", true, "-7", "sint64", false},
+        {"real64", "<VALUE> 1.5\n</VALUE>", true, "1.500000000000000E+00", "real64", false},
+        {"boolean", "<VALUE>\n  true\t</VALUE>", true, "true", "boolean", false},
+        {"datetime", "<VALUE> 20261217164100.000000+000 </VALUE>", true,
+         "20261217164100.000000+000", "datetime", false},
         {"UINT16", "<VALUE>7</VALUE>", true, "7", "uint16", false},
         {"char16", "<VALUE>x</VALUE>", true, "x", "string", true},
         {"reference", "<VALUE>x</VALUE>", true, "x", "string", true},
@@ -185,6 +198,37 @@ TEST(WxnCimValueReader, EmbeddedTextThatDoesNotParseFailsTheDocument)
 {
     EXPECT_THROW(readValue("<VALUE>&lt;INSTANCE</VALUE>", "string", "instance"), WXNXMLError);
     EXPECT_THROW(readValue("<VALUE>&lt;CLASS/&gt;</VALUE>", "string", "instance"), WXNXMLError);
+}
+
+TEST(WxnCimValueReader, ClassEmbeddedAsAnObjectStaysItsText)
+{
+    const std::string cls =
+        "\n  <CLASS NAME=\"CX_Address\" SUPERCLASS=\"CX_Object\"><PROPERTY NAME=\"Street\" "
+        "TYPE=\"string\"><VALUE>Main</VALUE></PROPERTY></CLASS>\n";
+    const std::vector<std::string> elements = {
+        "<VALUE><![CDATA[" + cls + "]]></VALUE>",
+        "<VALUE>\n  &lt;CLASS NAME=\"CX_Address\" SUPERCLASS=\"CX_Object\"&gt;&lt;PROPERTY "
+        "NAME=\"Street\" TYPE=\"string\"&gt;&lt;VALUE&gt;Main&lt;/VALUE&gt;&lt;/PROPERTY&gt;"
+        "&lt;/CLASS&gt;\n</VALUE>"};
+    for (const std::string& element : elements) {
+        SCOPED_TRACE(element);
+        WXNSmrPtr<WXNCIMValue> v = readValue(element, "string", "Object");
+        ASSERT_FALSE(v->getValue().IsNull());
+        EXPECT_EQ("string", typeName(*v));
+        EXPECT_TRUE(v->isAssigned());
+        EXPECT_EQ(cls, str(v->getAsString()));
+    }
+    // Only an object may be a class, and the class text must still be XML.
+    struct Case {
+        const char* element;
+        const char* embeddedObject;
+    } refused[] = {
+        {"<VALUE>&lt;CLASS NAME=\"CX_A\"/&gt;</VALUE>", "instance"},
+        {"<VALUE>&lt;CLASS NAME=\"CX_A\"&gt;</VALUE>", "object"},
+        {"<VALUE>&lt;QUALIFIER NAME=\"Key\"/&gt;</VALUE>", "object"},
+    };
+    for (const Case& c : refused)
+        EXPECT_THROW(readValue(c.element, "string", c.embeddedObject), WXNXMLError) << c.element;
 }
 
 TEST(WxnCimValueReader, EmbeddedReferenceTextBecomesAReference)
@@ -311,12 +355,13 @@ TEST(WxnCimValueArrayReader, EmptyStringEntriesAreKeptInPlace)
     // An empty VALUE is an assigned empty string; only VALUE.NULL is skipped.
     WXNSmrPtr<WXNCIMValueArray> a = readArray(
         "<R><VALUE.ARRAY><VALUE>&lt;&amp;&gt;</VALUE><VALUE></VALUE><VALUE/>"
-        "<VALUE>\n</VALUE><VALUE.NULL/><VALUE>x y</VALUE></VALUE.ARRAY></R>",
+        "<VALUE>\n</VALUE><VALUE.NULL/><VALUE> x y\t</VALUE><VALUE> </VALUE></VALUE.ARRAY></R>",
         "string");
-    const char* const expected[] = {"<&>", "", "", "", "x y"};
+    // Entries keep their text exactly, blanks at the ends included.
+    const char* const expected[] = {"<&>", "", "", "\n", " x y\t", " "};
     WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaValue> > > entries = a->getArray();
-    ASSERT_EQ(5u, entries->entries());
-    for (unsigned i = 0; i < 5; ++i) {
+    ASSERT_EQ(6u, entries->entries());
+    for (unsigned i = 0; i < 6; ++i) {
         EXPECT_EQ(expected[i], str(entries->at(i)->getAsString())) << i;
         EXPECT_TRUE(entries->at(i)->isAssigned()) << i;
         EXPECT_EQ("string", typeName(*entries->at(i))) << i;

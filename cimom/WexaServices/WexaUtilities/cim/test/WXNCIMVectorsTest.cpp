@@ -226,6 +226,16 @@ const DOMElement* parentElement(const DOMElement* e)
     return p != nullptr && p->getNodeType() == DOMNode::ELEMENT_NODE ? static_cast<const DOMElement*>(p) : nullptr;
 }
 
+// The element whose EmbeddedObject attribute governs a VALUE: its parent,
+// or the parent of its VALUE.ARRAY.
+const DOMElement* embeddingOwner(const DOMElement* value)
+{
+    const DOMElement* owner = parentElement(value);
+    if (owner != nullptr && tagOf(owner) == "value.array")
+        owner = parentElement(owner);
+    return owner;
+}
+
 // Whether the reader takes the text of this VALUE as an embedded instance
 // and refuses the document when it is none. Only properties and the
 // parameters of a request hand their EmbeddedObject attribute on (a return
@@ -263,14 +273,17 @@ bool readAsEmbedded(const DOMElement* value)
     return lower(type) == "string";
 }
 
-// An embedded object whose text is a class definition: the reader takes
-// embedded objects as instances only and refuses the message.
+// A class definition where an embedded instance must be: the reader
+// refuses the message. (Marked EmbeddedObject="object", a class is read
+// and kept as its text.)
 bool embedsAClass(const DOMElement* e)
 {
     // A class definition is not read at all, embedded texts inside included.
     if (e == nullptr || tagOf(e) == "class")
         return false;
-    if (tagOf(e) == "value" && readAsEmbedded(e) && lower(trimmed(utf8(e->getTextContent()))).rfind("<class", 0) == 0)
+    std::string kind;
+    if (tagOf(e) == "value" && readAsEmbedded(e) && attrAnyCase(embeddingOwner(e), "EmbeddedObject", &kind) &&
+        lower(kind) != "object" && lower(trimmed(utf8(e->getTextContent()))).rfind("<class", 0) == 0)
         return true;
     for (const DOMElement* c : children(e))
         if (embedsAClass(c))
@@ -294,7 +307,7 @@ std::vector<ExpectedParam> expectedParameters(const DOMElement* call, bool intri
     std::vector<ExpectedParam> inOrder;
     for (const DOMElement* c : children(call)) {
         const std::string tag = tagOf(c);
-        if (tag == "iparamvalue" || tag == "paramvalue") {
+        if (tag == "iparamvalue" || tag == "paramvalue" || tag == "expparamvalue") {
             ExpectedParam p{attr(c, "NAME"), false, ""};
             for (const DOMElement* v : children(c))
                 for (const char* t : valueTags)
@@ -302,9 +315,16 @@ std::vector<ExpectedParam> expectedParameters(const DOMElement* call, bool intri
                         p.hasValue = true;
             std::vector<const DOMElement*> kids = children(c);
             const bool typed = !attr(c, "TYPE").empty() || !attr(c, "PARAMTYPE").empty();
+            // Text is kept exactly as sent.
             if (kids.size() == 1 && tagOf(kids[0]) == "value" && !typed && !hasAttr(c, "EmbeddedObject") &&
                 !hasAttr(kids[0], "TYPE"))
-                p.text = trimmed(utf8(kids[0]->getTextContent()));
+                p.text = utf8(kids[0]->getTextContent());
+            // A class embedded as an object is its text.
+            std::string kind;
+            if (kids.size() == 1 && tagOf(kids[0]) == "value" && tag == "paramvalue" &&
+                attrAnyCase(c, "EmbeddedObject", &kind) && lower(kind) == "object" &&
+                lower(trimmed(utf8(kids[0]->getTextContent()))).rfind("<class", 0) == 0)
+                p.text = utf8(kids[0]->getTextContent());
             if (kids.size() == 1 && tagOf(kids[0]) == "classname" && lower(p.name) != "objectname")
                 p.text = attr(kids[0], "NAME");
             inOrder.push_back(p);
@@ -534,8 +554,9 @@ protected:
                 std::vector<const DOMElement*> kids = children(outParams[i]);
                 if (kids.size() == 1 && tagOf(kids[0]) == "value" && !attrAnyCase(outParams[i], "TYPE")) {
                     ASSERT_FALSE(got->getValue().IsNull()) << attr(outParams[i], "NAME");
-                    const std::string text = trimmed(utf8(kids[0]->getTextContent()));
-                    if (attrAnyCase(outParams[i], "EmbeddedObject") && lower(text).rfind("<instance", 0) == 0) {
+                    const std::string text = utf8(kids[0]->getTextContent());
+                    if (attrAnyCase(outParams[i], "EmbeddedObject") &&
+                        lower(trimmed(text)).rfind("<instance", 0) == 0) {
                         ASSERT_FALSE(got->getValue()->getType().IsNull()) << attr(outParams[i], "NAME");
                         EXPECT_TRUE(got->getValue()->getType()->isObject()) << attr(outParams[i], "NAME");
                         EXPECT_FALSE(got->getValue()->getObject().IsNull()) << attr(outParams[i], "NAME");
@@ -639,10 +660,14 @@ TEST_F(WxnCIMVectors, CasesTheSetLacksFollowTheSameRules)
         checkResponse(named);
     }
 
-    // A class embedded in an output parameter is plain text to the answer,
-    // while the same in a request's parameter is refused.
+    // A class embedded in an output parameter is plain text to the answer;
+    // in a request's parameter it is read when an object may be there and
+    // refused where an instance must be.
     const char* const parameter =
         "<PARAMVALUE NAME=\"Address\" PARAMTYPE=\"string\" EmbeddedObject=\"object\"><VALUE>"
+        "&lt;CLASS NAME=&quot;Qumo_Address&quot;/&gt;</VALUE></PARAMVALUE>";
+    const char* const instanceParameter =
+        "<PARAMVALUE NAME=\"Address\" PARAMTYPE=\"string\" EmbeddedObject=\"instance\"><VALUE>"
         "&lt;CLASS NAME=&quot;Qumo_Address&quot;/&gt;</VALUE></PARAMVALUE>";
     const std::string answer = doc(std::string("<SIMPLERSP><METHODRESPONSE NAME=\"GetAddress\">") + parameter +
                                    "</METHODRESPONSE></SIMPLERSP>");
@@ -650,17 +675,25 @@ TEST_F(WxnCIMVectors, CasesTheSetLacksFollowTheSameRules)
         SCOPED_TRACE("embedded class in an output parameter");
         checkResponse(answer);
     }
-    const std::string request = doc(
-        std::string("<SIMPLEREQ><METHODCALL NAME=\"SetAddress\"><LOCALINSTANCEPATH><LOCALNAMESPACEPATH>"
-                    "<NAMESPACE NAME=\"root\"/></LOCALNAMESPACEPATH><INSTANCENAME CLASSNAME=\"Qumo_Person\"/>"
-                    "</LOCALINSTANCEPATH>") +
-        parameter + "</METHODCALL></SIMPLEREQ>");
+    auto requestWith = [](const std::string& param) {
+        return doc("<SIMPLEREQ><METHODCALL NAME=\"SetAddress\"><LOCALINSTANCEPATH><LOCALNAMESPACEPATH>"
+                   "<NAMESPACE NAME=\"root\"/></LOCALNAMESPACEPATH><INSTANCENAME CLASSNAME=\"Qumo_Person\"/>"
+                   "</LOCALINSTANCEPATH>" +
+                   param + "</METHODCALL></SIMPLEREQ>");
+    };
+    const std::string request = requestWith(parameter);
     {
         SCOPED_TRACE("embedded class in a request parameter");
         checkRequest("invokemethod__SetAddress", request);
     }
+    const std::string refused = requestWith(instanceParameter);
+    {
+        SCOPED_TRACE("class where a request parameter wants an instance");
+        checkRequest("invokemethod__SetAddress", refused);
+    }
     EXPECT_FALSE(embedsAClass(Dom(answer).root()));
-    EXPECT_TRUE(embedsAClass(Dom(request).root()));
+    EXPECT_FALSE(embedsAClass(Dom(request).root()));
+    EXPECT_TRUE(embedsAClass(Dom(refused).root()));
 }
 
 TEST_F(WxnCIMVectors, MalformedAndNonConformingResponsesAreRefused)
