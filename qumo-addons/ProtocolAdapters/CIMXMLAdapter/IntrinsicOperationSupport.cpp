@@ -44,7 +44,9 @@ void IntrinsicOperationSupport::recordCaught(WexaOperationBase& op, const WexaBa
 IntrinsicOperationSupport::BooleanText IntrinsicOperationSupport::readBoolean(
     const WXNCIMMethodCall& call, const char* paramName, const char* logName, const char* source)
 {
-    const WXNString text = call.getParameterValueByName(paramName);
+    // Values reach here as sent; a boolean's blanks around it carry nothing.
+    WXNString text = call.getParameterValueByName(paramName);
+    text.trim(" \t\r\n");
     if (text.length() == 0)
         return BOOLEAN_ABSENT;
     if (text.equalsIgnoreCase("TRUE"))

@@ -6,6 +6,7 @@
 #include "CimomTestSupport.h"
 #include "QumoStartup.h"
 #include "WXNLog.h"
+#include "wxn_fresh_process.h"
 
 namespace {
 
@@ -39,14 +40,16 @@ void checkDestination(const Case& c)
     std::filesystem::remove_all(dirTemplate);
 }
 
+// The logs can be set up once per process.
 TEST(QumoLogging, LowerCaseLogKeepsTheOwnTraceLog)
 {
-    checkDestination({"log", WXNLog::HTTP_TRACE_LOG, "HTTP_trace.log"});
+    wxn_test::inFreshProcess(
+        [] { checkDestination({"log", WXNLog::HTTP_TRACE_LOG, "HTTP_trace.log"}); });
 }
 
 TEST(QumoLogging, LogSendsTheTraceIntoTheServerLog)
 {
-    checkDestination({"LOG", WXNLog::CIMOMLOG, "cimomlog.txt"});
+    wxn_test::inFreshProcess([] { checkDestination({"LOG", WXNLog::CIMOMLOG, "cimomlog.txt"}); });
 }
 
 }  // namespace

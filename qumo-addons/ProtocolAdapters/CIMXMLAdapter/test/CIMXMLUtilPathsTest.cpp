@@ -5,6 +5,7 @@
 #include "AdapterException.h"
 #include "WriterTestSupport.h"
 #include "WXNdatetime.h"
+#include "wxn_fresh_process.h"
 
 namespace {
 
@@ -50,48 +51,54 @@ TEST(CIMXMLUtilPaths, PulledEnumerationParameters)
 
 TEST(CIMXMLUtilPaths, NameSpacePathHostAndComponents)
 {
-    struct Case {
-        const char* name;
-        const char* advertised;  // set before writing, or NULL
-        const char* host;
-        bool embedded;
-        const char* expected;
-    };
-    const Case cases[] = {
-        {"no host, none advertised", NULL, "", false,
-         "<NAMESPACEPATH>\n<HOST></HOST>\n<LOCALNAMESPACEPATH>\n<NAMESPACE NAME=\"root\"/>\n"
-         "<NAMESPACE NAME=\"vantor\"/>\n<NAMESPACE NAME=\"qumo\"/>\n</LOCALNAMESPACEPATH>\n"
-         "</NAMESPACEPATH>\n"},
-        {"advertised host", "adv&host", "", false,
-         "<NAMESPACEPATH>\n<HOST>adv&amp;host</HOST>\n<LOCALNAMESPACEPATH>\n"
-         "<NAMESPACE NAME=\"root\"/>\n<NAMESPACE NAME=\"vantor\"/>\n<NAMESPACE NAME=\"qumo\"/>\n"
-         "</LOCALNAMESPACEPATH>\n</NAMESPACEPATH>\n"},
-        {"own host, embedded", "adv", "h<1", true,
-         "&lt;NAMESPACEPATH&gt;\n&lt;HOST&gt;h&amp;lt;1&lt;/HOST&gt;\n&lt;LOCALNAMESPACEPATH&gt;\n"
-         "&lt;NAMESPACE NAME=&quot;root&quot;/&gt;\n&lt;NAMESPACE NAME=&quot;vantor&quot;/&gt;\n"
-         "&lt;NAMESPACE NAME=&quot;qumo&quot;/&gt;\n&lt;/LOCALNAMESPACEPATH&gt;\n"
-         "&lt;/NAMESPACEPATH&gt;\n"},
-    };
-    for (const Case& c : cases) {
-        if (c.advertised != NULL)
-            CIMXMLUtil::initializeAdvertisedHostName(c.advertised);
-        const WXNSmrPtr<IWexaNameSpacePath> p = path(c.host, "root/vantor/qumo");
-        EXPECT_EQ(c.expected, written([&](std::ostream& o) {
-                      CIMXMLUtil::streamNameSpacePath(o, *p, false, c.embedded);
-                  }))
-            << c.name;
-    }
+    // The advertised host name is set once per process.
+    wxn_test::inFreshProcess([&] {
+        struct Case {
+            const char* name;
+            const char* advertised;  // set before writing, or NULL
+            const char* host;
+            bool embedded;
+            const char* expected;
+        };
+        const Case cases[] = {
+            {"no host, none advertised", NULL, "", false,
+             "<NAMESPACEPATH>\n<HOST></HOST>\n<LOCALNAMESPACEPATH>\n<NAMESPACE NAME=\"root\"/>\n"
+             "<NAMESPACE NAME=\"vantor\"/>\n<NAMESPACE NAME=\"qumo\"/>\n</LOCALNAMESPACEPATH>\n"
+             "</NAMESPACEPATH>\n"},
+            {"advertised host", "adv&host", "", false,
+             "<NAMESPACEPATH>\n<HOST>adv&amp;host</HOST>\n<LOCALNAMESPACEPATH>\n"
+             "<NAMESPACE NAME=\"root\"/>\n<NAMESPACE NAME=\"vantor\"/>\n<NAMESPACE NAME=\"qumo\"/>\n"
+             "</LOCALNAMESPACEPATH>\n</NAMESPACEPATH>\n"},
+            {"own host, embedded", "adv", "h<1", true,
+             "&lt;NAMESPACEPATH&gt;\n&lt;HOST&gt;h&amp;lt;1&lt;/HOST&gt;\n&lt;LOCALNAMESPACEPATH&gt;\n"
+             "&lt;NAMESPACE NAME=&quot;root&quot;/&gt;\n&lt;NAMESPACE NAME=&quot;vantor&quot;/&gt;\n"
+             "&lt;NAMESPACE NAME=&quot;qumo&quot;/&gt;\n&lt;/LOCALNAMESPACEPATH&gt;\n"
+             "&lt;/NAMESPACEPATH&gt;\n"},
+        };
+        for (const Case& c : cases) {
+            if (c.advertised != NULL)
+                CIMXMLUtil::initializeAdvertisedHostName(c.advertised);
+            const WXNSmrPtr<IWexaNameSpacePath> p = path(c.host, "root/vantor/qumo");
+            EXPECT_EQ(c.expected, written([&](std::ostream& o) {
+                          CIMXMLUtil::streamNameSpacePath(o, *p, false, c.embedded);
+                      }))
+                << c.name;
+        }
+    });
 }
 
 TEST(CIMXMLUtilPaths, AdvertisedHostNameKeepsTheFirst)
 {
-    EXPECT_TRUE(CIMXMLUtil::initializeAdvertisedHostName(""));
-    EXPECT_TRUE(CIMXMLUtil::initializeAdvertisedHostName("first"));
-    EXPECT_FALSE(CIMXMLUtil::initializeAdvertisedHostName("second"));
-    const WXNSmrPtr<IWexaNameSpacePath> p = path("", "root");
-    EXPECT_NE(std::string::npos,
-              written([&](std::ostream& o) { CIMXMLUtil::streamNameSpacePath(o, *p, false, false); })
-                  .find("<HOST>first</HOST>"));
+    // The advertised host name is set once per process.
+    wxn_test::inFreshProcess([&] {
+        EXPECT_TRUE(CIMXMLUtil::initializeAdvertisedHostName(""));
+        EXPECT_TRUE(CIMXMLUtil::initializeAdvertisedHostName("first"));
+        EXPECT_FALSE(CIMXMLUtil::initializeAdvertisedHostName("second"));
+        const WXNSmrPtr<IWexaNameSpacePath> p = path("", "root");
+        EXPECT_NE(std::string::npos,
+                  written([&](std::ostream& o) { CIMXMLUtil::streamNameSpacePath(o, *p, false, false); })
+                      .find("<HOST>first</HOST>"));
+    });
 }
 
 TEST(CIMXMLUtilPaths, KeyBindingForms)
@@ -166,33 +173,36 @@ TEST(CIMXMLUtilPaths, PathsWithoutNamespaceThrowBeforeWriting)
 // Every path form in one reply, checked against the DTD.
 TEST(CIMXMLUtilPaths, PathFormsGoldenAndValid)
 {
-    CIMXMLUtil::initializeAdvertisedHostName("qumo.example");
-    const WXNSmrPtr<IWexaInstanceName> target =
-        instanceName("Qumo_Target", {{"Id", str("t\"1")}}, "", "root/cimv2");
-    const WXNSmrPtr<IWexaInstanceName> holder = instanceName(
-        "Qumo_Link", {{"Ref", WXNSmrPtr<IWexaValue>(new CWexaValue(target))}, {"N", u32(3)}},
-        "server.example", "root/cimv2");
-    const WXNSmrPtr<IWexaInstanceName> cls = instanceName("Qumo_Target", {}, "", "root/cimv2");
-    const std::string body = written([&](std::ostream& o) {
-        CIMXMLUtil::streamObjectPath(o, *holder, false);
-        CIMXMLUtil::streamObjectPath(o, *cls, false);
-    });
-    // A class name is a path to the class.
-    ASSERT_TRUE(WXNSmrPtr<IWexaInstanceName>(cls)->isClass());
-    const std::string doc = reply(body, "AssociatorNames");
-    expectGolden("object-paths.xml", doc);
-    EXPECT_DTD_VALID(doc);
+    // The advertised host name is set once per process.
+    wxn_test::inFreshProcess([&] {
+        CIMXMLUtil::initializeAdvertisedHostName("qumo.example");
+        const WXNSmrPtr<IWexaInstanceName> target =
+            instanceName("Qumo_Target", {{"Id", str("t\"1")}}, "", "root/cimv2");
+        const WXNSmrPtr<IWexaInstanceName> holder = instanceName(
+            "Qumo_Link", {{"Ref", WXNSmrPtr<IWexaValue>(new CWexaValue(target))}, {"N", u32(3)}},
+            "server.example", "root/cimv2");
+        const WXNSmrPtr<IWexaInstanceName> cls = instanceName("Qumo_Target", {}, "", "root/cimv2");
+        const std::string body = written([&](std::ostream& o) {
+            CIMXMLUtil::streamObjectPath(o, *holder, false);
+            CIMXMLUtil::streamObjectPath(o, *cls, false);
+        });
+        // A class name is a path to the class.
+        ASSERT_TRUE(WXNSmrPtr<IWexaInstanceName>(cls)->isClass());
+        const std::string doc = reply(body, "AssociatorNames");
+        expectGolden("object-paths.xml", doc);
+        EXPECT_DTD_VALID(doc);
 
-    // The same instance path in embedded-object style reads back as the plain one.
-    const std::string plain =
-        written([&](std::ostream& o) { CIMXMLUtil::streamInstancePath(o, *holder, false, false); });
-    const std::string embedded =
-        written([&](std::ostream& o) { CIMXMLUtil::streamInstancePath(o, *holder, false, true); });
-    expectGolden("instance-path-embedded.txt", embedded);
-    const std::vector<std::string> inner = cimtest::embeddedDocuments(
-        "<V EmbeddedObject=\"instance\"><VALUE>" + embedded + "</VALUE></V>");
-    ASSERT_EQ(1u, inner.size());
-    EXPECT_EQ(plain, inner[0]);
+        // The same instance path in embedded-object style reads back as the plain one.
+        const std::string plain =
+            written([&](std::ostream& o) { CIMXMLUtil::streamInstancePath(o, *holder, false, false); });
+        const std::string embedded =
+            written([&](std::ostream& o) { CIMXMLUtil::streamInstancePath(o, *holder, false, true); });
+        expectGolden("instance-path-embedded.txt", embedded);
+        const std::vector<std::string> inner = cimtest::embeddedDocuments(
+            "<V EmbeddedObject=\"instance\"><VALUE>" + embedded + "</VALUE></V>");
+        ASSERT_EQ(1u, inner.size());
+        EXPECT_EQ(plain, inner[0]);
+    });
 }
 
 TEST(CIMXMLUtilPaths, ReferenceQualifiedKeyIsAnEscapedPathInAString)

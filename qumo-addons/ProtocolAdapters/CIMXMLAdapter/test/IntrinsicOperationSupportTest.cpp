@@ -85,6 +85,8 @@ TEST(IntrinsicOperationSupport, BooleansAndPropertyListsFollowTheReadingRules)
         {param("DeepInheritance", value("TRUE")), S::BOOLEAN_TRUE},
         {param("deepinheritance", value("true")), S::BOOLEAN_TRUE},
         {param("DeepInheritance", value("False")), S::BOOLEAN_FALSE},
+        {param("DeepInheritance", value("\n  TRUE \t")), S::BOOLEAN_TRUE},
+        {param("DeepInheritance", value(" ")), S::BOOLEAN_ABSENT},
         {param("DeepInheritance", value("yes")), S::BOOLEAN_INVALID},
         {param("DeepInheritance", value("1")), S::BOOLEAN_INVALID},
     };
