@@ -2,7 +2,10 @@
 
 #include <sys/mman.h>
 
+#include <cstddef>
+#include <mutex>
 #include <new>
+#include <vector>
 
 #include "WXNNetException.h"
 #include "WXNThread.h"
@@ -13,6 +16,63 @@ namespace {
 
 // Blocks this large are mapped; smaller ones come from the heap.
 const size_t MAPPED_BLOCK = 131072;
+
+// Released mapped blocks, most recent last (its pages are the likeliest
+// still cached), at most CIMXMLBlockSender::POOLED_BYTES of them.
+struct BlockPool {
+    struct Entry {
+        char* block;
+        size_t size;
+    };
+    std::mutex lock;
+    std::vector<Entry> waiting;
+    size_t bytes = 0;
+
+    char* take(size_t size)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        for (size_t i = waiting.size(); i-- > 0;) {
+            if (waiting[i].size == size) {
+                char* block = waiting[i].block;
+                waiting.erase(waiting.begin() + static_cast<std::ptrdiff_t>(i));
+                bytes -= size;
+                return block;
+            }
+        }
+        return nullptr;
+    }
+    // The oldest blocks make room, so that a size seldom asked for does not
+    // hold the pool for good.
+    void keep(char* block, size_t size)
+    {
+        if (size > CIMXMLBlockSender::POOLED_BYTES) {
+            munmap(block, size);
+            return;
+        }
+        std::vector<Entry> evicted;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            size_t oldest = 0;
+            while (bytes + size > CIMXMLBlockSender::POOLED_BYTES) {
+                evicted.push_back(waiting[oldest]);
+                bytes -= waiting[oldest].size;
+                ++oldest;
+            }
+            waiting.erase(waiting.begin(), waiting.begin() + static_cast<std::ptrdiff_t>(oldest));
+            waiting.push_back(Entry{block, size});
+            bytes += size;
+        }
+        for (const Entry& entry : evicted)
+            munmap(entry.block, entry.size);
+    }
+};
+
+// Never destroyed: blocks may be released by threads still running at exit.
+BlockPool& blockPool()
+{
+    static BlockPool* pool = new BlockPool;
+    return *pool;
+}
 
 }  // namespace
 
@@ -29,23 +89,32 @@ private:
 
 void CIMXMLBlockSender::BlockRelease::operator()(char* block) const
 {
-    if (mapped != 0)
-        munmap(block, mapped);
-    else
+    if (mapped == 0)
         delete[] block;
+    else
+        blockPool().keep(block, mapped);
+}
+
+size_t CIMXMLBlockSender::pooledBytes()
+{
+    BlockPool& pool = blockPool();
+    std::lock_guard<std::mutex> guard(pool.lock);
+    return pool.bytes;
 }
 
 CIMXMLBlockSender::Block CIMXMLBlockSender::newBlock(size_t size)
 {
     if (size < MAPPED_BLOCK)
         return Block(new char[size]);
+    BlockRelease release;
+    release.mapped = size;
+    if (char* pooled = blockPool().take(size))
+        return Block(pooled, release);
     // Populated at once: one fault per block instead of one per page.
     void* mapped =
         mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
     if (mapped == MAP_FAILED)
         throw std::bad_alloc();
-    BlockRelease release;
-    release.mapped = size;
     return Block(static_cast<char*>(mapped), release);
 }
 

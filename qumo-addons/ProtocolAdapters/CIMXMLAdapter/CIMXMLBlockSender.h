@@ -31,14 +31,20 @@ class CIMXMLBlockSender {
 public:
     static const size_t DEFAULT_BLOCKS = 2;
 
-    // A block of a reply body. Large ones are mapped from the system and go
-    // back to it when released, so that long replies leave nothing resident.
+    // A block of a reply body. Large ones are mapped from the system; a
+    // released one waits in a small process-wide pool for the next reply
+    // (mapping and unmapping per reply flushes the TLBs of every thread);
+    // when the pool is full its oldest blocks go back to the system.
     struct BlockRelease {
         size_t mapped = 0;  // 0: taken with new[]
         void operator()(char* block) const;
     };
     typedef std::unique_ptr<char[], BlockRelease> Block;
     static Block newBlock(size_t size);
+    // At most this many bytes of released blocks wait in the pool.
+    static const size_t POOLED_BYTES = 4u << 20;
+    // Bytes of released blocks waiting in the pool now.
+    static size_t pooledBytes();
 
     // writerBlock (writerBlockSize bytes) becomes the writer's first block;
     // the others have blockSize bytes, blocks counting the writer's.

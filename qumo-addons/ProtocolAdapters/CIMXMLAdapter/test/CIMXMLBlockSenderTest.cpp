@@ -1,11 +1,13 @@
 // The sender of a reply's blocks: every block reaches the target whole and in
-// order, and a failing target stops the writer with its own exception.
+// order, a failing target stops the writer with its own exception, and
+// released large blocks are kept for the next reply, up to a bound.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
 #include <streambuf>
 #include <string>
+#include <vector>
 
 #include "CIMXMLBlockSender.h"
 #include "WXNNetException.h"
@@ -128,6 +130,45 @@ TEST(CIMXMLBlockSender, AFailingTargetStopsTheWriterWithItsException)
         EXPECT_THROW(sender.submit(10), WXNNetException) << row.label;
         EXPECT_THROW(sender.drain(), WXNNetException) << row.label;
     }
+}
+
+// A released mapped block serves the next request of its size; small blocks
+// never wait in the pool, and the pool gives back what exceeds its bound.
+TEST(CIMXMLBlockSender, ReleasedLargeBlocksAreReusedWithinABound)
+{
+    const size_t large = 262144;
+    char* address = nullptr;
+    // Earlier blocks of this program may wait in the pool already.
+    size_t before = 0;
+    {
+        CIMXMLBlockSender::Block block = CIMXMLBlockSender::newBlock(large);
+        before = CIMXMLBlockSender::pooledBytes();
+        address = block.get();
+        std::memset(address, 'x', large);
+    }
+    EXPECT_EQ(before + large, CIMXMLBlockSender::pooledBytes());
+    {
+        CIMXMLBlockSender::Block again = CIMXMLBlockSender::newBlock(large);
+        EXPECT_EQ(address, again.get());
+        EXPECT_EQ(before, CIMXMLBlockSender::pooledBytes());
+        // A block of another size is not handed out for it.
+        CIMXMLBlockSender::Block other = CIMXMLBlockSender::newBlock(large + 4096);
+        EXPECT_NE(address, other.get());
+    }
+    { CIMXMLBlockSender::Block small = CIMXMLBlockSender::newBlock(4096); }
+    EXPECT_EQ(before + large + large + 4096, CIMXMLBlockSender::pooledBytes());
+
+    // Many released at once: the pool keeps no more than its bound, and the
+    // odd size, the oldest, made room for them.
+    std::vector<CIMXMLBlockSender::Block> blocks;
+    const size_t count = CIMXMLBlockSender::POOLED_BYTES / large + 4;
+    for (size_t i = 0; i < count; ++i)
+        blocks.push_back(CIMXMLBlockSender::newBlock(large));
+    blocks.clear();
+    EXPECT_EQ(CIMXMLBlockSender::POOLED_BYTES / large * large, CIMXMLBlockSender::pooledBytes());
+    // Larger than the whole pool: straight back to the system.
+    { CIMXMLBlockSender::Block huge = CIMXMLBlockSender::newBlock(2 * CIMXMLBlockSender::POOLED_BYTES); }
+    EXPECT_EQ(CIMXMLBlockSender::POOLED_BYTES / large * large, CIMXMLBlockSender::pooledBytes());
 }
 
 }  // namespace
