@@ -34,15 +34,33 @@ function(qumo_program target)
 endfunction()
 
 # qumo_test(<target> SOURCES ... [LIBS ...])
-# A GoogleTest executable; each test case becomes a CTest test.
+# A GoogleTest executable; the cases of each suite run as one CTest test
+# <target>.<Suite> (see QumoTestSuites.cmake). The suites are listed after
+# the link, in parallel with the rest of the build, and again before the
+# tests run if the program changed since.
 function(qumo_test target)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${A_SOURCES})
   target_link_libraries(${target} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
-  # Only one variable survives the discovered tests' property list; the
-  # source tree is reachable from the build tree as source/.
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QUMO_BUILD_DIR=${CMAKE_BINARY_DIR}" TIMEOUT 300)
+  set(suites ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
+  set(list_cmd ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:${target}> -DTARGET=${target}
+    -DOUT=${suites} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}
+    -P ${QUMO_TEST_SUITES_SCRIPT})
+  add_custom_command(TARGET ${target} POST_BUILD COMMAND ${list_cmd} VERBATIM)
+  string(REPLACE ";" " " list_cmd_text "${list_cmd}")
+  file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake CONTENT
+"if(EXISTS \"$<TARGET_FILE:${target}>\")
+  if(NOT EXISTS \"${suites}\" OR NOT \"${suites}\" IS_NEWER_THAN \"$<TARGET_FILE:${target}>\"
+     OR NOT \"${suites}\" IS_NEWER_THAN \"${QUMO_TESTS_ALONE_FILE}\")
+    execute_process(COMMAND ${list_cmd_text})
+  endif()
+  include(\"${suites}\")
+else()
+  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES
+    ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)
 endfunction()
 
 # qumo_benchmark(<target> SOURCES ... [LIBS ...]): built, run by hand.
@@ -92,6 +110,8 @@ function(qumo_folder_benchmarks prefix dir)
 endfunction()
 
 find_package(Threads REQUIRED)
+set(QUMO_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/QumoTestSuites.cmake)
+set(QUMO_TESTS_ALONE_FILE ${CMAKE_CURRENT_LIST_DIR}/QumoTestsAlone.cmake)
 
 # Tests find the source tree (fixtures, shared data) at $QUMO_BUILD_DIR/source.
 file(CREATE_LINK ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/source SYMBOLIC)

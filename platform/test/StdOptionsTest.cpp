@@ -539,7 +539,7 @@ TEST(StdOptionsTest, UserSwitchReplacesGroups)
     ASSERT_NE(nullptr, nobody);
     uid_t uid = nobody->pw_uid;
     gid_t gid = nobody->pw_gid;
-    Outcome o = runParse({"prog", "---user=nobody"}, [uid, gid](dv_err_t) {
+    Outcome o = runParse({"prog", "---user=nobody"}, [](dv_err_t) {
         gid_t inherited[] = {0, 4};
         setgroups(2, inherited);
         dv_si_main_callback(DV_SI_MAIN_NODAEMON);

@@ -50,7 +50,10 @@ protected:
     std::string log(int priority, const char *fmt, Args... args)
     {
         core_test::StderrCapture cap;
-        dv_si_syslog(priority, fmt, args...);
+        if constexpr (sizeof...(Args) == 0)
+            dv_si_syslog(priority, "%s", fmt);
+        else
+            dv_si_syslog(priority, fmt, args...);
         return cap.text();
     }
 

@@ -36,7 +36,8 @@ class CI_FilespecIterator;
 
 class CI_Filespec {
 public:
-    enum segment { FIXED = 0, SITEMOD = 1, WRITEABLE = 2, EXECUTABLE = 3, CREATABLE = 4 };
+    // A fixed type, so that a number outside the list stays a value the code can refuse.
+    enum segment : int { FIXED = 0, SITEMOD = 1, WRITEABLE = 2, EXECUTABLE = 3, CREATABLE = 4 };
     // The platform's field numbers DV_FP_SCHEME .. DV_FP_FILETYPESUB.
     enum component {
         SCHEME = 1,

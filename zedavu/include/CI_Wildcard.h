@@ -21,7 +21,8 @@
 
 class CI_Wildcard {
 public:
-    enum Style { WILD = 0, REGEXP = 1 };
+    // A fixed type, so that a number outside the list stays a value the code can refuse.
+    enum Style : int { WILD = 0, REGEXP = 1 };
 
     explicit CI_Wildcard(CI_String const& pattern = CI_String(), Style style = WILD);
     CI_Wildcard(CI_Wildcard const& other);

@@ -204,7 +204,8 @@ TEST(Collectable, CopyMakesAnEqualNewObject)
         EXPECT_TRUE(c->isEqual(o));
         EXPECT_TRUE(*o == *c);
         EXPECT_EQ(c->hash(), o->hash());
-        EXPECT_EQ(typeid(*c), typeid(*o));
+        const CI_Collectable& made = *c;
+        EXPECT_EQ(typeid(made), typeid(*o));
     }
 }
 

@@ -474,7 +474,8 @@ TEST_F(ExceptionCopy, CopiesOwnTheirChains)
     ASSERT_NE(copy.getNext(), nullptr);
     EXPECT_EQ(copy.getNext()->getLevel(), CI_Exception_::CHAINED_Level);
 
-    assigned = assigned;
+    const CI_ExError& self = assigned;
+    assigned = self;
     EXPECT_EQ(str(assigned.asString()), expected);
 }
 
@@ -515,7 +516,8 @@ TEST_F(ExceptionCopy, ConversionBetweenLevels)
     EXPECT_EQ(specific.getCode(), CI_EGENERIC);
 
     std::unique_ptr<CI_Exception_> c(w.clone());
-    EXPECT_EQ(typeid(*c), typeid(CI_ExWarning));
+    const CI_Exception_& cloned = *c;
+    EXPECT_EQ(typeid(cloned), typeid(CI_ExWarning));
     EXPECT_EQ(str(c->asString()), str(w.asString()));
     EXPECT_EQ(static_cast<dv_err_t>(*c), CI_EGENERIC);
 }
@@ -633,7 +635,8 @@ TEST_F(ExceptionCheck, AnalyzeCurrentException)
     for (const Case &c : cases) {
         std::unique_ptr<CI_Exception> e(analyze(c.thrower));
         ASSERT_NE(e, nullptr) << c.what;
-        EXPECT_EQ(typeid(*e), c.type) << c.what;
+        const CI_Exception& analyzed = *e;
+        EXPECT_EQ(typeid(analyzed), c.type) << c.what;
         EXPECT_EQ(e->getCode(), c.code) << c.what;
         if (c.arg1 != nullptr) {
             EXPECT_EQ(str(e->getArg(1)), c.arg1) << c.what;

@@ -429,7 +429,8 @@ TEST(CIThread, ThreadListCopiesAreIndependent)
     ASSERT_EQ(a.size(), b.size());
     b[0]->_name = CI_String("changed");
     EXPECT_NE(CI_String("changed"), a[0]->_name);
-    b = b;
+    const auto& sameB = b;
+    b = sameB;
     EXPECT_EQ(CI_String("changed"), b[0]->_name);
 
     CI_Thread::ThreadList c(b);

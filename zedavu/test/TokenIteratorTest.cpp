@@ -158,7 +158,8 @@ TEST(TokenIteratorTest, RestartAndCopies)
     assigned = it;
     EXPECT_EQ(str(assigned.token()), "two");
     EXPECT_EQ(all(assigned), (std::vector<std::string>{"three"}));
-    assigned = assigned;
+    const It& self = assigned;
+    assigned = self;
     EXPECT_FALSE(assigned.next());
 
     It follower("other", ",", It::std, "");

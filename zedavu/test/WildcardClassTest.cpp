@@ -169,7 +169,8 @@ TEST(WildcardClass, CopiesOwnTheirCompiledForm)
     EXPECT_TRUE(assigned.matches("b.xml"));
     EXPECT_EQ(CI_Wildcard::WILD, assigned.getStyle());
 
-    assigned = assigned;  // self-assignment keeps a usable pattern
+    const CI_Wildcard& self = assigned;
+    assigned = self;  // self-assignment keeps a usable pattern
     EXPECT_TRUE(assigned.matches("c.xml"));
 
     CI_Wildcard other(".*xml", CI_Wildcard::REGEXP);

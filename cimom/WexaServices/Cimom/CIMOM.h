@@ -64,12 +64,12 @@ public:
     ~CIMOM() override;
 
     // States and request counting.
-    void registerRequest();
-    void deRegisterRequest();
+    void registerRequest() override;
+    void deRegisterRequest() override;
     State getCurrentState() const override;
-    bool isStarted() const;
-    void setLogRequests(bool logRequests);
-    bool getLogRequests() const;
+    bool isStarted() const override;
+    void setLogRequests(bool logRequests) override;
+    bool getLogRequests() const override;
 
     // Life cycle, called once each: startup and postStartup by the start-up
     // sequence, shutdown by the shutdown registry.

@@ -15,7 +15,7 @@
 #define IWEXA_VALUE_H
 
 #include <cstddef>
-#include <ostream>
+#include <iosfwd>
 
 #include "IWexaType.h"
 #include "WXNScalarTypes.h"

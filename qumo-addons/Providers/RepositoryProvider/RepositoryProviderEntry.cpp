@@ -2,13 +2,17 @@
 #include "RepositoryProvider.h"
 #include "WXNLog.h"
 
-extern "C" __attribute__((visibility("default"))) void* getWexaRepositoryProvider()
+class WexaProviderArgument;
+
+// Typed as the provider manager calls it: a call through a pointer of
+// another function type is undefined.
+extern "C" __attribute__((visibility("default"))) qumo::IProvider* getWexaRepositoryProvider(
+    WexaProviderArgument*)
 {
     try {
         WXNLog::log(WXNString("RepositoryProvider"), WXNString("getWexaRepositoryProvider() Called!"),
                     WexaTraceLog::WEXA_INFORMATION, WexaTraceLog::WEXA_DEBUG_HIGH, 0, WXNLog::CIMOMLOG);
     } catch (const WXNLog::LogNotInitializedException&) {
     }
-    // The IProvider base starts at the object's address.
-    return static_cast<qumo::IProvider*>(RepositoryProvider::getInstance());
+    return RepositoryProvider::getInstance();
 }

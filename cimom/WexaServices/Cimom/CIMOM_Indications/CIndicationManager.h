@@ -29,7 +29,7 @@ public:
     uint64_t getNotifiedCount() const;
 
 private:
-    qumo::IQumoServer& _server;
+    [[maybe_unused]] qumo::IQumoServer& _server;
     std::atomic<bool> _indicationsEnabled;
     std::atomic<uint64_t> _notified;
 };

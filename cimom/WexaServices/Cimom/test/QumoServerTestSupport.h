@@ -129,6 +129,10 @@ public:
         : _out(dir + "/qumo_out.txt")
     {
         std::string program = wxn_test::helperProgram("qumo");
+        // An earlier server's console must not be read as this one's
+        // before the child has opened the file afresh.
+        unlink(_out.c_str());
+        unlink((_out + ".err").c_str());
         _pid = fork();
         if (_pid == 0) {
             if (freopen(_out.c_str(), "w", stdout) == nullptr ||

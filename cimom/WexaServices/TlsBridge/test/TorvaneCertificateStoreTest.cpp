@@ -1,8 +1,8 @@
 // The single certificate and the process's trusted-certificate store: the
 // store file follows every change, duplicates and unknown certificates are
 // refused with their log lines, and a failed save leaves memory as the file.
-// The store is created once per process: each case runs in its own process
-// (ctest), with its own store file.
+// The store and the certificate directory are the process's own, made once:
+// the cases share one directory, each with a store file of its own.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,6 +13,7 @@
 #include "TlsTestSupport.h"
 #include "TorvaneCertificate.h"
 #include "TorvaneCertificateStore.h"
+#include "TorvaneCertificateStoreInstance.h"
 #include "wxn_test_util.h"
 
 using tlstest::contains;
@@ -26,6 +27,23 @@ std::string logged(sectest::RecordingLog& log)
     for (const std::string& line : log.take())
         all += line + "\n";
     return all;
+}
+
+// The security settings read the certificate directory once per process.
+const wxntest::TempDir& certificatesDirectory()
+{
+    static const wxntest::TempDir dir;
+    return dir;
+}
+
+// Points the store at <store> in the process's certificate directory.
+const wxntest::TempDir& useStoreFile(const char* store)
+{
+    const wxntest::TempDir& dir = certificatesDirectory();
+    QumoConfigManager::getInstance()->setString("Security", "CertificatesDirectory",
+                                                dir.path().c_str());
+    QumoConfigManager::getInstance()->setString("Security", "SSLCAFile", store);
+    return dir;
 }
 
 std::string makeCert(const wxntest::TempDir& dir, const std::string& name)
@@ -43,12 +61,9 @@ std::string makeCert(const wxntest::TempDir& dir, const std::string& name)
 
 TEST(TorvaneCertificateStore, FileFollowsEveryChange)
 {
-    wxntest::TempDir dir;
-    QumoConfigManager::getInstance()->setString("Security", "CertificatesDirectory",
-                                                dir.path().c_str());
-    QumoConfigManager::getInstance()->setString("Security", "SSLCAFile", "ca.pem");
+    const wxntest::TempDir& dir = useStoreFile("follow.pem");
     sectest::RecordingLog& log = tlstest::useNormalToolkit();
-    const std::string storeFile = dir / "ca.pem";
+    const std::string storeFile = dir / "follow.pem";
     const std::string pemA = wxntest::readFile(makeCert(dir, "alpha"));
     const std::string pemB = wxntest::readFile(makeCert(dir, "beta"));
 
@@ -63,9 +78,11 @@ TEST(TorvaneCertificateStore, FileFollowsEveryChange)
                             CERT_FORMAT_PEM);
     EXPECT_EQ("/O=Test/CN=alpha", std::string(alpha.getIssuerName().buffer()));
 
-    // The first use finds no file.
+    // Loading finds no file.
     TorvaneCertificateStore store;
     EXPECT_EQ(0u, store.list()->entries());
+    log.take();
+    EXPECT_FALSE(TorvaneCertificateStoreInstance::getInstance()->loadFromFile());
     EXPECT_TRUE(contains(logged(log), "Exception while loading certificate store: "));
 
     ASSERT_TRUE(store.add(alpha));
@@ -110,15 +127,16 @@ TEST(TorvaneCertificateStore, FileFollowsEveryChange)
 
 TEST(TorvaneCertificateStore, LoadSkipsTextAndDuplicates)
 {
-    wxntest::TempDir dir;
-    QumoConfigManager::getInstance()->setString("Security", "CertificatesDirectory",
-                                                dir.path().c_str());
-    QumoConfigManager::getInstance()->setString("Security", "SSLCAFile", "ca.pem");
+    const wxntest::TempDir& dir = useStoreFile("load.pem");
     sectest::RecordingLog& log = tlstest::useNormalToolkit();
+    // The store is made (empty: no file yet) before the file is loaded.
+    TorvaneCertificateStore store;
+    ASSERT_EQ(0u, store.list()->entries());
     const std::string pemA = wxntest::readFile(makeCert(dir, "one"));
     const std::string pemB = wxntest::readFile(makeCert(dir, "two"));
-    dir.write("ca.pem", "head\n" + pemA + "between\n" + pemB + pemA + "tail\n");
-    TorvaneCertificateStore store;
+    dir.write("load.pem", "head\n" + pemA + "between\n" + pemB + pemA + "tail\n");
+    log.take();
+    EXPECT_TRUE(TorvaneCertificateStoreInstance::getInstance()->loadFromFile());
     WXNSmrPtr<WXNValSlist<WXNSmrPtr<ICert> > > listed = store.list();
     ASSERT_EQ(2u, listed->entries());
     EXPECT_EQ("/O=Test/CN=two", std::string(listed->at(1)->getIssuerName().buffer()));

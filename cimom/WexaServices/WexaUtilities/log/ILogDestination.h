@@ -14,7 +14,8 @@ namespace log {
 class ILogDestination {
 public:
     // Same numbers as WexaTraceLog::Severity; a lower number is more severe.
-    enum Severity {
+    // A fixed type, so that a number outside the list stays a value the code can refuse.
+    enum Severity : int {
         LOGSEV_NONE = -1,
         LOGSEV_CRITICAL = 0,
         LOGSEV_ERROR = 1,

@@ -10,6 +10,7 @@
 #include "dv_si_module.h"
 #include "dv_si_syslog.h"
 
+#include "ILogDestinationPlugin.h"
 #include "QumoConfigManager.h"
 #include "QumoTraceLogEntry.h"
 #include "WXNCriticalSectionGuard.h"
@@ -70,6 +71,9 @@ void buildSeverityNames()
     m[WexaTraceStrings::WEXA_TRACE_STRING] = ILogDestination::LOGSEV_TRACE;
 }
 
+// Set once a log-destination plug-in is loaded; the built-in one otherwise.
+WXNLogDestinationFactory destinationFactory = nullptr;
+
 } // namespace
 
 const uint32_t WXNLog::CIMOMLOG;
@@ -78,7 +82,6 @@ const uint32_t WXNLog::HTTP_TRACE_LOG;
 
 QumoTraceLogEntry* WXNLog::_traceLogEntriesArray[WXNLog::SLOT_COUNT] = {};
 WXNReaderWriterLock* WXNLog::_mapLock = nullptr;
-WXNLogDestinationFactory WXNLog::_logDestinationFactory = nullptr;
 uint32_t WXNLog::_httpTraceDest = WXNLog::HTTP_TRACE_LOG;
 uint64_t WXNLog::_httpTraceMaxSize = 386400;
 
@@ -129,7 +132,7 @@ void WXNLog::_init()
                 WXN_LOG_DESTINATION_ENTRY, static_cast<const char*>(name), kBuiltInDestination);
         return;
     }
-    _logDestinationFactory = reinterpret_cast<WXNLogDestinationFactory>(symbol);
+    destinationFactory = reinterpret_cast<WXNLogDestinationFactory>(symbol);
 }
 
 void WXNLog::_ensureInit()
@@ -153,14 +156,14 @@ void WXNLog::Initialize(uint32_t id, const WXNString& logDir, const WXNString& l
     _ensureInit();
 
     ILogDestination* destination = nullptr;
-    if (_logDestinationFactory != nullptr) {
+    if (destinationFactory != nullptr) {
         std::map<std::string, std::string> settings;
         settings["dir"] = std::string(static_cast<const char*>(logDir), logDir.length());
         settings["filename"] =
             std::string(static_cast<const char*>(logFileName), logFileName.length());
         settings["maxSize"] = std::to_string(logMaxSize);
         settings["maxVersions"] = std::to_string(maxVersions);
-        destination = _logDestinationFactory(settings);
+        destination = destinationFactory(settings);
         if (destination != nullptr)
             destination->setSeverity(str2enum::severity(logSeverity));
     } else {

@@ -13,7 +13,6 @@
 #include <stdint.h>
 
 #include "ILogDestination.h"
-#include "ILogDestinationPlugin.h"
 #include "WXNString.h"
 #include "WexaBaseException.h"
 #include "WexaTraceLog.h"
@@ -105,7 +104,6 @@ private:
 
     static QumoTraceLogEntry* _traceLogEntriesArray[SLOT_COUNT];
     static WXNReaderWriterLock* _mapLock;
-    static WXNLogDestinationFactory _logDestinationFactory;
     static uint32_t _httpTraceDest;
     static uint64_t _httpTraceMaxSize;
 };

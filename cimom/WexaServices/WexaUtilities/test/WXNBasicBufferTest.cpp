@@ -84,7 +84,8 @@ TYPED_TEST(WxnBuffer, CopiesShareUntilOneIsWritten)
     p[0] = 'z';
     EXPECT_EQ(bytesOf(a), "zbc");
 
-    a = a;  // self-assignment keeps the record
+    const TypeParam& self = a;
+    a = self;  // self-assignment keeps the record
     EXPECT_EQ(bytesOf(a), "zbc");
 }
 

@@ -56,7 +56,8 @@ TEST(WxnBitString, CopiesAreDeepAndCompareByBytes)
     c = a;
     EXPECT_TRUE(c == a);
     EXPECT_EQ(c.size(), 12u);
-    c = c;
+    const WXNBitString& self = c;
+    c = self;
     EXPECT_TRUE(c == a);
 
     // Sizes that share a byte count compare by bytes alone.

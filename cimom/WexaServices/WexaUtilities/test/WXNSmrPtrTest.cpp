@@ -130,7 +130,8 @@ TEST_F(WxnSmrPtrTest, LastCopyDeletesOnce)
     EXPECT_EQ(r->value, 3);
     WXNSmrPtr<Counted> same(r);
     r = same;  // shares the record: nothing changes
-    r = r;
+    const WXNSmrPtr<Counted>& self = r;
+    r = self;
     EXPECT_EQ(Counted::deleted, 2);
     EXPECT_EQ(r->value, 3);
 }

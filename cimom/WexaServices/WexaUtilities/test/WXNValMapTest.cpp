@@ -195,7 +195,8 @@ TEST(WxnValMap, CopiesKeepOrderAndAreIndependent)
     other = source;
     EXPECT_EQ(walk(other), walk(source));
     EXPECT_FALSE(other.contains(100));
-    other = other;
+    const NumberMap& self = other;
+    other = self;
     EXPECT_EQ(walk(other), walk(source));
 
     // The hash function travels with the assignment.

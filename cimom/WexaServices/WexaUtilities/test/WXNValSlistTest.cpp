@@ -182,7 +182,8 @@ TEST(WxnValSlist, CopiesAreIndependent)
     IntList c;
     c = b;
     c.removeFirst();
-    c = c;  // self-assignment keeps the list
+    const IntList& self = c;
+    c = self;  // self-assignment keeps the list
     EXPECT_EQ(contents(a), (std::vector<int>{1, 2}));
     EXPECT_EQ(contents(b), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(contents(c), (std::vector<int>{2, 3}));

@@ -20,7 +20,8 @@
 #include "WXNCIMStatus.h"
 #include "WexaTransactionInfo.h"
 
-extern "C" void* getWexaRepositoryProvider();
+class WexaProviderArgument;
+extern "C" qumo::IProvider* getWexaRepositoryProvider(WexaProviderArgument*);
 
 using namespace repotest;
 
@@ -113,8 +114,8 @@ TEST(QUMO_Repository, ProviderEntryStartupAndRequests)
     Fixture f;
     {
         serialtest::ServerLogRecorder log;
-        void* first = getWexaRepositoryProvider();
-        EXPECT_EQ(first, getWexaRepositoryProvider());
+        qumo::IProvider* first = getWexaRepositoryProvider(nullptr);
+        EXPECT_EQ(first, getWexaRepositoryProvider(nullptr));
         EXPECT_EQ(static_cast<qumo::IProvider*>(&f.provider), first);
         int entries = 0;
         for (const serialtest::LoggedLine& line : log.lines)

@@ -1,6 +1,8 @@
 // The front-end plug-in manager: adapters loaded in the order of the
 // settings, the first willing adapter chosen, and each failing item logged
-// while the others load.
+// while the others load. The manager, its adapters and the settings live
+// for the whole process and are never reset, so each case runs in a child
+// of its own.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +12,7 @@
 #include "FrontEndTestSupport.h"
 #include "QumoConfigManager.h"
 #include "WXNHTTPRequest.h"
+#include "wxn_fresh_process.h"
 
 namespace {
 
@@ -45,77 +48,83 @@ void load(const char* list)
 
 TEST(FrontEndPluginManager, LoadsInListOrderAndTheFirstWillingAdapterWins)
 {
-    fetest::RecordingLog& log = fetest::serverLog();
-    load("fepmadaptera,fepmadapterb");
-    EXPECT_EQ((std::vector<std::string>{"a", "b"}), protocols());
-    const std::vector<std::string> lines = log.take();
-    EXPECT_TRUE(fetest::hasLine(
-        lines, LOAD_SOURCE + "3|Successfully loaded Protocol Adapter from fepmadaptera"));
-    EXPECT_TRUE(fetest::hasLine(
-        lines, LOAD_SOURCE + "3|Successfully loaded Protocol Adapter from fepmadapterb"));
+    wxn_test::inFreshProcess([] {
+        fetest::RecordingLog& log = fetest::serverLog();
+        load("fepmadaptera,fepmadapterb");
+        EXPECT_EQ((std::vector<std::string>{"a", "b"}), protocols());
+        const std::vector<std::string> lines = log.take();
+        EXPECT_TRUE(fetest::hasLine(
+            lines, LOAD_SOURCE + "3|Successfully loaded Protocol Adapter from fepmadaptera"));
+        EXPECT_TRUE(fetest::hasLine(
+            lines, LOAD_SOURCE + "3|Successfully loaded Protocol Adapter from fepmadapterb"));
 
-    const struct {
-        const char* uri;
-        const char* adapter;
-    } cases[] = {{"/both/x", "a"}, {"/a", "a"}, {"/b/y", "b"}, {"/other", "none"}};
-    for (const auto& c : cases)
-        EXPECT_EQ(c.adapter, chosen(c.uri)) << c.uri;
+        const struct {
+            const char* uri;
+            const char* adapter;
+        } cases[] = {{"/both/x", "a"}, {"/a", "a"}, {"/b/y", "b"}, {"/other", "none"}};
+        for (const auto& c : cases)
+            EXPECT_EQ(c.adapter, chosen(c.uri)) << c.uri;
+    });
 }
 
 TEST(FrontEndPluginManager, FailingItemsAreLoggedAndTheOthersLoad)
 {
-    fetest::RecordingLog& log = fetest::serverLog();
-    load(
-        "fepmadaptera,FEPMADAPTERA, fepmadapterb,fepmadapterb.so,libfepmadapterb,fepmnoentry,"
-        "fepmnull,");
-    // The extension is dropped, so "fepmadapterb.so" is the library b.
-    EXPECT_EQ((std::vector<std::string>{"a", "b"}), protocols());
+    wxn_test::inFreshProcess([] {
+        fetest::RecordingLog& log = fetest::serverLog();
+        load(
+            "fepmadaptera,FEPMADAPTERA, fepmadapterb,fepmadapterb.so,libfepmadapterb,fepmnoentry,"
+            "fepmnull,");
+        // The extension is dropped, so "fepmadapterb.so" is the library b.
+        EXPECT_EQ((std::vector<std::string>{"a", "b"}), protocols());
 
-    const std::vector<std::string> lines = log.take();
-    const std::string failed = LOAD_SOURCE + "1|Loading of Protocol Adapter from ";
-    const char* const expected[] = {
-        "FrontEndPluginManager|1|Loading of Protocol Adapter from FEPMADAPTERA failed. Reason: "
-        "This shared library is alrady loaded",
-        "FrontEndPluginManager|3|Successfully loaded Protocol Adapter from fepmadapterb.so",
-        "CIMOM|1|Could not obtain /plugins/fepmnoentry",
-        "FrontEndPluginManager|1|Loading of Protocol Adapter from fepmnoentry failed. Reason: "
-        "could not obtain the IWexaProtocolAdapter object from the dll.",
-        "CIMOM|1|Could not retrieve plugin object /plugins/fepmnull",
-        "FrontEndPluginManager|1|Loading of Protocol Adapter from fepmnull failed. Reason: "
-        "could not obtain the IWexaProtocolAdapter object from the dll.",
-    };
-    for (const char* line : expected)
-        EXPECT_TRUE(fetest::hasLine(lines, line)) << line;
+        const std::vector<std::string> lines = log.take();
+        const std::string failed = LOAD_SOURCE + "1|Loading of Protocol Adapter from ";
+        const char* const expected[] = {
+            "FrontEndPluginManager|1|Loading of Protocol Adapter from FEPMADAPTERA failed. Reason: "
+            "This shared library is alrady loaded",
+            "FrontEndPluginManager|3|Successfully loaded Protocol Adapter from fepmadapterb.so",
+            "CIMOM|1|Could not obtain /plugins/fepmnoentry",
+            "FrontEndPluginManager|1|Loading of Protocol Adapter from fepmnoentry failed. Reason: "
+            "could not obtain the IWexaProtocolAdapter object from the dll.",
+            "CIMOM|1|Could not retrieve plugin object /plugins/fepmnull",
+            "FrontEndPluginManager|1|Loading of Protocol Adapter from fepmnull failed. Reason: "
+            "could not obtain the IWexaProtocolAdapter object from the dll.",
+        };
+        for (const char* line : expected)
+            EXPECT_TRUE(fetest::hasLine(lines, line)) << line;
 
-    // Untrimmed, doubly prefixed and empty items fail with the loader's text.
-    for (const std::string item : {" fepmadapterb", "libfepmadapterb", ""}) {
-        const std::string prefix = failed + item + " failed. Reason: ";
-        bool found = false;
-        for (const std::string& line : lines)
-            found = found ||
-                    (line.compare(0, prefix.size(), prefix) == 0 && line.size() > prefix.size());
-        EXPECT_TRUE(found) << "'" << item << "'";
-    }
+        // Untrimmed, doubly prefixed and empty items fail with the loader's text.
+        for (const std::string item : {" fepmadapterb", "libfepmadapterb", ""}) {
+            const std::string prefix = failed + item + " failed. Reason: ";
+            bool found = false;
+            for (const std::string& line : lines)
+                found = found || (line.compare(0, prefix.size(), prefix) == 0 &&
+                                  line.size() > prefix.size());
+            EXPECT_TRUE(found) << "'" << item << "'";
+        }
+    });
 }
 
 TEST(FrontEndPluginManager, MissingSettingsLoadNothing)
 {
-    fetest::RecordingLog& log = fetest::serverLog();
-    QumoConfigManager* settings = QumoConfigManager::getInstance();
-    fetest::UnusedContext context;
-    FrontEndPluginManager::getInstance()->loadPlugins(context);
-    settings->setString("FrontEndPluginManager", "PluginDir", "/plugins");
-    FrontEndPluginManager::getInstance()->loadPlugins(context);
+    wxn_test::inFreshProcess([] {
+        fetest::RecordingLog& log = fetest::serverLog();
+        QumoConfigManager* settings = QumoConfigManager::getInstance();
+        fetest::UnusedContext context;
+        FrontEndPluginManager::getInstance()->loadPlugins(context);
+        settings->setString("FrontEndPluginManager", "PluginDir", "/plugins");
+        FrontEndPluginManager::getInstance()->loadPlugins(context);
 
-    const std::vector<std::string> lines = log.take();
-    EXPECT_TRUE(fetest::hasLine(
-        lines, LOAD_SOURCE + "1|Could not get config setting FrontEndPluginManager:PluginDir"));
-    EXPECT_TRUE(fetest::hasLine(lines, LOAD_SOURCE +
-                                           "2|Could not find config setting "
-                                           "FrontEndPluginManager:PluginList. No protocol "
-                                           "adapters loaded"));
-    EXPECT_TRUE(protocols().empty());
-    EXPECT_EQ("none", chosen("/both"));
+        const std::vector<std::string> lines = log.take();
+        EXPECT_TRUE(fetest::hasLine(
+            lines, LOAD_SOURCE + "1|Could not get config setting FrontEndPluginManager:PluginDir"));
+        EXPECT_TRUE(fetest::hasLine(lines, LOAD_SOURCE +
+                                               "2|Could not find config setting "
+                                               "FrontEndPluginManager:PluginList. No protocol "
+                                               "adapters loaded"));
+        EXPECT_TRUE(protocols().empty());
+        EXPECT_EQ("none", chosen("/both"));
+    });
 }
 
 }  // namespace

@@ -20,6 +20,7 @@ std::string g_lastTransaction;
 
 class WebProvider : public IWexaProvider {
 public:
+    using IWexaProvider::processHTTPRequest;
     ~WebProvider() override {}
     WXNValue deregisterObserver(WXNInstanceName instanceName, WXNSmrPtr<IWexaSubscriber> subscriber,
                                 IWexaIndication::IndicationType type,

@@ -6,6 +6,7 @@
 #define TLS_TEST_CERTIFICATES_H
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -14,21 +15,12 @@
 
 namespace tlstest {
 
+// The security helper reads the certificate directory once per process, so
+// every Certificates of a process shares one directory, made with its two
+// identities at first use and removed when the process that made it exits.
 class Certificates {
 public:
-    Certificates()
-    {
-        char pattern[] = "/tmp/wxntlsXXXXXX";
-        const char* made = ::mkdtemp(pattern);
-        if (made != nullptr)
-            dir = made;
-        ok = made != nullptr && make("a") && make("b");
-    }
-    ~Certificates()
-    {
-        if (!dir.empty())
-            std::system(("rm -rf '" + dir + "'").c_str());
-    }
+    Certificates() : dir(shared().dir), ok(shared().ok) {}
     Certificates(const Certificates&) = delete;
     Certificates& operator=(const Certificates&) = delete;
 
@@ -45,17 +37,42 @@ public:
     }
     std::string file(const char* name) const { return dir + "/" + name; }
 
-    std::string dir;
-    bool ok = false;
+    const std::string dir;
+    const bool ok;
 
 private:
-    bool make(const std::string& name)
+    struct Directory {
+        Directory() : owner(::getpid())
+        {
+            char pattern[] = "/tmp/wxntlsXXXXXX";
+            const char* made = ::mkdtemp(pattern);
+            if (made != nullptr)
+                dir = made;
+            ok = made != nullptr && make("a") && make("b");
+        }
+        // A forked child's exit leaves the parent's directory alone.
+        ~Directory()
+        {
+            if (!dir.empty() && ::getpid() == owner)
+                std::system(("rm -rf '" + dir + "'").c_str());
+        }
+        bool make(const std::string& name) const
+        {
+            const std::string command =
+                "openssl req -x509 -newkey rsa:2048 -nodes -sha256 -days 1 -subj /CN=localhost"
+                " -addext subjectAltName=DNS:localhost,IP:127.0.0.1 -keyout '" +
+                dir + "/" + name + ".key' -out '" + dir + "/" + name + ".crt' >/dev/null 2>&1";
+            return std::system(command.c_str()) == 0;
+        }
+
+        const pid_t owner;
+        std::string dir;
+        bool ok = false;
+    };
+    static const Directory& shared()
     {
-        const std::string command =
-            "openssl req -x509 -newkey rsa:2048 -nodes -sha256 -days 1 -subj /CN=localhost"
-            " -addext subjectAltName=DNS:localhost,IP:127.0.0.1 -keyout '" +
-            dir + "/" + name + ".key' -out '" + dir + "/" + name + ".crt' >/dev/null 2>&1";
-        return std::system(command.c_str()) == 0;
+        static const Directory directory;
+        return directory;
     }
 };
 

@@ -160,7 +160,7 @@ TEST(OpenOperationStateTest, TheHandlersBatchReachesTheResponseWriterWhole)
     actest::Watchdog watchdog("batch without a reader");
     for (const auto& kind : kinds) {
         PulledContext context;
-        context.pulled.action = [batch](IWexaOperation& op) { writeBatch(op, batch); };
+        context.pulled.action = [](IWexaOperation& op) { writeBatch(op, batch); };
         WXNSmrPtr<WexaOperationBase> op = kind.make(&context);
         std::vector<int> read;
         hooks(op).onWrite = [&read, &op] {

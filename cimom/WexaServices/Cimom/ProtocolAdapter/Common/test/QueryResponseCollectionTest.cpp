@@ -243,7 +243,7 @@ TEST(QueryResponseCollectionTest, SeveralWritersOneReaderBounded)
     std::vector<std::thread> threads;
     for (int p = 0; p < producers; ++p) {
         WXNSmrPtr<IQueryResponse> writer = collection->getWriter();
-        threads.emplace_back([writer, perProducer]() mutable {
+        threads.emplace_back([writer]() mutable {
             for (int i = 0; i < perProducer; ++i)
                 writer->add(row({"A"}), true);
             writer = WXNSmrPtr<IQueryResponse>();

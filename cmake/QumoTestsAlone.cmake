@@ -1,0 +1,22 @@
+# Cases that need a process of their own: each runs alone as the CTest test
+# <program>.<Suite>.<Case> and is left out of its suite's test. Only for a
+# case that checks what happens once per process (a singleton's first use)
+# and so cannot follow other cases of its program; say why beside it.
+# "<program>:*" runs every case of the program alone.
+set(QUMO_TESTS_ALONE
+  # The URL processor's state before and at its first initialisation.
+  "wxn_WXNHTTPUrlProcessorTest:WXNHTTPUrlProcessor.InitialisesOnceFromSettingsAndOnFirstUse"
+  # What the security helper logs when it is first created.
+  "wxn_QumoSecurityHelperDefaultsTest:WxnQumoSecurityHelperDefaults.TheDefaultsInForceAreReported"
+  # The server object before any was constructed in the process.
+  "cimom_CIMOMLifeCycleTest:CIMOMLifeCycle.GetInstanceBeforeConstructionThrows"
+  # Its forked children must not inherit a passphrase read by an earlier case.
+  "wxn_PassphraseTest:PassphraseFiles.DamagedFilesAndFailedSaves"
+  # Each case makes an installation of its own (certificates directory,
+  # pass phrase) while the security settings and the key tool keep the
+  # first one of the process.
+  "wxn_QumoCertificateManagerTest:*"
+  "wxn_WXNSSLKeyToolTest:*"
+  "wxn_WXNSSLKeyToolGenerationTest:*"
+  "wxn_WXNSSLKeyToolEndToEndTest:*"
+)
