@@ -9,6 +9,7 @@
 #include "Manager.h"
 #include "ProviderContext.h"
 #include "SMISIndicationManager.h"
+#include "wxn_fresh_process.h"
 
 namespace {
 
@@ -38,98 +39,110 @@ struct Assembly {
 
 TEST(CIMOMLifeCycle, StartupPostStartupAndShutdownInOrder)
 {
-    Assembly a;
-    TestCimom& server = *a.server;
-    EXPECT_EQ(qumo::IQumoServer::INITIALIZING, server.getCurrentState());
-    EXPECT_FALSE(server.isStarted());
+    // The installed server lives as long as the process.
+    wxn_test::inFreshProcess([&] {
+        Assembly a;
+        TestCimom& server = *a.server;
+        EXPECT_EQ(qumo::IQumoServer::INITIALIZING, server.getCurrentState());
+        EXPECT_FALSE(server.isStarted());
 
-    server.startup();
-    EXPECT_EQ(qumo::IQumoServer::STARTING, server.getCurrentState());
-    server.postStartup();
-    EXPECT_EQ(qumo::IQumoServer::STARTED, server.getCurrentState());
-    EXPECT_TRUE(server.isStarted());
-    EXPECT_TRUE(a.legacy->getIndicationsEnabled());
-    EXPECT_TRUE(a.smis->isEnabled());
-    EXPECT_EQ(0, a.web->starts.load()) << "listeners start early by default";
+        server.startup();
+        EXPECT_EQ(qumo::IQumoServer::STARTING, server.getCurrentState());
+        server.postStartup();
+        EXPECT_EQ(qumo::IQumoServer::STARTED, server.getCurrentState());
+        EXPECT_TRUE(server.isStarted());
+        EXPECT_TRUE(a.legacy->getIndicationsEnabled());
+        EXPECT_TRUE(a.smis->isEnabled());
+        EXPECT_EQ(0, a.web->starts.load()) << "listeners start early by default";
 
-    server.shutdown();
-    EXPECT_EQ(qumo::IQumoServer::SHUTTING_DOWN, server.getCurrentState());
-    EXPECT_FALSE(a.legacy->getIndicationsEnabled());
-    EXPECT_FALSE(a.smis->isEnabled());
-    EXPECT_TRUE(a.smis->isStopped());
-    EXPECT_EQ(1, a.web->stops.load());
+        server.shutdown();
+        EXPECT_EQ(qumo::IQumoServer::SHUTTING_DOWN, server.getCurrentState());
+        EXPECT_FALSE(a.legacy->getIndicationsEnabled());
+        EXPECT_FALSE(a.smis->isEnabled());
+        EXPECT_TRUE(a.smis->isStopped());
+        EXPECT_EQ(1, a.web->stops.load());
 
-    const std::vector<std::string> expected = {
-        "Startup Called.",
-        "Startup Leaving.",
-        "PostStartup Called.",
-        "PostStarting providers.",
-        "Providers PostStarted.",
-        "PostStartup Leaving.",
-        "Shutdown called - CIMOM is terminating",
-        "Shutdown destroying CIMOM",
-        "Shutdown complete",
-    };
-    EXPECT_EQ(expected, cimomtest::texts(cimomtest::takeLog(), "CIMOM"));
+        const std::vector<std::string> expected = {
+            "Startup Called.",
+            "Startup Leaving.",
+            "PostStartup Called.",
+            "PostStarting providers.",
+            "Providers PostStarted.",
+            "PostStartup Leaving.",
+            "Shutdown called - CIMOM is terminating",
+            "Shutdown destroying CIMOM",
+            "Shutdown complete",
+        };
+        EXPECT_EQ(expected, cimomtest::texts(cimomtest::takeLog(), "CIMOM"));
+    });
 }
 
 TEST(CIMOMLifeCycle, ListenersStartAtPostStartupWhenNotEarly)
 {
-    cimomtest::setBoolSetting("QUMO", "StartWebServersEarly", false);
-    Assembly a;
-    a.server->startup();
-    EXPECT_EQ(0, a.web->starts.load());
-    a.server->postStartup();
-    EXPECT_EQ(1, a.web->starts.load());
+    // The installed server lives as long as the process.
+    wxn_test::inFreshProcess([&] {
+        cimomtest::setBoolSetting("QUMO", "StartWebServersEarly", false);
+        Assembly a;
+        a.server->startup();
+        EXPECT_EQ(0, a.web->starts.load());
+        a.server->postStartup();
+        EXPECT_EQ(1, a.web->starts.load());
+    });
 }
 
 TEST(CIMOMLifeCycle, ShutdownWaitsForRequestsInProgress)
 {
-    Assembly a;
-    TestCimom& server = *a.server;
-    server.startup();
-    server.postStartup();
-    // A request that ends before the shutdown leaves nothing behind.
-    server.registerRequest();
-    server.deRegisterRequest();
-    server.registerRequest();
-    server.registerRequest();
-    cimomtest::takeLog();
+    // The installed server lives as long as the process.
+    wxn_test::inFreshProcess([&] {
+        Assembly a;
+        TestCimom& server = *a.server;
+        server.startup();
+        server.postStartup();
+        // A request that ends before the shutdown leaves nothing behind.
+        server.registerRequest();
+        server.deRegisterRequest();
+        server.registerRequest();
+        server.registerRequest();
+        cimomtest::takeLog();
 
-    std::promise<void> done;
-    std::future<void> finished = done.get_future();
-    std::thread shutdown([&] {
-        server.shutdown();
-        done.set_value();
+        std::promise<void> done;
+        std::future<void> finished = done.get_future();
+        std::thread shutdown([&] {
+            server.shutdown();
+            done.set_value();
+        });
+        shutdown.detach();  // a failed test must not hang on it
+
+        std::vector<std::string> lines;
+        auto seen = [&](const std::string& text) {
+            std::vector<std::string> more = cimomtest::texts(cimomtest::takeLog(), "CIMOM");
+            lines.insert(lines.end(), more.begin(), more.end());
+            return std::find(lines.begin(), lines.end(), text) != lines.end();
+        };
+        ASSERT_TRUE(cimomtest::waitUntil([&] { return seen("Shutdown waiting for requests to clear."); }));
+        server.deRegisterRequest();
+        EXPECT_EQ(std::future_status::timeout, finished.wait_for(std::chrono::milliseconds(200)))
+            << "one request is still in progress";
+        EXPECT_FALSE(seen("Shutdown destroying CIMOM"));
+        server.deRegisterRequest();
+        ASSERT_EQ(std::future_status::ready, finished.wait_for(std::chrono::seconds(60)));
+        EXPECT_TRUE(seen("Shutdown complete"));
     });
-    shutdown.detach();  // a failed test must not hang on it
-
-    std::vector<std::string> lines;
-    auto seen = [&](const std::string& text) {
-        std::vector<std::string> more = cimomtest::texts(cimomtest::takeLog(), "CIMOM");
-        lines.insert(lines.end(), more.begin(), more.end());
-        return std::find(lines.begin(), lines.end(), text) != lines.end();
-    };
-    ASSERT_TRUE(cimomtest::waitUntil([&] { return seen("Shutdown waiting for requests to clear."); }));
-    server.deRegisterRequest();
-    EXPECT_EQ(std::future_status::timeout, finished.wait_for(std::chrono::milliseconds(200)))
-        << "one request is still in progress";
-    EXPECT_FALSE(seen("Shutdown destroying CIMOM"));
-    server.deRegisterRequest();
-    ASSERT_EQ(std::future_status::ready, finished.wait_for(std::chrono::seconds(60)));
-    EXPECT_TRUE(seen("Shutdown complete"));
 }
 
 TEST(CIMOMLifeCycle, ShutdownWithoutRequestsDoesNotWait)
 {
-    Assembly a;
-    a.server->startup();
-    a.server->postStartup();
-    a.server->shutdown();
-    std::vector<std::string> lines = cimomtest::texts(cimomtest::takeLog(), "CIMOM");
-    EXPECT_EQ(lines.end(),
-              std::find(lines.begin(), lines.end(), "Shutdown waiting for requests to clear."));
-    EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), "Shutdown complete"));
+    // The installed server lives as long as the process.
+    wxn_test::inFreshProcess([&] {
+        Assembly a;
+        a.server->startup();
+        a.server->postStartup();
+        a.server->shutdown();
+        std::vector<std::string> lines = cimomtest::texts(cimomtest::takeLog(), "CIMOM");
+        EXPECT_EQ(lines.end(),
+                  std::find(lines.begin(), lines.end(), "Shutdown waiting for requests to clear."));
+        EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), "Shutdown complete"));
+    });
 }
 
 TEST(CIMOMLifeCycle, GetInstanceBeforeConstructionThrows)

@@ -769,7 +769,7 @@ TEST(RepositoryEndToEnd, StoredInstancesComeBackAfterARestart)
 // killed at random moments and started again on the same directory.
 TEST(RepositoryEndToEnd, EveryAnsweredWriteSurvivesSigkills)
 {
-    reporting([this] {
+    reporting([] {
         // QUMO_TEST_SEED repeats the choices of a run whose seed was printed.
         const char* given = getenv("QUMO_TEST_SEED");
         const unsigned seed =

@@ -13,9 +13,12 @@
 #include "LogRecorder.h"
 #include "SMISIndicationFactory.h"
 
+class WexaProviderArgument;
+
 namespace {
 
-typedef qumo::IProvider* (*GetProvider)(void*);
+// Typed as the entry is defined: a call through another function type is undefined.
+typedef qumo::IProvider* (*GetProvider)(WexaProviderArgument*);
 typedef void (*DeleteProvider)();
 
 // The plug-in, closed when the test ends.
