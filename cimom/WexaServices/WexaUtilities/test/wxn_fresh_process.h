@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <exception>
+
 #include <gtest/gtest.h>
 
 namespace wxn_test {
@@ -20,7 +22,15 @@ void inFreshProcess(Body body)
     const pid_t pid = fork();
     ASSERT_NE(-1, pid);
     if (pid == 0) {
-        body();
+        // An exception must end the child here: caught by the test runner, it
+        // would run the program's remaining cases a second time in the child.
+        try {
+            body();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "exception in the child: " << e.what();
+        } catch (...) {
+            ADD_FAILURE() << "exception in the child";
+        }
         fflush(nullptr);
         _exit(testing::Test::HasFailure() ? 1 : 0);
     }
