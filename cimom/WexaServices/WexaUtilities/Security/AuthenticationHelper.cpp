@@ -93,6 +93,11 @@ void AuthenticationHelper::setSessionLifetimeTicks(size_t ticks)
     g_sessionTicks.store(ticks);
 }
 
+size_t AuthenticationHelper::sessionCount()
+{
+    return httpSessionCookieManager.getDeltaListCount();
+}
+
 bool AuthenticationHelper::authenticateRequest(const WXNHTTPRequest& request,
                                                WXNGenericHTTPIStream& istr,
                                                WXNGenericHTTPOStream& ostr, TokenPtr& token)
@@ -162,11 +167,12 @@ TokenPtr AuthenticationHelper::validateClient(const WXNHTTPRequest& request,
     AuthenticationResult result = FAILED;
     // Names from the request reach the logs escaped.
     WXNString loggedUser;
+    // Set for a Basic login, whose session a later login may be given.
+    WXNString user;
+    WXNString password;
     try {
         switch (method) {
         case WXNHTTPAuthentication::BASIC_METHOD: {
-            WXNString user;
-            WXNString password;
             settings().parseHTTPBasicResponse(header->getResponse(), user, password);
             loggedUser = WXNHTTPUtil::forLog(user);
             info("Authenticating user \"" + loggedUser + "\" (basic authentication)",
@@ -221,18 +227,25 @@ TokenPtr AuthenticationHelper::validateClient(const WXNHTTPRequest& request,
         token = TokenPtr();
         break;
     case SUCCESS:
-        openSession(token, response, ostr);
+        if (method == WXNHTTPAuthentication::BASIC_METHOD)
+            openSession(token, response, ostr, &user, &password, peer);
+        else
+            openSession(token, response, ostr, nullptr, nullptr, peer);
         break;
     }
     return token;
 }
 
 void AuthenticationHelper::openSession(const TokenPtr& token, WXNHTTPResponse& response,
-                                       const WXNGenericHTTPOStream& ostr)
+                                       const WXNGenericHTTPOStream& ostr, const WXNString* user,
+                                       const WXNString* password, const WXNString& peer)
 {
     WXNString sessionId;
     try {
-        sessionId = httpSessionCookieManager.add(token, g_sessionTicks.load());
+        sessionId = user != nullptr && password != nullptr
+                        ? httpSessionCookieManager.openForLogin(*user, *password, peer, token,
+                                                                g_sessionTicks.load())
+                        : httpSessionCookieManager.add(token, g_sessionTicks.load());
     } catch (const WexaBaseException& e) {
         securityLog("No session opened: " + e.getMessage(), WexaTraceLog::WEXA_ERROR,
                     WexaTraceLog::WEXA_DEBUG_LOW);

@@ -68,6 +68,8 @@ protected:
     // Ticks a cookie session lives after its creation and each use (50, so
     // 49 to 50 s); for tests.
     static void setSessionLifetimeTicks(size_t ticks);
+    // Cookie sessions that will time out; for tests.
+    static size_t sessionCount();
 
 private:
     AuthenticationHelper() = delete;
@@ -83,9 +85,12 @@ private:
         const WXNHTTPRequest& request, WXNHTTPResponse& response,
         const WXNSmrPtr<qumo::security::IAuthenticator>& authenticator, TokenPtr& token);
     static bool isAuthMethodSupported(WXNHTTPAuthentication::AUTHENTICATION_METHOD method);
-    // Opens a cookie session for the token and sets the cookie.
+    // Opens a cookie session for the token and sets the cookie. For a login
+    // by password (user and password not null) the session that login
+    // opened from the same peer before is handed out again while it lives.
     static void openSession(const TokenPtr& token, WXNHTTPResponse& response,
-                            const WXNGenericHTTPOStream& ostr);
+                            const WXNGenericHTTPOStream& ostr, const WXNString* user,
+                            const WXNString* password, const WXNString& peer);
 
     static HTTPAuthenticationSessionCookieManager httpSessionCookieManager;
     static NegotiateAuthState negAuthStateMap;

@@ -3,6 +3,12 @@
 #include <cctype>
 #include <cstdint>
 #include <random>
+#include <string>
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+#include <openssl/rand.h>
 
 #include "CGUIDHelper.h"
 #include "QumoSecurityHelper.h"
@@ -23,6 +29,54 @@ uint64_t tagKey()
         return (static_cast<uint64_t>(device()) << 32) ^ device();
     }();
     return key;
+}
+
+struct LoginMacKey {
+    unsigned char bytes[32];
+    bool ok;
+};
+
+// Drawn at the first login; without one no session is ever found again
+// rather than by a guessable key.
+const LoginMacKey& loginMacKey()
+{
+    static const LoginMacKey key = [] {
+        LoginMacKey k;
+        k.ok = RAND_bytes(k.bytes, sizeof k.bytes) == 1;
+        return k;
+    }();
+    return key;
+}
+
+// Each field is preceded by its length, so no two different triples give
+// the same input.
+void appendField(std::string& out, const WXNString& field)
+{
+    const uint64_t n = field.length();
+    out.append(reinterpret_cast<const char*>(&n), sizeof n);
+    if (n != 0)
+        out.append(field.buffer(), n);
+}
+
+template <class Key>
+bool makeLoginKey(const WXNString& user, const WXNString& password, const WXNString& peer,
+                  Key& out)
+{
+    const LoginMacKey& key = loginMacKey();
+    if (!key.ok)
+        return false;
+    std::string input;
+    input.reserve(3 * sizeof(uint64_t) + user.length() + password.length() + peer.length());
+    appendField(input, user);
+    appendField(input, password);
+    appendField(input, peer);
+    unsigned int length = 0;
+    const bool made = HMAC(EVP_sha256(), key.bytes, sizeof key.bytes,
+                           reinterpret_cast<const unsigned char*>(input.data()), input.size(),
+                           out.data(), &length) != nullptr &&
+                      length == out.size();
+    OPENSSL_cleanse(&input[0], input.size());
+    return made;
 }
 
 }  // namespace
@@ -51,6 +105,50 @@ bool HTTPAuthenticationSessionCookieManager::renew(const WXNString& sessionId, s
     return false;
 }
 
+WXNString HTTPAuthenticationSessionCookieManager::openForLogin(const WXNString& user,
+                                                               const WXNString& password,
+                                                               const WXNString& peer,
+                                                               const TokenPtr& token,
+                                                               size_t ticks)
+{
+    LoginKey login;
+    if (!makeLoginKey(user, password, peer, login))
+        return add(token, ticks);
+    // One step, so that a login never finds a session that is going away
+    // and the index never names one that is gone.
+    LockGuard guard(*this);
+    const std::map<LoginKey, WXNString>::const_iterator found = _sessionOfLogin.find(login);
+    WXNString id;
+    if (found != _sessionOfLogin.end()) {
+        id = found->second;
+        // The fresh token replaces the old one, so that a changed role or
+        // access right is seen as it would be without the session.
+        remove(id);
+        add(id, token, ticks);
+    } else {
+        id = add(token, ticks);
+    }
+    _sessionOfLogin[login] = id;
+    _loginOfSession[id] = login;
+    return id;
+}
+
+void HTTPAuthenticationSessionCookieManager::forgetLogin(const WXNString& sessionId)
+{
+    const std::map<WXNString, LoginKey>::iterator it = _loginOfSession.find(sessionId);
+    if (it == _loginOfSession.end())
+        return;
+    const std::map<LoginKey, WXNString>::iterator back = _sessionOfLogin.find(it->second);
+    if (back != _sessionOfLogin.end() && back->second.equalsIgnoreCase(sessionId))
+        _sessionOfLogin.erase(back);
+    _loginOfSession.erase(it);
+}
+
+void HTTPAuthenticationSessionCookieManager::removeNotify(const TokenPtr&, const WXNString& key)
+{
+    forgetLogin(key);
+}
+
 WXNString HTTPAuthenticationSessionCookieManager::maskSessionId(const WXNString& sessionId)
 {
     // No crypto here: the ticking thread masks too, also while the
@@ -72,6 +170,7 @@ WXNString HTTPAuthenticationSessionCookieManager::maskSessionId(const WXNString&
 
 void HTTPAuthenticationSessionCookieManager::timeoutNotify(const TokenPtr&, const WXNString& key)
 {
+    forgetLogin(key);
     QumoSecurityHelper::log("QUMO", "Authentication context " + maskSessionId(key) + " timed out",
                             WexaTraceLog::WEXA_INFORMATION, WexaTraceLog::WEXA_DEBUG_LOW);
 }

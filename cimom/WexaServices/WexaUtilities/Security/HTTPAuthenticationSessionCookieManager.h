@@ -4,10 +4,20 @@
 // times out is noted in the security log under a tag, never with its
 // identifier.
 //
-// Thread-safety: as URTSessionManager; renew looks a session up and resets
-// its time-out in one step under the store's lock.
+// A client that sends its password with every request and never returns
+// the cookie would otherwise leave a session behind per request; the
+// session a password login opened is therefore found again, by an
+// HMAC-SHA-256 of user name, password and peer under a key drawn once per
+// process (the password itself is never kept), and handed to the next
+// login that proves the same password from the same peer.
+//
+// Thread-safety: as URTSessionManager; renew and openForLogin each run in
+// one step under the store's lock.
 #ifndef HTTP_AUTHENTICATION_SESSION_COOKIE_MANAGER_H
 #define HTTP_AUTHENTICATION_SESSION_COOKIE_MANAGER_H
+
+#include <array>
+#include <map>
 
 #include "ISecurityToken.h"
 #include "URTSessionManager.h"
@@ -26,15 +36,32 @@ public:
     // ticks; false, token untouched, when there is no such session.
     bool renew(const WXNString& sessionId, size_t ticks, TokenPtr& token);
 
+    // For a login whose password the caller has just verified: the live
+    // session this user name and password opened from this peer, now
+    // holding token (fresh roles and answers) with its time-out reset to
+    // ticks; otherwise a new session. Throws as add does.
+    WXNString openForLogin(const WXNString& user, const WXNString& password,
+                           const WXNString& peer, const TokenPtr& token, size_t ticks);
+
     // The form of an identifier in log lines: "~" and a tag of 8 letters
     // derived from it, the same for it in every line of the process
     // whatever its letter case, but holding no part of it.
     static WXNString maskSessionId(const WXNString& sessionId);
 
 protected:
+    void removeNotify(const TokenPtr& payload, const WXNString& key) override;
     void timeoutNotify(const TokenPtr& payload, const WXNString& key) override;
     // Throws OperationFailedException when no random data could be had.
     WXNString getSessionId() override;
+
+private:
+    typedef std::array<unsigned char, 32> LoginKey;
+
+    void forgetLogin(const WXNString& sessionId);
+
+    // Both directions of the login index, guarded by the store's lock.
+    std::map<LoginKey, WXNString> _sessionOfLogin;
+    std::map<WXNString, LoginKey> _loginOfSession;
 };
 
 #endif

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <errno.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -175,6 +176,41 @@ TEST_F(WxnThread, TimedWaitLongerThanTheRunReturnsTrue)
     ASSERT_EQ(t.start(), 0);
     EXPECT_TRUE(t.wait(5000));
     EXPECT_TRUE(t.finished);
+}
+
+// Leaves a thread-specific value whose destructor runs as the thread ends,
+// after execute() has returned, as a library's per-thread state does.
+std::atomic<bool> g_exitDone{false};
+
+void slowThreadExit(void*)
+{
+    usleep(300 * 1000);
+    g_exitDone = true;
+}
+
+class ExitProbe : public WXNThread {
+public:
+    ExitProbe() : WXNThread("ExitProbe", false) {}
+    void execute() override
+    {
+        static pthread_key_t key;
+        static const int made = pthread_key_create(&key, slowThreadExit);
+        if (made == 0)
+            pthread_setspecific(key, this);
+    }
+};
+
+TEST_F(WxnThread, WaitJoinsTheThreadThroughItsExit)
+{
+    g_exitDone = false;
+    ExitProbe t;
+    ASSERT_EQ(t.start(), 0);
+    // execute() returns at once; the thread's exit takes 300 ms more.
+    EXPECT_FALSE(t.wait(100));
+    EXPECT_FALSE(g_exitDone);
+    EXPECT_TRUE(t.wait(-1));
+    EXPECT_TRUE(g_exitDone);
+    EXPECT_TRUE(t.wait(0));
 }
 
 TEST_F(WxnThread, WaitBeforeStartReturnsAtOnce)

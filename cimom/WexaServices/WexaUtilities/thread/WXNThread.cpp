@@ -3,8 +3,17 @@
 #include "WXNThread.h"
 
 #include <cxxabi.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
+#include <thread>
 
 #include "CI_Closure.h"
 #include "CI_Exception.h"
@@ -26,6 +35,76 @@ void logQuietly(const char* source, const WXNString& text, WexaTraceLog::Severit
     } catch (...) {
     }
 }
+
+// The start time of a task of this process, as /proc gives it, or 0 when
+// the task is gone (or /proc cannot tell).
+unsigned long long taskStartTime(long tid)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/self/task/%ld/stat", tid);
+    FILE* file = std::fopen(path, "re");
+    if (file == nullptr)
+        return 0;
+    char text[1024];
+    const size_t n = std::fread(text, 1, sizeof text - 1, file);
+    std::fclose(file);
+    text[n] = '\0';
+    // The name in parentheses may hold anything; the fields follow its end.
+    const char* p = std::strrchr(text, ')');
+    if (p == nullptr)
+        return 0;
+    // The state is field 3 and the start time field 22.
+    for (int field = 2; field < 22 && p != nullptr; ++field)
+        p = std::strchr(p + 1, ' ');
+    return p != nullptr ? std::strtoull(p + 1, nullptr, 10) : 0;
+}
+
+// The joinable closure that also notes which task of the kernel runs it.
+// The class library's threads are detached, so once execute() has returned
+// the thread still runs its exit (the thread-specific destructors of the
+// libraries it used, such as the crypto library's per-thread state); wait()
+// waits for that task to be gone, which is what joining gives. The start
+// time tells the task from a later one that got the same id.
+class JoinableClosure : public CI_ClosureM0S<WXNThread> {
+public:
+    JoinableClosure(WXNThread* thread, void (WXNThread::*fp)())
+        : CI_ClosureM0S<WXNThread>(thread, fp), _tid(0), _startTime(0)
+    {
+    }
+
+    void apply() override
+    {
+        const long tid = static_cast<long>(syscall(SYS_gettid));
+        _startTime.store(taskStartTime(tid));
+        _tid.store(tid);
+        CI_ClosureM0S<WXNThread>::apply();
+    }
+
+    // After completion: false when the deadline came first.
+    template <class Deadline>
+    bool awaitThreadEnd(const Deadline& expired) const
+    {
+        const long tid = _tid.load();
+        const unsigned long long started = _startTime.load();
+        if (tid == 0 || started == 0)
+            return true;
+        std::chrono::microseconds pause(100);
+        while (taskStartTime(tid) == started) {
+            if (expired())
+                return false;
+            std::this_thread::sleep_for(pause);
+            pause = std::min(pause * 2, std::chrono::microseconds(5000));
+        }
+        return true;
+    }
+
+protected:
+    ~JoinableClosure() noexcept(false) override {}
+
+private:
+    std::atomic<long> _tid;
+    std::atomic<unsigned long long> _startTime;
+};
 
 } // namespace
 
@@ -93,7 +172,7 @@ int WXNThread::start()
             launch(new CI_ClosureM0<WXNThread>(this, &WXNThread::execute_detached));
         } else {
             CI_ClosureM0S<WXNThread>* closure =
-                new CI_ClosureM0S<WXNThread>(this, &WXNThread::execute_joinable);
+                new JoinableClosure(this, &WXNThread::execute_joinable);
             // One reference for this object; the creator's goes to the thread.
             closure->attach();
             if (_closure != nullptr)
@@ -126,6 +205,8 @@ bool WXNThread::wait(int32_t timeoutMs)
     }
     if (_closure == nullptr)
         return true;
+    const std::chrono::steady_clock::time_point deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
     try {
         if (timeoutMs == -1)
             _closure->waitForCompletion();
@@ -138,6 +219,12 @@ bool WXNThread::wait(int32_t timeoutMs)
         logQuietly("WXNThread::wait", "Exception while waiting on the thread " + _threadClass,
                    WexaTraceLog::WEXA_ERROR);
     }
+    const auto expired = [timeoutMs, &deadline] {
+        return timeoutMs != -1 && std::chrono::steady_clock::now() >= deadline;
+    };
+    // Every closure made by start() is a JoinableClosure.
+    if (!static_cast<JoinableClosure*>(_closure)->awaitThreadEnd(expired))
+        return false;
     try {
         _closure->detach();
     } catch (...) {

@@ -32,6 +32,7 @@ inline std::string str(const WXNString& s)
 // Reaches the protected test hook of the helper.
 struct Helper : AuthenticationHelper {
     using AuthenticationHelper::setSessionLifetimeTicks;
+    using AuthenticationHelper::sessionCount;
 };
 
 // Points the security settings at the test plug-in; schemes null leaves

@@ -236,6 +236,38 @@ TEST_F(WxnAuthenticationEndToEnd, ARoleWithoutTheRightAndAFailingPlugInGet403)
     }
 }
 
+TEST_F(WxnAuthenticationEndToEnd, AClientSendingItsPasswordEachTimeHoldsOneSession)
+{
+    Helper::setSessionLifetimeTicks(50);
+    GuardedServer server;
+    ASSERT_GT(server.port, 0);
+    const std::string url = server.url("/cimv2/CIM_ComputerSystem");
+    const size_t before = Helper::sessionCount();
+    // One curl, 300 requests on its kept connection, the cookie never sent back.
+    std::vector<std::string> args = {"-u", "admin:secret"};
+    for (int i = 0; i < 300; ++i)
+        args.push_back(url);
+    const wxn_test::ChildResult many = curl(args);
+    ASSERT_EQ(0, many.status) << many.err;
+    const std::string id = sessionCookie(many.out);
+    ASSERT_EQ(36u, id.size()) << many.out.substr(0, 400);
+    size_t answers = 0;
+    for (size_t at = 0; (at = many.out.find("Set-Cookie: QumoSecurity=" + id + ";", at)) !=
+                        std::string::npos;
+         ++at)
+        ++answers;
+    EXPECT_EQ(300u, answers);
+    EXPECT_LE(Helper::sessionCount(), before + 1);
+
+    // The same account from another address of this machine gets its own.
+    const wxn_test::ChildResult other =
+        curl({"--interface", "127.0.0.2", "-u", "admin:secret", url});
+    ASSERT_EQ(0, other.status) << other.err;
+    const std::string otherId = sessionCookie(other.out);
+    EXPECT_EQ(36u, otherId.size()) << other.out;
+    EXPECT_NE(id, otherId);
+}
+
 TEST_F(WxnAuthenticationEndToEnd, ManyClientsAtOnce)
 {
     Helper::setSessionLifetimeTicks(5);

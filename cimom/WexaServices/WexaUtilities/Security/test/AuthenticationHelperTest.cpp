@@ -158,15 +158,41 @@ TEST_F(WxnAuthenticationHelper, BasicCredentialsOpenACookieSessionThatStandsInFo
     EXPECT_EQ(masked, str(HTTPAuthenticationSessionCookieManager::maskSessionId(upper.c_str())));
     EXPECT_EQ(9u, masked.size());
     EXPECT_EQ(std::string::npos, masked.find_first_of("0123456789abcdefABCDEF-")) << masked;
-    EXPECT_NE(masked, str(HTTPAuthenticationSessionCookieManager::maskSessionId(login().c_str())));
+    const std::string other = sessionCookie(run(get(BasicViewer)).answer);
+    EXPECT_NE(masked, str(HTTPAuthenticationSessionCookieManager::maskSessionId(other.c_str())));
     const Lines log = g_log->take();
     EXPECT_TRUE(anyContains(log, "QUMO|3|Authenticated succeeded. context = " + masked));
     EXPECT_TRUE(anyContains(log, "QUMO|3|Authenticating client based on a valid session ID " + masked));
     for (size_t at = 0; at + 6 <= id.size(); ++at)
         EXPECT_FALSE(anyContains(log, id.substr(at, 6))) << id.substr(at, 6);
+}
 
-    // Two logins, two sessions.
-    EXPECT_NE(id, login());
+TEST_F(WxnAuthenticationHelper, RepeatedPasswordLoginsShareOneSessionPerAccount)
+{
+    // A client that sends its password with every request and never
+    // returns the cookie.
+    const std::string id = login();
+    ASSERT_EQ(36u, id.size());
+    const std::string viewer = sessionCookie(run(get(BasicViewer)).answer);
+    EXPECT_NE(id, viewer);
+    const size_t sessions = Helper::sessionCount();
+    takeCalls();
+    Exchange last;
+    for (int i = 0; i < 500; ++i) {
+        last = run(get(BasicAdmin));
+        ASSERT_TRUE(last.result) << "request " << i;
+        ASSERT_EQ(id, sessionCookie(last.answer)) << "request " << i;
+    }
+    EXPECT_EQ(sessions, Helper::sessionCount());
+    // Each login still proves the password and leaves its own token.
+    EXPECT_EQ(500u, takeCalls().size());
+    const Exchange byCookie = run(get(cookieHeader(id)));
+    ASSERT_TRUE(byCookie.result);
+    EXPECT_EQ(last.token.Get(), byCookie.token.Get());
+    EXPECT_EQ("viewer", run(get(cookieHeader(viewer))).user);
+    // A wrong password is refused and changes nothing.
+    EXPECT_FALSE(run(get(BasicWrong)).result);
+    EXPECT_EQ(sessions, Helper::sessionCount());
 }
 
 TEST_F(WxnAuthenticationHelper, TheCookieIsSecureOnTlsConnections)
@@ -420,6 +446,7 @@ TEST_F(WxnAuthenticationHelper, ASessionLivesWhileUsedAndTimesOutWhenIdle)
 TEST_F(WxnAuthenticationHelper, ManyWorkersAtOnce)
 {
     // Sessions expire while the workers use and open others.
+    const size_t before = Helper::sessionCount();
     Helper::setSessionLifetimeTicks(1);
     const int Workers = 8;
     const int Rounds = 40;
@@ -448,4 +475,9 @@ TEST_F(WxnAuthenticationHelper, ManyWorkersAtOnce)
         t.join();
     EXPECT_EQ(0, failures.load());
     takeCalls();
+    // The short sessions end now, not while the process exits and the
+    // log they write to is being torn down.
+    for (int i = 0; i < 100 && Helper::sessionCount() > before; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_LE(Helper::sessionCount(), before);
 }

@@ -22,14 +22,6 @@
 #include "WXNSSLSocket.h"
 #include "socket_test_support.h"
 
-// The listener's thread is detached once its body ends, so the process may
-// exit while that thread still holds OpenSSL's per-thread error state; those
-// blocks are not this program's leaks.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:CRYPTO_zalloc\nleak:ERR_add_error_vdata\n";
-}
-
 namespace {
 
 using wxnhttptest::SecureServer;
