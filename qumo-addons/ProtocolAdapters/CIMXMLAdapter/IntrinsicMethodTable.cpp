@@ -2,6 +2,7 @@
 
 #include "AssociatorNamesOperation.h"
 #include "AssociatorsOperation.h"
+#include "CloseEnumerationOperation.h"
 #include "CreateInstanceOperation.h"
 #include "DeleteInstanceOperation.h"
 #include "EnumerateClassNamesOperation.h"
@@ -16,6 +17,16 @@
 #include "GetQualifierOperation.h"
 #include "InvokeMethodOperation.h"
 #include "ModifyInstanceOperation.h"
+#include "OpenAssociatorInstancePathsOperation.h"
+#include "OpenAssociatorInstancesOperation.h"
+#include "OpenEnumerateInstancePathsOperation.h"
+#include "OpenEnumerateInstancesOperation.h"
+#include "OpenQueryInstancesOperation.h"
+#include "OpenReferenceInstancePathsOperation.h"
+#include "OpenReferenceInstancesOperation.h"
+#include "PullInstancePathsOperation.h"
+#include "PullInstancesOperation.h"
+#include "PullInstancesWithPathOperation.h"
 #include "ReferenceNamesOperation.h"
 #include "ReferencesOperation.h"
 #include "SetPropertyOperation.h"
@@ -31,8 +42,6 @@ WexaOperationBase* make(IWexaOperationHandlerContext* context, WXNSmrPtr<WXNCIMM
     return new Operation(context, call, token);
 }
 
-// The pulled enumerations are not served yet: their rows keep their place
-// in the order and answer as unsupported.
 const IntrinsicMethodTable::Row ROWS[] = {
     {"GetInstance", &make<GetInstanceOperation>},
     {"AssociatorNames", &make<AssociatorNamesOperation>},
@@ -51,18 +60,18 @@ const IntrinsicMethodTable::Row ROWS[] = {
     {"EnumerateClasses", &make<EnumerateClassesOperation>},
     {"GetQualifier", &make<GetQualifierOperation>},
     {"EnumerateQualifiers", &make<EnumerateQualifiersOperation>},
-    {"OpenEnumerateInstances", nullptr},
-    {"CloseEnumeration", nullptr},
-    {"PullInstancesWithPath", nullptr},
-    {"OpenEnumerateInstancePaths", nullptr},
-    {"OpenReferenceInstances", nullptr},
-    {"OpenAssociatorInstances", nullptr},
-    {"OpenReferenceInstancePaths", nullptr},
-    {"OpenAssociatorInstancePaths", nullptr},
-    {"PullInstancePaths", nullptr},
+    {"OpenEnumerateInstances", &make<OpenEnumerateInstancesOperation>},
+    {"CloseEnumeration", &make<CloseEnumerationOperation>},
+    {"PullInstancesWithPath", &make<PullInstancesWithPathOperation>},
+    {"OpenEnumerateInstancePaths", &make<OpenEnumerateInstancePathsOperation>},
+    {"OpenReferenceInstances", &make<OpenReferenceInstancesOperation>},
+    {"OpenAssociatorInstances", &make<OpenAssociatorInstancesOperation>},
+    {"OpenReferenceInstancePaths", &make<OpenReferenceInstancePathsOperation>},
+    {"OpenAssociatorInstancePaths", &make<OpenAssociatorInstancePathsOperation>},
+    {"PullInstancePaths", &make<PullInstancePathsOperation>},
     {"ExecQuery", &make<ExecQueryOperation>},
-    {"OpenQueryInstances", nullptr},
-    {"PullInstances", nullptr},
+    {"OpenQueryInstances", &make<OpenQueryInstancesOperation>},
+    {"PullInstances", &make<PullInstancesOperation>},
 };
 
 const size_t ROW_COUNT = sizeof ROWS / sizeof ROWS[0];

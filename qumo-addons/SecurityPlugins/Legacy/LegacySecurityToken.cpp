@@ -1,5 +1,6 @@
 #include "LegacySecurityToken.h"
 
+#include "AuthenticationHelper.h"
 #include "QumoSecurityHelper.h"
 
 namespace qumo {
@@ -12,9 +13,17 @@ LegacySecurityToken::LegacySecurityToken(WXNString identifier)
 
 LegacySecurityToken::~LegacySecurityToken() {}
 
-bool LegacySecurityToken::getAttributeByName(WXNString const&, WXNString&)
+bool LegacySecurityToken::getAttributeByName(WXNString const& attribute, WXNString& value)
 {
-    return false;
+    if (!attribute.equals(AuthenticationHelper::USER_NAME))
+        return false;
+    // No user part, or an empty one, names nobody.
+    WXNString user;
+    getUserID(user);
+    if (user.isNull())
+        return false;
+    value = user;
+    return true;
 }
 
 WXNString LegacySecurityToken::toString() const

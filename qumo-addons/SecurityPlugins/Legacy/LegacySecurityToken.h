@@ -24,7 +24,10 @@ public:
     explicit LegacySecurityToken(WXNString identifier);
     ~LegacySecurityToken() override;
 
-    // False, value untouched: this token has no attributes.
+    // Only "qumo::security::userName" is known: the user name of the
+    // credential (see getUserID). False, value untouched, for any other name
+    // or when the credential names no user. The server tells callers apart
+    // by it.
     bool getAttributeByName(WXNString const& attribute, WXNString& value) override;
     // Empty.
     WXNString toString() const override;

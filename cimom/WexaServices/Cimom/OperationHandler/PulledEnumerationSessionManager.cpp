@@ -423,9 +423,16 @@ void PulledEnumerationSessionManager::_checkPullKind(IWexaOperation::method_t ca
         if (pullOp.IsNull())
             break;
         pullOp->setPropertyList(view<IWexaPropertyListOperation>(local)->getPropertyList());
+        // The open's class keeps DeepInheritance's narrowing and the
+        // ancestor search on every pull. Reference and associator opens
+        // have no DeepInheritance: their instances are written whole,
+        // without an ancestor walk.
+        pullOp->setClassName(local->getClassName());
         if (kind == IWexaOperation::ENUMERATE_INSTANCES)
             pullOp->setDeepInheritance(
                 view<IWexaDeeplyInheritedOperation>(local)->getDeepInheritance());
+        else
+            pullOp->setDeepInheritance(true);
         pullOp->setClassOrigin(view<IWexaClassOriginatedOperation>(local)->getClassOrigin());
         break;
     }

@@ -130,7 +130,8 @@ private:
     // Under the table lock: takes the entry out and uncounts the session.
     void _remove(SessionMap::iterator entry, const WXNString& logText);
     // Checks the pull kind against the session and copies the open's
-    // options into a PullInstancesWithPath operation.
+    // options and class name into a PullInstancesWithPath operation
+    // (DeepInheritance true for reference and associator sessions).
     static void _checkPullKind(IWexaOperation::method_t callerType,
                                const PulledEnumerationSession& session,
                                const WXNString& context, WXNSmrPtr<IWexaOperation>& op);

@@ -167,10 +167,10 @@ TEST(CIMXMLAdapterRequest, RepliesAndMethodTable)
           "DESCRIPTION=\"The requested operation is not supported.\" />\n"
           "</IMETHODRESPONSE></SIMPLERSP>"},
          nullptr},
-        {"pulled enumeration answers as unsupported",
+        {"pulled enumeration without its class is refused before the handler",
          post(message(simplereq(imethodcall("OpenEnumerateInstances"))), "", "OpenEnumerateInstances"),
          "HTTP/1.1 200 OK",
-         {"<IMETHODRESPONSE NAME=\"OpenEnumerateInstances\"><ERROR CODE=\"7\" "},
+         {"<IMETHODRESPONSE NAME=\"OpenEnumerateInstances\"><ERROR CODE=\"4\" "},
          nullptr},
         {"asynchronous call", post(message(simplereq(imethodcall("GetInstanceAsync"))), "",
                                    "GetInstanceAsync"),
@@ -325,9 +325,7 @@ TEST(CIMXMLAdapterRequest, MethodTableOrder)
         EXPECT_STREQ(names[i], row.methodName) << i;
         WXNString lower = WXNString::toLowerCase(names[i]);
         EXPECT_EQ(&row, cimxmlpa::IntrinsicMethodTable::find(lower)) << names[i];
-        // The pulled enumerations are served by a later version.
-        const bool pulled = (i >= 17 && i <= 25) || i >= 27;
-        EXPECT_EQ(pulled, row.factory == nullptr) << names[i];
+        EXPECT_NE(nullptr, row.factory) << names[i];
     }
     EXPECT_EQ(nullptr, cimxmlpa::IntrinsicMethodTable::find("InvokeMethod"));
     EXPECT_NE(nullptr, cimxmlpa::IntrinsicMethodTable::extrinsic());

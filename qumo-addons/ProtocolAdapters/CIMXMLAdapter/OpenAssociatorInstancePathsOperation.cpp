@@ -1,0 +1,111 @@
+#include "OpenAssociatorInstancePathsOperation.h"
+
+#include "AdapterUtils.h"
+#include "CIMXMLStream.h"
+#include "CIMXMLUtil.h"
+#include "IWexaValue.h"
+#include "PulledOperationSupport.h"
+#include "WXNCIMStrings.h"
+#include "WXNGenericHTTPOStream.h"
+
+namespace cimxmlpa {
+
+namespace {
+
+const char* const kReadSource = "cimxmlpa::OpenAssociatorInstancePathsOperation::initialize";
+
+typedef PulledOperationSupport Pulled;
+
+}  // namespace
+
+ParamNameSetPtr OpenAssociatorInstancePathsOperation::reqParamSet(
+    OpenAssociatorInstancePathsOperation::buildReqParamSet());
+ParamNameSetPtr OpenAssociatorInstancePathsOperation::optParamSet(
+    OpenAssociatorInstancePathsOperation::buildOptParamSet());
+
+ParamNameSet* OpenAssociatorInstancePathsOperation::buildReqParamSet()
+{
+    return IntrinsicOperationSupport::newParamNameSet({WXNCIMStrings::INSTANCENAME});
+}
+
+ParamNameSet* OpenAssociatorInstancePathsOperation::buildOptParamSet()
+{
+    return IntrinsicOperationSupport::newParamNameSet(
+        {WXNCIMStrings::ASSOCCLASS, WXNCIMStrings::RESULTCLASS, WXNCIMStrings::ROLE,
+         WXNCIMStrings::RESULTROLE, WXNCIMStrings::FILTER_QUERY_LANGUAGE,
+         WXNCIMStrings::FILTER_QUERY, WXNCIMStrings::OPERATION_TIME_OUT,
+         WXNCIMStrings::CONTINUE_ON_ERROR, WXNCIMStrings::MAX_OBJECT_COUNT});
+}
+
+OpenAssociatorInstancePathsOperation::OpenAssociatorInstancePathsOperation(
+    IWexaOperationHandlerContext* opHandlerContext, WXNSmrPtr<WXNCIMMethodCall>& methodCall,
+    const WXNSmrPtr<qumo::security::ISecurityToken>& auth)
+    : OpenAssociatorInstancePathsOperationBase(opHandlerContext)
+{
+    setAuthorization(auth);
+    initialize(methodCall);
+}
+
+OpenAssociatorInstancePathsOperation::~OpenAssociatorInstancePathsOperation() {}
+
+void OpenAssociatorInstancePathsOperation::initialize(WXNSmrPtr<WXNCIMMethodCall>& methodCall)
+{
+    try {
+        if (!IntrinsicOperationSupport::beginReading(*this, methodCall, *reqParamSet, *optParamSet))
+            return;
+        const WXNCIMMethodCall& call = *methodCall;
+        // A reference without a path names no source either.
+        const WXNSmrPtr<IWexaInstanceName> source =
+            IntrinsicOperationSupport::readInstancePath(call, WXNCIMStrings::INSTANCENAME);
+        if (source.IsNull()) {
+            AdapterUtils::log(kReadSource, "Missing ClassName parameter.",
+                              WexaTraceLog::WEXA_ERROR);
+            setErrorCode(4);
+            return;
+        }
+        setSourceInstance(source);
+        setClassName(source->getClassname());
+        const WXNString assocClass = call.getParameterValueByName(WXNCIMStrings::ASSOCCLASS);
+        if (assocClass.length() != 0)
+            setAssociationClass(assocClass);
+        const WXNString resultClass = call.getParameterValueByName(WXNCIMStrings::RESULTCLASS);
+        if (resultClass.length() != 0)
+            setResultClass(resultClass);
+        const WXNString role = call.getParameterValueByName(WXNCIMStrings::ROLE);
+        if (role.length() != 0)
+            setRole(role);
+        const WXNString resultRole = call.getParameterValueByName(WXNCIMStrings::RESULTROLE);
+        if (resultRole.length() != 0)
+            setResultRole(resultRole);
+        // A filter is refused, yet the rest is still read and logged.
+        Pulled::refuseFilters(*this, call, kReadSource, false);
+        Pulled::readOpenTail(*this, call, kReadSource);
+    } catch (const WexaBaseException& e) {
+        IntrinsicOperationSupport::recordCaught(*this, e, kReadSource);
+    }
+}
+
+void OpenAssociatorInstancePathsOperation::setErrorCode(int code)
+{
+    OpenAssociatorInstancePathsOperationBase::setErrorCode(
+        IntrinsicOperationSupport::keepStatus(code, {1, 2, 3, 4, 6, 7, 14, 16, 22, 25, 26, 28}));
+}
+
+bool OpenAssociatorInstancePathsOperation::isValid() const
+{
+    return getErrorCode() == 0;
+}
+
+void OpenAssociatorInstancePathsOperation::writeResponse(WXNGenericHTTPOStream& httpStream)
+{
+    CIMXMLStream ostr(httpStream);
+    Pulled::writeBatch<WXNSmrPtr<IWexaInstanceName> >(
+        ostr, *this, getOperationHandlerContext(), response->waitForResponse(),
+        "OpenAssociatorInstancePathsOperation",
+        [](CIMXMLStream& out, const WXNSmrPtr<IWexaInstanceName>& name) {
+            CIMXMLUtil::streamInstancePath(out, *name, true, false);
+        });
+    ostr.flushOut();
+}
+
+}  // namespace cimxmlpa

@@ -1,0 +1,59 @@
+// cimxmlpa::OpenQueryInstancesOperation: the CIM-XML OpenQueryInstances: opens a pulled enumeration
+// of the instances a query selects and answers with the first batch as INSTANCE elements (no
+// paths), an empty QueryResultClass, the EnumerationContext and EndOfSequence. A query result class
+// cannot be given yet, so ReturnQueryResultClass TRUE is refused as not supported.
+//
+// Ownership: built by request processing for one IMETHODCALL and shared
+// through WXNSmrPtr<WexaOperationBase> with the operation handler; the
+// handler context is borrowed and outlives it. Thread-safety: read, run and
+// written on the request's thread; results and statuses arrive through the
+// base, which does the locking.
+#ifndef CIMXMLPA_OPEN_QUERY_INSTANCES_OPERATION_H
+#define CIMXMLPA_OPEN_QUERY_INSTANCES_OPERATION_H
+
+#include "OpenQueryInstancesOperationBase.h"
+#include "ISecurityToken.h"
+#include "IntrinsicOperationSupport.h"
+#include "WXNCIMMethodCall.h"
+#include "WXNSmrPtr.h"
+
+class IWexaOperationHandlerContext;
+class WXNGenericHTTPOStream;
+
+namespace cimxmlpa {
+
+// The classic base brings its operation interface as a plain base while the
+// pulled interface shares it virtually; the handler reaches the object only
+// through the pulled interface, so the duplicate is harmless.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winaccessible-base"
+
+class OpenQueryInstancesOperation : public OpenQueryInstancesOperationBase {
+public:
+    // Reads the call; a bad request is recorded as a status, never thrown.
+    OpenQueryInstancesOperation(IWexaOperationHandlerContext* opHandlerContext,
+                                WXNSmrPtr<WXNCIMMethodCall>& methodCall,
+                                const WXNSmrPtr<qumo::security::ISecurityToken>& auth);
+    ~OpenQueryInstancesOperation() override;
+
+    // Statuses the operation does not report become 1.
+    void setErrorCode(int code) override;
+    bool isValid() const override;
+    void writeResponse(WXNGenericHTTPOStream& ostr) override;
+
+private:
+    OpenQueryInstancesOperation(const OpenQueryInstancesOperation&) = delete;
+    OpenQueryInstancesOperation& operator=(const OpenQueryInstancesOperation&) = delete;
+
+    void initialize(WXNSmrPtr<WXNCIMMethodCall>& methodCall);
+    static ParamNameSet* buildReqParamSet();
+    static ParamNameSet* buildOptParamSet();
+    static ParamNameSetPtr reqParamSet;
+    static ParamNameSetPtr optParamSet;
+};
+
+#pragma GCC diagnostic pop
+
+}  // namespace cimxmlpa
+
+#endif

@@ -1,0 +1,104 @@
+#include "OpenReferenceInstancePathsOperation.h"
+
+#include "AdapterUtils.h"
+#include "CIMXMLStream.h"
+#include "CIMXMLUtil.h"
+#include "IWexaValue.h"
+#include "PulledOperationSupport.h"
+#include "WXNCIMStrings.h"
+#include "WXNGenericHTTPOStream.h"
+
+namespace cimxmlpa {
+
+namespace {
+
+const char* const kReadSource = "cimxmlpa::OpenReferenceInstancePathsOperation::initialize";
+
+typedef PulledOperationSupport Pulled;
+
+}  // namespace
+
+ParamNameSetPtr OpenReferenceInstancePathsOperation::reqParamSet(
+    OpenReferenceInstancePathsOperation::buildReqParamSet());
+ParamNameSetPtr OpenReferenceInstancePathsOperation::optParamSet(
+    OpenReferenceInstancePathsOperation::buildOptParamSet());
+
+ParamNameSet* OpenReferenceInstancePathsOperation::buildReqParamSet()
+{
+    return IntrinsicOperationSupport::newParamNameSet({WXNCIMStrings::INSTANCENAME});
+}
+
+ParamNameSet* OpenReferenceInstancePathsOperation::buildOptParamSet()
+{
+    return IntrinsicOperationSupport::newParamNameSet(
+        {WXNCIMStrings::RESULTCLASS, WXNCIMStrings::ROLE, WXNCIMStrings::FILTER_QUERY_LANGUAGE,
+         WXNCIMStrings::FILTER_QUERY, WXNCIMStrings::OPERATION_TIME_OUT,
+         WXNCIMStrings::CONTINUE_ON_ERROR, WXNCIMStrings::MAX_OBJECT_COUNT});
+}
+
+OpenReferenceInstancePathsOperation::OpenReferenceInstancePathsOperation(
+    IWexaOperationHandlerContext* opHandlerContext, WXNSmrPtr<WXNCIMMethodCall>& methodCall,
+    const WXNSmrPtr<qumo::security::ISecurityToken>& auth)
+    : OpenReferenceInstancePathsOperationBase(opHandlerContext)
+{
+    setAuthorization(auth);
+    initialize(methodCall);
+}
+
+OpenReferenceInstancePathsOperation::~OpenReferenceInstancePathsOperation() {}
+
+void OpenReferenceInstancePathsOperation::initialize(WXNSmrPtr<WXNCIMMethodCall>& methodCall)
+{
+    try {
+        if (!IntrinsicOperationSupport::beginReading(*this, methodCall, *reqParamSet, *optParamSet))
+            return;
+        const WXNCIMMethodCall& call = *methodCall;
+        // A reference without a path names no source either.
+        const WXNSmrPtr<IWexaInstanceName> source =
+            IntrinsicOperationSupport::readInstancePath(call, WXNCIMStrings::INSTANCENAME);
+        if (source.IsNull()) {
+            AdapterUtils::log(kReadSource, "Missing ClassName parameter.",
+                              WexaTraceLog::WEXA_ERROR);
+            setErrorCode(4);
+            return;
+        }
+        setSourceInstance(source);
+        setClassName(source->getClassname());
+        const WXNString resultClass = call.getParameterValueByName(WXNCIMStrings::RESULTCLASS);
+        if (resultClass.length() != 0)
+            setResultClass(resultClass);
+        const WXNString role = call.getParameterValueByName(WXNCIMStrings::ROLE);
+        if (role.length() != 0)
+            setRole(role);
+        // A filter is refused, yet the rest is still read and logged.
+        Pulled::refuseFilters(*this, call, kReadSource, false);
+        Pulled::readOpenTail(*this, call, kReadSource);
+    } catch (const WexaBaseException& e) {
+        IntrinsicOperationSupport::recordCaught(*this, e, kReadSource);
+    }
+}
+
+void OpenReferenceInstancePathsOperation::setErrorCode(int code)
+{
+    OpenReferenceInstancePathsOperationBase::setErrorCode(
+        IntrinsicOperationSupport::keepStatus(code, {1, 2, 3, 4, 6, 7, 14, 16, 22, 25, 26, 28}));
+}
+
+bool OpenReferenceInstancePathsOperation::isValid() const
+{
+    return getErrorCode() == 0;
+}
+
+void OpenReferenceInstancePathsOperation::writeResponse(WXNGenericHTTPOStream& httpStream)
+{
+    CIMXMLStream ostr(httpStream);
+    Pulled::writeBatch<WXNSmrPtr<IWexaInstanceName> >(
+        ostr, *this, getOperationHandlerContext(), response->waitForResponse(),
+        "OpenReferenceInstancePathsOperation",
+        [](CIMXMLStream& out, const WXNSmrPtr<IWexaInstanceName>& name) {
+            CIMXMLUtil::streamInstancePath(out, *name, true, false);
+        });
+    ostr.flushOut();
+}
+
+}  // namespace cimxmlpa

@@ -1,0 +1,89 @@
+#include "PullInstancePathsOperation.h"
+
+#include "AdapterUtils.h"
+#include "CIMXMLStream.h"
+#include "CIMXMLUtil.h"
+#include "PulledOperationSupport.h"
+#include "WXNCIMStrings.h"
+#include "WXNGenericHTTPOStream.h"
+
+namespace cimxmlpa {
+
+namespace {
+
+const char* const kReadSource = "cimxmlpa::PullInstancePathsOperation::initialize";
+
+typedef PulledOperationSupport Pulled;
+
+}  // namespace
+
+ParamNameSetPtr PullInstancePathsOperation::reqParamSet(
+    PullInstancePathsOperation::buildReqParamSet());
+ParamNameSetPtr PullInstancePathsOperation::optParamSet(
+    PullInstancePathsOperation::buildOptParamSet());
+
+ParamNameSet* PullInstancePathsOperation::buildReqParamSet()
+{
+    return IntrinsicOperationSupport::newParamNameSet(
+        {WXNCIMStrings::ENUMERATION_CONTEXT, WXNCIMStrings::MAX_OBJECT_COUNT});
+}
+
+ParamNameSet* PullInstancePathsOperation::buildOptParamSet()
+{
+    return IntrinsicOperationSupport::newParamNameSet({});
+}
+
+PullInstancePathsOperation::PullInstancePathsOperation(
+    IWexaOperationHandlerContext* opHandlerContext, WXNSmrPtr<WXNCIMMethodCall>& methodCall,
+    const WXNSmrPtr<qumo::security::ISecurityToken>& auth)
+    : PullInstancePathsOperationBase(opHandlerContext)
+{
+    setAuthorization(auth);
+    initialize(methodCall);
+}
+
+PullInstancePathsOperation::~PullInstancePathsOperation() {}
+
+void PullInstancePathsOperation::initialize(WXNSmrPtr<WXNCIMMethodCall>& methodCall)
+{
+    try {
+        if (!IntrinsicOperationSupport::beginReading(*this, methodCall, *reqParamSet, *optParamSet))
+            return;
+        const WXNCIMMethodCall& call = *methodCall;
+        WXNString context;
+        if (!Pulled::readEnumerationContext(*this, call, kReadSource, context))
+            return;
+        setEnumerationContext(context);
+        WXNuint32 count = 0;
+        if (Pulled::readCount(*this, call, WXNCIMStrings::MAX_OBJECT_COUNT, "maxObjectCount",
+                              kReadSource, count) == Pulled::READ)
+            setMaxObjectCount(count);
+    } catch (const WexaBaseException& e) {
+        IntrinsicOperationSupport::recordCaught(*this, e, kReadSource);
+    }
+}
+
+void PullInstancePathsOperation::setErrorCode(int code)
+{
+    PullInstancePathsOperationBase::setErrorCode(
+        IntrinsicOperationSupport::keepStatus(code, {1, 2, 3, 4, 7, 21, 23, 27, 28}));
+}
+
+bool PullInstancePathsOperation::isValid() const
+{
+    return getErrorCode() == 0;
+}
+
+void PullInstancePathsOperation::writeResponse(WXNGenericHTTPOStream& httpStream)
+{
+    CIMXMLStream ostr(httpStream);
+    Pulled::writeBatch<WXNSmrPtr<IWexaInstanceName> >(
+        ostr, *this, getOperationHandlerContext(), response->waitForResponse(),
+        "PullInstancePathsOperation",
+        [](CIMXMLStream& out, const WXNSmrPtr<IWexaInstanceName>& name) {
+            CIMXMLUtil::streamInstancePath(out, *name, true, false);
+        });
+    ostr.flushOut();
+}
+
+}  // namespace cimxmlpa

@@ -1,0 +1,242 @@
+#include "PulledOperationSupport.h"
+
+#include "AdapterUtils.h"
+#include "CloseEnumerationOperationBase.h"
+#include "ICloseEnumerationOperation.h"
+#include "IWexaOperationHandler.h"
+#include "IWexaOperationHandlerContext.h"
+#include "WXNHTTPUtil.h"
+
+namespace cimxmlpa {
+
+namespace {
+
+// The close that ends an enumeration whose reply could not be completed:
+// run straight through the handler, it answers nobody.
+class AbandonedEnumerationClose : public CloseEnumerationOperationBase {
+public:
+    AbandonedEnumerationClose(IWexaOperationHandlerContext* context, const WXNString& enumeration)
+        : CloseEnumerationOperationBase(context, enumeration)
+    {
+    }
+    bool isValid() const override { return true; }
+    void writeResponse(WXNGenericHTTPOStream&) override {}
+};
+
+bool isDigits(const WXNString& text)
+{
+    const char* p = text.data();
+    for (size_t i = 0; i < text.length(); ++i)
+        if (p[i] < '0' || p[i] > '9')
+            return false;
+    return text.length() != 0;
+}
+
+void logError(const char* source, const WXNString& text)
+{
+    AdapterUtils::log(source, text, WexaTraceLog::WEXA_ERROR);
+}
+
+}  // namespace
+
+WXNString PulledOperationSupport::forLog(const WXNString& value)
+{
+    return WXNHTTPUtil::forLog(value);
+}
+
+PulledOperationSupport::Outcome PulledOperationSupport::readCount(
+    WexaOperationBase& op, const WXNCIMMethodCall& call, const char* paramName, const char* logName,
+    const char* source, WXNuint32& count)
+{
+    const WXNString text = call.getParameterValueByName(paramName);
+    if (text.length() == 0)
+        return ABSENT;
+    // Leading zeros are welcome; a sign, a blank or a point is not, and a
+    // number past 32 bits would otherwise wrap into another meaning.
+    unsigned long long number = 0;
+    bool fits = isDigits(text);
+    const char* p = text.data();
+    for (size_t i = 0; fits && i < text.length(); ++i) {
+        number = number * 10 + static_cast<unsigned>(p[i] - '0');
+        fits = number <= 0xFFFFFFFFull;
+    }
+    if (!fits) {
+        logError(source, WXNString("Invalid value for ") + logName + ": " + forLog(text));
+        op.setErrorCode(4);
+        return REFUSED;
+    }
+    count = static_cast<WXNuint32>(number);
+    return READ;
+}
+
+PulledOperationSupport::Outcome PulledOperationSupport::readFlag(WexaOperationBase& op,
+                                                                 const WXNCIMMethodCall& call,
+                                                                 const char* paramName,
+                                                                 const char* logName,
+                                                                 const char* source, bool& flag)
+{
+    const WXNString raw = call.getParameterValueByName(paramName);
+    WXNString text = raw;
+    text.trim(" \t\r\n");
+    if (text.length() == 0)
+        return ABSENT;
+    if (text.equalsIgnoreCase("TRUE") || text.equalsIgnoreCase("FALSE")) {
+        flag = text.equalsIgnoreCase("TRUE");
+        return READ;
+    }
+    logError(source, WXNString("Invalid value for ") + logName + ": " + forLog(raw));
+    op.setErrorCode(4);
+    return REFUSED;
+}
+
+PulledOperationSupport::Outcome PulledOperationSupport::readContinueOnError(
+    WexaOperationBase& op, const WXNCIMMethodCall& call, const char* source)
+{
+    const WXNString raw = call.getParameterValueByName("ContinueOnError");
+    WXNString text = raw;
+    text.trim(" \t\r\n");
+    if (text.length() == 0)
+        return ABSENT;
+    if (text.equalsIgnoreCase("FALSE"))
+        return READ;
+    if (text.equalsIgnoreCase("TRUE")) {
+        logError(source, "ContinueOnError=true is not supported: " + forLog(raw));
+        op.setErrorCode(26);
+    } else {
+        logError(source, "Invalid value for continueOnError: " + forLog(raw));
+        op.setErrorCode(4);
+    }
+    return REFUSED;
+}
+
+bool PulledOperationSupport::refuseFilters(WexaOperationBase& op, const WXNCIMMethodCall& call,
+                                           const char* source, bool stopAtFirst)
+{
+    bool refused = false;
+    const WXNString language = call.getParameterValueByName("FilterQueryLanguage");
+    if (language.length() != 0) {
+        logError(source, "QueryLanguage paramert is not supported" + forLog(language));
+        op.setErrorCode(25);
+        refused = true;
+        if (stopAtFirst)
+            return true;
+    }
+    const WXNString query = call.getParameterValueByName("FilterQuery");
+    if (query.length() != 0) {
+        logError(source, "Query paramerter is not supported" + forLog(query));
+        op.setErrorCode(25);
+        refused = true;
+    }
+    return refused;
+}
+
+bool PulledOperationSupport::readEnumerationContext(WexaOperationBase& op,
+                                                    const WXNCIMMethodCall& call,
+                                                    const char* source, WXNString& context)
+{
+    context = call.getParameterValueByName("EnumerationContext");
+    if (context.length() != 0)
+        return true;
+    logError(source, "Missing EnumerationContext parameter.");
+    op.setErrorCode(4);
+    return false;
+}
+
+WXNSmrPtr<IWexaClass> PulledOperationSupport::findOriginClass(IWexaOperationHandlerContext* context,
+                                                              const WXNString& nameSpace,
+                                                              const WXNString& requestedClass,
+                                                              bool deepInheritance,
+                                                              const IWexaObject& instance,
+                                                              const char* source)
+{
+    const WXNString& instanceClass = instance.getClassName();
+    WXNSmrPtr<IWexaClass> metadata;
+    if (context != nullptr)
+        metadata = context->getClass(nameSpace, instanceClass);
+    if (metadata.IsNull()) {
+        logError(source, "Unable to find metadata for class '" + instanceClass + "'");
+        return WXNSmrPtr<IWexaClass>();
+    }
+    if (deepInheritance)
+        return metadata;
+    for (WXNSmrPtr<IWexaClass> c = metadata; !c.IsNull(); c = c->getBaseClass()) {
+        if (c->getName().equalsIgnoreCase(requestedClass))
+            return c;
+    }
+    logError(source, "Unable to find requested parent class '" + requestedClass +
+                         "' as ancestor of current instance of '" + instanceClass + "'");
+    return WXNSmrPtr<IWexaClass>();
+}
+
+CIMXMLUtil::PropertyList PulledOperationSupport::buildDeepInheritancePropertyList(
+    const CIMXMLUtil::PropertyList& requested, const WXNSmrPtr<IWexaObject>& instance,
+    const WXNSmrPtr<IWexaClass>& requestedClass)
+{
+    if (requestedClass.IsNull() || instance.IsNull())
+        return requested;
+    if (!requested.IsNull() && requested->entries() == 0)
+        return requested;
+    CIMXMLUtil::PropertyList result(new WXNValSlist<WXNString>());
+    for (WXNSmrPtr<IWexaClass> c = requestedClass; !c.IsNull(); c = c->getBaseClass()) {
+        qumo::StringIteratorRef names = c->getPropertyDefNames(false);
+        while (names.get() != nullptr && names->hasNext()) {
+            const WXNString name = names->next();
+            if (result->contains(name))
+                continue;
+            if (instance->getPropertyByName(name, true).IsNull())
+                continue;
+            if (!requested.IsNull() && !requested->contains(WXNString::toLowerCase(name)))
+                continue;
+            result->append(name);
+        }
+    }
+    return result;
+}
+
+void PulledOperationSupport::closeEnumeration(IWexaOperationHandlerContext* handlerContext,
+                                              WexaOperationBase& op, const WXNString& context)
+{
+    if (handlerContext == nullptr || context.length() == 0)
+        return;
+    try {
+        WXNSmrPtr<AbandonedEnumerationClose> close(
+            new AbandonedEnumerationClose(handlerContext, context));
+        close->setNameSpace(op.getNameSpace());
+        close->setAuthorization(op.getAuthorization());
+        WXNSmrPtr<ICloseEnumerationOperation> typed;
+        CopySmrPtr(typed, close);
+        handlerContext->getOperationHandler().handleCloseEnumeration(typed);
+        const WXNSmrPtr<WexaBaseException> failure = close->getErrorContext();
+        if (!failure.IsNull())
+            logError("cimxmlpa::PulledOperationSupport::closeEnumeration",
+                     "Cannot close enumeration context " + forLog(context) + ": " +
+                         failure->getMessage());
+    } catch (const WexaBaseException& e) {
+        logError("cimxmlpa::PulledOperationSupport::closeEnumeration",
+                 "Cannot close enumeration context " + forLog(context) + ": " + e.getMessage());
+    }
+}
+
+void PulledOperationSupport::endFailedBatch(CIMXMLStream& out, WexaOperationBase& op,
+                                            IWexaOperationHandlerContext* handlerContext,
+                                            int failure, bool begun, const WXNString& context,
+                                            bool endOfSequence, const char* className)
+{
+    op.setErrorCode(failure);
+    const WXNString source = WXNString("cimxmlpa::") + className + "::writeResponse";
+    const WXNString text = "Exception while writing response. err=" + WXNString::itoa(failure);
+    AdapterUtils::log(source, text, WexaTraceLog::WEXA_ERROR);
+    // The session has moved past the results that were lost.
+    if (!endOfSequence)
+        closeEnumeration(handlerContext, op, context);
+    if (!begun) {
+        const int code = op.getErrorCode();
+        CIMXMLUtil::streamError(out, code != 0 ? code : 1, op.getErrorContext());
+        IntrinsicOperationSupport::writeResponseEnd(out);
+        return;
+    }
+    out.abandon();
+    throw WXNNetException(text, 0);
+}
+
+}  // namespace cimxmlpa

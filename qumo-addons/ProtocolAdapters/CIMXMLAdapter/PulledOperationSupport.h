@@ -1,0 +1,201 @@
+// cimxmlpa::PulledOperationSupport: what the eleven pulled-enumeration
+// operations share beyond the intrinsic operations' support: the reading of
+// their counts, flags, filters and enumeration context, and the frame of a
+// reply that carries a batch, the EnumerationContext and EndOfSequence.
+//
+// Request values written to the log are escaped (control characters and
+// the backslash as "\xNN"), so a request can never forge a line of its own.
+//
+// Static functions only; they hold no state and are safe from any request
+// thread. The operations are borrowed.
+#ifndef CIMXMLPA_PULLED_OPERATION_SUPPORT_H
+#define CIMXMLPA_PULLED_OPERATION_SUPPORT_H
+
+#include "CIMXMLStream.h"
+#include "CIMXMLUtil.h"
+#include "IWexaClass.h"
+#include "IWexaObject.h"
+#include "IntrinsicOperationSupport.h"
+#include "WXNCIMMethodCall.h"
+#include "WXNNetException.h"
+#include "WXNScalarTypes.h"
+#include "WXNSmrPtr.h"
+#include "WXNString.h"
+#include "WexaBaseException.h"
+#include "WexaMultiResponseOperationBase.h"
+#include "WexaOperationBase.h"
+
+class IWexaOperationHandlerContext;
+
+namespace cimxmlpa {
+
+class PulledOperationSupport {
+public:
+    // A request's value as a log line may carry it.
+    static WXNString forLog(const WXNString& value);
+
+    // The outcome of reading a count or a flag: absent (or empty), read, or
+    // refused (logged from source, and the status recorded on op).
+    enum Outcome { ABSENT, READ, REFUSED };
+
+    // One or more decimal digits and nothing else, at most 4294967295;
+    // anything else logs "Invalid value for " + logName + ": " + the text
+    // and records status 4.
+    static Outcome readCount(WexaOperationBase& op, const WXNCIMMethodCall& call,
+                             const char* paramName, const char* logName, const char* source,
+                             WXNuint32& count);
+    // "true" or "false" in any letter case (blanks around them carry
+    // nothing); anything else logs "Invalid value for " + logName + ": " +
+    // the text and records status 4.
+    static Outcome readFlag(WexaOperationBase& op, const WXNCIMMethodCall& call,
+                            const char* paramName, const char* logName, const char* source,
+                            bool& flag);
+    // ContinueOnError: "false" reads, "true" is refused with 26, anything
+    // else with 4.
+    static Outcome readContinueOnError(WexaOperationBase& op, const WXNCIMMethodCall& call,
+                                       const char* source);
+    // A non-empty FilterQueryLanguage, then a non-empty FilterQuery, is
+    // refused with status 25. stopAtFirst: the second is not examined once
+    // the first was refused. True when either was refused.
+    static bool refuseFilters(WexaOperationBase& op, const WXNCIMMethodCall& call,
+                              const char* source, bool stopAtFirst);
+    // The EnumerationContext of a Pull or Close; an empty one logs
+    // "Missing EnumerationContext parameter." and records status 4.
+    static bool readEnumerationContext(WexaOperationBase& op, const WXNCIMMethodCall& call,
+                                       const char* source, WXNString& context);
+
+    // MaxObjectCount, OperationTimeout, then ContinueOnError onto an Open;
+    // false when one is refused (the reading then ends).
+    template <class Op>
+    static bool readOpenTail(Op& op, const WXNCIMMethodCall& call, const char* source);
+
+    // The class whose origins and properties an instance is written with:
+    // its own class in nameSpace, or with deepInheritance false the
+    // requestedClass as found among its ancestors. Null, after a line
+    // logged from source, when either cannot be found.
+    static WXNSmrPtr<IWexaClass> findOriginClass(IWexaOperationHandlerContext* context,
+                                                 const WXNString& nameSpace,
+                                                 const WXNString& requestedClass,
+                                                 bool deepInheritance, const IWexaObject& instance,
+                                                 const char* source);
+    // The properties written for DeepInheritance false: those the requested
+    // class and its ancestors define (the requested class first, each class
+    // in its metadata's order), that the instance has and that the
+    // lower-cased PropertyList, when there is one, names.
+    static CIMXMLUtil::PropertyList buildDeepInheritancePropertyList(
+        const CIMXMLUtil::PropertyList& requested, const WXNSmrPtr<IWexaObject>& instance,
+        const WXNSmrPtr<IWexaClass>& requestedClass);
+
+    // Ends the enumeration of context for op's caller after a reply that
+    // could not be completed; a failure of the close is only logged.
+    static void closeEnumeration(IWexaOperationHandlerContext* handlerContext,
+                                 WexaOperationBase& op, const WXNString& context);
+
+    // The reply of an Open or a Pull (handlerContext: op's, to close the
+    // enumeration with): the batch, then "</IRETURNVALUE>",
+    // whatever afterResults(out) writes, the EnumerationContext and the
+    // EndOfSequence. status is what the collection's waitForResponse gave;
+    // a non-zero one is answered with its ERROR element alone. A failure
+    // while the batch is written is recorded on op and logged from
+    // "cimxmlpa::" + className + "::writeResponse"; the enumeration is then
+    // closed, since the results not written are gone from it. A failure
+    // before any result was taken is answered with its ERROR element; once
+    // one was, the reply is abandoned (nothing more is written, the
+    // connection is closed and WXNNetException thrown), so a short batch
+    // never reads as a whole one. lineBreaks: a line feed after "<SIMPLERSP>", the
+    // IMETHODRESPONSE start tag and "<IRETURNVALUE>".
+    template <class T, class Op, class WriteOne, class AfterResults>
+    static void writeBatch(CIMXMLStream& out, Op& op, IWexaOperationHandlerContext* handlerContext,
+                           int status, const char* className, WriteOne writeOne, bool lineBreaks,
+                           AfterResults afterResults);
+    template <class T, class Op, class WriteOne>
+    static void writeBatch(CIMXMLStream& out, Op& op, IWexaOperationHandlerContext* handlerContext,
+                           int status, const char* className, WriteOne writeOne)
+    {
+        writeBatch<T>(out, op, handlerContext, status, className, writeOne, false,
+                      [](CIMXMLStream&) {});
+    }
+
+private:
+    PulledOperationSupport() = delete;
+
+    // After a failed batch: closes the enumeration unless it has ended,
+    // then answers with the ERROR element (nothing written yet) or
+    // abandons the reply (throws).
+    static void endFailedBatch(CIMXMLStream& out, WexaOperationBase& op,
+                               IWexaOperationHandlerContext* handlerContext, int failure,
+                               bool begun, const WXNString& context, bool endOfSequence,
+                               const char* className);
+};
+
+template <class Op>
+bool PulledOperationSupport::readOpenTail(Op& op, const WXNCIMMethodCall& call, const char* source)
+{
+    WXNuint32 count = 0;
+    Outcome outcome = readCount(op, call, "MaxObjectCount", "maxObjectCount", source, count);
+    if (outcome == REFUSED)
+        return false;
+    if (outcome == READ)
+        op.setMaxObjectCount(count);
+    outcome = readCount(op, call, "OperationTimeout", "operationTimeout", source, count);
+    if (outcome == REFUSED)
+        return false;
+    if (outcome == READ)
+        op.setOperationTimeout(count);
+    outcome = readContinueOnError(op, call, source);
+    if (outcome == REFUSED)
+        return false;
+    if (outcome == READ)
+        op.setContinueOnError(false);
+    return true;
+}
+
+template <class T, class Op, class WriteOne, class AfterResults>
+void PulledOperationSupport::writeBatch(CIMXMLStream& out, Op& op,
+                                        IWexaOperationHandlerContext* handlerContext, int status,
+                                        const char* className, WriteOne writeOne, bool lineBreaks,
+                                        AfterResults afterResults)
+{
+    WexaMultiResponseOperationBase<T>& results = op;
+    IntrinsicOperationSupport::writeResponseStart(out, op.getOperationName(), lineBreaks);
+    if (status != 0) {
+        CIMXMLUtil::streamError(out, status, op.getErrorContext());
+        IntrinsicOperationSupport::writeResponseEnd(out);
+        return;
+    }
+    const char* const start = lineBreaks ? "<IRETURNVALUE>\n" : "<IRETURNVALUE>";
+    // IRETURNVALUE opens with the first result, so that a failure before it
+    // still gets its ERROR element.
+    bool begun = false;
+    int failure = 0;
+    try {
+        while (results.hasNext()) {
+            const T item = results.next();
+            if (!begun) {
+                out << start;
+                begun = true;
+            }
+            writeOne(out, item);
+        }
+    } catch (const WexaBaseException& e) {
+        failure = e.getCode() != 0 ? e.getCode() : 1;
+    } catch (...) {
+        failure = 1;
+    }
+    if (failure != 0) {
+        endFailedBatch(out, op, handlerContext, failure, begun, op.getEnumerationContext(),
+                       op.getEndOfSequence(), className);
+        return;
+    }
+    if (!begun)
+        out << start;
+    out << "</IRETURNVALUE>";
+    afterResults(out);
+    CIMXMLUtil::streamEnumerationContext(out, op.getEnumerationContext());
+    CIMXMLUtil::streamEndOfSequence(out, op.getEndOfSequence());
+    IntrinsicOperationSupport::writeResponseEnd(out);
+}
+
+}  // namespace cimxmlpa
+
+#endif
