@@ -2,6 +2,7 @@
 
 #include "IQumoClientInfo.h"
 #include "ISecurityToken.h"
+#include "IWexaClientQueryOperation.h"
 #include "IWexaOperation.h"
 #include "ShutdownScheduler.h"
 
@@ -15,6 +16,14 @@ const int kTimeoutExitCode = 9;
 WexaTransactionInfo::WexaTransactionInfo(const WXNSmrPtr<IWexaOperation>& op, int timeout)
     : _operation(op), _outputStream(nullptr), _timerId(0), _timeout(timeout)
 {
+    // An operation run for a client's query carries it, so that providers
+    // may filter their results by it; every other operation carries none.
+    const IWexaClientQueryOperation* query =
+        dynamic_cast<const IWexaClientQueryOperation*>(op.Get());
+    if (query != nullptr) {
+        _clientQueryString = query->getClientQueryString();
+        _clientQueryLanguage = query->getClientQueryLanguage();
+    }
     if (_timeout != -1) {
         if (!op.IsNull()) {
             _timerName = op->getClassName();

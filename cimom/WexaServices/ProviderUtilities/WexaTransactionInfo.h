@@ -23,8 +23,8 @@ class IWexaOperation;
 
 class WexaTransactionInfo {
 public:
-    // From a request: class, method, addresses and authorization come from
-    // the operation object.
+    // From a request: class, method, addresses, authorization and (from an
+    // IWexaClientQueryOperation) the client's query come from the operation.
     WexaTransactionInfo(const WXNSmrPtr<IWexaOperation>& op, int timeout);
     // From explicit values; callers without an address or query pass "".
     WexaTransactionInfo(WXNSmrPtr<WexaProviderAuthorization> wexaProviderAuthorization,

@@ -9,10 +9,15 @@
 #include "OperationHandlerSupport.h"
 #include "QueryInstanceSource.h"
 #include "WXNCIMStatus.h"
+#include "WXNQL_DataRow.h"
 #include "WXNQL_DataTable.h"
+#include "WXNQL_Evaluatable.h"
+#include "WXNQL_Exception.h"
+#include "WXNQL_FromClause.h"
 #include "WXNQL_Lexer.h"
 #include "WXNQL_ParseException.h"
 #include "WXNQL_Query.h"
+#include "WXNQL_SelectList.h"
 #include "WXNQL_SymbolTable.h"
 
 namespace {
@@ -60,11 +65,17 @@ void CQumoOperationHandler::handleExecQuery(const WXNSmrPtr<IExecQueryOperation>
         WXNSmrPtr<WXNQL_Lexer> lexer(new WXNQL_Lexer(query, false));
         WXNSmrPtr<WXNQL_Executable> statement =
             WXNQL_Query::parse(*symbols, *lexer, false, query, language, nameSpace);
+        // Every class the statement names must be readable by the caller,
+        // as for EnumerateInstances of that class.
         bool allowed = true;
-        const WXNSmrPtr<WXNValSlist<WXNString> > classNames = statement->getClassNames();
-        WXNValSlistIterator<WXNString> classes(*classNames);
+        WXNSmrPtr<WXNQL_Query> parsed;
+        ForceCopySmrPtr(parsed, statement);
+        WXNSmrPtr<WXNQL_FromClause> from;
+        ForceCopySmrPtr(from, parsed->getFromClause());
+        WXNValSlistIterator<WXNSmrPtr<WXNQL_FromSpecifier> > classes(*from->getFromSpecifierList());
         while (allowed && classes()) {
-            allowed = _server.checkRequestorAccess(authTypeClass, nameSpace, classes.key(),
+            allowed = _server.checkRequestorAccess(authTypeClass, nameSpace,
+                                                   classes.key()->getTableName(),
                                                    op->getOperationName(), op->getAuthorization(),
                                                    true);
         }
@@ -72,17 +83,31 @@ void CQumoOperationHandler::handleExecQuery(const WXNSmrPtr<IExecQueryOperation>
             storeFailure(*op, "", "Access denied", CIM_ERR_ACCESS_DENIED);
         } else {
             statement->execute(*symbols, table, nullptr, nameSpace);
+            // SELECT FIRST n answers the first n rows of the answer table,
+            // which itself keeps every row.
+            WXNSmrPtr<WXNQL_SelectList> selectList;
+            ForceCopySmrPtr(selectList, parsed->getSelectList());
+            const bool limited = !selectList.IsNull() && selectList->isFirstUsed();
+            WXNuint32 left = limited ? selectList->getFirstEntries() : 0;
+            // The answer table's cells are the selected objects; an outer
+            // join leaves null cells, which carry nothing to send.
             WXNValSlistIterator<WXNSmrPtr<WXNQL_DataRow> > rows(*table->getRows());
-            while (rows()) {
+            while ((!limited || left-- > 0) && rows()) {
+                if (rows.key().IsNull())
+                    continue;
                 WXNValSlistIterator<WXNSmrPtr<IWexaObject> > cells(*rows.key()->getAllCells());
-                while (cells())
-                    writer->add(cells.key(), true);
+                while (cells()) {
+                    if (!cells.key().IsNull())
+                        writer->add(cells.key(), true);
+                }
             }
         }
     } catch (const WXNQL_ParseException& e) {
-        storeFailure(*op, "", "Query Parse exception: " + e.getMessage(), e.getCIMErrorCode());
+        storeFailure(*op, "", "Query Parse exception: " + e.getMessage(),
+                     static_cast<int>(e.getCIMErrorCode()));
     } catch (const WXNQL_Exception& e) {
-        storeFailure(*op, "", "Query Processing exception: " + e.getMessage(), e.getCIMErrorCode());
+        storeFailure(*op, "", "Query Processing exception: " + e.getMessage(),
+                     static_cast<int>(e.getCIMErrorCode()));
     } catch (const WexaBaseException& e) {
         storeFailure(*op, "CQumoOperationHandler",
                      "Exception while processing query: " + e.getMessage(), e.getCode());

@@ -2,11 +2,13 @@
 
 namespace qumo {
 
-LocalEnumerateInstancesOperation::LocalEnumerateInstancesOperation(const WXNString& ns, const WXNString& classname,
-                                     const WXNSmrPtr<qumo::security::ISecurityToken>& pToken,
-                                     unsigned int bounds, bool deepInheritance, bool classOrigin,
-                                     WXNSmrPtr<WXNValSlist<WXNString> > propertyList)
-    : WexaEnumerateInstancesOperationBase(nullptr, bounds)
+LocalEnumerateInstancesOperation::LocalEnumerateInstancesOperation(
+    const WXNString& ns, const WXNString& classname,
+    const WXNSmrPtr<qumo::security::ISecurityToken>& pToken, unsigned int bounds,
+    bool deepInheritance, bool classOrigin, WXNSmrPtr<WXNValSlist<WXNString> > propertyList,
+    const WXNString& clientQueryString, const WXNString& clientQueryLanguage)
+    : WexaEnumerateInstancesOperationBase(nullptr, bounds),
+      _clientQueryString(clientQueryString), _clientQueryLanguage(clientQueryLanguage)
 {
     setClassName(classname);
     setNameSpace(ns);
@@ -24,5 +26,15 @@ bool LocalEnumerateInstancesOperation::isValid() const
 }
 
 void LocalEnumerateInstancesOperation::writeResponse(WXNGenericHTTPOStream&) {}
+
+const WXNString& LocalEnumerateInstancesOperation::getClientQueryString() const
+{
+    return _clientQueryString;
+}
+
+const WXNString& LocalEnumerateInstancesOperation::getClientQueryLanguage() const
+{
+    return _clientQueryLanguage;
+}
 
 }  // namespace qumo

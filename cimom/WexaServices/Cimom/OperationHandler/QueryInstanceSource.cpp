@@ -1,9 +1,26 @@
 #include "QueryInstanceSource.h"
 
 #include "IQumoServer.h"
+#include "IWexaAssociatorsOperation.h"
 #include "IWexaEnumerateInstancesOperation.h"
+#include "IWexaGetInstanceOperation.h"
+#include "LocalAssociatorsOperation.h"
 #include "LocalEnumerateInstancesOperation.h"
-#include "WXNQL_Exception.h"
+#include "LocalGetInstanceOperation.h"
+
+namespace {
+
+// A failure the operation recorded, thrown with the status of the fetch.
+template <class Operation>
+void throwRecorded(Operation& op)
+{
+    WXNSmrPtr<WexaBaseException> error = op.getErrorContext();
+    if (!error.IsNull() && error->getCode() != 0)
+        throw WexaBaseException("", "QueryInstanceSource", "", error->getMessage(),
+                                error->getCode());
+}
+
+}  // namespace
 
 QueryInstanceSource::QueryInstanceSource(qumo::IQumoServer& server, IWexaOperationHandler& handler,
                                          const WXNSmrPtr<qumo::security::ISecurityToken>& token)
@@ -25,11 +42,13 @@ WXNSmrPtr<IWexaClass> QueryInstanceSource::getClass(const WXNString& nameSpace,
 }
 
 WXNQL_InstanceSource::InstanceList QueryInstanceSource::enumerateInstances(
-    const WXNString& nameSpace, const WXNString& className)
+    const WXNString& nameSpace, const WXNString& className, const PropertyList& propertyList,
+    const WXNString& queryText, const WXNString& queryLanguage)
 {
-    // Unbounded, with every property: the condition may read any of them.
+    // The providers see the client's query and may filter by it; the query
+    // still applies its own conditions to whatever they return.
     WXNSmrPtr<qumo::LocalEnumerateInstancesOperation> op(new qumo::LocalEnumerateInstancesOperation(
-        nameSpace, className, _token, 0, true, false, WXNSmrPtr<WXNValSlist<WXNString> >()));
+        nameSpace, className, _token, 0, true, false, propertyList, queryText, queryLanguage));
     WXNSmrPtr<IWexaEnumerateInstancesOperation> typed;
     CopySmrPtr(typed, op);
     _handler.handleEnumerateInstances(typed);
@@ -37,9 +56,42 @@ WXNQL_InstanceSource::InstanceList QueryInstanceSource::enumerateInstances(
     while (op->hasNext())
         instances->append(op->next());
     op->signalProcessCompletion();
-    WXNSmrPtr<WexaBaseException> error = op->getErrorContext();
-    if (!error.IsNull() && error->getCode() != 0)
-        throw WXNQL_Exception("QueryInstanceSource", error->getMessage(), WXNQL_Exception::FETCH,
-                              error->getCode());
+    throwRecorded(*op);
     return instances;
+}
+
+WXNQL_InstanceSource::InstanceList QueryInstanceSource::associators(
+    const WXNString& nameSpace, const WXNSmrPtr<IWexaInstanceName>& objectName,
+    const WXNString& assocClass, const WXNString& resultClass, const PropertyList& propertyList)
+{
+    WXNSmrPtr<qumo::LocalAssociatorsOperation> op(new qumo::LocalAssociatorsOperation(
+        nameSpace, objectName, _token, 0, assocClass, resultClass, WXNString(), WXNString(), false,
+        propertyList));
+    WXNSmrPtr<IWexaAssociatorsOperation> typed;
+    CopySmrPtr(typed, op);
+    _handler.handleAssociators(typed);
+    InstanceList instances(new WXNValSlist<WXNSmrPtr<IWexaObject> >());
+    while (op->hasNext()) {
+        WXNSmrPtr<IWexaValue> value = op->next();
+        if (!value.IsNull())
+            instances->append(value->getObject());
+    }
+    op->signalProcessCompletion();
+    throwRecorded(*op);
+    return instances;
+}
+
+WXNSmrPtr<IWexaObject> QueryInstanceSource::getInstance(
+    const WXNString& nameSpace, const WXNSmrPtr<IWexaInstanceName>& instanceName,
+    const PropertyList& propertyList)
+{
+    WXNSmrPtr<qumo::LocalGetInstanceOperation> op(
+        new qumo::LocalGetInstanceOperation(nameSpace, instanceName, _token, false, propertyList));
+    WXNSmrPtr<IWexaGetInstanceOperation> typed;
+    CopySmrPtr(typed, op);
+    _handler.handleGetInstance(typed);
+    WXNSmrPtr<IWexaObject> instance = op->getInstance();
+    op->signalProcessCompletion();
+    throwRecorded(*op);
+    return instance;
 }

@@ -1,7 +1,8 @@
 // QueryInstanceSource: where a query run by the operation handler finds its
-// classes (the server's class repository) and its instances: an in-process
-// EnumerateInstances through the handler with the querying caller's
-// security token, so the query sees exactly what that caller may see.
+// classes (the server's class repository) and its instances: in-process
+// EnumerateInstances and Associators through the handler with the querying
+// caller's security token, so the query sees exactly what that caller may
+// see.
 //
 // Ownership: made for one query on the caller's thread; refers to the
 // server and the handler, which outlive it. Not shared between threads.
@@ -24,9 +25,19 @@ public:
     ~QueryInstanceSource() override;
 
     WXNSmrPtr<IWexaClass> getClass(const WXNString& nameSpace, const WXNString& className) override;
-    // Waits for every provider of the class; the enumeration's recorded
-    // failure is thrown as a fetch failure with its status.
-    InstanceList enumerateInstances(const WXNString& nameSpace, const WXNString& className) override;
+    // Wait for every provider; a recorded failure is thrown with its status.
+    // The providers find the query text and language in their transaction
+    // record.
+    InstanceList enumerateInstances(const WXNString& nameSpace, const WXNString& className,
+                                    const PropertyList& propertyList, const WXNString& queryText,
+                                    const WXNString& queryLanguage) override;
+    InstanceList associators(const WXNString& nameSpace,
+                             const WXNSmrPtr<IWexaInstanceName>& objectName,
+                             const WXNString& assocClass, const WXNString& resultClass,
+                             const PropertyList& propertyList) override;
+    WXNSmrPtr<IWexaObject> getInstance(const WXNString& nameSpace,
+                                       const WXNSmrPtr<IWexaInstanceName>& instanceName,
+                                       const PropertyList& propertyList) override;
 
 private:
     QueryInstanceSource(const QueryInstanceSource&) = delete;

@@ -1,38 +1,31 @@
-// WXNQL_Exception: a failure of the query library while it evaluates a
-// statement. getCode() is the library's own code; getCIMErrorCode() is the
-// CIM status the library assigns to it (a failed instance fetch carries the
-// status of the fetch instead). A plain value, copied freely.
+// WXNQL_Exception: a failure of the query library's semantic checks or of
+// evaluation. getCode() is the library's own code; getCIMErrorCode() the
+// server status it stands for. A plain value, copied and thrown by value.
 #ifndef WXNQL_EXCEPTION_H
 #define WXNQL_EXCEPTION_H
 
+#include "WXNScalarTypes.h"
+#include "WXNString.h"
 #include "WexaBaseException.h"
 
 class WXNQL_Exception : public WexaBaseException {
 public:
-    enum QueryErrorCode {
-        QUERY_SYNTAX = 1,       // not a statement of the language
-        QUERY_FEATURE = 2,      // a form of the language this library does not run
-        UNKNOWN_SYMBOL = 3,     // a class or property that does not exist
-        TYPE_MISMATCH = 4,      // a literal that the property's type cannot hold
-        EVALUATION = 5,         // the statement could not be evaluated
-        FETCH = 6               // the instances could not be fetched
+    enum WXNQL_ExceptionCode : int {
+        WXNQL_INVALID_COLUMN_NAME = 0,
+        WXNQL_ROW_COLUMN_ENTRIES_MISMATCH = 1,
+        WXNQL_INCORRECT_SELECT_STATEMENT = 2,
+        WXNQL_INTERNAL_ERROR = 3,
+        WXNQL_UNDEFINED_SYMBOL = 4,
+        WXNQL_UNIDENTIFIED_IDENTIFIER = 5,
+        WXNQL_INVALID_DATA_TYPE = 6
     };
 
-    // cimCode 0: the status assigned to code.
-    WXNQL_Exception(const WXNString& where, const WXNString& message, QueryErrorCode code,
-                    int cimCode = 0);
+    WXNQL_Exception(WXNQL_ExceptionCode code, const WXNString& message);
     WXNQL_Exception(const WXNQL_Exception& other);
     ~WXNQL_Exception() override;
 
-    int getCIMErrorCode() const;
-    static int cimCodeOf(QueryErrorCode code);
-
-protected:
-    WXNQL_Exception(const WXNString& type, const WXNString& where, const WXNString& message,
-                    QueryErrorCode code, int cimCode);
-
-private:
-    int _cimCode;
+    // 4 for codes 0 and 1, 16 (invalid query) for 2, 4, 5 and 6, else 1.
+    WXNuint32 getCIMErrorCode() const;
 };
 
 #endif

@@ -1,48 +1,31 @@
-// WXNQL_Executable: a parsed statement, ready to run: the class it reads,
-// the properties it selects (all when none are listed) and its condition.
-// Built by WXNQL_Query::parse and held through WXNSmrPtr; execute may run
-// on any thread, one evaluation at a time per result table.
+// WXNQL_Executable: the base of a parsed statement (WXNQL_Query) and of its
+// clauses. execute runs the node over the evaluation table of one query, in
+// place, on the calling thread; out, when not null, receives the output of
+// the nodes that write one. Held through WXNSmrPtr.
 #ifndef WXNQL_EXECUTABLE_H
 #define WXNQL_EXECUTABLE_H
 
-#include <memory>
 #include <ostream>
 
-#include "WXNQL_Condition.h"
-#include "WXNQL_DataTable.h"
-#include "WXNQL_SymbolTable.h"
 #include "WXNSmrPtr.h"
 #include "WXNString.h"
-#include "WXNValSlist.h"
+
+class WXNQL_DataTable;
+class WXNQL_SymbolTable;
 
 class WXNQL_Executable {
 public:
-    // selected null: every property. condition null: every instance.
-    WXNQL_Executable(const WXNString& className, WXNSmrPtr<WXNValSlist<WXNString> > selected,
-                     std::unique_ptr<WXNQL_Condition> condition, bool ignoreCase);
-    ~WXNQL_Executable();
+    virtual ~WXNQL_Executable();
 
-    // The classes the statement reads, in the order it names them.
-    WXNSmrPtr<WXNValSlist<WXNString> > getClassNames() const;
+    virtual void execute(WXNQL_SymbolTable& symbolTable, WXNSmrPtr<WXNQL_DataTable>& table,
+                         std::ostream* out, const WXNString& nameSpace) const = 0;
 
-    // Fetches the instances through the symbol table's instance source and
-    // appends one row per matching instance to the table. When out is not
-    // null each row is also written to it as its instance paths, one line
-    // per row. Throws WXNQL_Exception when there is no source or the fetch
-    // fails.
-    void execute(WXNQL_SymbolTable& symbols, const WXNSmrPtr<WXNQL_DataTable>& table,
-                 std::ostream* out, const WXNString& nameSpace) const;
+protected:
+    WXNQL_Executable() {}
 
 private:
     WXNQL_Executable(const WXNQL_Executable&) = delete;
     WXNQL_Executable& operator=(const WXNQL_Executable&) = delete;
-
-    WXNSmrPtr<IWexaObject> _project(IWexaObject& instance) const;
-
-    WXNString _className;
-    WXNSmrPtr<WXNValSlist<WXNString> > _selected;
-    std::unique_ptr<WXNQL_Condition> _condition;
-    bool _ignoreCase;
 };
 
 #endif

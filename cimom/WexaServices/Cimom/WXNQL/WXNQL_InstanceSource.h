@@ -1,11 +1,12 @@
 // WXNQL_InstanceSource: where the query library looks classes up and
 // fetches the instances a statement reads. The server supplies one per
-// query (running the fetch in process with the caller's rights); the
+// query (running the fetches in process with the caller's rights); the
 // library does not own it. Used by the thread that runs the query.
 #ifndef WXNQL_INSTANCE_SOURCE_H
 #define WXNQL_INSTANCE_SOURCE_H
 
 #include "IWexaClass.h"
+#include "IWexaInstanceName.h"
 #include "IWexaObject.h"
 #include "WXNSmrPtr.h"
 #include "WXNString.h"
@@ -14,15 +15,30 @@
 class WXNQL_InstanceSource {
 public:
     typedef WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaObject> > > InstanceList;
+    typedef WXNSmrPtr<WXNValSlist<WXNString> > PropertyList;
 
     virtual ~WXNQL_InstanceSource() {}
     // Null when the namespace has no such class.
     virtual WXNSmrPtr<IWexaClass> getClass(const WXNString& nameSpace,
                                            const WXNString& className) = 0;
-    // Every instance of the class and its subclasses; a failure throws
-    // WXNQL_Exception (FETCH) with the status of the fetch.
-    virtual InstanceList enumerateInstances(const WXNString& nameSpace,
-                                            const WXNString& className) = 0;
+    // Every instance of the class and its subclasses (propertyList null:
+    // every property). A non-empty query text and language are meant for
+    // the providers, which may filter by them. A failed fetch throws the
+    // server's exception with the fetch's status.
+    virtual InstanceList enumerateInstances(const WXNString& nameSpace, const WXNString& className,
+                                            const PropertyList& propertyList,
+                                            const WXNString& queryText,
+                                            const WXNString& queryLanguage) = 0;
+    // The instances associated with objectName through assocClass, of
+    // resultClass; failures as for enumerateInstances.
+    virtual InstanceList associators(const WXNString& nameSpace,
+                                     const WXNSmrPtr<IWexaInstanceName>& objectName,
+                                     const WXNString& assocClass, const WXNString& resultClass,
+                                     const PropertyList& propertyList) = 0;
+    // The instance at the path; a failed fetch throws as above.
+    virtual WXNSmrPtr<IWexaObject> getInstance(const WXNString& nameSpace,
+                                               const WXNSmrPtr<IWexaInstanceName>& instanceName,
+                                               const PropertyList& propertyList) = 0;
 };
 
 #endif

@@ -1,155 +1,104 @@
 #include "WXNQL_Lexer.h"
 
-#include <cctype>
+#include <string>
 
-namespace {
+#include "WXNBoundsException.h"
+#include "WXNQL_ParseException.h"
+#include "WXNQL_Scanner.h"
 
-bool isIdentifierStart(char c)
+WXNQL_Lexer::WXNQL_Lexer(const WXNString& queryString, bool)
+    : _buffer(queryString.data()), _istream(nullptr), _flexLexer(nullptr)
 {
-    return std::isalpha(static_cast<unsigned char>(c)) || c == '_';
-}
-
-bool isIdentifierPart(char c)
-{
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
-}
-
-bool isDigit(char c)
-{
-    return std::isdigit(static_cast<unsigned char>(c)) != 0;
-}
-
-}  // namespace
-
-WXNQL_Lexer::WXNQL_Lexer(const WXNString& queryText, bool) : _current(0)
-{
-    _split(queryText);
-}
-
-const WXNQL_Lexer::Token& WXNQL_Lexer::peek() const
-{
-    return _tokens[_current];
-}
-
-const WXNQL_Lexer::Token& WXNQL_Lexer::next()
-{
-    const Token& token = _tokens[_current];
-    if (_current + 1 < _tokens.size())
-        ++_current;
-    return token;
-}
-
-void WXNQL_Lexer::_add(TokenKind kind, const WXNString& text, size_t position)
-{
-    _tokens.push_back(Token{kind, text, position});
-}
-
-void WXNQL_Lexer::_split(const WXNString& text)
-{
-    const size_t length = text.length();
-    size_t i = 0;
-    while (i < length) {
-        const char c = text[i];
-        if (std::isspace(static_cast<unsigned char>(c))) {
-            ++i;
-            continue;
-        }
-        const size_t start = i;
-        if (isIdentifierStart(c)) {
-            while (i < length && isIdentifierPart(text[i]))
-                ++i;
-            _add(Identifier, text.substr(start, i - start), start);
-        } else if (isDigit(c) || (c == '.' && i + 1 < length && isDigit(text[i + 1]))) {
-            i = _readNumber(text, start);
-        } else if (c == '\'' || c == '"') {
-            i = _readString(text, start);
-            if (i == 0)
-                return;  // an unclosed string ends the stream with its error
-        } else if (c == '<' || c == '>' || c == '=' || c == '!') {
-            ++i;
-            if (i < length && (text[i] == '=' || (c == '<' && text[i] == '>')))
-                ++i;
-            WXNString op = text.substr(start, i - start);
-            if (op == "!")
-                _add(Error, "unexpected character '!'", start);
-            else
-                _add(Operator, op, start);
-        } else {
-            ++i;
-            switch (c) {
-            case '*': _add(Star, "*", start); break;
-            case ',': _add(Comma, ",", start); break;
-            case '.': _add(Dot, ".", start); break;
-            case ';': _add(Semicolon, ";", start); break;
-            case '(': _add(LeftParen, "(", start); break;
-            case ')': _add(RightParen, ")", start); break;
-            case '-': _add(Minus, "-", start); break;
-            case '+': _add(Plus, "+", start); break;
-            default:
-                _add(Error, WXNString("unexpected character '") + c + "'", start);
-                break;
-            }
-        }
+    // The scanner reads its own copy, up to the first NUL character.
+    _istream = new std::istringstream(std::string(_buffer == nullptr ? "" : _buffer));
+    try {
+        _flexLexer = new WXNQL_Scanner(_istream);
+        next(false);
+    } catch (...) {
+        delete _flexLexer;
+        delete _istream;
+        throw;
     }
-    _add(End, WXNString(), length);
 }
 
-size_t WXNQL_Lexer::_readNumber(const WXNString& text, size_t start)
+WXNQL_Lexer::~WXNQL_Lexer()
 {
-    const size_t length = text.length();
-    size_t i = start;
-    bool real = false;
-    while (i < length && isDigit(text[i]))
-        ++i;
-    if (i < length && text[i] == '.') {
-        real = true;
-        ++i;
-        while (i < length && isDigit(text[i]))
-            ++i;
-    }
-    if (i < length && (text[i] == 'e' || text[i] == 'E')) {
-        size_t j = i + 1;
-        if (j < length && (text[j] == '+' || text[j] == '-'))
-            ++j;
-        if (j < length && isDigit(text[j])) {
-            real = true;
-            i = j;
-            while (i < length && isDigit(text[i]))
-                ++i;
-        }
-    }
-    if (i < length && isIdentifierPart(text[i])) {
-        // "12abc" is neither a number nor a name.
-        while (i < length && isIdentifierPart(text[i]))
-            ++i;
-        _add(Error, "malformed number " + text.substr(start, i - start), start);
-        return i;
-    }
-    _add(real ? Real : Integer, text.substr(start, i - start), start);
-    return i;
+    delete _flexLexer;
+    delete _istream;
 }
 
-size_t WXNQL_Lexer::_readString(const WXNString& text, size_t start)
+WXNQL_Token WXNQL_Lexer::_getNext()
 {
-    const size_t length = text.length();
-    const char quote = text[start];
-    WXNString value("");
-    size_t i = start + 1;
-    while (i < length) {
-        const char c = text[i];
-        if (c == quote) {
-            if (i + 1 < length && text[i + 1] == quote) {
-                value += quote;
-                i += 2;
-                continue;
-            }
-            _add(String, value, start);
-            return i + 1;
-        }
-        value += c;
-        ++i;
+    const int type = _flexLexer->yylex();
+    if (type == TokenEOF)
+        return WXNQL_Token(WXNString(), TokenEOF);
+    if (type < 256)
+        return WXNQL_Token(WXNString(static_cast<char>(type)), static_cast<WXNQL_TokenType>(type));
+    const char* text = _flexLexer->YYText();
+    int length = _flexLexer->YYLeng();
+    if (type == TokenSTRINGLITERAL) {
+        // The text between the quotes.
+        ++text;
+        length -= 2;
     }
-    _add(Error, "unterminated string", start);
-    _add(End, WXNString(), length);
-    return 0;
+    WXNString value(text, length);
+    value.trim("\"");
+    return WXNQL_Token(value, static_cast<WXNQL_TokenType>(type));
+}
+
+WXNQL_Token& WXNQL_Lexer::next(bool revisit)
+{
+    _previousToken = _currentToken;
+    if (revisit) {
+        if (_revisitTokens.isEmpty())
+            _currentToken = WXNQL_Token(WXNString(), TokenEOF);
+        else
+            _currentToken = _revisitTokens.removeFirst();
+    } else if (!_nextTokens.isEmpty()) {
+        _currentToken = _nextTokens.removeFirst();
+    } else {
+        _currentToken = _getNext();
+    }
+    return _currentToken;
+}
+
+WXNQL_Token& WXNQL_Lexer::lookAhead(int count)
+{
+    if (count < 0)
+        throw WXNBoundsException("WXNQL_Lexer::lookAhead", "Negative look-ahead", count);
+    if (count == 0)
+        return _currentToken;
+    while (_nextTokens.entries() < static_cast<uint64_t>(count))
+        _nextTokens.append(_getNext());
+    return _nextTokens.at(static_cast<uint64_t>(count - 1));
+}
+
+void WXNQL_Lexer::matchToken(int type)
+{
+    if (_currentToken.getType() != type)
+        throw WXNQL_ParseException(2, "Unexpected token '" + _currentToken.getValue() + "' found",
+                                   getCurrentLineNr());
+}
+
+WXNQL_Token& WXNQL_Lexer::skipUntilToken(WXNQL_TokenType type)
+{
+    do {
+        next(false);
+    } while (_currentToken.getType() != type && _currentToken.getType() != TokenEOF);
+    return _currentToken;
+}
+
+WXNQL_Token& WXNQL_Lexer::skipUntilTokenAndRevisit(WXNQL_TokenType type)
+{
+    while (_currentToken.getType() != type && _currentToken.getType() != TokenEOF) {
+        _revisitTokens.append(_currentToken);
+        _previousToken = _currentToken;
+        _currentToken = _getNext();
+    }
+    return _currentToken;
+}
+
+WXNuint32 WXNQL_Lexer::getCurrentLineNr() const
+{
+    return static_cast<WXNuint32>(_flexLexer->lineno());
 }

@@ -1,57 +1,62 @@
-// WXNQL_Lexer: the token stream of one query text. The whole text is split
-// when the lexer is built; a character that starts no token, or a string
-// that is not closed, becomes an Error token that the parser refuses.
-// Keywords are identifiers; the parser compares them without regard to
-// case. Used by one thread.
+// WXNQL_Lexer: the token stream over one query text, on the table-driven
+// scanner generated from WXNQL_Scanner.l. The parsers read the current
+// token, may look ahead or back one, and advance explicitly. The first token
+// is read on construction. Characters that start no token and strings not
+// closed on their line are logged as errors and skipped; nothing is written
+// to standard output. Used by one thread; the scanner reads its own copy of
+// the text.
 #ifndef WXNQL_LEXER_H
 #define WXNQL_LEXER_H
 
-#include <cstddef>
-#include <vector>
+#include <sstream>
 
+#include "WXNQL_Token.h"
+#include "WXNScalarTypes.h"
 #include "WXNString.h"
+#include "WXNValSlist.h"
+
+class WXNQL_Scanner;
 
 class WXNQL_Lexer {
 public:
-    enum TokenKind {
-        End,
-        Identifier,
-        String,   // text holds the value, quotes removed and doubled quotes undone
-        Integer,
-        Real,
-        Star,
-        Comma,
-        Dot,
-        Semicolon,
-        LeftParen,
-        RightParen,
-        Minus,
-        Plus,
-        Operator,  // = <> != < <= > >=
-        Error      // text holds the reason
-    };
+    // The flag changes nothing; callers pass false.
+    WXNQL_Lexer(const WXNString& queryString, bool unused);
+    ~WXNQL_Lexer();
 
-    struct Token {
-        TokenKind kind;
-        WXNString text;
-        size_t position;  // offset of the token in the query text
-    };
+    WXNQL_Token& getCurrent() { return _currentToken; }
+    // Advances one token and returns the new current one. With revisit the
+    // token comes from the revisit list (end of input when it is empty).
+    WXNQL_Token& next(bool revisit = false);
+    // 0: the current token; n > 0: the n-th token after it, without moving.
+    // A negative count throws WXNBoundsException.
+    WXNQL_Token& lookAhead(int count);
+    // The token that was current before the last advance.
+    WXNQL_Token& lookBack() { return _previousToken; }
+    // Throws WXNQL_ParseException (2) unless the current token has the type.
+    void matchToken(int type);
+    WXNQL_Token& skipUntilToken(WXNQL_TokenType type);
+    WXNQL_Token& skipUntilTokenAndRevisit(WXNQL_TokenType type);
 
-    // The flag is kept for callers that pass it; it changes nothing.
-    WXNQL_Lexer(const WXNString& queryText, bool unused);
-
-    const Token& peek() const;
-    // The current token; the stream then moves on (it stays at End).
-    const Token& next();
+    WXNuint32 getCurrentLineNr() const;
+    const WXNString& getFileName() const { return _fileName; }
+    const WXNString& getPathName() const { return _pathname; }
+    const char* getBuffer() const { return _buffer; }
 
 private:
-    void _split(const WXNString& text);
-    size_t _readString(const WXNString& text, size_t start);
-    size_t _readNumber(const WXNString& text, size_t start);
-    void _add(TokenKind kind, const WXNString& text, size_t position);
+    WXNQL_Lexer(const WXNQL_Lexer&) = delete;
+    WXNQL_Lexer& operator=(const WXNQL_Lexer&) = delete;
 
-    std::vector<Token> _tokens;
-    size_t _current;
+    WXNQL_Token _getNext();
+
+    WXNQL_Token _currentToken;
+    WXNQL_Token _previousToken;
+    const char* _buffer;
+    WXNValSlist<WXNQL_Token> _nextTokens;
+    WXNValSlist<WXNQL_Token> _revisitTokens;
+    std::istringstream* _istream;
+    WXNQL_Scanner* _flexLexer;
+    WXNString _fileName;
+    WXNString _pathname;
 };
 
 #endif

@@ -1,289 +1,418 @@
 #include "WXNQL_Query.h"
 
-#include <memory>
-#include <vector>
+#include <typeinfo>
 
-#include "IWexaType.h"
-#include "IPropertyDef.h"
+#include "IWexaClass.h"
+#include "IWexaRepository.h"
+#include "WXNQL_Arithmetic.h"
+#include "WXNQL_Association.h"
+#include "WXNQL_Comparison.h"
+#include "WXNQL_DataTable.h"
+#include "WXNQL_Exception.h"
+#include "WXNQL_Expression.h"
+#include "WXNQL_ExpressionFactor.h"
+#include "WXNQL_ExpressionTerm.h"
+#include "WXNQL_Factor.h"
+#include "WXNQL_FromClause.h"
+#include "WXNQL_Function.h"
+#include "WXNQL_Lexer.h"
+#include "WXNQL_OrderByClause.h"
 #include "WXNQL_ParseException.h"
+#include "WXNQL_SelectList.h"
+#include "WXNQL_SelectedEntry.h"
+#include "WXNQL_SymbolTable.h"
+#include "WXNQL_Term.h"
+#include "WXNQL_WhereClause.h"
+#include "WexaProviderPluginManager.h"
+
+WXNQL_Query::WXNQL_Query(WXNSmrPtr<WXNQL_Executable>& selectList,
+                         WXNSmrPtr<WXNQL_Executable>& fromClause,
+                         WXNSmrPtr<WXNQL_Executable>& whereClause,
+                         WXNSmrPtr<WXNQL_FormatClause>& formatClause, WXNboolean isNestedQuery,
+                         WXNSmrPtr<WXNQL_Executable>& orderbyClause, const WXNString& queryString,
+                         const WXNString& queryLanguage)
+    : _selectList(selectList), _fromClause(fromClause), _whereClause(whereClause),
+      _formatClause(formatClause), _isNestedQuery(isNestedQuery), _orderbyClause(orderbyClause),
+      _queryString(queryString), _queryLanguage(queryLanguage)
+{
+}
+
+WXNQL_Query::~WXNQL_Query() {}
 
 namespace {
 
-const char* const Where = "WXNQL_Query::parse";
-const char* const EndExpected = "the end of the statement";
-
-// Words of the languages that this parser does not run: meeting one where
-// a statement cannot go on is a missing feature, not a syntax error.
-const char* const FeatureWords[] = {"JOIN",  "INNER", "LEFT",  "RIGHT",     "OUTER",   "ORDER",
-                                    "GROUP", "BY",    "HAVING", "DISTINCT", "FIRST",   "LIKE",
-                                    "ISA",   "NOT",   "IS",    "IN",        "BETWEEN", "ANY",
-                                    "EVERY", "SATISFIES", "AS", "UNION",    "NULL",    "ASSOCIATORS",
-                                    "REFERENCES", "OF"};
-// Words that are never a class or property name.
-const char* const ReservedWords[] = {"SELECT", "FROM", "WHERE", "AND", "OR", "TRUE", "FALSE"};
-
-bool isWord(const WXNQL_Lexer::Token& token, const char* word)
+// Sets the first empty name of an entry's class-name list.
+void setFirstEmptyName(const WXNSmrPtr<WXNValSlist<WXNSmrPtr<WXNString> > >& names,
+                       const WXNString& name)
 {
-    return token.kind == WXNQL_Lexer::Identifier && token.text.equalsIgnoreCase(word);
-}
-
-bool isOneOf(const WXNQL_Lexer::Token& token, const char* const* words, size_t count)
-{
-    for (size_t i = 0; i < count; ++i) {
-        if (isWord(token, words[i]))
-            return true;
-    }
-    return false;
-}
-
-bool isFeatureWord(const WXNQL_Lexer::Token& token)
-{
-    return isOneOf(token, FeatureWords, sizeof(FeatureWords) / sizeof(FeatureWords[0]));
-}
-
-bool isName(const WXNQL_Lexer::Token& token)
-{
-    return token.kind == WXNQL_Lexer::Identifier &&
-           !isOneOf(token, ReservedWords, sizeof(ReservedWords) / sizeof(ReservedWords[0])) &&
-           !isFeatureWord(token);
-}
-
-bool isNumericType(const WXNString& name)
-{
-    static const char* const names[] = {"uint8",  "sint8",  "uint16", "sint16", "uint32",
-                                        "sint32", "uint64", "sint64", "real32", "real64"};
-    for (const char* n : names) {
-        if (name.equalsIgnoreCase(n))
-            return true;
-    }
-    return false;
-}
-
-struct Comparison {
-    WXNString property;
-    WXNQL_Condition::LiteralKind kind;
-    size_t position;
-};
-
-class Parser {
-public:
-    Parser(WXNQL_Lexer& lexer, bool ignoreCase) : _lexer(lexer), _ignoreCase(ignoreCase) {}
-
-    WXNSmrPtr<WXNQL_Executable> statement(WXNQL_SymbolTable& symbols,
-                                          const WXNString& nameSpace)
-    {
-        expectWord("SELECT");
-        WXNSmrPtr<WXNValSlist<WXNString> > selected = selectList();
-        expectWord("FROM");
-        const WXNQL_Lexer::Token classToken = expectName("a class name");
-        std::unique_ptr<WXNQL_Condition> condition;
-        if (isWord(_lexer.peek(), "WHERE")) {
-            _lexer.next();
-            condition = orExpression();
-        }
-        if (_lexer.peek().kind == WXNQL_Lexer::Semicolon)
-            _lexer.next();
-        if (_lexer.peek().kind != WXNQL_Lexer::End)
-            unexpected(EndExpected);
-        symbols.addClass(classToken.text);
-        resolve(symbols, nameSpace, classToken);
-        return WXNSmrPtr<WXNQL_Executable>(new WXNQL_Executable(
-            classToken.text, selected, std::move(condition), _ignoreCase));
-    }
-
-private:
-    [[noreturn]] void fail(const WXNString& message, WXNQL_Exception::QueryErrorCode code)
-    {
-        throw WXNQL_ParseException(Where, message, code);
-    }
-
-    [[noreturn]] void unexpected(const char* expected)
-    {
-        const WXNQL_Lexer::Token& token = _lexer.peek();
-        const WXNString at = " at position " + WXNString::ultoa(token.position);
-        if (token.kind == WXNQL_Lexer::Error)
-            fail(token.text + at, WXNQL_Exception::QUERY_SYNTAX);
-        const bool feature = isFeatureWord(token) || token.kind == WXNQL_Lexer::LeftParen ||
-                             token.kind == WXNQL_Lexer::Dot ||
-                             (token.kind == WXNQL_Lexer::Comma && expected == EndExpected);
-        const WXNString found =
-            token.kind == WXNQL_Lexer::End ? WXNString("the end of the statement")
-                                           : "'" + token.text + "'";
-        if (feature)
-            fail("Unsupported query feature " + found + at, WXNQL_Exception::QUERY_FEATURE);
-        fail(WXNString("Expected ") + expected + ", found " + found + at,
-             WXNQL_Exception::QUERY_SYNTAX);
-    }
-
-    void expectWord(const char* word)
-    {
-        if (!isWord(_lexer.peek(), word))
-            unexpected(word);
-        _lexer.next();
-    }
-
-    WXNQL_Lexer::Token expectName(const char* what)
-    {
-        if (!isName(_lexer.peek()))
-            unexpected(what);
-        return _lexer.next();
-    }
-
-    WXNSmrPtr<WXNValSlist<WXNString> > selectList()
-    {
-        if (_lexer.peek().kind == WXNQL_Lexer::Star) {
-            _lexer.next();
-            return WXNSmrPtr<WXNValSlist<WXNString> >();
-        }
-        WXNSmrPtr<WXNValSlist<WXNString> > names(new WXNValSlist<WXNString>());
-        for (;;) {
-            const WXNQL_Lexer::Token name = expectName("'*' or a property name");
-            names->append(name.text);
-            _selectedTokens.push_back(name);
-            if (_lexer.peek().kind != WXNQL_Lexer::Comma)
-                return names;
-            _lexer.next();
-        }
-    }
-
-    std::unique_ptr<WXNQL_Condition> orExpression()
-    {
-        std::unique_ptr<WXNQL_Condition> left = andExpression();
-        while (isWord(_lexer.peek(), "OR")) {
-            _lexer.next();
-            left = WXNQL_Condition::either(std::move(left), andExpression());
-        }
-        return left;
-    }
-
-    std::unique_ptr<WXNQL_Condition> andExpression()
-    {
-        std::unique_ptr<WXNQL_Condition> left = comparison();
-        while (isWord(_lexer.peek(), "AND")) {
-            _lexer.next();
-            left = WXNQL_Condition::both(std::move(left), comparison());
-        }
-        return left;
-    }
-
-    std::unique_ptr<WXNQL_Condition> comparison()
-    {
-        const WXNQL_Lexer::Token property = expectName("a property name");
-        WXNQL_Condition::Operator op = WXNQL_Condition::Equal;
-        if (_lexer.peek().kind != WXNQL_Lexer::Operator ||
-            !WXNQL_Condition::operatorOf(_lexer.peek().text, op))
-            unexpected("a comparison operator");
-        _lexer.next();
-        WXNQL_Condition::LiteralKind kind = WXNQL_Condition::StringLiteral;
-        const WXNString literal = literalValue(kind);
-        if (kind == WXNQL_Condition::BooleanLiteral && op != WXNQL_Condition::Equal &&
-            op != WXNQL_Condition::NotEqual)
-            fail("Booleans compare only with = and <> at position " +
-                     WXNString::ultoa(property.position),
-                 WXNQL_Exception::TYPE_MISMATCH);
-        _comparisons.push_back(Comparison{property.text, kind, property.position});
-        return WXNQL_Condition::comparison(property.text, op, kind, literal);
-    }
-
-    WXNString literalValue(WXNQL_Condition::LiteralKind& kind)
-    {
-        const WXNQL_Lexer::Token& token = _lexer.peek();
-        if (token.kind == WXNQL_Lexer::String) {
-            kind = WXNQL_Condition::StringLiteral;
-            return _lexer.next().text;
-        }
-        if (isWord(token, "TRUE") || isWord(token, "FALSE")) {
-            kind = WXNQL_Condition::BooleanLiteral;
-            WXNString text = _lexer.next().text;
-            text.toLower();
-            return text;
-        }
-        WXNString sign;
-        if (token.kind == WXNQL_Lexer::Minus || token.kind == WXNQL_Lexer::Plus) {
-            sign = _lexer.next().text;
-        }
-        const WXNQL_Lexer::Token& number = _lexer.peek();
-        if (number.kind != WXNQL_Lexer::Integer && number.kind != WXNQL_Lexer::Real)
-            unexpected("a literal");
-        kind = WXNQL_Condition::NumberLiteral;
-        return sign + _lexer.next().text;
-    }
-
-    // Checks the names against the class, when the symbols can resolve it.
-    void resolve(WXNQL_SymbolTable& symbols, const WXNString& nameSpace,
-                 const WXNQL_Lexer::Token& classToken)
-    {
-        WXNQL_InstanceSource* source = symbols.getInstanceSource();
-        if (source == nullptr)
+    if (names.IsNull())
+        return;
+    WXNValSlistIterator<WXNSmrPtr<WXNString> > it(*names);
+    while (it()) {
+        if (!it.key().IsNull() && it.key()->length() == 0) {
+            *it.key() = name;
             return;
-        WXNSmrPtr<IWexaClass> cls = source->getClass(nameSpace, classToken.text);
-        if (cls.IsNull())
-            fail("Unknown class " + classToken.text, WXNQL_Exception::UNKNOWN_SYMBOL);
-        if (!cls->hasFullMetadata())
-            return;
-        for (const WXNQL_Lexer::Token& name : _selectedTokens)
-            propertyDef(*cls, classToken.text, name.text);
-        for (const Comparison& c : _comparisons)
-            checkType(*propertyDef(*cls, classToken.text, c.property), c);
-    }
-
-    const qumo::IPropertyDef* propertyDef(const IWexaClass& cls, const WXNString& className,
-                                          const WXNString& name)
-    {
-        const qumo::IPropertyDef* def = cls.findPropertyDef(name, true);
-        if (def == nullptr)
-            fail("Unknown property " + name + " of class " + className,
-                 WXNQL_Exception::UNKNOWN_SYMBOL);
-        return def;
-    }
-
-    void checkType(const qumo::IPropertyDef& def, const Comparison& c)
-    {
-        const IWexaType& type = def.getType();
-        if (type.isArray() || type.isClass() || type.isObject())
-            fail("Comparisons of property " + c.property + " are not supported",
-                 WXNQL_Exception::QUERY_FEATURE);
-        const WXNString typeName = type.getName();
-        bool fits = false;
-        switch (c.kind) {
-        case WXNQL_Condition::NumberLiteral:
-            fits = !type.isReference() && isNumericType(typeName);
-            break;
-        case WXNQL_Condition::BooleanLiteral:
-            fits = !type.isReference() && typeName.equalsIgnoreCase("boolean");
-            break;
-        case WXNQL_Condition::StringLiteral:
-            fits = type.isReference() ||
-                   (!isNumericType(typeName) && !typeName.equalsIgnoreCase("boolean"));
-            break;
         }
-        if (!fits)
-            fail("The literal compared with property " + c.property + " does not fit its type " +
-                     typeName,
-                 WXNQL_Exception::TYPE_MISMATCH);
     }
-
-    WXNQL_Lexer& _lexer;
-    bool _ignoreCase;
-    std::vector<WXNQL_Lexer::Token> _selectedTokens;
-    std::vector<Comparison> _comparisons;
-};
+}
 
 }  // namespace
 
-WXNSmrPtr<WXNQL_Executable> WXNQL_Query::parse(WXNQL_SymbolTable& symbols, WXNQL_Lexer& lexer,
-                                               bool, const WXNString& queryText,
-                                               const WXNString& language,
+WXNSmrPtr<WXNQL_Executable> WXNQL_Query::parse(WXNQL_SymbolTable& symbolTable, WXNQL_Lexer& lexer,
+                                               WXNboolean isNestedQuery,
+                                               const WXNString& queryString,
+                                               const WXNString& queryLanguage,
                                                const WXNString& nameSpace)
 {
-    bool ignoreCase = false;
-    if (language.equalsIgnoreCase("WQL"))
-        ignoreCase = true;  // WQL compares texts without regard to case
-    else if (!language.equalsIgnoreCase("CQL") && !language.equalsIgnoreCase("DMTF:CQL"))
-        throw WXNQL_ParseException(Where, "Unsupported query language " + language,
-                                   WXNQL_Exception::QUERY_FEATURE);
-    if (queryText.isNull())
-        throw WXNQL_ParseException(Where, "Empty query", WXNQL_Exception::QUERY_SYNTAX);
-    Parser parser(lexer, ignoreCase);
-    return parser.statement(symbols, nameSpace);
+    WXNQL_ProjectionMap projMap(new WXNQL_ClassInfoMap(hashKeyWXNString, 150));
+
+    WXNSmrPtr<WXNQL_Executable> selectList =
+        WXNQL_SelectList::parse(symbolTable, lexer, projMap, queryString, queryLanguage);
+    WXNSmrPtr<WXNQL_SelectList> typedSelectList;
+    ForceCopySmrPtr(typedSelectList, selectList);
+    if (typedSelectList.IsNull())
+        throw WXNQL_Exception(WXNQL_Exception::WXNQL_INTERNAL_ERROR, "Missing select list");
+
+    WXNSmrPtr<WXNQL_Executable> fromClause =
+        WXNQL_FromClause::parse(symbolTable, lexer, typedSelectList, queryString, queryLanguage);
+
+    NameSet classes;
+    NameSet aliases;
+    _getClassesAndAliases(symbolTable, classes, aliases);
+    UpdateContext context(nameSpace, classes, aliases, symbolTable);
+    _findSelectClasses(*typedSelectList, projMap, context);
+    _verifySymbolsAndUpdateSymbolTable(symbolTable, projMap);
+
+    WXNSmrPtr<WXNQL_Executable> whereClause;
+    if (lexer.getCurrent().getType() == TokenWHERE) {
+        whereClause = WXNQL_WhereClause::parse(symbolTable, lexer, projMap, queryString, queryLanguage);
+        WXNSmrPtr<WXNQL_WhereClause> typedWhere;
+        ForceCopySmrPtr(typedWhere, whereClause);
+        _findWhereClasses(*typedWhere, context);
+    }
+
+    WXNSmrPtr<WXNQL_Executable> orderbyClause;
+    if (lexer.getCurrent().getType() == TokenORDER) {
+        lexer.next(false);
+        if (lexer.getCurrent().getType() != TokenBY)
+            throw WXNQL_ParseException(
+                19, "Invalid ORDER BY clause.  ORDER specified without corresponding BY keyword.",
+                lexer.getCurrentLineNr());
+        orderbyClause = WXNQL_OrderByClause::parse(symbolTable, lexer, projMap, typedSelectList,
+                                                   queryString, queryLanguage);
+        // The sort key binds its unqualified properties like WHERE does;
+        // left unbound it would read no value on any row and sort nothing.
+        WXNSmrPtr<WXNQL_OrderByClause> typedOrderBy;
+        ForceCopySmrPtr(typedOrderBy, orderbyClause);
+        const WXNSmrPtr<WXNQL_Evaluatable>& key = typedOrderBy->getExpression();
+        if (!key.IsNull()) {
+            try {
+                _updateExpression(dynamic_cast<const WXNQL_Arithmetic&>(*key), context);
+            } catch (const std::bad_cast& e) {
+                throw WXNQL_Exception(
+                    WXNQL_Exception::WXNQL_INTERNAL_ERROR,
+                    WXNString("Unexpected std::bad_cast exception while updating ORDER BY classes: ") +
+                        e.what());
+            }
+        }
+    }
+
+    WXNSmrPtr<WXNQL_FormatClause> formatClause;
+    if (lexer.getCurrent().getType() == TokenFORMAT)
+        formatClause = WXNQL_FormatClause::parse(symbolTable, lexer);
+
+    if (!isNestedQuery && lexer.getCurrent().getType() != TokenEOF)
+        throw WXNQL_ParseException(2, "unexpected token '" + lexer.getCurrent().getValue() + "' found",
+                                   lexer.getCurrentLineNr());
+
+    return WXNSmrPtr<WXNQL_Executable>(new WXNQL_Query(selectList, fromClause, whereClause,
+                                                       formatClause, isNestedQuery, orderbyClause,
+                                                       queryString, queryLanguage));
+}
+
+void WXNQL_Query::execute(WXNQL_SymbolTable& symbolTable, WXNSmrPtr<WXNQL_DataTable>& table,
+                          std::ostream* out, const WXNString& nameSpace) const
+{
+    _fromClause->execute(symbolTable, table, nullptr, nameSpace);
+    if (!_whereClause.IsNull() && !table->allCellsPreFiltered())
+        _whereClause->execute(symbolTable, table, nullptr, nameSpace);
+    if (_isNestedQuery)
+        return;
+    if (!_orderbyClause.IsNull()) {
+        _selectList->execute(symbolTable, table, nullptr, nameSpace);
+        if (!table->allCellsPreFiltered())
+            _orderbyClause->execute(symbolTable, table, nullptr, nameSpace);
+    }
+    _selectList->execute(symbolTable, table, out, nameSpace);
+}
+
+void WXNQL_Query::_getClassesAndAliases(WXNQL_SymbolTable& symbolTable, NameSet& classes,
+                                        NameSet& aliases)
+{
+    WXNValMapIterator<WXNString, WXNSmrPtr<WXNQL_Symbol> > it(symbolTable.getSymbolHashMap());
+    while (it()) {
+        const WXNSmrPtr<WXNQL_Symbol>& symbol = it.value();
+        if (symbol.IsNull() || symbol->getType() != WXNQL_SYMBOLTYPE_TABLE_NAME)
+            continue;
+        if (symbol->isAlias())
+            aliases.insert(it.key());
+        else
+            classes.insert(it.key());
+    }
+}
+
+WXNString WXNQL_Query::_findClass(const WXNString& prop, UpdateContext& context)
+{
+    // Without a provider manager (outside the server) no class definition
+    // is known, so no class defines the property.
+    WexaProviderPluginManager* manager = WexaProviderPluginManager::getWexaProviderPluginManager();
+    WXNSmrPtr<IWexaRepository> repository;
+    if (manager != nullptr)
+        repository = manager->getRepository();
+    WXNString found;
+    bool isFound = false;
+    for (const WXNString& className : context.classes) {
+        WXNSmrPtr<IWexaClass> definition;
+        if (!repository.IsNull())
+            definition = repository->getClass(context.nameSpace, className);
+        if (definition.IsNull() || definition->findPropertyDef(prop, true) == nullptr)
+            continue;
+        if (isFound)
+            throw WXNQL_ParseException(12, "property '" + prop + "' found in more than one class", 0);
+        found = className;
+        isFound = true;
+    }
+    if (!isFound)
+        throw WXNQL_ParseException(12, "property '" + prop + "' not found in any class", 0);
+    return found;
+}
+
+void WXNQL_Query::_findSelectClasses(WXNQL_SelectList& selectList, WXNQL_ProjectionMap& projMap,
+                                     UpdateContext& context)
+{
+    WXNQL_SelectList::EntryList entries = selectList.getSelectedEntries();
+    WXNSmrPtr<WXNQL_ClassInfo> unqualified;
+    if (projMap->find(WXNString(), unqualified) && !unqualified.IsNull()) {
+        // A copy: the loop below may add to lists of the same map.
+        WXNValSlist<WXNString> names(*unqualified->getPropertyList());
+        WXNValSlistIterator<WXNString> nameIt(names);
+        while (nameIt()) {
+            const WXNString name = nameIt.key();
+            WXNString className = name;
+            const bool isClass = context.classes.count(name) != 0 || context.aliases.count(name) != 0;
+            if (!isClass) {
+                className = _findClass(name, context);
+                WXNSmrPtr<WXNQL_ClassInfo> info;
+                if (!projMap->find(className, info) || info.IsNull()) {
+                    info = new WXNQL_ClassInfo(className, WXNSmrPtr<WXNValSlist<WXNString> >(), false);
+                    projMap->insert(className, info);
+                }
+                if (!info->getPropertyList()->contains(name))
+                    info->addProperty(name);
+            }
+            if (entries.IsNull())
+                continue;
+            WXNValSlistIterator<WXNSmrPtr<WXNQL_SelectedEntry> > entryIt(*entries);
+            while (entryIt()) {
+                const WXNSmrPtr<WXNQL_SelectedEntry>& entry = entryIt.key();
+                if (entry.IsNull() || entry->getClassName().length() != 0 ||
+                    !(entry->getPropertyName() == name))
+                    continue;
+                entry->setClassName(className);
+                if (isClass)
+                    entry->setPropertyName(WXNString());
+                setFirstEmptyName(entry->getClassNameList(), className);
+            }
+        }
+    }
+    projMap->remove(WXNString());
+
+    if (entries.IsNull())
+        return;
+    try {
+        WXNValSlistIterator<WXNSmrPtr<WXNQL_SelectedEntry> > entryIt(*entries);
+        while (entryIt()) {
+            const WXNSmrPtr<WXNQL_SelectedEntry>& entry = entryIt.key();
+            if (entry.IsNull())
+                continue;
+            WXNSmrPtr<WXNQL_Evaluatable> expression = entry->getExpression();
+            if (!expression.IsNull())
+                _updateExpression(dynamic_cast<const WXNQL_Comparison&>(*expression), context);
+        }
+    } catch (const std::bad_cast& e) {
+        throw WXNQL_Exception(
+            WXNQL_Exception::WXNQL_INTERNAL_ERROR,
+            WXNString("Unexpected std::bad_cast exception while updating SELECT classes: ") + e.what());
+    }
+}
+
+void WXNQL_Query::_verifySymbolsAndUpdateSymbolTable(WXNQL_SymbolTable& symbolTable,
+                                                     WXNQL_ProjectionMap& projMap)
+{
+    WXNValMapIterator<WXNString, WXNSmrPtr<WXNQL_ClassInfo> > it(*projMap);
+    while (it()) {
+        WXNSmrPtr<WXNQL_ClassInfo> info = it.value();
+        if (info.IsNull())
+            continue;
+        const WXNString className = info->getClassName();
+        WXNSmrPtr<WXNQL_Symbol> symbol = symbolTable.lookup(className);
+        if (symbol.IsNull())
+            throw WXNQL_Exception(WXNQL_Exception::WXNQL_UNDEFINED_SYMBOL,
+                                  "Invalid symbol specified in the select clause -'" + className + "'");
+        symbol->setClassInfo(info);
+    }
+}
+
+void WXNQL_Query::_findWhereClasses(WXNQL_WhereClause& whereClause, UpdateContext& context)
+{
+    const WXNSmrPtr<WXNQL_Evaluatable>& expression = whereClause.getExpression();
+    if (expression.IsNull())
+        return;
+    try {
+        _updateExpression(dynamic_cast<const WXNQL_Expression&>(*expression), context);
+    } catch (const std::bad_cast& e) {
+        throw WXNQL_Exception(
+            WXNQL_Exception::WXNQL_INTERNAL_ERROR,
+            WXNString("Unexpected std::bad_cast exception while updating WHERE classes: ") + e.what());
+    }
+}
+
+void WXNQL_Query::_updateExpression(const WXNQL_Expression& node, UpdateContext& context)
+{
+    WXNSmrPtr<WXNQL_Evaluatable> term = node.getExpressionTerm();
+    if (!term.IsNull())
+        _updateExpression(dynamic_cast<const WXNQL_ExpressionTerm&>(*term), context);
+    WXNSmrPtr<WXNQL_Evaluatable> rest = node.getExpression();
+    if (!rest.IsNull())
+        _updateExpression(dynamic_cast<const WXNQL_Expression&>(*rest), context);
+}
+
+void WXNQL_Query::_updateExpression(const WXNQL_ExpressionTerm& node, UpdateContext& context)
+{
+    WXNSmrPtr<WXNQL_Evaluatable> factor = node.getExpressionFactor();
+    if (!factor.IsNull()) {
+        const WXNQL_ExpressionFactor* expressionFactor =
+            dynamic_cast<const WXNQL_ExpressionFactor*>(factor.Get());
+        if (expressionFactor != nullptr)
+            _updateExpression(*expressionFactor, context);
+        else
+            _updateExpression(dynamic_cast<const WXNQL_Association&>(*factor), context);
+    }
+    WXNSmrPtr<WXNQL_Evaluatable> rest = node.getExpressionTerm();
+    if (!rest.IsNull())
+        _updateExpression(dynamic_cast<const WXNQL_ExpressionTerm&>(*rest), context);
+}
+
+void WXNQL_Query::_updateExpression(const WXNQL_ExpressionFactor& node, UpdateContext& context)
+{
+    WXNSmrPtr<WXNQL_Evaluatable> comparison = node.getComparison();
+    if (!comparison.IsNull())
+        _updateExpression(dynamic_cast<const WXNQL_Comparison&>(*comparison), context);
+}
+
+void WXNQL_Query::_updateExpression(const WXNQL_Comparison& node, UpdateContext& context)
+{
+    WXNSmrPtr<WXNQL_Evaluatable> left = node.getLHSArithmeticExpression();
+    if (!left.IsNull())
+        _updateExpression(dynamic_cast<const WXNQL_Arithmetic&>(*left), context);
+    WXNSmrPtr<WXNQL_Evaluatable> right = node.getRHSArithmeticExpression();
+    if (!right.IsNull())
+        _updateExpression(dynamic_cast<const WXNQL_Arithmetic&>(*right), context);
+}
+
+void WXNQL_Query::_updateExpression(const WXNQL_Arithmetic& node, UpdateContext& context)
+{
+    WXNSmrPtr<WXNQL_Evaluatable> term = node.getTerm();
+    if (!term.IsNull())
+        _updateExpression(dynamic_cast<const WXNQL_Term&>(*term), context);
+    WXNSmrPtr<WXNQL_Evaluatable> rest = node.getArithmetic();
+    if (!rest.IsNull())
+        _updateExpression(dynamic_cast<const WXNQL_Arithmetic&>(*rest), context);
+}
+
+void WXNQL_Query::_updateExpression(const WXNQL_Term& node, UpdateContext& context)
+{
+    const WXNSmrPtr<WXNQL_Evaluatable>& factor = node.getFactor();
+    if (!factor.IsNull())
+        _updateExpression(dynamic_cast<WXNQL_Factor&>(*factor), context);
+    const WXNSmrPtr<WXNQL_Evaluatable>& rest = node.getTerm();
+    if (!rest.IsNull())
+        _updateExpression(dynamic_cast<const WXNQL_Term&>(*rest), context);
+}
+
+void WXNQL_Query::_updateExpression(const WXNQL_Function& node, UpdateContext& context)
+{
+    const WXNQL_Function::ParameterList& parameters = node.getParameters();
+    if (parameters.IsNull())
+        return;
+    WXNValSlistIterator<WXNSmrPtr<WXNQL_Evaluatable> > it(*parameters);
+    while (it()) {
+        if (!it.key().IsNull())
+            _updateExpression(dynamic_cast<const WXNQL_Expression&>(*it.key()), context);
+    }
+}
+
+void WXNQL_Query::_updateExpression(const WXNQL_Association&, UpdateContext&) {}
+
+void WXNQL_Query::_updateExpression(WXNQL_Factor& node, UpdateContext& context)
+{
+    WXNSmrPtr<WXNQL_Evaluatable> wrapped = node.getEvaluatable();
+    if (!wrapped.IsNull()) {
+        // A parenthesised condition may hold any level of the tree.
+        WXNQL_Evaluatable* inner = wrapped.Get();
+        if (WXNQL_Function* function = dynamic_cast<WXNQL_Function*>(inner))
+            return _updateExpression(*function, context);
+        if (WXNQL_Factor* factor = dynamic_cast<WXNQL_Factor*>(inner))
+            return _updateExpression(*factor, context);
+        if (WXNQL_Comparison* comparison = dynamic_cast<WXNQL_Comparison*>(inner))
+            return _updateExpression(*comparison, context);
+        if (WXNQL_Expression* expression = dynamic_cast<WXNQL_Expression*>(inner))
+            return _updateExpression(*expression, context);
+        if (WXNQL_ExpressionTerm* expressionTerm = dynamic_cast<WXNQL_ExpressionTerm*>(inner))
+            return _updateExpression(*expressionTerm, context);
+        if (WXNQL_ExpressionFactor* expressionFactor = dynamic_cast<WXNQL_ExpressionFactor*>(inner))
+            return _updateExpression(*expressionFactor, context);
+        if (WXNQL_Arithmetic* arithmetic = dynamic_cast<WXNQL_Arithmetic*>(inner))
+            return _updateExpression(*arithmetic, context);
+        if (WXNQL_Term* term = dynamic_cast<WXNQL_Term*>(inner))
+            return _updateExpression(*term, context);
+    }
+    WXNSmrPtr<WXNString> property = node.getPropertyName();
+    if (property.IsNull())
+        return;
+    WXNSmrPtr<WXNString> written = node.getClassName();
+    const bool qualified = !written.IsNull() && written->length() != 0;
+    if (!qualified &&
+        (context.classes.count(*property) != 0 || context.aliases.count(*property) != 0)) {
+        // A bare name of a FROM class or alias is the whole class; a
+        // qualified v.Disk stays a property even when a class is named Disk.
+        node.setClassName(property);
+        node.setPropertyName(WXNSmrPtr<WXNString>());
+        return;
+    }
+    WXNString found;
+    WXNSmrPtr<WXNString> chain = node.getChain();
+    if (!chain.IsNull() && chain->length() == 0) {
+        found = _findClass(*property, context);
+        *chain = found;
+    }
+    WXNSmrPtr<WXNString> className = node.getClassName();
+    if (!className.IsNull() && className->length() == 0) {
+        if (found.length() == 0)
+            found = _findClass(*property, context);
+        *className = found;
+    }
+    if (found.length() == 0 || !context.symbolTable.isSymbolTableUpdated())
+        return;
+    WXNSmrPtr<WXNQL_Symbol> symbol = context.symbolTable.lookup(found);
+    if (symbol.IsNull())
+        return;
+    if (symbol->getClassInfo().IsNull()) {
+        WXNSmrPtr<WXNQL_ClassInfo> info(
+            new WXNQL_ClassInfo(found, WXNSmrPtr<WXNValSlist<WXNString> >(), false));
+        symbol->setClassInfo(info);
+    }
+    WXNSmrPtr<WXNValSlist<WXNString> > properties = symbol->getClassInfo()->getPropertyList();
+    if (!properties->contains(*property))
+        symbol->getClassInfo()->addProperty(*property);
 }

@@ -1,37 +1,60 @@
-// WXNQL_SymbolTable: the names one statement binds: the classes it reads,
-// in the order it names them, and the instance source through which they
-// are resolved and fetched. A nested statement's table has its parent and
-// finds the source there when it has none of its own. Used by the thread
-// that runs the query; the source is not owned.
+// WXNQL_SymbolTable: the scope of one query: its symbols by exact name
+// (the FROM clause enters classes and aliases in capitals) and, through the
+// parent chain, the names of the enclosing scopes. It also carries the
+// instance source through which the query looks classes up and fetches
+// instances; a table without one uses its nearest ancestor's. Neither the
+// parent nor the source is owned: both must outlive the table. Used by the
+// thread that parses and runs the query.
 #ifndef WXNQL_SYMBOL_TABLE_H
 #define WXNQL_SYMBOL_TABLE_H
 
 #include "WXNQL_InstanceSource.h"
+#include "WXNQL_Symbol.h"
+#include "WXNScalarTypes.h"
 #include "WXNSmrPtr.h"
 #include "WXNString.h"
-#include "WXNValSlist.h"
+#include "WXNValMap.h"
 
 class WXNQL_SymbolTable {
 public:
-    explicit WXNQL_SymbolTable(WXNQL_SymbolTable* parent);
+    typedef WXNValMap<WXNString, WXNSmrPtr<WXNQL_Symbol> > SymbolMap;
+
+    explicit WXNQL_SymbolTable(WXNQL_SymbolTable* parentSymbolTable);
     ~WXNQL_SymbolTable();
 
-    void setInstanceSource(WXNQL_InstanceSource* source);
-    // This table's source, else its parent's; null when none is set.
-    WXNQL_InstanceSource* getInstanceSource() const;
+    // Replaces an entry of the same name.
+    void insert(const WXNString& name, WXNSmrPtr<WXNQL_Symbol> symbol);
+    // This table's symbol of exactly that name, else the nearest ancestor's;
+    // null when none has it.
+    WXNSmrPtr<WXNQL_Symbol> lookup(const WXNString& name);
+    WXNSmrPtr<WXNQL_Symbol> deepLookup(const WXNString& name, WXNboolean useAlternateScope);
 
-    // Adds a class once (names compared without regard to case).
-    void addClass(const WXNString& className);
-    // Shared with the table, never null.
-    WXNSmrPtr<WXNValSlist<WXNString> > getClassNames() const;
+    void setParent(WXNQL_SymbolTable* parent) { _parentSymbolTable = parent; }
+    WXNQL_SymbolTable* getParent() const { return _parentSymbolTable; }
+    void resetParent() { _parentSymbolTable = nullptr; }
+    // Attaches the table above the topmost table of this chain.
+    void setRootParent(WXNQL_SymbolTable* root);
+    // True for this table or one of its ancestors.
+    WXNboolean isParent(WXNQL_SymbolTable* table) const;
+
+    // This scope's own symbols, for iteration.
+    SymbolMap& getSymbolHashMap() { return _hashDict; }
+
+    void setSymbolTableUpdatedFlag(WXNboolean updated) { _symbolsUpdated = updated; }
+    WXNboolean isSymbolTableUpdated() const { return _symbolsUpdated; }
+
+    void setInstanceSource(WXNQL_InstanceSource* source) { _source = source; }
+    // This table's source, else the nearest ancestor's; null when none is set.
+    WXNQL_InstanceSource* getInstanceSource() const;
 
 private:
     WXNQL_SymbolTable(const WXNQL_SymbolTable&) = delete;
     WXNQL_SymbolTable& operator=(const WXNQL_SymbolTable&) = delete;
 
-    WXNQL_SymbolTable* _parent;
+    WXNQL_SymbolTable* _parentSymbolTable;
+    SymbolMap _hashDict;
+    WXNboolean _symbolsUpdated;
     WXNQL_InstanceSource* _source;
-    WXNSmrPtr<WXNValSlist<WXNString> > _classNames;
 };
 
 #endif

@@ -8,6 +8,7 @@
 
 #include "CWexaProperty.h"
 #include "CWexaValue.h"
+#include "IWexaClientQueryOperation.h"
 #include "ShutdownScheduler.h"
 #include "WexaTransactionAuditInfo.h"
 #include "WexaTransactionInfo.h"
@@ -71,6 +72,46 @@ TEST(WxnTransactionInfo, OperationWithoutClientInfoGivesEmptyAddresses)
     EXPECT_EQ("", str(r->getIPAddress()));
     EXPECT_EQ("", str(r->getLocalIPAddress()));
     EXPECT_EQ("", str(r->getLocalPort()));
+}
+
+// An operation run for a client's query.
+class FakeQueryOperation : public FakeOperation, public IWexaClientQueryOperation {
+public:
+    FakeQueryOperation(const char* text, const char* language)
+        : FakeOperation("CIM_Disk", "EnumerateInstances"), text(text), language(language)
+    {
+    }
+    const WXNString& getClientQueryString() const override { return text; }
+    const WXNString& getClientQueryLanguage() const override { return language; }
+
+    WXNString text;
+    WXNString language;
+};
+
+TEST(WxnTransactionInfo, RecordFromOperationCarriesItsClientQuery)
+{
+    const struct {
+        const char* text;
+        const char* language;
+    } cases[] = {
+        {"SELECT * FROM CIM_Disk WHERE Size > 5", "DMTF:CQL"},
+        {"select Name from CIM_Disk", "WQL"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        WXNSmrPtr<IWexaOperation> op(new FakeQueryOperation(c.text, c.language));
+        Record r(new WexaTransactionInfo(op, -1));
+        EXPECT_EQ(c.text, str(r->getClientQueryString())) << c.text;
+        EXPECT_EQ(c.language, str(r->getClientQueryLanguage())) << c.text;
+        EXPECT_EQ("CIM_Disk", str(r->getObjectClass())) << c.text;
+
+        // A provider's own record that adopts the call's record keeps the
+        // call's query, and its own when the call had none.
+        Record own = fromValues("CIM_Disk", "EnumerateInstances", -1);
+        own->adoptValuesFrom(r.Get());
+        EXPECT_EQ(*c.text ? c.text : "SELECT * FROM CIM_Foo", str(own->getClientQueryString()));
+        EXPECT_EQ(*c.language ? c.language : "WQL", str(own->getClientQueryLanguage()));
+    }
 }
 
 TEST(WxnTransactionInfo, RecordFromValuesAnswersItsValues)

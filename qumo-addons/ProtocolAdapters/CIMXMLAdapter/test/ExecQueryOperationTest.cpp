@@ -42,7 +42,7 @@ protected:
 TEST_F(ExecQueryOperationTest, SelectedObjectsAreStreamedWithTheFramesLineBreaks)
 {
     const Reply r = run<ExecQueryOperation>(
-        "ExecQuery", query("WQL", "SELECT * FROM Oh_Thing WHERE Id = \"a2\""));
+        "ExecQuery", query("WQL", "SELECT * FROM Oh_Thing WHERE Id = 'a2'"));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.body, reply("<IRETURNVALUE>\n" + object(w.alpha.instances[1]) + "</IRETURNVALUE>"));
     EXPECT_NE(object(w.alpha.instances[1]).find("VALUE.OBJECTWITHPATH"), std::string::npos);
@@ -114,8 +114,9 @@ TEST_F(ExecQueryOperationTest, TheHandlerChecksTheLanguageAndTheQuery)
         {"SQL", "SELECT * FROM Oh_Thing", "14"},
         // The handler's invalid-query status is written as INVALID_QUERY.
         {"CQL", "SELECT FROM Oh_Thing", "15"},
-        // A status outside the operation's table becomes FAILED.
-        {"CQL", "SELECT * FROM Oh_Thing, Oh_Other", "1"},
+        // A status outside the operation's table (the unknown class's 5)
+        // becomes FAILED.
+        {"CQL", "SELECT * FROM Oh_Nothing", "1"},
     };
     for (const auto& c : cases) {
         const Reply r = run<ExecQueryOperation>("ExecQuery", query(c.language, c.query));

@@ -61,6 +61,7 @@
 #include "TestProviderLibrarySupport.h"
 #include "WXNLog.h"
 #include "WexaProviderPluginManager.h"
+#include "WexaTransactionInfo.h"
 #include "WxnForwardingProvider.h"
 #include "WxnProviderTestSupport.h"
 
@@ -294,6 +295,7 @@ public:
         failAfter = 0;
         failCode = 6;
         calls.clear();
+        queries.clear();
         starts = ends = 0;
         _released = false;
         _hanging = false;
@@ -333,13 +335,21 @@ public:
         std::lock_guard<std::mutex> lock(_mutex);
         return ends;
     }
+    // The client query of each transaction started: "language|text".
+    std::vector<std::string> clientQueries() const
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        return queries;
+    }
 
-    WXNSmrPtr<IWexaTransaction> startTransaction(WXNSmrPtr<WexaTransactionInfo>) override
+    WXNSmrPtr<IWexaTransaction> startTransaction(WXNSmrPtr<WexaTransactionInfo> info) override
     {
         std::lock_guard<std::mutex> lock(_mutex);
         if (mode == FAIL_START)
             throw WexaBaseException("", "startTransaction", name.c_str(), "cannot start", 1);
         ++starts;
+        queries.push_back(text(info->getClientQueryLanguage()) + "|" +
+                          text(info->getClientQueryString()));
         return WXNSmrPtr<IWexaTransaction>(new Transaction());
     }
     void endTransaction(WXNSmrPtr<IWexaTransaction>) override
@@ -554,6 +564,7 @@ private:
     mutable std::mutex _mutex;
     std::condition_variable _changed;
     std::vector<std::string> calls;
+    std::vector<std::string> queries;
     int starts = 0;
     int ends = 0;
     bool _released = false;

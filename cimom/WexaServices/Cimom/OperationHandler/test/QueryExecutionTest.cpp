@@ -61,7 +61,14 @@ TEST_F(QueryExecutionTest, StatementsAreAcceptedInEveryLanguageSpelling)
     } cases[] = {
         {"CQL", "SELECT * FROM Oh_Thing WHERE Id = 'a2'", "a2"},
         {"cql", "select Id from Oh_Thing where Id >= 'a2'", "a2,a3"},
-        {"WQL", "SELECT * FROM Oh_Thing WHERE Id = \"A3\"", "a3"},
+        {"WQL", "SELECT * FROM Oh_Thing WHERE Id = 'a3'", "a3"},
+        {"CQL", "SELECT * FROM Oh_Thing WHERE Id = 'A3'", "a3"},
+        {"CQL", "SELECT * FROM Oh_Thing WHERE Id = 5", ""},
+        {"CQL", "SELECT * FROM Oh_Thing WHERE Id <> 'a2' ORDER BY Id DESC", "a3,a1"},
+        {"CQL", "SELECT T.Id FROM Oh_Thing AS T WHERE T.Id LIKE 'a' ORDER BY T.Id ASC",
+         "a1,a2,a3"},
+        // Oh_Other has no instances: its cells are null and carry nothing.
+        {"CQL", "SELECT * FROM Oh_Thing, Oh_Other", "a1,a2,a3"},
         {"dmtf:CQL", "SELECT * FROM Oh_Thing WHERE Id = 'a1' OR Id = 'a3'", "a1,a3"},
         {"DMTF:CQL", "SELECT * FROM Oh_Thing WHERE Id = 'none'", ""},
     };
@@ -89,15 +96,20 @@ TEST_F(QueryExecutionTest, RefusalsCarryTheirStatus)
         {"namespace before query", "root/nowhere", "CQL", "not a query",
          CIM_ERR_INVALID_NAMESPACE, "Invalid namespace root/nowhere"},
         {"syntax", ohtest::NS, "CQL", "SELECT FROM Oh_Thing", CIM_ERR_INVALID_QUERY,
-         "Query Parse exception: "},
-        {"unknown class", ohtest::NS, "CQL", "SELECT * FROM Oh_Nothing", CIM_ERR_INVALID_QUERY,
-         "Query Parse exception: Unknown class Oh_Nothing"},
+         "Query Parse exception: unexpected token 'FROM' found"},
+        {"double-quoted string", ohtest::NS, "WQL", "SELECT * FROM Oh_Thing WHERE Id = \"a3\"",
+         CIM_ERR_INVALID_QUERY, "Query Parse exception: unexpected token '\"' found"},
+        {"trailing text", ohtest::NS, "CQL", "SELECT * FROM Oh_Thing FORMAT AS XML WHERE",
+         CIM_ERR_INVALID_QUERY, "Query Parse exception: unexpected token 'WHERE' found"},
+        {"unknown class", ohtest::NS, "CQL", "SELECT * FROM Oh_Nothing", CIM_ERR_INVALID_CLASS,
+         "Exception while processing query: "},
         {"unknown property", ohtest::NS, "WQL", "SELECT Size FROM Oh_Thing",
-         CIM_ERR_INVALID_QUERY, "Query Parse exception: Unknown property Size"},
-        {"literal of another type", ohtest::NS, "CQL", "SELECT * FROM Oh_Thing WHERE Id = 5",
-         CIM_ERR_INVALID_QUERY, "Query Parse exception: "},
-        {"join", ohtest::NS, "CQL", "SELECT * FROM Oh_Thing, Oh_Other",
-         CIM_ERR_QUERY_FEATURE_NOT_SUPPORTED, "Query Parse exception: "},
+         CIM_ERR_INVALID_QUERY, "Query Parse exception: property 'Size' not found in any class"},
+        {"ambiguous property", ohtest::NS, "CQL", "SELECT Id FROM Oh_Thing, Oh_Other",
+         CIM_ERR_INVALID_QUERY, "Query Parse exception: property 'Id' found in more than one class"},
+        {"class not in FROM", ohtest::NS, "CQL", "SELECT Oh_Other.Id FROM Oh_Thing",
+         CIM_ERR_INVALID_QUERY,
+         "Query Processing exception: Invalid symbol specified in the select clause -'OH_OTHER'"},
     };
     for (const auto& c : cases) {
         Answer a = execQuery(c.language, c.query, c.nameSpace);
@@ -122,7 +134,7 @@ TEST_F(QueryExecutionTest, AccessAndProviderFailures)
     world().alpha.failAfter = 1;
     Answer failed = execQuery("CQL", "SELECT * FROM Oh_Thing");
     EXPECT_EQ(6, failed.status);
-    EXPECT_EQ("Query Processing exception: provider failed", failed.message);
+    EXPECT_EQ("Exception while processing query: provider failed", failed.message);
 }
 
 TEST_F(QueryExecutionTest, OpenQueryInstancesIsPulledWithPullInstances)
