@@ -225,6 +225,7 @@ WXNSocket::WXNSocket(const WXNSocket& other)
       _connectTimeout(-1),
       _sendTimeout(other._sendTimeout),
       _inputTraceBuf(other._inputTraceBuf),
+      _inputTraceMask(other._inputTraceMask),
       _outputTraceBuf(other._outputTraceBuf),
       _outputTrace(other._outputTrace),
       _inputTrace(other._inputTrace),
@@ -265,6 +266,7 @@ WXNSocket& WXNSocket::operator=(const WXNSocket& rhs)
     _inputTrace = rhs._inputTrace;
     _indicationTrace = rhs._indicationTrace;
     _inputTraceBuf = rhs._inputTraceBuf;
+    _inputTraceMask = rhs._inputTraceMask;
     _outputTraceBuf = rhs._outputTraceBuf;
     _peerName = rhs._peerName;
     _peerPort = rhs._peerPort;
@@ -901,7 +903,11 @@ void WXNSocket::_capture(std::string& pending, size_t segment, const char* bytes
 
 void WXNSocket::captureInputTrace(const char* bytes, size_t count)
 {
-    _capture(_inputTraceBuf, _maxInputTraceBuf, bytes, count, true);
+    // Every protocol's requests pass here: Authorization and Cookie values
+    // are masked once, before anything is buffered or logged.
+    std::string masked;
+    _inputTraceMask.apply(bytes, count, masked);
+    _capture(_inputTraceBuf, _maxInputTraceBuf, masked.data(), masked.size(), true);
 }
 
 void WXNSocket::captureOutputTrace(const char* bytes, size_t count)

@@ -27,6 +27,7 @@
 #include <sys/uio.h>
 
 #include "QumoCertFormat.h"
+#include "WXNHTTPTraceMask.h"
 #include "WXNNetException.h"
 #include "WXNSecureBuffer.h"
 #include "WXNSmrPtr.h"
@@ -161,6 +162,8 @@ protected:
     long _connectTimeout;
     long _sendTimeout;
     std::string _inputTraceBuf;
+    // Hides credentials in the input trace (kept across receives).
+    WXNHTTPTraceMask _inputTraceMask;
     std::string _outputTraceBuf;
     bool _outputTrace;
     bool _inputTrace;

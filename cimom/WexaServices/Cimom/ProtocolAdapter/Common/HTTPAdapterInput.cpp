@@ -26,8 +26,6 @@ namespace {
 static_assert(HTTPAdapterInput::MAX_REQUEST_BYTES == WXNHTTPChunkedBody::MaxBodySize,
               "the adapters and the HTTP server share one body limit");
 
-const char* const TRACE_SOURCE = "HTTPAdapterInput";
-const char* const BODY_SOURCE = "cimxmlpa::CIMXMLAdapter::processOperation";
 const int TERMINATE_CONNECTION = 4;
 
 // Appends whatever is written to a string, so a body grows with the bytes
@@ -61,21 +59,31 @@ void checkKept(const std::ostream& out)
         throw std::bad_alloc();
 }
 
+void logBody(const char* source, const WXNString& text, WexaTraceLog::Severity severity)
+{
+    AdapterUtils::log(source, text, severity);
+}
+
 bool hasTransferHeaders(const WXNHTTPRequest& request)
 {
     return request.getHeaderField("TE") != nullptr ||
            request.getHeaderField("Transfer-Encoding") != nullptr;
 }
 
-void logBody(const WXNString& text, WexaTraceLog::Severity severity)
-{
-    AdapterUtils::log(BODY_SOURCE, text, severity);
-}
-
 }  // namespace
 
+const HTTPAdapterInput::Sources HTTPAdapterInput::DEFAULT_SOURCES = {
+    "HTTPAdapterInput", "cimxmlpa::CIMXMLAdapter::processOperation", "VeskAdapter::processInput",
+    "VeskAdapter::rejectConnection"};
+
 HTTPAdapterInput::HTTPAdapterInput(HTTPAdapterInputData& data)
+    : HTTPAdapterInput(data, DEFAULT_SOURCES)
+{
+}
+
+HTTPAdapterInput::HTTPAdapterInput(HTTPAdapterInputData& data, const Sources& sources)
     : _data(data),
+      _sources(sources),
       request(_data.getWXNHTTPRequest()),
       response(_data.getWXNHTTPResponse()),
       istr(_data.getWXNGenericHTTPIStream()),
@@ -174,7 +182,7 @@ void HTTPAdapterInput::assertCimomIsInitialized(bool loopback,
     handlerContext.deRegisterRequest();
     logTrace(loopback ? "A request was thrown out, the CIMOM is shutting down."
                       : "A non loopback request was thrown out, the CIMOM is not started.");
-    throw WXNHTTPException("VeskAdapter::processInput",
+    throw WXNHTTPException(_sources.statePlace,
                            "The CIMOM is not fully initialized or shutting down.",
                            TERMINATE_CONNECTION);
 }
@@ -188,7 +196,8 @@ WXNString HTTPAdapterInput::readHttp(const WXNHTTPRequest& forRequest, WXNGeneri
 {
     const int length = forRequest.getContentLength();
     if (length != -1 && static_cast<uint32_t>(length) > MAX_REQUEST_BYTES) {
-        logBody(WXNString("Rejecting request that exceeds maximum supported size. Max = ") +
+        logBody(_sources.body,
+                WXNString("Rejecting request that exceeds maximum supported size. Max = ") +
                     WXNString::itoa(static_cast<long>(MAX_REQUEST_BYTES), 10) + "; Request = " +
                     WXNString::itoa(length, 10),
                 WexaTraceLog::WEXA_ERROR);
@@ -211,7 +220,8 @@ WXNString HTTPAdapterInput::readHttp(const WXNHTTPRequest& forRequest, WXNGeneri
     if (socket != nullptr)
         socket->writeInputTrace();
     if (length > 0 && received < static_cast<size_t>(length)) {
-        logBody(WXNString("Content Length mismatch:  Expected ") + WXNString::itoa(length, 10) +
+        logBody(_sources.body,
+                WXNString("Content Length mismatch:  Expected ") + WXNString::itoa(length, 10) +
                     " bytes; Received " + WXNString::itoa(static_cast<long>(received), 10),
                 WexaTraceLog::WEXA_WARNING);
         rejectConnection("400", "Bad Request");
@@ -231,13 +241,14 @@ WXNString HTTPAdapterInput::readChunkedHttp(WXNGenericHTTPIStream& in)
         WXNHTTPChunkedBody::transfer(in, &out, MAX_REQUEST_BYTES);
     } catch (const WXNHTTPException& e) {
         if (e.getCode() == WXN_HTTP_ERROR_HEADER_OUT_OF_BOUND) {
-            logBody(WXNString("Rejecting chunked request that exceeds maximum supported size. "
+            logBody(_sources.body,
+                    WXNString("Rejecting chunked request that exceeds maximum supported size. "
                               "Max = ") +
                         WXNString::itoa(static_cast<long>(MAX_REQUEST_BYTES), 10),
                     WexaTraceLog::WEXA_ERROR);
             rejectConnection("413", "Request Entity Too Large");
         }
-        logBody(WXNString("Chunked request body rejected: ") + e.getMessage(),
+        logBody(_sources.body, WXNString("Chunked request body rejected: ") + e.getMessage(),
                 WexaTraceLog::WEXA_WARNING);
         rejectConnection("400", "Bad Request");
     }
@@ -246,7 +257,8 @@ WXNString HTTPAdapterInput::readChunkedHttp(WXNGenericHTTPIStream& in)
     // rather than being cut short there.
     const void* zero = std::memchr(body.data(), 0, body.size());
     if (zero != nullptr) {
-        logBody(WXNString("Chunked request body holds a byte of value 0 at offset ") +
+        logBody(_sources.body,
+                WXNString("Chunked request body holds a byte of value 0 at offset ") +
                     WXNString::itoa(static_cast<long>(static_cast<const char*>(zero) -
                                                       body.data()),
                                     10),
@@ -277,13 +289,13 @@ void HTTPAdapterInput::rejectConnection(const WXNHTTPRequest& forRequest, WXNHTT
         answer.setConnection("close", false);
     answer.writeResponseTo(out);
     out.flush();
-    throw WXNHTTPException("VeskAdapter::rejectConnection", "Input stream may have data remaining",
+    throw WXNHTTPException(_sources.rejectPlace, "Input stream may have data remaining",
                            TERMINATE_CONNECTION);
 }
 
 void HTTPAdapterInput::logTrace(const WXNString& text) const
 {
-    AdapterUtils::log(TRACE_SOURCE, text, WexaTraceLog::WEXA_TRACE);
+    AdapterUtils::log(_sources.trace, text, WexaTraceLog::WEXA_TRACE);
 }
 
 }  // namespace common

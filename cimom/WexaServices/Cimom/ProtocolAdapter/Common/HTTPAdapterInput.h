@@ -32,7 +32,18 @@ public:
     // The largest body accepted, with a Content-Length or chunked.
     static const uint32_t MAX_REQUEST_BYTES = 52428800;
 
+    // Where an adapter's log lines and exceptions say they come from.
+    struct Sources {
+        const char* trace;        // "Request received", the thrown-out lines
+        const char* body;         // the body's size and length lines
+        const char* statePlace;   // the exception of a refused server state
+        const char* rejectPlace;  // the exception after a 413 or 400
+    };
+    // The CIM-XML adapter's.
+    static const Sources DEFAULT_SOURCES;
+
     explicit HTTPAdapterInput(HTTPAdapterInputData& data);
+    HTTPAdapterInput(HTTPAdapterInputData& data, const Sources& sources);
 
     // Called once per request, before the body was touched. When the server
     // state refuses the request its registration is released again; after a
@@ -60,6 +71,7 @@ private:
     void logTrace(const WXNString& text) const;
 
     HTTPAdapterInputData& _data;
+    const Sources _sources;
     WXNHTTPRequest& request;
     WXNHTTPResponse& response;
     WXNGenericHTTPIStream& istr;

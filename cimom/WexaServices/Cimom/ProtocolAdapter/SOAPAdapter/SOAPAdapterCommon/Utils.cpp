@@ -1,0 +1,76 @@
+#include "Utils.h"
+
+#include <time.h>
+
+#include <stdexcept>
+
+#include "CIMUtil.h"
+#include "dv_si_random.h"
+#include "dv_si_time.h"
+
+namespace qumo {
+namespace ws {
+
+namespace {
+
+const char* const BLANKS = "\n\t\v\f\r ";
+const char* const HEX = "0123456789abcdef";
+
+}  // namespace
+
+void Utils::trim(std::string& text)
+{
+    const size_t last = text.find_last_not_of(BLANKS);
+    if (last == std::string::npos) {
+        text.clear();
+        return;
+    }
+    text.erase(last + 1);
+    text.erase(0, text.find_first_not_of(BLANKS));
+}
+
+std::string Utils::convertTimeToWeb(long seconds)
+{
+    struct tm broken = {};
+    if (dv_si_gmtime(static_cast<time_t>(seconds), &broken) != 0)
+        return std::string();
+    char buffer[80];
+    const size_t length = strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%SZ", &broken);
+    return std::string(buffer, length);
+}
+
+std::string Utils::generateUUDI()
+{
+    // 31 hexadecimal digits and two bits of the variant digit.
+    unsigned char bytes[16];
+    if (dv_si_srandom(bytes, sizeof bytes) != 0)
+        throw std::runtime_error("The random generator failed to make an identifier");
+    size_t nibble = 0;
+    auto digits = [&](std::string& out, int count) {
+        for (int i = 0; i < count; ++i, ++nibble)
+            out += HEX[(bytes[nibble / 2] >> ((nibble % 2) * 4)) & 0xf];
+    };
+    std::string id = "uuid:";
+    id.reserve(41);
+    digits(id, 8);
+    id += "-";
+    digits(id, 4);
+    id += "-4";
+    digits(id, 3);
+    id += "-";
+    id += "89ab"[bytes[15] >> 6];
+    digits(id, 3);
+    id += "-";
+    digits(id, 12);
+    return id;
+}
+
+WXNString Utils::soapStringPtrToWXNString(const SOAPStringPtr& text)
+{
+    if (text.IsNull())
+        return WXNString();
+    return CIMUtil::xmlEncode(WXNString(text->data(), text->size()));
+}
+
+}  // namespace ws
+}  // namespace qumo

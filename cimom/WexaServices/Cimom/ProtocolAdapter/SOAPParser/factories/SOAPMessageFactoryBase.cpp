@@ -1,0 +1,3 @@
+#include "SOAPMessageFactoryBase.h"
+
+SOAPMessageFactoryBase::~SOAPMessageFactoryBase() {}

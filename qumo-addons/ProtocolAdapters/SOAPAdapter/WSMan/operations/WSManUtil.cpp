@@ -1,0 +1,363 @@
+#include "WSManUtil.h"
+
+#include <random>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+#include "CIMUtil.h"
+#include "CWSManFaultCode.h"
+#include "MessageContext.h"
+#include "SOAPDefinitions.h"
+#include "SOAPEnvelope.h"
+#include "SOAPFault.h"
+#include "SOAPMessageFactory.h"
+#include "Utils.h"
+#include "WSAddressingFactory.h"
+#include "WSEnumerationFactory.h"
+#include "WSManConstants.h"
+#include "WSManagementFactory.h"
+#include "WexaBaseException.h"
+#include "dv_si_random.h"
+
+const WXNString WSManUtil::DEFAULT_ADDR("http://schemas.xmlsoap.org/ws/2004/08/addressing/role/anonymous");
+
+namespace {
+
+const char* const XSI_NAMESPACE = "http://www.w3.org/2001/XMLSchema-instance";
+const char* const MAX_ENVELOPE_SIZE_DETAIL = "http://schemas.dmtf.org/wbem/wsman/1/wsman/faultDetail/MaxEnvelopeSize";
+const char* const LETTERS = "abcdefghijklmnopqrswxyz";  // 23: no t, u, v
+const unsigned LETTER_COUNT = 23;
+
+// Random bytes from the platform's generator (never reseeded from the
+// clock); the kernel's source should the generator fail.
+void randomBytes(unsigned char* buf, size_t n)
+{
+    (void)dv_si_random_sys_component_init();
+    if (dv_si_srandom(buf, static_cast<si_uint32_t>(n)) == 0)
+        return;
+    std::random_device device;
+    for (size_t i = 0; i < n; ++i)
+        buf[i] = static_cast<unsigned char>(device());
+}
+
+// An unbiased draw below limit from a pool of random bytes.
+class Draw {
+public:
+    unsigned below(unsigned limit)
+    {
+        const unsigned accept = 256 - 256 % limit;
+        for (;;) {
+            if (_next == sizeof _pool) {
+                randomBytes(_pool, sizeof _pool);
+                _next = 0;
+            }
+            unsigned v = _pool[_next++];
+            if (v < accept)
+                return v % limit;
+        }
+    }
+
+private:
+    unsigned char _pool[32];
+    size_t _next = sizeof _pool;
+};
+
+}  // namespace
+
+// ---- reply envelopes and output ------------------------------------------
+
+WXNSmrPtr<MessageContext> WSManUtil::getMessageContext(const WXNSmrPtr<SOAPMessage>& message)
+{
+    if (message.IsNull())
+        return WXNSmrPtr<MessageContext>();
+    return makeDynCast<MessageContext>(message->getMessageContext());
+}
+
+WXNSmrPtr<SOAPMessage> WSManUtil::makeResponseFromRequest(const WXNSmrPtr<SOAPMessage>& request)
+{
+    WXNSmrPtr<SOAPMessageFactory> factory = makeDynCast<SOAPMessageFactory>(request->getSOAPMessageFactory());
+    WXNSmrPtr<SOAPMessage> reply = factory->createEmptySOAPMessage(1);
+
+    WXNSmrPtr<MessageContext> replyContext(new MessageContext(""));
+    replyContext->setRequestMessage(request);
+    reply->setMessageContext(makeDynCast<MessageContextBase>(replyContext));
+    reply->setSOAPMessageFactory(request->getSOAPMessageFactory());
+    reply->setMaxMessageSize(request->getMessageSize());
+
+    WXNSmrPtr<MessageContext> requestContext = getMessageContext(request);
+    WXNSmrPtr<WSAddressingMessageInfo> addressing;
+    if (!requestContext.IsNull())
+        addressing = requestContext->getWSAddressingMessageInfo();
+
+    WXNSmrPtr<SOAPElement> requestEnvelope = makeDynCast<SOAPElement>(request->getEnvelope());
+    WXNSmrPtr<WSManagementFactory> wsmanFactory;
+    try {
+        wsmanFactory = WSManagementFactory::newInstance(request, requestEnvelope);
+    } catch (const SOAPException&) {
+        // The reply then names no WS-Management namespace.
+    }
+    WXNSmrPtr<WSAddressingFactory> addressingFactory = WSAddressingFactory::newInstance(request, requestEnvelope);
+    if (addressing.IsNull())
+        return reply;
+
+    WXNSmrPtr<SOAPEnvelope> envelope = reply->getEnvelope();
+    WXNSmrPtr<WSAddressingMessageInfo> replyAddressing = addressingFactory->createEmptyAddressingInfo();
+    replyAddressing->setWsaQName(addressing->getWsaQName());
+    replyContext->setWSAddressingMessageInfo(replyAddressing);
+    if (!wsmanFactory.IsNull()) {
+        WXNSmrPtr<WSManagementInfo> management = requestContext->getWsManInfo();
+        if (!management.IsNull()) {
+            WXNSmrPtr<WSManagementInfo> replyManagement = wsmanFactory->createEmptyWsManInfo();
+            replyManagement->setWSManQName(management->getWSManQName());
+            replyContext->setWsManInfo(replyManagement);
+        }
+    }
+    WXNSmrPtr<WSEnumerationInfo> enumeration = requestContext->getWsEnumerationInfo();
+    if (!enumeration.IsNull()) {
+        WXNSmrPtr<WSEnumerationFactory> enumerationFactory =
+            WSEnumerationFactory::newInstance(request, requestEnvelope);
+        WXNSmrPtr<WSEnumerationInfo> replyEnumeration = enumerationFactory->createEmptyEnumerationInfo();
+        replyEnumeration->setWSEnQName(enumeration->getWSEnQName());
+        replyContext->setWSEnumerationInfo(replyEnumeration);
+        envelope->addNamespaceDeclaration(*enumerationFactory->getWSEnPrefix(), *enumerationFactory->getWSEnUri());
+    }
+
+    SOAPStringPtr addressingPrefix = addressingFactory->getWSAddressingPrefix(WXNSmrPtr<SOAPElement>());
+    envelope->addNamespaceDeclaration(addressingPrefix.IsNull() ? SOAPString() : *addressingPrefix,
+                                      addressingFactory->getWSAddressingURI());
+    if (!wsmanFactory.IsNull()) {
+        SOAPStringPtr wsmanPrefix = wsmanFactory->getWSManagementPrefix();
+        envelope->addNamespaceDeclaration(wsmanPrefix.IsNull() ? SOAPString() : *wsmanPrefix,
+                                          wsmanFactory->getWSManagementURI());
+    }
+    envelope->addNamespaceDeclaration("xsi", XSI_NAMESPACE);
+    envelope->addAttribute(WXNSmrPtr<SOAPQName>(new SOAPQName("lang", "xml", "")), SOAPDefinitions::SOAP_LOCALE_US);
+
+    SOAPStringPtr action(new SOAPString());
+    SOAPStringPtr requestAction = addressing->getActionText();
+    if (!requestAction.IsNull())
+        *action = *requestAction + "Response";
+    addressingFactory->addResponseElements(reply, addressing->getReplyAddress(), action,
+                                           addressing->getMessageIdText(), qumo::ws::Utils::generateUUDI());
+    return reply;
+}
+
+void WSManUtil::streamXml(const WXNSmrPtr<SOAPMessage>& message, std::ostream& out)
+{
+    const unsigned long limit = message->getMessageSize();
+    std::ostringstream buffer;
+    try {
+        message->getEnvelope()->printXML(buffer, limit);
+    } catch (const std::length_error&) {
+        throw createException(message, SOAPString(), 4,
+                              "Response message exceeded maximum limit of " + std::to_string(limit),
+                              SOAPDefinitions::SOAP_LOCALE_US, MAX_ENVELOPE_SIZE_DETAIL, SOAPString(), SOAPString());
+    }
+    const std::string& textOut = buffer.str();
+    out.write(textOut.data(), static_cast<std::streamsize>(textOut.size()));
+    out << "\r\n";
+}
+
+std::pair<SOAPStringPtr, SOAPStringPtr> WSManUtil::getWSManPrefixUri(const WXNSmrPtr<MessageContext>& context)
+{
+    SOAPStringPtr prefix;
+    SOAPStringPtr uri;
+    if (!context.IsNull() && !context->getWsManInfo().IsNull()) {
+        WXNSmrPtr<SOAPQName> name = context->getWsManInfo()->getWSManQName();
+        if (!name.IsNull()) {
+            prefix = name->getPrefix();
+            uri = name->getUri();
+        }
+    }
+    if (prefix.IsNull() || prefix->empty() || uri.IsNull() || uri->empty())
+        generateInternalServerError(context);
+    return std::make_pair(prefix, uri);
+}
+
+SOAPString WSManUtil::generateRandonPrefix()
+{
+    Draw draw;
+    SOAPString prefix;
+    for (int i = 0; i < 4; ++i)
+        prefix += LETTERS[draw.below(LETTER_COUNT)];
+    for (int i = 0; i < 4; ++i)
+        prefix += static_cast<char>('0' + draw.below(10));
+    return prefix;
+}
+
+SOAPString WSManUtil::generateRandonPrefix(const WXNSmrPtr<SOAPMessage>& message)
+{
+    WXNSmrPtr<SOAPEnvelope> envelope;
+    if (!message.IsNull())
+        envelope = message->getEnvelope();
+    for (;;) {
+        SOAPString prefix = generateRandonPrefix();
+        if (envelope.IsNull() || envelope->getNamespaceURI(prefix, false).empty())
+            return prefix;
+    }
+}
+
+SOAPString WSManUtil::WXNStringToSoapString(const WXNString& value)
+{
+    if (value.isNull())
+        return SOAPString();
+    return SOAPString(value.data());
+}
+
+SOAPStringPtr WSManUtil::WXNStringToSoapStringPtr(const WXNString& value)
+{
+    return SOAPStringPtr(new SOAPString(WXNStringToSoapString(value)));
+}
+
+WXNString WSManUtil::soapStringToWXNString(const SOAPString& value)
+{
+    return CIMUtil::xmlEncode(WXNString(value.data(), value.size()));
+}
+
+WXNString WSManUtil::soapStringPtrToWXNString(const SOAPStringPtr& value)
+{
+    if (value.IsNull())
+        return WXNString("");
+    return soapStringToWXNString(*value);
+}
+
+// ---- faults ------------------------------------------------------------------
+
+WSManFaultCode WSManUtil::cimStatusToWSManFault(int cimErrorCode)
+{
+    switch (cimErrorCode) {
+    case 0:
+        return WSMAN_SUCCESS;
+    case 2:
+        return WSMAN_FAULT_ACCESS_DENIED;
+    case 3:
+    case 5:
+    case 6:
+        return WSA_FAULT_DESTINATION_UNREACHABLE;
+    case 4:
+        return WSMAN_FAULT_INVALID_PARAMETER;
+    case 7:
+        return WSA_FAULT_ACTION_NOT_SUPPORTED;
+    case 11:
+        return WSMAN_ALREADY_EXISTS;
+    case 14:
+    case 25:
+        return WSEN_FAULT_FILTERING_NOT_SUPPORTED;
+    case 16:
+        return WSEN_FAULT_CANNOT_PROCESS_FILTER;
+    case 21:
+        return WSEN_INVALID_ENUM_CONTEXT;
+    case 22:
+        return WSEN_FAULT_INVALID_EXPIRATION_TIME;
+    default:
+        return WSMAN_FAULT_INTERNAL_ERROR;
+    }
+}
+
+SOAPException WSManUtil::createException(const WXNSmrPtr<SOAPMessage>& message, const SOAPString& faultSubcode,
+                                         int sender, const SOAPString& reason, const SOAPString& locale,
+                                         const SOAPString& detailURI, const SOAPString& subCodePrefix,
+                                         const SOAPString& subCodeUri)
+{
+    SOAPException exception(reason, message->getSOAPMessageFactory());
+    WXNSmrPtr<SOAPMessage> faultMessage = exception.createFaultMessage();
+    WXNSmrPtr<SOAPEnvelope> envelope = faultMessage->getEnvelope();
+    WXNSmrPtr<SOAPFault> fault = envelope->getBody()->getFault();
+    if (sender == 3)
+        fault->addSenderFault();
+    else
+        fault->addReceiverFault();
+    fault->appendFaultReasonText(reason, locale);
+    if (!faultSubcode.empty()) {
+        fault->appendFaultSubcode(WXNSmrPtr<SOAPQName>(new SOAPQName(faultSubcode, subCodePrefix, subCodeUri)));
+        envelope->addNamespaceDeclaration(subCodePrefix, subCodeUri);
+    }
+    WXNSmrPtr<SOAPElement> detail = SOAPElement::makeElement(
+        "FaultDetail", WSManConstants::WS_MANAGEMENT_PREFIX, WSManConstants::URI_NS_MANAGEMENT_XSD_1_0);
+    envelope->addNamespaceDeclaration(WSManConstants::WS_MANAGEMENT_PREFIX, WSManConstants::URI_NS_MANAGEMENT_XSD_1_0);
+    detail->setTextValue(detailURI);
+    fault->appendDetailElement(detail);
+    return exception;
+}
+
+void WSManUtil::streamFault(const WXNSmrPtr<SOAPMessage>& message, int cimError, const WXNString& detail,
+                            int senderOrReciever)
+{
+    const WSManFaultCode code = cimStatusToWSManFault(cimError);
+    std::string prefix;
+    std::string ns;
+    const std::string subcode = CWSManFaultCode::getSubcodeValue(code, prefix, ns);
+    throw createException(message, subcode, senderOrReciever, WXNStringToSoapString(detail),
+                          SOAPDefinitions::SOAP_LOCALE_US, SOAPString(), prefix, ns);
+}
+
+void WSManUtil::generateInternalServerError(const WXNSmrPtr<MessageContext>& msgContext)
+{
+    static const char* const TEXT = "Internal Server Error while forming EndpointReference";
+    WXNSmrPtr<SOAPMessageFactoryBase> factory;
+    if (!msgContext.IsNull()) {
+        WXNSmrPtr<SOAPMessage> request = msgContext->getRequestMessage();
+        if (!request.IsNull()) {
+            factory = request->getSOAPMessageFactory();
+        } else {
+            try {
+                factory = msgContext->getSOAPMessage().getSOAPMessageFactory();
+            } catch (const WexaBaseException&) {
+                // A context of no message: the SOAP 1.2 fault below.
+            }
+        }
+    }
+    SOAPException exception = factory.IsNull() ? SOAPException(TEXT, 1, SOAPDefinitions::SOAP_1_2_PROTOCOL)
+                                               : SOAPException(TEXT, factory);
+    WXNSmrPtr<SOAPFault> fault = exception.createFaultMessage()->getEnvelope()->getBody()->getFault();
+    fault->addReceiverFault();
+    fault->appendFaultReasonText(TEXT, SOAPDefinitions::SOAP_LOCALE_US);
+    throw exception;
+}
+
+void WSManUtil::addWSManHeadersToSoapFault(const WXNSmrPtr<SOAPMessage>& requestMessage,
+                                           const WXNSmrPtr<SOAPMessage>& faultMessage, const SOAPString& actionURI,
+                                           const WXNSmrPtr<SOAPQName>& faultSubCode,
+                                           const WXNSmrPtr<SOAPQName>& detailEntry)
+{
+    WXNSmrPtr<SOAPHeader> header = makeResponseFromRequest(requestMessage)->getEnvelope()->getHeader();
+    WXNSmrPtr<SOAPElement> action = header->findChildByLocalName(WSManConstants::WS_ADDRESSING_ACTION_LOCALNAME);
+    WXNSmrPtr<SOAPEnvelope> envelope = faultMessage->getEnvelope();
+    if (!action.IsNull()) {
+        action->setTextValue(actionURI);
+        envelope->setHeader(header);
+        // The To is dropped from the list rather than replaced by a null
+        // entry, so later lookups in the header still work.
+        SOAPElement::ChildVector& children = header->getChildElementVectorReference();
+        for (SOAPElement::ChildVector::iterator it = children.begin(); it != children.end(); ++it) {
+            if (!it->IsNull() &&
+                (*it)->getQname()->localNameRef() == WSManConstants::WS_ADDRESSING_DESTINATION_LOCALNAME) {
+                children.erase(it);
+                break;
+            }
+        }
+        WXNSmrPtr<SOAPQName> name = action->getQname();
+        if (!name->getPrefix().IsNull() && !name->getUri().IsNull())
+            envelope->addNamespaceDeclaration(*name->getPrefix(), *name->getUri());
+    }
+    WXNSmrPtr<SOAPFault> fault = envelope->getBody()->getFault();
+    if (!faultSubCode.IsNull()) {
+        if (!faultSubCode->getPrefix().IsNull() && !faultSubCode->getUri().IsNull())
+            envelope->addNamespaceDeclaration(*faultSubCode->getPrefix(), *faultSubCode->getUri());
+        fault->appendFaultSubcode(faultSubCode);
+    }
+    if (!detailEntry.IsNull())
+        fault->appendDetailEntry(detailEntry);
+}
+
+SOAPException WSManUtil::createSenderException(const WXNSmrPtr<SOAPMessage>& message, const SOAPString& reason)
+{
+    SOAPException exception = message.IsNull() || message->getSOAPMessageFactory().IsNull()
+                                  ? SOAPException(reason, 1, SOAPDefinitions::SOAP_1_2_PROTOCOL)
+                                  : SOAPException(reason, 1, message->getSOAPMessageFactory());
+    WXNSmrPtr<SOAPFault> fault = exception.createFaultMessage()->getEnvelope()->getBody()->getFault();
+    fault->addSenderFault();
+    fault->appendFaultReasonText(reason, SOAPDefinitions::SOAP_LOCALE_US);
+    return exception;
+}

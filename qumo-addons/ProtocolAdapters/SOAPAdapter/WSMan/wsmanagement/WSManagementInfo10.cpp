@@ -1,0 +1,268 @@
+#include "WSManagementInfo10.h"
+
+#include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/sax2/DefaultHandler.hpp>
+#include <xercesc/sax2/SAX2XMLReader.hpp>
+#include <xercesc/sax2/XMLReaderFactory.hpp>
+#include <xercesc/util/OutOfMemoryException.hpp>
+#include <xercesc/util/XMLException.hpp>
+#include <xercesc/util/XMLString.hpp>
+#include <xercesc/util/XMLUni.hpp>
+
+#include <memory>
+
+#include "CIMUtil.h"
+#include "CWSManFaultCode.h"
+#include "Contexts.h"
+#include "MessageContext.h"
+#include "SOAPAdapterManager.h"
+#include "SOAPDefinitions.h"
+#include "SOAPMessageFactory.h"
+#include "SOAPParserChain.h"
+#include "WSManConstants.h"
+#include "WSManUtil.h"
+
+XERCES_CPP_NAMESPACE_USE
+
+namespace {
+
+const uint64_t NOT_GIVEN_64 = std::numeric_limits<uint64_t>::max();
+const char* const SELECTOR_NAME = WSManConstants::WS_MANAGEMENT_SELECTOR_NAME_LOCALNAME;
+
+// Depth of the embedded references being read on this thread.
+thread_local int embeddedDepth = 0;
+
+struct DepthGuard {
+    DepthGuard() { ++embeddedDepth; }
+    ~DepthGuard() { --embeddedDepth; }
+};
+
+// Counts the top-level elements of a selector text and names the first.
+class TopLevelCounter : public DefaultHandler {
+public:
+    void startElement(const XMLCh* const, const XMLCh* const, const XMLCh* const qname,
+                      const Attributes&) override
+    {
+        if (_depth++ == 0) {
+            ++_roots;
+            char* name = XMLString::transcode(qname);
+            _rootName = name;
+            XMLString::release(&name);
+        }
+    }
+    void endElement(const XMLCh* const, const XMLCh* const, const XMLCh* const) override { --_depth; }
+    // No DOCTYPE: it could name an external entity or DTD.
+    void startDTD(const XMLCh* const, const XMLCh* const, const XMLCh* const) override { _doctype = true; }
+
+    int roots() const { return _doctype ? 0 : _roots; }
+    std::string rootLocalName() const
+    {
+        std::string::size_type colon = _rootName.find(':');
+        return colon == std::string::npos ? _rootName : _rootName.substr(colon + 1);
+    }
+
+private:
+    int _depth = 0;
+    int _roots = 0;
+    bool _doctype = false;
+    std::string _rootName;
+};
+
+// True when text is one element and nothing else: no declaration, no
+// DOCTYPE, no processing instruction, no second element.
+bool isOneElement(const SOAPString& text, const char* localName)
+{
+    std::string::size_type start = text.find_first_not_of(" \t\r\n");
+    if (start == std::string::npos || text[start] != '<' || start + 1 >= text.size() || text[start + 1] == '?' ||
+        text[start + 1] == '!')
+        return false;
+    try {
+        std::unique_ptr<SAX2XMLReader> reader(XMLReaderFactory::createXMLReader());
+        reader->setFeature(XMLUni::fgSAX2CoreNameSpaces, false);
+        reader->setFeature(XMLUni::fgXercesLoadExternalDTD, false);
+        TopLevelCounter counter;
+        reader->setContentHandler(&counter);
+        reader->setErrorHandler(&counter);
+        reader->setLexicalHandler(&counter);
+        MemBufInputSource source(reinterpret_cast<const XMLByte*>(text.data()), text.size(), "selector");
+        reader->parse(source);
+        return reader->getErrorCount() == 0 && counter.roots() == 1 && counter.rootLocalName() == localName;
+    } catch (const XMLException&) {
+    } catch (const SAXException&) {
+    } catch (const OutOfMemoryException&) {
+    }
+    return false;
+}
+
+// The message that gives a fault its SOAP version: the request, or a SOAP
+// 1.2 message when none is known.
+WXNSmrPtr<SOAPMessage> versionOf(const WXNSmrPtr<SOAPMessage>& message)
+{
+    if (!message.IsNull() && !message->getSOAPMessageFactory().IsNull())
+        return message;
+    WXNSmrPtr<SOAPMessage> carrier(new SOAPMessage());
+    carrier->setSOAPMessageFactory(makeDynCast<SOAPMessageFactoryBase>(SOAPMessageFactory::newInstance(1)));
+    return carrier;
+}
+
+[[noreturn]] void invalidSelectors(const WXNSmrPtr<SOAPMessage>& message, const SOAPString& reason)
+{
+    std::string prefix;
+    std::string ns;
+    const std::string subcode = CWSManFaultCode::getSubcodeValue(WSMAN_FAULT_INVALID_SELECTORS, prefix, ns);
+    throw WSManUtil::createException(versionOf(message), subcode, 3, reason, SOAPDefinitions::SOAP_LOCALE_US,
+                                     WSManConstants::WS_MANAGEMENT_ERROR_INVALID_VALUE_URI, prefix, ns);
+}
+
+WXNString wxn(const SOAPString& text)
+{
+    return WXNString(text.data(), text.size());
+}
+
+}  // namespace
+
+WSManagementInfo10::WSManagementInfo10()
+    : m_requestTotalCount(false),
+      m_optimizeEnumeration(false),
+      m_maxElements(NOT_GIVEN_64),
+      m_isIdentifyRequest(false),
+      m_maxEnvelopeSize(static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
+{
+}
+
+WSManagementInfo10::~WSManagementInfo10() {}
+
+SOAPStringPtr WSManagementInfo10::getResourceURIText() const
+{
+    if (mptr_resourceUriElement.IsNull())
+        return SOAPStringPtr();
+    return mptr_resourceUriElement->getTextValue();
+}
+
+SOAPStringPtr WSManagementInfo10::getTargetCIMClass() const
+{
+    SOAPStringPtr uri = getResourceURIText();
+    if (uri.IsNull())
+        return SOAPStringPtr();
+    std::string::size_type slash = uri->rfind('/');
+    if (slash == std::string::npos)
+        return SOAPStringPtr();
+    return SOAPStringPtr(new SOAPString(uri->substr(slash + 1)));
+}
+
+SOAPStringPtr WSManagementInfo10::getFromSelectorSet(const SOAPStringPtr& name) const
+{
+    if (name.IsNull())
+        return SOAPStringPtr();
+    return getFromSelectorSet(*name);
+}
+
+SOAPStringPtr WSManagementInfo10::getFromSelectorSet(const SOAPString& name) const
+{
+    if (mptr_selectorSetElement.IsNull())
+        return SOAPStringPtr();
+    SelectorMap::const_iterator it = m_selectorSet.find(name);
+    return it == m_selectorSet.end() ? SOAPStringPtr() : it->second;
+}
+
+void WSManagementInfo10::setSelectorSet(const WXNSmrPtr<SOAPElement>& element, const EprMap& eprs,
+                                        const WXNSmrPtr<SOAPMessage>& message)
+{
+    mptr_selectorSetElement = element;
+    m_eprMap = eprs;
+
+    SOAPStringPtr cimNamespace;
+    const SOAPElement::ChildVector& children = element->getChildElementVectorReference();
+    for (const WXNSmrPtr<SOAPElement>& child : children) {
+        if (child.IsNull() || child->getQname()->localNameRef() != WSManConstants::WS_MANAGEMENT_SELECTOR_LOCALNAME)
+            continue;
+        SOAPStringPtr name = child->hasAttributeWithLocalName(SELECTOR_NAME, false);
+        if (name.IsNull())
+            continue;  // refused when the Selector closed
+        SOAPStringPtr value = child->getTextValue();
+        if (m_dupSelectorName.IsNull() && m_selectorSet.count(*name) != 0)
+            m_dupSelectorName = name;
+        if (*name == WSManConstants::WS_MANAGEMENT_CIM_NAMESPACE_SELECTOR && !value.IsNull())
+            cimNamespace = value;
+        m_selectorSet[*name] = value;
+    }
+
+    SOAPStringPtr className = getTargetCIMClass();
+    if (cimNamespace.IsNull() || className.IsNull())
+        return;
+    for (const WXNSmrPtr<SOAPElement>& child : children) {
+        if (child.IsNull() || child->getQname()->localNameRef() != WSManConstants::WS_MANAGEMENT_SELECTOR_LOCALNAME)
+            continue;
+        SOAPStringPtr name = child->hasAttributeWithLocalName(SELECTOR_NAME, false);
+        SOAPStringPtr value = child->getTextValue();
+        if (name.IsNull() || value.IsNull())
+            continue;
+        if (!CIMUtil::isReferenceQualified(wxn(*cimNamespace), wxn(*className), wxn(*name)))
+            continue;
+        m_eprMap[*name] = parseEmbeddedEPR(*value, message);
+    }
+}
+
+WXNSmrPtr<WSAddressingEPR> WSManagementInfo10::parseEmbeddedEPR(const SOAPString& text,
+                                                                const WXNSmrPtr<SOAPMessage>& message)
+{
+    if (embeddedDepth >= MAX_EMBEDDED_EPR_DEPTH)
+        invalidSelectors(message, "Endpoint references are embedded too deeply in the selectors.");
+    if (!isOneElement(text, WSManConstants::WS_ADDRESSING_ENDPOINT_REFERENCE))
+        invalidSelectors(message, "A reference selector does not hold one EndpointReference element.");
+
+    const std::string document = std::string("<s:Envelope xmlns:s=\"") + SOAPDefinitions::URI_NS_SOAP_1_2_ENVELOPE +
+                                 "\" xmlns:a=\"" + WSManConstants::URI_NS_ADDRESSING_2004_08_SUBMISSION +
+                                 "\" xmlns:w=\"" + WSManConstants::URI_NS_MANAGEMENT_XSD_1_0 +
+                                 "\"><s:Header><a:To>http://localhost:5985/wsman</a:To>"
+                                 "<w:MaxEnvelopeSize s:mustUnderstand=\"true\">999999</w:MaxEnvelopeSize>"
+                                 "</s:Header><s:Body>" +
+                                 text + "</s:Body></s:Envelope>";
+    WXNSmrPtr<qumo::ws::SOAPParserChain> chain(new qumo::ws::SOAPParserChain());
+    WXNSmrPtr<qumo::ws::Contexts> contexts(new qumo::ws::Contexts());
+    qumo::ws::SOAPAdapterManager::getInstance()->addParsers(chain, contexts);
+    {
+        DepthGuard depth;
+        chain->parse(document);
+    }
+    if (chain->getErrorCount() > 0)
+        throw WSManUtil::createSenderException(versionOf(message), "Invalid input XML.");
+    WXNSmrPtr<MessageContext> context = WSManUtil::getMessageContext(chain->getSOAPMessage());
+    if (context.IsNull() || context->getWSAddressingMessageInfo().IsNull())
+        return WXNSmrPtr<WSAddressingEPR>();
+    return context->getWSAddressingMessageInfo()->getEpr();
+}
+
+void WSManagementInfo10::setFilterSet(const WXNSmrPtr<SOAPElement>&)
+{
+    m_filterSet = m_selectorSet;
+    m_filterSet.erase(WSManConstants::WS_MANAGEMENT_CIM_NAMESPACE_SELECTOR);
+}
+
+WXNSmrPtr<WSAddressingEPR> WSManagementInfo10::getSelectorEpr(const char* name) const
+{
+    if (name == nullptr)
+        return WXNSmrPtr<WSAddressingEPR>();
+    EprMap::const_iterator it = m_eprMap.find(name);
+    return it == m_eprMap.end() ? WXNSmrPtr<WSAddressingEPR>() : it->second;
+}
+
+void WSManagementInfo10::appendEPRs(const WXNSmrPtr<WSManagementInfo>& other)
+{
+    if (other.IsNull())
+        return;
+    EprMap theirs = other->getEprMap();
+    m_eprMap.insert(theirs.begin(), theirs.end());
+}
+
+SOAPStringPtr WSManagementInfo10::getWsmanPrefix(const WXNSmrPtr<SOAPElement>& element) const
+{
+    if (element.IsNull())
+        return mptr_prefix;
+    SOAPStringPtr prefix = element->getNamespacePrefix(WSManConstants::URI_NS_MANAGEMENT_XSD_1_0, true);
+    if (prefix.IsNull() || prefix->empty())
+        prefix = element->getNamespacePrefix(WSManConstants::URI_NS_MANAGEMENT_1_0, true);
+    if (prefix.IsNull() || prefix->empty())
+        return mptr_prefix;
+    return prefix;
+}
