@@ -1,0 +1,60 @@
+// qumo::srvprof::SPPollHandler: the polling thread "SCPollHandler" of the
+// server profile provider. Each pass rebuilds the object manager's tree
+// and the profiles, and, once each, the referenced-profile associations and
+// the system's hosting of the indication service; then it sleeps for the
+// configured interval (ServerProfile/ServerProfilePollingInterval, seconds,
+// default 60; 0 runs one pass only).
+//
+// Owned by the provider, which starts it after start-up and stops it at
+// shutdown. Only this thread runs passes after start-up; StopPolling may be
+// called from any thread.
+#ifndef QUMO_SRVPROF_SP_POLL_HANDLER_H
+#define QUMO_SRVPROF_SP_POLL_HANDLER_H
+
+#include <atomic>
+#include <cstdint>
+
+#include "WXNSemaphore.h"
+#include "WXNSmrPtr.h"
+#include "WXNString.h"
+#include "WXNThread.h"
+
+namespace qumo {
+namespace pf {
+class InstanceManager;
+}
+
+namespace srvprof {
+
+class SPContext;
+
+class SPPollHandler : public WXNThread {
+public:
+    // A joinable thread of that name; nothing runs until start().
+    SPPollHandler(WXNString threadName, qumo::pf::InstanceManager& instanceManager);
+    ~SPPollHandler() override;
+
+    void execute() override;
+
+    // Asks the thread to stop, wakes it and waits up to timeoutMs (-1: no
+    // limit) for it to end; a pass in progress is finished first.
+    void StopPolling(int timeoutMs);
+
+    // The wait between passes in milliseconds for a configured interval in
+    // seconds; intervals past the semaphore's range are clamped.
+    static int32_t intervalMilliseconds(uint32_t seconds);
+
+private:
+    void _update();
+    bool _makeHostedService(SPContext& context);
+    uint32_t _pollingInterval() const;
+
+    qumo::pf::InstanceManager& _instanceManager;
+    std::atomic<bool> _stopPolling;
+    static WXNSmrPtr<WXNSemaphore> _sem;
+};
+
+}  // namespace srvprof
+}  // namespace qumo
+
+#endif

@@ -1,0 +1,326 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "CWexaProperty.h"
+#include "CWexaValue.h"
+#include "FrameworkTestSupport.h"
+#include "Manager.h"
+#include "QUMO_ObjectManager.h"
+#include "QumoConfigManager.h"
+#include "QUMO_ReferencedProfile.h"
+#include "QUMO_SoftwareIdentity.h"
+#include "SPContext.h"
+#include "ServerProfileProvider.h"
+#include "ServerProfileProviderClassRegistration.h"
+#include "WexaProviderPluginManager.h"
+
+using namespace qumo::srvprof;
+using namespace pftest;
+
+
+namespace {
+
+class ProfileContext : public RecordingContext {
+public:
+    ProfileContext() : manager(new qumo::profile::Manager()) {}
+    WXNSmrPtr<qumo::profile::IManager> getProfileManager() override { return manager; }
+    WXNSmrPtr<qumo::profile::IManager> manager;
+};
+
+WXNSmrPtr<WexaProviderInfo> providerNamed(const char* name, const char* nameSpace)
+{
+    WXNSmrPtr<WexaProviderInfo> info(new WexaProviderInfo());
+    info->setName(name);
+    info->setNameSpace(nameSpace);
+    return info;
+}
+
+std::string prop(const WXNObject& object, const char* name)
+{
+    WXNSmrPtr<IWexaProperty> property = object->getPropertyByName(name, true);
+    if (property.IsNull() || property->getValue().IsNull())
+        return "<null>";
+    return str(property->getValue()->getAsString());
+}
+
+std::string refText(const WXNObject& association, const char* role)
+{
+    return str(association->getPropertyByName(role, true)->getValue()->getReference()->toString());
+}
+
+// A provider with a profile manager, its classes registered, the server
+// profile provider itself registered with the provider manager.
+class Fixture {
+public:
+    Fixture() : providers(WXNSmrPtr<IWexaRepository>()), profileContext(new ProfileContext())
+    {
+        context = profileContext;
+        provider.setProviderContext(context);
+        providers.addProvider(providerNamed("ServerProfileProvider", "interop"));
+        ServerProfileProviderClassRegistration::initialize(provider.getInstanceManager());
+        SPContext::GetInstance()->setInstanceManager(provider.getInstanceManager());
+    }
+    ~Fixture()
+    {
+        for (const char* root : {"CIM_ManagedElement", "CIM_Component", "CIM_Dependency",
+                                 "CIM_ElementConformsToProfile", "CIM_ElementCapabilities"}) {
+            WXNSmrPtr<qumo::pf::Class> cls = provider.getInstanceManager().lookupClass(root);
+            if (cls.IsNull())
+                continue;
+            qumo::pf::Class::ClassList all = cls->getDeepChildClasses(true);
+            WXNValSlistIterator<WXNSmrPtr<qumo::pf::Class> > it(*all);
+            while (it())
+                it.key()->setBaseClass(WXNSmrPtr<qumo::pf::Class>());
+        }
+    }
+    qumo::profile::IManager& profiles() { return *profileContext->manager; }
+    WXNObjectList all(const char* cls) { return provider.getInstanceManager().enumerateInstances(cls); }
+    // The objects of the class whose property holds the value.
+    std::vector<WXNObject> where(const char* cls, const char* property, const std::string& value)
+    {
+        std::vector<WXNObject> out;
+        WXNObjectList list = all(cls);
+        for (uint64_t i = 0; i < list->entries(); ++i)
+            if (prop(list->at(i), property) == value)
+                out.push_back(list->at(i));
+        return out;
+    }
+    void pass()
+    {
+        QUMO_ObjectManager::createAllInstances();
+        QUMO_SoftwareIdentity::createAllInstances();
+    }
+
+    WexaProviderPluginManager providers;
+    TestProvider provider;
+    ProfileContext* profileContext;
+    WXNSmrPtr<qumo::IProviderContext> context;
+};
+
+std::vector<std::string> profileIds(qumo::profile::IManager& manager)
+{
+    std::vector<std::string> ids;
+    WXNSmrPtr<qumo::profile::ProfileList> list = manager.getProfileList();
+    WXNValSlistIterator<WXNSmrPtr<qumo::profile::IProfile> > it(*list);
+    while (it())
+        ids.push_back(str(it.key()->getInstanceID()));
+    return ids;
+}
+
+TEST(ProfilePassTest, StartUpRegistersSevenProfilesInOrder)
+{
+    qumo::profile::Manager manager;
+    ServerProfileProvider::registerProfiles(manager);
+    EXPECT_EQ((std::vector<std::string>{
+                  "Vantor Corporation:SMI-S:1.2.0", "Vantor Corporation:SMI-S:1.3.0",
+                  "Vantor Corporation:SMI-S:1.4.0", "Vantor Corporation:SMI-S:1.5.0",
+                  "Vantor Corporation:SMI-S:1.6.0", "Vantor Corporation:Server Profile:1.1.0",
+                  "Vantor Corporation:Profile Registration:1.0.0"}),
+              profileIds(manager));
+    WXNSmrPtr<qumo::profile::ProfileList> list = manager.getProfileList();
+    struct Row {
+        size_t index;
+        const char* caption;
+        const char* elementName;
+        const char* registeredName;
+        unsigned advertise;
+        const char* advertiseText;
+    } rows[] = {
+        {0, "SMI-S", "SMI-S", "SMI-S", 2, "Not Advertised"},
+        {5, "ServerProfileProvider", "CIM", "Server", 3, "SLP"},
+        {6, "Profile Registration", "CIM", "Profile Registration", 2, "Not Advertised"},
+    };
+    for (const Row& r : rows) {
+        WXNSmrPtr<qumo::profile::IProfile> p = list->at(r.index);
+        EXPECT_EQ(r.caption, str(p->getCaption())) << r.index;
+        EXPECT_EQ(r.caption, str(p->getDescription())) << r.index;
+        EXPECT_EQ(r.elementName, str(p->getElementName())) << r.index;
+        EXPECT_EQ(r.registeredName, str(p->getRegisteredName())) << r.index;
+        EXPECT_EQ(r.advertise, p->getAdvertiseType(0)) << r.index;
+        EXPECT_EQ(r.advertiseText, str(p->getAdvertiseTypeDescription(0))) << r.index;
+        EXPECT_EQ(11u, p->getRegisteredOrganization()) << r.index;
+        EXPECT_EQ("ServerProfileProvider", str(p->getProviderName())) << r.index;
+    }
+    WXNSmrPtr<qumo::profile::StringList> refs = list->at(6)->getReferenceList();
+    ASSERT_EQ(1u, refs->entries());
+    EXPECT_EQ("Vantor Corporation:Server Profile:1.1.0", str(refs->at(0)));
+}
+
+TEST(ProfilePassTest, PassBuildsProfilesIdentityAndAssociations)
+{
+    Fixture f;
+    ServerProfileProvider::registerProfiles(f.profiles());
+    f.pass();
+
+    EXPECT_EQ(7u, f.all("QUMO_RegisteredProfile")->entries());
+    ASSERT_EQ(1u, f.all("QUMO_SoftwareIdentity")->entries());
+    WXNObject identity = f.all("QUMO_SoftwareIdentity")->at(0);
+    EXPECT_EQ("Vantor Corporation:ServerProfileProvider", prop(identity, "InstanceID"));
+    EXPECT_EQ("ServerProfileProvider", prop(identity, "Name"));
+    EXPECT_EQ("2.7.3.1.0.5D", prop(identity, "VersionString"));
+    EXPECT_EQ("Vantor Corp", prop(identity, "Manufacturer"));
+    EXPECT_EQ(7u, f.all("QUMO_ElementSoftwareIdentity")->entries());
+
+    // The Server profile conforms with the object manager as its element;
+    // with the default version 1.1.0 neither it nor Profile Registration
+    // conforms to an SMI-S profile.
+    std::vector<WXNObject> server = f.where("QUMO_RegisteredProfile", "RegisteredName", "Server");
+    ASSERT_EQ(1u, server.size());
+    WXNObjectList conforms = f.all("QUMO_ElementConformsToProfile");
+    ASSERT_EQ(1u, conforms->entries());
+    EXPECT_EQ(str(server[0]->getInstanceName()->toString()), refText(conforms->at(0), "ConformantStandard"));
+    EXPECT_EQ(str(f.all("QUMO_ObjectManager")->at(0)->getInstanceName()->toString()),
+              refText(conforms->at(0), "ManagedElement"));
+    for (const char* version : {"1.2.0", "1.3.0", "1.4.0", "1.5.0", "1.6.0"})
+        EXPECT_FALSE(SPContext::GetInstance()->findSMIS(version).IsNull()) << version;
+
+    // Profile Registration references the Server profile once the
+    // referenced-profile pass has run.
+    QUMO_ReferencedProfile::createAllInstances();
+    WXNObjectList referenced = f.all("QUMO_ReferencedProfile");
+    ASSERT_EQ(1u, referenced->entries());
+    EXPECT_EQ(str(server[0]->getInstanceName()->toString()), refText(referenced->at(0), "Dependent"));
+
+    // A second pass makes nothing new.
+    f.pass();
+    EXPECT_EQ(7u, f.all("QUMO_RegisteredProfile")->entries());
+    EXPECT_EQ(7u, f.all("QUMO_ElementSoftwareIdentity")->entries());
+    EXPECT_EQ(1u, f.all("QUMO_ElementConformsToProfile")->entries());
+}
+
+TEST(ProfilePassTest, ProvidersMatchByExactNameAndVersionsPickSMIS)
+{
+    Fixture f;
+    ServerProfileProvider::registerProfiles(f.profiles());
+    f.providers.addProvider(providerNamed("ArrayProvider", "root/array"));
+    struct Row {
+        const char* provider;
+        const char* name;
+        const char* version;
+    } rows[] = {
+        {"ArrayProvider", "Array", "1.5.0"},
+        {"ArrayProvider", "Block Services", "1.4.0"},
+        {"serverprofileprovider", "Lost", "1.5.0"},  // no provider of that exact name
+    };
+    for (const Row& r : rows) {
+        WXNSmrPtr<qumo::profile::IProfile> p = f.profiles().createProfileInstance();
+        p->setInstanceID(WXNString("Acme:") + r.name);
+        p->setRegisteredName(r.name);
+        p->setRegisteredVersion(r.version);
+        p->setProviderName(r.provider);
+        f.profiles().addProfile(p);
+    }
+    f.pass();
+    EXPECT_EQ(9u, f.all("QUMO_RegisteredProfile")->entries());
+    EXPECT_TRUE(f.where("QUMO_RegisteredProfile", "RegisteredName", "Lost").empty());
+    // One identity per provider, one identity link per profile.
+    EXPECT_EQ(2u, f.all("QUMO_SoftwareIdentity")->entries());
+    EXPECT_EQ(9u, f.all("QUMO_ElementSoftwareIdentity")->entries());
+    // Array 1.5.0 and Block Services 1.4.0 conform to the SMI-S profile of
+    // their own version.
+    for (const char* name : {"Array", "Block Services"}) {
+        WXNObject profile = f.where("QUMO_RegisteredProfile", "RegisteredName", name).at(0);
+        std::string path = str(profile->getInstanceName()->toString());
+        std::string version = prop(profile, "RegisteredVersion");
+        std::string smis = str(SPContext::GetInstance()->findSMIS(version.c_str())->toString());
+        bool found = false;
+        WXNObjectList conforms = f.all("QUMO_ElementConformsToProfile");
+        for (uint64_t i = 0; i < conforms->entries(); ++i)
+            found = found || (refText(conforms->at(i), "ManagedElement") == path &&
+                              refText(conforms->at(i), "ConformantStandard") == smis);
+        EXPECT_TRUE(found) << name;
+    }
+}
+
+TEST(ProfilePassTest, RequirementOfTheIndicationSubprofileByNameAndVersion)
+{
+    Fixture f;
+    f.providers.addProvider(providerNamed("ArrayProvider", "root/array"));
+    QumoConfigManager::getInstance()->setString("Indication", "SubprofileRequiresProfile", "Array,Server");
+    qumo::pf::WXNPropertyList keys(new WXNValSlist<WXNProperty>());
+    WXNSmrPtr<IWexaValue> id(new CWexaValue(WXNString("Vantor:Ind")));
+    keys->append(WXNProperty(new CWexaProperty("InstanceID", id, true)));
+    WXNSmrPtr<IWexaInstanceName> indication(
+        new qumo::pf::InstanceName("QUMO_RegisteredSubProfile", keys, WXNSmrPtr<IWexaNameSpacePath>()));
+    SPContext::GetInstance()->setIndicationInstance(indication, "1.5.0");
+    struct Row {
+        const char* id;
+        const char* name;
+        const char* version;
+    } rows[] = {{"Acme:Array15", "array", "1.5.0"}, {"Acme:Array14", "Array", "1.4.0"}, {"Acme:Disk", "Disk", "1.5.0"}};
+    for (const Row& r : rows) {
+        WXNSmrPtr<qumo::profile::IProfile> p = f.profiles().createProfileInstance();
+        p->setInstanceID(r.id);
+        p->setRegisteredName(r.name);
+        p->setRegisteredVersion(r.version);
+        p->setProviderName("ArrayProvider");
+        f.profiles().addProfile(p);
+    }
+    f.pass();
+    QumoConfigManager::getInstance()->setString("Indication", "SubprofileRequiresProfile", "");
+    SPContext::GetInstance()->setIndicationInstance(WXNSmrPtr<IWexaInstanceName>(), "0.0.0");
+    WXNObjectList requires = f.all("QUMO_SubProfileRequiresProfile");
+    ASSERT_EQ(1u, requires->entries());
+    WXNObject array15 = f.where("QUMO_RegisteredProfile", "InstanceID", "Acme:Array15").at(0);
+    EXPECT_EQ(str(array15->getInstanceName()->toString()), refText(requires->at(0), "Antecedent"));
+    EXPECT_EQ(str(indication->toString()), refText(requires->at(0), "Dependent"));
+}
+
+TEST(ProfilePassTest, WithoutIdentityRecordTheDefaultsHold)
+{
+    Fixture f;
+    f.providers.addProvider(providerNamed("DriverProvider", "root/d"));
+    WXNSmrPtr<qumo::profile::IProfile> first = f.profiles().createProfileInstance();
+    first->setInstanceID("Acme:One");
+    first->setRegisteredName("One");
+    first->setRegisteredVersion("1.0.0");
+    first->setProviderName("DriverProvider");
+    f.profiles().addProfile(first);
+    f.pass();
+    WXNObject identity = f.all("QUMO_SoftwareIdentity")->at(0);
+    EXPECT_EQ("DriverProvider", prop(identity, "Name"));
+    WXNValue classes = identity->getPropertyByName("Classifications", true)->getValue();
+    WXNValue texts = identity->getPropertyByName("ClassificationDescriptions", true)->getValue();
+    ASSERT_EQ(1u, classes->getArray()->entries());
+    EXPECT_EQ("5", str(classes->getArray()->at(0)->getAsString()));
+    ASSERT_EQ(1u, texts->getArray()->entries());
+    EXPECT_EQ("Instrumentation", str(texts->getArray()->at(0)->getAsString()));
+}
+
+TEST(ProfilePassTest, ProviderLifeCycle)
+{
+    ServerProfileProvider* provider = ServerProfileProvider::getInstance();
+    EXPECT_EQ(provider, ServerProfileProvider::getInstance());
+    EXPECT_EQ("ServerProfileProvider", str(provider->getProviderName()));
+    EXPECT_TRUE(provider->startTransaction(WXNSmrPtr<WexaTransactionInfo>()).IsNull());
+    WXNString version;
+    EXPECT_TRUE(provider->getVersion(version));
+    EXPECT_EQ("2.7.3.1.0.5D", str(version));
+    // Without a context start-up registers nothing; shutdown without a
+    // poller still completes.
+    provider->startup();
+    EXPECT_NO_THROW(provider->shutdown());
+    EXPECT_FALSE(provider->getInstanceManager().lookupClass("QUMO_ObjectManager").IsNull());
+
+    // With a profile manager: seven profiles and the initial pass; the
+    // poller runs one pass (interval 0) and shutdown waits for it.
+    WexaProviderPluginManager providers{WXNSmrPtr<IWexaRepository>()};
+    providers.addProvider(providerNamed("ServerProfileProvider", "interop"));
+    ProfileContext* profileContext = new ProfileContext();
+    provider->setProviderContext(WXNSmrPtr<qumo::IProviderContext>(profileContext));
+    provider->startup();
+    EXPECT_EQ(7u, profileContext->manager->getProfileList()->entries());
+    qumo::pf::InstanceManager& manager = provider->getInstanceManager();
+    EXPECT_EQ(1u, manager.enumerateInstances("QUMO_ObjectManager")->entries());
+    EXPECT_EQ(7u, manager.enumerateInstances("QUMO_RegisteredProfile")->entries());
+    EXPECT_EQ(1u, manager.enumerateInstances("QUMO_SoftwareIdentity")->entries());
+    QumoConfigManager::getInstance()->setUint32("ServerProfile", "ServerProfilePollingInterval", 0);
+    provider->postStartup();
+    EXPECT_NO_THROW(provider->shutdown());
+    EXPECT_EQ(1u, manager.enumerateInstances("QUMO_ReferencedProfile")->entries());
+}
+
+}  // namespace
