@@ -1,11 +1,45 @@
 #include "CWexaPropertyManager.h"
 
+#include <strings.h>
+
+#include <typeinfo>
+
 #include "CWexaProperty.h"
 #include "CWexaProviderException.h"
 #include "IWexaInstanceName.h"
 #include "WXNLog.h"
 
 const CWexaPropertyManager::Property CWexaPropertyManager::nullProperty;
+
+namespace {
+
+// strcasecmp's order, read here without a call per comparison: property
+// names are ASCII, where the server's C locale folds only A to Z. A byte
+// outside ASCII leaves the whole comparison to strcasecmp.
+bool lessIgnoringCase(const char* a, const char* b)
+{
+    const unsigned char* x = reinterpret_cast<const unsigned char*>(a);
+    const unsigned char* y = reinterpret_cast<const unsigned char*>(b);
+    for (;; ++x, ++y) {
+        unsigned int cx = *x;
+        unsigned int cy = *y;
+        if ((cx | cy) >= 0x80)
+            return strcasecmp(a, b) < 0;
+        if (cx - 'A' < 26u)
+            cx += 'a' - 'A';
+        if (cy - 'A' < 26u)
+            cy += 'a' - 'A';
+        if (cx != cy)
+            return cx < cy;
+        if (cx == 0)
+            return false;
+    }
+}
+
+// Enough for the properties of common classes; the rest are read as found.
+const size_t MAX_WARMED = 32;
+
+}  // namespace
 
 bool CWexaPropertyManager::Less::operator()(const WXNString* a, const WXNString* b) const
 {
@@ -14,7 +48,9 @@ bool CWexaPropertyManager::Less::operator()(const WXNString* a, const WXNString*
                                      "CWexaPropertyManager::Less has detected a null or empty string "
                                      "while attempting to cache a property name.",
                                      0);
-    return a->compareTo(*b, 0) < 0;
+    if (a->data() == b->data())
+        return false;
+    return lessIgnoringCase(a->data(), b->data());
 }
 
 CWexaPropertyManager::CWexaPropertyManager() {}
@@ -104,6 +140,17 @@ const CWexaPropertyManager::Property& CWexaPropertyManager::operator[](const WXN
 {
     if (name.isNull())
         return nullProperty;
+    // A query reads one name from each of thousands of objects that lie
+    // outside the caches; the trees' descent would wait for each stored
+    // name in turn. Asked for together first, they arrive together.
+    const size_t warmed = index.size() < MAX_WARMED ? index.size() : MAX_WARMED;
+    for (size_t i = 0; i < warmed; ++i) {
+        const IWexaProperty* property = index[i]->Get();
+        if (property == nullptr || typeid(*property) != typeid(CWexaProperty))
+            continue;
+        const CWexaProperty* plain = static_cast<const CWexaProperty*>(property);
+        __builtin_prefetch(plain->CWexaProperty::getName().data());
+    }
     Map::const_iterator it = keys.find(&name);
     if (it != keys.end())
         return it->second;

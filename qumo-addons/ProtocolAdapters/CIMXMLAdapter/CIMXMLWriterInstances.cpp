@@ -5,8 +5,53 @@
 
 #include "CIMXMLModelAccess.h"
 #include "CIMXMLWriterMemo.h"
+#include "CWexaType.h"
+#include "CWexaValue.h"
 
 namespace cimxmlpa {
+
+namespace {
+
+// A scalar of one of these shared types prints as key text without fail.
+bool printsWithoutFail(const IWexaType* type)
+{
+    return type == CWexaType::string.Get() || type == CWexaType::datetime.Get() ||
+           type == CWexaType::uint32.Get() || type == CWexaType::sint32.Get() ||
+           type == CWexaType::uint64.Get() || type == CWexaType::sint64.Get() ||
+           type == CWexaType::uint16.Get() || type == CWexaType::sint16.Get() ||
+           type == CWexaType::uint8.Get() || type == CWexaType::sint8.Get() ||
+           type == CWexaType::boolean.Get() || type == CWexaType::real32.Get() ||
+           type == CWexaType::real64.Get();
+}
+
+// Whether the name's key text is sure to come out without failing: every
+// key is the model's own property holding no value or a plain scalar. Such
+// a name with keys always has a key text, so the text need not be built to
+// know it. Anything else (a null key, references, arrays, char16, other
+// implementations) builds the text, failures included, as before.
+bool keyTextCertain(const CWexaInstanceName& name)
+{
+    WXNValSlistIterator<WXNSmrPtr<IWexaProperty> > next(name.storedKeyProperties());
+    while (next()) {
+        const IWexaProperty* key = next.key().Get();
+        if (key == nullptr)
+            return false;
+        const CWexaProperty* plainKey = CIMXMLModelAccess::property(*key);
+        if (plainKey == nullptr)
+            return false;
+        const IWexaValue* value = plainKey->storedValue().Get();
+        if (value == nullptr)
+            continue;
+        if (typeid(*value) != typeid(CWexaValue))
+            return false;
+        const CWexaValue& plainValue = static_cast<const CWexaValue&>(*value);
+        if (plainValue.isAssigned() && !printsWithoutFail(plainValue.storedType().Get()))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 void CIMXMLWriter::instance(CIMXMLStream& out, IWexaObject& object,
                             const CIMXMLUtil::PropertyList& propertyList,
@@ -111,7 +156,11 @@ void CIMXMLWriter::object(CIMXMLStream& out, IWexaObject& object, bool continueO
     const Markup m(embedded);
     const WXNSmrPtr<IWexaInstanceName> name = object.getInstanceName();
     const bool isClass = name.IsNull() || name->isClass();
-    const bool hasPath = !isClass && !name->toKeyString().isNull();
+    bool hasPath = false;
+    if (!isClass) {
+        const CWexaInstanceName* plain = CIMXMLModelAccess::name(*name);
+        hasPath = (plain != nullptr && keyTextCertain(*plain)) || !name->toKeyString().isNull();
+    }
     if (hasPath)
         openTag(out, m, "VALUE.OBJECTWITHPATH");
     else
