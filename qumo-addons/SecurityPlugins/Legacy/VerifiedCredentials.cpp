@@ -1,46 +1,21 @@
 #include "VerifiedCredentials.h"
 
-#include <stdint.h>
-
 #include <algorithm>
-#include <string>
 
 #include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
-#include <openssl/rand.h>
+
+#include "WXNKeyedDigest.h"
 
 const std::chrono::seconds VerifiedCredentials::DEFAULT_LIFETIME(120);
 
 namespace {
 
-const size_t kKeySize = 32;
-
-struct ProcessKey {
-    unsigned char bytes[kKeySize];
-    bool ok;
-};
-
 // Drawn at the first use and kept for the life of the process; a key that
 // could not be drawn turns the table off rather than making it guessable.
-const ProcessKey& processKey()
+const WXNKeyedDigest& processDigest()
 {
-    static const ProcessKey key = [] {
-        ProcessKey k;
-        k.ok = RAND_bytes(k.bytes, sizeof k.bytes) == 1;
-        return k;
-    }();
-    return key;
-}
-
-// Each field is preceded by its length, so no two different triples give
-// the same input.
-void appendField(std::string& out, const WXNString& field)
-{
-    const uint64_t n = field.length();
-    out.append(reinterpret_cast<const char*>(&n), sizeof n);
-    if (n != 0)
-        out.append(field.buffer(), n);
+    static const WXNKeyedDigest digest;
+    return digest;
 }
 
 }  // namespace
@@ -58,21 +33,7 @@ VerifiedCredentials::~VerifiedCredentials()
 bool VerifiedCredentials::_mac(const WXNString& name, const WXNString& password,
                                const WXNString& storedHash, Mac& out) const
 {
-    const ProcessKey& key = processKey();
-    if (!key.ok)
-        return false;
-    std::string input;
-    input.reserve(3 * sizeof(uint64_t) + name.length() + password.length() + storedHash.length());
-    appendField(input, name);
-    appendField(input, password);
-    appendField(input, storedHash);
-    unsigned int length = 0;
-    const bool made = HMAC(EVP_sha256(), key.bytes, sizeof key.bytes,
-                           reinterpret_cast<const unsigned char*>(input.data()), input.size(),
-                           out.data(), &length) != nullptr &&
-                      length == out.size();
-    OPENSSL_cleanse(&input[0], input.size());
-    return made;
+    return processDigest().compute({name, password, storedHash}, out);
 }
 
 bool VerifiedCredentials::contains(const WXNString& name, const WXNString& password,

@@ -3,16 +3,11 @@
 #include <cctype>
 #include <cstdint>
 #include <random>
-#include <string>
-
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
-#include <openssl/rand.h>
 
 #include "CGUIDHelper.h"
 #include "QumoSecurityHelper.h"
 #include "SecurityException.h"
+#include "WXNKeyedDigest.h"
 
 namespace {
 
@@ -31,52 +26,12 @@ uint64_t tagKey()
     return key;
 }
 
-struct LoginMacKey {
-    unsigned char bytes[32];
-    bool ok;
-};
-
-// Drawn at the first login; without one no session is ever found again
+// Drawn at the first login; without a key no session is ever found again
 // rather than by a guessable key.
-const LoginMacKey& loginMacKey()
+const WXNKeyedDigest& loginDigest()
 {
-    static const LoginMacKey key = [] {
-        LoginMacKey k;
-        k.ok = RAND_bytes(k.bytes, sizeof k.bytes) == 1;
-        return k;
-    }();
-    return key;
-}
-
-// Each field is preceded by its length, so no two different triples give
-// the same input.
-void appendField(std::string& out, const WXNString& field)
-{
-    const uint64_t n = field.length();
-    out.append(reinterpret_cast<const char*>(&n), sizeof n);
-    if (n != 0)
-        out.append(field.buffer(), n);
-}
-
-template <class Key>
-bool makeLoginKey(const WXNString& user, const WXNString& password, const WXNString& peer,
-                  Key& out)
-{
-    const LoginMacKey& key = loginMacKey();
-    if (!key.ok)
-        return false;
-    std::string input;
-    input.reserve(3 * sizeof(uint64_t) + user.length() + password.length() + peer.length());
-    appendField(input, user);
-    appendField(input, password);
-    appendField(input, peer);
-    unsigned int length = 0;
-    const bool made = HMAC(EVP_sha256(), key.bytes, sizeof key.bytes,
-                           reinterpret_cast<const unsigned char*>(input.data()), input.size(),
-                           out.data(), &length) != nullptr &&
-                      length == out.size();
-    OPENSSL_cleanse(&input[0], input.size());
-    return made;
+    static const WXNKeyedDigest digest;
+    return digest;
 }
 
 }  // namespace
@@ -112,7 +67,7 @@ WXNString HTTPAuthenticationSessionCookieManager::openForLogin(const WXNString& 
                                                                size_t ticks)
 {
     LoginKey login;
-    if (!makeLoginKey(user, password, peer, login))
+    if (!loginDigest().compute({user, password, peer}, login))
         return add(token, ticks);
     // One step, so that a login never finds a session that is going away
     // and the index never names one that is gone.

@@ -1,0 +1,74 @@
+// The keyed digest of a list of texts: the same list under the same key
+// always gives the same digest; where one text ends and the next begins
+// counts; each object has its own key; without random data nothing is
+// computed.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "FailingRandom.h"
+#include "WXNKeyedDigest.h"
+
+namespace {
+
+TEST(WXNKeyedDigest, SameListSameDigestUnderOneKey)
+{
+    const WXNKeyedDigest digest;
+    ASSERT_TRUE(digest.usable());
+    const WXNString user("alice"), password("s3cret"), peer("127.0.0.1");
+    WXNKeyedDigest::Value first{}, second{};
+    ASSERT_TRUE(digest.compute({user, password, peer}, first));
+    const WXNString sameUser("alice"), samePassword("s3cret");
+    ASSERT_TRUE(digest.compute({sameUser, samePassword, peer}, second));
+    EXPECT_EQ(first, second);
+    EXPECT_NE(first, WXNKeyedDigest::Value{});
+}
+
+TEST(WXNKeyedDigest, ListsThatJoinToTheSameBytesDiffer)
+{
+    const WXNKeyedDigest digest;
+    const WXNString null;
+    struct Case {
+        const char* name;
+        WXNString a, b, c;
+    };
+    const Case cases[] = {
+        {"base", WXNString("ab"), WXNString("c"), WXNString("d")},
+        {"boundary moved", WXNString("a"), WXNString("bc"), WXNString("d")},
+        {"empty first", WXNString(""), WXNString("abc"), WXNString("d")},
+        {"null first", null, WXNString("abc"), WXNString("d")},
+        {"all in last", WXNString(""), WXNString(""), WXNString("abcd")},
+        {"case", WXNString("AB"), WXNString("c"), WXNString("d")},
+    };
+    WXNKeyedDigest::Value values[sizeof cases / sizeof cases[0]];
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i)
+        ASSERT_TRUE(digest.compute({cases[i].a, cases[i].b, cases[i].c}, values[i])) << cases[i].name;
+    // An empty text and a null one are the same text.
+    EXPECT_EQ(values[2], values[3]);
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i)
+        for (size_t j = i + 1; j < sizeof cases / sizeof cases[0]; ++j)
+            if (!(i == 2 && j == 3))
+                EXPECT_NE(values[i], values[j]) << cases[i].name << " / " << cases[j].name;
+}
+
+TEST(WXNKeyedDigest, EachObjectHasItsOwnKey)
+{
+    const WXNKeyedDigest one, other;
+    const WXNString user("alice"), password("s3cret");
+    WXNKeyedDigest::Value a{}, b{};
+    ASSERT_TRUE(one.compute({user, password}, a));
+    ASSERT_TRUE(other.compute({user, password}, b));
+    EXPECT_NE(a, b);
+}
+
+TEST(WXNKeyedDigest, WithoutRandomDataNothingIsComputed)
+{
+    sectest::FailingRandom failing;
+    const WXNKeyedDigest digest;
+    EXPECT_FALSE(digest.usable());
+    const WXNString user("alice"), password("s3cret");
+    WXNKeyedDigest::Value value{};
+    EXPECT_FALSE(digest.compute({user, password}, value));
+}
+
+}  // namespace
