@@ -11,9 +11,9 @@
 #include "CIMXMLUtil.h"
 #include "HTTPAdapterInput.h"
 #include "HTTPAdapterInputData.h"
-#include "IIndicationManager.h"
 #include "IntrinsicMethodTable.h"
 #include "QumoClientInfo.h"
+#include "RequestRegistration.h"
 #include "WXNGenericHTTPIStream.h"
 #include "WXNGenericHTTPOStream.h"
 #include "WXNHTTPCodes.h"
@@ -38,55 +38,6 @@ void logAt(const char* source, const WXNString& text, WexaTraceLog::Severity sev
 {
     AdapterUtils::log(source, text, severity);
 }
-
-// Forwards to the server's context and remembers whether this request is
-// still counted in, so that it is counted out exactly once whichever path
-// the request takes.
-class RequestRegistration : public IWexaOperationHandlerContext {
-public:
-    explicit RequestRegistration(IWexaOperationHandlerContext& server) : _server(server) {}
-    ~RequestRegistration() override { release(); }
-
-    void release()
-    {
-        while (_registered > 0)
-            deRegisterRequest();
-    }
-
-    State getCurrentState() override { return _server.getCurrentState(); }
-    void registerRequest() override
-    {
-        _server.registerRequest();
-        ++_registered;
-    }
-    void deRegisterRequest() override
-    {
-        --_registered;
-        _server.deRegisterRequest();
-    }
-    bool logRequest() override { return _server.logRequest(); }
-    IWexaOperationHandler& getOperationHandler() override { return _server.getOperationHandler(); }
-    qumo::IQumoServer& getQumoServer() override { return _server.getQumoServer(); }
-    WXNString getLogDirectory() override { return _server.getLogDirectory(); }
-    bool isMatchForInternalOrSystemDigest(const WXNString* credentials,
-                                          const WXNString& peerAddress) override
-    {
-        return _server.isMatchForInternalOrSystemDigest(credentials, peerAddress);
-    }
-    const qumo::PortInfo& getPortInfo() override { return _server.getPortInfo(); }
-    WXNSmrPtr<IWexaClass> getClass(const WXNString& nameSpace, const WXNString& className) override
-    {
-        return _server.getClass(nameSpace, className);
-    }
-    WXNSmrPtr<IIndicationManager> getIndicationManager() override
-    {
-        return _server.getIndicationManager();
-    }
-
-private:
-    IWexaOperationHandlerContext& _server;
-    int _registered = 0;
-};
 
 // Reads the body where it lies, without a copy.
 class MemoryInput : public std::streambuf {
@@ -159,7 +110,7 @@ void CIMXMLAdapter::processInput(WXNHTTPRequest& request, WXNHTTPResponse& respo
     }
     validateHTTPHeaders(request, response, ostr);
     validateCIMHTTPHeaders(istr, ostr, request, response);
-    RequestRegistration registration(context);
+    qumo::pa::common::RequestRegistration registration(context);
     try {
         processOperation(request, response, istr, ostr, token, persistConnection,
                          clientStreamsImported, registration);

@@ -13,9 +13,8 @@
 #include "CI_Exception.h"
 #include "HTTPAdapterInput.h"
 #include "HTTPAdapterInputData.h"
-#include "IIndicationManager.h"
-#include "IWexaClass.h"
 #include "IWexaOperationHandlerContext.h"
+#include "RequestRegistration.h"
 #include "SOAPAdapterManager.h"
 #include "SOAPDefinitions.h"
 #include "SOAPFault12.h"
@@ -41,55 +40,6 @@ void logAt(const char* source, const WXNString& text, WexaTraceLog::Severity sev
 {
     AdapterUtils::log(source, text, severity);
 }
-
-// Forwards to the server's context and remembers whether this request is
-// still counted in, so that it is counted out exactly once whichever path
-// the request takes (the shared input counts out a request it turns away).
-class RequestRegistration : public IWexaOperationHandlerContext {
-public:
-    explicit RequestRegistration(IWexaOperationHandlerContext& server) : _server(server) {}
-    ~RequestRegistration() override { release(); }
-
-    void release()
-    {
-        while (_registered > 0)
-            deRegisterRequest();
-    }
-
-    State getCurrentState() override { return _server.getCurrentState(); }
-    void registerRequest() override
-    {
-        _server.registerRequest();
-        ++_registered;
-    }
-    void deRegisterRequest() override
-    {
-        --_registered;
-        _server.deRegisterRequest();
-    }
-    bool logRequest() override { return _server.logRequest(); }
-    IWexaOperationHandler& getOperationHandler() override { return _server.getOperationHandler(); }
-    qumo::IQumoServer& getQumoServer() override { return _server.getQumoServer(); }
-    WXNString getLogDirectory() override { return _server.getLogDirectory(); }
-    bool isMatchForInternalOrSystemDigest(const WXNString* credentials,
-                                          const WXNString& peerAddress) override
-    {
-        return _server.isMatchForInternalOrSystemDigest(credentials, peerAddress);
-    }
-    const qumo::PortInfo& getPortInfo() override { return _server.getPortInfo(); }
-    WXNSmrPtr<IWexaClass> getClass(const WXNString& nameSpace, const WXNString& className) override
-    {
-        return _server.getClass(nameSpace, className);
-    }
-    WXNSmrPtr<IIndicationManager> getIndicationManager() override
-    {
-        return _server.getIndicationManager();
-    }
-
-private:
-    IWexaOperationHandlerContext& _server;
-    int _registered = 0;
-};
 
 // Only Transfer-Encoding frames a request body, on HTTP/1.1 without a
 // positive Content-Length, as the shared input decides it.
@@ -189,7 +139,7 @@ void SOAPProtocolAdapter::processOperation(WXNHTTPRequest& request, WXNHTTPRespo
                                            SecurityToken token, bool& persistConnection,
                                            bool& clientStreamsImported)
 {
-    RequestRegistration registration(context);
+    qumo::pa::common::RequestRegistration registration(context);
     // Framing of the reply, the server-state check and the body, plain or
     // chunked, within MAX_REQUEST_BYTES; 413 and 400 close the connection.
     qumo::pa::common::HTTPAdapterInputData input(request, response, istr, ostr, token,
