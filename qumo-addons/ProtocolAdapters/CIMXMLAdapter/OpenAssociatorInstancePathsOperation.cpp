@@ -1,6 +1,5 @@
 #include "OpenAssociatorInstancePathsOperation.h"
 
-#include "AdapterUtils.h"
 #include "CIMXMLStream.h"
 #include "CIMXMLUtil.h"
 #include "IWexaValue.h"
@@ -54,26 +53,11 @@ void OpenAssociatorInstancePathsOperation::initialize(WXNSmrPtr<WXNCIMMethodCall
         if (!IntrinsicOperationSupport::beginReading(*this, methodCall, *reqParamSet, *optParamSet))
             return;
         const WXNCIMMethodCall& call = *methodCall;
-        // A reference without a path names no source either.
-        const WXNSmrPtr<IWexaInstanceName> source =
-            IntrinsicOperationSupport::readInstancePath(call, WXNCIMStrings::INSTANCENAME);
-        if (source.IsNull()) {
-            AdapterUtils::log(kReadSource, "Missing ClassName parameter.",
-                              WexaTraceLog::WEXA_ERROR);
-            setErrorCode(4);
+        if (!Pulled::readAssociationSource(*this, call, kReadSource))
             return;
-        }
-        setSourceInstance(source);
-        setClassName(source->getClassname());
         const WXNString assocClass = call.getParameterValueByName(WXNCIMStrings::ASSOCCLASS);
         if (assocClass.length() != 0)
             setAssociationClass(assocClass);
-        const WXNString resultClass = call.getParameterValueByName(WXNCIMStrings::RESULTCLASS);
-        if (resultClass.length() != 0)
-            setResultClass(resultClass);
-        const WXNString role = call.getParameterValueByName(WXNCIMStrings::ROLE);
-        if (role.length() != 0)
-            setRole(role);
         const WXNString resultRole = call.getParameterValueByName(WXNCIMStrings::RESULTROLE);
         if (resultRole.length() != 0)
             setResultRole(resultRole);

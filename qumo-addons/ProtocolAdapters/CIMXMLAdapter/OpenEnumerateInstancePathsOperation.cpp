@@ -1,6 +1,5 @@
 #include "OpenEnumerateInstancePathsOperation.h"
 
-#include "AdapterUtils.h"
 #include "CIMXMLStream.h"
 #include "CIMXMLUtil.h"
 #include "PulledOperationSupport.h"
@@ -52,14 +51,8 @@ void OpenEnumerateInstancePathsOperation::initialize(WXNSmrPtr<WXNCIMMethodCall>
         if (!IntrinsicOperationSupport::beginReading(*this, methodCall, *reqParamSet, *optParamSet))
             return;
         const WXNCIMMethodCall& call = *methodCall;
-        const WXNString className = call.getParameterValueByName(WXNCIMStrings::CLASSNAME);
-        if (className.length() == 0) {
-            AdapterUtils::log(kReadSource, "Missing ClassName parameter.",
-                              WexaTraceLog::WEXA_ERROR);
-            setErrorCode(4);
+        if (!Pulled::readClassName(*this, call, kReadSource))
             return;
-        }
-        setClassName(className);
         // Here the first refused filter ends the reading.
         if (Pulled::refuseFilters(*this, call, kReadSource, true))
             return;

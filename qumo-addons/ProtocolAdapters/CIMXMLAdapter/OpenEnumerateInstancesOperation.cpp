@@ -1,6 +1,5 @@
 #include "OpenEnumerateInstancesOperation.h"
 
-#include "AdapterUtils.h"
 #include "CIMXMLStream.h"
 #include "CIMXMLUtil.h"
 #include "IWexaOperationHandlerContext.h"
@@ -57,14 +56,8 @@ void OpenEnumerateInstancesOperation::initialize(WXNSmrPtr<WXNCIMMethodCall>& me
         if (!IntrinsicOperationSupport::beginReading(*this, methodCall, *reqParamSet, *optParamSet))
             return;
         const WXNCIMMethodCall& call = *methodCall;
-        const WXNString className = call.getParameterValueByName(WXNCIMStrings::CLASSNAME);
-        if (className.length() == 0) {
-            AdapterUtils::log(kReadSource, "Missing ClassName parameter.",
-                              WexaTraceLog::WEXA_ERROR);
-            setErrorCode(4);
+        if (!Pulled::readClassName(*this, call, kReadSource))
             return;
-        }
-        setClassName(className);
         const NameList properties = IntrinsicOperationSupport::readPropertyList(call);
         if (!properties.IsNull())
             setPropertyList(properties);
@@ -107,13 +100,10 @@ void OpenEnumerateInstancesOperation::writeResponse(WXNGenericHTTPOStream& httpS
         ostr, *this, getOperationHandlerContext(), response->waitForResponse(),
         "OpenEnumerateInstancesOperation",
         [this, deep, origin, &stored](CIMXMLStream& out, const WXNSmrPtr<IWexaObject>& instance) {
-            WXNSmrPtr<IWexaClass> originClass;
-            if (!deep || origin)
-                originClass = findOriginClass(instance);
-            CIMXMLUtil::streamInstanceWithPath(
-                out, *instance,
-                deep ? stored : buildDeepInheritancePropertyList(instance, originClass), true,
-                originClass, origin);
+            Pulled::writeInstanceWithPath(out, instance, deep, origin, stored,
+                                          [this](const WXNSmrPtr<IWexaObject>& found) {
+                                              return findOriginClass(found);
+                                          });
         });
     ostr.flushOut();
 }
@@ -123,13 +113,6 @@ WXNSmrPtr<IWexaClass> OpenEnumerateInstancesOperation::findOriginClass(
 {
     return Pulled::findOriginClass(getOperationHandlerContext(), getNameSpace(), getClassName(),
                                    getDeepInheritance(), *instance, kClassSource);
-}
-
-WXNSmrPtr<WXNValSlist<WXNString> >
-OpenEnumerateInstancesOperation::buildDeepInheritancePropertyList(
-    const WXNSmrPtr<IWexaObject>& theInstance, const WXNSmrPtr<IWexaClass>& requestedClass)
-{
-    return Pulled::buildDeepInheritancePropertyList(getPropertyList(), theInstance, requestedClass);
 }
 
 }  // namespace cimxmlpa

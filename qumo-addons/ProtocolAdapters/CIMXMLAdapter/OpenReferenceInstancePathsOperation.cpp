@@ -1,6 +1,5 @@
 #include "OpenReferenceInstancePathsOperation.h"
 
-#include "AdapterUtils.h"
 #include "CIMXMLStream.h"
 #include "CIMXMLUtil.h"
 #include "IWexaValue.h"
@@ -53,23 +52,8 @@ void OpenReferenceInstancePathsOperation::initialize(WXNSmrPtr<WXNCIMMethodCall>
         if (!IntrinsicOperationSupport::beginReading(*this, methodCall, *reqParamSet, *optParamSet))
             return;
         const WXNCIMMethodCall& call = *methodCall;
-        // A reference without a path names no source either.
-        const WXNSmrPtr<IWexaInstanceName> source =
-            IntrinsicOperationSupport::readInstancePath(call, WXNCIMStrings::INSTANCENAME);
-        if (source.IsNull()) {
-            AdapterUtils::log(kReadSource, "Missing ClassName parameter.",
-                              WexaTraceLog::WEXA_ERROR);
-            setErrorCode(4);
+        if (!Pulled::readAssociationSource(*this, call, kReadSource))
             return;
-        }
-        setSourceInstance(source);
-        setClassName(source->getClassname());
-        const WXNString resultClass = call.getParameterValueByName(WXNCIMStrings::RESULTCLASS);
-        if (resultClass.length() != 0)
-            setResultClass(resultClass);
-        const WXNString role = call.getParameterValueByName(WXNCIMStrings::ROLE);
-        if (role.length() != 0)
-            setRole(role);
         // A filter is refused, yet the rest is still read and logged.
         Pulled::refuseFilters(*this, call, kReadSource, false);
         Pulled::readOpenTail(*this, call, kReadSource);

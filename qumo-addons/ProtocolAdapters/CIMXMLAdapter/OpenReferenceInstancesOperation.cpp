@@ -1,6 +1,5 @@
 #include "OpenReferenceInstancesOperation.h"
 
-#include "AdapterUtils.h"
 #include "CIMXMLStream.h"
 #include "CIMXMLUtil.h"
 #include "IWexaValue.h"
@@ -55,23 +54,8 @@ void OpenReferenceInstancesOperation::initialize(WXNSmrPtr<WXNCIMMethodCall>& me
         if (!IntrinsicOperationSupport::beginReading(*this, methodCall, *reqParamSet, *optParamSet))
             return;
         const WXNCIMMethodCall& call = *methodCall;
-        // A reference without a path names no source either.
-        const WXNSmrPtr<IWexaInstanceName> source =
-            IntrinsicOperationSupport::readInstancePath(call, WXNCIMStrings::INSTANCENAME);
-        if (source.IsNull()) {
-            AdapterUtils::log(kReadSource, "Missing ClassName parameter.",
-                              WexaTraceLog::WEXA_ERROR);
-            setErrorCode(4);
+        if (!Pulled::readAssociationSource(*this, call, kReadSource))
             return;
-        }
-        setSourceInstance(source);
-        setClassName(source->getClassname());
-        const WXNString resultClass = call.getParameterValueByName(WXNCIMStrings::RESULTCLASS);
-        if (resultClass.length() != 0)
-            setResultClass(resultClass);
-        const WXNString role = call.getParameterValueByName(WXNCIMStrings::ROLE);
-        if (role.length() != 0)
-            setRole(role);
         bool origin = false;
         if (Pulled::readFlag(*this, call, WXNCIMStrings::INCLUDECLASSORIGIN, "includeClassOrigin",
                              kReadSource, origin) == Pulled::REFUSED)
@@ -109,12 +93,11 @@ void OpenReferenceInstancesOperation::writeResponse(WXNGenericHTTPOStream& httpS
         ostr, *this, getOperationHandlerContext(), response->waitForResponse(),
         "OpenReferenceInstancesOperation",
         [this, origin, &properties](CIMXMLStream& out, const WXNSmrPtr<IWexaValue>& value) {
-            const WXNSmrPtr<IWexaObject> instance = value->getObject();
-            WXNSmrPtr<IWexaClass> originClass;
-            if (origin)
-                originClass = findOriginClass(instance);
-            CIMXMLUtil::streamInstanceWithPath(out, *instance, properties, true, originClass,
-                                               origin);
+            // No DeepInheritance here: every property the list names.
+            Pulled::writeInstanceWithPath(out, value->getObject(), true, origin, properties,
+                                          [this](const WXNSmrPtr<IWexaObject>& instance) {
+                                              return findOriginClass(instance);
+                                          });
         });
     ostr.flushOut();
 }

@@ -1,6 +1,5 @@
 #include "PullInstancePathsOperation.h"
 
-#include "AdapterUtils.h"
 #include "CIMXMLStream.h"
 #include "CIMXMLUtil.h"
 #include "PulledOperationSupport.h"
@@ -46,21 +45,7 @@ PullInstancePathsOperation::~PullInstancePathsOperation() {}
 
 void PullInstancePathsOperation::initialize(WXNSmrPtr<WXNCIMMethodCall>& methodCall)
 {
-    try {
-        if (!IntrinsicOperationSupport::beginReading(*this, methodCall, *reqParamSet, *optParamSet))
-            return;
-        const WXNCIMMethodCall& call = *methodCall;
-        WXNString context;
-        if (!Pulled::readEnumerationContext(*this, call, kReadSource, context))
-            return;
-        setEnumerationContext(context);
-        WXNuint32 count = 0;
-        if (Pulled::readCount(*this, call, WXNCIMStrings::MAX_OBJECT_COUNT, "maxObjectCount",
-                              kReadSource, count) == Pulled::READ)
-            setMaxObjectCount(count);
-    } catch (const WexaBaseException& e) {
-        IntrinsicOperationSupport::recordCaught(*this, e, kReadSource);
-    }
+    Pulled::readPull(*this, methodCall, *reqParamSet, *optParamSet, kReadSource);
 }
 
 void PullInstancePathsOperation::setErrorCode(int code)

@@ -1,6 +1,5 @@
 #include "PullInstancesWithPathOperation.h"
 
-#include "AdapterUtils.h"
 #include "CIMXMLStream.h"
 #include "CIMXMLUtil.h"
 #include "PulledOperationSupport.h"
@@ -47,21 +46,7 @@ PullInstancesWithPathOperation::~PullInstancesWithPathOperation() {}
 
 void PullInstancesWithPathOperation::initialize(WXNSmrPtr<WXNCIMMethodCall>& methodCall)
 {
-    try {
-        if (!IntrinsicOperationSupport::beginReading(*this, methodCall, *reqParamSet, *optParamSet))
-            return;
-        const WXNCIMMethodCall& call = *methodCall;
-        WXNString context;
-        if (!Pulled::readEnumerationContext(*this, call, kReadSource, context))
-            return;
-        setEnumerationContext(context);
-        WXNuint32 count = 0;
-        if (Pulled::readCount(*this, call, WXNCIMStrings::MAX_OBJECT_COUNT, "maxObjectCount",
-                              kReadSource, count) == Pulled::READ)
-            setMaxObjectCount(count);
-    } catch (const WexaBaseException& e) {
-        IntrinsicOperationSupport::recordCaught(*this, e, kReadSource);
-    }
+    Pulled::readPull(*this, methodCall, *reqParamSet, *optParamSet, kReadSource);
 }
 
 void PullInstancesWithPathOperation::setErrorCode(int code)
@@ -86,13 +71,10 @@ void PullInstancesWithPathOperation::writeResponse(WXNGenericHTTPOStream& httpSt
         ostr, *this, getOperationHandlerContext(), response->waitForResponse(),
         "PullInstancesWithPathOperation",
         [this, deep, origin, &stored](CIMXMLStream& out, const WXNSmrPtr<IWexaObject>& instance) {
-            WXNSmrPtr<IWexaClass> originClass;
-            if (!deep || origin)
-                originClass = findOriginClass(instance);
-            CIMXMLUtil::streamInstanceWithPath(
-                out, *instance,
-                deep ? stored : buildDeepInheritancePropertyList(instance, originClass), true,
-                originClass, origin);
+            Pulled::writeInstanceWithPath(out, instance, deep, origin, stored,
+                                          [this](const WXNSmrPtr<IWexaObject>& found) {
+                                              return findOriginClass(found);
+                                          });
         });
     ostr.flushOut();
 }
@@ -103,12 +85,6 @@ WXNSmrPtr<IWexaClass> PullInstancesWithPathOperation::findOriginClass(
     // The class name is the Open's, as the handler hands it over.
     return Pulled::findOriginClass(getOperationHandlerContext(), getNameSpace(), getClassName(),
                                    getDeepInheritance(), *instance, kClassSource);
-}
-
-WXNSmrPtr<WXNValSlist<WXNString> > PullInstancesWithPathOperation::buildDeepInheritancePropertyList(
-    const WXNSmrPtr<IWexaObject>& theInstance, const WXNSmrPtr<IWexaClass>& requestedClass)
-{
-    return Pulled::buildDeepInheritancePropertyList(getPropertyList(), theInstance, requestedClass);
 }
 
 }  // namespace cimxmlpa

@@ -48,9 +48,6 @@ private:
     // The class an instance is written against (see
     // PulledOperationSupport::findOriginClass); null when not found.
     WXNSmrPtr<IWexaClass> findOriginClass(const WXNSmrPtr<IWexaObject>& instance);
-    // The property list for DeepInheritance false; null means all.
-    WXNSmrPtr<WXNValSlist<WXNString> > buildDeepInheritancePropertyList(
-        const WXNSmrPtr<IWexaObject>& theInstance, const WXNSmrPtr<IWexaClass>& requestedClass);
     static ParamNameSet* buildReqParamSet();
     static ParamNameSet* buildOptParamSet();
     static ParamNameSetPtr reqParamSet;

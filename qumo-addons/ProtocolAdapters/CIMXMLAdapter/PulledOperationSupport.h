@@ -11,12 +11,15 @@
 #ifndef CIMXMLPA_PULLED_OPERATION_SUPPORT_H
 #define CIMXMLPA_PULLED_OPERATION_SUPPORT_H
 
+#include "AdapterUtils.h"
 #include "CIMXMLStream.h"
 #include "CIMXMLUtil.h"
 #include "IWexaClass.h"
+#include "IWexaInstanceName.h"
 #include "IWexaObject.h"
 #include "IntrinsicOperationSupport.h"
 #include "WXNCIMMethodCall.h"
+#include "WXNCIMStrings.h"
 #include "WXNNetException.h"
 #include "WXNScalarTypes.h"
 #include "WXNSmrPtr.h"
@@ -68,6 +71,24 @@ public:
     // false when one is refused (the reading then ends).
     template <class Op>
     static bool readOpenTail(Op& op, const WXNCIMMethodCall& call, const char* source);
+    // The ClassName an Open of a class's instances names, as op's class
+    // name; an empty one logs "Missing ClassName parameter." from source,
+    // records status 4 and returns false.
+    template <class Op>
+    static bool readClassName(Op& op, const WXNCIMMethodCall& call, const char* source);
+    // The InstanceName an Open of references or associators starts from
+    // (its class becomes op's class name), then ResultClass and Role when
+    // given. Without a path, "Missing ClassName parameter." is logged from
+    // source, status 4 recorded and false returned.
+    template <class Op>
+    static bool readAssociationSource(Op& op, const WXNCIMMethodCall& call, const char* source);
+    // The whole reading of a Pull: the EnumerationContext, then
+    // MaxObjectCount (a refused one leaves only its status). A failure is
+    // recorded on op and logged from source.
+    template <class Op>
+    static void readPull(Op& op, WXNSmrPtr<WXNCIMMethodCall>& methodCall,
+                         const ParamNameSet& required, const ParamNameSet& optional,
+                         const char* source);
 
     // The class whose origins and properties an instance is written with:
     // its own class in nameSpace, or with deepInheritance false the
@@ -85,6 +106,16 @@ public:
     static CIMXMLUtil::PropertyList buildDeepInheritancePropertyList(
         const CIMXMLUtil::PropertyList& requested, const WXNSmrPtr<IWexaObject>& instance,
         const WXNSmrPtr<IWexaClass>& requestedClass);
+
+    // One instance of a batch written with its path. With deepInheritance
+    // false, only what buildDeepInheritancePropertyList keeps of
+    // propertyList; findClass(instance) gives the class for that and, with
+    // classOrigin, for the origins (it is not asked otherwise).
+    template <class FindClass>
+    static void writeInstanceWithPath(CIMXMLStream& out, const WXNSmrPtr<IWexaObject>& instance,
+                                      bool deepInheritance, bool classOrigin,
+                                      const CIMXMLUtil::PropertyList& propertyList,
+                                      FindClass findClass);
 
     // Ends the enumeration of context for op's caller after a reply that
     // could not be completed; a failure of the close is only logged.
@@ -148,6 +179,82 @@ bool PulledOperationSupport::readOpenTail(Op& op, const WXNCIMMethodCall& call, 
     if (outcome == READ)
         op.setContinueOnError(false);
     return true;
+}
+
+template <class Op>
+bool PulledOperationSupport::readClassName(Op& op, const WXNCIMMethodCall& call,
+                                           const char* source)
+{
+    const WXNString className = call.getParameterValueByName(WXNCIMStrings::CLASSNAME);
+    if (className.length() == 0) {
+        AdapterUtils::log(source, "Missing ClassName parameter.", WexaTraceLog::WEXA_ERROR);
+        op.setErrorCode(4);
+        return false;
+    }
+    op.setClassName(className);
+    return true;
+}
+
+template <class Op>
+bool PulledOperationSupport::readAssociationSource(Op& op, const WXNCIMMethodCall& call,
+                                                   const char* source)
+{
+    // A reference without a path names no source either.
+    const WXNSmrPtr<IWexaInstanceName> instance =
+        IntrinsicOperationSupport::readInstancePath(call, WXNCIMStrings::INSTANCENAME);
+    if (instance.IsNull()) {
+        AdapterUtils::log(source, "Missing ClassName parameter.", WexaTraceLog::WEXA_ERROR);
+        op.setErrorCode(4);
+        return false;
+    }
+    op.setSourceInstance(instance);
+    op.setClassName(instance->getClassname());
+    const WXNString resultClass = call.getParameterValueByName(WXNCIMStrings::RESULTCLASS);
+    if (resultClass.length() != 0)
+        op.setResultClass(resultClass);
+    const WXNString role = call.getParameterValueByName(WXNCIMStrings::ROLE);
+    if (role.length() != 0)
+        op.setRole(role);
+    return true;
+}
+
+template <class Op>
+void PulledOperationSupport::readPull(Op& op, WXNSmrPtr<WXNCIMMethodCall>& methodCall,
+                                      const ParamNameSet& required, const ParamNameSet& optional,
+                                      const char* source)
+{
+    try {
+        if (!IntrinsicOperationSupport::beginReading(op, methodCall, required, optional))
+            return;
+        const WXNCIMMethodCall& call = *methodCall;
+        WXNString context;
+        if (!readEnumerationContext(op, call, source, context))
+            return;
+        op.setEnumerationContext(context);
+        WXNuint32 count = 0;
+        if (readCount(op, call, WXNCIMStrings::MAX_OBJECT_COUNT, "maxObjectCount", source,
+                      count) == READ)
+            op.setMaxObjectCount(count);
+    } catch (const WexaBaseException& e) {
+        IntrinsicOperationSupport::recordCaught(op, e, source);
+    }
+}
+
+template <class FindClass>
+void PulledOperationSupport::writeInstanceWithPath(CIMXMLStream& out,
+                                                   const WXNSmrPtr<IWexaObject>& instance,
+                                                   bool deepInheritance, bool classOrigin,
+                                                   const CIMXMLUtil::PropertyList& propertyList,
+                                                   FindClass findClass)
+{
+    WXNSmrPtr<IWexaClass> originClass;
+    if (!deepInheritance || classOrigin)
+        originClass = findClass(instance);
+    CIMXMLUtil::streamInstanceWithPath(
+        out, *instance,
+        deepInheritance ? propertyList
+                        : buildDeepInheritancePropertyList(propertyList, instance, originClass),
+        true, originClass, classOrigin);
 }
 
 template <class T, class Op, class WriteOne, class AfterResults>
