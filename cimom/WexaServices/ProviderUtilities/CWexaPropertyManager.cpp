@@ -2,8 +2,6 @@
 
 #include <strings.h>
 
-#include <typeinfo>
-
 #include "CWexaProperty.h"
 #include "CWexaProviderException.h"
 #include "IWexaInstanceName.h"
@@ -35,9 +33,6 @@ bool lessIgnoringCase(const char* a, const char* b)
             return false;
     }
 }
-
-// Enough for the properties of common classes; the rest are read as found.
-const size_t MAX_WARMED = 32;
 
 }  // namespace
 
@@ -140,17 +135,6 @@ const CWexaPropertyManager::Property& CWexaPropertyManager::operator[](const WXN
 {
     if (name.isNull())
         return nullProperty;
-    // A query reads one name from each of thousands of objects that lie
-    // outside the caches; the trees' descent would wait for each stored
-    // name in turn. Asked for together first, they arrive together.
-    const size_t warmed = index.size() < MAX_WARMED ? index.size() : MAX_WARMED;
-    for (size_t i = 0; i < warmed; ++i) {
-        const IWexaProperty* property = index[i]->Get();
-        if (property == nullptr || typeid(*property) != typeid(CWexaProperty))
-            continue;
-        const CWexaProperty* plain = static_cast<const CWexaProperty*>(property);
-        __builtin_prefetch(plain->CWexaProperty::getName().data());
-    }
     Map::const_iterator it = keys.find(&name);
     if (it != keys.end())
         return it->second;
