@@ -37,14 +37,6 @@ WXNString targetIdOf(const WXNString& entry, const WXNString& referencingVersion
     return entry;
 }
 
-WXNSmrPtr<IWexaInstanceName> subProfileName(const WXNString& instanceId)
-{
-    qumo::pf::InstanceManager& manager = SPContext::GetInstance()->getInstanceManager();
-    ClassBinding::PropertyList keys = ClassBinding::newKeys();
-    SPBuilder::addStringKey(keys, "InstanceID", instanceId);
-    return ClassBinding::instanceName(QUMO_RegisteredSubProfile::ClassName, keys, ClassBinding::interopPath(manager));
-}
-
 }  // namespace
 
 
@@ -90,7 +82,7 @@ qumo::pf::InstanceList QUMO_ReferencedProfile::createAllInstances()
             WXNString target = targetIdOf(ri.key(), profile->getRegisteredVersion());
             WXNSmrPtr<IWexaInstanceName> found = QUMO_RegisteredProfile::createInstanceName(target);
             if (manager.getPFInstance(found, nullptr).IsNull()) {
-                found = subProfileName(target);
+                found = QUMO_RegisteredSubProfile::createInstanceName(target);
                 if (manager.getPFInstance(found, nullptr).IsNull()) {
                     logError(WXNString("Could not find matching reference: ") + ri.key() + " for profile: " +
                              profile->getRegisteredName());

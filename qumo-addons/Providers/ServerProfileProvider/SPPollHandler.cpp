@@ -13,7 +13,9 @@
 #include "Reference.h"
 #include "SPContext.h"
 #include "ServerProfileStrings.h"
+#include "WXNCIMStatus.h"
 #include "WXNLog.h"
+#include "WexaBaseException.h"
 
 namespace qumo {
 namespace srvprof {
@@ -32,13 +34,20 @@ void logLine(const char* text, WexaTraceLog::Severity severity)
 }
 
 // A reference to the last instance the server returns for the class in
-// "interop"; empty when there is none.
+// "interop"; empty when there is none, also while no provider serves the
+// class there yet (the indication service comes later).
 WXNSmrPtr<IWexaValue> lastInstanceOf(const char* className)
 {
     WXNSmrPtr<IWexaValue> reference;
-    CIMApi::ObjectList objects = getCimApiInstance()->enumerateInstances(
-        WXNString("interop"), WXNString(className), CIMApi::StringList(), CIMApi::DefaultTimeout,
-        nullptr, nullptr, "", WXNSmrPtr<WexaTransactionInfo>());
+    CIMApi::ObjectList objects;
+    try {
+        objects = getCimApiInstance()->enumerateInstances(
+            WXNString("interop"), WXNString(className), CIMApi::StringList(), CIMApi::DefaultTimeout,
+            nullptr, nullptr, "", WXNSmrPtr<WexaTransactionInfo>());
+    } catch (const WexaBaseException& e) {
+        if (e.getCode() != CIM_ERR_INVALID_CLASS)
+            throw;
+    }
     if (objects.IsNull())
         return reference;
     WXNValSlistIterator<WXNSmrPtr<IWexaObject> > it(*objects);

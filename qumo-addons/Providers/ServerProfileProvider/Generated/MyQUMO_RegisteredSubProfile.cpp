@@ -82,10 +82,14 @@ void QUMO_RegisteredSubProfile::update(qumo::pf::Context* context)
 
 WXNSmrPtr<IWexaInstanceName> QUMO_RegisteredSubProfile::createInstanceName(qumo::pf::Context* context)
 {
-    WXNSmrPtr<qumo::profile::ISubProfile> sub = currentSubProfile(context);
+    return createInstanceName(currentSubProfile(context)->getInstanceID());
+}
+
+WXNSmrPtr<IWexaInstanceName> QUMO_RegisteredSubProfile::createInstanceName(const WXNString& instanceId)
+{
     qumo::pf::InstanceManager& mgr = SPContext::GetInstance()->getInstanceManager();
     ClassBinding::PropertyList keys = ClassBinding::newKeys();
-    keys->append(ClassBinding::property("InstanceID", ClassBinding::stringValue(sub->getInstanceID()), true));
+    keys->append(ClassBinding::property("InstanceID", ClassBinding::stringValue(instanceId), true));
     return ClassBinding::instanceName(ClassName, keys, ClassBinding::interopPath(mgr));
 }
 

@@ -284,6 +284,7 @@ QUMO_G_EXTRA = {
         "using CIM_RegisteredSubProfile::updatePropertyValues;",
         "void updatePropertyValues(qumo::pf::Context* context) override;",
         "static WXNSmrPtr<IWexaInstanceName> createInstanceName(qumo::pf::Context* context);",
+        "static WXNSmrPtr<IWexaInstanceName> createInstanceName(const WXNString& instanceId);",
         "static qumo::pf::InstanceList createAllInstances(WXNSmrPtr<IWexaValue> profileRef,",
         "                                                 WXNSmrPtr<IWexaValue> softwareIdentityRef);",
     ],

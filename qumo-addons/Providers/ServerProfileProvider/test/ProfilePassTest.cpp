@@ -1,24 +1,37 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "CWexaObject.h"
 #include "CWexaProperty.h"
+#include "CWexaType.h"
 #include "CWexaValue.h"
 #include "FrameworkTestSupport.h"
 #include "Manager.h"
 #include "QUMO_ObjectManager.h"
 #include "QumoConfigManager.h"
 #include "QUMO_ReferencedProfile.h"
+#include "QUMO_RegisteredSubProfile.h"
 #include "QUMO_SoftwareIdentity.h"
 #include "SPContext.h"
 #include "ServerProfileProvider.h"
 #include "ServerProfileProviderClassRegistration.h"
+#include "BindingTestSupport.h"
+#include "SerialTestSupport.h"
+#include "wxn_test_util.h"
 #include "WexaProviderPluginManager.h"
 
 using namespace qumo::srvprof;
 using namespace pftest;
+using serialtest::LoggedLine;
+using serialtest::ServerLogRecorder;
 
 
 namespace {
@@ -44,6 +57,11 @@ std::string prop(const WXNObject& object, const char* name)
     if (property.IsNull() || property->getValue().IsNull())
         return "<null>";
     return str(property->getValue()->getAsString());
+}
+
+bool contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
 }
 
 std::string refText(const WXNObject& association, const char* role)
@@ -321,6 +339,289 @@ TEST(ProfilePassTest, ProviderLifeCycle)
     provider->postStartup();
     EXPECT_NO_THROW(provider->shutdown());
     EXPECT_EQ(1u, manager.enumerateInstances("QUMO_ReferencedProfile")->entries());
+}
+
+WXNSmrPtr<qumo::profile::IProfile> addProfile(qumo::profile::IManager& manager, const char* id, const char* name,
+                                              const char* version, const char* provider,
+                                              std::vector<const char*> references = {})
+{
+    WXNSmrPtr<qumo::profile::IProfile> p = manager.createProfileInstance();
+    p->setInstanceID(id);
+    p->setRegisteredName(name);
+    p->setRegisteredVersion(version);
+    p->setProviderName(provider);
+    for (const char* r : references)
+        p->addReference(r);
+    manager.addProfile(p);
+    return p;
+}
+
+// The InstanceIDs the referencing profile links to.
+std::vector<std::string> referencedBy(Fixture& f, const std::string& antecedentId)
+{
+    std::vector<std::string> out;
+    WXNObjectList all = f.all("QUMO_ReferencedProfile");
+    for (uint64_t i = 0; i < all->entries(); ++i) {
+        if (!contains(refText(all->at(i), "Antecedent"), "\"" + antecedentId + "\""))
+            continue;
+        WXNSmrPtr<IWexaInstanceName> dependent =
+            all->at(i)->getPropertyByName("Dependent", true)->getValue()->getReference();
+        out.push_back(str(dependent->getClassname()) + " " +
+                      str(dependent->getKeyPropertyAt(0)->getValue()->getAsString()));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST(ProfilePassTest, ServerAliasesNameTheServerProfileOfTheReferencingVersion)
+{
+    ServerLogRecorder log;
+    Fixture f;
+    ServerProfileProvider::registerProfiles(f.profiles());  // Server profile 1.1.0
+    f.providers.addProvider(providerNamed("ArrayProvider", "root/array"));
+    WXNSmrPtr<qumo::profile::IProfile> array =
+        addProfile(f.profiles(), "Acme:Array", "Array", "1.1.0", "ArrayProvider", {"SERVER+1.4.0"});
+    WXNSmrPtr<qumo::profile::ISubProfile> sub = array->createSubProfileInstance();
+    sub->setInstanceID("Acme:Array Sub");
+    sub->setRegisteredName("Array Sub");
+    sub->setRegisteredVersion("1.1.0");
+    array->addSubProfile(sub);
+    // Server+1.2.0 names Server Profile:1.5.0, which does not exist; 1.6.0
+    // has no alias and is looked for as written; the subprofile is found
+    // as a subprofile.
+    addProfile(f.profiles(), "Acme:Disk", "Disk", "1.5.0", "ArrayProvider",
+               {"Server+1.2.0", "server+1.6.0", "Acme:Array", "Acme:Array Sub", "Acme:Nowhere"});
+    addProfile(f.profiles(), "Acme:Tape", "Tape", "1.1.0", "ArrayProvider", {"server+1.5.0", "SERVER+1.6.0"});
+    f.pass();
+    QUMO_ReferencedProfile::createAllInstances();
+
+    EXPECT_EQ((std::vector<std::string>{"QUMO_RegisteredProfile Vantor Corporation:Server Profile:1.1.0"}),
+              referencedBy(f, "Acme:Array"));
+    EXPECT_EQ((std::vector<std::string>{"QUMO_RegisteredProfile Acme:Array",
+                                        "QUMO_RegisteredSubProfile Acme:Array Sub"}),
+              referencedBy(f, "Acme:Disk"));
+    EXPECT_EQ((std::vector<std::string>{"QUMO_RegisteredProfile Vantor Corporation:Server Profile:1.1.0"}),
+              referencedBy(f, "Acme:Tape"));
+    // With Profile Registration's own reference to the Server profile.
+    EXPECT_EQ(5u, f.all("QUMO_ReferencedProfile")->entries());
+    // What was not found is named as written.
+    std::vector<std::string> missing;
+    for (const LoggedLine& line : log.lines)
+        if (contains(line.text, "Could not find matching reference: "))
+            missing.push_back(line.text);
+    EXPECT_EQ((std::vector<std::string>{"Could not find matching reference: Server+1.2.0 for profile: Disk",
+                                        "Could not find matching reference: server+1.6.0 for profile: Disk",
+                                        "Could not find matching reference: Acme:Nowhere for profile: Disk",
+                                        "Could not find matching reference: SERVER+1.6.0 for profile: Tape"}),
+              missing);
+}
+
+TEST(ProfilePassTest, SubProfileNamesByInstanceId)
+{
+    Fixture f;
+    WXNSmrPtr<IWexaInstanceName> name = QUMO_RegisteredSubProfile::createInstanceName(WXNString("Acme:Sub \"1\""));
+    EXPECT_EQ("QUMO_RegisteredSubProfile", str(name->getClassname()));
+    ASSERT_EQ(1u, name->getNumberOfKeyProperties());
+    EXPECT_EQ("InstanceID", str(name->getKeyPropertyAt(0)->getName()));
+    EXPECT_EQ("Acme:Sub \"1\"", str(name->getKeyPropertyAt(0)->getValue()->getAsString()));
+    EXPECT_EQ("interop", str(name->getNameSpacePath()->getLocalNameSpacePath()));
+    EXPECT_EQ("host", str(name->getNameSpacePath()->getHost()));
+}
+
+// An identity record as a provider hands it over: a CIM_SoftwareIdentity.
+WXNSmrPtr<IWexaObject> identityRecord(unsigned short major, unsigned short build)
+{
+    WXNSmrPtr<CWexaBaseObject::PropertyList> props(new CWexaBaseObject::PropertyList());
+    auto text = [&](const char* name, const char* value) {
+        props->append(WXNProperty(new CWexaProperty(name, WXNValue(new CWexaValue(WXNString(value))), false)));
+    };
+    auto number = [&](const char* name, unsigned short value) {
+        props->append(WXNProperty(new CWexaProperty(name, WXNValue(new CWexaValue(value, CWexaType::uint16)), false)));
+    };
+    text("VersionString", "4.2.0");
+    text("ElementName", "Driver pack");
+    text("Caption", "Drivers");
+    text("Name", "DriverPack");
+    text("Description", "Driver instrumentation");
+    text("ClassificationDescriptions", "Driver");
+    number("MajorVersion", major);
+    number("MinorVersion", 2);
+    number("RevisionNumber", 0);
+    number("BuildNumber", build);
+    number("Classifications", 2);
+    return WXNSmrPtr<IWexaObject>(new CWexaObject("root/d", "CIM_SoftwareIdentity", "", props));
+}
+
+TEST(ProfilePassTest, IdentityRecordKeepsItsClassificationAcrossRefreshes)
+{
+    ServerLogRecorder log;  // the change indications are logged
+    Fixture f;
+    f.providers.addProvider(providerNamed("DriverProvider", "root/d"));
+    WXNSmrPtr<qumo::profile::IProfile> one = addProfile(f.profiles(), "Acme:One", "One", "1.0.0", "DriverProvider");
+    WXNSmrPtr<qumo::profile::IProfile> two = addProfile(f.profiles(), "Acme:Two", "Two", "1.0.0", "DriverProvider");
+    one->addSoftwareIdentity(identityRecord(4, 7));
+    two->addSoftwareIdentity(identityRecord(4, 7));
+    f.pass();
+    ASSERT_EQ(1u, f.all("QUMO_SoftwareIdentity")->entries());
+    WXNObject identity = f.all("QUMO_SoftwareIdentity")->at(0);
+    const struct {
+        const char* property;
+        const char* value;
+    } rows[] = {
+        {"InstanceID", "Vantor Corporation:DriverProvider"}, {"Name", "DriverPack"}, {"VersionString", "4.2.0"},
+        {"ElementName", "Driver pack"}, {"Caption", "Drivers"}, {"Description", "Driver instrumentation"},
+        {"Manufacturer", "Vantor Corp"}, {"MajorVersion", "4"}, {"MinorVersion", "2"}, {"RevisionNumber", "0"},
+        {"BuildNumber", "7"},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(r.value, prop(identity, r.property)) << r.property;
+    auto arrays = [&]() {
+        WXNValue classes = identity->getPropertyByName("Classifications", true)->getValue();
+        WXNValue texts = identity->getPropertyByName("ClassificationDescriptions", true)->getValue();
+        std::string out;
+        for (uint64_t i = 0; i < classes->getArray()->entries(); ++i)
+            out += str(classes->getArray()->at(i)->getAsString()) + ";";
+        for (uint64_t i = 0; i < texts->getArray()->entries(); ++i)
+            out += str(texts->getArray()->at(i)->getAsString()) + ";";
+        return out;
+    };
+    // The second profile refreshed the identity in the same pass: the
+    // arrays still run in step.
+    EXPECT_EQ("2;Driver;", arrays());
+
+    // A later pass with a new build number reports that one change only.
+    WXNSmrPtr<qumo::pf::Instance> instance;
+    ForceCopySmrPtr(instance, identity);
+    sptest::ChangeRecorder* recorder = sptest::watch(f.provider, *instance);
+    one->addSoftwareIdentity(identityRecord(4, 8));
+    two->addSoftwareIdentity(identityRecord(4, 8));
+    f.pass();
+    EXPECT_EQ("8", prop(identity, "BuildNumber"));
+    EXPECT_EQ("2;Driver;", arrays());
+    ASSERT_FALSE(recorder->lists.empty());
+    EXPECT_EQ((std::vector<std::string>{"BuildNumber"}), recorder->lists.front());
+    for (size_t i = 1; i < recorder->lists.size(); ++i)
+        EXPECT_TRUE(recorder->lists[i].empty()) << i;
+}
+
+// The shipped registration of the provider, read line by line: each class
+// with its base and its own properties (name to key flag).
+struct RegisteredClass {
+    std::string base;
+    std::map<std::string, bool> properties;
+};
+
+std::string shippedFile(const char* name)
+{
+    const char* build = getenv("QUMO_BUILD_DIR");
+    return wxntest::readFile(std::string(build != nullptr ? build : ".") +
+                              "/source/qumo-addons/Providers/ServerProfileProvider/registration/" + name);
+}
+
+std::map<std::string, RegisteredClass> shippedClasses()
+{
+    std::map<std::string, RegisteredClass> classes;
+    std::istringstream in(shippedFile("ServerProfileProvider_prg.xml"));
+    const std::regex classLine("<Class Name=\"(\\w+)\"(?: BaseClass=\"(\\w+)\")?");
+    const std::regex propertyLine("<Property Name=\"(\\w+)\" Type=\"[^\"]+\"");
+    std::string line;
+    std::string current;
+    std::smatch m;
+    while (std::getline(in, line)) {
+        if (std::regex_search(line, m, classLine)) {
+            current = m[1];
+            classes[current].base = m[2];
+        } else if (std::regex_search(line, m, propertyLine)) {
+            classes[current].properties[m[1]] = contains(line, "<Qualifier Name=\"Key\">");
+        }
+    }
+    return classes;
+}
+
+// Where the class chain declares the property: its key flag; absent when
+// no class of the chain declares it.
+const bool* declared(const std::map<std::string, RegisteredClass>& classes, std::string cls, const std::string& name)
+{
+    while (!cls.empty() && classes.count(cls) != 0) {
+        const RegisteredClass& c = classes.at(cls);
+        auto p = c.properties.find(name);
+        if (p != c.properties.end())
+            return &p->second;
+        cls = c.base;
+    }
+    return nullptr;
+}
+
+TEST(RegistrationFile, NamesEveryServedClassWithItsBase)
+{
+    Fixture f;
+    std::map<std::string, RegisteredClass> classes = shippedClasses();
+    std::set<std::string> served;
+    for (const char* root : {"CIM_ManagedElement", "CIM_Component", "CIM_Dependency", "CIM_ElementConformsToProfile",
+                             "CIM_ElementCapabilities"}) {
+        qumo::pf::Class::ClassList all = f.provider.getInstanceManager().lookupClass(root)->getDeepChildClasses(true);
+        WXNValSlistIterator<WXNSmrPtr<qumo::pf::Class> > it(*all);
+        while (it()) {
+            const std::string name = str(it.key()->getClassName());
+            served.insert(name);
+            ASSERT_EQ(1u, classes.count(name)) << name;
+            WXNSmrPtr<qumo::pf::Class> base = it.key()->getBaseClass();
+            EXPECT_EQ(base.IsNull() ? std::string() : str(base->getClassName()), classes[name].base) << name;
+        }
+    }
+    EXPECT_EQ(classes.size(), served.size());
+
+    // Only administrators, for every class.
+    std::set<std::string> guarded;
+    std::istringstream roles(shippedFile("ServerProfileProvider_Roles.xml"));
+    std::string line;
+    std::smatch m;
+    const std::regex object("<Object Name=\"(\\w+)\"><Role Name=\"administrator\"/></Object>");
+    while (std::getline(roles, line)) {
+        if (std::regex_search(line, m, object))
+            guarded.insert(m[1]);
+        EXPECT_FALSE(contains(line, "<Role Name=\"") && !std::regex_search(line, object)) << line;
+    }
+    EXPECT_EQ(served, guarded);
+}
+
+TEST(RegistrationFile, DeclaresEveryPropertyThePassesBuild)
+{
+    Fixture f;
+    ServerProfileProvider::registerProfiles(f.profiles());
+    f.providers.addProvider(providerNamed("ArrayProvider", "root/array"));
+    WXNSmrPtr<qumo::profile::IProfile> array = addProfile(f.profiles(), "Acme:Array", "Array", "1.1.0", "ArrayProvider");
+    WXNSmrPtr<qumo::profile::ISubProfile> sub = array->createSubProfileInstance();
+    sub->setInstanceID("Acme:Array Sub");
+    array->addSubProfile(sub);
+    array->addSoftwareIdentity(identityRecord(1, 1));
+    f.pass();
+    QUMO_ReferencedProfile::createAllInstances();
+
+    std::map<std::string, RegisteredClass> classes = shippedClasses();
+    std::set<std::string> seen;
+    for (const auto& c : classes) {
+        WXNObjectList all = f.all(c.first.c_str());
+        for (uint64_t i = 0; i < all->entries(); ++i) {
+            WXNObject object = all->at(i);
+            const std::string cls = str(object->getClassName());
+            seen.insert(cls);
+            for (size_t p = 0; p < object->getNumberOfProperties(true); ++p) {
+                WXNSmrPtr<IWexaProperty> property = object->getPropertyAt(p, true);
+                const std::string name = str(property->getName());
+                const bool* key = declared(classes, cls, name);
+                ASSERT_NE(nullptr, key) << cls << "." << name;
+                EXPECT_EQ(property->isKey(), *key) << cls << "." << name;
+            }
+        }
+    }
+    // Every kind of instance a pass makes without adapters was looked at.
+    for (const char* cls : {"QUMO_ObjectManager", "QUMO_System", "QUMO_Namespace", "QUMO_RegisteredProfile",
+                            "QUMO_RegisteredSubProfile", "QUMO_SoftwareIdentity", "QUMO_QueryCapabilities",
+                            "QUMO_ElementCapabilities", "QUMO_HostedService", "QUMO_NamespaceInManager",
+                            "QUMO_ElementConformsToProfile", "QUMO_ElementSoftwareIdentity", "QUMO_ReferencedProfile",
+                            "QUMO_SubProfileRequiresProfile"})
+        EXPECT_EQ(1u, seen.count(cls)) << cls;
 }
 
 }  // namespace
