@@ -4,8 +4,9 @@
 
 #include <stdexcept>
 
+#include <openssl/rand.h>
+
 #include "CIMUtil.h"
-#include "dv_si_random.h"
 #include "dv_si_time.h"
 
 namespace qumo {
@@ -41,9 +42,11 @@ std::string Utils::convertTimeToWeb(long seconds)
 
 std::string Utils::generateUUDI()
 {
-    // 31 hexadecimal digits and two bits of the variant digit.
+    // 31 hexadecimal digits and two bits of the variant digit. Identifiers
+    // name security contexts too, so they come from a cryptographic
+    // generator; the library's is cheap enough for one per feed entry.
     unsigned char bytes[16];
-    if (dv_si_srandom(bytes, sizeof bytes) != 0)
+    if (RAND_bytes(bytes, sizeof bytes) != 1)
         throw std::runtime_error("The random generator failed to make an identifier");
     size_t nibble = 0;
     auto digits = [&](std::string& out, int count) {
