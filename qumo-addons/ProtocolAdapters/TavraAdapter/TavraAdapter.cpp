@@ -1,0 +1,325 @@
+#include "TavraAdapter.h"
+
+#include <stdexcept>
+
+#include "AdapterUtils.h"
+#include "AssociatorsOperation.h"
+#include "AuthenticationHelper.h"
+#include "CI_Exception.h"
+#include "CimOverTavraHttpRequest.h"
+#include "EnumerateClassesOperation.h"
+#include "ErrorStreamWriterFactory.h"
+#include "GetInstanceOperation.h"
+#include "GetTypesOperation.h"
+#include "HTTPAdapterInputData.h"
+#include "QumoClientInfo.h"
+#include "RequestRegistration.h"
+#include "TavraException.h"
+#include "WXNGenericHTTPOStream.h"
+#include "WXNHTTPException.h"
+#include "WXNHTTPRequest.h"
+#include "WexaBaseException.h"
+#include "dv_si_syslog.h"
+
+namespace {
+
+const char* const LOG_SOURCE = "TavraAdapter";
+const char* const GET_OPERATION = "TavraAdapter::getOperation";
+const char* const ATOM_MEDIA_TYPE = "application/atom+xml";
+const char* const JSON_MEDIA_TYPE = "application/json";
+// Request errors reach the error writer as this code, which it maps to 400.
+const int REQUEST_ERROR_CODE = 404;
+
+// The request as the server counts it: in once when the adapter begins it,
+// out exactly once. The body reader counts a request in itself and out when
+// it turns it away; through this registration the first is no second count
+// and the second is the one count out.
+class CountedRequest : public qumo::pa::common::RequestRegistration {
+public:
+    explicit CountedRequest(IWexaOperationHandlerContext& server) : RequestRegistration(server)
+    {
+        registerRequest();
+    }
+    ~CountedRequest() override { release(); }
+
+    void registerRequest() override
+    {
+        if (_counted)
+            return;
+        RequestRegistration::registerRequest();
+        _counted = true;
+    }
+    void deRegisterRequest() override
+    {
+        if (!_counted)
+            return;
+        _counted = false;
+        RequestRegistration::deRegisterRequest();
+    }
+
+private:
+    bool _counted = false;
+};
+
+bool headerContains(const WXNString* header, const char* text)
+{
+    return header != nullptr && header->contains(text, 0);
+}
+
+int position(const WXNString& header, const char* text)
+{
+    const std::string value = header.isNull() ? std::string()
+                                              : std::string(header.data(), header.length());
+    const size_t found = value.find(text);
+    return found == std::string::npos ? -1 : static_cast<int>(found);
+}
+
+}  // namespace
+
+TavraAdapter::TavraAdapter(IWexaOperationHandlerContext& handlerContext) : context(handlerContext)
+{
+}
+
+TavraAdapter::~TavraAdapter() {}
+
+void TavraAdapter::processInput(WXNHTTPRequest&, WXNGenericHTTPIStream&, WXNGenericHTTPOStream&,
+                                SecurityToken, bool&, bool&)
+{
+}
+
+bool TavraAdapter::canProcess(const WXNHTTPRequest& request) const
+{
+    const WXNString* contentType = request.getContentType();
+    const WXNString* accept = request.getAccept();
+    return headerContains(contentType, "atom+xml") ||
+           headerContains(contentType, JSON_MEDIA_TYPE) ||
+           headerContains(accept, ATOM_MEDIA_TYPE) || headerContains(accept, JSON_MEDIA_TYPE);
+}
+
+TavraHttpRequest::RESOURCE_REPRESENTATION TavraAdapter::getDefaultRespFormat(
+    const WXNHTTPRequest& request)
+{
+    const WXNString* accept = request.getAccept();
+    if (accept == nullptr)
+        return headerContains(request.getContentType(), JSON_MEDIA_TYPE) ? TavraHttpRequest::JSON
+                                                                         : TavraHttpRequest::ATOM;
+    const int atom = position(*accept, ATOM_MEDIA_TYPE);
+    const int json = position(*accept, JSON_MEDIA_TYPE);
+    if (atom < 0 && json < 0)
+        return TavraHttpRequest::ATOM;
+    if (atom >= 0 && json >= 0)
+        return atom >= json ? TavraHttpRequest::JSON : TavraHttpRequest::ATOM;
+    return atom >= 0 ? TavraHttpRequest::ATOM : TavraHttpRequest::JSON;
+}
+
+void TavraAdapter::processInput(WXNHTTPRequest& request, WXNHTTPResponse& response,
+                                WXNGenericHTTPIStream& istr, WXNGenericHTTPOStream& ostr,
+                                SecurityToken token, bool& persistConnection,
+                                bool& clientStreamsImported)
+{
+    if (!AuthenticationHelper::authenticateRequest(request, response, true, istr, ostr, token))
+        return;
+    CountedRequest registration(context);
+    qumo::pa::common::HTTPAdapterInputData input(request, response, istr, ostr, token,
+                                                 persistConnection, clientStreamsImported,
+                                                 registration);
+    TavraHttpRequest::RESOURCE_REPRESENTATION errorRepresentation = getDefaultRespFormat(request);
+    try {
+        TavraHttpRequest tavraRequest(request, input);
+        errorRepresentation = tavraRequest.getResourceRepresentation();
+        CimOverTavraHttpRequest cimRequest(tavraRequest);
+        tavra::TavraOperationPtr operation = getOperation(&context, token, cimRequest);
+        executeOp(operation, input);
+        operation = tavra::TavraOperationPtr();
+    } catch (const tavra::TavraException& e) {
+        logError(e.what());
+        writeErrorDocument(errorRepresentation, input, e.getWhere() + "-" + e.what());
+    } catch (const WXNHTTPException& e) {
+        logError(e.getMessage());
+        // The body reader has answered (413, 400) or turned the request away
+        // as the server is not serving, and the connection must end: a
+        // second answer would follow the first on the wire.
+        if (e.getCode() == WXN_HTTP_ERROR_TERMINATE_CONNECTION)
+            throw;
+        writeErrorDocument(errorRepresentation, input, e.getWhere() + "-" + e.getMessage());
+    } catch (const WexaBaseException& e) {
+        logError(e.getMessage());
+        writeErrorDocument(errorRepresentation, input, e.getWhere() + "-" + e.getMessage());
+    } catch (const std::exception& e) {
+        logError(e.what());
+        throw;
+    } catch (const CI_ExError& e) {
+        logError(e.asString(78).data());
+        throw;
+    } catch (const CI_ExFatal& e) {
+        logError(e.asString(78).data());
+        dv_si_panic_internal(__FILE__, static_cast<unsigned>(__LINE__));
+    } catch (...) {
+        logError("Unknown exception at processOperation");
+        throw;
+    }
+    registration.release();
+    logTrace("Request processing completed normally");
+}
+
+tavra::TavraOperationPtr TavraAdapter::getOperation(
+    IWexaOperationHandlerContext* context, const WXNSmrPtr<qumo::security::ISecurityToken>& token,
+    const CimOverTavraHttpRequest& request)
+{
+    switch (request.getCimOperation()) {
+    case CimOverTavraHttpRequest::GetInstance:
+        return tavra::newTavraOperation<tavra::GetInstanceOperation>(context, token, request);
+    case CimOverTavraHttpRequest::Associators:
+        // Paged relationship feeds are not served yet.
+        if (request.isPulledOperation())
+            break;
+        return tavra::newTavraOperation<tavra::AssociatorsOperation>(context, token, request);
+    case CimOverTavraHttpRequest::GetClass:
+        return tavra::newTavraOperation<GetTypesOperation>(context, token, request);
+    case CimOverTavraHttpRequest::EnumerateClasses:
+        return tavra::newTavraOperation<EnumerateClassesOperation>(context, token, request);
+    case CimOverTavraHttpRequest::EnumerateAllInstances:
+        tavra::TavraException::throwException(GET_OPERATION, "Operation /instances not supported");
+    default:
+        // The service document, OPTIONS, the instance feeds, writes and
+        // method calls are not served yet.
+        break;
+    }
+    tavra::TavraException::throwException(GET_OPERATION, "Invalid operation");
+}
+
+void TavraAdapter::executeOp(const tavra::TavraOperationPtr& operation,
+                             qumo::pa::common::HTTPAdapterInputData& input) const
+{
+    if (operation.IsNull())
+        return;
+    WXNGenericHTTPOStream& ostr = input.getWXNGenericHTTPOStream();
+    WXNString localAddress, localPort, peerAddress, peerPort, userName;
+    ostr.getServerAddressString(localAddress, localPort);
+    ostr.getPeerAddressString(peerAddress, peerPort);
+    const bool ppp = ostr.isPPP();
+    const bool loopback = ostr.isLoopback();
+    const WXNSmrPtr<WXNValSlist<WXNString> > roles =
+        AuthenticationHelper::getUserNameRoles(input.getISecurityToken(), userName);
+    const WXNSmrPtr<IQumoClientInfo> clientInfo(new QumoClientInfo(
+        localAddress, localPort, peerAddress, peerPort, ppp, loopback, userName, roles, nullptr,
+        nullptr));
+    operation->setClientInfo(clientInfo);
+    operation->process(ostr, operation);
+}
+
+void TavraAdapter::writeErrorDocument(TavraHttpRequest::RESOURCE_REPRESENTATION representation,
+                                      qumo::pa::common::HTTPAdapterInputData& input,
+                                      const WXNString& text)
+{
+    // The document says the connection closes; the server is to close it.
+    input.getPersistConnection() = false;
+    WXNSmrPtr<tavra::writer::ErrorStreamWriter> writer =
+        tavra::writer::ErrorStreamWriterFactory::newErrorStreamWriter(
+            representation, input.getWXNGenericHTTPOStream(), input);
+    if (writer.IsNull())
+        return;
+    writer->writeError(static_cast<std::int32_t>(REQUEST_ERROR_CODE), text);
+}
+
+void TavraAdapter::logTrace(const char* text)
+{
+    AdapterUtils::log(LOG_SOURCE, text != nullptr ? text : "", WexaTraceLog::WEXA_TRACE);
+}
+
+void TavraAdapter::logError(const char* text)
+{
+    AdapterUtils::log(LOG_SOURCE, text != nullptr ? text : "", WexaTraceLog::WEXA_ERROR);
+}
+
+WXNString TavraAdapter::getProtocol() const
+{
+    return "TAVRA";
+}
+
+WXNString TavraAdapter::getAdapterName() const
+{
+    return "TavraAdapter";
+}
+
+WXNString TavraAdapter::getVersion() const
+{
+    return "1.0";
+}
+
+bool TavraAdapter::getValidated() const
+{
+    return false;
+}
+
+uint16_t TavraAdapter::getStatus() const
+{
+    return 1;
+}
+
+uint16_t TavraAdapter::getCommunicationMechanism() const
+{
+    return 0;
+}
+
+WXNString TavraAdapter::getCommunicationMechanismDescription() const
+{
+    return "TAVRA";
+}
+
+bool TavraAdapter::isManagementCommunicationMechanism() const
+{
+    return false;
+}
+
+IWexaProtocolAdapter::NumberList TavraAdapter::getFunctionalProfilesSupported() const
+{
+    NumberList profiles(new WXNValSlist<uint16_t>());
+    for (const uint16_t profile : {2, 3, 5, 6})
+        profiles->append(profile);
+    return profiles;
+}
+
+IWexaProtocolAdapter::TextList TavraAdapter::getFunctionalProfileDescriptions() const
+{
+    TextList descriptions(new WXNValSlist<WXNString>());
+    for (const char* description :
+         {"Basic Read", "Basic Write", "Instance Manipulation", "Association Traversal"})
+        descriptions->append(description);
+    return descriptions;
+}
+
+IWexaProtocolAdapter::NumberList TavraAdapter::getAuthenticationMechanismsSupported() const
+{
+    NumberList mechanisms(new WXNValSlist<uint16_t>());
+    mechanisms->append(3);
+    return mechanisms;
+}
+
+IWexaProtocolAdapter::TextList TavraAdapter::getAuthenticationMechanismDescriptions() const
+{
+    TextList descriptions(new WXNValSlist<WXNString>());
+    descriptions->append("Basic");
+    return descriptions;
+}
+
+uint16_t TavraAdapter::getAdvertisedType() const
+{
+    return 2;
+}
+
+IWexaProtocolAdapter::URLList TavraAdapter::getURL() const
+{
+    return URLList();
+}
+
+bool TavraAdapter::canDeliverIndication(const WXNSmrPtr<IWexaObject>&) const
+{
+    return false;
+}
+
+bool TavraAdapter::deliverIndication(WXNString, WXNSmrPtr<IWexaObject>, WXNSmrPtr<IWexaObject>,
+                                     PropertyList)
+{
+    return false;
+}

@@ -1,0 +1,408 @@
+#include "TavraHttpRequest.h"
+
+#include <climits>
+#include <vector>
+
+#include "Constants.h"
+#include "HTTPAdapterInput.h"
+#include "HTTPAdapterInputData.h"
+#include "TavraException.h"
+#include "WXNHTTPRequest.h"
+#include "WXNHTTPUtil.h"
+
+const char* const TavraHttpRequest::URI_SEPARATOR = "/";
+const char* const TavraHttpRequest::URI_INSTANCES = "/instances";
+const char* const TavraHttpRequest::URI_TYPES = "/types";
+const char* const TavraHttpRequest::REL_TOKEN = "relationships";
+const char* const TavraHttpRequest::INSTANCES_TOKEN = "instances";
+const char* const TavraHttpRequest::HIERARCHY_TOKEN = "hierarchy";
+const char* const TavraHttpRequest::PRCREATE_TOKEN = "PR_Create";
+const char* const TavraHttpRequest::PARAM_FIELDS = "fields";
+const char* const TavraHttpRequest::PARAM_PER_PAGE = "per_page";
+const char* const TavraHttpRequest::PARAM_ALT = "alt";
+const char* const TavraHttpRequest::PARAM_FILTER = "filter";
+
+namespace {
+
+const char* const PARSE_URI = "TavraHttpRequest::parseUri";
+const char* const PARSE_REQUEST = "TavraHttpRequest::parseRequest";
+const char* const ACTION_MARKER = "/action/";
+const char* const ACTION_TOKEN = "action";
+const char* const ATOM_MEDIA_TYPE = "application/atom+xml";
+const char* const JSON_MEDIA_TYPE = "application/json";
+
+std::string narrow(const WXNString& text)
+{
+    return text.isNull() ? std::string() : std::string(text.data(), text.length());
+}
+
+WXNString wide(const std::string& text)
+{
+    return WXNString(text.data(), text.size());
+}
+
+// Decoding raises WXNHTTPException for a malformed escape, an escape that
+// gives "<" or ">", and "/.." or a leading "..".
+WXNString decode(const std::string& text)
+{
+    if (text.empty())
+        return WXNString();
+    return WXNHTTPUtil::decodeURL(wide(text));
+}
+
+// Pieces between any of the delimiters; empty pieces are skipped.
+std::vector<std::string> split(const std::string& text, const char* delimiters)
+{
+    std::vector<std::string> pieces;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t end = text.find_first_of(delimiters, start);
+        const size_t stop = end == std::string::npos ? text.size() : end;
+        if (stop > start)
+            pieces.push_back(text.substr(start, stop - start));
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return pieces;
+}
+
+// Case-insensitive substring test; an absent header fails it.
+bool headerContains(const WXNString* header, const char* text)
+{
+    return header != nullptr && header->contains(text, 0);
+}
+
+// Case-sensitive position, -1 when absent.
+long position(const WXNString& header, const char* text)
+{
+    const size_t found = narrow(header).find(text);
+    return found == std::string::npos ? -1 : static_cast<long>(found);
+}
+
+// A non-empty run of digits within 1..INT_MAX.
+bool readPageSize(const WXNString& text, int& pageSize)
+{
+    const std::string digits = narrow(text);
+    if (digits.empty())
+        return false;
+    long long value = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + (c - '0');
+        if (value > INT_MAX)
+            return false;
+    }
+    if (value < 1)
+        return false;
+    pageSize = static_cast<int>(value);
+    return true;
+}
+
+}  // namespace
+
+bool TavraHttpRequest::ParameterNameLess::operator()(const WXNString& a, const WXNString& b) const
+{
+    return a.compareTo(b, 0) < 0;
+}
+
+TavraHttpRequest::TavraHttpRequest(const WXNHTTPRequest& request,
+                                   qumo::pa::common::HTTPAdapterInputData& httpData)
+    : request(request),
+      _httpData(httpData),
+      tavraOp(NO_OP),
+      resourceRepresentation(ATOM),
+      hierarchy(false),
+      prcreate(false),
+      paramPerPage(0)
+{
+    initialize(httpData);
+}
+
+void TavraHttpRequest::initialize(qumo::pa::common::HTTPAdapterInputData& httpData)
+{
+    parseUri(request.getRawUri());
+    parseRequest(httpData);
+}
+
+TavraHttpRequest::HTTP_METHOD TavraHttpRequest::getHttpMethod() const
+{
+    const WXNHTTPRequest::HTTP_METHOD method = request.getMethodEnum();
+    if (method != WXNHTTPRequest::UNSUPPORTED_HTTP_METHOD)
+        return static_cast<HTTP_METHOD>(method);
+    if (request.getMethod().equalsIgnoreCase("OPTIONS"))
+        return HTTP_OPTIONS;
+    return UNSUPPORTED_HTTP_METHOD;
+}
+
+bool TavraHttpRequest::isHttpOptionsVerb() const
+{
+    return getHttpMethod() == HTTP_OPTIONS;
+}
+
+WXNString TavraHttpRequest::getHttpMethodString() const
+{
+    return request.getMethod();
+}
+
+WXNString TavraHttpRequest::getUri() const
+{
+    return request.getUri();
+}
+
+bool TavraHttpRequest::isServiceDocumentRequest(const WXNString& rawUri) const
+{
+    return rawUri.contains(tavra::atom::Constants::QUMO_SERVICE_DOCUMENT_URI, 0);
+}
+
+void TavraHttpRequest::parseUri(const WXNString& rawUri)
+{
+    if (isServiceDocumentRequest(rawUri)) {
+        setTavraOperation(SERVICE_DOCUMENT);
+        return;
+    }
+    const std::string raw = narrow(rawUri);
+    const size_t query = raw.find('?');
+    WXNString parameterText;
+    if (query != std::string::npos) {
+        setUriWithoutQuery(decode(raw.substr(0, query)));
+        parameterText = decode(raw.substr(query + 1));
+        setParametersUri(parameterText);
+    } else {
+        setUriWithoutQuery(decode(raw));
+    }
+
+    const size_t types = raw.find(URI_TYPES);
+    if (types != std::string::npos)
+        parseTypesOperation(raw, types);
+    else if (raw.find(ACTION_MARKER) != std::string::npos)
+        parseActionOperation(raw);
+    else if (raw.find(URI_INSTANCES) != std::string::npos)
+        parseInstancesOperation(raw);
+    else
+        tavra::TavraException::throwException(PARSE_URI, "Invalid URI");
+
+    parseParameters(parameterText);
+}
+
+void TavraHttpRequest::parseTypesOperation(const std::string& raw, size_t position)
+{
+    setBaseUri(decode(raw.substr(0, position)));
+    std::string rest = raw.substr(position + std::char_traits<char>::length(URI_TYPES));
+    const size_t query = rest.find('?');
+    if (query != std::string::npos) {
+        setParametersUri(decode(rest.substr(query + 1)));
+        rest.erase(query);
+    }
+    bool hierarchyMark = false;
+    bool instancesMark = false;
+    std::string candidate;
+    for (const std::string& segment : split(rest, URI_SEPARATOR)) {
+        if (segment == HIERARCHY_TOKEN)
+            hierarchyMark = true;
+        else if (segment == INSTANCES_TOKEN)
+            instancesMark = true;
+        else if (segment == PRCREATE_TOKEN)
+            setPRCreate(true);
+        else
+            candidate = segment;
+    }
+    setTavraClassName(decode(candidate));
+    setHierarchy(hierarchyMark);
+    if (instancesMark)
+        setTavraOperation(TYPES_NAME_INSTANCES);
+    else if (!candidate.empty())
+        setTavraOperation(TYPES_NAME);
+    else
+        setTavraOperation(TYPES);
+}
+
+void TavraHttpRequest::parseActionOperation(const std::string& raw)
+{
+    const size_t position = raw.find(URI_INSTANCES);
+    if (position == std::string::npos)
+        return;
+    setBaseUri(decode(raw.substr(0, position)));
+    const std::string rest = raw.substr(position + std::char_traits<char>::length(URI_INSTANCES));
+    bool actionMode = false;
+    std::string id;
+    std::string action;
+    for (const std::string& segment : split(rest, URI_SEPARATOR)) {
+        if (segment == ACTION_TOKEN) {
+            actionMode = true;
+        } else if (actionMode) {
+            action = segment;
+        } else {
+            if (!id.empty())
+                id += URI_SEPARATOR;
+            id += segment;
+        }
+    }
+    setTavraId(decode(id));
+    if (!action.empty()) {
+        const size_t query = action.find('?');
+        if (query != std::string::npos)
+            action.erase(query);
+        setActionName(wide(action));
+        setTavraOperation(INSTANCES_ID_ACTION);
+    }
+}
+
+void TavraHttpRequest::parseInstancesOperation(const std::string& raw)
+{
+    const size_t position = raw.find(URI_INSTANCES);
+    setBaseUri(decode(raw.substr(0, position)));
+    std::string rest = raw.substr(position + std::char_traits<char>::length(URI_INSTANCES));
+    const size_t query = rest.find('?');
+    if (query != std::string::npos) {
+        setParametersUri(decode(rest.substr(query + 1)));
+        rest.erase(query);
+    }
+    bool relationshipMode = false;
+    std::string id;
+    std::string relationship;
+    for (const std::string& segment : split(rest, URI_SEPARATOR)) {
+        if (segment == REL_TOKEN) {
+            relationshipMode = true;
+            continue;
+        }
+        std::string& target = relationshipMode ? relationship : id;
+        if (!target.empty())
+            target += URI_SEPARATOR;
+        target += segment;
+    }
+    setTavraId(decode(id));
+    setRelationshipName(decode(relationship));
+    if (!relationship.empty())
+        setTavraOperation(INSTANCES_ID_RELATIONSHIPS);
+    else if (id.empty())
+        setTavraOperation(INSTANCES);
+    else
+        setTavraOperation(INSTANCES_ID);
+}
+
+void TavraHttpRequest::parseParameters(const WXNString& parameterText)
+{
+    bool namePending = false;
+    WXNString name;
+    for (const std::string& piece : split(narrow(parameterText), "=&")) {
+        if (!namePending) {
+            name = wide(piece);
+            namePending = true;
+        } else {
+            parameterMap[name] = wide(piece);
+            namePending = false;
+        }
+    }
+
+    WXNString value;
+    if (getParameter(PARAM_FIELDS, value)) {
+        for (const std::string& field : split(narrow(value), ","))
+            paramFields.append(wide(field));
+    }
+    if (getParameter(PARAM_PER_PAGE, value) && !readPageSize(value, paramPerPage))
+        tavra::TavraException::throwException(PARSE_URI, "Invalid 'per_page' parameter");
+    WXNString alt;
+    getParameter(PARAM_ALT, alt);
+    if (getParameter(PARAM_FILTER, value)) {
+        if (getTavraOperation() != TYPES_NAME_INSTANCES || getHttpMethod() != HTTP_GET)
+            tavra::TavraException::throwException(
+                PARSE_URI, "The 'filter' parameter is not allowed for this kind of operation");
+        paramFilter = narrow(value);
+    }
+    if (!determineRespFormat(alt))
+        tavra::TavraException::throwException(
+            PARSE_URI,
+            "Invalid content format. Please check if the 'alt' parameter and/or 'Accept' header "
+            "is correct");
+}
+
+bool TavraHttpRequest::determineRespFormat(const WXNString& alt)
+{
+    const WXNString* accept = request.getAccept();
+    if (!alt.isNull()) {
+        if (alt.equalsIgnoreCase("atom")) {
+            if (accept != nullptr && !accept->contains(ATOM_MEDIA_TYPE, 0))
+                return false;
+            setResourceRepresentation(ATOM);
+            return true;
+        }
+        if (alt.equalsIgnoreCase("json")) {
+            if (accept != nullptr && !accept->contains(JSON_MEDIA_TYPE, 0))
+                return false;
+            setResourceRepresentation(JSON);
+            return true;
+        }
+        return false;
+    }
+    if (accept != nullptr) {
+        const long atom = position(*accept, ATOM_MEDIA_TYPE);
+        const long json = position(*accept, JSON_MEDIA_TYPE);
+        if (atom < 0 && json < 0)
+            return false;
+        if (atom >= 0 && json >= 0)
+            setResourceRepresentation(atom >= json ? JSON : ATOM);
+        else
+            setResourceRepresentation(atom >= 0 ? ATOM : JSON);
+        return true;
+    }
+    setResourceRepresentation(headerContains(request.getContentType(), JSON_MEDIA_TYPE) ? JSON
+                                                                                         : ATOM);
+    return true;
+}
+
+void TavraHttpRequest::parseRequest(qumo::pa::common::HTTPAdapterInputData& httpData)
+{
+    const WXNString body = getPayload(httpData);
+    if (body.isNull())
+        return;
+    // No body format is read yet: every body is one the server cannot parse.
+    tavra::TavraException::throwException(PARSE_REQUEST, "Invalid input XML.");
+}
+
+WXNString TavraHttpRequest::getPayload(qumo::pa::common::HTTPAdapterInputData& httpData) const
+{
+    return qumo::pa::common::HTTPAdapterInput(httpData).getHttpPayload();
+}
+
+void TavraHttpRequest::getFields(WXNValSlist<WXNString>& fields) const
+{
+    fields = paramFields;
+}
+
+std::string TavraHttpRequest::getFieldsString() const
+{
+    if (paramFields.entries() == 0)
+        return std::string();
+    std::string text = std::string(PARAM_FIELDS) + "=";
+    bool first = true;
+    for (WXNValSlistIterator<WXNString> it(paramFields); it();) {
+        if (!first)
+            text += ",";
+        text += narrow(it.key());
+        first = false;
+    }
+    return text;
+}
+
+bool TavraHttpRequest::getParameter(const WXNString& name, WXNString& value) const
+{
+    const ParameterMap::const_iterator found = parameterMap.find(name);
+    if (found == parameterMap.end())
+        return false;
+    value = found->second;
+    return true;
+}
+
+bool TavraHttpRequest::hasExpand(const std::string& relationName) const
+{
+    WXNString expand;
+    if (!getParameter("expand", expand))
+        return false;
+    for (const std::string& item : split(narrow(expand), ",")) {
+        if (item == relationName || item == "*")
+            return true;
+    }
+    return false;
+}

@@ -1,0 +1,267 @@
+// The Atom writers' bytes: every element prefixed, no empty-element form,
+// each (prefix, URI) pair declared once down a branch, text and attribute
+// values passed through unchanged; the pretty and browser variants' layout.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "AtomStreamWriterDebbug.h"
+#include "AtomStreamWriterImpl.h"
+#include "AtomStreamWriterPrettyXml.h"
+#include "Constants.h"
+#include "WexaBaseException.h"
+
+namespace {
+
+using tavra::writer::AtomStreamWriter;
+using tavra::writer::AtomStreamWriterDebbug;
+using tavra::writer::AtomStreamWriterImpl;
+using tavra::writer::AtomStreamWriterPrettyXml;
+using tavra::xml::QName;
+using C = tavra::atom::Constants;
+
+const std::string A = "http://www.w3.org/2005/Atom";
+const std::string APP = "http://www.w3.org/2007/app";
+const std::string VSC = "http://schemas.qumo.org/vs-xml/namespace/Common/1.0";
+const std::string REL = "http://schemas.qumo.org/tavra/common/";
+const std::string DECL = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
+
+typedef std::function<void(AtomStreamWriter&)> Calls;
+
+struct Case {
+    const char* name;
+    Calls calls;
+    std::string expected;
+};
+
+template <class Writer>
+std::string render(const Calls& calls) {
+    std::ostringstream out;
+    Writer writer(out);
+    calls(writer);
+    return out.str();
+}
+
+TEST(AtomStreamWriter, SchemaNamespacesShareOneHost) {
+    const std::string host = C::SCHEMA_BASE_URI;
+    EXPECT_EQ("http://schemas.qumo.org", host);
+    const struct {
+        const char* value;
+        const char* path;
+    } uris[] = {
+        {C::QUMO_SCHEMA_URI, "/tavra/qumo/"},
+        {C::ATOM_RELATIONSHIPBASE, "/tavra/common/"},
+        {C::ATOM_TYPE_PARENT_URI, "/vesk/common/reln/parent"},
+        {C::VSC_URI, "/vs-xml/namespace/Common/1.0"},
+    };
+    for (const auto& u : uris)
+        EXPECT_EQ(host + u.path, u.value);
+    EXPECT_EQ(A, C::ATOM_URI);
+    EXPECT_EQ(APP, C::ATOM_SERVICE_DOC_URI);
+}
+
+TEST(AtomStreamWriter, WritesTheCompactForms) {
+    const Case cases[] = {
+        {"empty feed", [](AtomStreamWriter& w) { w.startFeed().endFeed(); },
+         "<atom:feed xmlns:atom=\"" + A + "\"></atom:feed>"},
+        {"feed with an entry",
+         [](AtomStreamWriter& w) {
+             w.startDocument().startFeed().writeTitle("/qumo/tavra/a&amp;b").writeId("urn:uuid:1");
+             w.writeUpdated("2026-01-01T00:00:00Z").writeLinkSelf("/x?per_page=2&amp;fields=A");
+             w.startEntry().writeId("e1").startContent(AtomStreamWriter::CONTENT_XML).writeString("<v>&amp;</v>");
+             w.endContent().endEntry().endFeed().endDocument();
+         },
+         DECL + "<atom:feed xmlns:atom=\"" + A +
+             "\"><atom:title type=\"text\">/qumo/tavra/a&amp;b</atom:title><atom:id>urn:uuid:1</atom:id>"
+             "<atom:updated>2026-01-01T00:00:00Z</atom:updated>"
+             "<atom:link rel=\"self\" href=\"/x?per_page=2&amp;fields=A\" type=\"text/xml\"></atom:link>"
+             "<atom:entry><atom:id>e1</atom:id><atom:content type=\"application/xml\"><v>&amp;</v></atom:content>"
+             "</atom:entry></atom:feed>"},
+        {"links, author, published, class name",
+         [](AtomStreamWriter& w) {
+             w.startEntry().writeLinkNext("n").startLink("edit", "e").endLink().writeLink("r", "h");
+             w.startAuthor().writeAuthor("qumo").endAuthor().writePublished("p").writeClassName("CX_A");
+             w.endEntry();
+         },
+         "<atom:entry xmlns:atom=\"" + A +
+             "\"><atom:link rel=\"next\" href=\"n\" type=\"text/xml\"></atom:link>"
+             "<atom:link rel=\"edit\" href=\"e\" type=\"text/xml\"></atom:link>"
+             "<atom:link rel=\"r\" href=\"h\" type=\"text/xml\"></atom:link>"
+             "<atom:author><atom:name>qumo</atom:name></atom:author><atom:published>p</atom:published>"
+             "<atom:typeName>CX_A</atom:typeName></atom:entry>"},
+        {"text passes unchanged, empty text only closes the tag",
+         [](AtomStreamWriter& w) { w.startElement(QName(A, "id", "atom")).writeString("").writeString("a<b&c\"d"); },
+         "<atom:id xmlns:atom=\"" + A + "\">a<b&c\"d"},
+        {"attributes by name and by qualified name",
+         [](AtomStreamWriter& w) {
+             w.startElement(WXNSmrPtr<QName>(new QName("urn:i", "Name", "inst")));
+             w.writeAttribute("a", "1&2").writeAttribute(QName("urn:xml", "lang", "xml"), "en").endElement();
+         },
+         "<inst:Name xmlns:inst=\"urn:i\" a=\"1&2\" xml:lang=\"en\"></inst:Name>"},
+        {"a pair is declared once per branch; a rebound prefix again",
+         [](AtomStreamWriter& w) {
+             w.startElement(QName("urn:a", "x", "p"));
+             w.startElement(QName("urn:a", "same", "p")).endElement();
+             w.startElement(QName("urn:b", "y", "p"));
+             w.startElement(QName("urn:b", "z", "p")).endElement();
+             w.startElement(QName("urn:a", "back", "p")).endElement();
+             w.startElement(QName("urn:a", "w", "q")).endElement();
+             w.endElement().endElement();
+         },
+         "<p:x xmlns:p=\"urn:a\"><p:same></p:same><p:y xmlns:p=\"urn:b\"><p:z></p:z>"
+         "<p:back xmlns:p=\"urn:a\"></p:back><q:w xmlns:q=\"urn:a\"></q:w></p:y></p:x>"},
+        {"names without a prefix or URI declare nothing",
+         [](AtomStreamWriter& w) {
+             w.startElement(QName("", "bare", "")).writeNamespace(WXNSmrPtr<QName>(new QName("urn:n", "x", "")));
+             w.writeNamespace(WXNSmrPtr<QName>(new QName("", "x", "p"))).endElement();
+         },
+         "<bare></bare>"},
+        {"vs-xml type with property, relationship and other links",
+         [](AtomStreamWriter& w) {
+             w.startFeed().writeStartVSCType("urn:ns", "CX_A");
+             w.writeProperty("string", "Name", "generic").writeProperty("string", "Ref", "reference");
+             w.writeTypeRel("CX_B", "Dependent", "CX_Assoc", "root/cimv2").writeOtherLinks("/t/CX_A");
+             w.endElement().endFeed();
+         },
+         "<atom:feed xmlns:atom=\"" + A + "\"><vsc:Type xmlns:vsc=\"" + VSC + "\" xmlns:atom=\"" + A +
+             "\" xmlns:inst=\"urn:ns\"><vsc:typeName namespace=\"urn:ns\">CX_A</vsc:typeName>"
+             "<vsc:attribute type=\"http://schemas.qumo.org/tavra/qumo/common/datatypes/generic:string\">Name"
+             "</vsc:attribute>"
+             "<vsc:attribute type=\"http://www.w3.org/2001/XMLSchema-datatypes:string\">Ref</vsc:attribute>"
+             "<vsc:relationship name=\"CX_B\" relType=\"CX_Assoc\" type=\"" + REL +
+             "root/cimv2/CX_Assoc/Dependent\" description=\"CX_Assoc\">CX_B</vsc:relationship>"
+             "<atom:link rel=\"" + REL + "reln/PR_Create\" href=\"/t/CX_A\" type=\"text/xml\"></atom:link>"
+             "<atom:link rel=\"" + REL + "reln/PR_Update\" href=\"/t/CX_A\" type=\"text/xml\"></atom:link>"
+             "<atom:link rel=\"" + REL + "reln/instances\" href=\"/t/CX_A/instances\" type=\"text/xml\">"
+             "</atom:link></vsc:Type></atom:feed>"},
+        {"service document",
+         [](AtomStreamWriter& w) {
+             w.startServiceDocument().startServiceWorkspace("root/cimv2");
+             w.startServiceCollection("Classes", "/qumo/tavra/root/cimv2/types").endServiceCollection();
+             w.endServiceWorkspace().endServiceDocument();
+         },
+         DECL + "<app:service xmlns:app=\"" + APP + "\" xmlns:atom=\"" + A +
+             "\"><app:workspace><atom:title type=\"text\">root/cimv2</atom:title>"
+             "<app:collection href=\"/qumo/tavra/root/cimv2/types\"><atom:title type=\"text\">Classes</atom:title>"
+             "</app:collection></app:workspace></app:service>"},
+        {"writeElement and endDocument write nothing", [](AtomStreamWriter& w) { w.writeElement().endDocument(); },
+         ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.expected, render<AtomStreamWriterImpl>(c.calls)) << c.name;
+}
+
+TEST(AtomStreamWriter, MapsContentAndTextTypes) {
+    const struct {
+        AtomStreamWriter::ContentType type;
+        const char* value;
+    } contents[] = {
+        {AtomStreamWriter::CONTENT_TEXT, "xhtml"},
+        {AtomStreamWriter::CONTENT_HTML, "xhtml"},
+        {AtomStreamWriter::CONTENT_XHTML, "xhtml"},
+        {AtomStreamWriter::CONTENT_XML, "application/xml"},
+        {AtomStreamWriter::CONTENT_MEDIA, ""},
+        {static_cast<AtomStreamWriter::ContentType>(9), ""},
+    };
+    for (const auto& c : contents) {
+        EXPECT_EQ("<atom:content xmlns:atom=\"" + A + "\" type=\"" + c.value + "\"></atom:content>",
+                  render<AtomStreamWriterImpl>([&](AtomStreamWriter& w) { w.startContent(c.type).endContent(); }))
+            << c.type;
+    }
+    const struct {
+        AtomStreamWriter::TextType type;
+        const char* value;
+    } texts[] = {
+        {AtomStreamWriter::TEXT, "text"},
+        {AtomStreamWriter::HTML, "html"},
+        {AtomStreamWriter::DHTML, "dhtml"},
+        {AtomStreamWriter::XML, "xml"},
+        {static_cast<AtomStreamWriter::TextType>(-1), ""},
+    };
+    for (const auto& t : texts) {
+        EXPECT_EQ("<atom:summary xmlns:atom=\"" + A + "\" type=\"" + t.value + "\">s</atom:summary>",
+                  render<AtomStreamWriterImpl>([&](AtomStreamWriter& w) {
+                      w.startElement(QName(A, "summary", "atom")).writeTextConstruct("s", t.type).endElement();
+                  }))
+            << t.type;
+    }
+}
+
+TEST(AtomStreamWriter, EndingWithNothingOpenThrowsAndWritesNothing) {
+    const struct {
+        const char* name;
+        Calls before;
+        Calls end;
+    } cases[] = {
+        {"new writer", [](AtomStreamWriter&) {}, [](AtomStreamWriter& w) { w.endElement(); }},
+        {"after a whole feed", [](AtomStreamWriter& w) { w.startFeed().writeId("i").endFeed(); },
+         [](AtomStreamWriter& w) { w.endEntry(); }},
+        {"after a service document", [](AtomStreamWriter& w) { w.startServiceDocument().endServiceDocument(); },
+         [](AtomStreamWriter& w) { w.endServiceDocument(); }},
+    };
+    for (const auto& c : cases) {
+        for (int variant = 0; variant < 3; ++variant) {
+            std::ostringstream out;
+            AtomStreamWriterImpl plain(out);
+            AtomStreamWriterPrettyXml pretty(out);
+            AtomStreamWriterDebbug debug(out);
+            AtomStreamWriter* writers[] = {&plain, &pretty, &debug};
+            c.before(*writers[variant]);
+            const std::string written = out.str();
+            try {
+                c.end(*writers[variant]);
+                ADD_FAILURE() << c.name << ": no exception, variant " << variant;
+            } catch (const WexaBaseException& e) {
+                EXPECT_EQ(0u, std::string(e.getMessage()).find("operator->()")) << c.name;
+            }
+            EXPECT_EQ(written, out.str()) << c.name << ", variant " << variant;
+        }
+    }
+}
+
+TEST(AtomStreamWriter, PrettyLayoutIndentsChildElements) {
+    const Calls document = [](AtomStreamWriter& w) {
+        w.startDocument().startFeed().writeTitle("T").startEntry().writeId("e");
+        w.startElement(QName("urn:i", "Name", "inst")).endElement();
+        w.startElement(WXNSmrPtr<QName>(new QName("urn:i", "Key", "inst"))).writeString("k").endElement();
+        w.startContent(AtomStreamWriter::CONTENT_XML).writeLinkSelf("s").endContent();
+        w.endEntry().endFeed();
+    };
+    EXPECT_EQ(DECL + "\n<atom:feed xmlns:atom=\"" + A +
+                  "\">\n"
+                  "  <atom:title type=\"text\">T</atom:title>\n"
+                  "  <atom:entry>\n"
+                  "    <atom:id>e</atom:id>\n"
+                  "    <inst:Name xmlns:inst=\"urn:i\"></inst:Name>\n"
+                  "    <inst:Key xmlns:inst=\"urn:i\">k</inst:Key>\n"
+                  "    <atom:content type=\"application/xml\">\n"
+                  "      <atom:link rel=\"self\" href=\"s\" type=\"text/xml\"></atom:link>\n"
+                  "    </atom:content>\n"
+                  "  </atom:entry>\n"
+                  "</atom:feed>",
+              render<AtomStreamWriterPrettyXml>(document));
+    EXPECT_EQ(DECL + "\n<atom:feed xmlns:atom=\"" + A +
+                  "\">\n"
+                  "  <atom:title type=\"text\">T</atom:title>\n"
+                  "  <atom:entry>\n"
+                  "    <atom:id>e</atom:id>\n"
+                  "    <inst:Name xmlns:inst=\"urn:i\"></inst:Name>\n"
+                  "    <inst:Key xmlns:inst=\"urn:i\">k</inst:Key>\n"
+                  "    <atom:content type=\"xhtml\">\n"
+                  "      <atom:link rel=\"alternate\" href=\"s\" type=\"text/html\"></atom:link>\n"
+                  "    </atom:content>\n"
+                  "  </atom:entry>\n"
+                  "</atom:feed>",
+              render<AtomStreamWriterDebbug>(document));
+    EXPECT_EQ("<atom:entry xmlns:atom=\"" + A +
+                  "\">\n"
+                  "  <atom:link rel=\"next\" href=\"n\" type=\"text/html\"></atom:link>\n"
+                  "  <atom:link rel=\"edit\" href=\"e\" type=\"text/xml\"></atom:link>\n"
+                  "</atom:entry>",
+              render<AtomStreamWriterDebbug>(
+                  [](AtomStreamWriter& w) { w.startEntry().writeLinkNext("n").startLink("edit", "e").endLink().endEntry(); }));
+}
+
+}  // namespace

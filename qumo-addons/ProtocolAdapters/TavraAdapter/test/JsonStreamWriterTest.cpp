@@ -1,0 +1,215 @@
+// The JSON writer's bytes: one member per line, two blanks per level,
+// "name" : value, a comma after every member but the last, "prefix$local"
+// names, "xmlns$" members once per branch, no final line break.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "JsonStreamWriterImpl.h"
+#include "WexaBaseException.h"
+
+namespace {
+
+using tavra::writer::JsonStreamWriter;
+using tavra::writer::JsonStreamWriterImpl;
+using tavra::xml::QName;
+
+const std::string A = "http://www.w3.org/2005/Atom";
+const std::string VSC = "http://schemas.qumo.org/vs-xml/namespace/Common/1.0";
+const std::string REL = "http://schemas.qumo.org/tavra/common/";
+
+typedef std::function<void(JsonStreamWriterImpl&)> Calls;
+
+std::string render(const Calls& calls) {
+    std::ostringstream out;
+    JsonStreamWriterImpl writer(out);
+    calls(writer);
+    return out.str();
+}
+
+TEST(JsonStreamWriter, WritesTheLayout) {
+    const struct {
+        const char* name;
+        Calls calls;
+        std::string expected;
+    } cases[] = {
+        {"feed with a self link",
+         [](JsonStreamWriterImpl& w) {
+             w.startDocument().startFeed().writeId("x").startLinks().writeLinkSelf("u").endLinks().endFeed();
+             w.endDocument();
+         },
+         "{\n"
+         "  \"id\" : \"x\",\n"
+         "  \"links\" : [\n"
+         "    {\n"
+         "      \"rel\" : \"self\",\n"
+         "      \"href\" : \"u\"\n"
+         "    }\n"
+         "  ]\n"
+         "}"},
+        {"empty object and array", [](JsonStreamWriterImpl& w) { w.startObject().startArray().endArray().endObject(); },
+         "{\n  [\n\n  ]\n}"},
+        {"values by type",
+         [](JsonStreamWriterImpl& w) {
+             w.startObject();
+             w.writeObjProperty("t", "true", JsonStreamWriter::booleanVal);
+             w.writeObjProperty("T", "True", JsonStreamWriter::booleanVal);
+             w.writeObjProperty("one", "1", JsonStreamWriter::booleanVal);
+             w.writeObjProperty("n", "ignored", JsonStreamWriter::nullVal);
+             w.writeObjProperty("i", "-5", JsonStreamWriter::intVal);
+             w.writeObjProperty("d", "1.5e3", JsonStreamWriter::doubleVal);
+             w.writeObjProperty("s", "say \"hi\"", JsonStreamWriter::stringVal);
+             w.writeObjProperty("o", "{}", static_cast<JsonStreamWriter::JsonValType>(42));
+             w.endObject();
+         },
+         "{\n  \"t\" : true,\n  \"T\" : false,\n  \"one\" : false,\n  \"n\" : null,\n  \"i\" : -5,\n"
+         "  \"d\" : 1.5e3,\n  \"s\" : \"say \"hi\"\",\n  \"o\" : {}\n}"},
+        {"qualified member names and the @type member",
+         [](JsonStreamWriterImpl& w) {
+             w.startObject();
+             w.writeObjProperty(QName("urn:i", "Name", "inst"), "v", JsonStreamWriter::stringVal);
+             w.writeObjProperty(QName("urn:i", "Name", ""), "w", JsonStreamWriter::stringVal);
+             w.writeAtTypeValue(QName("urn:i", "CX_A", "inst"));
+             w.endObject();
+         },
+         "{\n  \"inst$Name\" : \"v\",\n  \"Name\" : \"w\",\n  \"@type\" : \"urn:i\"\n}"},
+        {"named objects declare their prefix once per branch",
+         [](JsonStreamWriterImpl& w) {
+             w.startObject().startObject(QName("urn:i", "Outer", "inst"));
+             w.startObject(WXNSmrPtr<QName>(new QName("urn:i", "Inner", "inst"))).endObject();
+             w.startObject(QName("urn:j", "Other", "inst")).endObject();
+             w.writeNamespace(QName("urn:i", "x", "inst")).writeNamespace(QName("", "x", "p"));
+             w.endObject().endObject();
+         },
+         "{\n"
+         "  \"inst$Outer\" : {\n"
+         "    \"xmlns$inst\" : \"urn:i\",\n"
+         "    \"inst$Inner\" : {\n"
+         "\n"
+         "    },\n"
+         "    \"inst$Other\" : {\n"
+         "      \"xmlns$inst\" : \"urn:j\"\n"
+         "    }\n"
+         "  }\n"
+         "}"},
+        {"entry with content, arrays, actions and an inline feed",
+         [](JsonStreamWriterImpl& w) {
+             w.startEntry().writeUpdated("now").startContent().writeAtTypeValue(QName("urn:i", "CX", "inst"));
+             w.startArray(QName("urn:i", "Vals", "inst")).writeArrayProperty("1", JsonStreamWriter::intVal);
+             w.writeArrayProperty("a", JsonStreamWriter::stringVal).endArray().endContent();
+             w.startActions().writeAction("urn:act").endActions();
+             w.startLinks().writeLinkStart("rel", "h").writeExpandProperty("inline", "{\n}").writeLinkEnd();
+             w.writeLinkNext("n").endLinks().endEntry();
+         },
+         "{\n"
+         "  \"updated\" : \"now\",\n"
+         "  \"content-type\" : \"application/json\",\n"
+         "  \"content\" : {\n"
+         "    \"@type\" : \"urn:i\",\n"
+         "    \"inst$Vals\" : [\n"
+         "      1,\n"
+         "      \"a\"\n"
+         "    ]\n"
+         "  },\n"
+         "  \"actions\" : [\n"
+         "    {\n"
+         "      \"rel\" : \"urn:act\"\n"
+         "    }\n"
+         "  ],\n"
+         "  \"links\" : [\n"
+         "    {\n"
+         "      \"rel\" : \"rel\",\n"
+         "      \"href\" : \"h\",\n"
+         "      \"inline\" : {\n"
+         "}\n"
+         "    },\n"
+         "    {\n"
+         "      \"rel\" : \"next\",\n"
+         "      \"href\" : \"n\"\n"
+         "    }\n"
+         "  ]\n"
+         "}"},
+        {"vs-xml type description",
+         [](JsonStreamWriterImpl& w) {
+             w.startObject().writeStartVSCType("urn:ns", "CX_A").writeStartVSCType("urn:ns", "CX_A");
+             w.startAttributes().writeProperty("string", "Name", "generic").writeProperty("uint8", "R", "embedded");
+             w.endAttributes().startRelationships().writeTypeRel("CX_B", "Dep", "CX_Assoc", "root/cimv2");
+             w.endRelationships().startLinks().writeOtherLinks("/t/CX_A").endLinks().endObject();
+         },
+         "{\n"
+         "  \"xmlns$vsc\" : \"" + VSC + "\",\n"
+         "  \"xmlns$atom\" : \"" + A + "\",\n"
+         "  \"xmlns$inst\" : \"urn:ns\",\n"
+         "  \"name\" : \"CX_A\",\n"
+         "  \"namespace\" : \"urn:ns\",\n"
+         "  \"xmlns$atom\" : \"" + A + "\",\n"
+         "  \"xmlns$inst\" : \"urn:ns\",\n"
+         "  \"name\" : \"CX_A\",\n"
+         "  \"namespace\" : \"urn:ns\",\n"
+         "  \"attributes\" : [\n"
+         "    {\n"
+         "      \"name\" : \"Name\",\n"
+         "      \"type\" : \"http://schemas.qumo.org/tavra/qumo/common/datatypes/generic:string\"\n"
+         "    },\n"
+         "    {\n"
+         "      \"name\" : \"R\",\n"
+         "      \"type\" : \"http://www.w3.org/2001/XMLSchema-datatypes:uint8\"\n"
+         "    }\n"
+         "  ],\n"
+         "  \"relationships\" : [\n"
+         "    {\n"
+         "      \"name\" : \"CX_B\",\n"
+         "      \"relType\" : \"CX_Assoc\",\n"
+         "      \"type\" : \"" + REL + "root/cimv2/CX_Assoc/Dep\",\n"
+         "      \"description\" : \"CX_Assoc\"\n"
+         "    }\n"
+         "  ],\n"
+         "  \"links\" : [\n"
+         "    {\n"
+         "      \"rel\" : \"" + REL + "reln/PR_Create\",\n"
+         "      \"href\" : \"/t/CX_A\"\n"
+         "    },\n"
+         "    {\n"
+         "      \"rel\" : \"" + REL + "reln/PR_Update\",\n"
+         "      \"href\" : \"/t/CX_A\"\n"
+         "    },\n"
+         "    {\n"
+         "      \"rel\" : \"" + REL + "reln/instances\",\n"
+         "      \"href\" : \"/t/CX_A/instances\"\n"
+         "    }\n"
+         "  ]\n"
+         "}"},
+        {"closing with nothing open still closes", [](JsonStreamWriterImpl& w) { w.endObject().endArray(); },
+         "\n}\n]"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.expected, render(c.calls)) << c.name;
+}
+
+TEST(JsonStreamWriter, DeclaringOutsideAnyObjectFailsAfterWriting) {
+    const Calls cases[] = {
+        [](JsonStreamWriterImpl& w) { w.writeNamespace(QName("urn:p", "x", "p")); },
+        // endArray pops nothing, so the object's own record is gone again.
+        [](JsonStreamWriterImpl& w) {
+            w.startObject().startArray().endArray().endObject();
+            w.writeNamespace(WXNSmrPtr<QName>(new QName("urn:p", "x", "p")));
+        },
+        [](JsonStreamWriterImpl& w) { w.writeStartVSCType("urn:ns", "CX"); },
+    };
+    for (std::size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
+        std::ostringstream out;
+        JsonStreamWriterImpl writer(out);
+        try {
+            cases[i](writer);
+            ADD_FAILURE() << "no exception, case " << i;
+        } catch (const WexaBaseException& e) {
+            EXPECT_EQ(0u, std::string(e.getMessage()).find("operator->()")) << i;
+        }
+        const std::string text = out.str();
+        EXPECT_NE(std::string::npos, text.find("\"xmlns$")) << i << ": " << text;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,14 @@
+# The provider plug-in of the adapter's end-to-end tests, with its
+# registration file beside its source; never installed. The tests also
+# need the server, the CIM-XML adapter (wbemcli reads the same instances
+# through it) and the TLS plug-in (entity tags are MD5 digests).
+set(TAV_TEST_FRAGMENT_DIR ${CMAKE_CURRENT_LIST_DIR})
+qumo_plugin(tavratestprovider SOURCES ${TAV_TEST_FRAGMENT_DIR}/provider/TvTestProvider.cpp
+            LIBS WexaUtilities)
+target_include_directories(tavratestprovider PRIVATE ${TAV_TEST_FRAGMENT_DIR}/provider)
+list(APPEND TAV_TEST_DEPENDS tavratestprovider)
+foreach(target qumo cimxml_adapter TlsBridge)
+  if(TARGET ${target})
+    list(APPEND TAV_TEST_DEPENDS ${target})
+  endif()
+endforeach()

@@ -1,0 +1,373 @@
+#include "AtomVisitorSupport.h"
+
+#include <strings.h>
+
+#include "CimOverTavraHttpRequest.h"
+#include "TavraHttpRequest.h"
+#include "VisitorUtils.h"
+#include "WXNHTTPRequest.h"
+
+#include "CWexaType.h"
+#include "IPropertyDef.h"
+#include "IPullInstancesWithPathOperation.h"
+#include "IWexaAssociatorsOperation.h"
+#include "IWexaClass.h"
+#include "IWexaInstanceName.h"
+#include "IWexaNameSpacePath.h"
+#include "IWexaObject.h"
+#include "IWexaOperationHandler.h"
+#include "IWexaOperationHandlerContext.h"
+#include "IWexaValue.h"
+#include "LocalAssociatorsOperation.h"
+#include "LocalOpenAssociatorsOperation.h"
+#include "LocalPullInstancesWithPathOperation.h"
+#include "QumoConfigManager.h"
+#include "WXNdatetime.h"
+#include "WexaProviderPluginManager.h"
+
+namespace tavra {
+namespace visitors {
+
+namespace {
+
+const char* const Replacement = "\xEF\xBF\xBD";
+
+// Length of the well-formed UTF-8 sequence at p (at most n bytes), 0 when
+// the bytes there are not one.
+size_t utf8Length(const unsigned char* p, size_t n)
+{
+    const unsigned char c = p[0];
+    if (c < 0x80)
+        return 1;
+    size_t length;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+        length = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        length = 3;
+        if (c == 0xE0)
+            low = 0xA0;
+        else if (c == 0xED)
+            high = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        length = 4;
+        if (c == 0xF0)
+            low = 0x90;
+        else if (c == 0xF4)
+            high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (n < length || p[1] < low || p[1] > high)
+        return 0;
+    for (size_t i = 2; i < length; ++i) {
+        if (p[i] < 0x80 || p[i] > 0xBF)
+            return 0;
+    }
+    return length;
+}
+
+// Copies s to out, each byte that needs care through escape(byte, out),
+// which answers true when it handled the byte. Runs of plain ASCII and
+// whole UTF-8 sequences are copied in one piece.
+template <class Escape>
+std::string escaped(const std::string& s, bool (*special)(unsigned char), Escape escape)
+{
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(s.data());
+    const size_t n = s.size();
+    size_t i = 0;
+    while (i < n && !special(p[i]) && p[i] < 0x80)
+        ++i;
+    if (i == n)
+        return s;
+    std::string out;
+    out.reserve(n + 16);
+    size_t clean = 0;
+    while (i < n) {
+        const unsigned char c = p[i];
+        if (c >= 0x80) {
+            const size_t length = utf8Length(p + i, n - i);
+            if (length != 0) {
+                i += length;
+                continue;
+            }
+            out.append(s, clean, i - clean);
+            out += Replacement;
+            clean = ++i;
+            continue;
+        }
+        if (special(c)) {
+            out.append(s, clean, i - clean);
+            escape(c, out);
+            clean = ++i;
+            continue;
+        }
+        ++i;
+    }
+    out.append(s, clean, n - clean);
+    return out;
+}
+
+bool xmlSpecial(unsigned char c)
+{
+    return c < 0x20 || c == 0x7F || c == '<' || c == '>' || c == '&' || c == '"' || c == '\'';
+}
+
+bool jsonSpecial(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
+
+void xmlEscapeByte(unsigned char c, std::string& out)
+{
+    switch (c) {
+    case '<':
+        out += "&lt;";
+        break;
+    case '>':
+        out += "&gt;";
+        break;
+    case '&':
+        out += "&amp;";
+        break;
+    case '"':
+        out += "&quot;";
+        break;
+    case '\'':
+        out += "&apos;";
+        break;
+    case '\t':
+        out += "&#9;";
+        break;
+    case '\n':
+        out += "&#10;";
+        break;
+    case '\r':
+        out += "&#13;";
+        break;
+    default:
+        // XML 1.0 has no form for the other control characters.
+        break;
+    }
+}
+
+void jsonEscapeByte(unsigned char c, std::string& out)
+{
+    switch (c) {
+    case '"':
+        out += "\\\"";
+        break;
+    case '\\':
+        out += "\\\\";
+        break;
+    case '\b':
+        out += "\\b";
+        break;
+    case '\t':
+        out += "\\t";
+        break;
+    case '\n':
+        out += "\\n";
+        break;
+    case '\f':
+        out += "\\f";
+        break;
+    case '\r':
+        out += "\\r";
+        break;
+    default: {
+        static const char digits[] = "0123456789abcdef";
+        out += "\\u00";
+        out += digits[c >> 4];
+        out += digits[c & 0x0F];
+        break;
+    }
+    }
+}
+
+WXNString localNameSpace(IWexaObject& object)
+{
+    WXNSmrPtr<IWexaInstanceName> name = object.getInstanceName();
+    if (name.IsNull())
+        return WXNString();
+    WXNSmrPtr<IWexaNameSpacePath> path = name->getNameSpacePath();
+    return path.IsNull() ? WXNString() : path->getLocalNameSpacePath();
+}
+
+template <class T, class O>
+WXNSmrPtr<T> as(const WXNSmrPtr<O>& op)
+{
+    WXNSmrPtr<T> typed;
+    ForceCopySmrPtr(typed, op);
+    return typed;
+}
+
+}  // namespace
+
+const AtomVisitorSupport::LinkCache::Capabilities& AtomVisitorSupport::LinkCache::capabilities(
+    const std::string& nameSpace, const std::string& className)
+{
+    const std::string key = nameSpace + '\0' + className;
+    auto found = capabilityCache.find(key);
+    if (found != capabilityCache.end())
+        return found->second;
+    VisitorUtils::ClassCapabilities caps(nameSpace.c_str(), className.c_str());
+    Capabilities entry;
+    entry.editable = caps.canCreate() || caps.canUpdate() || caps.canDelete();
+    for (const WXNString& operation : caps.getOperations())
+        entry.operations.push_back(text(operation));
+    return capabilityCache.emplace(key, entry).first->second;
+}
+
+const std::vector<std::string>& AtomVisitorSupport::LinkCache::associationClasses(
+    IWexaObject& object, IWexaOperationHandlerContext* context, const TokenPtr& token)
+{
+    const std::string key = text(localNameSpace(object)) + '\0' + text(object.getClassName());
+    auto found = associationCache.find(key);
+    if (found != associationCache.end())
+        return found->second;
+    return associationCache.emplace(key, VisitorUtils::getAssociationClasses(object, context, token))
+        .first->second;
+}
+
+std::string AtomVisitorSupport::text(const WXNString& s)
+{
+    return s.data() == nullptr ? std::string() : std::string(s.data(), s.length());
+}
+
+std::string AtomVisitorSupport::documentHref(const std::string& uriWithoutQuery, const std::string& address,
+                                             const CimOverTavraHttpRequest& request)
+{
+    if (uriWithoutQuery.size() >= 4 && strncasecmp(uriWithoutQuery.c_str(), "http", 4) == 0)
+        return uriWithoutQuery;
+    std::string raw = text(request.getTavraHttpRequest().getWXNHTTPRequest().getRawUri());
+    const size_t query = raw.find('?');
+    if (query != std::string::npos)
+        raw.erase(query);
+    return address + raw;
+}
+
+std::string AtomVisitorSupport::objectHref(IWexaObject& object, const std::string& address,
+                                           const CimOverTavraHttpRequest& request)
+{
+    return address +
+           VisitorUtils::getObjectUriTavraStyle(object, text(request.getTavraHttpRequest().getBaseUri()), true);
+}
+
+std::string AtomVisitorSupport::classHref(IWexaClass& cls, const std::string& address,
+                                          const CimOverTavraHttpRequest& request)
+{
+    return address + text(request.getTavraHttpRequest().getBaseUri()) + "/types/" +
+           text(cls.getName());
+}
+
+std::string AtomVisitorSupport::xmlEscape(const std::string& s)
+{
+    return escaped(s, xmlSpecial, xmlEscapeByte);
+}
+
+std::string AtomVisitorSupport::jsonEscape(const std::string& s)
+{
+    return escaped(s, jsonSpecial, jsonEscapeByte);
+}
+
+std::string AtomVisitorSupport::atomicText(const IWexaValue& value)
+{
+    const WXNString textForm = value.toString();
+    WXNSmrPtr<IWexaType> type = value.getType();
+    if (!type.IsNull() && type->getName() == CWexaType::datetime->getName())
+        return text(WXNdatetime(textForm).toXSDatetimeString());
+    return text(textForm);
+}
+
+int AtomVisitorSupport::expandedPageSize()
+{
+    QumoConfigManager* settings = QumoConfigManager::getInstance();
+    int32_t pageSize = 0;
+    if (settings == nullptr || !settings->getSint32("QUMO", "TavraExpandedFeedPagination", pageSize))
+        return 0;
+    return pageSize < 1 ? 0 : pageSize;
+}
+
+AtomVisitorSupport::Related AtomVisitorSupport::associators(IWexaObject& object,
+                                                            const std::string& resultClass,
+                                                            IWexaOperationHandlerContext& context,
+                                                            const TokenPtr& token)
+{
+    WXNSmrPtr<IWexaInstanceName> name = object.getInstanceName();
+    WXNSmrPtr<qumo::LocalAssociatorsOperation> op(new qumo::LocalAssociatorsOperation(
+        localNameSpace(object), name,
+        token, 0, "", resultClass.c_str(), "", "", false, WXNSmrPtr<WXNValSlist<WXNString> >()));
+    WXNSmrPtr<IWexaAssociatorsOperation> typed = as<IWexaAssociatorsOperation>(op);
+    context.getOperationHandler().handleAssociators(typed);
+    Related related;
+    while (typed->hasNext()) {
+        WXNSmrPtr<IWexaValue> value = typed->next();
+        related.hadResult = true;
+        if (value.IsNull())
+            continue;
+        WXNSmrPtr<IWexaObject> found = value->getObject();
+        if (!found.IsNull())
+            related.objects.push_back(found);
+    }
+    return related;
+}
+
+AtomVisitorSupport::Related AtomVisitorSupport::associatorsPage(IWexaObject& object,
+                                                                const std::string& resultClass,
+                                                                IWexaOperationHandlerContext& context,
+                                                                const TokenPtr& token, int pageSize)
+{
+    WXNSmrPtr<IWexaInstanceName> name = object.getInstanceName();
+    WXNString nameSpace = localNameSpace(object);
+    WXNString className = object.getClassName();
+    // -1: no time-out of its own, the handler's default applies.
+    WXNSmrPtr<qumo::LocalOpenAssociatorsOperation> open(new qumo::LocalOpenAssociatorsOperation(
+        nameSpace, className, name, token, resultClass.c_str(), "", "", "", false,
+        WXNSmrPtr<WXNValSlist<WXNString> >(), -1, false, 0));
+    WXNSmrPtr<IOpenAssociatorInstancesOperation> opened = as<IOpenAssociatorInstancesOperation>(open);
+    IWexaOperationHandler& handler = context.getOperationHandler();
+    handler.handleOpenAssociatorInstances(opened);
+    Related related;
+    related.context = text(open->getEnumerationContext());
+    if (related.context.empty())
+        return related;
+
+    WXNSmrPtr<qumo::LocalPullInstancesWithPathOperation> pull(
+        new qumo::LocalPullInstancesWithPathOperation(related.context.c_str(), pageSize));
+    // The handler serves a pull only to the enumeration's opener.
+    pull->setAuthorization(token);
+    WXNSmrPtr<IPullInstancesWithPathOperation> pulled = as<IPullInstancesWithPathOperation>(pull);
+    handler.handlePullInstancesWithPath(pulled);
+    while (static_cast<int>(related.objects.size()) < pageSize && pulled->hasNext()) {
+        WXNSmrPtr<IWexaObject> found = pulled->next();
+        related.hadResult = true;
+        if (!found.IsNull())
+            related.objects.push_back(found);
+    }
+    return related;
+}
+
+bool AtomVisitorSupport::farEnd(IWexaClass& cls, IWexaClass& association, std::string& refClass,
+                                std::string& role)
+{
+    WexaProviderPluginManager* manager = WexaProviderPluginManager::getWexaProviderPluginManager();
+    const WXNString className = cls.getName();
+    const WXNString nameSpace = cls.getNamespace();
+    IPropertyDefIteratorRef defs = association.getPropertyDefs(true);
+    while (defs->hasNext()) {
+        const qumo::IPropertyDef& def = defs->next();
+        if (!def.getType().isReference())
+            continue;
+        const WXNString referenced = def.getType().getName();
+        if (referenced == className)
+            continue;
+        if (manager != nullptr && manager->isChildOf(nameSpace, className, referenced))
+            continue;
+        refClass = text(referenced);
+        role = text(def.getName());
+        return true;
+    }
+    return false;
+}
+
+}  // namespace visitors
+}  // namespace tavra

@@ -1,0 +1,397 @@
+#include "AtomStreamWriterImpl.h"
+
+#include "WriterNames.h"
+
+namespace tavra {
+namespace writer {
+
+using namespace names;
+
+namespace {
+
+const std::string& relation(std::string_view tail) {
+    // Built once: the three relations of writeOtherLinks.
+    static const std::string create = std::string(kRelationshipBase).append(kRelnPrCreate);
+    static const std::string update = std::string(kRelationshipBase).append(kRelnPrUpdate);
+    static const std::string instances = std::string(kRelationshipBase).append(kRelnInstances);
+    if (tail == kRelnPrCreate)
+        return create;
+    if (tail == kRelnPrUpdate)
+        return update;
+    return instances;
+}
+
+}  // namespace
+
+void AtomStreamWriterImpl::CurrentTag::addPair(std::string_view p, std::string_view ns) {
+    if (pairCount == prefixNamespaceList.size())
+        prefixNamespaceList.emplace_back();
+    prefixNamespaceList[pairCount].first.assign(p.data(), p.size());
+    prefixNamespaceList[pairCount].second.assign(ns.data(), ns.size());
+    ++pairCount;
+}
+
+AtomStreamWriterImpl::AtomStreamWriterImpl(std::ostream& out_) : out(out_) {}
+
+AtomStreamWriterImpl::~AtomStreamWriterImpl() {}
+
+AtomStreamWriterImpl::CurrentTag* AtomStreamWriterImpl::top() { return depth ? &tagStack[depth - 1] : nullptr; }
+
+void AtomStreamWriterImpl::push(std::string_view prefix, std::string_view localName) {
+    if (depth == tagStack.size())
+        tagStack.emplace_back();
+    CurrentTag& tag = tagStack[depth++];
+    tag.prefix.assign(prefix.data(), prefix.size());
+    tag.localName.assign(localName.data(), localName.size());
+    tag.pairCount = 0;
+}
+
+void AtomStreamWriterImpl::pop() {
+    if (depth)
+        --depth;
+}
+
+void AtomStreamWriterImpl::writeOpenTag() {
+    const CurrentTag* tag = top();
+    putChar('<');
+    // No caller names an element without a prefix; writing the bare local
+    // name keeps such an element well-formed (in no namespace).
+    if (!tag->prefix.empty()) {
+        put(tag->prefix);
+        putChar(':');
+    }
+    put(tag->localName);
+}
+
+void AtomStreamWriterImpl::writeCloseTag() {
+    const CurrentTag* tag = top();
+    if (!tag)
+        WXNSmrPtrImpl::raiseNullPointer("operator->()");
+    put("</");
+    if (!tag->prefix.empty()) {
+        put(tag->prefix);
+        putChar(':');
+    }
+    put(tag->localName);
+    putChar('>');
+}
+
+void AtomStreamWriterImpl::writeCloseTagChar() {
+    if (depth && needTagClose) {
+        putChar('>');
+        needTagClose = false;
+    }
+}
+
+bool AtomStreamWriterImpl::hasPrefixNamespace(std::string_view prefix, std::string_view namespaceUri) const {
+    // The nearest declaration of the prefix decides: a pair declared further
+    // out does not count once an inner element rebinds the prefix.
+    for (std::size_t level = depth; level-- > 0;) {
+        const CurrentTag& tag = tagStack[level];
+        for (std::size_t i = tag.pairCount; i-- > 0;) {
+            if (tag.prefixNamespaceList[i].first == prefix)
+                return tag.prefixNamespaceList[i].second == namespaceUri;
+        }
+    }
+    return false;
+}
+
+void AtomStreamWriterImpl::putAttribute(std::string_view name, std::string_view value) {
+    putChar(' ');
+    put(name);
+    put("=\"");
+    put(value);
+    putChar('"');
+}
+
+void AtomStreamWriterImpl::declareNamespace(std::string_view prefix, std::string_view namespaceUri) {
+    if (prefix.empty() || namespaceUri.empty() || hasPrefixNamespace(prefix, namespaceUri))
+        return;
+    put(" xmlns:");
+    put(prefix);
+    put("=\"");
+    put(namespaceUri);
+    putChar('"');
+    CurrentTag* tag = top();
+    if (!tag)
+        WXNSmrPtrImpl::raiseNullPointer("operator->()");
+    tag->addPair(prefix, namespaceUri);
+}
+
+void AtomStreamWriterImpl::openElement(std::string_view prefix, std::string_view localName,
+                                       std::string_view namespaceUri) {
+    writeCloseTagChar();
+    push(prefix, localName);
+    writeOpenTag();
+    declareNamespace(prefix, namespaceUri);
+    needTagClose = true;
+}
+
+void AtomStreamWriterImpl::openAtomElement(std::string_view localName) { openElement(kAtomPrefix, localName, kAtomUri); }
+
+void AtomStreamWriterImpl::writeElement(std::string_view tagLocalname, const std::string& tagValue) {
+    openAtomElement(tagLocalname);
+    writeString(tagValue);
+    endElement();
+}
+
+AtomStreamWriter& AtomStreamWriterImpl::startElement(const WXNSmrPtr<xml::QName>& qname) {
+    openElement(qname->prefixRef(), qname->localNameRef(), qname->namespaceUriRef());
+    return *this;
+}
+
+AtomStreamWriter& AtomStreamWriterImpl::startElement(const xml::QName& qname) {
+    openElement(qname.prefixRef(), qname.localNameRef(), qname.namespaceUriRef());
+    return *this;
+}
+
+AtomStreamWriter& AtomStreamWriterImpl::endElement() {
+    writeCloseTagChar();
+    writeCloseTag();
+    pop();
+    return *this;
+}
+
+AtomStreamWriter& AtomStreamWriterImpl::writeNamespace(const WXNSmrPtr<xml::QName>& qname) {
+    declareNamespace(qname->prefixRef(), qname->namespaceUriRef());
+    return *this;
+}
+
+AtomStreamWriter& AtomStreamWriterImpl::writeAttribute(const std::string& attrName, const std::string& attrValue) {
+    putAttribute(attrName, attrValue);
+    return *this;
+}
+
+AtomStreamWriter& AtomStreamWriterImpl::writeAttribute(const xml::QName& qname, const std::string& attrValue) {
+    putChar(' ');
+    if (!qname.prefixRef().empty()) {
+        put(qname.prefixRef());
+        putChar(':');
+    }
+    put(qname.localNameRef());
+    put("=\"");
+    put(attrValue);
+    putChar('"');
+    return *this;
+}
+
+AtomStreamWriter& AtomStreamWriterImpl::writeElement() { return *this; }
+
+AtomStreamWriter& AtomStreamWriterImpl::startDocument() {
+    put("<?xml version=\"1.0\" encoding=\"utf-8\"?>");
+    return *this;
+}
+
+AtomStreamWriter& AtomStreamWriterImpl::endDocument() { return *this; }
+
+AtomStreamWriter& AtomStreamWriterImpl::startFeed() {
+    openAtomElement(C::ATOM_FEED);
+    return *this;
+}
+
+AtomStreamWriter& AtomStreamWriterImpl::endFeed() { return endElement(); }
+
+AtomStreamWriter& AtomStreamWriterImpl::startEntry() {
+    openAtomElement(C::ATOM_ENTRY);
+    return *this;
+}
+
+AtomStreamWriter& AtomStreamWriterImpl::endEntry() { return endElement(); }
+
+AtomStreamWriter& AtomStreamWriterImpl::startContent(ContentType type) {
+    openAtomElement(C::ATOM_CONTENT);
+    std::string_view value;
+    switch (type) {
+    case CONTENT_TEXT:
+    case CONTENT_HTML:
+    case CONTENT_XHTML:
+        value = "xhtml";
+        break;
+    case CONTENT_XML:
+        value = "application/xml";
+        break;
+    default:
+        break;
+    }
+    putAttribute(C::ATOM_CONTENT_TYPE, value);
+    return *this;
+}
+
+AtomStreamWriter& AtomStreamWriterImpl::endContent() { return endElement(); }
+
+AtomStreamWriter& AtomStreamWriterImpl::startLink(const std::string& rel, const std::string& iri) {
+    openAtomElement(C::ATOM_LINK);
+    putAttribute(C::ATOM_LINK_REL, rel);
+    putAttribute(C::ATOM_LINK_HREF, iri);
+    putAttribute(C::ATOM_LINK_TYPE, "text/xml");
+    return *this;
+}
+
+AtomStreamWriter& AtomStreamWriterImpl::endLink() { return endElement(); }
+
+AtomStreamWriter& AtomStreamWriterImpl::writeTextConstruct(const std::string& text, TextType type) {
+    std::string_view value;
+    switch (type) {
+    case TEXT:
+        value = "text";
+        break;
+    case HTML:
+        value = "html";
+        break;
+    case DHTML:
+        value = "dhtml";
+        break;
+    case XML:
+        value = "xml";
+        break;
+    default:
+        break;
+    }
+    putAttribute(C::ATOM_LINK_TYPE, value);
+    return writeString(text);
+}
+
+AtomStreamWriter& AtomStreamWriterImpl::writeId(const std::string& id) {
+    writeElement(C::ATOM_ID, id);
+    return *this;
+}
+
+AtomStreamWriter& AtomStreamWriterImpl::writeUpdated(const std::string& updated) {
+    writeElement(C::ATOM_UPDATED, updated);
+    return *this;
+}
+
+AtomStreamWriter& AtomStreamWriterImpl::writePublished(const std::string& published) {
+    writeElement(C::ATOM_PUBLISHED, published);
+    return *this;
+}
+
+AtomStreamWriter& AtomStreamWriterImpl::writeLink(const std::string& rel, const std::string& iri) {
+    startLink(rel, iri);
+    return endElement();
+}
+
+AtomStreamWriter& AtomStreamWriterImpl::writeLinkSelf(const std::string& iri) {
+    static const std::string self("self");
+    return writeLink(self, iri);
+}
+
+AtomStreamWriter& AtomStreamWriterImpl::writeLinkNext(const std::string& iri) {
+    static const std::string next("next");
+    return writeLink(next, iri);
+}
+
+AtomStreamWriter& AtomStreamWriterImpl::startAuthor() {
+    openAtomElement(C::ATOM_AUTHOR);
+    return *this;
+}
+
+AtomStreamWriter& AtomStreamWriterImpl::endAuthor() { return endElement(); }
+
+AtomStreamWriter& AtomStreamWriterImpl::writeAuthor(const std::string& name) {
+    writeElement(C::ATOM_AUTHOR_NAME, name);
+    return *this;
+}
+
+AtomStreamWriter& AtomStreamWriterImpl::writeTitle(const std::string& title) {
+    openAtomElement(C::ATOM_TITLE);
+    writeTextConstruct(title, TEXT);
+    return endElement();
+}
+
+AtomStreamWriter& AtomStreamWriterImpl::writeString(const std::string& s) {
+    writeCloseTagChar();
+    put(s);
+    return *this;
+}
+
+AtomStreamWriter& AtomStreamWriterImpl::flush() {
+    out.flush();
+    return *this;
+}
+
+AtomStreamWriter& AtomStreamWriterImpl::writeProperty(const std::string& propType, const std::string& propName,
+                                                      const std::string& refType) {
+    openElement(kVscPrefix, C::ATOM_PROPERTY, kVscUri);
+    put(" type=\"");
+    if (refType == kGeneric) {
+        put(kQumoSchema);
+        put(kDatatypesPath);
+        put(refType);
+    } else {
+        put(kXsdDatatypes);
+    }
+    putChar(':');
+    put(propType);
+    putChar('"');
+    writeString(propName);
+    return endElement();
+}
+
+AtomStreamWriter& AtomStreamWriterImpl::writeClassName(const std::string& className) {
+    writeElement(C::ATOM_TYPENAME, className);
+    return *this;
+}
+
+AtomStreamWriter& AtomStreamWriterImpl::writeStartVSCType(const std::string& ns, const std::string& name) {
+    openElement(kVscPrefix, C::ATOM_TYPE, kVscUri);
+    putAttribute("xmlns:atom", kAtomUri);
+    putAttribute("xmlns:inst", ns);
+    openElement(kVscPrefix, C::ATOM_TYPENAME, kVscUri);
+    putAttribute(C::VSC_TYPENAME_NAMESPACE, ns);
+    writeString(name);
+    return endElement();
+}
+
+AtomStreamWriter& AtomStreamWriterImpl::writeTypeRel(const std::string& refClassName, const std::string& refClassRole,
+                                                     const std::string& relationshipName,
+                                                     const std::string& relNamespace) {
+    openElement(kVscPrefix, C::ATOM_RELATIONSHIP, kVscUri);
+    putAttribute("name", refClassName);
+    putAttribute(C::VSC_RELATIONSHIP_RELTYPE, relationshipName);
+    put(" type=\"");
+    put(kRelationshipBase);
+    put(relNamespace);
+    putChar('/');
+    put(relationshipName);
+    putChar('/');
+    put(refClassRole);
+    putChar('"');
+    putAttribute(C::VSC_RELATIONSHIP_DESCRIPTION, relationshipName);
+    writeString(refClassName);
+    return endElement();
+}
+
+AtomStreamWriter& AtomStreamWriterImpl::writeOtherLinks(const std::string& iri) {
+    writeLink(relation(kRelnPrCreate), iri);
+    writeLink(relation(kRelnPrUpdate), iri);
+    scratch.assign(iri).append(kInstancesPath);
+    return writeLink(relation(kRelnInstances), scratch);
+}
+
+AtomStreamWriter& AtomStreamWriterImpl::startServiceDocument() {
+    put("<?xml version=\"1.0\" encoding=\"utf-8\"?>");
+    openElement(kAppPrefix, C::ATOM_SERVICE, kAppUri);
+    declareNamespace(kAtomPrefix, kAtomUri);
+    return *this;
+}
+
+AtomStreamWriter& AtomStreamWriterImpl::endServiceDocument() { return endElement(); }
+
+AtomStreamWriter& AtomStreamWriterImpl::startServiceWorkspace(const std::string& title) {
+    openElement(kAppPrefix, C::ATOM_SERVICE_WORKSPACE, kAppUri);
+    return writeTitle(title);
+}
+
+AtomStreamWriter& AtomStreamWriterImpl::endServiceWorkspace() { return endElement(); }
+
+AtomStreamWriter& AtomStreamWriterImpl::startServiceCollection(const std::string& title, const std::string& href) {
+    openElement(kAppPrefix, C::ATOM_SERVICE_COLLECTION, kAppUri);
+    putAttribute(C::ATOM_LINK_HREF, href);
+    return writeTitle(title);
+}
+
+AtomStreamWriter& AtomStreamWriterImpl::endServiceCollection() { return endElement(); }
+
+}  // namespace writer
+}  // namespace tavra

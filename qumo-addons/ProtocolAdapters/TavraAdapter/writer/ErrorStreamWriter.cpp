@@ -1,0 +1,79 @@
+#include "ErrorStreamWriter.h"
+
+#include <charconv>
+#include <ctime>
+
+#include "AuthenticationHelper.h"
+#include "Constants.h"
+#include "HTTPAdapterInputData.h"
+#include "Utils.h"
+#include "WXNGenericHTTPOStream.h"
+#include "WXNHTTPResponse.h"
+
+namespace tavra {
+namespace writer {
+
+namespace {
+inline constexpr auto kErrorBase = atom::detail::join(atom::detail::kSchemaBase, "/tavra/qumo/common/");
+inline constexpr auto kBadRequest =
+    atom::detail::join(atom::detail::kSchemaBase, "/tavra/qumo/common/error/resource_bad_request");
+inline constexpr auto kNotFound =
+    atom::detail::join(atom::detail::kSchemaBase, "/tavra/qumo/common/error/resource_not_found");
+}  // namespace
+
+const char* const ErrorStreamWriter::ERROR_URI_BASE = kErrorBase.data();
+const char* const ErrorStreamWriter::ERROR_URI_BAD_REQUEST = kBadRequest.data();
+const char* const ErrorStreamWriter::ERROR_URI_NOT_FOUND = kNotFound.data();
+
+ErrorStreamWriter::HTTPStatus ErrorStreamWriter::mapCimErrorToHttpCode(std::int32_t cimStatusCode) const {
+    switch (cimStatusCode) {
+    case 3:  // CIM_ERR_INVALID_NAMESPACE
+    case 5:  // CIM_ERR_INVALID_CLASS
+    case 6:  // CIM_ERR_NOT_FOUND
+        return HTTP_404;
+    default:
+        return HTTP_400;
+    }
+}
+
+void ErrorStreamWriter::writeHead(const qumo::pa::common::HTTPAdapterInputData& httpData, WXNGenericHTTPOStream& out,
+                                  HTTPStatus status, const char* contentType) {
+    WXNHTTPResponse& response = httpData.getWXNHTTPResponse();
+    response.setContentType(contentType);
+    response.setConnection("close");
+    if (status == HTTP_400) {
+        response.setReasonPhrase("Bad Request");
+        response.setStatus("400");
+    } else if (status == HTTP_404) {
+        response.setReasonPhrase("Not Found");
+        response.setStatus("404");
+    }
+    response.writeResponseTo(out);
+    out.markStartOfContent();
+}
+
+const char* ErrorStreamWriter::typeUri(HTTPStatus status) {
+    if (status == HTTP_400)
+        return ERROR_URI_BAD_REQUEST;
+    if (status == HTTP_404)
+        return ERROR_URI_NOT_FOUND;
+    return "";
+}
+
+std::string ErrorStreamWriter::createdTime() { return qumo::ws::Utils::convertTimeToWeb(static_cast<long>(std::time(nullptr))); }
+
+void ErrorStreamWriter::requestor(const qumo::pa::common::HTTPAdapterInputData& httpData, WXNString& address,
+                                  WXNString& userName) {
+    WXNString port;
+    httpData.getWXNGenericHTTPOStream().getPeerAddressString(address, port);
+    AuthenticationHelper::getUserNameRoles(httpData.getISecurityToken(), userName);
+}
+
+void ErrorStreamWriter::appendNumber(std::string& out, std::int32_t value) {
+    char digits[16];
+    std::to_chars_result r = std::to_chars(digits, digits + sizeof(digits), value);
+    out.append(digits, r.ptr);
+}
+
+}  // namespace writer
+}  // namespace tavra

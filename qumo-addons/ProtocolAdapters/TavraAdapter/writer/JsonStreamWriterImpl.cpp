@@ -1,0 +1,430 @@
+#include "JsonStreamWriterImpl.h"
+
+#include "WriterNames.h"
+
+namespace tavra {
+namespace writer {
+
+using namespace names;
+
+namespace {
+
+const std::string& relation(std::string_view tail) {
+    // Built once: the three relations of writeOtherLinks.
+    static const std::string create = std::string(kRelationshipBase).append(kRelnPrCreate);
+    static const std::string update = std::string(kRelationshipBase).append(kRelnPrUpdate);
+    static const std::string instances = std::string(kRelationshipBase).append(kRelnInstances);
+    if (tail == kRelnPrCreate)
+        return create;
+    if (tail == kRelnPrUpdate)
+        return update;
+    return instances;
+}
+
+constexpr char kBlanks[] = "                                                                ";
+constexpr std::size_t kBlankRun = sizeof(kBlanks) - 1;
+
+}  // namespace
+
+void JsonStreamWriterImpl::CurrentTag::addPair(std::string_view p, std::string_view ns) {
+    if (pairCount == prefixNamespaceList.size())
+        prefixNamespaceList.emplace_back();
+    prefixNamespaceList[pairCount].first.assign(p.data(), p.size());
+    prefixNamespaceList[pairCount].second.assign(ns.data(), ns.size());
+    ++pairCount;
+}
+
+JsonStreamWriterImpl::JsonStreamWriterImpl(std::ostream& out_) : out(out_) {}
+
+JsonStreamWriterImpl::~JsonStreamWriterImpl() {}
+
+JsonStreamWriterImpl::CurrentTag* JsonStreamWriterImpl::top() { return depth ? &tagStack[depth - 1] : nullptr; }
+
+void JsonStreamWriterImpl::push() {
+    if (depth == tagStack.size())
+        tagStack.emplace_back();
+    tagStack[depth++].pairCount = 0;
+}
+
+void JsonStreamWriterImpl::pop() {
+    if (depth)
+        --depth;
+}
+
+bool JsonStreamWriterImpl::hasPrefixNamespace(std::string_view prefix, std::string_view namespaceUri) const {
+    // The nearest declaration of the prefix decides: a pair declared further
+    // out does not count once an inner element rebinds the prefix.
+    for (std::size_t level = depth; level-- > 0;) {
+        const CurrentTag& tag = tagStack[level];
+        for (std::size_t i = tag.pairCount; i-- > 0;) {
+            if (tag.prefixNamespaceList[i].first == prefix)
+                return tag.prefixNamespaceList[i].second == namespaceUri;
+        }
+    }
+    return false;
+}
+
+void JsonStreamWriterImpl::lineBreak() {
+    putChar('\n');
+    out.rdbuf()->pubsync();
+}
+
+void JsonStreamWriterImpl::writeIdent() {
+    if (ident <= 0)
+        return;
+    std::size_t blanks = 2 * static_cast<std::size_t>(ident);
+    while (blanks > 0) {
+        std::size_t run = blanks < kBlankRun ? blanks : kBlankRun;
+        put(std::string_view(kBlanks, run));
+        blanks -= run;
+    }
+}
+
+void JsonStreamWriterImpl::writeOutputIdented(std::string_view str) {
+    writeIdent();
+    put(str);
+}
+
+void JsonStreamWriterImpl::writeString(std::string_view s) {
+    put(s);
+    needSepChar = true;
+}
+
+void JsonStreamWriterImpl::writeJsonValue(std::string_view tagValue, JsonValType jsonType) {
+    switch (jsonType) {
+    case stringVal:
+        putChar('"');
+        put(tagValue);
+        putChar('"');
+        needSepChar = true;
+        return;
+    case booleanVal:
+        writeString(tagValue == "true" ? "true" : "false");
+        return;
+    case nullVal:
+        writeString("null");
+        return;
+    default:
+        writeString(tagValue);
+        return;
+    }
+}
+
+void JsonStreamWriterImpl::putMemberName(std::string_view prefix, std::string_view localName) {
+    putChar('"');
+    if (!prefix.empty()) {
+        put(prefix);
+        putChar('$');
+    }
+    put(localName);
+    put("\" : ");
+}
+
+void JsonStreamWriterImpl::member(std::string_view prefix, std::string_view localName, std::string_view value,
+                                  JsonValType type) {
+    writeMemberSepChar();
+    writeIdent();
+    putMemberName(prefix, localName);
+    writeJsonValue(value, type);
+}
+
+void JsonStreamWriterImpl::openStringMember(std::string_view localName) {
+    writeMemberSepChar();
+    writeIdent();
+    putMemberName(std::string_view(), localName);
+    putChar('"');
+}
+
+void JsonStreamWriterImpl::closeStringMember() {
+    putChar('"');
+    needSepChar = true;
+}
+
+void JsonStreamWriterImpl::openNamed(std::string_view prefix, std::string_view localName, char bracket) {
+    writeMemberSepChar();
+    writeIdent();
+    putMemberName(prefix, localName);
+    putChar(bracket);
+    lineBreak();
+    ++ident;
+}
+
+void JsonStreamWriterImpl::declareNamespace(std::string_view prefix, std::string_view namespaceUri) {
+    if (prefix.empty() || namespaceUri.empty() || hasPrefixNamespace(prefix, namespaceUri))
+        return;
+    writeMemberSepChar();
+    writeIdent();
+    put("\"xmlns$");
+    put(prefix);
+    put("\" : \"");
+    put(namespaceUri);
+    putChar('"');
+    CurrentTag* tag = top();
+    if (!tag)
+        WXNSmrPtrImpl::raiseNullPointer("operator->()");
+    tag->addPair(prefix, namespaceUri);
+    needSepChar = true;
+}
+
+JsonStreamWriter& JsonStreamWriterImpl::startObject() {
+    push();
+    writeMemberSepChar();
+    writeOutputIdented("{");
+    lineBreak();
+    ++ident;
+    return *this;
+}
+
+JsonStreamWriter& JsonStreamWriterImpl::startObject(const WXNSmrPtr<xml::QName>& qname) {
+    const xml::QName& name = *qname;
+    push();
+    openNamed(name.prefixRef(), name.localNameRef(), '{');
+    declareNamespace(name.prefixRef(), name.namespaceUriRef());
+    return *this;
+}
+
+JsonStreamWriter& JsonStreamWriterImpl::startObject(const xml::QName& qname) {
+    push();
+    openNamed(qname.prefixRef(), qname.localNameRef(), '{');
+    declareNamespace(qname.prefixRef(), qname.namespaceUriRef());
+    return *this;
+}
+
+JsonStreamWriter& JsonStreamWriterImpl::endObject() {
+    lineBreak();
+    --ident;
+    writeOutputIdented("}");
+    pop();
+    needSepChar = true;
+    return *this;
+}
+
+JsonStreamWriter& JsonStreamWriterImpl::startArray(const WXNSmrPtr<xml::QName>& qname) {
+    openNamed(qname->prefixRef(), qname->localNameRef(), '[');
+    return *this;
+}
+
+JsonStreamWriter& JsonStreamWriterImpl::startArray(const xml::QName& qname) {
+    openNamed(qname.prefixRef(), qname.localNameRef(), '[');
+    return *this;
+}
+
+JsonStreamWriter& JsonStreamWriterImpl::startArray() {
+    writeMemberSepChar();
+    writeOutputIdented("[");
+    lineBreak();
+    ++ident;
+    return *this;
+}
+
+JsonStreamWriter& JsonStreamWriterImpl::endArray() {
+    lineBreak();
+    --ident;
+    writeOutputIdented("]");
+    needSepChar = true;
+    return *this;
+}
+
+JsonStreamWriter& JsonStreamWriterImpl::writeAtTypeValue(const xml::QName& qname) {
+    member(std::string_view(), "@type", qname.namespaceUriRef(), stringVal);
+    return *this;
+}
+
+JsonStreamWriter& JsonStreamWriterImpl::writeNamespace(const WXNSmrPtr<xml::QName>& qname) {
+    declareNamespace(qname->prefixRef(), qname->namespaceUriRef());
+    return *this;
+}
+
+JsonStreamWriter& JsonStreamWriterImpl::writeNamespace(const xml::QName& qname) {
+    declareNamespace(qname.prefixRef(), qname.namespaceUriRef());
+    return *this;
+}
+
+JsonStreamWriter& JsonStreamWriterImpl::writeArrayProperty(const std::string& tagValue, JsonValType jsonType) {
+    writeMemberSepChar();
+    writeIdent();
+    writeJsonValue(tagValue, jsonType);
+    return *this;
+}
+
+JsonStreamWriter& JsonStreamWriterImpl::writeObjProperty(const xml::QName& qname, const std::string& tagValue,
+                                                         JsonValType jsonType) {
+    member(qname.prefixRef(), qname.localNameRef(), tagValue, jsonType);
+    return *this;
+}
+
+JsonStreamWriter& JsonStreamWriterImpl::writeObjProperty(const std::string& tagLocalname, const std::string& tagValue,
+                                                         JsonValType jsonType) {
+    member(std::string_view(), tagLocalname, tagValue, jsonType);
+    return *this;
+}
+
+JsonStreamWriter& JsonStreamWriterImpl::writeExpandProperty(const std::string& tagLocalname,
+                                                            const std::string& tagValue) {
+    writeMemberSepChar();
+    writeIdent();
+    putMemberName(std::string_view(), tagLocalname);
+    put(tagValue);
+    needSepChar = true;
+    return *this;
+}
+
+JsonStreamWriter& JsonStreamWriterImpl::startDocument() { return *this; }
+JsonStreamWriter& JsonStreamWriterImpl::endDocument() { return *this; }
+JsonStreamWriter& JsonStreamWriterImpl::startFeed() { return startObject(); }
+JsonStreamWriter& JsonStreamWriterImpl::endFeed() { return endObject(); }
+
+JsonStreamWriter& JsonStreamWriterImpl::startEntries() {
+    openNamed(std::string_view(), "entries", '[');
+    return *this;
+}
+
+JsonStreamWriter& JsonStreamWriterImpl::endEntries() { return endArray(); }
+JsonStreamWriter& JsonStreamWriterImpl::startEntry() { return startObject(); }
+JsonStreamWriter& JsonStreamWriterImpl::endEntry() { return endObject(); }
+
+JsonStreamWriter& JsonStreamWriterImpl::startContent() {
+    member(std::string_view(), "content-type", "application/json", stringVal);
+    push();
+    openNamed(std::string_view(), "content", '{');
+    return *this;
+}
+
+JsonStreamWriter& JsonStreamWriterImpl::endContent() { return endObject(); }
+
+JsonStreamWriter& JsonStreamWriterImpl::startLinks() {
+    openNamed(std::string_view(), "links", '[');
+    return *this;
+}
+
+JsonStreamWriter& JsonStreamWriterImpl::endLinks() { return endArray(); }
+
+JsonStreamWriter& JsonStreamWriterImpl::writeId(const std::string& id) {
+    member(std::string_view(), "id", id, stringVal);
+    return *this;
+}
+
+JsonStreamWriter& JsonStreamWriterImpl::writeUpdated(const std::string& updated) {
+    member(std::string_view(), "updated", updated, stringVal);
+    return *this;
+}
+
+JsonStreamWriter& JsonStreamWriterImpl::writeLinkStart(const std::string& rel, const std::string& iri) {
+    startObject();
+    member(std::string_view(), "rel", rel, stringVal);
+    member(std::string_view(), "href", iri, stringVal);
+    return *this;
+}
+
+JsonStreamWriter& JsonStreamWriterImpl::writeLinkEnd() { return endObject(); }
+
+JsonStreamWriter& JsonStreamWriterImpl::writeLink(const std::string& rel, const std::string& iri) {
+    writeLinkStart(rel, iri);
+    return endObject();
+}
+
+JsonStreamWriter& JsonStreamWriterImpl::writeLinkSelf(const std::string& iri) {
+    static const std::string self("self");
+    return writeLink(self, iri);
+}
+
+JsonStreamWriter& JsonStreamWriterImpl::writeLinkNext(const std::string& iri) {
+    static const std::string next("next");
+    return writeLink(next, iri);
+}
+
+JsonStreamWriter& JsonStreamWriterImpl::writeMemberSepChar() {
+    if (needSepChar) {
+        putChar(',');
+        lineBreak();
+        needSepChar = false;
+    }
+    return *this;
+}
+
+JsonStreamWriter& JsonStreamWriterImpl::flush() {
+    out.flush();
+    return *this;
+}
+
+JsonStreamWriter& JsonStreamWriterImpl::startAttributes() {
+    openNamed(std::string_view(), "attributes", '[');
+    return *this;
+}
+
+JsonStreamWriter& JsonStreamWriterImpl::endAttributes() { return endArray(); }
+
+JsonStreamWriter& JsonStreamWriterImpl::startRelationships() {
+    openNamed(std::string_view(), "relationships", '[');
+    return *this;
+}
+
+JsonStreamWriter& JsonStreamWriterImpl::endRelationships() { return endArray(); }
+
+JsonStreamWriter& JsonStreamWriterImpl::startActions() {
+    openNamed(std::string_view(), "actions", '[');
+    return *this;
+}
+
+JsonStreamWriter& JsonStreamWriterImpl::endActions() { return endArray(); }
+
+JsonStreamWriter& JsonStreamWriterImpl::writeAction(const std::string& relValue) {
+    startObject();
+    member(std::string_view(), C::ATOM_LINK_REL, relValue, stringVal);
+    return endObject();
+}
+
+JsonStreamWriter& JsonStreamWriterImpl::writeProperty(const std::string& propType, const std::string& propName,
+                                                      const std::string& refType) {
+    startObject();
+    member(std::string_view(), "name", propName, stringVal);
+    openStringMember("type");
+    if (refType == kGeneric) {
+        put(kQumoSchema);
+        put(kDatatypesPath);
+        put(refType);
+    } else {
+        put(kXsdDatatypes);
+    }
+    putChar(':');
+    put(propType);
+    closeStringMember();
+    return endObject();
+}
+
+JsonStreamWriter& JsonStreamWriterImpl::writeStartVSCType(const std::string& ns, const std::string& name) {
+    declareNamespace(kVscPrefix, kVscUri);
+    member(std::string_view(), "xmlns$atom", kAtomUri, stringVal);
+    member(std::string_view(), "xmlns$inst", ns, stringVal);
+    member(std::string_view(), "name", name, stringVal);
+    member(std::string_view(), "namespace", ns, stringVal);
+    return *this;
+}
+
+JsonStreamWriter& JsonStreamWriterImpl::writeTypeRel(const std::string& refClassName, const std::string& refClassRole,
+                                                     const std::string& relationshipName,
+                                                     const std::string& relNamespace) {
+    startObject();
+    member(std::string_view(), "name", refClassName, stringVal);
+    member(std::string_view(), "relType", relationshipName, stringVal);
+    openStringMember("type");
+    put(kRelationshipBase);
+    put(relNamespace);
+    putChar('/');
+    put(relationshipName);
+    putChar('/');
+    put(refClassRole);
+    closeStringMember();
+    member(std::string_view(), "description", relationshipName, stringVal);
+    return endObject();
+}
+
+JsonStreamWriter& JsonStreamWriterImpl::writeOtherLinks(const std::string& iri) {
+    writeLink(relation(kRelnPrCreate), iri);
+    writeLink(relation(kRelnPrUpdate), iri);
+    scratch.assign(iri).append(kInstancesPath);
+    return writeLink(relation(kRelnInstances), scratch);
+}
+
+}  // namespace writer
+}  // namespace tavra

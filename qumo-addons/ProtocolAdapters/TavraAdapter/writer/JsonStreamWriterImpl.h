@@ -1,0 +1,134 @@
+// tavra::writer::JsonStreamWriterImpl: the JSON writer the JSON visitor
+// uses. Writes straight to the stream it was built over, which it does not
+// own; destruction writes nothing.
+//
+// On the path of every rendered instance: the open-object records are
+// reused, so a writer that has reached its document's depth allocates
+// nothing more.
+#ifndef TAVRA_WRITER_JSONSTREAMWRITERIMPL_H
+#define TAVRA_WRITER_JSONSTREAMWRITERIMPL_H
+
+#include <cstddef>
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "JsonStreamWriter.h"
+
+namespace tavra {
+namespace writer {
+
+class JsonStreamWriterImpl : public JsonStreamWriter {
+public:
+    explicit JsonStreamWriterImpl(std::ostream& out);
+    ~JsonStreamWriterImpl() override;
+
+    // An anonymous object.
+    JsonStreamWriter& startObject();
+    JsonStreamWriter& startObject(const WXNSmrPtr<xml::QName>& qname) override;
+    JsonStreamWriter& startObject(const xml::QName& qname) override;
+    JsonStreamWriter& endObject() override;
+    JsonStreamWriter& startArray(const WXNSmrPtr<xml::QName>& qname) override;
+    JsonStreamWriter& startArray(const xml::QName& qname) override;
+    JsonStreamWriter& startArray() override;
+    JsonStreamWriter& endArray() override;
+    JsonStreamWriter& writeAtTypeValue(const xml::QName& qname) override;
+    JsonStreamWriter& writeNamespace(const WXNSmrPtr<xml::QName>& qname) override;
+    JsonStreamWriter& writeNamespace(const xml::QName& qname) override;
+    JsonStreamWriter& writeArrayProperty(const std::string& tagValue, JsonValType jsonType) override;
+    JsonStreamWriter& writeObjProperty(const xml::QName& qname, const std::string& tagValue,
+                                       JsonValType jsonType) override;
+    JsonStreamWriter& writeObjProperty(const std::string& tagLocalname, const std::string& tagValue,
+                                       JsonValType jsonType) override;
+    JsonStreamWriter& writeExpandProperty(const std::string& tagLocalname, const std::string& tagValue) override;
+    JsonStreamWriter& startDocument() override;
+    JsonStreamWriter& endDocument() override;
+    JsonStreamWriter& startFeed() override;
+    JsonStreamWriter& endFeed() override;
+    JsonStreamWriter& startEntries() override;
+    JsonStreamWriter& endEntries() override;
+    JsonStreamWriter& startEntry() override;
+    JsonStreamWriter& endEntry() override;
+    JsonStreamWriter& startContent() override;
+    JsonStreamWriter& endContent() override;
+    JsonStreamWriter& startLinks() override;
+    JsonStreamWriter& endLinks() override;
+    JsonStreamWriter& writeId(const std::string& id) override;
+    JsonStreamWriter& writeUpdated(const std::string& updated) override;
+    JsonStreamWriter& writeLinkStart(const std::string& rel, const std::string& iri) override;
+    JsonStreamWriter& writeLinkEnd() override;
+    JsonStreamWriter& writeLink(const std::string& rel, const std::string& iri) override;
+    JsonStreamWriter& writeLinkSelf(const std::string& iri) override;
+    JsonStreamWriter& writeLinkNext(const std::string& iri) override;
+    JsonStreamWriter& writeMemberSepChar() override;
+    JsonStreamWriter& flush() override;
+    JsonStreamWriter& startAttributes() override;
+    JsonStreamWriter& endAttributes() override;
+    JsonStreamWriter& startRelationships() override;
+    JsonStreamWriter& endRelationships() override;
+    JsonStreamWriter& startActions() override;
+    JsonStreamWriter& endActions() override;
+    JsonStreamWriter& writeAction(const std::string& relValue) override;
+    JsonStreamWriter& writeProperty(const std::string& propType, const std::string& propName,
+                                    const std::string& refType) override;
+    JsonStreamWriter& writeStartVSCType(const std::string& ns, const std::string& name) override;
+    JsonStreamWriter& writeTypeRel(const std::string& refClassName, const std::string& refClassRole,
+                                   const std::string& relationshipName, const std::string& relNamespace) override;
+    JsonStreamWriter& writeOtherLinks(const std::string& iri) override;
+
+protected:
+    // One open object: the (prefix, URI) pairs declared in it.
+    struct CurrentTag {
+        std::vector<std::pair<std::string, std::string> > prefixNamespaceList;
+        std::size_t pairCount = 0;  // live entries of prefixNamespaceList
+
+        void addPair(std::string_view p, std::string_view ns);
+    };
+
+    // Innermost open object, or null when none is open.
+    CurrentTag* top();
+    void push();
+    void pop();
+    // Whether the prefix's nearest declaration among the open objects
+    // binds it to namespaceUri.
+    bool hasPrefixNamespace(std::string_view prefix, std::string_view namespaceUri) const;
+    void writeIdent();
+    void writeOutputIdented(std::string_view str);
+    void writeString(std::string_view s);
+    void writeJsonValue(std::string_view tagValue, JsonValType jsonType);
+
+    // Records of open objects, outermost first; entries at and beyond
+    // depth are spare and reused.
+    std::vector<CurrentTag> tagStack;
+    std::size_t depth = 0;
+
+private:
+    JsonStreamWriterImpl(const JsonStreamWriterImpl&) = delete;
+    JsonStreamWriterImpl& operator=(const JsonStreamWriterImpl&) = delete;
+
+    void put(std::string_view s) { out.rdbuf()->sputn(s.data(), static_cast<std::streamsize>(s.size())); }
+    void putChar(char c) { out.rdbuf()->sputc(c); }
+    void lineBreak();
+    // "prefix$local" or "local" in double quotes, then " : ".
+    void putMemberName(std::string_view prefix, std::string_view localName);
+    void member(std::string_view prefix, std::string_view localName, std::string_view value, JsonValType type);
+    void openNamed(std::string_view prefix, std::string_view localName, char bracket);
+    void declareNamespace(std::string_view prefix, std::string_view namespaceUri);
+    // A string member whose value is written in pieces.
+    void openStringMember(std::string_view localName);
+    void closeStringMember();
+
+    std::ostream& out;
+    bool needSepChar = false;
+    std::int32_t ident = 0;
+    // Reused for hrefs built from pieces.
+    std::string scratch;
+};
+
+}  // namespace writer
+}  // namespace tavra
+
+#endif
