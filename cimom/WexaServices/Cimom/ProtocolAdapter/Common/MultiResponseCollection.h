@@ -19,9 +19,9 @@
 // writer count) and one reader: hasNext, next, waitForResponse and
 // signalConsumerDone belong to the reader and are not called on two threads
 // at once. One recursive critical section guards the shared state, except
-// the queue itself: it has a short lock of its own, so an unbounded add of a
-// result never takes the section. Nobody waits on the event or the
-// semaphores while holding either lock.
+// the queue itself and the bound's counts: the queue has a short lock of its
+// own, so an add of a result takes the section only once input has ended.
+// Nobody waits on the event or the counts while holding either lock.
 #ifndef QUMO_MULTIRESPONSECOLLECTION_H
 #define QUMO_MULTIRESPONSECOLLECTION_H
 
@@ -41,7 +41,6 @@
 
 #include "IMarker.h"
 #include "QumoConfigManager.h"
-#include "WXNSemaphore.h"
 #include "WXNSmrPtr.h"
 #include "WexaBaseException.h"
 
@@ -88,28 +87,21 @@ public:
     {
         if (_bounds == 0)
             return _addUnbounded(std::move(value), throwOnAbort);
-        const Room room = _waitForRoom(throwOnAbort);
-        if (room != GotRoom)
-            return room == Dropped;
-        Pushed pushed;
-        {
-            std::unique_lock<std::recursive_mutex> guard(cs);
-            --_slotWaiters;
-            if (_consumerDone)
-                return _refuse(throwOnAbort,
-                               "The reader has given up this collection; no further input "
-                               "can be accepted.",
-                               0);
-            if (!_mayAccept(throwOnAbort))
-                return false;
-            pushed = _pushChecked(std::move(value), nullptr, throwOnAbort);
-            if (pushed == InputClosed)
-                return false;
-            _items.release(1);
+        // Input that had ended before the wait is judged as it was then.
+        if (_slots.aborted())
+            return _addAfterEnd(throwOnAbort);
+        // While input is open neither the room nor the queue needs cs: the
+        // queue's lock re-checks that input is open when the place is taken.
+        if (_slots.take()) {
+            const Pushed pushed = _push(std::move(value), nullptr);
+            if (pushed != InputClosed) {
+                _items.give();
+                if (pushed == PushedFirst)
+                    _event.set();
+                return true;
+            }
         }
-        if (pushed == PushedFirst)
-            _event.set();
-        return true;
+        return _refuseAfterWait(throwOnAbort);
     }
 
     // As for a value, but a marker never waits for room, and once the
@@ -131,7 +123,7 @@ public:
             if (pushed == InputClosed)
                 return false;
             if (_bounds != 0)
-                _items.release(1);
+                _items.give();
         }
         if (pushed == PushedFirst)
             _event.set();
@@ -204,7 +196,9 @@ public:
     bool hasNext()
     {
         for (;;) {
-            Entry* const front = _readBlock != nullptr ? _first() : nullptr;
+            // The reader's end needs no cs, not even to take over what the
+            // producers queued: with a bound that is every few results.
+            Entry* const front = _first();
             if (front != nullptr && !front->isMarker())
                 return true;
             {
@@ -225,7 +219,7 @@ public:
     T next()
     {
         if (_bounds != 0)
-            _items.wait(-1);
+            _items.take();
         Entry* const front = _first();
         if (front == nullptr)
             throw WexaBaseException("", "MultiResponseCollection::next", "", "no more items.", 0);
@@ -234,7 +228,7 @@ public:
         T item(std::move(front->item._item));
         _popFront();
         if (_bounds != 0)
-            _slots.release(1);
+            _slots.give();
         return item;
     }
 
@@ -333,7 +327,7 @@ private:
                                                std::memory_order_relaxed))
                 return;
             for (int spin = 0; spin < Spins; ++spin) {
-                _relax();
+                relax();
                 state = _state.load(std::memory_order_relaxed);
                 if (state == Free && _state.compare_exchange_weak(state, Held,
                                                                   std::memory_order_acquire,
@@ -352,9 +346,7 @@ private:
                         nullptr, 0);
         }
 
-    private:
-        enum { Free, Held, Contended };
-        static void _relax()
+        static void relax()
         {
 #if defined(__x86_64__) || defined(__i386__)
             __builtin_ia32_pause();
@@ -362,9 +354,91 @@ private:
             asm volatile("yield");
 #endif
         }
+
+    private:
+        enum { Free, Held, Contended };
         static const int Spins = 100;
         std::atomic<int> _state{Free};
         static_assert(sizeof(std::atomic<int>) == sizeof(int), "the futex word is the atomic");
+    };
+
+    // A counting semaphore for the bounded hand-off. With a bound every
+    // result crosses threads twice (its room and its reading); a mutex and
+    // condition there cost system calls and thread switches on both sides
+    // of nearly every result. Here taking a unit that is there, or giving
+    // one while nobody sleeps, is one atomic step; a taker that finds none
+    // first spins and yields for about the time the other side takes to
+    // give one back (it is usually running), and only then sleeps. Once aborted, every
+    // sleeper is released and every later take fails.
+    class Units {
+    public:
+        explicit Units(uint32_t initial)
+            : _word(initial < static_cast<uint32_t>(CountMask) ? static_cast<int32_t>(initial)
+                                                                : CountMask)
+        {
+        }
+
+        // True when a unit was taken; false once aborted.
+        bool take()
+        {
+            int spins = 0;
+            for (;;) {
+                int32_t now = _word.load(std::memory_order_relaxed);
+                if ((now & Aborted) != 0)
+                    return false;
+                if (now != 0) {
+                    if (_word.compare_exchange_weak(now, now - 1, std::memory_order_acquire,
+                                                    std::memory_order_relaxed))
+                        return true;
+                    continue;
+                }
+                if (spins < Spins) {
+                    ++spins;
+                    QueueLock::relax();
+                    continue;
+                }
+                if (spins < Spins + Yields) {
+                    ++spins;
+                    std::this_thread::yield();
+                    continue;
+                }
+                // Counted before the last look, so a giver that comes after
+                // it sees the sleeper; the futex refuses to sleep once the
+                // word is no longer 0.
+                _sleepers.fetch_add(1, std::memory_order_seq_cst);
+                if (_word.load(std::memory_order_seq_cst) == 0)
+                    syscall(SYS_futex, reinterpret_cast<int*>(&_word), FUTEX_WAIT_PRIVATE, 0,
+                            nullptr, nullptr, 0);
+                _sleepers.fetch_sub(1, std::memory_order_relaxed);
+            }
+        }
+        void give()
+        {
+            _word.fetch_add(1, std::memory_order_seq_cst);
+            if (_sleepers.load(std::memory_order_seq_cst) != 0)
+                syscall(SYS_futex, reinterpret_cast<int*>(&_word), FUTEX_WAKE_PRIVATE, 1, nullptr,
+                        nullptr, 0);
+        }
+        void abort()
+        {
+            _word.fetch_or(Aborted, std::memory_order_seq_cst);
+            if (_sleepers.load(std::memory_order_seq_cst) != 0)
+                syscall(SYS_futex, reinterpret_cast<int*>(&_word), FUTEX_WAKE_PRIVATE, INT32_MAX,
+                        nullptr, nullptr, 0);
+        }
+        bool aborted() const { return (_word.load(std::memory_order_acquire) & Aborted) != 0; }
+
+    private:
+        static constexpr int32_t Aborted = 0x40000000;
+        static constexpr int32_t CountMask = Aborted - 1;
+        // A couple of microseconds of spinning, then yields: when the other
+        // side shares this processor, only a yield lets it give the unit,
+        // and a long spin there costs its whole length on every result.
+        static constexpr int Spins = 100;
+        static constexpr int Yields = 16;
+        std::atomic<int32_t> _word;
+        std::atomic<int32_t> _sleepers{0};
+        static_assert(sizeof(std::atomic<int32_t>) == sizeof(int), "the futex word is the atomic");
     };
 
     // One queued entry: a result inside its wrapper, or a marker (then the
@@ -424,7 +498,6 @@ private:
           _bounds(bounds),
           _items(0),
           _slots(bounds),
-          _slotWaiters(0),
           _inputClosed(false),
           _inFirst(nullptr),
           _inLast(nullptr),
@@ -583,6 +656,13 @@ private:
                 _event.set();
             return true;
         }
+        return _addAfterEnd(throwOnAbort);
+    }
+
+    // An add that found input ended before it waited or queued: dropped
+    // once the reader has given up, else refused for the reason cs knows.
+    bool _addAfterEnd(bool throwOnAbort)
+    {
         std::unique_lock<std::recursive_mutex> guard(cs);
         if (_consumerDone)
             return true;
@@ -594,28 +674,22 @@ private:
                        errorCode);
     }
 
-    enum Room { GotRoom, Dropped, Refused };
-
-    // Bounded add, before the lock: takes a slot. A producer does not start
-    // waiting for room that could never be used; one already waiting is
-    // released by _closeInput and then finds its value refused. A refusal
-    // throws when throwOnAbort is set.
-    Room _waitForRoom(bool throwOnAbort)
+    // A bounded add released from its wait for room, or refused by the
+    // queue, because input ended meanwhile. The room it took stays taken.
+    bool _refuseAfterWait(bool throwOnAbort)
     {
-        {
-            std::unique_lock<std::recursive_mutex> guard(cs);
-            if (_consumerDone)
-                return Dropped;
-            if (!_mayAccept(throwOnAbort))
-                return Refused;
-            ++_slotWaiters;
-        }
-        if (_slots.wait(-1))
-            return GotRoom;
         std::unique_lock<std::recursive_mutex> guard(cs);
-        --_slotWaiters;
-        _refuse(throwOnAbort, "Waiting for room in this collection failed.", 0);
-        return Refused;
+        if (_consumerDone)
+            return _refuse(throwOnAbort,
+                           "The reader has given up this collection; no further input can be "
+                           "accepted.",
+                           0);
+        if (!_mayAccept(throwOnAbort))
+            return false;
+        return _refuse(throwOnAbort,
+                       "An error has occurred with this collection; no further input can be "
+                       "accepted.",
+                       errorCode);
     }
 
     // The reader's, once its own entries have run out: takes over
@@ -730,7 +804,7 @@ private:
             _popFront();
             (*marker)->process();
             if (_bounds != 0)
-                _slots.release(1);
+                _slots.give();
         }
     }
 
@@ -738,8 +812,17 @@ private:
     // before it sleeps: while results stream in, putting the reader to sleep
     // and waking it again costs more than the results. Answers whether an
     // entry came or input ended meanwhile; the caller then looks again.
+    // With a bound the producers are held to the reader's pace and usually
+    // come back within microseconds, so the reader first spins briefly.
     bool _newsSoon() const
     {
+        if (_bounds != 0) {
+            for (int spin = 0; spin < ReaderSpins; ++spin) {
+                if (_pending.load(std::memory_order_relaxed))
+                    return true;
+                QueueLock::relax();
+            }
+        }
         for (int round = 0; round < ReaderYields; ++round) {
             if (_pending.load(std::memory_order_relaxed))
                 return true;
@@ -767,9 +850,8 @@ private:
         _inputClosed = true;
         if (_bounds == 0)
             return;
-        for (uint32_t i = 0; i < _slotWaiters; ++i)
-            _slots.release(1);
-        _items.release(1);
+        _slots.abort();
+        _items.give();
     }
 
     void _checkCount(const char* where) const
@@ -795,10 +877,9 @@ private:
     const int32_t trnTimeoutValue;
     bool _consumerDone;
     const uint32_t _bounds;
-    WXNSemaphore _items;
-    WXNSemaphore _slots;
-    // Producers between their check and their wait for room.
-    uint32_t _slotWaiters;
+    // Entries available to next() and free room for results; bounded only.
+    alignas(64) Units _items;
+    alignas(64) Units _slots;
     // Mirrors _inClosed, under cs.
     bool _inputClosed;
 
@@ -831,6 +912,7 @@ private:
     uint32_t _retiredCount;
     alignas(64) Wakeup _event;
     static const int ReaderYields = 32;
+    static const int ReaderSpins = 100;
 };
 
 }  // namespace qumo

@@ -3,7 +3,10 @@
 // std::condition_variable + std::deque queue carrying the same items, so
 // the collection's cost can be read against the plain queue's in one run.
 // The reader takes one item per call in both, as an adapter does with
-// hasNext and next.
+// hasNext and next. A third case hands 100,000 items from one writer to the
+// reader through a collection bounded at 3, as a pulled enumeration's
+// provider hands its results to the session: there nearly every item waits
+// for room or for an item, so it prices the hand-off itself.
 #include <benchmark/benchmark.h>
 
 #include <condition_variable>
@@ -116,7 +119,39 @@ void BM_MutexConditionDeque(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kItems);
 }
 
+// One writer, bound 3, the reader one item per call.
+void BM_BoundedHandOff(benchmark::State& state)
+{
+    const int count = 100000;
+    const std::vector<WXNString>& source = items();
+    for (auto _ : state) {
+        WXNSmrPtr<Collection> collection = Collection::newCollection(3, -1);
+        WXNSmrPtr<qumo::MultiResponseWriter<WXNString> > writer(
+            new qumo::MultiResponseWriter<WXNString>(collection));
+        collection->allowComplete();
+        std::thread producer([&] {
+            for (int i = 0; i < count; ++i)
+                writer->add(source[i], true);
+            writer->Close();
+        });
+        int received = 0;
+        if (collection->waitForResponse() == 0) {
+            while (collection->hasNext()) {
+                WXNString item = collection->next();
+                benchmark::DoNotOptimize(item.data());
+                ++received;
+            }
+        }
+        producer.join();
+        collection->signalConsumerDone();
+        if (received != count)
+            state.SkipWithError("items lost");
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
 BENCHMARK(BM_MultiResponseCollection)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BoundedHandOff)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MutexConditionDeque)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

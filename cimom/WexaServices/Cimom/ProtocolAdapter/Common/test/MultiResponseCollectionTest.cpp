@@ -1,6 +1,7 @@
 // The multi-response collection and its writer: results and markers from
 // several writer threads reach one reader in each writer's order, bounded
-// and unbounded; an error before the first entry stops the collection, one
+// and unbounded; with a bound the writers never get further ahead of the
+// reader than the bound, also across pauses of the reader; an error before the first entry stops the collection, one
 // after it is hidden, also when the two race; a reader that gives up early
 // releases every writer, also one waiting for room; the single-thread rules
 // of completion, errors, markers, unread entries and the writer's
@@ -9,7 +10,9 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <future>
 #include <memory>
@@ -157,6 +160,76 @@ TEST(MultiResponseCollection, SeveralWritersOneReaderKeepEachWritersOrderAndMark
         EXPECT_EQ(run.writers * run.itemsEach, total);
         EXPECT_TRUE(collection->isComplete());
         EXPECT_EQ(0, collection->getErrorCode());
+        collection->signalConsumerDone();
+    }
+}
+
+// With a bound, the producers together never get more than that many
+// results ahead of the reader, whether the reader keeps up or pauses long
+// enough for them to sleep; nothing is lost or reordered on the way.
+TEST(MultiResponseCollection, ABoundKeepsProducersThatFarAheadOfTheReader)
+{
+    const struct {
+        const char* name;
+        uint32_t bounds;
+        int writers;
+        // The reader pauses after every this many items (0: never).
+        int pauseEvery;
+    } runs[] = {
+        {"bound 1, one writer", 1, 1, 0},
+        {"bound 3, four writers", 3, 4, 0},
+        {"bound 3, four writers, a reader that pauses", 3, 4, 150},
+        {"bound 2, one writer, a reader that pauses", 2, 1, 40},
+    };
+    const int itemsEach = 600;
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.name);
+        actest::Watchdog watchdog(run.name);
+        CollectionPtr collection = Collection::newCollection(run.bounds, -1);
+        std::vector<WriterPtr> writers;
+        for (int w = 0; w < run.writers; ++w)
+            writers.push_back(writerOver(collection));
+        collection->allowComplete();
+        // Results whose add has returned.
+        std::atomic<int> added(0);
+        std::vector<std::future<bool> > producers;
+        for (int w = 0; w < run.writers; ++w) {
+            producers.push_back(std::async(std::launch::async, [&, w] {
+                for (int i = 0; i < itemsEach; ++i) {
+                    if (!writers[w]->add(item(w, i), true))
+                        return false;
+                    ++added;
+                }
+                writers[w]->Close();
+                return true;
+            }));
+        }
+        ASSERT_EQ(0, collection->waitForResponse());
+        std::vector<int> next(run.writers, 0);
+        int read = 0;
+        int mostAhead = 0;
+        while (collection->hasNext()) {
+            // Each result read gave its room back; every accepted one not
+            // yet read still holds its own.
+            const int ahead = added.load() - read;
+            mostAhead = std::max(mostAhead, ahead);
+            ASSERT_LE(ahead, static_cast<int>(run.bounds)) << "after " << read << " read";
+            const int value = atoi(collection->next().data());
+            const int w = value / 1000000;
+            ASSERT_TRUE(w >= 0 && w < run.writers) << value;
+            ASSERT_EQ(next[w], value % 1000000) << "writer " << w << " out of order";
+            ++next[w];
+            ++read;
+            if (run.pauseEvery != 0 && read % run.pauseEvery == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        for (int w = 0; w < run.writers; ++w) {
+            ASSERT_TRUE(actest::readyInTime(producers[w])) << "writer " << w;
+            EXPECT_TRUE(producers[w].get()) << "writer " << w;
+        }
+        EXPECT_EQ(run.writers * itemsEach, read);
+        if (run.pauseEvery != 0)
+            EXPECT_EQ(static_cast<int>(run.bounds), mostAhead) << "the producers never filled it";
         collection->signalConsumerDone();
     }
 }
