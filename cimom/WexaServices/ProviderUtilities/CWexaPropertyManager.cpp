@@ -1,5 +1,6 @@
 #include "CWexaPropertyManager.h"
 
+#include <cstring>
 #include <strings.h>
 
 #include "CWexaProperty.h"
@@ -44,6 +45,10 @@ bool CWexaPropertyManager::Less::operator()(const WXNString* a, const WXNString*
                                      "while attempting to cache a property name.",
                                      0);
     if (a->data() == b->data())
+        return false;
+    // A look-up that finds its name compares it in full twice: the same
+    // bytes are equal without folding each of them.
+    if (a->length() == b->length() && std::memcmp(a->data(), b->data(), a->length()) == 0)
         return false;
     return lessIgnoringCase(a->data(), b->data());
 }

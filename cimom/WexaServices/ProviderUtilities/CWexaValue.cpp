@@ -343,6 +343,25 @@ bool CWexaValue::isNumeric() const { return !nameIs(TypeName(*_type), "string");
 
 size_t CWexaValue::size() const
 {
+    // The shared descriptors answer from their fixed names without a copy of
+    // the name per call: comparisons ask this for both operands of every row.
+    const IWexaType* const type = _type.Get();
+    if (type != nullptr) {
+        if (type == CWexaType::uint64.Get() || type == CWexaType::sint64.Get() ||
+            type == CWexaType::real64.Get())
+            return 8;
+        if (type == CWexaType::uint32.Get() || type == CWexaType::sint32.Get() ||
+            type == CWexaType::real32.Get())
+            return 4;
+        if (type == CWexaType::uint16.Get() || type == CWexaType::sint16.Get() ||
+            type == CWexaType::char16.Get())
+            return 2;
+        if (type == CWexaType::uint8.Get() || type == CWexaType::sint8.Get())
+            return 1;
+        if (type == CWexaType::string.Get() || type == CWexaType::boolean.Get() ||
+            type == CWexaType::datetime.Get())
+            return 0;
+    }
     WXNString name = _type->getName();
     if (name.contains("64", 0))
         return 8;

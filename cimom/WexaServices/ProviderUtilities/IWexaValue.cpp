@@ -16,11 +16,53 @@ bool nameIs(const WXNString& name, const char* cimName)
     return name.compareTo(cimName, 0) == 0;
 }
 
+// The types an operator works in.
+enum TypeCode {
+    T_SINT8, T_UINT8, T_UINT16, T_SINT16, T_SINT32, T_SINT64, T_UINT32, T_UINT64,
+    T_REAL32, T_REAL64, T_STRING, T_OTHER
+};
+
+TypeCode codeOfName(const WXNString& name)
+{
+    static const struct {
+        const char* name;
+        TypeCode code;
+    } names[] = {{"sint8", T_SINT8},   {"uint8", T_UINT8},   {"uint16", T_UINT16},
+                 {"sint16", T_SINT16}, {"sint32", T_SINT32}, {"sint64", T_SINT64},
+                 {"uint32", T_UINT32}, {"uint64", T_UINT64}, {"real32", T_REAL32},
+                 {"real64", T_REAL64}, {"string", T_STRING}};
+    for (const auto& entry : names) {
+        if (nameIs(name, entry.name))
+            return entry.code;
+    }
+    return T_OTHER;
+}
+
 // The type an operator works in: the wider operand's, the left one's on a tie.
-WXNString operationType(const IWexaValue& lhs, const IWexaValue& rhs)
+// The shared descriptors are known by identity, without a copy of the name
+// for every pair of operands.
+TypeCode operationType(const IWexaValue& lhs, const IWexaValue& rhs)
 {
     const IWexaValue& wider = rhs.size() > lhs.size() ? rhs : lhs;
-    return wider.getType()->getName();
+    const WXNSmrPtr<IWexaType> type = wider.getType();
+    const IWexaType* const shared = type.Get();
+    if (shared != nullptr) {
+        static const struct {
+            const WXNSmrPtr<IWexaType>* type;
+            TypeCode code;
+        } known[] = {{&CWexaType::uint64, T_UINT64}, {&CWexaType::uint32, T_UINT32},
+                     {&CWexaType::sint64, T_SINT64}, {&CWexaType::sint32, T_SINT32},
+                     {&CWexaType::string, T_STRING}, {&CWexaType::real64, T_REAL64},
+                     {&CWexaType::real32, T_REAL32}, {&CWexaType::uint16, T_UINT16},
+                     {&CWexaType::sint16, T_SINT16}, {&CWexaType::uint8, T_UINT8},
+                     {&CWexaType::sint8, T_SINT8},   {&CWexaType::boolean, T_OTHER},
+                     {&CWexaType::datetime, T_OTHER}, {&CWexaType::char16, T_OTHER}};
+        for (const auto& entry : known) {
+            if (entry.type->Get() == shared)
+                return entry.code;
+        }
+    }
+    return codeOfName(type->getName());
 }
 
 enum Comparison { Less, Greater, LessEqual, GreaterEqual };
@@ -52,31 +94,34 @@ bool compareWith(const IWexaValue& lhs, const IWexaValue& rhs, Get get, Comparis
 
 bool compareValues(const IWexaValue& lhs, const IWexaValue& rhs, Comparison how)
 {
-    WXNString name = operationType(lhs, rhs);
-    if (nameIs(name, "sint8"))
+    switch (operationType(lhs, rhs)) {
+    case T_SINT8:
         return compareWith<int>(
             lhs, rhs, [](const IWexaValue& v) { return static_cast<signed char>(v.getAsSInt8()); }, how);
-    if (nameIs(name, "uint8"))
+    case T_UINT8:
         return compareWith<unsigned>(lhs, rhs, [](const IWexaValue& v) { return v.getAsUInt8(); }, how);
-    if (nameIs(name, "uint16"))
+    case T_UINT16:
         return compareWith<unsigned>(lhs, rhs, [](const IWexaValue& v) { return v.getAsUInt16(); }, how);
-    if (nameIs(name, "sint16"))
+    case T_SINT16:
         return compareWith<int>(lhs, rhs, [](const IWexaValue& v) { return v.getAsSInt16(); }, how);
-    if (nameIs(name, "sint32"))
+    case T_SINT32:
         return compareWith<int>(lhs, rhs, [](const IWexaValue& v) { return v.getAsInt(); }, how);
-    if (nameIs(name, "sint64"))
+    case T_SINT64:
         return compareWith<WXNsint64>(lhs, rhs, [](const IWexaValue& v) { return v.getAsInt64(); }, how);
-    if (nameIs(name, "uint32"))
+    case T_UINT32:
         return compareWith<unsigned>(lhs, rhs, [](const IWexaValue& v) { return v.getAsUInt(); }, how);
-    if (nameIs(name, "uint64"))
+    case T_UINT64:
         return compareWith<WXNuint64>(lhs, rhs, [](const IWexaValue& v) { return v.getAsUInt64(); }, how);
-    if (nameIs(name, "real32"))
+    case T_REAL32:
         return compareWith<float>(lhs, rhs, [](const IWexaValue& v) { return v.getAsFloat(); }, how);
-    if (nameIs(name, "real64"))
+    case T_REAL64:
         return compareWith<double>(lhs, rhs, [](const IWexaValue& v) { return v.getAsDouble(); }, how);
     // WXNString orders without regard to case.
-    if (nameIs(name, "string"))
+    case T_STRING:
         return compareWith<WXNString>(lhs, rhs, [](const IWexaValue& v) { return v.getAsString(); }, how);
+    case T_OTHER:
+        break;
+    }
     throw 0;
 }
 
@@ -144,47 +189,47 @@ WXNValue compute(const IWexaValue& lhs, const IWexaValue& rhs, Get get, Compute 
 
 WXNSmrPtr<IWexaValue> combine(const IWexaValue& lhs, const IWexaValue& rhs, Arithmetic op)
 {
-    WXNString name = operationType(lhs, rhs);
+    const TypeCode code = operationType(lhs, rhs);
     // The narrow types and sint32 are computed in a signed 32-bit integer.
     auto asInt = [op](int a, int b) { return signedOp<int>(a, b, op); };
-    if (nameIs(name, "uint8"))
+    if (code == T_UINT8)
         return compute(lhs, rhs, [](const IWexaValue& v) { return static_cast<int>(v.getAsUInt8()); },
                        asInt, CWexaType::sint32);
-    if (nameIs(name, "sint8"))
+    if (code == T_SINT8)
         return compute(lhs, rhs,
                        [](const IWexaValue& v) {
                            return static_cast<int>(static_cast<signed char>(v.getAsSInt8()));
                        },
                        asInt, CWexaType::sint32);
-    if (nameIs(name, "uint16"))
+    if (code == T_UINT16)
         return compute(lhs, rhs, [](const IWexaValue& v) { return static_cast<int>(v.getAsUInt16()); },
                        asInt, CWexaType::sint32);
-    if (nameIs(name, "sint16"))
+    if (code == T_SINT16)
         return compute(lhs, rhs, [](const IWexaValue& v) { return static_cast<int>(v.getAsSInt16()); },
                        asInt, CWexaType::sint32);
-    if (nameIs(name, "sint32"))
+    if (code == T_SINT32)
         return compute(lhs, rhs, [](const IWexaValue& v) { return v.getAsInt(); }, asInt,
                        CWexaType::sint32);
-    if (nameIs(name, "uint32"))
+    if (code == T_UINT32)
         return compute(lhs, rhs, [](const IWexaValue& v) { return v.getAsUInt(); },
                        [op](unsigned int a, unsigned int b) { return unsignedOp<unsigned int>(a, b, op); },
                        CWexaType::uint32);
-    if (nameIs(name, "sint64"))
+    if (code == T_SINT64)
         return compute(lhs, rhs, [](const IWexaValue& v) { return v.getAsInt64(); },
                        [op](WXNsint64 a, WXNsint64 b) { return signedOp<WXNsint64>(a, b, op); },
                        CWexaType::sint64);
-    if (nameIs(name, "uint64"))
+    if (code == T_UINT64)
         return compute(lhs, rhs, [](const IWexaValue& v) { return v.getAsUInt64(); },
                        [op](WXNuint64 a, WXNuint64 b) { return unsignedOp<WXNuint64>(a, b, op); },
                        CWexaType::uint64);
-    if (nameIs(name, "real32"))
+    if (code == T_REAL32)
         return compute(lhs, rhs, [](const IWexaValue& v) { return v.getAsFloat(); },
                        [op](float a, float b) { return realOp<float>(a, b, op); }, CWexaType::real32);
-    if (nameIs(name, "real64"))
+    if (code == T_REAL64)
         return compute(lhs, rhs, [](const IWexaValue& v) { return v.getAsDouble(); },
                        [op](double a, double b) { return realOp<double>(a, b, op); },
                        CWexaType::real64);
-    if (op == Add && nameIs(name, "string"))
+    if (op == Add && code == T_STRING)
         return compute(lhs, rhs, [](const IWexaValue& v) { return v.getAsString(); },
                        [](const WXNString& a, const WXNString& b) { return a + b; }, CWexaType::string);
     throw 0;

@@ -51,6 +51,14 @@ bool keyTextCertain(const CWexaInstanceName& name)
     return true;
 }
 
+// Every property; made once, since even a null handle costs an allocation.
+const CIMXMLUtil::PropertyList& noPropertyList()
+{
+    // Never destroyed: replies may still be written while the process ends.
+    static const CIMXMLUtil::PropertyList* const none = new CIMXMLUtil::PropertyList();
+    return *none;
+}
+
 }  // namespace
 
 void CIMXMLWriter::instance(CIMXMLStream& out, IWexaObject& object,
@@ -154,7 +162,19 @@ void CIMXMLWriter::object(CIMXMLStream& out, IWexaObject& object, bool continueO
                           bool embedded)
 {
     const Markup m(embedded);
-    const WXNSmrPtr<IWexaInstanceName> name = object.getInstanceName();
+    // As wrappedInstance: the general-purpose object's parts are asked for
+    // ahead of use and its name is read without a counted copy.
+    std::optional<WXNSmrPtr<IWexaInstanceName> > nameHeld;
+    const WXNSmrPtr<IWexaInstanceName>* nameHolder;
+    if (const CWexaBaseObject* plain = CIMXMLModelAccess::object(object)) {
+        out.memo().touchAhead(plain);
+        CIMXMLModelAccess::touchProperties(*plain, plain->getNumberOfProperties(true));
+        nameHolder = &plain->storedInstanceName();
+    } else {
+        nameHeld.emplace(object.getInstanceName());
+        nameHolder = &*nameHeld;
+    }
+    const WXNSmrPtr<IWexaInstanceName>& name = *nameHolder;
     const bool isClass = name.IsNull() || name->isClass();
     bool hasPath = false;
     if (!isClass) {
@@ -169,8 +189,8 @@ void CIMXMLWriter::object(CIMXMLStream& out, IWexaObject& object, bool continueO
     if (!isClass) {
         if (hasPath)
             instancePath(out, *name, continueOnException, embedded);
-        instance(out, object, CIMXMLUtil::PropertyList(), continueOnException, cls,
-                 includeClassOrigin, embedded);
+        instance(out, object, noPropertyList(), continueOnException, cls, includeClassOrigin,
+                 embedded);
     }
     if (hasPath)
         closeTag(out, m, "VALUE.OBJECTWITHPATH");

@@ -80,11 +80,13 @@ bool ExecQueryOperation::isValid() const
 void ExecQueryOperation::writeResponse(WXNGenericHTTPOStream& httpStream)
 {
     CIMXMLStream ostr(httpStream);
+    // Made once: even a null handle costs an allocation.
+    const CIMXMLUtil::PropertyList allProperties;
+    const WXNSmrPtr<IWexaClass> noClass;
     IntrinsicOperationSupport::writeResults(
         ostr, *this, response->waitForResponse(), "ExecQueryOperation",
-        [](CIMXMLStream& out, const WXNSmrPtr<IWexaObject>& object) {
-            CIMXMLUtil::streamObject(out, *object, CIMXMLUtil::PropertyList(), true,
-                                     WXNSmrPtr<IWexaClass>(), false, false);
+        [&allProperties, &noClass](CIMXMLStream& out, const WXNSmrPtr<IWexaObject>& object) {
+            CIMXMLUtil::streamObject(out, *object, allProperties, true, noClass, false, false);
         },
         true);
     ostr.flushOut();

@@ -8,10 +8,13 @@
 #ifndef QUMO_COLLECTOR_ACCESS_H
 #define QUMO_COLLECTOR_ACCESS_H
 
+#include <optional>
 #include <string>
 #include <unordered_map>
 
 #include "IWexaInstanceName.h"
+#include "IWexaNameSpacePath.h"
+#include "IWexaObject.h"
 #include "IWexaOperation.h"
 #include "WXNSmrPtr.h"
 #include "WXNString.h"
@@ -45,12 +48,20 @@ private:
 // Lives as long as its collector; one thread; no lock.
 class PathDecisions {
 public:
+    // The instance's name: the general-purpose object's own handle, else
+    // its getInstanceName() kept in held.
+    static const WXNSmrPtr<IWexaInstanceName>& nameOf(
+        const IWexaObject& instance, std::optional<WXNSmrPtr<IWexaInstanceName> >& held);
     // The caller's access to the instance path; a refusal logs
     // "Denied user access to class: " and className.
     bool allowed(IQumoServer& server, WXNSmrPtr<IWexaOperation>& operation,
                  const WXNSmrPtr<IWexaInstanceName>& path, const WXNString& className);
 
 private:
+    // Appends the local path of the object model's own namespace path to
+    // _key; false for any other implementation.
+    bool appendPlainNameSpace(const WXNSmrPtr<IWexaNameSpacePath>& path);
+
     // namespace, NUL, class name: neither can hold a NUL.
     std::unordered_map<std::string, bool> _answers;
     // Most providers deliver one class: that key is compared before any
@@ -58,6 +69,12 @@ private:
     std::string _lastKey;
     bool _lastAnswer = false;
     std::string _key;
+    // The last namespace path read in place, its component count and
+    // text. Held, so that no other path can take its address.
+    WXNSmrPtr<IWexaNameSpacePath> _lastPath;
+    size_t _lastPathCount = 0;
+    std::string _lastPathText;
+    std::string _scratch;
 };
 
 }  // namespace qumo

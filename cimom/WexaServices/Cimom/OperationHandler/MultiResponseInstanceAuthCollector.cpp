@@ -20,8 +20,9 @@ void MultiResponseInstanceAuthCollector::add(const WXNSmrPtr<IWexaObject>& insta
 {
     if (instance.IsNull())
         return;
+    std::optional<WXNSmrPtr<IWexaInstanceName> > held;
     if (!_checksAccess ||
-        _decisions.allowed(*_server, _operation, instance->getInstanceName(),
+        _decisions.allowed(*_server, _operation, PathDecisions::nameOf(*instance, held),
                            instance->getClassName()))
         response->add(instance, true);
 }

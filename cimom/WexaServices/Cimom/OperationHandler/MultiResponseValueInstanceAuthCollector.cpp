@@ -21,7 +21,8 @@ void MultiResponseValueInstanceAuthCollector::add(const WXNSmrPtr<IWexaObject>& 
 {
     if (instance.IsNull())
         return;
-    if (_decisions.allowed(*_server, _operation, instance->getInstanceName(),
+    std::optional<WXNSmrPtr<IWexaInstanceName> > held;
+    if (_decisions.allowed(*_server, _operation, PathDecisions::nameOf(*instance, held),
                            instance->getClassName()))
         response->add(WXNSmrPtr<IWexaValue>(new CWexaValue(instance)), true);
 }

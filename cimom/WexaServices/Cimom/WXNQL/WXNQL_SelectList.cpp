@@ -375,7 +375,10 @@ WXNQL_SelectList::RowList WXNQL_SelectList::_buildTableRows(const WXNSmrPtr<WXNQ
         if (inputRows.IsNull())
             return rows;
         // Emptied for each row rather than made anew.
-        PropertyMap projMap(hashKeyWXNString, 150);
+        // A row names few classes. The bucket array stays below the size at
+        // which the allocator first merges every small block freed before
+        // (the source table's rows, just dropped): a long walk per query.
+        PropertyMap projMap(hashKeyWXNString, 61);
         WXNValSlist<WXNString> taken;
         // Classes whose cell is taken with all its properties while nothing
         // else was asked of them: a projection of a base object to all its
@@ -406,7 +409,9 @@ WXNQL_SelectList::RowList WXNQL_SelectList::_buildTableRows(const WXNSmrPtr<WXNQ
             WXNSmrPtr<WXNQL_DataRow>& row = rowIt.key();
             if (row.IsNull())
                 continue;
-            projMap.clear();
+            // An empty map has no bucket to free: clearing sweeps them all.
+            if (!projMap.isEmpty())
+                projMap.clear();
             taken.clear();
             whole.clear();
 

@@ -391,3 +391,50 @@ TEST(WxnValueOperators, DefaultBodies)
     s32(-12)->getAsStream(number);
     EXPECT_EQ("-12", number.str());
 }
+
+// Values typed by descriptors of their own, whose names are spelled in
+// other cases, work in the same types as values typed by the shared
+// descriptors, whichever side they stand on.
+TEST(WxnValueOperators, OwnDescriptorsWorkLikeTheSharedOnes)
+{
+    auto own = [](const char* name) {
+        return WXNSmrPtr<IWexaType>(
+            new CWexaType(WXNString(name), true, false, false, false, false));
+    };
+    struct Pair {
+        const char* what;
+        WXNValue shared;
+        WXNValue mine;
+    };
+    const Pair pairs[] = {
+        {"uint64", u64(7), WXNValue(new CWexaValue(WXNuint64(7), own("UInt64")))},
+        {"sint64", s64(-9), WXNValue(new CWexaValue(WXNsint64(-9), own("SINT64")))},
+        {"uint32", u32(4000000000u), WXNValue(new CWexaValue(4000000000u, own("Uint32")))},
+        {"sint32", s32(-3), WXNValue(new CWexaValue(-3, own("SINT32")))},
+        {"uint16", u16(300), WXNValue(new CWexaValue((unsigned short)300, own("UINT16")))},
+        {"sint8", s8(-5), WXNValue(new CWexaValue(char(-5), own("Sint8")))},
+        {"uint8", u8(200), WXNValue(new CWexaValue((unsigned char)200, own("UINT8")))},
+        {"real64", r64(2.5), WXNValue(new CWexaValue(2.5, own("REAL64")))},
+        {"real32", r32(1.5f), WXNValue(new CWexaValue(1.5f, own("Real32")))},
+        {"string", text("12"), WXNValue(new CWexaValue("12", own("String")))},
+        {"boolean", boolean(true), WXNValue(new CWexaValue(true, own("BOOLEAN")))},
+        {"char16", c16(65), WXNValue(new CWexaValue((unsigned short)65, own("Char16")))},
+    };
+    for (const Pair& l : pairs) {
+        for (const Pair& r : pairs) {
+            const std::string label = std::string(l.what) + " with " + r.what;
+            EXPECT_EQ(comparison([&] { return *l.shared < *r.shared; }),
+                      comparison([&] { return *l.mine < *r.mine; }))
+                << label;
+            EXPECT_EQ(comparison([&] { return *l.shared >= *r.shared; }),
+                      comparison([&] { return *l.mine >= *r.mine; }))
+                << label;
+            EXPECT_EQ(outcome([&] { return *l.shared + *r.shared; }),
+                      outcome([&] { return *l.mine + *r.mine; }))
+                << label;
+            EXPECT_EQ(outcome([&] { return *l.shared * *r.shared; }),
+                      outcome([&] { return *l.mine * *r.mine; }))
+                << label;
+        }
+    }
+}

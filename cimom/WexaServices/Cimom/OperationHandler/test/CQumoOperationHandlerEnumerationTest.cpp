@@ -4,6 +4,7 @@
 // that fail, hang or answer nothing, and a reader that stops reading.
 #include <gtest/gtest.h>
 
+#include "CWexaNameSpacePath.h"
 #include "LocalEnumerateInstanceNamesOperation.h"
 #include "LocalEnumerateInstancesOperation.h"
 #include "OhTestSupport.h"
@@ -13,6 +14,30 @@ namespace {
 using namespace ohtest;
 
 typedef WXNSmrPtr<WXNValSlist<WXNString> > PropertyList;
+
+WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaProperty> > > keyList(const std::string& id)
+{
+    WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaProperty> > > keys(
+        new WXNValSlist<WXNSmrPtr<IWexaProperty> >());
+    keys->append(textProperty("Id", id.c_str(), true));
+    return keys;
+}
+
+// Other implementations of the object and the namespace path: the
+// collectors read them through the interface only.
+class OtherObject : public CWexaObject {
+public:
+    OtherObject(WXNSmrPtr<IWexaNameSpacePath> nameSpacePath, const char* className,
+                const std::string& id)
+        : CWexaObject(nameSpacePath, className, "", keyList(id))
+    {
+    }
+};
+
+class OtherPath : public CWexaNameSpacePath {
+public:
+    explicit OtherPath(const char* nameSpace) : CWexaNameSpacePath("", nameSpace) {}
+};
 
 class EnumerationTest : public ::testing::Test {
 protected:
@@ -204,6 +229,39 @@ TEST_F(EnumerationTest, AccessIsAskedOncePerClassAndNamespaceOfAProvider)
         EXPECT_EQ(3u, pathQuestions.size()) << c.what;
         EXPECT_EQ(static_cast<size_t>(rounds), log.count(denied) - deniedBefore) << c.what;
     }
+}
+
+// However an instance and its namespace path are implemented, one class in
+// one namespace is one access question: the object model's own objects
+// and other implementations are keyed alike.
+TEST_F(EnumerationTest, AccessDecisionsAreSharedByEveryKindOfObject)
+{
+    auto plainPath = [] { return WXNSmrPtr<IWexaNameSpacePath>(new CWexaNameSpacePath("", NS)); };
+    auto otherPath = [] { return WXNSmrPtr<IWexaNameSpacePath>(new OtherPath(NS)); };
+    auto other = [](WXNSmrPtr<IWexaNameSpacePath> p, const char* cls, const char* id) {
+        return WXNSmrPtr<IWexaObject>(new OtherObject(p, cls, id));
+    };
+    w.authenticator.deny("Oh_Secret");
+    w.alpha.instances = {
+        instance("Oh_Thing", "a1"),
+        other(plainPath(), "Oh_Thing", "a2"),
+        other(otherPath(), "Oh_Thing", "a3"),
+        WXNSmrPtr<IWexaObject>(new CWexaObject(otherPath(), "Oh_Thing", "", keyList("x"))),
+        other(otherPath(), "Oh_Secret", "s1"),
+        instance("Oh_Secret", "s2"),
+        // Another namespace, however it is read, is asked apart.
+        other(WXNSmrPtr<IWexaNameSpacePath>(new OtherPath("root/ohother")), "Oh_Thing", "o1"),
+        WXNSmrPtr<IWexaObject>(new CWexaObject("root/ohother", "Oh_Thing", "", keyList("o2"))),
+    };
+    const std::string denied = "Denied user access to class: Oh_Secret";
+    const size_t deniedBefore = log.count(denied);
+    EXPECT_EQ("a1,a2,a3,x,o1,o2", idsOf(enumerate(instancesOp("Oh_Thing")).items));
+    std::vector<std::string> pathQuestions;
+    for (const std::string& q : w.authenticator.asked())
+        if (q.compare(0, 5, "path|") == 0)
+            pathQuestions.push_back(q);
+    EXPECT_EQ(3u, pathQuestions.size());
+    EXPECT_EQ(2u, log.count(denied) - deniedBefore) << log.all();
 }
 
 TEST_F(EnumerationTest, InvalidRequestsStopBeforeAnyProviderWithTheirStatus)
