@@ -237,18 +237,11 @@ void CIMXMLWriter::typedValue(CIMXMLStream& out, const IWexaValue& value, const 
     const Markup m(embedded);
 
     if (type.isArray()) {
+        // A value without a list is written as an empty array, in the
+        // open-and-close form that every client's parser takes.
         const WXNSmrPtr<CIMXMLUtil::ValueList> elements = value.getArray();
-        if (!elements.IsNull()) {
-            array(out, *elements, type, continueOnException, embedded);
-            return;
-        }
-        lt(out, m);
-        if (type.isReference())
-            out.append("VALUE.REFARRAY/");
-        else
-            out.append("VALUE.ARRAY/");
-        gt(out, m);
-        out.appendChar('\n');
+        array(out, elements.IsNull() ? CIMXMLUtil::ValueList() : *elements, type, continueOnException,
+              embedded);
         return;
     }
 

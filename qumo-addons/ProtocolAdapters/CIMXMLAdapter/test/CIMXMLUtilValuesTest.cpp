@@ -85,8 +85,9 @@ TEST(CIMXMLUtilValues, ValueForms)
         {"array keeps an empty string", list(cimtest::arrayType("string"), {str("<&>"), str(""), str("x y")}),
          false, "<VALUE.ARRAY>\n<VALUE>&lt;&amp;&gt;</VALUE>\n<VALUE></VALUE>\n<VALUE>x y</VALUE>\n</VALUE.ARRAY>\n"},
         {"empty array", list(u32Array, {}), false, "<VALUE.ARRAY>\n</VALUE.ARRAY>\n"},
+        // Self-closed, it breaks clients such as wbemcli.
         {"null array", new CWexaValue(WXNSmrPtr<CIMXMLUtil::ValueList>(), u32Array), false,
-         "<VALUE.ARRAY/>\n"},
+         "<VALUE.ARRAY>\n</VALUE.ARRAY>\n"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, value(c.v, false, c.force)) << c.name;

@@ -11,8 +11,6 @@ using cimxmlpa::ExecQueryOperation;
 
 namespace {
 
-const char* const kRead = "cimxmlpa::ExecQueryOperation::initialize";
-
 class ExecQueryOperationTest : public OperationTest {
 protected:
     void SetUp() override
