@@ -5,7 +5,9 @@
 set(TAV_TEST_FRAGMENT_DIR ${CMAKE_CURRENT_LIST_DIR})
 qumo_plugin(tavratestprovider SOURCES ${TAV_TEST_FRAGMENT_DIR}/provider/TvTestProvider.cpp
             LIBS WexaUtilities)
-target_include_directories(tavratestprovider PRIVATE ${TAV_TEST_FRAGMENT_DIR}/provider)
+# The instance-holder of the CIM-XML adapter's test providers serves this one too.
+target_include_directories(tavratestprovider PRIVATE ${TAV_TEST_FRAGMENT_DIR}/provider
+                           ${TAV_TEST_FRAGMENT_DIR}/../../CIMXMLAdapter/test/provider)
 list(APPEND TAV_TEST_DEPENDS tavratestprovider)
 foreach(target qumo cimxml_adapter TlsBridge)
   if(TARGET ${target})
