@@ -18,54 +18,16 @@ using tavra::visitors::AtomVisitor;
 using tavra::visitors::TavraExtrinsicResponse;
 using tavra::visitors::VisitorConfig;
 
-class AtomVisitorTest : public ::testing::Test {
+class AtomVisitorTest : public ::testing::Test, protected VisitorFixture<AtomVisitor> {
 protected:
-    void SetUp() override
-    {
-        optest::recordServerLog();
-        settings()->setBool("QUMO", "TavraGenerateRelationshipLinks", false);
-        settings()->setSint32("QUMO", "TavraExpandedFeedPagination", 0);
-    }
-    static QumoConfigManager* settings() { return QumoConfigManager::getInstance(); }
+    void SetUp() override { reset(); }
 
     Answer atom(const std::string& target, const std::function<void(AtomVisitor&)>& fill,
                 const std::function<void(VisitorConfig&)>& prepare = nullptr)
     {
-        return render<AtomVisitor>(target, fill, context, loopback.socket.get(), prepare);
+        return show(target, fill, prepare);
     }
-    // The document with the volatile parts fixed and the server's address
-    // replaced by "BASE".
-    std::string golden(const Answer& answer)
-    {
-        return std::regex_replace(stable(answer.body), std::regex(loopback.base), "BASE");
-    }
-
-    Context context;
-    LoopbackSocket loopback;
 };
-
-WXNSmrPtr<IWexaObject> other(const char* id) { return instance("Tav_Other", {prop("Id", str(id), true)}); }
-
-WXNSmrPtr<IWexaObject> thing(const char* name)
-{
-    return instance("Tav_Thing", {prop("Name", str(name), true), prop("Note", str("n"))});
-}
-
-WXNSmrPtr<IWexaValue> array(std::vector<WXNSmrPtr<IWexaValue> > values, WXNSmrPtr<IWexaType> type)
-{
-    WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaValue> > > list(new WXNValSlist<WXNSmrPtr<IWexaValue> >());
-    for (auto& v : values)
-        list->append(v);
-    return WXNSmrPtr<IWexaValue>(new CWexaValue(list, type));
-}
-
-size_t count(const std::string& text, const std::string& what)
-{
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
-}
 
 // The href of the first link with that relation, or "none".
 std::string link(const std::string& document, const std::string& rel)
@@ -380,15 +342,7 @@ TEST_F(AtomVisitorTest, MethodResultEntryHoldsOutputParametersAndReturnValue)
 // sent then.
 TEST_F(AtomVisitorTest, SendsNothingWhenTheDocumentIsTakenBackBeforeItsEnd)
 {
-    VisitorConfig* used = nullptr;
-    WXNSmrPtr<IWexaObject> object = thing("a");
-    const Answer answer = atom(
-        "/qumo/tavra/root/tav/instances/Tav_Thing/Name::a",
-        [&](AtomVisitor& v) {
-            v.visit(*object);
-            used->setAppendOutput(true);
-        },
-        [&](VisitorConfig& config) { used = &config; });
+    const Answer answer = takenBackBeforeItsEnd();
     EXPECT_EQ("", answer.head + answer.body);
 }
 

@@ -349,6 +349,21 @@ inline WXNSmrPtr<IWexaValue> refValue(const WXNSmrPtr<IWexaObject>& object)
     return WXNSmrPtr<IWexaValue>(new CWexaValue(object->getInstanceName()));
 }
 
+inline WXNSmrPtr<IWexaObject> other(const char* id) { return instance("Tav_Other", {prop("Id", str(id), true)}); }
+
+inline WXNSmrPtr<IWexaObject> thing(const char* name)
+{
+    return instance("Tav_Thing", {prop("Name", str(name), true), prop("Note", str("n"))});
+}
+
+inline WXNSmrPtr<IWexaValue> array(std::vector<WXNSmrPtr<IWexaValue> > values, WXNSmrPtr<IWexaType> type)
+{
+    WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaValue> > > list(new WXNValSlist<WXNSmrPtr<IWexaValue> >());
+    for (auto& v : values)
+        list->append(v);
+    return WXNSmrPtr<IWexaValue>(new CWexaValue(list, type));
+}
+
 // ---- the operation handler --------------------------------------------
 
 // Answers the visitors' operations from its tables and logs each call:
@@ -501,6 +516,61 @@ inline std::string stable(const std::string& document)
     s = std::regex_replace(s, id, "ID");
     s = std::regex_replace(s, atomTag, "gd:etag=\"ETAG\"");
     return std::regex_replace(s, jsonTag, "\"gd$$etag\" : \"ETAG\"");
+}
+
+// The state of one visitor test, rendering through a visitor of type V:
+// relationship links and paged expansion off (reset, for SetUp), a handler
+// context and a loopback socket. Free of the test framework, so the
+// benchmark can include this header.
+template <class V>
+class VisitorFixture {
+public:
+    static QumoConfigManager* settings() { return QumoConfigManager::getInstance(); }
+
+    void reset()
+    {
+        optest::recordServerLog();
+        settings()->setBool("QUMO", "TavraGenerateRelationshipLinks", false);
+        settings()->setSint32("QUMO", "TavraExpandedFeedPagination", 0);
+    }
+    Answer show(const std::string& target, const std::function<void(V&)>& fill,
+                const std::function<void(tavra::visitors::VisitorConfig&)>& prepare = nullptr)
+    {
+        return render<V>(target, fill, context, loopback.socket.get(), prepare);
+    }
+    // The document with the volatile parts fixed and the server's address
+    // replaced by "BASE".
+    std::string golden(const Answer& answer)
+    {
+        return std::regex_replace(stable(answer.body), std::regex(loopback.base), "BASE");
+    }
+    // What is sent for a document whose configuration turns to append
+    // output before the visitor ends, as the adapter drops a begun document
+    // after a failure.
+    Answer takenBackBeforeItsEnd()
+    {
+        tavra::visitors::VisitorConfig* used = nullptr;
+        WXNSmrPtr<IWexaObject> object = thing("a");
+        return show(
+            "/qumo/tavra/root/tav/instances/Tav_Thing/Name::a",
+            [&](V& v) {
+                v.visit(*object);
+                used->setAppendOutput(true);
+            },
+            [&](tavra::visitors::VisitorConfig& config) { used = &config; });
+    }
+
+    Context context;
+    LoopbackSocket loopback;
+};
+
+// How often what stands in text.
+inline size_t count(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
 }
 
 // A golden text written over several lines: line breaks and the

@@ -24,54 +24,18 @@ using tavra::visitors::VisitorConfig;
 // Parses the document with Python's json module; "ok" when it parses.
 const char* const Parses = "import sys, json\njson.load(open(sys.argv[1], encoding=\"utf-8\"))\nprint(\"ok\")\n";
 
-class JsonVisitorTest : public ::testing::Test {
+class JsonVisitorTest : public ::testing::Test, protected VisitorFixture<JsonVisitor> {
 protected:
-    void SetUp() override
-    {
-        optest::recordServerLog();
-        settings()->setBool("QUMO", "TavraGenerateRelationshipLinks", false);
-        settings()->setSint32("QUMO", "TavraExpandedFeedPagination", 0);
-    }
-    static QumoConfigManager* settings() { return QumoConfigManager::getInstance(); }
+    void SetUp() override { reset(); }
 
     Answer json(const std::string& target, const std::function<void(JsonVisitor&)>& fill,
                 const std::function<void(VisitorConfig&)>& prepare = nullptr)
     {
-        return render<JsonVisitor>(target, fill, context, loopback.socket.get(), prepare);
+        return show(target, fill, prepare);
     }
-    std::string golden(const Answer& answer)
-    {
-        return std::regex_replace(stable(answer.body), std::regex(loopback.base), "BASE");
-    }
-
-    Context context;
-    LoopbackSocket loopback;
 };
 
-WXNSmrPtr<IWexaObject> other(const char* id) { return instance("Tav_Other", {prop("Id", str(id), true)}); }
-
-WXNSmrPtr<IWexaObject> thing(const char* name)
-{
-    return instance("Tav_Thing", {prop("Name", str(name), true), prop("Note", str("n"))});
-}
-
-WXNSmrPtr<IWexaValue> array(std::vector<WXNSmrPtr<IWexaValue> > values, WXNSmrPtr<IWexaType> type)
-{
-    WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaValue> > > list(new WXNValSlist<WXNSmrPtr<IWexaValue> >());
-    for (auto& v : values)
-        list->append(v);
-    return WXNSmrPtr<IWexaValue>(new CWexaValue(list, type));
-}
-
 WXNSmrPtr<IWexaValue> value(CWexaValue* v) { return WXNSmrPtr<IWexaValue>(v); }
-
-size_t count(const std::string& text, const std::string& what)
-{
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
-}
 
 // The href of the first link object with that relation, or "none".
 std::string link(const std::string& document, const std::string& rel)
@@ -463,15 +427,7 @@ TEST_F(JsonVisitorTest, MethodResultEntryHoldsOutputParametersAndReturnValue)
 // sent then.
 TEST_F(JsonVisitorTest, SendsNothingWhenTheDocumentIsTakenBackBeforeItsEnd)
 {
-    VisitorConfig* used = nullptr;
-    WXNSmrPtr<IWexaObject> object = thing("a");
-    const Answer answer = json(
-        "/qumo/tavra/root/tav/instances/Tav_Thing/Name::a",
-        [&](JsonVisitor& v) {
-            v.visit(*object);
-            used->setAppendOutput(true);
-        },
-        [&](VisitorConfig& config) { used = &config; });
+    const Answer answer = takenBackBeforeItsEnd();
     EXPECT_EQ("", answer.head + answer.body);
 }
 

@@ -1,18 +1,11 @@
 #include "AtomVisitor.h"
 
-#include <exception>
-
-#include "AdapterUtils.h"
 #include "AtomVisitorSupport.h"
 #include "CIMUtil.h"
-#include "CWexaInstanceName.h"
 #include "CWexaObject.h"
-#include "CWexaProperty.h"
 #include "CimOverTavraHttpRequest.h"
 #include "Constants.h"
 #include "ETagMatcher.h"
-#include "IPropertyDef.h"
-#include "IWexaActualParameter.h"
 #include "IWexaClass.h"
 #include "IWexaInstanceName.h"
 #include "IWexaObject.h"
@@ -21,7 +14,6 @@
 #include "TavraExtrinsicResponse.h"
 #include "TavraHttpRequest.h"
 #include "VisitorUtils.h"
-#include "WexaBaseException.h"
 
 namespace tavra {
 namespace visitors {
@@ -35,8 +27,8 @@ using atom::Constants;
 // can leave it unset.
 constexpr auto InlineUri = atom::detail::join(atom::detail::kSchemaBase, "/atom/ext/");
 
-// Namespace URIs are built from CIM namespace and class names.
-void escapeNamespace(xml::QName& name) { name.setNamespaceUri(Support::xmlEscape(name.getNamespaceUri())); }
+const FeedVisitorBase::Format AtomFormat = {&Support::xmlEscape, "&amp;", false, "application/atom+xml",
+                                            "AtomVisitor"};
 
 }  // namespace
 
@@ -44,24 +36,10 @@ const char* const AtomVisitor::INLINE_URI = InlineUri.data();
 const char* const AtomVisitor::INLINE_LOCALNAME = "inline";
 const char* const AtomVisitor::INLINE_PREFIX = "ae";
 
-AtomVisitor::AtomVisitor(VisitorConfig& config)
-    : visitorConfig(config),
-      wxnSocket(config.getWXNSocket()),
-      ipString(VisitorUtils::getIpString(wxnSocket)),
-      tavraCimRequest(config.getTavraCimRequest()),
-      tok(config.getTok()),
-      opContext(config.getOpHandlerContext()),
-      ssHolder(config.getStringStream()),
-      ss(*ssHolder),
-      out(ss),
-      etagQName(new xml::QName(Constants::ATOM_ETAG_URI, Constants::ATOM_ETAG_NAME,
-                               Constants::ATOM_ETAG_PREFIX)),
-      enumerationContext(config.getEnumerationContext()),
-      prefixCounter(0)
+AtomVisitor::AtomVisitor(VisitorConfig& config) : FeedVisitorBase(config, AtomFormat), out(ss)
 {
     const std::string title = Support::xmlEscape(visitorConfig.getUriWithoutQuery());
-    std::string self = Support::xmlEscape(getSelfHref());
-    appendSelfParameters(self);
+    std::string self = feedSelfHref();
     if (!visitorConfig.getAppendOutput())
         out.startDocument();
     out.startFeed()
@@ -78,81 +56,10 @@ AtomVisitor::AtomVisitor(VisitorConfig& config)
 
 AtomVisitor::~AtomVisitor()
 {
-    // A destructor must not throw; a failure here can only be logged.
-    try {
-        out.endFeed();
-        if (!visitorConfig.getAppendOutput())
-            VisitorUtils::flushContents(ss.str(), "application/atom+xml",
-                                        tavraCimRequest.getTavraHttpRequest().getHttpInputData());
-    } catch (const WexaBaseException& e) {
-        AdapterUtils::log("AtomVisitor", "Sending the document failed: " + e.getMessage(),
-                          WexaTraceLog::WEXA_ERROR);
-    } catch (const std::exception& e) {
-        AdapterUtils::log("AtomVisitor", WXNString("Sending the document failed: ") + e.what(),
-                          WexaTraceLog::WEXA_ERROR);
-    }
+    finishDocument([this] { out.endFeed(); });
 }
 
-void AtomVisitor::setPropertyList(const WXNSmrPtr<WXNValSlist<WXNString> >& list)
-{
-    visitorConfig.setPropertyList(list);
-}
-
-WXNSmrPtr<WXNValSlist<WXNString> > AtomVisitor::getPropertyList() const
-{
-    return visitorConfig.getPropertyList();
-}
-
-bool AtomVisitor::hasExpand(const std::string& relationName) const
-{
-    return !visitorConfig.getAppendOutput() &&
-           tavraCimRequest.getTavraHttpRequest().hasExpand(relationName);
-}
-
-// ---- links ------------------------------------------------------------
-
-std::string AtomVisitor::getSelfHref() const
-{
-    return Support::documentHref(visitorConfig.getUriWithoutQuery(), ipString, tavraCimRequest);
-}
-
-std::string AtomVisitor::getSelfHref(IWexaObject& object) const
-{
-    return Support::objectHref(object, ipString, tavraCimRequest);
-}
-
-std::string AtomVisitor::getSelfHref(IWexaClass& cls) const
-{
-    return Support::classHref(cls, ipString, tavraCimRequest);
-}
-
-std::string AtomVisitor::getSepChar(const std::string& uri)
-{
-    return uri.find('?') == std::string::npos ? "?" : "&amp;";
-}
-
-void AtomVisitor::appendSelfParameters(std::string& uri) const
-{
-    const TavraHttpRequest& request = tavraCimRequest.getTavraHttpRequest();
-    int perPage = request.getPerPage();
-    if (perPage == 0)
-        perPage = visitorConfig.getPerPage();
-    if (perPage > 0 && uri.find(TavraHttpRequest::PARAM_PER_PAGE) == std::string::npos)
-        uri += getSepChar(uri) + TavraHttpRequest::PARAM_PER_PAGE + "=" + std::to_string(perPage);
-    const std::string fields = request.getFieldsString();
-    if (!fields.empty())
-        uri += getSepChar(uri) + Support::xmlEscape(fields);
-}
-
-void AtomVisitor::appendPaginationParams(const std::string& context, std::string& uri)
-{
-    if (context.empty() || uri.find(CimOverTavraHttpRequest::ENUM_CTX) != std::string::npos)
-        return;
-    uri += getSepChar(uri) + CimOverTavraHttpRequest::ENUM_CTX + "=" + Support::xmlEscape(context);
-    out.writeLinkNext(uri);
-}
-
-std::string AtomVisitor::generateInternalPrefix() { return "e" + std::to_string(prefixCounter++); }
+std::string AtomVisitor::getSepChar(const std::string& uri) { return separator(uri, AtomFormat.ampersand); }
 
 // ---- instances --------------------------------------------------------
 
@@ -168,9 +75,7 @@ writer::AtomStreamWriter& AtomVisitor::writeStartEntry(IWexaObject& object)
 
 void AtomVisitor::visit(IWexaObject& object)
 {
-    VisitorUtils::formatObjectQName(object, currentObejctQName);
-    escapeNamespace(*currentObejctQName);
-    const xml::QName objectName(*currentObejctQName);
+    const xml::QName objectName = enterObject(object);
     const std::string title =
         VisitorUtils::getLocalNamespace(object) + ":" + Support::text(object.getClassName());
     const std::string selfHref = getSelfHref(object);
@@ -187,33 +92,8 @@ void AtomVisitor::visit(IWexaObject& object)
     writeEditLink(object, selfHref);
     writeActionLinks(object, selfHref);
     writeRelLinks(object);
-
-    const WXNSmrPtr<WXNValSlist<WXNString> > propertyList = getPropertyList();
-    const size_t count = object.getNumberOfProperties(true);
-    for (size_t i = 0; i < count; ++i) {
-        WXNSmrPtr<IWexaProperty> property = object.getPropertyAt(i, true);
-        if (!property.IsNull() && VisitorUtils::canStreamProperty(property, propertyList))
-            visit(*property);
-    }
+    visitSelectedProperties(object);
     out.endElement().endContent().endEntry();
-}
-
-void AtomVisitor::visit(IWexaActualParameter const& parameter)
-{
-    WXNSmrPtr<IWexaValue> value = parameter.getValue();
-    if (value.IsNull())
-        return;
-    CWexaProperty property(parameter.getName(), value, false);
-    visit(property);
-}
-
-void AtomVisitor::visit(IWexaProperty& property)
-{
-    // A property without a value (a NULL property) writes nothing, as in
-    // CIM-XML, instead of failing the whole document.
-    WXNSmrPtr<IWexaValue> value = property.getValue();
-    if (!value.IsNull())
-        visit(property, *value);
 }
 
 void AtomVisitor::visit(IWexaProperty& property, IWexaValue& value)
@@ -253,46 +133,14 @@ void AtomVisitor::visit(IWexaProperty& property, IWexaValue& value)
 void AtomVisitor::writeNestedValue(const xml::QName& elementName,
                                    const WXNSmrPtr<IWexaInstanceName>& name, IWexaObject* embedded)
 {
-    WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaProperty> > > keys;
-    size_t count = 0;
-    WXNSmrPtr<IWexaInstanceName> instanceName = name;
-    if (embedded == nullptr) {
-        if (name.IsNull())
-            return;
-        keys = name->getKeyProperties();
-        count = keys.IsNull() ? 0 : keys->entries();
-    } else {
-        count = embedded->getNumberOfProperties(true);
-        // An embedded instance need not have a path: name it by its class.
-        if (instanceName.IsNull())
-            instanceName = WXNSmrPtr<IWexaInstanceName>(new CWexaInstanceName(
-                embedded->getClassName(), WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaProperty> > >(),
-                WXNSmrPtr<IWexaNameSpacePath>()));
-    }
-    if (count == 0)
-        return;
-
-    const WXNSmrPtr<xml::QName> saved = currentObejctQName;
-    VisitorUtils::formatInstanceNameQName(instanceName, generateInternalPrefix(), currentObejctQName);
-    escapeNamespace(*currentObejctQName);
-    xml::QName outer(elementName);
-    outer.setNamespaceUri("");
-    out.startElement(outer).startElement(xml::QName(*currentObejctQName));
-    if (embedded == nullptr) {
-        WXNValSlistIterator<WXNSmrPtr<IWexaProperty> > it(*keys);
-        while (++it) {
-            if (!it.key().IsNull())
-                visit(*it.key());
-        }
-    } else {
-        for (size_t i = 0; i < count; ++i) {
-            WXNSmrPtr<IWexaProperty> property = embedded->getPropertyAt(i, true);
-            if (!property.IsNull())
-                visit(*property);
-        }
-    }
-    out.endElement().endElement();
-    currentObejctQName = saved;
+    writeNested(
+        name, embedded,
+        [&] {
+            xml::QName outer(elementName);
+            outer.setNamespaceUri("");
+            out.startElement(outer).startElement(xml::QName(*currentObejctQName));
+        },
+        [&] { out.endElement().endElement(); });
 }
 
 void AtomVisitor::visit(WXNString name, WXNString type, WXNString propDef)
@@ -303,96 +151,36 @@ void AtomVisitor::visit(WXNString name, WXNString type, WXNString propDef)
 
 // ---- edit, action and relationship links -------------------------------
 
-void AtomVisitor::writeEditLink(IWexaObject& object, const std::string& selfHref)
+void AtomVisitor::putLink(const std::string& rel, const std::string& href) { out.writeLink(rel, href); }
+
+void AtomVisitor::putNextLink(const std::string& href) { out.writeLinkNext(href); }
+
+void AtomVisitor::putClassAction(const std::string& rel)
 {
-    if (linkCache.capabilities(VisitorUtils::getLocalNamespace(object), Support::text(object.getClassName())).editable)
-        out.writeLink("edit", Support::xmlEscape(selfHref));
+    out.startElement(xml::QName(Constants::VSC_URI, Constants::VSC_ACTION, Constants::VSC_PREFIX))
+        .writeAttribute("rel", rel)
+        .endElement();
 }
 
-void AtomVisitor::writeEditLink(IWexaClass& cls)
-{
-    if (linkCache.capabilities(Support::text(cls.getNamespace()), Support::text(cls.getName())).editable)
-        out.startElement(xml::QName(Constants::VSC_URI, Constants::VSC_ACTION, Constants::VSC_PREFIX))
-            .writeAttribute("rel", "edit")
-            .endElement();
-}
+void AtomVisitor::putRelLinkStart(const std::string& rel, const std::string& href) { out.startLink(rel, href); }
 
-void AtomVisitor::writeActionLinks(IWexaObject& object, const std::string& selfHref)
-{
-    WriteActionLinks(VisitorUtils::getLocalNamespace(object), Support::text(object.getClassName()), selfHref);
-}
+void AtomVisitor::putRelLinkEnd() { out.endLink(); }
 
-void AtomVisitor::writeActionLinks(IWexaClass& cls)
+void AtomVisitor::putTypeRel(const std::string& refClass, const std::string& role, const std::string& name,
+                             const std::string& nameSpace)
 {
-    WriteActionLinks(Support::text(cls.getNamespace()), Support::text(cls.getName()), "");
-}
-
-void AtomVisitor::WriteActionLinks(const std::string& nameSpace, const std::string& className,
-                                   const std::string& selfHref)
-{
-    const std::vector<std::string>& operations = linkCache.capabilities(nameSpace, className).operations;
-    for (const std::string& operation : operations) {
-        const std::string relation = Support::xmlEscape(std::string(Constants::QUMO_SCHEMA_URI) + nameSpace +
-                                                        "/" + className + "/action/" + operation);
-        if (selfHref.empty())
-            out.startElement(xml::QName(Constants::VSC_URI, Constants::VSC_ACTION, Constants::VSC_PREFIX))
-                .writeAttribute("rel", relation)
-                .endElement();
-        else
-            out.writeLink(relation, Support::xmlEscape(selfHref + "/action/" + operation));
-    }
-}
-
-void AtomVisitor::writeRelLinks(IWexaObject& object)
-{
-    if (!visitorConfig.getGenerateRelationshipLinks())
-        return;
-    const std::string self = getSelfHref(object);
-    const std::vector<std::string>& relations = linkCache.associationClasses(object, opContext, tok);
-    for (const std::string& relationName : relations) {
-        const std::string linkUri = self + "/relationships/" + relationName;
-        out.startLink(Support::xmlEscape(std::string(Constants::QUMO_SCHEMA_URI) + "relationship/" + relationName),
-                      Support::xmlEscape(linkUri));
-        if (hasExpand(relationName))
-            writeExpansion(object, relationName, linkUri);
-        out.endLink();
-    }
+    out.writeTypeRel(refClass, role, name, nameSpace);
 }
 
 // The related instances as a nested feed in an "inline" element: all of
 // them, or the first page when expanded feeds are paged.
-void AtomVisitor::writeExpansion(IWexaObject& object, const std::string& relationName,
-                                 const std::string& linkUri)
+void AtomVisitor::putExpansion(const AtomVisitorSupport::Related& found, int pageSize,
+                               const std::string& linkUri)
 {
-    if (opContext == nullptr)
-        return;
-    const int pageSize = Support::expandedPageSize();
-    const AtomVisitorSupport::Related related =
-        pageSize == 0 ? Support::associators(object, relationName, *opContext, tok)
-                      : Support::associatorsPage(object, relationName, *opContext, tok, pageSize);
-    if (!related.hadResult)
-        return;
-
-    std::string nested;
-    if (pageSize == 0 || !related.objects.empty()) {
-        VisitorConfig config(visitorConfig.getOut(), visitorConfig);
-        config.setAppendOutput(true);
-        config.setStringStream(VisitorConfig::StringStreamPtr(new std::stringstream()));
-        config.setPropertyList(VisitorConfig::PropertyListPtr(new WXNValSlist<WXNString>()));
-        // Only a full page has a next page; any other nested feed must not
-        // point at the enclosing enumeration.
-        const bool fullPage = pageSize > 0 && static_cast<int>(related.objects.size()) == pageSize;
-        config.setEnumerationContext(fullPage ? related.context : "");
-        if (fullPage)
-            config.setPerPage(pageSize);
-        config.setUriWithoutQuery(linkUri);
-        {
-            AtomVisitor inner(config);
-            for (const WXNSmrPtr<IWexaObject>& related_object : related.objects)
-                inner.visit(*related_object);
-        }
-        nested = config.getStringStream()->str();
-    }
+    // An empty page still writes an (empty) inline element.
+    const std::string nested = pageSize == 0 || !found.objects.empty()
+                                   ? nestedFeed<AtomVisitor>(found, pageSize, linkUri)
+                                   : std::string();
     out.startElement(xml::QName(INLINE_URI, INLINE_LOCALNAME, INLINE_PREFIX)).writeString(nested).endElement();
 }
 
@@ -400,8 +188,7 @@ void AtomVisitor::writeExpansion(IWexaObject& object, const std::string& relatio
 
 void AtomVisitor::visit(IWexaClass& cls)
 {
-    VisitorUtils::formatClassQName(cls, currentObejctQName);
-    escapeNamespace(*currentObejctQName);
+    enterClass(cls);
     const std::string className = Support::text(cls.getName());
     std::string title = className;
     std::string id = getSelfHref(cls);
@@ -425,15 +212,7 @@ void AtomVisitor::visit(IWexaClass& cls)
     writeActionLinks(cls);
     writeRelLinks(cls);
 
-    IPropertyDefIteratorRef defs = cls.getPropertyDefs(true);
-    while (defs->hasNext()) {
-        const qumo::IPropertyDef& def = defs->next();
-        if (prCreate && def.findQualifier("Key", false) == nullptr)
-            continue;
-        const IWexaType& type = def.getType();
-        const char* kind = type.isReference() ? "reference" : type.isObject() ? "embedded" : "generic";
-        visit(def.getName(), type.getName(), kind);
-    }
+    visitPropertyDefs(cls, prCreate);
     out.endElement().endContent().endEntry();
 }
 
@@ -444,20 +223,7 @@ void AtomVisitor::writeRelLinks(IWexaClass& cls)
     WXNSmrPtr<IWexaClass> base = cls.getBaseClass();
     if (!base.IsNull())
         out.writeLink(Constants::ATOM_TYPE_PARENT_URI, Support::xmlEscape(getSelfHref(*base)));
-    VisitorUtils::ClassListPtr associations = VisitorUtils::getReferenceClasses(cls, opContext, tok);
-    if (associations.IsNull())
-        return;
-    WXNValSlistIterator<WXNSmrPtr<IWexaClass> > it(*associations);
-    while (++it) {
-        if (it.key().IsNull())
-            continue;
-        std::string refClass;
-        std::string role;
-        if (Support::farEnd(cls, *it.key(), refClass, role))
-            out.writeTypeRel(Support::xmlEscape(refClass), Support::xmlEscape(role),
-                             Support::xmlEscape(Support::text(it.key()->getName())),
-                             Support::xmlEscape(Support::text(it.key()->getNamespace())));
-    }
+    writeTypeRels(cls);
 }
 
 // ---- method results ---------------------------------------------------
@@ -469,9 +235,7 @@ void AtomVisitor::visit(TavraExtrinsicResponse& response)
     TavraExtrinsicResponse::ParameterListPtr parameters = response.getOutputParameters();
 
     CWexaObject object(name->getNameSpacePath(), name->getClassname(), "", name->getKeyProperties());
-    VisitorUtils::formatObjectQName(object, currentObejctQName);
-    escapeNamespace(*currentObejctQName);
-    const xml::QName objectName(*currentObejctQName);
+    const xml::QName objectName = enterObject(object);
     const xml::QName parametersName(objectName.getNamespaceUri(), "parameters", objectName.getPrefix());
     const std::string title =
         VisitorUtils::getLocalNamespace(object) + ":" + Support::text(object.getClassName());
@@ -486,23 +250,11 @@ void AtomVisitor::visit(TavraExtrinsicResponse& response)
         .startContent(writer::AtomStreamWriter::CONTENT_XML)
         .startElement(objectName)
         .startElement(parametersName);
-    if (!parameters.IsNull()) {
-        WXNValSlistIterator<WXNSmrPtr<IWexaActualParameter> > it(*parameters);
-        while (++it) {
-            if (!it.key().IsNull())
-                visit(static_cast<const IWexaActualParameter&>(*it.key()));
-        }
-    }
+    visitParameters(parameters);
     out.endElement();
-    // A method without a return value has no "returnValue" element.
-    if (!returnValue.IsNull()) {
-        CWexaProperty property("returnValue", returnValue, false);
-        visit(property, *returnValue);
-    }
+    visitReturnValue(returnValue);
     out.endElement().endContent().endEntry();
 }
-
-void AtomVisitor::visit(ServiceDocumentWorkspace&) {}
 
 }  // namespace visitors
 }  // namespace tavra

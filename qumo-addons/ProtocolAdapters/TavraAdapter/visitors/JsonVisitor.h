@@ -20,72 +20,39 @@
 #ifndef TAVRA_VISITORS_JSON_VISITOR_H
 #define TAVRA_VISITORS_JSON_VISITOR_H
 
-#include <cstdint>
-#include <sstream>
 #include <string>
-#include <vector>
 
-#include "AtomVisitorSupport.h"
-#include "ISecurityToken.h"
+#include "FeedVisitorBase.h"
 #include "JsonStreamWriterImpl.h"
 #include "QName.h"
-#include "TavraVisitor.h"
 #include "VisitorConfig.h"
 #include "WXNSmrPtr.h"
 #include "WXNString.h"
-#include "WXNValSlist.h"
 
-class CimOverTavraHttpRequest;
 class IWexaInstanceName;
-class IWexaOperationHandlerContext;
-class WXNSocket;
 
 namespace tavra {
 namespace visitors {
 
-class JsonVisitor : public TavraVisitor {
+class JsonVisitor : public FeedVisitorBase {
 public:
     static const char* const INLINE_LOCALNAME;
 
     explicit JsonVisitor(VisitorConfig& config);
     ~JsonVisitor() override;
 
+    using FeedVisitorBase::visit;
     void visit(IWexaObject& object) override;
-    void visit(IWexaActualParameter const& parameter) override;
-    void visit(IWexaProperty& property) override;
     void visit(IWexaClass& cls) override;
     void visit(WXNString name, WXNString type, WXNString propDef) override;
     void visit(IWexaProperty& property, IWexaValue& value) override;
     void visit(TavraExtrinsicResponse& response) override;
-    // The service document has a visitor of its own.
-    void visit(ServiceDocumentWorkspace& workspace) override;
 
-    void setPropertyList(const WXNSmrPtr<WXNValSlist<WXNString> >& list);
-    WXNSmrPtr<WXNValSlist<WXNString> > getPropertyList() const;
-    WXNSmrPtr<xml::QName> getCurrentObjectQName() const { return currentObejctQName; }
-    // False for a nested feed: nested feeds never expand further.
-    bool hasExpand(const std::string& relationName) const;
-
-    // Hrefs, unescaped: the document itself, an instance, a class.
-    std::string getSelfHref() const;
-    std::string getSelfHref(IWexaObject& object) const;
-    std::string getSelfHref(IWexaClass& cls) const;
     // "?" for a URI without query, else "&".
     static std::string getSepChar(const std::string& uri);
-    // uri is JSON-escaped already; appends "per_page" and "fields".
-    void appendSelfParameters(std::string& uri) const;
-    // Appends "enumctx" to uri and writes the next link when context is set.
-    void appendPaginationParams(const std::string& context, std::string& uri);
-    std::string generateInternalPrefix();
     writer::JsonStreamWriter& writeStartEntry(IWexaObject& object);
-    void writeEditLink(IWexaObject& object, const std::string& selfHref);
-    void writeEditLink(IWexaClass& cls);
-    void writeActionLinks(IWexaObject& object, const std::string& selfHref);
-    void writeActionLinks(IWexaClass& cls);
-    void writeRelLinks(IWexaObject& object);
+    using FeedVisitorBase::writeRelLinks;
     void writeRelLinks(IWexaClass& cls);
-    void WriteActionLinks(const std::string& nameSpace, const std::string& className,
-                          const std::string& selfHref);
     void visit(IWexaProperty& property, IWexaValue& value, bool isArrayMember);
     void writeParentLink(IWexaClass& cls);
     // Property values: '"', '\\' and the control characters escaped, bytes
@@ -99,23 +66,17 @@ private:
 
     void writeNestedValue(const xml::QName& memberName, bool isArrayMember,
                           const WXNSmrPtr<IWexaInstanceName>& name, IWexaObject* embedded);
-    void writeExpansion(IWexaObject& object, const std::string& relationName, const std::string& linkUri);
+    void putExpansion(const AtomVisitorSupport::Related& found, int pageSize,
+                      const std::string& linkUri) override;
+    void putLink(const std::string& rel, const std::string& href) override;
+    void putNextLink(const std::string& href) override;
+    void putClassAction(const std::string& rel) override;
+    void putRelLinkStart(const std::string& rel, const std::string& href) override;
+    void putRelLinkEnd() override;
+    void putTypeRel(const std::string& refClass, const std::string& role, const std::string& name,
+                    const std::string& nameSpace) override;
 
-    VisitorConfig& visitorConfig;
-    WXNSocket* wxnSocket;
-    // The server's address as the client reached it, read once.
-    const std::string ipString;
-    const CimOverTavraHttpRequest& tavraCimRequest;
-    WXNSmrPtr<qumo::security::ISecurityToken> tok;
-    IWexaOperationHandlerContext* opContext;
-    WXNSmrPtr<std::stringstream> ssHolder;
-    std::stringstream& ss;
     writer::JsonStreamWriterImpl out;
-    WXNSmrPtr<xml::QName> currentObejctQName;
-    WXNSmrPtr<xml::QName> etagQName;
-    std::string enumerationContext;
-    uint64_t prefixCounter;
-    AtomVisitorSupport::LinkCache linkCache;
 };
 
 }  // namespace visitors

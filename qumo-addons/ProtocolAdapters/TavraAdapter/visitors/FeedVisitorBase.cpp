@@ -1,0 +1,346 @@
+#include "FeedVisitorBase.h"
+
+#include <exception>
+
+#include "AdapterUtils.h"
+#include "CWexaInstanceName.h"
+#include "CWexaProperty.h"
+#include "CimOverTavraHttpRequest.h"
+#include "Constants.h"
+#include "IPropertyDef.h"
+#include "IWexaActualParameter.h"
+#include "IWexaClass.h"
+#include "IWexaInstanceName.h"
+#include "IWexaObject.h"
+#include "IWexaProperty.h"
+#include "IWexaValue.h"
+#include "TavraHttpRequest.h"
+#include "VisitorUtils.h"
+#include "WexaBaseException.h"
+
+namespace tavra {
+namespace visitors {
+
+namespace {
+
+typedef AtomVisitorSupport Support;
+using atom::Constants;
+
+}  // namespace
+
+FeedVisitorBase::FeedVisitorBase(VisitorConfig& config, const Format& format)
+    : format(format),
+      visitorConfig(config),
+      wxnSocket(config.getWXNSocket()),
+      ipString(VisitorUtils::getIpString(wxnSocket)),
+      tavraCimRequest(config.getTavraCimRequest()),
+      tok(config.getTok()),
+      opContext(config.getOpHandlerContext()),
+      ssHolder(config.getStringStream()),
+      ss(*ssHolder),
+      etagQName(new xml::QName(Constants::ATOM_ETAG_URI, Constants::ATOM_ETAG_NAME,
+                               Constants::ATOM_ETAG_PREFIX)),
+      enumerationContext(config.getEnumerationContext()),
+      prefixCounter(0)
+{
+}
+
+void FeedVisitorBase::finishDocument(const std::function<void()>& writeTail) noexcept
+{
+    try {
+        writeTail();
+        if (!visitorConfig.getAppendOutput())
+            VisitorUtils::flushContents(ss.str(), format.contentType,
+                                        tavraCimRequest.getTavraHttpRequest().getHttpInputData());
+    } catch (const WexaBaseException& e) {
+        AdapterUtils::log(format.logSource, "Sending the document failed: " + e.getMessage(),
+                          WexaTraceLog::WEXA_ERROR);
+    } catch (const std::exception& e) {
+        AdapterUtils::log(format.logSource, WXNString("Sending the document failed: ") + e.what(),
+                          WexaTraceLog::WEXA_ERROR);
+    }
+}
+
+void FeedVisitorBase::setPropertyList(const WXNSmrPtr<WXNValSlist<WXNString> >& list)
+{
+    visitorConfig.setPropertyList(list);
+}
+
+WXNSmrPtr<WXNValSlist<WXNString> > FeedVisitorBase::getPropertyList() const
+{
+    return visitorConfig.getPropertyList();
+}
+
+bool FeedVisitorBase::hasExpand(const std::string& relationName) const
+{
+    return !visitorConfig.getAppendOutput() &&
+           tavraCimRequest.getTavraHttpRequest().hasExpand(relationName);
+}
+
+void FeedVisitorBase::escapeQName(xml::QName& name) const
+{
+    name.setNamespaceUri(escape(name.getNamespaceUri()));
+    if (format.escapeLocalNames)
+        name.setLocalName(escape(name.getLocalName()));
+}
+
+// ---- links ------------------------------------------------------------
+
+std::string FeedVisitorBase::getSelfHref() const
+{
+    return Support::documentHref(visitorConfig.getUriWithoutQuery(), ipString, tavraCimRequest);
+}
+
+std::string FeedVisitorBase::getSelfHref(IWexaObject& object) const
+{
+    return Support::objectHref(object, ipString, tavraCimRequest);
+}
+
+std::string FeedVisitorBase::getSelfHref(IWexaClass& cls) const
+{
+    return Support::classHref(cls, ipString, tavraCimRequest);
+}
+
+std::string FeedVisitorBase::separator(const std::string& uri, const char* ampersand)
+{
+    return uri.find('?') == std::string::npos ? "?" : ampersand;
+}
+
+std::string FeedVisitorBase::feedSelfHref() const
+{
+    std::string self = escape(getSelfHref());
+    appendSelfParameters(self);
+    return self;
+}
+
+void FeedVisitorBase::appendSelfParameters(std::string& uri) const
+{
+    const TavraHttpRequest& request = tavraCimRequest.getTavraHttpRequest();
+    int perPage = request.getPerPage();
+    if (perPage == 0)
+        perPage = visitorConfig.getPerPage();
+    if (perPage > 0 && uri.find(TavraHttpRequest::PARAM_PER_PAGE) == std::string::npos)
+        uri += separator(uri, format.ampersand) + TavraHttpRequest::PARAM_PER_PAGE + "=" + std::to_string(perPage);
+    const std::string fields = request.getFieldsString();
+    if (!fields.empty())
+        uri += separator(uri, format.ampersand) + escape(fields);
+}
+
+void FeedVisitorBase::appendPaginationParams(const std::string& context, std::string& uri)
+{
+    if (context.empty() || uri.find(CimOverTavraHttpRequest::ENUM_CTX) != std::string::npos)
+        return;
+    uri += separator(uri, format.ampersand) + CimOverTavraHttpRequest::ENUM_CTX + "=" + escape(context);
+    putNextLink(uri);
+}
+
+std::string FeedVisitorBase::generateInternalPrefix() { return "e" + std::to_string(prefixCounter++); }
+
+// ---- properties, parameters and nested values --------------------------
+
+xml::QName FeedVisitorBase::enterObject(IWexaObject& object)
+{
+    VisitorUtils::formatObjectQName(object, currentObejctQName);
+    escapeQName(*currentObejctQName);
+    return *currentObejctQName;
+}
+
+void FeedVisitorBase::enterClass(IWexaClass& cls)
+{
+    VisitorUtils::formatClassQName(cls, currentObejctQName);
+    escapeQName(*currentObejctQName);
+}
+
+void FeedVisitorBase::visitPropertyDefs(IWexaClass& cls, bool keysOnly)
+{
+    IPropertyDefIteratorRef defs = cls.getPropertyDefs(true);
+    while (defs->hasNext()) {
+        const qumo::IPropertyDef& def = defs->next();
+        if (keysOnly && def.findQualifier("Key", false) == nullptr)
+            continue;
+        const IWexaType& type = def.getType();
+        const char* kind = type.isReference() ? "reference" : type.isObject() ? "embedded" : "generic";
+        visit(def.getName(), type.getName(), kind);
+    }
+}
+
+void FeedVisitorBase::visitSelectedProperties(IWexaObject& object)
+{
+    const WXNSmrPtr<WXNValSlist<WXNString> > propertyList = getPropertyList();
+    const size_t count = object.getNumberOfProperties(true);
+    for (size_t i = 0; i < count; ++i) {
+        WXNSmrPtr<IWexaProperty> property = object.getPropertyAt(i, true);
+        if (!property.IsNull() && VisitorUtils::canStreamProperty(property, propertyList))
+            visit(*property);
+    }
+}
+
+void FeedVisitorBase::visit(IWexaActualParameter const& parameter)
+{
+    WXNSmrPtr<IWexaValue> value = parameter.getValue();
+    if (value.IsNull())
+        return;
+    CWexaProperty property(parameter.getName(), value, false);
+    visit(property);
+}
+
+void FeedVisitorBase::visit(IWexaProperty& property)
+{
+    // A property without a value (a NULL property) writes nothing, as in
+    // CIM-XML, instead of failing the whole document.
+    WXNSmrPtr<IWexaValue> value = property.getValue();
+    if (!value.IsNull())
+        visit(property, *value);
+}
+
+void FeedVisitorBase::visit(ServiceDocumentWorkspace&) {}
+
+void FeedVisitorBase::visitParameters(const TavraExtrinsicResponse::ParameterListPtr& parameters)
+{
+    if (parameters.IsNull())
+        return;
+    WXNValSlistIterator<WXNSmrPtr<IWexaActualParameter> > it(*parameters);
+    while (++it) {
+        if (!it.key().IsNull())
+            visit(static_cast<const IWexaActualParameter&>(*it.key()));
+    }
+}
+
+void FeedVisitorBase::visitReturnValue(const WXNSmrPtr<IWexaValue>& returnValue)
+{
+    if (returnValue.IsNull())
+        return;
+    CWexaProperty property("returnValue", returnValue, false);
+    visit(property, *returnValue);
+}
+
+void FeedVisitorBase::writeNested(const WXNSmrPtr<IWexaInstanceName>& name, IWexaObject* embedded,
+                                  const std::function<void()>& open, const std::function<void()>& close)
+{
+    WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaProperty> > > keys;
+    size_t count = 0;
+    WXNSmrPtr<IWexaInstanceName> instanceName = name;
+    if (embedded == nullptr) {
+        if (name.IsNull())
+            return;
+        keys = name->getKeyProperties();
+        count = keys.IsNull() ? 0 : keys->entries();
+    } else {
+        count = embedded->getNumberOfProperties(true);
+        // An embedded instance need not have a path: name it by its class.
+        if (instanceName.IsNull())
+            instanceName = WXNSmrPtr<IWexaInstanceName>(new CWexaInstanceName(
+                embedded->getClassName(), WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaProperty> > >(),
+                WXNSmrPtr<IWexaNameSpacePath>()));
+    }
+    if (count == 0)
+        return;
+
+    const WXNSmrPtr<xml::QName> saved = currentObejctQName;
+    VisitorUtils::formatInstanceNameQName(instanceName, generateInternalPrefix(), currentObejctQName);
+    escapeQName(*currentObejctQName);
+    open();
+    if (embedded == nullptr) {
+        WXNValSlistIterator<WXNSmrPtr<IWexaProperty> > it(*keys);
+        while (++it) {
+            if (!it.key().IsNull())
+                visit(*it.key());
+        }
+    } else {
+        for (size_t i = 0; i < count; ++i) {
+            WXNSmrPtr<IWexaProperty> property = embedded->getPropertyAt(i, true);
+            if (!property.IsNull())
+                visit(*property);
+        }
+    }
+    close();
+    currentObejctQName = saved;
+}
+
+// ---- edit, action and relationship links -------------------------------
+
+void FeedVisitorBase::writeEditLink(IWexaObject& object, const std::string& selfHref)
+{
+    if (linkCache.capabilities(VisitorUtils::getLocalNamespace(object), Support::text(object.getClassName()))
+            .editable)
+        putLink("edit", escape(selfHref));
+}
+
+void FeedVisitorBase::writeEditLink(IWexaClass& cls)
+{
+    if (linkCache.capabilities(Support::text(cls.getNamespace()), Support::text(cls.getName())).editable)
+        putClassAction("edit");
+}
+
+void FeedVisitorBase::writeActionLinks(IWexaObject& object, const std::string& selfHref)
+{
+    WriteActionLinks(VisitorUtils::getLocalNamespace(object), Support::text(object.getClassName()), selfHref);
+}
+
+void FeedVisitorBase::writeActionLinks(IWexaClass& cls)
+{
+    WriteActionLinks(Support::text(cls.getNamespace()), Support::text(cls.getName()), "");
+}
+
+void FeedVisitorBase::WriteActionLinks(const std::string& nameSpace, const std::string& className,
+                                       const std::string& selfHref)
+{
+    const std::vector<std::string>& operations = linkCache.capabilities(nameSpace, className).operations;
+    for (const std::string& operation : operations) {
+        const std::string relation =
+            escape(std::string(Constants::QUMO_SCHEMA_URI) + nameSpace + "/" + className + "/action/" + operation);
+        if (selfHref.empty())
+            putClassAction(relation);
+        else
+            putLink(relation, escape(selfHref + "/action/" + operation));
+    }
+}
+
+void FeedVisitorBase::writeRelLinks(IWexaObject& object)
+{
+    if (!visitorConfig.getGenerateRelationshipLinks())
+        return;
+    const std::string self = getSelfHref(object);
+    const std::vector<std::string>& relations = linkCache.associationClasses(object, opContext, tok);
+    for (const std::string& relationName : relations) {
+        const std::string linkUri = self + "/relationships/" + relationName;
+        putRelLinkStart(escape(std::string(Constants::QUMO_SCHEMA_URI) + "relationship/" + relationName),
+                        escape(linkUri));
+        if (hasExpand(relationName))
+            writeExpansion(object, relationName, linkUri);
+        putRelLinkEnd();
+    }
+}
+
+void FeedVisitorBase::writeTypeRels(IWexaClass& cls)
+{
+    VisitorUtils::ClassListPtr associations = VisitorUtils::getReferenceClasses(cls, opContext, tok);
+    if (associations.IsNull())
+        return;
+    WXNValSlistIterator<WXNSmrPtr<IWexaClass> > it(*associations);
+    while (++it) {
+        if (it.key().IsNull())
+            continue;
+        std::string refClass;
+        std::string role;
+        if (Support::farEnd(cls, *it.key(), refClass, role))
+            putTypeRel(escape(refClass), escape(role), escape(Support::text(it.key()->getName())),
+                       escape(Support::text(it.key()->getNamespace())));
+    }
+}
+
+void FeedVisitorBase::writeExpansion(IWexaObject& object, const std::string& relationName,
+                                     const std::string& linkUri)
+{
+    if (opContext == nullptr)
+        return;
+    const int pageSize = Support::expandedPageSize();
+    const AtomVisitorSupport::Related found =
+        pageSize == 0 ? Support::associators(object, relationName, *opContext, tok)
+                      : Support::associatorsPage(object, relationName, *opContext, tok, pageSize);
+    if (found.hadResult)
+        putExpansion(found, pageSize, linkUri);
+}
+
+}  // namespace visitors
+}  // namespace tavra

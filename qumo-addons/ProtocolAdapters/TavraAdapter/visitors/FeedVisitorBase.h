@@ -1,0 +1,184 @@
+// tavra::visitors::FeedVisitorBase: what the Atom and the JSON feed visitors
+// share. Both render the same feed model and differ only in the writer and
+// in a few data (how text is escaped, how query parameters are joined, the
+// content type and the log source), so the logic that depends on no writer
+// call lives here once: hrefs and their query parameters, the property
+// list, expansion, internal prefixes, the walk over properties, parameters
+// and nested values, edit, action and relationship links, and sending the
+// document. What the writers do differently is asked of the subclass
+// through the protected hooks.
+//
+// Ownership: borrows the configuration, its request, socket, handler
+// context and buffer (the configuration outlives the visitor); shares the
+// token. Failures propagate to the caller; nothing is caught but in
+// finishDocument.
+// Thread-safety: one visitor per request, on the request's worker thread.
+#ifndef TAVRA_VISITORS_FEED_VISITOR_BASE_H
+#define TAVRA_VISITORS_FEED_VISITOR_BASE_H
+
+#include <cstdint>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "AtomVisitorSupport.h"
+#include "ISecurityToken.h"
+#include "QName.h"
+#include "TavraExtrinsicResponse.h"
+#include "TavraVisitor.h"
+#include "VisitorConfig.h"
+#include "WXNSmrPtr.h"
+#include "WXNString.h"
+#include "WXNValSlist.h"
+
+class CimOverTavraHttpRequest;
+class IWexaInstanceName;
+class IWexaOperationHandlerContext;
+class WXNSocket;
+
+namespace tavra {
+namespace visitors {
+
+class FeedVisitorBase : public TavraVisitor {
+public:
+    // What one representation does differently with the same logic.
+    struct Format {
+        std::string (*escape)(const std::string&);
+        const char* ampersand;  // joins query parameters inside the document
+        bool escapeLocalNames;  // local names of element QNames are escaped too
+        const char* contentType;
+        const char* logSource;
+    };
+
+    using TavraVisitor::visit;
+    void visit(IWexaActualParameter const& parameter) override;
+    void visit(IWexaProperty& property) override;
+    // The service document has a visitor of its own.
+    void visit(ServiceDocumentWorkspace& workspace) override;
+
+    void setPropertyList(const WXNSmrPtr<WXNValSlist<WXNString> >& list);
+    WXNSmrPtr<WXNValSlist<WXNString> > getPropertyList() const;
+    WXNSmrPtr<xml::QName> getCurrentObjectQName() const { return currentObejctQName; }
+    // False for a nested feed: nested feeds never expand further.
+    bool hasExpand(const std::string& relationName) const;
+
+    // Hrefs, unescaped: the document itself, an instance, a class.
+    std::string getSelfHref() const;
+    std::string getSelfHref(IWexaObject& object) const;
+    std::string getSelfHref(IWexaClass& cls) const;
+    // uri is escaped already; appends "per_page" and "fields".
+    void appendSelfParameters(std::string& uri) const;
+    // Appends "enumctx" to uri and writes the next link when context is set.
+    void appendPaginationParams(const std::string& context, std::string& uri);
+    std::string generateInternalPrefix();
+    void writeEditLink(IWexaObject& object, const std::string& selfHref);
+    void writeEditLink(IWexaClass& cls);
+    void writeActionLinks(IWexaObject& object, const std::string& selfHref);
+    void writeActionLinks(IWexaClass& cls);
+    void writeRelLinks(IWexaObject& object);
+    void WriteActionLinks(const std::string& nameSpace, const std::string& className,
+                          const std::string& selfHref);
+
+protected:
+    FeedVisitorBase(VisitorConfig& config, const Format& format);
+
+    // "?" for a URI without query, else ampersand.
+    static std::string separator(const std::string& uri, const char* ampersand);
+    std::string escape(const std::string& text) const { return format.escape(text); }
+    // Namespace URIs (and local names where the format says so) are built
+    // from CIM names and must be escaped before they are written.
+    void escapeQName(xml::QName& name) const;
+    // The document's own self link, escaped, with its query parameters.
+    std::string feedSelfHref() const;
+
+    // Writes the tail and, unless output is appended, sends the document;
+    // for destructors, which must not throw: failures are logged.
+    void finishDocument(const std::function<void()>& writeTail) noexcept;
+
+    // The element name of object or cls, made current.
+    xml::QName enterObject(IWexaObject& object);
+    void enterClass(IWexaClass& cls);
+
+    // The property definitions of cls (only the keys when keysOnly).
+    void visitPropertyDefs(IWexaClass& cls, bool keysOnly);
+    // The properties of object the property list selects.
+    void visitSelectedProperties(IWexaObject& object);
+    void visitParameters(const TavraExtrinsicResponse::ParameterListPtr& parameters);
+    // A method without a return value writes nothing.
+    void visitReturnValue(const WXNSmrPtr<IWexaValue>& returnValue);
+    // A reference (its keys) or an embedded object (all its properties)
+    // under a new internal prefix; open and close write what encloses the
+    // properties, open with the nested name current.
+    void writeNested(const WXNSmrPtr<IWexaInstanceName>& name, IWexaObject* embedded,
+                     const std::function<void()>& open, const std::function<void()>& close);
+    // The type relationships of cls's association classes.
+    void writeTypeRels(IWexaClass& cls);
+
+    // The objects related through relationName, handed to putExpansion: all
+    // of them, or the first page when expanded feeds are paged.
+    void writeExpansion(IWexaObject& object, const std::string& relationName, const std::string& linkUri);
+    // related rendered by a nested visitor of type Inner at linkUri.
+    template <class Inner>
+    std::string nestedFeed(const AtomVisitorSupport::Related& related, int pageSize,
+                           const std::string& linkUri) const;
+
+    // Writer calls, escaped arguments.
+    virtual void putLink(const std::string& rel, const std::string& href) = 0;
+    virtual void putNextLink(const std::string& href) = 0;
+    virtual void putClassAction(const std::string& rel) = 0;
+    virtual void putRelLinkStart(const std::string& rel, const std::string& href) = 0;
+    virtual void putRelLinkEnd() = 0;
+    virtual void putTypeRel(const std::string& refClass, const std::string& role, const std::string& name,
+                            const std::string& nameSpace) = 0;
+    // found had a result; pageSize is 0 for an unpaged expansion.
+    virtual void putExpansion(const AtomVisitorSupport::Related& found, int pageSize,
+                              const std::string& linkUri) = 0;
+
+    const Format format;
+    VisitorConfig& visitorConfig;
+    WXNSocket* wxnSocket;
+    // The server's address as the client reached it, read once.
+    const std::string ipString;
+    const CimOverTavraHttpRequest& tavraCimRequest;
+    WXNSmrPtr<qumo::security::ISecurityToken> tok;
+    IWexaOperationHandlerContext* opContext;
+    WXNSmrPtr<std::stringstream> ssHolder;
+    std::stringstream& ss;
+    WXNSmrPtr<xml::QName> currentObejctQName;
+    WXNSmrPtr<xml::QName> etagQName;
+    std::string enumerationContext;
+    uint64_t prefixCounter;
+    AtomVisitorSupport::LinkCache linkCache;
+
+private:
+    FeedVisitorBase(const FeedVisitorBase&) = delete;
+    FeedVisitorBase& operator=(const FeedVisitorBase&) = delete;
+};
+
+template <class Inner>
+std::string FeedVisitorBase::nestedFeed(const AtomVisitorSupport::Related& related, int pageSize,
+                                        const std::string& linkUri) const
+{
+    VisitorConfig config(visitorConfig.getOut(), visitorConfig);
+    config.setAppendOutput(true);
+    config.setStringStream(VisitorConfig::StringStreamPtr(new std::stringstream()));
+    config.setPropertyList(VisitorConfig::PropertyListPtr(new WXNValSlist<WXNString>()));
+    // Only a full page has a next page; any other nested feed must not point
+    // at the enclosing enumeration.
+    const bool fullPage = pageSize > 0 && static_cast<int>(related.objects.size()) == pageSize;
+    config.setEnumerationContext(fullPage ? related.context : "");
+    if (fullPage)
+        config.setPerPage(pageSize);
+    config.setUriWithoutQuery(linkUri);
+    {
+        Inner inner(config);
+        for (const WXNSmrPtr<IWexaObject>& relatedObject : related.objects)
+            inner.visit(*relatedObject);
+    }
+    return config.getStringStream()->str();
+}
+
+}  // namespace visitors
+}  // namespace tavra
+
+#endif
