@@ -371,6 +371,43 @@ WXNSmrPtr<IWexaValue> WXNQL_Comparison::evaluate(WXNQL_SymbolTable& symbolTable,
     }
 }
 
+bool WXNQL_Comparison::decide(WXNQL_SymbolTable& symbolTable, WXNSmrPtr<WXNQL_DataRow>& row,
+                              const WXNString& nameSpace, bool& value) const
+{
+    switch (_operator) {
+    case WXNQL_OperatorISNULL:
+    case WXNQL_OperatorISNOTNULL: {
+        const bool isNull =
+            _arithmetic1.IsNull() || _arithmetic1->evaluate(symbolTable, row).IsNull();
+        value = _operator == WXNQL_OperatorISNULL ? isNull : !isNull;
+        return true;
+    }
+    case WXNQL_OperatorLESS:
+    case WXNQL_OperatorGREATER:
+    case WXNQL_OperatorLESSEQUAL:
+    case WXNQL_OperatorGREATEREQUAL:
+        if (eArrayComp == ArrayCompNone) {
+            // Both sides in evaluate's order, so that a failing side throws
+            // the same exception.
+            Value right =
+                _arithmetic2.IsNull() ? Value() : _arithmetic2->evaluate(symbolTable, row);
+            Value left = _arithmetic1.IsNull() ? Value() : _arithmetic1->evaluate(symbolTable, row);
+            if (left.IsNull() || right.IsNull())
+                return false;
+            value = order(_operator, *left, *right);
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    Value result = evaluate(symbolTable, row, nameSpace);
+    if (result.IsNull())
+        return false;
+    value = result->getAsBool();
+    return true;
+}
+
 WXNSmrPtr<IWexaValue> WXNQL_Comparison::_evaluateArray(const WXNSmrPtr<IWexaValue>& left,
                                                        const WXNSmrPtr<IWexaValue>& right) const
 {

@@ -62,6 +62,11 @@ public:
     WXNSmrPtr<IWexaValue> evaluate(WXNQL_SymbolTable& symbolTable,
                                    WXNSmrPtr<WXNQL_DataRow>& row) const override;
     using WXNQL_Evaluatable::evaluate;
+    // The truth of evaluate's value read as a boolean, kept in value; false
+    // when that value would be null (undecided). Throws as evaluate does.
+    // Makes no value of its own for an ordering or null test of a row.
+    bool decide(WXNQL_SymbolTable& symbolTable, WXNSmrPtr<WXNQL_DataRow>& row,
+                const WXNString& nameSpace, bool& value) const;
     void accept(WXNSmrPtr<WXNQL_ExpressionVisitor>& visitor) override;
 
 private:

@@ -212,13 +212,12 @@ struct Pass {
             Row row = it.key();
             if (row.IsNull())
                 continue;
-            WXNSmrPtr<IWexaValue> result = comparison->evaluate(symbolTable, row, nameSpace);
-            if (result.IsNull()) {
+            bool value = false;
+            if (!comparison->decide(symbolTable, row, nameSpace, value)) {
                 if (dropped != nullptr)
                     (*dropped)->append(row);
                 continue;
             }
-            const bool value = result->getAsBool();
             if (joinType != WXNQL_JOIN_TYPE_INNER)
                 book(row, value);
             bool truth = value;

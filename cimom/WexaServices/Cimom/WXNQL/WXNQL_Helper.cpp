@@ -52,16 +52,14 @@ bool keeps(const WXNSmrPtr<WXNQL_Evaluatable>& condition, WXNQL_Operator op,
     const WXNQL_Comparison* comparison = dynamic_cast<const WXNQL_Comparison*>(condition.Get());
     if (comparison == nullptr)
         return true;
-    WXNSmrPtr<IWexaValue> result;
+    bool truth = false;
     try {
-        result = comparison->evaluate(symbolTable, row, IWexaObject::getLocalNameSpace(instance));
+        if (!comparison->decide(symbolTable, row, IWexaObject::getLocalNameSpace(instance), truth))
+            return true;
     } catch (const WXNQL_Exception&) {
         // Undecided here; the factor evaluates the whole table again.
         return true;
     }
-    if (result.IsNull())
-        return true;
-    bool truth = result->getAsBool();
     if (comparison->isArrayComp() != WXNQL_Comparison::ArrayCompNone &&
         comparison->getOperator() == WXNQL_OperatorNOTEQUAL)
         truth = !truth;

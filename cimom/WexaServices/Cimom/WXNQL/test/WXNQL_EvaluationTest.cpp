@@ -624,6 +624,72 @@ TEST(RowEvaluation, ComparisonsFollowTheNullAndTextRules)
         EXPECT_EQ(cases[i].expected, f.eval(cases[i].node)) << "case " << i;
 }
 
+// The truth a table pass reads: decide must agree with evaluate's value
+// read as a boolean, null read as undecided, failures alike.
+TEST(RowEvaluation, DecidingAgreesWithTheValue)
+{
+    using C = WXNQL_Comparison;
+    Node whole(new WXNQL_Factor(Node(), name("A"), WXNSmrPtr<WXNString>(), Value(),
+                                WXNQL_OperatorNONE, true));
+    struct Case {
+        Node node;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {cmp(prop("A", "Num"), WXNQL_OperatorLESS, lit(s32(7))), "true"},
+        {cmp(prop("A", "Num"), WXNQL_OperatorLESS, lit(s32(5))), "false"},
+        {cmp(prop("A", "Num"), WXNQL_OperatorLESSEQUAL, lit(s32(5))), "true"},
+        {cmp(prop("A", "Num"), WXNQL_OperatorGREATER, lit(s32(5))), "false"},
+        {cmp(prop("A", "Num"), WXNQL_OperatorGREATEREQUAL, lit(s32(5))), "true"},
+        {cmp(lit(s32(9)), WXNQL_OperatorGREATER, prop("A", "Num")), "true"},
+        {cmp(prop("A", "Null"), WXNQL_OperatorLESS, lit(s32(5))), "undecided"},
+        {cmp(lit(s32(5)), WXNQL_OperatorGREATEREQUAL, prop("A", "Null")), "undecided"},
+        {cmp(prop("A", "Missing"), WXNQL_OperatorGREATER, lit(s32(5))), "undecided"},
+        {cmp(prop("A", "Str"), WXNQL_OperatorLESS, lit(text("Disk_02"))), "true"},
+        {cmp(whole, WXNQL_OperatorLESS, whole),
+         "error 6 Invalid data type specified for comparison operator"},
+        {cmp(prop("A", "Arr", 9), WXNQL_OperatorLESS, lit(s32(5))), "bounds"},
+        {cmp(prop("A", "Arr"), WXNQL_OperatorGREATER, lit(s32(0)), C::ArrayCompEveryLeft), "true"},
+        {cmp(prop("A", "Arr"), WXNQL_OperatorGREATER, lit(s32(2)), C::ArrayCompEveryLeft),
+         "false"},
+        {cmp(prop("A", "Null"), WXNQL_OperatorISNULL, Node()), "true"},
+        {cmp(prop("A", "Num"), WXNQL_OperatorISNULL, Node()), "false"},
+        {cmp(prop("A", "Null"), WXNQL_OperatorISNOTNULL, Node()), "false"},
+        {cmp(prop("A", "Num"), WXNQL_OperatorEQUAL, lit(s32(5))), "true"},
+        {cmp(prop("A", "Null"), WXNQL_OperatorEQUAL, lit(s32(5))), "undecided"},
+        {cmp(prop("A", "Null"), WXNQL_OperatorRIGHTJOIN, lit(s32(5))), "false"},
+        {cmp(prop("A", "A34"), WXNQL_OperatorNOTEQUAL, lit(s32(3)), C::ArrayCompAnyLeft), "false"},
+        {cmp(prop("A", "Str"), WXNQL_OperatorLIKE, lit(text("isk"))), "true"},
+        {cmp(prop("A", "Num"), WXNQL_OperatorLIKE, lit(text("5"))),
+         "error 6 Invalid data type specified for LIKE operator"},
+        {cmp(prop("A", "Num"), WXNQL_OperatorTILDA, lit(s32(5))), "undecided"},
+    };
+    RowFixture f;
+    auto outcome = [&f](const C& c, bool deciding) -> std::string {
+        try {
+            if (deciding) {
+                bool value = false;
+                if (!c.decide(f.symbols, f.row, NS, value))
+                    return "undecided";
+                return value ? "true" : "false";
+            }
+            Value value = c.evaluate(f.symbols, f.row, NS);
+            if (value.IsNull())
+                return "undecided";
+            return value->getAsBool() ? "true" : "false";
+        } catch (const WXNQL_Exception& e) {
+            return "error " + std::to_string(e.getCode()) + " " + str(e.getMessage());
+        } catch (const WXNBoundsException&) {
+            return "bounds";
+        }
+    };
+    for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
+        const C& c = dynamic_cast<const C&>(*cases[i].node);
+        EXPECT_EQ(cases[i].expected, outcome(c, false)) << "case " << i;
+        EXPECT_EQ(cases[i].expected, outcome(c, true)) << "case " << i;
+    }
+}
+
 TEST(RowEvaluation, ArithmeticFactorsAndLogicalNodes)
 {
     struct Case {
