@@ -140,7 +140,18 @@ WXNString IWexaInstanceName::toFullPathString() const
 
 WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaProperty> > > IWexaInstanceName::getKeyProperties() const
 {
-    return WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaProperty> > >();
+    // A name without a list of its own (one read from a request) hands out
+    // its bindings, so that objects and names built from it keep its keys.
+    const size_t count = getNumberOfKeyProperties();
+    if (count == 0)
+        return WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaProperty> > >();
+    WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaProperty> > > keys(new WXNValSlist<WXNSmrPtr<IWexaProperty> >);
+    for (size_t i = 0; i < count; ++i) {
+        const WXNSmrPtr<IWexaProperty> key = getKeyPropertyAt(i);
+        if (!key.IsNull())
+            keys->append(key);
+    }
+    return keys;
 }
 
 bool IWexaInstanceName::isClass() const

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "RegisteredClassTestUtil.h"
+#include "CWexaInstanceName.h"
 #include "CWexaType.h"
 #include "CWexaValue.h"
 #include "IWexaRepository.h"
@@ -179,6 +180,27 @@ TEST(WxnCimInstanceNameReader, BareKeyValueIsANamelessKey)
         "INSTANCENAME");
     ASSERT_EQ(1u, name->getNumberOfKeyProperties());
     EXPECT_EQ("=7:string", keyText(*name, 0));
+}
+
+// A name rebuilt from the key list (as the provider framework does for a
+// path naming a superclass) must name the same instance.
+TEST(WxnCimInstanceNameReader, KeyListHandsOutTheBindings)
+{
+    WXNSmrPtr<WXNCIMInstanceName> name = readName(
+        "<R><INSTANCENAME CLASSNAME=\"CIM_X\"><KEYBINDING NAME=\"B\"><KEYVALUE>two</KEYVALUE>"
+        "</KEYBINDING><KEYBINDING NAME=\"A\"><KEYVALUE>1</KEYVALUE></KEYBINDING>"
+        "</INSTANCENAME></R>",
+        "INSTANCENAME");
+    WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaProperty> > > keys = name->getKeyProperties();
+    ASSERT_FALSE(keys.IsNull());
+    ASSERT_EQ(2u, keys->entries());
+    std::vector<std::string> names;
+    WXNValSlistIterator<WXNSmrPtr<IWexaProperty> > next(*keys);
+    while (next())
+        names.push_back(str(next.key()->getName()) + "=" + str(next.key()->getValue()->getAsString()));
+    EXPECT_EQ((std::vector<std::string>{"B=two", "A=1"}), names);
+    CWexaInstanceName rebuilt(name->getClassname(), keys, name->getNameSpacePath());
+    EXPECT_EQ(str(name->toString()), str(rebuilt.toString()));
 }
 
 TEST(WxnCimInstanceNameReader, NoKeysNamesAClass)
