@@ -9,18 +9,6 @@ using namespace names;
 
 namespace {
 
-const std::string& relation(std::string_view tail) {
-    // Built once: the three relations of writeOtherLinks.
-    static const std::string create = std::string(kRelationshipBase).append(kRelnPrCreate);
-    static const std::string update = std::string(kRelationshipBase).append(kRelnPrUpdate);
-    static const std::string instances = std::string(kRelationshipBase).append(kRelnInstances);
-    if (tail == kRelnPrCreate)
-        return create;
-    if (tail == kRelnPrUpdate)
-        return update;
-    return instances;
-}
-
 constexpr char kBlanks[] = "                                                                ";
 constexpr std::size_t kBlankRun = sizeof(kBlanks) - 1;
 

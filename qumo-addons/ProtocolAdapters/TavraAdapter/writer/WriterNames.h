@@ -3,6 +3,7 @@
 #ifndef TAVRA_WRITER_WRITERNAMES_H
 #define TAVRA_WRITER_WRITERNAMES_H
 
+#include <string>
 #include <string_view>
 
 #include "Constants.h"
@@ -28,6 +29,20 @@ inline constexpr std::string_view kRelnPrCreate = "reln/PR_Create";
 inline constexpr std::string_view kRelnPrUpdate = "reln/PR_Update";
 inline constexpr std::string_view kRelnInstances = "reln/instances";
 inline constexpr std::string_view kInstancesPath = "/instances";
+
+// The full relation URI of writeOtherLinks for "reln/PR_Create",
+// "reln/PR_Update" or (any other tail) "reln/instances"; built once.
+inline const std::string& relation(std::string_view tail)
+{
+    static const std::string create = std::string(kRelationshipBase).append(kRelnPrCreate);
+    static const std::string update = std::string(kRelationshipBase).append(kRelnPrUpdate);
+    static const std::string instances = std::string(kRelationshipBase).append(kRelnInstances);
+    if (tail == kRelnPrCreate)
+        return create;
+    if (tail == kRelnPrUpdate)
+        return update;
+    return instances;
+}
 
 }  // namespace names
 }  // namespace writer
