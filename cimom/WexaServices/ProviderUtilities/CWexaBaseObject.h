@@ -53,6 +53,12 @@ public:
         return (*static_cast<const CWexaPropertyManager*>(_propertyManager))[position];
     }
     const WXNSmrPtr<IWexaInstanceName>& storedInstanceName() const { return _instanceName; }
+    // As getPropertyByName, position tried first (CWexaPropertyManager::find).
+    const WXNSmrPtr<IWexaProperty>& storedPropertyNamed(const WXNString& name,
+                                                       size_t& position) const
+    {
+        return _propertyManager->find(name, position);
+    }
 
     virtual const WXNString& getKey() const;
     // Shared; a key property rebuilds the instance name.

@@ -21,6 +21,9 @@ public:
     WXNString getHost() const override;
     size_t getNumberOfNameSpaces() const override;
     WXNString getNameSpaceAt(size_t index) const override;
+    // The stored texts themselves, for writers that must not copy them per object.
+    const WXNString& storedHost() const { return _hostName; }
+    const WXNValSlist<WXNString>& storedNameSpaces() const { return _nameSpaces; }
     WXNString getLocalNameSpacePath() const override;
 
 private:

@@ -148,3 +148,31 @@ const CWexaPropertyManager::Property& CWexaPropertyManager::operator[](const WXN
         return it->second;
     return nullProperty;
 }
+
+const CWexaPropertyManager::Property& CWexaPropertyManager::find(const WXNString& name,
+                                                                 size_t& position) const
+{
+    if (name.isNull())
+        return nullProperty;
+    Map::const_iterator it = keys.find(&name);
+    if (it != keys.end())
+        return it->second;
+    // With no key of that name, a property of that name is the one non-key
+    // property the search below would find.
+    if (position < index.size()) {
+        const Property& guess = *index[position];
+        const Less less;
+        if (!guess.IsNull() && !less(&guess->getName(), &name) && !less(&name, &guess->getName()))
+            return guess;
+    }
+    it = nonKeys.find(&name);
+    if (it == nonKeys.end())
+        return nullProperty;
+    for (size_t i = 0; i < index.size(); ++i) {
+        if (index[i] == &it->second) {
+            position = i;
+            break;
+        }
+    }
+    return it->second;
+}

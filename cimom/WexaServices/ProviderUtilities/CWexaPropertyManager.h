@@ -47,6 +47,10 @@ public:
     const Property& operator[](size_t position) const;
     // Keys first, then non-keys; nullProperty for an empty or unknown name.
     const Property& operator[](const WXNString& name) const;
+    // The same look-up; position is tried first and set to where the name
+    // was found, so that one name read from many objects built alike skips
+    // most of the search. Any position is safe.
+    const Property& find(const WXNString& name, size_t& position) const;
 
     static const Property nullProperty;
 

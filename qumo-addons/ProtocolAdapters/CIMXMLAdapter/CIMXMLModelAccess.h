@@ -16,6 +16,7 @@
 
 #include "CWexaBaseObject.h"
 #include "CWexaInstanceName.h"
+#include "CWexaNameSpacePath.h"
 #include "CWexaObject.h"
 #include "CWexaProperty.h"
 
@@ -40,6 +41,12 @@ public:
     {
         return typeid(name) == typeid(CWexaInstanceName)
                    ? static_cast<const CWexaInstanceName*>(&name)
+                   : nullptr;
+    }
+    static const CWexaNameSpacePath* path(const IWexaNameSpacePath& path)
+    {
+        return typeid(path) == typeid(CWexaNameSpacePath)
+                   ? static_cast<const CWexaNameSpacePath*>(&path)
                    : nullptr;
     }
 

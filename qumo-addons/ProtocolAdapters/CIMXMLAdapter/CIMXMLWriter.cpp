@@ -181,8 +181,12 @@ void CIMXMLWriter::nameSpacePath(CIMXMLStream& out, const IWexaNameSpacePath& pa
     openTag(out, m, "NAMESPACEPATH");
     out.appendChar('\n');
     openTag(out, m, "HOST");
+    // The model's own path is read in place; another implementation's
+    // answers are held here.
+    const CWexaNameSpacePath* const plain = CIMXMLModelAccess::path(path);
     guarded(out, continueOnException, [&] {
-        const WXNString host = path.getHost();
+        WXNString held;
+        const WXNString& host = plain != nullptr ? plain->storedHost() : (held = path.getHost());
         text(out, host.isNull() ? advertisedHostName() : host, m);
     });
     closeTag(out, m, "HOST");
@@ -195,7 +199,12 @@ void CIMXMLWriter::nameSpacePath(CIMXMLStream& out, const IWexaNameSpacePath& pa
             lt(out, m);
             out.append("NAMESPACE NAME=");
             quote(out, m);
-            guarded(out, continueOnException, [&] { text(out, path.getNameSpaceAt(i), m); });
+            guarded(out, continueOnException, [&] {
+                if (plain != nullptr && i < plain->storedNameSpaces().entries())
+                    text(out, plain->storedNameSpaces().at(i), m);
+                else
+                    text(out, path.getNameSpaceAt(i), m);
+            });
             quote(out, m);
             out.appendChar('/');
             gt(out, m);

@@ -1,6 +1,10 @@
 #include "WXNQL_DataRow.h"
 
 #include "IWexaInstanceName.h"
+#include <typeinfo>
+
+#include "CWexaBaseObject.h"
+#include "CWexaObject.h"
 #include "CWexaValue.h"
 #include "WXNLog.h"
 #include "WXNQL_DataTable.h"
@@ -18,6 +22,16 @@ void logError(const WXNString& text)
                     WXNLog::CIMOMLOG);
     } catch (...) {
     }
+}
+
+// The value model's own objects, told apart without a cast's walk of the
+// class tree; their properties can be looked up from a remembered position.
+const CWexaBaseObject* plainObject(const IWexaObject& object)
+{
+    const std::type_info& type = typeid(object);
+    if (type == typeid(CWexaObject) || type == typeid(CWexaBaseObject))
+        return static_cast<const CWexaBaseObject*>(&object);
+    return nullptr;
 }
 
 [[noreturn]] void fail(const WXNString& text)
@@ -103,14 +117,18 @@ WXNSmrPtr<IWexaValue> WXNQL_DataRow::getFullInstanceName(const WXNString& classN
     return getInstanceName(className);
 }
 
-WXNSmrPtr<IWexaProperty> WXNQL_DataRow::getPropertyByName(const WXNString& className,
-                                                          const WXNString& propertyName) const
+WXNSmrPtr<IWexaProperty> WXNQL_DataRow::_property(const WXNString& className,
+                                                  const WXNString& propertyName,
+                                                  size_t* position) const
 {
     try {
         WXNSmrPtr<IWexaObject> cell = getCell(className);
         if (cell.IsNull())
             return WXNSmrPtr<IWexaProperty>();
-        WXNSmrPtr<IWexaProperty> property = cell->getPropertyByName(propertyName, true);
+        const CWexaBaseObject* stored = position == nullptr ? nullptr : plainObject(*cell);
+        WXNSmrPtr<IWexaProperty> property =
+            stored != nullptr ? stored->storedPropertyNamed(propertyName, *position)
+                              : cell->getPropertyByName(propertyName, true);
         if (property.IsNull()) {
             // A missing property is reported like any failed look-up.
             logError("An unknown exception occured when retrieving the property - '" +
@@ -124,11 +142,18 @@ WXNSmrPtr<IWexaProperty> WXNQL_DataRow::getPropertyByName(const WXNString& class
     }
 }
 
-WXNSmrPtr<IWexaValue> WXNQL_DataRow::getPropertyValueByName(const WXNString& className,
-                                                            const WXNString& propertyName) const
+WXNSmrPtr<IWexaProperty> WXNQL_DataRow::getPropertyByName(const WXNString& className,
+                                                          const WXNString& propertyName) const
+{
+    return _property(className, propertyName, nullptr);
+}
+
+WXNSmrPtr<IWexaValue> WXNQL_DataRow::_value(const WXNString& className,
+                                            const WXNString& propertyName,
+                                            size_t* position) const
 {
     try {
-        WXNSmrPtr<IWexaProperty> property = getPropertyByName(className, propertyName);
+        WXNSmrPtr<IWexaProperty> property = _property(className, propertyName, position);
         if (property.IsNull())
             return WXNSmrPtr<IWexaValue>();
         return property->getValue();
@@ -137,6 +162,19 @@ WXNSmrPtr<IWexaValue> WXNQL_DataRow::getPropertyValueByName(const WXNString& cla
                  propertyName + "' from class '" + className + "'");
         return WXNSmrPtr<IWexaValue>();
     }
+}
+
+WXNSmrPtr<IWexaValue> WXNQL_DataRow::getPropertyValueByName(const WXNString& className,
+                                                            const WXNString& propertyName) const
+{
+    return _value(className, propertyName, nullptr);
+}
+
+WXNSmrPtr<IWexaValue> WXNQL_DataRow::getPropertyValueByName(const WXNString& className,
+                                                            const WXNString& propertyName,
+                                                            size_t& position) const
+{
+    return _value(className, propertyName, &position);
 }
 
 void WXNQL_DataRow::addCell(WXNuint32 index, WXNSmrPtr<IWexaObject> cell)

@@ -46,6 +46,11 @@ public:
                                                const WXNString& propertyName) const;
     WXNSmrPtr<IWexaValue> getPropertyValueByName(const WXNString& className,
                                                  const WXNString& propertyName) const;
+    // The same; position is where the property was found in the last
+    // object read, tried first and updated (any value is safe).
+    WXNSmrPtr<IWexaValue> getPropertyValueByName(const WXNString& className,
+                                                 const WXNString& propertyName,
+                                                 size_t& position) const;
 
     // Inserts at index below the cell count (nothing is replaced), else pads
     // with null cells and appends. With a parent: an index not below its
@@ -59,6 +64,11 @@ public:
 
 private:
     WXNQL_DataRow& operator=(const WXNQL_DataRow&) = delete;
+
+    WXNSmrPtr<IWexaProperty> _property(const WXNString& className, const WXNString& propertyName,
+                                       size_t* position) const;
+    WXNSmrPtr<IWexaValue> _value(const WXNString& className, const WXNString& propertyName,
+                                 size_t* position) const;
 
     CellList _cells;
     WXNQL_DataTable* _parentTable;

@@ -171,7 +171,8 @@ WXNQL_Factor::WXNQL_Factor(const WXNSmrPtr<WXNQL_Evaluatable>& evaluatable,
                            const WXNSmrPtr<IWexaValue>& literal, WXNQL_Operator op,
                            bool isSelectAll)
     : _evaluatable(evaluatable), _idClassName(className), _idPropertyName(propertyName),
-      _literal(literal), _operator(op), _array_index_list(NoIndex), _isSelectAll(isSelectAll)
+      _literal(literal), _operator(op), _array_index_list(NoIndex), _isSelectAll(isSelectAll),
+      _position(0)
 {
 }
 
@@ -183,7 +184,7 @@ WXNQL_Factor::WXNQL_Factor(const WXNSmrPtr<WXNQL_Evaluatable>& evaluatable,
                            const WXNSmrPtr<WXNString>& propertyScope, WXNsint32 arrayIndexList)
     : _evaluatable(evaluatable), _idClassName(className), _idPropertyName(propertyName),
       _literal(literal), _operator(op), _chain(chain), _property_scope(propertyScope),
-      _array_index_list(arrayIndexList), _isSelectAll(false)
+      _array_index_list(arrayIndexList), _isSelectAll(false), _position(0)
 {
 }
 
@@ -427,7 +428,9 @@ WXNSmrPtr<IWexaValue> WXNQL_Factor::evaluate(WXNQL_SymbolTable& symbolTable,
     }
     if (_idPropertyName.IsNull())
         return Value(new CWexaValue(row->getCell(*_idClassName)));
-    Value value = row->getPropertyValueByName(*_idClassName, *_idPropertyName);
+    size_t position = _position.load(std::memory_order_relaxed);
+    Value value = row->getPropertyValueByName(*_idClassName, *_idPropertyName, position);
+    _position.store(position, std::memory_order_relaxed);
     if (value.IsNull() || _array_index_list < 0)
         return value;
     try {

@@ -6,6 +6,8 @@
 #ifndef WXNQL_FACTOR_H
 #define WXNQL_FACTOR_H
 
+#include <atomic>
+
 #include "WXNQL_ClassInfo.h"
 #include "WXNQL_Evaluatable.h"
 #include "WXNQL_Operator.h"
@@ -66,6 +68,9 @@ private:
     WXNSmrPtr<WXNString> _property_scope;
     WXNsint32 _array_index_list;
     bool _isSelectAll;
+    // Where the property was found in the last object read: objects of one
+    // class are mostly built alike. Only a hint, so shared without a lock.
+    mutable std::atomic<size_t> _position;
 };
 
 #endif

@@ -122,6 +122,43 @@ TEST(WxnPropertyStore, ListingAndComparator)
     EXPECT_FALSE(less(&upperB, &lowerA));
 }
 
+// A remembered position only saves the search: every answer is the
+// look-up by name's, whatever position is given.
+TEST(WxnPropertyStore, LookUpFromAPositionAnswersAsByName)
+{
+    WXNSmrPtr<IWexaProperty> key = textProperty("Id", "k", true);
+    WXNSmrPtr<IWexaProperty> shadowed = textProperty("ID", "n", false);
+    WXNSmrPtr<IWexaProperty> size = textProperty("Size", "1", false);
+    WXNSmrPtr<IWexaProperty> name = textProperty("Name", "x", false);
+    CWexaBaseObject object(WXNString("root/x"), WXNString("C"), WXNString(),
+                           listOf({shadowed, key, size, name}));
+    const struct {
+        const char* name;
+        size_t position;
+        const WXNSmrPtr<IWexaProperty>* expected;  // null: none
+        size_t positionAfter;
+    } cases[] = {
+        {"Size", 2, &size, 2},   // the remembered position
+        {"size", 0, &size, 2},   // elsewhere: found and remembered
+        {"NAME", 99, &name, 3},  // past the end
+        {"id", 0, &key, 0},      // a key shadows the non-key at the position
+        {"Missing", 1, nullptr, 1},
+        {"", 2, nullptr, 2},
+    };
+    for (const auto& c : cases) {
+        size_t position = c.position;
+        const WXNSmrPtr<IWexaProperty>& found =
+            object.storedPropertyNamed(c.name[0] == 0 ? WXNString() : WXNString(c.name), position);
+        if (c.expected == nullptr)
+            EXPECT_TRUE(found.IsNull()) << c.name;
+        else
+            EXPECT_TRUE(found == *c.expected) << c.name;
+        EXPECT_TRUE(found == object.getPropertyByName(c.name[0] == 0 ? WXNString() : WXNString(c.name)))
+            << c.name;
+        EXPECT_EQ(c.positionAfter, position) << c.name;
+    }
+}
+
 TEST(WxnBaseObject, BuiltFromNamespaceText)
 {
     WXNSmrPtr<CWexaBaseObject> object = disk();

@@ -89,7 +89,7 @@ TEST(WxnIWexaObject, PropertyDefaultsAndEquality)
 
     NameValueProperty valueless("Name", WXNValue());
     EXPECT_TRUE(valueless == valueless) << "identity comes first";
-    EXPECT_THROW(valueless == property, WexaBaseException);
+    EXPECT_THROW(static_cast<void>(valueless == property), WexaBaseException);
 }
 
 TEST(WxnIWexaObject, EqualityByInstanceNameOnly)
