@@ -88,7 +88,7 @@ void ExecQueryOperation::writeResponse(WXNGenericHTTPOStream& httpStream)
         [&allProperties, &noClass](CIMXMLStream& out, const WXNSmrPtr<IWexaObject>& object) {
             CIMXMLUtil::streamObject(out, *object, allProperties, true, noClass, false, false);
         },
-        true);
+        true, true);
     ostr.flushOut();
 }
 

@@ -32,6 +32,8 @@ public:
     // Codes the operation does not report become 1.
     void setErrorCode(int code) override;
     bool isValid() const override;
+    // The reply is written once the query has ended (see writeResponse).
+    bool holdsResultsUntilEnd() const override { return true; }
     void writeResponse(WXNGenericHTTPOStream& ostr) override;
 
 private:

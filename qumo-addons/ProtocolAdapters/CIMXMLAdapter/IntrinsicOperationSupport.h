@@ -12,10 +12,12 @@
 
 #include <cstddef>
 #include <initializer_list>
+#include <memory>
 #include <ostream>
 #include <set>
 
 #include "AdapterUtils.h"
+#include "CIMXMLHeldBytes.h"
 #include "CIMXMLStream.h"
 #include "CI_AutoPtr_U.h"
 #include "IWexaInstanceName.h"
@@ -105,10 +107,16 @@ public:
     // is written and the connection closes.
     // lineBreaks: a line feed after "<SIMPLERSP>", the IMETHODRESPONSE start
     // tag and "<IRETURNVALUE>" (the ExecQuery form).
+    // holdUntilEnd: the results are formatted aside and written only once
+    // the operation has ended, so that a failure found after some of them
+    // is still answered with its ERROR element; past HeldReplyLimit bytes
+    // the reply begins after all, as without it.
     template <class T, class WriteOne>
     static void writeResults(CIMXMLStream& out, WexaMultiResponseOperationBase<T>& op,
                              int status, const char* className, WriteOne writeOne,
-                             bool lineBreaks = false);
+                             bool lineBreaks = false, bool holdUntilEnd = false);
+
+    static const uint64_t HeldReplyLimit = 64u << 20;
 
 private:
     IntrinsicOperationSupport() = delete;
@@ -127,7 +135,7 @@ template <class T, class WriteOne>
 void IntrinsicOperationSupport::writeResults(CIMXMLStream& out,
                                              WexaMultiResponseOperationBase<T>& op, int status,
                                              const char* className, WriteOne writeOne,
-                                             bool lineBreaks)
+                                             bool lineBreaks, bool holdUntilEnd)
 {
     writeResponseStart(out, op.getOperationName(), lineBreaks);
     if (status != 0) {
@@ -140,14 +148,29 @@ void IntrinsicOperationSupport::writeResults(CIMXMLStream& out,
     // still gets its ERROR element.
     bool begun = false;
     int failure = 0;
+    // Held results: formatted into held, whose blocks go to heldBytes.
+    CIMXMLHeldBytes heldBytes;
+    std::ostream heldTarget(&heldBytes);
+    std::unique_ptr<CIMXMLStream> held;
+    if (holdUntilEnd) {
+        held.reset(new CIMXMLStream(heldTarget));
+        held->shareMemoOf(out);
+    }
     try {
         while (op.hasNext()) {
             const T item = op.next();
-            if (!begun) {
+            if (held && held->bytesWritten() > HeldReplyLimit) {
+                held->flushOut();
+                held.reset();
+                out << start;
+                heldBytes.moveTo(out);
+                begun = true;
+            }
+            if (!held && !begun) {
                 out << start;
                 begun = true;
             }
-            writeOne(out, item);
+            writeOne(held ? *held : out, item);
         }
     } catch (const WexaBaseException& e) {
         failure = e.getCode() != 0 ? e.getCode() : 1;
@@ -164,6 +187,10 @@ void IntrinsicOperationSupport::writeResults(CIMXMLStream& out,
     }
     if (!begun)
         out << start;
+    if (held) {
+        held->flushOut();
+        heldBytes.moveTo(out);
+    }
     out << "</IRETURNVALUE>";
     writeResponseEnd(out);
 }

@@ -1,8 +1,15 @@
 // Query execution: ExecQuery and the query behind OpenQueryInstances. The
 // query library parses the statement and evaluates it into a result table,
 // fetching instances in process with the caller's rights; every instance of
-// every row is then written into the operation's collection.
+// every row is then written into the operation's collection. A statement
+// that keeps or drops each instance of one class on its own is answered on
+// a thread of its own while the instances arrive, when the operation's
+// reader holds the results until the end (a later failure still replaces
+// them), so that the reply is formatted while the query still reads.
 #include "CQumoOperationHandler.h"
+
+#include <functional>
+#include <memory>
 
 #include "IExecQueryOperation.h"
 #include "IQumoServer.h"
@@ -18,6 +25,7 @@
 #include "WXNQL_ParseException.h"
 #include "WXNQL_Query.h"
 #include "WXNQL_SelectList.h"
+#include "WXNQL_StreamedQuery.h"
 #include "WXNQL_SymbolTable.h"
 
 namespace {
@@ -38,6 +46,44 @@ bool acceptedLanguage(const WXNString& language)
            language.equalsIgnoreCase("CQL");
 }
 
+// Runs body, storing any failure on the operation as the query's answer.
+void guarded(IWexaOperation& op, const std::function<void()>& body)
+{
+    try {
+        body();
+    } catch (const WXNQL_ParseException& e) {
+        storeFailure(op, "", "Query Parse exception: " + e.getMessage(),
+                     static_cast<int>(e.getCIMErrorCode()));
+    } catch (const WXNQL_Exception& e) {
+        storeFailure(op, "", "Query Processing exception: " + e.getMessage(),
+                     static_cast<int>(e.getCIMErrorCode()));
+    } catch (const WexaBaseException& e) {
+        storeFailure(op, "CQumoOperationHandler",
+                     "Exception while processing query: " + e.getMessage(), e.getCode());
+    } catch (...) {
+        storeFailure(op, "", "Unknown exception while processing query", CIM_ERR_FAILED);
+    }
+}
+
+// The thread of a streamed query; what it holds (the reply's writer among
+// it) is released as soon as the query ends.
+class QueryThread : public CI_Closure {
+public:
+    explicit QueryThread(std::function<void()> body) : _body(std::move(body)) {}
+    void apply() override
+    {
+        std::function<void()> body;
+        body.swap(_body);
+        body();
+    }
+
+protected:
+    ~QueryThread() noexcept(false) override {}
+
+private:
+    std::function<void()> _body;
+};
+
 }  // namespace
 
 void CQumoOperationHandler::handleExecQuery(const WXNSmrPtr<IExecQueryOperation>& op)
@@ -57,10 +103,13 @@ void CQumoOperationHandler::handleExecQuery(const WXNSmrPtr<IExecQueryOperation>
                      CIM_ERR_QUERY_LANGUAGE_NOT_SUPPORTED);
         return;
     }
-    try {
-        QueryInstanceSource source(_server, *this, op->getAuthorization());
+    bool streamed = false;
+    guarded(*op, [&] {
+        // Held apart from this call: a streamed query reads on after it.
+        std::shared_ptr<QueryInstanceSource> source(
+            new QueryInstanceSource(_server, *this, op->getAuthorization()));
         WXNSmrPtr<WXNQL_SymbolTable> symbols(new WXNQL_SymbolTable(nullptr));
-        symbols->setInstanceSource(&source);
+        symbols->setInstanceSource(source.get());
         WXNSmrPtr<WXNQL_DataTable> table(new WXNQL_DataTable());
         WXNSmrPtr<WXNQL_Lexer> lexer(new WXNQL_Lexer(query, false));
         WXNSmrPtr<WXNQL_Executable> statement =
@@ -81,38 +130,47 @@ void CQumoOperationHandler::handleExecQuery(const WXNSmrPtr<IExecQueryOperation>
         }
         if (!allowed) {
             storeFailure(*op, "", "Access denied", CIM_ERR_ACCESS_DENIED);
-        } else {
-            statement->execute(*symbols, table, nullptr, nameSpace);
-            // SELECT FIRST n answers the first n rows of the answer table,
-            // which itself keeps every row.
-            WXNSmrPtr<WXNQL_SelectList> selectList;
-            ForceCopySmrPtr(selectList, parsed->getSelectList());
-            const bool limited = !selectList.IsNull() && selectList->isFirstUsed();
-            WXNuint32 left = limited ? selectList->getFirstEntries() : 0;
-            // The answer table's cells are the selected objects; an outer
-            // join leaves null cells, which carry nothing to send.
-            WXNValSlistIterator<WXNSmrPtr<WXNQL_DataRow> > rows(*table->getRows());
-            while ((!limited || left-- > 0) && rows()) {
-                if (rows.key().IsNull())
-                    continue;
-                WXNValSlistIterator<WXNSmrPtr<IWexaObject> > cells(*rows.key()->getAllCells());
-                while (cells()) {
-                    if (!cells.key().IsNull())
-                        writer->add(cells.key(), true);
-                }
+            return;
+        }
+        // SELECT FIRST n answers the first n rows of the answer table,
+        // which itself keeps every row.
+        WXNSmrPtr<WXNQL_SelectList> selectList;
+        ForceCopySmrPtr(selectList, parsed->getSelectList());
+        const bool limited = !selectList.IsNull() && selectList->isFirstUsed();
+        const WXNuint32 first = limited ? selectList->getFirstEntries() : 0;
+        if (op->holdsResultsUntilEnd() && WXNQL_StreamedQuery::canStream(*parsed)) {
+            // Each answer is one row of the answer table.
+            _processClosure(new QueryThread([op, writer, source, symbols, parsed, nameSpace,
+                                             limited, first]() mutable {
+                guarded(*op, [&] {
+                    WXNuint32 left = first;
+                    WXNQL_StreamedQuery(*parsed, *symbols, nameSpace)
+                        .run([&](const WXNSmrPtr<IWexaObject>& answer) {
+                            if (!limited || left-- > 0)
+                                writer->add(answer, true);
+                        });
+                });
+                OperationHandlerSupport::completed(ExecQueryName, LogCimomString);
+            }));
+            streamed = true;
+            return;
+        }
+        statement->execute(*symbols, table, nullptr, nameSpace);
+        WXNuint32 left = first;
+        // The answer table's cells are the selected objects; an outer
+        // join leaves null cells, which carry nothing to send.
+        WXNValSlistIterator<WXNSmrPtr<WXNQL_DataRow> > rows(*table->getRows());
+        while ((!limited || left-- > 0) && rows()) {
+            if (rows.key().IsNull())
+                continue;
+            WXNValSlistIterator<WXNSmrPtr<IWexaObject> > cells(*rows.key()->getAllCells());
+            while (cells()) {
+                if (!cells.key().IsNull())
+                    writer->add(cells.key(), true);
             }
         }
-    } catch (const WXNQL_ParseException& e) {
-        storeFailure(*op, "", "Query Parse exception: " + e.getMessage(),
-                     static_cast<int>(e.getCIMErrorCode()));
-    } catch (const WXNQL_Exception& e) {
-        storeFailure(*op, "", "Query Processing exception: " + e.getMessage(),
-                     static_cast<int>(e.getCIMErrorCode()));
-    } catch (const WexaBaseException& e) {
-        storeFailure(*op, "CQumoOperationHandler",
-                     "Exception while processing query: " + e.getMessage(), e.getCode());
-    } catch (...) {
-        storeFailure(*op, "", "Unknown exception while processing query", CIM_ERR_FAILED);
-    }
+    });
+    if (streamed)
+        return;
     OperationHandlerSupport::completed(ExecQueryName, LogCimomString);
 }

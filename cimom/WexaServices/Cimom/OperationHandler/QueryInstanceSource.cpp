@@ -1,5 +1,7 @@
 #include "QueryInstanceSource.h"
 
+#include <exception>
+
 #include "IQumoServer.h"
 #include "IWexaAssociatorsOperation.h"
 #include "IWexaEnumerateInstancesOperation.h"
@@ -45,6 +47,20 @@ WXNQL_InstanceSource::InstanceList QueryInstanceSource::enumerateInstances(
     const WXNString& nameSpace, const WXNString& className, const PropertyList& propertyList,
     const WXNString& queryText, const WXNString& queryLanguage)
 {
+    InstanceList instances(new WXNValSlist<WXNSmrPtr<IWexaObject> >());
+    visitInstances(nameSpace, className, propertyList, queryText, queryLanguage,
+                   [&instances](const WXNSmrPtr<IWexaObject>& instance) {
+                       instances->append(instance);
+                   });
+    return instances;
+}
+
+bool QueryInstanceSource::visitInstances(const WXNString& nameSpace, const WXNString& className,
+                                         const PropertyList& propertyList,
+                                         const WXNString& queryText,
+                                         const WXNString& queryLanguage,
+                                         const InstanceVisitor& visit)
+{
     // The providers see the client's query and may filter by it; the query
     // still applies its own conditions to whatever they return.
     WXNSmrPtr<qumo::LocalEnumerateInstancesOperation> op(new qumo::LocalEnumerateInstancesOperation(
@@ -52,12 +68,24 @@ WXNQL_InstanceSource::InstanceList QueryInstanceSource::enumerateInstances(
     WXNSmrPtr<IWexaEnumerateInstancesOperation> typed;
     CopySmrPtr(typed, op);
     _handler.handleEnumerateInstances(typed);
-    InstanceList instances(new WXNValSlist<WXNSmrPtr<IWexaObject> >());
-    while (op->hasNext())
-        instances->append(op->next());
+    // The fetch runs to its end even when visit fails, so that its own
+    // failure, which comes first, is the one reported.
+    std::exception_ptr failure;
+    while (op->hasNext()) {
+        WXNSmrPtr<IWexaObject> instance = op->next();
+        if (failure)
+            continue;
+        try {
+            visit(instance);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
     op->signalProcessCompletion();
     throwRecorded(*op);
-    return instances;
+    if (failure)
+        std::rethrow_exception(failure);
+    return true;
 }
 
 WXNQL_InstanceSource::InstanceList QueryInstanceSource::associators(

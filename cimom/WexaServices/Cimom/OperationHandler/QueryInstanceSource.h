@@ -31,6 +31,9 @@ public:
     InstanceList enumerateInstances(const WXNString& nameSpace, const WXNString& className,
                                     const PropertyList& propertyList, const WXNString& queryText,
                                     const WXNString& queryLanguage) override;
+    bool visitInstances(const WXNString& nameSpace, const WXNString& className,
+                        const PropertyList& propertyList, const WXNString& queryText,
+                        const WXNString& queryLanguage, const InstanceVisitor& visit) override;
     InstanceList associators(const WXNString& nameSpace,
                              const WXNSmrPtr<IWexaInstanceName>& objectName,
                              const WXNString& assocClass, const WXNString& resultClass,

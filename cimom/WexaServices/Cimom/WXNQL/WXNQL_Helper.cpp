@@ -33,6 +33,16 @@ void trace(const WXNString& text)
     log(text, WexaTraceLog::WEXA_TRACE);
 }
 
+// Logs the fetch of the class; throws when there is no source to fetch from.
+void checkedSource(const WXNQL_InstanceSource* source, const WXNString& className)
+{
+    trace("Issued an enumerate instance call for '" + className + "'");
+    if (source == nullptr) {
+        throw WXNQL_Exception(WXNQL_Exception::WXNQL_INTERNAL_ERROR,
+                              "No instance source to read '" + className + "' from");
+    }
+}
+
 // Read once per process: pre-filtering is on unless DisablePreFilter is
 // "true" (any case).
 bool preFilterOn()
@@ -129,27 +139,17 @@ void update(const WXNString& name, WXNQL_SymbolTable& symbolTable,
             const WXNSmrPtr<WXNQL_Evaluatable>* condition, WXNQL_Operator op,
             const WXNString& queryText, const WXNString& queryLanguage)
 {
-    WXNSmrPtr<WXNQL_Symbol> symbol = symbolTable.lookup(WXNString::toUpperCase(name));
-    if (symbol.IsNull()) {
-        throw WXNQL_Exception(WXNQL_Exception::WXNQL_UNIDENTIFIED_IDENTIFIER,
-                              "Unable to locate the symbol for '" + name + "'");
-    }
-    const WXNString className = symbol->getClassName();
-    const WXNString alias = symbol->getAlias();
+    WXNString className;
+    WXNString alias;
+    WXNQL_Helper::PropertyList properties;
+    WXNQL_Helper::describeClass(name, symbolTable, className, alias, properties);
     if (!table->getColumnHeaderByName(className).IsNull())
         return;
-    WXNQL_Helper::PropertyList properties;
-    WXNSmrPtr<WXNQL_ClassInfo> info = symbol->getClassInfo();
-    if (!info.IsNull() && !info->needAllProperties())
-        properties = info->getPropertyList();
     WXNQL_Helper::InstanceList instances =
         WXNQL_Helper::enumerateInstance(symbolTable.getInstanceSource(), className, properties,
                                         nameSpace, queryText, queryLanguage);
-    if (instances.IsNull()) {
-        const WXNString text = "Enumerateinstance call for '" + className + "' returned NULL";
-        log(text, WexaTraceLog::WEXA_ERROR);
-        throw WXNQL_Exception(WXNQL_Exception::WXNQL_INTERNAL_ERROR, text);
-    }
+    if (instances.IsNull())
+        WXNQL_Helper::noInstances(className);
     const WXNQL_Comparison* comparison =
         condition == nullptr ? nullptr : dynamic_cast<const WXNQL_Comparison*>(condition->Get());
     if (comparison == nullptr || comparison->getJoinType() != WXNQL_JOIN_TYPE_INNER) {
@@ -255,13 +255,43 @@ WXNQL_Helper::InstanceList WXNQL_Helper::enumerateInstance(WXNQL_InstanceSource*
                                                            const WXNString& queryText,
                                                            const WXNString& queryLanguage)
 {
-    trace("Issued an enumerate instance call for '" + className + "'");
-    if (source == nullptr) {
-        throw WXNQL_Exception(WXNQL_Exception::WXNQL_INTERNAL_ERROR,
-                              "No instance source to read '" + className + "' from");
-    }
+    checkedSource(source, className);
     return source->enumerateInstances(nameSpace, className, propertyList, queryText,
                                       queryLanguage);
+}
+
+bool WXNQL_Helper::visitInstances(WXNQL_InstanceSource* source, const WXNString& className,
+                                  const PropertyList& propertyList, const WXNString& nameSpace,
+                                  const WXNString& queryText, const WXNString& queryLanguage,
+                                  const std::function<void(const WXNSmrPtr<IWexaObject>&)>& visit)
+{
+    checkedSource(source, className);
+    return source->visitInstances(nameSpace, className, propertyList, queryText, queryLanguage,
+                                  visit);
+}
+
+void WXNQL_Helper::describeClass(const WXNString& name, WXNQL_SymbolTable& symbolTable,
+                                 WXNString& className, WXNString& alias,
+                                 PropertyList& properties)
+{
+    WXNSmrPtr<WXNQL_Symbol> symbol = symbolTable.lookup(WXNString::toUpperCase(name));
+    if (symbol.IsNull()) {
+        throw WXNQL_Exception(WXNQL_Exception::WXNQL_UNIDENTIFIED_IDENTIFIER,
+                              "Unable to locate the symbol for '" + name + "'");
+    }
+    className = symbol->getClassName();
+    alias = symbol->getAlias();
+    properties = PropertyList();
+    WXNSmrPtr<WXNQL_ClassInfo> info = symbol->getClassInfo();
+    if (!info.IsNull() && !info->needAllProperties())
+        properties = info->getPropertyList();
+}
+
+void WXNQL_Helper::noInstances(const WXNString& className)
+{
+    const WXNString text = "Enumerateinstance call for '" + className + "' returned NULL";
+    log(text, WexaTraceLog::WEXA_ERROR);
+    throw WXNQL_Exception(WXNQL_Exception::WXNQL_INTERNAL_ERROR, text);
 }
 
 WXNQL_Helper::InstanceList WXNQL_Helper::asssociator(

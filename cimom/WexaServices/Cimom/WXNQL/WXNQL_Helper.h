@@ -7,6 +7,8 @@
 #ifndef WXNQL_HELPER_H
 #define WXNQL_HELPER_H
 
+#include <functional>
+
 #include "IWexaInstanceName.h"
 #include "IWexaObject.h"
 #include "WXNQL_DataTable.h"
@@ -35,6 +37,20 @@ public:
                                           const PropertyList& propertyList,
                                           const WXNString& nameSpace, const WXNString& queryText,
                                           const WXNString& queryLanguage);
+    // The same instances handed to visit as they arrive; false when the
+    // source gave no list.
+    static bool visitInstances(WXNQL_InstanceSource* source, const WXNString& className,
+                               const PropertyList& propertyList, const WXNString& nameSpace,
+                               const WXNString& queryText, const WXNString& queryLanguage,
+                               const std::function<void(const WXNSmrPtr<IWexaObject>&)>& visit);
+    // The class a name (class or alias, any case) stands for in the symbol
+    // table, its alias and the properties to fetch (null: all). Throws
+    // WXNQL_Exception (5) for a name without symbol.
+    static void describeClass(const WXNString& name, WXNQL_SymbolTable& symbolTable,
+                              WXNString& className, WXNString& alias,
+                              PropertyList& properties);
+    // Logs and throws the failure of a fetch that gave no list.
+    [[noreturn]] static void noInstances(const WXNString& className);
     // The instances associated with instanceName through assocClass,
     // restricted to resultClass; null when there is no source.
     static InstanceList asssociator(const WXNSmrPtr<IWexaInstanceName>& instanceName,

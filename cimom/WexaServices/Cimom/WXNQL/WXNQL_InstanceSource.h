@@ -5,6 +5,8 @@
 #ifndef WXNQL_INSTANCE_SOURCE_H
 #define WXNQL_INSTANCE_SOURCE_H
 
+#include <functional>
+
 #include "IWexaClass.h"
 #include "IWexaInstanceName.h"
 #include "IWexaObject.h"
@@ -16,6 +18,7 @@ class WXNQL_InstanceSource {
 public:
     typedef WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaObject> > > InstanceList;
     typedef WXNSmrPtr<WXNValSlist<WXNString> > PropertyList;
+    typedef std::function<void(const WXNSmrPtr<IWexaObject>&)> InstanceVisitor;
 
     virtual ~WXNQL_InstanceSource() {}
     // Null when the namespace has no such class.
@@ -29,6 +32,24 @@ public:
                                             const PropertyList& propertyList,
                                             const WXNString& queryText,
                                             const WXNString& queryLanguage) = 0;
+    // The same instances, handed to visit one by one as they arrive, so
+    // that a caller can work on each while the providers make the next.
+    // False when the source gave no list. An exception from visit ends the
+    // walk and is thrown once the fetch has ended, after the fetch's own
+    // failure if it had one.
+    virtual bool visitInstances(const WXNString& nameSpace, const WXNString& className,
+                                const PropertyList& propertyList, const WXNString& queryText,
+                                const WXNString& queryLanguage, const InstanceVisitor& visit)
+    {
+        InstanceList instances =
+            enumerateInstances(nameSpace, className, propertyList, queryText, queryLanguage);
+        if (instances.IsNull())
+            return false;
+        WXNValSlistIterator<WXNSmrPtr<IWexaObject> > it(*instances);
+        while (it())
+            visit(it.key());
+        return true;
+    }
     // The instances associated with objectName through assocClass, of
     // resultClass; failures as for enumerateInstances.
     virtual InstanceList associators(const WXNString& nameSpace,

@@ -58,6 +58,7 @@ public:
     WXNSmrPtr<WXNQL_Executable> getWhereClause() const { return _whereClause; }
     WXNSmrPtr<WXNQL_Executable> getOrderByClause() const { return _orderbyClause; }
     WXNSmrPtr<WXNQL_FormatClause> getFormatClause() const { return _formatClause; }
+    bool isNestedQuery() const { return _isNestedQuery; }
     const WXNString& getQueryString() const { return _queryString; }
     const WXNString& getQueryLanguage() const { return _queryLanguage; }
 

@@ -52,6 +52,28 @@ TEST_F(ExecQueryOperationTest, SelectedObjectsAreStreamedWithTheFramesLineBreaks
     EXPECT_EQ(none.body, reply("<IRETURNVALUE>\n</IRETURNVALUE>"));
 }
 
+// A statement answered while it reads and one answered from the whole
+// table: a provider that fails after its instances leaves no result in the
+// reply, only the failure, as it would before any.
+TEST_F(ExecQueryOperationTest, AFailureAfterSomeResultsReplacesThemAll)
+{
+    w.alpha.mode = ohtest::TestProvider::THROW_WEXA;
+    std::string first;
+    for (const char* statement : {"SELECT * FROM Oh_Thing", "SELECT * FROM Oh_Thing WHERE Id LIKE 'a'",
+                                  "SELECT Id FROM Oh_Thing"}) {
+        for (int after : {0, 1, 2}) {
+            w.alpha.failAfter = after;
+            const Reply r = run<ExecQueryOperation>("ExecQuery", query("CQL", statement));
+            EXPECT_EQ(r.body.find("IRETURNVALUE"), std::string::npos) << statement << after;
+            EXPECT_EQ(r.body.find("VALUE.OBJECTWITHPATH"), std::string::npos) << statement << after;
+            EXPECT_NE(r.body.find("<ERROR CODE="), std::string::npos) << r.body;
+            if (first.empty())
+                first = r.body;
+            EXPECT_EQ(r.body, first) << statement << after;
+        }
+    }
+}
+
 TEST_F(ExecQueryOperationTest, ParametersAreCheckedBeforeTheHandlerIsAsked)
 {
     const struct {
