@@ -42,7 +42,8 @@ ParamNameSet* OpenEnumerateInstancesOperation::buildOptParamSet()
 OpenEnumerateInstancesOperation::OpenEnumerateInstancesOperation(
     IWexaOperationHandlerContext* opHandlerContext, WXNSmrPtr<WXNCIMMethodCall>& methodCall,
     const WXNSmrPtr<qumo::security::ISecurityToken>& auth)
-    : OpenEnumerateInstancesOperationBase(opHandlerContext)
+    : OpenEnumerateInstancesOperationBase(opHandlerContext), _optionsRead(false), _deep(true),
+      _origin(false)
 {
     setAuthorization(auth);
     initialize(methodCall);
@@ -90,21 +91,51 @@ bool OpenEnumerateInstancesOperation::isValid() const
     return getErrorCode() == 0;
 }
 
+void OpenEnumerateInstancesOperation::process(WXNGenericHTTPOStream& ostr,
+                                              const WXNSmrPtr<WexaOperationBase>& self)
+{
+    _batch.begin(ostr, getOperationName(), false);
+    StreamedBatch::Scope scope(_batch);
+    OpenEnumerateInstancesOperationBase::process(ostr, self);
+}
+
+WXNSmrPtr<qumo::IMultiResponse<WXNSmrPtr<IWexaObject> > >
+OpenEnumerateInstancesOperation::getResponse()
+{
+    return WXNSmrPtr<qumo::IMultiResponse<WXNSmrPtr<IWexaObject> > >(
+        new StreamedBatch::Response<WXNSmrPtr<IWexaObject> >(
+            _batch, response,
+            [this](CIMXMLStream& out, const WXNSmrPtr<IWexaObject>& instance) {
+                writeOne(out, instance);
+            }));
+}
+
+void OpenEnumerateInstancesOperation::writeOne(CIMXMLStream& out,
+                                               const WXNSmrPtr<IWexaObject>& instance)
+{
+    if (!_optionsRead) {
+        _deep = getDeepInheritance();
+        _origin = getClassOrigin();
+        _stored = getPropertyList();
+        _optionsRead = true;
+    }
+    Pulled::writeInstanceWithPath(out, instance, _deep, _origin, _stored,
+                                  [this](const WXNSmrPtr<IWexaObject>& found) {
+                                      return findOriginClass(found);
+                                  });
+}
+
 void OpenEnumerateInstancesOperation::writeResponse(WXNGenericHTTPOStream& httpStream)
 {
-    CIMXMLStream ostr(httpStream);
-    const bool deep = getDeepInheritance();
-    const bool origin = getClassOrigin();
-    const NameList stored = getPropertyList();
+    StreamedBatch::Scope scope(_batch);
+    CIMXMLStream& ostr = _batch.stream(httpStream);
     Pulled::writeBatch<WXNSmrPtr<IWexaObject> >(
         ostr, *this, getOperationHandlerContext(), response->waitForResponse(),
         "OpenEnumerateInstancesOperation",
-        [this, deep, origin, &stored](CIMXMLStream& out, const WXNSmrPtr<IWexaObject>& instance) {
-            Pulled::writeInstanceWithPath(out, instance, deep, origin, stored,
-                                          [this](const WXNSmrPtr<IWexaObject>& found) {
-                                              return findOriginClass(found);
-                                          });
-        });
+        [this](CIMXMLStream& out, const WXNSmrPtr<IWexaObject>& instance) {
+            writeOne(out, instance);
+        },
+        &_batch);
     ostr.flushOut();
 }
 

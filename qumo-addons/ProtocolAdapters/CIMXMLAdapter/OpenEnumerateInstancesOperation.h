@@ -2,7 +2,8 @@
 // enumeration of the instances of a class and answers with the first batch as
 // VALUE.INSTANCEWITHPATH elements, the EnumerationContext and EndOfSequence.
 // With DeepInheritance false each instance is written with the properties
-// of the requested class and its ancestors only.
+// of the requested class and its ancestors only. Run through process, the
+// first batch is written while the handler hands it over (StreamedBatch).
 //
 // Ownership: built by request processing for one IMETHODCALL and shared
 // through WXNSmrPtr<WexaOperationBase> with the operation handler; the
@@ -15,6 +16,7 @@
 #include "OpenEnumerateInstancesOperationBase.h"
 #include "ISecurityToken.h"
 #include "IntrinsicOperationSupport.h"
+#include "StreamedBatch.h"
 #include "WXNCIMMethodCall.h"
 #include "WXNSmrPtr.h"
 #include "IWexaClass.h"
@@ -45,6 +47,9 @@ public:
     void setErrorCode(int code) override;
     bool isValid() const override;
     void writeResponse(WXNGenericHTTPOStream& ostr) override;
+    // Runs the request with its batch written as the handler hands it over.
+    void process(WXNGenericHTTPOStream& ostr, const WXNSmrPtr<WexaOperationBase>& self) override;
+    WXNSmrPtr<qumo::IMultiResponse<WXNSmrPtr<IWexaObject> > > getResponse() override;
 
 private:
     OpenEnumerateInstancesOperation(const OpenEnumerateInstancesOperation&) = delete;
@@ -54,10 +59,18 @@ private:
     // The class an instance is written against (see
     // PulledOperationSupport::findOriginClass); null when not found.
     WXNSmrPtr<IWexaClass> findOriginClass(const WXNSmrPtr<IWexaObject>& instance);
+    // One result of the batch, with the options as they are at the first.
+    void writeOne(CIMXMLStream& out, const WXNSmrPtr<IWexaObject>& instance);
     static ParamNameSet* buildReqParamSet();
     static ParamNameSet* buildOptParamSet();
     static ParamNameSetPtr reqParamSet;
     static ParamNameSetPtr optParamSet;
+
+    StreamedBatch _batch;
+    bool _optionsRead;
+    bool _deep;
+    bool _origin;
+    WXNSmrPtr<WXNValSlist<WXNString> > _stored;
 };
 
 #pragma GCC diagnostic pop

@@ -36,7 +36,8 @@ ParamNameSet* PullInstancesWithPathOperation::buildOptParamSet()
 PullInstancesWithPathOperation::PullInstancesWithPathOperation(
     IWexaOperationHandlerContext* opHandlerContext, WXNSmrPtr<WXNCIMMethodCall>& methodCall,
     const WXNSmrPtr<qumo::security::ISecurityToken>& auth)
-    : PullInstancesWithPathOperationBase(opHandlerContext)
+    : PullInstancesWithPathOperationBase(opHandlerContext), _optionsRead(false), _deep(true),
+      _origin(false)
 {
     setAuthorization(auth);
     initialize(methodCall);
@@ -60,22 +61,52 @@ bool PullInstancesWithPathOperation::isValid() const
     return getErrorCode() == 0;
 }
 
+void PullInstancesWithPathOperation::process(WXNGenericHTTPOStream& ostr,
+                                             const WXNSmrPtr<WexaOperationBase>& self)
+{
+    _batch.begin(ostr, getOperationName(), false);
+    StreamedBatch::Scope scope(_batch);
+    PullInstancesWithPathOperationBase::process(ostr, self);
+}
+
+WXNSmrPtr<qumo::IMultiResponse<WXNSmrPtr<IWexaObject> > >
+PullInstancesWithPathOperation::getResponse()
+{
+    return WXNSmrPtr<qumo::IMultiResponse<WXNSmrPtr<IWexaObject> > >(
+        new StreamedBatch::Response<WXNSmrPtr<IWexaObject> >(
+            _batch, response,
+            [this](CIMXMLStream& out, const WXNSmrPtr<IWexaObject>& instance) {
+                writeOne(out, instance);
+            }));
+}
+
+void PullInstancesWithPathOperation::writeOne(CIMXMLStream& out,
+                                              const WXNSmrPtr<IWexaObject>& instance)
+{
+    // The handler has copied the Open's options in before the first result.
+    if (!_optionsRead) {
+        _deep = getDeepInheritance();
+        _origin = getClassOrigin();
+        _stored = getPropertyList();
+        _optionsRead = true;
+    }
+    Pulled::writeInstanceWithPath(out, instance, _deep, _origin, _stored,
+                                  [this](const WXNSmrPtr<IWexaObject>& found) {
+                                      return findOriginClass(found);
+                                  });
+}
+
 void PullInstancesWithPathOperation::writeResponse(WXNGenericHTTPOStream& httpStream)
 {
-    CIMXMLStream ostr(httpStream);
-    // The handler has copied the Open's options in by now.
-    const bool deep = getDeepInheritance();
-    const bool origin = getClassOrigin();
-    const WXNSmrPtr<WXNValSlist<WXNString> > stored = getPropertyList();
+    StreamedBatch::Scope scope(_batch);
+    CIMXMLStream& ostr = _batch.stream(httpStream);
     Pulled::writeBatch<WXNSmrPtr<IWexaObject> >(
         ostr, *this, getOperationHandlerContext(), response->waitForResponse(),
         "PullInstancesWithPathOperation",
-        [this, deep, origin, &stored](CIMXMLStream& out, const WXNSmrPtr<IWexaObject>& instance) {
-            Pulled::writeInstanceWithPath(out, instance, deep, origin, stored,
-                                          [this](const WXNSmrPtr<IWexaObject>& found) {
-                                              return findOriginClass(found);
-                                          });
-        });
+        [this](CIMXMLStream& out, const WXNSmrPtr<IWexaObject>& instance) {
+            writeOne(out, instance);
+        },
+        &_batch);
     ostr.flushOut();
 }
 

@@ -18,6 +18,7 @@
 #include "IWexaInstanceName.h"
 #include "IWexaObject.h"
 #include "IntrinsicOperationSupport.h"
+#include "StreamedBatch.h"
 #include "WXNCIMMethodCall.h"
 #include "WXNCIMStrings.h"
 #include "WXNNetException.h"
@@ -134,17 +135,20 @@ public:
     // one was, the reply is abandoned (nothing more is written, the
     // connection is closed and WXNNetException thrown), so a short batch
     // never reads as a whole one. lineBreaks: a line feed after "<SIMPLERSP>", the
-    // IMETHODRESPONSE start tag and "<IRETURNVALUE>".
+    // IMETHODRESPONSE start tag and "<IRETURNVALUE>". streamed: the batch
+    // written while the handler handed it over (out is its stream), when it
+    // began; its failure is handled here as one of writeOne.
     template <class T, class Op, class WriteOne, class AfterResults>
     static void writeBatch(CIMXMLStream& out, Op& op, IWexaOperationHandlerContext* handlerContext,
                            int status, const char* className, WriteOne writeOne, bool lineBreaks,
-                           AfterResults afterResults);
+                           AfterResults afterResults, const StreamedBatch* streamed = nullptr);
     template <class T, class Op, class WriteOne>
     static void writeBatch(CIMXMLStream& out, Op& op, IWexaOperationHandlerContext* handlerContext,
-                           int status, const char* className, WriteOne writeOne)
+                           int status, const char* className, WriteOne writeOne,
+                           const StreamedBatch* streamed = nullptr)
     {
         writeBatch<T>(out, op, handlerContext, status, className, writeOne, false,
-                      [](CIMXMLStream&) {});
+                      [](CIMXMLStream&) {}, streamed);
     }
 
 private:
@@ -261,22 +265,26 @@ template <class T, class Op, class WriteOne, class AfterResults>
 void PulledOperationSupport::writeBatch(CIMXMLStream& out, Op& op,
                                         IWexaOperationHandlerContext* handlerContext, int status,
                                         const char* className, WriteOne writeOne, bool lineBreaks,
-                                        AfterResults afterResults)
+                                        AfterResults afterResults, const StreamedBatch* streamed)
 {
     WexaMultiResponseOperationBase<T>& results = op;
-    IntrinsicOperationSupport::writeResponseStart(out, op.getOperationName(), lineBreaks);
-    if (status != 0) {
-        CIMXMLUtil::streamError(out, status, op.getErrorContext());
-        IntrinsicOperationSupport::writeResponseEnd(out);
-        return;
+    // A streamed batch that began has its start and first results out, and
+    // the collection counted them: no status is reported over them.
+    bool begun = streamed != nullptr && streamed->begun();
+    int failure = begun ? streamed->failure() : 0;
+    if (!begun) {
+        IntrinsicOperationSupport::writeResponseStart(out, op.getOperationName(), lineBreaks);
+        if (status != 0) {
+            CIMXMLUtil::streamError(out, status, op.getErrorContext());
+            IntrinsicOperationSupport::writeResponseEnd(out);
+            return;
+        }
     }
     const char* const start = lineBreaks ? "<IRETURNVALUE>\n" : "<IRETURNVALUE>";
     // IRETURNVALUE opens with the first result, so that a failure before it
     // still gets its ERROR element.
-    bool begun = false;
-    int failure = 0;
     try {
-        while (results.hasNext()) {
+        while (failure == 0 && results.hasNext()) {
             const T item = results.next();
             if (!begun) {
                 out << start;

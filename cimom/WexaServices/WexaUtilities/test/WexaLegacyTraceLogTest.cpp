@@ -212,6 +212,23 @@ TEST_F(WxnLegacyTraceLog, AppendsToAnExistingFile)
     EXPECT_NE(got[1].find("-E- P: new"), std::string::npos);
 }
 
+// The size of what the file held before counts: the first line that takes
+// it past the maximum rolls it over, with the old lines.
+TEST_F(WxnLegacyTraceLog, AnExistingFileCountsTowardsTheMaximum)
+{
+    {
+        std::ofstream out(path.c_str());
+        out << std::string(80, 'o') << "\n";
+    }
+    auto log = make("WEXA_TRACE", "ENABLED", 100, 2);
+    log->log("P", Dest::LOGSEV_ERROR, 0, "next");  // about 45 bytes
+    EXPECT_EQ(readFile(path), "");
+    std::vector<std::string> got = lines(readFile(path + ".0"));
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0], std::string(80, 'o'));
+    EXPECT_NE(got[1].find("-E- P: next"), std::string::npos);
+}
+
 // Each text is longer than the maximum, so every line rolls the file over.
 TEST_F(WxnLegacyTraceLog, RollOverKeepsNewestBackupsAndDropsTheOldest)
 {

@@ -7,6 +7,7 @@
 #include <future>
 #include <thread>
 
+#include "IOpenEnumerateInstancesOperation.h"
 #include "PulledOperationTestSupport.h"
 
 using namespace cxapulltest;
@@ -397,6 +398,77 @@ TEST_F(PulledEnumerationOperationTest, ABatchThatCannotBeWrittenWholeEndsItsEnum
     const Reply opened = call("OpenEnumerateInstances", classNameParam("Oh_Other") + maxParam(2));
     EXPECT_TRUE(opened.abandoned);
     EXPECT_EQ(opened.body.find("EndOfSequence"), std::string::npos) << opened.body;
+}
+
+// A batch of many stream blocks (the later ones sent by a thread of their
+// own), written while the handler hands it over, as request processing
+// runs it, against the same batch gathered first and written after the
+// handler returned: the same bytes, the context aside.
+TEST_F(PulledEnumerationOperationTest, ALargeStreamedBatchHasTheBytesOfAGatheredOne)
+{
+    const int count = 60;
+    const std::string text(12000, 'v');
+    const std::string open = classNameParam("Oh_Other");
+    const std::string contextStart =
+        "<PARAMVALUE NAME=\"EnumerationContext\" PARAMTYPE=\"string\">";
+    const struct {
+        const char* what;
+        bool pull;  // the batch is a Pull's (else the Open's)
+    } cases[] = {{"an Open's batch", false}, {"a Pull's batch", true}};
+    for (const auto& c : cases) {
+        std::string bodies[2];
+        for (int streamed = 0; streamed < 2; ++streamed) {
+            w.reset();
+            for (int i = 1; i <= count; ++i)
+                w.beta.instances.push_back(ohtest::instance(
+                    "Oh_Other", "o" + std::to_string(i),
+                    {textProperty("Extra", text.c_str(), false)}));
+            std::string method = "OpenEnumerateInstances";
+            std::string params = open + maxParam(count - 1);
+            if (c.pull) {
+                const Batch opened = batchOf(call(method, open + maxParam(0)).body);
+                ASSERT_FALSE(opened.context.empty()) << c.what;
+                method = "PullInstancesWithPath";
+                params = contextParam(opened.context) + maxParam(count - 1);
+            }
+            std::string body;
+            if (streamed) {
+                body = call(method, params).body;
+            } else {
+                // The handler first, then the reply: nothing is written
+                // before the handler returns.
+                WXNSmrPtr<WexaOperationBase> op = build(method, params);
+                ASSERT_FALSE(op.IsNull());
+                if (c.pull) {
+                    WXNSmrPtr<IPullInstancesWithPathOperation> typed;
+                    ForceCopySmrPtr(typed, op);
+                    ohtest::world().handler->handlePullInstancesWithPath(typed);
+                } else {
+                    WXNSmrPtr<IOpenEnumerateInstancesOperation> typed;
+                    ForceCopySmrPtr(typed, op);
+                    ohtest::world().handler->handleOpenEnumerateInstances(typed);
+                }
+                wxnhttptest::MemoryOStream out;
+                op->writeResponse(out);
+                out.flush();
+                body = out.text();
+            }
+            EXPECT_EQ(occurrences(body, "<VALUE.INSTANCEWITHPATH>"),
+                      static_cast<size_t>(count - 1))
+                << c.what;
+            // The context of this enumeration, read from the tail.
+            const size_t at = body.rfind(contextStart);
+            ASSERT_NE(at, std::string::npos) << c.what;
+            const Batch tail = batchOf(body.substr(at));
+            EXPECT_FALSE(tail.endOfSequence) << c.what;
+            ASSERT_FALSE(tail.context.empty()) << c.what;
+            body.replace(body.find(tail.context, at), tail.context.size(), "CONTEXT");
+            bodies[streamed] = body;
+            ASSERT_EQ(call("CloseEnumeration", contextParam(tail.context)).status, 0) << c.what;
+        }
+        EXPECT_GT(bodies[1].size(), static_cast<size_t>(count - 1) * text.size()) << c.what;
+        EXPECT_TRUE(bodies[0] == bodies[1]) << c.what;
+    }
 }
 
 TEST_F(PulledEnumerationOperationTest, QueryResultsArePulledAsInstancesWithoutPaths)

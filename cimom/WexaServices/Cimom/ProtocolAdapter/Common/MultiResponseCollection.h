@@ -26,6 +26,7 @@
 #define QUMO_MULTIRESPONSECOLLECTION_H
 
 #include <linux/futex.h>
+#include <sched.h>
 #include <stdint.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -92,7 +93,8 @@ public:
             return _addAfterEnd(throwOnAbort);
         // While input is open neither the room nor the queue needs cs: the
         // queue's lock re-checks that input is open when the place is taken.
-        if (_slots.take()) {
+        _noteCpu(_producerCpu);
+        if (_slots.take(_readerCpu)) {
             const Pushed pushed = _push(std::move(value), nullptr);
             if (pushed != InputClosed) {
                 _items.give();
@@ -102,6 +104,19 @@ public:
             }
         }
         return _refuseAfterWait(throwOnAbort);
+    }
+
+    // A result the reader was handed straight by its producer instead of
+    // through the queue: counted as accepted (a status recorded later is
+    // kept but not reported), nothing queued. False, with nothing counted,
+    // once input has ended: add would refuse the result or drop it.
+    bool acceptDelivered()
+    {
+        std::lock_guard<QueueLock> guard(_inLock);
+        if (_inClosed)
+            return false;
+        _counted();
+        return true;
     }
 
     // As for a value, but a marker never waits for room, and once the
@@ -195,6 +210,8 @@ public:
     // otherwise waits, re-checking at least every trnTimeoutValue seconds.
     bool hasNext()
     {
+        if (_bounds != 0)
+            _noteCpu(_readerCpu);
         for (;;) {
             // The reader's end needs no cs, not even to take over what the
             // producers queued: with a bound that is every few results.
@@ -218,8 +235,10 @@ public:
     // fails as a null dereference and stays.
     T next()
     {
-        if (_bounds != 0)
-            _items.take();
+        if (_bounds != 0) {
+            _noteCpu(_readerCpu);
+            _items.take(_producerCpu);
+        }
         Entry* const front = _first();
         if (front == nullptr)
             throw WexaBaseException("", "MultiResponseCollection::next", "", "no more items.", 0);
@@ -378,10 +397,15 @@ private:
         {
         }
 
-        // True when a unit was taken; false once aborted.
-        bool take()
+        // True when a unit was taken; false once aborted. peerCpu: the
+        // processor the other side last ran on. When that is this one, the
+        // other side cannot give a unit while this one spins: it yields at
+        // once.
+        bool take(const std::atomic<int>& peerCpu)
         {
-            int spins = 0;
+            // Decided at the first miss only: the other side's processor is
+            // looked at when waiting, never on the way through.
+            int spins = -1;
             for (;;) {
                 int32_t now = _word.load(std::memory_order_relaxed);
                 if ((now & Aborted) != 0)
@@ -392,6 +416,8 @@ private:
                         return true;
                     continue;
                 }
+                if (spins < 0)
+                    spins = peerCpu.load(std::memory_order_relaxed) == sched_getcpu() ? Spins : 0;
                 if (spins < Spins) {
                     ++spins;
                     QueueLock::relax();
@@ -431,10 +457,12 @@ private:
     private:
         static constexpr int32_t Aborted = 0x40000000;
         static constexpr int32_t CountMask = Aborted - 1;
-        // A couple of microseconds of spinning, then yields: when the other
-        // side shares this processor, only a yield lets it give the unit,
-        // and a long spin there costs its whole length on every result.
-        static constexpr int Spins = 100;
+        // Some tens of microseconds of spinning (a system call, even a
+        // yield, costs microseconds, and the other side running elsewhere
+        // gives a unit back within one result's work), then yields: when
+        // the other side shares this processor, only a yield lets it give
+        // the unit.
+        static constexpr int Spins = 1500;
         static constexpr int Yields = 16;
         std::atomic<int32_t> _word;
         std::atomic<int32_t> _sleepers{0};
@@ -742,8 +770,18 @@ private:
             }
             std::atomic<uint8_t>& state = _readBlock->state(_readAt);
             uint8_t now;
-            while ((now = state.load(std::memory_order_acquire)) == SlotEmpty)
-                std::this_thread::yield();
+            // A reader that keeps up finds most places just claimed: the
+            // entry is there within nanoseconds, far sooner than a yield
+            // returns.
+            int spins = 0;
+            while ((now = state.load(std::memory_order_acquire)) == SlotEmpty) {
+                if (spins < BuildSpins) {
+                    ++spins;
+                    QueueLock::relax();
+                } else {
+                    std::this_thread::yield();
+                }
+            }
             if (now == SlotFull)
                 return _readBlock->at(_readAt);
             state.store(SlotEmpty, std::memory_order_relaxed);
@@ -816,7 +854,9 @@ private:
     // come back within microseconds, so the reader first spins briefly.
     bool _newsSoon() const
     {
-        if (_bounds != 0) {
+        // A producer on this very processor cannot add while the reader
+        // spins: the reader yields at once.
+        if (_bounds != 0 && _producerCpu.load(std::memory_order_relaxed) != sched_getcpu()) {
             for (int spin = 0; spin < ReaderSpins; ++spin) {
                 if (_pending.load(std::memory_order_relaxed))
                     return true;
@@ -829,6 +869,16 @@ private:
             std::this_thread::yield();
         }
         return _pending.load(std::memory_order_relaxed);
+    }
+
+    // Records the processor the caller runs on. Written only when it
+    // changed: the line stays shared with the other side, which reads it
+    // only when it waits.
+    static void _noteCpu(std::atomic<int>& where)
+    {
+        const int cpu = sched_getcpu();
+        if (where.load(std::memory_order_relaxed) != cpu)
+            where.store(cpu, std::memory_order_relaxed);
     }
 
     // With cs held, once the collection can take no more input (always, or
@@ -880,6 +930,10 @@ private:
     // Entries available to next() and free room for results; bounded only.
     alignas(64) Units _items;
     alignas(64) Units _slots;
+    // The processors the last producer and the reader last ran on; bounded
+    // only (-1 before the first).
+    alignas(64) std::atomic<int> _producerCpu{-1};
+    alignas(64) std::atomic<int> _readerCpu{-1};
     // Mirrors _inClosed, under cs.
     bool _inputClosed;
 
@@ -912,7 +966,8 @@ private:
     uint32_t _retiredCount;
     alignas(64) Wakeup _event;
     static const int ReaderYields = 32;
-    static const int ReaderSpins = 100;
+    static const int ReaderSpins = 1500;
+    static const int BuildSpins = 1000;
 };
 
 }  // namespace qumo

@@ -4,7 +4,6 @@
 #include <string.h>
 
 #include <iostream>
-#include <sstream>
 #include <string>
 
 #include "CI_Thread.h"
@@ -103,6 +102,10 @@ bool WexaLegacyTraceLog::openFile(const char* mode)
         _fileStatus = INVALID;
         return false;
     }
+    // The size is kept from here on: every line is appended, so the file
+    // grows by what is written and needs no seek per line.
+    long size = fseek(_fp, 0, SEEK_END) == 0 ? ftell(_fp) : 0;
+    _currentPos = size < 0 ? 0 : static_cast<uint64_t>(size);
     _fileStatus = INITIALIZED;
     return true;
 }
@@ -126,14 +129,19 @@ std::string WexaLegacyTraceLog::prefix(const char* providerName, int severity)
     CI_AbsTime ms(now.seconds(), now.nanoseconds() / 1000000 * 1000000);
     CI_String stamp = ms.asString(1, &formats);
 
-    std::ostringstream os;
+    std::string text(stamp.data());
     // The identifier is a 32-bit unsigned number.
-    os << stamp.data() << " -" << static_cast<uint32_t>(CI_Thread::getSelf()->getThreadId()) << "-"
-       << severityLetter(severity) << "-";
-    if (providerName != nullptr)
-        os << " " << providerName;
-    os << ": ";
-    return os.str();
+    text += " -";
+    text += std::to_string(static_cast<uint32_t>(CI_Thread::getSelf()->getThreadId()));
+    text += '-';
+    text += severityLetter(severity);
+    text += '-';
+    if (providerName != nullptr) {
+        text += ' ';
+        text += providerName;
+    }
+    text += ": ";
+    return text;
 }
 
 void WexaLegacyTraceLog::log(const char* providerName, Severity severity, uint32_t elapsedTime,
@@ -171,11 +179,11 @@ void WexaLegacyTraceLog::writeLine(const std::string& line, bool collapsePercent
     }
     const std::string& data = collapsePercents ? out : line;
 
-    fseek(_fp, 0, SEEK_END);
-    fwrite(data.data(), 1, data.size(), _fp);
+    // Appended (the file is open for appending) and flushed at once, so a
+    // crash loses no line written before it.
+    const size_t written = fwrite(data.data(), 1, data.size(), _fp);
     fflush(_fp);
-    long pos = ftell(_fp);
-    _currentPos = pos < 0 ? 0 : static_cast<uint64_t>(pos);
+    _currentPos += written;
     if (_currentPos >= _maxSize)
         rollOver();
 }
@@ -220,9 +228,9 @@ int WexaLegacyTraceLog::truncateFile()
     int result = WXNPort::deleteFile(_currentLogFileName);
     if (result != 0)
         std::cout << "-W- Error deleting log file:" << _currentLogFileName << std::endl;
+    // Opening measures what is left (all of it when the delete failed).
     if (!openFile("a+"))
         result = 2;
-    _currentPos = 0;
     if (result == 0) {
         for (uint32_t i = 0; i < _maxVersions; ++i)
             WXNPort::deleteFile(backupName(i));

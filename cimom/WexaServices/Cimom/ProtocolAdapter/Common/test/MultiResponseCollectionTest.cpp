@@ -8,6 +8,7 @@
 // registration.
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -232,6 +233,60 @@ TEST(MultiResponseCollection, ABoundKeepsProducersThatFarAheadOfTheReader)
             EXPECT_EQ(static_cast<int>(run.bounds), mostAhead) << "the producers never filled it";
         collection->signalConsumerDone();
     }
+}
+
+// A reader whose producer runs on its own processor yields to it rather
+// than spinning: the results arrive whole and in order, and the reader's
+// set of processors is left as it was.
+TEST(MultiResponseCollection, AReaderSharingItsProducersProcessorYieldsToIt)
+{
+    cpu_set_t original;
+    ASSERT_EQ(0, sched_getaffinity(0, sizeof original, &original));
+    std::vector<int> cpus;
+    for (int cpu = 0; cpu < CPU_SETSIZE && cpus.size() < 2; ++cpu)
+        if (CPU_ISSET(cpu, &original))
+            cpus.push_back(cpu);
+    if (cpus.size() < 2)
+        GTEST_SKIP() << "one processor only";
+    cpu_set_t first, both;
+    CPU_ZERO(&first);
+    CPU_SET(cpus[0], &first);
+    both = first;
+    CPU_SET(cpus[1], &both);
+    actest::Watchdog watchdog("shared processor");
+    // The other tests of the program run as before, whatever happens here.
+    struct Restore {
+        ~Restore() { sched_setaffinity(0, sizeof mask, &mask); }
+        cpu_set_t mask;
+    } restore{original};
+    // Both start on the first processor; the producer stays there.
+    ASSERT_EQ(0, sched_setaffinity(0, sizeof first, &first));
+    ASSERT_EQ(0, sched_setaffinity(0, sizeof both, &both));
+    const int count = 3000;
+    CollectionPtr collection = Collection::newCollection(3, -1);
+    WriterPtr writer = writerOver(collection);
+    collection->allowComplete();
+    std::future<bool> producer = std::async(std::launch::async, [&] {
+        if (sched_setaffinity(0, sizeof first, &first) != 0)
+            return false;
+        for (int i = 0; i < count; ++i)
+            if (!writer->add(item(0, i), true))
+                return false;
+        writer->Close();
+        return true;
+    });
+    ASSERT_EQ(0, collection->waitForResponse());
+    int read = 0;
+    while (collection->hasNext()) {
+        ASSERT_EQ(read, atoi(collection->next().data()));
+        ++read;
+    }
+    ASSERT_TRUE(actest::readyInTime(producer));
+    EXPECT_TRUE(producer.get());
+    EXPECT_EQ(count, read);
+    cpu_set_t after;
+    ASSERT_EQ(0, sched_getaffinity(0, sizeof after, &after));
+    EXPECT_TRUE(CPU_EQUAL(&after, &both));
 }
 
 TEST(MultiResponseCollection, AReaderThatGivesUpEarlyReleasesEveryWriter)
