@@ -1,6 +1,7 @@
 // A WHERE filter over 100,000 in-memory instances through the query
 // library (parse and execute of SELECT * FROM A WHERE A.Size < 50000),
-// beside a hand-written loop doing the same comparison.
+// beside a hand-written loop doing the same comparison, and the same
+// statement answered while its instances arrive.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -14,6 +15,7 @@
 #include "WXNQL_InstanceSource.h"
 #include "WXNQL_Lexer.h"
 #include "WXNQL_Query.h"
+#include "WXNQL_StreamedQuery.h"
 #include "WXNQL_SymbolTable.h"
 
 namespace {
@@ -97,6 +99,29 @@ void BM_WhereThroughTheQueryLibrary(benchmark::State& state)
     }
 }
 BENCHMARK(BM_WhereThroughTheQueryLibrary)->Unit(benchmark::kMillisecond);
+
+// The same statement answered while its instances arrive, as ExecQuery
+// answers it.
+void BM_WhereStreamed(benchmark::State& state)
+{
+    Instances& source = instances();
+    const WXNString query("SELECT * FROM A WHERE A.Size < 50000");
+    const WXNString language("CQL");
+    for (auto _ : state) {
+        WXNQL_SymbolTable symbols(nullptr);
+        symbols.setInstanceSource(&source);
+        WXNQL_Lexer lexer(query, false);
+        WXNSmrPtr<WXNQL_Executable> statement =
+            WXNQL_Query::parse(symbols, lexer, false, query, language, "root/bench");
+        WXNSmrPtr<WXNQL_Query> parsed;
+        ForceCopySmrPtr(parsed, statement);
+        unsigned kept = 0;
+        WXNQL_StreamedQuery(*parsed, symbols, "root/bench").run([&kept](const Obj&) { ++kept; });
+        if (kept != kLimit)
+            state.SkipWithError("wrong row count");
+    }
+}
+BENCHMARK(BM_WhereStreamed)->Unit(benchmark::kMillisecond);
 
 // The same statement parsed as nested: FROM and WHERE only, no select list.
 void BM_WhereWithoutSelectList(benchmark::State& state)

@@ -1,10 +1,14 @@
 // Feeds arbitrary query texts to the statement parser, with class
 // resolution over a small in-memory class repository, and runs each
 // statement it accepts over a few in-memory instances. Every text must be
-// accepted or refused with the server's exception, never crash. The first
-// byte picks the language.
+// accepted or refused with the server's exception, never crash; a
+// statement that can be answered while its instances arrive must answer
+// exactly as the table evaluation does. The first byte picks the language.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "CQLTestClasses.h"
 #include "CWexaBaseObject.h"
@@ -14,7 +18,9 @@
 #include "WXNQL_DataTable.h"
 #include "WXNQL_InstanceSource.h"
 #include "WXNQL_Lexer.h"
+#include "WXNQL_DataRow.h"
 #include "WXNQL_Query.h"
+#include "WXNQL_StreamedQuery.h"
 #include "WXNQL_SymbolTable.h"
 #include "fuzz_log.h"
 
@@ -117,6 +123,52 @@ struct World {
     Source source;
 };
 
+// One way of answering: the answer objects, or the failure.
+struct Answer {
+    std::vector<const IWexaObject*> objects;
+    std::string failure;
+    bool streamable = false;
+};
+
+Answer answer(const WXNString& query, const WXNString& language, WXNQL_InstanceSource& source,
+              bool streamed)
+{
+    Answer result;
+    try {
+        WXNQL_SymbolTable symbols(nullptr);
+        symbols.setInstanceSource(&source);
+        WXNQL_Lexer lexer(query, false);
+        WXNSmrPtr<WXNQL_Executable> statement =
+            WXNQL_Query::parse(symbols, lexer, false, query, language, NS);
+        WXNSmrPtr<WXNQL_Query> parsed;
+        ForceCopySmrPtr(parsed, statement);
+        result.streamable = !parsed.IsNull() && WXNQL_StreamedQuery::canStream(*parsed);
+        if (streamed) {
+            if (!result.streamable)
+                return result;
+            WXNQL_StreamedQuery(*parsed, symbols, NS).run([&](const Obj& o) {
+                result.objects.push_back(o.Get());
+            });
+            return result;
+        }
+        WXNSmrPtr<WXNQL_DataTable> table(new WXNQL_DataTable());
+        statement->execute(symbols, table, nullptr, NS);
+        for (WXNuint32 r = 0; r < table->getRowCount(); ++r) {
+            WXNSmrPtr<WXNQL_DataRow> row = table->getRow(r);
+            for (WXNuint32 c = 0; !row.IsNull() && c < row->getCellCount(); ++c) {
+                if (!row->getCell(c).IsNull())
+                    result.objects.push_back(row->getCell(c).Get());
+            }
+        }
+    } catch (const WexaBaseException& e) {
+        // Refused: a parse, resolution or evaluation error.
+        result.objects.clear();
+        result.failure = std::to_string(e.getCode()) + " " +
+                         std::string(e.getMessage().data(), e.getMessage().length());
+    }
+    return result;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -127,16 +179,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const char* const languages[] = {"CQL", "WQL", "DMTF:CQL"};
     const WXNString language(languages[data[0] % 3]);
     const WXNString query(reinterpret_cast<const char*>(data + 1), size - 1);
-    try {
-        WXNQL_SymbolTable symbols(nullptr);
-        symbols.setInstanceSource(&world.source);
-        WXNQL_Lexer lexer(query, false);
-        WXNSmrPtr<WXNQL_Executable> statement =
-            WXNQL_Query::parse(symbols, lexer, false, query, language, NS);
-        WXNSmrPtr<WXNQL_DataTable> table(new WXNQL_DataTable());
-        statement->execute(symbols, table, nullptr, NS);
-    } catch (const WexaBaseException&) {
-        // Refused: a parse, resolution or evaluation error.
-    }
+    const Answer table = answer(query, language, world.source, false);
+    if (!table.streamable)
+        return 0;
+    const Answer streamed = answer(query, language, world.source, true);
+    if (streamed.objects != table.objects || streamed.failure != table.failure)
+        abort();
     return 0;
 }
