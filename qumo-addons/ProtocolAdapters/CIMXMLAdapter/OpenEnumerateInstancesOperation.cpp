@@ -42,8 +42,7 @@ ParamNameSet* OpenEnumerateInstancesOperation::buildOptParamSet()
 OpenEnumerateInstancesOperation::OpenEnumerateInstancesOperation(
     IWexaOperationHandlerContext* opHandlerContext, WXNSmrPtr<WXNCIMMethodCall>& methodCall,
     const WXNSmrPtr<qumo::security::ISecurityToken>& auth)
-    : OpenEnumerateInstancesOperationBase(opHandlerContext), _optionsRead(false), _deep(true),
-      _origin(false)
+    : OpenEnumerateInstancesOperationBase(opHandlerContext)
 {
     setAuthorization(auth);
     initialize(methodCall);
@@ -110,19 +109,11 @@ OpenEnumerateInstancesOperation::getResponse()
             }));
 }
 
-void OpenEnumerateInstancesOperation::writeOne(CIMXMLStream& out,
-                                               const WXNSmrPtr<IWexaObject>& instance)
+void OpenEnumerateInstancesOperation::writeOne(CIMXMLStream& out, const WXNSmrPtr<IWexaObject>& instance)
 {
-    if (!_optionsRead) {
-        _deep = getDeepInheritance();
-        _origin = getClassOrigin();
-        _stored = getPropertyList();
-        _optionsRead = true;
-    }
-    Pulled::writeInstanceWithPath(out, instance, _deep, _origin, _stored,
-                                  [this](const WXNSmrPtr<IWexaObject>& found) {
-                                      return findOriginClass(found);
-                                  });
+    _options.write(out, instance, *this, [this](const WXNSmrPtr<IWexaObject>& found) {
+        return findOriginClass(found);
+    });
 }
 
 void OpenEnumerateInstancesOperation::writeResponse(WXNGenericHTTPOStream& httpStream)

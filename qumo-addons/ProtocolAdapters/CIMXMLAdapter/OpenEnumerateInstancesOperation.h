@@ -16,6 +16,7 @@
 #include "OpenEnumerateInstancesOperationBase.h"
 #include "ISecurityToken.h"
 #include "IntrinsicOperationSupport.h"
+#include "PulledOperationSupport.h"
 #include "StreamedBatch.h"
 #include "WXNCIMMethodCall.h"
 #include "WXNSmrPtr.h"
@@ -67,10 +68,7 @@ private:
     static ParamNameSetPtr optParamSet;
 
     StreamedBatch _batch;
-    bool _optionsRead;
-    bool _deep;
-    bool _origin;
-    WXNSmrPtr<WXNValSlist<WXNString> > _stored;
+    PulledOperationSupport::InstanceWithPathOptions _options;
 };
 
 #pragma GCC diagnostic pop

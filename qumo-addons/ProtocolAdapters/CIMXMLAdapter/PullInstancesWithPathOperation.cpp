@@ -36,8 +36,7 @@ ParamNameSet* PullInstancesWithPathOperation::buildOptParamSet()
 PullInstancesWithPathOperation::PullInstancesWithPathOperation(
     IWexaOperationHandlerContext* opHandlerContext, WXNSmrPtr<WXNCIMMethodCall>& methodCall,
     const WXNSmrPtr<qumo::security::ISecurityToken>& auth)
-    : PullInstancesWithPathOperationBase(opHandlerContext), _optionsRead(false), _deep(true),
-      _origin(false)
+    : PullInstancesWithPathOperationBase(opHandlerContext)
 {
     setAuthorization(auth);
     initialize(methodCall);
@@ -80,20 +79,11 @@ PullInstancesWithPathOperation::getResponse()
             }));
 }
 
-void PullInstancesWithPathOperation::writeOne(CIMXMLStream& out,
-                                              const WXNSmrPtr<IWexaObject>& instance)
+void PullInstancesWithPathOperation::writeOne(CIMXMLStream& out, const WXNSmrPtr<IWexaObject>& instance)
 {
-    // The handler has copied the Open's options in before the first result.
-    if (!_optionsRead) {
-        _deep = getDeepInheritance();
-        _origin = getClassOrigin();
-        _stored = getPropertyList();
-        _optionsRead = true;
-    }
-    Pulled::writeInstanceWithPath(out, instance, _deep, _origin, _stored,
-                                  [this](const WXNSmrPtr<IWexaObject>& found) {
-                                      return findOriginClass(found);
-                                  });
+    _options.write(out, instance, *this, [this](const WXNSmrPtr<IWexaObject>& found) {
+        return findOriginClass(found);
+    });
 }
 
 void PullInstancesWithPathOperation::writeResponse(WXNGenericHTTPOStream& httpStream)

@@ -16,6 +16,7 @@
 #include "PullInstancesWithPathOperationBase.h"
 #include "ISecurityToken.h"
 #include "IntrinsicOperationSupport.h"
+#include "PulledOperationSupport.h"
 #include "StreamedBatch.h"
 #include "WXNCIMMethodCall.h"
 #include "WXNSmrPtr.h"
@@ -61,10 +62,7 @@ private:
     static ParamNameSetPtr optParamSet;
 
     StreamedBatch _batch;
-    bool _optionsRead;
-    bool _deep;
-    bool _origin;
-    WXNSmrPtr<WXNValSlist<WXNString> > _stored;
+    PulledOperationSupport::InstanceWithPathOptions _options;
 };
 
 }  // namespace cimxmlpa

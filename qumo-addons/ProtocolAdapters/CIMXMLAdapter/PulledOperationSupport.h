@@ -118,6 +118,31 @@ public:
                                       const CIMXMLUtil::PropertyList& propertyList,
                                       FindClass findClass);
 
+    // The options an instance-with-path batch is written with, read from
+    // the operation at its first result (by then the handler has copied the
+    // Open's options in).
+    class InstanceWithPathOptions {
+    public:
+        template <class Operation, class FindClass>
+        void write(CIMXMLStream& out, const WXNSmrPtr<IWexaObject>& instance, Operation& op,
+                   FindClass findClass)
+        {
+            if (!_read) {
+                _deep = op.getDeepInheritance();
+                _origin = op.getClassOrigin();
+                _stored = op.getPropertyList();
+                _read = true;
+            }
+            writeInstanceWithPath(out, instance, _deep, _origin, _stored, findClass);
+        }
+
+    private:
+        bool _read = false;
+        bool _deep = true;
+        bool _origin = false;
+        CIMXMLUtil::PropertyList _stored;
+    };
+
     // Ends the enumeration of context for op's caller after a reply that
     // could not be completed; a failure of the close is only logged.
     static void closeEnumeration(IWexaOperationHandlerContext* handlerContext,

@@ -80,17 +80,20 @@ Instances& instances()
     return *held;
 }
 
+// The benchmark's statement, parsed over the instances.
+WXNSmrPtr<WXNQL_Executable> parsed(WXNQL_SymbolTable& symbols, bool nested)
+{
+    const WXNString query("SELECT * FROM A WHERE A.Size < 50000");
+    symbols.setInstanceSource(&instances());
+    WXNQL_Lexer lexer(query, false);
+    return WXNQL_Query::parse(symbols, lexer, nested, query, "CQL", "root/bench");
+}
+
 void BM_WhereThroughTheQueryLibrary(benchmark::State& state)
 {
-    Instances& source = instances();
-    const WXNString query("SELECT * FROM A WHERE A.Size < 50000");
-    const WXNString language("CQL");
     for (auto _ : state) {
         WXNQL_SymbolTable symbols(nullptr);
-        symbols.setInstanceSource(&source);
-        WXNQL_Lexer lexer(query, false);
-        WXNSmrPtr<WXNQL_Executable> statement =
-            WXNQL_Query::parse(symbols, lexer, false, query, language, "root/bench");
+        WXNSmrPtr<WXNQL_Executable> statement = parsed(symbols, false);
         WXNSmrPtr<WXNQL_DataTable> table(new WXNQL_DataTable());
         statement->execute(symbols, table, nullptr, "root/bench");
         if (table->getRowCount() != kLimit)
@@ -104,19 +107,13 @@ BENCHMARK(BM_WhereThroughTheQueryLibrary)->Unit(benchmark::kMillisecond);
 // answers it.
 void BM_WhereStreamed(benchmark::State& state)
 {
-    Instances& source = instances();
-    const WXNString query("SELECT * FROM A WHERE A.Size < 50000");
-    const WXNString language("CQL");
     for (auto _ : state) {
         WXNQL_SymbolTable symbols(nullptr);
-        symbols.setInstanceSource(&source);
-        WXNQL_Lexer lexer(query, false);
-        WXNSmrPtr<WXNQL_Executable> statement =
-            WXNQL_Query::parse(symbols, lexer, false, query, language, "root/bench");
-        WXNSmrPtr<WXNQL_Query> parsed;
-        ForceCopySmrPtr(parsed, statement);
+        WXNSmrPtr<WXNQL_Executable> statement = parsed(symbols, false);
+        WXNSmrPtr<WXNQL_Query> typed;
+        ForceCopySmrPtr(typed, statement);
         unsigned kept = 0;
-        WXNQL_StreamedQuery(*parsed, symbols, "root/bench").run([&kept](const Obj&) { ++kept; });
+        WXNQL_StreamedQuery(*typed, symbols, "root/bench").run([&kept](const Obj&) { ++kept; });
         if (kept != kLimit)
             state.SkipWithError("wrong row count");
     }
@@ -126,15 +123,9 @@ BENCHMARK(BM_WhereStreamed)->Unit(benchmark::kMillisecond);
 // The same statement parsed as nested: FROM and WHERE only, no select list.
 void BM_WhereWithoutSelectList(benchmark::State& state)
 {
-    Instances& source = instances();
-    const WXNString query("SELECT * FROM A WHERE A.Size < 50000");
-    const WXNString language("CQL");
     for (auto _ : state) {
         WXNQL_SymbolTable symbols(nullptr);
-        symbols.setInstanceSource(&source);
-        WXNQL_Lexer lexer(query, false);
-        WXNSmrPtr<WXNQL_Executable> statement =
-            WXNQL_Query::parse(symbols, lexer, true, query, language, "root/bench");
+        WXNSmrPtr<WXNQL_Executable> statement = parsed(symbols, true);
         WXNSmrPtr<WXNQL_DataTable> table(new WXNQL_DataTable());
         statement->execute(symbols, table, nullptr, "root/bench");
         if (table->getRowCount() != kLimit)
