@@ -438,6 +438,16 @@ void PulledEnumerationSession::startCaching()
     _cache.cacheObjects();
 }
 
+bool PulledEnumerationSession::tryStartCaching()
+{
+    if (!_lock.tryLock())
+        return false;
+    Unlocker unlocker(_lock);
+    _cache.cacheObjects();
+    _cachingStarted = true;
+    return true;
+}
+
 bool PulledEnumerationSession::isCounted() const
 {
     return _counted;

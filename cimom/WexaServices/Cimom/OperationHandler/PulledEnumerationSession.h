@@ -74,6 +74,11 @@ public:
     // Waits for the session's lock and moves every remaining result into
     // the cache, until the providers have finished.
     void startCaching();
+    // The same, only when no pull holds the lock (a pull may be waiting on
+    // its client): false when a pull held it. For the time-out sweeper,
+    // which must never wait for a client.
+    bool tryStartCaching();
+    bool cachingStarted() const { return _cachingStarted; }
 
     // Whether the manager counts the session among those its time-out
     // thread runs for; read and written under the manager's table lock.
@@ -141,6 +146,8 @@ private:
     const unsigned int _opTimeout;
     FilterMap _filterMap;
     bool _counted;
+    // Set by tryStartCaching once the cache has taken over.
+    bool _cachingStarted = false;
 };
 
 #endif

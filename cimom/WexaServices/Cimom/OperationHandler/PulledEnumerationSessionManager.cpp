@@ -542,10 +542,11 @@ void PulledEnumerationSessionManager::_sweep()
         try {
             const unsigned int age = session->age();
             const unsigned int blockAge = _setting("PullOpsMaxProviderBlockTimeout");
-            if (blockAge != 0 && blockAge == age) {
+            // A session that a pull holds at that second (its client may be
+            // slow to read) is tried again at the next sweep.
+            if (blockAge != 0 && age >= blockAge && !session->cachingStarted() &&
+                session->tryStartCaching())
                 trace("Caching started for session " + context);
-                session->startCaching();
-            }
             if (session->secondsLeft() != 0 && session->decSecondsLeft() == 0)
                 _remove(entry, "Removing session " + context + " because of a timeout");
             // A removed session nobody pulls is destroyed here, under the lock.

@@ -267,6 +267,57 @@ TEST(PulledEnumerationSession, PathsAndValuesAndCachingKeepTheOrder)
     EXPECT_EQ("v3|end", pullInstances(valueSession, 5));
 }
 
+// The time-out sweeper starts caching only when no pull holds the session:
+// a pull may be waiting on its client, and the sweeper holds every session.
+TEST(PulledEnumerationSession, CachingByTheSweeperNeverWaitsForAPull)
+{
+    WXNSmrPtr<qumo::LocalEnumerateInstanceNamesOperation> names(
+        new qumo::LocalEnumerateInstanceNamesOperation("root/t", "Test_Disk",
+                                                       WXNSmrPtr<qumo::security::ISecurityToken>(), 0));
+    {
+        WXNSmrPtr<qumo::IMultiResponse<WXNSmrPtr<IWexaInstanceName> > > writer = names->getResponse();
+        names->allowComplete();
+        for (const auto& d : disks(3))
+            writer->add(d->getInstanceName(), true);
+    }
+    WXNSmrPtr<IWexaOperation> namesOp;
+    CopySmrPtr(namesOp, names);
+    PulledEnumerationSession session(IWexaOperation::ENUMERATE_INSTANCENAMES, namesOp, 0);
+
+    // A client that reads its first result only when let go.
+    struct SlowClient : Sink<WXNSmrPtr<IWexaInstanceName> > {
+        bool add(WXNSmrPtr<IWexaInstanceName> item, bool wait) override
+        {
+            if (items.empty()) {
+                reading.set_value();
+                letGo.get_future().wait();
+            }
+            return Sink<WXNSmrPtr<IWexaInstanceName> >::add(item, wait);
+        }
+        std::promise<void> reading;
+        std::promise<void> letGo;
+    };
+    SlowClient* client = new SlowClient();
+    PulledEnumerationSession::PathResponse response;
+    CopySmrPtr(response, WXNSmrPtr<SlowClient>(client));
+    std::future<void> reading = client->reading.get_future();
+    std::future<void> pull = std::async(std::launch::async, [&] {
+        bool eos = false;
+        session.pull(1, response, eos);
+    });
+    reading.wait();
+    EXPECT_FALSE(session.tryStartCaching());
+    EXPECT_FALSE(session.cachingStarted());
+    client->letGo.set_value();
+    pull.get();
+    EXPECT_TRUE(session.tryStartCaching());
+    EXPECT_TRUE(session.cachingStarted());
+    bool eos = false;
+    session.pull(5, response, eos);
+    EXPECT_EQ("d1,d2,d3", ids(client->items));
+    EXPECT_TRUE(eos);
+}
+
 TEST(PulledEnumerationSession, OnePullAtATimeAndTheRecordedStatus)
 {
     // A bounded operation whose writer the test holds open keeps a pull waiting.
