@@ -83,7 +83,7 @@ TEST(WxnCWexaActualParameter, Equality)
     CWexaActualParameter empty;
     EXPECT_TRUE(empty == empty) << "identity comes first";
     CWexaActualParameter emptyToo;
-    EXPECT_THROW(empty == emptyToo, WexaBaseException);
+    EXPECT_THROW(static_cast<void>(empty == emptyToo), WexaBaseException);
 }
 
 TEST(WxnCWexaActualParameter, InterfaceDefaults)

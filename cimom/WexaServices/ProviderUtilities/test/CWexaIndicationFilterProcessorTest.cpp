@@ -231,7 +231,7 @@ TEST(WxnIndicationFilterProcessor, FullConstructorSharesFiltersAndComparesNameSe
                                              filterOf({}), filterOf({}), filterOf({}),
                                              filterOf({}));
     EXPECT_FALSE(p == nullThere);
-    EXPECT_THROW(nullThere == p, WexaBaseException);
+    EXPECT_THROW(static_cast<void>(nullThere == p), WexaBaseException);
 }
 
 class CountingSubscriber : public IWexaSubscriber {

@@ -803,5 +803,5 @@ TEST(WxnCWexaValue, OperatorTypePromotion)
     EXPECT_THROW(-bigU64, int);
     EXPECT_EQ(-1, (-one)->getAsInt());
     CWexaValue dt(WXNdatetime(WXNString("20240102030405.000000+000")));
-    EXPECT_THROW(dt < dt, int);
+    EXPECT_THROW(static_cast<void>(dt < dt), int);
 }
