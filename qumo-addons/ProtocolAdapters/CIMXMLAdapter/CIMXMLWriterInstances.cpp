@@ -110,6 +110,25 @@ void CIMXMLWriter::instance(CIMXMLStream& out, IWexaObject& object,
     out.appendChar('\n');
 }
 
+namespace {
+
+// The object's name, read without a counted copy from the value model's
+// own objects (held in held otherwise), whose parts are asked for ahead of
+// use: the name's keys are among the properties, so one touch serves both.
+const WXNSmrPtr<IWexaInstanceName>* touchedName(
+    CIMXMLStream& out, IWexaObject& object, std::optional<WXNSmrPtr<IWexaInstanceName> >& held)
+{
+    if (const CWexaBaseObject* plain = CIMXMLModelAccess::object(object)) {
+        out.memo().touchAhead(plain);
+        CIMXMLModelAccess::touchProperties(*plain, plain->getNumberOfProperties(true));
+        return &plain->storedInstanceName();
+    }
+    held.emplace(object.getInstanceName());
+    return &*held;
+}
+
+}  // namespace
+
 void CIMXMLWriter::wrappedInstance(CIMXMLStream& out, Wrapper wrapper, IWexaObject& object,
                                    const CIMXMLUtil::PropertyList& propertyList,
                                    bool continueOnException, const WXNSmrPtr<IWexaClass>& cls,
@@ -128,16 +147,7 @@ void CIMXMLWriter::wrappedInstance(CIMXMLStream& out, Wrapper wrapper, IWexaObje
     }
     // An object without a name fails here, to the caller.
     std::optional<WXNSmrPtr<IWexaInstanceName> > nameHeld;
-    const WXNSmrPtr<IWexaInstanceName>* nameHolder;
-    if (const CWexaBaseObject* plain = CIMXMLModelAccess::object(object)) {
-        out.memo().touchAhead(plain);
-        // The name's keys are among the properties: one touch for both.
-        CIMXMLModelAccess::touchProperties(*plain, plain->getNumberOfProperties(true));
-        nameHolder = &plain->storedInstanceName();
-    } else {
-        nameHeld.emplace(object.getInstanceName());
-        nameHolder = &*nameHeld;
-    }
+    const WXNSmrPtr<IWexaInstanceName>* nameHolder = touchedName(out, object, nameHeld);
     const IWexaInstanceName& name = **nameHolder;
     if (wrapper == NAMED_INSTANCE)
         instanceName(out, name, true, false);
@@ -162,18 +172,9 @@ void CIMXMLWriter::object(CIMXMLStream& out, IWexaObject& object, bool continueO
                           bool embedded)
 {
     const Markup m(embedded);
-    // As wrappedInstance: the general-purpose object's parts are asked for
-    // ahead of use and its name is read without a counted copy.
+    // As wrappedInstance.
     std::optional<WXNSmrPtr<IWexaInstanceName> > nameHeld;
-    const WXNSmrPtr<IWexaInstanceName>* nameHolder;
-    if (const CWexaBaseObject* plain = CIMXMLModelAccess::object(object)) {
-        out.memo().touchAhead(plain);
-        CIMXMLModelAccess::touchProperties(*plain, plain->getNumberOfProperties(true));
-        nameHolder = &plain->storedInstanceName();
-    } else {
-        nameHeld.emplace(object.getInstanceName());
-        nameHolder = &*nameHeld;
-    }
+    const WXNSmrPtr<IWexaInstanceName>* nameHolder = touchedName(out, object, nameHeld);
     const WXNSmrPtr<IWexaInstanceName>& name = *nameHolder;
     const bool isClass = name.IsNull() || name->isClass();
     bool hasPath = false;
