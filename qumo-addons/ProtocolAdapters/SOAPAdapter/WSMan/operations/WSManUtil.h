@@ -1,14 +1,20 @@
 // WSManUtil: the static operations shared by the WS-Management header
 // parsers and operations: the reply envelope of a request and its printing
 // under the client's MaxEnvelopeSize, the message context, namespace
-// prefixes, text conversions, and the SOAP faults (general builder, CIM
-// status mapping, internal server error, addressing headers of a fault).
+// prefixes, text conversions, the SOAP faults (general builder, CIM status
+// mapping, internal server error, addressing headers of a fault), request
+// addressing (resource URI, namespace, selectors, nested endpoint
+// references), typed values read from request text, the writers of
+// endpoint references, instances and values, and the Identify reply.
 // Never instantiated; keeps no state. Faults are built in the SOAP version
-// of the message passed.
+// of the message passed. Texts put into reply elements are stored raw: the
+// element printer escapes them.
 #ifndef WSMAN_UTIL_H
 #define WSMAN_UTIL_H
 
+#include <cstddef>
 #include <ostream>
+#include <set>
 #include <utility>
 
 #include "SOAPException.h"
@@ -16,14 +22,40 @@
 #include "SOAPQName.h"
 #include "SOAPTypes.h"
 #include "WSManFaultCode.h"
+#include "WSManagementInfo.h"
 #include "WXNString.h"
+#include "WXNValMap.h"
+#include "WXNValSlist.h"
 
+class IWexaClass;
+class IWexaInstanceName;
+class IWexaObject;
+class IWexaProperty;
+class IWexaRepository;
+class IWexaType;
+class IWexaValue;
 class MessageContext;
+class WSAddressingEPR;
+namespace cimxmlpa {
+class ClassOriginDictionary;
+}
 
 class WSManUtil {
 public:
     // The WS-Addressing address written into every endpoint reference.
     static const WXNString DEFAULT_ADDR;
+
+    typedef WXNValSlist<WXNSmrPtr<IWexaProperty> > PropertyList;
+    typedef WXNSmrPtr<PropertyList> PropertyListPtr;
+    typedef WXNValSlist<WXNSmrPtr<IWexaValue> > ValueList;
+    typedef WXNSmrPtr<WXNValSlist<WXNString> > NameListPtr;
+
+    // The form of an enumeration reply.
+    enum RESPONSE_TYPE { ENUMERATE_RSP = 0, PULL_RSP = 1, PULL_WITH_PATH_RSP = 2, PULL_ONLY_PATH_RSP = 3 };
+
+    // Endpoint references nested deeper than this in selectors are refused
+    // (wsman:InvalidSelectors), so a reference naming itself cannot recurse.
+    static const int MAX_SELECTOR_EPR_DEPTH = 8;
 
     // ---- reply envelopes and output ----
     static WXNSmrPtr<SOAPMessage> makeResponseFromRequest(const WXNSmrPtr<SOAPMessage>& request);
@@ -67,8 +99,120 @@ public:
     // message's SOAP version.
     static SOAPException createSenderException(const WXNSmrPtr<SOAPMessage>& message, const SOAPString& text);
 
+    // A fault of the WS-Management code with reason text and no detail URI;
+    // Sender when sender is 3.
+    static SOAPException createCodeException(const WXNSmrPtr<SOAPMessage>& message, WSManFaultCode code, int sender,
+                                             const SOAPString& reason);
+    // The text of the exception being handled; call only inside a catch.
+    static SOAPString describeCurrentException();
+    // The text of a reply element from a CIM text: raw (the printer
+    // escapes), without the control characters XML forbids.
+    static SOAPString toReplyText(const WXNString& text);
+
+    // ---- request addressing ----
+    static SOAPString getResourceUri(const WXNString& classNamespace, const WXNString& className);
+    static WXNString getEPRResourceURI(const WXNSmrPtr<WSAddressingEPR>& epr, const WXNSmrPtr<WSManagementInfo>& info);
+    static WXNString getEPRResourceURI(const WXNSmrPtr<WSAddressingEPR>& epr, const WXNSmrPtr<SOAPMessage>& message);
+    static WXNString getEPRNameSpace(const WXNSmrPtr<WSAddressingEPR>& epr, const WXNSmrPtr<WSManagementInfo>& info);
+    static WXNString getEPRNameSpace(const WXNSmrPtr<WSAddressingEPR>& epr, const WXNSmrPtr<SOAPMessage>& message);
+    // Selectors in document order, texts escaped; a selector holding an
+    // endpoint reference becomes a reference with a namespace path. The
+    // references of each level are those its own selectors hold.
+    static PropertyListPtr extractSelectorSetFrom(const WXNSmrPtr<SOAPElement>& selectorSet,
+                                                  const WXNSmrPtr<WSManagementInfo>& info);
+    static PropertyListPtr eprSelectoSetToPropertyList(const WXNSmrPtr<WSAddressingEPR>& epr,
+                                                       const WXNSmrPtr<WSManagementInfo>& info);
+    static PropertyListPtr eprSelectoSetToPropertyList(const WXNSmrPtr<WSAddressingEPR>& epr,
+                                                       const WXNSmrPtr<SOAPMessage>& message);
+    // The header selectors in ascending name order, texts as received.
+    static PropertyListPtr wsmanSelectorSetToPropertyList(WXNSmrPtr<WSManagementInfo>& info);
+    static WXNSmrPtr<WXNValMap<WXNString, WXNString> > toFilterMap(const WSManagementInfo::SelectorMap& selectors);
+    static NameListPtr toPropertyList(const std::set<SOAPString>& names);
+
+    // ---- typed values from request text ----
+    // Class-library exceptions (CI_Exception) for text that cannot be read,
+    // unless ignoreExceptions, which gives null instead.
+    static WXNSmrPtr<IWexaValue> parseAtomicValue(const IWexaType& ptype, const SOAPString& text,
+                                                  bool ignoreExceptions);
+    static WXNSmrPtr<IWexaValue> makeAtomicValue(const IWexaType& ptype, const WXNSmrPtr<SOAPElement>& element);
+    static WXNSmrPtr<IWexaObject> extractEmbeddedInstance(const WXNString& classNameSpace,
+                                                          const WXNSmrPtr<IWexaRepository>& repo,
+                                                          const WXNSmrPtr<SOAPElement>& element);
+    static SOAPString removeLeadingZeros(const WXNString& value);
+    static void trim(SOAPString& s);
+
+    // ---- endpoint references and instance names ----
+    static void addAddress(const WXNSmrPtr<SOAPElement>& element, const WXNString& addrValue);
+    static void streamResourceUri(const WXNSmrPtr<MessageContext>& msgContext, const WXNSmrPtr<SOAPElement>& element,
+                                  const WXNString& classNamespace, const WXNString& className);
+    static void addSelectorAttribute(const WXNSmrPtr<SOAPElement>& element, const WXNString& selectorNameValue,
+                                     const WXNString& attribValue);
+    static void addSelectorAttribute(const WXNSmrPtr<MessageContext>& msgContext, IWexaObject& object,
+                                     const WXNSmrPtr<SOAPElement>& element, const WXNString& selectorNameValue,
+                                     const WXNSmrPtr<IWexaInstanceName>& ref);
+    static void addEndpointReference(const WXNSmrPtr<MessageContext>& msgContext, const WXNSmrPtr<SOAPElement>& element,
+                                     const WXNSmrPtr<IWexaInstanceName>& ptrInstanceName, IWexaObject& object,
+                                     const WXNString& propertyName);
+    static void streamInstanceName(const WXNSmrPtr<MessageContext>& msgContext, const WXNSmrPtr<IWexaObject>& object,
+                                   const WXNSmrPtr<SOAPElement>& element,
+                                   const WXNSmrPtr<IWexaInstanceName>& ptrInstanceName);
+    static void streamInstanceName(const WXNSmrPtr<MessageContext>& msgContext, const WXNSmrPtr<SOAPElement>& element,
+                                   const WXNSmrPtr<IWexaInstanceName>& ptrInstanceName,
+                                   const WXNSmrPtr<IWexaObject>& object, const WXNString& propName);
+    static void streamEPR(const WXNSmrPtr<MessageContext>& msgContext, const WXNSmrPtr<SOAPElement>& element,
+                          IWexaObject& object, bool inEmbeddedObjectStyle);
+
+    // ---- instances, properties and values ----
+    static WXNSmrPtr<SOAPElement> streamInstance(const WXNSmrPtr<MessageContext>& msgContext,
+                                                 const WXNSmrPtr<SOAPElement>& element, std::ostream& ostr,
+                                                 IWexaObject& object, const NameListPtr& propertyList,
+                                                 bool continueOnException, const WXNSmrPtr<IWexaClass>& objectClass,
+                                                 bool includeClassOrigin, bool inEmbeddedObjectStyle, bool streamEPR,
+                                                 bool onlyEPR);
+    static void streamPropertyByIndexOrName(const WXNSmrPtr<MessageContext>& msgContext,
+                                            const WXNSmrPtr<SOAPElement>& element, std::ostream& ostr,
+                                            IWexaObject& object, const WXNString& propertyName, size_t index,
+                                            bool continueOnException,
+                                            const WXNSmrPtr<cimxmlpa::ClassOriginDictionary>& classOriginDictionary,
+                                            const WXNSmrPtr<IWexaClass>& objectClass, bool inEmbeddedObjectStyle);
+    static void streamProperty(IWexaObject& object, const WXNSmrPtr<MessageContext>& msgContext,
+                               const WXNSmrPtr<SOAPElement>& element, std::ostream& ostr, IWexaProperty& property,
+                               bool continueOnException,
+                               const WXNSmrPtr<cimxmlpa::ClassOriginDictionary>& classOriginDictionary,
+                               const WXNSmrPtr<IWexaClass>& objectClass, bool inEmbeddedObjectStyle);
+    static void streamValue(const WXNSmrPtr<MessageContext>& msgContext, const WXNSmrPtr<SOAPElement>& element,
+                            std::ostream& ostr, const IWexaValue& value, bool continueOnException,
+                            bool inEmbeddedObjectStyle);
+    static void streamArray(const WXNSmrPtr<MessageContext>& msgContext, const WXNSmrPtr<SOAPElement>& element,
+                            std::ostream& ostr, const WXNString& propertyName, const ValueList& array,
+                            const WXNSmrPtr<IWexaType>& arrayType, bool continueOnException,
+                            bool inEmbeddedObjectStyle);
+    static void streamParameter(const SOAPString& paramName, const WXNSmrPtr<MessageContext>& msgContext,
+                                const WXNSmrPtr<SOAPElement>& element, std::ostream& ostr, const IWexaValue& value,
+                                const SOAPStringPtr& targetClassNamespace, const SOAPStringPtr& prefix,
+                                bool continueOnException, bool inEmbeddedObjectStyle, bool inReference);
+    static void streamReturnValue(const WXNSmrPtr<MessageContext>& msgContext, const WXNSmrPtr<SOAPElement>& element,
+                                  std::ostream& ostr, const IWexaValue& value, const SOAPString& methodName,
+                                  const SOAPString& targetClassName, const SOAPStringPtr& targetClassNamespace,
+                                  const SOAPStringPtr& prefix, bool continueOnException, bool inEmbeddedObjectStyle);
+    static WXNSmrPtr<SOAPElement> makeReturnMethodElement(const SOAPString& methodName, const SOAPStringPtr& prefix,
+                                                          const SOAPStringPtr& uri);
+    static bool isArrayFinished(const WXNSmrPtr<ValueList>& arrayValues, const WXNString& lastParanName,
+                                const WXNString& currentName);
+    static void resetArrayIfNecessary(const PropertyListPtr& properties, const WXNString& lastParanName,
+                                      const WXNString& currentName, bool& arrayFinished,
+                                      WXNSmrPtr<ValueList>& values, WXNSmrPtr<IWexaType>& lastEmbeddedType);
+
+    // ---- Identify ----
+    // "\r\n", the XML declaration, then the reply; a fault is thrown.
+    static void sendIdentifyResponse(const WXNSmrPtr<SOAPMessage>& requestMessage, std::ostream& ostr);
+
 private:
     WSManUtil() = delete;
+    static PropertyListPtr selectorsAt(const WXNSmrPtr<SOAPElement>& selectorSet,
+                                       const WXNSmrPtr<WSManagementInfo>& info, int depth);
+    static PropertyListPtr eprSelectorsAt(const WXNSmrPtr<WSAddressingEPR>& epr,
+                                          const WXNSmrPtr<WSManagementInfo>& info, int depth);
 };
 
 #endif

@@ -1,0 +1,615 @@
+// Reply writers: endpoint references, instances and values, method output,
+// array gathering, fragment transfer, the streamed enumeration reply and
+// the Identify reply. Requests bind prefixes of their own ("a", "m", "n"),
+// which every reply element must reuse.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include <mutex>
+#include <vector>
+
+#include "CWexaInstanceName.h"
+#include "CWexaNameSpacePath.h"
+#include "CWexaObject.h"
+#include "CWexaProperty.h"
+#include "CWexaType.h"
+#include "CWexaValue.h"
+#include "PartialXMLPrint.h"
+#include "WSManTestRepository.h"
+#include "WSManTestSupport.h"
+#include "ILogDestination.h"
+#include "WXNLog.h"
+#include "WexaBaseException.h"
+#include "XmlFragmentProcessor.h"
+
+using namespace wsmantest;
+
+namespace {
+
+const std::string ANON = "http://schemas.xmlsoap.org/ws/2004/08/addressing/role/anonymous";
+const std::string CLASS_URI = "http://schemas.dmtf.org/wscim/1/cim-schema/2/";
+const char* const XPATH = "http://www.w3.org/TR/1999/REC-xpath-19991116";
+const char* const CQL = "http://schemas.dmtf.org/wbem/cql/1/dsp0202.pdf";
+
+// The server log's lines while the object lives.
+class ServerLog {
+public:
+    ServerLog()
+    {
+        try {
+            WXNLog::close(WXNLog::CIMOMLOG);
+        } catch (...) {
+        }
+        Destination* d = new Destination();
+        d->owner = this;
+        WXNLog::Initialize(WXNLog::CIMOMLOG, d, "cimomlog.txt");
+    }
+    ~ServerLog()
+    {
+        try {
+            WXNLog::close(WXNLog::CIMOMLOG);
+        } catch (...) {
+        }
+    }
+    std::string all() const
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        std::string joined;
+        for (const std::string& line : _lines)
+            joined += line + "\n";
+        return joined;
+    }
+
+private:
+    struct Destination : qumo::log::ILogDestination {
+        ServerLog* owner;
+        void log(const char* source, Severity severity, uint32_t, const char* msg) override
+        {
+            std::lock_guard<std::mutex> lock(owner->_mutex);
+            owner->_lines.push_back(std::to_string(static_cast<int>(severity)) + " " + (source ? source : "") + " " +
+                                    (msg ? msg : ""));
+        }
+        Severity getSeverity() const override { return LOGSEV_TRACE; }
+        void setSeverity(Severity) override {}
+    };
+    mutable std::mutex _mutex;
+    std::vector<std::string> _lines;
+};
+
+typedef WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaProperty> > > Props;
+typedef WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaValue> > > Values;
+
+std::string ownEnvelope(const std::string& header, const std::string& body)
+{
+    return "<s:Envelope xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\""
+           " xmlns:a=\"http://schemas.xmlsoap.org/ws/2004/08/addressing\""
+           " xmlns:m=\"http://schemas.dmtf.org/wbem/wsman/1/wsman.xsd\""
+           " xmlns:n=\"http://schemas.xmlsoap.org/ws/2004/09/enumeration\"><s:Header>" +
+           header + "</s:Header><s:Body>" + body + "</s:Body></s:Envelope>";
+}
+
+WXNSmrPtr<SOAPMessage> ownRequest(const std::string& body = "")
+{
+    return parse(ownEnvelope("<a:Action>http://schemas.xmlsoap.org/ws/2004/09/enumeration/Pull</a:Action>"
+                             "<a:MessageID>uuid:1</a:MessageID><a:To>http://h</a:To>"
+                             "<m:ResourceURI>http://x/CIM_Widget</m:ResourceURI>",
+                             body))
+        .message;
+}
+
+std::string printed(const WXNSmrPtr<SOAPElement>& element)
+{
+    std::ostringstream out;
+    element->printXML(out, static_cast<size_t>(-1));
+    return out.str();
+}
+
+std::string children(const WXNSmrPtr<SOAPElement>& element)
+{
+    std::string all;
+    for (const WXNSmrPtr<SOAPElement>& c : element->getChildElementVectorReference())
+        if (!c.IsNull())
+            all += printed(c);
+    return all;
+}
+
+WXNSmrPtr<IWexaProperty> prop(const char* name, const WXNSmrPtr<IWexaValue>& value)
+{
+    return WXNSmrPtr<IWexaProperty>(new CWexaProperty(name, value, false));
+}
+
+WXNSmrPtr<IWexaValue> str(const char* text)
+{
+    return WXNSmrPtr<IWexaValue>(new CWexaValue(WXNString(text)));
+}
+
+Props props(std::initializer_list<WXNSmrPtr<IWexaProperty> > list)
+{
+    Props p(new WXNValSlist<WXNSmrPtr<IWexaProperty> >());
+    for (const WXNSmrPtr<IWexaProperty>& x : list)
+        p->append(x);
+    return p;
+}
+
+WXNSmrPtr<IWexaInstanceName> path(const char* cls, const char* ns, Props keys)
+{
+    WXNSmrPtr<IWexaNameSpacePath> p;
+    if (ns != nullptr)
+        p = WXNSmrPtr<IWexaNameSpacePath>(new CWexaNameSpacePath("", ns));
+    return WXNSmrPtr<IWexaInstanceName>(new CWexaInstanceName(cls, keys, p));
+}
+
+std::string epr(const std::string& cls, const std::string& selectors, const std::string& decl = "")
+{
+    return "<a:EndpointReference" + decl + "><a:Address>" + ANON +
+           "</a:Address><a:ReferenceParameters><m:ResourceURI>" + cls + "</m:ResourceURI><m:SelectorSet>" + selectors +
+           "</m:SelectorSet></a:ReferenceParameters></a:EndpointReference>";
+}
+
+struct Reply {
+    WXNSmrPtr<SOAPMessage> message;
+    WXNSmrPtr<MessageContext> context;
+    WXNSmrPtr<SOAPElement> body;
+};
+
+Reply replyTo(const WXNSmrPtr<SOAPMessage>& request)
+{
+    Reply r;
+    r.message = WSManUtil::makeResponseFromRequest(request);
+    r.context = WSManUtil::getMessageContext(r.message);
+    r.body = makeDynCast<SOAPElement>(r.message->getEnvelope()->getBody());
+    return r;
+}
+
+CWexaObject& none()
+{
+    static CWexaObject* o = new CWexaObject(WXNString(""), WXNString(""), WXNString(""), Props());
+    return *o;
+}
+
+}  // namespace
+
+TEST(WSManEndpointReferences, Layout)
+{
+    Reply r = replyTo(ownRequest());
+    Props keys = props({prop("Id", str("a&<\x01z")), prop("Empty", WXNSmrPtr<IWexaValue>()),
+                        prop("Link", WXNSmrPtr<IWexaValue>(new CWexaValue(path("CIM_Leaf", "root/in",
+                                                                               props({prop("K", str("1"))})))))});
+    struct Case {
+        const char* what;
+        WXNSmrPtr<IWexaInstanceName> name;
+        std::string expected;
+    } cases[] = {
+        {"no name", WXNSmrPtr<IWexaInstanceName>(),
+         epr("http://schemas.dmtf.org/wbem/wscim/1/*", "<m:Selector Name=\"__cimnamespace\"></m:Selector>")},
+        {"no path", path("CIM_Disk", nullptr, props({prop("Id", str("7"))})),
+         epr(CLASS_URI + "CIM_Disk",
+             "<m:Selector Name=\"__cimnamespace\"></m:Selector><m:Selector Name=\"Id\">7</m:Selector>")},
+        // Namespace first, then keys in order; a key without value is
+        // empty, a reference key holds a whole nested reference, control
+        // characters are dropped and the rest escaped.
+        {"keys", path("CIM_Disk", "root/x", keys),
+         epr(CLASS_URI + "CIM_Disk",
+             "<m:Selector Name=\"__cimnamespace\">root/x</m:Selector><m:Selector Name=\"Id\">a&amp;&lt;z</m:Selector>"
+             "<m:Selector Name=\"Empty\"></m:Selector><m:Selector Name=\"Link\">" +
+                 epr(CLASS_URI + "CIM_Leaf", "<m:Selector Name=\"__cimnamespace\">root/in</m:Selector>"
+                                             "<m:Selector Name=\"K\">1</m:Selector>") +
+                 "</m:Selector>")},
+    };
+    for (const Case& c : cases) {
+        WXNSmrPtr<SOAPElement> holder = SOAPElement::makeElement("P", "i", "urn:i");
+        WSManUtil::addEndpointReference(r.context, holder, c.name, none(), "");
+        EXPECT_EQ(c.expected, children(holder)) << c.what;
+    }
+}
+
+TEST(WSManEndpointReferences, ClassElementBeforeReference)
+{
+    Reply r = replyTo(ownRequest());
+    CWexaObject object(WXNString("root/x"), WXNString("CIM_T"), WXNString(""), props({}));
+    const std::string ref = epr(CLASS_URI + "CIM_T", "<m:Selector Name=\"__cimnamespace\">root/x</m:Selector>");
+    WXNSmrPtr<SOAPElement> plain = SOAPElement::makeElement("Items", "n", "urn:n");
+    WSManUtil::streamEPR(r.context, plain, object, false);
+    EXPECT_EQ("<i:CIM_T xmlns:i=\"" + CLASS_URI + "CIM_T\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"/>" +
+                  ref,
+              children(plain));
+    WXNSmrPtr<SOAPElement> embedded = SOAPElement::makeElement("Items", "n", "urn:n");
+    WSManUtil::streamEPR(r.context, embedded, object, true);
+    EXPECT_EQ(ref, children(embedded));
+}
+
+TEST(WSManEndpointReferences, TextFormForReferenceQualifiedProperty)
+{
+    RepositoryScope repository;
+    Reply r = replyTo(ownRequest());
+    CWexaObject owner(WXNString("root/cimv2"), WXNString("CIM_Widget"), WXNString(""), Props());
+    WXNSmrPtr<IWexaInstanceName> target = path("CIM_Part", "root/cimv2", props({prop("Id", str("p<1"))}));
+    const std::string full =
+        epr(CLASS_URI + "CIM_Part",
+            "<m:Selector Name=\"__cimnamespace\">root/cimv2</m:Selector><m:Selector Name=\"Id\">p&lt;1</m:Selector>",
+            " xmlns:a=\"http://schemas.xmlsoap.org/ws/2004/08/addressing\""
+            " xmlns:m=\"http://schemas.dmtf.org/wbem/wsman/1/wsman.xsd\"");
+
+    WXNSmrPtr<SOAPElement> qualified = SOAPElement::makeElement("Owner", "i", "urn:i");
+    WSManUtil::addEndpointReference(r.context, qualified, target, owner, "Owner");
+    EXPECT_EQ(0u, qualified->getNumOfChild());
+    EXPECT_EQ(full, text(qualified->getTextValue()));
+
+    WXNSmrPtr<SOAPElement> plain = SOAPElement::makeElement("Name", "i", "urn:i");
+    WSManUtil::addEndpointReference(r.context, plain, target, owner, "Name");
+    EXPECT_EQ(1u, plain->getNumOfChild());
+}
+
+TEST(WSManEndpointReferences, MissingAddressingIsInternalError)
+{
+    WXNSmrPtr<SOAPMessage> request = parse(envelope("<wsman:ResourceURI>http://x/C</wsman:ResourceURI>", "")).message;
+    Reply r = replyTo(request);
+    WXNSmrPtr<SOAPElement> holder = SOAPElement::makeElement("P", "i", "urn:i");
+    try {
+        WSManUtil::addEndpointReference(r.context, holder, WXNSmrPtr<IWexaInstanceName>(), none(), "");
+        ADD_FAILURE() << "no fault";
+    } catch (const SOAPException& e) {
+        EXPECT_EQ("Internal Server Error while forming EndpointReference", view(e).reason);
+    }
+    EXPECT_EQ(0u, holder->getNumOfChild());
+}
+
+namespace {
+
+WXNSmrPtr<IWexaObject> thing()
+{
+    WXNSmrPtr<IWexaObject> deep(new CWexaObject(WXNString("root/x"), WXNString("CIM_Deep"), WXNString(""),
+                                                props({prop("X", str("1"))})));
+    WXNSmrPtr<IWexaObject> inner(new CWexaObject(
+        WXNString("root/x"), WXNString("CIM_Inner"), WXNString(""),
+        props({prop("Deep", WXNSmrPtr<IWexaValue>(new CWexaValue(deep))), prop("V", str("v"))})));
+    Values three(new WXNValSlist<WXNSmrPtr<IWexaValue> >());
+    for (unsigned char i = 1; i <= 3; ++i)
+        three->append(WXNSmrPtr<IWexaValue>(new CWexaValue(i, CWexaType::uint8)));
+    Values empty(new WXNValSlist<WXNSmrPtr<IWexaValue> >());
+    return WXNSmrPtr<IWexaObject>(new CWexaObject(
+        WXNString("root/x"), WXNString("CIM_Thing"), WXNString(""),
+        props({prop("Name", str("a&<b>\"'\t")), prop("Gone", WXNSmrPtr<IWexaValue>()), prop("Blank", str("")),
+               prop("List", WXNSmrPtr<IWexaValue>(new CWexaValue(three, CWexaType::uint8))),
+               prop("None", WXNSmrPtr<IWexaValue>(new CWexaValue(empty, CWexaType::uint8))),
+               prop("When", WXNSmrPtr<IWexaValue>(
+                                new CWexaValue(WXNString("20240102030405.000000+000"), CWexaType::datetime))),
+               prop("Ref", WXNSmrPtr<IWexaValue>(new CWexaValue(path("CIM_Leaf", nullptr, props({}))))),
+               prop("Emb", WXNSmrPtr<IWexaValue>(new CWexaValue(inner)))})));
+}
+
+}  // namespace
+
+TEST(WSManInstanceWriter, WholeInstance)
+{
+    Reply r = replyTo(ownRequest());
+    std::ostringstream scratch;
+    WXNSmrPtr<IWexaObject> object = thing();
+    WXNSmrPtr<SOAPElement> element = WSManUtil::streamInstance(r.context, r.body, scratch, *object,
+                                                               WSManUtil::NameListPtr(), false, WXNSmrPtr<IWexaClass>(),
+                                                               false, false, false, false);
+    const std::string expected =
+        "<i:CIM_Thing xmlns:i=\"" + CLASS_URI + "CIM_Thing\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">"
+        "<i:Name>a&amp;&lt;b&gt;\"'\t</i:Name><i:Blank/><i:List>1</i:List><i:List>2</i:List><i:List>3</i:List>"
+        "<i:When>20240102030405.000000+000</i:When><i:Ref>" +
+        epr(CLASS_URI + "CIM_Leaf", "<m:Selector Name=\"__cimnamespace\"></m:Selector>") +
+        "</i:Ref><i:Emb xmlns:e=\"" + CLASS_URI + "CIM_Inner\" xsi:type=\"e:CIM_Inner_Type\"><e:Deep xmlns:e=\"" +
+        CLASS_URI + "CIM_Deep\" xsi:type=\"e:CIM_Deep_Type\"><e:X>1</e:X></e:Deep><e:V>v</e:V></i:Emb></i:CIM_Thing>";
+    EXPECT_EQ(expected, children(r.body));
+    EXPECT_EQ(element.Get(), r.body->getChildElementVectorReference().front().Get());
+    EXPECT_EQ("", scratch.str());
+
+    // The reply parses, every prefix declared.
+    EXPECT_NO_THROW(parse(print(r.message)));
+}
+
+TEST(WSManInstanceWriter, PropertyListAndEndpointReferenceForms)
+{
+    ServerLog log;
+    Reply r = replyTo(ownRequest());
+    std::ostringstream scratch;
+    WXNSmrPtr<IWexaObject> object(new CWexaObject(WXNString("root/x"), WXNString("CIM_T"), WXNString(""),
+                                                  props({prop("A", str("1")), prop("B", str("2"))})));
+    WSManUtil::NameListPtr list(new WXNValSlist<WXNString>());
+    list->append("b");
+    list->append("Missing");
+    list->append("A");
+    WSManUtil::streamInstance(r.context, r.body, scratch, *object, list, false, WXNSmrPtr<IWexaClass>(), false, false,
+                              false, false);
+    const std::string head = "<i:CIM_T xmlns:i=\"" + CLASS_URI +
+                             "CIM_T\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">";
+    EXPECT_EQ(head + "<i:B>2</i:B><i:A>1</i:A></i:CIM_T>", children(r.body));
+    EXPECT_NE(std::string::npos,
+              log.all().find("WSManUtil::streamPropertyByIndexOrName Unable to find property with name=Missing"))
+        << log.all();
+
+    // Beside its EPR, and its EPR alone (the instance element is built but
+    // not placed).
+    const std::string ref = epr(CLASS_URI + "CIM_T", "<m:Selector Name=\"__cimnamespace\">root/x</m:Selector>");
+    WXNSmrPtr<SOAPElement> item = SOAPElement::makeElement("Item", "m", "urn:m");
+    WSManUtil::streamInstance(r.context, item, scratch, *object, WSManUtil::NameListPtr(), true,
+                              WXNSmrPtr<IWexaClass>(), false, false, true, false);
+    EXPECT_EQ(head + "<i:A>1</i:A><i:B>2</i:B></i:CIM_T>" + ref, children(item));
+    WXNSmrPtr<SOAPElement> only = SOAPElement::makeElement("Items", "n", "urn:n");
+    WXNSmrPtr<SOAPElement> built = WSManUtil::streamInstance(r.context, only, scratch, *object,
+                                                             WSManUtil::NameListPtr(), true, WXNSmrPtr<IWexaClass>(),
+                                                             false, false, false, true);
+    EXPECT_EQ(ref, children(only));
+    EXPECT_EQ("CIM_T", built->getQname()->localNameRef());
+}
+
+TEST(WSManInstanceWriter, FailingPropertyAndContinueOnException)
+{
+    ServerLog log;
+    Reply r = replyTo(ownRequest());
+    Values broken(new WXNValSlist<WXNSmrPtr<IWexaValue> >());
+    broken->append(WXNSmrPtr<IWexaValue>(new CWexaValue(WXNString("x"))));
+    broken->append(WXNSmrPtr<IWexaValue>());
+    WXNSmrPtr<IWexaObject> object(new CWexaObject(
+        WXNString("root/x"), WXNString("CIM_T"), WXNString(""),
+        props({prop("L", WXNSmrPtr<IWexaValue>(new CWexaValue(broken, CWexaType::string))), prop("N", str("n"))})));
+    std::ostringstream scratch;
+    EXPECT_THROW(WSManUtil::streamInstance(r.context, r.body, scratch, *object, WSManUtil::NameListPtr(), false,
+                                           WXNSmrPtr<IWexaClass>(), false, false, false, false),
+                 WexaBaseException);
+    WXNSmrPtr<SOAPElement> tolerant = SOAPElement::makeElement("Items", "n", "urn:n");
+    WXNSmrPtr<SOAPElement> element = WSManUtil::streamInstance(r.context, tolerant, scratch, *object,
+                                                               WSManUtil::NameListPtr(), true,
+                                                               WXNSmrPtr<IWexaClass>(), false, false, false, false);
+    // The element of the absent entry stays, empty; the next property follows.
+    EXPECT_EQ("<i:L>x</i:L><i:L/><i:N>n</i:N>", children(element));
+    EXPECT_EQ("\n", scratch.str());
+    EXPECT_NE(std::string::npos, log.all().find("WSManUtil::streamPropertyByIndexOrName ")) << log.all();
+    EXPECT_NE(std::string::npos, log.all().find(" Exception thrown in '")) << log.all();
+}
+
+TEST(WSManInstanceWriter, MethodOutput)
+{
+    Reply r = replyTo(ownRequest());
+    std::ostringstream scratch;
+    SOAPStringPtr prefix(new SOAPString("p"));
+    SOAPStringPtr uri(new SOAPString("urn:m"));
+    WXNSmrPtr<SOAPElement> out = WSManUtil::makeReturnMethodElement("Scale", prefix, uri);
+    Values two(new WXNValSlist<WXNSmrPtr<IWexaValue> >());
+    two->append(str("1"));
+    two->append(str("2&"));
+    WSManUtil::streamParameter("Items", r.context, out, scratch, CWexaValue(two, CWexaType::string), uri, prefix, false,
+                               false, true);
+    WSManUtil::streamParameter("Ref", r.context, out, scratch, CWexaValue(path("CIM_Leaf", nullptr, props({}))), uri,
+                               prefix, false, false, false);
+    WXNSmrPtr<IWexaType> voidType(new CWexaType("void", false, false, false, false, false));
+    WSManUtil::streamReturnValue(r.context, out, scratch, CWexaValue(voidType), "Scale", "CIM_T", uri, prefix, false,
+                                 false);
+    EXPECT_EQ("<p:Scale_OUTPUT><p:Items>1</p:Items><p:Items>2&amp;</p:Items><p:Ref>" +
+                  epr(CLASS_URI + "CIM_Leaf", "<m:Selector Name=\"__cimnamespace\"></m:Selector>") +
+                  "</p:Ref><p:ReturnValue/></p:Scale_OUTPUT>",
+              printed(out));
+    for (const WXNSmrPtr<SOAPElement>& c : out->getChildElementVectorReference())
+        if (c->getQname()->localNameRef() == "Items")
+            EXPECT_EQ(out.Get(), c->getParent());
+}
+
+TEST(WSManInstanceWriter, ArrayGathering)
+{
+    WSManUtil::PropertyListPtr properties(new WXNValSlist<WXNSmrPtr<IWexaProperty> >());
+    Values values(new WXNValSlist<WXNSmrPtr<IWexaValue> >());
+    WXNSmrPtr<IWexaType> type;
+    bool finished = true;
+    WXNString last;
+    EXPECT_FALSE(WSManUtil::isArrayFinished(values, "a", "b"));
+    for (const char* name : {"a", "a", "b"}) {
+        WSManUtil::resetArrayIfNecessary(properties, last, name, finished, values, type);
+        if (std::string(name) == "a") {
+            values->append(str(name));
+            type = CWexaType::string;
+        }
+        last = name;
+    }
+    ASSERT_EQ(1u, properties->entries());
+    EXPECT_EQ("a", std::string(properties->at(0)->getName().data()));
+    EXPECT_EQ(2u, properties->at(0)->getValue()->getArray()->entries());
+    EXPECT_TRUE(properties->at(0)->getValue()->getType()->isArray());
+    EXPECT_TRUE(values->isEmpty());
+    EXPECT_TRUE(type.IsNull());
+    EXPECT_FALSE(finished);
+    EXPECT_FALSE(WSManUtil::isArrayFinished(values, "a", "a"));
+}
+
+namespace {
+
+// The instance element of thing() in a fresh reply body.
+WXNSmrPtr<SOAPElement> thingElement(const WXNSmrPtr<SOAPMessage>& request)
+{
+    Reply r = replyTo(request);
+    std::ostringstream scratch;
+    return WSManUtil::streamInstance(r.context, r.body, scratch, *thing(), WSManUtil::NameListPtr(), false,
+                                     WXNSmrPtr<IWexaClass>(), false, false, false, false);
+}
+
+}  // namespace
+
+TEST(WSManFragments, XPath)
+{
+    WXNSmrPtr<SOAPMessage> request = ownRequest();
+    const std::string i = " xmlns:i=\"" + CLASS_URI + "CIM_Thing\"";
+    struct Case {
+        const char* expression;
+        std::string fragment;  // "" when nothing is selected
+    } cases[] = {
+        {"/i:CIM_Thing/i:Name/text()", "<m:XmlFragment>a&amp;&lt;b&gt;\"'\t</m:XmlFragment>"},
+        {"//i:When | //i:Blank", "<m:XmlFragment" + i +
+                                     "><i:Blank/><i:When>20240102030405.000000+000</i:When></m:XmlFragment>"},
+        {"count(//i:List)", "<m:XmlFragment>3</m:XmlFragment>"},
+        {"//Blank", "<m:XmlFragment" + i + "><i:Blank/></m:XmlFragment>"},
+        {"//i:Nothing", ""},
+    };
+    for (const Case& c : cases) {
+        XmlFragmentProcessor processor(SOAPStringPtr(new SOAPString(c.expression)), request);
+        WXNSmrPtr<SOAPElement> fragment = processor.makeXmlFragmentFromXPath(thingElement(request));
+        EXPECT_EQ(c.fragment, fragment.IsNull() ? std::string() : printed(fragment)) << c.expression;
+    }
+    EXPECT_TRUE(XmlFragmentProcessor(SOAPStringPtr(), request).makeXmlFragmentFromXPath(thingElement(request)).IsNull());
+    EXPECT_FALSE(XmlFragmentProcessor::isValidXPathExpression(SOAPStringPtr()));
+    EXPECT_FALSE(XmlFragmentProcessor::isValidXPathExpression(SOAPStringPtr(new SOAPString("//["))));
+    EXPECT_TRUE(XmlFragmentProcessor::isValidXPathExpression(SOAPStringPtr(new SOAPString("//a/b"))));
+}
+
+TEST(WSManFragments, QueryResults)
+{
+    WXNSmrPtr<SOAPMessage> request = ownRequest();
+    XmlFragmentProcessor processor(SOAPStringPtr(new SOAPString("SELECT * FROM CIM_T")), request);
+    WXNSmrPtr<SOAPElement> known = SOAPElement::makeElement("CIM_T", "i", CLASS_URI + "CIM_T");
+    known->addNamespaceDeclaration("i", CLASS_URI + "CIM_T");
+    WXNSmrPtr<SOAPElement> a = SOAPElement::makeElement("A", "i", CLASS_URI + "CIM_T");
+    a->setTextValue("1");
+    known->addChildElement(a);
+    EXPECT_EQ(known.Get(), processor.makeXmlFragment(known).Get());
+    EXPECT_EQ("<m:XmlFragment xmlns:i=\"" + CLASS_URI + "CIM_T\"><i:A>1</i:A></m:XmlFragment>", printed(known));
+
+    WXNSmrPtr<SOAPElement> classless = SOAPElement::makeElement("", "i", CLASS_URI);
+    classless->addNamespaceDeclaration("i", CLASS_URI);
+    WXNSmrPtr<SOAPElement> b = SOAPElement::makeElement("B", "i", CLASS_URI);
+    b->setTextValue("2");
+    classless->addChildElement(b);
+    WXNSmrPtr<SOAPElement> fragment = XmlFragmentProcessor(SOAPStringPtr(), request).makeXmlFragment(classless);
+    EXPECT_EQ("<m:XmlFragment><B>2</B></m:XmlFragment>", printed(fragment));
+}
+
+namespace {
+
+// A records-nothing callback: the reference tree keeps every item.
+class Keep : public SOAPElement::StreamInstanceCallback {
+public:
+    void newInstance(WXNSmrPtr<SOAPElement>, WXNSmrPtr<SOAPElement>) override {}
+    void endOfInstances() override {}
+    void endOfSequence() override {}
+};
+
+// A pull reply of count items built as the item writers build it, handed
+// item by item to the callback; the items element without prefix when
+// bareItems.
+std::string streamed(const WXNSmrPtr<SOAPMessage>& request, WSManUtil::RESPONSE_TYPE form, int count,
+                     bool bareItems, bool useFragment, bool keepAll)
+{
+    Reply r = replyTo(request);
+    std::ostringstream out;
+    PartialXMLPrint writer(request, r.message->getEnvelope(), form, out, useFragment);
+    Keep keep;
+    SOAPElement::StreamInstanceCallback& callback = keepAll ? static_cast<SOAPElement::StreamInstanceCallback&>(keep)
+                                                            : writer;
+    const char* const en = "http://schemas.xmlsoap.org/ws/2004/09/enumeration";
+    WXNSmrPtr<SOAPElement> response = SOAPElement::makeElement("PullResponse", "n", en);
+    r.body->addChildElement(response);
+    WXNSmrPtr<SOAPElement> context = SOAPElement::makeElement("EnumerationContext", "n", en);
+    context->setTextValue("ctx");
+    response->addChildElement(context);
+    WXNSmrPtr<SOAPElement> items = SOAPElement::makeElement("Items", bareItems ? "" : "n", en);
+    response->addChildElement(items);
+    items->setParent(response);
+    for (int k = 0; k < count; ++k) {
+        WXNSmrPtr<SOAPElement> current = items;
+        if (form == WSManUtil::PULL_WITH_PATH_RSP) {
+            current = SOAPElement::makeElement("Item", "m", "http://schemas.dmtf.org/wbem/wsman/1/wsman.xsd");
+            items->addChildElement(current);
+            current->setParent(items);
+        }
+        std::ostringstream scratch;
+        WXNSmrPtr<IWexaObject> object(new CWexaObject(WXNString("root/x"), WXNString("CIM_T"), WXNString(""),
+                                                      props({prop("A", str(std::to_string(k).c_str())),
+                                                             prop("B", str("b"))})));
+        WSManUtil::streamInstance(r.context, current, scratch, *object, WSManUtil::NameListPtr(), true,
+                                  WXNSmrPtr<IWexaClass>(), false, false, form == WSManUtil::PULL_WITH_PATH_RSP,
+                                  form == WSManUtil::PULL_ONLY_PATH_RSP);
+        callback.newInstance(current, current->getChildElementVectorReference().front());
+    }
+    callback.endOfInstances();
+    response->addChildElement(SOAPElement::makeElement("EndOfSequence", "n", en));
+    callback.endOfSequence();
+    std::string text = keepAll ? print(r.message) : out.str();
+    // Each reply has its own MessageID.
+    const std::string::size_type id = text.find("<a:MessageID>");
+    if (id != std::string::npos)
+        text.erase(id, text.find("</a:MessageID>") - id);
+    return text;
+}
+
+}  // namespace
+
+TEST(WSManPartialPrint, StreamedEqualsWhole)
+{
+    WXNSmrPtr<SOAPMessage> request = ownRequest();
+    const WSManUtil::RESPONSE_TYPE forms[] = {WSManUtil::PULL_RSP, WSManUtil::PULL_WITH_PATH_RSP,
+                                              WSManUtil::PULL_ONLY_PATH_RSP, WSManUtil::ENUMERATE_RSP};
+    for (WSManUtil::RESPONSE_TYPE form : forms)
+        for (int count : {0, 1, 3})
+            for (bool bare : {false, true})
+                EXPECT_EQ(streamed(request, form, count, bare, false, true),
+                          streamed(request, form, count, bare, false, false))
+                    << form << " " << count << " " << bare;
+}
+
+TEST(WSManPartialPrint, FragmentsPerItem)
+{
+    struct Case {
+        const char* dialect;
+        const char* expression;
+        WSManUtil::RESPONSE_TYPE form;
+        bool useFragment;
+        const char* present;
+        const char* absent;
+    } cases[] = {
+        {XPATH, "//i:A", WSManUtil::PULL_RSP, true, "<m:XmlFragment xmlns:i=", "<i:CIM_T"},
+        {XPATH, "//i:A", WSManUtil::PULL_RSP, false, "<i:CIM_T", "XmlFragment"},
+        {XPATH, "//i:A", WSManUtil::PULL_ONLY_PATH_RSP, true, "<a:EndpointReference", "XmlFragment"},
+        // Nothing selected: the Item keeps its reference alone.
+        {XPATH, "//i:Nothing", WSManUtil::PULL_WITH_PATH_RSP, true, "<m:Item><a:EndpointReference>", "<i:CIM_T"},
+        {CQL, "SELECT A FROM CIM_T", WSManUtil::PULL_RSP, true, "<m:XmlFragment xmlns:i=", "<i:CIM_T"},
+        {"urn:other", "x", WSManUtil::PULL_RSP, true, "<i:CIM_T", "XmlFragment"},
+    };
+    for (const Case& c : cases) {
+        WXNSmrPtr<SOAPMessage> request = ownRequest();
+        WXNSmrPtr<WSManagementInfo> info = WSManUtil::getMessageContext(request)->getWsManInfo();
+        info->setFragmentDialect(SOAPStringPtr(new SOAPString(c.dialect)));
+        info->setFragmentDialectExpression(SOAPStringPtr(new SOAPString(c.expression)));
+        const std::string out = streamed(request, c.form, 2, false, c.useFragment, false);
+        EXPECT_NE(std::string::npos, out.find(c.present)) << c.expression << " " << c.form << "\n" << out;
+        EXPECT_EQ(std::string::npos, out.find(c.absent)) << c.expression << " " << c.form << "\n" << out;
+        EXPECT_NE(std::string::npos, out.find("</n:Items><n:EndOfSequence/>")) << out;
+    }
+}
+
+TEST(WSManIdentify, Reply)
+{
+    const char* const id = "http://schemas.dmtf.org/wbem/wsman/identity/1/wsmanidentity.xsd";
+    std::ostringstream plain;
+    WSManUtil::sendIdentifyResponse(
+        parse("<s:Envelope xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\" xmlns:wsmid=\"" + std::string(id) +
+              "\"><s:Header/><s:Body><wsmid:Identify/></s:Body></s:Envelope>")
+            .message,
+        plain);
+    const std::string out = plain.str();
+    EXPECT_EQ(0u, out.find("\r\n<?xml version=\"1.0\"?><s:Envelope"));
+    EXPECT_EQ(std::string::npos, out.find("Action"));
+    const std::string expectedBody =
+        "<s:Body><wsmid:IdentifyResponse>"
+        "<wsmid:ProtocolVersion>http://www.w3.org/2003/05/soap-envelope</wsmid:ProtocolVersion>"
+        "<wsmid:ProtocolVersion>http://schemas.dmtf.org/wbem/wsman/1/wsman.xsd</wsmid:ProtocolVersion>"
+        "<wsmid:ProtocolVersion>http://schemas.xmlsoap.org/ws/2004/08/addressing</wsmid:ProtocolVersion>"
+        "<wsmid:ProtocolVersion>http://www.w3.org/2005/08/addressing</wsmid:ProtocolVersion>"
+        "<wsmid:ProtocolVersion>http://schemas.xmlsoap.org/ws/2004/09/enumeration</wsmid:ProtocolVersion>"
+        "<wsmid:ProtocolVersion>http://schemas.dmtf.org/wbem/wsman/1/cimbinding.xsd</wsmid:ProtocolVersion>"
+        "<wsmid:ProductVendor>";
+    EXPECT_NE(std::string::npos, out.find(expectedBody)) << out;
+    EXPECT_NE(std::string::npos, out.find("<wsmid:ProductVersion>QUMO Version 2.7.3.1.0.5D (Build Date &amp; Time: "))
+        << out;
+    EXPECT_EQ(out.size() - 2, out.rfind("\r\n"));
+    EXPECT_NO_THROW(parse(out.substr(out.find("<s:Envelope"))));
+
+    // With addressing headers the reply answers in the client's prefixes.
+    std::ostringstream addressed;
+    WSManUtil::sendIdentifyResponse(ownRequest(), addressed);
+    EXPECT_NE(std::string::npos, addressed.str().find("<a:RelatesTo>uuid:1</a:RelatesTo>"));
+    EXPECT_NE(std::string::npos, addressed.str().find("xmlns:wsmid=\"" + std::string(id) + "\""));
+}

@@ -1,0 +1,241 @@
+// The real program qumo with the WS-Trust plug-in and the tests' own
+// security manager: curl runs Issue and both challenge rounds over HTTP
+// with an account; the SAML assertion, signed beforehand with xmlsec1 and
+// a key made for the run, comes out of RequestedSecurityToken untouched and
+// verifies; Validate answers valid for it and invalid for a tampered copy;
+// a wrong choice, a replayed exchange, an unknown RefId, a session past
+// WSTrustSessionTimeout and stale timestamps get their faults. With the
+// legacy security manager, Issue gets "Request failed for unknow reason".
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <string>
+
+#include "QumoServerTestSupport.h"
+
+namespace {
+
+using servertest::quoted;
+
+const std::string SOAP12 = "http://www.w3.org/2003/05/soap-envelope";
+const std::string WST = "http://docs.oasis-open.org/ws-sx/ws-trust/200512";
+const std::string WST14 = "http://docs.oasis-open.org/ws-sx/ws-trust/200802";
+const std::string SAML2 = "http://docs.oasis-open.org/wss/oasis-wss-saml-token-profile-1.1#SAMLV2.0";
+const std::string SAML_ID = " --id-attr:ID urn:oasis:names:tc:SAML:2.0:assertion:Assertion ";
+
+// A server with the WS-Trust plug-in on a loop-back HTTP port.
+class TrustServer {
+public:
+    TrustServer(const char* securityPlugin, bool authentication, const std::string& assertionFile = "")
+    {
+        port = servertest::freePort();
+        const std::string& dir = _scratch.path();
+        servertest::Options options;
+        options.authentication = authentication;
+        _conf = servertest::writeServerConfig(dir, port, options);
+        const std::string lib = servertest::buildDir() + "/lib";
+        const char* on = authentication ? "true" : "false";
+        cimomtest::writeSettings(
+            _conf, "Security",
+            cimomtest::setting("PluginName", "string", securityPlugin) +
+                cimomtest::setting("SecurityLogDirectory", "string", "logs") +
+                cimomtest::setting("EncryptedRoleFiles", "boolean", "false") +
+                cimomtest::setting("NonCIMRequest_AuthenticationEnabled", "boolean", on) +
+                cimomtest::setting("CIMRequest_AuthenticationEnabled", "boolean", on) +
+                cimomtest::setting("CertificatesDirectory", "string", "certs") +
+                cimomtest::setting("SSLCertFile", "string", "server.crt") +
+                cimomtest::setting("SSLKeyFile", "string", "server.key") +
+                cimomtest::setting("GenerateCertificate", "boolean", "true") +
+                cimomtest::setting("WSTrustSessionTimeout", "uint32", "2"));
+        cimomtest::writeSettings(_conf, "FrontEndPluginManager",
+                                 cimomtest::setting("PluginDir", "string", lib) +
+                                     cimomtest::setting("PluginList", "string", "wstrust_adapter"));
+        std::vector<std::pair<std::string, std::string>> env;
+        if (!assertionFile.empty())
+            env.push_back({"WSTRUST_TEST_ASSERTION", assertionFile});
+        _server.reset(new servertest::Server(_conf, dir, env));
+        started = servertest::startedUp(*_server, dir);
+    }
+    ~TrustServer()
+    {
+        if (_server)
+            _server->terminate();
+    }
+    std::string dir() const { return _scratch.path(); }
+    std::string diagnostics() const { return _server->output() + servertest::serverLog(dir()); }
+
+    // The reply body to a SOAP request, sent with curl as alice.
+    std::string post(const std::string& body) const
+    {
+        const std::string file = dir() + "/request.xml";
+        cimomtest::writeFile(file, body);
+        return servertest::run("curl -s --max-time 30 -u alice:pw -H 'Content-Type: application/soap+xml;charset=utf-8' "
+                               "--data-binary @" +
+                               quoted(file) + " http://127.0.0.1:" + std::to_string(port) + "/wstrust");
+    }
+
+    int port = 0;
+    bool started = false;
+
+private:
+    wxn_test::ScratchDir _scratch;
+    std::string _conf;
+    std::unique_ptr<servertest::Server> _server;
+};
+
+std::string envelope(const std::string& body, const std::string& header = "")
+{
+    return "<s:Envelope xmlns:s=\"" + SOAP12 + "\" xmlns:a=\"http://www.w3.org/2005/08/addressing\"><s:Header>" +
+           "<a:Action>" + WST + "/RST/Issue</a:Action><a:MessageID>urn:uuid:e2e</a:MessageID>" + header +
+           "</s:Header><s:Body>" + body + "</s:Body></s:Envelope>";
+}
+
+std::string rst(const std::string& type, const std::string& extra = "")
+{
+    return "<t:RequestSecurityToken xmlns:t=\"" + WST + "\"><t:TokenType>" + SAML2 + "</t:TokenType><t:RequestType>" +
+           WST + type + "</t:RequestType>" + extra + "</t:RequestSecurityToken>";
+}
+
+std::string answer(const std::string& refId, const std::string& responses)
+{
+    return "<t:RequestSecurityTokenResponse xmlns:t=\"" + WST + "\" xmlns:i=\"" + WST14 +
+           "\"><i:InteractiveChallengeResponse>" + responses + "<i:ContextData RefId=\"" + refId +
+           "\"/></i:InteractiveChallengeResponse></t:RequestSecurityTokenResponse>";
+}
+
+std::string credentials()
+{
+    return "<i:TextChallengeResponse RefId=\"user\">alice</i:TextChallengeResponse>"
+           "<i:TextChallengeResponse RefId=\"password\">secret</i:TextChallengeResponse>";
+}
+
+std::string choice(const std::string& selected)
+{
+    return "<i:ChoiceChallengeResponse RefId=\"domain\"><i:ChoiceSelected RefId=\"" + selected +
+           "\"/></i:ChoiceChallengeResponse>";
+}
+
+std::string between(const std::string& text, const std::string& open, const std::string& close)
+{
+    const size_t begin = text.find(open);
+    if (begin == std::string::npos)
+        return "";
+    const size_t start = begin + open.size();
+    const size_t end = text.find(close, start);
+    return end == std::string::npos ? "" : text.substr(start, end - start);
+}
+
+std::string refIdOf(const std::string& reply) { return between(reply, "ContextData RefId=\"", "\""); }
+
+// "subcode | detail" of a fault reply, "" for another reply.
+std::string faultOf(const std::string& reply)
+{
+    if (reply.find(":Fault>") == std::string::npos)
+        return "";
+    return between(reply.substr(reply.find(":Subcode>")), ":Value>", "<") + " | " +
+           between(reply, ":Detail>", "</");
+}
+
+}  // namespace
+
+TEST(WSTrustEndToEnd, TokenServiceWithTheTestSecurityManager)
+{
+    wxn_test::ScratchDir keys;
+    const std::string k = keys.path();
+    int status = -1;
+    servertest::run("openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:2048 -out " + k +
+                        "/key.pem 2>&1 && openssl pkey -in " + k + "/key.pem -pubout -out " + k + "/pub.pem 2>&1",
+                    &status);
+    ASSERT_EQ(0, status);
+    cimomtest::writeFile(
+        k + "/template.xml",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<saml:Assertion xmlns:saml=\"urn:oasis:names:tc:SAML:2.0:assertion\" "
+        "ID=\"_e2e\" IssueInstant=\"2023-11-14T22:13:20Z\" Version=\"2.0\"><saml:Issuer>qumo e2e</saml:Issuer>"
+        "<ds:Signature xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\"><ds:SignedInfo><ds:CanonicalizationMethod "
+        "Algorithm=\"http://www.w3.org/2001/10/xml-exc-c14n#\"/><ds:SignatureMethod "
+        "Algorithm=\"http://www.w3.org/2001/04/xmldsig-more#rsa-sha256\"/><ds:Reference URI=\"#_e2e\"><ds:Transforms>"
+        "<ds:Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"/><ds:Transform "
+        "Algorithm=\"http://www.w3.org/2001/10/xml-exc-c14n#\"/></ds:Transforms><ds:DigestMethod "
+        "Algorithm=\"http://www.w3.org/2001/04/xmlenc#sha256\"/><ds:DigestValue/></ds:Reference></ds:SignedInfo>"
+        "<ds:SignatureValue/></ds:Signature><saml:Subject><saml:NameID>alice</saml:NameID></saml:Subject>"
+        "</saml:Assertion>\n");
+    servertest::run("xmlsec1 --sign --privkey-pem " + k + "/key.pem" + SAML_ID + "--output " + k + "/signed.xml " + k +
+                        "/template.xml 2>&1",
+                    &status);
+    ASSERT_EQ(0, status) << "xmlsec1 (scripts/install-deps) signs the assertion";
+
+    TrustServer server("wstrust_test_security", true, k + "/signed.xml");
+    ASSERT_TRUE(server.started) << server.diagnostics();
+
+    // Issue and both rounds.
+    const std::string issued = server.post(envelope(rst("/Issue")));
+    const std::string refId = refIdOf(issued);
+    ASSERT_EQ(0u, refId.find("uuid:")) << issued;
+    // The request's WS-Addressing prefix and version; without the
+    // WS-Management adapter's parsers there is no RelatesTo.
+    EXPECT_NE(std::string::npos, issued.find("<a:Action>" + WST + "/RSTR/Issue</a:Action><a:MessageID>uuid:"))
+        << issued;
+    EXPECT_EQ(std::string::npos, issued.find("RelatesTo")) << issued;
+    const std::string round1 = server.post(envelope(answer(refId, credentials())));
+    EXPECT_NE(std::string::npos, round1.find("<wst14:Choice RefId=\"domain#Choice-1\"")) << round1;
+    const std::string token = server.post(envelope(answer(refId, choice("domain#Choice-1"))));
+    const std::string carried = between(token, "<wst:RequestedSecurityToken>", "</wst:RequestedSecurityToken>");
+    ASSERT_FALSE(carried.empty()) << token;
+    cimomtest::writeFile(k + "/carried.xml", carried);
+    const std::string verify = "xmlsec1 --verify --pubkey-pem " + k + "/pub.pem" + SAML_ID;
+    servertest::run(verify + k + "/carried.xml 2>&1", &status);
+    EXPECT_EQ(0, status) << carried;
+    std::string tampered = carried;
+    tampered.replace(tampered.find("NameID>alice"), 12, "NameID>admin");
+    cimomtest::writeFile(k + "/tampered.xml", tampered);
+    servertest::run(verify + k + "/tampered.xml 2>&1", &status);
+    EXPECT_NE(0, status);
+
+    // Validate.
+    EXPECT_NE(std::string::npos,
+              server.post(envelope(rst("/Validate", "<t:ValidateTarget>" + carried + "</t:ValidateTarget>")))
+                  .find(WST + "/status/valid<"));
+    EXPECT_NE(std::string::npos,
+              server.post(envelope(rst("/Validate", "<t:ValidateTarget>" + tampered + "</t:ValidateTarget>")))
+                  .find(WST + "/status/invalid<"));
+
+    // The faults.
+    EXPECT_EQ("i:InvalidRequest | No ContextData@RefId element at InteractiveChallengeResponse or could not find the "
+              "ContextData@RefId supplied.",
+              faultOf(server.post(envelope(answer(refId, choice("domain#Choice-1"))))));
+    std::string other = refIdOf(server.post(envelope(rst("/Issue"))));
+    server.post(envelope(answer(other, credentials())));
+    EXPECT_EQ("i:FailedAuthentication | Invalid choice: domain#Choice-7",
+              faultOf(server.post(envelope(answer(other, choice("domain#Choice-7"))))));
+    EXPECT_NE(std::string::npos,
+              faultOf(server.post(envelope(answer("uuid:unknown", credentials())))).find("i:InvalidRequest"));
+    other = refIdOf(server.post(envelope(rst("/Issue"))));
+    sleep(4);
+    EXPECT_NE(std::string::npos, faultOf(server.post(envelope(answer(other, credentials())))).find("i:InvalidRequest"))
+        << "past WSTrustSessionTimeout";
+    const std::string wsse = "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-secext-1.0.xsd";
+    const std::string wsu = "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-utility-1.0.xsd";
+    const struct {
+        const char* created;
+        const char* expires;
+        const char* detail;
+    } stamps[] = {
+        {"2010-01-01T10:00:00Z", "2010-01-01T10:05:00Z", "Expiration time reached"},
+        {"2999-01-01T10:00:00Z", "2999-01-01T10:05:00Z", "Creation time greather than server time"},
+        {"2010-01-01T10:00:00.5Z", "2999-01-01T10:05:00Z", "Timestamp format error"},
+    };
+    for (const auto& s : stamps) {
+        const std::string header = "<wsse:Security xmlns:wsse=\"" + wsse + "\" xmlns:u=\"" + wsu +
+                                   "\"><u:Timestamp><u:Created>" + s.created + "</u:Created><u:Expires>" + s.expires +
+                                   "</u:Expires></u:Timestamp></wsse:Security>";
+        EXPECT_EQ(std::string("wsse:MessageExpired | ") + s.detail, faultOf(server.post(envelope(rst("/Issue"), header))));
+    }
+}
+
+TEST(WSTrustEndToEnd, LegacySecurityManagerHasNoInteractiveLogin)
+{
+    TrustServer server("legacy_security", false);
+    ASSERT_TRUE(server.started) << server.diagnostics();
+    EXPECT_EQ("t:RequestFailed | Request failed for unknow reason", faultOf(server.post(envelope(rst("/Issue")))));
+}
