@@ -1,0 +1,13 @@
+#include "ContentImpl.h"
+
+#include "Factory.h"
+
+namespace tavra {
+namespace atom {
+
+ContentImpl::ContentImpl(Factory& factory, const WXNSmrPtr<xml::QName>& qname) : atomElement(factory) {
+    atomElement.setElement(factory.newElement(qname));
+}
+
+}  // namespace atom
+}  // namespace tavra
