@@ -50,3 +50,8 @@ int IWexaClientIndicationManager::getIndicationServerPort()
 {
     return 0;
 }
+
+WXNString IWexaClientIndicationManager::getSessionSecret()
+{
+    return WXNString();
+}

@@ -4,8 +4,8 @@
 // getClientIndicationManager creates it once per process on first use; it
 // lives until the process ends. Callable from any thread.
 //
-// Every operation is abstract; each also has a default body (false, 0,
-// nothing) that a derived class reaches by naming this class.
+// The first nine operations are abstract; each also has a default body
+// (false, 0, nothing) that a derived class reaches by naming this class.
 #ifndef IWEXA_CLIENT_INDICATION_MANAGER_H
 #define IWEXA_CLIENT_INDICATION_MANAGER_H
 
@@ -17,6 +17,7 @@
 #include "IWexaSubscriptionFilter.h"
 #include "WXNScalarTypes.h"
 #include "WXNSmrPtr.h"
+#include "WXNString.h"
 
 namespace qumo {
 class IQumoServer;
@@ -28,8 +29,7 @@ public:
 
     virtual bool initialize(qumo::IQumoServer& server) = 0;
     virtual bool deinitialize() = 0;
-    // A null instance name subscribes to every object. A null subscriber is
-    // refused with an error line and false.
+    // A null subscriber is refused with an error line and false.
     virtual bool subscribe(WXNSmrPtr<IWexaInstanceName> instanceName,
                            WXNSmrPtr<IWexaSubscriber> callBackInterface,
                            IWexaIndication::IndicationType type,
@@ -48,6 +48,9 @@ public:
     virtual void dump(std::ostream& os) = 0;
     // The port of this process's loop-back indication listener.
     virtual int getIndicationServerPort() = 0;
+    // The secret that every request to the loop-back listener must carry;
+    // empty (no request is accepted) here.
+    virtual WXNString getSessionSecret();
 
 protected:
     IWexaClientIndicationManager() {}

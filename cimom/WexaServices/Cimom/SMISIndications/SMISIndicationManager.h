@@ -1,67 +1,287 @@
-// qumo::SMISIndicationManager: the SMI-S indication manager, which matches
-// indication instances against the subscriptions' filters and delivers
-// them. One per server, shared through WXNSmrPtr; deliverIndication may be
-// called from any provider thread.
+// qumo::SMISIndicationManager: the server's hub for SMI-S indications.
+// Providers hand it their indications through the provider context; a
+// processing pool matches each one against the filters of the subscriptions
+// in the interop namespace and a delivery pool carries every match to its
+// listener destination through a protocol adapter, or over the persistent
+// connection the listener opened. The indication subscription provider
+// reaches it as an ISMISSubscriptionManager to activate subscriptions in
+// the providers. The server keeps exactly one, shared through WXNSmrPtr.
 //
-// This form keeps the switch that the server turns on when start-up
-// completes and off at shutdown, and the delivery limits it was built with.
-// It holds no subscription yet, so no indication has a destination: an
-// indication taken while switched on and not stopped is counted only.
+// "DeliveryThreadCount" and "DeliveryQueueSize" are split between the two
+// pools: processing gets half of each, rounded down, delivery the rest.
+// A full queue holds the pushing thread back; nothing is dropped.
+//
+// Thread-safety: deliverIndication is called from any provider thread;
+// subscribe and unsubscribe are serialised by subscriptionMutex; the
+// persistent-connection table has its own lock, never held while writing on
+// a connection nor together with subscriptionMutex. No lock of the manager
+// is held while pushing onto a queue.
 #ifndef QUMO_SMIS_INDICATION_MANAGER_H
 #define QUMO_SMIS_INDICATION_MANAGER_H
 
 #include <atomic>
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
 
+#include "IProvider.h"
+#include "../FrontEndPluginManager/IWexaProtocolAdapter.h"
 #include "ISMISSubscriptionManager.h"
+#include "IWexaClass.h"
 #include "IWexaObject.h"
+#include "IWexaProperty.h"
+#include "WXNCriticalSection.h"
 #include "WXNSmrPtr.h"
 #include "WXNString.h"
+#include "WXNValSlist.h"
+#include "WexaTraceLog.h"
+
+class CI_Closure;
+class CI_ServerQueue;
+class WexaBaseException;
 
 namespace qumo {
 
+class DeliveryInfo;
+class PersistentConnection;
+
 class SMISIndicationManager : public ISMISSubscriptionManager {
 public:
-    SMISIndicationManager(uint32_t deliveryThreadCount, uint32_t deliveryQueueSize)
-        : _deliveryThreadCount(deliveryThreadCount),
-          _deliveryQueueSize(deliveryQueueSize),
-          _enabled(false),
-          _stopped(false),
-          _taken(0)
-    {
-    }
-    ~SMISIndicationManager() override {}
+    typedef IProvider::ClassList ClassList;
+    typedef WXNSmrPtr<WXNValSlist<WXNString> > PropertyList;
+    typedef WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaObject> > > ObjectList;
+    typedef WXNSmrPtr<IWexaProtocolAdapter> AdapterPtr;
+    typedef WXNSmrPtr<WXNValSlist<AdapterPtr> > AdapterList;
 
-    // Takes the indication instance for filter matching and delivery.
-    virtual void deliverIndication(const WXNString& originatingNamespace,
+    static const WXNString CIM_MEMBER_OF_COLLECTION;
+    static const WXNString CIM_FILTER_COLLECTION_SUBSCRIPTION;
+    static const WXNString CIM_INDICATION_SUBSCRIPTION;
+    static const WXNString CIM_ABSTRACT_INDICATION_SUBSCRIPTION;
+    static const WXNString FILTER;
+    static const WXNString HANDLER;
+    static const WXNString CIM_FILTER_COLLECTION;
+    static const WXNString CIM_INDICATION_FILTER;
+    static const WXNString QUERY;
+    static const WXNString QUERY_LANGUAGE;
+    static const WXNString SOURCE_NAMESPACE;
+    static const WXNString CIM_LISTENER_DESTINATION;
+    static const WXNString DESTINATION;
+    static const WXNString PERSISTENCE_TYPE;
+    static const WXNString ON_FATAL_ERROR_POLICY;
+    static const WXNString SUBSCRIPTION_STATE;
+    // The namespace of an indication that carries none.
+    static const WXNString DEFAULT_INDICATION_NAMESPACE;
+
+    // 0 queue entries means unbounded queues; 0 threads gives each pool
+    // one; a pool never gets more than 64 threads.
+    SMISIndicationManager(uint32_t indicationDeliveryThreads,
+                          uint32_t indicationDeliveryQueueSize);
+
+    // Every virtual operation is defined here and forwards to the code in
+    // the server program: the class then has no key function, so libraries
+    // that only hold the manager (the provider context) find its type
+    // information without linking the server.
+    ~SMISIndicationManager() override { shutdownPools(); }
+
+    bool subscribe(const WXNSmrPtr<IWexaInstanceName>& subscriptionName,
+                   const WXNSmrPtr<IWexaObject>& filter, const SecurityToken& token) override
+    {
+        return subscribeImpl(subscriptionName, filter, token);
+    }
+    bool unsubscribe(const WXNSmrPtr<IWexaInstanceName>& subscriptionName,
+                     const WXNSmrPtr<IWexaObject>& filter, const SecurityToken& token) override
+    {
+        return unsubscribeImpl(subscriptionName, filter, token);
+    }
+    QUERY_VALIDATE validateQuery(const WXNString& queryLanguage, const WXNString& query,
+                                 const WXNString& filterNamespace,
+                                 const WXNString& sourceNamespace) const override
+    {
+        return validateQueryImpl(queryLanguage, query, filterNamespace, sourceNamespace);
+    }
+    void storeConnection(const WXNString& destinationName, WXNGenericHTTPOStream* stream) override
+    {
+        storeConnectionImpl(destinationName, stream);
+    }
+
+    // Queues the indication for matching; true in every case.
+    virtual bool deliverIndication(const WXNString& originatingNamespace,
                                    const WXNSmrPtr<IWexaObject>& indication)
     {
-        (void)originatingNamespace;
-        if (indication.IsNull() || !_enabled || _stopped)
-            return;
-        ++_taken;
+        return deliverIndicationImpl(originatingNamespace, indication);
     }
-    virtual void enableIndications() { _enabled = true; }
-    virtual void disableIndications() { _enabled = false; }
-    // Ends processing and delivery for good.
-    virtual void stop() { _stopped = true; }
+    virtual void enableIndications() { enableIndicationsImpl(); }
+    virtual void disableIndications() { indicationsEnabled = false; }
+    virtual bool getIndicationsEnabled() const { return indicationsEnabled; }
 
-    bool isEnabled() const { return _enabled; }
-    bool isStopped() const { return _stopped; }
-    uint32_t getDeliveryThreadCount() const { return _deliveryThreadCount; }
-    uint32_t getDeliveryQueueSize() const { return _deliveryQueueSize; }
-    uint64_t getTakenCount() const { return _taken; }
+    // Closes both pools: queued work still runs, further pushes fail.
+    void stop();
+    bool isStopped() const;
+    WXNString getInteropNamespace();
+    WXNString getAdvertisedHost() const;
+
+    // Property reads that never fail for a missing object, property or value.
+    WXNSmrPtr<IWexaProperty> getPropertyByName(const WXNSmrPtr<IWexaInstanceName>& name,
+                                               const WXNString& propertyName);
+    WXNString getPropertyValueByName(const WXNSmrPtr<IWexaObject>& object,
+                                     const WXNString& propertyName) const;
+    uint16_t getPropertyAsUint16(const WXNSmrPtr<IWexaObject>& object,
+                                 const WXNString& propertyName, uint16_t defaultValue);
+    bool getPropertyAsBoolean(const WXNSmrPtr<IWexaObject>& object, const WXNString& propertyName,
+                              bool defaultValue);
+
+    // Filters, class lists and lookups.
+    WXNSmrPtr<IQueryStatement> createQueryStatement(const WXNSmrPtr<IWexaObject>& filter);
+    ClassList buildClassListFromFilter(const WXNSmrPtr<IWexaObject>& filter,
+                                       WXNSmrPtr<IQueryStatement>& query);
+    ClassList buildClassListFromCollection(const WXNSmrPtr<IWexaObject>& collection);
+    ClassList buildIndicationClassList(const WXNSmrPtr<IQueryStatement>& query) const;
+    ClassList getDescendants(const WXNSmrPtr<IWexaClass>& cimClass) const;
+    WXNSmrPtr<IWexaClass> getClass(const WXNString& nameSpace, const WXNString& className) const;
+    WXNSmrPtr<IWexaObject> getInstance(const WXNSmrPtr<IWexaInstanceName>& instanceName);
+    WXNSmrPtr<IWexaObject> getReferencedInstance(const WXNSmrPtr<IWexaObject>& source,
+                                                 const WXNString& propertyName);
+    PropertyList getInstanceNamesFromCollection(const WXNSmrPtr<IWexaInstanceName>& collection,
+                                                const WXNString& nameSpace);
+
+    // Normalisation and slicing; neither changes the indication given.
+    WXNSmrPtr<IWexaObject> normalizeIndication(const WXNSmrPtr<IWexaObject>& indication);
+    WXNSmrPtr<IWexaObject> sliceToParent(const WXNSmrPtr<IWexaObject>& indication,
+                                         const WXNSmrPtr<IWexaInstanceName>& classPath);
+
+    // Delivery.
+    AdapterPtr getAdapterForDestination(const WXNSmrPtr<IWexaObject>& destination);
+    bool _deliverOverPersistentConnection(const AdapterPtr& adapter,
+                                          const WXNString& originatingNamespace,
+                                          const WXNSmrPtr<IWexaObject>& indication,
+                                          const WXNSmrPtr<IWexaObject>& destination,
+                                          const PropertyList& propertyList);
+    WXNGenericHTTPOStream* getConnection(const WXNString& destinationName) const;
+    // Closes the stored connection and gives back its connection slot.
+    void removeConnection(const WXNString& destinationName);
+    WXNString buildExceptionMessage(const WexaBaseException& e, const WXNString& source) const;
+
+    // Log-line helpers: control characters escaped; user information of a
+    // URL masked.
+    static WXNString escapeForLog(const WXNString& text);
+    static WXNString maskUrl(const WXNString& url);
 
 protected:
-    // For managers that deliver by other means.
-    SMISIndicationManager() : SMISIndicationManager(0, 0) {}
+    // For managers that deliver by other means: no pools.
+    SMISIndicationManager();
+    // After stop: waits until the workers have run what was queued and left.
+    // A derived manager whose overrides the workers call waits in its own
+    // destructor.
+    void awaitStopped();
+
+    // The server's own client, in process; overridden by test doubles.
+    virtual ObjectList enumerateInteropInstances(const WXNString& nameSpace,
+                                                 const WXNString& className)
+    {
+        return cimApiEnumerateInstances(nameSpace, className);
+    }
+    virtual ObjectList collectionMembers(const WXNString& nameSpace,
+                                        const WXNSmrPtr<IWexaInstanceName>& collection)
+    {
+        return cimApiAssociators(nameSpace, collection);
+    }
+    virtual WXNSmrPtr<IWexaObject> fetchInstance(const WXNString& nameSpace,
+                                                 const WXNSmrPtr<IWexaInstanceName>& name)
+    {
+        return cimApiGetInstance(nameSpace, name);
+    }
+    virtual void modifyInstanceInProcess(const WXNString& nameSpace,
+                                         const WXNSmrPtr<IWexaObject>& instance,
+                                         const PropertyList& propertyList)
+    {
+        cimApiModifyInstance(nameSpace, instance, propertyList);
+    }
+    virtual void deleteInstanceInProcess(const WXNString& nameSpace,
+                                         const WXNSmrPtr<IWexaInstanceName>& name)
+    {
+        cimApiDeleteInstance(nameSpace, name);
+    }
+    // The loaded providers of a namespace, in registration order.
+    struct ProviderEntry {
+        WXNString name;
+        IProvider* provider;
+    };
+    virtual std::vector<ProviderEntry> providersOf(const WXNString& nameSpace)
+    {
+        return registeredProviders(nameSpace);
+    }
+    // The protocol adapters in plug-in list order.
+    virtual AdapterList protocolAdapters() { return loadedAdapters(); }
+    // The host name of the server's port information; empty when unknown.
+    virtual WXNString serverHostName() { return portInfoHostName(); }
+    virtual bool indicationSlicingEnabled() { return slicingSetting(); }
+
+    void deliver(WXNSmrPtr<DeliveryInfo> info);
+    void processIndication(WXNString originatingNamespace, WXNSmrPtr<IWexaObject> indication);
+    void matchIndication(const WXNString& originatingNamespace, WXNSmrPtr<IWexaObject> indication);
+
+    static void log(const char* operation, const WXNString& text,
+                    WexaTraceLog::Severity severity);
 
 private:
-    uint32_t _deliveryThreadCount;
-    uint32_t _deliveryQueueSize;
-    std::atomic<bool> _enabled;
-    std::atomic<bool> _stopped;
-    std::atomic<uint64_t> _taken;
+    SMISIndicationManager(const SMISIndicationManager&) = delete;
+    SMISIndicationManager& operator=(const SMISIndicationManager&) = delete;
+
+    bool subscribeImpl(const WXNSmrPtr<IWexaInstanceName>& subscriptionName,
+                       const WXNSmrPtr<IWexaObject>& filter, const SecurityToken& token);
+    bool unsubscribeImpl(const WXNSmrPtr<IWexaInstanceName>& subscriptionName,
+                         const WXNSmrPtr<IWexaObject>& filter, const SecurityToken& token);
+    QUERY_VALIDATE validateQueryImpl(const WXNString& queryLanguage, const WXNString& query,
+                                     const WXNString& filterNamespace,
+                                     const WXNString& sourceNamespace) const;
+    void storeConnectionImpl(const WXNString& destinationName, WXNGenericHTTPOStream* stream);
+    bool deliverIndicationImpl(const WXNString& originatingNamespace,
+                               const WXNSmrPtr<IWexaObject>& indication);
+    void enableIndicationsImpl();
+    void shutdownPools();
+    ObjectList cimApiEnumerateInstances(const WXNString& nameSpace, const WXNString& className);
+    ObjectList cimApiAssociators(const WXNString& nameSpace,
+                                 const WXNSmrPtr<IWexaInstanceName>& collection);
+    WXNSmrPtr<IWexaObject> cimApiGetInstance(const WXNString& nameSpace,
+                                             const WXNSmrPtr<IWexaInstanceName>& name);
+    void cimApiModifyInstance(const WXNString& nameSpace, const WXNSmrPtr<IWexaObject>& instance,
+                              const PropertyList& propertyList);
+    void cimApiDeleteInstance(const WXNString& nameSpace,
+                              const WXNSmrPtr<IWexaInstanceName>& name);
+    std::vector<ProviderEntry> registeredProviders(const WXNString& nameSpace);
+    AdapterList loadedAdapters();
+    WXNString portInfoHostName();
+    bool slicingSetting();
+
+    enum ProviderCall { AUTHORIZE, ACTIVATE, DEACTIVATE };
+    // One provider call inside a provider transaction carrying the token;
+    // exceptions become a status.
+    int callProvider(const ProviderEntry& entry, ProviderCall call,
+                     const WXNSmrPtr<IWexaInstanceName>& subscriptionName,
+                     const ClassList& classes, const WXNSmrPtr<IQueryStatement>& query,
+                     const SecurityToken& token);
+    WXNString sourceNamespaceOf(const WXNSmrPtr<IWexaObject>& filter) const;
+    CI_ServerQueue* createPool(const char* name, uint32_t threads, uint32_t size);
+    bool push(CI_ServerQueue* queue, CI_Closure* job, const char* operation);
+    std::shared_ptr<PersistentConnection> findConnection(const WXNString& name) const;
+    void dropConnection(const WXNString& name, const std::shared_ptr<PersistentConnection>& c);
+
+    WXNString interopNamespace;
+    std::mutex interopNamespaceLock;
+    std::atomic<CI_ServerQueue*> deliveryQueue;
+    std::atomic<CI_ServerQueue*> processQueue;
+    std::vector<CI_ServerQueue*> closedQueues;
+    std::mutex closedQueuesLock;
+    std::atomic<bool> indicationsEnabled;
+    std::mutex subscriptionMutex;
+    std::atomic<uint64_t> indicationIDCounter;
+    WXNString advertisedHost;
+    mutable std::mutex advertisedHostLock;
+
+    static std::map<WXNString, std::shared_ptr<PersistentConnection> > _persistentConnectionsMap;
+    static WXNCriticalSection _persistentConnectionMapLock;
 };
 
 }  // namespace qumo

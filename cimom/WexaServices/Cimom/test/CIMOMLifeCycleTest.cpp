@@ -52,13 +52,13 @@ TEST(CIMOMLifeCycle, StartupPostStartupAndShutdownInOrder)
         EXPECT_EQ(qumo::IQumoServer::STARTED, server.getCurrentState());
         EXPECT_TRUE(server.isStarted());
         EXPECT_TRUE(a.legacy->getIndicationsEnabled());
-        EXPECT_TRUE(a.smis->isEnabled());
+        EXPECT_TRUE(a.smis->getIndicationsEnabled());
         EXPECT_EQ(0, a.web->starts.load()) << "listeners start early by default";
 
         server.shutdown();
         EXPECT_EQ(qumo::IQumoServer::SHUTTING_DOWN, server.getCurrentState());
         EXPECT_FALSE(a.legacy->getIndicationsEnabled());
-        EXPECT_FALSE(a.smis->isEnabled());
+        EXPECT_FALSE(a.smis->getIndicationsEnabled());
         EXPECT_TRUE(a.smis->isStopped());
         EXPECT_EQ(1, a.web->stops.load());
 

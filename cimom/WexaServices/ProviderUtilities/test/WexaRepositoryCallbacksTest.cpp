@@ -55,10 +55,11 @@ public:
 
 class RecordingSMISManager : public qumo::SMISIndicationManager {
 public:
-    void deliverIndication(const WXNString& nameSpace, const WXNSmrPtr<IWexaObject>& indication) override
+    bool deliverIndication(const WXNString& nameSpace, const WXNSmrPtr<IWexaObject>& indication) override
     {
         namespaces.push_back(str(nameSpace));
         received.push_back(indication);
+        return true;
     }
     std::vector<std::string> namespaces;
     std::vector<WXNObject> received;
@@ -386,15 +387,22 @@ TEST(WxnCallbacks, ClientIndicationManagerDefaultsReportNothing)
                                      WXNSmrPtr<IWexaSubscriptionFilter>(), false));
     EXPECT_EQ(0u, manager.getSessionID());
     EXPECT_EQ(0, manager.getIndicationServerPort());
+    EXPECT_TRUE(manager.getSessionSecret().isNull()) << "no secret: the listener takes nothing";
     std::ostringstream out;
     manager.dump(out);
     EXPECT_EQ("", out.str());
     manager.postIndication(WXNSmrPtr<IWexaIndication>());
 }
 
+// Takes the queue on the test's thread, as the manager thread does.
+class DrivenManager : public CWexaClientIndicationManager {
+public:
+    using CClientIndicationManager::_processIndications;
+};
+
 TEST(WxnCallbacks, ClientIndicationManagerPostsToMatchingSubscribers)
 {
-    CWexaClientIndicationManager manager;
+    DrivenManager manager;
     CountingSubscriber* byName = new CountingSubscriber;
     CountingSubscriber* byClass = new CountingSubscriber;
     CountingSubscriber* everything = new CountingSubscriber;
@@ -407,19 +415,25 @@ TEST(WxnCallbacks, ClientIndicationManagerPostsToMatchingSubscribers)
     ASSERT_TRUE(manager.subscribe(pathOf("CIM_Disk", "Id", "1"), byNamePtr, changeOrRemoval, all, false));
     ASSERT_TRUE(manager.subscribe(pathOf("CIM_DISK", "Id", "9"), byClassPtr,
                                   IWexaIndication::IndicationChange, all, true));
-    ASSERT_TRUE(manager.subscribe(WXNInstanceName(), everythingPtr,
-                                  IWexaIndication::IndicationChange, all, false));
+    EXPECT_FALSE(manager.subscribe(WXNInstanceName(), everythingPtr,
+                                   IWexaIndication::IndicationChange, all, false))
+        << "a change subscription without a path has nothing to be keyed by";
     ASSERT_TRUE(manager.subscribe(pathOf("CIM_Disk", "Id", "1"), otherTypePtr,
                                   IWexaIndication::IndicationAddition, all, false));
 
+    // Looked up by its path and by its class list.
+    WXNSmrPtr<WXNValSlist<WXNString> > classes(new WXNValSlist<WXNString>());
+    classes->append("CIM_DISK");
     WXNSmrPtr<IWexaIndication> change(new CWexaIndication(
         WXNObject(new FakeObject(pathOf("CIM_Disk", "Id", "1"), {})),
         IWexaIndication::IndicationChange, WXNSmrPtr<WXNValSlist<WXNString> >(), nullptr,
-        IWexaIndication::IndicationInstance, WXNSmrPtr<WXNValSlist<WXNString> >(), false));
+        IWexaIndication::IndicationBoth, classes, false));
     manager.postIndication(change);
+    EXPECT_EQ(0, byName->count) << "queued until the manager thread takes it";
+    manager._processIndications();
     EXPECT_EQ(1, byName->count);
     EXPECT_EQ(1, byClass->count);
-    EXPECT_EQ(1, everything->count);
+    EXPECT_EQ(0, everything->count);
     EXPECT_EQ(0, otherType->count);
 
     WXNSmrPtr<IWexaIndication> elsewhere(new CWexaIndication(
@@ -427,16 +441,17 @@ TEST(WxnCallbacks, ClientIndicationManagerPostsToMatchingSubscribers)
         IWexaIndication::IndicationChange, WXNSmrPtr<WXNValSlist<WXNString> >(), nullptr,
         IWexaIndication::IndicationInstance, WXNSmrPtr<WXNValSlist<WXNString> >(), false));
     manager.postIndication(elsewhere);
+    manager._processIndications();
     EXPECT_EQ(1, byName->count);
     EXPECT_EQ(1, byClass->count);
-    EXPECT_EQ(2, everything->count);
 
     std::ostringstream out;
     manager.dump(out);
-    EXPECT_NE(std::string::npos, out.str().find("class cim_disk type 1"));
+    EXPECT_NE(std::string::npos, out.str().find("<TD>CIM_DISK</TD><TD>change</TD>")) << out.str();
     EXPECT_TRUE(manager.deinitialize());
     manager.postIndication(change);
-    EXPECT_EQ(2, everything->count);
+    manager._processIndications();
+    EXPECT_EQ(2, byName->count) << "delivery goes on without the listener";
 }
 
 // Implements only what the base leaves abstract.

@@ -147,6 +147,10 @@ CIMApi::ObjectList CIMApi::_sendObserverRequest(bool registerFlag,
     writeParameter(ostr, "PORTNUMBER", text(listenerPort));
     writeParameter(ostr, "CLIENTSESSIONID",
                    WXNSmrPtr<IWexaValue>(new CWexaValue(sessionID, CWexaType::uint32)));
+    // The listener takes only exports that carry this session's secret.
+    const WXNString secret = getClientIndicationManager()->getSessionSecret();
+    if (!secret.isNull())
+        writeParameter(ostr, "CLIENTSESSIONSECRET", text(secret));
     writeParameter(ostr, "INDICATIONTYPE", text(indicationTypeString));
     if (!indicationFilter.IsNull()) {
         WXNSmrPtr<WXNValSlist<WXNString> > filterNames = indicationFilter->getFilterList();

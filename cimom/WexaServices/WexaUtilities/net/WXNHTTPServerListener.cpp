@@ -308,6 +308,10 @@ void WXNHTTPServerListener::announce()
     else
         url += name;
     url += ":" + port;
+    // The client indication manager's loop-back port is internal, never a
+    // management access point.
+    if (_portData.getPortID() == "WexaIndicationServerPort")
+        return;
     WXNCriticalSectionGuard guard(_socketCritSect);
     _listeningURLs.push_back(url);
 }

@@ -67,6 +67,11 @@ IWexaIndication::IndicationType CClientSubscriberTableEntry::getIndicationType()
     return _indicationType;
 }
 
+WXNSmrPtr<IWexaSubscriber> CClientSubscriberTableEntry::getCallbackInterface() const
+{
+    return _callbackInterface;
+}
+
 WXNSmrPtr<IWexaSubscriptionFilter> CClientSubscriberTableEntry::getChangeFilter() const
 {
     return _propertyFilter;

@@ -35,6 +35,7 @@ public:
 
     WXNSmrPtr<IWexaInstanceName> getInstanceName() const;
     IWexaIndication::IndicationType getIndicationType() const;
+    WXNSmrPtr<IWexaSubscriber> getCallbackInterface() const;
     WXNSmrPtr<IWexaSubscriptionFilter> getChangeFilter() const;
     WXNSmrPtr<IWexaSubscriptionFilter> getAdditionFilter() const;
     WXNSmrPtr<IWexaSubscriptionFilter> getRemovalFilter() const;

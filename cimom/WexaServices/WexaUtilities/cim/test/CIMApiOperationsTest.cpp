@@ -465,17 +465,27 @@ TEST(CIMApiOperations, ObserversInProcessUseTheClientIndicationManager)
     WXNSmrPtr<IWexaInstanceName> cls(
         new CWexaInstanceName("CX_Gadget", Keys(), WXNSmrPtr<IWexaNameSpacePath>()));
 
-    EXPECT_TRUE(api.registerObserver(subscriber, IWexaIndication::IndicationChange, filter));
+    // Without an instance path a change subscription has nothing to be
+    // keyed by: refused, nothing kept.
+    EXPECT_FALSE(api.registerObserver(subscriber, IWexaIndication::IndicationChange, filter));
     EXPECT_TRUE(
         api.registerObserver(subscriber, "CX_Gadget", IWexaIndication::IndicationCreation, filter));
-    EXPECT_EQ(1u, manager->countSubscriptions(WXNSmrPtr<IWexaInstanceName>(), subscriber, false));
     EXPECT_EQ(1u, manager->countSubscriptions(cls, subscriber, true));
-    EXPECT_TRUE(api.deregisterObserver(subscriber, IWexaIndication::IndicationChange, filter));
+    // Creation without a path is keyed by the creation path.
+    EXPECT_TRUE(api.registerObserver(subscriber, IWexaIndication::IndicationCreation, filter));
+    WXNSmrPtr<IWexaInstanceName> creation(new CWexaInstanceName(
+        "ObjectCreationIndicationInstance", Keys(new WXNValSlist<WXNSmrPtr<IWexaProperty> >),
+        WXNSmrPtr<IWexaNameSpacePath>()));
+    EXPECT_EQ(1u, manager->countSubscriptions(creation, subscriber, false));
+    EXPECT_TRUE(api.deregisterObserver(subscriber, IWexaIndication::IndicationCreation, filter));
     EXPECT_TRUE(api.deregisterObserver(subscriber, "CX_Gadget", IWexaIndication::IndicationCreation,
                                        filter));
-    EXPECT_EQ(0u, manager->countSubscriptions(WXNSmrPtr<IWexaInstanceName>(), subscriber, false));
+    EXPECT_EQ(0u, manager->countSubscriptions(creation, subscriber, false));
     EXPECT_EQ(0u, manager->countSubscriptions(cls, subscriber, true));
     EXPECT_FALSE(api.deregisterObserver(subscriber, IWexaIndication::IndicationChange, filter));
+    EXPECT_FALSE(api.deregisterObserver(subscriber, "CX_Gadget", IWexaIndication::IndicationCreation,
+                                        filter))
+        << "nothing left to withdraw";
     EXPECT_TRUE(api.exchanges.empty());
 }
 
@@ -539,6 +549,9 @@ TEST(CIMApiOperations, NetworkObserverRequests)
             EXPECT_EQ(str(WXNNetUtil::getLocalHostIP(0, 0)), read.value("IPADDRESS"));
         EXPECT_EQ("0", read.value("PORTNUMBER")) << "this process runs no listener";
         EXPECT_EQ("42", read.value("CLIENTSESSIONID"));
+        const WXNString secret = getClientIndicationManager()->getSessionSecret();
+        ASSERT_EQ(64u, secret.length()) << "32 random bytes in hexadecimal";
+        EXPECT_EQ(str(secret), read.value("CLIENTSESSIONSECRET"));
         EXPECT_EQ("Change", read.value("INDICATIONTYPE"));
         if (c.withFilter)
             EXPECT_EQ((std::vector<std::string>{"Size", "Name"}),

@@ -1,0 +1,309 @@
+// Matching an indication against the subscriptions of the interop namespace
+// and preparing it: normalisation and slicing.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "SmisTestSupport.h"
+
+namespace {
+
+using namespace smistest;
+
+class SmisMatching : public ::testing::Test {
+protected:
+    InstalledRepository repository;
+    ServerLog log;
+    DeliveryLog deliveries;
+    // One delivery worker: deliveries arrive in the order they were queued.
+    TestManager manager{1, 100};
+
+    SmisMatching()
+    {
+        repository.registerInterop("interop");
+        manager.adapters = {
+            WXNSmrPtr<IWexaProtocolAdapter>(new Adapter("CIMXML", Adapter::YES, true, &deliveries))};
+    }
+
+    WXNSmrPtr<IWexaObject> addFilter(const char* name, const char* query,
+                                     const char* sourceNamespace = "root/src",
+                                     const char* language = "DMTF:CQL")
+    {
+        WXNSmrPtr<IWexaObject> f = filter(name, query, sourceNamespace, language);
+        manager.interop["CIM_IndicationFilter"].push_back(f);
+        return f;
+    }
+    WXNSmrPtr<IWexaObject> addDestination(const char* name, bool enumerated = true)
+    {
+        WXNSmrPtr<IWexaObject> d = Builder("interop", "CIM_ListenerDestinationCIMXML", name)
+                                       .set("Destination", "http://listener/");
+        if (enumerated)
+            manager.interop["CIM_ListenerDestination"].push_back(d);
+        return d;
+    }
+    void subscribe(const char* name, const WXNSmrPtr<IWexaObject>& f,
+                   const WXNSmrPtr<IWexaObject>& d, int state = -1)
+    {
+        Builder b("interop", "CIM_IndicationSubscription", name);
+        b.ref("Filter", f).ref("Handler", d);
+        if (state >= 0)
+            b.set("SubscriptionState", uint16(static_cast<unsigned short>(state)));
+        manager.interop["CIM_AbstractIndicationSubscription"].push_back(b);
+    }
+    // One pass, then every delivery it queued; "filter>destination" each.
+    std::vector<Delivery> match(const WXNSmrPtr<IWexaObject>& indication,
+                                const char* nameSpace = "root/src")
+    {
+        manager.processIndication(nameSpace, indication);
+        manager.drain();
+        return deliveries.all();
+    }
+    static WXNSmrPtr<IWexaObject> alert(const char* description = "disk lost")
+    {
+        return Builder("root/src", "Test_Alert")
+            .set("Description", description)
+            .set("PerceivedSeverity", uint16(6))
+            .set("Extra", "x");
+    }
+    static std::vector<std::string> destinationsOf(const std::vector<Delivery>& all)
+    {
+        std::vector<std::string> names;
+        for (const Delivery& d : all)
+            names.push_back(valueOf(d.destination, "Name"));
+        return names;
+    }
+};
+
+TEST_F(SmisMatching, AMatchingFilterDeliversANormalizedIndication)
+{
+    WXNSmrPtr<IWexaObject> d = addDestination("d1");
+    subscribe("s1", addFilter("f1", "SELECT * FROM CIM_AlertIndication WHERE PerceivedSeverity = 6"), d);
+    subscribe("s2", addFilter("f2", "SELECT * FROM Test_Other"), d);
+    subscribe("s3", addFilter("f3", "SELECT * FROM CIM_AlertIndication WHERE PerceivedSeverity = 2"), d);
+    std::vector<Delivery> all = match(alert());
+    ASSERT_EQ(1u, all.size());
+    EXPECT_EQ("root/src", all[0].nameSpace);
+    EXPECT_EQ("Test_Alert", str(all[0].indication->getClassName()));
+    EXPECT_EQ(0u, valueOf(all[0].indication, "IndicationIdentifier").find("VANTOR:QUMO."));
+    EXPECT_EQ("disk lost", valueOf(all[0].indication, "Description"));
+    EXPECT_EQ((std::vector<std::string>{"*"}), all[0].properties);
+    EXPECT_TRUE(log.has("Number of filters associated with handlers found: 3"));
+    EXPECT_TRUE(log.has("Number of filters matching indication: 1"));
+    EXPECT_TRUE(log.has("Indication match. Filter name: 'cim_indicationfilter.Name=\"f1\"' "
+                        "Handler name: 'cim_listenerdestinationcimxml.Name=\"d1\"' Query: "
+                        "SELECT * FROM CIM_AlertIndication WHERE PerceivedSeverity = 6' "
+                        "Indication id: VANTOR:QUMO."));
+}
+
+TEST_F(SmisMatching, SubscriptionsThatTakeNoPart)
+{
+    WXNSmrPtr<IWexaObject> d = addDestination("d1");
+    WXNSmrPtr<IWexaObject> f = addFilter("f1", "SELECT * FROM CIM_AlertIndication");
+    subscribe("disabled", f, d, 4);
+    WXNSmrPtr<IWexaObject> collection = Builder("interop", "VANTOR_FilterCollection", "c1");
+    subscribe("collection", collection, d);
+    EXPECT_TRUE(match(alert()).empty());
+    EXPECT_TRUE(log.has("Number of filters associated with handlers found: 0"));
+    EXPECT_EQ(1, manager.enumerations.load());  // no filter needed reading
+}
+
+TEST_F(SmisMatching, EnabledOrStatelessSubscriptionsDeliverInSubscriptionOrder)
+{
+    WXNSmrPtr<IWexaObject> f = addFilter("f1", "SELECT * FROM CIM_AlertIndication");
+    subscribe("s1", f, addDestination("second"), 2);
+    subscribe("s2", f, addDestination("first"));
+    EXPECT_EQ((std::vector<std::string>{"second", "first"}), destinationsOf(match(alert())));
+}
+
+TEST_F(SmisMatching, FiltersSharingAQueryDeliverInPathOrder)
+{
+    subscribe("s1", addFilter("fb", "SELECT * FROM Test_Alert"), addDestination("to-b"));
+    subscribe("s2", addFilter("fa", "SELECT * FROM Test_Alert"), addDestination("to-a"));
+    std::vector<Delivery> all = match(alert());
+    EXPECT_EQ((std::vector<std::string>{"to-a", "to-b"}), destinationsOf(all));
+    ASSERT_EQ(2u, all.size());
+    // Normalized once: both carry the same identifier.
+    EXPECT_EQ(valueOf(all[0].indication, "IndicationIdentifier"),
+              valueOf(all[1].indication, "IndicationIdentifier"));
+}
+
+TEST_F(SmisMatching, TheSourceNamespaceMustBeTheOriginatingOneInAnyCase)
+{
+    subscribe("s1", addFilter("upper", "SELECT * FROM Test_Alert", " ROOT/SRC\n"),
+              addDestination("d-upper"));
+    subscribe("s2", addFilter("other", "SELECT * FROM Test_Alert", "root/elsewhere"),
+              addDestination("d-other"));
+    EXPECT_EQ((std::vector<std::string>{"d-upper"}), destinationsOf(match(alert())));
+    EXPECT_FALSE(log.has("filter: 'cim_indicationfilter.Name=\"other\"'"));
+    EXPECT_FALSE(log.has("\"other\"' contains invalid query"));
+}
+
+TEST_F(SmisMatching, InvalidFiltersAreLoggedAndTheOthersStillMatch)
+{
+    WXNSmrPtr<IWexaObject> d = addDestination("d1");
+    subscribe("s1", addFilter("bad", "SELECT * FROM No_Such_Class"), d);
+    subscribe("s2", addFilter("nolang", "SELECT * FROM Test_Alert", "root/src", ""), d);
+    subscribe("s3", addFilter("good", "SELECT * FROM Test_Alert"), d);
+    std::vector<Delivery> all = match(alert());
+    ASSERT_EQ(1u, all.size());
+    EXPECT_EQ(0u, valueOf(all[0].indication, "IndicationIdentifier").find("VANTOR:QUMO."));
+    EXPECT_TRUE(log.has("Filter 'cim_indicationfilter.Name=\"bad\"' contains invalid query. "
+                        "query: SELECT * FROM No_Such_Class"));
+    EXPECT_TRUE(log.has("Query is NULL. filter: 'cim_indicationfilter.Name=\"nolang\"'"));
+}
+
+TEST_F(SmisMatching, ACarriedIdentifierIsKept)
+{
+    subscribe("s1", addFilter("f1", "SELECT * FROM Test_Alert"), addDestination("d1"));
+    WXNSmrPtr<IWexaObject> own = Builder("root/src", "Test_Alert").set("IndicationIdentifier", "P.7");
+    std::vector<Delivery> all = match(own);
+    ASSERT_EQ(1u, all.size());
+    EXPECT_EQ("P.7", valueOf(all[0].indication, "IndicationIdentifier"));
+}
+
+TEST_F(SmisMatching, SlicingDeliversTheParentClassAndSelectedPropertiesTravel)
+{
+    manager.slicing = true;
+    subscribe("s1", addFilter("f1", "SELECT Description FROM CIM_AlertIndication"),
+              addDestination("d1"));
+    std::vector<Delivery> all = match(alert());
+    ASSERT_EQ(1u, all.size());
+    EXPECT_EQ("CIM_AlertIndication", str(all[0].indication->getClassName()));
+    EXPECT_EQ("disk lost", valueOf(all[0].indication, "Description"));
+    EXPECT_EQ("<absent>", valueOf(all[0].indication, "Extra"));
+    EXPECT_EQ((std::vector<std::string>{"Description"}), all[0].properties);
+}
+
+TEST_F(SmisMatching, MissingDestinationsAndFiltersAreLogged)
+{
+    WXNSmrPtr<IWexaObject> f = addFilter("f1", "SELECT * FROM Test_Alert");
+    WXNSmrPtr<IWexaObject> listed = addDestination("listed");
+    subscribe("s1", f, listed);
+    subscribe("s2", f, addDestination("unlisted", false));
+    subscribe("s3", filter("ghost", "SELECT * FROM Test_Alert"), listed);
+    EXPECT_EQ((std::vector<std::string>{"listed"}), destinationsOf(match(alert())));
+    EXPECT_TRUE(log.has("Number of filters enumerated is 1 even though number of filters found "
+                        "through subscription associations is 2"));
+    EXPECT_TRUE(log.has("Number of handlers enumerated is 1 even though number of handlers found "
+                        "through subscription associations is 2"));
+    // The filter that was not enumerated is still counted.
+    EXPECT_TRUE(log.has("Number of filters matching indication: 2"));
+}
+
+TEST_F(SmisMatching, FailedEnumerationsEndThePass)
+{
+    struct Case {
+        const char* className;
+        const char* text;
+    } cases[] = {
+        {"CIM_AbstractIndicationSubscription",
+         "Caught CWXNCIMException from CIMApi.enumerateInstances on "
+         "CIM_AbstractIndicationSubscription.  Error Code: 1; Msg: gone"},
+        {"CIM_IndicationFilter", "Caught CWXNCIMException from CIMApi.enumerateInstances on "
+                                 "CIM_IndicationFilter.  Error Code: 1; Msg: gone"},
+        {"CIM_ListenerDestination", "Number of handlers enumerated is 0 even though number of "
+                                    "handlers found through subscription associations is 1"},
+    };
+    for (const Case& c : cases) {
+        TestManager m(1, 10);
+        m.adapters = manager.adapters;
+        m.interop = {};
+        WXNSmrPtr<IWexaObject> f = filter("f1", "SELECT * FROM Test_Alert");
+        WXNSmrPtr<IWexaObject> d = Builder("interop", "CIM_ListenerDestination", "d1")
+                                       .set("Destination", "http://listener/");
+        m.interop["CIM_IndicationFilter"] = {f};
+        m.interop["CIM_ListenerDestination"] = {d};
+        m.interop["CIM_AbstractIndicationSubscription"] = {
+            Builder("interop", "CIM_IndicationSubscription", "s1").ref("Filter", f).ref("Handler", d)};
+        m.failEnumeration[c.className] = true;
+        log.clear();
+        m.processIndication("root/src", alert());
+        m.drain();
+        EXPECT_TRUE(log.has(c.text)) << c.className;
+        EXPECT_TRUE(deliveries.all().empty()) << c.className;
+    }
+}
+
+TEST_F(SmisMatching, QueuedIndicationsAreMatchedOnTheProcessingPool)
+{
+    subscribe("s1", addFilter("f1", "SELECT * FROM Test_Alert"), addDestination("d1"));
+    manager.enableIndications();
+    for (int i = 0; i < 20; ++i)
+        EXPECT_TRUE(manager.deliverIndication("root/src", alert()));
+    for (int wait = 0; wait < 1000 && deliveries.all().size() < 20; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    manager.drain();
+    std::vector<Delivery> all = deliveries.all();
+    ASSERT_EQ(20u, all.size());
+    std::set<std::string> identifiers;
+    for (const Delivery& d : all)
+        identifiers.insert(valueOf(d.indication, "IndicationIdentifier"));
+    EXPECT_EQ(20u, identifiers.size());
+}
+
+// ---- normalisation and slicing ----------------------------------------------
+
+// An instance named on the host given, embedded in a value.
+WXNSmrPtr<IWexaValue> embeddedDisk(const char* host)
+{
+    WXNSmrPtr<CWexaObject::PropertyList> keys(new CWexaObject::PropertyList);
+    keys->append(WXNSmrPtr<IWexaProperty>(new CWexaProperty("DeviceID", text("disk1"), true)));
+    WXNSmrPtr<IWexaObject> disk(new CWexaObject(
+        WXNSmrPtr<IWexaNameSpacePath>(new CWexaNameSpacePath(host, "root/src")), "Test_Disk",
+        WXNString(), keys));
+    return WXNSmrPtr<IWexaValue>(new CWexaValue(disk));
+}
+
+TEST_F(SmisMatching, NormalizingFillsTheNamespaceAndTheModelPath)
+{
+    manager.hostName = "H";
+    manager.enableIndications();
+    struct Case {
+        const char* name;
+        bool withModelPath;
+        const char* host;  // of the embedded instance's path
+        const char* expected;
+    } cases[] = {
+        {"advertised host", true, "", "//H/root/src:Test_Disk.DeviceID=\"disk1\""},
+        {"localhost is replaced", true, "localhost", "//H/root/src:"},
+        {"own host wins", true, "array9", "//array9/root/src:"},
+        {"no model path asked for", false, "", "<absent>"},
+    };
+    for (const Case& c : cases) {
+        Builder b("", "CIM_InstModification");
+        b.set("SourceInstance", embeddedDisk(c.host));
+        if (c.withModelPath)
+            b.set("SourceInstanceModelPath", "");
+        WXNSmrPtr<IWexaObject> raw = b;
+        WXNSmrPtr<IWexaObject> normalized = manager.normalizeIndication(raw);
+        EXPECT_EQ("root/vantor/qumo", str(IWexaObject::getLocalNameSpace(normalized))) << c.name;
+        const std::string path = valueOf(normalized, "SourceInstanceModelPath");
+        EXPECT_EQ(0u, path.find(c.expected)) << c.name << ": " << path;
+        // The indication given is not changed.
+        EXPECT_EQ(c.withModelPath ? "" : "<absent>", valueOf(raw, "SourceInstanceModelPath"));
+    }
+}
+
+TEST_F(SmisMatching, SlicingCutsToTheParentOrLeavesTheIndication)
+{
+    WXNSmrPtr<IWexaObject> indication = alert();
+    WXNSmrPtr<IWexaObject> slice =
+        manager.sliceToParent(indication, classPath("root/src", "CIM_AlertIndication"));
+    EXPECT_EQ("CIM_AlertIndication", str(slice->getClassName()));
+    EXPECT_EQ("", str(IWexaObject::getLocalNameSpace(slice)));
+    EXPECT_EQ(2u, slice->getNumberOfProperties(true));  // Description, PerceivedSeverity
+    EXPECT_EQ("<absent>", valueOf(slice, "Extra"));
+    EXPECT_EQ("x", valueOf(indication, "Extra"));  // the original is untouched
+    struct Case {
+        const char* nameSpace;
+        const char* className;
+    } unchanged[] = {{"root/src", "TEST_ALERT"}, {"root/src", "No_Such_Class"}};
+    for (const Case& c : unchanged)
+        EXPECT_EQ(indication.Get(),
+                  manager.sliceToParent(indication, classPath(c.nameSpace, c.className)).Get())
+            << c.className;
+    EXPECT_EQ(indication.Get(),
+              manager.sliceToParent(indication, WXNSmrPtr<IWexaInstanceName>()).Get());
+}
+
+}  // namespace

@@ -1,0 +1,10 @@
+#include "CWexaIndicationRequestProcessorFactory.h"
+
+#include "CWexaIndicationRequestProcessor.h"
+
+CWexaIndicationRequestProcessorFactory::~CWexaIndicationRequestProcessorFactory() {}
+
+WXNHTTPRequestProcessor* CWexaIndicationRequestProcessorFactory::createRequestProcessor() const
+{
+    return new CWexaIndicationRequestProcessor();
+}
