@@ -21,8 +21,11 @@
 #include "SOAPMessage.h"
 #include "SOAPQName.h"
 #include "SOAPTypes.h"
+#include "MultiResponseCollection.h"
+#include "SOAPElement.h"
 #include "WSManFaultCode.h"
 #include "WSManagementInfo.h"
+#include "WXNScalarTypes.h"
 #include "WXNString.h"
 #include "WXNValMap.h"
 #include "WXNValSlist.h"
@@ -202,6 +205,56 @@ public:
     static void resetArrayIfNecessary(const PropertyListPtr& properties, const WXNString& lastParanName,
                                       const WXNString& currentName, bool& arrayFinished,
                                       WXNSmrPtr<ValueList>& values, WXNSmrPtr<IWexaType>& lastEmbeddedType);
+
+    // ---- enumeration context and enumeration replies ----
+    // What one enumeration needs between requests, carried by the client
+    // as "I"|"O" _ server context _ "ObjAndEPR"|"EPROnly"|"None" _ XPath.
+    struct EnumContext {
+        EnumContext(const WXNString& opHandlerContext, const WXNboolean& instanceNameOrObject,
+                    const RESPONSE_TYPE& respType, const WXNString& xpathExp);
+        explicit EnumContext(const WXNString& encodedCtx);
+        // Never fails: a foreign text gives values naming no enumeration.
+        void decode(const WXNString& encodedCtx);
+        WXNString encode() const;
+        const WXNString& getOpHandlerContext() const { return _opHandlerContext; }
+        WXNboolean getInstanceNameOrObject() const { return _instanceNameOrObject; }
+        RESPONSE_TYPE getRespType() const { return _respType; }
+
+        WXNString _opHandlerContext;
+        WXNString _xpathExp;
+        WXNboolean _instanceNameOrObject;
+        RESPONSE_TYPE _respType;
+    };
+    static SOAPString getResponseStr(RESPONSE_TYPE respType);
+    static bool isPullRsp(RESPONSE_TYPE respType);
+    // The request's WS-Enumeration (prefix, namespace); the internal
+    // server error when it has none.
+    static std::pair<SOAPStringPtr, SOAPStringPtr> getWSEnPrefixUri(const WXNSmrPtr<MessageContext>& msgContext);
+    static std::pair<SOAPStringPtr, SOAPStringPtr> getPrefixUriForResponseEnumerate(
+        const WXNSmrPtr<MessageContext>& msgContext);
+    static void streamEnumerationContext(const WXNSmrPtr<MessageContext>& msgContext, WXNSmrPtr<SOAPElement>& element,
+                                         const WXNString& enumContextValue);
+    static WXNSmrPtr<SOAPElement> streamEndOfSequence(const WXNSmrPtr<MessageContext>& msgContext,
+                                                      WXNSmrPtr<SOAPElement>& element, bool endOfSequence);
+    // Enumeration replies written item by item through the callback, which
+    // writes and detaches each item handed to it.
+    static void streamInstanceNames(
+        const WXNSmrPtr<MessageContext>& msgContext, const WXNSmrPtr<SOAPElement>& element,
+        const WXNSmrPtr<qumo::MultiResponseCollection<WXNSmrPtr<IWexaInstanceName> > >& response,
+        RESPONSE_TYPE respType, SOAPElement::StreamInstanceCallback& streamCallBack,
+        const WXNString& enumerationContext, bool endOfSequence);
+    static void streamInstances(const WXNSmrPtr<MessageContext>& msgContext, const WXNSmrPtr<SOAPElement>& element,
+                                const WXNSmrPtr<qumo::MultiResponseCollection<WXNSmrPtr<IWexaObject> > >& response,
+                                RESPONSE_TYPE respType, SOAPElement::StreamInstanceCallback& streamCallback,
+                                const NameListPtr& propertyList, bool continueOnException,
+                                const WXNSmrPtr<IWexaClass>& objectClass, bool includeClassOrigin,
+                                bool inEmbeddedObjectStyle, const WXNString& enumerationContext, bool endOfSequence);
+    // The whole reply in the tree, without a callback.
+    static void streamInstances(const WXNSmrPtr<MessageContext>& msgContext, const WXNSmrPtr<SOAPElement>& element,
+                                const WXNSmrPtr<qumo::MultiResponseCollection<WXNSmrPtr<IWexaValue> > >& response,
+                                RESPONSE_TYPE respType, const NameListPtr& propertyList, bool continueOnException,
+                                const WXNSmrPtr<IWexaClass>& objectClass, bool includeClassOrigin,
+                                bool inEmbeddedObjectStyle, const WXNString& enumerationContext, bool endOfSequence);
 
     // ---- Identify ----
     // "\r\n", the XML declaration, then the reply; a fault is thrown.

@@ -1,0 +1,446 @@
+#include "WSManAdapter.h"
+
+#include <new>
+#include <stdexcept>
+#include <string>
+
+#include "AdapterUtils.h"
+#include "AuthenticationHelper.h"
+#include "CWSManFaultCode.h"
+#include "CloseEnumerationOperation.h"
+#include "CreateInstanceOperation.h"
+#include "DeleteInstanceOperation.h"
+#include "ExecQueryOperation.h"
+#include "GetInstanceOperation.h"
+#include "InvokeMethodOperation.h"
+#include "ModifyInstanceOperation.h"
+#include "OpenAssociatorInstancePathsOperation.h"
+#include "OpenAssociatorInstancesOperation.h"
+#include "OpenEnumerateInstancePathsOperation.h"
+#include "OpenEnumerateInstancesOperation.h"
+#include "OpenReferenceInstancePathsOperation.h"
+#include "OpenReferenceInstancesOperation.h"
+#include "PullInstancePathsOperation.h"
+#include "PullInstancesWithPathOperation.h"
+#include "IWexaOperationHandlerContext.h"
+#include "MessageContext.h"
+#include "QumoClientInfo.h"
+#include "QumoConfigManager.h"
+#include "SOAPAdapterManager.h"
+#include "SOAPDefinitions.h"
+#include "SOAPEnvelope.h"
+#include "SOAPFault.h"
+#include "SOAPMessage.h"
+#include "WSAddressingFactory.h"
+#include "WSAddressingMessageInfo.h"
+#include "WSAddressingParser10.h"
+#include "WSEnumeration2004Parser.h"
+#include "WSEnumerationInfo.h"
+#include "WSManCim10Parser.h"
+#include "WSManCimInfo.h"
+#include "WSManConstants.h"
+#include "WSManReplyStream.h"
+#include "WSManUtil.h"
+#include "WSManagementInfo.h"
+#include "WSManagementParser10.h"
+#include "WXNGenericHTTPIStream.h"
+#include "WXNGenericHTTPOStream.h"
+#include "WXNHTTPException.h"
+#include "WXNHTTPRequest.h"
+#include "WXNHTTPResponse.h"
+#include "WXNSocket.h"
+
+namespace qumo {
+namespace ws {
+namespace man {
+
+namespace {
+
+const char* const SOURCE = "processOperation";
+const char* const ACTION_GET = "http://schemas.xmlsoap.org/ws/2004/09/transfer/Get";
+const char* const ACTION_DELETE = "http://schemas.xmlsoap.org/ws/2004/09/transfer/Delete";
+const char* const ACTION_UNSUBSCRIBE = "http://schemas.xmlsoap.org/ws/2004/09/ws-eventing/Unsubscribe";
+const char* const ACTION_ENUMERATE = "http://schemas.xmlsoap.org/ws/2004/09/enumeration/Enumerate";
+const char* const ACTION_PULL = "http://schemas.xmlsoap.org/ws/2004/09/enumeration/Pull";
+const char* const ACTION_RELEASE = "http://schemas.xmlsoap.org/ws/2004/09/enumeration/Release";
+const char* const ACTION_PUT = "http://schemas.xmlsoap.org/ws/2004/09/transfer/Put";
+const char* const ACTION_CREATE = "http://schemas.xmlsoap.org/ws/2004/09/transfer/Create";
+const char* const ADDRESSING_FAULT_ACTION = "http://schemas.xmlsoap.org/ws/2004/08/addressing/fault";
+
+const std::string& STR_ENUMERATE_EPR()
+{
+    static const std::string value(WSManConstants::WS_MANAGEMENT_ENUMERATION_EPR);
+    return value;
+}
+
+const std::string& STR_ENUMERATE_OBJ_EPR()
+{
+    static const std::string value(WSManConstants::WS_MANAGEMENT_ENUMERATION_OBJ_AND_EPR);
+    return value;
+}
+
+WXNSmrPtr<MessageContext> wsmanContext(const WXNSmrPtr<qumo::ws::Contexts>& contexts)
+{
+    WXNSmrPtr<MessageContext> context;
+    if (contexts.IsNull())
+        return context;
+    const qumo::ws::Contexts::ContextsMap& map = contexts->getContextsMap();
+    auto found = map.find(qumo::ws::Contexts::WSMAN_CONTEXT);
+    if (found != map.end())
+        context = makeDynCast<MessageContext>(found->second);
+    return context;
+}
+
+bool hasWSManInformation(const WXNSmrPtr<MessageContext>& context)
+{
+    return !context.IsNull() &&
+           (!context->getWsManInfo().IsNull() || !context->getWsEnumerationInfo().IsNull() ||
+            !context->getWSManCimInfo().IsNull());
+}
+
+bool isEmpty(const SOAPStringPtr& text) { return text.IsNull() || text->empty(); }
+
+// A fault of the table's code with its own reason text.
+[[noreturn]] void throwCodeFault(const WXNSmrPtr<SOAPMessage>& message, WSManFaultCode code)
+{
+    throw WSManUtil::createCodeException(message, code, 3, CWSManFaultCode::getReason(code));
+}
+
+}  // namespace
+
+WSManAdapter::WSManAdapter(IWexaOperationHandlerContext& handlerContext)
+    : SOAPProtocolAdapter(handlerContext), m_handlerContext(&handlerContext)
+{
+    qumo::ws::SOAPAdapterManager::getInstance()->addAdapter(this);
+}
+
+WSManAdapter::~WSManAdapter() {}
+
+WXNString WSManAdapter::getProtocol() const { return "WS-Management"; }
+
+WXNString WSManAdapter::getAdapterName() const { return "WS-Management Adapter"; }
+
+uint16_t WSManAdapter::getCommunicationMechanism() const { return 4; }
+
+WXNString WSManAdapter::getCommunicationMechanismDescription() const { return "WS-Management"; }
+
+bool WSManAdapter::isManagementCommunicationMechanism() const { return true; }
+
+uint16_t WSManAdapter::getAdvertisedType() const { return 3; }
+
+void WSManAdapter::processOperation(WXNHTTPRequest&, WXNGenericHTTPIStream&, WXNGenericHTTPOStream&,
+                                    SecurityToken, WXNSmrPtr<SOAPMessage>&,
+                                    IWexaOperationHandlerContext&, bool&,
+                                    WXNSmrPtr<qumo::ws::Contexts>&)
+{
+}
+
+void WSManAdapter::addParsers(WXNSmrPtr<qumo::ws::SOAPParserChain>& chain,
+                              WXNSmrPtr<qumo::ws::Contexts>& contexts)
+{
+    WXNSmrPtr<MessageContextBase> context(new MessageContext(""));
+    contexts->getContextsMap()[qumo::ws::Contexts::WSMAN_CONTEXT] = context;
+    chain->addParser(WXNSmrPtr<SOAPParserBase>(new WSManagementParser10()), context,
+                     WSManagementParser10::PARSER_NAME);
+    chain->addParser(WXNSmrPtr<SOAPParserBase>(new WSAddressingParser10()), context,
+                     WSAddressingParser10::PARSER_NAME);
+    chain->addParser(WXNSmrPtr<SOAPParserBase>(new WSEnumeration2004Parser()), context, "");
+    chain->addParser(WXNSmrPtr<SOAPParserBase>(new WSManCim10Parser()), context, "");
+}
+
+bool WSManAdapter::canProcess(const WXNHTTPRequest&, const WXNSmrPtr<SOAPMessage>&,
+                              const WXNSmrPtr<qumo::ws::Contexts>& contexts) const
+{
+    return hasWSManInformation(wsmanContext(contexts));
+}
+
+void WSManAdapter::processOperation(WXNHTTPRequest& request, WXNHTTPResponse& response,
+                                    WXNGenericHTTPIStream& istr, WXNGenericHTTPOStream& ostr,
+                                    SecurityToken token, WXNSmrPtr<SOAPMessage>& message,
+                                    IWexaOperationHandlerContext&, bool& persistConnection,
+                                    WXNSmrPtr<qumo::ws::Contexts>& contexts)
+{
+    if (!hasWSManInformation(wsmanContext(contexts)))
+        return;
+    request.setContentLength(0);
+    if (!AuthenticationHelper::authenticateRequest(request, response, true, istr, ostr, token))
+        return;
+    // The header block waits for the reply's first byte: a fault raised
+    // before then leaves for the base, which answers it with its status.
+    WSManReplyStream reply(ostr, [&]() { sendCommomHeaders(response, ostr, persistConnection, request); });
+    try {
+        if (ostr.getSocket() != nullptr)
+            ostr.getSocket()->writeInputTrace();
+        WXNSmrPtr<WexaOperationBase> operation = buildOperation(message, token);
+        if (operation.IsNull()) {
+            WSManUtil::sendIdentifyResponse(message, reply);
+        } else {
+            reply.setPrelude("<?xml version=\"1.0\"?>");
+            WXNString localAddress, localPort, peerAddress, peerPort, userName;
+            ostr.getServerAddressString(localAddress, localPort);
+            ostr.getPeerAddressString(peerAddress, peerPort);
+            WXNSmrPtr<WXNValSlist<WXNString> > roles = AuthenticationHelper::getUserNameRoles(token, userName);
+            WXNSmrPtr<IQumoClientInfo> clientInfo(new QumoClientInfo(localAddress, localPort, peerAddress,
+                                                                     peerPort, ostr.isPPP(), ostr.isLoopback(),
+                                                                     userName, roles, nullptr, nullptr));
+            operation->setClientInfo(clientInfo);
+            operation->process(reply, operation);
+        }
+        if (!reply) {
+            // The operation gave up a reply already under way.
+            persistConnection = false;
+            return;
+        }
+        reply.put('\n');
+        reply.flush();
+        return;
+    } catch (const WXNHTTPException&) {
+        throw;
+    } catch (const SOAPException& e) {
+        if (!reply.hasStarted())
+            throw;
+        AdapterUtils::log(SOURCE, WXNString(_buildErrMsg(e.what(), __FILE__, __LINE__).c_str()),
+                          WexaTraceLog::WEXA_ERROR);
+    } catch (const std::bad_alloc&) {
+        if (!reply.hasStarted())
+            throw;
+        AdapterUtils::log(SOURCE, "OutOfMemoryException", WexaTraceLog::WEXA_ERROR);
+    } catch (...) {
+        const SOAPString text = WSManUtil::describeCurrentException();
+        if (!reply.hasStarted())
+            throw WSManUtil::createCodeException(message, WSMAN_FAULT_INTERNAL_ERROR, 4, text);
+        AdapterUtils::log(SOURCE, WXNString(_buildErrMsg(text, __FILE__, __LINE__).c_str()),
+                          WexaTraceLog::WEXA_ERROR);
+    }
+    // Part of the reply is on the wire: no fault can follow it, so the
+    // message is given up and the connection closes.
+    persistConnection = false;
+    reply.abandonMessage();
+}
+
+WXNSmrPtr<WexaOperationBase> WSManAdapter::buildOperation(WXNSmrPtr<SOAPMessage>& message,
+                                                          const SecurityToken& token)
+{
+    WXNSmrPtr<MessageContext> context = WSManUtil::getMessageContext(message);
+    WXNSmrPtr<WSManagementInfo> info = context.IsNull() ? WXNSmrPtr<WSManagementInfo>() : context->getWsManInfo();
+    const bool identify = !info.IsNull() && info->isIdentifyRequest();
+    if (context.IsNull()) {
+        const std::string text = _buildErrMsg("WSManUtil::getMessageContext(message) is unexpectedly NULL",
+                                              __FILE__, __LINE__);
+        AdapterUtils::log(SOURCE, WXNString(text.c_str()), WexaTraceLog::WEXA_ERROR);
+        sendFault("Missing Header Information - " + text, message, 2024);
+    }
+    if (context->getWSAddressingMessageInfo().IsNull() && !identify) {
+        const std::string text = _buildErrMsg(
+            "WSManUtil::getMessageContext(message)->getWSAddressingMessageInfo() is unexpectedly NULL", __FILE__,
+            __LINE__);
+        AdapterUtils::log(SOURCE, WXNString(text.c_str()), WexaTraceLog::WEXA_ERROR);
+        sendFault("Missing Header Information - " + text, message, 2024);
+    }
+    std::string action;
+    if (!identify) {
+        WXNSmrPtr<SOAPElement> element = context->getWSAddressingMessageInfo()->getAction();
+        SOAPStringPtr text = element.IsNull() ? SOAPStringPtr() : element->getTextValue();
+        if (isEmpty(text))
+            sendFault("A message information header is not valid and the message cannot be processed.", message,
+                      2024);
+        action = *text;
+    }
+    // What the CIM-binding parse could not find is told only to a caller
+    // that authenticated.
+    WXNSmrPtr<SOAPException> lookupFault = context->getLookupFault();
+    if (!lookupFault.IsNull())
+        throw SOAPException(*lookupFault);
+    if (identify)
+        return WXNSmrPtr<WexaOperationBase>();
+    AdapterUtils::log(SOURCE, WXNString(("WSManProtocolAdapter: action = " + action).c_str()),
+                      WexaTraceLog::WEXA_TRACE);
+
+    IWexaOperationHandlerContext* handler = m_handlerContext;
+    WXNSmrPtr<WexaOperationBase> operation;
+    if (action == ACTION_GET) {
+        operation = WXNSmrPtr<WexaOperationBase>(new GetInstanceOperation(handler, message, token));
+    } else if (action == ACTION_DELETE || action == ACTION_UNSUBSCRIBE) {
+        operation = WXNSmrPtr<WexaOperationBase>(new DeleteInstanceOperation(handler, message, token));
+    } else if (action == ACTION_ENUMERATE) {
+        operation = buildEnumeration(message, token);
+    } else if (action == ACTION_PULL) {
+        WXNSmrPtr<WSEnumerationInfo> enumeration = context->getWsEnumerationInfo();
+        const SOAPStringPtr text = enumeration.IsNull() ? SOAPStringPtr() : enumeration->getEnumerateContext();
+        const WSManUtil::EnumContext decoded(text.IsNull() ? WXNString("")
+                                                           : WXNString(text->data(), text->size()));
+        if (decoded.getInstanceNameOrObject())
+            operation = WXNSmrPtr<WexaOperationBase>(new PullInstancePathsOperation(handler, message, token));
+        else
+            operation = WXNSmrPtr<WexaOperationBase>(new PullInstancesWithPathOperation(handler, message, token));
+    } else if (action == ACTION_RELEASE) {
+        operation = WXNSmrPtr<WexaOperationBase>(new CloseEnumerationOperation(handler, message, token));
+    } else if (action == ACTION_PUT) {
+        operation = WXNSmrPtr<WexaOperationBase>(new ModifyInstanceOperation(handler, message, token));
+    } else if (action == ACTION_CREATE) {
+        operation = WXNSmrPtr<WexaOperationBase>(new CreateInstanceOperation(handler, message, token));
+    } else {
+        const std::string::size_type slash = action.rfind('/');
+        if (slash == std::string::npos)
+            throwCodeFault(message, WSA_FAULT_ACTION_NOT_SUPPORTED);
+        operation = WXNSmrPtr<WexaOperationBase>(
+            new InvokeMethodOperation(handler, message, token, action.substr(slash + 1)));
+    }
+    return operation;
+}
+
+WSManAdapter::EnumerationChoice WSManAdapter::chooseEnumeration(const SOAPStringPtr& mode, bool allClasses,
+                                                                bool hasDialect, bool associated,
+                                                                bool association)
+{
+    if (mode.IsNull() || allClasses) {
+        if (hasDialect && associated)
+            return ASSOCIATOR_INSTANCES;
+        if (hasDialect && association)
+            return REFERENCE_INSTANCES;
+        return allClasses ? EXEC_QUERY : ENUMERATE_INSTANCES;
+    }
+    if (*mode == STR_ENUMERATE_EPR()) {
+        if (!hasDialect)
+            return ENUMERATE_INSTANCE_PATHS;
+        if (associated)
+            return ASSOCIATOR_INSTANCE_PATHS;
+        if (association)
+            return REFERENCE_INSTANCE_PATHS;
+        return ENUMERATE_INSTANCES;
+    }
+    if (*mode == STR_ENUMERATE_OBJ_EPR()) {
+        if (hasDialect && associated)
+            return ASSOCIATOR_INSTANCES;
+        if (hasDialect && association)
+            return REFERENCE_INSTANCES;
+        return ENUMERATE_INSTANCES;
+    }
+    return UNSUPPORTED_MODE;
+}
+
+uint32_t WSManAdapter::enumerationTimeout(const WXNSmrPtr<SOAPMessage>& message) const
+{
+    WXNSmrPtr<WSEnumerationInfo> enumeration = WSManUtil::getMessageContext(message)->getWsEnumerationInfo();
+    try {
+        uint32_t seconds = 0;
+        if (!enumeration.IsNull() && enumeration->getExpiresInSeconds(seconds))
+            return seconds;
+        seconds = 0;
+        if (!QumoConfigManager::getInstance()->getUint32("QUMO", "DefaultPulledEnumOperationTimeout", seconds)) {
+            AdapterUtils::log(SOURCE,
+                              "Could not read property 'DefaultPulledEnumOperationTimeout'. Assuming its default "
+                              "value of 0.",
+                              WexaTraceLog::WEXA_ERROR);
+            seconds = 0;
+        }
+        return seconds;
+    } catch (const std::exception& e) {
+        std::string prefix;
+        std::string uri;
+        const std::string subcode = CWSManFaultCode::getSubcodeValue(WSEN_INVALID_EXPIRATION_TIME, prefix, uri);
+        throw WSManUtil::createException(message, subcode, 3, e.what(), SOAPDefinitions::SOAP_LOCALE_US, "",
+                                         prefix, uri);
+    }
+}
+
+WXNSmrPtr<WexaOperationBase> WSManAdapter::buildEnumeration(WXNSmrPtr<SOAPMessage>& message,
+                                                            const SecurityToken& token)
+{
+    const uint32_t timeout = enumerationTimeout(message);
+    WXNSmrPtr<MessageContext> context = WSManUtil::getMessageContext(message);
+    // Without a ResourceURI there is nothing to enumerate.
+    WXNSmrPtr<WSManagementInfo> info = context->getWsManInfo();
+    const SOAPStringPtr resource = info.IsNull() ? SOAPStringPtr() : info->getResourceURIText();
+    if (isEmpty(resource))
+        throwCodeFault(message, WSA_FAULT_DESTINATION_UNREACHABLE);
+    WXNSmrPtr<WSManCimInfo> cim = context->getWSManCimInfo();
+    const bool allClasses = *resource == WSManConstants::WS_MANAGEMENT_ALL_CLASSES_URI;
+    const EnumerationChoice choice =
+        chooseEnumeration(info->getEnumerationMode(), allClasses, !isEmpty(info->getFilterDialect()),
+                          !cim.IsNull() && cim->isAssociatedInstancesOperation(),
+                          !cim.IsNull() && cim->isAssociationInstancesOperation());
+    IWexaOperationHandlerContext* handler = m_handlerContext;
+    WexaOperationBase* operation = nullptr;
+    switch (choice) {
+    case ENUMERATE_INSTANCES:
+        operation = new OpenEnumerateInstancesOperation(handler, message, token, timeout);
+        break;
+    case ENUMERATE_INSTANCE_PATHS:
+        operation = new OpenEnumerateInstancePathsOperation(handler, message, token, timeout);
+        break;
+    case ASSOCIATOR_INSTANCES:
+        operation = new OpenAssociatorInstancesOperation(handler, message, token, timeout);
+        break;
+    case ASSOCIATOR_INSTANCE_PATHS:
+        operation = new OpenAssociatorInstancePathsOperation(handler, message, token, timeout);
+        break;
+    case REFERENCE_INSTANCES:
+        operation = new OpenReferenceInstancesOperation(handler, message, token, timeout);
+        break;
+    case REFERENCE_INSTANCE_PATHS:
+        operation = new OpenReferenceInstancePathsOperation(handler, message, token, timeout);
+        break;
+    case EXEC_QUERY:
+        operation = new ExecQueryOperation(handler, message, token);
+        break;
+    case UNSUPPORTED_MODE:
+        throwCodeFault(message, WSMAN_FAULT_UNSUPPORTED_FEATURE);
+    }
+    return WXNSmrPtr<WexaOperationBase>(operation);
+}
+
+void WSManAdapter::sendFault(const SOAPString& text, const WXNSmrPtr<SOAPMessage>& message, int code) const
+{
+    SOAPException exception(text, code, message->getSOAPMessageFactory());
+    WXNSmrPtr<SOAPMessage> faultMessage = exception.createFaultMessage();
+    WXNSmrPtr<SOAPFault> fault = faultMessage->getEnvelope()->getBody()->getFault();
+    fault->addSenderFault();
+    fault->appendFaultReasonText(text, SOAPDefinitions::SOAP_LOCALE_US);
+    // The request's own WS-Addressing prefix and namespace when it bound
+    // one; "wsa" and WS-Addressing 1.0 otherwise, so the names resolve.
+    SOAPString prefix = WSManConstants::WS_ADDRESSING_PREFIX;
+    SOAPString uri = WSManConstants::URI_NS_ADDRESSING_1_0_CORE;
+    try {
+        WXNSmrPtr<SOAPElement> envelope = makeDynCast<SOAPElement>(message->getEnvelope());
+        WXNSmrPtr<WSAddressingFactory> addressing = WSAddressingFactory::newInstance(message, envelope);
+        SOAPStringPtr requestPrefix = addressing->getWSAddressingPrefix(envelope);
+        if (!isEmpty(requestPrefix)) {
+            prefix = *requestPrefix;
+            uri = addressing->getWSAddressingURI();
+        }
+    } catch (const SOAPException&) {
+        // No WS-Addressing namespace in scope: the default names stay.
+    }
+    WXNSmrPtr<SOAPQName> subcode(new SOAPQName(WSManConstants::WS_ADDRESSING_ERROR_INVALID_MESSAGE_INFO_HEADER_LOCALNAME,
+                                               prefix, uri));
+    WXNSmrPtr<SOAPQName> detail(new SOAPQName(WSManConstants::WS_ADDRESSING_ACTION_LOCALNAME, prefix, uri));
+    WSManUtil::addWSManHeadersToSoapFault(message, faultMessage, ADDRESSING_FAULT_ACTION, subcode, detail);
+    throw exception;
+}
+
+void WSManAdapter::sendCommomHeaders(WXNHTTPResponse& response, WXNGenericHTTPOStream& ostr,
+                                     bool& persistConnection, const WXNHTTPRequest& request)
+{
+    response.setHeaderField("CIMOperation", "MethodResponse");
+    response.setHeaderField("Content-Type", "application/soap+xml;charset=utf-8");
+    // As the base frames its replies: a length-framed reply keeps an
+    // HTTP/1.1 connection, an unframed one closes it.
+    const WXNGenericHTTPStreamBuf::StreamType type = ostr.getStreamType();
+    const bool http11 = request.getProtocolEnum() == WXNHTTPOperation::HTTP_VERSION_1_1;
+    if (type == WXNGenericHTTPStreamBuf::Full)
+        persistConnection = http11 ? true : request.isKeepAlive();
+    else if (type == WXNGenericHTTPStreamBuf::NotEncoded)
+        persistConnection = false;
+    response.writeResponseTo(ostr);
+    ostr.markStartOfContent();
+}
+
+std::string WSManAdapter::_buildErrMsg(const std::string& message, const char* file, int line)
+{
+    return message + "(" + file + ":" + std::to_string(line) + ")";
+}
+
+}  // namespace man
+}  // namespace ws
+}  // namespace qumo

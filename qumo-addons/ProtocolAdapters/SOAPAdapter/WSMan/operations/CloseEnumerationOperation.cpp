@@ -1,0 +1,54 @@
+#include "CloseEnumerationOperation.h"
+
+#include <stdexcept>
+
+#include "EnumerationOperationSupport.h"
+#include "MessageContext.h"
+#include "WSManUtil.h"
+#include "WXNGenericHTTPOStream.h"
+
+CloseEnumerationOperation::CloseEnumerationOperation(IWexaOperationHandlerContext* opHandlerContext,
+                                                     WXNSmrPtr<SOAPMessage>& requestMessage,
+                                                     const WXNSmrPtr<qumo::security::ISecurityToken>& auth)
+    : CloseEnumerationOperationBase(opHandlerContext, WXNString("")), mptr_requestSoapMessage(requestMessage)
+{
+    EnumerationOperationSupport::readRequest(requestMessage, [&] { initialize(requestMessage); });
+    setAuthorization(auth);
+}
+
+CloseEnumerationOperation::~CloseEnumerationOperation() {}
+
+void CloseEnumerationOperation::initialize(WXNSmrPtr<SOAPMessage>& message)
+{
+    WXNSmrPtr<WSEnumerationInfo> enumeration = WSManUtil::getMessageContext(message)->getWsEnumerationInfo();
+    if (enumeration.IsNull())
+        return;
+    const SOAPStringPtr text = enumeration->getEnumerateContext();
+    if (text.IsNull())
+        throw std::invalid_argument("The Release request has no EnumerationContext");
+    setEnumerationContext(WSManUtil::EnumContext(WXNString(text->data(), text->size())).getOpHandlerContext());
+}
+
+bool CloseEnumerationOperation::isValid() const
+{
+    return getErrorCode() == 0;
+}
+
+void CloseEnumerationOperation::writeResponse(WXNGenericHTTPOStream& ostr)
+{
+    const int status = getErrorCode();
+    try {
+        mptr_responseSoapMessage = WSManUtil::makeResponseFromRequest(mptr_requestSoapMessage);
+    } catch (const SOAPException&) {
+        throw;
+    } catch (...) {
+        throw WSManUtil::createCodeException(mptr_requestSoapMessage, WSMAN_FAULT_INTERNAL_ERROR, 4,
+                                             WSManUtil::describeCurrentException());
+    }
+    if (status != 0) {
+        WXNSmrPtr<WexaBaseException> error = getErrorContext();
+        WSManUtil::streamFault(mptr_responseSoapMessage, status, error.IsNull() ? WXNString("") : error->getMessage(),
+                               4);
+    }
+    WSManUtil::streamXml(mptr_responseSoapMessage, ostr);
+}

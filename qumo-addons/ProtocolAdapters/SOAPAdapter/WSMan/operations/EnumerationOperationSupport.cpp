@@ -1,0 +1,93 @@
+#include "EnumerationOperationSupport.h"
+
+#include <stdexcept>
+
+#include "CWexaInstanceName.h"
+#include "IWexaNameSpacePath.h"
+#include "MessageContext.h"
+#include "SOAPEnvelope.h"
+#include "WSManConstants.h"
+#include "WXNGenericHTTPOStream.h"
+
+void EnumerationOperationSupport::readRequest(const WXNSmrPtr<SOAPMessage>& request,
+                                              const std::function<void()>& read)
+{
+    try {
+        read();
+    } catch (const SOAPException&) {
+        throw;
+    } catch (...) {
+        // A request missing what must be read (its header model, the
+        // filter's Object) is the sender's error.
+        throw WSManUtil::createCodeException(request, WSMAN_FAULT_INVALID_PARAMETER, 3,
+                                             WSManUtil::describeCurrentException());
+    }
+}
+
+EnumerationOperationSupport::Source EnumerationOperationSupport::readSource(const WXNSmrPtr<SOAPMessage>& request)
+{
+    WXNSmrPtr<MessageContext> context = WSManUtil::getMessageContext(request);
+    WXNSmrPtr<WSManCimInfo> cim = context->getWSManCimInfo();
+    if (cim.IsNull() || cim->getObjectWsManInfo().IsNull())
+        throw std::invalid_argument("The association filter has no Object endpoint reference");
+    WXNSmrPtr<WSManagementInfo> info = cim->getObjectWsManInfo();
+    Source source;
+    source.nameSpace = WSManUtil::soapStringPtrToWXNString(cim->getFromSelectorSet("__cimnamespace"));
+    source.className = WSManUtil::soapStringPtrToWXNString(info->getTargetCIMClass());
+    if (source.className.isNull())
+        return source;
+    WXNSmrPtr<IWexaInstanceName> name(new CWexaInstanceName(
+        source.className, WSManUtil::wsmanSelectorSetToPropertyList(info), WXNSmrPtr<IWexaNameSpacePath>()));
+    if (!name->isClass())
+        source.instance = name;
+    return source;
+}
+
+WSManUtil::RESPONSE_TYPE EnumerationOperationSupport::itemForm(const WXNSmrPtr<SOAPMessage>& request)
+{
+    WXNSmrPtr<WSManagementInfo> info = WSManUtil::getMessageContext(request)->getWsManInfo();
+    SOAPStringPtr mode = info.IsNull() ? SOAPStringPtr() : info->getEnumerationMode();
+    if (mode.IsNull())
+        return WSManUtil::PULL_RSP;
+    if (*mode == WSManConstants::WS_MANAGEMENT_ENUMERATION_OBJ_AND_EPR)
+        return WSManUtil::PULL_WITH_PATH_RSP;
+    if (*mode == WSManConstants::WS_MANAGEMENT_ENUMERATION_EPR)
+        return WSManUtil::PULL_ONLY_PATH_RSP;
+    return WSManUtil::PULL_RSP;
+}
+
+void EnumerationOperationSupport::writeEnumerateResponse(WXNGenericHTTPOStream& ostr,
+                                                         const WXNSmrPtr<SOAPMessage>& request,
+                                                         WXNSmrPtr<SOAPMessage>& reply, int status,
+                                                         const WXNSmrPtr<WexaBaseException>& error, bool enumPrefix,
+                                                         const WSManUtil::EnumContext& context)
+{
+    try {
+        reply = WSManUtil::makeResponseFromRequest(request);
+    } catch (const SOAPException&) {
+        throw;
+    } catch (...) {
+        throw WSManUtil::createCodeException(request, WSMAN_FAULT_INTERNAL_ERROR, 3,
+                                             WSManUtil::describeCurrentException());
+    }
+    if (status != 0)
+        WSManUtil::streamFault(reply, status, error.IsNull() ? WXNString("") : error->getMessage(), 3);
+    try {
+        WXNSmrPtr<MessageContext> replyContext = WSManUtil::getMessageContext(reply);
+        WXNSmrPtr<SOAPElement> body = makeDynCast<SOAPElement>(reply->getEnvelope()->getBody());
+        const std::pair<SOAPStringPtr, SOAPStringPtr> names =
+            enumPrefix ? WSManUtil::getWSEnPrefixUri(replyContext)
+                       : WSManUtil::getPrefixUriForResponseEnumerate(replyContext);
+        WXNSmrPtr<SOAPElement> response =
+            SOAPElement::makeElement(SOAPStringPtr(new SOAPString("EnumerateResponse")), names.first, names.second);
+        body->addChildElement(response);
+        response->setParent(body);
+        WSManUtil::streamEnumerationContext(replyContext, response, context.encode());
+    } catch (const SOAPException&) {
+        throw;
+    } catch (...) {
+        throw WSManUtil::createCodeException(reply, WSMAN_FAULT_INTERNAL_ERROR, 3,
+                                             WSManUtil::describeCurrentException());
+    }
+    WSManUtil::streamXml(reply, ostr);
+}

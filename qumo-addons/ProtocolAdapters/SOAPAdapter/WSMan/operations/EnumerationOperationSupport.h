@@ -1,0 +1,54 @@
+// EnumerationOperationSupport: what the Enumerate operations share: the
+// reading of an association filter's source reference, the item form of
+// the EnumerationMode, the EnumerateResponse that holds only the
+// enumeration context, and the faults for exceptions that are no SOAP
+// faults. Never instantiated; keeps no state.
+#ifndef WSMAN_ENUMERATION_OPERATION_SUPPORT_H
+#define WSMAN_ENUMERATION_OPERATION_SUPPORT_H
+
+#include <functional>
+
+#include "IWexaInstanceName.h"
+#include "SOAPMessage.h"
+#include "WSManUtil.h"
+#include "WXNSmrPtr.h"
+#include "WXNString.h"
+#include "WexaBaseException.h"
+
+class WXNGenericHTTPOStream;
+
+class EnumerationOperationSupport {
+public:
+    // The source instance of an association filter.
+    struct Source {
+        WXNString nameSpace;
+        WXNString className;
+        WXNSmrPtr<IWexaInstanceName> instance;  // null when the reference names none
+    };
+
+    // Runs an operation's reading of its request: a SOAP fault passes, any
+    // other exception is the sender's InvalidParameter fault.
+    static void readRequest(const WXNSmrPtr<SOAPMessage>& request, const std::function<void()>& read);
+
+    // The source reference of the request's association filter. Throws when
+    // the filter has none (no CIM binding or no Object).
+    static Source readSource(const WXNSmrPtr<SOAPMessage>& request);
+
+    // PULL_WITH_PATH_RSP for "EnumerateObjectAndEPR", PULL_ONLY_PATH_RSP for
+    // "EnumerateEPR", else PULL_RSP.
+    static WSManUtil::RESPONSE_TYPE itemForm(const WXNSmrPtr<SOAPMessage>& request);
+
+    // Builds the reply into `reply`; a nonzero status becomes its Sender
+    // fault. Otherwise writes the EnumerateResponse holding the encoded
+    // context, in the request's WS-Enumeration namespace (enumPrefix) or in
+    // getPrefixUriForResponseEnumerate's.
+    static void writeEnumerateResponse(WXNGenericHTTPOStream& ostr, const WXNSmrPtr<SOAPMessage>& request,
+                                       WXNSmrPtr<SOAPMessage>& reply, int status,
+                                       const WXNSmrPtr<WexaBaseException>& error, bool enumPrefix,
+                                       const WSManUtil::EnumContext& context);
+
+private:
+    EnumerationOperationSupport() = delete;
+};
+
+#endif

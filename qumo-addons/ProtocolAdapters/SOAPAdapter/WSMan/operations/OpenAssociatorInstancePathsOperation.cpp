@@ -1,0 +1,52 @@
+#include "OpenAssociatorInstancePathsOperation.h"
+
+#include "EnumerationOperationSupport.h"
+#include "MessageContext.h"
+#include "WXNGenericHTTPOStream.h"
+
+OpenAssociatorInstancePathsOperation::OpenAssociatorInstancePathsOperation(
+    IWexaOperationHandlerContext* opHandlerContext, WXNSmrPtr<SOAPMessage>& requestMessage,
+    const WXNSmrPtr<qumo::security::ISecurityToken>& auth, WXNuint32 contextTimeout)
+    : OpenAssociatorInstancePathsOperationBase(opHandlerContext),
+      mptr_requestSoapMessage(requestMessage),
+      m_contextTimeout(contextTimeout)
+{
+    EnumerationOperationSupport::readRequest(requestMessage, [&] { initialize(requestMessage); });
+    setAuthorization(auth);
+}
+
+OpenAssociatorInstancePathsOperation::~OpenAssociatorInstancePathsOperation() {}
+
+void OpenAssociatorInstancePathsOperation::initialize(WXNSmrPtr<SOAPMessage>& message)
+{
+    const EnumerationOperationSupport::Source source = EnumerationOperationSupport::readSource(message);
+    setNameSpace(source.nameSpace);
+    if (source.className.isNull() || source.instance.IsNull()) {
+        setErrorCode(4);
+        return;
+    }
+    setClassName(source.className);
+    setSourceInstance(source.instance);
+    WXNSmrPtr<WSManCimInfo> cim = WSManUtil::getMessageContext(message)->getWSManCimInfo();
+    setAssociationClass(WSManUtil::soapStringPtrToWXNString(cim->getAssociationClassName()));
+    setResultClass(WSManUtil::soapStringPtrToWXNString(cim->getResultClassName()));
+    setRole(WSManUtil::soapStringPtrToWXNString(cim->getRole()));
+    setResultRole(WSManUtil::soapStringPtrToWXNString(cim->getResultRole()));
+    // 0 (no setting readable) leaves the handler's default, so an
+    // abandoned enumeration still ends.
+    if (m_contextTimeout != 0)
+        setOperationTimeout(m_contextTimeout);
+}
+
+bool OpenAssociatorInstancePathsOperation::isValid() const
+{
+    return getErrorCode() == 0;
+}
+
+void OpenAssociatorInstancePathsOperation::writeResponse(WXNGenericHTTPOStream& ostr)
+{
+    const int status = response->waitForResponse();
+    WSManUtil::EnumContext context(getEnumerationContext(), true, WSManUtil::PULL_ONLY_PATH_RSP, WXNString(""));
+    EnumerationOperationSupport::writeEnumerateResponse(ostr, mptr_requestSoapMessage, mptr_responseSoapMessage,
+                                                        status, getErrorContext(), false, context);
+}

@@ -1,0 +1,49 @@
+// OpenAssociatorInstancePathsOperation: the Enumerate with an
+// AssociatedInstances filter in mode EnumerateEPR: the endpoint references
+// of the instances associated with the source instance.
+// The EnumerateResponse holds the EnumerationContext alone; the items come
+// with Pull.
+//
+// Ownership: built by the adapter for one request and shared through
+// WXNSmrPtr<WexaOperationBase> with the operation handler; the handler
+// context is borrowed. Read, run and written on the request's thread.
+#ifndef WSMAN_OPEN_ASSOCIATOR_INSTANCE_PATHS_OPERATION_H
+#define WSMAN_OPEN_ASSOCIATOR_INSTANCE_PATHS_OPERATION_H
+
+#include "ISecurityToken.h"
+#include "OpenAssociatorInstancePathsOperationBase.h"
+#include "SOAPMessage.h"
+#include "WXNSmrPtr.h"
+
+class IWexaOperationHandlerContext;
+class WXNGenericHTTPOStream;
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winaccessible-base"
+
+class OpenAssociatorInstancePathsOperation : public OpenAssociatorInstancePathsOperationBase {
+public:
+    // A request that cannot be read leaves as a SOAP fault; an unusable
+    // source reference is status 4.
+    OpenAssociatorInstancePathsOperation(IWexaOperationHandlerContext* opHandlerContext,
+        WXNSmrPtr<SOAPMessage>& requestMessage, const WXNSmrPtr<qumo::security::ISecurityToken>& auth,
+        WXNuint32 contextTimeout);
+    ~OpenAssociatorInstancePathsOperation() override;
+
+    void initialize(WXNSmrPtr<SOAPMessage>& message);
+    bool isValid() const override;
+    // Writes the EnumerateResponse, or throws its SOAP fault.
+    void writeResponse(WXNGenericHTTPOStream& ostr) override;
+
+private:
+    OpenAssociatorInstancePathsOperation(const OpenAssociatorInstancePathsOperation&) = delete;
+    OpenAssociatorInstancePathsOperation& operator=(const OpenAssociatorInstancePathsOperation&) = delete;
+
+    WXNSmrPtr<SOAPMessage> mptr_requestSoapMessage;
+    WXNSmrPtr<SOAPMessage> mptr_responseSoapMessage;
+    WXNuint32 m_contextTimeout;
+};
+
+#pragma GCC diagnostic pop
+
+#endif

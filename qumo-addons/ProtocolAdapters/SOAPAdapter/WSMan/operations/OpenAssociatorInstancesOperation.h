@@ -1,0 +1,50 @@
+// OpenAssociatorInstancesOperation: the Enumerate with an
+// AssociatedInstances filter: the instances associated with the filter's
+// source instance, as objects (with their EPRs in mode
+// EnumerateObjectAndEPR).
+// The EnumerateResponse holds the EnumerationContext alone; the items come
+// with Pull.
+//
+// Ownership: built by the adapter for one request and shared through
+// WXNSmrPtr<WexaOperationBase> with the operation handler; the handler
+// context is borrowed. Read, run and written on the request's thread.
+#ifndef WSMAN_OPEN_ASSOCIATOR_INSTANCES_OPERATION_H
+#define WSMAN_OPEN_ASSOCIATOR_INSTANCES_OPERATION_H
+
+#include "ISecurityToken.h"
+#include "OpenAssociatorInstancesOperationBase.h"
+#include "SOAPMessage.h"
+#include "WXNSmrPtr.h"
+
+class IWexaOperationHandlerContext;
+class WXNGenericHTTPOStream;
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winaccessible-base"
+
+class OpenAssociatorInstancesOperation : public OpenAssociatorInstancesOperationBase {
+public:
+    // A request that cannot be read leaves as a SOAP fault; an unusable
+    // source reference is status 4.
+    OpenAssociatorInstancesOperation(IWexaOperationHandlerContext* opHandlerContext,
+        WXNSmrPtr<SOAPMessage>& requestMessage, const WXNSmrPtr<qumo::security::ISecurityToken>& auth,
+        WXNuint32 contextTimeout);
+    ~OpenAssociatorInstancesOperation() override;
+
+    void initialize(WXNSmrPtr<SOAPMessage>& message);
+    bool isValid() const override;
+    // Writes the EnumerateResponse, or throws its SOAP fault.
+    void writeResponse(WXNGenericHTTPOStream& ostr) override;
+
+private:
+    OpenAssociatorInstancesOperation(const OpenAssociatorInstancesOperation&) = delete;
+    OpenAssociatorInstancesOperation& operator=(const OpenAssociatorInstancesOperation&) = delete;
+
+    WXNSmrPtr<SOAPMessage> mptr_requestSoapMessage;
+    WXNSmrPtr<SOAPMessage> mptr_responseSoapMessage;
+    WXNuint32 m_contextTimeout;
+};
+
+#pragma GCC diagnostic pop
+
+#endif

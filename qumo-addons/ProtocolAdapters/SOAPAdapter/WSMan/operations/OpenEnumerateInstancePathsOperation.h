@@ -1,0 +1,49 @@
+// OpenEnumerateInstancePathsOperation: the WS-Enumeration Enumerate of the
+// endpoint references of the instances of one class (mode EnumerateEPR
+// without a filter).
+// The EnumerateResponse holds the EnumerationContext alone; the items come
+// with Pull.
+//
+// Ownership: built by the adapter for one request and shared through
+// WXNSmrPtr<WexaOperationBase> with the operation handler; the handler
+// context is borrowed. Read, run and written on the request's thread.
+#ifndef WSMAN_OPEN_ENUMERATE_INSTANCE_PATHS_OPERATION_H
+#define WSMAN_OPEN_ENUMERATE_INSTANCE_PATHS_OPERATION_H
+
+#include "ISecurityToken.h"
+#include "OpenEnumerateInstancePathsOperationBase.h"
+#include "SOAPMessage.h"
+#include "WXNSmrPtr.h"
+
+class IWexaOperationHandlerContext;
+class WXNGenericHTTPOStream;
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winaccessible-base"
+
+class OpenEnumerateInstancePathsOperation : public OpenEnumerateInstancePathsOperationBase {
+public:
+    // A request that cannot be read leaves as a SOAP fault; a missing
+    // class is status 4.
+    OpenEnumerateInstancePathsOperation(IWexaOperationHandlerContext* opHandlerContext,
+        WXNSmrPtr<SOAPMessage>& requestMessage, const WXNSmrPtr<qumo::security::ISecurityToken>& auth,
+        WXNuint32 contextTimeout);
+    ~OpenEnumerateInstancePathsOperation() override;
+
+    void initialize(WXNSmrPtr<SOAPMessage>& message);
+    bool isValid() const override;
+    // Writes the EnumerateResponse, or throws its SOAP fault.
+    void writeResponse(WXNGenericHTTPOStream& ostr) override;
+
+private:
+    OpenEnumerateInstancePathsOperation(const OpenEnumerateInstancePathsOperation&) = delete;
+    OpenEnumerateInstancePathsOperation& operator=(const OpenEnumerateInstancePathsOperation&) = delete;
+
+    WXNSmrPtr<SOAPMessage> mptr_requestSoapMessage;
+    WXNSmrPtr<SOAPMessage> mptr_responseSoapMessage;
+    WXNuint32 m_contextTimeout;
+};
+
+#pragma GCC diagnostic pop
+
+#endif

@@ -1,0 +1,52 @@
+#include "OpenReferenceInstancesOperation.h"
+
+#include "EnumerationOperationSupport.h"
+#include "MessageContext.h"
+#include "WXNGenericHTTPOStream.h"
+
+OpenReferenceInstancesOperation::OpenReferenceInstancesOperation(
+    IWexaOperationHandlerContext* opHandlerContext, WXNSmrPtr<SOAPMessage>& requestMessage,
+    const WXNSmrPtr<qumo::security::ISecurityToken>& auth, WXNuint32 contextTimeout)
+    : OpenReferenceInstancesOperationBase(opHandlerContext),
+      mptr_requestSoapMessage(requestMessage),
+      m_contextTimeout(contextTimeout)
+{
+    EnumerationOperationSupport::readRequest(requestMessage, [&] { initialize(requestMessage); });
+    setAuthorization(auth);
+}
+
+OpenReferenceInstancesOperation::~OpenReferenceInstancesOperation() {}
+
+void OpenReferenceInstancesOperation::initialize(WXNSmrPtr<SOAPMessage>& message)
+{
+    const EnumerationOperationSupport::Source source = EnumerationOperationSupport::readSource(message);
+    setNameSpace(source.nameSpace);
+    if (source.className.isNull() || source.instance.IsNull()) {
+        setErrorCode(4);
+        return;
+    }
+    setClassName(source.className);
+    setSourceInstance(source.instance);
+    WXNSmrPtr<WSManCimInfo> cim = WSManUtil::getMessageContext(message)->getWSManCimInfo();
+    setResultClass(WSManUtil::soapStringPtrToWXNString(cim->getResultClassName()));
+    setRole(WSManUtil::soapStringPtrToWXNString(cim->getRole()));
+    setPropertyList(WSManUtil::toPropertyList(cim->getIncludeResultPropertySet()));
+    // 0 (no setting readable) leaves the handler's default, so an
+    // abandoned enumeration still ends.
+    if (m_contextTimeout != 0)
+        setOperationTimeout(m_contextTimeout);
+}
+
+bool OpenReferenceInstancesOperation::isValid() const
+{
+    return getErrorCode() == 0;
+}
+
+void OpenReferenceInstancesOperation::writeResponse(WXNGenericHTTPOStream& ostr)
+{
+    const int status = response->waitForResponse();
+    WSManUtil::EnumContext context(getEnumerationContext(), false,
+                                   EnumerationOperationSupport::itemForm(mptr_requestSoapMessage), WXNString(""));
+    EnumerationOperationSupport::writeEnumerateResponse(ostr, mptr_requestSoapMessage, mptr_responseSoapMessage,
+                                                        status, getErrorContext(), false, context);
+}

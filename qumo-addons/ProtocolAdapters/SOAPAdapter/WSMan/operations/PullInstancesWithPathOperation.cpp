@@ -1,0 +1,106 @@
+#include "PullInstancesWithPathOperation.h"
+
+#include <cstdint>
+#include <stdexcept>
+
+#include "EnumerationOperationSupport.h"
+#include "IWexaClass.h"
+#include "MessageContext.h"
+#include "PartialXMLPrint.h"
+#include "PullReplyStream.h"
+#include "SOAPBody.h"
+#include "SOAPEnvelope.h"
+#include "WSManConstants.h"
+#include "WXNGenericHTTPOStream.h"
+
+namespace {
+
+const char* const WRITE_SOURCE = "PullInstancesWithPathOperation::writeResponse";
+// The handler's count is 32 bits wide: a larger MaxElements asks for all.
+const int64_t MAX_COUNT = 4294967295LL;
+
+WXNuint32 objectCount(int64_t maxElements)
+{
+    if (maxElements < 0)
+        return 0;
+    return static_cast<WXNuint32>(maxElements > MAX_COUNT ? MAX_COUNT : maxElements);
+}
+
+}  // namespace
+
+PullInstancesWithPathOperation::PullInstancesWithPathOperation(IWexaOperationHandlerContext* opHandlerContext,
+    WXNSmrPtr<SOAPMessage>& requestMessage, const WXNSmrPtr<qumo::security::ISecurityToken>& auth)
+    : PullInstancesWithPathOperationBase(opHandlerContext),
+      mptr_requestSoapMessage(requestMessage),
+      m_respType(WSManUtil::PULL_RSP),
+      m_enumContext("")
+{
+    EnumerationOperationSupport::readRequest(requestMessage, [&] { initialize(requestMessage); });
+    setAuthorization(auth);
+}
+
+PullInstancesWithPathOperation::~PullInstancesWithPathOperation() {}
+
+void PullInstancesWithPathOperation::initialize(WXNSmrPtr<SOAPMessage>& message)
+{
+    WXNSmrPtr<MessageContext> context = WSManUtil::getMessageContext(message);
+    WXNSmrPtr<WSEnumerationInfo> enumeration = context->getWsEnumerationInfo();
+    int64_t maxElements = 0;
+    if (!enumeration.IsNull()) {
+        const SOAPStringPtr text = enumeration->getEnumerateContext();
+        if (text.IsNull())
+            throw std::invalid_argument("The Pull request has no EnumerationContext");
+        m_enumContext = WXNString(text->data(), text->size());
+        maxElements = enumeration->getMaxElements();
+    }
+    const WSManUtil::EnumContext decoded(m_enumContext);
+    WXNSmrPtr<WSManagementInfo> wsman = context->getWsManInfo();
+    if (!decoded._xpathExp.isNull() && !wsman.IsNull()) {
+        // The enumeration's own fragment applies to every Pull of it.
+        wsman->setFragmentDialectExpression(SOAPStringPtr(new SOAPString(decoded._xpathExp.data())));
+        wsman->setFragmentDialect(SOAPStringPtr(new SOAPString(WSManConstants::WS_MANAGEMENT_DEFAULT_FILTER_DIALECT)));
+    }
+    m_respType = decoded.getRespType();
+    setEnumerationContext(decoded.getOpHandlerContext());
+    setMaxObjectCount(objectCount(maxElements));
+}
+
+bool PullInstancesWithPathOperation::isValid() const
+{
+    return getErrorCode() == 0;
+}
+
+void PullInstancesWithPathOperation::writeResponse(WXNGenericHTTPOStream& ostr)
+{
+    const int status = response->waitForResponse();
+    try {
+        mptr_responseSoapMessage = WSManUtil::makeResponseFromRequest(mptr_requestSoapMessage);
+    } catch (const SOAPException&) {
+        throw;
+    } catch (...) {
+        throw WSManUtil::createCodeException(mptr_requestSoapMessage, WSMAN_FAULT_INTERNAL_ERROR, 3,
+                                             WSManUtil::describeCurrentException());
+    }
+    const WXNSmrPtr<SOAPMessage>& reply = mptr_responseSoapMessage;
+    if (status != 0) {
+        WXNSmrPtr<WexaBaseException> error = getErrorContext();
+        WSManUtil::streamFault(reply, status, error.IsNull() ? WXNString("") : error->getMessage(), 3);
+    }
+    PullReplyStream out(ostr);
+    try {
+        PartialXMLPrint printer(mptr_requestSoapMessage, reply->getEnvelope(), m_respType, out, true);
+        WXNSmrPtr<MessageContext> replyContext = WSManUtil::getMessageContext(reply);
+        const WXNString encoded = WSManUtil::EnumContext(m_enumContext).encode();
+        WSManUtil::streamInstances(replyContext, makeDynCast<SOAPElement>(reply->getEnvelope()->getBody()), response,
+                                   m_respType, printer, WSManUtil::NameListPtr(), true, WXNSmrPtr<IWexaClass>(), false,
+                                   false, encoded, getEndOfSequence());
+        out.flush();
+    } catch (const SOAPException& e) {
+        if (out.mayStillFault(WRITE_SOURCE, WXNString(e.getMsg().c_str())))
+            throw;
+    } catch (...) {
+        const SOAPString text = WSManUtil::describeCurrentException();
+        if (out.mayStillFault(WRITE_SOURCE, WXNString(text.c_str())))
+            throw WSManUtil::createCodeException(reply, WSMAN_FAULT_INTERNAL_ERROR, 3, text);
+    }
+}

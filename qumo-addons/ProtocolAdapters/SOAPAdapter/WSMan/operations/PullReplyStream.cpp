@@ -1,0 +1,48 @@
+#include "PullReplyStream.h"
+
+#include "AdapterUtils.h"
+#include "WXNGenericHTTPOStream.h"
+
+PullReplyStream::PullReplyStream(WXNGenericHTTPOStream& target)
+    : std::streambuf(), std::ostream(this), _target(target), _buffer(target.rdbuf()), _written(0)
+{
+}
+
+PullReplyStream::~PullReplyStream() {}
+
+PullReplyStream::int_type PullReplyStream::overflow(int_type c)
+{
+    if (traits_type::eq_int_type(c, traits_type::eof()))
+        return traits_type::not_eof(c);
+    if (_buffer == nullptr ||
+        traits_type::eq_int_type(_buffer->sputc(traits_type::to_char_type(c)), traits_type::eof()))
+        return traits_type::eof();
+    ++_written;
+    return c;
+}
+
+std::streamsize PullReplyStream::xsputn(const char* s, std::streamsize n)
+{
+    if (_buffer == nullptr)
+        return 0;
+    const std::streamsize done = _buffer->sputn(s, n);
+    if (done > 0)
+        _written += static_cast<size_t>(done);
+    return done;
+}
+
+int PullReplyStream::sync()
+{
+    return _buffer == nullptr ? -1 : _buffer->pubsync();
+}
+
+bool PullReplyStream::mayStillFault(const char* source, const WXNString& text)
+{
+    if (_written == 0)
+        return true;
+    // Part of the envelope is out: a fault now would follow a broken one.
+    AdapterUtils::log(source, "The reply failed after " + WXNString::ultoa(_written) + " bytes: " + text,
+                      WexaTraceLog::WEXA_ERROR);
+    _target.abandonMessage();
+    return false;
+}

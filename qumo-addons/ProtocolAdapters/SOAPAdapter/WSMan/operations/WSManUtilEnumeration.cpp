@@ -1,0 +1,275 @@
+// WSManUtil: the enumeration context a client carries from Enumerate to
+// Pull and Release, and the writers of enumeration replies (response
+// element, EnumerationContext, Items, EndOfSequence). Replies reuse the
+// request's own WS-Enumeration and WS-Management prefixes.
+#include "WSManUtil.h"
+
+#include <sstream>
+#include <string>
+
+#include "IWexaInstanceName.h"
+#include "IWexaObject.h"
+#include "IWexaType.h"
+#include "IWexaValue.h"
+#include "MessageContext.h"
+
+namespace {
+
+const char* const WORD_OBJ_AND_EPR = "ObjAndEPR";
+const char* const WORD_EPR_ONLY = "EPROnly";
+const char* const WORD_NONE = "None";
+
+// Reads the next field of the text up to "_" (consumed) or the end; once
+// a read has reached the end, later reads fail and leave the work string.
+class FieldReader {
+public:
+    explicit FieldReader(const WXNString& text)
+        : _text(text.isNull() ? std::string() : std::string(text.data(), text.length())), _pos(0), _ended(false)
+    {
+    }
+
+    // True when this read stopped at a "_".
+    bool read(WXNString& work)
+    {
+        if (_ended)
+            return false;
+        const std::string::size_type end = _text.find('_', _pos);
+        const std::string field = _text.substr(_pos, end == std::string::npos ? std::string::npos : end - _pos);
+        work = WXNString(field.data(), field.size());
+        if (end == std::string::npos) {
+            _ended = true;
+            _pos = _text.size();
+            return false;
+        }
+        _pos = end + 1;
+        return true;
+    }
+    WXNString rest() const { return WXNString(_text.data() + _pos, _text.size() - _pos); }
+
+private:
+    std::string _text;
+    std::string::size_type _pos;
+    bool _ended;
+};
+
+WXNSmrPtr<SOAPElement> appendTo(WXNSmrPtr<SOAPElement>& parent, const char* localName,
+                                const std::pair<SOAPStringPtr, SOAPStringPtr>& prefixUri)
+{
+    WXNSmrPtr<SOAPElement> child =
+        SOAPElement::makeElement(SOAPStringPtr(new SOAPString(localName)), prefixUri.first, prefixUri.second);
+    parent->addChildElement(child);
+    child->setParent(parent);
+    return child;
+}
+
+bool optimized(const WXNSmrPtr<MessageContext>& msgContext)
+{
+    return !msgContext.IsNull() && !msgContext->getWsManInfo().IsNull() &&
+           msgContext->getWsManInfo()->getOptimizeEnumeration();
+}
+
+// The response element and its EnumerationContext; the caller adds Items.
+WXNSmrPtr<SOAPElement> beginResponse(const WXNSmrPtr<MessageContext>& msgContext, const WXNSmrPtr<SOAPElement>& body,
+                                     const SOAPString& responseName, const WXNString& enumerationContext,
+                                     bool endOfSequence)
+{
+    const std::pair<SOAPStringPtr, SOAPStringPtr> en = WSManUtil::getWSEnPrefixUri(msgContext);
+    WXNSmrPtr<SOAPElement> parent = body;
+    WXNSmrPtr<SOAPElement> response = appendTo(parent, responseName.c_str(), en);
+    WSManUtil::streamEnumerationContext(msgContext, response,
+                                        endOfSequence ? WXNString("") : enumerationContext);
+    return response;
+}
+
+WXNSmrPtr<SOAPElement> firstChild(const WXNSmrPtr<SOAPElement>& element)
+{
+    SOAPElement::ChildVector& children = element->getChildElementVectorReference();
+    return children.empty() ? WXNSmrPtr<SOAPElement>() : children.front();
+}
+
+}  // namespace
+
+// ---- EnumContext ---------------------------------------------------------
+
+WSManUtil::EnumContext::EnumContext(const WXNString& opHandlerContext, const WXNboolean& instanceNameOrObject,
+                                    const RESPONSE_TYPE& respType, const WXNString& xpathExp)
+    : _opHandlerContext(opHandlerContext),
+      _xpathExp(xpathExp),
+      _instanceNameOrObject(instanceNameOrObject),
+      _respType(respType)
+{
+}
+
+WSManUtil::EnumContext::EnumContext(const WXNString& encodedCtx)
+    : _opHandlerContext(""), _xpathExp(""), _instanceNameOrObject(false), _respType(PULL_RSP)
+{
+    decode(encodedCtx);
+}
+
+void WSManUtil::EnumContext::decode(const WXNString& encodedCtx)
+{
+    FieldReader reader(encodedCtx);
+    WXNString work("");
+    reader.read(work);
+    _instanceNameOrObject = work.equals("I");
+    reader.read(work);
+    _opHandlerContext = work;
+    const bool typeEndedAtSeparator = reader.read(work);
+    if (work.equals(WORD_OBJ_AND_EPR))
+        _respType = PULL_WITH_PATH_RSP;
+    else if (work.equals(WORD_EPR_ONLY))
+        _respType = PULL_ONLY_PATH_RSP;
+    else
+        _respType = PULL_RSP;
+    _xpathExp = typeEndedAtSeparator ? reader.rest() : WXNString("");
+}
+
+WXNString WSManUtil::EnumContext::encode() const
+{
+    WXNString text(_instanceNameOrObject ? "I" : "O");
+    text += "_";
+    text += _opHandlerContext;
+    text += "_";
+    text += _respType == PULL_WITH_PATH_RSP ? WORD_OBJ_AND_EPR
+                                            : (_respType == PULL_ONLY_PATH_RSP ? WORD_EPR_ONLY : WORD_NONE);
+    text += "_";
+    text += _xpathExp;
+    return text;
+}
+
+// ---- reply pieces --------------------------------------------------------
+
+SOAPString WSManUtil::getResponseStr(RESPONSE_TYPE respType)
+{
+    return respType == ENUMERATE_RSP ? "EnumerateResponse" : "PullResponse";
+}
+
+bool WSManUtil::isPullRsp(RESPONSE_TYPE respType)
+{
+    return respType == PULL_RSP;
+}
+
+std::pair<SOAPStringPtr, SOAPStringPtr> WSManUtil::getWSEnPrefixUri(const WXNSmrPtr<MessageContext>& msgContext)
+{
+    std::pair<SOAPStringPtr, SOAPStringPtr> result;
+    if (!msgContext.IsNull()) {
+        WXNSmrPtr<WSEnumerationInfo> info = msgContext->getWsEnumerationInfo();
+        if (!info.IsNull()) {
+            WXNSmrPtr<SOAPQName> name = info->getWSEnQName();
+            if (!name.IsNull()) {
+                result.first = name->getPrefix();
+                result.second = name->getUri();
+            }
+        }
+    }
+    if (result.first.IsNull() || result.second.IsNull())
+        generateInternalServerError(msgContext);
+    return result;
+}
+
+std::pair<SOAPStringPtr, SOAPStringPtr> WSManUtil::getPrefixUriForResponseEnumerate(
+    const WXNSmrPtr<MessageContext>& msgContext)
+{
+    WXNSmrPtr<WSManagementInfo> info = msgContext->getWsManInfo();
+    if (!info.IsNull() && info->getOptimizeEnumeration())
+        return getWSManPrefixUri(msgContext);
+    return getWSEnPrefixUri(msgContext);
+}
+
+void WSManUtil::streamEnumerationContext(const WXNSmrPtr<MessageContext>& msgContext,
+                                         WXNSmrPtr<SOAPElement>& element, const WXNString& enumContextValue)
+{
+    WXNSmrPtr<SOAPElement> context = appendTo(element, "EnumerationContext", getWSEnPrefixUri(msgContext));
+    context->setTextValue(WXNStringToSoapString(enumContextValue));
+}
+
+WXNSmrPtr<SOAPElement> WSManUtil::streamEndOfSequence(const WXNSmrPtr<MessageContext>& msgContext,
+                                                      WXNSmrPtr<SOAPElement>& element, bool endOfSequence)
+{
+    if (!endOfSequence)
+        return WXNSmrPtr<SOAPElement>();
+    return appendTo(element, "EndOfSequence", getPrefixUriForResponseEnumerate(msgContext));
+}
+
+// ---- streamed items ------------------------------------------------------
+
+void WSManUtil::streamInstanceNames(
+    const WXNSmrPtr<MessageContext>& msgContext, const WXNSmrPtr<SOAPElement>& element,
+    const WXNSmrPtr<qumo::MultiResponseCollection<WXNSmrPtr<IWexaInstanceName> > >& response,
+    RESPONSE_TYPE respType, SOAPElement::StreamInstanceCallback& streamCallBack, const WXNString& enumerationContext,
+    bool endOfSequence)
+{
+    WXNSmrPtr<SOAPElement> responseElement =
+        beginResponse(msgContext, element, getResponseStr(respType), enumerationContext, endOfSequence);
+    WXNSmrPtr<SOAPElement> items = appendTo(responseElement, "Items", getWSEnPrefixUri(msgContext));
+    if (!response.IsNull()) {
+        while (response->hasNext()) {
+            WXNSmrPtr<IWexaInstanceName> name = response->next();
+            streamInstanceName(msgContext, items, name, WXNSmrPtr<IWexaObject>(), WXNString(""));
+            streamCallBack.newInstance(items, firstChild(items));
+        }
+        streamCallBack.endOfInstances();
+    }
+    streamEndOfSequence(msgContext, responseElement, endOfSequence);
+    streamCallBack.endOfSequence();
+}
+
+void WSManUtil::streamInstances(const WXNSmrPtr<MessageContext>& msgContext, const WXNSmrPtr<SOAPElement>& element,
+                                const WXNSmrPtr<qumo::MultiResponseCollection<WXNSmrPtr<IWexaObject> > >& response,
+                                RESPONSE_TYPE respType, SOAPElement::StreamInstanceCallback& streamCallback,
+                                const NameListPtr& propertyList, bool continueOnException,
+                                const WXNSmrPtr<IWexaClass>& objectClass, bool includeClassOrigin,
+                                bool inEmbeddedObjectStyle, const WXNString& enumerationContext, bool endOfSequence)
+{
+    const bool optimize = optimized(msgContext);
+    WXNSmrPtr<SOAPElement> responseElement =
+        beginResponse(msgContext, element, optimize ? SOAPString("EnumerateResponse") : getResponseStr(respType),
+                      enumerationContext, endOfSequence);
+    WXNSmrPtr<SOAPElement> items = appendTo(responseElement, "Items",
+                                            optimize ? getWSManPrefixUri(msgContext) : getWSEnPrefixUri(msgContext));
+    if (!response.IsNull()) {
+        // Only a tolerated property failure writes to it (a line end), and
+        // no reply text reads it: one serves every item.
+        std::ostringstream scratch;
+        while (response->hasNext()) {
+            WXNSmrPtr<SOAPElement> current = items;
+            if (respType == PULL_WITH_PATH_RSP)
+                current = appendTo(items, "Item", getWSManPrefixUri(msgContext));
+            WXNSmrPtr<IWexaObject> object = response->next();
+            scratch.str(std::string());
+            streamInstance(msgContext, current, scratch, *object, propertyList, continueOnException, objectClass,
+                           includeClassOrigin, inEmbeddedObjectStyle, respType == PULL_WITH_PATH_RSP,
+                           respType == PULL_ONLY_PATH_RSP);
+            streamCallback.newInstance(current, firstChild(current));
+        }
+        streamCallback.endOfInstances();
+    }
+    streamEndOfSequence(msgContext, responseElement, endOfSequence);
+    streamCallback.endOfSequence();
+}
+
+void WSManUtil::streamInstances(const WXNSmrPtr<MessageContext>& msgContext, const WXNSmrPtr<SOAPElement>& element,
+                                const WXNSmrPtr<qumo::MultiResponseCollection<WXNSmrPtr<IWexaValue> > >& response,
+                                RESPONSE_TYPE respType, const NameListPtr& propertyList, bool continueOnException,
+                                const WXNSmrPtr<IWexaClass>& objectClass, bool includeClassOrigin,
+                                bool inEmbeddedObjectStyle, const WXNString& enumerationContext, bool endOfSequence)
+{
+    WXNSmrPtr<SOAPElement> responseElement =
+        beginResponse(msgContext, element, getResponseStr(respType), enumerationContext, endOfSequence);
+    WXNSmrPtr<SOAPElement> items = appendTo(responseElement, "Items", getWSEnPrefixUri(msgContext));
+    if (!response.IsNull()) {
+        while (response->hasNext()) {
+            WXNSmrPtr<IWexaValue> value = response->next();
+            if (value.IsNull() || value->getType()->isClass())
+                continue;
+            WXNSmrPtr<IWexaObject> object = value->getObject();
+            if (object.IsNull())
+                continue;
+            std::ostringstream scratch;
+            streamInstance(msgContext, items, scratch, *object, propertyList, continueOnException, objectClass,
+                           includeClassOrigin, inEmbeddedObjectStyle, respType == PULL_WITH_PATH_RSP,
+                           respType == PULL_ONLY_PATH_RSP);
+        }
+    }
+    streamEndOfSequence(msgContext, responseElement, endOfSequence);
+}

@@ -1,0 +1,378 @@
+// The WS-Management adapter: the held-back header block, the choice of the
+// enumeration, the dispatch by action with its addressing faults, and the
+// answers over HTTP (statuses, one header block, Identify).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <typeinfo>
+
+#include "CloseEnumerationOperation.h"
+#include "DeleteInstanceOperation.h"
+#include "ExecQueryOperation.h"
+#include "GetInstanceOperation.h"
+#include "HTTPTestServer.h"
+#include "HTTPTestStreams.h"
+#include "OperationTestSupport.h"
+#include "QumoConfigManager.h"
+#include "PullInstancePathsOperation.h"
+#include "PullInstancesWithPathOperation.h"
+#include "SOAPEnvelope.h"
+#include "SOAPFault.h"
+#include "WSManAdapter.h"
+#include "WSManReplyStream.h"
+#include "WSManTestAdapter.h"
+#include "WXNHTTPRequest.h"
+#include "WXNHTTPResponse.h"
+
+using qumo::ws::man::WSManAdapter;
+
+namespace {
+
+const std::string NS =
+    " xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\""
+    " xmlns:a=\"http://www.w3.org/2005/08/addressing\""
+    " xmlns:w=\"http://schemas.dmtf.org/wbem/wsman/1/wsman.xsd\""
+    " xmlns:n=\"http://schemas.xmlsoap.org/ws/2004/09/enumeration\"";
+const std::string XFER = "http://schemas.xmlsoap.org/ws/2004/09/transfer/";
+const std::string ENUM = "http://schemas.xmlsoap.org/ws/2004/09/enumeration/";
+const std::string CLASS_URI = "http://schemas.dmtf.org/wbem/wscim/1/cim-schema/2/CIM_Widget";
+const std::string ALL_URI = "http://schemas.dmtf.org/wbem/wscim/1/*";
+const std::string IDENTIFY =
+    "<s:Envelope" + NS + "><s:Header/><s:Body><i:Identify"
+    " xmlns:i=\"http://schemas.dmtf.org/wbem/wsman/identity/1/wsmanidentity.xsd\"/></s:Body></s:Envelope>";
+
+WSManAdapter& adapter()
+{
+    optest::recordServerLog();
+    static wsmantest::UnusedContext context;
+    static WSManAdapter instance(context);
+    return instance;
+}
+
+// The standard addressing headers of a request, without the Action when it
+// is empty.
+std::string headers(const std::string& action, const std::string& resource, const std::string& extra = "")
+{
+    std::string text = "<a:To>http://localhost/wsman</a:To>";
+    if (!resource.empty())
+        text += "<w:ResourceURI>" + resource + "</w:ResourceURI>";
+    text += "<a:ReplyTo><a:Address>http://www.w3.org/2005/08/addressing/anonymous</a:Address></a:ReplyTo>";
+    if (!action.empty())
+        text += "<a:Action>" + action + "</a:Action>";
+    return text + "<a:MessageID>uuid:0b3b1a9e-1111-2222-3333-444455556666</a:MessageID>" + extra;
+}
+
+std::string request(const std::string& header, const std::string& body = "")
+{
+    return "<s:Envelope" + NS + "><s:Header>" + header + "</s:Header><s:Body>" + body + "</s:Body></s:Envelope>";
+}
+
+WXNSmrPtr<SOAPMessage> parse(const std::string& xml)
+{
+    WXNSmrPtr<qumo::ws::SOAPParserChain> chain(new qumo::ws::SOAPParserChain());
+    WXNSmrPtr<qumo::ws::Contexts> contexts(new qumo::ws::Contexts());
+    adapter().addParsers(chain, contexts);
+    chain->parse(xml);
+    if (chain->getErrorCount() != 0)
+        throw std::runtime_error("XML errors in the test document");
+    return chain->getSOAPMessage();
+}
+
+std::string str(const WXNString& text) { return text.isNull() ? "<null>" : std::string(text.data(), text.length()); }
+
+std::string printed(const WXNSmrPtr<SOAPMessage>& message)
+{
+    std::ostringstream out;
+    message->getEnvelope()->printXML(out, static_cast<size_t>(-1));
+    return out.str();
+}
+
+}  // namespace
+
+TEST(WSManReplyStream, HoldsTheHeadUntilTheFirstByte)
+{
+    wxnhttptest::MemoryOStream target;
+    int heads = 0;
+    WSManReplyStream reply(target, [&]() {
+        ++heads;
+        target << "HEAD|";
+    });
+    reply.flush();
+    EXPECT_FALSE(reply.hasStarted());
+    EXPECT_EQ("", target.text()) << "a flush before any byte sends nothing";
+    reply.setPrelude("<?xml version=\"1.0\"?>");
+    reply << "<e/>";
+    reply.put('\n');
+    reply.flush();
+    EXPECT_TRUE(reply.hasStarted());
+    EXPECT_EQ(1, heads);
+    EXPECT_EQ("HEAD|<?xml version=\"1.0\"?><e/>\n", target.text());
+    // Writers that go to the buffer directly pass the same way.
+    reply.rdbuf()->sputn("xy", 2);
+    EXPECT_EQ("HEAD|<?xml version=\"1.0\"?><e/>\nxy", target.text());
+    reply.abandonMessage();
+    EXPECT_TRUE(target.bad());
+    EXPECT_TRUE(reply.bad());
+    EXPECT_EQ(1, heads);
+}
+
+TEST(WSManAdapter, DescribesItself)
+{
+    WSManAdapter& a = adapter();
+    EXPECT_EQ(WXNString("WS-Management"), a.getProtocol());
+    EXPECT_EQ(WXNString("WS-Management Adapter"), a.getAdapterName());
+    EXPECT_EQ(4, a.getCommunicationMechanism());
+    EXPECT_EQ(WXNString("WS-Management"), a.getCommunicationMechanismDescription());
+    EXPECT_TRUE(a.isManagementCommunicationMechanism());
+    EXPECT_EQ(3, a.getAdvertisedType());
+    EXPECT_EQ(WXNString("1.0"), a.getVersion());
+    EXPECT_TRUE(a.isSOAPAdapter());
+}
+
+TEST(WSManAdapter, ChoosesTheEnumeration)
+{
+    const SOAPStringPtr none;
+    const SOAPStringPtr epr(new SOAPString("EnumerateEPR"));
+    const SOAPStringPtr both(new SOAPString("EnumerateObjectAndEPR"));
+    const SOAPStringPtr other(new SOAPString("EnumerateObject"));
+    const struct {
+        SOAPStringPtr mode;
+        bool allClasses, dialect, associated, association;
+        WSManAdapter::EnumerationChoice expected;
+    } cases[] = {
+        {epr, false, true, true, false, WSManAdapter::ASSOCIATOR_INSTANCE_PATHS},
+        {epr, false, true, false, true, WSManAdapter::REFERENCE_INSTANCE_PATHS},
+        {epr, false, true, false, false, WSManAdapter::ENUMERATE_INSTANCES},
+        {epr, false, false, true, false, WSManAdapter::ENUMERATE_INSTANCE_PATHS},
+        {both, false, true, true, false, WSManAdapter::ASSOCIATOR_INSTANCES},
+        {both, false, true, false, true, WSManAdapter::REFERENCE_INSTANCES},
+        {both, false, false, true, false, WSManAdapter::ENUMERATE_INSTANCES},
+        {both, false, true, false, false, WSManAdapter::ENUMERATE_INSTANCES},
+        {other, false, true, false, false, WSManAdapter::UNSUPPORTED_MODE},
+        {none, false, true, true, false, WSManAdapter::ASSOCIATOR_INSTANCES},
+        {none, false, true, false, true, WSManAdapter::REFERENCE_INSTANCES},
+        {none, false, false, true, false, WSManAdapter::ENUMERATE_INSTANCES},
+        {none, true, false, false, false, WSManAdapter::EXEC_QUERY},
+        {none, true, true, false, false, WSManAdapter::EXEC_QUERY},
+        {epr, true, false, false, false, WSManAdapter::EXEC_QUERY},
+        {other, true, true, false, false, WSManAdapter::EXEC_QUERY},
+        {both, true, true, false, true, WSManAdapter::REFERENCE_INSTANCES},
+    };
+    int row = 0;
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.expected,
+                  WSManAdapter::chooseEnumeration(c.mode, c.allClasses, c.dialect, c.associated, c.association))
+            << "row " << row;
+        ++row;
+    }
+}
+
+TEST(WSManAdapter, DispatchesByAction)
+{
+    const std::string selector = "<w:SelectorSet><w:Selector Name=\"Id\">7</w:Selector></w:SelectorSet>";
+    const std::string pullBody = "<n:Pull><n:EnumerationContext>%</n:EnumerationContext></n:Pull>";
+    auto pull = [&](const std::string& context) {
+        std::string body = pullBody;
+        return body.replace(body.find('%'), 1, context);
+    };
+    const struct {
+        const char* name;
+        std::string xml;
+        const std::type_info* type;  // null: no operation (Identify)
+    } cases[] = {
+        {"Identify", IDENTIFY, nullptr},
+        {"Get", request(headers(XFER + "Get", CLASS_URI, selector)), &typeid(GetInstanceOperation)},
+        {"Delete", request(headers(XFER + "Delete", CLASS_URI, selector)), &typeid(DeleteInstanceOperation)},
+        {"Unsubscribe", request(headers("http://schemas.xmlsoap.org/ws/2004/09/ws-eventing/Unsubscribe", CLASS_URI,
+                                        selector)),
+         &typeid(DeleteInstanceOperation)},
+        {"Pull of paths", request(headers(ENUM + "Pull", CLASS_URI), pull("I_ctx_None_")),
+         &typeid(PullInstancePathsOperation)},
+        {"Pull of objects", request(headers(ENUM + "Pull", CLASS_URI), pull("O_ctx_ObjAndEPR_")),
+         &typeid(PullInstancesWithPathOperation)},
+        {"Release", request(headers(ENUM + "Release", CLASS_URI), "<n:Release><n:EnumerationContext>O_c_None_"
+                                                                  "</n:EnumerationContext></n:Release>"),
+         &typeid(CloseEnumerationOperation)},
+        {"query over all classes",
+         request(headers(ENUM + "Enumerate", ALL_URI),
+                 "<n:Enumerate><w:Filter Dialect=\"http://schemas.dmtf.org/wbem/cql/1/dsp0202.pdf\">SELECT * FROM "
+                 "CIM_Widget</w:Filter></n:Enumerate>"),
+         &typeid(ExecQueryOperation)},
+    };
+    for (const auto& c : cases) {
+        WXNSmrPtr<SOAPMessage> message = parse(c.xml);
+        WXNSmrPtr<WexaOperationBase> operation;
+        try {
+            operation = adapter().buildOperation(message, WSManAdapter::SecurityToken());
+        } catch (const SOAPException& e) {
+            ADD_FAILURE() << c.name << ": " << e.what() << "\n" << printed(e.getFaultMessage());
+            continue;
+        } catch (...) {
+            ADD_FAILURE() << c.name << ": " << WSManUtil::describeCurrentException();
+            continue;
+        }
+        if (c.type == nullptr) {
+            EXPECT_TRUE(operation.IsNull()) << c.name;
+            continue;
+        }
+        ASSERT_FALSE(operation.IsNull()) << c.name;
+        WexaOperationBase& built = *operation;
+        EXPECT_EQ(std::string(c.type->name()), typeid(built).name()) << c.name;
+    }
+}
+
+TEST(WSManAdapter, AnswersRequestsNoOperationServesWithFaults)
+{
+    const std::string enumerate = "<n:Enumerate><w:EnumerationMode>%</w:EnumerationMode></n:Enumerate>";
+    auto mode = [&](const std::string& value) {
+        std::string body = enumerate;
+        return body.replace(body.find('%'), 1, value);
+    };
+    const struct {
+        const char* name;
+        std::string xml;
+        const char* subcode;
+        const char* reason;
+    } cases[] = {
+        {"action without a slash", request(headers("Get", CLASS_URI)), "ActionNotSupported",
+         "The action is not supported by the service."},
+        {"unknown enumeration mode", request(headers(ENUM + "Enumerate", CLASS_URI), mode("EnumerateAll")),
+         "wsman:UnsupportedFeature", "The specified feature is not supported."},
+        {"Enumerate without a ResourceURI", request(headers(ENUM + "Enumerate", ""), "<n:Enumerate/>"),
+         "DestinationUnreachable", "No route can be determined"},
+        {"Enumerate without WS-Management headers",
+         request("<a:To>http://localhost/wsman</a:To><a:Action>" + ENUM + "Enumerate</a:Action>", "<n:Enumerate/>"),
+         "DestinationUnreachable", "No route can be determined"},
+        {"Expires that is no duration",
+         request(headers(ENUM + "Enumerate", CLASS_URI), "<n:Enumerate><n:Expires>soon</n:Expires></n:Enumerate>"),
+         "InvalidExpirationTime", ""},
+        {"no Action", request(headers("", CLASS_URI)), "a:InvalidMessageInformationHeader",
+         "A message information header is not valid and the message cannot be processed."},
+        {"empty Action", request(headers("", CLASS_URI, "<a:Action/>")), "a:InvalidMessageInformationHeader",
+         "A message information header is not valid"},
+        {"no WS-Addressing headers", request("<w:ResourceURI>" + CLASS_URI + "</w:ResourceURI>"),
+         "InvalidMessageInformationHeader",
+         "Missing Header Information - WSManUtil::getMessageContext(message)-&gt;getWSAddressingMessageInfo() is "
+         "unexpectedly NULL"},
+    };
+    for (const auto& c : cases) {
+        WXNSmrPtr<SOAPMessage> message;
+        try {
+            message = parse(c.xml);
+        } catch (const SOAPException& e) {
+            ADD_FAILURE() << c.name << ": refused by the parse: " << e.what();
+            continue;
+        }
+        try {
+            adapter().buildOperation(message, WSManAdapter::SecurityToken());
+            ADD_FAILURE() << c.name << ": no fault";
+        } catch (const SOAPException& e) {
+            ASSERT_FALSE(e.getFaultMessage().IsNull()) << c.name;
+            const std::string xml = printed(e.getFaultMessage());
+            EXPECT_NE(std::string::npos, xml.find(c.subcode)) << c.name << "\n" << xml;
+            EXPECT_NE(std::string::npos, xml.find(c.reason)) << c.name << "\n" << xml;
+            EXPECT_NE(std::string::npos, xml.find(":Sender<")) << c.name << "\n" << xml;
+        } catch (...) {
+            ADD_FAILURE() << c.name << ": " << WSManUtil::describeCurrentException();
+        }
+    }
+}
+
+TEST(WSManAdapter, AddressingFaultNamesResolveInTheRequestsNamespace)
+{
+    WXNSmrPtr<SOAPMessage> message = parse(request(headers("", CLASS_URI)));
+    try {
+        adapter().buildOperation(message, WSManAdapter::SecurityToken());
+        FAIL() << "no fault";
+    } catch (const SOAPException& e) {
+        const std::string xml = printed(e.getFaultMessage());
+        EXPECT_NE(std::string::npos, xml.find("xmlns:a=\"http://www.w3.org/2005/08/addressing\"")) << xml;
+        EXPECT_NE(std::string::npos, xml.find("http://schemas.xmlsoap.org/ws/2004/08/addressing/fault")) << xml;
+        EXPECT_NE(std::string::npos, xml.find("<a:Action")) << xml;
+    }
+}
+
+namespace {
+
+class AdapterProcessor : public WXNHTTPRequestProcessor {
+public:
+    void process(WXNSocket*, WXNGenericHTTPIStream& in, WXNGenericHTTPOStream& out, WXNHTTPRequest& request,
+                 WXNHTTPResponse& response, bool& persistConnection, bool& clientStreamsImported,
+                 const qumo::PortData&, const std::vector<qumo::PortData>&) override
+    {
+        try {
+            adapter().processInput(request, response, in, out, WSManAdapter::SecurityToken(), persistConnection,
+                                   clientStreamsImported);
+        } catch (const WexaBaseException& e) {
+            ADD_FAILURE() << str(e.getType()) << " " << str(e.getWhere()) << " " << str(e.getMessage());
+            persistConnection = false;
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+            persistConnection = false;
+        } catch (...) {
+            persistConnection = false;
+        }
+    }
+};
+
+class AdapterFactory : public WXNHTTPRequestProcessorFactory {
+public:
+    WXNHTTPRequestProcessor* createRequestProcessor() const override { return new AdapterProcessor(); }
+};
+
+class AdapterServer : public wxnhttptest::BasicTestServer<AdapterFactory> {
+public:
+    std::string post(const std::string& body) const
+    {
+        wxnhttptest::Client client(port);
+        const std::string bytes =
+            "POST /wsman HTTP/1.1\r\nHost: localhost\r\nConnection: close\r\n"
+            "Content-Type: application/soap+xml;charset=UTF-8\r\nContent-Length: " +
+            std::to_string(body.size()) + "\r\n\r\n" + body;
+        if (!client.connected || !client.send(bytes))
+            return "no connection";
+        return client.receive(static_cast<size_t>(-1), 3000);
+    }
+};
+
+size_t count(const std::string& text, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST(WSManAdapterHttp, AnswersWithTheStatusOfTheFaultAndOneHeaderBlock)
+{
+    adapter();
+    // Authentication is off; the security log the check writes to exists.
+    QumoConfigManager::getInstance()->setBool("Security", "CIMRequest_AuthenticationEnabled", false);
+    WXNLog::Initialize(WXNLog::SECURITYLOG, new optest::RecordingLog(), "securitylog.txt");
+    AdapterServer server;
+    ASSERT_GT(server.port, 0);
+    const struct {
+        const char* name;
+        std::string body;
+        const char* status;
+        const char* contains;
+    } cases[] = {
+        {"Identify", IDENTIFY, "HTTP/1.1 200 OK", "IdentifyResponse"},
+        {"action without a slash", request(headers("Get", CLASS_URI)), "HTTP/1.1 400 Bad Request",
+         "ActionNotSupported"},
+        {"missing Action", request(headers("", CLASS_URI)), "HTTP/1.1 400 Bad Request",
+         "InvalidMessageInformationHeader"},
+        {"no WS-Management headers", request("<a:Action>urn:x</a:Action>"), "HTTP/1.1 400 Bad Request",
+         "No Protocol Adapter to handle incomming SOAP request"},
+    };
+    for (const auto& c : cases) {
+        const std::string answer = server.post(c.body);
+        EXPECT_EQ(c.status, answer.substr(0, answer.find("\r\n"))) << c.name << "\n" << answer;
+        EXPECT_NE(std::string::npos, answer.find(c.contains)) << c.name << "\n" << answer;
+        EXPECT_EQ(1u, count(answer, "HTTP/1.1 ")) << c.name << "\n" << answer;
+        EXPECT_EQ(1u, count(answer, "CIMOperation: MethodResponse\r\n")) << c.name << "\n" << answer;
+        EXPECT_EQ(1u, count(answer, "Content-Type: application/soap+xml;charset=utf-8\r\n")) << c.name;
+    }
+}

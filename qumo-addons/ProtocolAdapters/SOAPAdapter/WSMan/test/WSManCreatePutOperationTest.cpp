@@ -1,0 +1,312 @@
+// Create and Put against the real operation handler and provider manager:
+// bodies typed by the class metadata, their faults, the ResourceCreated
+// reply and the property list a Put hands the provider.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "CreateInstanceOperation.h"
+#include "CreateModifyUtils.h"
+#include "ModifyInstanceOperation.h"
+#include "WSManBodyTestSupport.h"
+
+using namespace wsmbody;
+
+namespace {
+
+const std::string CREATE = "http://schemas.xmlsoap.org/ws/2004/09/transfer/Create";
+const std::string PUT = "http://schemas.xmlsoap.org/ws/2004/09/transfer/Put";
+const std::string INNER_URI = CLASS_URI + "Wsm_Inner";
+const std::string DETAIL = "http://schemas.dmtf.org/wbem/wsman/1/wsman/faultDetail/";
+
+Outcome create(const std::string& xml, WXNSmrPtr<CreateInstanceOperation>* keep = nullptr)
+{
+    return run<CreateInstanceOperation>(
+        xml,
+        [](WXNSmrPtr<SOAPMessage>& m) { return new CreateInstanceOperation(&context(), m, ohtest::token()); },
+        keep);
+}
+
+Outcome put(const std::string& xml, WXNSmrPtr<ModifyInstanceOperation>* keep = nullptr)
+{
+    return run<ModifyInstanceOperation>(
+        xml,
+        [](WXNSmrPtr<SOAPMessage>& m) { return new ModifyInstanceOperation(&context(), m, ohtest::token()); },
+        keep);
+}
+
+std::string bodyOf(const std::string& properties)
+{
+    return "<p:Wsm_Body>" + properties + "</p:Wsm_Body>";
+}
+
+std::string names(const WXNSmrPtr<WXNValSlist<WXNString> >& list)
+{
+    if (list.IsNull())
+        return "null";
+    std::string s;
+    WXNValSlistIterator<WXNString> it(*list);
+    while (it())
+        s += ohtest::text(it.key()) + ";";
+    return s;
+}
+
+class WSManCreatePutTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(ohtest::world().failure, "");
+        registerClasses();
+        resetAll();
+        _log.reset(new ohtest::ServerLog());
+    }
+    void TearDown() override { EXPECT_TRUE(bodyProviderSettled()); }
+
+    ohtest::TestProvider& p = bodyProvider();
+    std::unique_ptr<ohtest::ServerLog> _log;
+};
+
+}  // namespace
+
+TEST_F(WSManCreatePutTest, CreateTypesTheBodyAndAnswersResourceCreated)
+{
+    p.createdName = ohtest::path("Wsm_Body", "n1");
+    const std::string body = bodyOf(
+        "<p:Id>n1</p:Id><p:Name>a&lt;b</p:Name><p:Count>7</p:Count>"
+        "<p:Flags>true</p:Flags><p:Flags>false</p:Flags><p:Tags>solo</p:Tags>"
+        "<p:Link>" + thingEpr("t1") + "</p:Link>"
+        "<p:Links><a:EndpointReference>" + thingEpr("t2") + "</a:EndpointReference></p:Links>"
+        "<p:Links><a:EndpointReference>" + thingEpr("t3") + "</a:EndpointReference></p:Links>"
+        "<p:Inner><i:Label xmlns:i=\"" + INNER_URI + "\">L</i:Label><i:Size xmlns:i=\"" + INNER_URI +
+        "\">3</i:Size></p:Inner>");
+    WXNSmrPtr<CreateInstanceOperation> op;
+    const Outcome r = create(request(CREATE, BODY_URI, nsSelector() + sel("Ignored", "x"), body), &op);
+    ASSERT_FALSE(r.faulted) << r.fault.printed;
+    ASSERT_NE("", r.out) << _log->all();
+    expectReplyTo(r.out, CREATE);
+
+    EXPECT_EQ(ohtest::NS, ohtest::text(op->getNameSpace()));
+    EXPECT_EQ("Wsm_Body", ohtest::text(op->getClassName()));
+    WXNSmrPtr<IWexaObject> instance = op->getInstance();
+    ASSERT_FALSE(instance.IsNull());
+    EXPECT_EQ("Wsm_Body", ohtest::text(instance->getClassName()));
+    // Each reference element keeps the reference written inside it.
+    EXPECT_EQ("Id=n1;Name=a&lt;b;Count=7;Flags=[true,false];Tags=[solo];Link=ref(Oh_Thing.Id=t1);"
+              "Links=[ref(Oh_Thing.Id=t2),ref(Oh_Thing.Id=t3)];Inner=obj(Wsm_Inner{Label=L;Size=3;});",
+              describe(instance));
+    // A one-element array right after another keeps its own element type.
+    WXNSmrPtr<IWexaProperty> tags = instance->getPropertyAt(4);
+    ASSERT_FALSE(tags->getValue()->getType().IsNull());
+    EXPECT_EQ("string", ohtest::text(tags->getValue()->getType()->getName()));
+    EXPECT_EQ(std::vector<std::string>{"createInstance "}, p.callLog());
+
+    const std::string created = "<s:Body><wxf:ResourceCreated><a:Address>";
+    EXPECT_NE(std::string::npos, r.out.find(created)) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find(" xmlns:wxf=\"http://schemas.xmlsoap.org/ws/2004/09/transfer\""))
+        << r.out;
+    EXPECT_NE(std::string::npos,
+              r.out.find("<m:ResourceURI>http://schemas.dmtf.org/wscim/1/cim-schema/2/Wsm_Body</m:ResourceURI>"
+                         "<m:SelectorSet><m:Selector Name=\"__cimnamespace\">root/oh</m:Selector>"
+                         "<m:Selector Name=\"Id\">n1</m:Selector></m:SelectorSet></a:ReferenceParameters>"
+                         "</wxf:ResourceCreated></s:Body>"))
+        << r.out;
+}
+
+TEST_F(WSManCreatePutTest, BodyToPropertyList)
+{
+    // The list the operations hand on, in body order: an array stands where
+    // its run ends, and a run broken by another element makes two.
+    struct Case {
+        const char* what;
+        std::string properties;
+        const char* expected;
+    } cases[] = {
+        {"runs", "<p:Flags>true</p:Flags><p:Name>x</p:Name><p:Flags>false</p:Flags><p:Name>y</p:Name>",
+         "Flags=[true];Name=x;Flags=[false];Name=y;"},
+        {"array after array", "<p:Flags>true</p:Flags><p:Flags>true</p:Flags><p:Sizes>4</p:Sizes><p:Tags>t</p:Tags>",
+         "Flags=[true,true];Sizes=[4];Tags=[t];"},
+        {"empty text", "<p:Name/><p:Tags/>", "Name=;Tags=[];"},
+        {"other namespace and nil", "<q:Name xmlns:q=\"urn:other\">n</q:Name><p:Fixed xsi:nil=\"true\""
+         " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"/>", "Name=n;Fixed=;"},
+    };
+    for (const Case& c : cases) {
+        Parsed parsed = wsmantest::parse(request(CREATE, BODY_URI, nsSelector(), bodyOf(c.properties)));
+        CreateModifyUtils utils;
+        WSManUtil::PropertyListPtr list = utils.bodyInstanceSetToPropertyList(
+            ohtest::NS, "Wsm_Body", parsed.message, parsed.context->getWsManInfo());
+        EXPECT_EQ(c.expected, describe(list)) << c.what;
+        // Every array keeps the element type of its own definition.
+        WXNValSlistIterator<WXNSmrPtr<IWexaProperty> > it(*list);
+        while (it()) {
+            WXNSmrPtr<IWexaType> type = it.key()->getValue()->getType();
+            ASSERT_FALSE(type.IsNull()) << c.what;
+            if (type->isArray())
+                EXPECT_FALSE(type->getName().isNull()) << c.what << " " << ohtest::text(it.key()->getName());
+        }
+    }
+}
+
+TEST_F(WSManCreatePutTest, CreateWithoutNameIsRefusedByTheHandler)
+{
+    // The handler refuses a provider answer without a name; its fault is
+    // the reply.
+    const Outcome r = create(request(CREATE, BODY_URI, nsSelector(), bodyOf("<p:Id>n1</p:Id>")));
+    ASSERT_TRUE(r.faulted) << r.out;
+    EXPECT_TRUE(r.constructed);
+    EXPECT_EQ("s:Sender", r.fault.code);
+    EXPECT_EQ("", r.out);
+    EXPECT_EQ(std::vector<std::string>{"createInstance "}, p.callLog());
+}
+
+// Faults of the body and of the call, for Create and Put alike.
+TEST_F(WSManCreatePutTest, BodyAndCallFaults)
+{
+    const std::string keys = nsSelector() + sel("Id", "t1");
+    struct Case {
+        const char* what;
+        std::string uri;
+        std::string selectors;
+        std::string body;
+        int providerCode;  // the provider throws with it; 0 answers
+        const char* subcode;
+        std::string reason;  // a prefix of the reason text
+        std::string detail;
+    } cases[] = {
+        {"unknown namespace", BODY_URI, sel("__cimnamespace", "no/such") + sel("Id", "t1"), bodyOf(""), 0,
+         "wsa:DestinationUnreachable", "", DETAIL + "InvalidNamespace"},
+        {"unknown class", CLASS_URI + "Wsm_Nope", keys, "<p:Wsm_Nope/>", 0, "wsa:DestinationUnreachable", "",
+         DETAIL + "InvalidValues"},
+        {"empty body", BODY_URI, keys, "", 0, "wxf:InvalidRepresentation",
+         "Body must have only the class instance's attributes to be modified", DETAIL + "MissingValues"},
+        {"two instances", BODY_URI, keys, bodyOf("") + bodyOf(""), 0, "wxf:InvalidRepresentation",
+         "Body must have only the class instance's attributes to be modified", DETAIL + "MissingValues"},
+        {"no namespace", BODY_URI, keys, "<Wsm_Body/>", 0, "wxf:InvalidRepresentation", "Invalid instance QName",
+         DETAIL + "InvalidValue"},
+        {"other namespace", BODY_URI, keys, "<q:Wsm_Body xmlns:q=\"" + BODY_URI + "/\"/>", 0,
+         "wxf:InvalidRepresentation", "Instance namespace must match ResourceURI", DETAIL + "InvalidValue"},
+        {"letter case", BODY_URI, keys, bodyOf("<p:name>x</p:name>"), 0, "wxf:InvalidRepresentation",
+         "No property named 'name'", DETAIL + "MissingValues"},
+        {"unreadable number", BODY_URI, keys, bodyOf("<p:Count>12x</p:Count>"), 0, "wxf:InvalidRepresentation",
+         "Property 'Count' caused a error. ", DETAIL + "InvalidValue"},
+        {"empty number", BODY_URI, keys, bodyOf("<p:Count/>"), 0, "wxf:InvalidRepresentation",
+         "Property 'Count' caused a error. ", DETAIL + "InvalidValue"},
+        {"provider refuses", BODY_URI, keys, bodyOf("<p:Name>n</p:Name>"), 7, "wsa:ActionNotSupported",
+         "provider failed", ""},
+    };
+    for (int kind = 0; kind < 2; ++kind) {
+        for (const Case& c : cases) {
+            resetAll();
+            if (c.providerCode != 0) {
+                p.mode = ohtest::TestProvider::THROW_WEXA;
+                p.failCode = c.providerCode;
+            }
+            const std::string what = std::string(kind == 0 ? "Create " : "Put ") + c.what;
+            const Outcome r = kind == 0 ? create(request(CREATE, c.uri, c.selectors, c.body))
+                                        : put(request(PUT, c.uri, c.selectors, c.body));
+            ASSERT_TRUE(r.faulted) << what << ": " << r.out;
+            EXPECT_EQ(c.providerCode != 0, r.constructed) << what;
+            EXPECT_EQ("s:Sender", r.fault.code) << what;
+            EXPECT_EQ(c.subcode, r.fault.subcode) << what;
+            EXPECT_EQ(c.reason, r.fault.reason.substr(0, c.reason.size())) << what << ": " << r.fault.reason;
+            EXPECT_EQ(c.detail, r.fault.detail) << what;
+            EXPECT_EQ(c.providerCode != 0, !p.callLog().empty()) << what;
+            EXPECT_EQ("", r.out) << what;
+        }
+    }
+}
+
+TEST_F(WSManCreatePutTest, FaultTextsNameTheCause)
+{
+    const Outcome number =
+        create(request(CREATE, BODY_URI, nsSelector(), bodyOf("<p:Count>99999999999</p:Count>")));
+    ASSERT_TRUE(number.faulted);
+    // The class library's text of the range error follows the fixed part.
+    EXPECT_GT(number.fault.reason.size(), std::string("Property 'Count' caused a error. ").size() + 5)
+        << number.fault.reason;
+    const Outcome space =
+        create(request(CREATE, BODY_URI, sel("__cimnamespace", "no/such"), bodyOf("<p:Id>1</p:Id>")));
+    ASSERT_TRUE(space.faulted);
+    EXPECT_NE(std::string::npos, space.fault.reason.find("no/such")) << space.fault.reason;
+    EXPECT_EQ('\n', space.fault.reason.back());
+}
+
+TEST_F(WSManCreatePutTest, PutHandsOnlyWritableNonKeyProperties)
+{
+    struct Case {
+        const char* what;
+        std::string body;
+        const char* instance;
+        const char* list;
+        std::vector<const char*> ignored;
+    } cases[] = {
+        {"mixed",
+         bodyOf("<p:Id>t1</p:Id><p:Name>n</p:Name><p:Stamp>20260101000000.000000+000</p:Stamp>"
+                "<p:Sizes>1</p:Sizes><p:Sizes>2</p:Sizes><p:Fixed>f</p:Fixed>"),
+         "Id=t1;Id=t1;Name=n;Stamp=20260101000000.000000+000;Sizes=[1,2];Fixed=f;", "Name;Sizes;",
+         {"Id", "Stamp", "Fixed"}},
+        {"nothing writable", bodyOf("<p:Fixed>f</p:Fixed>"), "Id=t1;Fixed=f;", "", {"Fixed"}},
+    };
+    for (const Case& c : cases) {
+        resetAll();
+        WXNSmrPtr<ModifyInstanceOperation> op;
+        const Outcome r = put(request(PUT, BODY_URI, nsSelector() + sel("Id", "t1"), c.body), &op);
+        ASSERT_FALSE(r.faulted) << c.what << ": " << r.fault.printed;
+        expectReplyTo(r.out, PUT);
+        EXPECT_NE(std::string::npos, r.out.find("<s:Body/>")) << r.out;
+        // The instance holds the keys of the name, then every body property.
+        EXPECT_EQ(c.instance, describe(op->getInstance())) << c.what;
+        EXPECT_EQ(c.list, names(op->getPropertyList())) << c.what;
+        EXPECT_EQ("Wsm_Body.Id=t1", describe(op->getInstanceName())) << c.what;
+        EXPECT_TRUE(op->getInstanceName()->getKeyPropertyAt(0)->isKey());
+        EXPECT_EQ(std::vector<std::string>{"modifyInstance t1"}, p.callLog()) << c.what;
+        ASSERT_EQ(1u, p.propertyLists.size());
+        EXPECT_EQ(c.list, names(p.propertyLists[0])) << c.what;
+        for (const char* name : c.ignored)
+            EXPECT_TRUE(_log->has(std::string("ModifyInstanceOperation::initialize Ignoring property '") + name +
+                                  "' because it is non-writable"))
+                << name << ": " << _log->all();
+    }
+}
+
+TEST_F(WSManCreatePutTest, PutWithoutKeysFailsBeforeTheBody)
+{
+    // The body would be refused, but the missing keys come first.
+    WXNSmrPtr<ModifyInstanceOperation> op;
+    const Outcome r = put(request(PUT, BODY_URI, nsSelector(), ""), &op);
+    ASSERT_TRUE(r.faulted) << r.out;
+    EXPECT_TRUE(r.constructed);
+    EXPECT_EQ(4, r.status);
+    EXPECT_EQ("s:Sender", r.fault.code);
+    EXPECT_EQ("wsman:InvalidParameter", r.fault.subcode);
+    EXPECT_EQ("", r.fault.reason);
+    EXPECT_TRUE(op.IsNull() || op->getInstance().IsNull());
+    EXPECT_TRUE(p.callLog().empty());
+}
+
+TEST_F(WSManCreatePutTest, PutOfAFragmentIsRefused)
+{
+    // A fragment body is no instance of the resource: the request is
+    // refused before any operation is built, and nothing is changed.
+    const std::string header = "<m:FragmentTransfer s:mustUnderstand=\"true\">Name</m:FragmentTransfer>";
+    const FaultView f = wsmantest::faultOf(request(PUT, BODY_URI, nsSelector() + sel("Id", "t1"),
+                                                   "<m:XmlFragment><p:Name>n</p:Name></m:XmlFragment>", header));
+    EXPECT_EQ("s:Sender", f.code);
+    EXPECT_TRUE(p.callLog().empty());
+}
+
+TEST_F(WSManCreatePutTest, RequestsThatCannotBeReadAreInvalidParameters)
+{
+    const std::string noHeaders =
+        "<s:Envelope xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\""
+        " xmlns:a=\"http://schemas.xmlsoap.org/ws/2004/08/addressing\"><s:Header><a:Action>" +
+        CREATE + "</a:Action><a:MessageID>uuid:7</a:MessageID></s:Header><s:Body/></s:Envelope>";
+    for (int kind = 0; kind < 2; ++kind) {
+        const Outcome r = kind == 0 ? create(noHeaders) : put(noHeaders);
+        ASSERT_TRUE(r.faulted);
+        EXPECT_FALSE(r.constructed);
+        EXPECT_EQ("s:Sender", r.fault.code);
+        EXPECT_EQ("wsman:InvalidParameter", r.fault.subcode);
+    }
+    EXPECT_TRUE(p.callLog().empty());
+}

@@ -1,0 +1,751 @@
+// Enumerate, Pull and Release against the real operation handler and its
+// pulled-enumeration sessions over the handler tests' providers, and the
+// EnumerationContext text they hand around. Requests bind prefixes of
+// their own ("a", "m", "n"), which replies reuse.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <string>
+#include <vector>
+#include <chrono>
+#include <thread>
+
+#include "CWexaObject.h"
+#include "CWexaValue.h"
+#include "CloseEnumerationOperation.h"
+#include "HTTPTestStreams.h"
+#include "IWexaProperty.h"
+#include "OhSingleResultSupport.h"
+#include "OpenAssociatorInstancePathsOperation.h"
+#include "OpenAssociatorInstancesOperation.h"
+#include "OpenEnumerateInstancePathsOperation.h"
+#include "OpenEnumerateInstancesOperation.h"
+#include "OpenReferenceInstancePathsOperation.h"
+#include "OpenReferenceInstancesOperation.h"
+#include "PortInfo.h"
+#include "PullInstancePathsOperation.h"
+#include "PullInstancesWithPathOperation.h"
+#include "WSManTestSupport.h"
+#include "WXNNetException.h"
+#include "WxnObjectTestSupport.h"
+
+using namespace wsmantest;
+
+namespace {
+
+const std::string THING_URI = "http://schemas.dmtf.org/wbem/wscim/1/cim-schema/2/Oh_Thing";
+const std::string TYPED_URI = "http://schemas.dmtf.org/wbem/wscim/1/cim-schema/2/Wsm_Typed";
+const std::string ENUMERATE = "http://schemas.xmlsoap.org/ws/2004/09/enumeration/Enumerate";
+const std::string PULL = "http://schemas.xmlsoap.org/ws/2004/09/enumeration/Pull";
+const std::string RELEASE = "http://schemas.xmlsoap.org/ws/2004/09/enumeration/Release";
+const std::string SELECTOR_DIALECT = "http://schemas.dmtf.org/wbem/wsman/1/wsman/SelectorFilter";
+const std::string ASSOCIATION_DIALECT = "http://schemas.dmtf.org/wbem/wsman/1/cimbinding/associationFilter";
+const std::string DETAIL = "http://schemas.dmtf.org/wbem/wsman/1/wsman/faultDetail/";
+
+class TestPortInfo : public qumo::PortInfo {
+public:
+    PortDataVectorPtr getPortData() override { return PortDataVectorPtr(); }
+    void setPortData(PortDataVectorPtr) override {}
+    WXNString getInteropNamespace() override { return "interop"; }
+    WXNString getHostName() override { return "wsmhost"; }
+    void loadPortInfo() override {}
+    StringListPtr getIpV4InterfaceList() override { return StringListPtr(); }
+};
+
+// The server's context as operations see it, over the handler tests' world.
+class TestHandlerContext : public IWexaOperationHandlerContext {
+public:
+    State getCurrentState() override { return STARTED; }
+    void registerRequest() override {}
+    void deRegisterRequest() override {}
+    bool logRequest() override { return false; }
+    IWexaOperationHandler& getOperationHandler() override { return *ohtest::world().handler; }
+    qumo::IQumoServer& getQumoServer() override { return ohtest::world().server; }
+    WXNString getLogDirectory() override { return WXNString(); }
+    bool isMatchForInternalOrSystemDigest(const WXNString*, const WXNString&) override { return false; }
+    const qumo::PortInfo& getPortInfo() override { return _ports; }
+    WXNSmrPtr<IWexaClass> getClass(const WXNString& nameSpace, const WXNString& className) override
+    {
+        try {
+            return ohtest::world().manager->getRepository()->getClass(nameSpace, className);
+        } catch (...) {
+            return WXNSmrPtr<IWexaClass>();
+        }
+    }
+    WXNSmrPtr<IIndicationManager> getIndicationManager() override { return WXNSmrPtr<IIndicationManager>(); }
+
+private:
+    TestPortInfo _ports;
+};
+
+TestHandlerContext& context()
+{
+    static TestHandlerContext* c = new TestHandlerContext();
+    return *c;
+}
+
+// Wsm_Typed (Id string, Count uint32, Flags boolean[], Note string) beside
+// the world's classes, for the selector type checks.
+void typedClass()
+{
+    static bool loaded = [] {
+        char pattern[] = "/tmp/wsm_enum_XXXXXX";
+        const std::string dir = mkdtemp(pattern);
+        const std::string file = "wsm_enum_prg.xml";
+        {
+            std::ofstream out(dir + "/" + file);
+            out << "<WexaProvider><Name Value=\"WsmEnumMeta\"/><NAMESPACE Value=\"" << ohtest::NS << "\"/>"
+                << "<Vendor Value=\"Qumo tests\"/><PROTOCOLINTERFACE Value=\"CIM\"/>"
+                << "<APIMAPPING Value=\"Native\"/><Type Value=\"Instance\"/>"
+                << "<Location Value=\"ohtestproviders\"/><ClassList>"
+                << "<Class Name=\"Wsm_Typed\"><Property Name=\"Id\" Type=\"string\"/>"
+                << "<Property Name=\"Count\" Type=\"uint32\"/><Property Name=\"Flags\" Type=\"boolean[]\"/>"
+                << "<Property Name=\"Note\" Type=\"string\"/></Class></ClassList></WexaProvider>\n";
+        }
+        ohtest::world().manager->loadProvider(dir.c_str(), file.c_str());
+        std::remove((dir + "/" + file).c_str());
+        rmdir(dir.c_str());
+        return true;
+    }();
+    (void)loaded;
+}
+
+std::string request(const std::string& action, const std::string& uri, const std::string& body,
+                    const std::string& headers = "")
+{
+    return "<s:Envelope xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\""
+           " xmlns:a=\"http://schemas.xmlsoap.org/ws/2004/08/addressing\""
+           " xmlns:m=\"http://schemas.dmtf.org/wbem/wsman/1/wsman.xsd\""
+           " xmlns:b=\"http://schemas.dmtf.org/wbem/wsman/1/cimbinding.xsd\""
+           " xmlns:n=\"http://schemas.xmlsoap.org/ws/2004/09/enumeration\"><s:Header>"
+           "<a:To>http://wsmhost/wsman</a:To><a:Action>" +
+           action + "</a:Action><a:MessageID>uuid:7</a:MessageID>" +
+           (uri.empty() ? "" : "<m:ResourceURI>" + uri + "</m:ResourceURI>") +
+           "<m:SelectorSet><m:Selector Name=\"__cimnamespace\">" + ohtest::NS + "</m:Selector></m:SelectorSet>" +
+           headers + "</s:Header><s:Body>" + body + "</s:Body></s:Envelope>";
+}
+
+std::string sel(const std::string& name, const std::string& value)
+{
+    return "<m:Selector Name=\"" + name + "\">" + value + "</m:Selector>";
+}
+
+// An Enumerate of Oh_Thing (or uri) with the Enumerate body's inner XML.
+std::string enumerate(const std::string& inner, const std::string& uri = THING_URI, const std::string& headers = "")
+{
+    return request(ENUMERATE, uri, "<n:Enumerate>" + inner + "</n:Enumerate>", headers);
+}
+
+std::string mode(const std::string& m)
+{
+    return "<m:EnumerationMode>" + m + "</m:EnumerationMode>";
+}
+
+std::string selectorFilter(const std::string& selectors)
+{
+    return "<m:Filter Dialect=\"" + SELECTOR_DIALECT + "\"><m:SelectorSet>" + selectors + "</m:SelectorSet></m:Filter>";
+}
+
+std::string pull(const std::string& context, const std::string& maxElements = "", const std::string& headers = "")
+{
+    return request(PULL, THING_URI,
+                   "<n:Pull><n:EnumerationContext>" + context + "</n:EnumerationContext>" +
+                       (maxElements.empty() ? "" : "<n:MaxElements>" + maxElements + "</n:MaxElements>") +
+                       "</n:Pull>",
+                   headers);
+}
+
+std::string release(const std::string& context)
+{
+    return request(RELEASE, THING_URI,
+                   "<n:Release><n:EnumerationContext>" + context + "</n:EnumerationContext></n:Release>");
+}
+
+struct Outcome {
+    std::string out;  // what was written to the HTTP stream
+    int status = 0;   // the operation's stored status
+    bool faulted = false;
+    FaultView fault;
+    bool constructed = false;
+    bool streamBad = false;
+};
+
+typedef std::function<WexaOperationBase*(WXNSmrPtr<SOAPMessage>&)> Factory;
+
+template <class Op>
+Factory openOp(WXNuint32 timeout = 300, const char* user = "tester")
+{
+    return [timeout, user](WXNSmrPtr<SOAPMessage>& m) {
+        return new Op(&context(), m, pulledtest::user(user), timeout);
+    };
+}
+
+template <class Op>
+Factory simpleOp(const char* user = "tester")
+{
+    return [user](WXNSmrPtr<SOAPMessage>& m) { return new Op(&context(), m, pulledtest::user(user)); };
+}
+
+Outcome run(const Factory& make, const std::string& xml, WXNSmrPtr<WexaOperationBase>* keep = nullptr)
+{
+    Outcome r;
+    Parsed parsed = parse(xml);
+    WXNSmrPtr<WexaOperationBase> base;
+    try {
+        base = WXNSmrPtr<WexaOperationBase>(make(parsed.message));
+    } catch (const SOAPException& e) {
+        r.faulted = true;
+        r.fault = view(e);
+        return r;
+    }
+    r.constructed = true;
+    wxnhttptest::MemoryOStream out;
+    ohtest::bounded([&] {
+        try {
+            base->process(out, base);
+        } catch (const SOAPException& e) {
+            r.faulted = true;
+            r.fault = view(e);
+        }
+    });
+    r.streamBad = out.bad();
+    out.clear();
+    out.flush();
+    r.out = out.text();
+    r.status = base->getErrorCode();
+    if (keep != nullptr)
+        *keep = base;
+    return r;
+}
+
+// The text of the reply's first element of that qualified name; "<none>".
+std::string elementText(const std::string& reply, const std::string& qname)
+{
+    const std::string::size_type empty = reply.find("<" + qname + "/>");
+    const std::string::size_type start = reply.find("<" + qname + ">");
+    if (start == std::string::npos)
+        return empty == std::string::npos ? "<none>" : "";
+    if (empty != std::string::npos && empty < start)
+        return "";
+    const std::string::size_type from = start + qname.size() + 2;
+    return reply.substr(from, reply.find("</" + qname + ">", from) - from);
+}
+
+size_t count(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (std::string::size_type at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+// Well-formed with every prefix declared, in the client's own prefixes.
+void expectWellFormed(const std::string& reply)
+{
+    qumo::ws::SOAPParserChain chain;
+    chain.parse(reply);
+    EXPECT_EQ(0, chain.getErrorCount()) << reply;
+    EXPECT_EQ(std::string::npos, reply.find("wsen:")) << reply;
+    EXPECT_EQ(std::string::npos, reply.find("wsman:")) << reply;
+}
+
+// The server context of an encoded context: GUID text of 36 characters.
+std::string serverContext(const std::string& encoded)
+{
+    return ohtest::text(WSManUtil::EnumContext(encoded.c_str()).getOpHandlerContext());
+}
+
+// An object whose second property fails with a network error, the one
+// failure the item writers pass on.
+class BrokenObject : public CWexaObject {
+public:
+    BrokenObject(const WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaProperty> > >& properties)
+        : CWexaObject(ohtest::NS, "Oh_Thing", "", properties)
+    {
+    }
+    WXNSmrPtr<IWexaProperty> getPropertyAt(size_t position, bool includeBaseclass) override
+    {
+        if (position == 1)
+            throw WXNNetException("peer gone", 5);
+        return CWexaObject::getPropertyAt(position, includeBaseclass);
+    }
+};
+
+// A Pull whose batch is handed in by the test instead of the handler.
+class ScriptedPull : public PullInstancesWithPathOperation {
+public:
+    ScriptedPull(WXNSmrPtr<SOAPMessage>& m, std::vector<WXNSmrPtr<IWexaObject> > batch)
+        : PullInstancesWithPathOperation(&context(), m, pulledtest::user("tester")), _batch(std::move(batch))
+    {
+    }
+    void process(WXNGenericHTTPOStream& ostr, const WXNSmrPtr<WexaOperationBase>&) override
+    {
+        WXNSmrPtr<qumo::IMultiResponse<WXNSmrPtr<IWexaObject> > > writer = getResponse();
+        allowComplete();
+        for (const WXNSmrPtr<IWexaObject>& o : _batch)
+            writer->add(o, false);
+        writer->Close();
+        writeResponse(ostr);
+    }
+
+private:
+    std::vector<WXNSmrPtr<IWexaObject> > _batch;
+};
+
+WXNSmrPtr<IWexaObject> thing(const std::string& id)
+{
+    return ohtest::instance("Oh_Thing", id, {textProperty("Name", ("n-" + id).c_str(), false)});
+}
+
+class WSManEnumerationOperationTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(ohtest::world().failure, "");
+        _log.reset(new ohtest::ServerLog());
+        ohtest::world().reset();
+        typedClass();
+    }
+    void TearDown() override { EXPECT_TRUE(ohtest::settled(ohtest::world())); }
+
+    // Enumerates five things and returns the EnumerationContext.
+    std::string openFive(const std::string& inner = "", const char* user = "tester")
+    {
+        for (const char* id : {"a", "b", "c", "d", "e"})
+            w.alpha.instances.push_back(thing(id));
+        const Outcome r = run(openOp<OpenEnumerateInstancesOperation>(300, user), enumerate(inner));
+        EXPECT_FALSE(r.faulted) << r.fault.printed;
+        return elementText(r.out, "n:EnumerationContext");
+    }
+
+    ohtest::World& w = ohtest::world();
+    std::unique_ptr<ohtest::ServerLog> _log;
+};
+
+}  // namespace
+
+TEST(WSManEnumContext, EncodeAndDecode)
+{
+    typedef WSManUtil::EnumContext C;
+    EXPECT_EQ("I_G_EPROnly_", ohtest::text(C("G", true, WSManUtil::PULL_ONLY_PATH_RSP, "").encode()));
+    EXPECT_EQ("O_G_ObjAndEPR_/a_b", ohtest::text(C("G", false, WSManUtil::PULL_WITH_PATH_RSP, "/a_b").encode()));
+    EXPECT_EQ("O_G_None_", ohtest::text(C("G", false, WSManUtil::ENUMERATE_RSP, "").encode()));
+    EXPECT_EQ("O_G_None_", ohtest::text(C("G", false, WSManUtil::PULL_RSP, "").encode()));
+
+    struct Case {
+        const char* text;
+        bool names;
+        const char* server;
+        WSManUtil::RESPONSE_TYPE type;
+        const char* xpath;
+        const char* reencoded;
+    } cases[] = {
+        {"O_X_ObjAndEPR_", false, "X", WSManUtil::PULL_WITH_PATH_RSP, "", "O_X_ObjAndEPR_"},
+        {"O_X_EPROnly_", false, "X", WSManUtil::PULL_ONLY_PATH_RSP, "", "O_X_EPROnly_"},
+        {"X_X_XXXX_", false, "X", WSManUtil::PULL_RSP, "", "O_X_None_"},
+        {"O_X_None_/p_q/r_", false, "X", WSManUtil::PULL_RSP, "/p_q/r_", "O_X_None_/p_q/r_"},
+        {"", false, "", WSManUtil::PULL_RSP, "", "O__None_"},
+        {"I", true, "I", WSManUtil::PULL_RSP, "", "I_I_None_"},
+        {"I_", true, "", WSManUtil::PULL_RSP, "", "I__None_"},
+        {"O_EPROnly", false, "EPROnly", WSManUtil::PULL_ONLY_PATH_RSP, "", "O_EPROnly_EPROnly_"},
+        {"O_X_EPROnly", false, "X", WSManUtil::PULL_ONLY_PATH_RSP, "", "O_X_EPROnly_"},
+        {"i_X_eproNLY_", false, "X", WSManUtil::PULL_RSP, "", "O_X_None_"},
+    };
+    for (const Case& c : cases) {
+        const C decoded(c.text);
+        EXPECT_EQ(c.names, decoded.getInstanceNameOrObject()) << c.text;
+        EXPECT_EQ(c.server, ohtest::text(decoded.getOpHandlerContext())) << c.text;
+        EXPECT_EQ(c.type, decoded.getRespType()) << c.text;
+        EXPECT_EQ(c.xpath, ohtest::text(decoded._xpathExp)) << c.text;
+        EXPECT_EQ(c.reencoded, ohtest::text(decoded.encode())) << c.text;
+    }
+    EXPECT_EQ("EnumerateResponse", WSManUtil::getResponseStr(WSManUtil::ENUMERATE_RSP));
+    for (WSManUtil::RESPONSE_TYPE t :
+         {WSManUtil::PULL_RSP, WSManUtil::PULL_WITH_PATH_RSP, WSManUtil::PULL_ONLY_PATH_RSP}) {
+        EXPECT_EQ("PullResponse", WSManUtil::getResponseStr(t));
+        EXPECT_EQ(t == WSManUtil::PULL_RSP, WSManUtil::isPullRsp(t));
+    }
+}
+
+TEST_F(WSManEnumerationOperationTest, EnumerateThenPullInBatchesUntilEndOfSequence)
+{
+    for (const char* id : {"a", "b", "c", "d", "e"})
+        w.alpha.instances.push_back(thing(id));
+    WXNSmrPtr<WexaOperationBase> kept;
+    const Outcome opened = run(openOp<OpenEnumerateInstancesOperation>(77), enumerate(""), &kept);
+    ASSERT_FALSE(opened.faulted) << opened.fault.printed;
+    expectWellFormed(opened.out);
+    // Only the context, in the request's own WS-Enumeration prefix.
+    EXPECT_NE(std::string::npos, opened.out.find("<s:Body><n:EnumerateResponse><n:EnumerationContext>O_"))
+        << opened.out;
+    EXPECT_NE(std::string::npos, opened.out.find("_None_</n:EnumerationContext></n:EnumerateResponse></s:Body>"));
+    const std::string ctx = elementText(opened.out, "n:EnumerationContext");
+    EXPECT_EQ(36u, serverContext(ctx).size()) << ctx;
+    EXPECT_EQ(77u, dynamic_cast<OpenEnumerateInstancesOperation&>(*kept).getOperationTimeout());
+
+    const std::vector<std::pair<size_t, bool> > batches = {{2, false}, {2, false}, {1, true}};
+    std::vector<std::string> seen;
+    for (const auto& batch : batches) {
+        const Outcome r = run(simpleOp<PullInstancesWithPathOperation>(), pull(ctx, "2"));
+        ASSERT_FALSE(r.faulted) << r.fault.printed;
+        expectWellFormed(r.out);
+        EXPECT_NE(std::string::npos, r.out.find("<a:Action>" + PULL + "Response</a:Action>"));
+        EXPECT_EQ(batch.first, count(r.out, "<i:Oh_Thing ")) << r.out;
+        EXPECT_EQ(batch.second ? "" : ctx, elementText(r.out, "n:EnumerationContext"));
+        EXPECT_EQ(batch.second ? "" : "<none>", elementText(r.out, "n:EndOfSequence")) << r.out;
+        for (std::string::size_type at = r.out.find("<i:Id>"); at != std::string::npos;
+             at = r.out.find("<i:Id>", at + 1))
+            seen.push_back(r.out.substr(at + 6, 1));
+    }
+    EXPECT_EQ((std::vector<std::string>{"a", "b", "c", "d", "e"}), seen);
+
+    const Outcome after = run(simpleOp<PullInstancesWithPathOperation>(), pull(ctx, "2"));
+    ASSERT_TRUE(after.faulted);
+    EXPECT_EQ("s:Sender", after.fault.code);
+    EXPECT_EQ("wsen:InvalidEnumerationContext", after.fault.subcode);
+    EXPECT_EQ("Context Not Found : " + serverContext(ctx), after.fault.reason);
+    EXPECT_EQ("", after.out);
+}
+
+TEST_F(WSManEnumerationOperationTest, EnumerationModesChooseTheItems)
+{
+    struct Case {
+        const char* what;
+        std::string inner;
+        bool pathsOpen;  // OpenEnumerateInstancePathsOperation serves it
+        const char* word;
+        size_t objects, items, eprs;  // in the Pull of all
+    } cases[] = {
+        {"no mode", "", false, "_None_", 2, 0, 0},
+        {"objects and EPRs", mode("EnumerateObjectAndEPR"), false, "_ObjAndEPR_", 2, 2, 2},
+        {"EPRs", mode("EnumerateEPR"), true, "_EPROnly_", 0, 0, 2},
+        {"EPRs with a selector filter", mode("EnumerateEPR") + selectorFilter(""), false, "_EPROnly_", 0, 0, 2},
+        {"optimized with MaxElements", "<m:OptimizeEnumeration/><m:MaxElements>1</m:MaxElements>", false, "_None_",
+         2, 0, 0},
+    };
+    for (const Case& c : cases) {
+        w.reset();
+        w.alpha.instances = {thing("a"), thing("b")};
+        const Outcome opened = c.pathsOpen ? run(openOp<OpenEnumerateInstancePathsOperation>(), enumerate(c.inner))
+                                           : run(openOp<OpenEnumerateInstancesOperation>(), enumerate(c.inner));
+        ASSERT_FALSE(opened.faulted) << c.what << opened.fault.printed;
+        EXPECT_EQ(std::string::npos, opened.out.find("Items")) << c.what;
+        const std::string ctx = elementText(opened.out, "n:EnumerationContext");
+        EXPECT_EQ(c.pathsOpen ? "I_" : "O_", ctx.substr(0, 2)) << c.what;
+        EXPECT_EQ(c.word, ctx.substr(38)) << c.what;
+
+        const Outcome pulled = c.pathsOpen ? run(simpleOp<PullInstancePathsOperation>(), pull(ctx))
+                                           : run(simpleOp<PullInstancesWithPathOperation>(), pull(ctx));
+        ASSERT_FALSE(pulled.faulted) << c.what << pulled.fault.printed;
+        expectWellFormed(pulled.out);
+        EXPECT_EQ(c.objects, count(pulled.out, "<i:Oh_Thing ")) << c.what << pulled.out;
+        EXPECT_EQ(c.items, count(pulled.out, "<m:Item>")) << c.what;
+        EXPECT_EQ(c.eprs, count(pulled.out, "<a:EndpointReference>")) << c.what;
+        EXPECT_EQ("", elementText(pulled.out, "n:EndOfSequence")) << c.what;
+        if (c.eprs != 0)
+            EXPECT_NE(std::string::npos, pulled.out.find("<m:Selector Name=\"Id\">b</m:Selector>")) << c.what;
+    }
+}
+
+TEST_F(WSManEnumerationOperationTest, PullCounts)
+{
+    struct Case {
+        const char* maxElements;
+        WXNuint32 count;
+    } cases[] = {
+        {"", 4294967295u},  {"3", 3}, {"0", 0}, {"4294967295", 4294967295u}, {"4294967296", 4294967295u},
+        {"9223372036854775806", 4294967295u}, {"-3", 0},
+    };
+    for (const Case& c : cases) {
+        Parsed parsed = parse(pull("O_G_None_", c.maxElements));
+        PullInstancesWithPathOperation op(&context(), parsed.message, ohtest::token());
+        EXPECT_EQ(c.count, op.getMaxObjectCount()) << c.maxElements;
+        EXPECT_EQ("G", ohtest::text(op.getEnumerationContext()));
+    }
+    // Without a WS-Enumeration part nothing is asked for, and the empty
+    // context names no enumeration.
+    Parsed bare = parse(request(PULL, THING_URI, ""));
+    PullInstancesWithPathOperation op(&context(), bare.message, ohtest::token());
+    EXPECT_EQ(0u, op.getMaxObjectCount());
+    const Outcome r = run(simpleOp<PullInstancesWithPathOperation>(), request(PULL, THING_URI, ""));
+    EXPECT_EQ("wsen:InvalidEnumerationContext", r.fault.subcode);
+
+    // MaxElements 0 answers an empty Items and keeps the enumeration open.
+    const std::string ctx = openFive();
+    const Outcome none = run(simpleOp<PullInstancesWithPathOperation>(), pull(ctx, "0"));
+    ASSERT_FALSE(none.faulted) << none.fault.printed;
+    EXPECT_NE(std::string::npos, none.out.find("<n:Items/>")) << none.out;
+    EXPECT_EQ("<none>", elementText(none.out, "n:EndOfSequence"));
+    const Outcome all = run(simpleOp<PullInstancesWithPathOperation>(), pull(ctx, "99999999999"));
+    EXPECT_EQ(5u, count(all.out, "<i:Oh_Thing ")) << all.out;
+}
+
+TEST_F(WSManEnumerationOperationTest, SelectorFilterNarrowsAndIsChecked)
+{
+    const std::string ctx = openFive(selectorFilter(sel("Id", "c")));
+    const Outcome r = run(simpleOp<PullInstancesWithPathOperation>(), pull(ctx));
+    ASSERT_FALSE(r.faulted) << r.fault.printed;
+    EXPECT_EQ(1u, count(r.out, "<i:Oh_Thing ")) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find("<i:Id>c</i:Id>"));
+
+    struct Case {
+        const char* what;
+        std::string xml;
+        const char* reason;
+        const char* detail;
+        size_t supported;  // SupportedSelectorName elements
+    } cases[] = {
+        {"unknown name", enumerate(selectorFilter(sel("Zeta", "1") + sel("Nope", "1"))), "Selector 'Nope' is invalid",
+         "UnexpectedSelectors", 1},
+        {"repeated name", enumerate(selectorFilter(sel("Nope", "1") + sel("Nope", "2"))), "", "DuplicateSelectors", 0},
+        {"letters for a number", enumerate(selectorFilter(sel("Count", "abc")), TYPED_URI),
+         "Selector 'Count' caused a TypeMismatch error. ", "TypeMismatch", 0},
+        {"number out of range", enumerate(selectorFilter(sel("Count", "99999999999")), TYPED_URI),
+         "Selector 'Count' caused a TypeMismatch error. ", "InvalidValue", 0},
+        {"no text", enumerate(selectorFilter("<m:Selector Name=\"Count\"/>"), TYPED_URI),
+         "Selector 'Count' has an invalid value", "InvalidValue", 0},
+    };
+    for (const Case& c : cases) {
+        const Outcome f = run(openOp<OpenEnumerateInstancesOperation>(), c.xml);
+        ASSERT_TRUE(f.faulted) << c.what;
+        EXPECT_FALSE(f.constructed) << c.what;
+        EXPECT_EQ("s:Sender", f.fault.code) << c.what;
+        EXPECT_EQ("wsen:CannotProcessFilter", f.fault.subcode) << c.what;
+        EXPECT_EQ(0u, f.fault.reason.find(c.reason)) << c.what << ": " << f.fault.reason;
+        EXPECT_EQ(DETAIL + c.detail, f.fault.detail) << c.what;
+        EXPECT_EQ(c.supported, count(f.fault.printed, "<wsman:SupportedSelectorName>Id<")) << f.fault.printed;
+    }
+    // The typed class lists all four names.
+    const Outcome typed =
+        run(openOp<OpenEnumerateInstancesOperation>(), enumerate(selectorFilter(sel("Other", "1")), TYPED_URI));
+    EXPECT_EQ(4u, count(typed.fault.printed, "<wsman:SupportedSelectorName>")) << typed.fault.printed;
+}
+
+TEST_F(WSManEnumerationOperationTest, XPathFragmentRidesInTheContext)
+{
+    w.alpha.instances = {thing("a"), thing("b")};
+    const Outcome opened = run(openOp<OpenEnumerateInstancesOperation>(),
+                               enumerate(mode("EnumerateObjectAndEPR"), THING_URI,
+                                         "<m:FragmentTransfer s:mustUnderstand=\"true\">\n\t //i:Name \r\n"
+                                         "</m:FragmentTransfer>"));
+    ASSERT_FALSE(opened.faulted) << opened.fault.printed;
+    const std::string withXPath = elementText(opened.out, "n:EnumerationContext");
+    EXPECT_EQ("_ObjAndEPR_//i:Name", withXPath.substr(38)) << withXPath;
+    // Every Pull applies it, whatever fragment the Pull itself names.
+    const Outcome pulled =
+        run(simpleOp<PullInstancesWithPathOperation>(),
+            pull(withXPath, "1", "<m:FragmentTransfer s:mustUnderstand=\"true\">//i:Id</m:FragmentTransfer>"));
+    ASSERT_FALSE(pulled.faulted) << pulled.fault.printed;
+    expectWellFormed(pulled.out);
+    EXPECT_EQ(1u, count(pulled.out, "<m:XmlFragment")) << pulled.out;
+    EXPECT_NE(std::string::npos, pulled.out.find("<i:Name>n-a</i:Name>")) << pulled.out;
+    EXPECT_EQ(std::string::npos, pulled.out.find("<i:Id>")) << pulled.out;
+    EXPECT_EQ(1u, count(pulled.out, "<a:EndpointReference>")) << pulled.out;
+    EXPECT_EQ(withXPath, elementText(pulled.out, "n:EnumerationContext"));
+
+    const Outcome bad = run(openOp<OpenEnumerateInstancesOperation>(),
+                            enumerate("", THING_URI,
+                                      "<m:FragmentTransfer s:mustUnderstand=\"true\">//i:Id[</m:FragmentTransfer>"));
+    ASSERT_TRUE(bad.faulted);
+    EXPECT_EQ("wsen:CannotProcessFilter", bad.fault.subcode);
+    EXPECT_EQ("The XPath expression is invalid", bad.fault.reason);
+}
+
+TEST_F(WSManEnumerationOperationTest, AssociationFilters)
+{
+    const std::string object = "<b:Object><a:Address>http://far</a:Address><a:ReferenceParameters><m:ResourceURI>" +
+                               THING_URI + "</m:ResourceURI><m:SelectorSet>" + sel("__cimnamespace", ohtest::NS) +
+                               sel("Id", "t1") + "</m:SelectorSet></a:ReferenceParameters></b:Object>";
+    const std::string properties = "<b:IncludeResultProperty>Name</b:IncludeResultProperty>"
+                                   "<b:IncludeResultProperty>Caption</b:IncludeResultProperty>"
+                                   "<b:IncludeResultProperty>Name</b:IncludeResultProperty>";
+    // The references forms read only ResultClassName and Role.
+    const std::string associated = "<b:AssociationClassName>Oh_Link</b:AssociationClassName><b:Role>Left</b:Role>"
+                                   "<b:ResultClassName>Oh_Other</b:ResultClassName><b:ResultRole>Right</b:ResultRole>" +
+                                   properties;
+    const std::string association = "<b:AssociationClassName>Oh_Bogus</b:AssociationClassName><b:Role>Left</b:Role>"
+                                    "<b:ResultClassName>Oh_Link</b:ResultClassName><b:ResultRole>Up</b:ResultRole>" +
+                                    properties;
+    auto filter = [&](const char* kind, const std::string& body) {
+        return "<m:Filter Dialect=\"" + ASSOCIATION_DIALECT + "\"><b:" + kind + ">" + body + "</b:" + kind +
+               "></m:Filter>";
+    };
+    struct Case {
+        const char* what;
+        Factory make;
+        const char* kind;
+        std::string modeText;
+        const char* call;
+        const char* start;  // of the context
+        const char* word;
+        bool namesPull;
+        size_t objects, eprs;
+    } cases[] = {
+        {"associators", openOp<OpenAssociatorInstancesOperation>(), "AssociatedInstances", "",
+         "associators t1 Oh_Link|Oh_Other|Left|Right", "O_", "_None_", false, 1, 0},
+        {"associators with EPRs", openOp<OpenAssociatorInstancesOperation>(), "AssociatedInstances",
+         mode("EnumerateObjectAndEPR"), "associators t1 Oh_Link|Oh_Other|Left|Right", "O_", "_ObjAndEPR_", false, 1,
+         1},
+        {"associator paths", openOp<OpenAssociatorInstancePathsOperation>(), "AssociatedInstances",
+         mode("EnumerateEPR"), "associatorNames t1 Oh_Link|Oh_Other|Left|Right", "I_", "_EPROnly_", true, 0, 1},
+        {"references", openOp<OpenReferenceInstancesOperation>(), "AssociationInstances", "",
+         "references t1 Oh_Link|Left", "O_", "_None_", false, 1, 0},
+        {"reference paths", openOp<OpenReferenceInstancePathsOperation>(), "AssociationInstances",
+         mode("EnumerateEPR"), "referenceNames t1 Oh_Link|Left", "I_", "_EPROnly_", true, 0, 1},
+    };
+    for (const Case& c : cases) {
+        w.reset();
+        w.assoc.values = {WXNSmrPtr<IWexaValue>(new CWexaValue(ohtest::instance("Oh_Other", "o1")))};
+        w.assoc.names = {ohtest::path("Oh_Other", "o1")};
+        w.assoc.references_ = {ohtest::instance("Oh_Link", "l1")};
+        WXNSmrPtr<WexaOperationBase> kept;
+        const std::string& reads = std::string(c.kind) == "AssociatedInstances" ? associated : association;
+        const Outcome opened = run(c.make, enumerate(c.modeText + filter(c.kind, object + reads)), &kept);
+        ASSERT_FALSE(opened.faulted) << c.what << opened.fault.printed;
+        EXPECT_EQ(std::vector<std::string>{c.call}, w.assoc.callLog()) << c.what;
+        EXPECT_EQ(ohtest::NS, ohtest::text(kept->getNameSpace())) << c.what;
+        EXPECT_EQ("Oh_Thing", ohtest::text(kept->getClassName())) << c.what;
+        const std::string ctx = elementText(opened.out, "n:EnumerationContext");
+        EXPECT_EQ(c.start, ctx.substr(0, 2)) << c.what;
+        EXPECT_EQ(c.word, ctx.substr(38)) << c.what;
+        const Outcome pulled = c.namesPull ? run(simpleOp<PullInstancePathsOperation>(), pull(ctx))
+                                           : run(simpleOp<PullInstancesWithPathOperation>(), pull(ctx));
+        ASSERT_FALSE(pulled.faulted) << c.what << pulled.fault.printed;
+        expectWellFormed(pulled.out);
+        EXPECT_EQ(c.objects, count(pulled.out, "<i:Oh_")) << c.what << pulled.out;
+        EXPECT_EQ(c.eprs, count(pulled.out, "<a:EndpointReference>")) << c.what << pulled.out;
+    }
+    // The objects forms ask for Caption, Name; the paths forms for nothing.
+    WXNSmrPtr<WexaOperationBase> kept;
+    run(openOp<OpenReferenceInstancesOperation>(), enumerate(filter("AssociationInstances", object + association)),
+        &kept);
+    WXNSmrPtr<WXNValSlist<WXNString> > list = dynamic_cast<OpenReferenceInstancesOperation&>(*kept).getPropertyList();
+    ASSERT_FALSE(list.IsNull());
+    ASSERT_EQ(2u, list->entries());
+    WXNValSlistIterator<WXNString> first(*list);
+    ASSERT_TRUE(first());
+    EXPECT_EQ("Caption", ohtest::text(first.key()));
+
+    // A source without keys is status 4; a filter without Object cannot be read.
+    const std::string keyless = "<b:Object><a:Address>http://far</a:Address><a:ReferenceParameters><m:ResourceURI>" +
+                                THING_URI + "</m:ResourceURI><m:SelectorSet>" + sel("__cimnamespace", ohtest::NS) +
+                                "</m:SelectorSet></a:ReferenceParameters></b:Object>";
+    w.reset();
+    const Outcome noKeys =
+        run(openOp<OpenAssociatorInstancesOperation>(), enumerate(filter("AssociatedInstances", keyless)));
+    ASSERT_TRUE(noKeys.faulted);
+    EXPECT_EQ("wsman:InvalidParameter", noKeys.fault.subcode);
+    EXPECT_EQ(4, noKeys.status);
+    EXPECT_TRUE(w.assoc.callLog().empty());
+    const Outcome noObject = run(openOp<OpenReferenceInstancePathsOperation>(),
+                                 enumerate(filter("AssociationInstances", "<b:Role>Left</b:Role>")));
+    ASSERT_TRUE(noObject.faulted);
+    EXPECT_FALSE(noObject.constructed);
+    EXPECT_EQ("s:Sender", noObject.fault.code);
+    EXPECT_EQ("wsman:InvalidParameter", noObject.fault.subcode);
+}
+
+TEST_F(WSManEnumerationOperationTest, ReleaseEndsTheEnumeration)
+{
+    const std::string ctx = openFive();
+    const Outcome released = run(simpleOp<CloseEnumerationOperation>(), release(ctx));
+    ASSERT_FALSE(released.faulted) << released.fault.printed;
+    expectWellFormed(released.out);
+    EXPECT_NE(std::string::npos, released.out.find("<a:Action>" + RELEASE + "Response</a:Action>"));
+    EXPECT_NE(std::string::npos, released.out.find("<s:Body/>")) << released.out;
+
+    for (bool pullAfter : {true, false}) {
+        const Outcome r = pullAfter ? run(simpleOp<PullInstancesWithPathOperation>(), pull(ctx))
+                                    : run(simpleOp<CloseEnumerationOperation>(), release(ctx));
+        ASSERT_TRUE(r.faulted);
+        EXPECT_EQ(pullAfter ? "s:Sender" : "s:Receiver", r.fault.code);
+        EXPECT_EQ("wsen:InvalidEnumerationContext", r.fault.subcode);
+        EXPECT_EQ("Context Not Found : " + serverContext(ctx), r.fault.reason);
+    }
+    const Outcome garbage = run(simpleOp<CloseEnumerationOperation>(), release("plain text"));
+    EXPECT_EQ("Context Not Found : plain text", garbage.fault.reason);
+    const Outcome empty =
+        run(simpleOp<CloseEnumerationOperation>(), request(RELEASE, THING_URI, "<n:Release/>"));
+    ASSERT_TRUE(empty.faulted);
+    EXPECT_FALSE(empty.constructed);
+    EXPECT_EQ("wsman:InvalidParameter", empty.fault.subcode);
+}
+
+TEST_F(WSManEnumerationOperationTest, AnotherPrincipalsContextIsNotFound)
+{
+    const std::string ctx = openFive("", "tester");
+    const Outcome pulled = run(simpleOp<PullInstancesWithPathOperation>("intruder"), pull(ctx));
+    ASSERT_TRUE(pulled.faulted);
+    EXPECT_EQ("wsen:InvalidEnumerationContext", pulled.fault.subcode);
+    EXPECT_EQ("Context Not Found : " + serverContext(ctx), pulled.fault.reason);
+    const Outcome released = run(simpleOp<CloseEnumerationOperation>("intruder"), release(ctx));
+    EXPECT_EQ("Context Not Found : " + serverContext(ctx), released.fault.reason);
+    // The opener still holds it whole.
+    const Outcome own = run(simpleOp<PullInstancesWithPathOperation>("tester"), pull(ctx));
+    ASSERT_FALSE(own.faulted) << own.fault.printed;
+    EXPECT_EQ(5u, count(own.out, "<i:Oh_Thing "));
+}
+
+TEST_F(WSManEnumerationOperationTest, ContextTimeoutReachesTheHandler)
+{
+    w.alpha.instances = {thing("a")};
+    std::string shortLived;
+    for (WXNuint32 seconds : {1u, 0u, 3600u}) {
+        WXNSmrPtr<WexaOperationBase> kept;
+        const Outcome r =
+            run(openOp<OpenEnumerateInstancePathsOperation>(seconds), enumerate(mode("EnumerateEPR")), &kept);
+        const OpenEnumerateInstancePathsOperation& op = dynamic_cast<OpenEnumerateInstancePathsOperation&>(*kept);
+        // 0 (no setting) leaves the handler's default time-out.
+        EXPECT_EQ(seconds != 0, op.isOperationTimeoutPresent()) << seconds;
+        if (seconds != 0)
+            EXPECT_EQ(seconds, op.getOperationTimeout());
+        if (seconds == 1)
+            shortLived = elementText(r.out, "n:EnumerationContext");
+    }
+    // The handler's sweeper ends the enumeration nobody pulled in time.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    const Outcome late = run(simpleOp<PullInstancePathsOperation>(), pull(shortLived));
+    ASSERT_TRUE(late.faulted);
+    EXPECT_EQ("Context Not Found : " + serverContext(shortLived), late.fault.reason);
+    // A request without a class stays without a time-out and never reaches
+    // the handler.
+    w.reset();
+    WXNSmrPtr<WexaOperationBase> kept;
+    const Outcome r = run(openOp<OpenEnumerateInstancesOperation>(5), enumerate("", "http://x/"), &kept);
+    ASSERT_TRUE(r.faulted);
+    EXPECT_EQ("wsman:InvalidParameter", r.fault.subcode);
+    EXPECT_FALSE(dynamic_cast<OpenEnumerateInstancesOperation&>(*kept).isOperationTimeoutPresent());
+    EXPECT_TRUE(w.alpha.callLog().empty());
+}
+
+TEST_F(WSManEnumerationOperationTest, FailureAfterPartOfThePullReply)
+{
+    WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaProperty> > > properties(new WXNValSlist<WXNSmrPtr<IWexaProperty> >());
+    properties->append(textProperty("Id", "z", true));
+    properties->append(textProperty("Name", "n", false));
+    const std::vector<WXNSmrPtr<IWexaObject> > batch = {thing("a"),
+                                                       WXNSmrPtr<IWexaObject>(new BrokenObject(properties))};
+    // The first item is on the wire when the second fails: no fault
+    // follows, and the message is given up.
+    const Outcome late = run(
+        [&](WXNSmrPtr<SOAPMessage>& m) { return new ScriptedPull(m, batch); }, pull("O_G_None_"));
+    EXPECT_FALSE(late.faulted) << late.fault.printed;
+    EXPECT_TRUE(late.streamBad);
+    EXPECT_NE(std::string::npos, late.out.find("<i:Id>a</i:Id>")) << late.out;
+    EXPECT_EQ(std::string::npos, late.out.find("Fault")) << late.out;
+    EXPECT_EQ(std::string::npos, late.out.find("</s:Envelope>")) << late.out;
+
+    // Failing on the first item: nothing is written, so a fault answers.
+    const Outcome early = run(
+        [&](WXNSmrPtr<SOAPMessage>& m) {
+            return new ScriptedPull(m, {WXNSmrPtr<IWexaObject>(new BrokenObject(properties))});
+        },
+        pull("O_G_None_"));
+    ASSERT_TRUE(early.faulted);
+    EXPECT_FALSE(early.streamBad);
+    EXPECT_EQ("wsman:InternalError", early.fault.subcode);
+    EXPECT_EQ("", early.out);
+}
