@@ -4,14 +4,25 @@
 
 #include "AdapterUtils.h"
 #include "AssociatorsOperation.h"
+#include "AtomSaxHandler.h"
 #include "AuthenticationHelper.h"
 #include "CI_Exception.h"
 #include "CimOverTavraHttpRequest.h"
+#include "CreateInstanceOperation.h"
+#include "DeleteInstanceOperation.h"
 #include "EnumerateClassesOperation.h"
+#include "EnumerateInstancesOperation.h"
 #include "ErrorStreamWriterFactory.h"
+#include "ExecQueryOperation.h"
+#include "GetHttpOptionVerbsOperation.h"
 #include "GetInstanceOperation.h"
+#include "GetServiceDocumentOperation.h"
 #include "GetTypesOperation.h"
 #include "HTTPAdapterInputData.h"
+#include "InvokeMethodOperation.h"
+#include "ModifyInstanceOperation.h"
+#include "PulledAssociatorsOperation.h"
+#include "PulledEnumerateInstancesOperation.h"
 #include "QumoClientInfo.h"
 #include "RequestRegistration.h"
 #include "TavraException.h"
@@ -78,6 +89,8 @@ int position(const WXNString& header, const char* text)
 
 TavraAdapter::TavraAdapter(IWexaOperationHandlerContext& handlerContext) : context(handlerContext)
 {
+    // The XML library serves every Atom body parse.
+    tavra::parsers::AtomSaxHandler::initialize();
 }
 
 TavraAdapter::~TavraAdapter() {}
@@ -170,19 +183,45 @@ tavra::TavraOperationPtr TavraAdapter::getOperation(
     case CimOverTavraHttpRequest::GetInstance:
         return tavra::newTavraOperation<tavra::GetInstanceOperation>(context, token, request);
     case CimOverTavraHttpRequest::Associators:
-        // Paged relationship feeds are not served yet.
         if (request.isPulledOperation())
-            break;
+            return tavra::newTavraOperation<tavra::PulledAssociatorsOperation>(context, token,
+                                                                                request);
         return tavra::newTavraOperation<tavra::AssociatorsOperation>(context, token, request);
+    case CimOverTavraHttpRequest::EnumerateInstances:
+        if (request.isPulledOperation())
+            return tavra::newTavraOperation<tavra::PulledEnumerateInstancesOperation>(
+                context, token, request);
+        return tavra::newTavraOperation<tavra::EnumerateInstancesOperation>(context, token,
+                                                                             request);
+    case CimOverTavraHttpRequest::ExecQuery:
+        return tavra::newTavraOperation<tavra::ExecQueryOperation>(context, token, request);
+    case CimOverTavraHttpRequest::InvalidOperation: {
+        const TavraHttpRequest& parsed = request.getTavraHttpRequest();
+        const TavraHttpRequest::TAVRA_OPERATION kind = parsed.getTavraOperation();
+        if (kind == TavraHttpRequest::SERVICE_DOCUMENT)
+            return tavra::newTavraOperation<tavra::GetServiceDocumentOperation>(context, token,
+                                                                                 request);
+        if (parsed.isHttpOptionsVerb() && (kind == TavraHttpRequest::INSTANCES_ID ||
+                                           kind == TavraHttpRequest::TYPES_NAME_INSTANCES))
+            return tavra::newTavraOperation<tavra::GetHttpOptionVerbsOperation>(context, token,
+                                                                                 request);
+        break;
+    }
     case CimOverTavraHttpRequest::GetClass:
         return tavra::newTavraOperation<GetTypesOperation>(context, token, request);
     case CimOverTavraHttpRequest::EnumerateClasses:
         return tavra::newTavraOperation<EnumerateClassesOperation>(context, token, request);
+    case CimOverTavraHttpRequest::CreateInstance:
+        return tavra::newTavraOperation<tavra::CreateInstanceOperation>(context, token, request);
+    case CimOverTavraHttpRequest::ModifyInstance:
+        return tavra::newTavraOperation<tavra::ModifyInstanceOperation>(context, token, request);
+    case CimOverTavraHttpRequest::DeleteInstance:
+        return tavra::newTavraOperation<tavra::DeleteInstanceOperation>(context, token, request);
+    case CimOverTavraHttpRequest::InvokeMethod:
+        return tavra::newTavraOperation<tavra::InvokeMethodOperation>(context, token, request);
     case CimOverTavraHttpRequest::EnumerateAllInstances:
         tavra::TavraException::throwException(GET_OPERATION, "Operation /instances not supported");
     default:
-        // The service document, OPTIONS, the instance feeds, writes and
-        // method calls are not served yet.
         break;
     }
     tavra::TavraException::throwException(GET_OPERATION, "Invalid operation");

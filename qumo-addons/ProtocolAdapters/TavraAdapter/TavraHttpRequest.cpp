@@ -6,6 +6,7 @@
 #include "Constants.h"
 #include "HTTPAdapterInput.h"
 #include "HTTPAdapterInputData.h"
+#include "ParserFactoryImpl.h"
 #include "TavraException.h"
 #include "WXNHTTPRequest.h"
 #include "WXNHTTPUtil.h"
@@ -355,10 +356,22 @@ bool TavraHttpRequest::determineRespFormat(const WXNString& alt)
 void TavraHttpRequest::parseRequest(qumo::pa::common::HTTPAdapterInputData& httpData)
 {
     const WXNString body = getPayload(httpData);
-    if (body.isNull())
+    if (body.isNull() || body.length() == 0)
         return;
-    // No body format is read yet: every body is one the server cannot parse.
-    tavra::TavraException::throwException(PARSE_REQUEST, "Invalid input XML.");
+    const RESOURCE_REPRESENTATION kind =
+        headerContains(request.getContentType(), JSON_MEDIA_TYPE) ? JSON : ATOM;
+    m_parser = tavra::parsers::ParserFactoryImpl::newParser(kind);
+    try {
+        m_parser->parse(std::string(body.data(), body.length()));
+    } catch (const tavra::TavraException&) {
+        throw;
+    } catch (const std::runtime_error&) {
+        // The XML library's own failures are a body it could not read.
+        tavra::TavraException::throwException(PARSE_REQUEST, "Invalid input XML.");
+    }
+    if (m_parser->getErrorCount() > 0)
+        tavra::TavraException::throwException(PARSE_REQUEST, "Invalid input XML.");
+    m_feedPtr = m_parser->getFeed();
 }
 
 WXNString TavraHttpRequest::getPayload(qumo::pa::common::HTTPAdapterInputData& httpData) const

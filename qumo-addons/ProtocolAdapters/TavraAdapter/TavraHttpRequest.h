@@ -16,6 +16,9 @@
 #include <map>
 #include <string>
 
+#include "Feed.h"
+#include "Parser.h"
+#include "WXNSmrPtr.h"
 #include "WXNString.h"
 #include "WXNValSlist.h"
 
@@ -111,6 +114,9 @@ public:
     const WXNHTTPRequest& getWXNHTTPRequest() const { return request; }
     const qumo::pa::common::HTTPAdapterInputData& getHttpInputData() const { return _httpData; }
 
+    // The parsed body; null when the request had none.
+    WXNSmrPtr<tavra::atom::Feed> getFeed() const { return m_feedPtr; }
+
     // The request body, read by the shared body reader (size limit and
     // server-state check included).
     WXNString getPayload(qumo::pa::common::HTTPAdapterInputData& httpData) const;
@@ -158,6 +164,10 @@ private:
     WXNValSlist<WXNString> paramFields;
     int paramPerPage;
     std::string paramFilter;
+    // The feed's objects use the parser's model factory: the parser is
+    // declared first so that it outlives the feed.
+    WXNSmrPtr<tavra::parsers::Parser> m_parser;
+    WXNSmrPtr<tavra::atom::Feed> m_feedPtr;
 };
 
 #endif

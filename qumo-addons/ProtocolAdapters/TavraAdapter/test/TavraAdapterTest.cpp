@@ -9,9 +9,19 @@
 #include <vector>
 
 #include "AssociatorsOperation.h"
+#include "CreateInstanceOperation.h"
+#include "DeleteInstanceOperation.h"
 #include "EnumerateClassesOperation.h"
+#include "EnumerateInstancesOperation.h"
+#include "ExecQueryOperation.h"
+#include "GetHttpOptionVerbsOperation.h"
 #include "GetInstanceOperation.h"
+#include "GetServiceDocumentOperation.h"
 #include "GetTypesOperation.h"
+#include "InvokeMethodOperation.h"
+#include "ModifyInstanceOperation.h"
+#include "PulledAssociatorsOperation.h"
+#include "PulledEnumerateInstancesOperation.h"
 #include "SpineTestSupport.h"
 #include "TavraAdapter.h"
 
@@ -159,17 +169,22 @@ TEST_F(TavraAdapterRequestTest, OperationTable)
         {"GET", NS + "/types", "EnumerateClasses"},
         {"GET", NS + "/instances",
          "TavraAdapter::getOperation|Operation /instances not supported"},
-        // What the server does not serve yet.
-        {"GET", INSTANCE + "/relationships/Link?per_page=2", invalid},
-        {"GET", NS + "/types/Sys/instances", invalid},
-        {"GET", NS + "/types/Sys/instances?filter=Name%3D'a'", invalid},
-        {"PUT", INSTANCE, invalid},
-        {"DELETE", INSTANCE, invalid},
-        {"POST", NS + "/types/Sys/instances", invalid},
-        {"POST", INSTANCE + "/action/Reset", invalid},
-        {"OPTIONS", INSTANCE, invalid},
+        {"GET", INSTANCE + "/relationships/Link?per_page=2", "PulledAssociators"},
+        {"GET", NS + "/types/Sys/instances", "EnumerateInstances"},
+        {"GET", NS + "/types/Sys/instances?per_page=2", "PulledEnumerateInstances"},
+        {"GET", NS + "/types/Sys/instances?filter=Name%20eq%20%22a%22", "ExecQuery"},
+        // A filter comes whole, paged or not.
+        {"GET", NS + "/types/Sys/instances?filter=Name%20eq%20%22a%22&per_page=2", "ExecQuery"},
+        {"PUT", INSTANCE, "ModifyInstance"},
+        {"DELETE", INSTANCE, "DeleteInstance"},
+        {"POST", NS + "/types/Sys/instances", "CreateInstance"},
+        {"POST", INSTANCE + "/action/Reset", "InvokeMethod"},
+        {"OPTIONS", INSTANCE, "GetHttpOptionVerbs"},
+        {"OPTIONS", NS + "/types/Sys/instances", "GetHttpOptionVerbs"},
         {"OPTIONS", NS + "/types/Sys", invalid},
-        {"GET", "/qumo/tavra/ServiceDocument", invalid},
+        {"OPTIONS", NS + "/types", invalid},
+        {"GET", "/qumo/tavra/ServiceDocument", "GetServiceDocument"},
+        {"POST", "/qumo/tavra/ServiceDocument", "GetServiceDocument"},
         {"HEAD", INSTANCE, invalid},
     };
     for (const Case& c : cases) {
@@ -189,6 +204,26 @@ TEST_F(TavraAdapterRequestTest, OperationTable)
                 built = "GetTypes";
             else if (dynamic_cast<EnumerateClassesOperation*>(base) != nullptr)
                 built = "EnumerateClasses";
+            else if (dynamic_cast<tavra::CreateInstanceOperation*>(base) != nullptr)
+                built = "CreateInstance";
+            else if (dynamic_cast<tavra::ModifyInstanceOperation*>(base) != nullptr)
+                built = "ModifyInstance";
+            else if (dynamic_cast<tavra::DeleteInstanceOperation*>(base) != nullptr)
+                built = "DeleteInstance";
+            else if (dynamic_cast<tavra::InvokeMethodOperation*>(base) != nullptr)
+                built = "InvokeMethod";
+            else if (dynamic_cast<tavra::PulledAssociatorsOperation*>(base) != nullptr)
+                built = "PulledAssociators";
+            else if (dynamic_cast<tavra::PulledEnumerateInstancesOperation*>(base) != nullptr)
+                built = "PulledEnumerateInstances";
+            else if (dynamic_cast<tavra::EnumerateInstancesOperation*>(base) != nullptr)
+                built = "EnumerateInstances";
+            else if (dynamic_cast<tavra::ExecQueryOperation*>(base) != nullptr)
+                built = "ExecQuery";
+            else if (dynamic_cast<tavra::GetHttpOptionVerbsOperation*>(base) != nullptr)
+                built = "GetHttpOptionVerbs";
+            else if (dynamic_cast<tavra::GetServiceDocumentOperation*>(base) != nullptr)
+                built = "GetServiceDocument";
             else
                 built = "other";
         });
@@ -261,8 +296,8 @@ TEST_F(TavraAdapterRequestTest, RequestErrorsGetAnErrorDocument)
         {httpText("GET", INSTANCE + "?alt=xml", ACCEPT_ATOM), "application/xml", contentFormat},
         {httpText("GET", INSTANCE + "?fields=%zz", ACCEPT_JSON), "application/json",
          "WXNHTTPUtil::decodeURL-URL format error: fields=%zz"},
-        {httpText("GET", INSTANCE, ACCEPT_JSON, "<feed/>"), "application/json",
-         "TavraHttpRequest::parseRequest-Invalid input XML."},
+        {httpText("GET", INSTANCE, ACCEPT_JSON, "<!DOCTYPE feed SYSTEM 'file:///etc/hostname'><feed/>"), "application/json",
+         "AtomSaxHandler::startDTD-Invalid input XML."},
         {httpText("GET", "/other/instances/Sys/Name::a", ACCEPT_ATOM), "application/xml",
          "CimOverTavraHttpRequest::parseBaseUri()-Base URI '/qumo/tavra/' not found"},
         {httpText("GET", NS + "/instances/Sys", ACCEPT_ATOM), "application/xml",
@@ -270,7 +305,7 @@ TEST_F(TavraAdapterRequestTest, RequestErrorsGetAnErrorDocument)
         // The parsed request's representation ("alt") decides.
         {httpText("GET", NS + "/instances?alt=json", ""), "application/json",
          "TavraAdapter::getOperation-Operation /instances not supported"},
-        {httpText("DELETE", INSTANCE, ACCEPT_ATOM), "application/xml",
+        {httpText("HEAD", INSTANCE, ACCEPT_ATOM), "application/xml",
          "TavraAdapter::getOperation-Invalid operation"},
         {httpText("GET", "/qumo/tavra/nowhere/instances/Sys/Name::a", ACCEPT_ATOM),
          "application/xml", "getClass-Invalid namespace"},

@@ -246,9 +246,33 @@ def normalise(feed):
                 normalise(nested)
 
 
+APP = "http://www.w3.org/2007/app"
+
+
+def service_document(root):
+    """The workspaces of an Atom service document: {namespace: {class: href}}."""
+    if root.tag != "{%s}service" % APP:
+        fail("the root is %s, not an APP service document" % root.tag)
+    result = {}
+    for workspace in root.findall("{%s}workspace" % APP):
+        title = workspace.findtext("{%s}title" % ATOM)
+        if title is None or title in result:
+            fail("workspace without a title or twice: %r" % title)
+        collections = {}
+        for collection in workspace.findall("{%s}collection" % APP):
+            name = collection.findtext("{%s}title" % ATOM)
+            href = collection.get("href")
+            if name is None or href is None:
+                fail("collection without title or href in %s" % title)
+            check_href(href, "collection " + name)
+            collections[name] = href
+        result[title] = collections
+    return result
+
+
 def main():
     if len(sys.argv) != 3:
-        fail("usage: TavraEndToEndCheck.py atom|json|cimxml FILE")
+        fail("usage: TavraEndToEndCheck.py atom|json|cimxml|service FILE")
     kind, name = sys.argv[1], sys.argv[2]
     data = open(name, "rb").read()
     if kind == "atom":
@@ -264,6 +288,13 @@ def main():
             fail("not JSON: %s" % e)
     elif kind == "cimxml":
         result = cimxml(data.decode("utf-8", "replace"))
+    elif kind == "service":
+        try:
+            root = etree.fromstring(data)
+        except etree.XMLSyntaxError as e:
+            fail("not well-formed: %s" % e)
+        json.dump(service_document(root), sys.stdout, ensure_ascii=False, sort_keys=True)
+        return
     else:
         fail("unknown kind " + kind)
     normalise(result)

@@ -6,6 +6,9 @@
 // module and jq (TavraEndToEndCheck.py checks namespaces and links and
 // prints both in one normalised form); every instance reads the same as
 // wbemcli reads it over CIM-XML from the same server.
+#include <unistd.h>
+
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -22,6 +25,8 @@ using servertest::serverLog;
 const char AdminPassword[] = "Adm1n-tavra-e2e";
 const char User[] = "tvoperator";
 const char UserPassword[] = "Tv-0perator-pass";
+const char OtherUser[] = "tvauditor";
+const char OtherPassword[] = "Tv-Aud1tor-pass";
 const char Base[] = "/qumo/tavra/root/tavratest";
 const char Atom[] = "application/atom+xml";
 const char Json[] = "application/json";
@@ -42,7 +47,10 @@ std::string testDir()
 // HTTPS port; the account exists before it starts.
 class TavraServer {
 public:
-    explicit TavraServer(int expandedPageSize = 0)
+    // moreSettings: further QUMO settings; otherAccount: a second account
+    // of the same role, OtherUser.
+    explicit TavraServer(int expandedPageSize = 0, const std::string& moreSettings = "",
+                         bool otherAccount = false)
     {
         httpPort = servertest::freePort();
         httpsPort = servertest::freePort();
@@ -55,6 +63,7 @@ public:
         if (expandedPageSize > 0)
             options.moreQumoSettings += cimomtest::setting(
                 "TavraExpandedFeedPagination", "sint32", std::to_string(expandedPageSize));
+        options.moreQumoSettings += moreSettings;
         const std::string& dir = _scratch.path();
         _conf = servertest::writeServerConfig(dir, httpPort, options);
         const std::string lib = servertest::buildDir() + "/lib";
@@ -71,15 +80,24 @@ public:
               "TV_GadgetNote"})
             objects += std::string("<Object Name=\"") + cls +
                        "\"><Role Name=\"administrator\"/></Object>";
+        // The CIM-XML adapter's writable test provider serves the writes.
         cimomtest::writeFile(_conf + "/SecurityPlugin_Roles.xml",
                              "<Roles><Authorization nameSpace=\"root/vantor/qumo\">"
                              "<Method Name=\"CreateUser\"><Role Name=\"administrator\"/></Method>"
                              "</Authorization><Authorization nameSpace=\"root/tavratest\">" +
-                                 objects + "</Authorization></Roles>");
+                                 objects + "</Authorization><Authorization nameSpace=\"root/cxtest\">"
+                                 "<Object Name=\"CX_Widget\"><Role Name=\"administrator\"/></Object>"
+                                 "</Authorization></Roles>");
         cimomtest::writeFile(dir + "/prg/TvTestProvider_prg.xml",
                              wxn_test::readFile(testDir() + "/provider/TvTestProvider_prg.xml"));
+        cimomtest::writeFile(dir + "/prg/CxTestProvider_prg.xml",
+                             wxn_test::readFile(sourceDir() + "/qumo-addons/ProtocolAdapters/CIMXMLAdapter/"
+                                                              "test/provider/CxTestProvider_prg.xml"));
         accountStatus = servertest::createAccount(_conf, dir, AdminPassword, User, UserPassword,
                                                   "administrator");
+        if (accountStatus == 0 && otherAccount)
+            accountStatus = servertest::createAccount(_conf, dir, AdminPassword, OtherUser,
+                                                      OtherPassword, "administrator");
         if (accountStatus == 0) {
             _server.reset(new Server(_conf, dir));
             started = servertest::startedUp(*_server, dir);
@@ -633,6 +651,412 @@ TEST(TavraEndToEnd, TypesHierarchyAndPartialRepresentation)
             }
         }
     }
+    EXPECT_EQ(4, server.stop()) << server.diagnostics();
+}
+
+}  // namespace
+
+// ---- Instance feeds, filters, paging, OPTIONS and the service document ----
+
+namespace {
+
+const char WidgetFeed[] = "/qumo/tavra/root/tavratest/types/TV_Widget/instances";
+
+// One request of any method; the body stays in a file for the checker.
+Answer feedRequest(const TavraServer& server, const std::string& method, const std::string& path,
+                   const std::string& accept, bool https = false, const char* user = User,
+                   const char* password = UserPassword)
+{
+    static int count = 0;
+    Answer a;
+    a.file = server.dir() + "/feed" + std::to_string(++count);
+    const std::string head = a.file + ".head";
+    const std::string command =
+        "timeout 60 curl -s -k --max-time 30 -X " + method + " -u " +
+        servertest::quoted(std::string(user) + ":" + password) + " -D " + servertest::quoted(head) +
+        " -o " + servertest::quoted(a.file) + " -w '%{http_code}' -H " +
+        servertest::quoted("Accept: " + accept) + " " +
+        servertest::quoted(server.origin(https) + path) + " 2>/dev/null";
+    a.status = atoi(servertest::run(command).c_str());
+    a.headers = wxn_test::readFile(head);
+    a.body = wxn_test::readFile(a.file);
+    return a;
+}
+
+// The path and query of the feed's next link; empty without one.
+std::string nextOf(const std::string& dir, const std::string& feed)
+{
+    const std::string href =
+        jq(dir, feed, "[.links[]|select(.[0]==\"next\")|.[1]]|join(\"\")");
+    const size_t at = href.find("/qumo/tavra/");
+    return at == std::string::npos ? std::string() : href.substr(at);
+}
+
+std::string enumctxOf(const std::string& link)
+{
+    const size_t at = link.find("enumctx=");
+    return at == std::string::npos ? std::string()
+                                   : link.substr(at + 8, link.find('&', at) - at - 8);
+}
+
+TEST(TavraFeedEndToEnd, FeedsFiltersAndPages)
+{
+    TavraServer server;
+    ASSERT_EQ(0, server.accountStatus) << server.diagnostics();
+    ASSERT_TRUE(server.started) << server.diagnostics();
+    const std::string dir = server.dir();
+    const char* const allWidgets =
+        "[\"lt<\\\"q\",\"s1\",\"w1\",\"w2\",\"w3\",\"x&y\",\"\xc3\xa9-\xc3\xbc\"]";
+    // The whole feed, as Atom and JSON, over HTTP and HTTPS.
+    for (bool https : {false, true}) {
+        for (const char* accept : {Atom, Json}) {
+            const std::string kind = std::string(accept) == Atom ? "atom" : "json";
+            const Answer a = feedRequest(server, "GET", WidgetFeed, accept, https);
+            ASSERT_EQ(200, a.status) << kind << "\n" << a.body;
+            EXPECT_EQ("", framingFault(a)) << kind;
+            std::string failure;
+            const std::string n = normalised(kind, a.file, failure);
+            ASSERT_EQ("", failure) << kind;
+            EXPECT_EQ(allWidgets, idsOf(dir, n)) << kind << "\n" << n;
+            EXPECT_EQ("", nextOf(dir, n)) << kind;
+        }
+    }
+    // Filters run as CQL: each against the instances it must return.
+    const struct {
+        const char* filter;  // URI-encoded
+        const char* ids;
+    } filters[] = {
+        {"Size%20gt%2030", "[\"lt<\\\"q\",\"s1\",\"w3\",\"\xc3\xa9-\xc3\xbc\"]"},
+        {"Enabled%20eq%20false", "[\"lt<\\\"q\",\"w2\"]"},
+        {"Size%20ge%2020%20and%20Size%20le%2040%20and%20Enabled%20eq%20true",
+         "[\"x&y\",\"\xc3\xa9-\xc3\xbc\"]"},
+        {"not%20(Size%20lt%2060)", "[\"s1\",\"w3\"]"},
+        {"Id%20eq%20%22w1%22%20or%20Id%20eq%20%22%C3%A9-%C3%BC%22", "[\"w1\",\"\xc3\xa9-\xc3\xbc\"]"},
+        {"Name%20eq%20null", "[]"},
+        // With "per_page" the filtered feed still comes whole.
+        {"Size%20lt%2035&per_page=1", "[\"w1\",\"w2\",\"x&y\"]"},
+    };
+    for (const auto& f : filters) {
+        for (const char* accept : {Atom, Json}) {
+            const std::string kind = std::string(accept) == Atom ? "atom" : "json";
+            const std::string what = std::string(f.filter) + " " + kind;
+            const Answer a =
+                feedRequest(server, "GET", std::string(WidgetFeed) + "?filter=" + f.filter, accept);
+            EXPECT_EQ(200, a.status) << what << "\n" << a.body;
+            std::string failure;
+            const std::string n = normalised(kind, a.file, failure);
+            EXPECT_EQ("", failure) << what;
+            if (!failure.empty())
+                continue;
+            EXPECT_EQ(f.ids, idsOf(dir, n)) << what << "\n" << n;
+            EXPECT_EQ("", nextOf(dir, n)) << what;
+        }
+    }
+    for (const char* malformed :
+         {"Size%20gt", "Size%20zz%201", "Id%20eq%20%22w1", "(Size%20gt%201", "Size%20gt%201%20and",
+          "Id%20eq%20%22it's%22"}) {
+        for (const char* accept : {Atom, Json}) {
+            const Answer a = feedRequest(server, "GET",
+                                         std::string(WidgetFeed) + "?filter=" + malformed, accept);
+            EXPECT_EQ(400, a.status) << malformed << "\n" << a.body;
+            EXPECT_TRUE(contains(a.body, "Invalid 'filter' parameter, please check if the syntax "
+                                         "and the operation are correct"))
+                << malformed << "\n" << a.body;
+            EXPECT_FALSE(contains(a.body, "First widget")) << malformed;
+        }
+    }
+    // Paged by "per_page" to the last page by following the next links.
+    for (const char* accept : {Atom, Json}) {
+        const std::string kind = std::string(accept) == Atom ? "atom" : "json";
+        std::string path = std::string(WidgetFeed) + "?per_page=3";
+        std::vector<std::string> pages, contexts;
+        std::vector<std::string> seen;
+        std::string lastLink;
+        for (int guard = 0; guard < 10 && !path.empty(); ++guard) {
+            const Answer a = feedRequest(server, "GET", path, accept);
+            ASSERT_EQ(200, a.status) << kind << " " << path << "\n" << a.body;
+            std::string failure;
+            const std::string n = normalised(kind, a.file, failure);
+            ASSERT_EQ("", failure) << kind;
+            pages.push_back(jq(dir, n, ".entries|length"));
+            const std::string ids = jq(dir, n, ".entries[].props.Id");
+            for (size_t from = 0; !ids.empty() && from <= ids.size();) {
+                const size_t end = std::min(ids.find('\n', from), ids.size());
+                seen.push_back(ids.substr(from, end - from));
+                from = end + 1;
+            }
+            lastLink = path;
+            path = nextOf(dir, n);
+            if (!path.empty()) {
+                contexts.push_back(enumctxOf(path));
+                EXPECT_TRUE(contains(path, "per_page=3")) << path;
+            }
+        }
+        EXPECT_EQ((std::vector<std::string>{"3", "3", "1"}), pages) << kind;
+        ASSERT_EQ(2u, contexts.size()) << kind;
+        EXPECT_FALSE(contexts[0].empty());
+        EXPECT_EQ(contexts[0], contexts[1]) << kind;
+        // Every instance once, none twice.
+        std::sort(seen.begin(), seen.end());
+        EXPECT_EQ((std::vector<std::string>{"lt<\"q", "s1", "w1", "w2", "w3", "x&y",
+                                            "\xc3\xa9-\xc3\xbc"}),
+                  seen)
+            << kind;
+        // The last page's link again: the enumeration has ended.
+        const Answer again = feedRequest(server, "GET", lastLink, accept);
+        EXPECT_EQ(400, again.status) << kind << "\n" << again.body;
+        EXPECT_TRUE(contains(again.body, "Invalid Context")) << kind << "\n" << again.body;
+    }
+    EXPECT_EQ(4, server.stop()) << server.diagnostics();
+}
+
+TEST(TavraFeedEndToEnd, PagingIsTheOpenersAndEndsWhenAbandoned)
+{
+    TavraServer server(0, cimomtest::setting("DefaultPulledEnumOperationTimeout", "uint32", "6"),
+                       true);
+    ASSERT_EQ(0, server.accountStatus) << server.diagnostics();
+    ASSERT_TRUE(server.started) << server.diagnostics();
+    const std::string dir = server.dir();
+    const std::string first = std::string(WidgetFeed) + "?per_page=2";
+    std::string failure;
+    const Answer opened = feedRequest(server, "GET", first, Json);
+    ASSERT_EQ(200, opened.status) << opened.body;
+    const std::string next = nextOf(dir, normalised("json", opened.file, failure));
+    ASSERT_EQ("", failure);
+    ASSERT_FALSE(enumctxOf(next).empty()) << opened.body;
+    // Another account following the link gets an error document, no data.
+    for (const char* accept : {Atom, Json}) {
+        const Answer other = feedRequest(server, "GET", next, accept, false, OtherUser, OtherPassword);
+        EXPECT_EQ(400, other.status) << other.body;
+        EXPECT_TRUE(contains(other.body, "Invalid Context")) << other.body;
+        EXPECT_FALSE(contains(other.body, "i$Id") || contains(other.body, "<atom:entry")) << other.body;
+    }
+    // An enumeration of its own that the opener reads on from, then
+    // abandons for longer than the time-out: it is gone.
+    const Answer again = feedRequest(server, "GET", first, Json);
+    ASSERT_EQ(200, again.status) << again.body;
+    const std::string second = nextOf(dir, normalised("json", again.file, failure));
+    const Answer mine = feedRequest(server, "GET", second, Json);
+    EXPECT_EQ(200, mine.status) << mine.body;
+    const std::string further = nextOf(dir, normalised("json", mine.file, failure));
+    ASSERT_FALSE(further.empty()) << mine.body;
+    EXPECT_EQ(enumctxOf(second), enumctxOf(further));
+    sleep(10);
+    const Answer late = feedRequest(server, "GET", further, Json);
+    EXPECT_EQ(400, late.status) << late.body;
+    EXPECT_TRUE(contains(late.body, "Invalid Context")) << late.body;
+    EXPECT_EQ(4, server.stop()) << server.diagnostics();
+}
+
+TEST(TavraFeedEndToEnd, OptionsAndServiceDocument)
+{
+    TavraServer server;
+    ASSERT_EQ(0, server.accountStatus) << server.diagnostics();
+    ASSERT_TRUE(server.started) << server.diagnostics();
+    const std::string dir = server.dir();
+    const struct {
+        std::string path;
+        int status;
+        const char* allow;
+    } options[] = {
+        // Create and Delete on the class, Write on a property.
+        {instancePath("TV_Widget", "w1"), 200, "GET, PUT, DELETE, OPTIONS"},
+        {std::string(Base) + "/types/TV_Widget/instances", 200, "GET, POST, OPTIONS"},
+        // TIRSA Create and Write on the class.
+        {instancePath("TV_Gadget", "g1"), 200, "GET, PUT, OPTIONS"},
+        {std::string(Base) + "/types/TV_Gadget/instances", 200, "GET, POST, OPTIONS"},
+        // No capability qualifier.
+        {instancePath("TV_Note", "n1"), 200, "GET, OPTIONS"},
+        {std::string(Base) + "/types/TV_Note/instances", 200, "GET, OPTIONS"},
+        // A failed read is a request error of the adapter.
+        {instancePath("TV_Widget", "w9"), 400, ""},
+        {std::string(Base) + "/types/TV_Nothing/instances", 400, ""},
+        {std::string(Base) + "/types/TV_Widget", 400, ""},
+        {std::string(Base) + "/instances", 400, ""},
+    };
+    for (const auto& o : options) {
+        for (bool https : {false, true}) {
+            const Answer a = feedRequest(server, "OPTIONS", o.path, Atom, https);
+            EXPECT_EQ(o.status, a.status) << o.path << "\n" << a.headers << a.body;
+            EXPECT_EQ(o.allow, header(a, "Allow")) << o.path;
+            if (o.status == 200) {
+                EXPECT_EQ("0", header(a, "Content-Length")) << o.path;
+                EXPECT_EQ("", a.body) << o.path;
+            }
+        }
+    }
+    for (bool https : {false, true}) {
+        const Answer a = feedRequest(server, "GET", "/qumo/tavra/ServiceDocument", Atom, https);
+        ASSERT_EQ(200, a.status) << a.body;
+        std::string failure;
+        const std::string doc = normalised("service", a.file, failure);
+        ASSERT_EQ("", failure) << a.body;
+        const std::string origin = server.origin(https);
+        // The workspace of the test namespace (the server keeps namespace
+        // names upper-cased; they compare without regard to case).
+        const std::string ours = "to_entries[]|select(.key|ascii_downcase==\"root/tavratest\")|.value";
+        std::string widgets = jq(dir, doc, ours + "|.TV_Widget");
+        for (char& c : widgets)
+            c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+        EXPECT_EQ(origin + "/qumo/tavra/root/tavratest/types/tv_widget/instances", widgets) << doc;
+        EXPECT_EQ("[\"TV_Gadget\",\"TV_GadgetNote\",\"TV_Note\",\"TV_SpecialWidget\",\"TV_Widget\","
+                  "\"TV_WidgetGadget\"]",
+                  jq(dir, doc, ours + "|keys"))
+            << doc;
+        // Every collection link leads to a feed.
+        const Answer feed = feedRequest(server, "GET", jq(dir, doc, ours + "|.TV_Note").substr(origin.size()),
+                                        Json, https);
+        EXPECT_EQ(200, feed.status) << feed.body;
+    }
+    // Asked for JSON, the service document is still the Atom one.
+    const Answer json = feedRequest(server, "GET", "/qumo/tavra/ServiceDocument?alt=json", Json);
+    EXPECT_EQ(200, json.status) << json.body;
+    std::string failure;
+    normalised("service", json.file, failure);
+    EXPECT_EQ("", failure) << json.body;
+    EXPECT_EQ(4, server.stop()) << server.diagnostics();
+}
+
+}  // namespace
+
+// ---- Writes and method calls ----
+
+namespace {
+
+const char CxBase[] = "/qumo/tavra/root/cxtest";
+
+// One write with a body (Content-Type contentType) and extra headers.
+Answer writeRequest(const TavraServer& server, const std::string& method, const std::string& path,
+                    const std::string& contentType, const std::string& body,
+                    const std::vector<std::string>& headers = {}, bool https = false)
+{
+    static int count = 0;
+    Answer a;
+    a.file = server.dir() + "/write" + std::to_string(++count);
+    const std::string head = a.file + ".head";
+    std::string command = "timeout 60 curl -s -k --max-time 30 -X " + method + " -u " +
+                          servertest::quoted(std::string(User) + ":" + UserPassword) + " -D " +
+                          servertest::quoted(head) + " -o " + servertest::quoted(a.file) +
+                          " -w '%{http_code}' -H " + servertest::quoted("Accept: " + contentType) +
+                          " -H " + servertest::quoted("Content-Type: " + contentType);
+    if (!body.empty()) {
+        cimomtest::writeFile(a.file + ".in", body);
+        command += " --data-binary @" + servertest::quoted(a.file + ".in");
+    }
+    for (const std::string& h : headers)
+        command += " -H " + servertest::quoted(h);
+    command += " " + servertest::quoted(server.origin(https) + path) + " 2>/dev/null";
+    a.status = atoi(servertest::run(command).c_str());
+    a.headers = wxn_test::readFile(head);
+    a.body = wxn_test::readFile(a.file);
+    return a;
+}
+
+// wbemcli's GetInstance of CX_Widget.Id=id over CIM-XML, as it prints it.
+std::string writeReadBack(const TavraServer& server, const std::string& id)
+{
+    const std::string url = "http://" + std::string(User) + ":" + UserPassword + "@127.0.0.1:" +
+                            std::to_string(server.httpPort) + "/root/cxtest:CX_Widget.Id=\"" + id + "\"";
+    const wxn_test::ChildResult r =
+        wxn_test::runChild({"/usr/bin/wbemcli", "-nl", "gi", url}, server.dir(), {}, 60);
+    return r.out + r.err;
+}
+
+std::string writeAtomWidget(const std::string& children)
+{
+    return "<atom:entry xmlns:atom='http://www.w3.org/2005/Atom'><atom:content type='application/xml'>"
+           "<q:CX_Widget xmlns:q='http://schemas.qumo.org/tavra/qumo/root/cxtest/CX_Widget'>" +
+           children + "</q:CX_Widget></atom:content></atom:entry>";
+}
+
+std::string writeJsonWidget(const std::string& members)
+{
+    return "{\"content\":{\"@type\":\"http://schemas.qumo.org/tavra/qumo/root/cxtest/CX_Widget\"," + members +
+           "}}";
+}
+
+TEST(TavraWriteEndToEnd, CreateModifyInvokeDeleteReadBackOverCimXml)
+{
+    TavraServer server;
+    ASSERT_EQ(0, server.accountStatus) << server.diagnostics();
+    ASSERT_TRUE(server.started) << server.diagnostics();
+    const std::string created = std::string(CxBase) + "/types/CX_Widget/instances";
+    const std::string path = std::string(CxBase) + "/instances/CX_Widget/Id::";
+    // Created in JSON and in Atom: 64-bit integers, datetimes and arrays.
+    const struct {
+        const char* id;
+        const char* contentType;
+        std::string body;
+    } creates[] = {
+        {"rj1", Json,
+         writeJsonWidget("\"Id\":\"rj1\",\"Name\":\"json widget\",\"Size\":7,\"Enabled\":true,"
+                         "\"Created\":\"2009-01-02T10:20:30Z\",\"Tags\":[\"a\",\"b\"],"
+                         "\"Serial\":18446744073709551615")},
+        {"ra1", Atom,
+         writeAtomWidget("<q:Id>ra1</q:Id><q:Name>atom widget</q:Name><q:Size>8</q:Size><q:Enabled>TRUE</q:Enabled>"
+                         "<q:Created>2010-03-04T05:06:07Z</q:Created><q:Tags><q:Tags>c</q:Tags></q:Tags>"
+                         "<q:Serial>4294967296</q:Serial>")},
+    };
+    for (const auto& c : creates) {
+        const Answer a = writeRequest(server, "POST", created, c.contentType, c.body);
+        EXPECT_EQ(200, a.status) << c.id << "\n" << a.headers << a.body;
+        EXPECT_EQ("0", header(a, "Content-Length")) << c.id;
+        EXPECT_EQ("", a.body) << c.id;
+    }
+    const std::string rj1 = writeReadBack(server, "rj1");
+    for (const char* part : {"json widget", "18446744073709551615", "20090102102030.000000", "Size=7",
+                             "Enabled=true", "Tags=\"a\",\"b\""})
+        EXPECT_TRUE(contains(rj1, part)) << part << "\n" << rj1;
+    const std::string ra1 = writeReadBack(server, "ra1");
+    for (const char* part : {"atom widget", "Serial=4294967296", "20100304050607.000000", "Size=8", "Enabled=true",
+                             "Tags=\"c\""})
+        EXPECT_TRUE(contains(ra1, part)) << part << "\n" << ra1;
+
+    // The current tag, from a 304; a stale If-Match is refused with it.
+    const Answer tagged = get(server, path + "ra1", Atom, {"If-None-Match: *"});
+    ASSERT_EQ(304, tagged.status) << tagged.headers;
+    const std::string tag = header(tagged, "ETag");
+    ASSERT_EQ(19u, tag.size()) << tagged.headers;
+    const Answer stale = writeRequest(server, "PUT", path + "ra1", Atom,
+                                      writeAtomWidget("<q:Name>stale</q:Name>"),
+                                      {"If-Match: AAAAAAAAAAAAAAAAAAA"});
+    EXPECT_EQ(412, stale.status) << stale.headers << stale.body;
+    EXPECT_EQ(tag, header(stale, "ETag"));
+    EXPECT_EQ("0", header(stale, "Content-Length"));
+    EXPECT_FALSE(contains(writeReadBack(server, "ra1"), "stale"));
+    const Answer matching = writeRequest(server, "PUT", path + "ra1", Json,
+                                         writeJsonWidget("\"Name\":\"renamed\",\"Size\":9"),
+                                         {"If-Match: " + tag});
+    EXPECT_EQ(200, matching.status) << matching.headers << matching.body;
+    EXPECT_EQ("0", header(matching, "Content-Length"));
+    const std::string renamed = writeReadBack(server, "ra1");
+    EXPECT_TRUE(contains(renamed, "renamed")) << renamed;
+    EXPECT_TRUE(contains(renamed, "Size=9")) << renamed;
+
+    // A method call: the in parameter goes in, the out parameter and the
+    // return value come back, in both representations.
+    for (const char* accept : {Json, Atom}) {
+        const std::string body = std::string(accept) == Json
+                                     ? writeJsonWidget("\"NewSize\":11")
+                                     : writeAtomWidget("<q:NewSize>11</q:NewSize>");
+        const Answer called = writeRequest(server, "POST", path + "ra1/action/Resize", accept, body);
+        EXPECT_EQ(200, called.status) << called.headers << called.body;
+        EXPECT_TRUE(contains(called.body, "OldSize")) << called.body;
+        std::string failure;
+        normalised(std::string(accept) == Json ? "json" : "atom", called.file, failure);
+        EXPECT_EQ("", failure) << accept;
+    }
+    EXPECT_TRUE(contains(writeReadBack(server, "ra1"), "Size=11"));
+
+    // Deleted: CIM-XML no longer finds them.
+    for (const char* id : {"rj1", "ra1"}) {
+        const Answer deleted = writeRequest(server, "DELETE", path + id, Atom, "");
+        EXPECT_EQ(200, deleted.status) << id << deleted.headers << deleted.body;
+        EXPECT_EQ("0", header(deleted, "Content-Length"));
+        EXPECT_TRUE(contains(writeReadBack(server, id), "CIM_ERR_NOT_FOUND")) << writeReadBack(server, id);
+    }
+    const Answer again = writeRequest(server, "DELETE", path + "ra1", Json, "");
+    EXPECT_EQ(404, again.status) << again.body;
     EXPECT_EQ(4, server.stop()) << server.diagnostics();
 }
 

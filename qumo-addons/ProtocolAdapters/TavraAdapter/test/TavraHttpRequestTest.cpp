@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "AtomSaxHandler.h"
 #include "SpineTestSupport.h"
 
 namespace {
@@ -138,6 +139,8 @@ TEST(TavraHttpRequestTest, QueryIsSplitOffAndDecoded)
 
 TEST(TavraHttpRequestTest, RequestErrors)
 {
+    // Bodies are parsed; the adapter readies the XML library the same way.
+    tavra::parsers::AtomSaxHandler::initialize();
     const std::string parseUri = "TavraHttpRequest::parseUri|";
     const std::string perPage = parseUri + "Invalid 'per_page' parameter";
     const std::string filter =
@@ -171,10 +174,11 @@ TEST(TavraHttpRequestTest, RequestErrors)
         {"GET", CS, "Accept: text/html\r\n", "", format},
         // The search of Accept without alt respects letter case.
         {"GET", CS, "Accept: APPLICATION/JSON\r\n", "", format},
-        // Every body is refused for now, whatever its method and format.
-        {"GET", CS, ACCEPT_ATOM, "<entry/>", "TavraHttpRequest::parseRequest|Invalid input XML."},
-        {"PUT", CS, "Content-Type: application/json\r\n", "{}",
-         "TavraHttpRequest::parseRequest|Invalid input XML."},
+        // Every body is parsed, whatever the method; Content-Type picks the parser.
+        {"GET", CS, ACCEPT_ATOM, "<!DOCTYPE entry SYSTEM 'e.dtd'><entry/>", "AtomSaxHandler::startDTD|Invalid input XML."},
+        {"PUT", CS, "Content-Type: application/json\r\n", "[1]",
+         "JsonParser::translateJsonToXml|The JSON syntax is correct, but the request is invalid for TAVRA, "
+         "please check the syntax (constructs such as nested arrays for instance are not allowed)."},
         // The query is decoded here (the server decodes only the path).
         {"GET", CS + "?fields=%zz", ACCEPT_ATOM, "",
          "http:WXNHTTPUtil::decodeURL|URL format error: fields=%zz"},

@@ -1,7 +1,8 @@
 # The provider plug-in of the adapter's end-to-end tests, with its
 # registration file beside its source; never installed. The tests also
 # need the server, the CIM-XML adapter (wbemcli reads the same instances
-# through it) and the TLS plug-in (entity tags are MD5 digests).
+# through it), the TLS plug-in (entity tags are MD5 digests) and the
+# CIM-XML adapter's writable test provider (REST writes and method calls).
 set(TAV_TEST_FRAGMENT_DIR ${CMAKE_CURRENT_LIST_DIR})
 qumo_plugin(tavratestprovider SOURCES ${TAV_TEST_FRAGMENT_DIR}/provider/TvTestProvider.cpp
             LIBS WexaUtilities)
@@ -9,7 +10,7 @@ qumo_plugin(tavratestprovider SOURCES ${TAV_TEST_FRAGMENT_DIR}/provider/TvTestPr
 target_include_directories(tavratestprovider PRIVATE ${TAV_TEST_FRAGMENT_DIR}/provider
                            ${TAV_TEST_FRAGMENT_DIR}/../../CIMXMLAdapter/test/provider)
 list(APPEND TAV_TEST_DEPENDS tavratestprovider)
-foreach(target qumo cimxml_adapter TlsBridge)
+foreach(target qumo cimxml_adapter TlsBridge cxtestprovider)
   if(TARGET ${target})
     list(APPEND TAV_TEST_DEPENDS ${target})
   endif()

@@ -82,8 +82,11 @@ void AtomServiceDocumentVisitor::visit(ServiceDocumentWorkspace& workspace)
             // The map is keyed by the upper-cased name; the node keeps the
             // name as registered.
             const WXNSmrPtr<WexaProviderList> node = it.value();
-            const std::string className = AtomVisitorSupport::xmlEscape(
-                AtomVisitorSupport::text(node.IsNull() ? it.key() : node->getClassName()));
+            const WXNString registered = node.IsNull() ? it.key() : node->getClassName();
+            if (!workspace.offers(registered))
+                continue;
+            const std::string className =
+                AtomVisitorSupport::xmlEscape(AtomVisitorSupport::text(registered));
             out.startServiceCollection(className, base + className + INSTANCES_SEGMENT).endServiceCollection();
         }
     }

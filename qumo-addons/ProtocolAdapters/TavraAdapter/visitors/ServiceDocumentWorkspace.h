@@ -1,7 +1,11 @@
 // tavra::visitors::ServiceDocumentWorkspace: one workspace of the service
-// document: a CIM namespace.
+// document: a CIM namespace, and optionally the classes of it that the
+// caller may see (when set, other classes are left out).
 #ifndef TAVRA_VISITORS_SERVICE_DOCUMENT_WORKSPACE_H
 #define TAVRA_VISITORS_SERVICE_DOCUMENT_WORKSPACE_H
+
+#include <set>
+#include <string>
 
 #include "TavraObject.h"
 #include "WXNString.h"
@@ -19,8 +23,15 @@ public:
 
     WXNString getNamespace() const { return cimNamespace; }
 
+    // Only these classes, names compared without regard to case.
+    void restrictTo(const std::set<std::string>& classNames);
+    // True for every class when no restriction is set.
+    bool offers(const WXNString& className) const;
+
 private:
     WXNString cimNamespace;
+    bool restricted = false;
+    std::set<std::string> offered;  // upper-cased
 };
 
 }  // namespace visitors

@@ -1,0 +1,53 @@
+#include "DeleteInstanceOperation.h"
+
+#include "CWexaInstanceName.h"
+#include "CimOverTavraHttpRequest.h"
+#include "WriteOperationSupport.h"
+
+namespace tavra {
+
+namespace {
+
+const char* const WriteSource = "cimxmlpa::DeleteInstanceOperation::writeResponse";
+
+}  // namespace
+
+DeleteInstanceOperation::DeleteInstanceOperation(IWexaOperationHandlerContext* context,
+                                                 const WXNSmrPtr<qumo::security::ISecurityToken>& token,
+                                                 const CimOverTavraHttpRequest& request)
+    : WexaDeleteInstanceOperationBase(context), tavraCimRequest(request)
+{
+    initialize(request);
+    setAuthorization(token);
+}
+
+DeleteInstanceOperation::~DeleteInstanceOperation() {}
+
+void DeleteInstanceOperation::initialize(const CimOverTavraHttpRequest& request)
+{
+    setNameSpace(request.getNameSpace());
+    const WXNString className = request.getClassName();
+    if (className.isNull() || className.length() == 0)
+        setErrorCode(4);
+    setClassName(className);
+    WXNSmrPtr<IWexaInstanceName> name(new CWexaInstanceName(
+        className, request.getKeyProperties(), WXNSmrPtr<IWexaNameSpacePath>()));
+    // A name without keys names the class: nothing to delete.
+    if (name->isClass()) {
+        setErrorCode(4);
+        return;
+    }
+    setInstanceName(name);
+}
+
+bool DeleteInstanceOperation::isValid() const
+{
+    return getErrorCode() == 0;
+}
+
+void DeleteInstanceOperation::writeResponse(WXNGenericHTTPOStream& ostr)
+{
+    WriteOperationSupport::writeResponse(tavraCimRequest, *this, ostr, WriteSource);
+}
+
+}  // namespace tavra
