@@ -471,7 +471,8 @@ TEST(HashTable, CopiesAndSelfAssignment)
     HTab t(0, 16);
     for (int i = 0; i < 40; ++i)
         t.add(HKey{static_cast<unsigned int>(i), i, 'o'}, i);
-    t = t;
+    HTab& self = t;  // self-assignment must keep the table
+    t = self;
     EXPECT_EQ(t.size(), 40u);
     HTab c(t);
     c.add(HKey{0, 0, 0}, 100);

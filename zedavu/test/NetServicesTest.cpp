@@ -200,7 +200,8 @@ TEST(ProtectedStrings, RedStringCopiesAndWipesSources)
     EXPECT_EQ(str(moved), "words!");
     moved = shared;
     EXPECT_EQ(str(moved), "secret");
-    moved = moved;
+    CI_RedString_U& self = moved;  // self-assignment keeps the secret
+    moved = self;
     EXPECT_EQ(str(moved), "secret");
 }
 

@@ -132,7 +132,8 @@ TEST_F(OrdSet, CopiesAssignmentAndEquality)
     EXPECT_TRUE(target == big);
     target = ab;  // shrinks its length, keeps its room
     EXPECT_EQ(values(target), (std::vector<int>{100, 200}));
-    target = target;
+    CI_VoidpOrdSetBase& self = target;  // self-assignment keeps the set
+    target = self;
     EXPECT_EQ(values(target), (std::vector<int>{100, 200}));
     CI_VoidpOrdSetBase copy(big);
     EXPECT_TRUE(copy == big);

@@ -9,6 +9,7 @@
 #include "Instance.h"
 #include "InstanceDirectory.h"
 #include "MessageTable.h"
+#include "ProviderCallRequestor.h"
 #include "QumoConfigManager.h"
 #include "VectorCollector.h"
 #include "WXNLog.h"
@@ -318,6 +319,11 @@ WXNCIMStatus Provider::authorizeSubscription(const WXNInstanceName& instanceName
         return CIM_SUCCESS;
     if (_providerContext.IsNull())
         return CIM_ERR_ACCESS_DENIED;
+    // The caller comes from the provider transaction this call runs in; the
+    // server's own subscriptions (a restore at start-up) carry none.
+    if (ProviderCallRequestor::isServerOwnCall())
+        return CIM_SUCCESS;
+    const IQumoServer::SecurityToken requestor = ProviderCallRequestor::getToken();
     const WXNString subscriptionNameSpace =
         instanceName.IsNull() || instanceName->getNameSpacePath().IsNull()
             ? WXNString()
@@ -332,10 +338,10 @@ WXNCIMStatus Provider::authorizeSubscription(const WXNInstanceName& instanceName
         WXNString nameSpace = indicationClass->getNamespace();
         if (nameSpace.isNull())
             nameSpace = subscriptionNameSpace;
-        // This call carries no requestor token: the server's check then
+        // Outside a provider call there is no token: the server's check then
         // allows only while authentication is switched off.
         if (!server.checkRequestorAccess("class", nameSpace, indicationClass->getName(), "",
-                                         IQumoServer::SecurityToken(), true))
+                                         requestor, true))
             return CIM_ERR_ACCESS_DENIED;
     }
     return CIM_SUCCESS;

@@ -1,8 +1,20 @@
 #include "CIMOMTransaction.h"
 
 #include "ISecurityToken.h"
+#include "ProviderCallRequestor.h"
 #include "TransactionScopeSteps.h"
 #include "WexaProviderAuthorization.h"
+
+namespace {
+
+WXNSmrPtr<qumo::security::ISecurityToken> tokenOf(const WXNSmrPtr<WexaTransactionInfo>& record)
+{
+    WXNSmrPtr<WexaProviderAuthorization> authorization = record->getProviderAuthorization();
+    return authorization.IsNull() ? WXNSmrPtr<qumo::security::ISecurityToken>()
+                                  : authorization->getSecurityToken();
+}
+
+}  // namespace
 
 CIMOMTransaction::CIMOMTransaction(qumo::IProvider& provider,
                                    WXNSmrPtr<IWexaOperation>& operation, int timeout)
@@ -11,6 +23,7 @@ CIMOMTransaction::CIMOMTransaction(qumo::IProvider& provider,
           new WexaTransactionInfo(operation, TransactionScopeSteps::watchdogSeconds(timeout))),
       _transactionValid(false)
 {
+    ProviderCallRequestor::enter(this, tokenOf(_wexaTransactionInfo), false);
     _start();
 }
 
@@ -25,6 +38,8 @@ CIMOMTransaction::CIMOMTransaction(qumo::IProvider& provider,
                                           objectClass, methodName, timeout)),
       _transactionValid(false)
 {
+    // Without a token the server calls for itself (a restore at start-up).
+    ProviderCallRequestor::enter(this, token, token.IsNull());
     _start();
 }
 
@@ -38,17 +53,26 @@ CIMOMTransaction::CIMOMTransaction(qumo::IProvider& provider, WXNString digest,
           objectClass, methodName, timeout)),
       _transactionValid(false)
 {
+    ProviderCallRequestor::enter(this, WXNSmrPtr<qumo::security::ISecurityToken>(), false);
     _start();
 }
 
 CIMOMTransaction::~CIMOMTransaction()
 {
     TransactionScopeSteps::releaseLoggingFailure(*this, "CIMOMTransaction", _wexaTransactionInfo);
+    ProviderCallRequestor::leave(this);
 }
 
 void CIMOMTransaction::_start()
 {
-    _transaction = _provider.startTransaction(_wexaTransactionInfo);
+    // A start that throws leaves the constructor: no destructor closes the
+    // record then.
+    try {
+        _transaction = _provider.startTransaction(_wexaTransactionInfo);
+    } catch (...) {
+        ProviderCallRequestor::leave(this);
+        throw;
+    }
     _transactionValid = true;
 }
 

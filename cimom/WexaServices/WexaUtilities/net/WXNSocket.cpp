@@ -701,6 +701,9 @@ void WXNSocket::closesocket()
         } catch (const WXNLog::LogException&) {
         }
     }
+    // The number may be handed to another connection at once: a second close
+    // through this object must not reach it.
+    _socket = -1;
 }
 
 void WXNSocket::deInitializeWXNSockets(bool hardShutdown)

@@ -1,5 +1,7 @@
 #include <functional>
+#include <memory>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -7,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "../../../WexaUtilities/Security/test/SecurityTestLog.h"
+#include "CIMOMTransaction.h"
+#include "ProviderCallRequestor.h"
 #include "CI_Exception.h"
 #include "Exception.h"
 #include "FrameworkTestSupport.h"
@@ -273,14 +277,22 @@ class GateServer : public qumo::IQumoServer {
 public:
     bool checkRequestorAccess(const WXNString& authType, const WXNString& nameSpace,
                               const WXNString& className, const WXNString&,
-                              const SecurityToken&, bool bCIMRequest) const override
+                              const SecurityToken& token, bool bCIMRequest) const override
     {
+        tokens.push_back(token.Get());
         asked.push_back(str(authType) + " " + str(nameSpace) + ":" + str(className) +
                         (bCIMRequest ? " cim" : ""));
         return refused.count(str(className)) == 0;
     }
     mutable std::vector<std::string> asked;
+    mutable std::vector<const void*> tokens;
     std::set<std::string> refused;
+};
+
+class CallerToken : public qumo::security::ISecurityToken {
+public:
+    bool getAttributeByName(WXNString const&, WXNString&) override { return false; }
+    WXNString toString() const override { return WXNString("caller"); }
 };
 
 } // namespace
@@ -319,4 +331,71 @@ TEST(Provider, SubscriptionsAreAuthorisedByTheServersAccessCheck)
             << c.what;
         EXPECT_EQ(c.asked, server.asked) << c.what;
     }
+}
+
+TEST(Provider, SubscriptionsAreAuthorisedForTheCallerOfTheCurrentProviderCall)
+{
+    std::vector<WXNSmrPtr<WexaProviderList> > nodes;
+    GateServer server;
+    server.refused.insert("Test_Secret");
+    const WXNSmrPtr<qumo::security::ISecurityToken> caller(new CallerToken());
+    const WXNSmrPtr<qumo::security::ISecurityToken> none;
+    TestProvider provider;
+    RecordingContext* context = new RecordingContext();
+    context->server = &server;
+    provider.setProviderContext(WXNSmrPtr<qumo::IProviderContext>(context));
+
+    // The scopes a call runs in, outermost first; null stands for the
+    // server's own call.
+    struct Case {
+        const char* what;
+        std::vector<const qumo::security::ISecurityToken*> scopes;
+        const char* indicationClass;
+        WXNCIMStatus expected;
+        std::vector<const void*> tokensAsked;
+    } cases[] = {
+        {"outside any provider call", {}, "CIM_InstCreation", CIM_SUCCESS, {nullptr}},
+        {"the caller's call", {caller.Get()}, "CIM_InstCreation", CIM_SUCCESS, {caller.Get()}},
+        {"the caller may not read the class", {caller.Get()}, "Test_Secret", CIM_ERR_ACCESS_DENIED,
+         {caller.Get()}},
+        {"the server's own call asks no one", {nullptr}, "Test_Secret", CIM_SUCCESS, {}},
+        {"the innermost call counts", {nullptr, caller.Get()}, "CIM_InstCreation", CIM_SUCCESS,
+         {caller.Get()}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::unique_ptr<CIMOMTransaction> > scopes;
+        for (const qumo::security::ISecurityToken* scope : c.scopes)
+            scopes.emplace_back(new CIMOMTransaction(provider, scope ? caller : none,
+                                                     "CIM_IndicationSubscription", "subscribe", 0));
+        qumo::IProvider::ClassList classes(new WXNValSlist<WXNSmrPtr<IWexaClass> >());
+        classes->append(classNamed(c.indicationClass, nodes));
+        server.tokens.clear();
+        EXPECT_EQ(c.expected, provider.authorizeSubscription(path("CIM_IndicationSubscription", "s", "root/interop"),
+                                                             classes, kNoQuery))
+            << c.what;
+        EXPECT_EQ(c.tokensAsked, server.tokens) << c.what;
+    }
+    // Every scope has ended: the caller's token is gone with it.
+    qumo::IProvider::ClassList classes(new WXNValSlist<WXNSmrPtr<IWexaClass> >());
+    classes->append(classNamed("CIM_InstCreation", nodes));
+    server.tokens.clear();
+    provider.authorizeSubscription(WXNInstanceName(), classes, kNoQuery);
+    EXPECT_EQ(std::vector<const void*>{nullptr}, server.tokens);
+}
+
+TEST(Provider, AProviderCallThatFailsToStartLeavesNoCallerBehind)
+{
+    class RefusingProvider : public TestProvider {
+    public:
+        WXNSmrPtr<IWexaTransaction> startTransaction(WXNSmrPtr<WexaTransactionInfo>) override
+        {
+            throw std::runtime_error("no transaction today");
+        }
+    };
+    RefusingProvider provider;
+    const WXNSmrPtr<qumo::security::ISecurityToken> caller(new CallerToken());
+    EXPECT_THROW(CIMOMTransaction(provider, caller, "CIM_IndicationSubscription", "subscribe", 0),
+                 std::runtime_error);
+    EXPECT_FALSE(ProviderCallRequestor::inCall());
+    EXPECT_TRUE(ProviderCallRequestor::getToken().IsNull());
 }
