@@ -275,7 +275,8 @@ private:
 // xmllint's verdict on one document: empty when it validates.
 std::string validate(const std::string& dir, const std::string& document)
 {
-    const std::string file = dir + "/export.xml";
+    // Not named .xml: the listener's directory lists what arrived by that suffix.
+    const std::string file = dir + "/export.check";
     cimomtest::writeFile(file, document);
     int status = -1;
     const std::string out = servertest::run(
@@ -319,10 +320,9 @@ std::vector<unsigned> oneTo(unsigned n)
     return v;
 }
 
-// Disabled while deliveries fail now and then after the listener took the
-// request ("ioctlsocket : Bad file descriptor", "connection reset" in the
-// delivery service): the retry then delivers the alert a second time.
-TEST(SmisEndToEnd, DISABLED_SubscriptionsDeliverWhatTheirFiltersSelect)
+// A delivery that failed after the listener took it would be retried and
+// arrive twice: every sequence number must be seen exactly once.
+TEST(SmisEndToEnd, SubscriptionsDeliverWhatTheirFiltersSelect)
 {
     SmisServer server;
     ASSERT_EQ(0, server.accountStatus) << server.diagnostics();
