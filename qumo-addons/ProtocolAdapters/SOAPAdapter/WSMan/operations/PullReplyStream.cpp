@@ -10,13 +10,15 @@ PullReplyStream::PullReplyStream(WXNGenericHTTPOStream& target)
 
 PullReplyStream::~PullReplyStream() {}
 
-PullReplyStream::int_type PullReplyStream::overflow(int_type c)
+std::streambuf::int_type PullReplyStream::overflow(std::streambuf::int_type c)
 {
-    if (traits_type::eq_int_type(c, traits_type::eof()))
-        return traits_type::not_eof(c);
+    // Named through the buffer: the stream base has the same names.
+    using Traits = std::streambuf::traits_type;
+    if (Traits::eq_int_type(c, Traits::eof()))
+        return Traits::not_eof(c);
     if (_buffer == nullptr ||
-        traits_type::eq_int_type(_buffer->sputc(traits_type::to_char_type(c)), traits_type::eof()))
-        return traits_type::eof();
+        Traits::eq_int_type(_buffer->sputc(Traits::to_char_type(c)), Traits::eof()))
+        return Traits::eof();
     ++_written;
     return c;
 }

@@ -26,7 +26,7 @@ public:
     bool mayStillFault(const char* source, const WXNString& text);
 
 private:
-    int_type overflow(int_type c) override;
+    std::streambuf::int_type overflow(std::streambuf::int_type c) override;
     std::streamsize xsputn(const char* s, std::streamsize n) override;
     int sync() override;
 
