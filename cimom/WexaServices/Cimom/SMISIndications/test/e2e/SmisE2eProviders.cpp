@@ -172,7 +172,8 @@ public:
             const std::string name = lower(str(given->getName()));
             const bool key = family == "subscription" ? name == "filter" || name == "handler"
                                                       : name == "name";
-            WXNSmrPtr<IWexaProperty> copy(new CWexaProperty(given->getName(), given->getValue(), key));
+            WXNSmrPtr<IWexaProperty> copy(
+                new CWexaProperty(given->getName(), qualified(given->getValue()), key));
             all->append(copy);
             if (key)
                 keys->append(copy);
@@ -237,6 +238,23 @@ public:
     }
 
 private:
+    // A reference as a client gives it names no namespace; stored so, the
+    // instance's own path could not be written back as an instance path.
+    static WXNValue qualified(const WXNValue& value)
+    {
+        if (value.IsNull() || !value->isAssigned() || value->getType().IsNull() ||
+            !value->getType()->isReference())
+            return value;
+        WXNInstanceName target = value->getReference();
+        if (target.IsNull() || !target->getNameSpacePath().IsNull())
+            return value;
+        WXNSmrPtr<Properties> keys(new Properties());
+        for (size_t i = 0; i < target->getNumberOfKeyProperties(); ++i)
+            keys->append(target->getKeyPropertyAt(i));
+        return WXNValue(new CWexaValue(WXNInstanceName(
+            new CWexaInstanceName(target->getClassname(), keys, nameSpacePath(kInterop)))));
+    }
+
     bool activate(const WXNInstanceName& path, const WXNObject& filter)
     {
         qumo::ProviderContext* context =

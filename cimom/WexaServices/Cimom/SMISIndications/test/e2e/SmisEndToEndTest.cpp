@@ -4,7 +4,8 @@
 // listeners, as ExportIndication requests that validate against the DSP0203
 // DTD; a filter that does not match delivers nothing; a slow listener and
 // a burst of 1,000 lose nothing and get nothing twice; an account that may
-// not read the alert class cannot subscribe to it.
+// not read the alert class cannot subscribe to it; a listener that is down
+// meets each subscription's OnFatalErrorPolicy (Ignore, Disable, Remove).
 #include <dirent.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -401,6 +402,68 @@ TEST(SmisEndToEnd, AnAccountThatMayNotReadTheIndicationClassCannotSubscribe)
         EXPECT_TRUE(contains(body, "<EXPMETHODCALL NAME=\"ExportIndication\"")) << body;
         EXPECT_EQ("", validate(listener.dir(), body));
     }
+}
+
+// The instances of one subscription listing by the name of the destination
+// each joins.
+std::map<std::string, std::string> subscriptionsByHandler(const std::string& listing)
+{
+    std::map<std::string, std::string> out;
+    const std::string tag = "<VALUE.NAMEDINSTANCE>";
+    for (size_t at = listing.find(tag); at != std::string::npos;) {
+        const size_t end = listing.find("</VALUE.NAMEDINSTANCE>", at);
+        const size_t next = listing.find(tag, at + tag.size());
+        const std::string one = listing.substr(at, end == std::string::npos ? end : end - at);
+        // The handler's key Name is the first one after the Handler binding.
+        const size_t handler = one.find("<KEYBINDING NAME=\"Handler\">");
+        std::smatch m;
+        static const std::regex name(
+            "<KEYBINDING NAME=\"Name\"><KEYVALUE[^>]*>([^<]*)</KEYVALUE>");
+        const std::string rest = handler == std::string::npos ? std::string() : one.substr(handler);
+        if (std::regex_search(rest, m, name))
+            out[m[1].str()] = one;
+        at = next;
+    }
+    return out;
+}
+
+// A listener that is down: each subscription meets the policy it names,
+// once the one retry has failed as well.
+TEST(SmisEndToEnd, AListenerThatIsDownTriggersTheSubscriptionsPolicy)
+{
+    SmisServer server;
+    ASSERT_EQ(0, server.accountStatus) << server.diagnostics();
+    ASSERT_TRUE(server.started) << server.diagnostics();
+    // Nothing listens on a port just found free.
+    const std::string down = "http://127.0.0.1:" + std::to_string(servertest::freePort()) + "/";
+    ASSERT_TRUE(succeeded(server.filter("down", "down"))) << server.diagnostics();
+    const struct {
+        const char* destination;
+        int policy;
+    } cases[] = {{"ignore", 2}, {"disable", 3}, {"remove", 4}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(succeeded(server.destination(c.destination, down)));
+        ASSERT_TRUE(succeeded(server.subscription(Reader, "down", c.destination, c.policy)))
+            << server.diagnostics();
+    }
+    std::map<std::string, std::string> listed = subscriptionsByHandler(server.subscriptions());
+    ASSERT_EQ(3u, listed.size()) << server.subscriptions() << server.diagnostics();
+    const std::string ignoreBefore = listed["ignore"];
+
+    ASSERT_TRUE(contains(server.raise(2, "down"), "<RETURNVALUE")) << server.diagnostics();
+    cimomtest::waitUntil(
+        [&] {
+            listed = subscriptionsByHandler(server.subscriptions());
+            return listed.count("remove") == 0 && listed.count("disable") == 1 &&
+                   alertProperty(listed.at("disable"), "SubscriptionState") == "4";
+        },
+        120);
+    EXPECT_EQ(0u, listed.count("remove")) << server.failures();
+    ASSERT_EQ(1u, listed.count("disable")) << server.failures();
+    EXPECT_EQ("4", alertProperty(listed["disable"], "SubscriptionState")) << listed["disable"];
+    ASSERT_EQ(1u, listed.count("ignore")) << server.failures();
+    EXPECT_EQ(ignoreBefore, listed["ignore"]);
+    EXPECT_TRUE(contains(server.failures(), "OnFatalErrorPolicy=\"Ignore\"")) << server.failures();
 }
 
 }  // namespace
