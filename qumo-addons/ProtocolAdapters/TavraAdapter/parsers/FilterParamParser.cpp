@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "JsonEscapes.h"
 #include "TavraException.h"
 
 using tavra::parsers::JsonValue;
@@ -130,30 +131,10 @@ std::string FilterParamParser::decodeStrChars(const char* begin, const char* end
             continue;
         }
         const char escaped = ++p < end ? *p : '\0';
-        switch (escaped) {
-        case '"':
-        case '/':
-        case '\\':
-            out += escaped;
-            break;
-        case 'b':
-            out += '\b';
-            break;
-        case 'f':
-            out += '\f';
-            break;
-        case 'n':
-            out += '\n';
-            break;
-        case 'r':
-            out += '\r';
-            break;
-        case 't':
-            out += '\t';
-            break;
-        default:
+        char plain = '\0';
+        if (!tavra::parsers::simpleEscape(escaped, plain))
             error("Invalid character escape sequence in string", m_currentToken);
-        }
+        out += plain;
     }
     return out;
 }

@@ -6,6 +6,7 @@
 
 #include "Constants.h"
 #include "FactoryImpl.h"
+#include "JsonEscapes.h"
 #include "QName.h"
 #include "TavraException.h"
 
@@ -203,33 +204,13 @@ std::string JsonParser::decodeStrChars(const JsonToken& token)
         }
         const char escaped = p + 1 < end ? p[1] : '\0';
         p += 2;
-        switch (escaped) {
-        case '"':
-        case '/':
-        case '\\':
-            out += escaped;
-            break;
-        case 'b':
-            out += '\b';
-            break;
-        case 'f':
-            out += '\f';
-            break;
-        case 'n':
-            out += '\n';
-            break;
-        case 'r':
-            out += '\r';
-            break;
-        case 't':
-            out += '\t';
-            break;
-        case 'u':
+        char plain = '\0';
+        if (simpleEscape(escaped, plain))
+            out += plain;
+        else if (escaped == 'u')
             p = parseUnicodeString(p, end, token, out);
-            break;
-        default:
+        else
             error("Invalid character escape sequence in string", token);
-        }
     }
     return out;
 }
