@@ -33,6 +33,25 @@ function(qumo_program target)
   target_link_libraries(${target} PRIVATE ${A_LIBS})
 endfunction()
 
+# GoogleTest's header costs about a second in every test file: it is parsed
+# once, by a program built with the tests' own flags (a header compiled for
+# other flags is refused), and every test reuses it.
+function(_qumo_test_pch target)
+  if(NOT TARGET qumo_test_pch)
+    set(src ${CMAKE_BINARY_DIR}/qumo_test_pch.cpp)
+    if(NOT EXISTS ${src})
+      file(WRITE ${src} "int main() { return 0; }\n")
+    endif()
+    add_executable(qumo_test_pch EXCLUDE_FROM_ALL ${src})
+    target_link_libraries(qumo_test_pch PRIVATE GTest::gtest Threads::Threads)
+    if(QUMO_FUZZ)
+      target_compile_options(qumo_test_pch PRIVATE -fno-sanitize=fuzzer-no-link)
+    endif()
+    target_precompile_headers(qumo_test_pch PRIVATE <gtest/gtest.h>)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM qumo_test_pch)
+endfunction()
+
 # qumo_test(<target> SOURCES ... [LIBS ...])
 # A GoogleTest executable; the cases of each suite run as one CTest test
 # <target>.<Suite> (see QumoTestSuites.cmake). The suites are listed after
@@ -46,6 +65,7 @@ function(qumo_test target)
     # The fuzzers need coverage in the code under test, not in the tests.
     target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
   endif()
+  _qumo_test_pch(${target})
   set(suites ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
   set(list_cmd ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:${target}> -DTARGET=${target}
     -DOUT=${suites} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}
