@@ -46,20 +46,6 @@ protected:
         ASSERT_TRUE(w.failure.empty()) << w.failure;
         w.reset();
     }
-    // A provider's transaction may end on its worker after the stream has
-    // ended; its count must not spill into the next test's reset counters.
-    void TearDown() override
-    {
-        for (int i = 0; i < 10000 && !settled(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    bool settled()
-    {
-        for (TestProvider* p : w.providers())
-            if (p->transactionsStarted() != p->transactionsEnded())
-                return false;
-        return true;
-    }
 
     WXNSmrPtr<qumo::LocalEnumerateInstancesOperation> instancesOp(
         const char* className, const PropertyList& list = PropertyList(),

@@ -604,11 +604,23 @@ public:
     {
         return {&alpha, &beta, &gamma, &delta, &assoc, &bridge};
     }
+    bool transactionsBalanced()
+    {
+        for (TestProvider* p : providers())
+            if (p->transactionsStarted() != p->transactionsEnded())
+                return false;
+        return true;
+    }
 
     // Before each test: providers answer nothing, the authenticator grants
     // everything, the transaction time-out is 600 s.
     void reset()
     {
+        // A provider's transaction may end on its worker after the caller
+        // has its answer; zeroing the counts before then would leave one
+        // end too many for the next call.
+        for (int i = 0; i < 10000 && !transactionsBalanced(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         for (TestProvider* p : providers())
             p->reset();
         authenticator.reset();
