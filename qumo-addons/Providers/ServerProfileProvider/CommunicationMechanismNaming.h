@@ -14,6 +14,8 @@
 namespace qumo {
 namespace srvprof {
 
+using bindings::ClassBinding;
+
 class CommunicationMechanismNaming {
 public:
     // From the context's current adapter and the URL.

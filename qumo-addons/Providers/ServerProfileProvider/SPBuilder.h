@@ -20,6 +20,8 @@
 namespace qumo {
 namespace srvprof {
 
+using bindings::ClassBinding;
+
 class SPBuilder {
 public:
     // The host name the server advertises in object paths.

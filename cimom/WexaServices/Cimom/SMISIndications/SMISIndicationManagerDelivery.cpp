@@ -274,10 +274,14 @@ void SMISIndicationManager::storeConnectionImpl(const WXNString& destinationName
     if (stream == nullptr)
         return;
     std::shared_ptr<PersistentConnection> connection(new PersistentConnection(stream));
+    // The newest stream under a name wins: its client is still being
+    // answered on it. The earlier one is closed when its last writer lets
+    // go, outside the lock.
+    std::shared_ptr<PersistentConnection> earlier;
     WXNCriticalSectionGuard guard(_persistentConnectionMapLock);
-    // The first stream stored under a name stays; a later one is closed
-    // when connection goes, after the lock.
-    _persistentConnectionsMap.insert(std::make_pair(destinationName, connection));
+    std::shared_ptr<PersistentConnection>& slot = _persistentConnectionsMap[destinationName];
+    earlier.swap(slot);
+    slot = connection;
 }
 
 WXNGenericHTTPOStream* SMISIndicationManager::getConnection(const WXNString& destinationName) const

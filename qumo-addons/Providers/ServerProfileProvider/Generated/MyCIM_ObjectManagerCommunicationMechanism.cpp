@@ -91,7 +91,8 @@ WXNSmrPtr<qumo::pf::Instance> CIM_ObjectManagerCommunicationMechanism::create(qu
 void CIM_ObjectManagerCommunicationMechanism::update(qumo::pf::Context* context)
 {
     if (context == NULL) {
-        ClassBinding::logNullContext("CIM_ObjectManagerCommunicationMechanism::update() called with NULL context argument");
+        ClassBinding::logNullContext("ServerProfileProvider",
+                                     "CIM_ObjectManagerCommunicationMechanism::update() called with NULL context argument");
         return;
     }
     setUpdateStamp(static_cast<time_t>(context->getCurrentTimeStamp()));

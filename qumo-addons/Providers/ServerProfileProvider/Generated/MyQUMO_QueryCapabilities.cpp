@@ -38,7 +38,7 @@ void QUMO_QueryCapabilities::updatePropertyValues(qumo::pf::Context*) {}
 void QUMO_QueryCapabilities::update(qumo::pf::Context* context)
 {
     if (context == NULL) {
-        ClassBinding::logNullContext("update() called with NULL context argument");
+        ClassBinding::logNullContext("ServerProfileProvider", "update() called with NULL context argument");
         return;
     }
     setUpdateStamp(static_cast<time_t>(context->getCurrentTimeStamp()));

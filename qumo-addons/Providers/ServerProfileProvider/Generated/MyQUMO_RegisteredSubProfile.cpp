@@ -42,7 +42,7 @@ void QUMO_RegisteredSubProfile::updatePropertyValues(qumo::pf::Context*) {}
 void QUMO_RegisteredSubProfile::update(qumo::pf::Context* context)
 {
     if (context == NULL) {
-        ClassBinding::logNullContext("update() called with NULL context argument");
+        ClassBinding::logNullContext("ServerProfileProvider", "update() called with NULL context argument");
         return;
     }
     setUpdateStamp(static_cast<time_t>(context->getCurrentTimeStamp()));

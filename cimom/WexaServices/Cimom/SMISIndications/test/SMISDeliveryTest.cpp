@@ -284,19 +284,20 @@ TEST_F(SmisDelivery, ThePersistentPathIsTakenForAnyPersistenceButPermanent)
     }
 }
 
-TEST_F(SmisDelivery, TheConnectionTableKeepsTheFirstStreamAndRemovesWhole)
+TEST_F(SmisDelivery, TheConnectionTableKeepsTheNewestStreamAndRemovesWhole)
 {
     Connection first, second;
     manager.storeConnection("dest.A", first.stream());
     manager.storeConnection("DEST.a", second.stream());
+    EXPECT_EQ(1, *first.deleted);  // the replaced stream is closed, not leaked
+    EXPECT_EQ(0, *second.deleted);
     WXNGenericHTTPOStream* stored = manager.getConnection("dest.a");
     ASSERT_NE(nullptr, stored);
     *stored << "x" << std::flush;
-    EXPECT_EQ("x", *first.written);
-    EXPECT_EQ(1, *second.deleted);  // the refused stream is closed, not leaked
-    EXPECT_EQ(0, *first.deleted);
+    EXPECT_EQ("x", *second.written);
+    EXPECT_EQ("", *first.written);
     manager.removeConnection("dest.A");
-    EXPECT_EQ(1, *first.deleted);
+    EXPECT_EQ(1, *second.deleted);
     EXPECT_EQ(nullptr, manager.getConnection("dest.A"));
     manager.removeConnection("dest.A");
 }

@@ -1,5 +1,8 @@
 #include "ClassBinding.h"
 
+#include "CI_Errors.h"
+#include "CI_Exception.h"
+#include "CI_String.h"
 #include "CWexaNameSpacePath.h"
 #include "CWexaProperty.h"
 #include "CWexaType.h"
@@ -11,7 +14,7 @@
 #include "WXNLog.h"
 
 namespace qumo {
-namespace srvprof {
+namespace bindings {
 
 WXNSmrPtr<IWexaValue> ClassBinding::uint16Value(unsigned short value)
 {
@@ -21,6 +24,11 @@ WXNSmrPtr<IWexaValue> ClassBinding::uint16Value(unsigned short value)
 WXNSmrPtr<IWexaValue> ClassBinding::uint32Value(unsigned int value)
 {
     return WXNSmrPtr<IWexaValue>(new CWexaValue(value, CWexaType::uint32));
+}
+
+WXNSmrPtr<IWexaValue> ClassBinding::uint64Value(unsigned long long value)
+{
+    return WXNSmrPtr<IWexaValue>(new CWexaValue(static_cast<WXNuint64>(value), CWexaType::uint64));
 }
 
 WXNSmrPtr<IWexaValue> ClassBinding::booleanValue(bool value)
@@ -33,10 +41,20 @@ WXNSmrPtr<IWexaValue> ClassBinding::stringValue(const WXNString& value)
     return WXNSmrPtr<IWexaValue>(new CWexaValue(value));
 }
 
+WXNSmrPtr<IWexaValue> ClassBinding::datetimeValue(const WXNdatetime& value)
+{
+    return WXNSmrPtr<IWexaValue>(new CWexaValue(value));
+}
+
 WXNSmrPtr<IWexaValue> ClassBinding::arrayValue(const ValueList& list, const char* elementType)
 {
     WXNSmrPtr<IWexaType> type(new CWexaType(WXNString(elementType), false, false, true, false, false));
     return WXNSmrPtr<IWexaValue>(new CWexaValue(list, type));
+}
+
+WXNSmrPtr<IWexaValue> ClassBinding::pathValue(const WXNSmrPtr<IWexaValue>& reference)
+{
+    return WXNSmrPtr<IWexaValue>(new CWexaValue(reference->getReference()));
 }
 
 WXNSmrPtr<IWexaProperty> ClassBinding::property(const char* name, const WXNSmrPtr<IWexaValue>& value,
@@ -45,16 +63,39 @@ WXNSmrPtr<IWexaProperty> ClassBinding::property(const char* name, const WXNSmrPt
     return WXNSmrPtr<IWexaProperty>(new CWexaProperty(WXNString(name), value, isKey));
 }
 
-void ClassBinding::logNullContext(const char* text)
+void ClassBinding::logNullContext(const char* source, const char* text)
 {
-    WXNLog::log("ServerProfileProvider", text, WexaTraceLog::WEXA_ERROR, WexaTraceLog::WEXA_DEBUG_HIGH,
-                0, WXNLog::CIMOMLOG);
+    WXNLog::log(source, text, WexaTraceLog::WEXA_ERROR, WexaTraceLog::WEXA_DEBUG_HIGH, 0,
+                WXNLog::CIMOMLOG);
+}
+
+void ClassBinding::fatalAssert(const char* expression, unsigned line, const char* unit)
+{
+    CI_ExFatal(line, CI_String(unit), CI_EASSERTFAIL, CI_String(expression)).throwThis();
+}
+
+void ClassBinding::storeNotEmpty(WXNString& member, const WXNString& value, const char* name,
+                                 WXNValSlist<WXNString>& changed)
+{
+    if (!value.isNull() && member != value) {
+        member = value;
+        changed.append(WXNString(name));
+    }
 }
 
 void ClassBinding::storeSame(ValueList& member, const ValueList& value, const char* name,
                              WXNValSlist<WXNString>& changed)
 {
     if ((void*)member != (void*)value) {
+        member = value;
+        changed.append(WXNString(name));
+    }
+}
+
+void ClassBinding::storeList(ValueList& member, const ValueList& value, const char* name,
+                             WXNValSlist<WXNString>& changed)
+{
+    if (member.IsNull() || value.IsNull() || *member != *value) {
         member = value;
         changed.append(WXNString(name));
     }
@@ -72,9 +113,15 @@ void ClassBinding::storeEqual(ValueList& member, const ValueList& value, const c
 
 WXNSmrPtr<IWexaNameSpacePath> ClassBinding::interopPath(pf::InstanceManager& manager)
 {
+    return namespacePath(manager, WXNString());
+}
+
+WXNSmrPtr<IWexaNameSpacePath> ClassBinding::namespacePath(pf::InstanceManager& manager,
+                                                          const WXNString& nameSpace)
+{
     WXNSmrPtr<IProviderContext> context = manager.getProvider()->getProviderContext();
-    return WXNSmrPtr<IWexaNameSpacePath>(
-        new CWexaNameSpacePath(context->getAdvertisedHostName(), WXNString("interop")));
+    WXNString name = nameSpace.length() == 0 ? WXNString("interop") : nameSpace;
+    return WXNSmrPtr<IWexaNameSpacePath>(new CWexaNameSpacePath(context->getAdvertisedHostName(), name));
 }
 
 WXNSmrPtr<IWexaInstanceName> ClassBinding::instanceName(const WXNString& className,
@@ -84,5 +131,5 @@ WXNSmrPtr<IWexaInstanceName> ClassBinding::instanceName(const WXNString& classNa
     return WXNSmrPtr<IWexaInstanceName>(new pf::InstanceName(className, keys, path));
 }
 
-}  // namespace srvprof
+}  // namespace bindings
 }  // namespace qumo

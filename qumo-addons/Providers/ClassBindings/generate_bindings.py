@@ -1,7 +1,12 @@
 #!/usr/bin/env python3
-"""Writes the generated halves of the server profile provider's classes.
+"""Writes the generated halves of a framework provider's classes.
 
-The classes are described in a member table (ServerProfileClasses.txt):
+The classes are described in a member table (ServerProfileClasses.txt,
+IndicationSubscriptionClasses.txt). Lines starting with % set the table's
+directives: %namespace (qumo::<namespace>, default srvprof), %source (the log
+source of the null-context line, default ServerProfileProvider), %unit (the
+source path the fatal assertions name) and %style: "pattern" (the default,
+below) or "family" (family_bindings.py describes its forms and flags).
 
     <Class> : <Base or -> <form> [flag ...]
         <Property> <type> [key] [=<initial value>] [member=<name>] [override] [alias=<member>]
@@ -26,6 +31,12 @@ My<Class>.cpp with the stub hooks.
 import os
 import sys
 
+# The family module sits beside this script; no byte code in the source tree.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import family_bindings  # noqa: E402
+from family_bindings import FCls, FProp  # noqa: E402
+
 CPP_TYPES = {
     "uint16": "unsigned short",
     "uint32": "unsigned int",
@@ -36,6 +47,10 @@ CPP_TYPES = {
 }
 LIST_TYPE = "ClassBinding::ValueList"
 NULL_CONTEXT = '"update() called with NULL context argument"'
+
+# Set from the table's directives (%namespace, %source, %style, %unit).
+CFG = {"namespace": "srvprof", "source": "ServerProfileProvider", "style": "pattern",
+       "unit": "", "table": ""}
 
 
 class Prop:
@@ -123,17 +138,23 @@ class Cls:
 
 
 def parse(path):
+    """The classes of a table; its directives go to CFG."""
     classes = []
+    CFG["table"] = os.path.basename(path)
+    family = False
     with open(path) as f:
         for raw in f:
             line = raw.split("#", 1)[0].rstrip()
             if not line.strip():
                 continue
             words = line.split()
-            if raw[0] in " \t":
-                classes[-1].props.append(Prop(words, classes[-1].name))
+            if words[0].startswith("%"):
+                CFG[words[0][1:]] = words[1]
+                family = CFG["style"] == "family"
+            elif raw[0] in " \t":
+                classes[-1].props.append((FProp if family else Prop)(words, classes[-1].name))
             else:
-                classes.append(Cls(words))
+                classes.append((FCls if family else Cls)(words))
     return classes
 
 
@@ -348,14 +369,16 @@ def header(m, c):
         inc.append('"%s.h"' % c.base)
     inc += ['"%s"' % i for i in c.includes]
     lines = [
-        "// Generated from ServerProfileClasses.txt by generate_bindings.py; do not edit.",
-        "#ifndef QUMO_SRVPROF_%s_H" % n.upper(),
-        "#define QUMO_SRVPROF_%s_H" % n.upper(),
+        "// Generated from %s by generate_bindings.py; do not edit." % CFG["table"],
+        "#ifndef QUMO_%s_%s_H" % (CFG["namespace"].upper(), n.upper()),
+        "#define QUMO_%s_%s_H" % (CFG["namespace"].upper(), n.upper()),
         "",
     ] + ["#include %s" % i for i in sorted(set(inc))] + [
         "",
         "namespace qumo {",
-        "namespace srvprof {",
+        "namespace %s {" % CFG["namespace"],
+        "",
+        "using bindings::ClassBinding;",
         "",
         "class %s : public %s {" % (n, base),
         "public:",
@@ -369,7 +392,7 @@ def header(m, c):
         "    %s& operator=(const %s&) = delete;" % (n, n),
         "};",
         "",
-        "}  // namespace srvprof",
+        "}  // namespace %s" % CFG["namespace"],
         "}  // namespace qumo",
         "",
         "#endif",
@@ -400,11 +423,11 @@ def body(m, c):
     gen = c.form in ("gen", "genv")
     own = [p for p in c.own]
     L = [
-        "// Generated from ServerProfileClasses.txt by generate_bindings.py; do not edit.",
+        "// Generated from %s by generate_bindings.py; do not edit." % CFG["table"],
         '#include "%s.h"' % n,
         "",
         "namespace qumo {",
-        "namespace srvprof {",
+        "namespace %s {" % CFG["namespace"],
         "",
         'const WXNString %s::ClassName("%s");' % (n, n),
         "const unsigned int %s::NumberOfProperties = %d;" % (n, len(own)),
@@ -496,7 +519,7 @@ def body(m, c):
         L += generated_lifecycle(m, c)
     if c.form == "qumo" and c.lifecycle == "G":
         L += qumo_g_lifecycle(m, c)
-    L += ["}  // namespace srvprof", "}  // namespace qumo", ""]
+    L += ["}  // namespace %s" % CFG["namespace"], "}  // namespace qumo", ""]
     return "\n".join(L)
 
 
@@ -504,7 +527,7 @@ def generated_lifecycle(m, c):
     n = c.name
     L = ["void %s::update(qumo::pf::Context* context)" % n, "{",
          "    if (context == NULL) {",
-         "        ClassBinding::logNullContext(%s);" % NULL_CONTEXT,
+         "        ClassBinding::logNullContext(\"%s\", %s);" % (CFG["source"], NULL_CONTEXT),
          "        return;",
          "    }"]
     if c.form == "gen" and c.base:
@@ -615,7 +638,7 @@ def qumo_g_update(m, c):
     n = c.name
     L = ["void %s::update(qumo::pf::Context* context)" % n, "{",
          "    if (context == NULL) {",
-         "        ClassBinding::logNullContext(%s);" % NULL_CONTEXT,
+         "        ClassBinding::logNullContext(\"%s\", %s);" % (CFG["source"], NULL_CONTEXT),
          "        return;",
          "    }"]
     if kind in ("base", "creation"):
@@ -640,9 +663,9 @@ QUMO_KEYS = {
 def user_half(m, c):
     """The stub hooks of a class without a hand-filled half."""
     n = c.name
-    L = ["// Generated from ServerProfileClasses.txt by generate_bindings.py: the stub",
+    L = ["// Generated from %s by generate_bindings.py: the stub" % CFG["table"],
          "// hooks of a class whose hand-filled half holds nothing of its own.",
-         '#include "%s.h"' % n, "", "namespace qumo {", "namespace srvprof {", ""]
+         '#include "%s.h"' % n, "", "namespace qumo {", "namespace %s {" % CFG["namespace"], ""]
     L += [
         "WXNSmrPtr<qumo::pf::Instance> %s::createInstance() { return WXNSmrPtr<qumo::pf::Instance>(); }" % n]
     if not c.hand_factory:
@@ -657,7 +680,7 @@ def user_half(m, c):
                       "    %s = firstRef;" % first.member, "    %s = secondRef;" % second.member, "}", ""]
             else:
                 L += ["void %s::_buildAssociators(qumo::pf::Context*) {}" % n, ""]
-        L += ["}  // namespace srvprof", "}  // namespace qumo", ""]
+        L += ["}  // namespace %s" % CFG["namespace"], "}  // namespace qumo", ""]
         return "\n".join(L)
     gen = c.form in ("gen", "genv")
     if gen:
@@ -720,7 +743,7 @@ def user_half(m, c):
                   "                                                       WXNSmrPtr<IWexaNameSpacePath>()));",
                   "    mgr.registerInstance(result);",
                   "    return result;", "}", ""]
-    L += ["}  // namespace srvprof", "}  // namespace qumo", ""]
+    L += ["}  // namespace %s" % CFG["namespace"], "}  // namespace qumo", ""]
     return "\n".join(L)
 
 
@@ -745,6 +768,9 @@ def main(argv):
     FRAGMENTS.update(os.path.basename(f) for f in argv[4:])
     m = Model(parse(table))
     os.makedirs(out_dir, exist_ok=True)
+    if CFG["style"] == "family":
+        family_bindings.write_all(m, CFG, source_dir, out_dir, FRAGMENTS, write_if_changed)
+        return 0
     for c in m.classes:
         write_if_changed(os.path.join(out_dir, c.name + ".h"), header(m, c))
         write_if_changed(os.path.join(out_dir, c.name + ".cpp"), body(m, c))

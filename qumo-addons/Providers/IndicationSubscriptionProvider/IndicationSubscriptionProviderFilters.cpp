@@ -1,0 +1,151 @@
+// Creating indication filters, and the steps that filter and destination
+// creation share: the system key values, the association with the
+// indication service and the store that undoes the registration when it
+// fails.
+#include "IndicationSubscriptionProvider.h"
+
+#include "Exception.h"
+#include "ISMISSubscriptionManager.h"
+#include "ISubContext.h"
+#include "Instance.h"
+#include "Reference.h"
+#include "VANTOR_IndicationFilter.h"
+#include "VANTOR_ServiceAffectsElement.h"
+
+namespace qumo {
+namespace isubp {
+
+namespace {
+
+// The full path for a log line; the short form when the path has no
+// namespace path to print.
+WXNString fullPathOf(const WXNSmrPtr<qumo::pf::Instance>& instance)
+{
+    WXNSmrPtr<IWexaInstanceName> path = instance->getInstanceName();
+    if (path.IsNull())
+        return WXNString();
+    try {
+        return path->toFullPathString();
+    } catch (...) {
+        return path->toString();
+    }
+}
+
+}  // namespace
+
+void IndicationSubscriptionProvider::takeSystemValues(ISubContext& context,
+                                                      const WXNSmrPtr<IWexaObject>& object,
+                                                      bool restore)
+{
+    if (restore) {
+        // A stored object keeps the values it was made with, even empty ones.
+        context.SetSystemCreationClass(
+            getPropertyAsString(object, "systemCreationClassName", WXNString()));
+        context.SetSystemName(getPropertyAsString(object, "systemName", WXNString()));
+        return;
+    }
+    setSystemValues(context);
+    if (context.GetSystemCreationClass().isNull() || context.GetSystemName().isNull())
+        refuse("Unable to determine systemName and systemCreationClassName", 4);
+}
+
+void IndicationSubscriptionProvider::associateWithService(const PFInstance& element,
+                                                          ISubContext& context,
+                                                          const char* routine)
+{
+    WXNSmrPtr<IWexaValue> service = findIndicationService();
+    if (service.IsNull()) {
+        getInstanceManager().deregisterInstance(element);
+        refuse(WXNString(routine) + ":Unable to retrieve the IndicationService instance.", 1);
+    }
+    WXNSmrPtr<IWexaValue> affected(new qumo::pf::Reference(element->getInstanceName()));
+    PFInstance association = VANTOR_ServiceAffectsElement::create(
+        affected, service, getInstanceManager(), false, false, &context);
+    if (association.IsNull()) {
+        getInstanceManager().deregisterInstance(element);
+        refuse(WXNString(routine) + ":Error creating ServiceAffectsElement association", 1);
+    }
+}
+
+void IndicationSubscriptionProvider::storeCreated(const PFInstance& created, const char* routine)
+{
+    WXNSmrPtr<IWexaObject> object;
+    CopySmrPtr(object, created);
+    try {
+        updateRepository(object);
+    } catch (const WexaBaseException& e) {
+        getInstanceManager().deregisterInstance(created);
+        log(WexaTraceLog::WEXA_WARNING, WXNString("IndicationSubscriptionProvider::") + routine,
+            WXNString("Deregistered the following instance due to repository error: ") +
+                fullPathOf(created));
+        throw WexaBaseException(e);
+    }
+}
+
+IndicationSubscriptionProvider::PFInstance IndicationSubscriptionProvider::createFilterInstance(
+    ISubContext& context, WXNSmrPtr<IWexaObject>& object, bool restore)
+{
+    checkInstanceProperties(object, filterPropertySet);
+    takeSystemValues(context, object, restore);
+
+    const WXNString name = getPropertyAsString(object, "Name", WXNString());
+    const WXNString query = getPropertyAsString(object, "query", WXNString());
+    const WXNString language = getPropertyAsString(object, "querylanguage", WXNString());
+    const WXNString sourceNameSpace = getPropertyAsString(object, "SourceNameSpace", WXNString());
+    const bool individual = getPropertyAsBoolean(object, "IndividualSubscriptionSupported", true);
+    ValueList sourceNameSpaces =
+        getPropertyAsArray(object, "SourceNameSpaces", ValueList(new WXNValSlist<WXNSmrPtr<IWexaValue> >()));
+    ValueList templateVariable =
+        getPropertyAsArray(object, "TemplateVariable", ValueList(new WXNValSlist<WXNSmrPtr<IWexaValue> >()));
+
+    if (name.isNull())
+        refuse("Missing Name property", 4);
+    if (query.isNull())
+        refuse("Missing Query property", 4);
+    if (language.isNull())
+        refuse("Missing QueryLanguage property", 4);
+
+    const WXNString filterNameSpace = context.GetCurrentNameSpace();
+    const WXNString validatedSource = sourceNameSpace.isNull() ? filterNameSpace : sourceNameSpace;
+    const int status =
+        subscriptionManager()->validateQuery(language, query, filterNameSpace, validatedSource);
+    if (status != 0)
+        refuse(WXNString("Invalid Query, query validate return code=") +
+                   WXNString(std::to_string(status).c_str()),
+               4);
+
+    context.SetSourceNameSpace(sourceNameSpace);
+    context.SetCurrentFilterName(name);
+    context.SetCurrentQueryLanguage(language);
+    context.SetCurrentFilterQuery(query);
+    context.SetCurrentSourceNameSpaces(sourceNameSpaces);
+    context.SetCurrentTemplateVariable(templateVariable);
+    context.SetCurrentIndividualSubscriptionSupported(individual);
+    const WXNString caption = getPropertyAsString(object, "Caption", WXNString());
+    const WXNString description = getPropertyAsString(object, "Description", WXNString());
+    const WXNString elementName = getPropertyAsString(object, "ElementName", WXNString());
+    context.SetCurrentElementName(elementName);
+    context.SetCurrentDescription(description);
+    context.SetCurrentCaption(caption);
+
+    WXNSmrPtr<IWexaInstanceName> path =
+        VANTOR_IndicationFilter::createInstanceName(&context, getInstanceManager());
+    if (!path.IsNull() && !getInstanceManager().getInstance(path).IsNull())
+        refuse("VANTOR_IndicationFilter already exists", 11);
+
+    PFInstance filter = VANTOR_IndicationFilter::create(&context, getInstanceManager());
+    if (filter.IsNull())
+        refuse("Error creating filter instance", 1);
+    try {
+        associateWithService(filter, context, "createFilterInstance");
+        storeCreated(filter, "createFilterInstance");
+    } catch (...) {
+        // Whatever failed, no half-made filter stays registered.
+        getInstanceManager().deregisterInstance(filter);
+        throw;
+    }
+    return filter;
+}
+
+}  // namespace isubp
+}  // namespace qumo

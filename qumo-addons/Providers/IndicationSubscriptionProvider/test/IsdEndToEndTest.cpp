@@ -1,0 +1,675 @@
+// The real program qumo with authentication on, the CIM-XML adapter, the
+// shipped registrations of the subscription, repository and server profile
+// providers, and a framework provider that raises alerts: wbemcli and curl
+// (CIM-XML documents, for references) create a filter, a listener
+// destination and a subscription in "interop"; the alerts reach a Python
+// listener; the objects are listed, read, changed and deleted; after a
+// restart they are there again and deliver; invalid filters and
+// destinations are refused; an account without the right to create filter
+// collections is refused one; a filter creation completes while other
+// clients read. Every CIM-XML answer validates against the DSP0203 DTD.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "QumoServerTestSupport.h"
+
+namespace {
+
+using servertest::contains;
+using servertest::quoted;
+
+const char AdminPassword[] = "Adm1n-isd-e2e";
+const char Manager[] = "isdmanager";
+const char ManagerPassword[] = "Isd-m4nager-pass";
+
+std::string sourceDir()
+{
+    return servertest::buildDir() + "/source";
+}
+
+std::string source(const std::string& path)
+{
+    return wxn_test::readFile(sourceDir() + "/" + path);
+}
+
+const char SmisE2e[] = "cimom/WexaServices/Cimom/SMISIndications/test/e2e";
+
+// A Python listener recording every request it gets in its own folder.
+class Listener {
+public:
+    Listener() : port(servertest::freePort())
+    {
+        _pid = fork();
+        if (_pid == 0) {
+            const std::string script = sourceDir() + "/" + SmisE2e + "/listener.py";
+            const std::string portText = std::to_string(port);
+            execl("/usr/bin/python3", "python3", script.c_str(), portText.c_str(),
+                  _dir.path().c_str(), "0", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ready = cimomtest::waitUntil(
+            [&] { return !wxn_test::readFile(_dir.path() + "/ready").empty(); }, 30);
+    }
+    ~Listener()
+    {
+        kill(_pid, SIGKILL);
+        waitpid(_pid, nullptr, 0);
+    }
+    std::vector<std::string> bodies() const
+    {
+        std::vector<std::string> names;
+        if (DIR* d = opendir(_dir.path().c_str())) {
+            while (dirent* e = readdir(d)) {
+                const std::string name = e->d_name;
+                if (name.size() > 4 && name.compare(name.size() - 4, 4, ".xml") == 0)
+                    names.push_back(name);
+            }
+            closedir(d);
+        }
+        std::sort(names.begin(), names.end());
+        std::vector<std::string> out;
+        for (const std::string& n : names)
+            out.push_back(wxn_test::readFile(_dir.path() + "/" + n));
+        return out;
+    }
+    // Waits until count bodies came.
+    std::vector<std::string> received(size_t count) const
+    {
+        cimomtest::waitUntil([&] { return bodies().size() >= count; }, 120);
+        return bodies();
+    }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port) + "/"; }
+
+    const int port;
+    bool ready = false;
+
+private:
+    wxn_test::ScratchDir _dir;
+    pid_t _pid = -1;
+};
+
+std::string text(const std::string& name, const std::string& value)
+{
+    return "<PROPERTY NAME=\"" + name + "\" TYPE=\"string\"><VALUE>" + value +
+           "</VALUE></PROPERTY>";
+}
+std::string number(const std::string& name, const char* type, int value)
+{
+    return "<PROPERTY NAME=\"" + name + "\" TYPE=\"" + type + "\"><VALUE>" + std::to_string(value) +
+           "</VALUE></PROPERTY>";
+}
+std::string reference(const std::string& name, const std::string& instanceName)
+{
+    return "<PROPERTY.REFERENCE NAME=\"" + name + "\"><VALUE.REFERENCE>" + instanceName +
+           "</VALUE.REFERENCE></PROPERTY.REFERENCE>";
+}
+const char Interop[] = "<LOCALNAMESPACEPATH><NAMESPACE NAME=\"interop\"/></LOCALNAMESPACEPATH>";
+
+// The first INSTANCENAME of an answer, with the ones nested in its
+// reference keys.
+std::string instanceNameIn(const std::string& answer)
+{
+    const size_t begin = answer.find("<INSTANCENAME");
+    if (begin == std::string::npos)
+        return std::string();
+    int depth = 0;
+    for (size_t at = begin; at < answer.size(); ++at) {
+        if (answer.compare(at, 13, "<INSTANCENAME") == 0)
+            ++depth;
+        else if (answer.compare(at, 15, "</INSTANCENAME>") == 0 && --depth == 0)
+            return answer.substr(begin, at + 15 - begin);
+    }
+    return std::string();
+}
+
+bool succeeded(const std::string& answer)
+{
+    return contains(answer, "<IMETHODRESPONSE") && !contains(answer, "<ERROR");
+}
+
+// "<code> <message>" of an ERROR answer: the provider's message is the
+// description's last parenthesis, when it has one.
+std::string errorOf(const std::string& answer)
+{
+    std::smatch m;
+    static const std::regex re("<ERROR CODE=\"([0-9]+)\" DESCRIPTION=\"([^\"]*)\"");
+    if (!std::regex_search(answer, m, re))
+        return "none";
+    std::string description = m[2].str();
+    const size_t open = description.find(" (");
+    if (open != std::string::npos && description.back() == ')')
+        description = description.substr(open + 2, description.size() - open - 3);
+    return m[1].str() + " " + description;
+}
+
+class SubscriptionServer {
+public:
+    SubscriptionServer()
+    {
+        httpPort = servertest::freePort();
+        servertest::Options options;
+        options.authentication = true;
+        options.adminPassword = AdminPassword;
+        const std::string& dir = _scratch.path();
+        _conf = servertest::writeServerConfig(dir, httpPort, options);
+        const std::string lib = servertest::buildDir() + "/lib";
+        const std::string prg = dir + "/prg";
+        cimomtest::writeSettings(_conf, "PluginManager",
+                                 cimomtest::setting("PrgDir", "string", prg) +
+                                     cimomtest::setting("PluginDir", "string", lib));
+        cimomtest::writeSettings(_conf, "FrontEndPluginManager",
+                                 cimomtest::setting("PluginDir", "string", lib) +
+                                     cimomtest::setting("PluginList", "string", "cimxml_adapter"));
+        const char* const shipped[] = {
+            "IndicationSubscriptionProvider/registration/IndicationSubscriptionProvider_prg.xml",
+            "RepositoryProvider/registration/RepositoryProvider_prg.xml",
+            "RepositoryProvider/registration/RepositoryProvider_Roles.xml",
+            "ServerProfileProvider/registration/ServerProfileProvider_prg.xml",
+            "ServerProfileProvider/registration/ServerProfileProvider_Roles.xml"};
+        for (const char* f : shipped) {
+            const std::string file = f;
+            cimomtest::writeFile(prg + file.substr(file.rfind('/')),
+                                 source("qumo-addons/Providers/" + file));
+        }
+        cimomtest::writeFile(prg + "/SmisE2eAlerts_prg.xml",
+                             source(std::string(SmisE2e) + "/SmisE2eAlerts_prg.xml"));
+        // The shipped roles, with a manager who may use filters and filter
+        // collections but not make or remove collections or their members.
+        std::string roles = source(
+            "qumo-addons/Providers/IndicationSubscriptionProvider/registration/"
+            "IndicationSubscriptionProvider_Roles.xml");
+        const std::string admin = "<Role Name=\"administrator\"/>";
+        for (const char* cls : {"CIM_ManagedElement", "CIM_IndicationFilter", "VANTOR_IndicationFilter",
+                                "CIM_Collection", "CIM_FilterCollection", "VANTOR_FilterCollection",
+                                "CIM_MemberOfCollection", "VANTOR_MemberOfCollection"}) {
+            const std::string entry = std::string("<Object Name=\"") + cls + "\">" + admin;
+            const size_t at = roles.find(entry);
+            if (at != std::string::npos)
+                roles.insert(at + entry.size(), "<Role Name=\"monitor\"/>");
+        }
+        // The manager may delete through the CIM class, not through the
+        // vendor class the provider makes: only the provider's own check
+        // then refuses.
+        std::string methods = "<Method Name=\"CIM_FilterCollection.DeleteInstance\">" + admin +
+                              "<Role Name=\"monitor\"/></Method>\n";
+        for (const char* method :
+             {"CIM_FilterCollection.CreateInstance", "VANTOR_FilterCollection.CreateInstance",
+              "VANTOR_FilterCollection.DeleteInstance", "CIM_MemberOfCollection.CreateInstance",
+              "VANTOR_MemberOfCollection.CreateInstance", "CIM_MemberOfCollection.DeleteInstance",
+              "VANTOR_MemberOfCollection.DeleteInstance"})
+            methods += std::string("<Method Name=\"") + method + "\">" + admin + "</Method>\n";
+        roles.insert(roles.find("</Authorization>"), methods);
+        cimomtest::writeFile(prg + "/IndicationSubscriptionProvider_Roles.xml", roles);
+        cimomtest::writeFile(
+            _conf + "/SecurityPlugin_Roles.xml",
+            "<Roles><Authorization nameSpace=\"root/vantor/qumo\">"
+            "<Method Name=\"CreateUser\"><Role Name=\"administrator\"/></Method>"
+            "</Authorization><Authorization nameSpace=\"root/smise2e\">"
+            "<Object Name=\"E2E_Source\"><Role Name=\"administrator\"/></Object>"
+            "<Object Name=\"E2E_Alert\"><Role Name=\"administrator\"/></Object>"
+            "</Authorization></Roles>");
+        accountStatus = servertest::createAccount(_conf, dir, AdminPassword, Manager,
+                                                  ManagerPassword, "monitor");
+        if (accountStatus == 0)
+            start();
+    }
+    ~SubscriptionServer() { stop(); }
+
+    void start()
+    {
+        // A new start is ready when its own log says so.
+        const std::string log = _scratch.path() + "/logs/cimomlog.txt";
+        rename(log.c_str(), (log + "." + std::to_string(starts++)).c_str());
+        _server.reset(new servertest::Server(_conf, _scratch.path()));
+        started = servertest::startedUp(*_server, _scratch.path());
+    }
+    int stop()
+    {
+        const int status = _server ? _server->terminate() : 0;
+        _server.reset();
+        return status;
+    }
+
+    std::string dir() const { return _scratch.path(); }
+    std::string diagnostics() const
+    {
+        return (_server ? _server->output() : std::string()) +
+               servertest::serverLog(_scratch.path()) + servertest::accountOutput(_scratch.path());
+    }
+
+    // One CIM-XML request; the answer's body, which must validate.
+    std::string post(const std::string& method, const std::string& object, const std::string& call,
+                     const char* user = "admin", const char* password = AdminPassword)
+    {
+        static std::atomic<int> serial(0);
+        const std::string file = dir() + "/request" + std::to_string(serial++) + ".xml";
+        cimomtest::writeFile(file,
+                             "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+                             "<CIM CIMVERSION=\"2.0\" DTDVERSION=\"2.0\"><MESSAGE ID=\"1\" "
+                             "PROTOCOLVERSION=\"1.0\"><SIMPLEREQ>" +
+                                 call + "</SIMPLEREQ></MESSAGE></CIM>");
+        const std::string answer = servertest::run(
+            "curl -s --max-time 120 -u " + quoted(std::string(user) + ":" + password) +
+            " -H 'Content-Type: application/xml; charset=\"utf-8\"' -H 'CIMOperation: MethodCall'"
+            " -H " +
+            quoted("CIMMethod: " + method) + " -H " + quoted("CIMObject: " + object) +
+            " --data-binary @" + quoted(file) + " " +
+            quoted("http://127.0.0.1:" + std::to_string(httpPort) + "/cimom") + " 2>&1");
+        unlink(file.c_str());
+        const std::string verdict = validate(answer);
+        if (!verdict.empty())
+            invalidAnswers.push_back(verdict);
+        return answer;
+    }
+    std::string intrinsic(const std::string& method, const std::string& parameters,
+                          const char* user = "admin", const char* password = AdminPassword)
+    {
+        return post(
+            method, "interop",
+            "<IMETHODCALL NAME=\"" + method + "\">" + Interop + parameters + "</IMETHODCALL>", user,
+            password);
+    }
+    std::string create(const std::string& instance, const char* user = "admin",
+                       const char* password = AdminPassword)
+    {
+        return intrinsic("CreateInstance",
+                         "<IPARAMVALUE NAME=\"NewInstance\">" + instance + "</IPARAMVALUE>", user,
+                         password);
+    }
+    std::string enumerate(const std::string& className, const char* user = "admin",
+                          const char* password = AdminPassword)
+    {
+        return intrinsic(
+            "EnumerateInstances",
+            "<IPARAMVALUE NAME=\"ClassName\"><CLASSNAME NAME=\"" + className + "\"/></IPARAMVALUE>",
+            user, password);
+    }
+    std::string get(const std::string& instanceName)
+    {
+        return intrinsic("GetInstance",
+                         "<IPARAMVALUE NAME=\"InstanceName\">" + instanceName + "</IPARAMVALUE>");
+    }
+    std::string remove(const std::string& instanceName, const char* user = "admin",
+                       const char* password = AdminPassword)
+    {
+        return intrinsic("DeleteInstance",
+                         "<IPARAMVALUE NAME=\"InstanceName\">" + instanceName + "</IPARAMVALUE>",
+                         user, password);
+    }
+    std::string modify(const std::string& instanceName, const std::string& className,
+                       const std::string& properties, const std::string& propertyList)
+    {
+        return intrinsic("ModifyInstance",
+                         "<IPARAMVALUE NAME=\"ModifiedInstance\"><VALUE.NAMEDINSTANCE>" +
+                             instanceName + "<INSTANCE CLASSNAME=\"" + className + "\">" +
+                             properties +
+                             "</INSTANCE></VALUE.NAMEDINSTANCE></IPARAMVALUE>"
+                             "<IPARAMVALUE NAME=\"PropertyList\"><VALUE.ARRAY><VALUE>" +
+                             propertyList + "</VALUE></VALUE.ARRAY></IPARAMVALUE>");
+    }
+    std::string subscription(const std::string& filterName, const std::string& destinationName)
+    {
+        return create("<INSTANCE CLASSNAME=\"CIM_IndicationSubscription\">" +
+                      reference("Filter", filterName) + reference("Handler", destinationName) +
+                      "</INSTANCE>");
+    }
+    std::string raise(unsigned count, const std::string& kind)
+    {
+        return post("Raise", "root%2Fsmise2e%3AE2E_Source.Id%3D%22s%22",
+                    "<METHODCALL NAME=\"Raise\"><LOCALINSTANCEPATH><LOCALNAMESPACEPATH>"
+                    "<NAMESPACE NAME=\"root\"/><NAMESPACE NAME=\"smise2e\"/></LOCALNAMESPACEPATH>"
+                    "<INSTANCENAME CLASSNAME=\"E2E_Source\"><KEYBINDING NAME=\"Id\"><KEYVALUE "
+                    "VALUETYPE=\"string\">s</KEYVALUE></KEYBINDING></INSTANCENAME>"
+                    "</LOCALINSTANCEPATH><PARAMVALUE NAME=\"Count\" PARAMTYPE=\"uint32\"><VALUE>" +
+                        std::to_string(count) +
+                        "</VALUE></PARAMVALUE><PARAMVALUE NAME=\"Kind\" PARAMTYPE=\"string\">"
+                        "<VALUE>" +
+                        kind + "</VALUE></PARAMVALUE></METHODCALL>");
+    }
+
+    // wbemcli as the administrator; its standard output and error.
+    std::string wbemcli(const std::string& command, const std::string& path,
+                        const std::string& properties = "")
+    {
+        std::vector<std::string> argv = {"/usr/bin/wbemcli", command,
+                                         "http://admin:" + std::string(AdminPassword) +
+                                             "@127.0.0.1:" + std::to_string(httpPort) + path};
+        if (!properties.empty())
+            argv.push_back(properties);
+        const wxn_test::ChildResult r = wxn_test::runChild(argv, dir(), {}, 60);
+        return r.out + r.err;
+    }
+
+    // xmllint's verdict on one document: empty when it validates.
+    std::string validate(const std::string& document)
+    {
+        static std::atomic<int> serial(0);
+        const std::string file = dir() + "/answer" + std::to_string(serial++) + ".check";
+        cimomtest::writeFile(file, document);
+        int status = -1;
+        const std::string out = servertest::run(
+            "timeout 60 xmllint --noout --dtdvalid " +
+                quoted(sourceDir() + "/../shared/testdata/cimxml/dtd/DSP0203_2.4.0.dtd") + " " +
+                quoted(file) + " 2>&1",
+            &status);
+        unlink(file.c_str());
+        return status == 0 ? std::string() : out + "\n" + document;
+    }
+
+    int httpPort = 0;
+    int accountStatus = -1;
+    bool started = false;
+    int starts = 0;
+    std::vector<std::string> invalidAnswers;
+
+private:
+    wxn_test::ScratchDir _scratch;
+    std::string _conf;
+    std::unique_ptr<servertest::Server> _server;
+};
+
+std::string filterInstance(const std::string& name, const std::string& query,
+                           const std::string& language = "DMTF:CQL")
+{
+    return "<INSTANCE CLASSNAME=\"CIM_IndicationFilter\">" + text("Name", name) +
+           (query.empty() ? std::string() : text("Query", query)) +
+           text("QueryLanguage", language) + text("SourceNamespace", "root/smise2e") +
+           "</INSTANCE>";
+}
+
+std::string destinationInstance(const std::string& name, const std::string& url)
+{
+    return "<INSTANCE CLASSNAME=\"CIM_ListenerDestinationCIMXML\">" + text("Name", name) +
+           text("Destination", url) + number("PersistenceType", "uint16", 2) + "</INSTANCE>";
+}
+
+// The path of a filter or destination as a client names it: every key, the
+// system ones the server replaces with its own.
+std::string keys(const std::string& className, const std::string& name)
+{
+    return className + ".CreationClassName=\"" + className + "\",Name=\"" + name +
+           "\",SystemCreationClassName=\"CIM_System\",SystemName=\"client\"";
+}
+
+// The sequence numbers of the alerts of one kind, in order, each followed
+// by a comma.
+std::string alertsOf(const std::vector<std::string>& bodies, const std::string& kind)
+{
+    std::vector<int> seen;
+    static const std::regex re("<PROPERTY NAME=\"Seq\"[^>]*>\\s*<VALUE>([^<]*)</VALUE>");
+    for (const std::string& body : bodies) {
+        if (!contains(body, "<VALUE>" + kind + "</VALUE>"))
+            continue;
+        std::smatch m;
+        if (std::regex_search(body, m, re))
+            seen.push_back(std::stoi("0" + m[1].str()));
+    }
+    std::sort(seen.begin(), seen.end());
+    std::string text;
+    for (int n : seen)
+        text += std::to_string(n) + ",";
+    return text;
+}
+
+class IsdEndToEnd : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { server = new SubscriptionServer(); }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_EQ(0, server->accountStatus) << server->diagnostics();
+        ASSERT_TRUE(server->started) << server->diagnostics();
+    }
+    void TearDown() override
+    {
+        for (const std::string& verdict : server->invalidAnswers)
+            ADD_FAILURE() << "answer not valid against the DTD: " << verdict;
+        server->invalidAnswers.clear();
+    }
+
+    static SubscriptionServer* server;
+};
+
+SubscriptionServer* IsdEndToEnd::server = nullptr;
+
+TEST_F(IsdEndToEnd, CreateDeliverListChangeDelete)
+{
+    Listener listener;
+    ASSERT_TRUE(listener.ready);
+    // wbemcli says what it can: the filter and the destination.
+    const std::string filter =
+        server->wbemcli("ci", "/interop:" + keys("CIM_IndicationFilter", "hot"),
+                        "Name=\"hot\",Query=\"SELECT * FROM E2E_Alert WHERE Kind = 'hot'\","
+                        "QueryLanguage=\"DMTF:CQL\",SourceNamespace=\"root/smise2e\"");
+    ASSERT_TRUE(contains(filter, "VANTOR_IndicationFilter")) << filter << server->diagnostics();
+    const std::string destination =
+        server->wbemcli("ci", "/interop:" + keys("CIM_ListenerDestinationCIMXML", "l1"),
+                        "Name=\"l1\",Destination=\"" + listener.url() + "\",PersistenceType=2");
+    ASSERT_TRUE(contains(destination, "VANTOR_ListenerDestinationCIMXML")) << destination;
+
+    // The references need CIM-XML: the paths as the server gave them.
+    const std::string filterName = instanceNameIn(server->enumerate("CIM_IndicationFilter"));
+    const std::string destinationName =
+        instanceNameIn(server->intrinsic("EnumerateInstanceNames",
+                                         "<IPARAMVALUE NAME=\"ClassName\"><CLASSNAME "
+                                         "NAME=\"CIM_ListenerDestinationCIMXML\"/></IPARAMVALUE>"));
+    ASSERT_FALSE(filterName.empty());
+    ASSERT_FALSE(destinationName.empty());
+    const std::string made = server->subscription(filterName, destinationName);
+    ASSERT_TRUE(succeeded(made)) << made << server->diagnostics();
+    const std::string subscriptionName = instanceNameIn(made);
+    EXPECT_TRUE(contains(subscriptionName, "VANTOR_IndicationSubscription")) << made;
+
+    ASSERT_TRUE(contains(server->raise(2, "cold"), "<RETURNVALUE"));
+    ASSERT_TRUE(contains(server->raise(3, "hot"), "<RETURNVALUE")) << server->diagnostics();
+    const std::vector<std::string> bodies = listener.received(3);
+    EXPECT_EQ("1,2,3,", alertsOf(bodies, "hot")) << server->diagnostics();
+    EXPECT_EQ("", alertsOf(bodies, "cold"));
+    for (const std::string& body : bodies)
+        EXPECT_EQ("", server->validate(body));
+
+    // Listed and read.
+    const std::string listed = server->wbemcli("ei", "/interop:CIM_IndicationSubscription");
+    EXPECT_TRUE(contains(listed, "VANTOR_IndicationSubscription")) << listed;
+    const std::string got = server->get(subscriptionName);
+    EXPECT_TRUE(succeeded(got)) << got;
+    EXPECT_TRUE(contains(got, "<PROPERTY NAME=\"SubscriptionState\" TYPE=\"uint16\"><VALUE>2"))
+        << got;
+    EXPECT_TRUE(succeeded(server->enumerate("CIM_IndicationService")));
+
+    // Changed: only what the property list names.
+    const std::string changed = server->modify(
+        subscriptionName, "VANTOR_IndicationSubscription",
+        number("SubscriptionState", "uint16", 4) + number("OnFatalErrorPolicy", "uint16", 4),
+        "SubscriptionState");
+    EXPECT_TRUE(succeeded(changed)) << changed;
+    const std::string after = server->get(subscriptionName);
+    EXPECT_TRUE(contains(after, "<PROPERTY NAME=\"SubscriptionState\" TYPE=\"uint16\"><VALUE>4"))
+        << after;
+    EXPECT_TRUE(contains(after, "<PROPERTY NAME=\"OnFatalErrorPolicy\" TYPE=\"uint16\"><VALUE>2"))
+        << after;
+    EXPECT_EQ("7 ModifyInstance not supported for class VANTOR_IndicationFilter",
+              errorOf(server->modify(filterName, "VANTOR_IndicationFilter",
+                                     text("Query", "SELECT * FROM E2E_Alert"), "Query")));
+
+    // Deleted: the filter only once nothing refers to it.
+    const std::string refused = server->remove(filterName);
+    EXPECT_EQ(0u, errorOf(refused).find("1 Operation Failed.  Found referenced instances of "))
+        << refused;
+    EXPECT_TRUE(succeeded(server->remove(subscriptionName)));
+    EXPECT_TRUE(succeeded(server->remove(filterName)));
+    EXPECT_TRUE(succeeded(server->remove(destinationName)));
+    EXPECT_FALSE(contains(server->enumerate("CIM_IndicationFilter"), "<INSTANCE "));
+    EXPECT_EQ(0u, errorOf(server->get(subscriptionName)).find("6 "));
+}
+
+TEST_F(IsdEndToEnd, InvalidFiltersAndDestinationsAreRefused)
+{
+    struct Case {
+        std::string instance;
+        std::string error;
+    };
+    const Case cases[] = {
+        {filterInstance("", "SELECT * FROM E2E_Alert"), "4 Missing Name property"},
+        {filterInstance("nq", ""), "4 Missing Query property"},
+        {filterInstance("bad", "SELECT FROM WHERE"),
+         "4 Invalid Query, query validate return code="},
+        {destinationInstance("", "http://127.0.0.1:1/"), "4 Missing required parameter: Name"},
+        // The adapter refuses a property the class does not have.
+        {"<INSTANCE CLASSNAME=\"CIM_IndicationFilter\">" + text("Name", "x") + text("Foo", "1") +
+             "</INSTANCE>",
+         "4 "},
+        {"<INSTANCE CLASSNAME=\"CIM_ListenerDestination\">" + text("Name", "x") + "</INSTANCE>",
+         "5 Unknown class: CIM_ListenerDestination"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        const std::string answer = server->create(c.instance);
+        EXPECT_EQ(0u, errorOf(answer).find(c.error)) << answer;
+    }
+    const std::string listed = server->enumerate("CIM_IndicationFilter");
+    for (const char* name : {"nq", "bad", "x"})
+        EXPECT_FALSE(contains(listed, std::string("<VALUE>") + name + "</VALUE>")) << name;
+}
+
+TEST_F(IsdEndToEnd, FilterCollectionsNeedTheRight)
+{
+    const std::string collection = "<INSTANCE CLASSNAME=\"CIM_FilterCollection\">" +
+                                   text("InstanceID", "isd:one") + text("CollectionName", "One") +
+                                   "</INSTANCE>";
+    // The server checks the right to create one before the provider does.
+    EXPECT_EQ("2 Access denied", errorOf(server->create(collection, Manager, ManagerPassword)));
+    const std::string made = server->create(collection);
+    ASSERT_TRUE(succeeded(made)) << made << server->diagnostics();
+    // The manager may read it; removing it needs the right on the class the
+    // provider made, which the manager lacks.
+    EXPECT_TRUE(contains(server->enumerate("CIM_FilterCollection", Manager, ManagerPassword),
+                         "isd:one"));
+    std::string asCim = instanceNameIn(made);
+    asCim.replace(asCim.find("VANTOR_FilterCollection"), 23, "CIM_FilterCollection");
+    EXPECT_EQ("7 DeleteInstance not supported for class VANTOR_FilterCollection",
+              errorOf(server->remove(asCim, Manager, ManagerPassword)));
+    EXPECT_TRUE(succeeded(server->remove(instanceNameIn(made))));
+    EXPECT_FALSE(contains(server->enumerate("CIM_FilterCollection"), "isd:one"));
+}
+
+TEST_F(IsdEndToEnd, AFilterCreationCompletesWhileOthersRead)
+{
+    std::atomic<bool> done(false);
+    std::atomic<int> reads(0);
+    std::atomic<int> failedReads(0);
+    std::vector<std::thread> readers;
+    for (int i = 0; i < 3; ++i)
+        readers.emplace_back([&] {
+            while (!done) {
+                const std::string answer = server->enumerate("CIM_IndicationFilter");
+                (succeeded(answer) ? reads : failedReads)++;
+            }
+        });
+    std::string answers;
+    std::vector<std::string> made;
+    for (int i = 0; i < 5; ++i) {
+        const std::string name = "busy" + std::to_string(i);
+        const std::string answer = server->create(filterInstance(name, "SELECT * FROM E2E_Alert"));
+        if (succeeded(answer))
+            made.push_back(instanceNameIn(answer));
+        else
+            answers += answer + "\n";
+    }
+    done = true;
+    for (std::thread& t : readers)
+        t.join();
+    EXPECT_EQ("", answers);
+    EXPECT_GT(reads.load(), 0);
+    EXPECT_EQ(0, failedReads.load());
+    for (const std::string& name : made)
+        EXPECT_TRUE(succeeded(server->remove(name)));
+}
+
+TEST_F(IsdEndToEnd, ACollectionSubscriptionServesEveryMember)
+{
+    Listener listener;
+    ASSERT_TRUE(listener.ready);
+    const std::string collection = instanceNameIn(server->create(
+        "<INSTANCE CLASSNAME=\"CIM_FilterCollection\">" + text("InstanceID", "isd:pair") +
+        text("CollectionName", "Pair") + "</INSTANCE>"));
+    ASSERT_FALSE(collection.empty()) << server->diagnostics();
+    std::vector<std::string> members;
+    for (const char* kind : {"left", "right"}) {
+        const std::string filter = instanceNameIn(server->create(filterInstance(
+            std::string("pair-") + kind,
+            std::string("SELECT * FROM E2E_Alert WHERE Kind = '") + kind + "'")));
+        ASSERT_FALSE(filter.empty());
+        const std::string membership = server->create(
+            "<INSTANCE CLASSNAME=\"CIM_MemberOfCollection\">" + reference("Collection", collection) +
+            reference("Member", filter) + "</INSTANCE>");
+        ASSERT_TRUE(succeeded(membership)) << membership;
+        members.push_back(instanceNameIn(membership));
+        members.push_back(filter);
+    }
+    const std::string destination =
+        instanceNameIn(server->create(destinationInstance("pair", listener.url())));
+    const std::string made = server->create(
+        "<INSTANCE CLASSNAME=\"CIM_FilterCollectionSubscription\">" +
+        reference("Filter", collection) + reference("Handler", destination) + "</INSTANCE>");
+    ASSERT_TRUE(succeeded(made)) << made << server->diagnostics();
+    EXPECT_TRUE(contains(instanceNameIn(made), "VANTOR_FilterCollectionSubscription"));
+
+    ASSERT_TRUE(contains(server->raise(1, "left"), "<RETURNVALUE"));
+    ASSERT_TRUE(contains(server->raise(2, "right"), "<RETURNVALUE"));
+    const std::vector<std::string> bodies = listener.received(3);
+    EXPECT_EQ("1,", alertsOf(bodies, "left")) << server->diagnostics();
+    EXPECT_EQ("1,2,", alertsOf(bodies, "right"));
+
+    // The member subscriptions are the collection subscription's: the
+    // destination is free again once it goes.
+    EXPECT_EQ(0u, errorOf(server->remove(destination)).find("1 Operation Failed."));
+    EXPECT_TRUE(succeeded(server->remove(instanceNameIn(made)))) << server->diagnostics();
+    EXPECT_FALSE(contains(server->enumerate("CIM_IndicationSubscription"), "pair-left"));
+    EXPECT_TRUE(succeeded(server->remove(destination)));
+    for (const std::string& member : members)
+        EXPECT_TRUE(succeeded(server->remove(member))) << member;
+    EXPECT_TRUE(succeeded(server->remove(collection)));
+}
+
+// Last: it restarts the server.
+TEST_F(IsdEndToEnd, ARestartRestoresAndDeliversAgain)
+{
+    Listener listener;
+    ASSERT_TRUE(listener.ready);
+    ASSERT_TRUE(succeeded(
+        server->create(filterInstance("kept", "SELECT * FROM E2E_Alert WHERE Kind = 'kept'"))));
+    ASSERT_TRUE(succeeded(server->create(destinationInstance("kept", listener.url()))));
+    const std::string filterName = instanceNameIn(server->enumerate("CIM_IndicationFilter"));
+    const std::string destinationName =
+        instanceNameIn(server->enumerate("CIM_ListenerDestinationCIMXML"));
+    ASSERT_TRUE(succeeded(server->subscription(filterName, destinationName)))
+        << server->diagnostics();
+
+    ASSERT_EQ(4, server->stop());
+    server->start();
+    ASSERT_TRUE(server->started) << server->diagnostics();
+    EXPECT_TRUE(contains(server->enumerate("CIM_IndicationFilter"), "kept"));
+    EXPECT_TRUE(contains(server->enumerate("CIM_ListenerDestinationCIMXML"), listener.url()));
+    EXPECT_TRUE(
+        contains(server->enumerate("CIM_IndicationSubscription"), "VANTOR_IndicationSubscription"));
+    ASSERT_TRUE(contains(server->raise(2, "kept"), "<RETURNVALUE")) << server->diagnostics();
+    EXPECT_EQ("1,2,", alertsOf(listener.received(2), "kept")) << server->diagnostics();
+}
+
+}  // namespace
