@@ -1,12 +1,16 @@
 // PullReplyStream: the output of a streamed Pull reply over the HTTP
-// stream's buffer, counting what passes, so that a failure can tell
-// whether any of the reply is on the wire yet. One reply, one thread.
+// stream's buffer. It gathers what is written into runs of HELD_BYTES
+// before handing them on, so that a reply of many small items leaves in few
+// large sends, and counts what it handed on, so that a failure can tell
+// whether any of the reply is on the wire yet. At most HELD_BYTES of the
+// reply are held at once. One reply, one thread.
 #ifndef WSMAN_PULL_REPLY_STREAM_H
 #define WSMAN_PULL_REPLY_STREAM_H
 
 #include <cstddef>
 #include <ostream>
 #include <streambuf>
+#include <vector>
 
 #include "WXNString.h"
 
@@ -14,25 +18,33 @@ class WXNGenericHTTPOStream;
 
 class PullReplyStream : private std::streambuf, public std::ostream {
 public:
+    static constexpr size_t HELD_BYTES = 131072;
+
     explicit PullReplyStream(WXNGenericHTTPOStream& target);
+    // What is still held is dropped: a reply is ended by flush.
     ~PullReplyStream() override;
 
+    // Bytes handed on to the connection's stream.
     size_t written() const { return _written; }
 
     // Writes through a failure that comes from the reply's writers: while
-    // nothing is written the caller may still answer a fault (true);
-    // otherwise the HTTP message is abandoned, the failure logged, and
-    // false returned.
+    // nothing is handed on the caller may still answer a fault (true; what
+    // was held is dropped); otherwise the HTTP message is abandoned, the
+    // failure logged, and false returned.
     bool mayStillFault(const char* source, const WXNString& text);
 
 private:
     std::streambuf::int_type overflow(std::streambuf::int_type c) override;
     std::streamsize xsputn(const char* s, std::streamsize n) override;
     int sync() override;
+    // Hands the held bytes on; false when the target took fewer.
+    bool handOn();
+    void dropHeld();
 
     WXNGenericHTTPOStream& _target;
     std::streambuf* _buffer;
     size_t _written;
+    std::vector<char> _held;
 };
 
 #endif

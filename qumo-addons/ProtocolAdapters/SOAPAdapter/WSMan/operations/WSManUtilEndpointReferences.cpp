@@ -50,14 +50,21 @@ SOAPString WSManUtil::toReplyText(const WXNString& text)
     SOAPString out;
     if (text.isNull())
         return out;
-    out.reserve(text.length());
     const char* p = text.data();
-    for (size_t i = 0; i < text.length(); ++i) {
+    const size_t length = text.length();
+    // Runs of kept characters are copied whole: this runs for every value
+    // of every instance of a reply.
+    size_t from = 0;
+    for (size_t i = 0; i < length; ++i) {
         const unsigned char c = static_cast<unsigned char>(p[i]);
-        if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7f)
-            continue;
-        out += static_cast<char>(c);
+        if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7f) {
+            out.append(p + from, i - from);
+            from = i + 1;
+        }
     }
+    if (from == 0)
+        return SOAPString(p, length);
+    out.append(p + from, length - from);
     return out;
 }
 

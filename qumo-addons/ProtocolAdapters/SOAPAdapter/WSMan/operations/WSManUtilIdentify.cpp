@@ -63,6 +63,8 @@ void WSManUtil::sendIdentifyResponse(const WXNSmrPtr<SOAPMessage>& requestMessag
         appendIdentifyElement(response, "ProtocolVersion", protocol);
     appendIdentifyElement(response, "ProductVendor", toReplyText(vendorText()));
     appendIdentifyElement(response, "ProductVersion", toReplyText(WXNString("QUMO Version ") + versionText()));
-    ostr << "\r\n<?xml version=\"1.0\"?>";
+    // The declaration opens the body: a line break before it would make the
+    // reply malformed XML.
+    ostr << "<?xml version=\"1.0\"?>";
     streamXml(reply, ostr);
 }

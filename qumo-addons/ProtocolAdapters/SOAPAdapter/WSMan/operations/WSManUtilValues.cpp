@@ -129,6 +129,11 @@ WXNSmrPtr<IWexaValue> readAtomic(const WXNString& typeName, const WXNString& tex
 WXNSmrPtr<IWexaValue> WSManUtil::parseAtomicValue(const IWexaType& ptype, const SOAPString& text, bool ignoreExceptions)
 {
     const WXNString typeName = ptype.getName();
+    // A string keeps the text as the parser delivered it: stored escaped,
+    // "a&b" would reach the provider as "a&amp;b" and come back escaped
+    // twice. The other types read the escaped text.
+    if (typeName.equalsIgnoreCase("string"))
+        return WXNSmrPtr<IWexaValue>(new CWexaValue(WXNString(text.data(), text.size()), CWexaType::string));
     const WXNString escaped = soapStringToWXNString(text);
     try {
         return readAtomic(typeName, escaped);

@@ -229,7 +229,9 @@ TEST(WSManTypedValues, AtomicTexts)
         {"boolean", "1", "false", 0, ""},
         {"real64", "1e999", nullptr, SYNTAX, "float64"},
         {"datetime", "20240101000000.000000+000", "20240101000000.000000+000", 0, ""},
-        {"string", "a&b", "a&amp;b", 0, ""},
+        // A string is stored as received: the reply's printer escapes it.
+        {"string", "a&b <c> \"d\"\t", "a&b <c> \"d\"\t", 0, ""},
+        {"String", "", "", 0, ""},
         {"char16", "q", "q", 0, ""},
     };
     for (const Case& c : cases) {

@@ -92,7 +92,7 @@ TEST_F(WSManCreatePutTest, CreateTypesTheBodyAndAnswersResourceCreated)
     ASSERT_FALSE(instance.IsNull());
     EXPECT_EQ("Wsm_Body", ohtest::text(instance->getClassName()));
     // Each reference element keeps the reference written inside it.
-    EXPECT_EQ("Id=n1;Name=a&lt;b;Count=7;Flags=[true,false];Tags=[solo];Link=ref(Oh_Thing.Id=t1);"
+    EXPECT_EQ("Id=n1;Name=a<b;Count=7;Flags=[true,false];Tags=[solo];Link=ref(Oh_Thing.Id=t1);"
               "Links=[ref(Oh_Thing.Id=t2),ref(Oh_Thing.Id=t3)];Inner=obj(Wsm_Inner{Label=L;Size=3;});",
               describe(instance));
     // A one-element array right after another keeps its own element type.

@@ -28,6 +28,7 @@
 #include "PortInfo.h"
 #include "PullInstancePathsOperation.h"
 #include "PullInstancesWithPathOperation.h"
+#include "PullReplyStream.h"
 #include "WSManTestSupport.h"
 #include "WXNNetException.h"
 #include "WxnObjectTestSupport.h"
@@ -726,17 +727,33 @@ TEST_F(WSManEnumerationOperationTest, FailureAfterPartOfThePullReply)
     WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaProperty> > > properties(new WXNValSlist<WXNSmrPtr<IWexaProperty> >());
     properties->append(textProperty("Id", "z", true));
     properties->append(textProperty("Name", "n", false));
-    const std::vector<WXNSmrPtr<IWexaObject> > batch = {thing("a"),
-                                                       WXNSmrPtr<IWexaObject>(new BrokenObject(properties))};
-    // The first item is on the wire when the second fails: no fault
-    // follows, and the message is given up.
+    // The reply is held in runs of PullReplyStream::HELD_BYTES: a failure
+    // while the first run is still held leaves nothing on the wire, so a
+    // fault answers.
+    const Outcome held = run(
+        [&](WXNSmrPtr<SOAPMessage>& m) {
+            return new ScriptedPull(m, {thing("a"), WXNSmrPtr<IWexaObject>(new BrokenObject(properties))});
+        },
+        pull("O_G_None_"));
+    ASSERT_TRUE(held.faulted) << held.out;
+    EXPECT_FALSE(held.streamBad);
+    EXPECT_EQ("wsman:InternalError", held.fault.subcode);
+    EXPECT_EQ("", held.out);
+
+    // Once a run is on the wire a failure gets no fault after it, and the
+    // message is given up.
+    std::vector<WXNSmrPtr<IWexaObject> > batch;
+    for (int i = 0; i < 3000; ++i)
+        batch.push_back(thing("t" + std::to_string(i)));
+    batch.push_back(WXNSmrPtr<IWexaObject>(new BrokenObject(properties)));
     const Outcome late = run(
         [&](WXNSmrPtr<SOAPMessage>& m) { return new ScriptedPull(m, batch); }, pull("O_G_None_"));
     EXPECT_FALSE(late.faulted) << late.fault.printed;
     EXPECT_TRUE(late.streamBad);
-    EXPECT_NE(std::string::npos, late.out.find("<i:Id>a</i:Id>")) << late.out;
-    EXPECT_EQ(std::string::npos, late.out.find("Fault")) << late.out;
-    EXPECT_EQ(std::string::npos, late.out.find("</s:Envelope>")) << late.out;
+    EXPECT_GE(late.out.size(), PullReplyStream::HELD_BYTES);
+    EXPECT_NE(std::string::npos, late.out.find("<i:Id>t0</i:Id>"));
+    EXPECT_EQ(std::string::npos, late.out.find("Fault"));
+    EXPECT_EQ(std::string::npos, late.out.find("</s:Envelope>"));
 
     // Failing on the first item: nothing is written, so a fault answers.
     const Outcome early = run(

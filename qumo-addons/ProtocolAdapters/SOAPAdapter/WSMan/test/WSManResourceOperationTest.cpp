@@ -463,8 +463,9 @@ TEST_F(WSManResourceOperationTest, EmbeddedInstanceAgainstClassMetadata)
         seen += ";";
     }
     // The run of Flags (not broken by an unknown element) is one array;
-    // text that cannot be read is a null value.
-    EXPECT_EQ("Id=i&amp;1;Flags=[2];Count=null;Note=n;", seen);
+    // text that cannot be read is a null value; a string keeps the text
+    // the parser read.
+    EXPECT_EQ("Id=i&1;Flags=[2];Count=null;Note=n;", seen);
 
     EXPECT_TRUE(WSManUtil::extractEmbeddedInstance(ohtest::NS, repo, SOAPElement::makeElement("E", "", "")).IsNull());
     EXPECT_ANY_THROW(WSManUtil::extractEmbeddedInstance("no/such", repo, carrier));

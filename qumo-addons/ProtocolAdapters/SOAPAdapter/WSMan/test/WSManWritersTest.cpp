@@ -590,7 +590,8 @@ TEST(WSManIdentify, Reply)
             .message,
         plain);
     const std::string out = plain.str();
-    EXPECT_EQ(0u, out.find("\r\n<?xml version=\"1.0\"?><s:Envelope"));
+    // The declaration comes first: nothing may precede it in an XML document.
+    EXPECT_EQ(0u, out.find("<?xml version=\"1.0\"?><s:Envelope"));
     EXPECT_EQ(std::string::npos, out.find("Action"));
     const std::string expectedBody =
         "<s:Body><wsmid:IdentifyResponse>"
@@ -605,7 +606,7 @@ TEST(WSManIdentify, Reply)
     EXPECT_NE(std::string::npos, out.find("<wsmid:ProductVersion>QUMO Version 2.7.3.1.0.5D (Build Date &amp; Time: "))
         << out;
     EXPECT_EQ(out.size() - 2, out.rfind("\r\n"));
-    EXPECT_NO_THROW(parse(out.substr(out.find("<s:Envelope"))));
+    EXPECT_NO_THROW(parse(out));
 
     // With addressing headers the reply answers in the client's prefixes.
     std::ostringstream addressed;

@@ -27,7 +27,8 @@ const std::string SAML_ID = " --id-attr:ID urn:oasis:names:tc:SAML:2.0:assertion
 // A server with the WS-Trust plug-in on a loop-back HTTP port.
 class TrustServer {
 public:
-    TrustServer(const char* securityPlugin, bool authentication, const std::string& assertionFile = "")
+    TrustServer(const char* securityPlugin, bool authentication, const std::string& assertionFile = "",
+                const char* adapters = "wstrust_adapter")
     {
         port = servertest::freePort();
         const std::string& dir = _scratch.path();
@@ -50,7 +51,7 @@ public:
                 cimomtest::setting("WSTrustSessionTimeout", "uint32", "2"));
         cimomtest::writeSettings(_conf, "FrontEndPluginManager",
                                  cimomtest::setting("PluginDir", "string", lib) +
-                                     cimomtest::setting("PluginList", "string", "wstrust_adapter"));
+                                     cimomtest::setting("PluginList", "string", adapters));
         std::vector<std::pair<std::string, std::string>> env;
         if (!assertionFile.empty())
             env.push_back({"WSTRUST_TEST_ASSERTION", assertionFile});
@@ -83,6 +84,15 @@ private:
     std::string _conf;
     std::unique_ptr<servertest::Server> _server;
 };
+
+// A request in the given WS-Addressing namespace and prefix.
+std::string addressed(const std::string& body, const std::string& prefix, const std::string& addressing)
+{
+    return "<s:Envelope xmlns:s=\"" + SOAP12 + "\" xmlns:" + prefix + "=\"" + addressing + "\"><s:Header><" +
+           prefix + ":Action>" + WST + "/RST/Issue</" + prefix + ":Action><" + prefix +
+           ":MessageID>urn:uuid:first</" + prefix + ":MessageID></s:Header><s:Body>" + body +
+           "</s:Body></s:Envelope>";
+}
 
 std::string envelope(const std::string& body, const std::string& header = "")
 {
@@ -238,4 +248,33 @@ TEST(WSTrustEndToEnd, LegacySecurityManagerHasNoInteractiveLogin)
     TrustServer server("legacy_security", false);
     ASSERT_TRUE(server.started) << server.diagnostics();
     EXPECT_EQ("t:RequestFailed | Request failed for unknow reason", faultOf(server.post(envelope(rst("/Issue")))));
+}
+
+// With the WS-Management adapter loaded first, a WS-Trust request still
+// reaches the token service, and the reply takes the request's
+// WS-Addressing version and prefix from the WS-Management adapter's parsers.
+TEST(WSTrustEndToEnd, BehindTheWSManagementAdapter)
+{
+    TrustServer server("wstrust_test_security", true, "", "wsman_adapter,wstrust_adapter");
+    ASSERT_TRUE(server.started) << server.diagnostics();
+    const struct {
+        const char* prefix;
+        const char* addressing;
+    } cases[] = {
+        {"a", "http://www.w3.org/2005/08/addressing"},
+        {"adr", "http://schemas.xmlsoap.org/ws/2004/08/addressing"},
+    };
+    for (const auto& c : cases) {
+        const std::string p = c.prefix;
+        const std::string reply = server.post(addressed(rst("/Issue"), p, c.addressing));
+        // The first challenge round of the test security manager.
+        EXPECT_EQ(0u, refIdOf(reply).find("uuid:")) << p << "\n" << reply;
+        EXPECT_NE(std::string::npos, reply.find("RefId=\"user\"")) << p << "\n" << reply;
+        EXPECT_NE(std::string::npos, reply.find("xmlns:" + p + "=\"" + c.addressing + "\"")) << p << "\n" << reply;
+        EXPECT_NE(std::string::npos, reply.find("<" + p + ":Action>" + WST + "/RSTR/Issue</" + p + ":Action>"))
+            << p << "\n" << reply;
+        EXPECT_NE(std::string::npos, reply.find("<" + p + ":RelatesTo>urn:uuid:first</" + p + ":RelatesTo>"))
+            << p << "\n" << reply;
+        EXPECT_EQ(std::string::npos, reply.find(":Fault>")) << p << "\n" << reply;
+    }
 }

@@ -9,7 +9,7 @@ qumo_folder_tests(wst ${WST_DIR} LIBS wstrust_adapter_core wstrust_test_security
 # The end-to-end test starts the real server, which loads the plug-in, the
 # test security manager and the server's own plug-ins.
 if(TARGET qumo AND TARGET wst_WSTrustEndToEndTest)
-  add_dependencies(wst_WSTrustEndToEndTest qumo wstrust_adapter wstrust_test_security)
+  add_dependencies(wst_WSTrustEndToEndTest qumo wsman_adapter wstrust_adapter wstrust_test_security)
   set(WST_WXN_DIR ${WST_DIR}/../../../../cimom/WexaServices/WexaUtilities)
   set(WST_CIMOM_DIR ${WST_DIR}/../../../../cimom/WexaServices/Cimom)
   target_include_directories(wst_WSTrustEndToEndTest PRIVATE ${WST_WXN_DIR}/test ${WST_WXN_DIR}/net/test

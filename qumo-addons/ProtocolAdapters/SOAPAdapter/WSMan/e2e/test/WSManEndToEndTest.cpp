@@ -1,13 +1,21 @@
-// The real program qumo with the WS-Management adapter plug-in and the
-// CIM-XML adapter's test provider: a python3 client sends DSP0226 envelopes
-// over HTTP and HTTPS with an account made through the legacy security
-// manager, and checks Identify, Get (whole, as an XPath fragment, with
-// prefixes of its own and a default namespace), Delete, the query over all
-// classes and the fault table against what the provider holds.
+// The real program qumo with the WS-Management and CIM-XML adapter plug-ins,
+// the CIM-XML adapter's test provider and this folder's provider
+// (e2e/provider): a python3 client sends DSP0226 envelopes over HTTP and
+// HTTPS with an account made through the legacy security manager and checks
+// every operation against what the providers hold and what wbemcli reads
+// over CIM-XML; curl posts the fault requests of requests/ and gets each
+// fault with its HTTP status. Every answer validates against the schema
+// subset in xsd/ and declares every prefix it uses.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "QumoServerTestSupport.h"
 
@@ -20,11 +28,17 @@ using servertest::serverLog;
 const char AdminPassword[] = "Adm1n-wsman-e2e";
 const char User[] = "wsmoperator";
 const char UserPassword[] = "Wsm-0perator-pass";
+const char OtherUser[] = "wsmother";
+const char OtherPassword[] = "Wsm-0ther-pass";
+const char Python[] = "/usr/bin/python3";
 
 std::string sourceDir() { return servertest::buildDir() + "/source"; }
 
-// The server with the WS-Management adapter only, the test provider,
-// authentication on, and an HTTP and an HTTPS port.
+std::string testDir() { return sourceDir() + "/qumo-addons/ProtocolAdapters/SOAPAdapter/WSMan/e2e/test"; }
+
+// The server with the WS-Management adapter loaded first, the CIM-XML
+// adapter, both test providers, authentication on, two accounts, and an
+// HTTP and an HTTPS port.
 class WSManServer {
 public:
     WSManServer()
@@ -43,7 +57,7 @@ public:
                                      cimomtest::setting("PluginDir", "string", lib));
         cimomtest::writeSettings(_conf, "FrontEndPluginManager",
                                  cimomtest::setting("PluginDir", "string", lib) +
-                                     cimomtest::setting("PluginList", "string", "wsman_adapter"));
+                                     cimomtest::setting("PluginList", "string", "wsman_adapter,cimxml_adapter"));
         std::string objects;
         for (const char* cls : {"CX_Widget", "CX_SpecialWidget", "CX_Gadget", "CX_WidgetGadget", "CX_Flaky"})
             objects += std::string("<Object Name=\"") + cls + "\"><Role Name=\"administrator\"/></Object>";
@@ -51,12 +65,21 @@ public:
                              "<Roles><Authorization nameSpace=\"root/vantor/qumo\">"
                              "<Method Name=\"CreateUser\"><Role Name=\"administrator\"/></Method>"
                              "</Authorization><Authorization nameSpace=\"root/cxtest\">" +
-                                 objects + "</Authorization></Roles>");
-        cimomtest::writeFile(dir + "/prg/CxTestProvider_prg.xml",
-                             wxn_test::readFile(sourceDir() +
-                                                "/qumo-addons/ProtocolAdapters/CIMXMLAdapter/test/provider/"
-                                                "CxTestProvider_prg.xml"));
+                                 objects +
+                                 "</Authorization><Authorization nameSpace=\"root/wsmtest\">"
+                                 "<Object Name=\"WSM_Tool\"><Role Name=\"administrator\"/></Object>"
+                                 "<Object Name=\"WSM_Slow\"><Role Name=\"administrator\"/></Object>"
+                                 "<Method Name=\"WSM_Tool.Measure\"><Role Name=\"administrator\"/></Method>"
+                                 "</Authorization></Roles>");
+        for (const char* prg : {"CIMXMLAdapter/test/provider/CxTestProvider_prg.xml",
+                                "SOAPAdapter/WSMan/e2e/provider/WsmE2EProvider_prg.xml"}) {
+            const std::string from = sourceDir() + "/qumo-addons/ProtocolAdapters/" + prg;
+            cimomtest::writeFile(dir + "/prg/" + from.substr(from.rfind('/') + 1), wxn_test::readFile(from));
+        }
         accountStatus = servertest::createAccount(_conf, dir, AdminPassword, User, UserPassword, "administrator");
+        if (accountStatus == 0)
+            accountStatus =
+                servertest::createAccount(_conf, dir, AdminPassword, OtherUser, OtherPassword, "administrator");
         if (accountStatus == 0) {
             _server.reset(new Server(_conf, dir));
             started = servertest::startedUp(*_server, dir);
@@ -69,6 +92,7 @@ public:
     }
 
     std::string dir() const { return _scratch.path(); }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(httpPort) + "/wsman"; }
     std::string diagnostics() const
     {
         return (_server ? _server->output() : std::string()) + serverLog(dir()) + servertest::accountOutput(dir());
@@ -86,27 +110,238 @@ private:
     std::unique_ptr<Server> _server;
 };
 
+std::vector<std::string> filesIn(const std::string& dir)
+{
+    std::vector<std::string> files;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d))
+            if (e->d_name[0] != '.')
+                files.push_back(dir + "/" + e->d_name);
+        closedir(d);
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// xmllint's and the prefix checker's complaints about the answers; empty
+// when every one passes.
+std::string problemsOf(const std::vector<std::string>& files)
+{
+    if (files.empty())
+        return "no answers";
+    std::string list;
+    for (const std::string& f : files)
+        list += " " + servertest::quoted(f);
+    int lintStatus = -1, prefixStatus = -1;
+    const std::string lint = servertest::run(
+        "xmllint --noout --schema " + servertest::quoted(testDir() + "/xsd/answers.xsd") + list + " 2>&1", &lintStatus);
+    const std::string prefixes = servertest::run(
+        std::string(Python) + " " +
+            servertest::quoted(sourceDir() + "/qumo-addons/ProtocolAdapters/SOAPAdapter/EndToEnd/test/check_prefixes.py") +
+            list + " 2>&1",
+        &prefixStatus);
+    return (lintStatus == 0 ? "" : lint) + (prefixStatus == 0 ? "" : prefixes);
+}
+
+struct Answer {
+    int status = 0;
+    std::string body;
+    std::string file;  // where the body was kept
+};
+
+// The request file of requests/ with its placeholders replaced, posted by
+// curl as the user; the answer kept in dir.
+Answer post(const WSManServer& server, const std::string& name, const std::string& user,
+            const std::string& password, const std::string& keepDir,
+            const std::vector<std::pair<std::string, std::string>>& values = {})
+{
+    std::string text = wxn_test::readFile(testDir() + "/requests/" + name + ".xml");
+    std::vector<std::pair<std::string, std::string>> all = values;
+    all.push_back({"@URL@", server.url()});
+    for (const auto& v : all)
+        for (size_t at = text.find(v.first); at != std::string::npos; at = text.find(v.first, at))
+            text.replace(at, v.first.size(), v.second);
+    static int serial = 0;
+    const std::string stem = keepDir + "/" + std::to_string(++serial) + "-" + name;
+    cimomtest::writeFile(stem + ".request", text);
+    Answer a;
+    a.file = stem + ".xml";
+    a.status = atoi(servertest::run("curl -s --max-time 60 -u " + servertest::quoted(user + ":" + password) +
+                                    " -H 'Content-Type: application/soap+xml;charset=UTF-8' --data-binary @" +
+                                    servertest::quoted(stem + ".request") + " -o " + servertest::quoted(a.file) + " -w '%{http_code}' " +
+                                    servertest::quoted(server.url()) + " 2>/dev/null")
+                        .c_str());
+    a.body = wxn_test::readFile(a.file);
+    return a;
+}
+
+std::string between(const std::string& text, const std::string& open, const std::string& close)
+{
+    const size_t begin = text.find(open);
+    if (begin == std::string::npos)
+        return "";
+    const size_t start = begin + open.size();
+    const size_t end = text.find(close, start);
+    return end == std::string::npos ? "" : text.substr(start, end - start);
+}
+
+size_t count(const std::string& text, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+std::string contextOf(const Answer& a) { return between(a.body, ":EnumerationContext>", "</"); }
+
+// "code | subcode | reason" of a SOAP 1.2 fault.
+std::string faultOf(const std::string& body)
+{
+    const std::string code = between(body, ":Code><s:Value>", "<");
+    const std::string subcode = between(body, ":Subcode><s:Value>", "<");
+    return code + " | " + subcode.substr(subcode.find(':') + 1) + " | " + between(body, "xml:lang=\"en-US\">", "<");
+}
+
 }  // namespace
 
 TEST(WSManEndToEnd, ClientOverHttpAndHttps)
 {
-    const std::string script =
-        sourceDir() + "/qumo-addons/ProtocolAdapters/SOAPAdapter/WSMan/e2e/test/wsman_client.py";
-    // Each scheme gets a server of its own: the client deletes an instance.
+    const std::string script = testDir() + "/wsman_client.py";
+    // Each scheme gets a server of its own: the client changes instances.
     for (const char* scheme : {"http", "https"}) {
         WSManServer server;
         ASSERT_EQ(0, server.accountStatus) << server.diagnostics();
         ASSERT_TRUE(server.started) << server.diagnostics();
         const int port = std::string(scheme) == "http" ? server.httpPort : server.httpsPort;
         const std::string url = std::string(scheme) + "://127.0.0.1:" + std::to_string(port) + "/wsman";
-        const wxn_test::ChildResult r =
-            wxn_test::runChild({"/usr/bin/python3", script, url, User, UserPassword}, server.dir(), {}, 180);
+        wxn_test::ScratchDir replies;
+        const wxn_test::ChildResult r = wxn_test::runChild({Python, script, url, User, UserPassword}, server.dir(),
+                                                           {{"WSMAN_REPLY_DIR", replies.path()}}, 300);
         EXPECT_EQ(0, r.status) << scheme << "\n" << r.out << r.err << server.diagnostics();
         EXPECT_FALSE(contains(r.out, "FAIL")) << scheme << "\n" << r.out;
-        EXPECT_TRUE(contains(r.out, "ok exec query")) << scheme << "\n" << r.out;
+        for (const char* check : {"ok invoke outputs", "ok association instances", "ok query equals wbemcli",
+                                  "ok put t2 equals wbemcli", "ok pull after release"})
+            EXPECT_TRUE(contains(r.out, check)) << scheme << ": " << check << "\n" << r.out;
+        // Every reply the client got, faults and 401 pages aside.
+        std::vector<std::string> answers;
+        for (const std::string& f : filesIn(replies.path()))
+            if (contains(wxn_test::readFile(f), "Envelope"))
+                answers.push_back(f);
+        EXPECT_GT(answers.size(), 30u) << scheme;
+        EXPECT_EQ("", problemsOf(answers)) << scheme;
         const std::string logs =
             serverLog(server.dir()) + wxn_test::readFile(server.dir() + "/logs/securitylog.txt");
         EXPECT_FALSE(contains(logs, UserPassword));
         EXPECT_EQ(4, server.stop()) << server.diagnostics();
     }
+}
+
+// The fault requests of requests/, posted by curl: each answer's HTTP status
+// (400 for a Sender fault, 500 otherwise) and its fault.
+TEST(WSManEndToEnd, FaultsFromRequestFiles)
+{
+    WSManServer server;
+    ASSERT_EQ(0, server.accountStatus) << server.diagnostics();
+    ASSERT_TRUE(server.started) << server.diagnostics();
+    wxn_test::ScratchDir kept;
+    const std::string dir = kept.path();
+    const std::string user = User, password = UserPassword;
+
+    // Contexts the rows need: one past its Expires, one opened by the other
+    // account, one whose Pull is still running.
+    const Answer expiring = post(server, "enumerate-expires", user, password, dir);
+    ASSERT_EQ(200, expiring.status) << expiring.body;
+    const Answer foreign = post(server, "enumerate-gadgets", OtherUser, OtherPassword, dir);
+    ASSERT_EQ(200, foreign.status) << foreign.body;
+    const Answer slow = post(server, "enumerate-slow", user, password, dir);
+    ASSERT_EQ(200, slow.status) << slow.body;
+    Answer slowPull;
+    std::thread puller([&] {
+        slowPull = post(server, "pull", user, password, dir, {{"@CONTEXT@", contextOf(slow)}});
+    });
+    sleep(1);
+    const Answer releaseWhilePulling =
+        post(server, "release", user, password, dir, {{"@CONTEXT@", contextOf(slow)}});
+    puller.join();
+    sleep(1);
+
+    struct Row {
+        const char* name;
+        Answer answer;
+        int status;
+        std::string fault;  // "code | subcode | reason"; the reason may be a prefix
+    };
+    auto fail = [&](const char* code) {
+        return post(server, "invoke-fail", user, password, dir, {{"@CODE@", code}});
+    };
+    const std::string provider = "Fail was called with status ";
+    const std::string guid = contextOf(foreign).substr(2, 36);
+    // An instance whose reply is longer than the smallest MaxEnvelopeSize.
+    const Answer created =
+        post(server, "create-long", user, password, dir, {{"@LONG@", std::string(9000, 'x')}});
+    ASSERT_EQ(200, created.status) << created.body;
+    const Answer badSelector = post(server, "enumerate-bad-selector", user, password, dir);
+    // The filter fault names the selectors the class has.
+    for (const char* name : {"Id", "Name", "Size", "Tags"})
+        EXPECT_TRUE(contains(badSelector.body, std::string("<wsman:SupportedSelectorName>") + name + "<"))
+            << name << "\n" << badSelector.body;
+    const Row rows[] = {
+        {"status 1", fail("1"), 400, "s:Sender | InternalError | " + provider + "1"},
+        {"status 2", fail("2"), 400, "s:Sender | AccessDenied | " + provider + "2"},
+        {"status 3", fail("3"), 400, "s:Sender | DestinationUnreachable | " + provider + "3"},
+        {"status 4", fail("4"), 400, "s:Sender | InvalidParameter | " + provider + "4"},
+        {"status 5", fail("5"), 400, "s:Sender | DestinationUnreachable | " + provider + "5"},
+        {"status 6", fail("6"), 400, "s:Sender | DestinationUnreachable | " + provider + "6"},
+        {"status 7", fail("7"), 400, "s:Sender | ActionNotSupported | " + provider + "7"},
+        {"status 11", fail("11"), 400, "s:Sender | AlreadyExists | " + provider + "11"},
+        {"status 14", fail("14"), 400, "s:Sender | FilteringNotSupported | " + provider + "14"},
+        {"status 16", fail("16"), 400, "s:Sender | CannotProcessFilter | " + provider + "16"},
+        {"status 21", fail("21"), 400, "s:Sender | InvalidEnumerationContext | " + provider + "21"},
+        {"status 22", fail("22"), 400, "s:Sender | InvalidExpirationTime | " + provider + "22"},
+        {"status 25", fail("25"), 400, "s:Sender | FilteringNotSupported | " + provider + "25"},
+        {"other status", fail("17"), 400, "s:Sender | InternalError | " + provider + "17"},
+        {"unknown class", post(server, "get-unknown-class", user, password, dir), 400,
+         "s:Sender | DestinationUnreachable | "},
+        {"unknown namespace", post(server, "get-unknown-namespace", user, password, dir), 400,
+         "s:Sender | DestinationUnreachable | "},
+        {"unknown instance", post(server, "get-unknown-instance", user, password, dir), 400,
+         "s:Sender | DestinationUnreachable | "},
+        {"missing key selector", post(server, "get-missing-key", user, password, dir), 400,
+         "s:Sender | InvalidParameter | "},
+        {"unknown selector in a filter", badSelector, 400, "s:Sender | CannotProcessFilter | Selector 'Colour' is invalid"},
+        {"expired context",
+         (sleep(1), post(server, "pull", user, password, dir, {{"@CONTEXT@", contextOf(expiring)}})), 400,
+         "s:Sender | InvalidEnumerationContext | "},
+        {"another account's context", post(server, "pull", user, password, dir, {{"@CONTEXT@", contextOf(foreign)}}),
+         400, "s:Sender | InvalidEnumerationContext | Context Not Found : " + guid},
+        {"release while a pull runs", releaseWhilePulling, 500, "s:Receiver | InternalError | "},
+        {"MaxEnvelopeSize below the minimum", post(server, "get-envelope-limit", user, password, dir), 400,
+         "s:Sender | EncodingLimit | Invalid MaxEnvelopeSize. Must be greater than 8192 and less than 31457280"},
+        {"reply over MaxEnvelopeSize", post(server, "get-limited", user, password, dir), 500,
+         "s:Receiver |  | Response message exceeded maximum limit of 8193"},
+    };
+    std::vector<std::string> answers;
+    for (const Row& r : rows) {
+        EXPECT_EQ(r.status, r.answer.status) << r.name << "\n" << r.answer.body;
+        const std::string fault = faultOf(r.answer.body);
+        EXPECT_EQ(r.fault, fault.substr(0, r.fault.size())) << r.name << "\n" << r.answer.body;
+        answers.push_back(r.answer.file);
+    }
+    // The Pull that was running ends whole.
+    EXPECT_EQ(200, slowPull.status) << slowPull.body;
+    EXPECT_EQ(20u, count(slowPull.body, ":Id>s")) << slowPull.body;
+    answers.push_back(slowPull.file);
+    // The other account still pulls its own context.
+    const Answer own = post(server, "pull", OtherUser, OtherPassword, dir, {{"@CONTEXT@", contextOf(foreign)}});
+    EXPECT_EQ(200, own.status) << own.body;
+    EXPECT_TRUE(contains(own.body, ":Id>g2<")) << own.body;
+    answers.push_back(own.file);
+    // SOAP 1.1 is answered with its VersionMismatch fault.
+    const Answer soap11 = post(server, "soap11", user, password, dir);
+    EXPECT_EQ(500, soap11.status) << soap11.body;
+    EXPECT_TRUE(contains(soap11.body, "VersionMismatch")) << soap11.body;
+    answers.push_back(soap11.file);
+    EXPECT_EQ("", problemsOf(answers));
+    EXPECT_EQ(4, server.stop()) << server.diagnostics();
 }

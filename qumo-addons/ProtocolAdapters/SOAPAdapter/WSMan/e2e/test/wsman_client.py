@@ -1,11 +1,18 @@
 #!/usr/bin/python3
 """A WS-Management client for the end-to-end tests: sends envelopes in the
-shapes DSP0226 clients send (SOAP 1.2, WS-Addressing, wsman headers) to the
-server and checks each reply against what the test provider holds.
+shapes DSP0226 command-line clients send (SOAP 1.2, WS-Addressing of August
+2004, the wsman namespace of 2005/06 with MaxEnvelopeSize mustUnderstand,
+OperationTimeout and SelectorSet) to the server, checks each reply against
+what the test providers hold, and checks the values of each instance
+against what wbemcli reads over CIM-XML from the same server.
 
 Usage: wsman_client.py URL USER PASSWORD
-Prints one line per check ("ok <name>" or "FAIL <name>: <why>") and exits 1
-when a check failed."""
+URL is the WS-Management address (scheme://host:port/wsman); wbemcli talks
+to the same host and port. Prints one line per check ("ok <name>" or
+"FAIL <name>: <why>") and exits 1 when a check failed."""
+import os
+import re
+import subprocess
 import sys
 import uuid
 
@@ -20,15 +27,26 @@ WSA = "http://schemas.xmlsoap.org/ws/2004/08/addressing"
 WSMAN = "http://schemas.dmtf.org/wbem/wsman/1/wsman.xsd"
 WSEN = "http://schemas.xmlsoap.org/ws/2004/09/enumeration"
 WSMID = "http://schemas.dmtf.org/wbem/wsman/identity/1/wsmanidentity.xsd"
-XFER = "http://schemas.xmlsoap.org/ws/2004/09/transfer/"
-ENUM = "http://schemas.xmlsoap.org/ws/2004/09/enumeration/"
+WXF = "http://schemas.xmlsoap.org/ws/2004/09/transfer"
+XFER = WXF + "/"
+ENUM = WSEN + "/"
+BINDING = "http://schemas.dmtf.org/wbem/wsman/1/cimbinding.xsd"
 CLASS = "http://schemas.dmtf.org/wbem/wscim/1/cim-schema/2/"
+# Replies name a class with this prefix.
+REPLY_CLASS = "http://schemas.dmtf.org/wscim/1/cim-schema/2/"
 ALL = "http://schemas.dmtf.org/wbem/wscim/1/*"
 CQL = "http://schemas.dmtf.org/wbem/cql/1/dsp0202.pdf"
 XPATH = "http://www.w3.org/TR/1999/REC-xpath-19991116"
+SELECTOR_FILTER = "http://schemas.dmtf.org/wbem/wsman/1/wsman/SelectorFilter"
+ASSOCIATION_FILTER = "http://schemas.dmtf.org/wbem/wsman/1/cimbinding/associationFilter"
+ANONYMOUS = "http://schemas.xmlsoap.org/ws/2004/08/addressing/role/anonymous"
+XSI = "http://www.w3.org/2001/XMLSchema-instance"
 NS = "root/cxtest"
+TOOLS = "root/wsmtest"
+NAMES = {"s": S, "wsa": WSA, "wsman": WSMAN, "wsen": WSEN, "wsmid": WSMID, "wxf": WXF}
 
 URL, USER, PASSWORD = sys.argv[1], sys.argv[2], sys.argv[3]
+BASE = URL.rsplit("/", 1)[0]
 failures = []
 
 
@@ -40,34 +58,48 @@ def check(name, condition, why=""):
         failures.append(name)
 
 
-def header(action, resource, selectors=None, extra="", wsa="wsa", wsman="wsman"):
+# ---- requests -------------------------------------------------------------
+
+def selector_set(selectors, wsman="wsman"):
+    return "<%s:SelectorSet>%s</%s:SelectorSet>" % (wsman, "".join(
+        '<%s:Selector Name="%s">%s</%s:Selector>' % (wsman, n, v, wsman) for n, v in selectors), wsman)
+
+
+def header(action, resource, selectors=None, extra="", wsa="wsa", wsman="wsman", size="512000"):
     text = ('<%(a)s:To s:mustUnderstand="true">%(url)s</%(a)s:To>'
             '<%(m)s:ResourceURI s:mustUnderstand="true">%(resource)s</%(m)s:ResourceURI>'
-            '<%(a)s:ReplyTo><%(a)s:Address s:mustUnderstand="true">'
-            'http://schemas.xmlsoap.org/ws/2004/08/addressing/role/anonymous</%(a)s:Address></%(a)s:ReplyTo>'
+            '<%(a)s:ReplyTo><%(a)s:Address s:mustUnderstand="true">%(anonymous)s</%(a)s:Address></%(a)s:ReplyTo>'
             '<%(a)s:Action s:mustUnderstand="true">%(action)s</%(a)s:Action>'
-            '<%(m)s:MaxEnvelopeSize s:mustUnderstand="true">512000</%(m)s:MaxEnvelopeSize>'
+            '<%(m)s:MaxEnvelopeSize s:mustUnderstand="true">%(size)s</%(m)s:MaxEnvelopeSize>'
             '<%(a)s:MessageID>uuid:%(id)s</%(a)s:MessageID>'
+            '<%(m)s:Locale xml:lang="en-US" s:mustUnderstand="false"/>'
             '<%(m)s:OperationTimeout>PT60.000S</%(m)s:OperationTimeout>') % {
-                "a": wsa, "m": wsman, "url": URL, "resource": resource, "action": action,
-                "id": uuid.uuid4()}
+                "a": wsa, "m": wsman, "url": URL, "resource": resource, "action": action, "size": size,
+                "anonymous": ANONYMOUS, "id": uuid.uuid4()}
     if selectors is not None:
-        text += "<%s:SelectorSet>" % wsman
-        for name, value in selectors:
-            text += '<%s:Selector Name="%s">%s</%s:Selector>' % (wsman, name, value, wsman)
-        text += "</%s:SelectorSet>" % wsman
+        text += selector_set(selectors, wsman)
     return text + extra
 
 
 def envelope(head, body="", wsa="wsa", wsman="wsman"):
-    return ('<s:Envelope xmlns:s="%s" xmlns:%s="%s" xmlns:%s="%s" xmlns:wsen="%s">'
+    return ('<s:Envelope xmlns:s="%s" xmlns:%s="%s" xmlns:%s="%s" xmlns:wsen="%s" xmlns:wsmb="%s">'
             '<s:Header>%s</s:Header><s:Body>%s</s:Body></s:Envelope>') % (
-                S, wsa, WSA, wsman, WSMAN, WSEN, head, body)
+                S, wsa, WSA, wsman, WSMAN, WSEN, BINDING, head, body)
 
 
-def post(text, auth=True, content_type="application/soap+xml;charset=UTF-8"):
-    reply = requests.post(URL, data=text.encode("utf-8"), headers={"Content-Type": content_type},
-                          auth=(USER, PASSWORD) if auth else None, verify=False, timeout=60)
+REPLY_DIR = os.environ.get("WSMAN_REPLY_DIR")
+
+
+def post(text, auth=None):
+    """The reply and its parsed body; with WSMAN_REPLY_DIR set, each reply
+    body is kept there for the caller's schema check."""
+    reply = requests.post(URL, data=text.encode("utf-8"),
+                          headers={"Content-Type": "application/soap+xml;charset=UTF-8"},
+                          auth=auth if auth is not None else (USER, PASSWORD), verify=False, timeout=60)
+    if REPLY_DIR:
+        post.count = getattr(post, "count", 0) + 1
+        with open(os.path.join(REPLY_DIR, "%03d.xml" % post.count), "wb") as out:
+            out.write(reply.content)
     try:
         root = etree.fromstring(reply.content.strip()) if reply.content.strip() else None
     except etree.XMLSyntaxError:
@@ -75,111 +107,417 @@ def post(text, auth=True, content_type="application/soap+xml;charset=UTF-8"):
     return reply, root
 
 
-def widget(ident):
-    return [("__cimnamespace", NS), ("Id", ident)]
+def find(root, path):
+    return root.xpath(path, namespaces=NAMES) if root is not None else []
 
 
 def find_text(root, path):
-    found = root.xpath(path, namespaces={"s": S, "wsman": WSMAN, "wsen": WSEN, "wsmid": WSMID})
-    return [f.text if hasattr(f, "text") else str(f) for f in found]
+    return [f.text if hasattr(f, "text") else str(f) for f in find(root, path)]
 
 
 def fault_subcode(root):
-    if root is None:
-        return None
     values = find_text(root, "//s:Fault/s:Code/s:Subcode/s:Value")
     return values[0].split(":")[-1] if values else None
 
 
-# Identify needs no addressing headers.
+def epr(resource, selectors):
+    return ('<wsa:Address>%s</wsa:Address><wsa:ReferenceParameters><wsman:ResourceURI>%s</wsman:ResourceURI>%s'
+            '</wsa:ReferenceParameters>') % (ANONYMOUS, resource, selector_set(selectors))
+
+
+def widget(ident):
+    return [("__cimnamespace", NS), ("Id", ident)]
+
+
+def tool(ident):
+    return [("__cimnamespace", TOOLS), ("Id", ident)]
+
+
+# ---- reading replies ------------------------------------------------------
+
+def local(tag):
+    return etree.QName(tag).localname
+
+
+def values_of(element):
+    """An instance element as {property: [texts]}: an array is a run of
+    same-named elements; a nil value reads as None; a value wrapped in one
+    element (a date-time) reads as its text."""
+    found = {}
+    for child in element:
+        if not isinstance(child.tag, str):
+            continue
+        if child.get("{%s}nil" % XSI) == "true":
+            value = None
+        elif len(child):
+            value = child[0].text
+        else:
+            value = child.text or ""
+        found.setdefault(local(child.tag), []).append(value)
+    return found
+
+
+def selectors_of(reference):
+    return {s.get("Name"): s.text for s in find(reference, ".//wsman:Selector")}
+
+
+def instance_items(root):
+    """The instance elements of Items (plain or in wsman:Item)."""
+    items = []
+    for container in find(root, "//wsen:Items | //wsman:Items"):
+        for item in container:
+            if local(item.tag) == "Item":
+                item = [c for c in item if local(c.tag) != "EndpointReference"]
+                if item:
+                    items.append(item[0])
+            elif local(item.tag) != "EndpointReference":
+                items.append(item)
+    return items
+
+
+def pull_all(resource, selectors, context, max_elements, items):
+    """Pulls until EndOfSequence; the instance elements added to items;
+    returns the number of Pulls and whether each reply was a PullResponse."""
+    pulls = 0
+    while context is not None:
+        pulls += 1
+        reply, root = post(envelope(header(ENUM + "Pull", resource, selectors),
+                                    "<wsen:Pull><wsen:EnumerationContext>%s</wsen:EnumerationContext>"
+                                    "<wsen:MaxElements>%d</wsen:MaxElements></wsen:Pull>" % (context, max_elements)))
+        if reply.status_code != 200 or not find(root, "//wsen:PullResponse") or pulls > 50:
+            return pulls, False
+        batch = instance_items(root)
+        if len(batch) > max_elements:
+            return pulls, False
+        items.extend(batch)
+        ended = find(root, "//wsen:PullResponse/wsen:EndOfSequence")
+        contexts = find_text(root, "//wsen:PullResponse/wsen:EnumerationContext")
+        context = None if ended else (contexts[0] if contexts else None)
+        if not ended and not contexts:
+            return pulls, False
+    return pulls, True
+
+
+def enumerate_all(resource, body, max_elements):
+    """An Enumerate, then Pulls until EndOfSequence: (whether every reply
+    was well formed, number of Pulls, instance elements, item references,
+    bare references)."""
+    reply, root = post(envelope(header(ENUM + "Enumerate", resource, [("__cimnamespace", NS)]), body))
+    contexts = find_text(root, "//wsen:EnumerateResponse/wsen:EnumerationContext")
+    if reply.status_code != 200 or len(contexts) != 1:
+        return False, 0, [], [], [], reply.text
+    items, refs, bare, pulls, context = [], [], [], 0, contexts[0]
+    while context is not None and pulls < 50:
+        pulls += 1
+        reply, root = post(envelope(header(ENUM + "Pull", resource, [("__cimnamespace", NS)]),
+                                    "<wsen:Pull><wsen:EnumerationContext>%s</wsen:EnumerationContext>"
+                                    "<wsen:MaxElements>%d</wsen:MaxElements></wsen:Pull>" % (context, max_elements)))
+        if reply.status_code != 200 or not find(root, "//wsen:PullResponse"):
+            return False, pulls, items, refs, bare, reply.text
+        batch = instance_items(root)
+        item_refs = find(root, "//wsen:Items/wsman:Item/wsa:EndpointReference")
+        batch_bare = find(root, "//wsen:Items/wsa:EndpointReference")
+        if max(len(batch), len(item_refs) + len(batch_bare)) > max_elements:
+            return False, pulls, items, refs, bare, reply.text
+        items += batch
+        refs += [selectors_of(r).get("Id") for r in item_refs]
+        bare += [selectors_of(r).get("Id") for r in batch_bare]
+        more = find_text(root, "//wsen:PullResponse/wsen:EnumerationContext")
+        if find(root, "//wsen:PullResponse/wsen:EndOfSequence"):
+            context = None
+        elif more:
+            context = more[0]
+        else:
+            return False, pulls, items, refs, bare, reply.text
+    return context is None, pulls, items, refs, bare, reply.text
+
+
+# ---- wbemcli --------------------------------------------------------------
+
+def split_values(text):
+    """wbemcli's value text: a quoted string, a bare value, or a list of
+    them separated by commas."""
+    values, current, quoted, at = [], "", False, 0
+    while at < len(text):
+        c = text[at]
+        if quoted and c == "\\" and at + 1 < len(text):
+            current += text[at + 1]
+            at += 2
+            continue
+        if c == '"':
+            quoted = not quoted
+        elif c == "," and not quoted:
+            values.append(current)
+            current = ""
+        else:
+            current += c
+        at += 1
+    values.append(current)
+    return values
+
+
+def wbemcli(operation, path, *more):
+    scheme, rest = BASE.split("://", 1)
+    target = "%s://%s:%s@%s/%s" % (scheme, USER, PASSWORD, rest, path)
+    run = subprocess.run(["/usr/bin/wbemcli", "-noverify", "-nl", operation, target] + list(more),
+                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=60)
+    return run.returncode, run.stdout.decode("utf-8", "replace")
+
+
+def wbemcli_instances(output):
+    """{key Id or path: {property: [texts]}} from wbemcli's -nl listing."""
+    instances, current = {}, None
+    for line in output.splitlines():
+        if line.startswith("-") and current is not None and "=" in line:
+            name, value = line[1:].split("=", 1)
+            current[name] = [] if value == "" else split_values(value)
+        elif line.strip():
+            match = re.search(r'\.Id="([^"]*)"', line)
+            current = {}
+            instances[match.group(1) if match else line.strip()] = current
+    return instances
+
+
+def normal(values):
+    return [None if v is None else v.lower() if v.lower() in ("true", "false") else v for v in values]
+
+
+def same_values(wsman_values, cim_values):
+    """Every property both sides hold has the same values; a property
+    wbemcli lists empty is absent or nil over WS-Management."""
+    problems = []
+    for name, cim in cim_values.items():
+        mine = wsman_values.get(name)
+        if not cim:
+            if mine not in (None, [None]):
+                problems.append("%s: %r over WS-Management, empty over CIM-XML" % (name, mine))
+        elif mine is None or normal(mine) != normal(cim):
+            problems.append("%s: %r over WS-Management, %r over CIM-XML" % (name, mine, cim))
+    for name in wsman_values:
+        if name not in cim_values:
+            problems.append("%s only over WS-Management" % name)
+    return problems
+
+
+def compare_with_wbemcli(name, items, operation, path, expected_ids=None):
+    code, output = wbemcli(operation, path)
+    cim = wbemcli_instances(output)
+    mine = {}
+    for item in items:
+        values = values_of(item)
+        key = (values.get("Id") or [None])[0]
+        mine[key if key is not None else local(item.tag) + str(len(mine))] = values
+    problems = [] if code == 0 else ["wbemcli %s failed: %s" % (operation, output)]
+    if sorted(mine) != sorted(cim):
+        problems.append("WS-Management %s, CIM-XML %s" % (sorted(mine), sorted(cim)))
+    if expected_ids is not None and sorted(mine) != sorted(expected_ids):
+        problems.append("expected %s, got %s" % (sorted(expected_ids), sorted(mine)))
+    for key in set(mine) & set(cim):
+        problems.extend("%s: %s" % (key, p) for p in same_values(mine[key], cim[key]))
+    check(name, not problems, "; ".join(problems) + "\n" + output)
+
+
+# ---- the checks -----------------------------------------------------------
+
+# Identify needs no addressing headers and no credentials of its own.
 reply, root = post('<s:Envelope xmlns:s="%s" xmlns:wsmid="%s"><s:Header/><s:Body><wsmid:Identify/>'
                    '</s:Body></s:Envelope>' % (S, WSMID))
-check("identify", reply.status_code == 200 and root is not None and
-      find_text(root, "//wsmid:IdentifyResponse/wsmid:ProtocolVersion"), reply.text)
+versions = find_text(root, "//wsmid:IdentifyResponse/wsmid:ProtocolVersion")
+check("identify", reply.status_code == 200 and WSMAN in versions and WSA in versions and WSEN in versions and
+      find_text(root, "//wsmid:IdentifyResponse/wsmid:ProductVendor") and
+      find_text(root, "//wsmid:IdentifyResponse/wsmid:ProductVersion")[0].startswith("QUMO Version "), reply.text)
 
 # Without credentials the server asks for them.
 reply, root = post(envelope(header(XFER + "Get", CLASS + "CX_Widget", widget("w1"))), auth=False)
 check("no credentials", reply.status_code == 401, reply.status_code)
 
-# Get, whole.
+# Get, whole: the reply's values are the provider's, as wbemcli reads them.
 reply, root = post(envelope(header(XFER + "Get", CLASS + "CX_Widget", widget("w1"))))
-ok = reply.status_code == 200 and root is not None
-check("get w1", ok and find_text(root, "//*[local-name()='CX_Widget']/*[local-name()='Id']") == ["w1"]
-      and find_text(root, "//*[local-name()='CX_Widget']/*[local-name()='Name']") == ["First widget"],
+check("get w1 action", find_text(root, "//s:Header/wsa:Action") == [XFER + "GetResponse"], reply.text)
+items = find(root, "//s:Body/*[local-name()='CX_Widget']")
+check("get w1 values", reply.status_code == 200 and len(items) == 1 and
+      values_of(items[0]).get("Name") == ["First widget"] and values_of(items[0]).get("Tags") == ["red", "w1"],
       reply.text)
+compare_with_wbemcli("get w1 equals wbemcli", items, "gi", NS + ':CX_Widget.Id="w1"', ["w1"])
+# Markup in a value comes back as the same text.
+reply, root = post(envelope(header(XFER + "Get", CLASS + "CX_Widget", widget("w2"))))
+items = find(root, "//s:Body/*[local-name()='CX_Widget']")
+compare_with_wbemcli("get w2 equals wbemcli", items, "gi", NS + ':CX_Widget.Id="w2"', ["w2"])
 
-# Get with prefixes of the client's own and with a default namespace.
+# A request that binds prefixes of its own, and one with default namespaces.
 reply, root = post(envelope(header(XFER + "Get", CLASS + "CX_Widget", widget("w1"), wsa="adr", wsman="mgmt"),
-                            wsa="adr", wsman="mgmt"), )
-check("own prefixes", reply.status_code == 200 and root is not None and
-      find_text(root, "//*[local-name()='CX_Widget']/*[local-name()='Id']") == ["w1"], reply.text)
-default_ns = ('<s:Envelope xmlns:s="%s" xmlns:wsa="%s"><s:Header>'
-              '<wsa:To>%s</wsa:To><ResourceURI xmlns="%s">%sCX_Widget</ResourceURI>'
-              '<wsa:ReplyTo><wsa:Address>http://schemas.xmlsoap.org/ws/2004/08/addressing/role/anonymous'
-              '</wsa:Address></wsa:ReplyTo><wsa:Action>%sGet</wsa:Action>'
-              '<wsa:MessageID>uuid:%s</wsa:MessageID><SelectorSet xmlns="%s">'
+                            wsa="adr", wsman="mgmt"))
+check("own prefixes", reply.status_code == 200 and
+      find_text(root, "//*[local-name()='CX_Widget']/*[local-name()='Id']") == ["w1"] and
+      "adr:RelatesTo" in reply.text, reply.text)
+default_ns = ('<Envelope xmlns="%s"><Header>'
+              '<To xmlns="%s">%s</To><ResourceURI xmlns="%s">%sCX_Widget</ResourceURI>'
+              '<ReplyTo xmlns="%s"><Address>%s</Address></ReplyTo><Action xmlns="%s">%sGet</Action>'
+              '<MessageID xmlns="%s">uuid:%s</MessageID><SelectorSet xmlns="%s">'
               '<Selector Name="__cimnamespace">%s</Selector><Selector Name="Id">w1</Selector></SelectorSet>'
-              '</s:Header><s:Body/></s:Envelope>') % (S, WSA, URL, WSMAN, CLASS, XFER, uuid.uuid4(), WSMAN, NS)
+              '</Header><Body/></Envelope>') % (S, WSA, URL, WSMAN, CLASS, WSA, ANONYMOUS, WSA, XFER, WSA,
+                                                 uuid.uuid4(), WSMAN, NS)
 reply, root = post(default_ns)
-check("default namespace", reply.status_code == 200 and root is not None and
+check("default namespace", reply.status_code == 200 and
       find_text(root, "//*[local-name()='CX_Widget']/*[local-name()='Id']") == ["w1"], reply.text)
 
 # Get of an XPath fragment.
 fragment = '<wsman:FragmentTransfer s:mustUnderstand="true" Dialect="%s">Name</wsman:FragmentTransfer>' % XPATH
 reply, root = post(envelope(header(XFER + "Get", CLASS + "CX_Widget", widget("w1"), extra=fragment)))
-check("get fragment", reply.status_code == 200 and root is not None and
+check("get fragment", reply.status_code == 200 and
       find_text(root, "//wsman:XmlFragment/*[local-name()='Name']") == ["First widget"] and
       not find_text(root, "//*[local-name()='Size']"), reply.text)
 
-# A query over all classes: one EnumerateResponse with every result.
-query = ('<wsen:Enumerate><wsman:OptimizeEnumeration/><wsman:EnumerationMode>EnumerateObjectAndEPR'
-         '</wsman:EnumerationMode><wsman:Filter Dialect="%s">SELECT * FROM CX_Gadget</wsman:Filter>'
+# Create: ResourceCreated names the new instance, which wbemcli reads with
+# the values sent.
+created = ('<p:CX_Widget xmlns:p="%sCX_Widget"><p:Id>w8</p:Id><p:Name>Eighth &amp; &lt;last&gt;</p:Name>'
+           '<p:Size>8</p:Size><p:Enabled>true</p:Enabled><p:Tags>blue</p:Tags><p:Tags>small</p:Tags>'
+           '<p:Serial>18446744073709551615</p:Serial></p:CX_Widget>') % CLASS
+reply, root = post(envelope(header(XFER + "Create", CLASS + "CX_Widget", [("__cimnamespace", NS)]), created))
+check("create w8", reply.status_code == 200 and find(root, "//wxf:ResourceCreated") and
+      selectors_of(find(root, "//wxf:ResourceCreated")[0]).get("Id") == "w8" and
+      find_text(root, "//wxf:ResourceCreated//wsman:ResourceURI") == [REPLY_CLASS + "CX_Widget"], reply.text)
+code, output = wbemcli("gi", NS + ':CX_Widget.Id="w8"')
+values = wbemcli_instances(output).get("w8", {})
+check("create w8 read by wbemcli", code == 0 and values.get("Name") == ["Eighth & <last>"] and
+      values.get("Size") == ["8"] and values.get("Tags") == ["blue", "small"] and
+      values.get("Serial") == ["18446744073709551615"], output)
+
+# Put: the writable values sent are stored, as both protocols read them.
+put = ('<p:WSM_Tool xmlns:p="%sWSM_Tool"><p:Id>t2</p:Id><p:Label>Gauge &amp; &lt;new&gt;</p:Label>'
+       '<p:Readings>9</p:Readings><p:Readings>8</p:Readings></p:WSM_Tool>') % CLASS
+reply, root = post(envelope(header(XFER + "Put", CLASS + "WSM_Tool", tool("t2")), put))
+check("put t2", reply.status_code == 200 and fault_subcode(root) is None and
+      find_text(root, "//s:Header/wsa:Action") == [XFER + "PutResponse"], reply.text)
+reply, root = post(envelope(header(XFER + "Get", CLASS + "WSM_Tool", tool("t2"))))
+items = find(root, "//s:Body/*[local-name()='WSM_Tool']")
+check("get after put", len(items) == 1 and values_of(items[0]).get("Label") == ["Gauge & <new>"] and
+      values_of(items[0]).get("Readings") == ["9", "8"], reply.text)
+compare_with_wbemcli("put t2 equals wbemcli", items, "gi", TOOLS + ':WSM_Tool.Id="t2"', ["t2"])
+
+# Delete, then the instance is gone for both protocols.
+reply, root = post(envelope(header(XFER + "Delete", CLASS + "CX_Widget", widget("w8"))))
+check("delete w8", reply.status_code == 200 and fault_subcode(root) is None and
+      find_text(root, "//s:Header/wsa:Action") == [XFER + "DeleteResponse"], reply.text)
+reply, root = post(envelope(header(XFER + "Get", CLASS + "CX_Widget", widget("w8"))))
+code, output = wbemcli("gi", NS + ':CX_Widget.Id="w8"')
+check("w8 gone", reply.status_code == 400 and fault_subcode(root) == "DestinationUnreachable" and
+      code != 0 and "CIM_ERR_NOT_FOUND" in output, reply.text + output)
+
+# Invoke with arrays, a date-time, an embedded instance and a reference in,
+# and the same kinds out.
+when = "20261231235959.123456+000"
+measure = ('<p:Measure_INPUT xmlns:p="%(c)sWSM_Tool"><p:Values>4</p:Values><p:Values>5</p:Values>'
+           '<p:Values>6</p:Values><p:When><cim:Datetime xmlns:cim="http://schemas.dmtf.org/wbem/wscim/1/common">'
+           '%(when)s</cim:Datetime></p:When>'
+           '<p:Part><q:Name xmlns:q="%(c)sWSM_Part">bolt &amp; nut</q:Name>'
+           '<q:Weight xmlns:q="%(c)sWSM_Part">7</q:Weight></p:Part>'
+           '<p:Target><wsa:EndpointReference>%(target)s</wsa:EndpointReference></p:Target>'
+           '</p:Measure_INPUT>') % {
+               "c": CLASS, "when": when, "target": epr(CLASS + "WSM_Tool", tool("t2"))}
+reply, root = post(envelope(header(CLASS + "WSM_Tool/Measure", CLASS + "WSM_Tool", tool("t1")), measure))
+out = find(root, "//s:Body/*[local-name()='Measure_OUTPUT']")
+got = values_of(out[0]) if out else {}
+heavier = find(root, "//*[local-name()='Measure_OUTPUT']/*[local-name()='Heavier']")
+echo = find(root, "//*[local-name()='Measure_OUTPUT']/*[local-name()='Echo']")
+check("invoke action", find_text(root, "//s:Header/wsa:Action") == [CLASS + "WSM_Tool/MeasureResponse"], reply.text)
+check("invoke outputs", reply.status_code == 200 and got.get("ReturnValue") == ["3"] and
+      got.get("Total") == ["15"] and got.get("Doubled") == ["8", "10", "12"] and
+      got.get("Later") == [when], reply.text)
+check("invoke embedded output", len(heavier) == 1 and values_of(heavier[0]) == {
+    "Name": ["bolt & nut"], "Weight": ["8"]}, reply.text)
+check("invoke reference output", len(echo) == 1 and selectors_of(echo[0]).get("Id") == "t2" and
+      find_text(echo[0], ".//wsman:ResourceURI") == [REPLY_CLASS + "WSM_Tool"], reply.text)
+# The call stored its inputs: both protocols read them back.
+reply, root = post(envelope(header(XFER + "Get", CLASS + "WSM_Tool", tool("t1"))))
+items = find(root, "//s:Body/*[local-name()='WSM_Tool']")
+check("invoke stored", len(items) == 1 and values_of(items[0]).get("Readings") == ["4", "5", "6"] and
+      values_of(items[0]).get("Checked") == [when], reply.text)
+compare_with_wbemcli("invoke stored equals wbemcli", items, "gi", TOOLS + ':WSM_Tool.Id="t1"', ["t1"])
+
+# Enumerate, plain mode: the context, then Pulls of 2 until EndOfSequence.
+whole, pulls, items, refs, bare, text = enumerate_all(CLASS + "CX_Widget", "<wsen:Enumerate/>", 2)
+check("enumerate and pull in batches", whole and pulls == 2 and not refs and not bare, "%d pulls %s" % (pulls, text))
+compare_with_wbemcli("enumerate equals wbemcli", items, "ei", NS + ":CX_Widget", ["w1", "w2", "w3", "s1"])
+
+# EnumerateObjectAndEPR (OptimizeEnumeration may be ignored, as the
+# standard allows): each item's reference names its instance.
+whole, pulls, items, refs, bare, text = enumerate_all(
+    CLASS + "CX_Widget", "<wsen:Enumerate><wsman:OptimizeEnumeration/><wsman:MaxElements>1</wsman:MaxElements>"
+    "<wsman:EnumerationMode>EnumerateObjectAndEPR</wsman:EnumerationMode></wsen:Enumerate>", 3)
+check("object and EPR", whole and pulls == 2 and sorted(refs) == ["s1", "w1", "w2", "w3"] and
+      [values_of(i)["Id"][0] for i in items] == refs and not bare, "%s %s" % (refs, text))
+compare_with_wbemcli("object and EPR equals wbemcli", items, "ei", NS + ":CX_Widget")
+
+# EnumerateEPR: the references only.
+whole, pulls, items, refs, bare, text = enumerate_all(
+    CLASS + "CX_Widget", "<wsen:Enumerate><wsman:EnumerationMode>EnumerateEPR</wsman:EnumerationMode>"
+    "</wsen:Enumerate>", 10)
+code, output = wbemcli("ein", NS + ":CX_Widget")
+check("EPR mode", whole and not items and sorted(bare) == ["s1", "w1", "w2", "w3"] and
+      sorted(wbemcli_instances(output)) == sorted(bare), "%s %s %s" % (bare, text, output))
+
+# A selector filter keeps the instance it names.
+whole, pulls, items, refs, bare, text = enumerate_all(
+    CLASS + "CX_Widget", '<wsen:Enumerate><wsman:EnumerationMode>EnumerateEPR</wsman:EnumerationMode>'
+    '<wsman:Filter Dialect="%s">%s</wsman:Filter></wsen:Enumerate>' % (SELECTOR_FILTER, selector_set([("Id", "w2")])),
+    10)
+check("selector filter", whole and bare == ["w2"] and not items, "%s %s" % (bare, text))
+
+
+def association_filter(kind, inner):
+    return ('<wsen:Enumerate><wsman:EnumerationMode>EnumerateObjectAndEPR</wsman:EnumerationMode>'
+            '<wsman:Filter Dialect="%s"><wsmb:%s><wsmb:Object>%s</wsmb:Object>%s</wsmb:%s></wsman:Filter>'
+            '</wsen:Enumerate>') % (ASSOCIATION_FILTER, kind, epr(CLASS + "CX_Widget", widget("w1")), inner, kind)
+
+
+# AssociatedInstances: the gadgets linked to w1.
+whole, pulls, items, refs, bare, text = enumerate_all(
+    CLASS + "*", association_filter("AssociatedInstances", "<wsmb:AssociationClassName>CX_WidgetGadget"
+                                    "</wsmb:AssociationClassName><wsmb:Role>Widget</wsmb:Role>"), 10)
+check("associated instances", whole and sorted(refs) == ["g1", "g2"] and
+      sorted(values_of(i)["Id"][0] for i in items) == ["g1", "g2"], text)
+compare_with_wbemcli("associated instances equal wbemcli", items, "ai", NS + ':CX_Widget.Id="w1"', ["g1", "g2"])
+
+# AssociationInstances: the links of w1, whose references name both ends.
+whole, pulls, items, refs, bare, text = enumerate_all(
+    CLASS + "*", association_filter("AssociationInstances",
+                                    "<wsmb:ResultClassName>CX_WidgetGadget</wsmb:ResultClassName>"), 10)
+gadgets = sorted(selectors_of(g).get("Id") for i in items for g in i if local(g.tag) == "Gadget")
+widgets = [selectors_of(w).get("Id") for i in items for w in i if local(w.tag) == "Widget"]
+code, output = wbemcli("ri", NS + ':CX_Widget.Id="w1"')
+check("association instances", whole and len(items) == 2 and gadgets == ["g1", "g2"] and
+      widgets == ["w1", "w1"] and code == 0 and output.count("CX_WidgetGadget.") == 2 and
+      re.search(r'CX_Gadget\.Id=\\*"g1', output) and re.search(r'CX_Gadget\.Id=\\*"g2', output), text + output)
+
+# A CQL query over the all-classes URI, optimized: the rows the WHERE keeps.
+query = ('<wsen:Enumerate><wsman:OptimizeEnumeration/><wsman:MaxElements>10</wsman:MaxElements>'
+         '<wsman:EnumerationMode>EnumerateObjectAndEPR</wsman:EnumerationMode>'
+         '<wsman:Filter Dialect="%s">SELECT * FROM CX_Gadget WHERE Count &gt; 1</wsman:Filter>'
          '</wsen:Enumerate>') % CQL
 reply, root = post(envelope(header(ENUM + "Enumerate", ALL, [("__cimnamespace", NS)]), query))
-# Each item is the fragment the query's select list makes, with its reference.
-ids = sorted(find_text(root, "//wsman:Items/wsman:Item/wsman:XmlFragment/*[local-name()='Id']")) \
-    if root is not None else []
-refs = sorted(find_text(root, "//wsman:Item//wsman:Selector[@Name='Id']")) if root is not None else []
-check("exec query", reply.status_code == 200 and ids == ["g1", "g2"] and refs == ["g1", "g2"] and
-      find_text(root, "//wsen:EnumerateResponse/wsman:EndOfSequence") is not None and
-      len(root.xpath("//wsman:EndOfSequence", namespaces={"wsman": WSMAN})) == 1, reply.text)
+fragments = find(root, "//wsman:Items/wsman:Item/wsman:XmlFragment")
+refs = [selectors_of(r).get("Id") for r in find(root, "//wsman:Item/wsa:EndpointReference")]
+check("query", reply.status_code == 200 and refs == ["g2"] and len(fragments) == 1 and
+      len(find(root, "//wsman:EndOfSequence")) == 1, reply.text)
+code, output = wbemcli("gi", NS + ':CX_Gadget.Id="g2"')
+cim = wbemcli_instances(output).get("g2", {})
+check("query equals wbemcli", fragments and not same_values(values_of(fragments[0]), cim),
+      "%s\n%s" % (same_values(values_of(fragments[0]), cim) if fragments else "no row", output))
 
-# Delete, then the instance is gone.
-reply, root = post(envelope(header(XFER + "Delete", CLASS + "CX_Widget", widget("w3"))))
-check("delete w3", reply.status_code == 200 and root is not None and fault_subcode(root) is None, reply.text)
-reply, root = post(envelope(header(XFER + "Get", CLASS + "CX_Widget", widget("w3"))))
-check("w3 gone", reply.status_code in (400, 500) and fault_subcode(root) is not None, reply.text)
-
-# The fault table: (name, envelope, HTTP status, subcode).
-faults = [
-    ("action without a slash", envelope(header("Get", CLASS + "CX_Widget", widget("w1"))), 400,
-     "ActionNotSupported"),
-    ("missing Action", envelope(header(XFER + "Get", CLASS + "CX_Widget", widget("w1")).replace(
-        "<wsa:Action s:mustUnderstand=\"true\">%sGet</wsa:Action>" % XFER, "")), 400,
-     "InvalidMessageInformationHeader"),
-    ("unknown enumeration mode", envelope(header(ENUM + "Enumerate", CLASS + "CX_Widget", [("__cimnamespace", NS)]),
-                                          "<wsen:Enumerate><wsman:EnumerationMode>EnumerateAll"
-                                          "</wsman:EnumerationMode></wsen:Enumerate>"), 400, "UnsupportedFeature"),
-    ("query without filter", envelope(header(ENUM + "Enumerate", ALL, [("__cimnamespace", NS)]),
-                                      "<wsen:Enumerate/>"), 400, "InternalError"),
-    ("unknown instance", envelope(header(XFER + "Get", CLASS + "CX_Widget", widget("w9"))), 400,
-     "DestinationUnreachable"),
-    ("access denied", envelope(header(XFER + "Get", CLASS + "CX_Widget", widget("denied"))), 400, "AccessDenied"),
-    ("unknown class", envelope(header(XFER + "Get", CLASS + "CX_Nothing", widget("w1"))), 400,
-     "DestinationUnreachable"),
-    ("unknown namespace", envelope(header(XFER + "Get", CLASS + "CX_Widget",
-                                          [("__cimnamespace", "root/nowhere"), ("Id", "w1")])), 400,
-     "DestinationUnreachable"),
-    ("reply over MaxEnvelopeSize", envelope(header(XFER + "Get", CLASS + "CX_Widget", widget("w1")).replace(
-        ">512000<", ">700<")), 400, "EncodingLimit"),
-]
-for name, text, status, subcode in faults:
-    reply, root = post(text)
-    check(name, reply.status_code == status and fault_subcode(root) == subcode,
-          "%s %s" % (reply.status_code, reply.text))
-
-# SOAP 1.1 is answered with its VersionMismatch fault.
-reply, root = post('<e:Envelope xmlns:e="http://schemas.xmlsoap.org/soap/envelope/"><e:Body/></e:Envelope>')
-check("SOAP 1.1", reply.status_code == 500 and b"VersionMismatch" in reply.content, reply.text)
+# Release: the context ends, a Pull of it is refused.
+reply, root = post(envelope(header(ENUM + "Enumerate", CLASS + "CX_Gadget", [("__cimnamespace", NS)]),
+                            "<wsen:Enumerate/>"))
+contexts = find_text(root, "//wsen:EnumerateResponse/wsen:EnumerationContext")
+context = contexts[0] if contexts else "none"
+reply, root = post(envelope(header(ENUM + "Release", CLASS + "CX_Gadget", [("__cimnamespace", NS)]),
+                            "<wsen:Release><wsen:EnumerationContext>%s</wsen:EnumerationContext></wsen:Release>"
+                            % context))
+check("release", reply.status_code == 200 and fault_subcode(root) is None and
+      find_text(root, "//s:Header/wsa:Action") == [ENUM + "ReleaseResponse"], reply.text)
+reply, root = post(envelope(header(ENUM + "Pull", CLASS + "CX_Gadget", [("__cimnamespace", NS)]),
+                            "<wsen:Pull><wsen:EnumerationContext>%s</wsen:EnumerationContext></wsen:Pull>" % context))
+check("pull after release", reply.status_code in (400, 500) and fault_subcode(root) == "InvalidEnumerationContext",
+      reply.text)
 
 sys.exit(1 if failures else 0)
