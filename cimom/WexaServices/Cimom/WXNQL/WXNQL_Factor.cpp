@@ -7,9 +7,13 @@
 #include "CWexaType.h"
 #include "CWexaValue.h"
 #include "IWexaType.h"
+#include "WXNQL_Association.h"
 #include "WXNQL_Comparison.h"
 #include "WXNQL_DataRow.h"
 #include "WXNQL_Exception.h"
+#include "WXNQL_Expression.h"
+#include "WXNQL_ExpressionFactor.h"
+#include "WXNQL_ExpressionTerm.h"
 #include "WXNQL_ExpressionVisitor.h"
 #include "WXNQL_Function.h"
 #include "WXNQL_Lexer.h"
@@ -91,18 +95,136 @@ bool isLiteral(int type)
            type == TokenBOOLEANLITERAL || type == TokenREALLITERAL;
 }
 
-// After a parenthesised comparison the closing parenthesis is due.
+// The comparison a search condition consists of, when it has no AND, OR
+// or NOT; null otherwise.
+Node loneComparison(const Node& condition)
+{
+    const WXNQL_Expression* expression = dynamic_cast<const WXNQL_Expression*>(condition.Get());
+    if (expression == nullptr || expression->getOperator() != WXNQL_OperatorNONE)
+        return Node();
+    const Node termNode = expression->getExpressionTerm();
+    const WXNQL_ExpressionTerm* term = dynamic_cast<const WXNQL_ExpressionTerm*>(termNode.Get());
+    if (term == nullptr || term->getOperator() != WXNQL_OperatorNONE)
+        return Node();
+    const Node factorNode = term->getExpressionFactor();
+    const WXNQL_ExpressionFactor* factor =
+        dynamic_cast<const WXNQL_ExpressionFactor*>(factorNode.Get());
+    if (factor == nullptr || factor->getOperator() != WXNQL_OperatorNONE)
+        return Node();
+    return factor->getComparison();
+}
+
+// Whether an AND chain of the condition holds an association join, which
+// only a whole condition can evaluate.
+bool holdsAssociation(const Node& condition)
+{
+    for (const WXNQL_Expression* expression =
+             dynamic_cast<const WXNQL_Expression*>(condition.Get());
+         expression != nullptr;
+         expression = dynamic_cast<const WXNQL_Expression*>(expression->getExpression().Get())) {
+        const Node termNode = expression->getExpressionTerm();
+        for (const WXNQL_ExpressionTerm* term =
+                 dynamic_cast<const WXNQL_ExpressionTerm*>(termNode.Get());
+             term != nullptr;
+             term = dynamic_cast<const WXNQL_ExpressionTerm*>(term->getExpressionTerm().Get())) {
+            if (dynamic_cast<const WXNQL_Association*>(term->getExpressionFactor().Get()) != nullptr)
+                return true;
+        }
+    }
+    return false;
+}
+
+// A parenthesised search condition, or operand. A lone comparison is held
+// as itself; a condition with AND, OR or NOT is held whole.
 Node parenthesised(WXNQL_SymbolTable& symbolTable, WXNQL_Lexer& lexer,
                    const WXNQL_ProjectionMap& projMap, const WXNString& queryString,
                    const WXNString& queryLanguage)
 {
     lexer.next(false);
-    Node comparison =
-        WXNQL_Comparison::parse(symbolTable, lexer, projMap, queryString, queryLanguage);
+    Node condition =
+        WXNQL_Expression::parse(symbolTable, lexer, projMap, queryString, queryLanguage);
     if (lexer.getCurrent().getType() != TokenCLOSEPAREN)
         parseError(0, "')' expected", lexer);
+    Node comparison = loneComparison(condition);
+    if (comparison.IsNull() && holdsAssociation(condition))
+        parseError(14, "Invalid syntax specified for an Association", lexer);
     lexer.next(false);
-    return comparison;
+    return comparison.IsNull() ? condition : comparison;
+}
+
+// Whether the parenthesised node is read as a condition, by its truth: a
+// condition held whole, or an array comparison with not-equal, whose value
+// alone is not its truth.
+bool isCondition(const Node& node)
+{
+    if (dynamic_cast<const WXNQL_Expression*>(node.Get()) != nullptr)
+        return true;
+    const WXNQL_Comparison* comparison = dynamic_cast<const WXNQL_Comparison*>(node.Get());
+    return comparison != nullptr && comparison->isArrayComp() != WXNQL_Comparison::ArrayCompNone &&
+           comparison->getOperator() == WXNQL_OperatorNOTEQUAL;
+}
+
+enum Truth { TruthFalse, TruthTrue, TruthUnknown };
+
+// A comparison's truth as a WHERE pass keeps its rows: an array
+// comparison with not-equal yields the equality under the other
+// quantifier, so its value is inverted.
+Truth comparisonTruth(const Node& node, WXNQL_SymbolTable& symbolTable,
+                      WXNSmrPtr<WXNQL_DataRow>& row)
+{
+    const Value value = node->evaluate(symbolTable, row);
+    if (value.IsNull())
+        return TruthUnknown;
+    bool truth = value->getAsBool();
+    const WXNQL_Comparison* comparison = dynamic_cast<const WXNQL_Comparison*>(node.Get());
+    if (comparison != nullptr && comparison->isArrayComp() != WXNQL_Comparison::ArrayCompNone &&
+        comparison->getOperator() == WXNQL_OperatorNOTEQUAL)
+        truth = !truth;
+    return truth ? TruthTrue : TruthFalse;
+}
+
+// The truth of a condition for one row: unknown where a comparison has no
+// value and the others do not decide (OR of true, AND of false).
+Truth conditionTruth(const Node& node, WXNQL_SymbolTable& symbolTable,
+                     WXNSmrPtr<WXNQL_DataRow>& row)
+{
+    if (const WXNQL_Expression* expression = dynamic_cast<const WXNQL_Expression*>(node.Get())) {
+        Truth result = TruthFalse;
+        for (; expression != nullptr;
+             expression =
+                 dynamic_cast<const WXNQL_Expression*>(expression->getExpression().Get())) {
+            const Truth truth = conditionTruth(expression->getExpressionTerm(), symbolTable, row);
+            if (truth == TruthTrue)
+                return TruthTrue;
+            if (truth == TruthUnknown)
+                result = TruthUnknown;
+            if (expression->getOperator() != WXNQL_OperatorOR)
+                break;
+        }
+        return result;
+    }
+    if (const WXNQL_ExpressionTerm* term = dynamic_cast<const WXNQL_ExpressionTerm*>(node.Get())) {
+        Truth result = TruthTrue;
+        for (; term != nullptr;
+             term = dynamic_cast<const WXNQL_ExpressionTerm*>(term->getExpressionTerm().Get())) {
+            const Truth truth = conditionTruth(term->getExpressionFactor(), symbolTable, row);
+            if (truth == TruthFalse)
+                return TruthFalse;
+            if (truth == TruthUnknown)
+                result = TruthUnknown;
+            if (term->getOperator() != WXNQL_OperatorAND)
+                break;
+        }
+        return result;
+    }
+    if (const WXNQL_ExpressionFactor* factor =
+            dynamic_cast<const WXNQL_ExpressionFactor*>(node.Get())) {
+        const Truth truth = comparisonTruth(factor->getComparison(), symbolTable, row);
+        if (factor->getOperator() != WXNQL_OperatorNOT || truth == TruthUnknown)
+            return truth;
+        return truth == TruthTrue ? TruthFalse : TruthTrue;
+    }
+    return comparisonTruth(node, symbolTable, row);
 }
 
 // Reads an index list with '[' current; leaves the lexer after ']'.
@@ -416,6 +538,12 @@ WXNSmrPtr<IWexaValue> WXNQL_Factor::evaluate(WXNQL_SymbolTable& symbolTable,
                                       "Can't apply operator MINUS to a value of type '" +
                                           (type.IsNull() ? WXNString() : type->getName()) + "'");
             }
+        }
+        if (_operator == WXNQL_OperatorNONE && isCondition(_evaluatable)) {
+            const Truth truth = conditionTruth(_evaluatable, symbolTable, row);
+            if (truth == TruthUnknown)
+                return Value();
+            return Value(new CWexaValue(truth == TruthTrue, CWexaType::boolean));
         }
         if (_operator == WXNQL_OperatorQUERYFUNCTION || _operator == WXNQL_OperatorNONE)
             return _evaluatable->evaluate(symbolTable, row);

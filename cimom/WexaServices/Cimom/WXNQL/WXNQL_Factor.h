@@ -1,6 +1,8 @@
 // WXNQL_Factor: the leaf of a condition: a literal, a property or class
 // reference (p, p[i], S::p, A.p, A.p[i], A.S::p, A.*), a negation, a
-// function call or a parenthesised comparison. The name strings are shared
+// function call or a parenthesised search condition (a lone comparison
+// is held as itself; a condition with AND, OR or NOT whole, and its value
+// for a row is its truth, null when unknown). The name strings are shared
 // pointers: the parser may hand one string to several fields, and the
 // query's later passes may replace them (setters) or change them in place.
 #ifndef WXNQL_FACTOR_H

@@ -12,7 +12,7 @@ class WXNQL_Lexer;
 class WXNQL_ParseDepth {
 public:
     // Parse levels that may be open at once on one thread.
-    static const WXNuint32 MaxDepth = 256;
+    static const WXNuint32 MaxDepth = 512;
 
     explicit WXNQL_ParseDepth(WXNQL_Lexer& lexer);
     ~WXNQL_ParseDepth();

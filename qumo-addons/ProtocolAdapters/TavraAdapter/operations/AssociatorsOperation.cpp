@@ -75,8 +75,7 @@ void AssociatorsOperation::writeResponse(WXNGenericHTTPOStream& ostr)
                 if (!type.IsNull() && type->isClass())
                     continue;
                 WXNSmrPtr<IWexaObject> object = value->getObject();
-                visitors::TavraWexaObject wrapped(*object);
-                wrapped.accept(visitor);
+                visitors::TavraWexaObject::visitAsCopy(*object, visitor);
             }
         });
 }

@@ -3,8 +3,11 @@
 #include "CimOverTavraHttpRequest.h"
 #include "HTTPAdapterInputData.h"
 #include "IWexaObject.h"
+#include "IWexaProperty.h"
+#include "IWexaValue.h"
 #include "QumoSSLDigestAlgorithm.h"
 #include "TavraHttpRequest.h"
+#include "ValueText.h"
 #include "WXNDigest.h"
 #include "WXNGenericHTTPOStream.h"
 #include "WXNHTTPRequest.h"
@@ -50,8 +53,20 @@ ETagMatcher::~ETagMatcher() {}
 
 WXNString ETagMatcher::calculateETag(IWexaObject& object) const
 {
+    // The text WXNDigest makes of an instance: its property values' texts
+    // in order, made here without a string stream per value.
+    std::string values;
+    const size_t count = object.getNumberOfProperties(true);
+    for (size_t i = 0; i < count; ++i) {
+        WXNSmrPtr<IWexaProperty> property = object.getPropertyAt(i, true);
+        if (property.IsNull())
+            continue;
+        WXNSmrPtr<IWexaValue> value = property->getValue();
+        if (!value.IsNull())
+            visitors::ValueText::append(*value, values);
+    }
     WXNDigest digest(SSL_DIG_ALG_MD5);
-    digest.createDigest(object);
+    digest.createDigest(values.empty() ? WXNString() : WXNString(values.c_str()));
     // The digest text holds the 16 digest bytes in hexadecimal; the tag is
     // the Base64 form of those bytes, whose last five characters (padding
     // and two bits of the last byte) are cut.

@@ -67,8 +67,7 @@ void EnumerateInstancesOperation::writeResponse(WXNGenericHTTPOStream& ostr)
                                  [&](visitors::TavraVisitor& visitor) {
                                      while (hasNext()) {
                                          WXNSmrPtr<IWexaObject> object = next();
-                                         visitors::TavraWexaObject wrapped(*object);
-                                         wrapped.accept(visitor);
+                                         visitors::TavraWexaObject::visitAsCopy(*object, visitor);
                                      }
                                  });
 }

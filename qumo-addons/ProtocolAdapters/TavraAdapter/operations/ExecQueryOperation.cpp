@@ -100,8 +100,7 @@ void ExecQueryOperation::writeResponse(WXNGenericHTTPOStream& ostr)
                                  [&](visitors::TavraVisitor& visitor) {
                                      while (hasNext()) {
                                          WXNSmrPtr<IWexaObject> object = next();
-                                         visitors::TavraWexaObject wrapped(*object);
-                                         wrapped.accept(visitor);
+                                         visitors::TavraWexaObject::visitAsCopy(*object, visitor);
                                      }
                                  });
 }

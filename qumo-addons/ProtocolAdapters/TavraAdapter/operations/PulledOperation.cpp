@@ -104,8 +104,7 @@ void PulledOperation::streamInstances(WXNGenericHTTPOStream& ostr, const WXNStri
                                  const_cast<PulledOperation&>(*this), StreamSource,
                                  [&](visitors::TavraVisitor& visitor) {
                                      for (const WXNSmrPtr<IWexaObject>& object : page) {
-                                         visitors::TavraWexaObject wrapped(*object);
-                                         wrapped.accept(visitor);
+                                         visitors::TavraWexaObject::visitAsCopy(*object, visitor);
                                      }
                                  });
 }

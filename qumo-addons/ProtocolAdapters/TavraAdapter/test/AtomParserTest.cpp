@@ -345,6 +345,10 @@ TEST_F(AtomParser, DocumentTypesAreRefusedAndNothingIsFetched) {
         "<!DOCTYPE atom:entry PUBLIC '-//x//y' '" + std::string(path) + "'>" + entry,
         "<!DOCTYPE atom:entry [<!ENTITY % p SYSTEM '" + listener.url("/param") + "'> %p;]>" + entry,
         "<!DOCTYPE atom:entry [<!ENTITY a 'aaaaaaaaaa'><!ENTITY x '&a;&a;&a;&a;&a;&a;&a;&a;'>]>" + entry,
+        // Bare, with an empty subset, and after the XML declaration.
+        "<!DOCTYPE atom:entry>" + entry,
+        "<!DOCTYPE atom:entry []>" + entry,
+        "<?xml version='1.0'?>\n<!DOCTYPE feed>\n<atom:entry" + ns() + "><atom:title>t</atom:title></atom:entry>",
     };
     for (const std::string& body : bodies) {
         SCOPED_TRACE(body);

@@ -77,7 +77,7 @@ public:
         std::string objects;
         for (const char* cls :
              {"TV_Widget", "TV_SpecialWidget", "TV_Gadget", "TV_Note", "TV_WidgetGadget",
-              "TV_GadgetNote"})
+              "TV_GadgetNote", "TV_Record"})
             objects += std::string("<Object Name=\"") + cls +
                        "\"><Role Name=\"administrator\"/></Object>";
         // The CIM-XML adapter's writable test provider serves the writes.
@@ -610,8 +610,8 @@ TEST(TavraEndToEnd, TypesHierarchyAndPartialRepresentation)
         bool edit;               // the first entry carries the edit action
     } cases[] = {
         {types,
-         "[\"TV_Gadget\",\"TV_GadgetNote\",\"TV_Note\",\"TV_SpecialWidget\",\"TV_Widget\","
-         "\"TV_WidgetGadget\"]",
+         "[\"TV_Gadget\",\"TV_GadgetNote\",\"TV_Note\",\"TV_Record\",\"TV_SpecialWidget\","
+         "\"TV_Widget\",\"TV_WidgetGadget\"]",
          nullptr, false},
         {types + "/TV_Widget", "[\"TV_Widget\"]",
          "[\"Created\",\"Enabled\",\"Id\",\"Name\",\"Size\",\"Tags\"]", true},
@@ -733,6 +733,14 @@ TEST(TavraFeedEndToEnd, FeedsFiltersAndPages)
         {"not%20(Size%20lt%2060)", "[\"s1\",\"w3\"]"},
         {"Id%20eq%20%22w1%22%20or%20Id%20eq%20%22%C3%A9-%C3%BC%22", "[\"w1\",\"\xc3\xa9-\xc3\xbc\"]"},
         {"Name%20eq%20null", "[]"},
+        // "in" lists, alone, in a condition and under "not".
+        {"Id%20in%20(%22w1%22,%22w3%22)", "[\"w1\",\"w3\"]"},
+        {"Id%20in%20(%22w2%22)", "[\"w2\"]"},
+        {"Size%20gt%2015%20and%20Id%20in%20(%22w1%22,%20%22w2%22,%22%C3%A9-%C3%BC%22)",
+         "[\"w2\",\"\xc3\xa9-\xc3\xbc\"]"},
+        {"not%20(Id%20in%20(%22w1%22,%22w2%22,%22w3%22,%22s1%22))",
+         "[\"lt<\\\"q\",\"x&y\",\"\xc3\xa9-\xc3\xbc\"]"},
+        {"Id%20in%20(%22none%22,%22w3%22)%20or%20Size%20lt%2015", "[\"w1\",\"w3\"]"},
         // With "per_page" the filtered feed still comes whole.
         {"Size%20lt%2035&per_page=1", "[\"w1\",\"w2\",\"x&y\"]"},
     };
@@ -899,8 +907,8 @@ TEST(TavraFeedEndToEnd, OptionsAndServiceDocument)
         for (char& c : widgets)
             c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
         EXPECT_EQ(origin + "/qumo/tavra/root/tavratest/types/tv_widget/instances", widgets) << doc;
-        EXPECT_EQ("[\"TV_Gadget\",\"TV_GadgetNote\",\"TV_Note\",\"TV_SpecialWidget\",\"TV_Widget\","
-                  "\"TV_WidgetGadget\"]",
+        EXPECT_EQ("[\"TV_Gadget\",\"TV_GadgetNote\",\"TV_Note\",\"TV_Record\",\"TV_SpecialWidget\","
+                  "\"TV_Widget\",\"TV_WidgetGadget\"]",
                   jq(dir, doc, ours + "|keys"))
             << doc;
         // Every collection link leads to a feed.
@@ -952,11 +960,12 @@ Answer writeRequest(const TavraServer& server, const std::string& method, const 
     return a;
 }
 
-// wbemcli's GetInstance of CX_Widget.Id=id over CIM-XML, as it prints it.
-std::string writeReadBack(const TavraServer& server, const std::string& id)
+// wbemcli's GetInstance of <classPath>.Id=id over CIM-XML, as it prints it.
+std::string writeReadBack(const TavraServer& server, const std::string& id,
+                          const std::string& classPath = "root/cxtest:CX_Widget")
 {
     const std::string url = "http://" + std::string(User) + ":" + UserPassword + "@127.0.0.1:" +
-                            std::to_string(server.httpPort) + "/root/cxtest:CX_Widget.Id=\"" + id + "\"";
+                            std::to_string(server.httpPort) + "/" + classPath + ".Id=\"" + id + "\"";
     const wxn_test::ChildResult r =
         wxn_test::runChild({"/usr/bin/wbemcli", "-nl", "gi", url}, server.dir(), {}, 60);
     return r.out + r.err;
@@ -1057,6 +1066,91 @@ TEST(TavraWriteEndToEnd, CreateModifyInvokeDeleteReadBackOverCimXml)
     }
     const Answer again = writeRequest(server, "DELETE", path + "ra1", Json, "");
     EXPECT_EQ(404, again.status) << again.body;
+    EXPECT_EQ(4, server.stop()) << server.diagnostics();
+}
+
+const char TvSchema[] = "http://schemas.qumo.org/tavra/qumo/root/tavratest/";
+
+// An instance element of the test namespace, inside an Atom entry or
+// another element.
+std::string tvElement(const std::string& prefix, const std::string& cls, const std::string& children)
+{
+    return "<" + prefix + ":I xmlns:" + prefix + "='" + TvSchema + cls + "'>" + children + "</" + prefix +
+           ":I>";
+}
+
+std::string tvAtomRecord(const std::string& children)
+{
+    return "<atom:entry xmlns:atom='http://www.w3.org/2005/Atom'><atom:content type='application/xml'>" +
+           tvElement("q", "TV_Record", children) + "</atom:content></atom:entry>";
+}
+
+std::string tvJsonRecord(const std::string& members)
+{
+    return "{\"content\":{\"@type\":\"" + std::string(TvSchema) + "TV_Record\"," + members + "}}";
+}
+
+// Over HTTPS: sint64 limits, a reference and an embedded instance, in Atom
+// and JSON, each read back over CIM-XML; If-Match, then delete.
+TEST(TavraWriteEndToEnd, RecordsWithReferencesAndEmbeddedInstancesOverHttps)
+{
+    TavraServer server;
+    ASSERT_EQ(0, server.accountStatus) << server.diagnostics();
+    ASSERT_TRUE(server.started) << server.diagnostics();
+    const std::string created = "/qumo/tavra/root/tavratest/types/TV_Record/instances";
+    const std::string path = "/qumo/tavra/root/tavratest/instances/TV_Record/Id::";
+    const char* const record = "root/tavratest:TV_Record";
+    const struct {
+        const char* id;
+        const char* contentType;
+        std::string body;
+        std::vector<std::string> readBack;
+    } creates[] = {
+        {"r1", Atom,
+         tvAtomRecord("<q:Id>r1</q:Id><q:Count>-9223372036854775808</q:Count><q:Owner>" +
+                      tvElement("p", "TV_Widget", "<p:Id>w1</p:Id>") + "</q:Owner><q:Detail>" +
+                      tvElement("n", "TV_Note", "<n:Id>n9</n:Id><n:Text>atom inner</n:Text>") +
+                      "</q:Detail>"),
+         {"Count=-9223372036854775808", "TV_Widget.Id=\"w1\"", "TV_Note", "atom inner"}},
+        {"r2", Json,
+         tvJsonRecord("\"Id\":\"r2\",\"Count\":9223372036854775807,\"Owner\":{\"@type\":\"" +
+                      std::string(TvSchema) + "TV_Widget\",\"Id\":\"x&y\"},\"Detail\":{\"@type\":\"" +
+                      TvSchema + "TV_Note\",\"Id\":\"n8\",\"Text\":\"json inner\"}"),
+         {"Count=9223372036854775807", "TV_Widget.Id=\"x&y\"", "TV_Note", "json inner"}},
+    };
+    for (const auto& c : creates) {
+        const Answer a = writeRequest(server, "POST", created, c.contentType, c.body, {}, true);
+        EXPECT_EQ(200, a.status) << c.id << "\n" << a.headers << a.body;
+        EXPECT_EQ("0", header(a, "Content-Length")) << c.id;
+        const std::string back = writeReadBack(server, c.id, record);
+        for (const std::string& part : c.readBack)
+            EXPECT_TRUE(contains(back, part)) << c.id << " " << part << "\n" << back;
+        // The REST reading gives the 64-bit value as written.
+        const Answer read = get(server, path + c.id, Json, {}, true);
+        EXPECT_EQ(200, read.status) << read.body;
+        EXPECT_TRUE(contains(read.body, c.readBack[0].substr(6))) << read.body;
+    }
+    const Answer tagged = get(server, path + "r1", Atom, {"If-None-Match: *"}, true);
+    ASSERT_EQ(304, tagged.status) << tagged.headers;
+    const std::string tag = header(tagged, "ETag");
+    const Answer stale = writeRequest(server, "PUT", path + "r1", Json, tvJsonRecord("\"Count\":1"),
+                                      {"If-Match: AAAAAAAAAAAAAAAAAAA"}, true);
+    EXPECT_EQ(412, stale.status) << stale.headers << stale.body;
+    EXPECT_TRUE(contains(writeReadBack(server, "r1", record), "Count=-9223372036854775808"));
+    const Answer matching = writeRequest(
+        server, "PUT", path + "r1", Atom,
+        tvAtomRecord("<q:Count>-42</q:Count><q:Owner>" + tvElement("p", "TV_Widget", "<p:Id>w2</p:Id>") +
+                     "</q:Owner>"),
+        {"If-Match: " + tag}, true);
+    EXPECT_EQ(200, matching.status) << matching.headers << matching.body;
+    const std::string modified = writeReadBack(server, "r1", record);
+    for (const char* part : {"Count=-42", "TV_Widget.Id=\"w2\"", "atom inner"})
+        EXPECT_TRUE(contains(modified, part)) << part << "\n" << modified;
+    for (const char* id : {"r1", "r2"}) {
+        const Answer deleted = writeRequest(server, "DELETE", path + id, Json, "", {}, true);
+        EXPECT_EQ(200, deleted.status) << id << deleted.headers << deleted.body;
+        EXPECT_TRUE(contains(writeReadBack(server, id, record), "CIM_ERR_NOT_FOUND")) << id;
+    }
     EXPECT_EQ(4, server.stop()) << server.diagnostics();
 }
 

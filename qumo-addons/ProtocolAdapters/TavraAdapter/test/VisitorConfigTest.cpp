@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <vector>
 
 #include "CWexaInstanceName.h"
 #include "CWexaObject.h"
@@ -114,7 +115,7 @@ TEST(VisitorConfig, ResponseDefaultsSettersAndDerivedCopies)
     EXPECT_EQ(0, derived.getPerPage());
 
     // A shared buffer is the caller's own.
-    VisitorConfig::StringStreamPtr shared(new std::stringstream());
+    VisitorConfig::StringStreamPtr shared(new tavra::writer::DocumentStream());
     derived.setStringStream(shared);
     *derived.getStringStream() << "x";
     EXPECT_EQ("x", shared->str());
@@ -209,6 +210,56 @@ public:
 WXNSmrPtr<IWexaValue> str(const char* s)
 {
     return WXNSmrPtr<IWexaValue>(new CWexaValue(WXNString(s)));
+}
+
+// The names and values of the properties, in the order a visitor reads
+// them, and the instance name.
+std::string reading(IWexaObject& object)
+{
+    std::string out;
+    for (size_t i = 0; i < object.getNumberOfProperties(true); ++i) {
+        WXNSmrPtr<IWexaProperty> p = object.getPropertyAt(i, true);
+        out += text(p->getName()) + "=" + text(p->getValue()->getAsString()) + (p->isKey() ? "*" : "") + " ";
+    }
+    return out + "@" + text(object.getInstanceName()->toString());
+}
+
+class ReadingVisitor : public RecordingVisitor {
+public:
+    std::string read;
+    void visit(IWexaObject& object) override
+    {
+        RecordingVisitor::visit(object);
+        read = reading(object);
+    }
+};
+
+TEST(VisitableWrappers, VisitAsCopyReadsAsTheWrappersCopy)
+{
+    auto make = [](std::vector<std::pair<const char*, bool> > names) {
+        WXNSmrPtr<CWexaObject::PropertyList> props(new CWexaObject::PropertyList());
+        for (const auto& n : names)
+            props->append(WXNSmrPtr<IWexaProperty>(new CWexaProperty(n.first, str(n.first), n.second)));
+        return WXNSmrPtr<IWexaObject>(new CWexaObject("root/test", "Sys", "", props));
+    };
+    const struct {
+        const char* name;
+        WXNSmrPtr<IWexaObject> object;
+        bool inPlace;
+    } cases[] = {
+        {"key first", make({{"Name", true}, {"Label", false}}), true},
+        {"no key", make({{"Label", false}}), true},
+        {"keys first in name order", make({{"Alpha", true}, {"zed", true}, {"Label", false}}), true},
+        {"key after another property", make({{"Label", false}, {"Name", true}}), false},
+        {"keys out of name order", make({{"Zed", true}, {"Alpha", true}, {"Label", false}}), false},
+    };
+    for (const auto& c : cases) {
+        ReadingVisitor v;
+        tavra::visitors::TavraWexaObject::visitAsCopy(*c.object, v);
+        EXPECT_EQ(c.inPlace, v.address == c.object.Get()) << c.name;
+        tavra::visitors::TavraWexaObject copy(*c.object);
+        EXPECT_EQ(reading(copy), v.read) << c.name;
+    }
 }
 
 TEST(VisitableWrappers, EachAcceptCallsItsVisitWithTheWrappedResult)

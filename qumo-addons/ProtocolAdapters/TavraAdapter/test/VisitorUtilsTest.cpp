@@ -338,7 +338,9 @@ TEST(VisitorUtils, DocumentFollowsStatusAndHeaders)
                                                     WXNSmrPtr<qumo::security::ISecurityToken>(), persist,
                                                     imported, context);
         const std::string document = "<a>\xc3\xa9</a>";
-        VisitorUtils::flushContents(document, "application/atom+xml", data);
+        tavra::writer::DocumentStream built;
+        built << document;
+        VisitorUtils::flushContents(built, "application/atom+xml", data);
         const std::string sent = out.text();
         EXPECT_EQ(0u, sent.find("HTTP/1.1 200 OK\r\n")) << sent;
         EXPECT_NE(std::string::npos, sent.find("Content-Type: application/atom+xml\r\n")) << sent;

@@ -45,7 +45,7 @@ AtomServiceDocumentVisitor::~AtomServiceDocumentVisitor()
     if (visitorConfig.getAppendOutput())
         return;
     try {
-        VisitorUtils::flushContents(ss.str(), CONTENT_TYPE,
+        VisitorUtils::flushContents(ss, CONTENT_TYPE,
                                     tavraCimRequest.getTavraHttpRequest().getHttpInputData());
     } catch (const std::exception& e) {
         AdapterUtils::log(LOG_SOURCE, WXNString("Sending the service document failed: ") + e.what(),

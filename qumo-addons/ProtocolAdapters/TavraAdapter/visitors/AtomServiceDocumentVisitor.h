@@ -47,7 +47,7 @@ private:
     const CimOverTavraHttpRequest& tavraCimRequest;
     WXNSmrPtr<qumo::security::ISecurityToken> tok;
     IWexaOperationHandlerContext* opContext;
-    std::stringstream& ss;
+    writer::DocumentStream& ss;
     tavra::writer::AtomStreamWriterImpl out;
 };
 

@@ -85,7 +85,7 @@ void AtomVisitor::visit(IWexaObject& object)
     writeStartEntry(object)
         .writeTitle(Support::xmlEscape(title))
         .writeUpdated(VisitorUtils::now())
-        .writeId(VisitorUtils::generateId())
+        .writeId(entryIds.next())
         .writeLink("self", Support::xmlEscape(encodedHref))
         .startContent(writer::AtomStreamWriter::CONTENT_XML)
         .startElement(objectName);

@@ -4,6 +4,7 @@
 
 #include "CimOverTavraHttpRequest.h"
 #include "TavraHttpRequest.h"
+#include "ValueText.h"
 #include "VisitorUtils.h"
 #include "WXNHTTPRequest.h"
 
@@ -70,9 +71,10 @@ size_t utf8Length(const unsigned char* p, size_t n)
 
 // Copies s to out, each byte that needs care through escape(byte, out),
 // which answers true when it handled the byte. Runs of plain ASCII and
-// whole UTF-8 sequences are copied in one piece.
-template <class Escape>
-std::string escaped(const std::string& s, bool (*special)(unsigned char), Escape escape)
+// whole UTF-8 sequences are copied in one piece. The tests are taken as
+// function objects, so that they are inlined into the scan.
+template <class Special, class Escape>
+std::string escaped(const std::string& s, Special special, Escape escape)
 {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(s.data());
     const size_t n = s.size();
@@ -107,6 +109,77 @@ std::string escaped(const std::string& s, bool (*special)(unsigned char), Escape
     }
     out.append(s, clean, n - clean);
     return out;
+}
+
+// The number written by the n digits at p.
+int digitsAt(const char* p, int n)
+{
+    int number = 0;
+    for (int i = 0; i < n; ++i)
+        number = number * 10 + (p[i] - '0');
+    return number;
+}
+
+void appendTwo(std::string& out, int number)
+{
+    out += static_cast<char>('0' + number / 10 % 10);
+    out += static_cast<char>('0' + number % 10);
+}
+
+// The XML Schema form WXNdatetime gives of a valid CIM timestamp
+// ("yyyymmddhhmmss.mmmmmm+utc"), made without its pattern matching; false
+// for any other text (an interval, a malformed or invalid timestamp),
+// which the library converts or refuses itself.
+bool quickXsDatetime(const std::string& cim, std::string& xs)
+{
+    if (cim.size() != 25 || cim[14] != '.' || (cim[21] != '+' && cim[21] != '-'))
+        return false;
+    for (size_t i = 0; i < cim.size(); ++i) {
+        if (i != 14 && i != 21 && (cim[i] < '0' || cim[i] > '9'))
+            return false;
+    }
+    const char* p = cim.data();
+    const int year = digitsAt(p, 4);
+    const int month = digitsAt(p + 4, 2);
+    const int day = digitsAt(p + 6, 2);
+    const int hour = digitsAt(p + 8, 2);
+    const int minute = digitsAt(p + 10, 2);
+    const int second = digitsAt(p + 12, 2);
+    const int micros = digitsAt(p + 15, 6);
+    const int offset = digitsAt(p + 22, 3);
+    static const int Days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 1 || month > 12 || hour > 24 || minute > 59 || second > 59)
+        return false;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    const int last = month == 2 && leap ? 29 : Days[month - 1];
+    if (day < 1 || day > last)
+        return false;
+    xs.clear();
+    xs += static_cast<char>('0' + year / 1000);
+    xs += static_cast<char>('0' + year / 100 % 10);
+    appendTwo(xs, year % 100);
+    xs += '-';
+    appendTwo(xs, month);
+    xs += '-';
+    appendTwo(xs, day);
+    xs += 'T';
+    appendTwo(xs, hour);
+    xs += ':';
+    appendTwo(xs, minute);
+    xs += ':';
+    appendTwo(xs, second);
+    if (micros > 0) {
+        xs += '.';
+        xs.append(p + 15, 6);
+    }
+    // A zero offset writes no zone at all.
+    if (offset > 0) {
+        xs += cim[21];
+        appendTwo(xs, offset / 60);
+        xs += ':';
+        appendTwo(xs, offset % 60);
+    }
+    return true;
 }
 
 bool xmlSpecial(unsigned char c)
@@ -261,21 +334,26 @@ std::string AtomVisitorSupport::classHref(IWexaClass& cls, const std::string& ad
 
 std::string AtomVisitorSupport::xmlEscape(const std::string& s)
 {
-    return escaped(s, xmlSpecial, xmlEscapeByte);
+    return escaped(s, [](unsigned char c) { return xmlSpecial(c); },
+                   [](unsigned char c, std::string& out) { xmlEscapeByte(c, out); });
 }
 
 std::string AtomVisitorSupport::jsonEscape(const std::string& s)
 {
-    return escaped(s, jsonSpecial, jsonEscapeByte);
+    return escaped(s, [](unsigned char c) { return jsonSpecial(c); },
+                   [](unsigned char c, std::string& out) { jsonEscapeByte(c, out); });
 }
 
 std::string AtomVisitorSupport::atomicText(const IWexaValue& value)
 {
-    const WXNString textForm = value.toString();
+    std::string textForm = ValueText::of(value);
     WXNSmrPtr<IWexaType> type = value.getType();
-    if (!type.IsNull() && type->getName() == CWexaType::datetime->getName())
-        return text(WXNdatetime(textForm).toXSDatetimeString());
-    return text(textForm);
+    if (type.IsNull() || !(type->getName() == CWexaType::datetime->getName()))
+        return textForm;
+    std::string xs;
+    if (quickXsDatetime(textForm, xs))
+        return xs;
+    return text(WXNdatetime(WXNString(textForm.c_str())).toXSDatetimeString());
 }
 
 int AtomVisitorSupport::expandedPageSize()

@@ -50,7 +50,7 @@ void FeedVisitorBase::finishDocument(const std::function<void()>& writeTail) noe
     try {
         writeTail();
         if (!visitorConfig.getAppendOutput())
-            VisitorUtils::flushContents(ss.str(), format.contentType,
+            VisitorUtils::flushContents(ss, format.contentType,
                                         tavraCimRequest.getTavraHttpRequest().getHttpInputData());
     } catch (const WexaBaseException& e) {
         AdapterUtils::log(format.logSource, "Sending the document failed: " + e.getMessage(),

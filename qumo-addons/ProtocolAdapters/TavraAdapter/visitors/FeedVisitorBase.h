@@ -22,6 +22,7 @@
 #include <string>
 
 #include "AtomVisitorSupport.h"
+#include "EntryIdSource.h"
 #include "ISecurityToken.h"
 #include "QName.h"
 #include "TavraExtrinsicResponse.h"
@@ -142,12 +143,14 @@ protected:
     const CimOverTavraHttpRequest& tavraCimRequest;
     WXNSmrPtr<qumo::security::ISecurityToken> tok;
     IWexaOperationHandlerContext* opContext;
-    WXNSmrPtr<std::stringstream> ssHolder;
-    std::stringstream& ss;
+    VisitorConfig::StringStreamPtr ssHolder;
+    writer::DocumentStream& ss;
     WXNSmrPtr<xml::QName> currentObejctQName;
     WXNSmrPtr<xml::QName> etagQName;
     std::string enumerationContext;
     uint64_t prefixCounter;
+    // The identifiers of the document's entries.
+    EntryIdSource entryIds;
     AtomVisitorSupport::LinkCache linkCache;
 
 private:
@@ -161,7 +164,7 @@ std::string FeedVisitorBase::nestedFeed(const AtomVisitorSupport::Related& relat
 {
     VisitorConfig config(visitorConfig.getOut(), visitorConfig);
     config.setAppendOutput(true);
-    config.setStringStream(VisitorConfig::StringStreamPtr(new std::stringstream()));
+    config.setStringStream(VisitorConfig::StringStreamPtr(new writer::DocumentStream()));
     config.setPropertyList(VisitorConfig::PropertyListPtr(new WXNValSlist<WXNString>()));
     // Only a full page has a next page; any other nested feed must not point
     // at the enclosing enumeration.

@@ -11,6 +11,7 @@
 #include "IWexaValue.h"
 #include "TavraExtrinsicResponse.h"
 #include "TavraHttpRequest.h"
+#include "ValueText.h"
 #include "VisitorUtils.h"
 
 namespace tavra {
@@ -212,7 +213,7 @@ Writer::JsonValType JsonVisitor::mapWexaToJsonType(const IWexaValue& value) cons
         return Writer::booleanVal;
     if (oneOf(name, Reals))
         return Writer::doubleVal;
-    return value.toString().isNull() ? Writer::nullVal : Writer::stringVal;
+    return ValueText::of(value).empty() ? Writer::nullVal : Writer::stringVal;
 }
 
 std::string JsonVisitor::jsonEncode(const char* text) const

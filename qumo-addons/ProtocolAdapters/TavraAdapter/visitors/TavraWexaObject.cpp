@@ -1,5 +1,9 @@
 #include "TavraWexaObject.h"
 
+#include <strings.h>
+
+#include "IWexaInstanceName.h"
+#include "IWexaProperty.h"
 #include "TavraVisitor.h"
 
 namespace tavra {
@@ -14,6 +18,55 @@ TavraWexaObject::TavraWexaObject(const WXNSmrPtr<IWexaObject>& object, const std
 }
 
 TavraWexaObject::~TavraWexaObject() {}
+
+namespace {
+
+// A copy puts the instance name's keys first, then the other properties in
+// their order, each name once, and names itself by its key properties in
+// name order. A model instance keeps each name once and its instance name
+// shares its key properties, so when those are its first properties, in
+// name order, and no later property is a key, the copy reads exactly as
+// the instance does.
+bool readsAsCopy(IWexaObject& object)
+{
+    if (dynamic_cast<CWexaBaseObject*>(&object) == nullptr)
+        return false;
+    const WXNSmrPtr<IWexaInstanceName> name = object.getInstanceName();
+    if (name.IsNull())
+        return false;
+    const size_t keys = name->getNumberOfKeyProperties();
+    const size_t count = object.getNumberOfProperties(true);
+    if (keys > count)
+        return false;
+    WXNSmrPtr<IWexaProperty> previous;
+    for (size_t i = 0; i < keys; ++i) {
+        const WXNSmrPtr<IWexaProperty> key = name->getKeyPropertyAt(i);
+        if (key.IsNull() || key.Get() != object.getPropertyAt(i, true).Get())
+            return false;
+        if (key->getName().data() == nullptr ||
+            (!previous.IsNull() && strcasecmp(previous->getName().data(), key->getName().data()) >= 0))
+            return false;
+        previous = key;
+    }
+    for (size_t i = keys; i < count; ++i) {
+        const WXNSmrPtr<IWexaProperty> property = object.getPropertyAt(i, true);
+        if (property.IsNull() || property->isKey())
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void TavraWexaObject::visitAsCopy(IWexaObject& object, TavraVisitor& visitor)
+{
+    if (readsAsCopy(object)) {
+        visitor.visit(object);
+        return;
+    }
+    TavraWexaObject wrapped(object);
+    wrapped.accept(visitor);
+}
 
 void TavraWexaObject::accept(TavraVisitor& visitor)
 {

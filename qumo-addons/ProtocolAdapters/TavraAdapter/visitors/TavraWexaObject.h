@@ -24,6 +24,10 @@ public:
 
     // Visits the wrapper's own copy.
     void accept(TavraVisitor& visitor) override;
+    // Shows the visitor the instance as a wrapper's copy of it reads, in
+    // place when the copy would read the same (a model instance whose
+    // instance name's keys are its first properties), else through a copy.
+    static void visitAsCopy(IWexaObject& object, TavraVisitor& visitor);
 
     // Null for the first form.
     WXNSmrPtr<IWexaObject> getIWexaObject() const { return wexaObject; }

@@ -13,9 +13,9 @@
 #define TAVRA_VISITORS_VISITOR_CONFIG_H
 
 #include <ostream>
-#include <sstream>
 #include <string>
 
+#include "DocumentStream.h"
 #include "ISecurityToken.h"
 #include "WXNSmrPtr.h"
 #include "WXNString.h"
@@ -32,7 +32,7 @@ class VisitorConfig {
 public:
     typedef WXNSmrPtr<qumo::security::ISecurityToken> TokenPtr;
     typedef WXNSmrPtr<WXNValSlist<WXNString> > PropertyListPtr;
-    typedef WXNSmrPtr<std::stringstream> StringStreamPtr;
+    typedef WXNSmrPtr<writer::DocumentStream> StringStreamPtr;
 
     // The configuration of a response; the URI without query comes from the
     // parsed request.

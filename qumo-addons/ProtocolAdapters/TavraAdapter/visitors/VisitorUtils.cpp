@@ -313,7 +313,7 @@ bool VisitorUtils::canStreamProperty(const WXNSmrPtr<IWexaProperty>& property,
 
 // A stream that frames the body itself (Full, Chunked) writes its own
 // Content-Length or chunking; a second Content-Length would contradict it.
-void VisitorUtils::flushContents(const std::string& document, const std::string& contentType,
+void VisitorUtils::flushContents(const writer::DocumentStream& document, const std::string& contentType,
                                  const qumo::pa::common::HTTPAdapterInputData& input)
 {
     WXNHTTPResponse& response = input.getWXNHTTPResponse();
@@ -323,7 +323,7 @@ void VisitorUtils::flushContents(const std::string& document, const std::string&
         response.setContentLength(document.size());
     response.writeResponseTo(out);
     out.markStartOfContent();
-    out.write(document.data(), static_cast<std::streamsize>(document.size()));
+    document.writeTo(out);
 }
 
 VisitorUtils::ClassCapabilities::ClassCapabilities(const WXNString& nameSpace, const WXNString& className)

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "DocumentStream.h"
 #include "ISecurityToken.h"
 #include "IWexaClass.h"
 #include "IWexaInstanceName.h"
@@ -108,7 +109,7 @@ public:
                                   const PropertyListPtr& propertyList);
     // Sends the document as the HTTP response: content type and length,
     // status line and headers, then the body.
-    static void flushContents(const std::string& document, const std::string& contentType,
+    static void flushContents(const writer::DocumentStream& document, const std::string& contentType,
                               const qumo::pa::common::HTTPAdapterInputData& input);
 
     class ClassCapabilities {

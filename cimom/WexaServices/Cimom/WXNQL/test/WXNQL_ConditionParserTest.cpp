@@ -219,6 +219,33 @@ TEST(ConditionParser, PrecedenceAndRightNesting)
     }
 }
 
+TEST(ConditionParser, ParenthesesHoldAWholeSearchCondition)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"(a = 1 OR b = 2)", "(OR (.a = uint8:1) (.b = uint8:2))"},
+        {"a = 1 AND (b = 2 OR c = 3)", "(AND (.a = uint8:1) (OR (.b = uint8:2) (.c = uint8:3)))"},
+        {"NOT (a = 1 OR b = 2)", "(NOT (OR (.a = uint8:1) (.b = uint8:2)))"},
+        {"(NOT a = 1)", "(NOT (.a = uint8:1))"},
+        {"((a = 1 OR b = 2) AND c = 3)", "(AND (OR (.a = uint8:1) (.b = uint8:2)) (.c = uint8:3))"},
+        {"(a + 1) * 2 = 4", "(((.a + uint8:1) * uint8:2) = uint8:4)"},
+        {"x = 1 AND (A.firstref = OBJECTPATH(B) AND A.secondref = OBJECTPATH(C) OR y = 2)",
+         "parse 14: Invalid syntax specified for an Association"},
+    };
+    for (const auto& c : cases) {
+        Parse p;
+        EXPECT_EQ(c.second, p.where(c.first)) << c.first;
+    }
+    // A lone comparison stays the factor's own node, as the array checks
+    // and the association halves read it.
+    Parse p;
+    p.text = "(a = 1)";
+    WXNQL_Lexer lexer(p.text, false);
+    Node factor = WXNQL_Factor::parse(p.symbols, lexer, p.projMap, p.text, p.language);
+    const WXNQL_Factor* f = dynamic_cast<const WXNQL_Factor*>(factor.Get());
+    ASSERT_NE(nullptr, f);
+    EXPECT_NE(nullptr, dynamic_cast<const WXNQL_Comparison*>(f->getEvaluatable().Get()));
+}
+
 TEST(ConditionParser, LiteralsAreTypedBySizeAndSign)
 {
     const std::pair<const char*, const char*> cases[] = {
@@ -245,7 +272,11 @@ TEST(ConditionParser, LiteralsAreTypedBySizeAndSign)
 TEST(ConditionParser, ErrorsCarryTheirClassCodeAndText)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"(a = 1 OR b = 2)", "parse 0: ')' expected"},
+        {"(a = 1 OR b = 2", "parse 0: ')' expected"},
+        {"(a = 1 AND (b = 2)", "parse 0: ')' expected"},
+        {"()", "parse 2: unexpected token ')' found"},
+        {"(A.firstref = OBJECTPATH(B) AND A.secondref = OBJECTPATH(C))",
+         "parse 14: Invalid syntax specified for an Association"},
         {"-(a = 1", "parse 0: ')' expected"},
         {"NOT NOT a = 1", "parse 2: unexpected token 'NOT' found"},
         {"+a = 1", "parse 2: unexpected token '+' found"},
@@ -301,8 +332,10 @@ TEST(ConditionParser, ErrorsCarryTheirClassCodeAndText)
         chain += " AND a = " + std::to_string(i) + " OR b = " + std::to_string(i);
     Parse chained;
     EXPECT_EQ(0u, chained.where(chain.c_str()).find("(OR (AND (.a = uint8:0) (.a = uint8:1))"));
-    std::string parens = std::string(60, '(') + "a = 1" + std::string(60, ')');
+    std::string parens = std::string(80, '(') + "a = 1" + std::string(80, ')');
     EXPECT_EQ("(.a = uint8:1)", chained.where(parens.c_str()));
+    parens = std::string(80, '(') + "a = 1 OR b = 2" + std::string(80, ')');
+    EXPECT_EQ("(OR (.a = uint8:1) (.b = uint8:2))", chained.where(parens.c_str()));
     Parse p;
     EXPECT_EQ(16u, WXNQL_ParseException(14, "", 1).getCIMErrorCode());
     EXPECT_EQ(1u, WXNQL_ParseException(18, "", 1).getCIMErrorCode());

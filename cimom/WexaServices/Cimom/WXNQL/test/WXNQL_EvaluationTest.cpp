@@ -743,6 +743,56 @@ TEST(RowEvaluation, ArithmeticFactorsAndLogicalNodes)
     EXPECT_TRUE(missing->getType().IsNull());
 }
 
+// A parenthesised condition's value is its truth, null when unknown; an
+// array comparison with not-equal counts as the WHERE pass keeps it.
+TEST(RowEvaluation, ParenthesisedConditionsAreThreeValued)
+{
+    using C = WXNQL_Comparison;
+    auto paren = [](Node condition) {
+        return Node(new WXNQL_Factor(condition, WXNSmrPtr<WXNString>(), WXNSmrPtr<WXNString>(),
+                                     Value(), WXNQL_OperatorNONE, false));
+    };
+    auto is = [](const char* property, int value) {
+        return factor(cmp(prop("A", property), WXNQL_OperatorEQUAL, lit(s32(value))));
+    };
+    auto both = [](Node left, Node right) { return term(left, term(right)); };
+    auto either = [](Node left, Node right) { return expr(term(left), expr(term(right))); };
+    auto no = [](Node f) {
+        const WXNQL_ExpressionFactor& e = dynamic_cast<const WXNQL_ExpressionFactor&>(*f);
+        return factor(e.getComparison(), WXNQL_OperatorNOT);
+    };
+    Node anyNot3 = cmp(prop("A", "A34"), WXNQL_OperatorNOTEQUAL, lit(s32(3)), C::ArrayCompAnyLeft);
+    Node everyNot3 =
+        cmp(prop("A", "A34"), WXNQL_OperatorNOTEQUAL, lit(s32(3)), C::ArrayCompEveryLeft);
+    struct Case {
+        Node node;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {paren(either(is("Num", 4), is("Num", 5))), "true"},
+        {paren(either(is("Num", 4), is("Num", 6))), "false"},
+        {paren(either(is("Null", 4), is("Num", 5))), "true"},
+        {paren(either(is("Null", 4), is("Num", 6))), "null"},
+        {paren(expr(both(is("Num", 5), is("Num", 5)))), "true"},
+        {paren(expr(both(is("Num", 5), is("Num", 6)))), "false"},
+        {paren(expr(both(is("Null", 5), is("Num", 6)))), "false"},
+        {paren(expr(both(is("Null", 5), is("Num", 5)))), "null"},
+        {paren(expr(term(no(is("Num", 5))))), "false"},
+        {paren(expr(term(no(is("Num", 6))))), "true"},
+        {paren(expr(term(no(is("Null", 6))))), "null"},
+        {paren(expr(term(is("Num", 6)), expr(both(is("Num", 7), no(is("Num", 8)))))), "false"},
+        {paren(expr(term(is("Num", 6)), expr(both(is("Num", 5), no(is("Num", 8)))))), "true"},
+        {paren(anyNot3), "true"},
+        {paren(everyNot3), "false"},
+        {paren(either(is("Num", 6), factor(everyNot3))), "false"},
+        // A lone comparison gives its value, whatever its type.
+        {paren(cmp(prop("A", "Num"), WXNQL_OperatorNONE, Node())), "5"},
+    };
+    RowFixture f;
+    for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i)
+        EXPECT_EQ(cases[i].expected, f.eval(cases[i].node)) << "case " << i;
+}
+
 TEST(RowEvaluation, IsaWalksTheClassChainInTheGivenNamespace)
 {
     cqltest::Repository* repository = new cqltest::Repository();

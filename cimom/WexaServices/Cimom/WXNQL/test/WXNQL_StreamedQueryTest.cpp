@@ -257,6 +257,7 @@ TEST(StreamedQuery, AnswersAsTheTableEvaluationDoes)
     const struct {
         const char* query;
         const char* answers;
+        bool streamable = true;
     } cases[] = {
         {"SELECT * FROM Disk", "disk#0 disk#1 disk#2 disk#3"},
         {"SELECT * FROM Disk WHERE Size > 15", "disk#1 disk#3"},
@@ -278,13 +279,29 @@ TEST(StreamedQuery, AnswersAsTheTableEvaluationDoes)
         {"SELECT * FROM Mixed WHERE Size < 95", "Filtered(Name=f1,Size=1) Filtered(Name=f2,Size=90)"},
         {"SELECT * FROM Mixed WHERE Size > 95", "Disk(Name=d9,Size=99)"},
         {"SELECT * FROM Broken", "!6 the fetch failed"},
+        // Parenthesised search conditions, unknown where a side has no value.
+        {"SELECT * FROM Disk WHERE (Name = 'a' OR Name = 'c' OR Name = 'd')",
+         "disk#0 disk#2 disk#3"},
+        {"SELECT * FROM Disk WHERE (Size > 15 AND Size < 25)", "disk#3"},
+        {"SELECT * FROM Disk WHERE (Size > 25 OR Name = 'c')", "disk#1 disk#2"},
+        {"SELECT * FROM Disk WHERE NOT (Size > 25 OR Name = 'a')", "disk#3"},
+        {"SELECT * FROM Disk WHERE (NOT Size > 15)", "disk#0"},
+        {"SELECT * FROM Disk WHERE ((Name = 'a' OR Name = 'b') AND (Size > 20 OR Size IS NULL))",
+         "disk#1"},
+        {"SELECT * FROM Disk WHERE (Size + 5) * 2 = 50", "disk#3"},
+        {"SELECT * FROM Disk WHERE Name <> 'b' AND (Size = 10 OR Size = 30 OR Size IS NULL)",
+         "disk#0 disk#2", false},
+        {"SELECT * FROM Disk WHERE (Size = 30 OR Name = 'a') OR Name = 'd'",
+         "disk#0 disk#1 disk#3", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.query);
         const Outcome table = evaluate(c.query, false);
+        EXPECT_EQ(c.answers, table.answers);
+        if (!c.streamable)
+            continue;
         const Outcome streamed = evaluate(c.query, true);
         EXPECT_TRUE(streamed.streamable);
-        EXPECT_EQ(c.answers, table.answers);
         EXPECT_EQ(table.answers, streamed.answers);
         EXPECT_EQ(1, streamed.fetches);
     }

@@ -9,13 +9,13 @@
 #include <xercesc/sax/SAXException.hpp>
 #include <xercesc/sax/SAXParseException.hpp>
 #include <xercesc/sax2/Attributes.hpp>
-#include <xercesc/sax2/XMLReaderFactory.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/SecurityManager.hpp>
 #include <xercesc/util/XMLException.hpp>
 #include <xercesc/util/XMLString.hpp>
 #include <xercesc/util/XMLUni.hpp>
 
+#include "AtomXmlReader.h"
 #include "FactoryImpl.h"
 #include "TavraException.h"
 #include "WexaBaseException.h"
@@ -58,7 +58,7 @@ AtomSaxHandler::AtomSaxHandler()
     mptr_atomParser = new AtomParserImpl(mptr_Factory);
     m_rootElement = mptr_Factory->newElement();
     m_currentElement.push(m_rootElement);
-    m_parser = XMLReaderFactory::createXMLReader(XMLPlatformUtils::fgMemoryManager, nullptr);
+    m_parser = new AtomXmlReader(XMLPlatformUtils::fgMemoryManager);
     XMLTransService::Codes code = XMLTransService::Ok;
     mptr_transcoder = XMLPlatformUtils::fgTransService->makeNewTranscoderFor("UTF-8", code, TRANSCODER_BLOCK_SIZE);
     if (!mptr_transcoder || code != XMLTransService::Ok) {

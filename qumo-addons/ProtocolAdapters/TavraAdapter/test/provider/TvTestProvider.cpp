@@ -12,10 +12,16 @@
 //   TV_WidgetGadget    association, keys Widget and Gadget: g1 with w1, w2,
 //                      "x&y" and "é-ü"; g2 with w1, "lt<\"q", w3 and s1
 //   TV_GadgetNote      association, keys Gadget and Note: g1 with n1
+//   TV_Record          key Id, a sint64, a reference to a TV_Widget and an
+//                      embedded TV_Note: none at first; the one writable
+//                      class (create, modify, delete)
 //
 // GetInstance of TV_Widget.Id="denied" fails with CIM_ERR_ACCESS_DENIED.
 //
-// Thread-safety: the data is built once and never changed.
+// Thread-safety: the fixed data is built once and never changed; the
+// records are kept under a lock.
+#include <map>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -43,6 +49,7 @@ const char* const GADGET = "TV_Gadget";
 const char* const NOTE = "TV_Note";
 const char* const LINK = "TV_WidgetGadget";
 const char* const NOTE_LINK = "TV_GadgetNote";
+const char* const RECORD = "TV_Record";
 
 typedef WXNValSlist<WXNSmrPtr<IWexaProperty> > Properties;
 
@@ -187,7 +194,7 @@ std::vector<std::string> lineOf(const std::string& className)
     const std::string c = lower(className);
     if (c == lower(SPECIAL))
         return {SPECIAL, WIDGET};
-    for (const char* root : {WIDGET, GADGET, NOTE, LINK, NOTE_LINK})
+    for (const char* root : {WIDGET, GADGET, NOTE, LINK, NOTE_LINK, RECORD})
         if (c == lower(root))
             return {root};
     return {};
@@ -253,6 +260,66 @@ public:
         return find(instanceName);
     }
 
+    WXNInstanceName createInstance(WXNString, WXNObject instance, WXNTransaction) override
+    {
+        if (instance.IsNull() || !isA(str(instance->getClassName()), RECORD))
+            fail("createInstance", "Only records can be created", CIM_ERR_NOT_SUPPORTED);
+        WXNSmrPtr<IWexaProperty> id = instance->getPropertyByName("Id", true);
+        if (id.IsNull() || id->getValue().IsNull() || !id->getValue()->isAssigned() ||
+            id->getValue()->getAsString().length() == 0)
+            fail("createInstance", "The key Id is missing", CIM_ERR_INVALID_PARAMETER);
+        const std::string key = str(id->getValue()->getAsString());
+        std::lock_guard<std::mutex> guard(_lock);
+        if (_records.count(key) != 0)
+            fail("createInstance", "The record exists", CIM_ERR_ALREADY_EXISTS);
+        WXNSmrPtr<Properties> p(new Properties());
+        for (size_t i = 0; i < instance->getNumberOfProperties(true); ++i) {
+            WXNSmrPtr<IWexaProperty> given = instance->getPropertyAt(i, true);
+            if (!given.IsNull())
+                p->append(property(given->getName().data(), given->getValue(),
+                                   given->getName().equalsIgnoreCase("Id")));
+        }
+        WXNObject stored = object(RECORD, p);
+        _records[key] = stored;
+        return stored->getInstanceName();
+    }
+    void modifyInstance(const WXNString&, const WXNObject& changed,
+                        const PropertyList& propertyList, const WXNTransaction&) override
+    {
+        if (changed.IsNull() || !isA(str(changed->getClassName()), RECORD))
+            fail("modifyInstance", "Only records can be modified", CIM_ERR_NOT_SUPPORTED);
+        std::lock_guard<std::mutex> guard(_lock);
+        auto it = _records.find(idOf(changed->getInstanceName()));
+        if (it == _records.end())
+            fail("modifyInstance", "No such record", CIM_ERR_NOT_FOUND);
+        WXNSmrPtr<Properties> p(new Properties());
+        const WXNObject old = it->second;
+        for (size_t i = 0; i < old->getNumberOfProperties(true); ++i) {
+            WXNSmrPtr<IWexaProperty> was = old->getPropertyAt(i, true);
+            WXNSmrPtr<IWexaProperty> given = changed->getPropertyByName(was->getName(), true);
+            bool listed = propertyList.IsNull();
+            if (!listed) {
+                WXNValSlistIterator<WXNString> names(*propertyList);
+                while (names() && !listed)
+                    listed = names.key().equalsIgnoreCase(was->getName());
+            }
+            if (!was->isKey() && listed && !given.IsNull())
+                p->append(property(was->getName().data(), given->getValue()));
+            else
+                p->append(property(was->getName().data(), was->getValue(), was->isKey()));
+        }
+        it->second = object(RECORD, p);
+    }
+    void deleteInstance(const WXNString&, const WXNInstanceName& instanceName,
+                        const WXNTransaction&) override
+    {
+        if (instanceName.IsNull() || !isA(str(instanceName->getClassname()), RECORD))
+            fail("deleteInstance", "Only records can be deleted", CIM_ERR_NOT_SUPPORTED);
+        std::lock_guard<std::mutex> guard(_lock);
+        if (_records.erase(idOf(instanceName)) == 0)
+            fail("deleteInstance", "No such record", CIM_ERR_NOT_FOUND);
+    }
+
     void references(IInstanceCollector& results, const WXNString&,
                     const WXNInstanceName& instanceName, const WXNTransaction&,
                     const WXNString& resultClass, const WXNString& role,
@@ -303,6 +370,11 @@ private:
         for (const LinkData& l : Links)
             if (lower(className) == lower(l.association))
                 found.push_back(association(l));
+        if (isA(RECORD, className)) {
+            std::lock_guard<std::mutex> guard(_lock);
+            for (const auto& r : _records)
+                found.push_back(r.second);
+        }
         return found;
     }
 
@@ -320,6 +392,11 @@ private:
             return WXNObject();
         if (isA(str(name->getClassname()), LINK) || isA(str(name->getClassname()), NOTE_LINK))
             return findLink(name);
+        if (isA(str(name->getClassname()), RECORD)) {
+            std::lock_guard<std::mutex> guard(_lock);
+            auto it = _records.find(idOf(name));
+            return it == _records.end() ? WXNObject() : it->second;
+        }
         const std::string key = idOf(name);
         if (isA(str(name->getClassname()), WIDGET) && key == "denied")
             fail("getInstance", "The test provider denies access to widget denied",
@@ -401,6 +478,8 @@ private:
     }
 
     std::vector<WXNObject> _objects;
+    mutable std::mutex _lock;
+    std::map<std::string, WXNObject> _records;
 };
 
 ProviderHolder<TvTestProvider> holder;

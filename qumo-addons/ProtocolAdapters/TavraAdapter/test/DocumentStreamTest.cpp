@@ -1,0 +1,102 @@
+// The document buffer: text written in pieces of any size across its
+// blocks reads back whole and in order (str, writeTo, tellp), and its
+// blocks go back to the pool for the next document.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "DocumentBlockPool.h"
+#include "DocumentStream.h"
+
+namespace {
+
+using tavra::writer::DocumentBlockPool;
+using tavra::writer::DocumentStream;
+
+const std::size_t Block = DocumentBlockPool::BLOCK_SIZE;
+
+// count bytes of a pattern that shows misplaced or repeated runs.
+std::string pattern(std::size_t from, std::size_t count)
+{
+    std::string s(count, '\0');
+    for (std::size_t i = 0; i < count; ++i)
+        s[i] = static_cast<char>('a' + (from + i) * 7 % 26);
+    return s;
+}
+
+TEST(DocumentStream, PiecesAcrossBlocksReadBackInOrder)
+{
+    const struct {
+        const char* name;
+        std::vector<std::size_t> pieces;  // 1: written with put
+    } cases[] = {
+        {"nothing", {}},
+        {"one byte", {1}},
+        {"a block but one", {Block - 1}},
+        {"exactly a block", {Block}},
+        {"a block and one", {Block + 1}},
+        {"bytes up to a boundary then a run", {Block - 3, 1, 1, 1, 2 * Block + 5}},
+        {"many small pieces", std::vector<std::size_t>(3000, 77)},
+        {"a run of several blocks", {3 * Block + 11}},
+    };
+    for (const auto& c : cases) {
+        DocumentStream stream;
+        std::string expected;
+        for (std::size_t piece : c.pieces) {
+            const std::string text = pattern(expected.size(), piece);
+            if (piece == 1)
+                stream.put(text[0]);
+            else
+                stream.write(text.data(), static_cast<std::streamsize>(text.size()));
+            expected += text;
+        }
+        EXPECT_TRUE(stream.good()) << c.name;
+        EXPECT_EQ(expected.size(), stream.size()) << c.name;
+        EXPECT_EQ(static_cast<std::streamoff>(expected.size()), static_cast<std::streamoff>(stream.tellp()))
+            << c.name;
+        EXPECT_TRUE(stream.str() == expected) << c.name;
+        std::ostringstream sent;
+        stream.writeTo(sent);
+        EXPECT_TRUE(sent.str() == expected) << c.name;
+    }
+}
+
+TEST(DocumentStream, FormattedOutputAndSeekingBack)
+{
+    DocumentStream stream;
+    stream << "n=" << 42 << ' ' << std::string("x&y");
+    EXPECT_EQ("n=42 x&y", stream.str());
+    // Only the put position can be read; nothing is rewritten.
+    stream.seekp(0);
+    EXPECT_TRUE(stream.fail());
+}
+
+TEST(DocumentStream, BlocksAreKeptForTheNextDocumentUpToTheBound)
+{
+    // Blocks are taken from the pool first; other tests may have left some.
+    const std::size_t before = DocumentBlockPool::kept();
+    {
+        DocumentStream stream;
+        const std::string text = pattern(0, 3 * Block);
+        stream.write(text.data(), static_cast<std::streamsize>(text.size()));
+    }
+    const std::size_t kept = before > 3 ? before : 3;
+    EXPECT_EQ(kept, DocumentBlockPool::kept());
+    {
+        DocumentStream stream;
+        stream.put('x');
+        EXPECT_EQ(kept - 1, DocumentBlockPool::kept());
+    }
+    EXPECT_EQ(kept, DocumentBlockPool::kept());
+    {
+        DocumentStream stream;
+        const std::string text = pattern(0, (DocumentBlockPool::MAX_KEPT + 4) * Block);
+        stream.write(text.data(), static_cast<std::streamsize>(text.size()));
+        EXPECT_EQ(0u, DocumentBlockPool::kept());
+    }
+    EXPECT_EQ(DocumentBlockPool::MAX_KEPT, DocumentBlockPool::kept());
+}
+
+}  // namespace

@@ -1,0 +1,84 @@
+#include "ValueText.h"
+
+#include <charconv>
+#include <cstring>
+
+#include "CWexaType.h"
+#include "CWexaValue.h"
+#include "IWexaValue.h"
+#include "WXNString.h"
+
+namespace tavra {
+namespace visitors {
+
+namespace {
+
+template <class Number>
+void appendNumber(Number number, std::string& out)
+{
+    char digits[24];
+    const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, number);
+    out.append(digits, static_cast<std::size_t>(end.ptr - digits));
+}
+
+// The text toString would give, or false when only toString can tell.
+bool quickText(const IWexaValue& value, std::string& out)
+{
+    const CWexaValue* own = dynamic_cast<const CWexaValue*>(&value);
+    if (own == nullptr)
+        return false;
+    if (!own->isAssigned())
+        return true;
+    const IWexaType* type = own->storedType().Get();
+    if (type == nullptr)
+        return false;
+    if (type == CWexaType::string.Get() || type == CWexaType::datetime.Get()) {
+        const WXNString* text = own->storedText();
+        if (text == nullptr)
+            return false;
+        // toString reads the text as C text: a NUL ends it.
+        const char* data = text->data();
+        const std::size_t length = text->length();
+        if (data == nullptr || length == 0)
+            return true;
+        const void* nul = std::memchr(data, '\0', length);
+        out.append(data, nul == nullptr ? length : static_cast<std::size_t>(static_cast<const char*>(nul) - data));
+        return true;
+    }
+    if (type == CWexaType::boolean.Get()) {
+        out += own->getAsBool() ? "true" : "false";
+        return true;
+    }
+    if (type == CWexaType::uint64.Get() || type == CWexaType::uint32.Get() || type == CWexaType::uint16.Get()) {
+        appendNumber(own->getAsUInt64(), out);
+        return true;
+    }
+    if (type == CWexaType::sint64.Get() || type == CWexaType::sint32.Get() || type == CWexaType::sint16.Get()) {
+        appendNumber(own->getAsInt64(), out);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void ValueText::append(const IWexaValue& value, std::string& out)
+{
+    const std::size_t before = out.size();
+    if (quickText(value, out))
+        return;
+    out.resize(before);
+    const WXNString text = value.toString();
+    if (text.data() != nullptr)
+        out.append(text.data(), text.length());
+}
+
+std::string ValueText::of(const IWexaValue& value)
+{
+    std::string text;
+    append(value, text);
+    return text;
+}
+
+}  // namespace visitors
+}  // namespace tavra

@@ -1,0 +1,35 @@
+// tavra::writer::DocumentStream: the output stream over a DocumentBuffer in
+// which a visitor builds its document: str() gives the text, writeTo sends
+// it without copying it whole first.
+#ifndef TAVRA_WRITER_DOCUMENTSTREAM_H
+#define TAVRA_WRITER_DOCUMENTSTREAM_H
+
+#include <cstddef>
+#include <ostream>
+#include <string>
+
+#include "DocumentBuffer.h"
+
+namespace tavra {
+namespace writer {
+
+class DocumentStream : public std::ostream {
+public:
+    DocumentStream();
+    ~DocumentStream() override;
+
+    std::size_t size() const { return buffer.size(); }
+    std::string str() const { return buffer.str(); }
+    void writeTo(std::ostream& out) const { buffer.writeTo(out); }
+
+private:
+    DocumentStream(const DocumentStream&) = delete;
+    DocumentStream& operator=(const DocumentStream&) = delete;
+
+    DocumentBuffer buffer;
+};
+
+}  // namespace writer
+}  // namespace tavra
+
+#endif
