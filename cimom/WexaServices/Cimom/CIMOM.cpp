@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "CCIMOMClassManager.h"
+#include "CClientIndicationManager.h"
 #include "CIMApi.h"
 #include "CIMApiGlue.h"
 #include "CIMOMException.h"
@@ -122,6 +123,12 @@ CIMOM::~CIMOM()
 {
     // The fields go in the reverse of their order, which is the order the
     // server's parts depend on one another.
+    if (!_indicationManager.IsNull()) {
+        // The process's client indication manager outlives the server.
+        if (CClientIndicationManager* client =
+                dynamic_cast<CClientIndicationManager*>(getClientIndicationManager()))
+            client->setLegacyIndicationManager(WXNSmrPtr<IIndicationManager>());
+    }
 }
 
 void CIMOM::_construct(const WXNString& switchUser)
@@ -170,8 +177,14 @@ void CIMOM::_constructServices(const WXNString& switchUser)
     _providerContext = new qumo::ProviderContext(_indicationManager, smis, profiles, *this);
     _providerPluginManager = WexaProviderPluginManager::createWexaProviderPluginManager(
         shared<qumo::IProviderContext>(_providerContext));
-    if (legacyIndications)
+    if (legacyIndications) {
+        // This process's own registrations reach the legacy manager in
+        // process; no adapter takes them over the network.
+        if (CClientIndicationManager* client =
+                dynamic_cast<CClientIndicationManager*>(getClientIndicationManager()))
+            client->setLegacyIndicationManager(_indicationManager);
         getClientIndicationManager()->initialize(*this);
+    }
     _providerPluginManager->initialize();
 
     QumoSecurityHelper::getInstance()->initializeResourceAuthorizationLists();

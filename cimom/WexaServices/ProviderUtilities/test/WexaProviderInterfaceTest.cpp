@@ -12,6 +12,7 @@
 #include "../../WexaUtilities/net/test/HTTPTestStreams.h"
 #include "CWexaProviderException.h"
 #include "CWexaType.h"
+#include "../../Cimom/CIMOM_Indications/test/IndicationManagerStub.h"
 #include "IQumoServer.h"
 #include "IWexaProvider.h"
 #include "ProviderContext.h"
@@ -84,9 +85,13 @@ public:
     }
 };
 
-class RecordingLegacyManager : public IIndicationManager {
+class RecordingLegacyManager : public IndicationManagerStub {
 public:
-    void notify(WXNSmrPtr<IWexaIndication> indication) override { received.push_back(indication); }
+    bool notify(WXNSmrPtr<IWexaIndication> indication) override
+    {
+        received.push_back(indication);
+        return true;
+    }
     std::vector<WXNSmrPtr<IWexaIndication> > received;
 };
 

@@ -12,6 +12,7 @@
 #include "CWexaClientIndicationManager.h"
 #include "CWexaIndication.h"
 #include "CWexaType.h"
+#include "../../Cimom/CIMOM_Indications/test/IndicationManagerStub.h"
 #include "IQumoServer.h"
 #include "ProviderContext.h"
 #include "ProviderRequest.h"
@@ -47,9 +48,13 @@ public:
 
 class PlainRepository : public IWexaRepository {};
 
-class RecordingLegacyManager : public IIndicationManager {
+class RecordingLegacyManager : public IndicationManagerStub {
 public:
-    void notify(WXNSmrPtr<IWexaIndication> indication) override { received.push_back(indication); }
+    bool notify(WXNSmrPtr<IWexaIndication> indication) override
+    {
+        received.push_back(indication);
+        return true;
+    }
     std::vector<WXNSmrPtr<IWexaIndication> > received;
 };
 

@@ -9,13 +9,18 @@
 #include <string>
 
 #include "CIMApi.h"
+#include "CIMUtil.h"
 #include "CWexaIndicationServer.h"
 #include "CWexaInstanceName.h"
+#include "CWexaNameSpacePath.h"
+#include "IIndicationManager.h"
+#include "ISecurityToken.h"
 #include "IWexaObject.h"
 #include "IWexaProperty.h"
 #include "IWexaValue.h"
 #include "NonNativeRegistrationHandler.h"
 #include "NotificationWorker.h"
+#include "ProviderCallRequestor.h"
 #include "WXNCriticalSectionGuard.h"
 #include "WXNLog.h"
 #include "WXNReaderWriterLockGuard.h"
@@ -210,6 +215,13 @@ WXNuint32 CClientIndicationManager::getSessionID()
 WXNString CClientIndicationManager::getSessionSecret()
 {
     return _sessionSecret;
+}
+
+void CClientIndicationManager::setLegacyIndicationManager(
+    const WXNSmrPtr<IIndicationManager>& manager)
+{
+    WXNCriticalSectionGuard guard(_serverLock);
+    _legacyManager = manager;
 }
 
 // ---- subscribing -----------------------------------------------------------
@@ -489,10 +501,54 @@ bool CClientIndicationManager::_registerWithServer(bool registerFlag,
             break;
         }
     }
-    if (_sendRegistration(registerFlag, instanceName, typeName, filter, isClassBased))
+    WXNSmrPtr<IIndicationManager> legacy;
+    {
+        WXNCriticalSectionGuard guard(_serverLock);
+        legacy = _legacyManager;
+    }
+    // The server's adapters take no registration requests: with a legacy
+    // manager of its own, the registration is made with it directly.
+    if (!legacy.IsNull()
+            ? _registerInProcess(*legacy, registerFlag, instanceName, diff->getIndicationType(),
+                                 filter, isClassBased)
+            : _sendRegistration(registerFlag, instanceName, typeName, filter, isClassBased))
         return true;
     logError(source, registerFlag ? "CIMAPI exception while registering subscriber."
                                   : "CIMAPI exception while deregistering subscriber.");
+    return false;
+}
+
+bool CClientIndicationManager::_registerInProcess(IIndicationManager& legacy, bool registerFlag,
+                                                  const WXNSmrPtr<IWexaInstanceName>& instanceName,
+                                                  IWexaIndication::IndicationType indicationType,
+                                                  const WXNSmrPtr<IWexaSubscriptionFilter>& filter,
+                                                  bool isClassBased)
+{
+    // The server's own act, whoever's call led here: the subscriber is the
+    // server's, and its exports carry this session's secret.
+    struct OwnCall {
+        OwnCall() { ProviderCallRequestor::enter(this, ProviderCallRequestor::Token(), true); }
+        ~OwnCall() { ProviderCallRequestor::leave(this); }
+    };
+    try {
+        OwnCall own;
+        const WXNString host("127.0.0.1");
+        WXNSmrPtr<CSubscriberID> id(
+            new CSubscriberID(host, WXNString::itoa(getIndicationServerPort(), 10), getSessionID()));
+        // A class named alone is looked up in the namespace a request
+        // would have named.
+        WXNSmrPtr<IWexaInstanceName> path = instanceName;
+        if (path->getNameSpacePath().IsNull())
+            path = new CWexaInstanceName(
+                path->getClassname(), path->getKeyProperties(),
+                WXNSmrPtr<IWexaNameSpacePath>(new CWexaNameSpacePath("", DEFAULT_NAMESPACE)));
+        if (registerFlag)
+            return legacy.subscribe(id, path, filter, indicationType, host, WXNString(),
+                                    isClassBased);
+        legacy.unsubscribe(id, path, filter, indicationType, isClassBased);
+        return true;
+    } catch (...) {
+    }
     return false;
 }
 

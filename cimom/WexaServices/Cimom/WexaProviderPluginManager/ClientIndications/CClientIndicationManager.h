@@ -34,6 +34,7 @@
 #include "WXNValSlist.h"
 
 class CWexaIndicationServer;
+class IIndicationManager;
 
 class CClientIndicationManager : public WXNThread, public IWexaClientIndicationManager {
 public:
@@ -72,6 +73,9 @@ public:
     // The listener's port; 0 without a listener, -1 before it listens.
     int getIndicationServerPort() override;
     WXNString getSessionSecret() override;
+    // The legacy indication manager of this process's own server, or null:
+    // while one is set, registrations are made with it in process.
+    void setLegacyIndicationManager(const WXNSmrPtr<IIndicationManager>& manager);
 
     // postIndication that tells whether the indication was queued.
     bool queueIndication(const WXNSmrPtr<IWexaIndication>& indication);
@@ -125,6 +129,12 @@ private:
     // Algorithm of the registration with the server; false when it failed.
     bool _registerWithServer(bool registerFlag, const WXNSmrPtr<IWexaInstanceName>& instanceName,
                              const Entry& diff, bool isClassBased);
+    // Registers (or withdraws) with the server's own legacy manager as the
+    // loop-back listener of this session; false when it failed.
+    bool _registerInProcess(IIndicationManager& legacy, bool registerFlag,
+                            const WXNSmrPtr<IWexaInstanceName>& instanceName,
+                            IWexaIndication::IndicationType indicationType,
+                            const WXNSmrPtr<IWexaSubscriptionFilter>& filter, bool isClassBased);
     static WXNString _indicationFilterToString(const WXNSmrPtr<IWexaSubscriptionFilter>& filter);
     static WXNSmrPtr<IWexaInstanceName> _createCreationIndicationInstanceName();
     static WXNSmrPtr<IWexaInstanceName> _createDestroyIndicatonInstanceName();
@@ -141,6 +151,8 @@ private:
     // Guards _indicationServer, which initialize and deinitialize replace.
     mutable WXNCriticalSection _serverLock;
     WXNString _sessionSecret;
+    // Guarded by _serverLock.
+    WXNSmrPtr<IIndicationManager> _legacyManager;
     bool _threadStarted;
     // Released by the manager thread when it leaves its loop.
     WXNSemaphore _threadEnded;

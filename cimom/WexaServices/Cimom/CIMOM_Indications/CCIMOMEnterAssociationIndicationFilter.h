@@ -1,0 +1,19 @@
+// CCIMOMEnterAssociationIndicationFilter: the filter of a legacy enter-association subscription: it
+// sees the creation of an association whose references fit its two ends.
+// Immutable.
+#ifndef CCIMOM_ENTER_ASSOCIATION_INDICATION_FILTER_H
+#define CCIMOM_ENTER_ASSOCIATION_INDICATION_FILTER_H
+
+#include "CCIMOMAssociationIndicationFilter.h"
+
+class CCIMOMEnterAssociationIndicationFilter : public CCIMOMAssociationIndicationFilter {
+public:
+    // A null or empty key text leaves that end open to any instance.
+    CCIMOMEnterAssociationIndicationFilter(WXNSmrPtr<CCIMOMClass> classOne,
+                                           const WXNString& keyPropertiesOne,
+                                           WXNSmrPtr<CCIMOMClass> classTwo,
+                                           const WXNString& keyPropertiesTwo);
+    ~CCIMOMEnterAssociationIndicationFilter() override;
+};
+
+#endif

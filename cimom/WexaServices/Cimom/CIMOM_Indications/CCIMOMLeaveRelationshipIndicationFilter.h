@@ -1,0 +1,18 @@
+// CCIMOMLeaveRelationshipIndicationFilter: the filter of a legacy leave-relationship subscription:
+// it sees the destruction of an association whose references fit its two ends. Immutable.
+#ifndef CCIMOM_LEAVE_RELATIONSHIP_INDICATION_FILTER_H
+#define CCIMOM_LEAVE_RELATIONSHIP_INDICATION_FILTER_H
+
+#include "CCIMOMAssociationIndicationFilter.h"
+
+class CCIMOMLeaveRelationshipIndicationFilter : public CCIMOMAssociationIndicationFilter {
+public:
+    // A null or empty key text leaves that end open to any instance.
+    CCIMOMLeaveRelationshipIndicationFilter(WXNSmrPtr<CCIMOMClass> classOne,
+                                            const WXNString& keyPropertiesOne,
+                                            WXNSmrPtr<CCIMOMClass> classTwo,
+                                            const WXNString& keyPropertiesTwo);
+    ~CCIMOMLeaveRelationshipIndicationFilter() override;
+};
+
+#endif

@@ -1,0 +1,10 @@
+#include "CCIMOMProviderSubscriber.h"
+
+CCIMOMProviderSubscriber::CCIMOMProviderSubscriber(WXNSmrPtr<IWexaSubscriber>) {}
+
+CCIMOMProviderSubscriber::~CCIMOMProviderSubscriber() {}
+
+bool CCIMOMProviderSubscriber::notify(WXNSmrPtr<IWexaIndication>)
+{
+    return true;
+}
