@@ -33,6 +33,7 @@
 #include "QumoConfigManager.h"
 #include "WXNCIMStatus.h"
 #include "WXNGenericHTTPOStream.h"
+#include "WXNHTMLText.h"
 #include "WXNLog.h"
 #include "WXNSocket.h"
 #include "WexaProviderInfo.h"
@@ -123,25 +124,7 @@ bool isReference(const WXNSmrPtr<IWexaValue>& value)
 // and filter texts come from clients.
 std::string escapeHtml(const WXNString& text)
 {
-    std::string out;
-    const char* data = text.isNull() ? "" : text.data();
-    const size_t length = text.isNull() ? 0 : text.length();
-    for (size_t i = 0; i < length; ++i) {
-        const unsigned char c = static_cast<unsigned char>(data[i]);
-        switch (c) {
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '&': out += "&amp;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default:
-            if (c < 0x20 || c == 0x7f)
-                out += "&#" + std::to_string(c) + ";";
-            else
-                out += static_cast<char>(c);
-        }
-    }
-    return out;
+    return WXNHTMLText::escape(text);
 }
 
 // A key as the status page shows it: a blank before every fiftieth

@@ -22,6 +22,7 @@
 #include "NotificationWorker.h"
 #include "ProviderCallRequestor.h"
 #include "WXNCriticalSectionGuard.h"
+#include "WXNHTMLText.h"
 #include "WXNLog.h"
 #include "WXNReaderWriterLockGuard.h"
 #include "WexaBaseException.h"
@@ -72,30 +73,9 @@ IWexaIndication::IndicationType lowestKind(IWexaIndication::IndicationType type)
     return IWexaIndication::IndicationInvalid;
 }
 
-// Page text: the five characters with a meaning in HTML are written as
-// references, and control characters as numeric references.
 std::string escapeHtml(const WXNString& value)
 {
-    std::string out;
-    const char* p = value.isNull() ? "" : value.data();
-    const size_t n = value.isNull() ? 0 : value.length();
-    out.reserve(n);
-    for (size_t i = 0; i < n; ++i) {
-        const unsigned char c = static_cast<unsigned char>(p[i]);
-        switch (c) {
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '&': out += "&amp;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default:
-            if (c < 0x20 || c == 0x7f)
-                out += "&#" + std::to_string(c) + ";";
-            else
-                out += static_cast<char>(c);
-        }
-    }
-    return out;
+    return WXNHTMLText::escape(value);
 }
 
 WXNString makeSecret()
