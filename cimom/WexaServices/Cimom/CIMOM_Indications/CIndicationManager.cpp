@@ -35,6 +35,7 @@
 #include "WXNGenericHTTPOStream.h"
 #include "WXNHTMLText.h"
 #include "WXNLog.h"
+#include "WXNReaderWriterLockGuard.h"
 #include "WXNSocket.h"
 #include "WexaProviderInfo.h"
 
@@ -161,46 +162,23 @@ bool isOwnListener(const CSubscriberID& id)
            id.getSessionID() == client->getSessionID();
 }
 
-class ReadLock {
+// The manager's lock for a scope, releasable early.
+class ReadLock : public WXNReaderWriterLockGuard {
 public:
-    explicit ReadLock(WXNReaderWriterLock& lock) : _lock(lock), _held(false)
+    explicit ReadLock(WXNReaderWriterLock& lock)
+        : WXNReaderWriterLockGuard(lock, WXNLOCKTYPE_READER)
     {
-        _lock.getReadLock();
-        _held = true;
     }
-    ~ReadLock() { release(); }
-    void release()
-    {
-        if (_held) {
-            _held = false;
-            _lock.releaseReadLock();
-        }
-    }
-
-private:
-    WXNReaderWriterLock& _lock;
-    bool _held;
+    void release() { releaseLock(); }
 };
 
-class WriteLock {
+class WriteLock : public WXNReaderWriterLockGuard {
 public:
-    explicit WriteLock(WXNReaderWriterLock& lock) : _lock(lock), _held(false)
+    explicit WriteLock(WXNReaderWriterLock& lock)
+        : WXNReaderWriterLockGuard(lock, WXNLOCKTYPE_WRITER)
     {
-        _lock.getWriteLock();
-        _held = true;
     }
-    ~WriteLock() { release(); }
-    void release()
-    {
-        if (_held) {
-            _held = false;
-            _lock.releaseWriteLock();
-        }
-    }
-
-private:
-    WXNReaderWriterLock& _lock;
-    bool _held;
+    void release() { releaseLock(); }
 };
 
 // The class manager's lock, released exactly once.
