@@ -103,6 +103,21 @@ void PartialXMLPrint::newInstance(WXNSmrPtr<SOAPElement> parent, WXNSmrPtr<SOAPE
     }
 }
 
+std::ostream* PartialXMLPrint::itemStream(SOAPElement* itemsElement)
+{
+    if (m_hasXpath || m_isCQLFilter || itemsElement == nullptr)
+        return nullptr;
+    if (!m_beginStreamed) {
+        m_itemsElement = itemsElement;
+        const std::string front = splitAtItems().first;
+        m_ostr.write(front.data(), static_cast<std::streamsize>(front.size()));
+        m_itemsPos = front.size();
+        m_beginStreamed = true;
+    }
+    m_hasChild = true;
+    return &m_ostr;
+}
+
 void PartialXMLPrint::endOfInstances() {}
 
 void PartialXMLPrint::endOfSequence()

@@ -32,6 +32,11 @@ public:
     void endOfInstances() override;
     void endOfSequence() override;
 
+    // Where the next item may be written whole, in place of newInstance,
+    // for the items element given; null when each item must go through
+    // the tree (a fragment or query wrapping applies to it).
+    std::ostream* itemStream(SOAPElement* itemsElement);
+
 private:
     PartialXMLPrint(const PartialXMLPrint&) = delete;
     PartialXMLPrint& operator=(const PartialXMLPrint&) = delete;

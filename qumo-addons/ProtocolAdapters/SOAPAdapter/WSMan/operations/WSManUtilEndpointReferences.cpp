@@ -128,7 +128,8 @@ void WSManUtil::addEndpointReference(const WXNSmrPtr<MessageContext>& msgContext
         generateInternalServerError(msgContext);
 
     bool textForm = false;
-    if (!propertyName.isNull()) {
+    // No property has an empty name: the class is not looked up for it.
+    if (!propertyName.isNull() && propertyName.length() > 0) {
         WXNSmrPtr<IWexaInstanceName> owner = object.getInstanceName();
         if (!owner.IsNull() && !owner->getNameSpacePath().IsNull())
             textForm = CIMUtil::isReferenceQualified(owner->getNameSpacePath()->getLocalNameSpacePath(),

@@ -4,14 +4,17 @@
 // request's own WS-Enumeration and WS-Management prefixes.
 #include "WSManUtil.h"
 
+#include <memory>
 #include <sstream>
 #include <string>
 
 #include "IWexaInstanceName.h"
+#include "InstanceItemWriter.h"
 #include "IWexaObject.h"
 #include "IWexaType.h"
 #include "IWexaValue.h"
 #include "MessageContext.h"
+#include "PartialXMLPrint.h"
 
 namespace {
 
@@ -231,11 +234,26 @@ void WSManUtil::streamInstances(const WXNSmrPtr<MessageContext>& msgContext, con
         // Only a tolerated property failure writes to it (a line end), and
         // no reply text reads it: one serves every item.
         std::ostringstream scratch;
+        // Items that need no tree of their own go straight to the reply.
+        PartialXMLPrint* direct =
+            inEmbeddedObjectStyle ? nullptr : dynamic_cast<PartialXMLPrint*>(&streamCallback);
+        std::unique_ptr<InstanceItemWriter> writer;
         while (response->hasNext()) {
+            WXNSmrPtr<IWexaObject> object = response->next();
+            if (direct != nullptr) {
+                std::ostream* out = direct->itemStream(items.Get());
+                if (out != nullptr) {
+                    if (!writer)
+                        writer.reset(new InstanceItemWriter(msgContext, respType, propertyList, continueOnException,
+                                                            objectClass));
+                    writer->write(*out, *object);
+                    continue;
+                }
+                direct = nullptr;
+            }
             WXNSmrPtr<SOAPElement> current = items;
             if (respType == PULL_WITH_PATH_RSP)
                 current = appendTo(items, "Item", getWSManPrefixUri(msgContext));
-            WXNSmrPtr<IWexaObject> object = response->next();
             scratch.str(std::string());
             streamInstance(msgContext, current, scratch, *object, propertyList, continueOnException, objectClass,
                            includeClassOrigin, inEmbeddedObjectStyle, respType == PULL_WITH_PATH_RSP,

@@ -16,6 +16,8 @@
 #include "CWexaProperty.h"
 #include "CWexaType.h"
 #include "CWexaValue.h"
+#include "InstanceItemWriter.h"
+#include "MultiResponseCollection.h"
 #include "PartialXMLPrint.h"
 #include "WSManTestRepository.h"
 #include "WSManTestSupport.h"
@@ -613,4 +615,189 @@ TEST(WSManIdentify, Reply)
     WSManUtil::sendIdentifyResponse(ownRequest(), addressed);
     EXPECT_NE(std::string::npos, addressed.str().find("<a:RelatesTo>uuid:1</a:RelatesTo>"));
     EXPECT_NE(std::string::npos, addressed.str().find("xmlns:wsmid=\"" + std::string(id) + "\""));
+}
+
+namespace {
+
+typedef qumo::MultiResponseCollection<WXNSmrPtr<IWexaObject> > Objects;
+
+template <class T>
+WXNSmrPtr<IWexaValue> typed(T value, const WXNSmrPtr<IWexaType>& type)
+{
+    return WXNSmrPtr<IWexaValue>(new CWexaValue(value, type));
+}
+
+// Instances that take every way of the item writer: atomic values with
+// markup, characters XML cannot carry and DEL, null and empty values,
+// arrays, references, embedded instances, an array entry that fails, no
+// properties at all, and a class name the namespace attribute escapes.
+std::vector<WXNSmrPtr<IWexaObject> > itemCases()
+{
+    Values broken(new WXNValSlist<WXNSmrPtr<IWexaValue> >());
+    broken->append(str("x"));
+    broken->append(WXNSmrPtr<IWexaValue>());
+    std::vector<WXNSmrPtr<IWexaObject> > objects;
+    objects.push_back(thing());
+    objects.push_back(WXNSmrPtr<IWexaObject>(
+        new CWexaObject(WXNString("root/x"), WXNString("CIM_T"), WXNString(""),
+                        props({prop("A", str("1")), prop("Ctl", str("a\x01z\x7f\r\n\t<&>\"]]>\xc3\xa9")),
+                               prop("Key", WXNSmrPtr<IWexaValue>(new CWexaValue(WXNString("k"), CWexaType::string))),
+                               prop("B", str("2"))}))));
+    objects.push_back(WXNSmrPtr<IWexaObject>(
+        new CWexaObject(WXNString("root/x"), WXNString("CIM_T"), WXNString(""),
+                        props({prop("L", WXNSmrPtr<IWexaValue>(new CWexaValue(broken, CWexaType::string))),
+                               prop("N", str("n"))}))));
+    objects.push_back(WXNSmrPtr<IWexaObject>(
+        new CWexaObject(WXNString("root/x"), WXNString("CIM_Empty"), WXNString(""), props({}))));
+    // Every kind of scalar the writer reads itself, beside those it leaves
+    // to the value's own text.
+    objects.push_back(WXNSmrPtr<IWexaObject>(new CWexaObject(
+        WXNString("root/x"), WXNString("CIM_N"), WXNString(""),
+        props({prop("U64", typed(WXNuint64(18446744073709551615ull), CWexaType::uint64)),
+               prop("S64", typed(WXNsint64(-9223372036854775807ll - 1), CWexaType::sint64)),
+               prop("U32", typed(4294967295u, CWexaType::uint32)), prop("S32", typed(-7, CWexaType::sint32)),
+               prop("U16", typed(static_cast<unsigned short>(65535), CWexaType::uint16)),
+               prop("S16", typed(static_cast<short>(-32768), CWexaType::sint16)),
+               prop("U8", typed(static_cast<unsigned char>(200), CWexaType::uint8)),
+               prop("R64", WXNSmrPtr<IWexaValue>(new CWexaValue(2.5, CWexaType::real64))),
+               prop("T", WXNSmrPtr<IWexaValue>(new CWexaValue(true, CWexaType::boolean))),
+               prop("F", WXNSmrPtr<IWexaValue>(new CWexaValue(false, CWexaType::boolean))),
+               prop("Unset", WXNSmrPtr<IWexaValue>(new CWexaValue(CWexaType::uint32))),
+               prop("Nul", WXNSmrPtr<IWexaValue>(new CWexaValue(WXNString("ab\0cd", 5)))),
+               prop("Lead", WXNSmrPtr<IWexaValue>(new CWexaValue(WXNString("\0x", 2)))),
+               prop("Dropped", str("\x01")),
+               prop("Stamp", WXNSmrPtr<IWexaValue>(new CWexaValue(WXNdatetime("20260101010203.000004+000"))))}))));
+    objects.push_back(WXNSmrPtr<IWexaObject>(new CWexaObject(WXNString("root/x"), WXNString("CIM_\"A&B<"),
+                                                             WXNString(""), props({prop("A", str("a"))}))));
+    return objects;
+}
+
+// The item as the reply tree holds and prints it.
+std::string treeItem(const Reply& r, IWexaObject& object, WSManUtil::RESPONSE_TYPE form,
+                     const WSManUtil::NameListPtr& list)
+{
+    const bool withPath = form == WSManUtil::PULL_WITH_PATH_RSP;
+    WXNSmrPtr<SOAPElement> items = SOAPElement::makeElement("Items", "n", "urn:n");
+    WXNSmrPtr<SOAPElement> current = items;
+    if (withPath) {
+        current = SOAPElement::makeElement("Item", "m", "http://schemas.dmtf.org/wbem/wsman/1/wsman.xsd");
+        items->addChildElement(current);
+    }
+    std::ostringstream scratch;
+    WSManUtil::streamInstance(r.context, current, scratch, object, list, true, WXNSmrPtr<IWexaClass>(), false, false,
+                              withPath, form == WSManUtil::PULL_ONLY_PATH_RSP);
+    return children(items);
+}
+
+// A reply of the objects through streamInstances: streamed by the reply
+// writer, or (keepAll) the whole tree printed at once.
+std::string streamedReply(const WXNSmrPtr<SOAPMessage>& request, WSManUtil::RESPONSE_TYPE form,
+                          const std::vector<WXNSmrPtr<IWexaObject> >& objects, const WSManUtil::NameListPtr& list,
+                          bool keepAll)
+{
+    Reply r = replyTo(request);
+    WXNSmrPtr<Objects> collection = Objects::newCollection(0, -1);
+    for (const WXNSmrPtr<IWexaObject>& object : objects)
+        collection->add(object, true);
+    collection->allowComplete();
+    std::ostringstream out;
+    PartialXMLPrint writer(request, r.message->getEnvelope(), form, out, true);
+    Keep keep;
+    SOAPElement::StreamInstanceCallback& callback = keepAll ? static_cast<SOAPElement::StreamInstanceCallback&>(keep)
+                                                            : writer;
+    WSManUtil::streamInstances(r.context, r.body, collection, form, callback, list, true, WXNSmrPtr<IWexaClass>(),
+                               false, false, WXNString("ctx"), true);
+    std::string text = keepAll ? print(r.message) : out.str();
+    const std::string::size_type id = text.find("<a:MessageID>");
+    if (id != std::string::npos)
+        text.erase(id, text.find("</a:MessageID>") - id);
+    return text;
+}
+
+WSManUtil::NameListPtr someNames()
+{
+    WSManUtil::NameListPtr list(new WXNValSlist<WXNString>());
+    list->append("b");
+    list->append("Missing");
+    list->append("Ctl");
+    list->append("L");
+    list->append("Emb");
+    return list;
+}
+
+}  // namespace
+
+TEST(WSManItemWriter, SameBytesAsTheTree)
+{
+    ServerLog log;
+    Reply r = replyTo(ownRequest());
+    const WSManUtil::RESPONSE_TYPE forms[] = {WSManUtil::ENUMERATE_RSP, WSManUtil::PULL_RSP,
+                                              WSManUtil::PULL_WITH_PATH_RSP, WSManUtil::PULL_ONLY_PATH_RSP};
+    const std::vector<WXNSmrPtr<IWexaObject> > objects = itemCases();
+    for (const WSManUtil::NameListPtr& list : {WSManUtil::NameListPtr(), someNames()})
+        for (WSManUtil::RESPONSE_TYPE form : forms) {
+            // One writer serves a whole reply, classes changing between items.
+            InstanceItemWriter writer(r.context, form, list, true, WXNSmrPtr<IWexaClass>());
+            for (size_t k = 0; k < objects.size(); ++k) {
+                std::ostringstream out;
+                writer.write(out, *objects[k]);
+                EXPECT_EQ(treeItem(r, *objects[k], form, list), out.str())
+                    << "form " << form << ", object " << k << ", list " << !list.IsNull();
+            }
+        }
+    // The values that would break the reply are written as the tree writes them.
+    std::ostringstream out;
+    InstanceItemWriter(r.context, WSManUtil::PULL_RSP, WSManUtil::NameListPtr(), true, WXNSmrPtr<IWexaClass>())
+        .write(out, *objects[1]);
+    EXPECT_NE(std::string::npos, out.str().find("<i:Ctl>az\r\n\t&lt;&amp;&gt;\"]]&gt;\xc3\xa9</i:Ctl>")) << out.str();
+    std::ostringstream numbers;
+    InstanceItemWriter(r.context, WSManUtil::PULL_RSP, WSManUtil::NameListPtr(), true, WXNSmrPtr<IWexaClass>())
+        .write(numbers, *objects[4]);
+    for (const char* part : {"<i:U64>18446744073709551615</i:U64>", "<i:S64>-9223372036854775808</i:S64>",
+                             "<i:U8>200</i:U8>", "<i:T>true</i:T><i:F>false</i:F><i:Unset/>", "<i:Nul>ab</i:Nul>",
+                             "<i:Lead/><i:Dropped></i:Dropped>", "<i:Stamp>20260101010203.000004+000</i:Stamp>"})
+        EXPECT_NE(std::string::npos, numbers.str().find(part)) << part << "\n" << numbers.str();
+    std::ostringstream empty;
+    InstanceItemWriter(r.context, WSManUtil::PULL_RSP, WSManUtil::NameListPtr(), true, WXNSmrPtr<IWexaClass>())
+        .write(empty, *objects[3]);
+    EXPECT_EQ("<i:CIM_Empty xmlns:i=\"" + CLASS_URI +
+                  "CIM_Empty\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"/>",
+              empty.str());
+}
+
+TEST(WSManItemWriter, FailureWithoutToleranceIsLetThrough)
+{
+    Reply r = replyTo(ownRequest());
+    InstanceItemWriter writer(r.context, WSManUtil::PULL_RSP, WSManUtil::NameListPtr(), false,
+                              WXNSmrPtr<IWexaClass>());
+    std::ostringstream out;
+    EXPECT_THROW(writer.write(out, *itemCases()[2]), WexaBaseException);
+    EXPECT_EQ("", out.str());
+}
+
+TEST(WSManItemWriter, StreamedReplyEqualsWholeTree)
+{
+    ServerLog log;
+    const WSManUtil::RESPONSE_TYPE forms[] = {WSManUtil::PULL_RSP, WSManUtil::PULL_WITH_PATH_RSP,
+                                              WSManUtil::PULL_ONLY_PATH_RSP};
+    std::vector<WXNSmrPtr<IWexaObject> > all = itemCases();
+    for (const char* dialect : {"", XPATH})
+        for (WSManUtil::RESPONSE_TYPE form : forms)
+            for (size_t count : {size_t(0), size_t(1), all.size()}) {
+                WXNSmrPtr<SOAPMessage> request =
+                    ownRequest("<n:Pull><n:EnumerationContext>ctx</n:EnumerationContext></n:Pull>");
+                if (*dialect != '\0') {
+                    // Fragments take the tree's way item by item.
+                    WXNSmrPtr<WSManagementInfo> info = WSManUtil::getMessageContext(request)->getWsManInfo();
+                    info->setFragmentDialect(SOAPStringPtr(new SOAPString(dialect)));
+                    info->setFragmentDialectExpression(SOAPStringPtr(new SOAPString("//i:A")));
+                }
+                const std::vector<WXNSmrPtr<IWexaObject> > objects(all.begin(), all.begin() + count);
+                const std::string whole = streamedReply(request, form, objects, WSManUtil::NameListPtr(), true);
+                const std::string streamed = streamedReply(request, form, objects, WSManUtil::NameListPtr(), false);
+                if (*dialect == '\0')
+                    EXPECT_EQ(whole, streamed) << form << " " << count;
+                else if (count == all.size() && form != WSManUtil::PULL_ONLY_PATH_RSP)
+                    EXPECT_NE(std::string::npos, streamed.find("XmlFragment")) << form << " " << count << streamed;
+            }
 }

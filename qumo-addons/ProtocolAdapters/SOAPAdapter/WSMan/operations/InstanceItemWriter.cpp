@@ -1,0 +1,298 @@
+#include "InstanceItemWriter.h"
+
+#include <charconv>
+#include <cstring>
+
+#include "CWexaType.h"
+#include "CWexaValue.h"
+#include "ClassOriginDictionary.h"
+#include "IWexaInstanceName.h"
+#include "IWexaObject.h"
+#include "IWexaProperty.h"
+#include "IWexaType.h"
+#include "IWexaValue.h"
+#include "MessageContext.h"
+
+namespace {
+
+const char* const XSI_NAMESPACE = "http://www.w3.org/2001/XMLSchema-instance";
+
+// The reference of a character the tree's printer replaces; "" drops it,
+// null keeps it. Values lose DEL as well, as the reply's text does.
+const char* referenceOf(unsigned char c, bool attribute)
+{
+    switch (c) {
+    case '&': return "&amp;";
+    case '<': return "&lt;";
+    case '>': return attribute ? nullptr : "&gt;";
+    case '"': return attribute ? "&quot;" : nullptr;
+    case '\t': return attribute ? "&#9;" : nullptr;
+    case '\n': return attribute ? "&#10;" : nullptr;
+    case '\r': return attribute ? "&#13;" : nullptr;
+    default: break;
+    }
+    if (c < 0x20 || (c == 0x7f && !attribute))
+        return "";
+    return nullptr;
+}
+
+// Which bytes need referenceOf, per context: most bytes of a value need
+// nothing, and this runs over every value of every item.
+struct SpecialBytes {
+    bool text[256];
+    bool attribute[256];
+    SpecialBytes()
+    {
+        for (int c = 0; c < 256; ++c) {
+            text[c] = referenceOf(static_cast<unsigned char>(c), false) != nullptr;
+            attribute[c] = referenceOf(static_cast<unsigned char>(c), true) != nullptr;
+        }
+    }
+};
+
+const SpecialBytes& specialBytes()
+{
+    static const SpecialBytes bytes;
+    return bytes;
+}
+
+void appendEscaped(std::string& out, const char* text, size_t length, bool attribute)
+{
+    const bool* special = attribute ? specialBytes().attribute : specialBytes().text;
+    const unsigned char* const p = reinterpret_cast<const unsigned char*>(text);
+    size_t runStart = 0;
+    for (size_t i = 0; i < length; ++i) {
+        if (!special[p[i]])
+            continue;
+        out.append(text + runStart, i - runStart);
+        out.append(referenceOf(p[i], attribute));
+        runStart = i + 1;
+    }
+    out.append(text + runStart, length - runStart);
+}
+
+// A name as a WXNString gives it to the tree: up to its first NUL.
+void appendName(std::string& out, const WXNString& name)
+{
+    if (!name.isNull())
+        out.append(name.data());
+}
+
+void appendName(std::string& out, const SOAPQName& name)
+{
+    if (name.hasPrefix()) {
+        out += *name.getPrefix();
+        out += ':';
+    }
+    out += name.localNameRef();
+}
+
+template <class Number>
+void appendNumber(Number number, std::string& out)
+{
+    char digits[24];
+    const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, number);
+    out.append(digits, static_cast<size_t>(end.ptr - digits));
+}
+
+// The text toString gives, read from the value itself where its kind
+// allows (toString goes through a string stream per value); false when
+// only toString can tell. text points into the value or into own.
+bool quickText(const IWexaValue& value, std::string& own, const char*& text, size_t& length)
+{
+    const CWexaValue* stored = dynamic_cast<const CWexaValue*>(&value);
+    if (stored == nullptr)
+        return false;
+    text = nullptr;
+    length = 0;
+    if (!stored->isAssigned())
+        return true;
+    const IWexaType* type = stored->storedType().Get();
+    if (type == nullptr)
+        return false;
+    if (type == CWexaType::string.Get() || type == CWexaType::datetime.Get()) {
+        const WXNString* cell = stored->storedText();
+        if (cell == nullptr)
+            return false;
+        // toString reads the text as C text: a NUL ends it.
+        text = cell->data();
+        if (text == nullptr)
+            return true;
+        const void* nul = std::memchr(text, '\0', cell->length());
+        length = nul == nullptr ? cell->length() : static_cast<size_t>(static_cast<const char*>(nul) - text);
+        return true;
+    }
+    own.clear();
+    if (type == CWexaType::boolean.Get())
+        own = stored->getAsBool() ? "true" : "false";
+    else if (type == CWexaType::uint64.Get() || type == CWexaType::uint32.Get() || type == CWexaType::uint16.Get())
+        appendNumber(stored->getAsUInt64(), own);
+    else if (type == CWexaType::sint64.Get() || type == CWexaType::sint32.Get() || type == CWexaType::sint16.Get())
+        appendNumber(stored->getAsInt64(), own);
+    else
+        return false;
+    text = own.data();
+    length = own.size();
+    return true;
+}
+
+}  // namespace
+
+InstanceItemWriter::InstanceItemWriter(const WXNSmrPtr<MessageContext>& msgContext, WSManUtil::RESPONSE_TYPE respType,
+                                       const WSManUtil::NameListPtr& propertyList, bool continueOnException,
+                                       const WXNSmrPtr<IWexaClass>& objectClass)
+    : m_context(msgContext),
+      m_withPath(respType == WSManUtil::PULL_WITH_PATH_RSP),
+      m_onlyPath(respType == WSManUtil::PULL_ONLY_PATH_RSP),
+      m_propertyList(propertyList),
+      m_continueOnException(continueOnException),
+      m_objectClass(objectClass),
+      m_eprHolder(SOAPElement::makeElement(SOAPString(), SOAPString(), SOAPString())),
+      m_open(false)
+{
+    if (!m_withPath)
+        return;
+    const std::pair<SOAPStringPtr, SOAPStringPtr> m = WSManUtil::getWSManPrefixUri(msgContext);
+    const SOAPQName item(SOAPString("Item"), m.first, m.second);
+    m_itemOpen = "<";
+    appendName(m_itemOpen, item);
+    m_itemOpen += '>';
+    m_itemClose = "</";
+    appendName(m_itemClose, item);
+    m_itemClose += '>';
+}
+
+InstanceItemWriter::~InstanceItemWriter() {}
+
+void InstanceItemWriter::write(std::ostream& out, IWexaObject& object)
+{
+    m_text.clear();
+    m_scratch.str(std::string());
+    if (m_withPath)
+        m_text += m_itemOpen;
+    if (!m_onlyPath)
+        writeInstance(object);
+    if (m_withPath || m_onlyPath) {
+        m_eprHolder->getChildElementVectorReference().clear();
+        WSManUtil::addEndpointReference(m_context, m_eprHolder, object.getInstanceName(), object, WXNString(""));
+        printHeld(m_eprHolder);
+    }
+    if (m_withPath)
+        m_text += m_itemClose;
+    out.write(m_text.data(), static_cast<std::streamsize>(m_text.size()));
+}
+
+void InstanceItemWriter::writeInstance(IWexaObject& object)
+{
+    const SOAPString className = WSManUtil::WXNStringToSoapString(object.getClassName());
+    if (m_holder.IsNull() || className != m_classNameText) {
+        // The namespace takes no part in a class's resource URI.
+        const SOAPString uri = WSManUtil::getResourceUri(WXNString(""), object.getClassName());
+        m_holder = SOAPElement::makeElement(className, SOAPString("i"), uri);
+        m_classNameText = className;
+        m_classOpen = "<i:" + className + " xmlns:i=\"";
+        appendEscaped(m_classOpen, uri.data(), uri.size(), true);
+        m_classOpen += "\" xmlns:xsi=\"";
+        m_classOpen += XSI_NAMESPACE;
+        m_classOpen += '"';
+        m_classClose = "</i:" + className + ">";
+    }
+    m_holder->getChildElementVectorReference().clear();
+    m_text += m_classOpen;
+    m_open = false;
+    if (m_propertyList.IsNull()) {
+        const size_t count = object.getNumberOfProperties();
+        for (size_t i = 0; i < count; ++i)
+            writeProperty(object, WXNString(""), i);
+    } else {
+        WXNValSlistIterator<WXNString> it(*m_propertyList);
+        while (it())
+            writeProperty(object, it.key(), static_cast<size_t>(-1));
+    }
+    if (m_open)
+        m_text += m_classClose;
+    else
+        m_text += "/>";
+}
+
+void InstanceItemWriter::writeProperty(IWexaObject& object, const WXNString& name, size_t index)
+{
+    if (writeAtomic(object, name, index))
+        return;
+    const WXNSmrPtr<cimxmlpa::ClassOriginDictionary> noDictionary;
+    WSManUtil::streamPropertyByIndexOrName(m_context, m_holder, m_scratch, object, name, index, m_continueOnException,
+                                           noDictionary, m_objectClass, false);
+    if (!m_holder->getChildElementVectorReference().empty())
+        openContent();
+    printHeld(m_holder);
+}
+
+bool InstanceItemWriter::writeAtomic(IWexaObject& object, const WXNString& name, size_t index)
+{
+    // Anything unusual, a failure included, goes the tree's way, which
+    // reads the property again and answers as it always has.
+    WXNString text;
+    const char* data = nullptr;
+    size_t length = 0;
+    WXNString propertyName;
+    try {
+        WXNSmrPtr<IWexaProperty> property =
+            index != static_cast<size_t>(-1) ? object.getPropertyAt(index) : object.getPropertyByName(name);
+        if (property.IsNull())
+            return false;
+        if (index == static_cast<size_t>(-1) && !property->getName().equalsIgnoreCase(name))
+            return false;
+        WXNSmrPtr<IWexaValue> value = property->getValue();
+        if (value.IsNull())
+            return true;
+        WXNSmrPtr<IWexaType> type = property->getType();
+        if (!type.IsNull() && type->isArray())
+            return false;
+        WXNSmrPtr<IWexaType> valueType = value->getType();
+        if (valueType.IsNull() || valueType->isReference() || valueType->isArray() || !valueType->isAtomic())
+            return false;
+        if (!quickText(*value, m_number, data, length)) {
+            text = value->toString();
+            data = text.data();
+            length = text.isNull() ? 0 : text.length();
+        }
+        propertyName = property->getName();
+    } catch (...) {
+        return false;
+    }
+    openContent();
+    m_text += "<i:";
+    appendName(m_text, propertyName);
+    if (length == 0) {
+        m_text += "/>";
+        return true;
+    }
+    m_text += '>';
+    appendEscaped(m_text, data, length, false);
+    m_text += "</i:";
+    appendName(m_text, propertyName);
+    m_text += '>';
+    return true;
+}
+
+void InstanceItemWriter::openContent()
+{
+    if (m_open)
+        return;
+    m_text += '>';
+    m_open = true;
+}
+
+void InstanceItemWriter::printHeld(const WXNSmrPtr<SOAPElement>& holder)
+{
+    SOAPElement::ChildVector& children = holder->getChildElementVectorReference();
+    if (children.empty())
+        return;
+    m_printed.str(std::string());
+    for (const WXNSmrPtr<SOAPElement>& child : children) {
+        if (!child.IsNull())
+            child->printXML(m_printed, static_cast<size_t>(-1));
+    }
+    m_text += m_printed.str();
+    children.clear();
+}
