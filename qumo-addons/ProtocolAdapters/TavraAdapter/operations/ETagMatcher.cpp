@@ -3,12 +3,7 @@
 #include "CimOverTavraHttpRequest.h"
 #include "HTTPAdapterInputData.h"
 #include "IWexaObject.h"
-#include "IWexaProperty.h"
-#include "IWexaValue.h"
-#include "QumoSSLDigestAlgorithm.h"
 #include "TavraHttpRequest.h"
-#include "ValueText.h"
-#include "WXNDigest.h"
 #include "WXNGenericHTTPOStream.h"
 #include "WXNHTTPRequest.h"
 #include "WXNHTTPResponse.h"
@@ -16,19 +11,6 @@
 namespace tavra {
 
 namespace {
-
-// Characters of the Base64 digest text that make a tag.
-const size_t TagLength = 19;
-const size_t DigestBytes = 16;
-
-int hexDigit(unsigned char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
 
 std::string headerValue(const CimOverTavraHttpRequest& request, const char* name)
 {
@@ -53,40 +35,7 @@ ETagMatcher::~ETagMatcher() {}
 
 WXNString ETagMatcher::calculateETag(IWexaObject& object) const
 {
-    // The text WXNDigest makes of an instance: its property values' texts
-    // in order, made here without a string stream per value.
-    std::string values;
-    const size_t count = object.getNumberOfProperties(true);
-    for (size_t i = 0; i < count; ++i) {
-        WXNSmrPtr<IWexaProperty> property = object.getPropertyAt(i, true);
-        if (property.IsNull())
-            continue;
-        WXNSmrPtr<IWexaValue> value = property->getValue();
-        if (!value.IsNull())
-            visitors::ValueText::append(*value, values);
-    }
-    WXNDigest digest(SSL_DIG_ALG_MD5);
-    digest.createDigest(values.empty() ? WXNString() : WXNString(values.c_str()));
-    // The digest text holds the 16 digest bytes in hexadecimal; the tag is
-    // the Base64 form of those bytes, whose last five characters (padding
-    // and two bits of the last byte) are cut.
-    const WXNSmrPtr<WXNSecureBuffer> text = digest.toWXNSecureBuffer();
-    // A facade without a digest (MD5 refused) leaves the text empty: no tag.
-    if (text.IsNull() || text->size() < 2 * DigestBytes)
-        return WXNString();
-    unsigned char bytes[DigestBytes];
-    const unsigned char* hex = text->buffer();
-    for (size_t i = 0; i < DigestBytes; ++i) {
-        const int high = hexDigit(hex[2 * i]);
-        const int low = hexDigit(hex[2 * i + 1]);
-        if (high < 0 || low < 0)
-            return WXNString();
-        bytes[i] = static_cast<unsigned char>(high << 4 | low);
-    }
-    const WXNString encoded = WXNSecureBuffer(bytes, DigestBytes).encodeBase64();
-    if (encoded.length() < TagLength)
-        return WXNString();
-    return encoded.substr(0, TagLength);
+    return digest.tagOf(object);
 }
 
 bool ETagMatcher::hasETag() const

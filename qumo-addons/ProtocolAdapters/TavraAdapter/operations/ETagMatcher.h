@@ -13,6 +13,7 @@
 
 #include <string>
 
+#include "InstanceTagDigest.h"
 #include "WXNString.h"
 
 class CimOverTavraHttpRequest;
@@ -48,6 +49,7 @@ private:
 
     const CimOverTavraHttpRequest* tavraCimRequest;
     std::string etag;
+    mutable InstanceTagDigest digest;
     WXNString responseEtag;
 };
 

@@ -396,4 +396,37 @@ TEST_F(AtomVisitorTest, MarkupControlAndNonAsciiTextsReadBack)
         << typeLines;
 }
 
+TEST_F(AtomVisitorTest, ValueTextsAreEscapedOnlyWhenTheyNeedIt)
+{
+    // A value with nothing to escape is written as it stands, an apostrophe
+    // included; one with markup or a control character has every special
+    // character replaced, the apostrophe then too, and forbidden bytes
+    // dropped. A NUL ends the value.
+    const std::string clean(1000, 'x');
+    const struct {
+        const char* name;
+        std::string value;
+        std::string written;
+    } cases[] = {
+        {"plain", "abc", "abc"},
+        {"apostrophe alone", "it's", "it's"},
+        {"apostrophe beside markup", "it's <b>", "it&apos;s &lt;b&gt;"},
+        {"quote and ampersand", "\"a&b\"", "&quot;a&amp;b&quot;"},
+        {"white space characters", "a\tb\nc\rd", "a&#9;b&#10;c&#13;d"},
+        {"forbidden bytes dropped", std::string("a\x01") + "b\x7f" + "c", "abc"},
+        {"UTF-8 kept", "caf\xC3\xA9", "caf\xC3\xA9"},
+        {"long clean text", clean, clean},
+        {"markup after the first blocks", clean + "<", clean + "&lt;"},
+        {"markup at the end of a block", std::string(63, 'y') + "&" + "z", std::string(63, 'y') + "&amp;z"},
+        {"NUL ends the text", std::string("ab\0<c", 5), "ab"},
+    };
+    for (const auto& c : cases) {
+        WXNSmrPtr<IWexaObject> object =
+            instance("Tav_Other", {prop("Id", str("k"), true), prop("Note", str(c.value))});
+        const Answer answer =
+            atom("/qumo/tavra/root/tav/instances/Tav_Other/Id::k", [&](AtomVisitor& v) { v.visit(*object); });
+        EXPECT_NE(std::string::npos, answer.body.find("<i:Note>" + c.written + "</i:Note>")) << c.name;
+    }
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include "CWexaType.h"
 #include "CWexaValue.h"
 #include "ETagMatcher.h"
+#include "InstanceTagDigest.h"
 #include "SSLManager.h"
 #include "SpineTestSupport.h"
 #include "WXNHTTPCodes.h"
@@ -101,6 +102,26 @@ TEST(ETagMatcher, TagIsTheDigestOfTheValuesInOrder)
         WXNSmrPtr<IWexaObject> object = instance(c.values);
         EXPECT_EQ(c.tag, text(matcher.calculateETag(*object))) << c.name;
     }
+}
+
+TEST(ETagMatcher, OneDigestServesManyTextsAndANulEndsEach)
+{
+    // One digest object for a whole feed: each text is digested alone, a
+    // shorter one after a longer one included.
+    tavra::InstanceTagDigest digest;
+    const struct {
+        std::string input;
+        const char* tag;
+    } cases[] = {
+        {"abc10", "CcIl88AsddBGJ64uRJi"},
+        {"abc", "kAFQmDzST7DWlj99KOF"},
+        {"", "1B2M2Y8AsgTpgAmY7Ph"},
+        {std::string("ab\0c", 4), "GH70Q2Ei0cwvQNwrkvD"},
+        {std::string("\0abc", 4), "1B2M2Y8AsgTpgAmY7Ph"},
+        {"abc", "kAFQmDzST7DWlj99KOF"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.tag, text(digest.tagOfText(c.input))) << c.input.size();
 }
 
 TEST(ETagMatcher, MatchComparesTheHeaderBare)

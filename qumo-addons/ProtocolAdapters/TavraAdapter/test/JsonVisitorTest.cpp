@@ -477,4 +477,31 @@ TEST_F(JsonVisitorTest, MarkupControlAndNonAsciiTextsReadBack)
     EXPECT_NE(std::string::npos, typeLines.find("name " + quoted("Tav_&<\"\xC3\xA9"))) << typeLines;
 }
 
+TEST_F(JsonVisitorTest, ValueTextsAreEscapedOnlyWhenTheyNeedIt)
+{
+    // A value with nothing to escape is written as it stands; anything else
+    // is escaped whole. A NUL ends the value.
+    const std::string clean(1000, 'x');
+    const struct {
+        const char* name;
+        std::string value;
+        std::string written;
+    } cases[] = {
+        {"plain", "abc", "\"abc\""},
+        {"markup needs nothing", "<a href='x'>&amp;", "\"<a href='x'>&amp;\""},
+        {"quote and backslash", "a\"b\\c", "\"a\\\"b\\\\c\""},
+        {"long clean text", clean, "\"" + clean + "\""},
+        {"quote after the first blocks", clean + "\"", "\"" + clean + "\\\"\""},
+        {"NUL ends the text", std::string("ab\0\"c", 5), "\"ab\""},
+        {"empty text is null", "", "null"},
+    };
+    for (const auto& c : cases) {
+        WXNSmrPtr<IWexaObject> object =
+            instance("Tav_Other", {prop("Id", str("k"), true), prop("Note", str(c.value))});
+        const Answer answer =
+            json("/qumo/tavra/root/tav/instances/Tav_Other/Id::k", [&](JsonVisitor& v) { v.visit(*object); });
+        EXPECT_NE(std::string::npos, answer.body.find("\"i$Note\" : " + c.written)) << c.name << answer.body;
+    }
+}
+
 }  // namespace

@@ -5,7 +5,6 @@
 #include "CWexaObject.h"
 #include "CimOverTavraHttpRequest.h"
 #include "Constants.h"
-#include "ETagMatcher.h"
 #include "IWexaClass.h"
 #include "IWexaInstanceName.h"
 #include "IWexaObject.h"
@@ -65,7 +64,7 @@ std::string AtomVisitor::getSepChar(const std::string& uri) { return separator(u
 
 writer::AtomStreamWriter& AtomVisitor::writeStartEntry(IWexaObject& object)
 {
-    const WXNString etag = ETagMatcher(tavraCimRequest, "").calculateETag(object);
+    const WXNString etag = tagDigest.tagOf(object);
     out.startEntry();
     // No digest (FIPS mode): no tag at all.
     if (!etag.isNull())
@@ -121,10 +120,38 @@ void AtomVisitor::visit(IWexaProperty& property, IWexaValue& value)
         if (!embedded.IsNull())
             writeNestedValue(elementName, embedded->getInstanceName(), embedded.Get());
     } else if (type->isAtomic()) {
-        out.startElement(elementName)
-            .writeString(Support::text(CIMUtil::xmlEncode(WXNString(Support::atomicText(value).c_str()))))
-            .endElement();
+        const std::string text = Support::atomicText(value);
+        out.startElement(elementName);
+        // Most values need no escaping: written as they are, uncopied.
+        if (xmlClean(text))
+            out.writeString(text);
+        else
+            out.writeString(Support::text(CIMUtil::xmlEncode(WXNString(text.c_str()))));
+        out.endElement();
     }
+}
+
+bool AtomVisitor::xmlClean(const std::string& text)
+{
+    // What CIMUtil::xmlEncode returns unchanged; a NUL (which ends the C
+    // text it reads) is not clean either. Blocks of 64 without an exit per byte, so the loop is vectorised.
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t n = text.size();
+    size_t i = 0;
+    while (i < n) {
+        const size_t end = n - i < 64 ? n : i + 64;
+        unsigned char special = 0;
+        for (; i < end; ++i) {
+            const unsigned char u = p[i];
+            // (u | 2) == '>' for '<' and '>', (u | 4) == '&' for '"' and '&':
+            // four tests, few enough for the compiler to vectorise.
+            special |= static_cast<unsigned char>((u < 0x20) | (u == 0x7f) | ((u | 2) == '>') |
+                                                  ((u | 4) == '&'));
+        }
+        if (special != 0)
+            return false;
+    }
+    return true;
 }
 
 // A reference (its keys) or an embedded object (all its properties) as an

@@ -60,6 +60,9 @@ private:
     AtomVisitor(const AtomVisitor&) = delete;
     AtomVisitor& operator=(const AtomVisitor&) = delete;
 
+    // True when text is written as it stands: CIMUtil::xmlEncode would not
+    // change it.
+    static bool xmlClean(const std::string& text);
     void writeNestedValue(const xml::QName& elementName, const WXNSmrPtr<IWexaInstanceName>& name,
                           IWexaObject* embedded);
     void putExpansion(const AtomVisitorSupport::Related& found, int pageSize,

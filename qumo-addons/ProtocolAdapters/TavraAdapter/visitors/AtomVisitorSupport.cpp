@@ -348,7 +348,9 @@ std::string AtomVisitorSupport::atomicText(const IWexaValue& value)
 {
     std::string textForm = ValueText::of(value);
     WXNSmrPtr<IWexaType> type = value.getType();
-    if (type.IsNull() || !(type->getName() == CWexaType::datetime->getName()))
+    // The shared string type is the common case: no name to compare.
+    if (type.IsNull() || type.Get() == CWexaType::string.Get() ||
+        !(type->getName() == CWexaType::datetime->getName()))
         return textForm;
     std::string xs;
     if (quickXsDatetime(textForm, xs))

@@ -1,5 +1,6 @@
 #include "FeedVisitorBase.h"
 
+#include <cstring>
 #include <exception>
 
 #include "AdapterUtils.h"
@@ -140,8 +141,20 @@ std::string FeedVisitorBase::generateInternalPrefix() { return "e" + std::to_str
 
 xml::QName FeedVisitorBase::enterObject(IWexaObject& object)
 {
-    VisitorUtils::formatObjectQName(object, currentObejctQName);
-    escapeQName(*currentObejctQName);
+    // A feed's entries are mostly of one class in one namespace: their
+    // element name is made once and shared (it is never changed once made).
+    const std::string nameSpace = VisitorUtils::getLocalNamespace(object);
+    const WXNString& className = object.getClassName();
+    const bool sameClass = lastObjectClass.length() == className.length() &&
+                           (className.length() == 0 ||
+                            std::memcmp(lastObjectClass.data(), className.data(), className.length()) == 0);
+    if (lastObjectQName.IsNull() || !sameClass || lastObjectNamespace != nameSpace) {
+        VisitorUtils::formatObjectQName(object, lastObjectQName);
+        escapeQName(*lastObjectQName);
+        lastObjectNamespace = nameSpace;
+        lastObjectClass = className;
+    }
+    currentObejctQName = lastObjectQName;
     return *currentObejctQName;
 }
 

@@ -24,6 +24,7 @@
 #include "AtomVisitorSupport.h"
 #include "EntryIdSource.h"
 #include "ISecurityToken.h"
+#include "InstanceTagDigest.h"
 #include "QName.h"
 #include "TavraExtrinsicResponse.h"
 #include "TavraVisitor.h"
@@ -152,6 +153,12 @@ protected:
     // The identifiers of the document's entries.
     EntryIdSource entryIds;
     AtomVisitorSupport::LinkCache linkCache;
+    // The element name of the last object entered, its namespace and class.
+    WXNSmrPtr<xml::QName> lastObjectQName;
+    std::string lastObjectNamespace;
+    WXNString lastObjectClass;
+    // The entity tags of the document's entries.
+    InstanceTagDigest tagDigest;
 
 private:
     FeedVisitorBase(const FeedVisitorBase&) = delete;

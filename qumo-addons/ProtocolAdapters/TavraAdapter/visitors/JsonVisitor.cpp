@@ -3,7 +3,6 @@
 #include "CWexaObject.h"
 #include "CimOverTavraHttpRequest.h"
 #include "Constants.h"
-#include "ETagMatcher.h"
 #include "IWexaClass.h"
 #include "IWexaInstanceName.h"
 #include "IWexaObject.h"
@@ -99,7 +98,7 @@ std::string JsonVisitor::getSepChar(const std::string& uri) { return separator(u
 
 Writer& JsonVisitor::writeStartEntry(IWexaObject& object)
 {
-    const WXNString etag = ETagMatcher(tavraCimRequest, "").calculateETag(object);
+    const WXNString etag = tagDigest.tagOf(object);
     out.startEntry();
     // No digest (FIPS mode): no tag at all.
     if (!etag.isNull())
@@ -162,11 +161,14 @@ void JsonVisitor::visit(IWexaProperty& property, IWexaValue& value, bool isArray
             writeNestedValue(memberName, isArrayMember, embedded->getInstanceName(), embedded.Get());
     } else if (type->isAtomic()) {
         const std::string text = Support::atomicText(value);
-        Writer::JsonValType jsonType = mapWexaToJsonType(value);
+        Writer::JsonValType jsonType = mapWexaToJsonType(value, &text);
         // NaN and the infinities have no JSON number form.
         if (jsonType == Writer::doubleVal && !isJsonNumber(text))
             jsonType = Writer::stringVal;
-        const std::string encoded = jsonEncode(text.c_str());
+        // Most values need no escaping: written as they are, uncopied.
+        const bool clean = jsonClean(text);
+        const std::string escapedText = clean ? std::string() : jsonEncode(text.c_str());
+        const std::string& encoded = clean ? text : escapedText;
         if (isArrayMember)
             out.writeArrayProperty(encoded, jsonType);
         else
@@ -194,7 +196,7 @@ void JsonVisitor::writeNestedValue(const xml::QName& memberName, bool isArrayMem
         [&] { out.endObject(); });
 }
 
-Writer::JsonValType JsonVisitor::mapWexaToJsonType(const IWexaValue& value) const
+Writer::JsonValType JsonVisitor::mapWexaToJsonType(const IWexaValue& value, const std::string* atomic) const
 {
     static const char* const Signed[] = {"sint64", "sint32", "sint16", "sint8", nullptr};
     static const char* const Unsigned[] = {"uint64", "uint32", "uint16", "uint8", nullptr};
@@ -213,7 +215,30 @@ Writer::JsonValType JsonVisitor::mapWexaToJsonType(const IWexaValue& value) cons
         return Writer::booleanVal;
     if (oneOf(name, Reals))
         return Writer::doubleVal;
+    // The atomic text is the value's own text but for a datetime.
+    if (atomic != nullptr && name.compareTo("datetime", 0) != 0)
+        return atomic->empty() ? Writer::nullVal : Writer::stringVal;
     return ValueText::of(value).empty() ? Writer::nullVal : Writer::stringVal;
+}
+
+bool JsonVisitor::jsonClean(const std::string& text)
+{
+    // What jsonEscape passes unchanged; a NUL (which ends the C text the
+    // encoder reads) is not clean either. Blocks of 64 without an exit per byte, so the loop is vectorised.
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t n = text.size();
+    size_t i = 0;
+    while (i < n) {
+        const size_t end = n - i < 64 ? n : i + 64;
+        unsigned char special = 0;
+        for (; i < end; ++i) {
+            const unsigned char u = p[i];
+            special |= static_cast<unsigned char>((u < 0x20) | (u >= 0x80) | (u == '"') | (u == '\\'));
+        }
+        if (special != 0)
+            return false;
+    }
+    return true;
 }
 
 std::string JsonVisitor::jsonEncode(const char* text) const

@@ -58,7 +58,11 @@ public:
     // Property values: '"', '\\' and the control characters escaped, bytes
     // that are no UTF-8 replaced (AtomVisitorSupport::jsonEscape).
     std::string jsonEncode(const char* text) const;
-    writer::JsonStreamWriter::JsonValType mapWexaToJsonType(const IWexaValue& value) const;
+    // atomic: the value's atomic text when known, so it is not made again.
+    writer::JsonStreamWriter::JsonValType mapWexaToJsonType(const IWexaValue& value,
+                                                            const std::string* atomic = nullptr) const;
+    // True when text is written as it stands: jsonEncode would not change it.
+    static bool jsonClean(const std::string& text);
 
 private:
     JsonVisitor(const JsonVisitor&) = delete;
