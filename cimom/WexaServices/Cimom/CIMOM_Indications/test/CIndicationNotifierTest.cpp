@@ -2,7 +2,10 @@
 // the export request on the wire, how answers and failures are judged,
 // what happens to the rest of a batch, the secret header, channel pushes,
 // shutdown, and the legacy indication log.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <ifaddrs.h>
+#include <netinet/in.h>
 
 #include <memory>
 #include <regex>
@@ -224,14 +227,37 @@ TEST_F(LegacyNotifier, ALoopBackListenerThatHangsUpKeepsItsSubscriberAndTheRestO
     EXPECT_EQ(2u, logLinesWith("CIMOM Fired indication to"));
 }
 
+// This machine's first IPv4 address that is not loop-back; empty if none.
+static std::string nonLoopBackAddress()
+{
+    std::string found;
+    ifaddrs* all = nullptr;
+    if (getifaddrs(&all) != 0)
+        return found;
+    for (ifaddrs* a = all; a != nullptr && found.empty(); a = a->ifa_next) {
+        if (a->ifa_addr == nullptr || a->ifa_addr->sa_family != AF_INET)
+            continue;
+        const in_addr address = reinterpret_cast<sockaddr_in*>(a->ifa_addr)->sin_addr;
+        if ((ntohl(address.s_addr) >> 24) == 127)
+            continue;
+        char text[INET_ADDRSTRLEN];
+        if (inet_ntop(AF_INET, &address, text, sizeof(text)) != nullptr)
+            found = text;
+    }
+    freeifaddrs(all);
+    return found;
+}
+
 TEST_F(LegacyNotifier, AFailedSendToAnotherHostRemovesItsSubscriber)
 {
     // A plain listener on a local address that is not loop-back: the
     // notifier speaks TLS to it, which fails.
-    Listener listener("192.0.2.2");
-    if (listener.port() == "0")
-        GTEST_SKIP() << "no second local address";
-    WXNSmrPtr<CSubscriber> s = queued("192.0.2.2", listener.port(), {"d1", "d2"});
+    const std::string host = nonLoopBackAddress();
+    if (host.empty())
+        GTEST_SKIP() << "this machine has no address besides loop-back";
+    Listener listener(host.c_str());
+    ASSERT_NE("0", listener.port()) << host;
+    WXNSmrPtr<CSubscriber> s = queued(host.c_str(), listener.port(), {"d1", "d2"});
     Listener after;
     queued("127.0.0.1", after.port(), {"d3"});
     {
@@ -239,7 +265,7 @@ TEST_F(LegacyNotifier, AFailedSendToAnotherHostRemovesItsSubscriber)
         ASSERT_TRUE(eventually([&] { return after.count() == 1; }));
         ASSERT_TRUE(eventually([&] { return !manager->removals().empty(); }));
     }
-    EXPECT_EQ(std::vector<std::string>({"192.0.2.2:" + listener.port() + ":1"}),
+    EXPECT_EQ(std::vector<std::string>({host + ":" + listener.port() + ":1"}),
               manager->removals());
     // Nobody is left to deliver the rest to.
     EXPECT_TRUE(s->getIndications().IsNull());
