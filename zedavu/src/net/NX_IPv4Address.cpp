@@ -56,6 +56,8 @@ NX_IPv4Address::NX_IPv4Address(NX_IPAddress const& address)
     if (address.getAddressFamily() != AF_INET)
         CI_ExError(NX_WRONG_ADDRESS_FAMILY, address.asString(), "IPv4 address").throwThis();
     CI_String bytes = address.getBytes();
+    if (bytes.length() != 4)
+        CI_ExError(NX_WRONG_ADDRESS_FAMILY, address.asString(), "IPv4 address").throwThis();
     memcpy(&_address.s_addr, bytes.data(), 4);
 }
 

@@ -103,6 +103,8 @@ NX_IPv6Address::NX_IPv6Address(NX_IPAddress const& address)
     if (address.getAddressFamily() != AF_INET6)
         CI_ExError(NX_WRONG_ADDRESS_FAMILY, address.asString(), "IPv6 address").throwThis();
     CI_String bytes = address.getBytes();
+    if (bytes.length() != 16)
+        CI_ExError(NX_WRONG_ADDRESS_FAMILY, address.asString(), "IPv6 address").throwThis();
     memcpy(_address.s6_addr, bytes.data(), 16);
 }
 
