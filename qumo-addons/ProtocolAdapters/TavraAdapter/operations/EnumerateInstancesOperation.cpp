@@ -1,10 +1,10 @@
 #include "EnumerateInstancesOperation.h"
 
 #include "CimOverTavraHttpRequest.h"
+#include "FeedVisitorBase.h"
 #include "ReadOperationSupport.h"
 #include "TavraHttpRequest.h"
 #include "TavraVisitor.h"
-#include "TavraWexaObject.h"
 #include "VisitorConfig.h"
 #include "WXNGenericHTTPOStream.h"
 
@@ -65,10 +65,7 @@ void EnumerateInstancesOperation::writeResponse(WXNGenericHTTPOStream& ostr)
     config.setPropertyList(getPropertyList());
     ReadOperationSupport::render(tavraCimRequest, config, ostr, *this, WriteSource,
                                  [&](visitors::TavraVisitor& visitor) {
-                                     while (hasNext()) {
-                                         WXNSmrPtr<IWexaObject> object = next();
-                                         visitors::TavraWexaObject::visitAsCopy(*object, visitor);
-                                     }
+                                     visitors::FeedVisitorBase::visitResultsAsCopies(*this, visitor);
                                  });
 }
 

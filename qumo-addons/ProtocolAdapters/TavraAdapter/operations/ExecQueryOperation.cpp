@@ -4,12 +4,12 @@
 
 #include "AdapterUtils.h"
 #include "CimOverTavraHttpRequest.h"
+#include "FeedVisitorBase.h"
 #include "FilterParamParser.h"
 #include "ReadOperationSupport.h"
 #include "TavraException.h"
 #include "TavraHttpRequest.h"
 #include "TavraVisitor.h"
-#include "TavraWexaObject.h"
 #include "VisitorConfig.h"
 #include "WXNGenericHTTPOStream.h"
 #include "WexaBaseException.h"
@@ -98,10 +98,7 @@ void ExecQueryOperation::writeResponse(WXNGenericHTTPOStream& ostr)
     config.setTok(tok);
     ReadOperationSupport::render(tavraCimRequest, config, ostr, *this, WriteSource,
                                  [&](visitors::TavraVisitor& visitor) {
-                                     while (hasNext()) {
-                                         WXNSmrPtr<IWexaObject> object = next();
-                                         visitors::TavraWexaObject::visitAsCopy(*object, visitor);
-                                     }
+                                     visitors::FeedVisitorBase::visitResultsAsCopies(*this, visitor);
                                  });
 }
 

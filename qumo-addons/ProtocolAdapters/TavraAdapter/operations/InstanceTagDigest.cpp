@@ -1,8 +1,12 @@
 #include "InstanceTagDigest.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
+#include <stdexcept>
 
 #include "CryptoLog.h"
+#include "DocumentStream.h"
 #include "ISSLDigest.h"
 #include "IWexaObject.h"
 #include "IWexaProperty.h"
@@ -22,9 +26,25 @@ const size_t TagLength = 19;
 const unsigned int DigestBytes = 16;
 const char Base64Digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
+// Base64 of the 16 bytes is 22 digits and padding; a tag is its first 19
+// digits, which come from the first 15 bytes: tag gets their 20 digits.
+void tagText(const unsigned char* md, char* tag)
+{
+    size_t n = 0;
+    for (unsigned int i = 0; i + 3 <= 15; i += 3) {
+        const unsigned int group = md[i] << 16 | md[i + 1] << 8 | md[i + 2];
+        tag[n++] = Base64Digits[group >> 18 & 0x3f];
+        tag[n++] = Base64Digits[group >> 12 & 0x3f];
+        tag[n++] = Base64Digits[group >> 6 & 0x3f];
+        tag[n++] = Base64Digits[group & 0x3f];
+    }
+}
+
 }  // namespace
 
-InstanceTagDigest::InstanceTagDigest() : asked(false) {}
+const char InstanceTagDigest::PLACEHOLDER[] = "-------------------";
+
+InstanceTagDigest::InstanceTagDigest() : asked(false), deferredDocument(), deferredAt(), deferred(0) {}
 
 InstanceTagDigest::~InstanceTagDigest() {}
 
@@ -43,9 +63,8 @@ ISSLDigest* InstanceTagDigest::digestObject()
     return digest.get();
 }
 
-WXNString InstanceTagDigest::tagOf(IWexaObject& object)
+void InstanceTagDigest::appendInput(IWexaObject& object, std::string& text)
 {
-    input.clear();
     const size_t count = object.getNumberOfProperties(true);
     for (size_t i = 0; i < count; ++i) {
         WXNSmrPtr<IWexaProperty> property = object.getPropertyAt(i, true);
@@ -53,9 +72,67 @@ WXNString InstanceTagDigest::tagOf(IWexaObject& object)
             continue;
         WXNSmrPtr<IWexaValue> value = property->getValue();
         if (!value.IsNull())
-            visitors::ValueText::append(*value, input);
+            visitors::ValueText::append(*value, text);
     }
+}
+
+WXNString InstanceTagDigest::tagOf(IWexaObject& object)
+{
+    input.clear();
+    appendInput(object, input);
     return tagOfText(input);
+}
+
+bool InstanceTagDigest::available() { return digestObject() != nullptr; }
+
+void InstanceTagDigest::defer(IWexaObject& object, writer::DocumentStream& document, size_t from)
+{
+    constexpr size_t PlaceholderLength = sizeof(PLACEHOLDER) - 1;
+    // The placeholder is among the last bytes written: those are looked at
+    // first, the whole entry start only if it is not.
+    const size_t end = document.size();
+    char last[128];
+    const size_t tail = std::min(end - from, sizeof last);
+    document.read(end - tail, last, tail);
+    size_t at = std::string_view(last, tail).rfind(PLACEHOLDER);
+    if (at != std::string_view::npos) {
+        at += end - tail;
+    } else {
+        at = document.read(from, end - from).rfind(PLACEHOLDER);
+        if (at == std::string::npos)
+            throw std::logic_error("InstanceTagDigest::defer: no place for the tag");
+        at += from;
+    }
+    std::string& text = deferredInput[deferred];
+    text.clear();
+    appendInput(object, text);
+    // As C text: a NUL ends the input.
+    const void* nul = std::memchr(text.data(), '\0', text.size());
+    if (nul != nullptr)
+        text.resize(static_cast<size_t>(static_cast<const char*>(nul) - text.data()));
+    Md5Lanes::pad(text);
+    static_assert(PlaceholderLength == TagLength, "a placeholder is as long as a tag");
+    deferredDocument[deferred] = &document;
+    deferredAt[deferred] = at;
+    if (++deferred == Md5Lanes::LANES)
+        flush();
+}
+
+void InstanceTagDigest::flush()
+{
+    if (deferred == 0)
+        return;
+    const std::string* inputs[Md5Lanes::LANES];
+    for (size_t i = 0; i < deferred; ++i)
+        inputs[i] = &deferredInput[i];
+    unsigned char digests[Md5Lanes::LANES][Md5Lanes::DIGEST_BYTES];
+    Md5Lanes::digest(inputs, deferred, digests);
+    for (size_t i = 0; i < deferred; ++i) {
+        char tag[20];
+        tagText(digests[i], tag);
+        deferredDocument[i]->overwrite(deferredAt[i], tag, TagLength);
+    }
+    deferred = 0;
 }
 
 WXNString InstanceTagDigest::tagOfText(const std::string& text)
@@ -77,17 +154,8 @@ WXNString InstanceTagDigest::tagOfText(const std::string& text)
     }
     if (!md || mdLength < DigestBytes)
         return WXNString();
-    // Base64 of the 16 bytes is 22 digits and padding; the first 19 digits
-    // come from the first 15 bytes.
     char tag[20];
-    size_t n = 0;
-    for (unsigned int i = 0; i + 3 <= 15; i += 3) {
-        const unsigned int group = md[i] << 16 | md[i + 1] << 8 | md[i + 2];
-        tag[n++] = Base64Digits[group >> 18 & 0x3f];
-        tag[n++] = Base64Digits[group >> 12 & 0x3f];
-        tag[n++] = Base64Digits[group >> 6 & 0x3f];
-        tag[n++] = Base64Digits[group & 0x3f];
-    }
+    tagText(md.get(), tag);
     return WXNString(tag, TagLength);
 }
 

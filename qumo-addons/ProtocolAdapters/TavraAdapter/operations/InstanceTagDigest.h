@@ -7,20 +7,33 @@
 // would). When the plug-in refuses MD5 (FIPS mode) or has none, every tag is
 // the empty text.
 //
+// A feed's tags are deferred: each entry is written with PLACEHOLDER where
+// its tag goes, and the tags of up to Md5Lanes::LANES entries are then
+// digested together by Md5Lanes (the same MD5, many inputs at once) and
+// written over their placeholders; flush writes the rest before the
+// document is read. The plug-in is still asked for MD5 once: where it
+// refuses, there are no tags, deferred or not.
+//
 // Ownership: holds its digest object.
 // Thread-safety: one thread at a time.
 #ifndef TAVRA_INSTANCE_TAG_DIGEST_H
 #define TAVRA_INSTANCE_TAG_DIGEST_H
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
+#include "Md5Lanes.h"
 #include "WXNString.h"
 
 class ISSLDigest;
 class IWexaObject;
 
 namespace tavra {
+
+namespace writer {
+class DocumentStream;
+}
 
 class InstanceTagDigest {
 public:
@@ -32,16 +45,35 @@ public:
     // The tag of input's bytes up to its first NUL.
     WXNString tagOfText(const std::string& input);
 
+    // What an entry holds where its deferred tag goes: as long as a tag, and
+    // no escaping changes it.
+    static const char PLACEHOLDER[];
+    // Whether there are tags at all (false when MD5 is refused).
+    bool available();
+    // Object's tag goes over the last PLACEHOLDER that document holds
+    // between offset from and its end; written there by the time flush
+    // returns, the document must outlive that.
+    void defer(IWexaObject& object, writer::DocumentStream& document, size_t from);
+    // Writes every deferred tag.
+    void flush();
+
 private:
     InstanceTagDigest(const InstanceTagDigest&) = delete;
     InstanceTagDigest& operator=(const InstanceTagDigest&) = delete;
 
     // The digest object, asked for once; null when refused.
     ISSLDigest* digestObject();
+    // The input of object's tag, appended to text.
+    static void appendInput(IWexaObject& object, std::string& text);
 
     std::unique_ptr<ISSLDigest> digest;
     bool asked;
     std::string input;
+    // The deferred tags: each one's padded input, document and offset.
+    std::string deferredInput[Md5Lanes::LANES];
+    writer::DocumentStream* deferredDocument[Md5Lanes::LANES];
+    size_t deferredAt[Md5Lanes::LANES];
+    size_t deferred;
 };
 
 }  // namespace tavra

@@ -2,12 +2,17 @@
 // of value, a feed with its self and next links, type entries with their
 // hierarchy and PR_Create form, edit and action links by qualifier,
 // relationship links with inline expansion (unpaged and paged) and a
-// method result; and texts holding markup characters, control characters
-// and non-ASCII UTF-8 that read back from the parsed document.
+// method result; texts holding markup characters, control characters
+// and non-ASCII UTF-8 that read back from the parsed document; and long
+// feeds, their tags filled in by batches and their entries shared out over
+// threads, that read as entries written one by one.
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 #include "AtomVisitor.h"
 #include "AtomVisitorTestSupport.h"
+#include "FeedEntryChecks.h"
 #include "TavraExtrinsicResponse.h"
 #include "WXNdatetime.h"
 
@@ -26,6 +31,13 @@ protected:
                 const std::function<void(VisitorConfig&)>& prepare = nullptr)
     {
         return show(target, fill, prepare);
+    }
+    // Renders through this fixture's visitor for the shared feed checks.
+    feedchecks::Render feedRender()
+    {
+        return [this](const char* target, const std::function<void(tavra::visitors::TavraVisitor&)>& fill) {
+            return atom(target, [&](AtomVisitor& v) { fill(v); });
+        };
     }
 };
 
@@ -427,6 +439,21 @@ TEST_F(AtomVisitorTest, ValueTextsAreEscapedOnlyWhenTheyNeedIt)
             atom("/qumo/tavra/root/tav/instances/Tav_Other/Id::k", [&](AtomVisitor& v) { v.visit(*object); });
         EXPECT_NE(std::string::npos, answer.body.find("<i:Note>" + c.written + "</i:Note>")) << c.name;
     }
+}
+
+TEST_F(AtomVisitorTest, EntryTagsAreEachInstancesOwnDigest)
+{
+    feedchecks::entryTagsAreEachInstancesOwnDigest(feedRender());
+}
+
+TEST_F(AtomVisitorTest, ManyEntriesWrittenOnSeveralThreadsReadAsWrittenOnOne)
+{
+    feedchecks::manyEntriesReadAsWrittenOnOne(feedRender());
+}
+
+TEST_F(AtomVisitorTest, ASourceThatFailsHasTheEntriesBeforeItWrittenFirst)
+{
+    feedchecks::aFailingSourceHasTheEntriesBeforeItWrittenFirst(feedRender());
 }
 
 }  // namespace

@@ -43,6 +43,7 @@
 #include "IWexaAssociatorsOperation.h"
 #include "IWexaReferencesOperation.h"
 #include "IWexaRepository.h"
+#include "InstanceTagDigest.h"
 #include "OperationTestSupport.h"
 #include "QumoConfigManager.h"
 #include "SpineTestSupport.h"
@@ -516,6 +517,95 @@ inline std::string stable(const std::string& document)
     s = std::regex_replace(s, id, "ID");
     s = std::regex_replace(s, atomTag, "gd:etag=\"ETAG\"");
     return std::regex_replace(s, jsonTag, "\"gd$$etag\" : \"ETAG\"");
+}
+
+// count instances of Tav_Other whose entity tag inputs differ in length
+// (empty, around and beyond a digest block, cut by a NUL) and content, with
+// their tags made one by one; a feed's tags must be these, in order.
+struct TaggedInstances {
+    std::vector<WXNSmrPtr<IWexaObject> > objects;
+    std::vector<std::string> tags;
+};
+
+inline TaggedInstances taggedInstances(size_t count)
+{
+    TaggedInstances made;
+    tavra::InstanceTagDigest digest;
+    for (size_t i = 0; i < count; ++i) {
+        std::string note;
+        switch (i % 5) {
+        case 0:
+            break;
+        case 1:
+            note = std::string("ab\0c", 4) + std::to_string(i);
+            break;
+        case 2:
+            note = std::string(i * 13 % 200, static_cast<char>('a' + i % 26));
+            break;
+        case 3:
+            note = "<&> \"" + std::to_string(i);
+            break;
+        default:
+            note = "caf\xC3\xA9 " + std::string(1500 + i, 'z');
+            break;
+        }
+        const WXNSmrPtr<IWexaValue> number(new CWexaValue(static_cast<WXNuint32>(i), CWexaType::uint32));
+        WXNSmrPtr<IWexaObject> object = instance(
+            "Tav_Other",
+            {prop("Id", str("k" + std::to_string(i)), true), prop("Note", str(note)), prop("N", number)});
+        const WXNString tag = digest.tagOf(*object);
+        made.tags.push_back(tag.data() == nullptr ? std::string() : std::string(tag.data(), tag.length()));
+        made.objects.push_back(object);
+    }
+    return made;
+}
+
+// The entity tags of a document's entries, in order.
+inline std::vector<std::string> entryTags(const std::string& document)
+{
+    std::vector<std::string> tags;
+    for (const std::string opening : {"gd:etag=\"", "\"gd$etag\" : \""}) {
+        for (size_t at = document.find(opening); at != std::string::npos; at = document.find(opening, at + 1)) {
+            const size_t from = at + opening.size();
+            tags.push_back(document.substr(from, document.find('"', from) - from));
+        }
+    }
+    return tags;
+}
+
+// document with its entry identifiers and time stamps blanked, in one
+// pass, so that two renderings of one large feed compare.
+inline std::string withoutIdsAndTimes(std::string document)
+{
+    const auto digits = [&](size_t at, size_t n) {
+        for (size_t i = at; i < at + n; ++i) {
+            if (document[i] < '0' || document[i] > '9')
+                return false;
+        }
+        return true;
+    };
+    static const std::string uuid = "urn:uuid:";
+    for (size_t at = document.find(uuid); at != std::string::npos; at = document.find(uuid, at + 1))
+        document.replace(at + uuid.size(), std::min<size_t>(36, document.size() - at - uuid.size()), 36, 'X');
+    for (size_t i = 0; i + 20 <= document.size(); ++i) {
+        if (document[i + 4] == '-' && document[i + 10] == 'T' && document[i + 19] == 'Z' && digits(i, 4) &&
+            digits(i + 5, 2) && digits(i + 8, 2) && digits(i + 11, 2) && digits(i + 14, 2) && digits(i + 17, 2))
+            document.replace(i, 20, 20, 'T');
+    }
+    return document;
+}
+
+// count instances of Tav_Thing, each with a reference (which numbers an
+// internal prefix) and a text.
+inline std::vector<WXNSmrPtr<IWexaObject> > referringInstances(size_t count)
+{
+    std::vector<WXNSmrPtr<IWexaObject> > objects;
+    for (size_t i = 0; i < count; ++i) {
+        const std::string name = "t" + std::to_string(i);
+        objects.push_back(instance("Tav_Thing", {prop("Name", str(name), true), prop("Note", str("n" + name)),
+                                                 prop("Peer", refValue(other(name.c_str())))}));
+    }
+    return objects;
 }
 
 // The state of one visitor test, rendering through a visitor of type V:

@@ -1,9 +1,13 @@
 // The document buffer: text written in pieces of any size across its
-// blocks reads back whole and in order (str, writeTo, tellp), and its
-// blocks go back to the pool for the next document.
+// blocks reads back whole and in order (str, writeTo, tellp), written bytes
+// read back and are overwritten in place by offset across block ends,
+// another buffer's text is appended by taking its blocks, and its blocks go
+// back to the pool for the next document.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -60,6 +64,86 @@ TEST(DocumentStream, PiecesAcrossBlocksReadBackInOrder)
         std::ostringstream sent;
         stream.writeTo(sent);
         EXPECT_TRUE(sent.str() == expected) << c.name;
+    }
+}
+
+TEST(DocumentStream, WrittenBytesReadBackAndAreOverwrittenInPlace)
+{
+    DocumentStream stream;
+    const std::string text = pattern(0, 2 * Block + 100);
+    stream.write(text.data(), static_cast<std::streamsize>(text.size()));
+    const struct {
+        const char* name;
+        std::size_t at;
+        std::size_t count;
+    } cases[] = {
+        {"nothing", 5, 0},
+        {"the first byte", 0, 1},
+        {"inside a block", 10, 19},
+        {"across the first block end", Block - 7, 19},
+        {"a whole block and more", Block - 1, Block + 2},
+        {"up to the end", text.size() - 19, 19},
+    };
+    std::string expected = text;
+    for (const auto& c : cases) {
+        EXPECT_EQ(expected.substr(c.at, c.count), stream.read(c.at, c.count)) << c.name;
+        const std::string over(c.count, '#');
+        stream.overwrite(c.at, over.data(), over.size());
+        expected.replace(c.at, c.count, over);
+        EXPECT_TRUE(stream.str() == expected) << c.name;
+    }
+    // Written bytes only: nothing beyond the end is read or written.
+    EXPECT_THROW(stream.read(text.size() - 1, 2), std::out_of_range);
+    EXPECT_THROW(stream.overwrite(text.size() + 1, "x", 1), std::out_of_range);
+    EXPECT_EQ(text.size(), stream.size());
+}
+
+TEST(DocumentStream, AppendedTextJoinsUncopiedAndWritingGoesOn)
+{
+    // Buffers of partly filled blocks joined in any order: the text reads
+    // back whole, is read and overwritten across every join, and writing
+    // goes on into the last block taken over.
+    const struct {
+        const char* name;
+        std::vector<std::size_t> parts;  // the length of each appended buffer
+    } cases[] = {
+        {"into an empty buffer", {0, 5}},
+        {"an empty one appended", {7, 0, 3}},
+        {"short ones", {3, 4, 5}},
+        {"across blocks", {Block + 10, 2 * Block - 1, 17, Block}},
+        {"whole blocks", {Block, Block}},
+    };
+    for (const auto& c : cases) {
+        DocumentStream stream;
+        std::string expected;
+        for (std::size_t part : c.parts) {
+            DocumentStream other;
+            const std::string text = pattern(expected.size(), part);
+            other.write(text.data(), static_cast<std::streamsize>(text.size()));
+            stream.append(other);
+            expected += text;
+            EXPECT_EQ(0u, other.size()) << c.name;
+        }
+        stream << "tail";
+        expected += "tail";
+        EXPECT_EQ(expected.size(), stream.size()) << c.name;
+        EXPECT_TRUE(stream.str() == expected) << c.name;
+        std::ostringstream sent;
+        stream.writeTo(sent);
+        EXPECT_TRUE(sent.str() == expected) << c.name;
+        // Every join, and a stretch across all of them.
+        std::size_t join = 0;
+        for (std::size_t part : c.parts) {
+            join += part;
+            const std::size_t from = join < 3 ? 0 : join - 3;
+            const std::size_t count = std::min<std::size_t>(6, expected.size() - from);
+            EXPECT_EQ(expected.substr(from, count), stream.read(from, count)) << c.name << " at " << join;
+            const std::string over(count, '#');
+            stream.overwrite(from, over.data(), count);
+            expected.replace(from, count, over);
+        }
+        EXPECT_TRUE(stream.str() == expected) << c.name;
+        EXPECT_TRUE(stream.read(0, expected.size()) == expected) << c.name;
     }
 }
 

@@ -3,13 +3,17 @@
 // embedded objects), a feed with its self and next links, type entries
 // with their hierarchy and PR_Create form, edit and action links by
 // qualifier, relationship links with the member "inline" (unpaged and
-// paged) and a method result; and texts holding markup characters, control
-// characters and non-ASCII UTF-8 that read back from the parsed document.
+// paged) and a method result; texts holding markup characters, control
+// characters and non-ASCII UTF-8 that read back from the parsed document;
+// and long feeds, their tags filled in by batches and their entries shared
+// out over threads, that read as entries written one by one.
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <stdexcept>
 
 #include "AtomVisitorTestSupport.h"
+#include "FeedEntryChecks.h"
 #include "JsonVisitor.h"
 #include "TavraExtrinsicResponse.h"
 #include "WXNdatetime.h"
@@ -32,6 +36,13 @@ protected:
                 const std::function<void(VisitorConfig&)>& prepare = nullptr)
     {
         return show(target, fill, prepare);
+    }
+    // Renders through this fixture's visitor for the shared feed checks.
+    feedchecks::Render feedRender()
+    {
+        return [this](const char* target, const std::function<void(tavra::visitors::TavraVisitor&)>& fill) {
+            return json(target, [&](JsonVisitor& v) { fill(v); });
+        };
     }
 };
 
@@ -375,6 +386,7 @@ TEST_F(JsonVisitorTest, RelationshipsCarryTheInlineFeedUnpagedAndPaged)
         const size_t end = document.find("\n}", begin);
         const std::string nested = document.substr(begin + member.size() - 2, end + 2 - begin - member.size() + 2);
         EXPECT_EQ(c.pageSize == 0 ? c.related : std::min<size_t>(c.related, 2), count(nested, "\"gd$etag\""));
+        EXPECT_EQ(0u, count(nested, tavra::InstanceTagDigest::PLACEHOLDER)) << "every nested tag filled in";
         EXPECT_EQ(c.inlineFeed, link(nested, "self") + "|" + link(nested, "next")) << c.query << " page " << c.pageSize;
         EXPECT_EQ(0u, count(nested, "\"inline\"")) << "nested feeds never expand further";
         EXPECT_EQ(0u, count(nested, "enumctx=outer"));
@@ -502,6 +514,21 @@ TEST_F(JsonVisitorTest, ValueTextsAreEscapedOnlyWhenTheyNeedIt)
             json("/qumo/tavra/root/tav/instances/Tav_Other/Id::k", [&](JsonVisitor& v) { v.visit(*object); });
         EXPECT_NE(std::string::npos, answer.body.find("\"i$Note\" : " + c.written)) << c.name << answer.body;
     }
+}
+
+TEST_F(JsonVisitorTest, EntryTagsAreEachInstancesOwnDigest)
+{
+    feedchecks::entryTagsAreEachInstancesOwnDigest(feedRender());
+}
+
+TEST_F(JsonVisitorTest, ManyEntriesWrittenOnSeveralThreadsReadAsWrittenOnOne)
+{
+    feedchecks::manyEntriesReadAsWrittenOnOne(feedRender());
+}
+
+TEST_F(JsonVisitorTest, ASourceThatFailsHasTheEntriesBeforeItWrittenFirst)
+{
+    feedchecks::aFailingSourceHasTheEntriesBeforeItWrittenFirst(feedRender());
 }
 
 }  // namespace

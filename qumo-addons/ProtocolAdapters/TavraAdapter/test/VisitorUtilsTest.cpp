@@ -121,6 +121,14 @@ TEST(VisitorUtils, KeyListsNestReferencesAndEncodeValues)
             "Arr::,Unset::,N::42"},
         {"markup, separators and UTF-8", path("CIM_X", "root/x", {key("K", str("a&<\">,:(/)\xc3\xa9~"))}),
             "K::a%26%3C%22%3E%2C%3A%28%2F%29%C3%A9%7E"},
+        {"texts that need no encoding, a negative number and a timestamp",
+            path("CIM_X", "root/x",
+                {key("A", str("Az09.-_*")),
+                    key("B", WXNSmrPtr<IWexaValue>(new CWexaValue(WXNsint64(-7), CWexaType::sint64))),
+                    key("C", WXNSmrPtr<IWexaValue>(
+                                 new CWexaValue(WXNString("20260101000000.000000+000"), CWexaType::datetime))),
+                    key("D", WXNSmrPtr<IWexaValue>(new CWexaValue(WXNString("x\0y", 3), CWexaType::string)))}),
+            "A::Az09.-_*,B::-7,C::20260101000000.000000%2B000,D::x"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.expected, VisitorUtils::makeObjectKeyListTavraStyle(c.instanceName)) << c.name;

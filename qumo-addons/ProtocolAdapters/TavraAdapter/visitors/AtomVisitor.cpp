@@ -3,6 +3,7 @@
 #include "AtomVisitorSupport.h"
 #include "CIMUtil.h"
 #include "CWexaObject.h"
+#include "CWexaType.h"
 #include "CimOverTavraHttpRequest.h"
 #include "Constants.h"
 #include "IWexaClass.h"
@@ -12,6 +13,7 @@
 #include "IWexaValue.h"
 #include "TavraExtrinsicResponse.h"
 #include "TavraHttpRequest.h"
+#include "ValueText.h"
 #include "VisitorUtils.h"
 
 namespace tavra {
@@ -35,7 +37,8 @@ const char* const AtomVisitor::INLINE_URI = InlineUri.data();
 const char* const AtomVisitor::INLINE_LOCALNAME = "inline";
 const char* const AtomVisitor::INLINE_PREFIX = "ae";
 
-AtomVisitor::AtomVisitor(VisitorConfig& config) : FeedVisitorBase(config, AtomFormat), out(ss)
+AtomVisitor::AtomVisitor(VisitorConfig& config)
+    : FeedVisitorBase(config, AtomFormat), out(ss), propertyElement("", "", "")
 {
     const std::string title = Support::xmlEscape(visitorConfig.getUriWithoutQuery());
     std::string self = feedSelfHref();
@@ -53,6 +56,18 @@ AtomVisitor::AtomVisitor(VisitorConfig& config) : FeedVisitorBase(config, AtomFo
     appendPaginationParams(enumerationContext, self);
 }
 
+AtomVisitor::AtomVisitor(VisitorConfig& config, const AtomVisitor& continued)
+    : FeedVisitorBase(config, AtomFormat), out(ss), propertyElement("", "", "")
+{
+    markContinuation();
+    out.continueFrom(continued.out);
+}
+
+std::unique_ptr<FeedVisitorBase> AtomVisitor::continuation(VisitorConfig& config)
+{
+    return std::unique_ptr<FeedVisitorBase>(new AtomVisitor(config, *this));
+}
+
 AtomVisitor::~AtomVisitor()
 {
     finishDocument([this] { out.endFeed(); });
@@ -64,30 +79,46 @@ std::string AtomVisitor::getSepChar(const std::string& uri) { return separator(u
 
 writer::AtomStreamWriter& AtomVisitor::writeStartEntry(IWexaObject& object)
 {
-    const WXNString etag = tagDigest.tagOf(object);
     out.startEntry();
-    // No digest (FIPS mode): no tag at all.
-    if (!etag.isNull())
-        out.writeAttribute(*etagQName, Support::xmlEscape(Support::text(etag)));
+    // No digest (FIPS mode): no tag at all. The tag is filled in later, with
+    // those of the next entries.
+    if (tagDigest.available()) {
+        const size_t from = ss.size();
+        out.writeAttribute(*etagQName, InstanceTagDigest::PLACEHOLDER);
+        tagDigest.defer(object, ss, from);
+    }
     return out;
 }
 
 void AtomVisitor::visit(IWexaObject& object)
 {
-    const xml::QName objectName = enterObject(object);
-    const std::string title =
-        VisitorUtils::getLocalNamespace(object) + ":" + Support::text(object.getClassName());
+    enterObject(object);
+    // Held: relationship links make other names current on the way.
+    const WXNSmrPtr<xml::QName> objectName = currentObejctQName;
+    // The entries of a feed mostly share their title: made once per
+    // namespace and class.
+    const std::string& nameSpace = localNamespace(object);
+    const WXNString& className = object.getClassName();
+    const char* const classData = className.data() == nullptr ? "" : className.data();
+    const size_t classLength = className.data() == nullptr ? 0 : className.length();
+    if (!titleMade || titleNamespace != nameSpace ||
+        titleClass.compare(0, std::string::npos, classData, classLength) != 0) {
+        titleNamespace = nameSpace;
+        titleClass.assign(classData, classLength);
+        escapedTitle = Support::xmlEscape(titleNamespace + ":" + titleClass);
+        titleMade = true;
+    }
     const std::string selfHref = getSelfHref(object);
     std::string encodedHref = selfHref;
     VisitorUtils::encodevalue(encodedHref);
 
     writeStartEntry(object)
-        .writeTitle(Support::xmlEscape(title))
+        .writeTitle(escapedTitle)
         .writeUpdated(VisitorUtils::now())
         .writeId(entryIds.next())
         .writeLink("self", Support::xmlEscape(encodedHref))
         .startContent(writer::AtomStreamWriter::CONTENT_XML)
-        .startElement(objectName);
+        .startElement(*objectName);
     writeEditLink(object, selfHref);
     writeActionLinks(object, selfHref);
     writeRelLinks(object);
@@ -97,11 +128,17 @@ void AtomVisitor::visit(IWexaObject& object)
 
 void AtomVisitor::visit(IWexaProperty& property, IWexaValue& value)
 {
+    WXNSmrPtr<IWexaType> held;
+    const IWexaType* const type = ValueText::typeOf(value, held);
+    if (type == nullptr)
+        return;
+    if (!type->isArray() && !type->isReference() && !type->isObject()) {
+        if (type->isAtomic())
+            writeAtomic(property, value, *type);
+        return;
+    }
     xml::QName elementName(*currentObejctQName);
     elementName.setLocalName(Support::text(property.getName()));
-    WXNSmrPtr<IWexaType> type = value.getType();
-    if (type.IsNull())
-        return;
     if (type->isArray()) {
         out.startElement(elementName);
         WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaValue> > > elements = value.getArray();
@@ -119,24 +156,54 @@ void AtomVisitor::visit(IWexaProperty& property, IWexaValue& value)
         WXNSmrPtr<IWexaObject> embedded = value.getObject();
         if (!embedded.IsNull())
             writeNestedValue(elementName, embedded->getInstanceName(), embedded.Get());
-    } else if (type->isAtomic()) {
-        const std::string text = Support::atomicText(value);
-        out.startElement(elementName);
-        // Most values need no escaping: written as they are, uncopied.
-        if (xmlClean(text))
-            out.writeString(text);
-        else
-            out.writeString(Support::text(CIMUtil::xmlEncode(WXNString(text.c_str()))));
-        out.endElement();
     }
 }
 
-bool AtomVisitor::xmlClean(const std::string& text)
+// The commonest element of a feed: one property's value as text. Its
+// element name is kept and changed in place, and a string value is written
+// from where the value holds it, with no copy in between.
+void AtomVisitor::writeAtomic(IWexaProperty& property, IWexaValue& value, const IWexaType& type)
+{
+    const xml::QName& current = *currentObejctQName;
+    if (propertyElement.namespaceUriRef() != current.namespaceUriRef())
+        propertyElement.setNamespaceUri(current.namespaceUriRef());
+    if (propertyElement.prefixRef() != current.prefixRef())
+        propertyElement.setPrefix(current.prefixRef());
+    const WXNString& name = property.getName();
+    propertyName.assign(name.data() == nullptr ? "" : name.data(), name.data() == nullptr ? 0 : name.length());
+    propertyElement.setLocalName(propertyName);
+
+    const char* data = nullptr;
+    size_t length = 0;
+    // atomicText converts datetimes; any other value is its plain text,
+    // read in place for a string and into a reused buffer otherwise.
+    const bool datetime = ValueText::isDatetime(type);
+    if (datetime || !ValueText::stringView(value, data, length)) {
+        if (datetime) {
+            valueText = Support::atomicText(value);
+        } else {
+            valueText.clear();
+            ValueText::append(value, valueText);
+        }
+        data = valueText.data();
+        length = valueText.size();
+    }
+    out.startElement(propertyElement);
+    // Most values need no escaping: written as they are, uncopied.
+    if (xmlClean(data, length))
+        out.writeCharacters(std::string_view(data, length));
+    else
+        out.writeString(Support::text(CIMUtil::xmlEncode(WXNString(std::string(data, length).c_str()))));
+    out.endElement();
+}
+
+bool AtomVisitor::xmlClean(const std::string& text) { return xmlClean(text.data(), text.size()); }
+
+bool AtomVisitor::xmlClean(const char* data, size_t n)
 {
     // What CIMUtil::xmlEncode returns unchanged; a NUL (which ends the C
     // text it reads) is not clean either. Blocks of 64 without an exit per byte, so the loop is vectorised.
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
-    const size_t n = text.size();
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(data);
     size_t i = 0;
     while (i < n) {
         const size_t end = n - i < 64 ? n : i + 64;
@@ -265,7 +332,7 @@ void AtomVisitor::visit(TavraExtrinsicResponse& response)
     const xml::QName objectName = enterObject(object);
     const xml::QName parametersName(objectName.getNamespaceUri(), "parameters", objectName.getPrefix());
     const std::string title =
-        VisitorUtils::getLocalNamespace(object) + ":" + Support::text(object.getClassName());
+        localNamespace(object) + ":" + Support::text(object.getClassName());
     std::string selfHref = getSelfHref(object);
     VisitorUtils::encodevalue(selfHref);
 

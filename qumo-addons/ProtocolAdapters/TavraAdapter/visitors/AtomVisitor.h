@@ -30,6 +30,7 @@
 #include "WXNString.h"
 
 class IWexaInstanceName;
+class IWexaType;
 
 namespace tavra {
 namespace visitors {
@@ -60,9 +61,15 @@ private:
     AtomVisitor(const AtomVisitor&) = delete;
     AtomVisitor& operator=(const AtomVisitor&) = delete;
 
+    // A continuation of continued's document (FeedVisitorBase::continuation).
+    AtomVisitor(VisitorConfig& config, const AtomVisitor& continued);
+    std::unique_ptr<FeedVisitorBase> continuation(VisitorConfig& config) override;
+
     // True when text is written as it stands: CIMUtil::xmlEncode would not
     // change it.
     static bool xmlClean(const std::string& text);
+    static bool xmlClean(const char* data, size_t length);
+    void writeAtomic(IWexaProperty& property, IWexaValue& value, const IWexaType& type);
     void writeNestedValue(const xml::QName& elementName, const WXNSmrPtr<IWexaInstanceName>& name,
                           IWexaObject* embedded);
     void putExpansion(const AtomVisitorSupport::Related& found, int pageSize,
@@ -76,6 +83,17 @@ private:
                     const std::string& nameSpace) override;
 
     writer::AtomStreamWriterImpl out;
+    // The element name of the atomic value being written, and the text of
+    // its local name, both reused.
+    xml::QName propertyElement;
+    std::string propertyName;
+    // The text of a value that is not read in place.
+    std::string valueText;
+    // The escaped title of entries of that namespace and class.
+    std::string titleNamespace;
+    std::string titleClass;
+    std::string escapedTitle;
+    bool titleMade = false;
 };
 
 }  // namespace visitors

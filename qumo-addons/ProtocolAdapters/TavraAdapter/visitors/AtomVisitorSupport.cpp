@@ -278,16 +278,22 @@ WXNSmrPtr<T> as(const WXNSmrPtr<O>& op)
 const AtomVisitorSupport::LinkCache::Capabilities& AtomVisitorSupport::LinkCache::capabilities(
     const std::string& nameSpace, const std::string& className)
 {
+    if (lastCapabilities != nullptr && className == lastClass && nameSpace == lastNamespace)
+        return *lastCapabilities;
     const std::string key = nameSpace + '\0' + className;
     auto found = capabilityCache.find(key);
-    if (found != capabilityCache.end())
-        return found->second;
-    VisitorUtils::ClassCapabilities caps(nameSpace.c_str(), className.c_str());
-    Capabilities entry;
-    entry.editable = caps.canCreate() || caps.canUpdate() || caps.canDelete();
-    for (const WXNString& operation : caps.getOperations())
-        entry.operations.push_back(text(operation));
-    return capabilityCache.emplace(key, entry).first->second;
+    if (found == capabilityCache.end()) {
+        VisitorUtils::ClassCapabilities caps(nameSpace.c_str(), className.c_str());
+        Capabilities entry;
+        entry.editable = caps.canCreate() || caps.canUpdate() || caps.canDelete();
+        for (const WXNString& operation : caps.getOperations())
+            entry.operations.push_back(text(operation));
+        found = capabilityCache.emplace(key, entry).first;
+    }
+    lastCapabilities = &found->second;
+    lastNamespace = nameSpace;
+    lastClass = className;
+    return found->second;
 }
 
 const std::vector<std::string>& AtomVisitorSupport::LinkCache::associationClasses(
@@ -347,10 +353,9 @@ std::string AtomVisitorSupport::jsonEscape(const std::string& s)
 std::string AtomVisitorSupport::atomicText(const IWexaValue& value)
 {
     std::string textForm = ValueText::of(value);
-    WXNSmrPtr<IWexaType> type = value.getType();
-    // The shared string type is the common case: no name to compare.
-    if (type.IsNull() || type.Get() == CWexaType::string.Get() ||
-        !(type->getName() == CWexaType::datetime->getName()))
+    WXNSmrPtr<IWexaType> held;
+    const IWexaType* const type = ValueText::typeOf(value, held);
+    if (type == nullptr || !ValueText::isDatetime(*type))
         return textForm;
     std::string xs;
     if (quickXsDatetime(textForm, xs))

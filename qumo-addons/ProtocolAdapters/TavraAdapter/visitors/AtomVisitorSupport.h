@@ -55,6 +55,11 @@ public:
 
     private:
         std::map<std::string, Capabilities> capabilityCache;
+        // The last class asked for: the entries of a feed ask for one
+        // class over and over.
+        const Capabilities* lastCapabilities = nullptr;
+        std::string lastNamespace;
+        std::string lastClass;
         std::map<std::string, std::vector<std::string> > associationCache;
     };
 

@@ -1,7 +1,14 @@
 #include "FeedVisitorBase.h"
 
+#include <sched.h>
+
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <exception>
+#include <functional>
+#include <system_error>
+#include <thread>
 
 #include "AdapterUtils.h"
 #include "CWexaInstanceName.h"
@@ -12,10 +19,12 @@
 #include "IWexaActualParameter.h"
 #include "IWexaClass.h"
 #include "IWexaInstanceName.h"
+#include "IWexaNameSpacePath.h"
 #include "IWexaObject.h"
 #include "IWexaProperty.h"
 #include "IWexaValue.h"
 #include "TavraHttpRequest.h"
+#include "TavraWexaObject.h"
 #include "VisitorUtils.h"
 #include "WexaBaseException.h"
 
@@ -26,6 +35,25 @@ namespace {
 
 typedef AtomVisitorSupport Support;
 using atom::Constants;
+
+// Fewer entries are not worth a thread, nor fewer than half as many per
+// thread; and no more threads than this.
+const size_t SplitAtLeast = 512;
+const size_t MostParts = 8;
+
+// Feeds being shared out now: the processors are divided among them, so
+// that many clients at once do not pay for threads that only wait.
+std::atomic<size_t> sharingFeeds{0};
+
+// The processors this thread may run on.
+size_t usableProcessors()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0)
+        return 1;
+    return static_cast<size_t>(CPU_COUNT(&set));
+}
 
 }  // namespace
 
@@ -49,6 +77,9 @@ FeedVisitorBase::FeedVisitorBase(VisitorConfig& config, const Format& format)
 void FeedVisitorBase::finishDocument(const std::function<void()>& writeTail) noexcept
 {
     try {
+        tagDigest.flush();
+        if (continuing)
+            return;
         writeTail();
         if (!visitorConfig.getAppendOutput())
             VisitorUtils::flushContents(ss, format.contentType,
@@ -83,6 +114,149 @@ void FeedVisitorBase::escapeQName(xml::QName& name) const
     name.setNamespaceUri(escape(name.getNamespaceUri()));
     if (format.escapeLocalNames)
         name.setLocalName(escape(name.getLocalName()));
+}
+
+// ---- entries on two threads ---------------------------------------------
+
+void FeedVisitorBase::visitAllAsCopies(const std::vector<WXNSmrPtr<IWexaObject> >& objects, TavraVisitor& visitor)
+{
+    FeedVisitorBase* feed = dynamic_cast<FeedVisitorBase*>(&visitor);
+    if (feed != nullptr) {
+        feed->visitAllEntries(objects);
+        return;
+    }
+    for (const WXNSmrPtr<IWexaObject>& object : objects)
+        TavraWexaObject::visitAsCopy(*object, visitor);
+}
+
+void FeedVisitorBase::visitAllAsCopies(const Source& source, TavraVisitor& visitor)
+{
+    FeedVisitorBase* feed = dynamic_cast<FeedVisitorBase*>(&visitor);
+    WXNSmrPtr<IWexaObject> object;
+    bool more = true;
+    size_t written = 0;
+    while (more && (feed == nullptr || written < SplitAtLeast / 2)) {
+        more = source(object);
+        if (more) {
+            TavraWexaObject::visitAsCopy(*object, visitor);
+            ++written;
+        }
+    }
+    if (!more)
+        return;
+    std::vector<WXNSmrPtr<IWexaObject> > rest;
+    std::exception_ptr failure;
+    try {
+        while (source(object))
+            rest.push_back(std::move(object));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    feed->visitAllEntries(rest);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void FeedVisitorBase::visitAllEntries(const std::vector<WXNSmrPtr<IWexaObject> >& objects)
+{
+    const size_t count = objects.size();
+    // Only a whole document's plain entries: relationship links would run
+    // the handler's operations from the other threads. As many parts as
+    // processors this thread may use (more would only wait), each of a few
+    // hundred entries at least.
+    const bool mayShare = !continuing && !visitorConfig.getAppendOutput() &&
+                          !visitorConfig.getGenerateRelationshipLinks() && count >= SplitAtLeast;
+    struct Sharing {
+        const size_t feeds;
+        explicit Sharing(bool counted) : feeds(counted ? ++sharingFeeds : 0) {}
+        ~Sharing()
+        {
+            if (feeds != 0)
+                --sharingFeeds;
+        }
+    } sharing(mayShare);
+    const size_t parts =
+        mayShare ? std::min(MostParts, std::min(usableProcessors() / sharing.feeds, count / (SplitAtLeast / 2)))
+                 : 1;
+    if (parts < 2) {
+        for (const WXNSmrPtr<IWexaObject>& object : objects)
+            TavraWexaObject::visitAsCopy(*object, *this);
+        return;
+    }
+    // Every part but the first: a continuation of this document, written on
+    // a thread of its own.
+    struct Part {
+        size_t from = 0;
+        size_t to = 0;
+        std::unique_ptr<VisitorConfig> config;
+        std::unique_ptr<FeedVisitorBase> visitor;
+        std::exception_ptr failure;
+        std::thread thread;
+    };
+    std::vector<Part> others(parts - 1);
+    for (size_t k = 0; k < others.size(); ++k) {
+        Part& part = others[k];
+        part.from = count * (k + 1) / parts;
+        part.to = count * (k + 2) / parts;
+        part.config.reset(new VisitorConfig(visitorConfig.getOut(), visitorConfig));
+        part.config->setAppendOutput(true);
+        part.config->setStringStream(VisitorConfig::StringStreamPtr(new writer::DocumentStream()));
+        part.config->setUriWithoutQuery(visitorConfig.getUriWithoutQuery());
+        part.config->setPerPage(visitorConfig.getPerPage());
+        part.visitor = continuation(*part.config);
+    }
+    const auto write = [&objects](Part& part) {
+        try {
+            for (size_t i = part.from; i < part.to; ++i)
+                TavraWexaObject::visitAsCopy(*objects[i], *part.visitor);
+            part.visitor->tagDigest.flush();
+        } catch (...) {
+            part.failure = std::current_exception();
+        }
+    };
+    // The threads are waited for however this thread leaves.
+    struct Join {
+        std::vector<Part>& parts;
+        ~Join()
+        {
+            for (Part& part : parts) {
+                if (part.thread.joinable())
+                    part.thread.join();
+            }
+        }
+    } join{others};
+    for (Part& part : others) {
+        try {
+            part.thread = std::thread(write, std::ref(part));
+        } catch (const std::system_error&) {
+            // No thread to be had: written on this one, below.
+        }
+    }
+    for (size_t i = 0; i < others.front().from; ++i)
+        TavraWexaObject::visitAsCopy(*objects[i], *this);
+    for (Part& part : others) {
+        if (part.thread.joinable())
+            part.thread.join();
+        else
+            write(part);
+    }
+    // The first failure in document order is the one a single thread meets.
+    for (const Part& part : others) {
+        if (part.failure)
+            std::rethrow_exception(part.failure);
+    }
+    // Internal prefixes are numbered through the document: parts that
+    // numbered their own are written again here, in order.
+    const bool numbered = std::any_of(others.begin(), others.end(),
+                                      [](const Part& part) { return part.visitor->prefixCounter != 0; });
+    for (const Part& part : others) {
+        if (numbered) {
+            for (size_t i = part.from; i < part.to; ++i)
+                TavraWexaObject::visitAsCopy(*objects[i], *this);
+        } else {
+            ss.append(*part.config->getStringStream());
+        }
+    }
 }
 
 // ---- links ------------------------------------------------------------
@@ -139,11 +313,29 @@ std::string FeedVisitorBase::generateInternalPrefix() { return "e" + std::to_str
 
 // ---- properties, parameters and nested values --------------------------
 
-xml::QName FeedVisitorBase::enterObject(IWexaObject& object)
+const std::string& FeedVisitorBase::localNamespace(const IWexaObject& object)
+{
+    // Asked several times per entry: once per entry is enough.
+    if (&object == namespaceObject)
+        return namespaceText;
+    namespaceObject = &object;
+    const WXNSmrPtr<IWexaInstanceName> name = object.getInstanceName();
+    const WXNSmrPtr<IWexaNameSpacePath> path =
+        name.IsNull() ? WXNSmrPtr<IWexaNameSpacePath>() : name->getNameSpacePath();
+    if (path.IsNull() || path.Get() != namespacePath.Get()) {
+        namespaceText = path.IsNull() ? std::string() : Support::text(path->getLocalNameSpacePath());
+        namespacePath = path;
+    }
+    return namespaceText;
+}
+
+const xml::QName& FeedVisitorBase::enterObject(IWexaObject& object)
 {
     // A feed's entries are mostly of one class in one namespace: their
     // element name is made once and shared (it is never changed once made).
-    const std::string nameSpace = VisitorUtils::getLocalNamespace(object);
+    // A new entry: the last one's object may be gone, its address reused.
+    namespaceObject = nullptr;
+    const std::string& nameSpace = localNamespace(object);
     const WXNString& className = object.getClassName();
     const bool sameClass = lastObjectClass.length() == className.length() &&
                            (className.length() == 0 ||
@@ -179,7 +371,7 @@ void FeedVisitorBase::visitPropertyDefs(IWexaClass& cls, bool keysOnly)
 
 void FeedVisitorBase::visitSelectedProperties(IWexaObject& object)
 {
-    const WXNSmrPtr<WXNValSlist<WXNString> > propertyList = getPropertyList();
+    const WXNSmrPtr<WXNValSlist<WXNString> >& propertyList = visitorConfig.propertyListRef();
     const size_t count = object.getNumberOfProperties(true);
     for (size_t i = 0; i < count; ++i) {
         WXNSmrPtr<IWexaProperty> property = object.getPropertyAt(i, true);
@@ -274,7 +466,7 @@ void FeedVisitorBase::writeNested(const WXNSmrPtr<IWexaInstanceName>& name, IWex
 
 void FeedVisitorBase::writeEditLink(IWexaObject& object, const std::string& selfHref)
 {
-    if (linkCache.capabilities(VisitorUtils::getLocalNamespace(object), Support::text(object.getClassName()))
+    if (linkCache.capabilities(localNamespace(object), Support::text(object.getClassName()))
             .editable)
         putLink("edit", escape(selfHref));
 }
@@ -287,7 +479,7 @@ void FeedVisitorBase::writeEditLink(IWexaClass& cls)
 
 void FeedVisitorBase::writeActionLinks(IWexaObject& object, const std::string& selfHref)
 {
-    WriteActionLinks(VisitorUtils::getLocalNamespace(object), Support::text(object.getClassName()), selfHref);
+    WriteActionLinks(localNamespace(object), Support::text(object.getClassName()), selfHref);
 }
 
 void FeedVisitorBase::writeActionLinks(IWexaClass& cls)

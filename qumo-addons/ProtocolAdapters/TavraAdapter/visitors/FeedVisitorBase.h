@@ -12,14 +12,17 @@
 // context and buffer (the configuration outlives the visitor); shares the
 // token. Failures propagate to the caller; nothing is caught but in
 // finishDocument.
-// Thread-safety: one visitor per request, on the request's worker thread.
+// Thread-safety: one visitor per request, on the request's worker thread;
+// the continuations visitAllAsCopies makes each run on a thread of its own.
 #ifndef TAVRA_VISITORS_FEED_VISITOR_BASE_H
 #define TAVRA_VISITORS_FEED_VISITOR_BASE_H
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "AtomVisitorSupport.h"
 #include "EntryIdSource.h"
@@ -35,6 +38,7 @@
 
 class CimOverTavraHttpRequest;
 class IWexaInstanceName;
+class IWexaNameSpacePath;
 class IWexaOperationHandlerContext;
 class WXNSocket;
 
@@ -51,6 +55,36 @@ public:
         const char* contentType;
         const char* logSource;
     };
+
+    // Shows visitor each object as TavraWexaObject::visitAsCopy does, in
+    // order. A feed visitor writing a whole document of many entries without
+    // relationship links shares them out: consecutive parts, one per
+    // processor this thread may use (at most eight, divided among the feeds
+    // being shared out at the time), are written on threads of their own
+    // into continuations of the document and joined to it in order
+    // afterwards: the same bytes in a fraction of the time.
+    static void visitAllAsCopies(const std::vector<WXNSmrPtr<IWexaObject> >& objects, TavraVisitor& visitor);
+    // Sets object to the next instance and answers true; false at the end.
+    typedef std::function<bool(WXNSmrPtr<IWexaObject>& object)> Source;
+    // The same of every instance source gives: the first ones are written as
+    // they come, while the rest are still being made; the rest are read
+    // whole and then shared out. A failure of source reaches the caller
+    // after the instances read before it are written, as it would when
+    // each were written as it came.
+    static void visitAllAsCopies(const Source& source, TavraVisitor& visitor);
+    // The same of the results an operation still holds (hasNext, next).
+    template <class Operation>
+    static void visitResultsAsCopies(Operation& operation, TavraVisitor& visitor)
+    {
+        visitAllAsCopies(
+            [&operation](WXNSmrPtr<IWexaObject>& object) {
+                if (!operation.hasNext())
+                    return false;
+                object = operation.next();
+                return true;
+            },
+            visitor);
+    }
 
     using TavraVisitor::visit;
     void visit(IWexaActualParameter const& parameter) override;
@@ -84,6 +118,14 @@ public:
 protected:
     FeedVisitorBase(VisitorConfig& config, const Format& format);
 
+    // A visitor of the same kind over config that writes nothing of its own
+    // (no head, no tail; it never sends) and whose entries continue this
+    // document where it stands, after at least one more entry.
+    virtual std::unique_ptr<FeedVisitorBase> continuation(VisitorConfig& config) = 0;
+    // Makes this visitor such a continuation: on finishing it only fills in
+    // its entity tags.
+    void markContinuation() { continuing = true; }
+
     // "?" for a URI without query, else ampersand.
     static std::string separator(const std::string& uri, const char* ampersand);
     std::string escape(const std::string& text) const { return format.escape(text); }
@@ -93,12 +135,18 @@ protected:
     // The document's own self link, escaped, with its query parameters.
     std::string feedSelfHref() const;
 
-    // Writes the tail and, unless output is appended, sends the document;
-    // for destructors, which must not throw: failures are logged.
+    // Writes the deferred entity tags and the tail and, unless output is
+    // appended, sends the document; for destructors, which must not throw:
+    // failures are logged.
     void finishDocument(const std::function<void()>& writeTail) noexcept;
 
-    // The element name of object or cls, made current.
-    xml::QName enterObject(IWexaObject& object);
+    // VisitorUtils::getLocalNamespace of object; the text is made once per
+    // namespace path object, which the entries of a feed mostly share.
+    const std::string& localNamespace(const IWexaObject& object);
+
+    // The element name of object or cls, made current; an object's is
+    // valid until the next object is entered.
+    const xml::QName& enterObject(IWexaObject& object);
     void enterClass(IWexaClass& cls);
 
     // The property definitions of cls (only the keys when keysOnly).
@@ -159,8 +207,18 @@ protected:
     WXNString lastObjectClass;
     // The entity tags of the document's entries.
     InstanceTagDigest tagDigest;
+    bool continuing = false;
+    // The last namespace path asked for (held, so its address is not
+    // reused) and its text.
+    WXNSmrPtr<IWexaNameSpacePath> namespacePath;
+    std::string namespaceText;
+    // The object of the entry being written, when its namespace was asked.
+    const IWexaObject* namespaceObject = nullptr;
 
 private:
+    // visitAllAsCopies of a feed visitor.
+    void visitAllEntries(const std::vector<WXNSmrPtr<IWexaObject> >& objects);
+
     FeedVisitorBase(const FeedVisitorBase&) = delete;
     FeedVisitorBase& operator=(const FeedVisitorBase&) = delete;
 };

@@ -1,6 +1,7 @@
 #include "JsonVisitor.h"
 
 #include "CWexaObject.h"
+#include "CWexaType.h"
 #include "CimOverTavraHttpRequest.h"
 #include "Constants.h"
 #include "IWexaClass.h"
@@ -87,6 +88,19 @@ JsonVisitor::JsonVisitor(VisitorConfig& config) : FeedVisitorBase(config, JsonFo
     out.endLinks().startEntries();
 }
 
+JsonVisitor::JsonVisitor(VisitorConfig& config, const JsonVisitor& continued)
+    : FeedVisitorBase(config, JsonFormat), out(ss)
+{
+    markContinuation();
+    // Its first entry follows another.
+    out.continueFrom(continued.out, true);
+}
+
+std::unique_ptr<FeedVisitorBase> JsonVisitor::continuation(VisitorConfig& config)
+{
+    return std::unique_ptr<FeedVisitorBase>(new JsonVisitor(config, *this));
+}
+
 JsonVisitor::~JsonVisitor()
 {
     finishDocument([this] { out.endEntries().endFeed(); });
@@ -98,17 +112,20 @@ std::string JsonVisitor::getSepChar(const std::string& uri) { return separator(u
 
 Writer& JsonVisitor::writeStartEntry(IWexaObject& object)
 {
-    const WXNString etag = tagDigest.tagOf(object);
     out.startEntry();
-    // No digest (FIPS mode): no tag at all.
-    if (!etag.isNull())
-        out.writeObjProperty(*etagQName, Support::jsonEscape(Support::text(etag)), Writer::stringVal);
+    // No digest (FIPS mode): no tag at all. The tag is filled in later, with
+    // those of the next entries.
+    if (tagDigest.available()) {
+        const size_t from = ss.size();
+        out.writeObjProperty(*etagQName, InstanceTagDigest::PLACEHOLDER, Writer::stringVal);
+        tagDigest.defer(object, ss, from);
+    }
     return out;
 }
 
 void JsonVisitor::visit(IWexaObject& object)
 {
-    const xml::QName objectName = enterObject(object);
+    const xml::QName& objectName = enterObject(object);
     const std::string selfHref = getSelfHref(object);
     std::string encodedHref = selfHref;
     VisitorUtils::encodevalue(encodedHref);
@@ -134,11 +151,17 @@ void JsonVisitor::visit(IWexaProperty& property, IWexaValue& value) { visit(prop
 
 void JsonVisitor::visit(IWexaProperty& property, IWexaValue& value, bool isArrayMember)
 {
+    WXNSmrPtr<IWexaType> held;
+    const IWexaType* const type = ValueText::typeOf(value, held);
+    if (type == nullptr)
+        return;
+    if (!type->isArray() && !type->isReference() && !type->isObject()) {
+        if (type->isAtomic())
+            writeAtomic(property, value, *type, isArrayMember);
+        return;
+    }
     xml::QName memberName(*currentObejctQName);
     memberName.setLocalName(Support::jsonEscape(Support::text(property.getName())));
-    WXNSmrPtr<IWexaType> type = value.getType();
-    if (type.IsNull())
-        return;
     if (type->isArray()) {
         if (isArrayMember)
             out.startArray();
@@ -159,20 +182,61 @@ void JsonVisitor::visit(IWexaProperty& property, IWexaValue& value, bool isArray
         WXNSmrPtr<IWexaObject> embedded = value.getObject();
         if (!embedded.IsNull())
             writeNestedValue(memberName, isArrayMember, embedded->getInstanceName(), embedded.Get());
-    } else if (type->isAtomic()) {
-        const std::string text = Support::atomicText(value);
-        Writer::JsonValType jsonType = mapWexaToJsonType(value, &text);
+    }
+}
+
+// The commonest member of a feed: one property's value. Its name is escaped
+// only when it needs it, and a string value is written from where the value
+// holds it, with no copy in between.
+void JsonVisitor::writeAtomic(IWexaProperty& property, IWexaValue& value, const IWexaType& type,
+                              bool isArrayMember)
+{
+    const char* data = nullptr;
+    size_t length = 0;
+    Writer::JsonValType jsonType;
+    std::string text;
+    // The text of an assigned string value is its atomic text, a string
+    // member (null when empty); anything else is told as before.
+    const bool datetime = ValueText::isDatetime(type);
+    if (!datetime && ValueText::stringView(value, data, length)) {
+        jsonType = length == 0 ? Writer::nullVal : Writer::stringVal;
+    } else {
+        // atomicText converts datetimes; any other value is its plain text.
+        if (datetime) {
+            text = Support::atomicText(value);
+        } else {
+            ValueText::append(value, text);
+        }
+        jsonType = sharedJsonType(value, type);
+        if (jsonType == Writer::nullVal && value.isAssigned())
+            jsonType = mapWexaToJsonType(value, &text);
         // NaN and the infinities have no JSON number form.
         if (jsonType == Writer::doubleVal && !isJsonNumber(text))
             jsonType = Writer::stringVal;
-        // Most values need no escaping: written as they are, uncopied.
-        const bool clean = jsonClean(text);
-        const std::string escapedText = clean ? std::string() : jsonEncode(text.c_str());
-        const std::string& encoded = clean ? text : escapedText;
-        if (isArrayMember)
-            out.writeArrayProperty(encoded, jsonType);
-        else
-            out.writeObjProperty(memberName, encoded, jsonType);
+        data = text.data();
+        length = text.size();
+    }
+    // Most values need no escaping: written as they are, uncopied.
+    std::string escapedText;
+    if (!jsonClean(data, length)) {
+        escapedText = jsonEncode(std::string(data, length).c_str());
+        data = escapedText.data();
+        length = escapedText.size();
+    }
+    const std::string_view encoded(data, length);
+    if (isArrayMember) {
+        out.writeMember(std::string_view(), std::string_view(), encoded, jsonType, false);
+        return;
+    }
+    const WXNString& name = property.getName();
+    const char* nameData = name.data() == nullptr ? "" : name.data();
+    const size_t nameLength = name.data() == nullptr ? 0 : name.length();
+    if (jsonClean(nameData, nameLength)) {
+        out.writeMember(currentObejctQName->prefixRef(), std::string_view(nameData, nameLength), encoded, jsonType,
+                        true);
+    } else {
+        const std::string escapedName = Support::jsonEscape(std::string(nameData, nameLength));
+        out.writeMember(currentObejctQName->prefixRef(), escapedName, encoded, jsonType, true);
     }
 }
 
@@ -221,12 +285,34 @@ Writer::JsonValType JsonVisitor::mapWexaToJsonType(const IWexaValue& value, cons
     return ValueText::of(value).empty() ? Writer::nullVal : Writer::stringVal;
 }
 
-bool JsonVisitor::jsonClean(const std::string& text)
+// mapWexaToJsonType of an assigned value of a shared numeric or boolean
+// type, told by the type's address; null for any other (then asked of
+// mapWexaToJsonType).
+Writer::JsonValType JsonVisitor::sharedJsonType(const IWexaValue& value, const IWexaType& type)
+{
+    if (!value.isAssigned())
+        return Writer::nullVal;
+    const IWexaType* const t = &type;
+    if (t == CWexaType::uint8.Get() || t == CWexaType::uint16.Get() || t == CWexaType::uint32.Get() ||
+        t == CWexaType::uint64.Get())
+        return Writer::uintVal;
+    if (t == CWexaType::sint8.Get() || t == CWexaType::sint16.Get() || t == CWexaType::sint32.Get() ||
+        t == CWexaType::sint64.Get())
+        return Writer::intVal;
+    if (t == CWexaType::boolean.Get())
+        return Writer::booleanVal;
+    if (t == CWexaType::real32.Get() || t == CWexaType::real64.Get())
+        return Writer::doubleVal;
+    return Writer::nullVal;
+}
+
+bool JsonVisitor::jsonClean(const std::string& text) { return jsonClean(text.data(), text.size()); }
+
+bool JsonVisitor::jsonClean(const char* data, size_t n)
 {
     // What jsonEscape passes unchanged; a NUL (which ends the C text the
     // encoder reads) is not clean either. Blocks of 64 without an exit per byte, so the loop is vectorised.
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
-    const size_t n = text.size();
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(data);
     size_t i = 0;
     while (i < n) {
         const size_t end = n - i < 64 ? n : i + 64;

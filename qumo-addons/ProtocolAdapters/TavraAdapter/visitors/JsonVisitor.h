@@ -63,11 +63,18 @@ public:
                                                             const std::string* atomic = nullptr) const;
     // True when text is written as it stands: jsonEncode would not change it.
     static bool jsonClean(const std::string& text);
+    static bool jsonClean(const char* data, size_t length);
 
 private:
     JsonVisitor(const JsonVisitor&) = delete;
     JsonVisitor& operator=(const JsonVisitor&) = delete;
 
+    // A continuation of continued's document (FeedVisitorBase::continuation).
+    JsonVisitor(VisitorConfig& config, const JsonVisitor& continued);
+    std::unique_ptr<FeedVisitorBase> continuation(VisitorConfig& config) override;
+
+    void writeAtomic(IWexaProperty& property, IWexaValue& value, const IWexaType& type, bool isArrayMember);
+    static writer::JsonStreamWriter::JsonValType sharedJsonType(const IWexaValue& value, const IWexaType& type);
     void writeNestedValue(const xml::QName& memberName, bool isArrayMember,
                           const WXNSmrPtr<IWexaInstanceName>& name, IWexaObject* embedded);
     void putExpansion(const AtomVisitorSupport::Related& found, int pageSize,

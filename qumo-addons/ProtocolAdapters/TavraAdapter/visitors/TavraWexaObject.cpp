@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <typeinfo>
+
 #include "IWexaInstanceName.h"
 #include "IWexaProperty.h"
 #include "TavraVisitor.h"
@@ -29,7 +31,8 @@ namespace {
 // the instance does.
 bool readsAsCopy(IWexaObject& object)
 {
-    if (dynamic_cast<CWexaBaseObject*>(&object) == nullptr)
+    // The exact class first: a type check is much cheaper than a cast.
+    if (typeid(object) != typeid(CWexaObject) && dynamic_cast<CWexaBaseObject*>(&object) == nullptr)
         return false;
     const WXNSmrPtr<IWexaInstanceName> name = object.getInstanceName();
     if (name.IsNull())

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <typeinfo>
 
 #include "CWexaType.h"
 #include "CWexaValue.h"
@@ -21,10 +22,19 @@ void appendNumber(Number number, std::string& out)
     out.append(digits, static_cast<std::size_t>(end.ptr - digits));
 }
 
+// The value as the shared value class, told by its exact class first:
+// nearly every value is one, and a type check is much cheaper than a cast.
+const CWexaValue* ownValue(const IWexaValue& value)
+{
+    if (typeid(value) == typeid(CWexaValue))
+        return static_cast<const CWexaValue*>(&value);
+    return dynamic_cast<const CWexaValue*>(&value);
+}
+
 // The text toString would give, or false when only toString can tell.
 bool quickText(const IWexaValue& value, std::string& out)
 {
-    const CWexaValue* own = dynamic_cast<const CWexaValue*>(&value);
+    const CWexaValue* own = ownValue(value);
     if (own == nullptr)
         return false;
     if (!own->isAssigned())
@@ -71,6 +81,55 @@ void ValueText::append(const IWexaValue& value, std::string& out)
     const WXNString text = value.toString();
     if (text.data() != nullptr)
         out.append(text.data(), text.length());
+}
+
+bool ValueText::quick(const IWexaValue& value, std::string& out) { return quickText(value, out); }
+
+bool ValueText::stringView(const IWexaValue& value, const char*& data, std::size_t& length)
+{
+    const CWexaValue* own = ownValue(value);
+    if (own == nullptr || !own->isAssigned() || own->storedType().Get() != CWexaType::string.Get())
+        return false;
+    const WXNString* text = own->storedText();
+    if (text == nullptr)
+        return false;
+    data = text->data();
+    length = text->length();
+    if (data == nullptr || length == 0) {
+        data = "";
+        length = 0;
+        return true;
+    }
+    const void* nul = std::memchr(data, '\0', length);
+    if (nul != nullptr)
+        length = static_cast<std::size_t>(static_cast<const char*>(nul) - data);
+    return true;
+}
+
+const IWexaType* ValueText::typeOf(const IWexaValue& value, WXNSmrPtr<IWexaType>& held)
+{
+    if (typeid(value) == typeid(CWexaValue))
+        return static_cast<const CWexaValue&>(value).storedType().Get();
+    held = value.getType();
+    return held.Get();
+}
+
+bool ValueText::isDatetime(const IWexaType& type)
+{
+    if (&type == CWexaType::string.Get())
+        return false;
+    if (&type == CWexaType::datetime.Get())
+        return true;
+    static const IWexaType* const Others[] = {
+        CWexaType::string.Get(), CWexaType::boolean.Get(), CWexaType::uint8.Get(),  CWexaType::sint8.Get(),
+        CWexaType::uint16.Get(), CWexaType::sint16.Get(),  CWexaType::uint32.Get(), CWexaType::sint32.Get(),
+        CWexaType::uint64.Get(), CWexaType::sint64.Get(),  CWexaType::real32.Get(), CWexaType::real64.Get(),
+        CWexaType::char16.Get()};
+    for (const IWexaType* other : Others) {
+        if (&type == other)
+            return false;
+    }
+    return type.getName() == CWexaType::datetime->getName();
 }
 
 std::string ValueText::of(const IWexaValue& value)

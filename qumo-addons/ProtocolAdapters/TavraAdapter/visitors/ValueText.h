@@ -5,8 +5,12 @@
 #ifndef TAVRA_VISITORS_VALUETEXT_H
 #define TAVRA_VISITORS_VALUETEXT_H
 
+#include <cstddef>
 #include <string>
 
+#include "WXNSmrPtr.h"
+
+class IWexaType;
 class IWexaValue;
 
 namespace tavra {
@@ -17,6 +21,20 @@ public:
     // Appends the value's text to out.
     static void append(const IWexaValue& value, std::string& out);
     static std::string of(const IWexaValue& value);
+    // Appends the text toString gives when it can be told without it
+    // (nothing appended for an unassigned value); false, with out as it
+    // was or longer, when only toString can tell.
+    static bool quick(const IWexaValue& value, std::string& out);
+    // The text of a string value, in place (up to a NUL, as toString
+    // reads it); false for any other value or when only toString can tell.
+    static bool stringView(const IWexaValue& value, const char*& data, std::size_t& length);
+    // The value's type, null for none. The shared value class's own is read
+    // in place; any other value's is held in held. Feeds read the shared
+    // types on several threads at once, and a counted copy of one would
+    // make the threads contend for its count.
+    static const IWexaType* typeOf(const IWexaValue& value, WXNSmrPtr<IWexaType>& held);
+    // Whether type is the datetime type (by name for one not shared).
+    static bool isDatetime(const IWexaType& type);
 
 private:
     ValueText() = delete;

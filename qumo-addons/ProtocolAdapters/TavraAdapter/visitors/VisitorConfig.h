@@ -54,6 +54,9 @@ public:
     void setTok(const TokenPtr& token) { tok = token; }
 
     PropertyListPtr getPropertyList() const { return propertyList; }
+    // Read without a counted copy: the shared list is read on several
+    // threads at once.
+    const PropertyListPtr& propertyListRef() const { return propertyList; }
     void setPropertyList(const PropertyListPtr& list) { propertyList = list; }
 
     std::string getEnumerationContext() const { return enumerationContext; }

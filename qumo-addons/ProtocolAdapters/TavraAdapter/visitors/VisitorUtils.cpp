@@ -4,6 +4,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <cstring>
 #include <ctime>
 
 #include "CWexaInstanceName.h"
@@ -23,6 +24,7 @@
 #include "QName.h"
 #include "TavraException.h"
 #include "Utils.h"
+#include "ValueText.h"
 #include "WXNGenericHTTPOStream.h"
 #include "WXNHTTPResponse.h"
 #include "WXNHTTPUtil.h"
@@ -62,13 +64,41 @@ std::string localNamespaceOf(const WXNSmrPtr<IWexaInstanceName>& instanceName)
 
 void appendKeyList(std::string& out, const WXNSmrPtr<IWexaInstanceName>& instanceName);
 
+// What WXNHTTPUtil::encodeURL leaves as it is in every locale.
+bool plainInUrl(unsigned char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+           c == '-' || c == '_' || c == '*';
+}
+
+// WXNHTTPUtil::encodeURL of the value's getAsString; a text with nothing to
+// encode is copied as it stands, without the string stream.
+void appendEncoded(std::string& out, const IWexaValue& value)
+{
+    const std::size_t before = out.size();
+    if (ValueText::quick(value, out)) {
+        bool plain = true;
+        for (std::size_t i = before; i < out.size() && plain; ++i)
+            plain = plainInUrl(static_cast<unsigned char>(out[i]));
+        if (plain)
+            return;
+        const WXNString text(out.data() + before, out.size() - before);
+        out.resize(before);
+        append(out, WXNHTTPUtil::encodeURL(text));
+        return;
+    }
+    out.resize(before);
+    append(out, WXNHTTPUtil::encodeURL(value.getAsString()));
+}
+
 void appendKey(std::string& out, const IWexaProperty& key)
 {
     append(out, key.getName());
     out += KEY_VALUE_SEPARATOR;
     const WXNSmrPtr<IWexaValue> value = key.getValue();
-    const WXNSmrPtr<IWexaType> type = value.IsNull() ? WXNSmrPtr<IWexaType>() : value->getType();
-    if (type.IsNull())
+    WXNSmrPtr<IWexaType> held;
+    const IWexaType* const type = value.IsNull() ? nullptr : ValueText::typeOf(*value, held);
+    if (type == nullptr)
         return;
     if (type->isReference() && !type->isArray()) {
         // A reference with no instance name raises the null-pointer error.
@@ -83,7 +113,7 @@ void appendKey(std::string& out, const IWexaProperty& key)
         return;
     }
     if (type->isAtomic() && !type->isArray() && !type->isObject() && !type->isClass())
-        append(out, WXNHTTPUtil::encodeURL(value->getAsString()));
+        appendEncoded(out, *value);
 }
 
 void appendKeyList(std::string& out, const WXNSmrPtr<IWexaInstanceName>& instanceName)
@@ -133,7 +163,15 @@ std::string VisitorUtils::generateId()
 
 std::string VisitorUtils::now()
 {
-    return qumo::ws::Utils::convertTimeToWeb(static_cast<long>(std::time(nullptr)));
+    // A feed asks once per entry, thousands of times within a second.
+    thread_local std::time_t converted = static_cast<std::time_t>(-1);
+    thread_local std::string text;
+    const std::time_t current = std::time(nullptr);
+    if (current != converted || current == static_cast<std::time_t>(-1)) {
+        text = qumo::ws::Utils::convertTimeToWeb(static_cast<long>(current));
+        converted = current;
+    }
+    return text;
 }
 
 // Links carry the address and port the client connected to, in the
@@ -284,6 +322,9 @@ std::vector<std::string> VisitorUtils::getAssociationClasses(const IWexaObject& 
 
 void VisitorUtils::encodevalue(std::string& value)
 {
+    if (std::memchr(value.data(), ' ', value.size()) == nullptr &&
+        std::memchr(value.data(), '&', value.size()) == nullptr)
+        return;
     std::string out;
     out.reserve(value.size());
     for (char c : value) {

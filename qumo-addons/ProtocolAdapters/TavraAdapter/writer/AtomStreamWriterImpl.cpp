@@ -289,6 +289,18 @@ AtomStreamWriter& AtomStreamWriterImpl::writeString(const std::string& s) {
     return *this;
 }
 
+void AtomStreamWriterImpl::continueFrom(const AtomStreamWriterImpl& other) {
+    tagStack.assign(other.tagStack.begin(), other.tagStack.begin() + static_cast<std::ptrdiff_t>(other.depth));
+    depth = other.depth;
+    needTagClose = other.needTagClose;
+}
+
+AtomStreamWriterImpl& AtomStreamWriterImpl::writeCharacters(std::string_view s) {
+    writeCloseTagChar();
+    put(s);
+    return *this;
+}
+
 AtomStreamWriter& AtomStreamWriterImpl::flush() {
     out.flush();
     return *this;

@@ -56,6 +56,11 @@ public:
     AtomStreamWriter& writeAuthor(const std::string& name) override;
     AtomStreamWriter& writeTitle(const std::string& title) override;
     AtomStreamWriter& writeString(const std::string& s) override;
+    // writeString of text held elsewhere.
+    AtomStreamWriterImpl& writeCharacters(std::string_view s);
+    // Takes other's open elements and declarations, so that what this writer
+    // writes next continues other's document where other stands.
+    void continueFrom(const AtomStreamWriterImpl& other);
     AtomStreamWriter& flush() override;
     AtomStreamWriter& writeProperty(const std::string& propType, const std::string& propName,
                                     const std::string& refType) override;

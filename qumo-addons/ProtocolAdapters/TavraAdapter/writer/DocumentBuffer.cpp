@@ -1,6 +1,8 @@
 #include "DocumentBuffer.h"
 
+#include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 namespace tavra {
 namespace writer {
@@ -13,11 +15,16 @@ DocumentBuffer::~DocumentBuffer()
         DocumentBlockPool::give(block);
 }
 
+std::size_t DocumentBuffer::used(std::size_t i) const
+{
+    return i + 1 < blocks.size() ? lengths[i] : static_cast<std::size_t>(pptr() - pbase());
+}
+
 std::size_t DocumentBuffer::size() const
 {
     if (blocks.empty())
         return 0;
-    return (blocks.size() - 1) * BLOCK_SIZE + static_cast<std::size_t>(pptr() - pbase());
+    return starts.back() + used(blocks.size() - 1);
 }
 
 std::string DocumentBuffer::str() const
@@ -25,29 +32,109 @@ std::string DocumentBuffer::str() const
     std::string text;
     text.reserve(size());
     for (std::size_t i = 0; i < blocks.size(); ++i)
-        text.append(blocks[i], i + 1 < blocks.size() ? BLOCK_SIZE : static_cast<std::size_t>(pptr() - pbase()));
+        text.append(blocks[i], used(i));
     return text;
 }
 
 void DocumentBuffer::writeTo(std::ostream& out) const
 {
     for (std::size_t i = 0; i < blocks.size() && out; ++i) {
-        const std::size_t length = i + 1 < blocks.size() ? BLOCK_SIZE : static_cast<std::size_t>(pptr() - pbase());
-        out.write(blocks[i], static_cast<std::streamsize>(length));
+        if (used(i) != 0)
+            out.write(blocks[i], static_cast<std::streamsize>(used(i)));
     }
+}
+
+std::size_t DocumentBuffer::blockAt(std::size_t at) const
+{
+    // The last block starting at or before at; of blocks starting at one
+    // offset (empty ones), the last.
+    return static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), at) - starts.begin()) - 1;
+}
+
+std::string DocumentBuffer::read(std::size_t at, std::size_t n) const
+{
+    std::string text(n, '\0');
+    read(at, &text[0], n);
+    return text;
+}
+
+void DocumentBuffer::read(std::size_t at, char* out, std::size_t n) const
+{
+    if (at > size() || n > size() - at)
+        throw std::out_of_range("DocumentBuffer::read");
+    for (std::size_t i = n == 0 ? 0 : blockAt(at); n > 0; ++i) {
+        const std::size_t offset = at - starts[i];
+        if (offset >= used(i))
+            continue;
+        const std::size_t part = std::min(n, used(i) - offset);
+        std::memcpy(out, blocks[i] + offset, part);
+        at += part;
+        out += part;
+        n -= part;
+    }
+}
+
+void DocumentBuffer::overwrite(std::size_t at, const char* data, std::size_t n)
+{
+    if (at > size() || n > size() - at)
+        throw std::out_of_range("DocumentBuffer::overwrite");
+    for (std::size_t i = n == 0 ? 0 : blockAt(at); n > 0; ++i) {
+        const std::size_t offset = at - starts[i];
+        if (offset >= used(i))
+            continue;
+        const std::size_t part = std::min(n, used(i) - offset);
+        std::memcpy(blocks[i] + offset, data, part);
+        at += part;
+        data += part;
+        n -= part;
+    }
+}
+
+void DocumentBuffer::closeLast()
+{
+    if (!blocks.empty())
+        lengths.push_back(static_cast<std::size_t>(pptr() - pbase()));
+}
+
+void DocumentBuffer::append(DocumentBuffer& other)
+{
+    if (&other == this || other.blocks.empty())
+        return;
+    const std::size_t otherLast = other.used(other.blocks.size() - 1);
+    // Room for every slot first, so that a failing growth loses no block.
+    blocks.reserve(blocks.size() + other.blocks.size());
+    starts.reserve(starts.size() + other.blocks.size());
+    lengths.reserve(lengths.size() + other.blocks.size() + 1);
+    std::size_t offset = size();
+    closeLast();
+    for (std::size_t i = 0; i < other.blocks.size(); ++i) {
+        blocks.push_back(other.blocks[i]);
+        starts.push_back(offset);
+        if (i + 1 < other.blocks.size()) {
+            lengths.push_back(other.lengths[i]);
+            offset += other.lengths[i];
+        }
+    }
+    char* last = blocks.back();
+    setp(last, last + BLOCK_SIZE);
+    pbump(static_cast<int>(otherLast));
+    other.blocks.clear();
+    other.starts.clear();
+    other.lengths.clear();
+    other.setp(nullptr, nullptr);
 }
 
 void DocumentBuffer::addBlock()
 {
-    // The slot first, so that a failing growth loses no block.
-    blocks.push_back(nullptr);
-    try {
-        blocks.back() = DocumentBlockPool::take();
-    } catch (...) {
-        blocks.pop_back();
-        throw;
-    }
-    char* start = blocks.back();
+    // The slots first, so that a failing growth loses no block.
+    const std::size_t offset = size();
+    blocks.reserve(blocks.size() + 1);
+    starts.reserve(starts.size() + 1);
+    lengths.reserve(lengths.size() + 1);
+    char* start = DocumentBlockPool::take();
+    closeLast();
+    blocks.push_back(start);
+    starts.push_back(offset);
     setp(start, start + BLOCK_SIZE);
 }
 
@@ -64,6 +151,14 @@ DocumentBuffer::int_type DocumentBuffer::overflow(int_type c)
 
 std::streamsize DocumentBuffer::xsputn(const char* s, std::streamsize n)
 {
+    // Most pieces are a few bytes and fit where the block stands.
+    if (n <= epptr() - pptr()) {
+        if (n > 0) {
+            std::memcpy(pptr(), s, static_cast<std::size_t>(n));
+            pbump(static_cast<int>(n));
+        }
+        return n;
+    }
     std::streamsize written = 0;
     while (written < n) {
         if (pptr() == epptr())

@@ -5,7 +5,10 @@
 // blocks come from and go back to DocumentBlockPool.
 //
 // Output only: the put position (tellp) is the size; there is no get area
-// and no seeking.
+// and no seeking. Bytes already written may be read back and overwritten in
+// place by their offset (a text filled in once it is known), and another
+// buffer's text may be appended by taking over its blocks, uncopied (a
+// block then holds less than BLOCK_SIZE bytes).
 #ifndef TAVRA_WRITER_DOCUMENTBUFFER_H
 #define TAVRA_WRITER_DOCUMENTBUFFER_H
 
@@ -30,6 +33,12 @@ public:
     std::size_t size() const;
     std::string str() const;
     void writeTo(std::ostream& out) const;
+    // The n bytes at offset at, which must lie within the size.
+    std::string read(std::size_t at, std::size_t n) const;
+    void read(std::size_t at, char* out, std::size_t n) const;
+    void overwrite(std::size_t at, const char* data, std::size_t n);
+    // Appends other's text by taking over its blocks; other is left empty.
+    void append(DocumentBuffer& other);
 
 protected:
     int_type overflow(int_type c) override;
@@ -41,8 +50,18 @@ private:
     DocumentBuffer& operator=(const DocumentBuffer&) = delete;
 
     void addBlock();
+    // Bytes block i holds; the last one is being written.
+    std::size_t used(std::size_t i) const;
+    // The block holding offset at, which lies within the size.
+    std::size_t blockAt(std::size_t at) const;
+    // Closes the block being written at what it holds.
+    void closeLast();
 
     std::vector<char*> blocks;
+    // Of every block: its first byte's offset; of every block but the last:
+    // the bytes it holds.
+    std::vector<std::size_t> starts;
+    std::vector<std::size_t> lengths;
 };
 
 }  // namespace writer

@@ -21,6 +21,12 @@ public:
     std::size_t size() const { return buffer.size(); }
     std::string str() const { return buffer.str(); }
     void writeTo(std::ostream& out) const { buffer.writeTo(out); }
+    // Bytes already written, read back or overwritten in place.
+    std::string read(std::size_t at, std::size_t n) const { return buffer.read(at, n); }
+    void read(std::size_t at, char* out, std::size_t n) const { buffer.read(at, out, n); }
+    void overwrite(std::size_t at, const char* data, std::size_t n) { buffer.overwrite(at, data, n); }
+    // Appends other's text, uncopied; other is left empty.
+    void append(DocumentStream& other) { buffer.append(other.buffer); }
 
 private:
     DocumentStream(const DocumentStream&) = delete;

@@ -247,6 +247,25 @@ JsonStreamWriter& JsonStreamWriterImpl::writeObjProperty(const std::string& tagL
     return *this;
 }
 
+void JsonStreamWriterImpl::continueFrom(const JsonStreamWriterImpl& other, bool afterMember) {
+    tagStack.assign(other.tagStack.begin(), other.tagStack.begin() + static_cast<std::ptrdiff_t>(other.depth));
+    depth = other.depth;
+    ident = other.ident;
+    needSepChar = other.needSepChar || afterMember;
+}
+
+JsonStreamWriterImpl& JsonStreamWriterImpl::writeMember(std::string_view prefix, std::string_view localName,
+                                                       std::string_view value, JsonValType jsonType, bool named) {
+    if (named) {
+        member(prefix, localName, value, jsonType);
+    } else {
+        writeMemberSepChar();
+        writeIdent();
+        writeJsonValue(value, jsonType);
+    }
+    return *this;
+}
+
 JsonStreamWriter& JsonStreamWriterImpl::writeExpandProperty(const std::string& tagLocalname,
                                                             const std::string& tagValue) {
     writeMemberSepChar();

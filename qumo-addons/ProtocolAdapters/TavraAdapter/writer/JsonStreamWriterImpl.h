@@ -44,6 +44,14 @@ public:
     JsonStreamWriter& writeObjProperty(const std::string& tagLocalname, const std::string& tagValue,
                                        JsonValType jsonType) override;
     JsonStreamWriter& writeExpandProperty(const std::string& tagLocalname, const std::string& tagValue) override;
+    // writeObjProperty (named) or writeArrayProperty (not) of text held
+    // elsewhere.
+    JsonStreamWriterImpl& writeMember(std::string_view prefix, std::string_view localName, std::string_view value,
+                                      JsonValType jsonType, bool named);
+    // Takes other's open objects, declarations and layout, so that what this
+    // writer writes next continues other's document where other stands;
+    // afterMember: as if one more member (an entry) had been written there.
+    void continueFrom(const JsonStreamWriterImpl& other, bool afterMember);
     JsonStreamWriter& startDocument() override;
     JsonStreamWriter& endDocument() override;
     JsonStreamWriter& startFeed() override;

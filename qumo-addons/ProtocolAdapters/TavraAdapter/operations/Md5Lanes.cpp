@@ -1,0 +1,270 @@
+#include "Md5Lanes.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace tavra {
+
+namespace {
+
+const size_t BlockBytes = 64;
+
+const uint32_t Sines[64] = {
+    0xd76aa478, 0xe8c7b756, 0x242070db, 0xc1bdceee, 0xf57c0faf, 0x4787c62a, 0xa8304613, 0xfd469501,
+    0x698098d8, 0x8b44f7af, 0xffff5bb1, 0x895cd7be, 0x6b901122, 0xfd987193, 0xa679438e, 0x49b40821,
+    0xf61e2562, 0xc040b340, 0x265e5a51, 0xe9b6c7aa, 0xd62f105d, 0x02441453, 0xd8a1e681, 0xe7d3fbc8,
+    0x21e1cde6, 0xc33707d6, 0xf4d50d87, 0x455a14ed, 0xa9e3e905, 0xfcefa3f8, 0x676f02d9, 0x8d2a4c8a,
+    0xfffa3942, 0x8771f681, 0x6d9d6122, 0xfde5380c, 0xa4beea44, 0x4bdecfa9, 0xf6bb4b60, 0xbebfbc70,
+    0x289b7ec6, 0xeaa127fa, 0xd4ef3085, 0x04881d05, 0xd9d4d039, 0xe6db99e5, 0x1fa27cf8, 0xc4ac5665,
+    0xf4292244, 0x432aff97, 0xab9423a7, 0xfc93a039, 0x655b59c3, 0x8f0ccc92, 0xffeff47d, 0x85845dd1,
+    0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1, 0xf7537e82, 0xbd3af235, 0x2ad7d2bb, 0xeb86d391};
+
+// Read by a lane that has no block left; its result is thrown away.
+const unsigned char NoBlock[BlockBytes] = {};
+
+inline uint32_t littleEndianWord(const unsigned char* p)
+{
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
+
+#define TAVRA_MD5_ROTATE(x, n) (((x) << (n)) | ((x) >> (32 - (n))))
+#define TAVRA_MD5_F(x, y, z) ((z) ^ ((x) & ((y) ^ (z))))
+#define TAVRA_MD5_G(x, y, z) ((y) ^ ((z) & ((x) ^ (y))))
+#define TAVRA_MD5_H(x, y, z) ((x) ^ (y) ^ (z))
+#define TAVRA_MD5_I(x, y, z) ((y) ^ ((x) | ~(z)))
+// One of the 64 steps: k the message word, s the rotation, i the step.
+#define TAVRA_MD5_STEP(f, a, b, c, d, k, s, i)                  \
+    do {                                                        \
+        const Lanes sum = (a) + TAVRA_MD5_##f(b, c, d) + m[k] + Sines[i]; \
+        (a) = (b) + TAVRA_MD5_ROTATE(sum, s);                   \
+    } while (0)
+
+// The compression of the blocks of N lanes: lane l has blocks[l] blocks at
+// data[l]; state holds the N digests' four words, lane by lane. The vectors
+// live only inside this always-inlined body, never passed to or returned
+// from a function, so no calling convention depends on the vector unit.
+template <class Lanes, size_t N>
+__attribute__((always_inline)) inline void compressLanes(const unsigned char* const data[], const size_t blocks[],
+                                                         uint32_t (*state)[Md5Lanes::LANES])
+{
+    size_t most = 0;
+    for (size_t l = 0; l < N; ++l)
+        most = blocks[l] > most ? blocks[l] : most;
+    Lanes a;
+    Lanes b;
+    Lanes c;
+    Lanes d;
+    for (size_t l = 0; l < N; ++l) {
+        a[l] = state[0][l];
+        b[l] = state[1][l];
+        c[l] = state[2][l];
+        d[l] = state[3][l];
+    }
+    for (size_t j = 0; j < most; ++j) {
+        const unsigned char* block[N];
+        Lanes live;
+        for (size_t l = 0; l < N; ++l) {
+            const bool has = j < blocks[l];
+            block[l] = has ? data[l] + j * BlockBytes : NoBlock;
+            live[l] = has ? 0xffffffffu : 0u;
+        }
+        Lanes m[16];
+        for (size_t w = 0; w < 16; ++w) {
+            for (size_t l = 0; l < N; ++l)
+                m[w][l] = littleEndianWord(block[l] + 4 * w);
+        }
+        const Lanes a0 = a;
+        const Lanes b0 = b;
+        const Lanes c0 = c;
+        const Lanes d0 = d;
+        TAVRA_MD5_STEP(F, a, b, c, d, 0, 7, 0);
+        TAVRA_MD5_STEP(F, d, a, b, c, 1, 12, 1);
+        TAVRA_MD5_STEP(F, c, d, a, b, 2, 17, 2);
+        TAVRA_MD5_STEP(F, b, c, d, a, 3, 22, 3);
+        TAVRA_MD5_STEP(F, a, b, c, d, 4, 7, 4);
+        TAVRA_MD5_STEP(F, d, a, b, c, 5, 12, 5);
+        TAVRA_MD5_STEP(F, c, d, a, b, 6, 17, 6);
+        TAVRA_MD5_STEP(F, b, c, d, a, 7, 22, 7);
+        TAVRA_MD5_STEP(F, a, b, c, d, 8, 7, 8);
+        TAVRA_MD5_STEP(F, d, a, b, c, 9, 12, 9);
+        TAVRA_MD5_STEP(F, c, d, a, b, 10, 17, 10);
+        TAVRA_MD5_STEP(F, b, c, d, a, 11, 22, 11);
+        TAVRA_MD5_STEP(F, a, b, c, d, 12, 7, 12);
+        TAVRA_MD5_STEP(F, d, a, b, c, 13, 12, 13);
+        TAVRA_MD5_STEP(F, c, d, a, b, 14, 17, 14);
+        TAVRA_MD5_STEP(F, b, c, d, a, 15, 22, 15);
+        TAVRA_MD5_STEP(G, a, b, c, d, 1, 5, 16);
+        TAVRA_MD5_STEP(G, d, a, b, c, 6, 9, 17);
+        TAVRA_MD5_STEP(G, c, d, a, b, 11, 14, 18);
+        TAVRA_MD5_STEP(G, b, c, d, a, 0, 20, 19);
+        TAVRA_MD5_STEP(G, a, b, c, d, 5, 5, 20);
+        TAVRA_MD5_STEP(G, d, a, b, c, 10, 9, 21);
+        TAVRA_MD5_STEP(G, c, d, a, b, 15, 14, 22);
+        TAVRA_MD5_STEP(G, b, c, d, a, 4, 20, 23);
+        TAVRA_MD5_STEP(G, a, b, c, d, 9, 5, 24);
+        TAVRA_MD5_STEP(G, d, a, b, c, 14, 9, 25);
+        TAVRA_MD5_STEP(G, c, d, a, b, 3, 14, 26);
+        TAVRA_MD5_STEP(G, b, c, d, a, 8, 20, 27);
+        TAVRA_MD5_STEP(G, a, b, c, d, 13, 5, 28);
+        TAVRA_MD5_STEP(G, d, a, b, c, 2, 9, 29);
+        TAVRA_MD5_STEP(G, c, d, a, b, 7, 14, 30);
+        TAVRA_MD5_STEP(G, b, c, d, a, 12, 20, 31);
+        TAVRA_MD5_STEP(H, a, b, c, d, 5, 4, 32);
+        TAVRA_MD5_STEP(H, d, a, b, c, 8, 11, 33);
+        TAVRA_MD5_STEP(H, c, d, a, b, 11, 16, 34);
+        TAVRA_MD5_STEP(H, b, c, d, a, 14, 23, 35);
+        TAVRA_MD5_STEP(H, a, b, c, d, 1, 4, 36);
+        TAVRA_MD5_STEP(H, d, a, b, c, 4, 11, 37);
+        TAVRA_MD5_STEP(H, c, d, a, b, 7, 16, 38);
+        TAVRA_MD5_STEP(H, b, c, d, a, 10, 23, 39);
+        TAVRA_MD5_STEP(H, a, b, c, d, 13, 4, 40);
+        TAVRA_MD5_STEP(H, d, a, b, c, 0, 11, 41);
+        TAVRA_MD5_STEP(H, c, d, a, b, 3, 16, 42);
+        TAVRA_MD5_STEP(H, b, c, d, a, 6, 23, 43);
+        TAVRA_MD5_STEP(H, a, b, c, d, 9, 4, 44);
+        TAVRA_MD5_STEP(H, d, a, b, c, 12, 11, 45);
+        TAVRA_MD5_STEP(H, c, d, a, b, 15, 16, 46);
+        TAVRA_MD5_STEP(H, b, c, d, a, 2, 23, 47);
+        TAVRA_MD5_STEP(I, a, b, c, d, 0, 6, 48);
+        TAVRA_MD5_STEP(I, d, a, b, c, 7, 10, 49);
+        TAVRA_MD5_STEP(I, c, d, a, b, 14, 15, 50);
+        TAVRA_MD5_STEP(I, b, c, d, a, 5, 21, 51);
+        TAVRA_MD5_STEP(I, a, b, c, d, 12, 6, 52);
+        TAVRA_MD5_STEP(I, d, a, b, c, 3, 10, 53);
+        TAVRA_MD5_STEP(I, c, d, a, b, 10, 15, 54);
+        TAVRA_MD5_STEP(I, b, c, d, a, 1, 21, 55);
+        TAVRA_MD5_STEP(I, a, b, c, d, 8, 6, 56);
+        TAVRA_MD5_STEP(I, d, a, b, c, 15, 10, 57);
+        TAVRA_MD5_STEP(I, c, d, a, b, 6, 15, 58);
+        TAVRA_MD5_STEP(I, b, c, d, a, 13, 21, 59);
+        TAVRA_MD5_STEP(I, a, b, c, d, 4, 6, 60);
+        TAVRA_MD5_STEP(I, d, a, b, c, 11, 10, 61);
+        TAVRA_MD5_STEP(I, c, d, a, b, 2, 15, 62);
+        TAVRA_MD5_STEP(I, b, c, d, a, 9, 21, 63);
+        // A lane without this block keeps its digest.
+        a = ((a0 + a) & live) | (a0 & ~live);
+        b = ((b0 + b) & live) | (b0 & ~live);
+        c = ((c0 + c) & live) | (c0 & ~live);
+        d = ((d0 + d) & live) | (d0 & ~live);
+    }
+    for (size_t l = 0; l < N; ++l) {
+        state[0][l] = a[l];
+        state[1][l] = b[l];
+        state[2][l] = c[l];
+        state[3][l] = d[l];
+    }
+}
+
+#undef TAVRA_MD5_STEP
+#undef TAVRA_MD5_I
+#undef TAVRA_MD5_H
+#undef TAVRA_MD5_G
+#undef TAVRA_MD5_F
+#undef TAVRA_MD5_ROTATE
+
+// Sixteen lanes at once where the vector unit holds them (AVX-512), else
+// two rounds of eight (AVX2, or the baseline instructions).
+typedef uint32_t LaneState[Md5Lanes::LANES];
+typedef uint32_t Lanes8 __attribute__((vector_size(32)));
+typedef uint32_t Lanes16 __attribute__((vector_size(64)));
+
+// Inlined into each caller, so it is compiled for that caller's vector unit.
+__attribute__((always_inline)) inline void compressInHalves(const unsigned char* const data[], const size_t blocks[],
+                                                            LaneState* state)
+{
+    uint32_t half[4][Md5Lanes::LANES];
+    for (size_t from = 0; from < Md5Lanes::LANES; from += 8) {
+        for (int w = 0; w < 4; ++w)
+            std::memcpy(half[w], state[w] + from, 8 * sizeof(uint32_t));
+        compressLanes<Lanes8, 8>(data + from, blocks + from, half);
+        for (int w = 0; w < 4; ++w)
+            std::memcpy(state[w] + from, half[w], 8 * sizeof(uint32_t));
+    }
+}
+
+void compressBaseline(const unsigned char* const data[], const size_t blocks[], LaneState* state)
+{
+    compressInHalves(data, blocks, state);
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) void compressAvx2(const unsigned char* const data[], const size_t blocks[],
+                                                  LaneState* state)
+{
+    compressInHalves(data, blocks, state);
+}
+
+__attribute__((target("avx512f"))) void compressAvx512(const unsigned char* const data[], const size_t blocks[],
+                                                       LaneState* state)
+{
+    compressLanes<Lanes16, 16>(data, blocks, state);
+}
+
+enum class Unit { Baseline, Avx2, Avx512 };
+
+Unit vectorUnit()
+{
+    static const Unit unit = [] {
+        __builtin_cpu_init();
+        if (__builtin_cpu_supports("avx512f"))
+            return Unit::Avx512;
+        return __builtin_cpu_supports("avx2") ? Unit::Avx2 : Unit::Baseline;
+    }();
+    return unit;
+}
+#endif
+
+void compress(const unsigned char* const data[], const size_t blocks[], LaneState* state)
+{
+#if defined(__x86_64__)
+    switch (vectorUnit()) {
+    case Unit::Avx512:
+        compressAvx512(data, blocks, state);
+        return;
+    case Unit::Avx2:
+        compressAvx2(data, blocks, state);
+        return;
+    case Unit::Baseline:
+        break;
+    }
+#endif
+    compressBaseline(data, blocks, state);
+}
+
+}  // namespace
+
+void Md5Lanes::pad(std::string& message)
+{
+    const uint64_t bits = static_cast<uint64_t>(message.size()) * 8;
+    message += static_cast<char>(0x80);
+    const size_t zeros = (BlockBytes + 56 - message.size() % BlockBytes) % BlockBytes;
+    message.append(zeros, '\0');
+    for (int i = 0; i < 8; ++i)
+        message += static_cast<char>(bits >> (8 * i) & 0xff);
+}
+
+void Md5Lanes::digest(const std::string* const padded[], size_t count, unsigned char digests[][DIGEST_BYTES])
+{
+    const unsigned char* data[LANES];
+    size_t blocks[LANES];
+    LaneState state[4];
+    for (size_t l = 0; l < LANES; ++l) {
+        const bool used = l < count;
+        data[l] = used ? reinterpret_cast<const unsigned char*>(padded[l]->data()) : NoBlock;
+        blocks[l] = used ? padded[l]->size() / BlockBytes : 0;
+        state[0][l] = 0x67452301;
+        state[1][l] = 0xefcdab89;
+        state[2][l] = 0x98badcfe;
+        state[3][l] = 0x10325476;
+    }
+    compress(data, blocks, state);
+    for (size_t l = 0; l < count && l < LANES; ++l) {
+        for (int w = 0; w < 4; ++w) {
+            for (int k = 0; k < 4; ++k)
+                digests[l][4 * w + k] = static_cast<unsigned char>(state[w][l] >> (8 * k) & 0xff);
+        }
+    }
+}
+
+}  // namespace tavra
