@@ -201,24 +201,23 @@ __attribute__((target("avx512f"))) void compressAvx512(const unsigned char* cons
     compressLanes<Lanes16, 16>(data, blocks, state);
 }
 
-enum class Unit { Baseline, Avx2, Avx512 };
-
-Unit vectorUnit()
-{
-    static const Unit unit = [] {
-        __builtin_cpu_init();
-        if (__builtin_cpu_supports("avx512f"))
-            return Unit::Avx512;
-        return __builtin_cpu_supports("avx2") ? Unit::Avx2 : Unit::Baseline;
-    }();
-    return unit;
-}
 #endif
 
-void compress(const unsigned char* const data[], const size_t blocks[], LaneState* state)
+typedef Md5Lanes::Unit Unit;
+
+// The widest unit this processor has.
+Unit vectorUnit()
+{
+    static const Unit unit = Md5Lanes::supports(Unit::Avx512) ? Unit::Avx512
+                             : Md5Lanes::supports(Unit::Avx2) ? Unit::Avx2
+                                                               : Unit::Baseline;
+    return unit;
+}
+
+void compress(const unsigned char* const data[], const size_t blocks[], LaneState* state, Unit unit)
 {
 #if defined(__x86_64__)
-    switch (vectorUnit()) {
+    switch (unit) {
     case Unit::Avx512:
         compressAvx512(data, blocks, state);
         return;
@@ -244,8 +243,32 @@ void Md5Lanes::pad(std::string& message)
         message += static_cast<char>(bits >> (8 * i) & 0xff);
 }
 
+bool Md5Lanes::supports(Unit unit)
+{
+#if defined(__x86_64__)
+    __builtin_cpu_init();
+    switch (unit) {
+    case Unit::Avx512:
+        return __builtin_cpu_supports("avx512f");
+    case Unit::Avx2:
+        return __builtin_cpu_supports("avx2");
+    case Unit::Baseline:
+        break;
+    }
+#endif
+    return unit == Unit::Baseline;
+}
+
 void Md5Lanes::digest(const std::string* const padded[], size_t count, unsigned char digests[][DIGEST_BYTES])
 {
+    digest(padded, count, digests, vectorUnit());
+}
+
+void Md5Lanes::digest(const std::string* const padded[], size_t count, unsigned char digests[][DIGEST_BYTES],
+                      Unit unit)
+{
+    if (!supports(unit))
+        unit = Unit::Baseline;
     const unsigned char* data[LANES];
     size_t blocks[LANES];
     LaneState state[4];
@@ -258,7 +281,7 @@ void Md5Lanes::digest(const std::string* const padded[], size_t count, unsigned 
         state[2][l] = 0x98badcfe;
         state[3][l] = 0x10325476;
     }
-    compress(data, blocks, state);
+    compress(data, blocks, state, unit);
     for (size_t l = 0; l < count && l < LANES; ++l) {
         for (int w = 0; w < 4; ++w) {
             for (int k = 0; k < 4; ++k)

@@ -27,6 +27,13 @@ public:
     static void digest(const std::string* const padded[], size_t count,
                        unsigned char digests[][DIGEST_BYTES]);
 
+    // The vector instructions a digest may run on; digest takes the widest
+    // this processor has. Naming one is for comparing them.
+    enum class Unit { Baseline, Avx2, Avx512 };
+    static bool supports(Unit unit);
+    static void digest(const std::string* const padded[], size_t count,
+                       unsigned char digests[][DIGEST_BYTES], Unit unit);
+
 private:
     Md5Lanes() = delete;
 };

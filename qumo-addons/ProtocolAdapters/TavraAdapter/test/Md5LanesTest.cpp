@@ -1,7 +1,7 @@
-// Digests made many messages at once are those of RFC 1321's examples and
-// of OpenSSL's MD5 for every message length around the block and padding
-// boundaries, with the lanes of a batch of unequal lengths and batches of
-// every size.
+// Digests made many messages at once, on every vector unit this processor
+// has, are those of RFC 1321's examples and of OpenSSL's MD5 for every
+// message length around the block and padding boundaries, with the lanes of
+// a batch of unequal lengths and batches of every size.
 #include <gtest/gtest.h>
 
 #include <openssl/evp.h>
@@ -36,8 +36,20 @@ std::string reference(const std::string& message)
     return hex(digest);
 }
 
-// The digests of messages, in batches of at most Md5Lanes::LANES.
-std::vector<std::string> digests(const std::vector<std::string>& messages, size_t batch)
+// The units this processor can run, each checked alike.
+std::vector<Md5Lanes::Unit> units()
+{
+    std::vector<Md5Lanes::Unit> found;
+    for (Md5Lanes::Unit unit : {Md5Lanes::Unit::Baseline, Md5Lanes::Unit::Avx2, Md5Lanes::Unit::Avx512}) {
+        if (Md5Lanes::supports(unit))
+            found.push_back(unit);
+    }
+    return found;
+}
+
+// The digests of messages, in batches of at most Md5Lanes::LANES, on unit
+// (null: the one digest takes by itself).
+std::vector<std::string> digests(const std::vector<std::string>& messages, size_t batch, const Md5Lanes::Unit* unit)
 {
     std::vector<std::string> found;
     for (size_t first = 0; first < messages.size(); first += batch) {
@@ -50,7 +62,10 @@ std::vector<std::string> digests(const std::vector<std::string>& messages, size_
             inputs[i] = &padded[i];
         }
         unsigned char out[Md5Lanes::LANES][Md5Lanes::DIGEST_BYTES];
-        Md5Lanes::digest(inputs, count, out);
+        if (unit != nullptr)
+            Md5Lanes::digest(inputs, count, out, *unit);
+        else
+            Md5Lanes::digest(inputs, count, out);
         for (size_t i = 0; i < count; ++i)
             found.push_back(hex(out[i]));
     }
@@ -75,10 +90,13 @@ TEST(Md5Lanes, TheExamplesOfTheAlgorithmsDefinition)
     std::vector<std::string> messages;
     for (const auto& c : cases)
         messages.push_back(c.message);
-    for (size_t batch : {size_t(1), size_t(3), Md5Lanes::LANES}) {
-        const std::vector<std::string> found = digests(messages, batch);
-        for (size_t i = 0; i < messages.size(); ++i)
-            EXPECT_EQ(cases[i].digest, found[i]) << "\"" << cases[i].message << "\" in batches of " << batch;
+    for (Md5Lanes::Unit unit : units()) {
+        for (size_t batch : {size_t(1), size_t(3), Md5Lanes::LANES}) {
+            const std::vector<std::string> found = digests(messages, batch, &unit);
+            for (size_t i = 0; i < messages.size(); ++i)
+                EXPECT_EQ(cases[i].digest, found[i])
+                    << "\"" << cases[i].message << "\" in batches of " << batch << ", unit " << int(unit);
+        }
     }
 }
 
@@ -97,16 +115,24 @@ TEST(Md5Lanes, EveryLengthAndBatchAgreesWithOpenSsl)
     }
     for (size_t length : {1000u, 1499u, 4096u, 10000u, 3u, 0u})
         messages.push_back(std::string(length, static_cast<char>(0x80 + length % 100)));
-    for (size_t batch = 1; batch <= Md5Lanes::LANES; ++batch) {
-        const std::vector<std::string> found = digests(messages, batch);
-        ASSERT_EQ(messages.size(), found.size());
-        size_t wrong = 0;
-        for (size_t i = 0; i < messages.size(); ++i) {
-            if (found[i] != reference(messages[i]) && ++wrong <= 3)
-                ADD_FAILURE() << "length " << messages[i].size() << ", batches of " << batch;
+    std::vector<std::string> expected;
+    for (const std::string& message : messages)
+        expected.push_back(reference(message));
+    for (Md5Lanes::Unit unit : units()) {
+        for (size_t batch = 1; batch <= Md5Lanes::LANES; ++batch) {
+            const std::vector<std::string> found = digests(messages, batch, &unit);
+            ASSERT_EQ(messages.size(), found.size());
+            size_t wrong = 0;
+            for (size_t i = 0; i < messages.size(); ++i) {
+                if (found[i] != expected[i] && ++wrong <= 3)
+                    ADD_FAILURE() << "length " << messages[i].size() << ", batches of " << batch << ", unit "
+                                  << int(unit);
+            }
+            EXPECT_EQ(0u, wrong) << "batches of " << batch << ", unit " << int(unit);
         }
-        EXPECT_EQ(0u, wrong) << "batches of " << batch;
     }
+    // And on the unit digest takes by itself.
+    EXPECT_EQ(expected, digests(messages, Md5Lanes::LANES, nullptr));
 }
 
 }  // namespace
