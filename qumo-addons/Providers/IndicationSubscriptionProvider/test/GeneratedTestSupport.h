@@ -10,11 +10,8 @@
 #include "CWexaValue.h"
 #include "FrameworkTestSupport.h"
 #include "ISubContext.h"
-#include "IWexaIndication.h"
-#include "IWexaSubscriber.h"
-#include "ILogDestination.h"
 #include "IndicationSubscriptionClassRegistration.h"
-#include "WXNLog.h"
+#include "SerialTestSupport.h"
 
 namespace isubgen {
 
@@ -25,47 +22,9 @@ public:
     WXNString getAdvertisedHostName() const override { return WXNString("isubhost"); }
 };
 
-struct LoggedLine {
-    std::string source;
-    int severity;
-    std::string text;
-};
-
-class RecordingDestination : public qumo::log::ILogDestination {
-public:
-    explicit RecordingDestination(std::vector<LoggedLine>* lines) : _lines(lines) {}
-    void log(const char* source, Severity severity, uint32_t, const char* msg) override
-    {
-        _lines->push_back(LoggedLine{source ? source : "", severity, msg ? msg : ""});
-    }
-    Severity getSeverity() const override { return LOGSEV_TRACE; }
-    void setSeverity(Severity) override {}
-
-private:
-    std::vector<LoggedLine>* _lines;
-};
-
-// Records the server log for its own lifetime.
-class ServerLogRecorder {
-public:
-    ServerLogRecorder()
-    {
-        closeServerLog();
-        WXNLog::Initialize(WXNLog::CIMOMLOG, new RecordingDestination(&lines), "recorded");
-    }
-    ~ServerLogRecorder() { closeServerLog(); }
-
-    std::vector<LoggedLine> lines;
-
-private:
-    static void closeServerLog()
-    {
-        try {
-            WXNLog::close(WXNLog::CIMOMLOG);
-        } catch (const WXNLog::LogNotInitializedException&) {
-        }
-    }
-};
+// The server log, recorded as the other tests of this provider record it.
+using serialtest::LoggedLine;
+using serialtest::ServerLogRecorder;
 
 struct Bench {
     Bench()
@@ -101,41 +60,9 @@ struct Bench {
     pftest::TestProvider provider;
 };
 
-// Records the change lists an instance announces.
-class ChangeRecorder : public IWexaSubscriber {
-public:
-    bool notify(WXNSmrPtr<IWexaIndication> indication) override
-    {
-        std::vector<std::string> names;
-        WXNSmrPtr<WXNValSlist<WXNString> > changed = indication->getChangedProperties();
-        if (!changed.IsNull()) {
-            WXNValSlistIterator<WXNString> it(*changed);
-            while (it())
-                names.push_back(str(it.key()));
-        }
-        lists.push_back(names);
-        return true;
-    }
-    std::vector<std::vector<std::string> > lists;
-};
-
-// Watches a registered instance's change indications; indications on.
-inline ChangeRecorder* watch(pftest::TestProvider& provider, qumo::pf::Instance& instance)
-{
-    provider.enableIndications();
-    ChangeRecorder* recorder = new ChangeRecorder();
-    instance.registerObserver(WXNSmrPtr<IWexaSubscriber>(recorder), IWexaIndication::IndicationChange,
-                              WXNSmrPtr<IWexaSubscriptionFilter>());
-    return recorder;
-}
-
-// The text of a property's value; "<null>" for a null property or value.
-inline std::string text(const WXNSmrPtr<IWexaProperty>& property)
-{
-    if (property.IsNull() || property->getValue().IsNull())
-        return "<null>";
-    return str(property->getValue()->getAsString());
-}
+using pftest::ChangeRecorder;
+using pftest::text;
+using pftest::watch;
 
 inline std::string typeOf(const WXNSmrPtr<IWexaProperty>& property)
 {

@@ -7,9 +7,7 @@
 #include <string>
 
 #include "FrameworkTestSupport.h"
-#include "IWexaIndication.h"
 #include "IWexaProtocolAdapter.h"
-#include "IWexaSubscriber.h"
 #include "SPContext.h"
 #include "ServerProfileProviderClassRegistration.h"
 
@@ -106,41 +104,9 @@ struct Bench {
     TestSPContext context;
 };
 
-// Records the change lists an instance announces.
-class ChangeRecorder : public IWexaSubscriber {
-public:
-    bool notify(WXNSmrPtr<IWexaIndication> indication) override
-    {
-        std::vector<std::string> names;
-        WXNSmrPtr<WXNValSlist<WXNString> > changed = indication->getChangedProperties();
-        if (!changed.IsNull()) {
-            WXNValSlistIterator<WXNString> it(*changed);
-            while (it())
-                names.push_back(str(it.key()));
-        }
-        lists.push_back(names);
-        return true;
-    }
-    std::vector<std::vector<std::string> > lists;
-};
-
-// Watches a registered instance's change indications; indications on.
-inline ChangeRecorder* watch(pftest::TestProvider& provider, qumo::pf::Instance& instance)
-{
-    provider.enableIndications();
-    ChangeRecorder* recorder = new ChangeRecorder();
-    instance.registerObserver(WXNSmrPtr<IWexaSubscriber>(recorder), IWexaIndication::IndicationChange,
-                              WXNSmrPtr<IWexaSubscriptionFilter>());
-    return recorder;
-}
-
-// The text of a property's value; "<null>" for a null property or value.
-inline std::string text(const WXNSmrPtr<IWexaProperty>& property)
-{
-    if (property.IsNull() || property->getValue().IsNull())
-        return "<null>";
-    return str(property->getValue()->getAsString());
-}
+using pftest::ChangeRecorder;
+using pftest::text;
+using pftest::watch;
 
 }  // namespace sptest
 

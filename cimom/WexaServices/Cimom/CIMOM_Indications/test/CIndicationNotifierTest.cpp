@@ -2,10 +2,7 @@
 // the export request on the wire, how answers and failures are judged,
 // what happens to the rest of a batch, the secret header, channel pushes,
 // shutdown, and the legacy indication log.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <ifaddrs.h>
-#include <netinet/in.h>
 
 #include <memory>
 #include <regex>
@@ -227,34 +224,12 @@ TEST_F(LegacyNotifier, ALoopBackListenerThatHangsUpKeepsItsSubscriberAndTheRestO
     EXPECT_EQ(2u, logLinesWith("CIMOM Fired indication to"));
 }
 
-// This machine's first IPv4 address that is not loop-back; empty if none.
-static std::string nonLoopBackAddress()
-{
-    std::string found;
-    ifaddrs* all = nullptr;
-    if (getifaddrs(&all) != 0)
-        return found;
-    for (ifaddrs* a = all; a != nullptr && found.empty(); a = a->ifa_next) {
-        if (a->ifa_addr == nullptr || a->ifa_addr->sa_family != AF_INET)
-            continue;
-        const in_addr address = reinterpret_cast<sockaddr_in*>(a->ifa_addr)->sin_addr;
-        if ((ntohl(address.s_addr) >> 24) == 127)
-            continue;
-        char text[INET_ADDRSTRLEN];
-        if (inet_ntop(AF_INET, &address, text, sizeof(text)) != nullptr)
-            found = text;
-    }
-    freeifaddrs(all);
-    return found;
-}
-
 TEST_F(LegacyNotifier, AFailedSendToAnotherHostRemovesItsSubscriber)
 {
-    // A plain listener on a local address that is not loop-back: the
-    // notifier speaks TLS to it, which fails.
-    const std::string host = nonLoopBackAddress();
-    if (host.empty())
-        GTEST_SKIP() << "this machine has no address besides loop-back";
+    // A plain listener on 127.0.0.2: a local address, but not the loop-back
+    // address the notifier sends in the clear to, so it speaks TLS, which
+    // fails.
+    const std::string host = "127.0.0.2";
     Listener listener(host.c_str());
     ASSERT_NE("0", listener.port()) << host;
     WXNSmrPtr<CSubscriber> s = queued(host.c_str(), listener.port(), {"d1", "d2"});

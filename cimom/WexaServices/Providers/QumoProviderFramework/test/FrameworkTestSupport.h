@@ -16,6 +16,8 @@
 #include "IManager.h"
 #include "IQumoServer.h"
 #include "IProviderContext.h"
+#include "IWexaIndication.h"
+#include "IWexaSubscriber.h"
 #include "ISMISSubscriptionManager.h"
 #include "Instance.h"
 #include "InstanceManager.h"
@@ -278,6 +280,42 @@ inline std::string names(const WXNObjectList& list)
         out += str(it.key()->getPropertyByName("Name", true)->getValue()->getAsString());
     }
     return out;
+}
+
+// Records the change lists an instance announces.
+class ChangeRecorder : public IWexaSubscriber {
+public:
+    bool notify(WXNSmrPtr<IWexaIndication> indication) override
+    {
+        std::vector<std::string> names;
+        WXNSmrPtr<WXNValSlist<WXNString> > changed = indication->getChangedProperties();
+        if (!changed.IsNull()) {
+            WXNValSlistIterator<WXNString> it(*changed);
+            while (it())
+                names.push_back(str(it.key()));
+        }
+        lists.push_back(names);
+        return true;
+    }
+    std::vector<std::vector<std::string> > lists;
+};
+
+// Watches a registered instance's change indications; indications on.
+inline ChangeRecorder* watch(pftest::TestProvider& provider, qumo::pf::Instance& instance)
+{
+    provider.enableIndications();
+    ChangeRecorder* recorder = new ChangeRecorder();
+    instance.registerObserver(WXNSmrPtr<IWexaSubscriber>(recorder), IWexaIndication::IndicationChange,
+                              WXNSmrPtr<IWexaSubscriptionFilter>());
+    return recorder;
+}
+
+// The text of a property's value; "<null>" for a null property or value.
+inline std::string text(const WXNSmrPtr<IWexaProperty>& property)
+{
+    if (property.IsNull() || property->getValue().IsNull())
+        return "<null>";
+    return str(property->getValue()->getAsString());
 }
 
 }  // namespace pftest

@@ -17,12 +17,11 @@
 #include "../../../../../cimom/WexaServices/WexaUtilities/fuzz/fuzz_log.h"
 #include "CWexaActualParameter.h"
 #include "HTTPTestStreams.h"
-#include "IIndicationManager.h"
 #include "IWexaOperationHandlerContext.h"
 #include "IWexaProtocolAdapter.h"
 #include "OhTestSupport.h"
-#include "PortInfo.h"
 #include "SOAPParserMain.h"
+#include "WSManWorldContext.h"
 #include "WSTrustAdapter.h"
 #include "WexaBaseException.h"
 #include "WXNHTTPRequest.h"
@@ -33,43 +32,6 @@
 extern "C" IWexaProtocolAdapter* getWexaProtocolAdapter(IWexaOperationHandlerContext& context);
 
 namespace {
-
-class FuzzPortInfo : public qumo::PortInfo {
-public:
-    PortDataVectorPtr getPortData() override { return PortDataVectorPtr(); }
-    void setPortData(PortDataVectorPtr) override {}
-    WXNString getInteropNamespace() override { return "interop"; }
-    WXNString getHostName() override { return "wsmhost"; }
-    void loadPortInfo() override {}
-    StringListPtr getIpV4InterfaceList() override { return StringListPtr(); }
-};
-
-// The server's context as adapters and operations see it, over the
-// handler tests' world.
-class FuzzHandlerContext : public IWexaOperationHandlerContext {
-public:
-    State getCurrentState() override { return STARTED; }
-    void registerRequest() override {}
-    void deRegisterRequest() override {}
-    bool logRequest() override { return false; }
-    IWexaOperationHandler& getOperationHandler() override { return *ohtest::world().handler; }
-    qumo::IQumoServer& getQumoServer() override { return ohtest::world().server; }
-    WXNString getLogDirectory() override { return WXNString(); }
-    bool isMatchForInternalOrSystemDigest(const WXNString*, const WXNString&) override { return false; }
-    const qumo::PortInfo& getPortInfo() override { return _ports; }
-    WXNSmrPtr<IWexaClass> getClass(const WXNString& nameSpace, const WXNString& className) override
-    {
-        try {
-            return ohtest::world().manager->getRepository()->getClass(nameSpace, className);
-        } catch (...) {
-            return WXNSmrPtr<IWexaClass>();
-        }
-    }
-    WXNSmrPtr<IIndicationManager> getIndicationManager() override { return WXNSmrPtr<IIndicationManager>(); }
-
-private:
-    FuzzPortInfo _ports;
-};
 
 IWexaProtocolAdapter* g_wsman = nullptr;
 
@@ -115,7 +77,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     // The token comes with the request; the adapters' own HTTP check is off.
     QumoConfigManager::getInstance()->setBool("Security", "CIMRequest_AuthenticationEnabled", false);
     QumoConfigManager::getInstance()->setBool("Security", "NonCIMRequest_AuthenticationEnabled", false);
-    static FuzzHandlerContext context;
+    wsmtest::WorldContext& context = wsmtest::worldContext();
     g_wsman = getWexaProtocolAdapter(context);
     static qumo::ws::trust::WSTrustAdapter trust(context);
     return 0;

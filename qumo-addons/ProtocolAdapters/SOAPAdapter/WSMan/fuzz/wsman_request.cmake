@@ -15,7 +15,7 @@ function(wsm_add_request_fuzz_target)
   add_executable(fuzz_wsman_request ${dir}/fuzz_wsman_request.cpp)
   target_link_libraries(fuzz_wsman_request PRIVATE wstrust_adapter_core OperationHandlerCore)
   target_include_directories(fuzz_wsman_request PRIVATE ${cimom}/OperationHandler/test ${cimom}/Plugin/test
-    ${cimom}/../ProviderUtilities/test ${cimom}/../WexaUtilities/net/test)
+    ${cimom}/../ProviderUtilities/test ${cimom}/../WexaUtilities/net/test ${dir}/../test)
   target_compile_definitions(fuzz_wsman_request PRIVATE OH_PLUGIN_DIR="$<TARGET_FILE_DIR:ohtestproviders>")
   add_dependencies(fuzz_wsman_request ohtestproviders testcontexthandler)
   target_compile_options(fuzz_wsman_request PRIVATE -fsanitize=fuzzer)

@@ -25,6 +25,7 @@
 #include "OhSingleResultSupport.h"
 #include "PortInfo.h"
 #include "WSManTestSupport.h"
+#include "WSManWorldContext.h"
 
 namespace wsmbody {
 
@@ -35,46 +36,7 @@ const std::string CLASS_URI = "http://schemas.dmtf.org/wbem/wscim/1/cim-schema/2
 const std::string BODY_URI = CLASS_URI + "Wsm_Body";
 const std::string THING_URI = CLASS_URI + "Oh_Thing";
 
-class TestPortInfo : public qumo::PortInfo {
-public:
-    PortDataVectorPtr getPortData() override { return PortDataVectorPtr(); }
-    void setPortData(PortDataVectorPtr) override {}
-    WXNString getInteropNamespace() override { return "interop"; }
-    WXNString getHostName() override { return "wsmhost"; }
-    void loadPortInfo() override {}
-    StringListPtr getIpV4InterfaceList() override { return StringListPtr(); }
-};
-
-class TestHandlerContext : public IWexaOperationHandlerContext {
-public:
-    State getCurrentState() override { return STARTED; }
-    void registerRequest() override {}
-    void deRegisterRequest() override {}
-    bool logRequest() override { return false; }
-    IWexaOperationHandler& getOperationHandler() override { return *ohtest::world().handler; }
-    qumo::IQumoServer& getQumoServer() override { return ohtest::world().server; }
-    WXNString getLogDirectory() override { return WXNString(); }
-    bool isMatchForInternalOrSystemDigest(const WXNString*, const WXNString&) override { return false; }
-    const qumo::PortInfo& getPortInfo() override { return _ports; }
-    WXNSmrPtr<IWexaClass> getClass(const WXNString& nameSpace, const WXNString& className) override
-    {
-        try {
-            return ohtest::world().manager->getRepository()->getClass(nameSpace, className);
-        } catch (...) {
-            return WXNSmrPtr<IWexaClass>();
-        }
-    }
-    WXNSmrPtr<IIndicationManager> getIndicationManager() override { return WXNSmrPtr<IIndicationManager>(); }
-
-private:
-    TestPortInfo _ports;
-};
-
-inline TestHandlerContext& context()
-{
-    static TestHandlerContext* c = new TestHandlerContext();
-    return *c;
-}
+inline wsmtest::WorldContext& context() { return wsmtest::worldContext(); }
 
 // The provider double of Wsm_Body; its calls are logged like the world's.
 inline ohtest::TestProvider& bodyProvider()

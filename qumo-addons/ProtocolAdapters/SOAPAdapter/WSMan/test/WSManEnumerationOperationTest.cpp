@@ -30,6 +30,7 @@
 #include "PullInstancesWithPathOperation.h"
 #include "PullReplyStream.h"
 #include "WSManTestSupport.h"
+#include "WSManWorldContext.h"
 #include "WXNNetException.h"
 #include "WxnObjectTestSupport.h"
 
@@ -46,47 +47,7 @@ const std::string SELECTOR_DIALECT = "http://schemas.dmtf.org/wbem/wsman/1/wsman
 const std::string ASSOCIATION_DIALECT = "http://schemas.dmtf.org/wbem/wsman/1/cimbinding/associationFilter";
 const std::string DETAIL = "http://schemas.dmtf.org/wbem/wsman/1/wsman/faultDetail/";
 
-class TestPortInfo : public qumo::PortInfo {
-public:
-    PortDataVectorPtr getPortData() override { return PortDataVectorPtr(); }
-    void setPortData(PortDataVectorPtr) override {}
-    WXNString getInteropNamespace() override { return "interop"; }
-    WXNString getHostName() override { return "wsmhost"; }
-    void loadPortInfo() override {}
-    StringListPtr getIpV4InterfaceList() override { return StringListPtr(); }
-};
-
-// The server's context as operations see it, over the handler tests' world.
-class TestHandlerContext : public IWexaOperationHandlerContext {
-public:
-    State getCurrentState() override { return STARTED; }
-    void registerRequest() override {}
-    void deRegisterRequest() override {}
-    bool logRequest() override { return false; }
-    IWexaOperationHandler& getOperationHandler() override { return *ohtest::world().handler; }
-    qumo::IQumoServer& getQumoServer() override { return ohtest::world().server; }
-    WXNString getLogDirectory() override { return WXNString(); }
-    bool isMatchForInternalOrSystemDigest(const WXNString*, const WXNString&) override { return false; }
-    const qumo::PortInfo& getPortInfo() override { return _ports; }
-    WXNSmrPtr<IWexaClass> getClass(const WXNString& nameSpace, const WXNString& className) override
-    {
-        try {
-            return ohtest::world().manager->getRepository()->getClass(nameSpace, className);
-        } catch (...) {
-            return WXNSmrPtr<IWexaClass>();
-        }
-    }
-    WXNSmrPtr<IIndicationManager> getIndicationManager() override { return WXNSmrPtr<IIndicationManager>(); }
-
-private:
-    TestPortInfo _ports;
-};
-
-TestHandlerContext& context()
-{
-    static TestHandlerContext* c = new TestHandlerContext();
-    return *c;
-}
+wsmtest::WorldContext& context() { return wsmtest::worldContext(); }
 
 // Wsm_Typed (Id string, Count uint32, Flags boolean[], Note string) beside
 // the world's classes, for the selector type checks.
