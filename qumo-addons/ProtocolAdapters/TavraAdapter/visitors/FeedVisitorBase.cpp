@@ -153,6 +153,9 @@ void FeedVisitorBase::visitAllAsCopies(const Source& source, TavraVisitor& visit
         failure = std::current_exception();
     }
     feed->visitAllEntries(rest);
+    // Releasing thousands of instances takes time the client would wait
+    // for: they go with the visitor, after the document is sent.
+    feed->writtenObjects.swap(rest);
     if (failure)
         std::rethrow_exception(failure);
 }

@@ -214,6 +214,8 @@ protected:
     std::string namespaceText;
     // The object of the entry being written, when its namespace was asked.
     const IWexaObject* namespaceObject = nullptr;
+    // Instances read whole and shared out, held until the document is sent.
+    std::vector<WXNSmrPtr<IWexaObject> > writtenObjects;
 
 private:
     // visitAllAsCopies of a feed visitor.
