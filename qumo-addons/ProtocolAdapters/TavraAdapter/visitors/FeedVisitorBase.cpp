@@ -116,7 +116,7 @@ void FeedVisitorBase::escapeQName(xml::QName& name) const
         name.setLocalName(escape(name.getLocalName()));
 }
 
-// ---- entries on two threads ---------------------------------------------
+// ---- entries on several threads -----------------------------------------
 
 void FeedVisitorBase::visitAllAsCopies(const std::vector<WXNSmrPtr<IWexaObject> >& objects, TavraVisitor& visitor)
 {

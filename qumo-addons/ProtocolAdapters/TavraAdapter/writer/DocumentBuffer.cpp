@@ -58,36 +58,33 @@ std::string DocumentBuffer::read(std::size_t at, std::size_t n) const
     return text;
 }
 
-void DocumentBuffer::read(std::size_t at, char* out, std::size_t n) const
+template <class Copy>
+void DocumentBuffer::eachPiece(std::size_t at, std::size_t n, const char* where, Copy copy) const
 {
     if (at > size() || n > size() - at)
-        throw std::out_of_range("DocumentBuffer::read");
-    for (std::size_t i = n == 0 ? 0 : blockAt(at); n > 0; ++i) {
+        throw std::out_of_range(where);
+    std::size_t done = 0;
+    for (std::size_t i = n == 0 ? 0 : blockAt(at); done < n; ++i) {
         const std::size_t offset = at - starts[i];
         if (offset >= used(i))
             continue;
-        const std::size_t part = std::min(n, used(i) - offset);
-        std::memcpy(out, blocks[i] + offset, part);
+        const std::size_t part = std::min(n - done, used(i) - offset);
+        copy(blocks[i] + offset, done, part);
         at += part;
-        out += part;
-        n -= part;
+        done += part;
     }
+}
+
+void DocumentBuffer::read(std::size_t at, char* out, std::size_t n) const
+{
+    eachPiece(at, n, "DocumentBuffer::read",
+              [out](const char* piece, std::size_t done, std::size_t part) { std::memcpy(out + done, piece, part); });
 }
 
 void DocumentBuffer::overwrite(std::size_t at, const char* data, std::size_t n)
 {
-    if (at > size() || n > size() - at)
-        throw std::out_of_range("DocumentBuffer::overwrite");
-    for (std::size_t i = n == 0 ? 0 : blockAt(at); n > 0; ++i) {
-        const std::size_t offset = at - starts[i];
-        if (offset >= used(i))
-            continue;
-        const std::size_t part = std::min(n, used(i) - offset);
-        std::memcpy(blocks[i] + offset, data, part);
-        at += part;
-        data += part;
-        n -= part;
-    }
+    eachPiece(at, n, "DocumentBuffer::overwrite",
+              [data](char* piece, std::size_t done, std::size_t part) { std::memcpy(piece, data + done, part); });
 }
 
 void DocumentBuffer::closeLast()

@@ -54,6 +54,11 @@ private:
     std::size_t used(std::size_t i) const;
     // The block holding offset at, which lies within the size.
     std::size_t blockAt(std::size_t at) const;
+    // Calls copy(block bytes, bytes done so far, count) for each block's
+    // share of the n bytes at offset at; where names the out_of_range
+    // thrown when they do not lie within the size.
+    template <class Copy>
+    void eachPiece(std::size_t at, std::size_t n, const char* where, Copy copy) const;
     // Closes the block being written at what it holds.
     void closeLast();
 
