@@ -29,6 +29,7 @@
 #include "WXNLog.h"
 #include "WexaBaseException.h"
 #include "wxn_child_process.h"
+#include "wxn_test_ports.h"
 #include "wxn_test_util.h"
 
 namespace servertest {
@@ -37,20 +38,10 @@ using cimomtest::setting;
 using cimomtest::writeFile;
 using cimomtest::writeSettings;
 
-// A loop-back port nobody listens on now.
+// A loop-back port for a server the test starts.
 inline int freePort()
 {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a = {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    int port = -1;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-        port = ntohs(a.sin_port);
-    close(fd);
-    return port;
+    return wxntest::freeLoopbackPort();
 }
 
 // The build directory (QUMO_BUILD_DIR) and, through its link "source",

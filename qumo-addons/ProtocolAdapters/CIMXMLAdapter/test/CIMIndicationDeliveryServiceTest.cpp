@@ -17,6 +17,7 @@
 #include "CIMIndicationDeliveryService.h"
 #include "IndicationDeliveryTestSupport.h"
 #include "TlsTestCertificates.h"
+#include "wxn_test_ports.h"
 
 using namespace cxadelivery;
 using cimxmlpa::CIMIndicationDeliveryService;
@@ -50,22 +51,6 @@ std::string messageId(const std::string& body)
     if (at == std::string::npos)
         return "";
     return body.substr(at + 12, body.find('"', at + 12) - at - 12);
-}
-
-// A port nobody uses now, found on the loop-back interface.
-int freePort()
-{
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a = {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof a;
-    int port = -1;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length) == 0)
-        port = ntohs(a.sin_port);
-    close(fd);
-    return port;
 }
 
 }  // namespace
@@ -300,7 +285,7 @@ TEST_F(IndicationDelivery, BindsTheFirstListedOutboundPortThatIsFree)
     }
     // A free port listed after them comes first in ascending order: it is
     // bound, the search stops, and the delivery goes out from it.
-    const int port = freePort();
+    const int port = wxntest::freeLoopbackPort();
     ASSERT_GT(port, 0);
     QumoConfigManager::getInstance()->setString(
         "Indication", "OutboundConnectionPorts", ("70000," + std::to_string(port)).c_str());

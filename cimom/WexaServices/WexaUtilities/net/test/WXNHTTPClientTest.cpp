@@ -36,6 +36,7 @@
 #include "../../../Cimom/Plugin/test/TestContextHandler.h"
 #include "HTTPTestServer.h"
 #include "socket_test_support.h"
+#include "../../test/wxn_test_ports.h"
 
 namespace {
 
@@ -275,19 +276,6 @@ private:
     std::atomic<bool> _stop{false};
     std::thread _thread;
 };
-
-int freePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof(a);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
 
 // Opens the credentials line to the test.
 class CredentialsProbe : public WXNHTTPClient {
@@ -557,7 +545,7 @@ TEST(WXNHTTPClient, WritesTheSixRequestFormsToAnHttpServer)
 
     // A bound client leaves from the port it was bound to.
     {
-        const int port = freePort();
+        const int port = wxntest::freeLoopbackPort();
         WXNHTTPClient client(url.c_str(), 10000, false);
         EXPECT_FALSE(client.bind(WXNSmrPtr<WXNSockAddr>()));
         EXPECT_FALSE(client.bind(new WXNSockAddr("127.0.0.1", port, 0, 1, 0, false)));
@@ -569,7 +557,7 @@ TEST(WXNHTTPClient, WritesTheSixRequestFormsToAnHttpServer)
         client.close();
     }
     {
-        const int port = freePort();
+        const int port = wxntest::freeLoopbackPort();
         WXNHTTPClient client(url.c_str(), 10000, false);
         ASSERT_TRUE(client.bindToLocalPort(port));
         EXPECT_EQ(port, client.getSocket()->getSockPort());
@@ -654,8 +642,8 @@ TEST(WXNHTTPClient, ReadsChunkedAndLengthAnswersAndReportsErrors)
 
     // Nobody listens.
     {
-        WXNHTTPClient client(("http://127.0.0.1:" + std::to_string(freePort())).c_str(), 5000,
-                             false);
+        const std::string deaf = "http://127.0.0.1:" + std::to_string(wxntest::freeLoopbackPort());
+        WXNHTTPClient client(deaf.c_str(), 5000, false);
         EXPECT_THROW(client.get("/", "x"), WXNNetException);
     }
 
@@ -826,7 +814,7 @@ TEST(WXNHTTPClient, TheContextHandlerSuppliesTheSocketsOfAddressesItClaims)
 
     // An ordinary address, claimed: the handler's socket is used instead of
     // one towards the port nobody listens on; the secure flag reaches it.
-    const std::string deaf = "127.0.0.1:" + std::to_string(freePort());
+    const std::string deaf = "127.0.0.1:" + std::to_string(wxntest::freeLoopbackPort());
     TestContextHandler::setCustomSocket(deaf.c_str(), "127.0.0.1", server.port());
     {
         WXNHTTPClient client(("https://" + deaf).c_str(), 5000, true);

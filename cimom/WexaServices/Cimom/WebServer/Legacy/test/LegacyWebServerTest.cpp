@@ -18,6 +18,7 @@
 #include "QumoConfigManager.h"
 #include "SAXBuilder.h"
 #include "WXNSocket.h"
+#include "wxn_test_ports.h"
 #include "wxn_test_util.h"
 
 using qumo::PortData;
@@ -54,19 +55,6 @@ public:
 private:
     int _fd = -1;
 };
-
-// A port that is free now, with the next two free as well.
-int freePorts()
-{
-    for (int tries = 0; tries < 50; ++tries) {
-        TakenPort first;
-        TakenPort second(first.port + 1);
-        TakenPort third(first.port + 2);
-        if (first.port > 0 && second.port > 0 && third.port > 0)
-            return first.port;
-    }
-    return -1;
-}
 
 // A port entry read from its settings form. port 0 with a range takes its
 // port from the range.
@@ -118,7 +106,7 @@ TEST(LegacyWebServer, ListensOnEveryInterfaceOfAnEntry)
     fetest::RecordingLog& log = fetest::serverLog();
     const bool ipv6 = qumo::net::hasIPv6Support();
     configure(ipv6);
-    const int port = freePorts();
+    const int port = wxntest::freeLoopbackPort(3);
     ASSERT_GT(port, 0);
     std::vector<const char*> interfaces{"127.0.0.1"};
     if (ipv6)
@@ -145,7 +133,7 @@ TEST(LegacyWebServer, ARangeSkipsATakenPortAndIPv6IsSkippedWhileDisabled)
 {
     fetest::RecordingLog& log = fetest::serverLog();
     configure(false);
-    const int first = freePorts();
+    const int first = wxntest::freeLoopbackPort(3);
     ASSERT_GT(first, 0);
     TakenPort taken(first);
     ASSERT_EQ(first, taken.port);
