@@ -17,18 +17,31 @@
 
 namespace wxntest {
 
-// True when nothing on this machine holds the TCP port on any address.
+// True when nothing on this machine holds the TCP port on any address, of
+// either family where the machine has IPv6.
 inline bool portIsFree(int port)
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
+    const int v4 = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (v4 < 0)
         return false;
     sockaddr_in a = {};
     a.sin_family = AF_INET;
     a.sin_port = htons(static_cast<uint16_t>(port));
     a.sin_addr.s_addr = htonl(INADDR_ANY);
-    const bool free = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    ::close(fd);
+    bool free = ::bind(v4, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    ::close(v4);
+    const int v6 = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (free && v6 >= 0) {
+        const int only = 1;
+        ::setsockopt(v6, IPPROTO_IPV6, IPV6_V6ONLY, &only, sizeof only);
+        sockaddr_in6 a6 = {};
+        a6.sin6_family = AF_INET6;
+        a6.sin6_port = htons(static_cast<uint16_t>(port));
+        a6.sin6_addr = in6addr_any;
+        free = ::bind(v6, reinterpret_cast<sockaddr*>(&a6), sizeof a6) == 0;
+    }
+    if (v6 >= 0)
+        ::close(v6);
     return free;
 }
 

@@ -21,6 +21,7 @@
 
 #include "../../net/test/HTTPTestServer.h"
 #include "../../test/wxn_child_process.h"
+#include "../../test/wxn_test_ports.h"
 #include "AuthTestSupport.h"
 #include "IPFilterTestSupport.h"
 #include "IPFiltering.h"
@@ -79,24 +80,6 @@ public:
     void TearDown() override { delete g_base; }
 };
 ::testing::Environment* const g_setup = ::testing::AddGlobalTestEnvironment(new Setup());
-
-// A port on ::1 that nobody listens on now; the server configured with it
-// passes it in the local endpoint the quarantine filter sees.
-int freeIPv6LoopbackPort()
-{
-    const int fd = ::socket(AF_INET6, SOCK_STREAM, 0);
-    sockaddr_in6 at = {};
-    at.sin6_family = AF_INET6;
-    at.sin6_addr = in6addr_loopback;
-    socklen_t size = sizeof(at);
-    int port = -1;
-    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof(at)) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&at), &size) == 0)
-        port = ntohs(at.sin6_port);
-    if (fd >= 0)
-        ::close(fd);
-    return port;
-}
 
 // A started echo server on host whose server object is the real one: it
 // asks the security plug-in while either filter switch is on.
@@ -245,7 +228,7 @@ TEST_F(WxnIPFilterEndToEnd, AQuarantinedLocalEndpointServesNoOne)
 
     // One port of ::1, quarantined and released at run time. The endpoint
     // the filter sees carries the configured port.
-    const int port = freeIPv6LoopbackPort();
+    const int port = wxntest::freeLoopbackPort();
     ASSERT_GT(port, 0);
     FilteredServer ipv6("::1", port);
     ASSERT_EQ(port, ipv6.port);
