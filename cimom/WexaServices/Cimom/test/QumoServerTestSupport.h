@@ -5,12 +5,9 @@
 #ifndef QUMO_SERVER_TEST_SUPPORT_H
 #define QUMO_SERVER_TEST_SUPPORT_H
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>

@@ -59,8 +59,12 @@ inline int freeLoopbackPort(int count = 1)
     int ephemeralLow = 32768;
     int ephemeralHigh = 60999;
     if (FILE* range = fopen("/proc/sys/net/ipv4/ip_local_port_range", "r")) {
-        if (fscanf(range, "%d %d", &ephemeralLow, &ephemeralHigh) != 2)
-            ephemeralLow = 32768, ephemeralHigh = 60999;
+        int from = 0;
+        int to = 0;
+        if (fscanf(range, "%d %d", &from, &to) == 2) {
+            ephemeralLow = from;
+            ephemeralHigh = to;
+        }
         fclose(range);
     }
     int low = 10000;

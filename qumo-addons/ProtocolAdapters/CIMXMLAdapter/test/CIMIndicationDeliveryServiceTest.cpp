@@ -6,10 +6,6 @@
 // name checks, the traffic trace, and the adapter's choice of destinations.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-
 #include <cstdlib>
 #include <memory>
 #include <sstream>
