@@ -1,9 +1,11 @@
 #include "WsdlWebProvider.h"
 
 #include <arpa/inet.h>
+#include <sys/stat.h>
 
 #include <cctype>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "AuthenticationHelper.h"
@@ -416,14 +418,16 @@ std::string documentHost(const WXNString* hostHeader, const WXNGenericHTTPOStrea
 
 bool outputFile(const WXNString& path, std::stringstream& out)
 {
+    struct stat status;
+    if (::stat(str(path).c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return false;
     std::ifstream file(str(path), std::ios::binary);
     if (!file.is_open())
         return false;
-    std::stringstream content;
-    content << file.rdbuf();
+    const std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     if (file.bad())
         return false;
-    out << content.str();
+    out << content;
     return true;
 }
 
