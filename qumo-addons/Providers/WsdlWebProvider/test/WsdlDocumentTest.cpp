@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "WsdlTestLog.h"
 #include "WsdlTestSupport.h"
 #include "WsdlUtil.h"
 

@@ -1,7 +1,8 @@
 // Class metadata for the generator's tests, as the server has it: a
 // registration file read by a real provider manager (which becomes the
 // process-wide one while it lives), its classes looked up through the
-// server's class repository.
+// server's class repository. The manager logs: the caller has set up the
+// server log.
 #ifndef WSDL_TEST_SUPPORT_H
 #define WSDL_TEST_SUPPORT_H
 
@@ -23,25 +24,6 @@ inline std::string str(const WXNString& s)
 
 const char* const Namespace = "root/wt";
 
-// The server log of the whole test program, captured.
-class LogEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { log = new cimtest::ServerLog(); }
-    void TearDown() override
-    {
-        delete log;
-        log = nullptr;
-    }
-    static inline cimtest::ServerLog* log = nullptr;
-};
-
-inline ::testing::Environment* const logEnvironment =
-    ::testing::AddGlobalTestEnvironment(new LogEnvironment());
-
-inline std::vector<cimtest::LogCapture::Line>& logLines()
-{
-    return LogEnvironment::log->lines;
-}
 
 // The qualifier definitions every test registration carries.
 inline std::string qualifierDefs()

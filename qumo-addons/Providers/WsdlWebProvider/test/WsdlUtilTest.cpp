@@ -10,6 +10,7 @@
 #include "CWexaType.h"
 #include "CWexaValue.h"
 #include "IPropertyDef.h"
+#include "WsdlTestLog.h"
 #include "WsdlTestSupport.h"
 #include "WsdlUtil.h"
 

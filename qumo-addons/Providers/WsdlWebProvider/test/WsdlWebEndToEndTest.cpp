@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "CimWriterTestUtil.h"
 #include "QumoServerTestSupport.h"
 #include "WsdlTestSupport.h"
 #include "WsdlUtil.h"
@@ -176,16 +177,14 @@ WsdlServer* WsdlWebEndToEnd::server = nullptr;
 
 TEST_F(WsdlWebEndToEnd, LogNamesEveryRegisteredNamespace)
 {
-    const std::vector<std::string> lines = logLines("dynamically registering URI");
-    const std::set<std::string> uris(lines.begin(), lines.end());
-    EXPECT_EQ(lines.size(), uris.size());
-    EXPECT_EQ(1u, uris.count("dynamically registering URI/root/wsdltest")) << serverLog(server->dir());
-    EXPECT_EQ(1u, uris.count("dynamically registering URI/root/vantor/qumo")) << serverLog(server->dir());
-    EXPECT_EQ(2u, uris.size()) << serverLog(server->dir());
+    // The one namespace with classes, as the provider manager spells it.
+    EXPECT_EQ(std::vector<std::string>{"dynamically registering URI/ROOT/WSDLTEST"},
+              logLines("dynamically registering URI"));
 }
 
 TEST_F(WsdlWebEndToEnd, EveryClassInAnyCaseWithItsWholeDocuments)
 {
+    const cimtest::ServerLog log;
     wsdltest::Classes classes(WsdlServer::registration(), NS);
     const std::string host = "127.0.0.1:" + std::to_string(server->httpPort);
     for (const char* cls : CLASSES) {
@@ -275,22 +274,23 @@ TEST_F(WsdlWebEndToEnd, CallerWhoMayNotReadTheClassIsRefused)
 TEST_F(WsdlWebEndToEnd, AddressesByTheHostHeader)
 {
     const struct {
-        const char* header;  // curl's -H argument
+        const char* arguments;  // curl's
         const char* location;
     } cases[] = {
-        {"Host: wsdl.example:4321", "http://wsdl.example:4321/wsman"},
-        {"Host: [::1]:8443", "http://[::1]:8443/wsman"},
-        {"Host: a\"><b", "http://127.0.0.1/wsman"},
-        {"Host: a b", "http://127.0.0.1/wsman"},
-        {"Host: wsdl.example:99999", "http://127.0.0.1/wsman"},
-        {"Host: wsdl.example:x1", "http://127.0.0.1/wsman"},
-        {"Host:", "http://127.0.0.1/wsman"},
+        {"-H 'Host: wsdl.example:4321'", "http://wsdl.example:4321/wsman"},
+        {"-H 'Host: [::1]:8443'", "http://[::1]:8443/wsman"},
+        {"-H 'Host: a\"><b'", "http://127.0.0.1/wsman"},
+        {"-H 'Host: a b'", "http://127.0.0.1/wsman"},
+        {"-H 'Host: wsdl.example:99999'", "http://127.0.0.1/wsman"},
+        {"-H 'Host: wsdl.example:x1'", "http://127.0.0.1/wsman"},
+        // HTTP/1.1 requires a Host header; an HTTP/1.0 request may lack one.
+        {"--http1.0 -H 'Host:'", "http://127.0.0.1/wsman"},
     };
     for (const auto& c : cases) {
-        const Reply r = get(url("/root/wsdltest/WDT_Base.wsdl"), reader(), "-H " + servertest::quoted(c.header));
-        EXPECT_EQ(200, r.status) << c.header;
+        const Reply r = get(url("/root/wsdltest/WDT_Base.wsdl"), reader(), c.arguments);
+        EXPECT_EQ(200, r.status) << c.arguments;
         EXPECT_NE(std::string::npos, r.body.find(std::string("<soap:address location=\"") + c.location + "\"/>\n"))
-            << c.header;
+            << c.arguments;
     }
 }
 

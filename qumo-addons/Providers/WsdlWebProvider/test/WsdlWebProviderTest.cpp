@@ -12,6 +12,7 @@
 #include "HTTPTestStreams.h"
 #include "QumoConfigManager.h"
 #include "WXNHTTPRequest.h"
+#include "WsdlTestLog.h"
 #include "WsdlTestSupport.h"
 #include "WsdlUtil.h"
 #include "WsdlWebProvider.h"
