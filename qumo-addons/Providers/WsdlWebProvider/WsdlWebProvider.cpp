@@ -389,6 +389,10 @@ bool isXsdRequest(const WXNString& uri)
 
 bool isValidHostHeader(const std::string& host)
 {
+    // The address parsers below read C strings: nothing else may pass.
+    if (host.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789.-:[]") !=
+        std::string::npos)
+        return false;
     std::string name = host;
     if (!name.empty() && name[0] == '[') {
         const size_t close = name.find(']');

@@ -120,6 +120,13 @@ TEST(WsdlWebProvider, HostOfTheDocuments)
         {"host/path", "10.0.0.1", "10.0.0.1"},
         {"user@host", "10.0.0.1", "10.0.0.1"},
     };
+    // An address followed by a NUL and more.
+    const std::string withNul("192.0.2.7\0xs/", 13);
+    const WXNString nulHeader(withNul.data(), withNul.size());
+    EXPECT_EQ("10.0.0.1", documentHost(&nulHeader, Connection("10.0.0.1")));
+    const std::string v6WithNul("[::1\0]", 6);
+    const WXNString v6Header(v6WithNul.data(), v6WithNul.size());
+    EXPECT_EQ("10.0.0.1", documentHost(&v6Header, Connection("10.0.0.1")));
     for (const auto& c : cases) {
         const Connection connection(c.local);
         const WXNString header(c.host != nullptr ? c.host : "");
