@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "CIMUtil.h"
+#include "Serialize.h"
 #include "WsdlConstants.h"
 
 namespace wsdlweb {
@@ -47,9 +47,15 @@ WXNString wxn(const std::string& s)
     return WXNString(s.data(), s.size());
 }
 
+// Names, actions and addresses go into double-quoted attribute values.
 std::string escaped(const WXNString& s)
 {
-    return str(CIMUtil::xmlEncode(s));
+    return str(qumo::serial::Serialize::escapeAttribute(s));
+}
+
+std::string escapedText(const WXNString& s)
+{
+    return str(qumo::serial::Serialize::escapeElement(s));
 }
 
 std::string attribute(const char* name, const std::string& value)
@@ -130,7 +136,7 @@ void WSDLFile::addMessage(const WXNString& method, bool, const WXNString& docume
 
     std::string port = "    <wsdl:operation" + attribute("name", m) + ">\n";
     if (!documentation.isNull())
-        port += "      <wsdl:documentation>" + escaped(documentation) + "</wsdl:documentation>\n";
+        port += "      <wsdl:documentation>" + escapedText(documentation) + "</wsdl:documentation>\n";
     port += "      <wsdl:input" + attribute("name", m + "_InputMessage") +
             attribute("message", "class:" + m + "_InputMessage") + "/>\n";
     port += "      <wsdl:output" + attribute("name", m + "_OutputMessage") +
@@ -191,7 +197,7 @@ WXNString WSDLFile::getService() const
 {
     const std::string c = escaped(serviceName);
     std::string text = "  <wsdl:service" + attribute("name", c + "_Service") + ">\n";
-    text += "    <wsdl:documentation>" + escaped(serviceDocumentation) + "</wsdl:documentation>\n";
+    text += "    <wsdl:documentation>" + escapedText(serviceDocumentation) + "</wsdl:documentation>\n";
     text += "    <wsdl:port" + attribute("name", c + "_Port") + attribute("binding", "class:" + c + "_Binding") + ">\n";
     text += std::string("      <") + TAG_SOAP + ":address" + attribute("location", escaped(url) + "wsman") + "/>\n";
     text += "    </wsdl:port>\n  </wsdl:service>\n\n";

@@ -339,8 +339,8 @@ TEST(WsdlDocument, WsdlOfAClassLineByLine)
     Classes classes(CLASSES);
     std::stringstream out;
     EXPECT_TRUE(WsdlUtil::streamDefinitions(out, "http://h.example:8080/", "root/wt", classes.list("WT_Lamp")));
-    expectLines(expectedWsdl("WT_Lamp", "A lamp &amp; its &quot;bulb&quot; &lt;E27&gt;", TYPES_SCHEMA,
-                             {{"Switch", "Turns it &lt;on&gt; &amp; &apos;off&apos;"}, {"Ping", ""}}, "WT_Lamp"),
+    expectLines(expectedWsdl("WT_Lamp", "A lamp &amp; its \"bulb\" &lt;E27&gt;", TYPES_SCHEMA,
+                             {{"Switch", "Turns it &lt;on&gt; &amp; 'off'"}, {"Ping", ""}}, "WT_Lamp"),
                 out.str());
 }
 

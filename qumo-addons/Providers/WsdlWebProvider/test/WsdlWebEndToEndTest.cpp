@@ -9,6 +9,7 @@
 // and validates the bodies of WS-Management Get replies against them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -41,7 +42,9 @@ std::string providerDir() { return sourceDir() + "/qumo-addons/Providers/WsdlWeb
 
 class WsdlServer {
 public:
-    WsdlServer()
+    // cimOnly: only CIM requests need an account, so the provider's own
+    // authentication is the one that asks for it.
+    explicit WsdlServer(bool cimOnly = false)
     {
         httpPort = servertest::freePort();
         servertest::Options options;
@@ -49,6 +52,14 @@ public:
         options.adminPassword = AdminPassword;
         const std::string& dir = _scratch.path();
         const std::string conf = servertest::writeServerConfig(dir, httpPort, options);
+        if (cimOnly) {
+            const std::string file = conf + "/Security_settings.xml";
+            std::string text = wxn_test::readFile(file);
+            const std::string on = "\"NonCIMRequest_AuthenticationEnabled\" Type=\"boolean\" Value=\"true\"";
+            text.replace(text.find(on), on.size(),
+                         "\"NonCIMRequest_AuthenticationEnabled\" Type=\"boolean\" Value=\"false\"");
+            cimomtest::writeFile(file, text);
+        }
         servertest::useBuiltPlugins(conf, dir, "wsman_adapter");
         cimomtest::writeFile(dir + "/prg/WsdlWebProvider_prg.xml",
                              wxn_test::readFile(providerDir() + "/registration/WsdlWebProvider_prg.xml"));
@@ -292,6 +303,26 @@ TEST_F(WsdlWebEndToEnd, AddressesByTheHostHeader)
         EXPECT_NE(std::string::npos, r.body.find(std::string("<soap:address location=\"") + c.location + "\"/>\n"))
             << c.arguments;
     }
+}
+
+TEST(WsdlWebEndToEndCimAuthentication, ProviderAsksForTheAccountItself)
+{
+    WsdlServer cimOnly(true);
+    ASSERT_EQ(0, cimOnly.accountStatus) << cimOnly.diagnostics();
+    ASSERT_TRUE(cimOnly.started) << cimOnly.diagnostics();
+    // The server lets a plain web request in without an account...
+    EXPECT_EQ(200, get(cimOnly.base() + "/hello.txt", "").status);
+    // ...and the provider challenges for its documents, writing nothing else.
+    const Reply challenged = get(cimOnly.base() + "/root/wsdltest/WDT_Widget.wsdl", "");
+    EXPECT_EQ(401, challenged.status);
+    bool asks = false;
+    for (const std::string& h : challenged.headers)
+        asks = asks || h.rfind("WWW-Authenticate: Basic", 0) == 0;
+    EXPECT_TRUE(asks) << challenged.statusLine;
+    EXPECT_EQ(challenged.headers.end(),
+              std::find(challenged.headers.begin(), challenged.headers.end(), "Content-Type: text/xml"));
+    const Reply served = get(cimOnly.base() + "/root/wsdltest/WDT_Widget.wsdl", std::string(Reader) + ":" + ReaderPassword);
+    EXPECT_EQ(200, served.status);
 }
 
 TEST_F(WsdlWebEndToEnd, SoapToolkitUsesTheDocuments)
