@@ -23,6 +23,9 @@ const IntrinsicMethodInfo IntrinsicMethodsInfo[] = {
 
 namespace {
 
+using wsdlweb::str;
+using wsdlweb::wxn;
+
 const char* const TAG_SOAP = "soap";
 const char* const TAG_SOAP12_VALUE = wsdlweb::NS_SOAP12_BINDING;
 
@@ -36,16 +39,6 @@ const Header HEADERS[] = {
     {"ResourceURI", "wsman:ResourceURI"}, {"MessageID", "wsa:MessageID"},
     {"ReplyTo", "wsa:ReplyTo"},     {"SelectorSet", "wsman:SelectorSet"},
 };
-
-std::string str(const WXNString& s)
-{
-    return s.isNull() ? std::string() : std::string(s.data(), s.length());
-}
-
-WXNString wxn(const std::string& s)
-{
-    return WXNString(s.data(), s.size());
-}
 
 // Names, actions and addresses go into double-quoted attribute values.
 std::string escaped(const WXNString& s)

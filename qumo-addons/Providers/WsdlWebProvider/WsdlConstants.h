@@ -1,9 +1,25 @@
-// The namespace texts and the intrinsic operations shared by the schema
-// generator (WsdlUtil) and the WSDL document (WSDLFile). Read-only.
+// The namespace texts, the intrinsic operations and the text conversions
+// shared by the schema generator (WsdlUtil), the WSDL document (WSDLFile)
+// and the provider. Read-only.
 #ifndef WSDL_CONSTANTS_H
 #define WSDL_CONSTANTS_H
 
+#include <string>
+
+#include "WXNString.h"
+
 namespace wsdlweb {
+
+// The generator works on standard strings; the interfaces hand out WXNString.
+inline std::string str(const WXNString& s)
+{
+    return s.isNull() ? std::string() : std::string(s.data(), s.length());
+}
+
+inline WXNString wxn(const std::string& s)
+{
+    return WXNString(s.data(), s.size());
+}
 
 inline constexpr const char* NS_WSDL = "http://schemas.xmlsoap.org/wsdl/";
 inline constexpr const char* NS_SOAP12_BINDING = "http://schemas.xmlsoap.org/wsdl/soap12/";

@@ -18,6 +18,8 @@
 
 namespace {
 
+using wsdlweb::str;
+
 const char* const TAG_SIMPLE_TYPE = "simpleType";
 const char* const TAG_RESTRICTION = "restriction";
 const char* const TAG_BASE = "base";
@@ -47,11 +49,6 @@ const char* const TAG_CIM = "cim";
 
 typedef WsdlUtil::ElementPtr ElementPtr;
 typedef WXNSmrPtr<IWexaValue> ValuePtr;
-
-std::string str(const WXNString& s)
-{
-    return s.isNull() ? std::string() : std::string(s.data(), s.length());
-}
 
 // A new last child of the parent, written with the parent's prefix.
 ElementPtr appendChild(ElementPtr& parent, const char* tag)

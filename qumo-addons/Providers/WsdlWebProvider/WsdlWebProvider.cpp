@@ -20,23 +20,17 @@
 #include "WexaBaseException.h"
 #include "WexaProviderPluginManager.h"
 #include "WexaProviderTransaction.h"
+#include "WsdlConstants.h"
 #include "WsdlUtil.h"
 
 namespace {
 
+using wsdlweb::str;
+using wsdlweb::wxn;
+
 const char* const PROVIDER_NAME = "WsdlWebProvider";
 const char* const REQUEST_SOURCE = "WsdlAdapter::processInput";
 const char* const STS_FILE = "STSService.wsdl";
-
-std::string str(const WXNString& s)
-{
-    return s.isNull() ? std::string() : std::string(s.data(), s.length());
-}
-
-WXNString wxn(const std::string& s)
-{
-    return WXNString(s.data(), s.size());
-}
 
 std::string lowered(std::string s)
 {
