@@ -254,8 +254,9 @@ TEST_F(WsdlWebEndToEnd, FailuresGetEmptyAnswers)
         EXPECT_EQ(c.status, r.status) << c.path;
         EXPECT_EQ(emptyHead(), r.headers) << c.path;
         EXPECT_EQ("", r.body) << c.path;
-        if (c.line != nullptr)
+        if (c.line != nullptr) {
             EXPECT_EQ(before + 1, logLines(c.line).size()) << c.path << serverLog(server->dir());
+        }
     }
 }
 

@@ -254,8 +254,9 @@ TEST_F(WsdlAnswers, FailuresOfTheRequest)
         const Answer a = answer(c.uri);
         EXPECT_EQ(emptyAnswer(c.status), a.head) << c.uri;
         EXPECT_EQ("", a.body) << c.uri;
-        if (c.line != nullptr)
+        if (c.line != nullptr) {
             EXPECT_TRUE(logged(c.line)) << c.uri;
+        }
     }
     // A file that cannot be read is answered as a missing one.
     ASSERT_EQ(0, mkdir((dir / "providers").c_str(), 0700));
