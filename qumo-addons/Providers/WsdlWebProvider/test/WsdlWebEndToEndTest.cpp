@@ -326,6 +326,38 @@ TEST(WsdlWebEndToEndCimAuthentication, ProviderAsksForTheAccountItself)
     EXPECT_EQ(200, served.status);
 }
 
+TEST(WsdlWebShippedConfiguration, LoadsTheProviderForTheShippedNamespaces)
+{
+    wxn_test::ScratchDir scratch;
+    const int httpPort = servertest::freePort();
+    const int httpsPort = servertest::freePort();
+    const std::string run = scratch.path() + "/run";
+    int status = -1;
+    std::string conf = servertest::run("QUMO_BUILD_DIR=" + servertest::quoted(servertest::buildDir()) + " bash " +
+                                           servertest::quoted(sourceDir() + "/scripts/make-run-config") + " " +
+                                           servertest::quoted(run) + " " + std::to_string(httpPort) + " " +
+                                           std::to_string(httpsPort) + " 2>/dev/null",
+                                       &status);
+    ASSERT_EQ(0, status) << conf;
+    conf.pop_back();
+    EXPECT_EQ(wxn_test::readFile(providerDir() + "/registration/WsdlWebProvider_prg.xml"),
+              wxn_test::readFile(run + "/providers/WsdlWebProvider_prg.xml"));
+    Server qumo(conf, run);
+    ASSERT_TRUE(servertest::startedUp(qumo, run)) << qumo.output() << serverLog(run);
+    std::string password = wxn_test::readFile(conf + "/DefaultAdminPassword.txt");
+    ASSERT_FALSE(password.empty());
+    password.pop_back();
+    const std::string log = serverLog(run);
+    EXPECT_TRUE(contains(log, "dynamically registering URI/INTEROP")) << log;
+    const std::string base = "http://127.0.0.1:" + std::to_string(httpPort);
+    for (const char* path : {"/interop/CIM_RegisteredProfile.wsdl", "/interop/QUMO_ObjectManager.xsd"}) {
+        const Reply r = get(base + path, "admin:" + password);
+        EXPECT_EQ(200, r.status) << path << serverLog(run);
+        EXPECT_EQ(0u, r.body.find("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<")) << path;
+    }
+    EXPECT_EQ(4, qumo.terminate()) << "SIGTERM ends the server through its shutdown";
+}
+
 TEST_F(WsdlWebEndToEnd, SoapToolkitUsesTheDocuments)
 {
     wxn_test::ScratchDir work;
