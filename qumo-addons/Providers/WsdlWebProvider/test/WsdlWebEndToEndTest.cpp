@@ -342,6 +342,9 @@ TEST(WsdlWebShippedConfiguration, LoadsTheProviderForTheShippedNamespaces)
     conf.pop_back();
     EXPECT_EQ(wxn_test::readFile(providerDir() + "/registration/WsdlWebProvider_prg.xml"),
               wxn_test::readFile(run + "/providers/WsdlWebProvider_prg.xml"));
+    // Where an installation puts its token service description.
+    const std::string sts = "<?xml version=\"1.0\"?>\n<definitions name=\"STS\"/>\n";
+    cimomtest::writeFile(run + "/providers/STSService.wsdl", sts);
     Server qumo(conf, run);
     ASSERT_TRUE(servertest::startedUp(qumo, run)) << qumo.output() << serverLog(run);
     std::string password = wxn_test::readFile(conf + "/DefaultAdminPassword.txt");
@@ -355,6 +358,10 @@ TEST(WsdlWebShippedConfiguration, LoadsTheProviderForTheShippedNamespaces)
         EXPECT_EQ(200, r.status) << path << serverLog(run);
         EXPECT_EQ(0u, r.body.find("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<")) << path;
     }
+    const Reply fixed = get(base + "/interop/STSService.wsdl", "admin:" + password);
+    EXPECT_EQ(200, fixed.status);
+    EXPECT_EQ(documentHead(sts.size()), fixed.headers);
+    EXPECT_EQ(sts, fixed.body);
     EXPECT_EQ(4, qumo.terminate()) << "SIGTERM ends the server through its shutdown";
 }
 
