@@ -45,6 +45,14 @@ inline std::string loggedSinceLastCall()
     return all;
 }
 
+// Log text with its folded lines joined again.
+inline std::string unfolded(std::string text)
+{
+    for (size_t at; (at = text.find("\n    ")) != std::string::npos;)
+        text.replace(at, 5, " ");
+    return text;
+}
+
 // Every code of an exception's chain, head first.
 inline std::vector<dv_err_t> codes(CI_Exception_ const& e)
 {

@@ -201,7 +201,10 @@ void CI_FlowPipe_U::write(char const* bytes, size_t count)
             raise(e, "write");
         }
         size_t sent = 0;
-        dv_err_t err = dv_si_pipe_send(&sent, &_pipe, bytes, count, 0);
+        // Sent on the pipe's socket without blocking past the wait, and a
+        // peer that has gone is an error, not a signal.
+        int piece = count > static_cast<size_t>(INT_MAX) ? INT_MAX : static_cast<int>(count);
+        dv_err_t err = dv_si_send(&sent, _pipe.writeHandle, bytes, piece, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (err == EAGAIN || err == EWOULDBLOCK)
             continue;
         if (err != 0) {

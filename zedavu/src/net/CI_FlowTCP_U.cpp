@@ -422,7 +422,8 @@ void CI_FlowTCP_U::write(char const* bytes, size_t count)
         }
         size_t sent = 0;
         int piece = count > static_cast<size_t>(MAX_SEND) ? MAX_SEND : static_cast<int>(count);
-        dv_err_t err = dv_si_send(&sent, _socket, bytes, piece, MSG_NOSIGNAL);
+        // Never blocks past the wait: the limits stay in force.
+        dv_err_t err = dv_si_send(&sent, _socket, bytes, piece, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (err == EAGAIN || err == EWOULDBLOCK)
             continue;
         if (err != 0) {
@@ -570,7 +571,9 @@ void CI_FlowTCP_U::_pinger(FlowTCPClosure* closure, CI_TimedQueue*)
         return;
     CI_AbsTime before;
     size_t sent = 0;
-    dv_err_t err = dv_si_send(&sent, _socket, &KEEPALIVE_BYTE, 1, MSG_OOB | MSG_NOSIGNAL);
+    dv_err_t err = dv_si_send(&sent, _socket, &KEEPALIVE_BYTE, 1, MSG_OOB | MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (err == EAGAIN || err == EWOULDBLOCK)
+        return;  // the peer is slow to read, not gone: try at the next period
     if (err == 0) {
         std::lock_guard<std::mutex> g(_timesLock);
         _keepaliveSentTime = before;
