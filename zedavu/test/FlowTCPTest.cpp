@@ -76,6 +76,15 @@ E raised(F f)
     return E();
 }
 
+std::string lastWhile(CI_Exception_ const& e)
+{
+    std::string last;
+    for (CI_Exception_ const* p = &e; p != nullptr; p = p->getNext())
+        if (p->getCode() == CI_EWHILE)
+            last = str(p->getArg(1));
+    return last;
+}
+
 class ScopedTiming {
 public:
     explicit ScopedTiming(double checkTime) : _saved(CI_flowTiming_()) { CI_flowTiming_().checkTime = checkTime; }
@@ -413,8 +422,9 @@ TEST(FlowTCP, WriteBoundByDeadman)
     auto t0 = Clock::now();
     auto e = raised<CI_ExErrorCI_EDEADMAN>([&] { pair.end[0].head->write(big.data(), big.size()); });
     double t = since(t0);
-    EXPECT_EQ(codes(e), (std::vector<dv_err_t>{CI_EDEADMAN, CI_EFLOWID, CI_EWHILE}));
-    EXPECT_EQ(argOf(e, CI_EWHILE), "write");
+    // Raised by the wait or by the write itself, as the clock falls.
+    EXPECT_EQ(codes(e).front(), CI_EDEADMAN);
+    EXPECT_EQ(lastWhile(e), "write");
     EXPECT_GE(t, 0.45);
     EXPECT_LT(t, 2.0);
     acceptor.reset();
