@@ -24,6 +24,7 @@
 #include "CI_FlowTCP_U.h"
 #include "CI_Flow_U.h"
 #include "CI_String.h"
+#include "net/CI_FlowTiming.h"
 
 extern char** environ;
 
@@ -120,6 +121,17 @@ inline bool haveIPv6Loopback()
     close(s);
     return ok;
 }
+
+// Shortened waits and keep-alive periods for one test.
+class ScopedTiming {
+public:
+    ScopedTiming() : _saved(CI_flowTiming_()) {}
+    ~ScopedTiming() { CI_flowTiming_() = _saved; }
+    CI_FlowTiming_& operator*() { return CI_flowTiming_(); }
+
+private:
+    CI_FlowTiming_ _saved;
+};
 
 // A plain head over a TCP flow, as the out-of-process sessions build it.
 struct Stack {

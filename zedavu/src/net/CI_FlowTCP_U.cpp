@@ -577,7 +577,8 @@ void CI_FlowTCP_U::_pinger(FlowTCPClosure* closure, CI_TimedQueue*)
     if (err == 0) {
         std::lock_guard<std::mutex> g(_timesLock);
         _keepaliveSentTime = before;
-    } else if (err == EPIPE) {
+    } else if (err == EPIPE || err == ECONNRESET) {
+        // The peer has gone: its owner sees that at the next operation.
         forceClose(CI_ExError(err));
     } else {
         CI_ExError e(err);
