@@ -19,9 +19,9 @@ class NX_DualSocket;
 
 class NX_Socket {
 public:
-    static const int READ = 1;
-    static const int WRITE = 2;
-    static const int EXCEPT = 4;
+    static constexpr int READ = 1;
+    static constexpr int WRITE = 2;
+    static constexpr int EXCEPT = 4;
 
     // Family 2 or 10 only.
     NX_Socket(int family, int type, int protocol);
