@@ -22,7 +22,6 @@
 #include <stdint.h>
 #include <netdb.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/select.h>
 #include <sys/socket.h>
 #include <sys/types.h>
@@ -82,12 +81,6 @@ dv_err_t dv_si_recvfrom(size_t *rcvd, si_sock_t s, char *buf, int buflen,
 dv_err_t dv_si_select(int *nselect, si_sock_t nfds, fd_set *readfds,
                       fd_set *writefds, fd_set *exceptfds,
                       const si_timespec_t *timeout);
-// Waits with poll, so that descriptors of any number can be waited on.
-// Returns 0 when a descriptor is ready (*nready, may be null, receives the
-// count), ETIME when the limit passed first (null: no limit); an
-// interrupted wait goes on for the time left.
-dv_err_t dv_si_poll(int *nready, struct pollfd *fds, unsigned long nfds,
-                    const si_timespec_t *timeout);
 dv_err_t dv_si_shutdown(si_sock_t s, int how);
 // *optlen receives the system's length, also on failure.
 dv_err_t dv_si_getsockopt(si_sock_t s, int level, int optname, char *optval,

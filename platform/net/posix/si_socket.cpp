@@ -16,6 +16,7 @@
 #include "dv_si_error.h"
 #include "dv_si_mutex.h"
 #include "dv_si_net.h"
+#include "dv_si_poll.h"
 #include "dv_si_privopen.h"
 #include "dv_si_syslog.h"
 #include "net/si_net_internal.h"

@@ -14,6 +14,7 @@
 #include "NX.h"
 #include "NX_Errors.h"
 #include "dv_si_net.h"
+#include "dv_si_poll.h"
 #include "net/CI_FlowTiming.h"
 
 CI_FlowTiming_& CI_flowTiming_()

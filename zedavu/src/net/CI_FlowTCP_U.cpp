@@ -19,6 +19,7 @@
 #include "NX_Errors.h"
 #include "dv_si_error.h"
 #include "dv_si_net.h"
+#include "dv_si_poll.h"
 #include "net/CI_FlowTiming.h"
 
 namespace {

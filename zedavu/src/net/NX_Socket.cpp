@@ -10,6 +10,7 @@
 #include "CI_Exception.h"
 #include "CI_fmt.h"
 #include "NX_Errors.h"
+#include "dv_si_poll.h"
 
 namespace {
 
