@@ -74,6 +74,11 @@ public:
                           dv_bool_t expectKeepAlives);
     dv_bool_t closeRequested() const { return _closeRequest.load(); }
 
+    // Sends what fd takes now (0 when it takes nothing): never blocks past
+    // the caller's wait, and a peer that has gone is an error, not a signal.
+    // A failure is raised with the flow context of operation.
+    size_t sendNow(int fd, char const* bytes, size_t count, char const* operation) const;
+
 protected:
     CI_FlowPhysical_U();
     // Copies the configuration and the deadman; starts closed, versions 0/1.

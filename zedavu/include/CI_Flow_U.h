@@ -128,7 +128,8 @@ protected:
                                         char const* file) const;
     void setBits(uint32_t bits);
     void clearBits(uint32_t bits);
-    dv_bool_t hasBits(uint32_t bits) const { return (_characteristics & bits) == bits; }
+    // canRead and canWrite: refused by the bit, else as the flow below.
+    dv_bool_t allows(uint32_t refusal, dv_bool_t (CI_Flow_U::*below)() const) const;
 
     Characteristics _characteristics;
     CI_Flow_U* _downstream;

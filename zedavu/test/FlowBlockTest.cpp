@@ -68,16 +68,7 @@ std::string block(std::string const& s)
 template <class E, class F>
 std::string raisedIn(F f)
 {
-    try {
-        f();
-    } catch (E const& e) {
-        std::string last;
-        for (CI_Exception_ const* p = &e; p != nullptr; p = p->getNext())
-            if (p->getCode() == CI_EWHILE)
-                last = str(p->getArg(1));
-        return last;
-    }
-    return "<nothing raised>";
+    return flowtest::lastWhile(flowtest::raised<E>(f));
 }
 
 }  // namespace

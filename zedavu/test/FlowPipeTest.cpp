@@ -21,6 +21,8 @@
 #include "flow_test_support.h"
 
 using flowtest::codes;
+using flowtest::lastWhile;
+using flowtest::raised;
 using flowtest::str;
 
 namespace {
@@ -55,17 +57,6 @@ struct PipeStack {
     ~PipeStack() { delete head; }
 };
 
-template <class E, class F>
-E raised(F f)
-{
-    try {
-        f();
-    } catch (E const& e) {
-        return e;
-    }
-    ADD_FAILURE() << "expected exception not raised";
-    return E();
-}
 
 }  // namespace
 

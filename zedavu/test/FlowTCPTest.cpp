@@ -26,6 +26,8 @@
 
 using flowtest::argOf;
 using flowtest::codes;
+using flowtest::lastWhile;
+using flowtest::raised;
 using flowtest::str;
 
 namespace {
@@ -64,26 +66,6 @@ std::string port(CI_FlowTCP_U const* tcp)
     return std::to_string(tcp->getLocalAddress().getPort());
 }
 
-template <class E, class F>
-E raised(F f)
-{
-    try {
-        f();
-    } catch (E const& e) {
-        return e;
-    }
-    ADD_FAILURE() << "expected exception not raised";
-    return E();
-}
-
-std::string lastWhile(CI_Exception_ const& e)
-{
-    std::string last;
-    for (CI_Exception_ const* p = &e; p != nullptr; p = p->getNext())
-        if (p->getCode() == CI_EWHILE)
-            last = str(p->getArg(1));
-    return last;
-}
 
 class ScopedTiming {
 public:

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "CI_Exception.h"
 #include "CI_FlowTCP_U.h"
 #include "CI_Flow_U.h"
@@ -70,6 +72,29 @@ inline std::string argOf(CI_Exception_ const& e, dv_err_t code)
         if (p->getCode() == code)
             return str(p->getArg(1));
     return "";
+}
+
+// The CI_EWHILE operation the flow context names last.
+inline std::string lastWhile(CI_Exception_ const& e)
+{
+    std::string last;
+    for (CI_Exception_ const* p = &e; p != nullptr; p = p->getNext())
+        if (p->getCode() == CI_EWHILE)
+            last = str(p->getArg(1));
+    return last;
+}
+
+// The exception of class E that f raises; a failure when it raises none.
+template <class E, class F>
+E raised(F f)
+{
+    try {
+        f();
+    } catch (E const& e) {
+        return e;
+    }
+    ADD_FAILURE() << "expected exception not raised";
+    return E();
 }
 
 inline int countFds()

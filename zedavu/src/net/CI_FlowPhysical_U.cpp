@@ -2,7 +2,10 @@
 // deadman, bounded waits and socket addresses.
 #include "CI_FlowPhysical_U.h"
 
+#include <cerrno>
+#include <climits>
 #include <netinet/in.h>
+#include <sys/socket.h>
 #include <poll.h>
 
 #include "CI_Exception.h"
@@ -211,6 +214,20 @@ dv_bool_t CI_FlowPhysical_U::doSelect(int fd, int forRead, CI_Time const& limit)
         if (now >= callerLimit)
             return 0;
     }
+}
+
+size_t CI_FlowPhysical_U::sendNow(int fd, char const* bytes, size_t count, char const* operation) const
+{
+    size_t sent = 0;
+    int piece = count > static_cast<size_t>(INT_MAX) ? INT_MAX : static_cast<int>(count);
+    dv_err_t err = dv_si_send(&sent, fd, bytes, piece, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (err == EAGAIN || err == EWOULDBLOCK)
+        return 0;
+    if (err != 0) {
+        CI_ExError e(__LINE__, CI_String(__FILE__), err);
+        raise(e, operation);
+    }
+    return sent;
 }
 
 void CI_FlowPhysical_U::checkErr(dv_err_t err, dv_err_t chained, CI_String const& p1,

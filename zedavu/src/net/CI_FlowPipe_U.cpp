@@ -200,17 +200,8 @@ void CI_FlowPipe_U::write(char const* bytes, size_t count)
             CI_ExErrorCI_EDEADMAN e(__LINE__, CI_String(__FILE__));
             raise(e, "write");
         }
-        size_t sent = 0;
-        // Sent on the pipe's socket without blocking past the wait, and a
-        // peer that has gone is an error, not a signal.
-        int piece = count > static_cast<size_t>(INT_MAX) ? INT_MAX : static_cast<int>(count);
-        dv_err_t err = dv_si_send(&sent, _pipe.writeHandle, bytes, piece, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (err == EAGAIN || err == EWOULDBLOCK)
-            continue;
-        if (err != 0) {
-            CI_ExError e(__LINE__, CI_String(__FILE__), err);
-            raise(e, "write");
-        }
+        // On the pipe's socket itself: the wait above bounds the send.
+        size_t sent = sendNow(_pipe.writeHandle, bytes, count, "write");
         bytes += sent;
         count -= sent;
     }

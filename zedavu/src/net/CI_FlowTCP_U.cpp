@@ -27,7 +27,6 @@ namespace {
 char const KEEPALIVE_BYTE = 0x6B;
 int const DEFAULT_WRITE_TIMEOUT = 180;  // seconds
 size_t const ADDRESS_BUFFER = 128;
-int const MAX_SEND = INT_MAX;
 
 // Takes one pending urgent byte; sets *flag when it got one.
 dv_err_t recv_oob(si_sock_t s, std::atomic<dv_bool_t>* flag)
@@ -421,16 +420,7 @@ void CI_FlowTCP_U::write(char const* bytes, size_t count)
             }
             continue;
         }
-        size_t sent = 0;
-        int piece = count > static_cast<size_t>(MAX_SEND) ? MAX_SEND : static_cast<int>(count);
-        // Never blocks past the wait: the limits stay in force.
-        dv_err_t err = dv_si_send(&sent, _socket, bytes, piece, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (err == EAGAIN || err == EWOULDBLOCK)
-            continue;
-        if (err != 0) {
-            CI_ExError e(__LINE__, CI_String(__FILE__), err);
-            raise(e, "write");
-        }
+        size_t sent = sendNow(_socket, bytes, count, "write");
         bytes += sent;
         count -= sent;
     }

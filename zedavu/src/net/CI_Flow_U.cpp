@@ -173,19 +173,20 @@ CI_Flow_U::Characteristics CI_Flow_U::characteristics() const
 
 dv_bool_t CI_Flow_U::canRead() const
 {
-    if (_characteristics & NOREAD)
-        return 0;
-    if (_downstream != nullptr)
-        return _downstream->canRead();
-    return (_characteristics & PHYSICAL) != 0;
+    return allows(NOREAD, &CI_Flow_U::canRead);
 }
 
 dv_bool_t CI_Flow_U::canWrite() const
 {
-    if (_characteristics & NOWRITE)
+    return allows(NOWRITE, &CI_Flow_U::canWrite);
+}
+
+dv_bool_t CI_Flow_U::allows(uint32_t refusal, dv_bool_t (CI_Flow_U::*below)() const) const
+{
+    if (_characteristics & refusal)
         return 0;
     if (_downstream != nullptr)
-        return _downstream->canWrite();
+        return (_downstream->*below)();
     return (_characteristics & PHYSICAL) != 0;
 }
 
