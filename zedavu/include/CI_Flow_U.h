@@ -144,6 +144,15 @@ inline CI_Flow_U::Characteristics& operator&=(CI_Flow_U::Characteristics& a, int
 {
     return a = static_cast<CI_Flow_U::Characteristics>(a & static_cast<uint32_t>(mask));
 }
+// Exact matches for a set, so that no compiler takes the built-in forms.
+inline CI_Flow_U::Characteristics& operator|=(CI_Flow_U::Characteristics& a, CI_Flow_U::Characteristics b)
+{
+    return a |= static_cast<int>(b);
+}
+inline CI_Flow_U::Characteristics& operator&=(CI_Flow_U::Characteristics& a, CI_Flow_U::Characteristics b)
+{
+    return a &= static_cast<int>(b);
+}
 
 class CI_FlowHead_U : public CI_Flow_U {
 public:

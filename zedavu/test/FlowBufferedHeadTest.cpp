@@ -294,8 +294,9 @@ TEST(BufferedHead, GatheredWrites)
         EXPECT_EQ(sizes, c.sent);
         f.head->flush();
         ASSERT_EQ(f.below->writes.size(), c.sent.size() + (c.pending > 0 ? 1 : 0));
-        if (c.pending > 0)
+        if (c.pending > 0) {
             EXPECT_EQ(f.below->writes.back().size(), c.pending);
+        }
         all.clear();
         for (auto const& w : f.below->writes)
             all += w;

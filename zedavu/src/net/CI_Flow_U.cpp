@@ -103,6 +103,7 @@ void CI_Flow_U::raise(CI_Exception_& e, char const* operation) const
 {
     addContext(e, operation);
     e.throwThis();
+    __builtin_unreachable();  // throwThis never returns
 }
 
 void CI_Flow_U::raiseNotSupported(char const* operation, unsigned line, char const* file) const
