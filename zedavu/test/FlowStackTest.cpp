@@ -218,6 +218,21 @@ TEST(FlowStack, RefusedEditsChangeNothing)
     delete head;
 }
 
+TEST(FlowStack, ForceCloseOverAStackWithoutBottom)
+{
+    // The head holds the stack lock while the flow below fails: the failure
+    // still gets its context, and nothing waits for the lock again.
+    CI_FlowHead_U* head = new CI_FlowHead_U();
+    TestFlow* middle = new TestFlow(CI_Flow_U::LOGGER, "Middle");
+    ASSERT_TRUE(middle->insertBelow(head, CI_Flow_U::NONE));
+    std::string context = str(middle->asString());
+    EXPECT_EQ(expectNotSupported([&] { head->forceClose(); }, "forceClose"), context);
+    EXPECT_EQ(expectNotSupported([&] { head->forceClose(CI_ExError(CI_EGENERIC)); }, "forceClose"), context);
+    // And the lock is free afterwards.
+    EXPECT_EQ(str(head->name(CI_String("after"))), "");
+    delete head;
+}
+
 TEST(FlowStack, DescriptionAndDump)
 {
     CI_FlowHead_U* head = new CI_FlowHead_U();

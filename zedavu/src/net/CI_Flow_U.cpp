@@ -43,6 +43,15 @@ dv_bool_t matches(CI_Flow_U const* f, uint32_t key)
     return (f->characteristics() & key) == key;
 }
 
+// Set while this thread holds the stack lock for a head's forceClose, so
+// that a failure below builds its context without taking the lock again.
+thread_local int topologyHeld = 0;
+
+struct HoldingTopology {
+    HoldingTopology() { ++topologyHeld; }
+    ~HoldingTopology() { --topologyHeld; }
+};
+
 }  // namespace
 
 #define FLOW_NOTSUP(op) raiseNotSupported(op, __LINE__, __FILE__)
@@ -91,7 +100,9 @@ void CI_Flow_U::clearBits(uint32_t bits)
 void CI_Flow_U::addContext(CI_Exception_& e, char const* operation) const
 {
     CI_String text;
-    {
+    if (topologyHeld > 0) {
+        text = asStringLocked(CI_String());
+    } else {
         CI_Locked_ g(topologyLock());
         text = asStringLocked(CI_String());
     }
@@ -470,6 +481,7 @@ dv_bool_t CI_FlowHead_U::forceClose(CI_Exception const& reason)
     CI_String text;
     {
         CI_Locked_ g(topologyLock());
+        HoldingTopology held;
         if (_downstream != nullptr)
             return _downstream->forceClose(reason);
         text = asStringLocked(CI_String());
@@ -484,6 +496,7 @@ dv_bool_t CI_FlowHead_U::forceClose()
     CI_String text;
     {
         CI_Locked_ g(topologyLock());
+        HoldingTopology held;
         if (_downstream != nullptr)
             return _downstream->forceClose();
         text = asStringLocked(CI_String());
