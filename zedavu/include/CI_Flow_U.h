@@ -128,6 +128,8 @@ protected:
                                         char const* file) const;
     void setBits(uint32_t bits);
     void clearBits(uint32_t bits);
+    // The first flow below head matching key, and the flow just above it.
+    static CI_Flow_U* firstBelow(CI_Flow_U* head, Characteristics key, CI_Flow_U*& above);
     // canRead and canWrite: refused by the bit, else as the flow below.
     dv_bool_t allows(uint32_t refusal, dv_bool_t (CI_Flow_U::*below)() const) const;
 

@@ -262,17 +262,24 @@ CI_Flow_U* CI_Flow_U::find(Characteristics key) const
     return nullptr;
 }
 
+CI_Flow_U* CI_Flow_U::firstBelow(CI_Flow_U* head, Characteristics key, CI_Flow_U*& above)
+{
+    above = head;
+    CI_Flow_U* f = head->_downstream;
+    while (f != nullptr && !matches(f, key)) {
+        above = f;
+        f = f->_downstream;
+    }
+    return f;
+}
+
 dv_bool_t CI_Flow_U::insertAbove(CI_Flow_U* head, Characteristics key)
 {
     if (head == nullptr || !(head->_characteristics & HEAD) ||
         (_characteristics & (HEAD | IN_FLOW | PHYSICAL)) || (key & HEAD))
         FLOW_NOTSUP("insertAbove");
-    CI_Flow_U* pred = head;
-    CI_Flow_U* target = head->_downstream;
-    while (target != nullptr && !matches(target, key)) {
-        pred = target;
-        target = target->_downstream;
-    }
+    CI_Flow_U* pred = nullptr;
+    CI_Flow_U* target = firstBelow(head, key, pred);
     if (target == nullptr)
         return 0;
     {
@@ -313,12 +320,8 @@ CI_Flow_U* CI_Flow_U::remove(CI_Flow_U* head, Characteristics key)
     }
     if (!(head->_characteristics & HEAD) || (key & HEAD))
         head->FLOW_NOTSUP("remove");
-    CI_Flow_U* pred = head;
-    CI_Flow_U* target = head->_downstream;
-    while (target != nullptr && !matches(target, key)) {
-        pred = target;
-        target = target->_downstream;
-    }
+    CI_Flow_U* pred = nullptr;
+    CI_Flow_U* target = firstBelow(head, key, pred);
     if (target == nullptr)
         return nullptr;
     {
