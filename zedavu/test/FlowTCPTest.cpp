@@ -2,6 +2,7 @@
 // close requests, deadmans, write limits, descriptions and addresses.
 #include <gtest/gtest.h>
 
+#include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -175,6 +176,39 @@ TEST(FlowTCP, OpenFailures)
         EXPECT_FALSE(tcp.isOpen());
     }
     EXPECT_EQ(std::string(dv_si_strerror(CI_EBADIP)), "Unable to resolve \"&1\"");
+}
+
+TEST(FlowTCP, NameOfBothFamiliesFallsBackToTheOther)
+{
+    // "localhost" names ::1 and 127.0.0.1 on many machines; with a listener
+    // on one family only, whichever address comes first, one connect is
+    // refused and the other one is made.
+    struct addrinfo hints = {};
+    hints.ai_socktype = SOCK_STREAM;
+    struct addrinfo* res = nullptr;
+    bool v4 = false, v6 = false;
+    if (getaddrinfo("localhost", nullptr, &hints, &res) == 0) {
+        for (struct addrinfo* a = res; a != nullptr; a = a->ai_next) {
+            v4 = v4 || a->ai_family == AF_INET;
+            v6 = v6 || a->ai_family == AF_INET6;
+        }
+        freeaddrinfo(res);
+    }
+    if (!(v4 && v6 && flowtest::haveIPv6Loopback()))
+        GTEST_SKIP() << "\"localhost\" does not name both an IPv4 and an IPv6 address here";
+    for (char const* only : {"127.0.0.1", "::1"}) {
+        SCOPED_TRACE(only);
+        flowtest::Stack acceptor = flowtest::listenOn(only);
+        flowtest::Stack client = flowtest::connectTo("localhost", acceptor.tcp->getLocalAddress().getPort());
+        flowtest::Stack server = flowtest::accept(acceptor);
+        EXPECT_EQ(client.tcp->getRemoteAddress().getAddressFamily(), std::string(only) == "::1" ? AF_INET6 : AF_INET);
+        client.head->write("x", 1);
+        char c;
+        EXPECT_EQ(server.head->read(&c, 1), 1u);
+        server.reset();
+        client.reset();
+        acceptor.reset();
+    }
 }
 
 TEST(FlowTCP, SocketOptions)
