@@ -17,6 +17,7 @@
 #include "NX_IPAddressBase.h"
 
 class NX_SockAddrBase;
+class CI_IPAddress;
 
 class NX_IPAddress {
 public:
@@ -26,6 +27,8 @@ public:
     explicit NX_IPAddress(CI_String const& text);
     explicit NX_IPAddress(struct sockaddr const* sock);
     explicit NX_IPAddress(struct in_addr const& address);
+    // The IPv4 address held by the older value (0.0.0.0 for its null value).
+    explicit NX_IPAddress(CI_IPAddress const& address);
     explicit NX_IPAddress(struct in6_addr const& address);
     NX_IPAddress(NX_IPAddressBase const& impl);
     // impl must not be null.

@@ -23,7 +23,7 @@
 #include "NX_Errors.h"
 #include "dv_si_error.h"
 #include "net/CI_FlowEncryptor_IF.h"
-#include "net/CI_FlowTCP_U.h"
+#include "CI_FlowTCP_U.h"
 
 namespace {
 

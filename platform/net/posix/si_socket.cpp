@@ -10,11 +10,13 @@
 #include <sys/ioctl.h>
 #include <sys/select.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "dv_si_error.h"
 #include "dv_si_mutex.h"
 #include "dv_si_net.h"
+#include "dv_si_poll.h"
 #include "dv_si_privopen.h"
 #include "dv_si_syslog.h"
 #include "net/si_net_internal.h"
@@ -387,6 +389,41 @@ dv_err_t dv_si_select(int *nselect, si_sock_t nfds, fd_set *readfds, fd_set *wri
     dv_err_t err = rc < 0 ? errno : 0;
     if (nselect != nullptr)
         *nselect = rc;
+    if (rc < 0)
+        return err;
+    return rc == 0 ? ETIME : 0;
+}
+
+dv_err_t dv_si_poll(int *nready, struct pollfd *fds, unsigned long nfds,
+                    const si_timespec_t *timeout)
+{
+    struct timespec end = {0, 0};
+    if (timeout != nullptr) {
+        clock_gettime(CLOCK_MONOTONIC, &end);
+        end.tv_sec += timeout->seconds;
+        end.tv_nsec += timeout->nanoseconds;
+        if (end.tv_nsec >= 1000000000L) {
+            end.tv_sec += end.tv_nsec / 1000000000L;
+            end.tv_nsec %= 1000000000L;
+        }
+    }
+    int rc;
+    for (;;) {
+        int ms = -1;
+        if (timeout != nullptr) {
+            struct timespec now;
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            long long left = (static_cast<long long>(end.tv_sec) - now.tv_sec) * 1000LL +
+                             (end.tv_nsec - now.tv_nsec + 999999L) / 1000000L;
+            ms = left <= 0 ? 0 : (left > 0x7fffffffLL ? 0x7fffffff : static_cast<int>(left));
+        }
+        rc = poll(fds, static_cast<nfds_t>(nfds), ms);
+        if (!(rc < 0 && errno == EINTR))
+            break;
+    }
+    dv_err_t err = rc < 0 ? errno : 0;
+    if (nready != nullptr)
+        *nready = rc < 0 ? 0 : rc;
     if (rc < 0)
         return err;
     return rc == 0 ? ETIME : 0;

@@ -231,8 +231,9 @@ dv_err_t dv_si_pipe_send(size_t *count, si_pipe_conn_t *pipe, const char *buffer
 {
     if (!transfer_args_ok(count, pipe, buffer, flags))
         return EINVAL;
+    // A peer that has gone is an error, not a signal.
     return dv_si_send(count, pipe->writeHandle, buffer,
-                      static_cast<int>(clamp_length(length)), 0);
+                      static_cast<int>(clamp_length(length)), MSG_NOSIGNAL);
 }
 
 dv_err_t dv_si_pipe_close(si_pipe_conn_t *pipe)

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "CI_Exception.h"
+#include "CI_IPAddress.h"
 #include "CI_HashSet_U.h"
 #include "CI_fmt.h"
 #include "NX_Errors.h"
@@ -160,6 +161,11 @@ NX_IPAddress::NX_IPAddress(struct sockaddr const* sock)
 }
 
 NX_IPAddress::NX_IPAddress(struct in_addr const& address) : _impl(new NX_IPv4Address(address)) {}
+
+NX_IPAddress::NX_IPAddress(CI_IPAddress const& address)
+    : _impl(new NX_IPv4Address(address.getAddress().sin_addr))
+{
+}
 
 NX_IPAddress::NX_IPAddress(struct in6_addr const& address) : _impl(new NX_IPv6Address(address))
 {
