@@ -130,7 +130,8 @@ TEST_F(KestoStartTest, FirstStartCreatesTheLockboxRolesAndAdminAndARestartKeepsT
     WXNString name;
     manager->getPluginName(name);
     EXPECT_EQ("KestoSecurityPlugin", wxntest::str(name));
-    EXPECT_TRUE(manager->getLDAPConfigurationManager().IsNull());
+    ASSERT_FALSE(manager->getLDAPConfigurationManager().IsNull());
+    EXPECT_EQ(manager->getLDAPConfigurationManager().Get(), manager->getLDAPConfigurationManager().Get());
     EXPECT_TRUE(manager->getOSLoginConfigurationManager().IsNull());
     EXPECT_TRUE(manager->getGSSConfigurationManager().IsNull());
     EXPECT_EQ(manager->getAuthenticator().Get(), manager->getAuthenticator().Get());

@@ -112,7 +112,8 @@ public:
     explicit Connection(const Config& config) : _config(config)
     {
         const std::string uri = config.protocol + "://" + config.server + ":" + std::to_string(config.port);
-        int rc = ldap_initialize(&_ld, uri.c_str());
+        int rc = ldap_initialize(&_handle.ld, uri.c_str());
+        _ld = _handle.ld;
         if (rc != LDAP_SUCCESS)
             unreachable(config, "initialize", rc);
         const int version = LDAP_VERSION3;
@@ -137,11 +138,6 @@ public:
             _secure();
     }
 
-    ~Connection()
-    {
-        if (_ld != nullptr)
-            ldap_unbind_ext_s(_ld, nullptr, nullptr);
-    }
 
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -228,14 +224,44 @@ private:
         ldap_set_option(_ld, LDAP_OPT_X_TLS_REQUIRE_CERT, &demand);
         if (!_config.certificateFile.empty())
             ldap_set_option(_ld, LDAP_OPT_X_TLS_CACERTFILE, _config.certificateFile.c_str());
-        if (!_config.clientCertificate.empty())
-            ldap_set_option(_ld, LDAP_OPT_X_TLS_CERTFILE, _config.clientCertificate.c_str());
-        if (!_config.clientKeyFile.empty()) {
-            if (_config.clientKeyPassword.empty())
-                ldap_set_option(_ld, LDAP_OPT_X_TLS_KEYFILE, _config.clientKeyFile.c_str());
-            else
-                _encryptedKey();
+        if (_config.clientCertificate.empty() && _config.clientKeyFile.empty()) {
+            _newContext();
+            return;
         }
+        // libldap keeps part of a TLS context with a client certificate past
+        // the context's end, so one context per certificate and key is made
+        // and shared.
+        const Bytes digest = sha256(reinterpret_cast<const unsigned char*>(_config.clientKeyPassword.data()),
+                                    _config.clientKeyPassword.size());
+        const std::string key = _config.name + "\n" + _config.certificateFile + "\n" + _config.clientCertificate +
+                                "\n" + _config.clientKeyFile + "\n" + std::string(digest.begin(), digest.end());
+        static std::mutex lock;
+        static std::map<std::string, void*>* contexts = new std::map<std::string, void*>();
+        std::lock_guard<std::mutex> guard(lock);
+        auto found = contexts->find(key);
+        if (found != contexts->end()) {
+            ldap_set_option(_ld, LDAP_OPT_X_TLS_CTX, found->second);
+            return;
+        }
+        if (_config.clientKeyPassword.empty()) {
+            if (!_config.clientCertificate.empty())
+                ldap_set_option(_ld, LDAP_OPT_X_TLS_CERTFILE, _config.clientCertificate.c_str());
+            if (!_config.clientKeyFile.empty())
+                ldap_set_option(_ld, LDAP_OPT_X_TLS_KEYFILE, _config.clientKeyFile.c_str());
+            _newContext();
+        } else {
+            _encryptedKey();
+            _newContext();
+            ldap_set_option(_ld, LDAP_OPT_X_TLS_KEY, nullptr);
+            ldap_set_option(_ld, LDAP_OPT_X_TLS_CERT, nullptr);
+        }
+        void* context = nullptr;
+        if (ldap_get_option(_ld, LDAP_OPT_X_TLS_CTX, &context) == LDAP_OPT_SUCCESS && context != nullptr)
+            (*contexts)[key] = context;
+    }
+
+    void _newContext()
+    {
         const int client = 0;
         const int rc = ldap_set_option(_ld, LDAP_OPT_X_TLS_NEWCTX, &client);
         if (rc != LDAP_OPT_SUCCESS)
@@ -243,7 +269,7 @@ private:
     }
 
     // libldap reads no enciphered key file: the key is opened here and
-    // handed over in memory.
+    // handed over in memory, with its certificate, both as DER.
     void _encryptedKey()
     {
         FILE* file = std::fopen(_config.clientKeyFile.c_str(), "r");
@@ -265,9 +291,36 @@ private:
         value.bv_len = static_cast<ber_len_t>(length);
         ldap_set_option(_ld, LDAP_OPT_X_TLS_KEY, &value);
         OPENSSL_clear_free(der, static_cast<size_t>(length));
+
+        file = std::fopen(_config.clientCertificate.c_str(), "r");
+        X509* certificate = file != nullptr ? PEM_read_X509(file, nullptr, nullptr, nullptr) : nullptr;
+        if (file != nullptr)
+            std::fclose(file);
+        if (certificate == nullptr)
+            KESPA_THROW(IOException, "The client certificate file " + _config.clientCertificate + " cannot be read");
+        unsigned char* certificateDer = nullptr;
+        const int certificateLength = i2d_X509(certificate, &certificateDer);
+        X509_free(certificate);
+        if (certificateLength <= 0)
+            KESPA_THROW(UnexpectedException, "The client certificate cannot be converted");
+        value.bv_val = reinterpret_cast<char*>(certificateDer);
+        value.bv_len = static_cast<ber_len_t>(certificateLength);
+        ldap_set_option(_ld, LDAP_OPT_X_TLS_CERT, &value);
+        OPENSSL_free(certificateDer);
     }
 
+    // Unbound also when the constructor fails.
+    struct Handle {
+        LDAP* ld = nullptr;
+        ~Handle()
+        {
+            if (ld != nullptr)
+                ldap_unbind_ext_s(ld, nullptr, nullptr);
+        }
+    };
+
     const Config& _config;
+    Handle _handle;
     LDAP* _ld = nullptr;
 };
 
