@@ -43,6 +43,10 @@ public:
     const std::vector<std::string>& getValues() const { return _values; }
     // The first value, or empty.
     std::string getValue() const { return _values.empty() ? std::string() : _values.front(); }
+    std::string retrieveName() const { return _name; }
+    // The value at index; InvalidArgumentException past the last one.
+    std::string valueAt(size_t index) const;
+    size_t valueCount() const { return _values.size(); }
 
 private:
     std::string _name;
@@ -56,7 +60,11 @@ typedef Vector<Attribute> AttributeVector;
 namespace Attributes {
 // An empty value gives an attribute without values.
 Attribute createAttribute(const std::string& name, const std::string& value);
-extern const AttributeVector Empty;
+// The empty list, named either as Empty or as Empty().
+struct EmptyList : AttributeVector {
+    const AttributeVector& operator()() const { return *this; }
+};
+extern const EmptyList Empty;
 bool containsAttribute(const AttributeVector& attributes, const std::string& name);
 // The attribute of that name, or null.
 Attribute findAttribute(const AttributeVector& attributes, const std::string& name);
@@ -324,7 +332,7 @@ public:
     IUser(const AUTHN::Identity& identity, const std::map<std::string, std::vector<std::string>>& attributes)
         : _identity(identity), _attributes(attributes) {}
     AUTHN::Identity getIdentity() const { return _identity; }
-    // Adds or replaces the attributes of those names.
+    // The account's attributes become those of the list, and only those.
     void setAttributes(const AttributeVector& attributes);
     void removeAttribute(const std::string& name) { _attributes.erase(name); }
     AttributeVector getAttributes() const;
@@ -347,10 +355,15 @@ public:
     virtual void deleteUser(const std::string& name) = 0;
     // "KESPA_UAM_MAX_ENTRIES" limits the count (-1: no limit).
     virtual void listUsers(const AttributeVector& attributes, Set<AUTHN::Identity>& users) = 0;
-    // Checks the old password and the policy.
-    virtual void changePassword(const std::string& name, const std::string& oldPassword,
-                                const std::string& newPassword) = 0;
-    virtual void resetPassword(const std::string& name, const std::string& newPassword) = 0;
+    // Checks the current password (AccessDeniedException) and the policy
+    // (PolicyException); ObjectNotFoundException for an unknown user.
+    virtual void setUserPassword(const std::string& name, const std::string& currentPassword,
+                                 const std::string& newPassword) = 0;
+    // Checks the policy only.
+    virtual void resetUserPassword(const std::string& name, const std::string& newPassword) = 0;
+    // The service's own attributes: "KESPA_UAM_AUTH_NAME", the name of the
+    // authority whose users it keeps.
+    virtual AttributeVector listServiceAttributes(const AttributeVector& attributes) = 0;
 };
 }  // namespace UAM
 
@@ -404,14 +417,124 @@ public:
 };
 }  // namespace CFG
 
-// Settings per application, kept in the configuration store.
+namespace OPTION {
+// One named value of a set of options. The stored form is text; each kind
+// reads and writes it as its own type.
+class ISetting : public RT::Object {
+public:
+    explicit ISetting(const std::string& name) : _name(name) {}
+    std::string retrieveSettingName() const { return _name; }
+    virtual std::string toText() const = 0;
+    // False for text that is no value of this kind (the value stays).
+    virtual bool fromText(const std::string& text) = 0;
+    virtual RT::SmartPointer<ISetting> copy() const = 0;
+
+private:
+    std::string _name;
+};
+typedef RT::SmartPointer<ISetting> Setting;
+
+class IStringSetting : public ISetting {
+public:
+    IStringSetting(const std::string& name, const std::string& value) : ISetting(name), _value(value) {}
+    std::string getValue() const { return _value; }
+    void setValue(const std::string& value) { _value = value; }
+    std::string toText() const override { return _value; }
+    bool fromText(const std::string& text) override;
+    Setting copy() const override { return new IStringSetting(retrieveSettingName(), _value); }
+
+private:
+    std::string _value;
+};
+
+class IIntegerSetting : public ISetting {
+public:
+    IIntegerSetting(const std::string& name, int value) : ISetting(name), _value(value) {}
+    int getValue() const { return _value; }
+    void setValue(int value) { _value = value; }
+    std::string toText() const override { return std::to_string(_value); }
+    bool fromText(const std::string& text) override;
+    Setting copy() const override { return new IIntegerSetting(retrieveSettingName(), _value); }
+
+private:
+    int _value;
+};
+
+class IBooleanSetting : public ISetting {
+public:
+    IBooleanSetting(const std::string& name, bool value) : ISetting(name), _value(value) {}
+    bool getValue() const { return _value; }
+    void setValue(bool value) { _value = value; }
+    std::string toText() const override { return _value ? "true" : "false"; }
+    bool fromText(const std::string& text) override;
+    Setting copy() const override { return new IBooleanSetting(retrieveSettingName(), _value); }
+
+private:
+    bool _value;
+};
+
+// One of a fixed list of entries; stored as the entry's text.
+class IChoiceSetting : public ISetting {
+public:
+    IChoiceSetting(const std::string& name, const std::vector<std::string>& choices, size_t chosen)
+        : ISetting(name), _choices(choices), _chosen(chosen) {}
+    size_t choiceCount() const { return _choices.size(); }
+    // InvalidArgumentException for an index past the last entry.
+    std::string retrieveChoiceAt(size_t index) const;
+    size_t retrieveChoice() const { return _chosen; }
+    void assignChoice(size_t index);
+    std::string toText() const override { return _chosen < _choices.size() ? _choices[_chosen] : std::string(); }
+    bool fromText(const std::string& text) override;
+    Setting copy() const override { return new IChoiceSetting(retrieveSettingName(), _choices, _chosen); }
+
+private:
+    std::vector<std::string> _choices;
+    size_t _chosen;
+};
+
+// The settings of one options type, in the type's order. Values set here
+// stay here until the options are saved.
+class IOptions : public RT::Object {
+public:
+    IOptions(const std::string& type, const std::string& name, const Vector<Setting>& settings)
+        : _type(type), _name(name), _settings(settings) {}
+    std::string retrieveOptionsType() const { return _type; }
+    // The name they were stored under; empty for new options.
+    std::string retrieveOptionsName() const { return _name; }
+    const Vector<Setting>& retrieveSettings() const { return _settings; }
+
+private:
+    std::string _type, _name;
+    Vector<Setting> _settings;
+};
+typedef RT::SmartPointer<IOptions> Options;
+
+// The options of an application: single named values, and named sets of
+// typed settings ("LocalDirectory": the password rules of that authority)
+// kept in the configuration store.
 class IOptionsManager : public RT::Object {
 public:
     virtual std::string getOption(const std::string& name, const std::string& defaultValue) = 0;
     virtual void setOption(const std::string& name, const std::string& value) = 0;
     virtual std::vector<std::string> listOptionNames(const std::string& prefix) = 0;
+
+    // New, unsaved options of the type with its defaults;
+    // InvalidArgumentException for a type the toolkit does not know.
+    virtual Options createOptions(const std::string& type, const AttributeVector& attributes) = 0;
+    // ObjectNotFoundException when none are stored under that name.
+    virtual Options retrieveOptions(const std::string& type, const std::string& name,
+                                    const AttributeVector& attributes) = 0;
+    virtual Options retrieveOptions(const CFG::ConfigId& configId, const AttributeVector& attributes) = 0;
+    // New options are stored under name (ObjectAlreadyExistsException when
+    // that name is taken); stored ones under their own name, given empty.
+    virtual void saveOptions(const Options& options, const std::string& name) = 0;
+    virtual Vector<CFG::ConfigId> listOptions(const std::string& type, const AttributeVector& attributes) = 0;
+    // ObjectNotFoundException when none are stored under that name.
+    virtual void deleteOptions(const std::string& type, const std::string& name) = 0;
 };
-RT::SmartPointer<IOptionsManager> getOptionsManager(
+}  // namespace OPTION
+
+RT::SmartPointer<OPTION::IOptionsManager> getOptionsManager(
     const RT::SmartPointer<APP::IApplicationId>& applicationId);
 
 namespace LKBX {

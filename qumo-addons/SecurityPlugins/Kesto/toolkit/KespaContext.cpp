@@ -281,10 +281,8 @@ StoreData initialData()
     local.className = "LocalDirectory";
     local.version = 1;
     local.name = Context::LOCAL_AUTHORITY;
-    local.settings = {{"MinimumPasswordLength", "8"},      {"MaximumPasswordLength", "64"},
-                      {"PasswordsExpireAfter", "0"},       {"PasswordHistoryCount", "0"},
-                      {"SpecialCharactersRequired", "0"},  {"AlphaNumericMixRequired", "0"},
-                      {"MixedCaseRequired", "0"}};
+    for (const OPTION::Setting& setting : settingsOf("LocalDirectory", {}))
+        local.settings[setting->retrieveSettingName()] = setting->toText();
     data.configs.push_back(local);
     return data;
 }

@@ -38,12 +38,6 @@ Context& context()
     return Context::instance();
 }
 
-void requireOpen()
-{
-    if (!context().isOpen())
-        KESPA_THROW(IOException, "The lockbox is not open");
-}
-
 RT::SmartPointer<IAuthorityId> localAuthority()
 {
     return createAuthorityId(Context::LOCAL_AUTHORITY, Context::LOCAL_AUTHORITY_TYPE);
@@ -151,16 +145,6 @@ void rolesOf(const StoreData& data, const std::string& memberKey, std::vector<st
     for (const RoleRecord& role : data.roles)
         if (std::find(role.members.begin(), role.members.end(), memberKey) != role.members.end())
             names.push_back(role.name);
-}
-
-void checkText(const std::string& what, const std::string& text, size_t maximum)
-{
-    if (text.empty() || text.size() > maximum)
-        KESPA_THROW(InvalidArgumentException,
-                    what + " must be 1 to " + std::to_string(maximum) + " characters long");
-    for (char c : text)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-            KESPA_THROW(InvalidArgumentException, what + " must not hold control characters");
 }
 
 // ---------------------------------------------------------------------------
@@ -407,8 +391,8 @@ public:
         }
     }
 
-    void changePassword(const std::string& name, const std::string& oldPassword,
-                        const std::string& newPassword) override
+    void setUserPassword(const std::string& name, const std::string& oldPassword,
+                         const std::string& newPassword) override
     {
         std::string hash;
         {
@@ -424,9 +408,14 @@ public:
         _setPassword(name, newPassword);
     }
 
-    void resetPassword(const std::string& name, const std::string& newPassword) override
+    void resetUserPassword(const std::string& name, const std::string& newPassword) override
     {
         _setPassword(name, newPassword);
+    }
+
+    AttributeVector listServiceAttributes(const AttributeVector&) override
+    {
+        return AttributeVector{Attributes::createAttribute("KESPA_UAM_AUTH_NAME", Context::LOCAL_AUTHORITY)};
     }
 
 private:
@@ -557,7 +546,7 @@ public:
                 AUTHN::createCredential("NewPasswordCredential", "Encrypted", "New password")};
             if (!provider.obtainCredentials(renewal) || !renewal[0]->assigned())
                 KESPA_THROW(AuthenticationException, "The password of the user has expired");
-            UserManagementService().resetPassword(user, renewal[0]->retrieveValue());
+            UserManagementService().resetUserPassword(user, renewal[0]->retrieveValue());
         }
         return newNativeToken(localUser(user));
     }
@@ -662,45 +651,6 @@ public:
     }
 };
 
-class OptionsManager : public IOptionsManager {
-public:
-    explicit OptionsManager(const std::string& application) : _application(application) {}
-
-    std::string getOption(const std::string& name, const std::string& defaultValue) override
-    {
-        std::lock_guard<std::mutex> guard(context().lock());
-        requireOpen();
-        auto found = context().data().options.find(_key(name));
-        return found == context().data().options.end() ? defaultValue : found->second;
-    }
-
-    void setOption(const std::string& name, const std::string& value) override
-    {
-        checkText("An option name", name, 256);
-        std::lock_guard<std::mutex> guard(context().lock());
-        requireOpen();
-        StoreData changed = context().data();
-        changed.options[_key(name)] = value;
-        context().commit(CONFIG, changed);
-    }
-
-    std::vector<std::string> listOptionNames(const std::string& prefix) override
-    {
-        std::lock_guard<std::mutex> guard(context().lock());
-        requireOpen();
-        std::vector<std::string> names;
-        const std::string start = _key(prefix);
-        for (const auto& option : context().data().options)
-            if (option.first.compare(0, start.size(), start) == 0)
-                names.push_back(option.first.substr(_application.size() + 1));
-        return names;
-    }
-
-private:
-    std::string _key(const std::string& name) const { return _application + "\t" + name; }
-    std::string _application;
-};
-
 class ServiceManager : public IServiceManager {
 public:
     RT::SmartPointer<SVC::IService> retrieveService(const std::string& name,
@@ -791,6 +741,22 @@ private:
 
 }  // namespace
 
+void requireOpen()
+{
+    if (!context().isOpen())
+        KESPA_THROW(IOException, "The lockbox is not open");
+}
+
+void checkText(const std::string& what, const std::string& text, size_t maximum)
+{
+    if (text.empty() || text.size() > maximum)
+        KESPA_THROW(InvalidArgumentException,
+                    what + " must be 1 to " + std::to_string(maximum) + " characters long");
+    for (char c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            KESPA_THROW(InvalidArgumentException, what + " must not hold control characters");
+}
+
 RT::SmartPointer<IServiceManager> newServiceManager()
 {
     return new ServiceManager();
@@ -799,18 +765,25 @@ RT::SmartPointer<IServiceManager> newServiceManager()
 PasswordPolicy PasswordPolicy::of(const StoreData& data)
 {
     PasswordPolicy policy;
-    const std::map<std::string, std::string> settings = localSettings(data);
-    auto number = [&settings](const char* key, long fallback) {
-        auto found = settings.find(key);
-        return found == settings.end() ? fallback : std::strtol(found->second.c_str(), nullptr, 10);
-    };
-    policy.minimumLength = static_cast<size_t>(std::max(0L, number("MinimumPasswordLength", 8)));
-    policy.maximumLength = static_cast<size_t>(std::max(0L, number("MaximumPasswordLength", 64)));
-    policy.expireAfterDays = static_cast<int>(number("PasswordsExpireAfter", 0));
-    policy.historyCount = static_cast<int>(number("PasswordHistoryCount", 0));
-    policy.specialRequired = number("SpecialCharactersRequired", 0) != 0;
-    policy.alphaNumericMixRequired = number("AlphaNumericMixRequired", 0) != 0;
-    policy.mixedCaseRequired = number("MixedCaseRequired", 0) != 0;
+    for (const OPTION::Setting& setting : settingsOf("LocalDirectory", localSettings(data))) {
+        const std::string name = setting->retrieveSettingName();
+        const auto* number = dynamic_cast<const OPTION::IIntegerSetting*>(setting.get());
+        const auto* flag = dynamic_cast<const OPTION::IBooleanSetting*>(setting.get());
+        if (number != nullptr && name == "PasswordDays")
+            policy.expireAfterDays = number->getValue();
+        else if (number != nullptr && name == "PasswordLength")
+            policy.minimumLength = static_cast<size_t>(std::max(0, number->getValue()));
+        else if (number != nullptr && name == "MaxPasswordLength")
+            policy.maximumLength = static_cast<size_t>(std::max(0, number->getValue()));
+        else if (number != nullptr && name == "NumPasswords")
+            policy.historyCount = number->getValue();
+        else if (flag != nullptr && name == "SpecialCharsRequired")
+            policy.specialRequired = flag->getValue();
+        else if (flag != nullptr && name == "AlphaNumericRequired")
+            policy.alphaNumericMixRequired = flag->getValue();
+        else if (flag != nullptr && name == "MixedCaseRequired")
+            policy.mixedCaseRequired = flag->getValue();
+    }
     return policy;
 }
 
@@ -891,12 +864,6 @@ RT::SmartPointer<APP::IApplication> getApplication(
     if (!application)
         application = new INTERNAL::Application();
     return application;
-}
-
-RT::SmartPointer<IOptionsManager> getOptionsManager(
-    const RT::SmartPointer<APP::IApplicationId>& applicationId)
-{
-    return new INTERNAL::OptionsManager(applicationId->getApplicationName());
 }
 
 }  // namespace KESPA
