@@ -89,7 +89,10 @@ private:
     bool authorize(WXNString sResourceName, ISecurityToken const& rpToken) const;
     WXNString getUser(ISecurityToken const& rpToken) const;
     WXNSmrPtr<WXNValSlist<WXNString> > extractRolesFromCert(ISecurityToken const& rpToken) const;
-    [[noreturn]] void notOffered(const char* operation) const;
+    // Drops every cached sign-in of the local user, under any form of the
+    // name, so no old password or deleted account outlives the change.
+    void forgetSignIns(const WXNString& rUserId) const;
+    bool doesCertificateExist(const WXNString& issuerName, const WXNString& serialNumber) const;
 
     KestoSecurityManager* m_pSecurityManager;
     ApplicationId m_pAppId;
