@@ -67,8 +67,8 @@ void exchangeQuality(const KESPA::RT::SmartPointer<KESPA::APP::IApplicationId>& 
                      const QualityValues& values, bool write)
 {
     KESPA::RT::SmartPointer<KESPA::OPTION::IOptionsManager> options = KESPA::getOptionsManager(appId);
-    KESPA::OPTION::Options quality = options->retrieveOptions("LocalDirectory", authority, KESPA::Attributes::Empty());
-    for (const KESPA::OPTION::Setting& setting : quality->retrieveSettings()) {
+    KESPA::RT::SmartPointer<KESPA::OPTION::IOptions> quality = options->retrieveOptions("LocalDirectory", authority, KESPA::Attributes::Empty());
+    for (const KESPA::RT::SmartPointer<KESPA::OPTION::ISetting>& setting : quality->retrieveSettings()) {
         const std::string name = setting->retrieveSettingName();
         if (int* number = values.number(name)) {
             KESPA::RT::SmartPointer<KESPA::OPTION::IIntegerSetting> integer = setting;

@@ -46,7 +46,6 @@ public:
     std::string retrieveName() const { return _name; }
     // The value at index; InvalidArgumentException past the last one.
     std::string valueAt(size_t index) const;
-    size_t valueCount() const { return _values.size(); }
 
 private:
     std::string _name;
@@ -107,14 +106,35 @@ private:
     int _version;
 };
 
+namespace CFG {
+class IConfigId : public RT::Object {
+public:
+    IConfigId(const RT::SmartPointer<IClassId>& classId, const std::string& name)
+        : _classId(classId), _name(name) {}
+    std::string getConfigName() const { return _name; }
+    RT::SmartPointer<IClassId> getClassId() const { return _classId; }
+
+private:
+    RT::SmartPointer<IClassId> _classId;
+    std::string _name;
+};
+typedef RT::SmartPointer<IConfigId> ConfigId;
+
+}  // namespace CFG
+
 class IAuthorityId : public RT::Object {
 public:
     IAuthorityId(const std::string& name, const std::string& type) : _name(name), _type(type) {}
+    IAuthorityId(const std::string& name, const std::string& type, const CFG::ConfigId& config)
+        : _name(name), _type(type), _config(config) {}
     std::string getAuthorityName() const { return _name; }
     std::string getAuthorityType() const { return _type; }
+    // The configuration the authority works from; null when it has none.
+    CFG::ConfigId getConfigId() const { return _config; }
 
 private:
     std::string _name, _type;
+    CFG::ConfigId _config;
 };
 
 namespace AUTHN {
@@ -323,6 +343,8 @@ public:
                                       const AttributeVector& attributes) = 0;
     // The names of the authorities a caller may sign in to.
     virtual std::vector<std::string> listAuthorities() = 0;
+    // The same authorities, with their types and configurations.
+    virtual Vector<RT::SmartPointer<IAuthorityId>> listAuthorities(const AttributeVector& attributes) = 0;
 };
 }  // namespace AUTHN
 
@@ -350,11 +372,15 @@ public:
     // InvalidArgumentException for a bad name, PolicyException for a
     // password the policy refuses, ObjectAlreadyExistsException.
     virtual User createUser(const std::string& name, const std::string& password) = 0;
+    // ObjectNotFoundException for an unknown account, InvalidArgumentException
+    // for a name no account can have.
     virtual User retrieveUser(const std::string& name) = 0;
+    virtual User retrieveGroup(const std::string& name) = 0;
     virtual void saveUser(const User& user) = 0;
     virtual void deleteUser(const std::string& name) = 0;
     // "KESPA_UAM_MAX_ENTRIES" limits the count (-1: no limit).
     virtual void listUsers(const AttributeVector& attributes, Set<AUTHN::Identity>& users) = 0;
+    virtual void listGroups(const AttributeVector& attributes, Set<AUTHN::Identity>& groups) = 0;
     // Checks the current password (AccessDeniedException) and the policy
     // (PolicyException); ObjectNotFoundException for an unknown user.
     virtual void setUserPassword(const std::string& name, const std::string& currentPassword,
@@ -392,19 +418,6 @@ public:
 }  // namespace ROLE
 
 namespace CFG {
-class IConfigId : public RT::Object {
-public:
-    IConfigId(const RT::SmartPointer<IClassId>& classId, const std::string& name)
-        : _classId(classId), _name(name) {}
-    std::string getConfigName() const { return _name; }
-    RT::SmartPointer<IClassId> getClassId() const { return _classId; }
-
-private:
-    RT::SmartPointer<IClassId> _classId;
-    std::string _name;
-};
-typedef RT::SmartPointer<IConfigId> ConfigId;
-
 class IConfigurationService : public SVC::IService {
 public:
     virtual void listConfigurations(const RT::SmartPointer<IClassId>& classId,
@@ -418,30 +431,24 @@ public:
 }  // namespace CFG
 
 namespace OPTION {
-// One named value of a set of options. The stored form is text; each kind
-// reads and writes it as its own type.
+// One named value of a set of options; re-typed to its kind to be read or
+// written.
 class ISetting : public RT::Object {
 public:
     explicit ISetting(const std::string& name) : _name(name) {}
     std::string retrieveSettingName() const { return _name; }
-    virtual std::string toText() const = 0;
-    // False for text that is no value of this kind (the value stays).
-    virtual bool fromText(const std::string& text) = 0;
-    virtual RT::SmartPointer<ISetting> copy() const = 0;
 
 private:
     std::string _name;
 };
-typedef RT::SmartPointer<ISetting> Setting;
 
 class IStringSetting : public ISetting {
 public:
-    IStringSetting(const std::string& name, const std::string& value) : ISetting(name), _value(value) {}
+    explicit IStringSetting(const std::string& name) : ISetting(name) {}
+    // The value may be a password: its memory is wiped.
+    ~IStringSetting() override;
     std::string getValue() const { return _value; }
     void setValue(const std::string& value) { _value = value; }
-    std::string toText() const override { return _value; }
-    bool fromText(const std::string& text) override;
-    Setting copy() const override { return new IStringSetting(retrieveSettingName(), _value); }
 
 private:
     std::string _value;
@@ -449,92 +456,87 @@ private:
 
 class IIntegerSetting : public ISetting {
 public:
-    IIntegerSetting(const std::string& name, int value) : ISetting(name), _value(value) {}
+    IIntegerSetting(const std::string& name, int minimum, int maximum)
+        : ISetting(name), _minimum(minimum), _maximum(maximum) {}
     int getValue() const { return _value; }
-    void setValue(int value) { _value = value; }
-    std::string toText() const override { return std::to_string(_value); }
-    bool fromText(const std::string& text) override;
-    Setting copy() const override { return new IIntegerSetting(retrieveSettingName(), _value); }
+    // InvalidArgumentException outside the setting's range.
+    void setValue(int value);
 
 private:
-    int _value;
+    int _value = 0;
+    int _minimum, _maximum;
 };
 
 class IBooleanSetting : public ISetting {
 public:
-    IBooleanSetting(const std::string& name, bool value) : ISetting(name), _value(value) {}
+    explicit IBooleanSetting(const std::string& name) : ISetting(name) {}
     bool getValue() const { return _value; }
     void setValue(bool value) { _value = value; }
-    std::string toText() const override { return _value ? "true" : "false"; }
-    bool fromText(const std::string& text) override;
-    Setting copy() const override { return new IBooleanSetting(retrieveSettingName(), _value); }
 
 private:
-    bool _value;
+    bool _value = false;
 };
 
-// One of a fixed list of entries; stored as the entry's text.
 class IChoiceSetting : public ISetting {
 public:
-    IChoiceSetting(const std::string& name, const std::vector<std::string>& choices, size_t chosen)
-        : ISetting(name), _choices(choices), _chosen(chosen) {}
+    IChoiceSetting(const std::string& name, const std::vector<std::string>& choices)
+        : ISetting(name), _choices(choices) {}
     size_t choiceCount() const { return _choices.size(); }
-    // InvalidArgumentException for an index past the last entry.
+    // InvalidArgumentException for an index past the entries.
     std::string retrieveChoiceAt(size_t index) const;
-    size_t retrieveChoice() const { return _chosen; }
+    size_t retrieveChoice() const { return _choice; }
     void assignChoice(size_t index);
-    std::string toText() const override { return _chosen < _choices.size() ? _choices[_chosen] : std::string(); }
-    bool fromText(const std::string& text) override;
-    Setting copy() const override { return new IChoiceSetting(retrieveSettingName(), _choices, _chosen); }
 
 private:
     std::vector<std::string> _choices;
-    size_t _chosen;
+    size_t _choice = 0;
 };
 
-// The settings of one options type, in the type's order. Values set here
-// stay here until the options are saved.
+// A set of settings of one options type ("LDAP"), new or as stored.
 class IOptions : public RT::Object {
 public:
-    IOptions(const std::string& type, const std::string& name, const Vector<Setting>& settings)
+    IOptions(const std::string& type, const std::string& name, const Vector<RT::SmartPointer<ISetting>>& settings)
         : _type(type), _name(name), _settings(settings) {}
-    std::string retrieveOptionsType() const { return _type; }
-    // The name they were stored under; empty for new options.
-    std::string retrieveOptionsName() const { return _name; }
-    const Vector<Setting>& retrieveSettings() const { return _settings; }
+    std::string getOptionsType() const { return _type; }
+    // The name the options were fetched under; empty for new options.
+    std::string getName() const { return _name; }
+    Vector<RT::SmartPointer<ISetting>> retrieveSettings() const { return _settings; }
 
 private:
     std::string _type, _name;
-    Vector<Setting> _settings;
+    Vector<RT::SmartPointer<ISetting>> _settings;
 };
-typedef RT::SmartPointer<IOptions> Options;
+}  // namespace OPTION
 
-// The options of an application: single named values, and named sets of
-// typed settings ("LocalDirectory": the password rules of that authority)
-// kept in the configuration store.
+// Settings per application, kept in the enciphered configuration store, and
+// the typed options of the toolkit's authorities.
 class IOptionsManager : public RT::Object {
 public:
     virtual std::string getOption(const std::string& name, const std::string& defaultValue) = 0;
     virtual void setOption(const std::string& name, const std::string& value) = 0;
     virtual std::vector<std::string> listOptionNames(const std::string& prefix) = 0;
 
-    // New, unsaved options of the type with its defaults;
-    // InvalidArgumentException for a type the toolkit does not know.
-    virtual Options createOptions(const std::string& type, const AttributeVector& attributes) = 0;
-    // ObjectNotFoundException when none are stored under that name.
-    virtual Options retrieveOptions(const std::string& type, const std::string& name,
-                                    const AttributeVector& attributes) = 0;
-    virtual Options retrieveOptions(const CFG::ConfigId& configId, const AttributeVector& attributes) = 0;
-    // New options are stored under name (ObjectAlreadyExistsException when
-    // that name is taken); stored ones under their own name, given empty.
-    virtual void saveOptions(const Options& options, const std::string& name) = 0;
+    // InvalidArgumentException for an unknown options type.
+    virtual RT::SmartPointer<OPTION::IOptions> createOptions(const std::string& type,
+                                                             const AttributeVector& attributes) = 0;
+    // ObjectNotFoundException when none is stored under that name.
+    virtual RT::SmartPointer<OPTION::IOptions> retrieveOptions(const std::string& type,
+                                                               const std::string& name,
+                                                               const AttributeVector& attributes) = 0;
+    virtual RT::SmartPointer<OPTION::IOptions> retrieveOptions(const CFG::ConfigId& config,
+                                                               const AttributeVector& attributes) = 0;
+    // An empty name saves fetched options under the name they were fetched
+    // with; new options need a name that is not taken
+    // (ObjectAlreadyExistsException).
+    virtual void saveOptions(const RT::SmartPointer<OPTION::IOptions>& options, const std::string& name) = 0;
     virtual Vector<CFG::ConfigId> listOptions(const std::string& type, const AttributeVector& attributes) = 0;
-    // ObjectNotFoundException when none are stored under that name.
+    // ObjectNotFoundException when none is stored under that name.
     virtual void deleteOptions(const std::string& type, const std::string& name) = 0;
 };
-}  // namespace OPTION
-
-RT::SmartPointer<OPTION::IOptionsManager> getOptionsManager(
+namespace OPTION {
+using KESPA::IOptionsManager;
+}
+RT::SmartPointer<IOptionsManager> getOptionsManager(
     const RT::SmartPointer<APP::IApplicationId>& applicationId);
 
 namespace LKBX {

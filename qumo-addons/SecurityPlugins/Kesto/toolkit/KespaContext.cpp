@@ -11,6 +11,7 @@
 
 #include "FileTransaction.h"
 #include "KespaInternal.h"
+#include "KespaOptions.h"
 
 namespace KESPA {
 namespace INTERNAL {
@@ -281,8 +282,7 @@ StoreData initialData()
     local.className = "LocalDirectory";
     local.version = 1;
     local.name = Context::LOCAL_AUTHORITY;
-    for (const OPTION::Setting& setting : settingsOf("LocalDirectory", {}))
-        local.settings[setting->retrieveSettingName()] = setting->toText();
+    local.settings = defaultTexts("LocalDirectory");
     data.configs.push_back(local);
     return data;
 }

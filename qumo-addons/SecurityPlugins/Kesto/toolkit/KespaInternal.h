@@ -153,12 +153,6 @@ struct PasswordPolicy {
 };
 
 void checkUserName(const std::string& name);
-// IOException while the lockbox is not open.
-void requireOpen();
-// InvalidArgumentException for an empty or longer text, or control characters.
-void checkText(const std::string& what, const std::string& text, size_t maximum);
-// The settings of an options type with the stored values read into them.
-Vector<OPTION::Setting> settingsOf(const std::string& type, const std::map<std::string, std::string>& stored);
 void toolkitLog(LOG::Level level, const std::string& text);
 void setToolkitLogProvider(LogProvider* provider);
 

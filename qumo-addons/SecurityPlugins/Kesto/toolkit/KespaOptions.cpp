@@ -1,7 +1,7 @@
-// The options manager: single options of an application, and typed sets of
-// settings per options type and name, kept as configurations in the
-// configuration store (type = class name, version 1).
-#include <cerrno>
+#include "KespaOptions.h"
+
+#include <openssl/crypto.h>
+
 #include <climits>
 #include <cstdlib>
 #include <mutex>
@@ -9,57 +9,37 @@
 #include "KespaInternal.h"
 
 namespace KESPA {
+
 namespace OPTION {
 
-bool IStringSetting::fromText(const std::string& text)
+IStringSetting::~IStringSetting()
 {
-    _value = text;
-    return true;
+    if (!_value.empty())
+        OPENSSL_cleanse(&_value[0], _value.size());
 }
 
-bool IIntegerSetting::fromText(const std::string& text)
+void IIntegerSetting::setValue(int value)
 {
-    if (text.empty())
-        return false;
-    char* end = nullptr;
-    errno = 0;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || value < INT_MIN || value > INT_MAX)
-        return false;
-    _value = static_cast<int>(value);
-    return true;
-}
-
-bool IBooleanSetting::fromText(const std::string& text)
-{
-    if (text != "true" && text != "false")
-        return false;
-    _value = text == "true";
-    return true;
+    if (value < _minimum || value > _maximum)
+        KESPA_THROW(InvalidArgumentException, "The value " + std::to_string(value) + " of " +
+                                                  retrieveSettingName() + " is outside " +
+                                                  std::to_string(_minimum) + " to " +
+                                                  std::to_string(_maximum));
+    _value = value;
 }
 
 std::string IChoiceSetting::retrieveChoiceAt(size_t index) const
 {
     if (index >= _choices.size())
-        KESPA_THROW(InvalidArgumentException, "The setting " + retrieveSettingName() + " has no entry " +
-                                                  std::to_string(index));
+        KESPA_THROW(InvalidArgumentException,
+                    "No entry " + std::to_string(index) + " in the choices of " + retrieveSettingName());
     return _choices[index];
 }
 
 void IChoiceSetting::assignChoice(size_t index)
 {
     retrieveChoiceAt(index);
-    _chosen = index;
-}
-
-bool IChoiceSetting::fromText(const std::string& text)
-{
-    for (size_t i = 0; i < _choices.size(); ++i)
-        if (_choices[i] == text) {
-            _chosen = i;
-            return true;
-        }
-    return false;
+    _choice = index;
 }
 
 }  // namespace OPTION
@@ -68,185 +48,283 @@ namespace INTERNAL {
 
 namespace {
 
-using OPTION::Setting;
+enum Kind { TEXT, NUMBER, CHOICE, FLAG };
 
-// The settings of each options type, in order, with their defaults.
-Vector<Setting> defaultsOf(const std::string& type)
+struct SettingSpec {
+    const char* name;
+    Kind kind;
+    const char* initial;
+    int minimum;
+    int maximum;
+};
+
+// The settings of the "LDAP" options, in their order. Times are in
+// milliseconds.
+const SettingSpec kLdapSettings[] = {
+    {"protocol", CHOICE, "ldap", 0, 0},
+    {"serverName", TEXT, "", 0, 0},
+    {"portNumber", NUMBER, "389", 1, 65535},
+    {"bindDN", TEXT, "", 0, 0},
+    {"bindPassword", TEXT, "", 0, 0},
+    {"userSearchPath", TEXT, "", 0, 0},
+    {"groupSearchPath", TEXT, "", 0, 0},
+    {"userIdAttribute", TEXT, "uid", 0, 0},
+    {"groupNameAttribute", TEXT, "cn", 0, 0},
+    {"userObjectClass", TEXT, "inetOrgPerson", 0, 0},
+    {"groupObjectClass", TEXT, "groupOfUniqueNames", 0, 0},
+    {"groupMemberAttribute", TEXT, "uniqueMember", 0, 0},
+    {"certificateFile", TEXT, "", 0, 0},
+    {"clientCertificate", TEXT, "", 0, 0},
+    {"clientKeyFile", TEXT, "", 0, 0},
+    {"clientKeyPassword", TEXT, "", 0, 0},
+    {"ldapTimeout", NUMBER, "30000", 1, 3600000},
+    {"ldapDebugLevel", NUMBER, "0", 0, 65535},
+};
+const std::vector<std::string> kProtocols = {"ldap", "ldaps"};
+
+// The password rules of the local directory. The numbers go to the rules
+// as they are given.
+const SettingSpec kLocalDirectorySettings[] = {
+    {"PasswordDays", NUMBER, "0", INT_MIN, INT_MAX},
+    {"PasswordLength", NUMBER, "8", INT_MIN, INT_MAX},
+    {"MaxPasswordLength", NUMBER, "64", INT_MIN, INT_MAX},
+    {"NumPasswords", NUMBER, "0", INT_MIN, INT_MAX},
+    {"SpecialCharsRequired", FLAG, "false", 0, 0},
+    {"AlphaNumericRequired", FLAG, "false", 0, 0},
+    {"MixedCaseRequired", FLAG, "false", 0, 0},
+};
+
+const SettingSpec* specsOf(const std::string& type, size_t& count)
 {
-    if (type == "LocalDirectory")
-        return {new OPTION::IIntegerSetting("PasswordDays", 0),
-                new OPTION::IIntegerSetting("PasswordLength", 8),
-                new OPTION::IIntegerSetting("MaxPasswordLength", 64),
-                new OPTION::IIntegerSetting("NumPasswords", 0),
-                new OPTION::IBooleanSetting("SpecialCharsRequired", false),
-                new OPTION::IBooleanSetting("AlphaNumericRequired", false),
-                new OPTION::IBooleanSetting("MixedCaseRequired", false)};
-    return Vector<Setting>();
+    if (type == "LDAP") {
+        count = sizeof kLdapSettings / sizeof kLdapSettings[0];
+        return kLdapSettings;
+    }
+    if (type == "LocalDirectory") {
+        count = sizeof kLocalDirectorySettings / sizeof kLocalDirectorySettings[0];
+        return kLocalDirectorySettings;
+    }
+    KESPA_THROW(InvalidArgumentException, "Unknown options type " + type);
 }
 
-bool knownType(const std::string& type)
+void checkName(const std::string& name)
 {
-    return !defaultsOf(type).empty();
+    if (name.empty() || name.size() > 256)
+        KESPA_THROW(InvalidArgumentException, "An options name must be 1 to 256 characters long");
+    for (char c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            KESPA_THROW(InvalidArgumentException, "An options name must not hold control characters");
 }
 
-[[noreturn]] void notStored(const std::string& type, const std::string& name)
+// Texts that reach a directory server's address or a file name hold no
+// control characters.
+void checkText(const SettingSpec& spec, const std::string& value)
 {
-    throw EXCEPTIONS::ObjectNotFoundException("", name, type.c_str(), -1, nullptr,
-                                              ("No " + type + " options are stored as " + name).c_str(), __FILE__,
-                                              __LINE__, __func__);
+    for (char c : value)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            KESPA_THROW(InvalidArgumentException,
+                        std::string("The value of ") + spec.name + " must not hold control characters");
 }
 
-template <class Data>
-auto findOptions(Data& data, const std::string& type, const std::string& name) -> decltype(&data.configs[0])
+RT::SmartPointer<OPTION::IOptions> build(const std::string& type, const std::string& name,
+                                         const std::map<std::string, std::string>* stored)
 {
-    for (auto& record : data.configs)
-        if (record.className == type && record.version == 1 && record.name == name)
+    size_t count = 0;
+    const SettingSpec* specs = specsOf(type, count);
+    Vector<RT::SmartPointer<OPTION::ISetting>> settings;
+    for (size_t i = 0; i < count; ++i) {
+        const SettingSpec& spec = specs[i];
+        std::string text = spec.initial;
+        if (stored != nullptr) {
+            auto found = stored->find(spec.name);
+            if (found != stored->end())
+                text = found->second;
+        }
+        if (spec.kind == TEXT) {
+            OPTION::IStringSetting* setting = new OPTION::IStringSetting(spec.name);
+            setting->setValue(text);
+            settings.push_back(setting);
+        } else if (spec.kind == NUMBER) {
+            OPTION::IIntegerSetting* setting = new OPTION::IIntegerSetting(spec.name, spec.minimum, spec.maximum);
+            RT::SmartPointer<OPTION::ISetting> held(setting);
+            const long value = std::strtol(text.c_str(), nullptr, 10);
+            if (value >= spec.minimum && value <= spec.maximum)
+                setting->setValue(static_cast<int>(value));
+            else
+                setting->setValue(static_cast<int>(std::strtol(spec.initial, nullptr, 10)));
+            settings.push_back(held);
+        } else if (spec.kind == FLAG) {
+            OPTION::IBooleanSetting* setting = new OPTION::IBooleanSetting(spec.name);
+            setting->setValue(text == "true");
+            settings.push_back(setting);
+        } else {
+            OPTION::IChoiceSetting* setting = new OPTION::IChoiceSetting(spec.name, kProtocols);
+            RT::SmartPointer<OPTION::ISetting> held(setting);
+            for (size_t c = 0; c < kProtocols.size(); ++c)
+                if (kProtocols[c] == text)
+                    setting->assignChoice(c);
+            settings.push_back(held);
+        }
+    }
+    return new OPTION::IOptions(type, name, settings);
+}
+
+std::map<std::string, std::string> textsOf(const RT::SmartPointer<OPTION::IOptions>& options)
+{
+    size_t count = 0;
+    const SettingSpec* specs = specsOf(options->getOptionsType(), count);
+    std::map<std::string, std::string> texts;
+    for (const RT::SmartPointer<OPTION::ISetting>& setting : options->retrieveSettings()) {
+        const std::string name = setting->retrieveSettingName();
+        for (size_t i = 0; i < count; ++i) {
+            if (name != specs[i].name)
+                continue;
+            if (specs[i].kind == TEXT) {
+                const std::string value = RT::SmartPointer<OPTION::IStringSetting>(setting)->getValue();
+                checkText(specs[i], value);
+                texts[name] = value;
+            } else if (specs[i].kind == NUMBER) {
+                texts[name] = std::to_string(RT::SmartPointer<OPTION::IIntegerSetting>(setting)->getValue());
+            } else if (specs[i].kind == FLAG) {
+                texts[name] = RT::SmartPointer<OPTION::IBooleanSetting>(setting)->getValue() ? "true" : "false";
+            } else {
+                RT::SmartPointer<OPTION::IChoiceSetting> choice(setting);
+                texts[name] = choice->retrieveChoiceAt(choice->retrieveChoice());
+            }
+        }
+    }
+    return texts;
+}
+
+ConfigRecord* findRecord(StoreData& data, const std::string& type, const std::string& name)
+{
+    for (ConfigRecord& record : data.configs)
+        if (record.className == type && record.name == name)
             return &record;
     return nullptr;
 }
 
-class OptionsManager : public OPTION::IOptionsManager {
-public:
-    explicit OptionsManager(const std::string& application) : _application(application) {}
+[[noreturn]] void notFound(const std::string& type, const std::string& name)
+{
+    throw EXCEPTIONS::ObjectNotFoundException("", name, "Options", -1, nullptr,
+                                              ("No " + type + " options named " + name).c_str(), __FILE__,
+                                              __LINE__, __func__);
+}
 
-    std::string getOption(const std::string& name, const std::string& defaultValue) override
-    {
-        std::lock_guard<std::mutex> guard(Context::instance().lock());
-        requireOpen();
-        const auto& options = Context::instance().data().options;
-        auto found = options.find(_key(name));
-        return found == options.end() ? defaultValue : found->second;
-    }
-
-    void setOption(const std::string& name, const std::string& value) override
-    {
-        checkText("An option name", name, 256);
-        std::lock_guard<std::mutex> guard(Context::instance().lock());
-        requireOpen();
-        StoreData changed = Context::instance().data();
-        changed.options[_key(name)] = value;
-        Context::instance().commit(CONFIG, changed);
-    }
-
-    std::vector<std::string> listOptionNames(const std::string& prefix) override
-    {
-        std::lock_guard<std::mutex> guard(Context::instance().lock());
-        requireOpen();
-        std::vector<std::string> names;
-        const std::string start = _key(prefix);
-        for (const auto& option : Context::instance().data().options)
-            if (option.first.compare(0, start.size(), start) == 0)
-                names.push_back(option.first.substr(_application.size() + 1));
-        return names;
-    }
-
-    OPTION::Options createOptions(const std::string& type, const AttributeVector&) override
-    {
-        if (!knownType(type))
-            KESPA_THROW(InvalidArgumentException, "Unknown options type " + type);
-        return new OPTION::IOptions(type, "", defaultsOf(type));
-    }
-
-    OPTION::Options retrieveOptions(const std::string& type, const std::string& name,
-                                    const AttributeVector&) override
-    {
-        std::lock_guard<std::mutex> guard(Context::instance().lock());
-        requireOpen();
-        const ConfigRecord* found = findOptions(Context::instance().data(), type, name);
-        if (found == nullptr)
-            notStored(type, name);
-        return new OPTION::IOptions(type, name, settingsOf(type, found->settings));
-    }
-
-    OPTION::Options retrieveOptions(const CFG::ConfigId& configId, const AttributeVector& attributes) override
-    {
-        return retrieveOptions(configId->getClassId()->getClassName(), configId->getConfigName(), attributes);
-    }
-
-    void saveOptions(const OPTION::Options& options, const std::string& name) override
-    {
-        const std::string type = options->retrieveOptionsType();
-        const std::string stored = options->retrieveOptionsName();
-        const bool isNew = stored.empty();
-        const std::string target = isNew ? name : stored;
-        if (!isNew && !name.empty() && name != stored)
-            KESPA_THROW(InvalidArgumentException, "Stored options are saved under their own name " + stored);
-        checkText("An options name", target, 256);
-        std::map<std::string, std::string> values;
-        for (const Setting& setting : options->retrieveSettings())
-            values[setting->retrieveSettingName()] = setting->toText();
-        std::lock_guard<std::mutex> guard(Context::instance().lock());
-        requireOpen();
-        StoreData changed = Context::instance().data();
-        ConfigRecord* found = findOptions(changed, type, target);
-        if (isNew) {
-            if (found != nullptr)
-                KESPA_THROW(ObjectAlreadyExistsException, type + " options named " + target + " exist");
-            ConfigRecord record;
-            record.className = type;
-            record.version = 1;
-            record.name = target;
-            record.settings = values;
-            changed.configs.push_back(record);
-        } else {
-            if (found == nullptr)
-                notStored(type, target);
-            found->settings = values;
-        }
-        Context::instance().commit(CONFIG, changed);
-    }
-
-    Vector<CFG::ConfigId> listOptions(const std::string& type, const AttributeVector&) override
-    {
-        const RT::SmartPointer<IClassId> classId = createClassId(type, 1);
-        Vector<CFG::ConfigId> ids;
-        std::lock_guard<std::mutex> guard(Context::instance().lock());
-        requireOpen();
-        for (const ConfigRecord& record : Context::instance().data().configs)
-            if (record.className == type && record.version == 1)
-                ids.push_back(new CFG::IConfigId(classId, record.name));
-        return ids;
-    }
-
-    void deleteOptions(const std::string& type, const std::string& name) override
-    {
-        std::lock_guard<std::mutex> guard(Context::instance().lock());
-        requireOpen();
-        StoreData changed = Context::instance().data();
-        for (auto at = changed.configs.begin(); at != changed.configs.end(); ++at)
-            if (at->className == type && at->version == 1 && at->name == name) {
-                changed.configs.erase(at);
-                Context::instance().commit(CONFIG, changed);
-                return;
-            }
-        notStored(type, name);
-    }
-
-private:
-    std::string _key(const std::string& name) const { return _application + "\t" + name; }
-    std::string _application;
-};
+void requireOpen()
+{
+    if (!Context::instance().isOpen())
+        KESPA_THROW(IOException, "The lockbox is not open");
+}
 
 }  // namespace
 
-Vector<OPTION::Setting> settingsOf(const std::string& type, const std::map<std::string, std::string>& stored)
+RT::SmartPointer<OPTION::IOptions> newOptions(const std::string& type)
 {
-    Vector<OPTION::Setting> settings = defaultsOf(type);
-    for (OPTION::Setting& setting : settings) {
-        auto found = stored.find(setting->retrieveSettingName());
-        // A value that does not read as its kind keeps the default.
-        if (found != stored.end())
-            setting->fromText(found->second);
+    return build(type, "", nullptr);
+}
+
+RT::SmartPointer<OPTION::IOptions> optionsFromTexts(const std::string& type,
+                                                    const std::map<std::string, std::string>& texts)
+{
+    return build(type, "", &texts);
+}
+
+std::map<std::string, std::string> defaultTexts(const std::string& type)
+{
+    return textsOf(newOptions(type));
+}
+
+RT::SmartPointer<OPTION::IOptions> storedOptions(const std::string& type, const std::string& name)
+{
+    size_t count = 0;
+    specsOf(type, count);
+    std::map<std::string, std::string> settings;
+    {
+        std::lock_guard<std::mutex> guard(Context::instance().lock());
+        requireOpen();
+        const ConfigRecord* found =
+            findRecord(const_cast<StoreData&>(Context::instance().data()), type, name);
+        if (found == nullptr)
+            notFound(type, name);
+        settings = found->settings;
     }
-    return settings;
+    RT::SmartPointer<OPTION::IOptions> options = build(type, name, &settings);
+    for (auto& setting : settings)
+        if (!setting.second.empty())
+            OPENSSL_cleanse(&setting.second[0], setting.second.size());
+    return options;
+}
+
+void saveStoredOptions(const RT::SmartPointer<OPTION::IOptions>& options, const std::string& name)
+{
+    options.checkDeref();
+    const bool isNew = options->getName().empty();
+    const std::string target = name.empty() ? options->getName() : name;
+    checkName(target);
+    const std::map<std::string, std::string> texts = textsOf(options);
+    std::lock_guard<std::mutex> guard(Context::instance().lock());
+    requireOpen();
+    StoreData changed = Context::instance().data();
+    ConfigRecord* found = findRecord(changed, options->getOptionsType(), target);
+    if (found == nullptr) {
+        if (!isNew && name.empty())
+            notFound(options->getOptionsType(), target);
+        ConfigRecord record;
+        record.className = options->getOptionsType();
+        record.name = target;
+        record.settings = texts;
+        changed.configs.push_back(record);
+    } else {
+        if (isNew || (!name.empty() && name != options->getName()))
+            KESPA_THROW(ObjectAlreadyExistsException,
+                        "The " + options->getOptionsType() + " options " + target + " exist");
+        found->settings = texts;
+    }
+    Context::instance().commit(CONFIG, changed);
+}
+
+Vector<CFG::ConfigId> listStoredOptions(const std::string& type)
+{
+    size_t count = 0;
+    specsOf(type, count);
+    Vector<CFG::ConfigId> ids;
+    const RT::SmartPointer<IClassId> classId = createClassId(type, 1);
+    std::lock_guard<std::mutex> guard(Context::instance().lock());
+    requireOpen();
+    for (const ConfigRecord& record : Context::instance().data().configs)
+        if (record.className == type)
+            ids.push_back(new CFG::IConfigId(classId, record.name));
+    return ids;
+}
+
+void deleteStoredOptions(const std::string& type, const std::string& name)
+{
+    size_t count = 0;
+    specsOf(type, count);
+    std::lock_guard<std::mutex> guard(Context::instance().lock());
+    requireOpen();
+    StoreData changed = Context::instance().data();
+    for (auto at = changed.configs.begin(); at != changed.configs.end(); ++at)
+        if (at->className == type && at->name == name) {
+            changed.configs.erase(at);
+            Context::instance().commit(CONFIG, changed);
+            return;
+        }
+    notFound(type, name);
+}
+
+std::vector<std::pair<std::string, std::map<std::string, std::string>>> storedOptionValues(
+    const std::string& type)
+{
+    std::vector<std::pair<std::string, std::map<std::string, std::string>>> values;
+    std::lock_guard<std::mutex> guard(Context::instance().lock());
+    requireOpen();
+    for (const ConfigRecord& record : Context::instance().data().configs)
+        if (record.className == type)
+            values.emplace_back(record.name, record.settings);
+    return values;
 }
 
 }  // namespace INTERNAL
-
-RT::SmartPointer<OPTION::IOptionsManager> getOptionsManager(
-    const RT::SmartPointer<APP::IApplicationId>& applicationId)
-{
-    return new INTERNAL::OptionsManager(applicationId->getApplicationName());
-}
-
 }  // namespace KESPA

@@ -7,8 +7,10 @@
 #include <map>
 #include <mutex>
 
+#include "KespaAuthority.h"
 #include "KespaCert.h"
 #include "KespaInternal.h"
+#include "KespaOptions.h"
 #include "KespaSaml.h"
 #include "QumoSecurityHelper.h"
 
@@ -36,6 +38,12 @@ std::atomic<LogProvider*> g_logProvider(&g_defaultLogProvider);
 Context& context()
 {
     return Context::instance();
+}
+
+void requireOpen()
+{
+    if (!context().isOpen())
+        KESPA_THROW(IOException, "The lockbox is not open");
 }
 
 RT::SmartPointer<IAuthorityId> localAuthority()
@@ -145,6 +153,16 @@ void rolesOf(const StoreData& data, const std::string& memberKey, std::vector<st
     for (const RoleRecord& role : data.roles)
         if (std::find(role.members.begin(), role.members.end(), memberKey) != role.members.end())
             names.push_back(role.name);
+}
+
+void checkText(const std::string& what, const std::string& text, size_t maximum)
+{
+    if (text.empty() || text.size() > maximum)
+        KESPA_THROW(InvalidArgumentException,
+                    what + " must be 1 to " + std::to_string(maximum) + " characters long");
+    for (char c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            KESPA_THROW(InvalidArgumentException, what + " must not hold control characters");
 }
 
 // ---------------------------------------------------------------------------
@@ -348,6 +366,16 @@ public:
         return userObject(name, found->second);
     }
 
+    UAM::User retrieveGroup(const std::string& name) override
+    {
+        // The local directory keeps no groups.
+        throw EXCEPTIONS::ObjectNotFoundException("", name, "Group", -1, nullptr,
+                                                  ("The group " + name + " does not exist").c_str(),
+                                                  __FILE__, __LINE__, __func__);
+    }
+
+    void listGroups(const AttributeVector&, Set<AUTHN::Identity>&) override {}
+
     void saveUser(const UAM::User& user) override
     {
         const std::string name = user->getIdentity()->getAccountName();
@@ -461,13 +489,28 @@ public:
 
     std::vector<std::string> listAuthorities() override
     {
-        std::lock_guard<std::mutex> guard(context().lock());
-        requireOpen();
         std::vector<std::string> names;
-        for (const ConfigRecord& config : context().data().configs)
-            if (config.className == "LocalDirectory")
-                names.push_back(config.name);
+        for (const RT::SmartPointer<IAuthorityId>& authority : listAuthorities(Attributes::Empty))
+            names.push_back(authority->getAuthorityName());
         return names;
+    }
+
+    Vector<RT::SmartPointer<IAuthorityId>> listAuthorities(const AttributeVector&) override
+    {
+        Vector<RT::SmartPointer<IAuthorityId>> authorities;
+        {
+            std::lock_guard<std::mutex> guard(context().lock());
+            requireOpen();
+            for (const ConfigRecord& config : context().data().configs)
+                if (config.className == "LocalDirectory")
+                    authorities.push_back(new IAuthorityId(
+                        config.name, Context::LOCAL_AUTHORITY_TYPE,
+                        new CFG::IConfigId(createClassId(config.className, config.version), config.name)));
+        }
+        for (const AuthorityRef& authority : externalAuthorities())
+            authorities.push_back(
+                new IAuthorityId(authority->name(), authority->type(), authority->configId()));
+        return authorities;
     }
 
     TOKEN::Token authenticate(const AUTHN::CredentialVector& given,
@@ -510,9 +553,20 @@ public:
         const std::string user = asked[1]->retrieveValue();
         const std::string password = asked[3]->retrieveValue();
         if (authorityName != Context::LOCAL_AUTHORITY) {
-            toolkitLog(LOG::KESPA_LOG_WARNING,
-                       "Sign-in refused: the authority " + authorityName + " is not available");
-            return TOKEN::Token();
+            const AuthorityRef external = findExternalAuthority(authorityName, "");
+            if (!external) {
+                toolkitLog(LOG::KESPA_LOG_WARNING,
+                           "Sign-in refused: the authority " + authorityName + " is not available");
+                return TOKEN::Token();
+            }
+            const AUTHN::Identity identity =
+                external->authenticate(user, asked[2]->retrieveValue(), password);
+            if (!identity) {
+                toolkitLog(LOG::KESPA_LOG_INFO,
+                           "Sign-in failed for user " + user + " of the authority " + authorityName);
+                return TOKEN::Token();
+            }
+            return newNativeToken(identity);
         }
 
         std::string hash;
@@ -564,8 +618,17 @@ public:
     Set<AUTHN::Identity> retrieveGroups(const TOKEN::Token& token, const AttributeVector&) override
     {
         // Local users belong to no groups.
-        token.checkDeref();
-        return Set<AUTHN::Identity>();
+        const AUTHN::Identity principal = token.checkDeref()->getPrincipal();
+        if (principal->getAuthorityType() == Context::LOCAL_AUTHORITY_TYPE)
+            return Set<AUTHN::Identity>();
+        const AuthorityRef authority =
+            findExternalAuthority(principal->getAuthorityName(), principal->getAuthorityType());
+        if (!authority)
+            throw EXCEPTIONS::ObjectNotFoundException(
+                "", principal->getAuthorityName(), "Authority", -1, nullptr,
+                ("The authority " + principal->getAuthorityName() + " is not configured").c_str(), __FILE__,
+                __LINE__, __func__);
+        return authority->groupsOf(principal);
     }
 
     RT::SmartPointer<TIME::IDateTime> retrieveIssueDate(const TOKEN::Token& token) override
@@ -651,6 +714,77 @@ public:
     }
 };
 
+class OptionsManager : public IOptionsManager {
+public:
+    explicit OptionsManager(const std::string& application) : _application(application) {}
+
+    std::string getOption(const std::string& name, const std::string& defaultValue) override
+    {
+        std::lock_guard<std::mutex> guard(context().lock());
+        requireOpen();
+        auto found = context().data().options.find(_key(name));
+        return found == context().data().options.end() ? defaultValue : found->second;
+    }
+
+    void setOption(const std::string& name, const std::string& value) override
+    {
+        checkText("An option name", name, 256);
+        std::lock_guard<std::mutex> guard(context().lock());
+        requireOpen();
+        StoreData changed = context().data();
+        changed.options[_key(name)] = value;
+        context().commit(CONFIG, changed);
+    }
+
+    std::vector<std::string> listOptionNames(const std::string& prefix) override
+    {
+        std::lock_guard<std::mutex> guard(context().lock());
+        requireOpen();
+        std::vector<std::string> names;
+        const std::string start = _key(prefix);
+        for (const auto& option : context().data().options)
+            if (option.first.compare(0, start.size(), start) == 0)
+                names.push_back(option.first.substr(_application.size() + 1));
+        return names;
+    }
+
+    RT::SmartPointer<OPTION::IOptions> createOptions(const std::string& type, const AttributeVector&) override
+    {
+        return newOptions(type);
+    }
+
+    RT::SmartPointer<OPTION::IOptions> retrieveOptions(const std::string& type, const std::string& name,
+                                                       const AttributeVector&) override
+    {
+        return storedOptions(type, name);
+    }
+
+    RT::SmartPointer<OPTION::IOptions> retrieveOptions(const CFG::ConfigId& config,
+                                                       const AttributeVector&) override
+    {
+        return storedOptions(config.checkDeref()->getClassId()->getClassName(), config->getConfigName());
+    }
+
+    void saveOptions(const RT::SmartPointer<OPTION::IOptions>& options, const std::string& name) override
+    {
+        saveStoredOptions(options, name);
+    }
+
+    Vector<CFG::ConfigId> listOptions(const std::string& type, const AttributeVector&) override
+    {
+        return listStoredOptions(type);
+    }
+
+    void deleteOptions(const std::string& type, const std::string& name) override
+    {
+        deleteStoredOptions(type, name);
+    }
+
+private:
+    std::string _key(const std::string& name) const { return _application + "\t" + name; }
+    std::string _application;
+};
+
 class ServiceManager : public IServiceManager {
 public:
     RT::SmartPointer<SVC::IService> retrieveService(const std::string& name,
@@ -659,9 +793,11 @@ public:
         requireOpen();
         if (name == "UserManagement") {
             const Attribute authority = Attributes::findAttribute(attributes, "UMSAuthorityName");
-            // Users of other authorities are not kept by this toolkit.
-            if (authority && authority->getValue() != Context::LOCAL_AUTHORITY)
-                return RT::SmartPointer<SVC::IService>();
+            if (authority && authority->getValue() != Context::LOCAL_AUTHORITY) {
+                const AuthorityRef external = findExternalAuthority(authority->getValue(), "");
+                return external ? RT::SmartPointer<SVC::IService>(external->userManagement())
+                                : RT::SmartPointer<SVC::IService>();
+            }
             return new UserManagementService();
         }
         std::lock_guard<std::mutex> guard(_lock);
@@ -741,22 +877,6 @@ private:
 
 }  // namespace
 
-void requireOpen()
-{
-    if (!context().isOpen())
-        KESPA_THROW(IOException, "The lockbox is not open");
-}
-
-void checkText(const std::string& what, const std::string& text, size_t maximum)
-{
-    if (text.empty() || text.size() > maximum)
-        KESPA_THROW(InvalidArgumentException,
-                    what + " must be 1 to " + std::to_string(maximum) + " characters long");
-    for (char c : text)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-            KESPA_THROW(InvalidArgumentException, what + " must not hold control characters");
-}
-
 RT::SmartPointer<IServiceManager> newServiceManager()
 {
     return new ServiceManager();
@@ -765,7 +885,8 @@ RT::SmartPointer<IServiceManager> newServiceManager()
 PasswordPolicy PasswordPolicy::of(const StoreData& data)
 {
     PasswordPolicy policy;
-    for (const OPTION::Setting& setting : settingsOf("LocalDirectory", localSettings(data))) {
+    const RT::SmartPointer<OPTION::IOptions> rules = optionsFromTexts("LocalDirectory", localSettings(data));
+    for (const RT::SmartPointer<OPTION::ISetting>& setting : rules->retrieveSettings()) {
         const std::string name = setting->retrieveSettingName();
         const auto* number = dynamic_cast<const OPTION::IIntegerSetting*>(setting.get());
         const auto* flag = dynamic_cast<const OPTION::IBooleanSetting*>(setting.get());
@@ -864,6 +985,12 @@ RT::SmartPointer<APP::IApplication> getApplication(
     if (!application)
         application = new INTERNAL::Application();
     return application;
+}
+
+RT::SmartPointer<IOptionsManager> getOptionsManager(
+    const RT::SmartPointer<APP::IApplicationId>& applicationId)
+{
+    return new INTERNAL::OptionsManager(applicationId->getApplicationName());
 }
 
 }  // namespace KESPA

@@ -8,7 +8,7 @@
 // its data type), each calling the loaded security manager's user manager
 // with the caller's own token, so the manager's checks and messages reach
 // the client; and KTU_Secret.Id="s", a class the roles file grants
-// administrators only.
+// administrators only; KTU_LDAP.Id="ldap" (KestoTestLdapCalls.h).
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -24,6 +24,7 @@
 #include "Instance.h"
 #include "InstanceManager.h"
 #include "InstanceName.h"
+#include "KestoTestLdapCalls.h"
 #include "Provider.h"
 #include "ProviderCallRequestor.h"
 #include "ICertificateInfo.h"
@@ -31,36 +32,16 @@
 #include "QumoSecurityManager.h"
 #include "WexaProviderArgument.h"
 
+namespace kestotestprovider {
+const char NameSpace[] = "root/kestotest";
+}
+
 namespace {
 
 using qumo::pf::Instance;
 using qumo::pf::InstanceManager;
 
-const char NameSpace[] = "root/kestotest";
-
-class KtuInstance : public Instance {
-public:
-    KtuInstance(InstanceManager& owner, const char* className, const char* id)
-        : Instance(owner), _className(className)
-    {
-        _properties.push_back(WXNProperty(new CWexaProperty("Id", WXNValue(new CWexaValue(WXNString(id))), true)));
-        WXNSmrPtr<WXNValSlist<WXNProperty> > keys(new WXNValSlist<WXNProperty>());
-        keys->append(_properties.front());
-        setInstanceName(WXNInstanceName(new qumo::pf::InstanceName(
-            className, keys, WXNSmrPtr<IWexaNameSpacePath>(new CWexaNameSpacePath("", NameSpace)))));
-    }
-    const WXNString& getClassName() const override { return _className; }
-    size_t getNumberOfProperties(bool) const override { return _properties.size(); }
-    WXNProperty getPropertyAt(size_t i, bool) override { return _properties.at(i); }
-    WXNProperty getPropertyByName(const WXNString& name, bool) override
-    {
-        return name.equalsIgnoreCase("Id") ? _properties.front() : WXNProperty();
-    }
-
-private:
-    WXNString _className;
-    std::vector<WXNProperty> _properties;
-};
+using kestotestprovider::KtuInstance;
 
 WXNString argument(const char* name, const WXNParameterList& in)
 {
@@ -179,6 +160,8 @@ public:
         manager.registerClass(WXNSmrPtr<qumo::pf::Class>(new qumo::pf::Class("KTU_Secret", nullptr, nullptr, false, nullptr)));
         manager.registerInstance(WXNSmrPtr<Instance>(new KtuAdmin(manager)));
         manager.registerInstance(WXNSmrPtr<Instance>(new KtuInstance(manager, "KTU_Secret", "s")));
+        manager.registerClass(WXNSmrPtr<qumo::pf::Class>(new qumo::pf::Class("KTU_LDAP", nullptr, nullptr, false, nullptr)));
+        manager.registerInstance(WXNSmrPtr<Instance>(new kestotestprovider::LdapCalls(manager)));
     }
     WXNTransaction startTransaction(WXNSmrPtr<WexaTransactionInfo>) override { return WXNTransaction(); }
     void endTransaction(WXNTransaction) override {}
