@@ -95,14 +95,8 @@ void underAgeTranslation(const char* prefix, F calls)
 {
     try {
         calls();
-    } catch (KESPA::EXCEPTIONS::ObjectAlreadyExistsException& e) {
-        ThrowException<ObjectAlreadyExistsException>(e, prefix);
-    } catch (KESPA::EXCEPTIONS::InvalidArgumentException& e) {
-        ThrowException<InvalidArgumentException>(e, prefix);
-    } catch (KESPA::EXCEPTIONS::PolicyException& e) {
-        ThrowException<InvalidCredentialsException>(e, prefix);
-    } catch (KESPA::EXCEPTIONS::KespaException& e) {
-        ThrowException<OperationFailedException>(e, prefix);
+    } catch (KESPA::EXCEPTIONS::KespaException&) {
+        translateToolkitFailure(prefix, ALREADY_EXISTS | INVALID_ARGUMENT | POLICY);
     }
 }
 
@@ -135,12 +129,8 @@ void KestoUserManager::setPasswordQuality(int passwordsExpireAfter, int minimumP
         exchangeQuality(m_pAppId, authority, values, true);
         logSuccess(WXNString("User ") + quoted(caller) + " has changed the password quality for local authority (" +
                    toWXN(authority) + ")");
-    } catch (KESPA::EXCEPTIONS::ObjectNotFoundException& e) {
-        ThrowException<ObjectDoesntExistException>(
-            e, "[KestoUserManager]: Error updating KESTO local directory config: ", "QUMO");
-    } catch (KESPA::EXCEPTIONS::KespaException& e) {
-        ThrowException<OperationFailedException>(e, "[KestoUserManager]: Error updating KESTO local directory config: ",
-                                                 "QUMO");
+    } catch (KESPA::EXCEPTIONS::KespaException&) {
+        translateToolkitFailure("[KestoUserManager]: Error updating KESTO local directory config: ", NOT_FOUND, "QUMO");
     }
 }
 
@@ -170,12 +160,8 @@ void KestoUserManager::getPasswordQuality(int& passwordsExpireAfter, int& minimu
         exchangeQuality(m_pAppId, authority, values, false);
         logSuccess(WXNString("User ") + quoted(caller) +
                    " has retrieved the password quality information for local authority (" + toWXN(authority) + ")");
-    } catch (KESPA::EXCEPTIONS::ObjectNotFoundException& e) {
-        ThrowException<ObjectDoesntExistException>(
-            e, "[KestoUserManager]: Error reading from KESTO local directory config: ", "QUMO");
-    } catch (KESPA::EXCEPTIONS::KespaException& e) {
-        ThrowException<OperationFailedException>(
-            e, "[KestoUserManager]: Error reading from KESTO local directory config: ", "QUMO");
+    } catch (KESPA::EXCEPTIONS::KespaException&) {
+        translateToolkitFailure("[KestoUserManager]: Error reading from KESTO local directory config: ", NOT_FOUND, "QUMO");
     }
 }
 

@@ -187,14 +187,8 @@ void KestoUserManager::createUser(const WXNString& rNewUser, const WXNString& rN
             ThrowException<OperationFailedException>(e, "Add role mapping failed. ");
         }
         guard.allRight();
-    } catch (KESPA::EXCEPTIONS::ObjectAlreadyExistsException& e) {
-        ThrowException<ObjectAlreadyExistsException>(e, prefix);
-    } catch (KESPA::EXCEPTIONS::InvalidArgumentException& e) {
-        ThrowException<InvalidArgumentException>(e, prefix);
-    } catch (KESPA::EXCEPTIONS::PolicyException& e) {
-        ThrowException<InvalidCredentialsException>(e, prefix);
-    } catch (KESPA::EXCEPTIONS::KespaException& e) {
-        ThrowException<OperationFailedException>(e, prefix);
+    } catch (KESPA::EXCEPTIONS::KespaException&) {
+        translateToolkitFailure(prefix, ALREADY_EXISTS | INVALID_ARGUMENT | POLICY);
     }
 }
 

@@ -43,16 +43,8 @@ void KestoUserManager::changePassword(WXNString const& rUserId, WXNString const&
                                                                    toStd(rNewPassword));
         logSuccess(WXNString("Password changed for KESTO user ") + quoted(rUserId), WexaTraceLog::WEXA_DEBUG_HIGH);
         forgetSignIns(rUserId);
-    } catch (KESPA::EXCEPTIONS::ObjectNotFoundException& e) {
-        ThrowException<ObjectDoesntExistException>(e, prefix);
-    } catch (KESPA::EXCEPTIONS::InvalidArgumentException& e) {
-        ThrowException<InvalidArgumentException>(e, prefix);
-    } catch (KESPA::EXCEPTIONS::PolicyException& e) {
-        ThrowException<InvalidCredentialsException>(e, prefix);
-    } catch (KESPA::EXCEPTIONS::AccessDeniedException& e) {
-        ThrowException<IncorrectPasswordException>(e, prefix);
-    } catch (KESPA::EXCEPTIONS::KespaException& e) {
-        ThrowException<OperationFailedException>(e, prefix);
+    } catch (KESPA::EXCEPTIONS::KespaException&) {
+        translateToolkitFailure(prefix, NOT_FOUND | INVALID_ARGUMENT | POLICY | WRONG_PASSWORD);
     }
 }
 
@@ -68,14 +60,9 @@ void KestoUserManager::resetPassword(WXNString const& rUserId, WXNString const& 
         m_pSecurityManager->getKestoUserMgmtSvc()->resetUserPassword(toStd(rUserId), toStd(rNewPassword));
         logSuccess(WXNString("Password reset for KESTO user ") + quoted(rUserId) + " by " + quoted(caller));
         forgetSignIns(rUserId);
-    } catch (KESPA::EXCEPTIONS::ObjectNotFoundException& e) {
-        ThrowException<ObjectDoesntExistException>(e, prefix);
-    } catch (KESPA::EXCEPTIONS::InvalidArgumentException& e) {
-        ThrowException<InvalidArgumentException>(e, prefix);
-    } catch (KESPA::EXCEPTIONS::PolicyException& e) {
-        ThrowException<InvalidCredentialsException>(e, prefix);
-    } catch (KESPA::EXCEPTIONS::KespaException& e) {
-        ThrowException<OperationFailedException>(e, prefix);
+    } catch (KESPA::EXCEPTIONS::KespaException&) {
+        // No row of its own for a refusal: the last row applies.
+        translateToolkitFailure(prefix, NOT_FOUND | INVALID_ARGUMENT | POLICY);
     }
 }
 

@@ -62,6 +62,49 @@ inline WXNString quoted(const WXNString& text)
     __builtin_unreachable();
 }
 
+// The rows of a translation table besides its last, which turns any other
+// toolkit exception into OperationFailedException.
+enum ToolkitRows : unsigned {
+    ALREADY_EXISTS = 1,     // ObjectAlreadyExistsException
+    NOT_FOUND = 2,          // ObjectNotFoundException -> ObjectDoesntExistException
+    INVALID_ARGUMENT = 4,   // InvalidArgumentException
+    POLICY = 8,             // PolicyException -> InvalidCredentialsException
+    WRONG_PASSWORD = 16     // AccessDeniedException -> IncorrectPasswordException
+};
+
+// Called in a handler of a toolkit exception: logs and throws the security
+// exception that the table's rows give it, its message the prefix and the
+// toolkit's text, logged with source.
+[[noreturn]] inline void translateToolkitFailure(const char* prefix, unsigned rows, const char* source = kWho)
+{
+    try {
+        throw;
+    } catch (KESPA::EXCEPTIONS::ObjectAlreadyExistsException& e) {
+        if (rows & ALREADY_EXISTS)
+            ThrowException<ObjectAlreadyExistsException>(e, prefix, source);
+        ThrowException<OperationFailedException>(e, prefix, source);
+    } catch (KESPA::EXCEPTIONS::ObjectNotFoundException& e) {
+        if (rows & NOT_FOUND)
+            ThrowException<ObjectDoesntExistException>(e, prefix, source);
+        ThrowException<OperationFailedException>(e, prefix, source);
+    } catch (KESPA::EXCEPTIONS::InvalidArgumentException& e) {
+        if (rows & INVALID_ARGUMENT)
+            ThrowException<InvalidArgumentException>(e, prefix, source);
+        ThrowException<OperationFailedException>(e, prefix, source);
+    } catch (KESPA::EXCEPTIONS::PolicyException& e) {
+        if (rows & POLICY)
+            ThrowException<InvalidCredentialsException>(e, prefix, source);
+        ThrowException<OperationFailedException>(e, prefix, source);
+    } catch (KESPA::EXCEPTIONS::AccessDeniedException& e) {
+        if (rows & WRONG_PASSWORD)
+            ThrowException<IncorrectPasswordException>(e, prefix, source);
+        ThrowException<OperationFailedException>(e, prefix, source);
+    } catch (KESPA::EXCEPTIONS::KespaException& e) {
+        ThrowException<OperationFailedException>(e, prefix, source);
+    }
+    __builtin_unreachable();
+}
+
 }  // namespace usermanager
 }  // namespace security
 }  // namespace qumo

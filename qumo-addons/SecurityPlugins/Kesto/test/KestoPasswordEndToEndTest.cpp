@@ -3,7 +3,8 @@
 // and the old password stays valid; a change ends the old password's
 // cached sign-in at once; an administrator resets a password without the
 // old one; and, with the server's clock moved on by faketime, a password
-// older than its rules allow stops signing in until it is reset.
+// older than its rules allow stops signing in until it is reset. The
+// certificate calls reach the store through the same provider.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -12,10 +13,12 @@
 #include <sstream>
 
 #include "KestoEndToEndSupport.h"
+#include "KestoTestCertificate.h"
 
 namespace {
 
 using namespace kestoe2e;
+using kestotest::TestCertificate;
 
 const char FakeTimeLibrary[] = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
 
@@ -173,6 +176,60 @@ TEST(KestoPasswordEndToEnd, AnExpiredPasswordSignsInNoMoreUntilReset)
     EXPECT_EQ(Challenged, wbemcli(dora, run.port, "ei", "/root/kestotest:KTU_Admin"));
     const std::vector<std::string> after = linesSince(run.dir, mark);
     EXPECT_EQ(0, std::count(after.begin(), after.end(), line)) << serverLog(run.dir).substr(mark);
+    EXPECT_EQ(4, server.terminate()) << server.output();
+}
+
+std::string hex(const std::string& bytes)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : bytes) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+TEST(KestoPasswordEndToEnd, CertificatesThroughTheProvider)
+{
+    RunDir run;
+    TestCertificate client(run.scratch.path(), "client");
+    TestCertificate old(run.scratch.path(), "old", "2", true);
+    ASSERT_TRUE(client.ok && old.ok);
+    Server server(run.conf, run.dir);
+    ASSERT_TRUE(ready(server)) << server.output() << serverLog(run.dir);
+    const std::string prefix = "127.0.0.1:" + std::to_string(run.port) + "/root/kestotest:KTU_Admin.Id=\"users\" ";
+    EXPECT_EQ(prefix + "ListCertificates: \n", run.call(run.admin(), "ListCertificates"));
+
+    const std::string der = "Data=" + hex(client.der) + ",Type=1,Passphrase=";
+    EXPECT_EQ(run.done("ImportCertificate"), run.call(run.admin(), "ImportCertificate." + der));
+    const std::string listed = run.call(run.admin(), "ListCertificates");
+    EXPECT_EQ(0u, listed.find(prefix + "ListCertificates: ")) << listed;
+    EXPECT_EQ(1, std::count(listed.begin(), listed.end(), ';')) << listed;
+    EXPECT_EQ(cimError(1, "CIM_ERR_FAILED", "A general error occurred that is not covered by a more specific error code.",
+                       "Import certificate failed: Certificate already exists."),
+              run.call(run.admin(), "ImportCertificate." + der));
+    const std::string pkcs12 = "Data=" + hex(client.pkcs12) + ",Type=12,Passphrase=" + TestCertificate::Pkcs12Pass;
+    EXPECT_EQ(run.done("ImportCertificate"), run.call(run.admin(), "ImportCertificate." + pkcs12));
+    EXPECT_EQ(listed, run.call(run.admin(), "ListCertificates"));
+
+    EXPECT_EQ(cimError(1, "CIM_ERR_FAILED", "A general error occurred that is not covered by a more specific error code.",
+                       "Expired Certificate"),
+              run.call(run.admin(), "RegisterCertificate.Data=" + hex(old.der) + ",Type=1,Passphrase=,Role=monitor"));
+    EXPECT_EQ(listed, run.call(run.admin(), "ListCertificates"));
+    EXPECT_EQ(run.done("RegisterCertificate"), run.call(run.admin(), "RegisterCertificate." + pkcs12 + ",Role=monitor"));
+
+    // A monitor may not list them.
+    EXPECT_EQ(run.done("CreateUser"), run.call(run.admin(), "CreateUser.Name=mona,Password=mona-pass-1,Role=monitor"));
+    EXPECT_EQ(cimError(2, "CIM_ERR_ACCESS_DENIED", "Access to a CIM resource is not available to the client.",
+                       "List certificates failed: Access Denied to perform this operation."),
+              run.call("mona:mona-pass-1@", "ListCertificates"));
+
+    EXPECT_EQ(run.done("UnregisterCertificate"), run.call(run.admin(), "UnregisterCertificate." + der));
+    EXPECT_EQ(prefix + "ListCertificates: \n", run.call(run.admin(), "ListCertificates"));
+    EXPECT_EQ(cimError(6, "CIM_ERR_NOT_FOUND", "The requested object cannot be found.",
+                       "Unregister certificate failed: Certificate does not exist."),
+              run.call(run.admin(), "UnregisterCertificate." + der));
     EXPECT_EQ(4, server.terminate()) << server.output();
 }
 
