@@ -1,7 +1,8 @@
-// What the Kesto end-to-end tests share: a run directory made by
-// make-run-config with the Kesto plug-in, wbemcli calls, the server's
-// readiness, the log lines of chosen sources, settings added to a file,
-// and the test provider installed into a run directory.
+// What the end-to-end tests of the Kesto plug-in share: a run directory
+// made by make-run-config for the plug-in, wbemcli calls, the server's
+// readiness, its log lines by source, settings added to a settings file, the
+// test provider, the first administrator's password, and calls of the test
+// provider's KTU_Admin methods.
 #ifndef KESTO_END_TO_END_SUPPORT_H
 #define KESTO_END_TO_END_SUPPORT_H
 

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 
 #include "KespaInternal.h"
 #include "KespaOptions.h"
@@ -122,8 +123,16 @@ public:
         timeout.tv_usec = (config.timeoutMs % 1000) * 1000;
         ldap_set_option(_ld, LDAP_OPT_NETWORK_TIMEOUT, &timeout);
         ldap_set_option(_ld, LDAP_OPT_TIMEOUT, &timeout);
+        // libldap writes its debug lines by its process-wide level.
         const int debug = config.debugLevel & ~kPacketDebugBits;
-        ldap_set_option(_ld, LDAP_OPT_DEBUG_LEVEL, &debug);
+        {
+            static std::mutex lock;
+            std::lock_guard<std::mutex> guard(lock);
+            int current = 0;
+            ldap_get_option(nullptr, LDAP_OPT_DEBUG_LEVEL, &current);
+            if (current != debug)
+                ldap_set_option(nullptr, LDAP_OPT_DEBUG_LEVEL, &debug);
+        }
         if (config.protocol == "ldaps")
             _secure();
     }

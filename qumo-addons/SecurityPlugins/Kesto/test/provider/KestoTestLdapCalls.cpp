@@ -3,10 +3,12 @@
 // UpdateMapping, DeleteMapping, ListMapping, MyRoles, ListUsers and
 // ListGroups, each calling the loaded security manager's LDAP configuration
 // manager with the caller's own token. Listings come back as the method's
-// text: one record per ";"-ended item, fields separated by "|".
+// text: one record per ";"-ended item, fields separated by "|". wbemcli
+// passes no comma inside a value, so arguments are %-escaped ("%2C").
 #include "KestoTestLdapCalls.h"
 
 #include <cstdlib>
+#include <string>
 
 #include "CWexaType.h"
 #include "CWexaValue.h"
@@ -25,10 +27,26 @@ namespace {
 using qumo::security::ILDAPConfigurationManager;
 using qumo::security::ILDAPRoleMappingEntity;
 
+int hexDigit(char c)
+{
+    return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+}
+
 WXNString argument(const char* name, const WXNParameterList& in)
 {
     WXNParameter p = qumo::pf::Helper::getParameterByName(name, in);
-    return p.IsNull() || p->getValue().IsNull() ? WXNString("") : p->getValue()->getAsString();
+    const WXNString raw = p.IsNull() || p->getValue().IsNull() ? WXNString("") : p->getValue()->getAsString();
+    const std::string text(raw.buffer() != nullptr ? raw.buffer() : "", raw.length());
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && hexDigit(text[i + 1]) >= 0 && hexDigit(text[i + 2]) >= 0) {
+            out += static_cast<char>(hexDigit(text[i + 1]) * 16 + hexDigit(text[i + 2]));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return WXNString(out.data(), out.size());
 }
 
 int number(const char* name, const WXNParameterList& in)
