@@ -69,7 +69,11 @@ public:
                       "</DefinedRoles></Security>");
         std::string grants;
         for (const char* method : {"CreateUser", "DeleteUser", "ChangeUserRole", "GetUserRoles",
-                                   "CreateUserRole", "GetRoles", "GetIdentityName", "GetAuthorityName"})
+                                   "CreateUserRole", "GetRoles", "GetIdentityName", "GetAuthorityName",
+                                   "ChangePassword", "ResetPassword", "SetPasswordQuality", "GetPasswordQuality",
+                                   "SetPasswordAge", "GetPasswordAge", "RegisterCertificate",
+                                   "UnregisterCertificate", "ImportCertificate", "DeleteCertificate",
+                                   "MarkCertificateTrusted", "AssignCertificatePurpose", "ListCertificates"})
             grants += methodGrant(method, "administrator,securityadministrator");
         grants += methodGrant("ListUsers", "administrator,securityadministrator,manager,monitor");
         for (const char* method : {"AddLDAPServer", "UpdateLDAPServer", "ListLDAPServers", "DeleteLDAPServer",

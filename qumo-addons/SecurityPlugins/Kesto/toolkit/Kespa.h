@@ -43,6 +43,9 @@ public:
     const std::vector<std::string>& getValues() const { return _values; }
     // The first value, or empty.
     std::string getValue() const { return _values.empty() ? std::string() : _values.front(); }
+    std::string retrieveName() const { return _name; }
+    // The value at index; InvalidArgumentException past the last one.
+    std::string valueAt(size_t index) const;
 
 private:
     std::string _name;
@@ -56,7 +59,11 @@ typedef Vector<Attribute> AttributeVector;
 namespace Attributes {
 // An empty value gives an attribute without values.
 Attribute createAttribute(const std::string& name, const std::string& value);
-extern const AttributeVector Empty;
+// The empty list, named either as Empty or as Empty().
+struct EmptyList : AttributeVector {
+    const AttributeVector& operator()() const { return *this; }
+};
+extern const EmptyList Empty;
 bool containsAttribute(const AttributeVector& attributes, const std::string& name);
 // The attribute of that name, or null.
 Attribute findAttribute(const AttributeVector& attributes, const std::string& name);
@@ -347,7 +354,7 @@ public:
     IUser(const AUTHN::Identity& identity, const std::map<std::string, std::vector<std::string>>& attributes)
         : _identity(identity), _attributes(attributes) {}
     AUTHN::Identity getIdentity() const { return _identity; }
-    // Adds or replaces the attributes of those names.
+    // The account's attributes become those of the list, and only those.
     void setAttributes(const AttributeVector& attributes);
     void removeAttribute(const std::string& name) { _attributes.erase(name); }
     AttributeVector getAttributes() const;
@@ -374,10 +381,15 @@ public:
     // "KESPA_UAM_MAX_ENTRIES" limits the count (-1: no limit).
     virtual void listUsers(const AttributeVector& attributes, Set<AUTHN::Identity>& users) = 0;
     virtual void listGroups(const AttributeVector& attributes, Set<AUTHN::Identity>& groups) = 0;
-    // Checks the old password and the policy.
-    virtual void changePassword(const std::string& name, const std::string& oldPassword,
-                                const std::string& newPassword) = 0;
-    virtual void resetPassword(const std::string& name, const std::string& newPassword) = 0;
+    // Checks the current password (AccessDeniedException) and the policy
+    // (PolicyException); ObjectNotFoundException for an unknown user.
+    virtual void setUserPassword(const std::string& name, const std::string& currentPassword,
+                                 const std::string& newPassword) = 0;
+    // Checks the policy only.
+    virtual void resetUserPassword(const std::string& name, const std::string& newPassword) = 0;
+    // The service's own attributes: "KESPA_UAM_AUTH_NAME", the name of the
+    // authority whose users it keeps.
+    virtual AttributeVector listServiceAttributes(const AttributeVector& attributes) = 0;
 };
 }  // namespace UAM
 
@@ -453,6 +465,16 @@ public:
 private:
     int _value = 0;
     int _minimum, _maximum;
+};
+
+class IBooleanSetting : public ISetting {
+public:
+    explicit IBooleanSetting(const std::string& name) : ISetting(name) {}
+    bool getValue() const { return _value; }
+    void setValue(bool value) { _value = value; }
+
+private:
+    bool _value = false;
 };
 
 class IChoiceSetting : public ISetting {

@@ -337,8 +337,9 @@ public:
     void deleteUser(const std::string&) override { _readOnly(); }
     void listUsers(const AttributeVector& attributes, Set<AUTHN::Identity>& users) override;
     void listGroups(const AttributeVector& attributes, Set<AUTHN::Identity>& groups) override;
-    void changePassword(const std::string&, const std::string&, const std::string&) override { _readOnly(); }
-    void resetPassword(const std::string&, const std::string&) override { _readOnly(); }
+    void setUserPassword(const std::string&, const std::string&, const std::string&) override { _readOnly(); }
+    void resetUserPassword(const std::string&, const std::string&) override { _readOnly(); }
+    AttributeVector listServiceAttributes(const AttributeVector& attributes) override;
 
 private:
     [[noreturn]] static void _readOnly()
@@ -525,6 +526,11 @@ private:
     Config _config;
     CFG::ConfigId _configId;
 };
+
+AttributeVector LdapUserManagement::listServiceAttributes(const AttributeVector&)
+{
+    return AttributeVector{Attributes::createAttribute("KESPA_UAM_AUTH_NAME", _authority->name())};
+}
 
 UAM::User LdapUserManagement::retrieveUser(const std::string& name)
 {

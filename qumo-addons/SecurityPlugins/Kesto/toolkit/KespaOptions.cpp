@@ -2,6 +2,7 @@
 
 #include <openssl/crypto.h>
 
+#include <climits>
 #include <cstdlib>
 #include <mutex>
 
@@ -47,7 +48,7 @@ namespace INTERNAL {
 
 namespace {
 
-enum Kind { TEXT, NUMBER, CHOICE };
+enum Kind { TEXT, NUMBER, CHOICE, FLAG };
 
 struct SettingSpec {
     const char* name;
@@ -81,11 +82,27 @@ const SettingSpec kLdapSettings[] = {
 };
 const std::vector<std::string> kProtocols = {"ldap", "ldaps"};
 
+// The password rules of the local directory. The numbers go to the rules
+// as they are given.
+const SettingSpec kLocalDirectorySettings[] = {
+    {"PasswordDays", NUMBER, "0", INT_MIN, INT_MAX},
+    {"PasswordLength", NUMBER, "8", INT_MIN, INT_MAX},
+    {"MaxPasswordLength", NUMBER, "64", INT_MIN, INT_MAX},
+    {"NumPasswords", NUMBER, "0", INT_MIN, INT_MAX},
+    {"SpecialCharsRequired", FLAG, "false", 0, 0},
+    {"AlphaNumericRequired", FLAG, "false", 0, 0},
+    {"MixedCaseRequired", FLAG, "false", 0, 0},
+};
+
 const SettingSpec* specsOf(const std::string& type, size_t& count)
 {
     if (type == "LDAP") {
         count = sizeof kLdapSettings / sizeof kLdapSettings[0];
         return kLdapSettings;
+    }
+    if (type == "LocalDirectory") {
+        count = sizeof kLocalDirectorySettings / sizeof kLocalDirectorySettings[0];
+        return kLocalDirectorySettings;
     }
     KESPA_THROW(InvalidArgumentException, "Unknown options type " + type);
 }
@@ -136,6 +153,10 @@ RT::SmartPointer<OPTION::IOptions> build(const std::string& type, const std::str
             else
                 setting->setValue(static_cast<int>(std::strtol(spec.initial, nullptr, 10)));
             settings.push_back(held);
+        } else if (spec.kind == FLAG) {
+            OPTION::IBooleanSetting* setting = new OPTION::IBooleanSetting(spec.name);
+            setting->setValue(text == "true");
+            settings.push_back(setting);
         } else {
             OPTION::IChoiceSetting* setting = new OPTION::IChoiceSetting(spec.name, kProtocols);
             RT::SmartPointer<OPTION::ISetting> held(setting);
@@ -164,6 +185,8 @@ std::map<std::string, std::string> textsOf(const RT::SmartPointer<OPTION::IOptio
                 texts[name] = value;
             } else if (specs[i].kind == NUMBER) {
                 texts[name] = std::to_string(RT::SmartPointer<OPTION::IIntegerSetting>(setting)->getValue());
+            } else if (specs[i].kind == FLAG) {
+                texts[name] = RT::SmartPointer<OPTION::IBooleanSetting>(setting)->getValue() ? "true" : "false";
             } else {
                 RT::SmartPointer<OPTION::IChoiceSetting> choice(setting);
                 texts[name] = choice->retrieveChoiceAt(choice->retrieveChoice());
@@ -199,6 +222,17 @@ void requireOpen()
 RT::SmartPointer<OPTION::IOptions> newOptions(const std::string& type)
 {
     return build(type, "", nullptr);
+}
+
+RT::SmartPointer<OPTION::IOptions> optionsFromTexts(const std::string& type,
+                                                    const std::map<std::string, std::string>& texts)
+{
+    return build(type, "", &texts);
+}
+
+std::map<std::string, std::string> defaultTexts(const std::string& type)
+{
+    return textsOf(newOptions(type));
 }
 
 RT::SmartPointer<OPTION::IOptions> storedOptions(const std::string& type, const std::string& name)

@@ -13,6 +13,11 @@ namespace KESPA {
 namespace INTERNAL {
 
 RT::SmartPointer<OPTION::IOptions> newOptions(const std::string& type);
+// Unsaved options of the type holding the given texts (defaults for the
+// rest), and the texts of the type's defaults.
+RT::SmartPointer<OPTION::IOptions> optionsFromTexts(const std::string& type,
+                                                    const std::map<std::string, std::string>& texts);
+std::map<std::string, std::string> defaultTexts(const std::string& type);
 RT::SmartPointer<OPTION::IOptions> storedOptions(const std::string& type, const std::string& name);
 void saveStoredOptions(const RT::SmartPointer<OPTION::IOptions>& options, const std::string& name);
 Vector<CFG::ConfigId> listStoredOptions(const std::string& type);

@@ -419,8 +419,8 @@ public:
         }
     }
 
-    void changePassword(const std::string& name, const std::string& oldPassword,
-                        const std::string& newPassword) override
+    void setUserPassword(const std::string& name, const std::string& oldPassword,
+                         const std::string& newPassword) override
     {
         std::string hash;
         {
@@ -436,9 +436,14 @@ public:
         _setPassword(name, newPassword);
     }
 
-    void resetPassword(const std::string& name, const std::string& newPassword) override
+    void resetUserPassword(const std::string& name, const std::string& newPassword) override
     {
         _setPassword(name, newPassword);
+    }
+
+    AttributeVector listServiceAttributes(const AttributeVector&) override
+    {
+        return AttributeVector{Attributes::createAttribute("KESPA_UAM_AUTH_NAME", Context::LOCAL_AUTHORITY)};
     }
 
 private:
@@ -595,7 +600,7 @@ public:
                 AUTHN::createCredential("NewPasswordCredential", "Encrypted", "New password")};
             if (!provider.obtainCredentials(renewal) || !renewal[0]->assigned())
                 KESPA_THROW(AuthenticationException, "The password of the user has expired");
-            UserManagementService().resetPassword(user, renewal[0]->retrieveValue());
+            UserManagementService().resetUserPassword(user, renewal[0]->retrieveValue());
         }
         return newNativeToken(localUser(user));
     }
@@ -880,18 +885,26 @@ RT::SmartPointer<IServiceManager> newServiceManager()
 PasswordPolicy PasswordPolicy::of(const StoreData& data)
 {
     PasswordPolicy policy;
-    const std::map<std::string, std::string> settings = localSettings(data);
-    auto number = [&settings](const char* key, long fallback) {
-        auto found = settings.find(key);
-        return found == settings.end() ? fallback : std::strtol(found->second.c_str(), nullptr, 10);
-    };
-    policy.minimumLength = static_cast<size_t>(std::max(0L, number("MinimumPasswordLength", 8)));
-    policy.maximumLength = static_cast<size_t>(std::max(0L, number("MaximumPasswordLength", 64)));
-    policy.expireAfterDays = static_cast<int>(number("PasswordsExpireAfter", 0));
-    policy.historyCount = static_cast<int>(number("PasswordHistoryCount", 0));
-    policy.specialRequired = number("SpecialCharactersRequired", 0) != 0;
-    policy.alphaNumericMixRequired = number("AlphaNumericMixRequired", 0) != 0;
-    policy.mixedCaseRequired = number("MixedCaseRequired", 0) != 0;
+    const RT::SmartPointer<OPTION::IOptions> rules = optionsFromTexts("LocalDirectory", localSettings(data));
+    for (const RT::SmartPointer<OPTION::ISetting>& setting : rules->retrieveSettings()) {
+        const std::string name = setting->retrieveSettingName();
+        const auto* number = dynamic_cast<const OPTION::IIntegerSetting*>(setting.get());
+        const auto* flag = dynamic_cast<const OPTION::IBooleanSetting*>(setting.get());
+        if (number != nullptr && name == "PasswordDays")
+            policy.expireAfterDays = number->getValue();
+        else if (number != nullptr && name == "PasswordLength")
+            policy.minimumLength = static_cast<size_t>(std::max(0, number->getValue()));
+        else if (number != nullptr && name == "MaxPasswordLength")
+            policy.maximumLength = static_cast<size_t>(std::max(0, number->getValue()));
+        else if (number != nullptr && name == "NumPasswords")
+            policy.historyCount = number->getValue();
+        else if (flag != nullptr && name == "SpecialCharsRequired")
+            policy.specialRequired = flag->getValue();
+        else if (flag != nullptr && name == "AlphaNumericRequired")
+            policy.alphaNumericMixRequired = flag->getValue();
+        else if (flag != nullptr && name == "MixedCaseRequired")
+            policy.mixedCaseRequired = flag->getValue();
+    }
     return policy;
 }
 
