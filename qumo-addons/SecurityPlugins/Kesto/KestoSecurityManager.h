@@ -104,7 +104,7 @@ private:
     KESPA::RT::SmartPointer<KESPA::APP::IApplication> m_iApplication;
     WXNSmrPtr<KestoAuthenticator> m_pAuthenticator;
     WXNSmrPtr<KestoUserManager> m_pUserManager;
-    // The LDAP, OS-login and GSS managers are not offered yet: null.
+    // The LDAP manager is not offered yet: null.
     WXNSmrPtr<ILDAPConfigurationManager> m_pConfigurationManager;
     WXNSmrPtr<IOSLoginConfigurationManager> m_pOSLoginConfigurationManager;
     WXNSmrPtr<IGSSConfigurationManager> m_pGSSConfigurationManager;
