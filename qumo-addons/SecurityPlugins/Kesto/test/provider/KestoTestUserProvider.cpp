@@ -21,44 +21,15 @@
 #include "Provider.h"
 #include "ProviderCallRequestor.h"
 #include "QumoSecurityManager.h"
+#include "KtuSupport.h"
 #include "WexaProviderArgument.h"
 
 namespace {
 
 using qumo::pf::Instance;
 using qumo::pf::InstanceManager;
-
-const char NameSpace[] = "root/kestotest";
-
-class KtuInstance : public Instance {
-public:
-    KtuInstance(InstanceManager& owner, const char* className, const char* id)
-        : Instance(owner), _className(className)
-    {
-        _properties.push_back(WXNProperty(new CWexaProperty("Id", WXNValue(new CWexaValue(WXNString(id))), true)));
-        WXNSmrPtr<WXNValSlist<WXNProperty> > keys(new WXNValSlist<WXNProperty>());
-        keys->append(_properties.front());
-        setInstanceName(WXNInstanceName(new qumo::pf::InstanceName(
-            className, keys, WXNSmrPtr<IWexaNameSpacePath>(new CWexaNameSpacePath("", NameSpace)))));
-    }
-    const WXNString& getClassName() const override { return _className; }
-    size_t getNumberOfProperties(bool) const override { return _properties.size(); }
-    WXNProperty getPropertyAt(size_t i, bool) override { return _properties.at(i); }
-    WXNProperty getPropertyByName(const WXNString& name, bool) override
-    {
-        return name.equalsIgnoreCase("Id") ? _properties.front() : WXNProperty();
-    }
-
-private:
-    WXNString _className;
-    std::vector<WXNProperty> _properties;
-};
-
-WXNString argument(const char* name, const WXNParameterList& in)
-{
-    WXNParameter p = qumo::pf::Helper::getParameterByName(name, in);
-    return p.IsNull() || p->getValue().IsNull() ? WXNString("") : p->getValue()->getAsString();
-}
+using ktu::KtuInstance;
+using ktu::argument;
 
 // The server's security exceptions leave the method as the call's error.
 class KtuAdmin : public KtuInstance {
@@ -93,6 +64,8 @@ public:
         manager.registerClass(WXNSmrPtr<qumo::pf::Class>(new qumo::pf::Class("KTU_Secret", nullptr, nullptr, false, nullptr)));
         manager.registerInstance(WXNSmrPtr<Instance>(new KtuAdmin(manager)));
         manager.registerInstance(WXNSmrPtr<Instance>(new KtuInstance(manager, "KTU_Secret", "s")));
+        for (ktu::Registrar add : ktu::registrars())
+            add(manager);
     }
     WXNTransaction startTransaction(WXNSmrPtr<WexaTransactionInfo>) override { return WXNTransaction(); }
     void endTransaction(WXNTransaction) override {}
