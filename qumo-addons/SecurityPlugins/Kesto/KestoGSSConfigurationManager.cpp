@@ -78,6 +78,8 @@ void KestoGSSConfigurationManager::authorize(const WXNString& nameSpace, const W
 void KestoGSSConfigurationManager::getRoles(const KESPA::AUTHN::Identity& identity, RoleSet& roles) const
 {
     KESPA::RT::SmartPointer<KESPA::ROLE::IRoleManagement> service = secMgr->getKestoRoleMgmtSvc();
+    // A read never sees a write half done.
+    std::lock_guard<std::mutex> guard(m_lock);
     try {
         std::vector<std::string> names;
         service->listRoleNames(identity, names);

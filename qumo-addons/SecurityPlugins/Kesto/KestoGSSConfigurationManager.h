@@ -6,8 +6,9 @@
 // failures are logged, never raised.
 //
 // Owned by KestoSecurityManager. Thread-safety: shared by every request
-// thread; writes run under one lock of the manager, so concurrent writes of
-// one account end in one of the sets written.
+// thread; reads and writes run under one lock of the manager, so
+// concurrent writes of one account end in one of the sets written and no
+// read sees a write half done.
 #ifndef QUMO_KESTO_KESTOGSSCONFIGURATIONMANAGER_H
 #define QUMO_KESTO_KESTOGSSCONFIGURATIONMANAGER_H
 
@@ -45,7 +46,7 @@ private:
     void updateRoles(const KESPA::AUTHN::Identity& identity, RoleSet const& roles);
 
     KestoSecurityManager* secMgr;
-    std::mutex m_lock;
+    mutable std::mutex m_lock;
 };
 
 }  // namespace security

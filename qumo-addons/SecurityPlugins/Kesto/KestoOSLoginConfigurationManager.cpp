@@ -238,6 +238,8 @@ WXNSmrPtr<WXNValSlist<WXNString> > KestoOSLoginConfigurationManager::getRoles(
     if (!allowed)
         deny("Get OSLogin Roles", caller);
     WXNSmrPtr<WXNValSlist<WXNString> > result(new WXNValSlist<WXNString>());
+    // A read never sees a change half done.
+    std::lock_guard<std::mutex> guard(m_lock);
     try {
         const KESPA::AUTHN::Identity identity = createIdentity(rType, rName);
         KESPA::RT::SmartPointer<KESPA::ROLE::IRoleManagement> roles = m_pSecurityManager->getKestoRoleMgmtSvc();

@@ -5,8 +5,9 @@
 // holds at most one role this way.
 //
 // Owned by KestoSecurityManager. Thread-safety: shared by every request
-// thread; changes run their checks and writes under one lock of the
-// manager, so two administrators cannot both give an account its one role.
+// thread; changes run their checks and writes, and reads their listing,
+// under one lock of the manager, so two administrators cannot both give an
+// account its one role.
 #ifndef QUMO_KESTO_KESTOOSLOGINCONFIGURATIONMANAGER_H
 #define QUMO_KESTO_KESTOOSLOGINCONFIGURATIONMANAGER_H
 
@@ -53,7 +54,7 @@ private:
     static WXNString getOSAccountName(const KESPA::AUTHN::Identity& identity);
 
     KestoSecurityManager* m_pSecurityManager;
-    std::mutex m_lock;
+    mutable std::mutex m_lock;
 };
 
 }  // namespace security

@@ -72,6 +72,9 @@ public:
                                    "CreateUserRole", "GetRoles", "GetIdentityName", "GetAuthorityName"})
             grants += methodGrant(method, "administrator,securityadministrator");
         grants += methodGrant("ListUsers", "administrator,securityadministrator,manager,monitor");
+        for (const char* method : {"AddOSLoginRoleMapping", "UpdateOSLoginRoleMapping", "DeleteOSLoginRoleMapping",
+                                   "GetOSLoginRoles", "mapUser", "mapGroup", "getUserRoles", "getGroupRoles"})
+            grants += methodGrant(method, "administrator,securityadministrator");
         _config.write("SecurityPlugin_Roles.xml",
                       "<Roles><Authorization nameSpace=\"root/vantor/qumo\">" + grants +
                           "</Authorization><Authorization nameSpace=\"root/cimv2\">"

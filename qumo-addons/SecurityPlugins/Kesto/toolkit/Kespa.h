@@ -311,7 +311,7 @@ public:
 }  // namespace TOKEN
 
 namespace AUTHN {
-enum KESPA_AuthenticationStatus {
+enum KESPA_AuthenticationStatus : int {
     KESPA_AUTH_Continued = 0,
     KESPA_AUTH_Succeeded = 1,
     KESPA_AUTH_Failed = 2
