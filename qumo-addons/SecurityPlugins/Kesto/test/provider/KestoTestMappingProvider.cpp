@@ -63,11 +63,16 @@ public:
         WXNSmrPtr<IGSSConfigurationManager> gss = security->getGSSConfigurationManager();
         if (caller.IsNull() || osLogin.IsNull() || gss.IsNull())
             return WXNValue(new CWexaValue(WXNString("no manager")));
-        const WXNString name = ktu::argument("Name", in);
-        const WXNString role = ktu::argument("Role", in);
-        const ILDAPRoleMappingEntity::RoleMappingType type = static_cast<ILDAPRoleMappingEntity::RoleMappingType>(
-            std::atoi(ktu::argument("Type", in).buffer() != nullptr ? ktu::argument("Type", in).buffer() : "2"));
         WXNString answer("");
+        if (method.equalsIgnoreCase("OSLoginAuthority"))
+            return WXNValue(new CWexaValue(osLogin->getAuthorityName()));
+        const WXNString name = ktu::argument("Name", in);
+        const WXNString typeText = ktu::argument("Type", in);
+        const ILDAPRoleMappingEntity::RoleMappingType type = static_cast<ILDAPRoleMappingEntity::RoleMappingType>(
+            std::atoi(typeText.buffer() != nullptr ? typeText.buffer() : "2"));
+        const bool withRole = method.equalsIgnoreCase("AddOSLogin") || method.equalsIgnoreCase("UpdateOSLogin") ||
+                              method.equalsIgnoreCase("DeleteOSLogin");
+        const WXNString role = withRole ? ktu::argument("Role", in) : WXNString("");
         if (method.equalsIgnoreCase("AddOSLogin")) {
             osLogin->addOSLoginRoleMapping(name, type, role, *caller);
         } else if (method.equalsIgnoreCase("UpdateOSLogin")) {
@@ -78,8 +83,6 @@ public:
             WXNSmrPtr<WXNValSlist<WXNString> > roles = osLogin->getRoles(name, type, *caller);
             for (uint64_t i = 0; i < roles->entries(); ++i)
                 answer += (i == 0 ? "" : ",") + roles->at(i);
-        } else if (method.equalsIgnoreCase("OSLoginAuthority")) {
-            answer = osLogin->getAuthorityName();
         } else if (method.equalsIgnoreCase("MapGSS")) {
             if (type == ILDAPRoleMappingEntity::USER)
                 gss->mapUser(name, roleSet(ktu::argument("Roles", in)), *caller);
