@@ -44,6 +44,13 @@ protected:
         installTestProvider(_run);
         addSettings(_conf + "/Security_settings.xml",
                     "<QumoSetting Name=\"HTTPChallengeMechanism\" Type=\"string\" Value=\"Basic,WindowsAuth\"/>\n");
+        // The WS-Trust service beside the CIM-XML adapter.
+        servertest::writeFile(_conf + "/FrontEndPluginManager_settings.xml",
+                              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<QumoSettings>\n"
+                              "  <QumoSetting Name=\"PluginDir\" Type=\"string\" Value=\"" +
+                                  servertest::buildDir() + "/lib\"/>\n"
+                                  "  <QumoSetting Name=\"PluginList\" Type=\"string\" "
+                                  "Value=\"cimxml_adapter,wstrust_adapter\"/>\n</QumoSettings>\n");
 
         const std::string id = _scratch.path() + "/identities";
         servertest::run("mkdir -p " + quoted(id + "/pam") + " " + quoted(id + "/nopam"));
@@ -188,6 +195,60 @@ TEST_F(KestoOSLoginEndToEnd, MappedGroupsAndUsersSignInWithTheirRoles)
     EXPECT_EQ("OSLoginRoles: \n", call("OSLoginRoles.Name=staff,Type=0"));
     EXPECT_EQ("200 access denied", enumerate("OSLogin/olga", "Olga-pass-1"));
     EXPECT_FALSE(contains(serverLog(_run), "Olga-pass-1"));
+}
+
+// A WS-Trust client of the machine: two authorities, so the first round
+// also asks which; the token names the OS-login user with its group's role.
+TEST_F(KestoOSLoginEndToEnd, WSTrustSignInChoosesTheOSLoginAuthority)
+{
+    std::unique_ptr<Server> server = startServer(_identities + "/pam");
+    ASSERT_TRUE(server->running());
+    EXPECT_EQ("AddOSLogin: \n", call("AddOSLogin.Name=staff,Type=0,Role=manager"));
+    const std::string wst = "http://docs.oasis-open.org/ws-sx/ws-trust/200512";
+    auto post = [&](const std::string& body) {
+        const std::string file = _scratch.path() + "/trust.xml";
+        servertest::writeFile(
+            file, "<s:Envelope xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\" "
+                  "xmlns:a=\"http://www.w3.org/2005/08/addressing\"><s:Header><a:Action>" +
+                      wst + "/RST/Issue</a:Action><a:MessageID>urn:uuid:os</a:MessageID></s:Header><s:Body>" + body +
+                      "</s:Body></s:Envelope>");
+        // The request itself is the administrator's; the token is olga's.
+        return servertest::run("curl -s --max-time 30 -u " + quoted("admin:" + adminPassword(_conf)) +
+                               " -H 'Content-Type: application/soap+xml;charset=utf-8' --data-binary @" +
+                               quoted(file) + " " + quoted(url("", "/wstrust")));
+    };
+    auto answer = [&](const std::string& refId, const std::string& responses) {
+        return post("<t:RequestSecurityTokenResponse xmlns:t=\"" + wst +
+                    "\" xmlns:i=\"http://docs.oasis-open.org/ws-sx/ws-trust/200802\"><i:InteractiveChallengeResponse>" +
+                    responses + "<i:ContextData RefId=\"" + refId +
+                    "\"/></i:InteractiveChallengeResponse></t:RequestSecurityTokenResponse>");
+    };
+    const std::string issued = post("<t:RequestSecurityToken xmlns:t=\"" + wst +
+                                    "\"><t:TokenType>http://docs.oasis-open.org/wss/"
+                                    "oasis-wss-saml-token-profile-1.1#SAMLV2.0</t:TokenType><t:RequestType>" +
+                                    wst + "/Issue</t:RequestType></t:RequestSecurityToken>");
+    const size_t at = issued.find("ContextData RefId=\"");
+    ASSERT_NE(std::string::npos, at) << issued << serverLog(_run);
+    const std::string refId = issued.substr(at + 19, issued.find('"', at + 19) - at - 19);
+    EXPECT_NE(std::string::npos, issued.find("RefId=\"UserNameCredential\"")) << issued;
+    EXPECT_NE(std::string::npos, issued.find("<wst14:Choice RefId=\"AuthorityCredential#Choice-1\" "
+                                             "Label=\"OSLogin\"/>"))
+        << issued;
+    const std::string round = answer(refId, "<i:TextChallengeResponse RefId=\"UserNameCredential\">olga"
+                                            "</i:TextChallengeResponse><i:ChoiceChallengeResponse "
+                                            "RefId=\"AuthorityCredential\"><i:ChoiceSelected "
+                                            "RefId=\"AuthorityCredential#Choice-1\"/></i:ChoiceChallengeResponse>");
+    EXPECT_NE(std::string::npos, round.find("RefId=\"PasswordCredential\"")) << round;
+    const std::string token =
+        answer(refId, "<i:TextChallengeResponse RefId=\"PasswordCredential\">Olga-pass-1</i:TextChallengeResponse>");
+    EXPECT_NE(std::string::npos, token.find("<saml:NameID>olga</saml:NameID>")) << token;
+    EXPECT_NE(std::string::npos,
+              token.find("<saml:Attribute Name=\"AuthorityType\"><saml:AttributeValue>OSLogin</saml:AttributeValue>"))
+        << token;
+    EXPECT_NE(std::string::npos,
+              token.find("<saml:Attribute Name=\"Role\"><saml:AttributeValue>manager</saml:AttributeValue>"
+                         "</saml:Attribute>"))
+        << token;
 }
 
 TEST_F(KestoOSLoginEndToEnd, WithoutThePamServiceThereIsNoOSLoginAuthority)
