@@ -10,6 +10,8 @@
 namespace {
 
 std::string g_refused;
+// Whether the refusal reads as a role the toolkit does not know.
+bool g_refusedAsMissing = false;
 
 class RefusingRoles : public KESPA::ROLE::IRoleManagement {
 public:
@@ -30,6 +32,9 @@ public:
     }
     void addIdentities(const std::string& role, const KESPA::Set<KESPA::AUTHN::Identity>& identities) override
     {
+        if (role == g_refused && g_refusedAsMissing)
+            throw KESPA::EXCEPTIONS::ObjectNotFoundException("", role, "Role", -1, nullptr, "No such role",
+                                                             __FILE__, __LINE__, __func__);
         if (role == g_refused)
             KESPA_THROW(IOException, "The role store cannot be written");
         _roles->addIdentities(role, identities);
@@ -104,7 +109,21 @@ TEST(KestoMappingRestore, AFailedUpdateGivesTheOldRoleBack)
             osLogin->getRoles("DOM\\olga", ILDAPRoleMappingEntity::USER, *admin);
         ASSERT_EQ(1u, roles->entries());
         EXPECT_EQ("manager", wxntest::str(roles->at(0)));
+
+        // A role gone from the toolkit between the check and the change.
+        g_refusedAsMissing = true;
+        install().takeLog();
+        message.clear();
+        try {
+            osLogin->addOSLoginRoleMapping("DOM\\bob", ILDAPRoleMappingEntity::USER, "monitor", *admin);
+        } catch (OperationFailedException& e) {
+            message = wxntest::str(e.getMessage());
+        }
+        EXPECT_EQ(0u, message.find("Entity Not Found: ObjectNotFoundException")) << message;
+        EXPECT_TRUE(contains(install().takeLog(), "KestoOSLoginConfigurationManager|4|" + message));
+        EXPECT_EQ(0u, osLogin->getRoles("DOM\\bob", ILDAPRoleMappingEntity::USER, *admin)->entries());
         g_refused.clear();
+        g_refusedAsMissing = false;
     }
     stop(manager);
 }
