@@ -15,7 +15,9 @@
 #include "KestoAuthenticator.h"
 #include "KestoConfigurationManager.h"
 #include "KestoException.h"
+#include "KestoGSSConfigurationManager.h"
 #include "KestoLDAPConfigurationManager.h"
+#include "KestoOSLoginConfigurationManager.h"
 #include "KestoSecurityTokenService.h"
 #include "KestoText.h"
 #include "KestoUserManager.h"
@@ -319,6 +321,8 @@ void KestoSecurityManager::initialize()
         m_pConfigurationManager = new KestoLDAPConfigurationManager(this, m_iApplicationId);
         m_pTokenService = new KestoSecurityTokenService(this);
         m_pCfgMgr = new KestoConfigurationManager(this, m_iApplicationId);
+        m_pOSLoginConfigurationManager = new KestoOSLoginConfigurationManager(this);
+        m_pGSSConfigurationManager = new KestoGSSConfigurationManager(this);
 
         try {
             WexaSecurityRoleListPtr roles = QumoSecurityHelper::getInstance()->getRoleList();

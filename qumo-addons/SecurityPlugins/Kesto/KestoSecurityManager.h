@@ -106,7 +106,6 @@ private:
     WXNSmrPtr<KestoAuthenticator> m_pAuthenticator;
     WXNSmrPtr<KestoUserManager> m_pUserManager;
     WXNSmrPtr<KestoLDAPConfigurationManager> m_pConfigurationManager;
-    // The OS-login and GSS managers are not offered yet: null.
     WXNSmrPtr<IOSLoginConfigurationManager> m_pOSLoginConfigurationManager;
     WXNSmrPtr<IGSSConfigurationManager> m_pGSSConfigurationManager;
     WXNSmrPtr<KestoConfigurationManager> m_pCfgMgr;

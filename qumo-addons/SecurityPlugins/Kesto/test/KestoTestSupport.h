@@ -80,6 +80,9 @@ public:
                                    "AddLDAPRoleMapping", "UpdateLDAPRoleMapping", "DeleteLDAPRoleMapping",
                                    "ListLDAPRoleMapping", "ListLDAPUsers", "ListLDAPGroups"})
             grants += methodGrant(method, "administrator,securityadministrator");
+        for (const char* method : {"AddOSLoginRoleMapping", "UpdateOSLoginRoleMapping", "DeleteOSLoginRoleMapping",
+                                   "GetOSLoginRoles", "mapUser", "mapGroup", "getUserRoles", "getGroupRoles"})
+            grants += methodGrant(method, "administrator,securityadministrator");
         _config.write("SecurityPlugin_Roles.xml",
                       "<Roles><Authorization nameSpace=\"root/vantor/qumo\">" + grants +
                           "</Authorization><Authorization nameSpace=\"root/cimv2\">"

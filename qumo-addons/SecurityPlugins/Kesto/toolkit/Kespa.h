@@ -289,12 +289,16 @@ public:
     time_t getExpiryTime() const { return _expires; }
     // The text that createToken turns back into this token.
     std::string toString() const { return _text; }
+    // Names of the principal's groups in its authority, as at sign-in.
+    const std::vector<std::string>& getGroups() const { return _groups; }
+    void setGroups(const std::vector<std::string>& groups) { _groups = groups; }
 
 private:
     std::string _type;
     AUTHN::Identity _principal;
     time_t _issued, _expires;
     std::string _text;
+    std::vector<std::string> _groups;
 };
 typedef RT::SmartPointer<IToken> Token;
 
@@ -335,6 +339,28 @@ public:
 }  // namespace TOKEN
 
 namespace AUTHN {
+enum KESPA_AuthenticationStatus : int {
+    KESPA_AUTH_Continued = 0,
+    KESPA_AUTH_Succeeded = 1,
+    KESPA_AUTH_Failed = 2
+};
+
+// One step of an interactive sign-in: the credentials asked for, which the
+// caller fills before handing the request back.
+class IAuthenticationRequest : public RT::Object {
+public:
+    virtual CredentialVector& getCredentials() = 0;
+    virtual const CredentialVector& getCredentials() const = 0;
+};
+
+// The toolkit's answer to a step; it is also the request of the next one.
+class IAuthenticationResponse : public IAuthenticationRequest {
+public:
+    virtual KESPA_AuthenticationStatus getAuthenticationStatus() const = 0;
+    // Null unless the sign-in succeeded.
+    virtual TOKEN::Token getToken() const = 0;
+};
+
 class IAuthenticationService : public SVC::IService {
 public:
     // Null when the credentials do not sign anyone in.
@@ -343,8 +369,19 @@ public:
                                       const AttributeVector& attributes) = 0;
     // The names of the authorities a caller may sign in to.
     virtual std::vector<std::string> listAuthorities() = 0;
-    // The same authorities, with their types and configurations.
-    virtual Vector<RT::SmartPointer<IAuthorityId>> listAuthorities(const AttributeVector& attributes) = 0;
+    // The same authorities with their types and configurations, in the same
+    // order.
+    virtual Vector<RT::SmartPointer<IAuthorityId>> listAuthorities(
+        const AttributeVector& attributes) = 0;
+    // Interactive sign-in: the first answer asks for the user name (and the
+    // authority when there are several), the next for the password; a
+    // refused password is asked again, and the third refusal fails the
+    // sign-in. InvalidArgumentException for a request of another toolkit.
+    virtual RT::SmartPointer<IAuthenticationResponse> startAuthentication(
+        const std::string& requestName, const CredentialVector& credentials,
+        const AttributeVector& attributes) = 0;
+    virtual RT::SmartPointer<IAuthenticationResponse> continueAuthentication(
+        const RT::SmartPointer<IAuthenticationRequest>& request) = 0;
 };
 }  // namespace AUTHN
 

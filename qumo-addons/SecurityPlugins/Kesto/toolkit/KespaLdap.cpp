@@ -391,12 +391,14 @@ public:
     std::string type() const override { return "LDAP"; }
     CFG::ConfigId configId() const override { return _configId; }
 
-    AUTHN::Identity authenticate(const std::string& user, const std::string&, const std::string& password) override
+    bool signIn(const std::string& user, const std::string&, const std::string& password, std::string& account,
+                std::vector<std::string>& groups) override
     {
+        groups.clear();
         // A simple bind with an empty password is an anonymous bind that
         // succeeds: it never reaches the server.
         if (user.empty() || password.empty())
-            return AUTHN::Identity();
+            return false;
         Connection connection(_checked());
         connection.searchBind();
         bool twice = false;
@@ -405,28 +407,24 @@ public:
             if (found.size() > 1 || twice)
                 toolkitLog(LOG::KESPA_LOG_WARNING, "The LDAP account " + user + " of " + _config.name +
                                                        " is held more than once");
-            return AUTHN::Identity();
+            return false;
         }
-        if (connection.bind(found[0].dn, password) != LDAP_SUCCESS)
-            return AUTHN::Identity();
-        return _identity(found[0].first(_config.userIdAttribute), AUTHN::IAccountId::USER);
-    }
-
-    Set<AUTHN::Identity> groupsOf(const AUTHN::Identity& user) override
-    {
-        Connection connection(_checked());
-        connection.searchBind();
-        const Entry entry = _uniqueUser(connection, user.checkDeref()->getAccountName());
+        // The groups are read with the search bind, before the bind as the
+        // user changes the connection's rights.
         const std::string filter = "(&(objectClass=" + _config.groupObjectClass + ")(" +
-                                   _config.groupMemberAttribute + "=" + ldapFilterValue(entry.dn) + "))";
-        Set<AUTHN::Identity> groups;
+                                   _config.groupMemberAttribute + "=" + ldapFilterValue(found[0].dn) + "))";
+        std::vector<std::string> names;
         for (const Entry& group :
              connection.search(_config.groupSearchPath, filter, {_config.groupNameAttribute}, 0, nullptr)) {
             const std::string name = group.first(_config.groupNameAttribute);
             if (!name.empty())
-                groups.insert(_identity(name, AUTHN::IAccountId::GROUP));
+                names.push_back(name);
         }
-        return groups;
+        if (connection.bind(found[0].dn, password) != LDAP_SUCCESS)
+            return false;
+        account = found[0].first(_config.userIdAttribute);
+        groups = names;
+        return true;
     }
 
     RT::SmartPointer<UAM::IUserManagementService> userManagement() override
@@ -571,12 +569,12 @@ std::string ldapFilterValue(const std::string& value)
     return out;
 }
 
-AuthorityRef newLdapAuthority(const std::string& name, const std::map<std::string, std::string>& settings)
+ExternalAuthorityRef newLdapAuthority(const std::string& name, const std::map<std::string, std::string>& settings)
 {
     return new LdapAuthority(name, settings);
 }
 
-void appendLdapAuthorities(std::vector<AuthorityRef>& authorities)
+void appendLdapAuthorities(std::vector<ExternalAuthorityRef>& authorities)
 {
     for (auto& stored : storedOptionValues("LDAP")) {
         authorities.push_back(newLdapAuthority(stored.first, stored.second));

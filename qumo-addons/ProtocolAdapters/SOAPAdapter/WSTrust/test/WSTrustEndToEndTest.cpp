@@ -5,11 +5,14 @@
 // verifies; Validate answers valid for it and invalid for a tampered copy;
 // a wrong choice, a replayed exchange, an unknown RefId, a session past
 // WSTrustSessionTimeout and stale timestamps get their faults. With the
-// legacy security manager, Issue gets "Request failed for unknow reason".
+// legacy security manager, Issue gets "Request failed for unknow reason";
+// with the Kesto security manager its own sign-in and token run the same
+// road.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <cctype>
 #include <string>
 
 #include "QumoServerTestSupport.h"
@@ -28,7 +31,7 @@ const std::string SAML_ID = " --id-attr:ID urn:oasis:names:tc:SAML:2.0:assertion
 class TrustServer {
 public:
     TrustServer(const char* securityPlugin, bool authentication, const std::string& assertionFile = "",
-                const char* adapters = "wstrust_adapter")
+                const char* adapters = "wstrust_adapter", const std::string& moreSecurity = "")
     {
         port = servertest::freePort();
         const std::string& dir = _scratch.path();
@@ -48,7 +51,7 @@ public:
                 cimomtest::setting("SSLCertFile", "string", "server.crt") +
                 cimomtest::setting("SSLKeyFile", "string", "server.key") +
                 cimomtest::setting("GenerateCertificate", "boolean", "true") +
-                cimomtest::setting("WSTrustSessionTimeout", "uint32", "2"));
+                cimomtest::setting("WSTrustSessionTimeout", "uint32", "2") + moreSecurity);
         cimomtest::writeSettings(_conf, "FrontEndPluginManager",
                                  cimomtest::setting("PluginDir", "string", lib) +
                                      cimomtest::setting("PluginList", "string", adapters));
@@ -259,6 +262,85 @@ TEST(WSTrustEndToEnd, TokenServiceWithTheTestSecurityManager)
                   faultOf(server.post(envelope(rst("/Issue"), header), &httpStatus)));
         EXPECT_EQ(400, httpStatus) << s.detail;
     }
+}
+
+// The Kesto security manager's own interactive sign-in: the user name,
+// then the password (one authority, so no choice), then its own signed
+// SAML 2.0 assertion, which xmlsec1 verifies with the certificate it
+// carries and the server validates; a tampered copy is invalid; three wrong
+// passwords end the exchange with the adapter's fault.
+TEST(WSTrustEndToEnd, TokenServiceWithTheKestoSecurityManager)
+{
+    wxn_test::ScratchDir kesto;
+    const std::string admin = "Adm1n-pass";
+    TrustServer server("kesto_security", false, "", "wstrust_adapter",
+                       cimomtest::setting("KestoConfigDirectory", "string", kesto.path()) +
+                           cimomtest::setting("DefaultAdminPassword", "string", admin) +
+                           // No PAM service: the local directory is the one authority.
+                           cimomtest::setting("KestoOSLoginPAMService", "string", "no/such/service"));
+    ASSERT_TRUE(server.started) << server.diagnostics();
+
+    auto text = [](const std::string& refId, const std::string& value) {
+        return "<i:TextChallengeResponse RefId=\"" + refId + "\">" + value + "</i:TextChallengeResponse>";
+    };
+    const std::string issued = server.post(envelope(rst("/Issue")));
+    const std::string refId = refIdOf(issued);
+    ASSERT_EQ(0u, refId.find("uuid:")) << issued;
+    EXPECT_NE(std::string::npos, issued.find("RefId=\"UserNameCredential\"")) << issued;
+    EXPECT_EQ(std::string::npos, issued.find("Choice")) << issued;
+    EXPECT_EQ(std::string::npos, issued.find("PasswordCredential")) << issued;
+    const std::string round1 = server.post(envelope(answer(refId, text("UserNameCredential", "admin"))));
+    EXPECT_NE(std::string::npos, round1.find("RefId=\"PasswordCredential\"")) << round1;
+    EXPECT_EQ(std::string::npos, round1.find("UserNameCredential")) << round1;
+    EXPECT_EQ("", faultOf(round1)) << round1;
+    const std::string token = server.post(envelope(answer(refId, text("PasswordCredential", admin))));
+    const std::string carried = between(token, "<wst:RequestedSecurityToken>", "</wst:RequestedSecurityToken>");
+    ASSERT_FALSE(carried.empty()) << token << server.diagnostics();
+    EXPECT_NE(std::string::npos, carried.find("<saml:NameID>admin</saml:NameID>")) << carried;
+    EXPECT_NE(std::string::npos,
+              carried.find("<saml:Attribute Name=\"Role\"><saml:AttributeValue>administrator</saml:AttributeValue>"))
+        << carried;
+
+    wxn_test::ScratchDir k;
+    // The carried certificate as PEM: its Base64 without the markup's line
+    // ends, in lines of 64.
+    std::string base64;
+    for (char c : between(carried, "<ds:X509Certificate>", "</ds:X509Certificate>"))
+        if (std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '/' || c == '=')
+            base64 += c;
+    ASSERT_FALSE(base64.empty()) << carried;
+    std::string pem = "-----BEGIN CERTIFICATE-----\n";
+    for (size_t i = 0; i < base64.size(); i += 64)
+        pem += base64.substr(i, 64) + "\n";
+    cimomtest::writeFile(k.path() + "/signer.pem", pem + "-----END CERTIFICATE-----\n");
+    cimomtest::writeFile(k.path() + "/carried.xml", carried);
+    std::string tampered = carried;
+    tampered.replace(tampered.find("NameID>admin"), 12, "NameID>admun");
+    cimomtest::writeFile(k.path() + "/tampered.xml", tampered);
+    const std::string verify = "xmlsec1 --verify --pubkey-cert-pem " + k.path() + "/signer.pem" + SAML_ID;
+    int status = -1;
+    const std::string verified = servertest::run(verify + k.path() + "/carried.xml 2>&1", &status);
+    EXPECT_EQ(0, status) << verified << carried;
+    servertest::run(verify + k.path() + "/tampered.xml 2>&1", &status);
+    EXPECT_NE(0, status);
+    EXPECT_NE(std::string::npos,
+              server.post(envelope(rst("/Validate", "<t:ValidateTarget>" + carried + "</t:ValidateTarget>")))
+                  .find(WST + "/status/valid<"));
+    EXPECT_NE(std::string::npos,
+              server.post(envelope(rst("/Validate", "<t:ValidateTarget>" + tampered + "</t:ValidateTarget>")))
+                  .find(WST + "/status/invalid<"));
+
+    // A wrong password is asked again; the third ends the exchange.
+    const std::string other = refIdOf(server.post(envelope(rst("/Issue"))));
+    server.post(envelope(answer(other, text("UserNameCredential", "admin"))));
+    for (const char* wrong : {"wrong-1", "wrong-2"}) {
+        const std::string again = server.post(envelope(answer(other, text("PasswordCredential", wrong))));
+        EXPECT_NE(std::string::npos, again.find("RefId=\"PasswordCredential\"")) << again;
+        EXPECT_EQ("", faultOf(again)) << again;
+    }
+    EXPECT_EQ("i:FailedAuthentication | Authentication Failed.",
+              faultOf(server.post(envelope(answer(other, text("PasswordCredential", "wrong-3"))))));
+    EXPECT_EQ(std::string::npos, servertest::serverLog(server.dir()).find("wrong-3"));
 }
 
 TEST(WSTrustEndToEnd, LegacySecurityManagerHasNoInteractiveLogin)

@@ -8,7 +8,7 @@
 // its data type), each calling the loaded security manager's user manager
 // with the caller's own token, so the manager's checks and messages reach
 // the client; and KTU_Secret.Id="s", a class the roles file grants
-// administrators only; KTU_LDAP.Id="ldap" (KestoTestLdapCalls.h).
+// administrators only. Further classes register themselves (KtuSupport.h).
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -24,30 +24,21 @@
 #include "Instance.h"
 #include "InstanceManager.h"
 #include "InstanceName.h"
-#include "KestoTestLdapCalls.h"
 #include "Provider.h"
 #include "ProviderCallRequestor.h"
 #include "ICertificateInfo.h"
 #include "QumoCertificate.h"
 #include "QumoSecurityManager.h"
+#include "KtuSupport.h"
 #include "WexaProviderArgument.h"
-
-namespace kestotestprovider {
-const char NameSpace[] = "root/kestotest";
-}
 
 namespace {
 
 using qumo::pf::Instance;
 using qumo::pf::InstanceManager;
 
-using kestotestprovider::KtuInstance;
-
-WXNString argument(const char* name, const WXNParameterList& in)
-{
-    WXNParameter p = qumo::pf::Helper::getParameterByName(name, in);
-    return p.IsNull() || p->getValue().IsNull() ? WXNString("") : p->getValue()->getAsString();
-}
+using ktu::KtuInstance;
+using ktu::argument;
 
 int number(const char* name, const WXNParameterList& in)
 {
@@ -160,8 +151,8 @@ public:
         manager.registerClass(WXNSmrPtr<qumo::pf::Class>(new qumo::pf::Class("KTU_Secret", nullptr, nullptr, false, nullptr)));
         manager.registerInstance(WXNSmrPtr<Instance>(new KtuAdmin(manager)));
         manager.registerInstance(WXNSmrPtr<Instance>(new KtuInstance(manager, "KTU_Secret", "s")));
-        manager.registerClass(WXNSmrPtr<qumo::pf::Class>(new qumo::pf::Class("KTU_LDAP", nullptr, nullptr, false, nullptr)));
-        manager.registerInstance(WXNSmrPtr<Instance>(new kestotestprovider::LdapCalls(manager)));
+        for (ktu::Registrar add : ktu::registrars())
+            add(manager);
     }
     WXNTransaction startTransaction(WXNSmrPtr<WexaTransactionInfo>) override { return WXNTransaction(); }
     void endTransaction(WXNTransaction) override {}

@@ -1,23 +1,31 @@
-// The test provider's instances, and its LDAP administration class.
-#ifndef KESTO_TEST_LDAP_CALLS_H
-#define KESTO_TEST_LDAP_CALLS_H
+// What the classes of the Kesto test provider share: an instance of one
+// key "Id" in "root/kestotest", the reading of string arguments, and the
+// list of further classes, each source file adding its own (ktu::Register
+// at namespace scope) before the provider is made.
+#ifndef KESTO_TEST_KTU_SUPPORT_H
+#define KESTO_TEST_KTU_SUPPORT_H
 
 #include <vector>
 
 #include "CWexaNameSpacePath.h"
 #include "CWexaProperty.h"
+#include "CWexaType.h"
 #include "CWexaValue.h"
+#include "Helper.h"
 #include "Instance.h"
 #include "InstanceManager.h"
 #include "InstanceName.h"
 
-namespace kestotestprovider {
+namespace ktu {
 
-extern const char NameSpace[];  // "root/kestotest"
+using qumo::pf::Instance;
+using qumo::pf::InstanceManager;
 
-class KtuInstance : public qumo::pf::Instance {
+const char NameSpace[] = "root/kestotest";
+
+class KtuInstance : public Instance {
 public:
-    KtuInstance(qumo::pf::InstanceManager& owner, const char* className, const char* id)
+    KtuInstance(InstanceManager& owner, const char* className, const char* id)
         : Instance(owner), _className(className)
     {
         _properties.push_back(WXNProperty(new CWexaProperty("Id", WXNValue(new CWexaValue(WXNString(id))), true)));
@@ -39,14 +47,24 @@ private:
     std::vector<WXNProperty> _properties;
 };
 
-// The server's security exceptions leave each method as the call's error.
-class LdapCalls : public KtuInstance {
-public:
-    explicit LdapCalls(qumo::pf::InstanceManager& owner);
-    WXNValue executeMethod(const WXNString& method, WXNParameterList in, WXNParameterList&,
-                           const WXNTransaction&) override;
+inline WXNString argument(const char* name, const WXNParameterList& in)
+{
+    WXNParameter p = qumo::pf::Helper::getParameterByName(name, in);
+    return p.IsNull() || p->getValue().IsNull() ? WXNString("") : p->getValue()->getAsString();
+}
+
+typedef void (*Registrar)(InstanceManager& manager);
+
+inline std::vector<Registrar>& registrars()
+{
+    static std::vector<Registrar> all;
+    return all;
+}
+
+struct Register {
+    explicit Register(Registrar registrar) { registrars().push_back(registrar); }
 };
 
-}  // namespace kestotestprovider
+}  // namespace ktu
 
 #endif
