@@ -18,6 +18,7 @@
 #include "KespaLdap.h"
 #include "SecurityException.h"
 #include "SlapdFixture.h"
+#include "provider/LdapServerText.h"
 #include "WexaSecurityRole.h"
 
 using namespace qumo::security;
@@ -120,30 +121,7 @@ protected:
 
     static std::string text(const WXNString& s) { return wxntest::str(s); }
 
-    static std::string record(const ILDAPServer& s)
-    {
-        WXNString v[15];
-        s.getConfigName(v[0]);
-        s.getAuthorityName(v[1]);
-        s.getProtocol(v[2]);
-        s.getServerName(v[3]);
-        s.getBindDN(v[4]);
-        s.getUserSearchPath(v[5]);
-        s.getGroupSearchPath(v[6]);
-        s.getUserIdAttribute(v[7]);
-        s.getGroupNameAttribute(v[8]);
-        s.getUserObjectClass(v[9]);
-        s.getGroupObjectClass(v[10]);
-        s.getGroupMemberAttribute(v[11]);
-        s.getTrustedCertificatesFile(v[12]);
-        s.getClientCertificateFile(v[13]);
-        s.getClientKeyFile(v[14]);
-        std::string out;
-        for (const WXNString& value : v)
-            out += text(value) + "|";
-        return out + std::to_string(s.getPortNumber()) + "|" + std::to_string(s.getLdapTimeout()) + "|" +
-               std::to_string(s.getLdapDebugLevel());
-    }
+    static std::string record(const ILDAPServer& s) { return ktu::ldapServerText(s); }
 
     std::vector<std::string> listing()
     {

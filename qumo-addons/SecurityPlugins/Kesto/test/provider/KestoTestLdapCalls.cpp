@@ -16,6 +16,7 @@
 #include "ILDAPServer.h"
 #include "ISecurityToken.h"
 #include "KtuSupport.h"
+#include "LdapServerText.h"
 #include "ProviderCallRequestor.h"
 #include "QumoSecurityManager.h"
 #include "WexaSecurityRole.h"
@@ -75,32 +76,10 @@ WXNString roleNames(const WXNSmrPtr<WXNValSlist<WXNSmrPtr<WexaSecurityRole> > >&
 
 WXNString servers(const WXNSmrPtr<WXNValSlist<WXNSmrPtr<qumo::security::ILDAPServer> > >& list)
 {
-    WXNString text;
-    for (uint64_t i = 0; !list.IsNull() && i < list->entries(); ++i) {
-        const qumo::security::ILDAPServer& s = *list->at(i);
-        WXNString v[15];
-        s.getConfigName(v[0]);
-        s.getAuthorityName(v[1]);
-        s.getProtocol(v[2]);
-        s.getServerName(v[3]);
-        s.getBindDN(v[4]);
-        s.getUserSearchPath(v[5]);
-        s.getGroupSearchPath(v[6]);
-        s.getUserIdAttribute(v[7]);
-        s.getGroupNameAttribute(v[8]);
-        s.getUserObjectClass(v[9]);
-        s.getGroupObjectClass(v[10]);
-        s.getGroupMemberAttribute(v[11]);
-        s.getTrustedCertificatesFile(v[12]);
-        s.getClientCertificateFile(v[13]);
-        s.getClientKeyFile(v[14]);
-        for (const WXNString& value : v)
-            text += value + "|";
-        text += WXNString(std::to_string(s.getPortNumber()).c_str()) + "|" +
-                std::to_string(s.getLdapTimeout()).c_str() + "|" + std::to_string(s.getLdapDebugLevel()).c_str() +
-                ";";
-    }
-    return text;
+    std::string text;
+    for (uint64_t i = 0; !list.IsNull() && i < list->entries(); ++i)
+        text += ktu::ldapServerText(*list->at(i)) + ";";
+    return WXNString(text.data(), text.size());
 }
 
 void server(ILDAPConfigurationManager& ldap, bool update, const WXNParameterList& in,
