@@ -1,7 +1,8 @@
 // Authorities of the toolkit other than its own local directory: directory
 // servers and the system's logins. Each kind adds the authorities it serves
-// right now to the listing in KespaAuthorities.cpp; sign-in, group lookup and
-// user management of a non-local authority go through this interface.
+// right now to the listing in KespaAuthorities.cpp; the sign-in (which also
+// names the account's groups) and the account lookups of a non-local
+// authority go through this interface.
 #ifndef KESPA_AUTHORITY_H
 #define KESPA_AUTHORITY_H
 
