@@ -1,8 +1,8 @@
-// What the Kesto plug-in's end-to-end tests share: a run directory made
-// by make-run-config with QUMO_SECURITY_PLUGIN=kesto_security, wbemcli
-// calls, the wait for "ready", the log lines of some sources, settings
-// added to a settings file, the test provider installed, and the
-// administrator's first password.
+// What the end-to-end tests of the Kesto plug-in share: a run directory
+// made by make-run-config for the plug-in, wbemcli calls, the server's
+// readiness, its log lines by source, settings added to a settings file, the
+// test provider, the first administrator's password, and calls of the test
+// provider's KTU_Admin methods.
 #ifndef KESTO_END_TO_END_SUPPORT_H
 #define KESTO_END_TO_END_SUPPORT_H
 
@@ -95,6 +95,15 @@ inline std::string adminPassword(const std::string& conf)
     if (!password.empty())
         password.pop_back();
     return password;
+}
+
+// A method of KTU_Admin.Id="users" called with wbemcli.
+inline std::string callAdmin(const std::string& credentials, int port, const std::string& method)
+{
+    return servertest::run("timeout 30 wbemcli cm " +
+                           quoted("http://" + credentials + "127.0.0.1:" + std::to_string(port) +
+                                  "/root/kestotest:KTU_Admin.Id=\"users\"") +
+                           " " + quoted(method) + " 2>&1");
 }
 
 }  // namespace kestoe2e

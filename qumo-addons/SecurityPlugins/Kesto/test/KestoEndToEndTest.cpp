@@ -17,11 +17,11 @@
 
 namespace {
 
+using namespace kestoe2e;
 using servertest::contains;
 using servertest::quoted;
 using servertest::Server;
 using servertest::serverLog;
-using namespace kestoe2e;
 
 mode_t modeOf(const std::string& path)
 {

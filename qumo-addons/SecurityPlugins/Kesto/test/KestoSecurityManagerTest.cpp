@@ -130,7 +130,7 @@ TEST_F(KestoStartTest, FirstStartCreatesTheLockboxRolesAndAdminAndARestartKeepsT
     WXNString name;
     manager->getPluginName(name);
     EXPECT_EQ("KestoSecurityPlugin", wxntest::str(name));
-    EXPECT_TRUE(manager->getLDAPConfigurationManager().IsNull());
+    EXPECT_FALSE(manager->getLDAPConfigurationManager().IsNull());
     // The OS-login and GSS managers: one each, handed out again and again;
     // the GSS authorizer is the GSS manager.
     ASSERT_FALSE(manager->getOSLoginConfigurationManager().IsNull());

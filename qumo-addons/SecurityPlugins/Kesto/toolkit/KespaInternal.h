@@ -156,28 +156,6 @@ void checkUserName(const std::string& name);
 void toolkitLog(LOG::Level level, const std::string& text);
 void setToolkitLogProvider(LogProvider* provider);
 
-// An authority beyond the local directory (operating-system logins, LDAP
-// directories): it checks a user's password and names the user's groups.
-class ExternalAuthority : public RT::Object {
-public:
-    virtual std::string name() const = 0;
-    virtual std::string type() const = 0;
-    // False when the authority refuses the sign-in (or serves no such
-    // domain); never throws for a refusal.
-    virtual bool signIn(const std::string& user, const std::string& domain, const std::string& password,
-                        std::vector<std::string>& groups) = 0;
-};
-typedef RT::SmartPointer<ExternalAuthority> ExternalAuthorityRef;
-
-// Every external authority that can serve now, one kind after the other.
-std::vector<ExternalAuthorityRef> externalAuthorities();
-// The operating-system login authority, when its PAM service starts
-// (KespaPam.cpp).
-void appendPamAuthorities(std::vector<ExternalAuthorityRef>& out);
-
-// A native token of that principal carrying its groups.
-TOKEN::Token newNativeToken(const AUTHN::Identity& principal, const std::vector<std::string>& groups);
-
 // The toolkit's service manager: every service by its name.
 RT::SmartPointer<IServiceManager> newServiceManager();
 // The service manager an application hands out (KespaServiceManagerFactory.cpp).

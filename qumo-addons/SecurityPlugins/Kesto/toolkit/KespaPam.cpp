@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "KespaAuthority.h"
 #include "KespaInternal.h"
 #include "QumoConfigManager.h"
 
@@ -109,7 +110,7 @@ bool serviceStarts(const std::string& service)
 }
 
 // The names of the user's groups, the primary one first.
-void groupsOf(const std::string& user, std::vector<std::string>& names)
+void systemGroupsOf(const std::string& user, std::vector<std::string>& names)
 {
     names.clear();
     long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
@@ -157,18 +158,17 @@ public:
     std::string name() const override { return kAuthority; }
     std::string type() const override { return kAuthority; }
 
-    bool signIn(const std::string& user, const std::string& domain, const std::string& password,
-                std::vector<std::string>& groups) override
+    AUTHN::Identity authenticate(const std::string& user, const std::string& domain,
+                                 const std::string& password) override
     {
-        groups.clear();
         if (!domain.empty() && domain != ".") {
             toolkitLog(LOG::KESPA_LOG_WARNING, "The authority " + std::string(kAuthority) +
                                                    " serves no domain but the local machine");
-            return false;
+            return AUTHN::Identity();
         }
         // An empty answer is never a password, whatever the PAM stack says.
         if (user.empty() || password.empty())
-            return false;
+            return AUTHN::Identity();
         Answers answers = {&user, &password};
         pam_conv conversation = {converse, &answers};
         pam_handle_t* handle = nullptr;
@@ -180,18 +180,35 @@ public:
         if (handle != nullptr)
             pam_end(handle, result);
         if (result != PAM_SUCCESS)
-            return false;
-        groupsOf(user, groups);
-        return true;
+            return AUTHN::Identity();
+        return createIdentity(_id(), AUTHN::createUserAccount(user));
+    }
+
+    Set<AUTHN::Identity> groupsOf(const AUTHN::Identity& user) override
+    {
+        std::vector<std::string> names;
+        systemGroupsOf(user->getAccountName(), names);
+        Set<AUTHN::Identity> groups;
+        for (const std::string& name : names)
+            groups.insert(createIdentity(_id(), AUTHN::createGroupAccount(name)));
+        return groups;
+    }
+
+    // The machine's accounts are not administered through the toolkit.
+    RT::SmartPointer<UAM::IUserManagementService> userManagement() override
+    {
+        return RT::SmartPointer<UAM::IUserManagementService>();
     }
 
 private:
+    RT::SmartPointer<IAuthorityId> _id() const { return createAuthorityId(kAuthority, kAuthority); }
+
     std::string _service;
 };
 
 }  // namespace
 
-void appendPamAuthorities(std::vector<ExternalAuthorityRef>& out)
+void appendOSLoginAuthorities(std::vector<AuthorityRef>& out)
 {
     const std::string service = pamService();
     if (serviceStarts(service))

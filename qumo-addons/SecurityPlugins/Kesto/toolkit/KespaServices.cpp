@@ -7,8 +7,10 @@
 #include <map>
 #include <mutex>
 
+#include "KespaAuthority.h"
 #include "KespaCert.h"
 #include "KespaInternal.h"
+#include "KespaOptions.h"
 #include "KespaSaml.h"
 #include "QumoSecurityHelper.h"
 
@@ -67,20 +69,18 @@ UAM::User userObject(const std::string& name, const UserRecord& record)
     return new UAM::IUser(localUser(name), record.attributes);
 }
 
-// Native tokens: the fields as one row (the principal's group names after
-// the first seven), Base64, and an HMAC of them under the lockbox's token
-// key, so no caller can make or alter one.
+// Native tokens: the fields as one row, Base64, and an HMAC of them under
+// the lockbox's token key, so no caller can make or alter one.
 std::string nativeText(const std::string& type, const AUTHN::Identity& principal, time_t issued,
-                       time_t expires, const std::vector<std::string>& groups)
+                       time_t expires)
 {
     unsigned char nonce[16];
     randomBytes(nonce, sizeof nonce);
-    Row row = {type, principal->getAuthorityName(), principal->getAuthorityType(),
-               principal->getAccountName(), std::to_string(static_cast<long long>(issued)),
-               std::to_string(static_cast<long long>(expires)),
-               base64Encode(std::string(reinterpret_cast<char*>(nonce), sizeof nonce), true)};
-    row.insert(row.end(), groups.begin(), groups.end());
-    const std::string payload = writeRows({row});
+    const std::string payload = writeRows(
+        {{type, principal->getAuthorityName(), principal->getAuthorityType(),
+          principal->getAccountName(), std::to_string(static_cast<long long>(issued)),
+          std::to_string(static_cast<long long>(expires)),
+          base64Encode(std::string(reinterpret_cast<char*>(nonce), sizeof nonce), true)}});
     const Bytes mac = hmacSha256(context().tokenKey(), payload);
     return kNativePrefix + base64Encode(payload, true) + "." +
            base64Encode(std::string(mac.begin(), mac.end()), true);
@@ -119,16 +119,24 @@ TOKEN::Token readNativeText(const std::string& text)
         KESPA_THROW(InvalidArgumentException, "The token text fails its integrity check");
     std::vector<Row> rows;
     time_t issued = 0, expires = 0;
-    if (!readRows(payload, rows) || rows.size() != 1 || rows[0].size() < 7 ||
+    if (!readRows(payload, rows) || rows.size() != 1 || rows[0].size() != 7 ||
         rows[0][0] != TOKEN::KESPA_TOKEN_TYPE_NATIVE || !parseTime(rows[0][4], issued) ||
         !parseTime(rows[0][5], expires))
         KESPA_THROW(InvalidArgumentException, "The token text is not a token of this toolkit");
     const Row& row = rows[0];
     const AUTHN::Identity principal =
         createIdentity(createAuthorityId(row[1], row[2]), AUTHN::createUserAccount(row[3]));
-    TOKEN::Token token = new TOKEN::IToken(row[0], principal, issued, expires, text);
-    token->setGroups(std::vector<std::string>(row.begin() + 7, row.end()));
-    return token;
+    return new TOKEN::IToken(row[0], principal, issued, expires, text);
+}
+
+TOKEN::Token newNativeToken(const AUTHN::Identity& principal)
+{
+    const time_t now = ::time(nullptr);
+    std::lock_guard<std::mutex> guard(context().lock());
+    requireOpen();
+    const std::string text =
+        nativeText(TOKEN::KESPA_TOKEN_TYPE_NATIVE, principal, now, now + kTokenLifetime);
+    return new TOKEN::IToken(TOKEN::KESPA_TOKEN_TYPE_NATIVE, principal, now, now + kTokenLifetime, text);
 }
 
 const RoleRecord* findRole(const StoreData& data, const std::string& name)
@@ -358,6 +366,16 @@ public:
         return userObject(name, found->second);
     }
 
+    UAM::User retrieveGroup(const std::string& name) override
+    {
+        // The local directory keeps no groups.
+        throw EXCEPTIONS::ObjectNotFoundException("", name, "Group", -1, nullptr,
+                                                  ("The group " + name + " does not exist").c_str(),
+                                                  __FILE__, __LINE__, __func__);
+    }
+
+    void listGroups(const AttributeVector&, Set<AUTHN::Identity>&) override {}
+
     void saveUser(const UAM::User& user) override
     {
         const std::string name = user->getIdentity()->getAccountName();
@@ -401,8 +419,8 @@ public:
         }
     }
 
-    void changePassword(const std::string& name, const std::string& oldPassword,
-                        const std::string& newPassword) override
+    void setUserPassword(const std::string& name, const std::string& oldPassword,
+                         const std::string& newPassword) override
     {
         std::string hash;
         {
@@ -418,9 +436,14 @@ public:
         _setPassword(name, newPassword);
     }
 
-    void resetPassword(const std::string& name, const std::string& newPassword) override
+    void resetUserPassword(const std::string& name, const std::string& newPassword) override
     {
         _setPassword(name, newPassword);
+    }
+
+    AttributeVector listServiceAttributes(const AttributeVector&) override
+    {
+        return AttributeVector{Attributes::createAttribute("KESPA_UAM_AUTH_NAME", Context::LOCAL_AUTHORITY)};
     }
 
 private:
@@ -494,25 +517,27 @@ public:
     std::vector<std::string> listAuthorities() override
     {
         std::vector<std::string> names;
-        for (const RT::SmartPointer<IAuthorityId>& id : listAuthorities(Attributes::Empty))
-            names.push_back(id->getAuthorityName());
+        for (const RT::SmartPointer<IAuthorityId>& authority : listAuthorities(Attributes::Empty))
+            names.push_back(authority->getAuthorityName());
         return names;
     }
 
     Vector<RT::SmartPointer<IAuthorityId>> listAuthorities(const AttributeVector&) override
     {
-        Vector<RT::SmartPointer<IAuthorityId>> ids;
+        Vector<RT::SmartPointer<IAuthorityId>> authorities;
         {
             std::lock_guard<std::mutex> guard(context().lock());
             requireOpen();
             for (const ConfigRecord& config : context().data().configs)
                 if (config.className == "LocalDirectory")
-                    ids.push_back(createAuthorityId(config.name, Context::LOCAL_AUTHORITY_TYPE));
+                    authorities.push_back(new IAuthorityId(
+                        config.name, Context::LOCAL_AUTHORITY_TYPE,
+                        new CFG::IConfigId(createClassId(config.className, config.version), config.name)));
         }
-        // Asked outside the store's lock: they may take their time.
-        for (const ExternalAuthorityRef& authority : externalAuthorities())
-            ids.push_back(createAuthorityId(authority->name(), authority->type()));
-        return ids;
+        for (const AuthorityRef& authority : externalAuthorities())
+            authorities.push_back(
+                new IAuthorityId(authority->name(), authority->type(), authority->configId()));
+        return authorities;
     }
 
     TOKEN::Token authenticate(const AUTHN::CredentialVector& given,
@@ -638,22 +663,19 @@ private:
                          const std::string& password, const CredentialsProvider& provider)
     {
         if (authorityName != Context::LOCAL_AUTHORITY) {
-            for (const ExternalAuthorityRef& authority : externalAuthorities()) {
-                if (authority->name() != authorityName)
-                    continue;
-                std::vector<std::string> groups;
-                if (!authority->signIn(user, domain, password, groups)) {
-                    toolkitLog(LOG::KESPA_LOG_INFO, "Sign-in failed for user " + user);
-                    return TOKEN::Token();
-                }
-                return newNativeToken(
-                    createIdentity(createAuthorityId(authority->name(), authority->type()),
-                                   AUTHN::createUserAccount(user)),
-                    groups);
+            const AuthorityRef external = findExternalAuthority(authorityName, "");
+            if (!external) {
+                toolkitLog(LOG::KESPA_LOG_WARNING,
+                           "Sign-in refused: the authority " + authorityName + " is not available");
+                return TOKEN::Token();
             }
-            toolkitLog(LOG::KESPA_LOG_WARNING,
-                       "Sign-in refused: the authority " + authorityName + " is not available");
-            return TOKEN::Token();
+            const AUTHN::Identity identity = external->authenticate(user, domain, password);
+            if (!identity) {
+                toolkitLog(LOG::KESPA_LOG_INFO,
+                           "Sign-in failed for user " + user + " of the authority " + authorityName);
+                return TOKEN::Token();
+            }
+            return newNativeToken(identity);
         }
 
         std::string hash;
@@ -687,9 +709,9 @@ private:
                 AUTHN::createCredential("NewPasswordCredential", "Encrypted", "New password")};
             if (!provider.obtainCredentials(renewal) || !renewal[0]->assigned())
                 KESPA_THROW(AuthenticationException, "The password of the user has expired");
-            UserManagementService().resetPassword(user, renewal[0]->retrieveValue());
+            UserManagementService().resetUserPassword(user, renewal[0]->retrieveValue());
         }
-        return newNativeToken(localUser(user), std::vector<std::string>());
+        return newNativeToken(localUser(user));
     }
 };
 
@@ -704,14 +726,18 @@ public:
 
     Set<AUTHN::Identity> retrieveGroups(const TOKEN::Token& token, const AttributeVector&) override
     {
-        // Local users belong to no groups; others keep those of their sign-in.
+        // Local users belong to no groups.
         const AUTHN::Identity principal = token.checkDeref()->getPrincipal();
-        Set<AUTHN::Identity> groups;
-        for (const std::string& name : token->getGroups())
-            groups.insert(createIdentity(
-                createAuthorityId(principal->getAuthorityName(), principal->getAuthorityType()),
-                AUTHN::createGroupAccount(name)));
-        return groups;
+        if (principal->getAuthorityType() == Context::LOCAL_AUTHORITY_TYPE)
+            return Set<AUTHN::Identity>();
+        const AuthorityRef authority =
+            findExternalAuthority(principal->getAuthorityName(), principal->getAuthorityType());
+        if (!authority)
+            throw EXCEPTIONS::ObjectNotFoundException(
+                "", principal->getAuthorityName(), "Authority", -1, nullptr,
+                ("The authority " + principal->getAuthorityName() + " is not configured").c_str(), __FILE__,
+                __LINE__, __func__);
+        return authority->groupsOf(principal);
     }
 
     RT::SmartPointer<TIME::IDateTime> retrieveIssueDate(const TOKEN::Token& token) override
@@ -729,15 +755,17 @@ public:
     {
         token.checkDeref();
         if (tokenType == TOKEN::KESPA_TOKEN_TYPE_NATIVE)
-            return newNativeToken(token->getPrincipal(), token->getGroups());
+            return newNativeToken(token->getPrincipal());
         if (tokenType != TOKEN::KESPA_TOKEN_TYPE_SAML_2_0)
             KESPA_THROW(InvalidArgumentException, "Unknown token type " + tokenType);
         std::vector<std::string> roles;
+        // The groups are asked of the principal's authority outside the lock.
+        const Set<AUTHN::Identity> groups = retrieveGroups(token, Attributes::Empty);
         {
             std::lock_guard<std::mutex> guard(context().lock());
             requireOpen();
             std::vector<std::string> names;
-            for (const AUTHN::Identity& group : retrieveGroups(token, Attributes::Empty)) {
+            for (const AUTHN::Identity& group : groups) {
                 rolesOf(context().data(), group->key(), names);
                 for (const std::string& name : names)
                     if (std::find(roles.begin(), roles.end(), name) == roles.end())
@@ -841,6 +869,38 @@ public:
         return names;
     }
 
+    RT::SmartPointer<OPTION::IOptions> createOptions(const std::string& type, const AttributeVector&) override
+    {
+        return newOptions(type);
+    }
+
+    RT::SmartPointer<OPTION::IOptions> retrieveOptions(const std::string& type, const std::string& name,
+                                                       const AttributeVector&) override
+    {
+        return storedOptions(type, name);
+    }
+
+    RT::SmartPointer<OPTION::IOptions> retrieveOptions(const CFG::ConfigId& config,
+                                                       const AttributeVector&) override
+    {
+        return storedOptions(config.checkDeref()->getClassId()->getClassName(), config->getConfigName());
+    }
+
+    void saveOptions(const RT::SmartPointer<OPTION::IOptions>& options, const std::string& name) override
+    {
+        saveStoredOptions(options, name);
+    }
+
+    Vector<CFG::ConfigId> listOptions(const std::string& type, const AttributeVector&) override
+    {
+        return listStoredOptions(type);
+    }
+
+    void deleteOptions(const std::string& type, const std::string& name) override
+    {
+        deleteStoredOptions(type, name);
+    }
+
 private:
     std::string _key(const std::string& name) const { return _application + "\t" + name; }
     std::string _application;
@@ -854,9 +914,11 @@ public:
         requireOpen();
         if (name == "UserManagement") {
             const Attribute authority = Attributes::findAttribute(attributes, "UMSAuthorityName");
-            // Users of other authorities are not kept by this toolkit.
-            if (authority && authority->getValue() != Context::LOCAL_AUTHORITY)
-                return RT::SmartPointer<SVC::IService>();
+            if (authority && authority->getValue() != Context::LOCAL_AUTHORITY) {
+                const AuthorityRef external = findExternalAuthority(authority->getValue(), "");
+                return external ? RT::SmartPointer<SVC::IService>(external->userManagement())
+                                : RT::SmartPointer<SVC::IService>();
+            }
             return new UserManagementService();
         }
         std::lock_guard<std::mutex> guard(_lock);
@@ -941,41 +1003,29 @@ RT::SmartPointer<IServiceManager> newServiceManager()
     return new ServiceManager();
 }
 
-TOKEN::Token newNativeToken(const AUTHN::Identity& principal, const std::vector<std::string>& groups)
-{
-    const time_t now = ::time(nullptr);
-    std::lock_guard<std::mutex> guard(context().lock());
-    requireOpen();
-    const std::string text =
-        nativeText(TOKEN::KESPA_TOKEN_TYPE_NATIVE, principal, now, now + kTokenLifetime, groups);
-    TOKEN::Token token =
-        new TOKEN::IToken(TOKEN::KESPA_TOKEN_TYPE_NATIVE, principal, now, now + kTokenLifetime, text);
-    token->setGroups(groups);
-    return token;
-}
-
-std::vector<ExternalAuthorityRef> externalAuthorities()
-{
-    std::vector<ExternalAuthorityRef> out;
-    appendPamAuthorities(out);
-    return out;
-}
-
 PasswordPolicy PasswordPolicy::of(const StoreData& data)
 {
     PasswordPolicy policy;
-    const std::map<std::string, std::string> settings = localSettings(data);
-    auto number = [&settings](const char* key, long fallback) {
-        auto found = settings.find(key);
-        return found == settings.end() ? fallback : std::strtol(found->second.c_str(), nullptr, 10);
-    };
-    policy.minimumLength = static_cast<size_t>(std::max(0L, number("MinimumPasswordLength", 8)));
-    policy.maximumLength = static_cast<size_t>(std::max(0L, number("MaximumPasswordLength", 64)));
-    policy.expireAfterDays = static_cast<int>(number("PasswordsExpireAfter", 0));
-    policy.historyCount = static_cast<int>(number("PasswordHistoryCount", 0));
-    policy.specialRequired = number("SpecialCharactersRequired", 0) != 0;
-    policy.alphaNumericMixRequired = number("AlphaNumericMixRequired", 0) != 0;
-    policy.mixedCaseRequired = number("MixedCaseRequired", 0) != 0;
+    const RT::SmartPointer<OPTION::IOptions> rules = optionsFromTexts("LocalDirectory", localSettings(data));
+    for (const RT::SmartPointer<OPTION::ISetting>& setting : rules->retrieveSettings()) {
+        const std::string name = setting->retrieveSettingName();
+        const auto* number = dynamic_cast<const OPTION::IIntegerSetting*>(setting.get());
+        const auto* flag = dynamic_cast<const OPTION::IBooleanSetting*>(setting.get());
+        if (number != nullptr && name == "PasswordDays")
+            policy.expireAfterDays = number->getValue();
+        else if (number != nullptr && name == "PasswordLength")
+            policy.minimumLength = static_cast<size_t>(std::max(0, number->getValue()));
+        else if (number != nullptr && name == "MaxPasswordLength")
+            policy.maximumLength = static_cast<size_t>(std::max(0, number->getValue()));
+        else if (number != nullptr && name == "NumPasswords")
+            policy.historyCount = number->getValue();
+        else if (flag != nullptr && name == "SpecialCharsRequired")
+            policy.specialRequired = flag->getValue();
+        else if (flag != nullptr && name == "AlphaNumericRequired")
+            policy.alphaNumericMixRequired = flag->getValue();
+        else if (flag != nullptr && name == "MixedCaseRequired")
+            policy.mixedCaseRequired = flag->getValue();
+    }
     return policy;
 }
 
