@@ -332,22 +332,14 @@ KESPA::RT::SmartPointer<KESPA::AUTHN::IIdentity> KestoLDAPConfigurationManager::
         return user ? users->retrieveUser(toStd(rName))->getIdentity()
                     : users->retrieveGroup(toStd(rName))->getIdentity();
     } catch (KESPA::EXCEPTIONS::KespaException& e) {
-        if (user)
-            translate(e,
-                      {{Row::NOT_FOUND, "User account name does not exist: ", kTrace, raise<UserDoesntExistException>},
-                       {Row::INVALID_ARGUMENT, "User account name name is not set or contains '*': ", kTrace,
-                        raise<UserDoesntExistException>},
-                       {Row::UNREACHABLE, "LDAP Authority could not connect to LDAP server: ", kTrace,
-                        raise<OperationFailedException>},
-                       {Row::UNEXPECTED, "Unexpected exception: ", kTrace, raise<OperationFailedException>},
-                       {Row::TWICE, "Account name is located in more than one places in the repository: ", kTrace,
-                        raise<OperationFailedException>},
-                       {Row::ANY, "Unknown exception: ", kTrace, raise<OperationFailedException>}},
-                      kWho);
+        void (*absent)(const WXNString&) = user ? raise<UserDoesntExistException> : raise<GroupDoesntExistException>;
         translate(e,
-                  {{Row::NOT_FOUND, "Group account name does not exist: ", kTrace, raise<GroupDoesntExistException>},
-                   {Row::INVALID_ARGUMENT, "Group account name name is not set or contains '*': ", kTrace,
-                    raise<GroupDoesntExistException>},
+                  {{Row::NOT_FOUND, user ? "User account name does not exist: " : "Group account name does not exist: ",
+                    kTrace, absent},
+                   {Row::INVALID_ARGUMENT,
+                    user ? "User account name name is not set or contains '*': "
+                         : "Group account name name is not set or contains '*': ",
+                    kTrace, absent},
                    {Row::UNREACHABLE, "LDAP Authority could not connect to LDAP server: ", kTrace,
                     raise<OperationFailedException>},
                    {Row::UNEXPECTED, "Unexpected exception: ", kTrace, raise<OperationFailedException>},

@@ -18,3 +18,9 @@ add_executable(fuzz_kesto_certificate_data ${CMAKE_CURRENT_LIST_DIR}/fuzz_kesto_
 target_link_libraries(fuzz_kesto_certificate_data PRIVATE kespa_toolkit)
 target_compile_options(fuzz_kesto_certificate_data PRIVATE -fsanitize=fuzzer)
 target_link_options(fuzz_kesto_certificate_data PRIVATE -fsanitize=fuzzer)
+
+# libFuzzer target for the filter values of the LDAP authority.
+add_executable(fuzz_kesto_ldap_filter ${CMAKE_CURRENT_LIST_DIR}/fuzz_kesto_ldap_filter.cpp)
+target_link_libraries(fuzz_kesto_ldap_filter PRIVATE kespa_toolkit)
+target_compile_options(fuzz_kesto_ldap_filter PRIVATE -fsanitize=fuzzer)
+target_link_options(fuzz_kesto_ldap_filter PRIVATE -fsanitize=fuzzer)

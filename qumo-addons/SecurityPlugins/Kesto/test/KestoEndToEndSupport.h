@@ -82,6 +82,16 @@ inline void addSettings(const std::string& file, const std::string& settings)
     servertest::writeFile(file, text);
 }
 
+// The server logs its trace lines too.
+inline void logAtTrace(const std::string& conf)
+{
+    std::string logSettings = wxn_test::readFile(conf + "/Log_settings.xml");
+    const size_t severity = logSettings.find("\"WEXA_INFORMATION\"");
+    ASSERT_NE(std::string::npos, severity) << logSettings;
+    logSettings.replace(severity, 18, "\"WEXA_TRACE\"");
+    servertest::writeFile(conf + "/Log_settings.xml", logSettings);
+}
+
 inline void installTestProvider(const std::string& run)
 {
     const std::string providerDir = servertest::buildDir() + "/source/qumo-addons/SecurityPlugins/Kesto/test/provider/";

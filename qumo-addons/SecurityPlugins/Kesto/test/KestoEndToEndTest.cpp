@@ -155,11 +155,7 @@ TEST(KestoEndToEnd, SignInCacheAndClassAuthorizationSwitch)
     ASSERT_EQ(0, status) << conf;
     installTestProvider(run);
     // The cache lines are trace lines.
-    std::string logSettings = wxn_test::readFile(conf + "/Log_settings.xml");
-    const size_t severity = logSettings.find("\"WEXA_INFORMATION\"");
-    ASSERT_NE(std::string::npos, severity) << logSettings;
-    logSettings.replace(severity, 18, "\"WEXA_TRACE\"");
-    servertest::writeFile(conf + "/Log_settings.xml", logSettings);
+    logAtTrace(conf);
     addSettings(conf + "/Security_settings.xml",
                 "  <QumoSetting Name=\"KestoAuthenticationCacheRefresh\" Type=\"uint32\" Value=\"2\"/>\n");
 

@@ -141,11 +141,7 @@ TEST(KestoLdapEndToEnd, DirectoryServersMappingsSignInAndTheOlderMappingFile)
     ASSERT_EQ(0, status) << conf;
     installTestProvider(run);
     // The toolkit's posted records are trace lines.
-    std::string logSettings = wxn_test::readFile(conf + "/Log_settings.xml");
-    const size_t severity = logSettings.find("\"WEXA_INFORMATION\"");
-    ASSERT_NE(std::string::npos, severity) << logSettings;
-    logSettings.replace(severity, 18, "\"WEXA_TRACE\"");
-    servertest::writeFile(conf + "/Log_settings.xml", logSettings);
+    logAtTrace(conf);
 
     std::unique_ptr<Server> server(new Server(conf, run));
     ASSERT_TRUE(ready(*server)) << server->output() << serverLog(run);

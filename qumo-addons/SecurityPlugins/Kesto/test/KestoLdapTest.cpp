@@ -1,7 +1,11 @@
 // LDAP servers, LDAP role mappings and LDAP sign-in through a started
 // security manager against a directory server of the test's own (slapd,
 // ldap:// and ldaps://). Skips when slapd is not installed.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <cstdlib>
 
@@ -14,6 +18,7 @@
 #include "KespaLdap.h"
 #include "SecurityException.h"
 #include "SlapdFixture.h"
+#include "provider/LdapServerText.h"
 #include "WexaSecurityRole.h"
 
 using namespace qumo::security;
@@ -74,8 +79,9 @@ protected:
         std::string name, protocol = "ldap", host = "127.0.0.1";
         int port = 0;
         std::string bindDN = slapdtest::RootDN, bindPassword = slapdtest::RootPassword;
-        std::string certificateFile;
+        std::string certificateFile, clientCertificate, clientKeyFile, clientKeyPassword;
         int timeout = 3000;
+        int debugLevel = 0;
     };
 
     Server plain(const std::string& name) const
@@ -100,43 +106,22 @@ protected:
     {
         _ldap->addLDAPServer(s.name.c_str(), s.protocol.c_str(), s.host.c_str(), s.port, s.bindDN.c_str(),
                              s.bindPassword.c_str(), slapdtest::People, slapdtest::Groups, "uid", "cn", "cn",
-                             "inetOrgPerson", "groupOfUniqueNames", "uniqueMember", s.certificateFile.c_str(), "", "",
-                             "", s.timeout, 0, token != nullptr ? *token : *_admin);
+                             "inetOrgPerson", "groupOfUniqueNames", "uniqueMember", s.certificateFile.c_str(),
+                             s.clientCertificate.c_str(), s.clientKeyFile.c_str(), s.clientKeyPassword.c_str(),
+                             s.timeout, s.debugLevel, token != nullptr ? *token : *_admin);
     }
     void update(const Server& s)
     {
         _ldap->updateLDAPServer(s.name.c_str(), s.protocol.c_str(), s.host.c_str(), s.port, s.bindDN.c_str(),
                                 s.bindPassword.c_str(), slapdtest::People, slapdtest::Groups, "uid", "cn", "cn",
-                                "inetOrgPerson", "groupOfUniqueNames", "uniqueMember", s.certificateFile.c_str(), "",
-                                "", "", s.timeout, 0, *_admin);
+                                "inetOrgPerson", "groupOfUniqueNames", "uniqueMember", s.certificateFile.c_str(),
+                                s.clientCertificate.c_str(), s.clientKeyFile.c_str(), s.clientKeyPassword.c_str(),
+                                s.timeout, s.debugLevel, *_admin);
     }
 
     static std::string text(const WXNString& s) { return wxntest::str(s); }
 
-    static std::string record(const ILDAPServer& s)
-    {
-        WXNString v[15];
-        s.getConfigName(v[0]);
-        s.getAuthorityName(v[1]);
-        s.getProtocol(v[2]);
-        s.getServerName(v[3]);
-        s.getBindDN(v[4]);
-        s.getUserSearchPath(v[5]);
-        s.getGroupSearchPath(v[6]);
-        s.getUserIdAttribute(v[7]);
-        s.getGroupNameAttribute(v[8]);
-        s.getUserObjectClass(v[9]);
-        s.getGroupObjectClass(v[10]);
-        s.getGroupMemberAttribute(v[11]);
-        s.getTrustedCertificatesFile(v[12]);
-        s.getClientCertificateFile(v[13]);
-        s.getClientKeyFile(v[14]);
-        std::string out;
-        for (const WXNString& value : v)
-            out += text(value) + "|";
-        return out + std::to_string(s.getPortNumber()) + "|" + std::to_string(s.getLdapTimeout()) + "|" +
-               std::to_string(s.getLdapDebugLevel());
-    }
+    static std::string record(const ILDAPServer& s) { return ktu::ldapServerText(s); }
 
     std::vector<std::string> listing()
     {
@@ -151,7 +136,8 @@ protected:
     {
         return s.name + "|" + s.name + "|" + s.protocol + "|" + s.host + "|" + s.bindDN + "|" + slapdtest::People +
                "|" + slapdtest::Groups + "|uid|cn|inetOrgPerson|groupOfUniqueNames|uniqueMember|" +
-               s.certificateFile + "|||" + std::to_string(s.port) + "|" + std::to_string(s.timeout) + "|0";
+               s.certificateFile + "|" + s.clientCertificate + "|" + s.clientKeyFile + "|" + std::to_string(s.port) + "|" +
+               std::to_string(s.timeout) + "|" + std::to_string(s.debugLevel);
     }
 
     // The type and message of the security exception the call throws.
@@ -231,6 +217,14 @@ TEST_F(KestoLdapTest, ServersAreAddedListedUpdatedAndDeleted)
     update(changed);
     EXPECT_EQ(expectedRecord(dir), record(*before->at(0)));
     EXPECT_EQ((std::vector<std::string>{expectedRecord(changed), expectedRecord(dirs)}), listing());
+
+    // A listed record reads nothing until its first getter.
+    WXNSmrPtr<WXNValSlist<WXNSmrPtr<ILDAPServer> > > unread = _ldap->listLDAPServers(*_admin);
+    Server again = changed;
+    again.timeout = 2500;
+    update(again);
+    EXPECT_EQ(expectedRecord(again), record(*unread->at(0)));
+    changed = again;
 
     // A protocol text that names no entry, or one in another case, changes nothing.
     Server upper = changed;
@@ -571,6 +565,76 @@ TEST_F(KestoLdapTest, WithoutAConfigurationDirectoryTheUpgradeTouchesNothing)
               install().takeLog());
     EXPECT_EQ("unchanged", wxntest::readFile(directory + "/qumo-role-mapping.xml"));
     ::unlink((directory + "/qumo-role-mapping.xml").c_str());
+}
+
+// Client certificates for a server that demands one: the key file as it
+// stands or enciphered under its password, which is stored enciphered and
+// never logged; a wrong key password is refused.
+TEST_F(KestoLdapTest, ClientCertificatesWithPlainAndEncipheredKeys)
+{
+    slapdtest::Slapd strict(true);
+    ASSERT_TRUE(strict.started()) << strict.failure();
+    std::string out;
+    ASSERT_EQ(0, strict.add(slapdtest::userEntry("dora", "dora-pass"), &out)) << out;
+    const std::pair<std::string, std::string> plainKey = strict.clientCertificate("plainclient", "");
+    const std::pair<std::string, std::string> cipheredKey = strict.clientCertificate("client", "key-pass-phrase");
+    struct Case {
+        const char* name;
+        std::string certificate, key, keyPassword;
+        bool signsIn;
+    } cases[] = {
+        {"nocertificate", "", "", "", false},
+        {"plainkey", plainKey.first, plainKey.second, "", true},
+        {"cipheredkey", cipheredKey.first, cipheredKey.second, "key-pass-phrase", true},
+        {"wrongkeypassword", cipheredKey.first, cipheredKey.second, "not-the-pass-phrase", false},
+    };
+    for (const Case& c : cases) {
+        Server s = secure(c.name);
+        s.port = strict.ldapsPort();
+        s.certificateFile = strict.caFile();
+        s.clientCertificate = c.certificate;
+        s.clientKeyFile = c.key;
+        s.clientKeyPassword = c.keyPassword;
+        add(s);
+        EXPECT_EQ(c.signsIn, !signIn(std::string(c.name) + "/dora", "dora-pass").IsNull()) << c.name;
+    }
+    const std::string refused =
+        failure([&] { _ldap->addLDAPRoleMapping("wrongkeypassword", Entity::USER, "dora", "monitor", *_admin); });
+    EXPECT_EQ(0u, refused.find("OperationFailed|LDAP Authority could not connect to LDAP server: IOException at "))
+        << refused;
+    EXPECT_NE(std::string::npos, refused.find("cannot be opened with its password")) << refused;
+    for (const std::string& line : install().takeLog())
+        EXPECT_EQ(std::string::npos, line.find("pass-phrase")) << line;
+    for (const std::string& file : wxntest::listDir(install().toolkitDirectory()))
+        EXPECT_EQ(std::string::npos, wxntest::readFile(install().toolkitDirectory() + "/" + file).find("key-pass-phrase"))
+            << file;
+}
+
+// libldap's debug lines are written at the configured level, but never
+// those that print whole messages, and so never a password.
+TEST_F(KestoLdapTest, TheDebugLevelNeverPrintsAPassword)
+{
+    Server dir = plain("dir");
+    dir.debugLevel = 65535;
+    add(dir);
+    const std::string captured = install().toolkitDirectory() + "/stderr.txt";
+    std::fflush(stderr);
+    const int saved = ::dup(2);
+    const int file = ::open(captured.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(file, 2);
+    const bool signedIn = !signIn("dir/alice", "alice-pass").IsNull();
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    ::close(file);
+    EXPECT_TRUE(signedIn);
+    const std::string debug = wxntest::readFile(captured);
+    EXPECT_NE(std::string::npos, debug.find("ldap_sasl_bind")) << debug;
+    EXPECT_EQ(std::string::npos, debug.find("alice-pass")) << debug;
+    EXPECT_EQ(std::string::npos, debug.find(slapdtest::RootPassword)) << debug;
+    dir.debugLevel = 0;
+    update(dir);
+    EXPECT_FALSE(signIn("dir/alice", "alice-pass").IsNull());
 }
 
 }  // namespace

@@ -8,12 +8,14 @@
 
 #include "GSS.h"
 #include "IChoiceCredential.h"
+#include "KespaInternal.h"
 #include "KestoAuthenticator.h"
 #include "KestoContext.h"
 #include "KestoCredentialsProvider.h"
 #include "KestoGSSConfigurationManager.h"
 #include "KestoOSLoginConfigurationManager.h"
 #include "KestoSecurityToken.h"
+#include "KestoSecurityTokenService.h"
 #include "KestoTestSupport.h"
 #include "KestoUserManager.h"
 #include "QumoChoiceCredential.h"
@@ -197,6 +199,33 @@ TEST_F(KestoMappingsTest, OSLoginSuccessAndFailureLines)
                      "KestoOSLoginConfigurationManager|2|Add OSLogin Role Mapping failed: Cannot find \"nosuch\" "
                      "role."}),
               mine);
+}
+
+// An OS-login user's token carries its groups: its text keeps them, and
+// its roles (for the token service and for authorization) are its groups'
+// and its own.
+TEST_F(KestoMappingsTest, OSLoginTokensHaveTheRolesOfTheirGroupsAndTheirOwn)
+{
+    _osLogin->addOSLoginRoleMapping("LAB\\staff", GROUP, "monitor", *_admin);
+    _osLogin->addOSLoginRoleMapping("LAB\\olga", USER, "manager", *_admin);
+    const KESPA::TOKEN::Token signedIn = KESPA::INTERNAL::newNativeToken(
+        KESPA::createIdentity(KESPA::createAuthorityId("LAB", "OSLogin"), KESPA::AUTHN::createUserAccount("olga")),
+        {"staff", "other"});
+    const KESPA::TOKEN::Token reread = _manager->getKestoTokenSvc()->createToken(signedIn->toString(),
+                                                                                KESPA::AttributeVector());
+    EXPECT_EQ((std::vector<std::string>{"staff", "other"}), reread->getGroups());
+    KestoSecurityToken token(_manager.get(), reread);
+    WXNSmrPtr<KestoSecurityTokenService> service;
+    ForceCopySmrPtr(service, _manager->getSecurityTokenService());
+    WXNSmrPtr<WXNValSlist<WXNString> > roles = service->getRoles(token, token);
+    ASSERT_EQ(2u, roles->entries());
+    EXPECT_EQ("monitor", wxntest::str(roles->at(0)));
+    EXPECT_EQ("manager", wxntest::str(roles->at(1)));
+    // CIM_ComputerSystem is the monitors': granted through the group.
+    EXPECT_TRUE(_authenticator->authorize("root/cimv2", "CIM_ComputerSystem", "class", token));
+    _osLogin->deleteOSLoginRoleMapping("LAB\\staff", GROUP, "monitor", *_admin);
+    KestoSecurityToken later(_manager.get(), reread);
+    EXPECT_FALSE(_authenticator->authorize("root/cimv2", "CIM_ComputerSystem", "class", later));
 }
 
 TEST_F(KestoMappingsTest, GSSMappingsAreWholeSetsOfLowerCasedNames)

@@ -130,7 +130,8 @@ TEST_F(KestoStartTest, FirstStartCreatesTheLockboxRolesAndAdminAndARestartKeepsT
     WXNString name;
     manager->getPluginName(name);
     EXPECT_EQ("KestoSecurityPlugin", wxntest::str(name));
-    EXPECT_FALSE(manager->getLDAPConfigurationManager().IsNull());
+    ASSERT_FALSE(manager->getLDAPConfigurationManager().IsNull());
+    EXPECT_EQ(manager->getLDAPConfigurationManager().Get(), manager->getLDAPConfigurationManager().Get());
     // The OS-login and GSS managers: one each, handed out again and again;
     // the GSS authorizer is the GSS manager.
     ASSERT_FALSE(manager->getOSLoginConfigurationManager().IsNull());

@@ -8,7 +8,8 @@
 // "stats" level) is kept. Entries are seeded with ldapadd as the
 // directory's root "cn=admin,dc=example,dc=org". stop() ends slapd and
 // start() runs it again on the same ports and database; the destructor
-// stops it.
+// stops it. With demandClientCertificate, ldaps:// takes only clients
+// whose certificate the test CA signed (clientCertificate makes one).
 //
 // Tests that need it skip when available() is false.
 #ifndef KESTO_SLAPD_FIXTURE_H
@@ -23,6 +24,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "wxn_test_ports.h"
@@ -90,7 +92,8 @@ public:
         return true;
     }
 
-    Slapd() : _ldapPort(wxntest::freeLoopbackPort()), _ldapsPort(wxntest::freeLoopbackPort())
+    explicit Slapd(bool demandClientCertificate = false)
+        : _ldapPort(wxntest::freeLoopbackPort()), _ldapsPort(wxntest::freeLoopbackPort())
     {
         const std::string d = _dir.path();
         ::mkdir((d + "/db").c_str(), 0700);
@@ -110,7 +113,8 @@ public:
                            "modulepath /usr/lib/ldap\nmoduleload back_mdb\n"
                            "TLSCACertificateFile " + d + "/ca.pem\n"
                            "TLSCertificateFile " + d + "/server.pem\n"
-                           "TLSCertificateKeyFile " + d + "/server.key\n"
+                           "TLSCertificateKeyFile " + d + "/server.key\n" +
+                           (demandClientCertificate ? "TLSVerifyClient demand\n" : "") +
                            "database mdb\nmaxsize 10485760\n"
                            "suffix \"" + Suffix + "\"\nrootdn \"" + RootDN + "\"\nrootpw " + RootPassword + "\n"
                            "directory " + d + "/db\n"
@@ -171,6 +175,23 @@ public:
         if (::kill(_pid, 0) == 0)
             ::kill(_pid, SIGKILL);
         _pid = -1;
+    }
+
+    // A client certificate of the test CA and its key, the key enciphered
+    // under keyPassword unless that is empty: the paths of both.
+    std::pair<std::string, std::string> clientCertificate(const std::string& name, const std::string& keyPassword)
+    {
+        const std::string d = _dir.path();
+        const std::string key = d + "/" + name + ".key";
+        const std::string certificate = d + "/" + name + ".pem";
+        _must("openssl req -newkey rsa:2048 -nodes -keyout " + d + "/" + name + ".plain -out " + d + "/" + name +
+              ".csr -subj '/CN=" + name + "' && openssl x509 -req -in " + d + "/" + name + ".csr -CA " + d +
+              "/ca.pem -CAkey " + d + "/ca.key -CAcreateserial -out " + certificate + " -days 2");
+        if (keyPassword.empty())
+            _must("cp " + d + "/" + name + ".plain " + key);
+        else
+            _must("openssl pkey -in " + d + "/" + name + ".plain -aes256 -passout pass:" + keyPassword + " -out " + key);
+        return std::make_pair(certificate, key);
     }
 
     // The operations slapd has logged so far, one line each without its

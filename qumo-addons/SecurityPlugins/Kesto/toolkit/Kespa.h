@@ -289,12 +289,16 @@ public:
     time_t getExpiryTime() const { return _expires; }
     // The text that createToken turns back into this token.
     std::string toString() const { return _text; }
+    // Names of the principal's groups in its authority, as at sign-in.
+    const std::vector<std::string>& getGroups() const { return _groups; }
+    void setGroups(const std::vector<std::string>& groups) { _groups = groups; }
 
 private:
     std::string _type;
     AUTHN::Identity _principal;
     time_t _issued, _expires;
     std::string _text;
+    std::vector<std::string> _groups;
 };
 typedef RT::SmartPointer<IToken> Token;
 
@@ -365,8 +369,10 @@ public:
                                       const AttributeVector& attributes) = 0;
     // The names of the authorities a caller may sign in to.
     virtual std::vector<std::string> listAuthorities() = 0;
-    // The same authorities, with their types and configurations.
-    virtual Vector<RT::SmartPointer<IAuthorityId>> listAuthorities(const AttributeVector& attributes) = 0;
+    // The same authorities with their types and configurations, in the same
+    // order.
+    virtual Vector<RT::SmartPointer<IAuthorityId>> listAuthorities(
+        const AttributeVector& attributes) = 0;
     // Interactive sign-in: the first answer asks for the user name (and the
     // authority when there are several), the next for the password; a
     // refused password is asked again, and the third refusal fails the

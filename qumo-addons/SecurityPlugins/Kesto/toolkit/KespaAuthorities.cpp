@@ -5,21 +5,21 @@
 namespace KESPA {
 namespace INTERNAL {
 
-std::vector<AuthorityRef> externalAuthorities()
+std::vector<ExternalAuthorityRef> externalAuthorities()
 {
-    std::vector<AuthorityRef> authorities;
+    std::vector<ExternalAuthorityRef> authorities;
     appendLdapAuthorities(authorities);
-    appendOSLoginAuthorities(authorities);
+    appendPamAuthorities(authorities);
     return authorities;
 }
 
-AuthorityRef findExternalAuthority(const std::string& name, const std::string& type)
+ExternalAuthorityRef findExternalAuthority(const std::string& name, const std::string& type)
 {
-    for (const AuthorityRef& authority : externalAuthorities())
+    for (const ExternalAuthorityRef& authority : externalAuthorities())
         if (::strcasecmp(authority->name().c_str(), name.c_str()) == 0 &&
             (type.empty() || authority->type() == type))
             return authority;
-    return AuthorityRef();
+    return ExternalAuthorityRef();
 }
 
 }  // namespace INTERNAL

@@ -19,28 +19,31 @@ public:
     virtual std::string type() const = 0;
     // The configuration the authority works from; null when it has none.
     virtual CFG::ConfigId configId() const { return CFG::ConfigId(); }
-    // The identity of the account signed in, or null when the account or
-    // its password is refused. IOException when the authority cannot be
-    // reached.
-    virtual AUTHN::Identity authenticate(const std::string& user, const std::string& domain,
-                                         const std::string& password) = 0;
-    // The groups an identity of this authority belongs to.
-    virtual Set<AUTHN::Identity> groupsOf(const AUTHN::Identity& user) = 0;
+    // False when the authority refuses the sign-in (or serves no such
+    // domain); never throws for a refusal. On success account is the
+    // account's name as the authority spells it and groups the names of
+    // its groups. IOException when the authority cannot be reached.
+    virtual bool signIn(const std::string& user, const std::string& domain, const std::string& password,
+                        std::string& account, std::vector<std::string>& groups) = 0;
     // Null when the authority's accounts cannot be looked up.
-    virtual RT::SmartPointer<UAM::IUserManagementService> userManagement() = 0;
+    virtual RT::SmartPointer<UAM::IUserManagementService> userManagement()
+    {
+        return RT::SmartPointer<UAM::IUserManagementService>();
+    }
 };
-typedef RT::SmartPointer<ExternalAuthority> AuthorityRef;
+typedef RT::SmartPointer<ExternalAuthority> ExternalAuthorityRef;
 
-// Every non-local authority configured now, in a fixed order.
-std::vector<AuthorityRef> externalAuthorities();
+// Every external authority that can serve now, one kind after the other.
+std::vector<ExternalAuthorityRef> externalAuthorities();
 // The authority of that name (letter case ignored) and, when type is not
 // empty, of that type; null when there is none.
-AuthorityRef findExternalAuthority(const std::string& name, const std::string& type);
+ExternalAuthorityRef findExternalAuthority(const std::string& name, const std::string& type);
 
-// The listing's parts, one per kind.
-void appendLdapAuthorities(std::vector<AuthorityRef>& authorities);
-// The system's logins "OSLogin" when their PAM service starts (KespaPam.cpp).
-void appendOSLoginAuthorities(std::vector<AuthorityRef>& authorities);
+// The listing's parts, one per kind: an authority per stored "LDAP"
+// configuration (KespaLdap.cpp), and the operating-system login authority
+// when its PAM service starts (KespaPam.cpp).
+void appendLdapAuthorities(std::vector<ExternalAuthorityRef>& authorities);
+void appendPamAuthorities(std::vector<ExternalAuthorityRef>& authorities);
 
 }  // namespace INTERNAL
 }  // namespace KESPA

@@ -112,7 +112,8 @@ public:
     explicit Connection(const Config& config) : _config(config)
     {
         const std::string uri = config.protocol + "://" + config.server + ":" + std::to_string(config.port);
-        int rc = ldap_initialize(&_ld, uri.c_str());
+        int rc = ldap_initialize(&_handle.ld, uri.c_str());
+        _ld = _handle.ld;
         if (rc != LDAP_SUCCESS)
             unreachable(config, "initialize", rc);
         const int version = LDAP_VERSION3;
@@ -137,11 +138,6 @@ public:
             _secure();
     }
 
-    ~Connection()
-    {
-        if (_ld != nullptr)
-            ldap_unbind_ext_s(_ld, nullptr, nullptr);
-    }
 
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -228,14 +224,44 @@ private:
         ldap_set_option(_ld, LDAP_OPT_X_TLS_REQUIRE_CERT, &demand);
         if (!_config.certificateFile.empty())
             ldap_set_option(_ld, LDAP_OPT_X_TLS_CACERTFILE, _config.certificateFile.c_str());
-        if (!_config.clientCertificate.empty())
-            ldap_set_option(_ld, LDAP_OPT_X_TLS_CERTFILE, _config.clientCertificate.c_str());
-        if (!_config.clientKeyFile.empty()) {
-            if (_config.clientKeyPassword.empty())
-                ldap_set_option(_ld, LDAP_OPT_X_TLS_KEYFILE, _config.clientKeyFile.c_str());
-            else
-                _encryptedKey();
+        if (_config.clientCertificate.empty() && _config.clientKeyFile.empty()) {
+            _newContext();
+            return;
         }
+        // libldap keeps part of a TLS context with a client certificate past
+        // the context's end, so one context per certificate and key is made
+        // and shared.
+        const Bytes digest = sha256(reinterpret_cast<const unsigned char*>(_config.clientKeyPassword.data()),
+                                    _config.clientKeyPassword.size());
+        const std::string key = _config.name + "\n" + _config.certificateFile + "\n" + _config.clientCertificate +
+                                "\n" + _config.clientKeyFile + "\n" + std::string(digest.begin(), digest.end());
+        static std::mutex lock;
+        static std::map<std::string, void*>* contexts = new std::map<std::string, void*>();
+        std::lock_guard<std::mutex> guard(lock);
+        auto found = contexts->find(key);
+        if (found != contexts->end()) {
+            ldap_set_option(_ld, LDAP_OPT_X_TLS_CTX, found->second);
+            return;
+        }
+        if (_config.clientKeyPassword.empty()) {
+            if (!_config.clientCertificate.empty())
+                ldap_set_option(_ld, LDAP_OPT_X_TLS_CERTFILE, _config.clientCertificate.c_str());
+            if (!_config.clientKeyFile.empty())
+                ldap_set_option(_ld, LDAP_OPT_X_TLS_KEYFILE, _config.clientKeyFile.c_str());
+            _newContext();
+        } else {
+            _encryptedKey();
+            _newContext();
+            ldap_set_option(_ld, LDAP_OPT_X_TLS_KEY, nullptr);
+            ldap_set_option(_ld, LDAP_OPT_X_TLS_CERT, nullptr);
+        }
+        void* context = nullptr;
+        if (ldap_get_option(_ld, LDAP_OPT_X_TLS_CTX, &context) == LDAP_OPT_SUCCESS && context != nullptr)
+            (*contexts)[key] = context;
+    }
+
+    void _newContext()
+    {
         const int client = 0;
         const int rc = ldap_set_option(_ld, LDAP_OPT_X_TLS_NEWCTX, &client);
         if (rc != LDAP_OPT_SUCCESS)
@@ -243,7 +269,7 @@ private:
     }
 
     // libldap reads no enciphered key file: the key is opened here and
-    // handed over in memory.
+    // handed over in memory, with its certificate, both as DER.
     void _encryptedKey()
     {
         FILE* file = std::fopen(_config.clientKeyFile.c_str(), "r");
@@ -265,9 +291,36 @@ private:
         value.bv_len = static_cast<ber_len_t>(length);
         ldap_set_option(_ld, LDAP_OPT_X_TLS_KEY, &value);
         OPENSSL_clear_free(der, static_cast<size_t>(length));
+
+        file = std::fopen(_config.clientCertificate.c_str(), "r");
+        X509* certificate = file != nullptr ? PEM_read_X509(file, nullptr, nullptr, nullptr) : nullptr;
+        if (file != nullptr)
+            std::fclose(file);
+        if (certificate == nullptr)
+            KESPA_THROW(IOException, "The client certificate file " + _config.clientCertificate + " cannot be read");
+        unsigned char* certificateDer = nullptr;
+        const int certificateLength = i2d_X509(certificate, &certificateDer);
+        X509_free(certificate);
+        if (certificateLength <= 0)
+            KESPA_THROW(UnexpectedException, "The client certificate cannot be converted");
+        value.bv_val = reinterpret_cast<char*>(certificateDer);
+        value.bv_len = static_cast<ber_len_t>(certificateLength);
+        ldap_set_option(_ld, LDAP_OPT_X_TLS_CERT, &value);
+        OPENSSL_free(certificateDer);
     }
 
+    // Unbound also when the constructor fails.
+    struct Handle {
+        LDAP* ld = nullptr;
+        ~Handle()
+        {
+            if (ld != nullptr)
+                ldap_unbind_ext_s(ld, nullptr, nullptr);
+        }
+    };
+
     const Config& _config;
+    Handle _handle;
     LDAP* _ld = nullptr;
 };
 
@@ -338,12 +391,14 @@ public:
     std::string type() const override { return "LDAP"; }
     CFG::ConfigId configId() const override { return _configId; }
 
-    AUTHN::Identity authenticate(const std::string& user, const std::string&, const std::string& password) override
+    bool signIn(const std::string& user, const std::string&, const std::string& password, std::string& account,
+                std::vector<std::string>& groups) override
     {
+        groups.clear();
         // A simple bind with an empty password is an anonymous bind that
         // succeeds: it never reaches the server.
         if (user.empty() || password.empty())
-            return AUTHN::Identity();
+            return false;
         Connection connection(_checked());
         connection.searchBind();
         bool twice = false;
@@ -352,28 +407,24 @@ public:
             if (found.size() > 1 || twice)
                 toolkitLog(LOG::KESPA_LOG_WARNING, "The LDAP account " + user + " of " + _config.name +
                                                        " is held more than once");
-            return AUTHN::Identity();
+            return false;
         }
-        if (connection.bind(found[0].dn, password) != LDAP_SUCCESS)
-            return AUTHN::Identity();
-        return _identity(found[0].first(_config.userIdAttribute), AUTHN::IAccountId::USER);
-    }
-
-    Set<AUTHN::Identity> groupsOf(const AUTHN::Identity& user) override
-    {
-        Connection connection(_checked());
-        connection.searchBind();
-        const Entry entry = _uniqueUser(connection, user.checkDeref()->getAccountName());
+        // The groups are read with the search bind, before the bind as the
+        // user changes the connection's rights.
         const std::string filter = "(&(objectClass=" + _config.groupObjectClass + ")(" +
-                                   _config.groupMemberAttribute + "=" + ldapFilterValue(entry.dn) + "))";
-        Set<AUTHN::Identity> groups;
+                                   _config.groupMemberAttribute + "=" + ldapFilterValue(found[0].dn) + "))";
+        std::vector<std::string> names;
         for (const Entry& group :
              connection.search(_config.groupSearchPath, filter, {_config.groupNameAttribute}, 0, nullptr)) {
             const std::string name = group.first(_config.groupNameAttribute);
             if (!name.empty())
-                groups.insert(_identity(name, AUTHN::IAccountId::GROUP));
+                names.push_back(name);
         }
-        return groups;
+        if (connection.bind(found[0].dn, password) != LDAP_SUCCESS)
+            return false;
+        account = found[0].first(_config.userIdAttribute);
+        groups = names;
+        return true;
     }
 
     RT::SmartPointer<UAM::IUserManagementService> userManagement() override
@@ -518,12 +569,12 @@ std::string ldapFilterValue(const std::string& value)
     return out;
 }
 
-AuthorityRef newLdapAuthority(const std::string& name, const std::map<std::string, std::string>& settings)
+ExternalAuthorityRef newLdapAuthority(const std::string& name, const std::map<std::string, std::string>& settings)
 {
     return new LdapAuthority(name, settings);
 }
 
-void appendLdapAuthorities(std::vector<AuthorityRef>& authorities)
+void appendLdapAuthorities(std::vector<ExternalAuthorityRef>& authorities)
 {
     for (auto& stored : storedOptionValues("LDAP")) {
         authorities.push_back(newLdapAuthority(stored.first, stored.second));

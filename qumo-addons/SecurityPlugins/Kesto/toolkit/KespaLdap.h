@@ -15,7 +15,7 @@ namespace INTERNAL {
 // NUL escaped as two hexadecimal digits.
 std::string ldapFilterValue(const std::string& value);
 
-AuthorityRef newLdapAuthority(const std::string& name, const std::map<std::string, std::string>& settings);
+ExternalAuthorityRef newLdapAuthority(const std::string& name, const std::map<std::string, std::string>& settings);
 
 }  // namespace INTERNAL
 }  // namespace KESPA

@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "KespaAuthority.h"
 #include "KespaInternal.h"
 #include "QumoConfigManager.h"
 
@@ -110,7 +109,7 @@ bool serviceStarts(const std::string& service)
 }
 
 // The names of the user's groups, the primary one first.
-void systemGroupsOf(const std::string& user, std::vector<std::string>& names)
+void groupsOf(const std::string& user, std::vector<std::string>& names)
 {
     names.clear();
     long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
@@ -158,17 +157,19 @@ public:
     std::string name() const override { return kAuthority; }
     std::string type() const override { return kAuthority; }
 
-    AUTHN::Identity authenticate(const std::string& user, const std::string& domain,
-                                 const std::string& password) override
+    bool signIn(const std::string& user, const std::string& domain, const std::string& password,
+                std::string& account, std::vector<std::string>& groups) override
     {
+        account = user;
+        groups.clear();
         if (!domain.empty() && domain != ".") {
             toolkitLog(LOG::KESPA_LOG_WARNING, "The authority " + std::string(kAuthority) +
                                                    " serves no domain but the local machine");
-            return AUTHN::Identity();
+            return false;
         }
         // An empty answer is never a password, whatever the PAM stack says.
         if (user.empty() || password.empty())
-            return AUTHN::Identity();
+            return false;
         Answers answers = {&user, &password};
         pam_conv conversation = {converse, &answers};
         pam_handle_t* handle = nullptr;
@@ -180,35 +181,18 @@ public:
         if (handle != nullptr)
             pam_end(handle, result);
         if (result != PAM_SUCCESS)
-            return AUTHN::Identity();
-        return createIdentity(_id(), AUTHN::createUserAccount(user));
-    }
-
-    Set<AUTHN::Identity> groupsOf(const AUTHN::Identity& user) override
-    {
-        std::vector<std::string> names;
-        systemGroupsOf(user->getAccountName(), names);
-        Set<AUTHN::Identity> groups;
-        for (const std::string& name : names)
-            groups.insert(createIdentity(_id(), AUTHN::createGroupAccount(name)));
-        return groups;
-    }
-
-    // The machine's accounts are not administered through the toolkit.
-    RT::SmartPointer<UAM::IUserManagementService> userManagement() override
-    {
-        return RT::SmartPointer<UAM::IUserManagementService>();
+            return false;
+        groupsOf(user, groups);
+        return true;
     }
 
 private:
-    RT::SmartPointer<IAuthorityId> _id() const { return createAuthorityId(kAuthority, kAuthority); }
-
     std::string _service;
 };
 
 }  // namespace
 
-void appendOSLoginAuthorities(std::vector<AuthorityRef>& out)
+void appendPamAuthorities(std::vector<ExternalAuthorityRef>& out)
 {
     const std::string service = pamService();
     if (serviceStarts(service))

@@ -69,18 +69,20 @@ UAM::User userObject(const std::string& name, const UserRecord& record)
     return new UAM::IUser(localUser(name), record.attributes);
 }
 
-// Native tokens: the fields as one row, Base64, and an HMAC of them under
-// the lockbox's token key, so no caller can make or alter one.
+// Native tokens: the fields as one row (the principal's group names after
+// the first seven), Base64, and an HMAC of them under the lockbox's token
+// key, so no caller can make or alter one.
 std::string nativeText(const std::string& type, const AUTHN::Identity& principal, time_t issued,
-                       time_t expires)
+                       time_t expires, const std::vector<std::string>& groups)
 {
     unsigned char nonce[16];
     randomBytes(nonce, sizeof nonce);
-    const std::string payload = writeRows(
-        {{type, principal->getAuthorityName(), principal->getAuthorityType(),
-          principal->getAccountName(), std::to_string(static_cast<long long>(issued)),
-          std::to_string(static_cast<long long>(expires)),
-          base64Encode(std::string(reinterpret_cast<char*>(nonce), sizeof nonce), true)}});
+    Row row = {type, principal->getAuthorityName(), principal->getAuthorityType(),
+               principal->getAccountName(), std::to_string(static_cast<long long>(issued)),
+               std::to_string(static_cast<long long>(expires)),
+               base64Encode(std::string(reinterpret_cast<char*>(nonce), sizeof nonce), true)};
+    row.insert(row.end(), groups.begin(), groups.end());
+    const std::string payload = writeRows({row});
     const Bytes mac = hmacSha256(context().tokenKey(), payload);
     return kNativePrefix + base64Encode(payload, true) + "." +
            base64Encode(std::string(mac.begin(), mac.end()), true);
@@ -119,24 +121,16 @@ TOKEN::Token readNativeText(const std::string& text)
         KESPA_THROW(InvalidArgumentException, "The token text fails its integrity check");
     std::vector<Row> rows;
     time_t issued = 0, expires = 0;
-    if (!readRows(payload, rows) || rows.size() != 1 || rows[0].size() != 7 ||
+    if (!readRows(payload, rows) || rows.size() != 1 || rows[0].size() < 7 ||
         rows[0][0] != TOKEN::KESPA_TOKEN_TYPE_NATIVE || !parseTime(rows[0][4], issued) ||
         !parseTime(rows[0][5], expires))
         KESPA_THROW(InvalidArgumentException, "The token text is not a token of this toolkit");
     const Row& row = rows[0];
     const AUTHN::Identity principal =
         createIdentity(createAuthorityId(row[1], row[2]), AUTHN::createUserAccount(row[3]));
-    return new TOKEN::IToken(row[0], principal, issued, expires, text);
-}
-
-TOKEN::Token newNativeToken(const AUTHN::Identity& principal)
-{
-    const time_t now = ::time(nullptr);
-    std::lock_guard<std::mutex> guard(context().lock());
-    requireOpen();
-    const std::string text =
-        nativeText(TOKEN::KESPA_TOKEN_TYPE_NATIVE, principal, now, now + kTokenLifetime);
-    return new TOKEN::IToken(TOKEN::KESPA_TOKEN_TYPE_NATIVE, principal, now, now + kTokenLifetime, text);
+    TOKEN::Token token = new TOKEN::IToken(row[0], principal, issued, expires, text);
+    token->setGroups(std::vector<std::string>(row.begin() + 7, row.end()));
+    return token;
 }
 
 const RoleRecord* findRole(const StoreData& data, const std::string& name)
@@ -517,27 +511,27 @@ public:
     std::vector<std::string> listAuthorities() override
     {
         std::vector<std::string> names;
-        for (const RT::SmartPointer<IAuthorityId>& authority : listAuthorities(Attributes::Empty))
-            names.push_back(authority->getAuthorityName());
+        for (const RT::SmartPointer<IAuthorityId>& id : listAuthorities(Attributes::Empty))
+            names.push_back(id->getAuthorityName());
         return names;
     }
 
     Vector<RT::SmartPointer<IAuthorityId>> listAuthorities(const AttributeVector&) override
     {
-        Vector<RT::SmartPointer<IAuthorityId>> authorities;
+        Vector<RT::SmartPointer<IAuthorityId>> ids;
         {
             std::lock_guard<std::mutex> guard(context().lock());
             requireOpen();
             for (const ConfigRecord& config : context().data().configs)
                 if (config.className == "LocalDirectory")
-                    authorities.push_back(new IAuthorityId(
+                    ids.push_back(new IAuthorityId(
                         config.name, Context::LOCAL_AUTHORITY_TYPE,
                         new CFG::IConfigId(createClassId(config.className, config.version), config.name)));
         }
-        for (const AuthorityRef& authority : externalAuthorities())
-            authorities.push_back(
-                new IAuthorityId(authority->name(), authority->type(), authority->configId()));
-        return authorities;
+        // Asked outside the store's lock: they may take their time.
+        for (const ExternalAuthorityRef& authority : externalAuthorities())
+            ids.push_back(new IAuthorityId(authority->name(), authority->type(), authority->configId()));
+        return ids;
     }
 
     TOKEN::Token authenticate(const AUTHN::CredentialVector& given,
@@ -663,19 +657,22 @@ private:
                          const std::string& password, const CredentialsProvider& provider)
     {
         if (authorityName != Context::LOCAL_AUTHORITY) {
-            const AuthorityRef external = findExternalAuthority(authorityName, "");
-            if (!external) {
+            const ExternalAuthorityRef authority = findExternalAuthority(authorityName, "");
+            if (!authority) {
                 toolkitLog(LOG::KESPA_LOG_WARNING,
                            "Sign-in refused: the authority " + authorityName + " is not available");
                 return TOKEN::Token();
             }
-            const AUTHN::Identity identity = external->authenticate(user, domain, password);
-            if (!identity) {
-                toolkitLog(LOG::KESPA_LOG_INFO,
-                           "Sign-in failed for user " + user + " of the authority " + authorityName);
+            std::string account;
+            std::vector<std::string> groups;
+            if (!authority->signIn(user, domain, password, account, groups)) {
+                toolkitLog(LOG::KESPA_LOG_INFO, "Sign-in failed for user " + user);
                 return TOKEN::Token();
             }
-            return newNativeToken(identity);
+            return newNativeToken(
+                createIdentity(new IAuthorityId(authority->name(), authority->type(), authority->configId()),
+                               AUTHN::createUserAccount(account)),
+                groups);
         }
 
         std::string hash;
@@ -711,7 +708,7 @@ private:
                 KESPA_THROW(AuthenticationException, "The password of the user has expired");
             UserManagementService().resetUserPassword(user, renewal[0]->retrieveValue());
         }
-        return newNativeToken(localUser(user));
+        return newNativeToken(localUser(user), std::vector<std::string>());
     }
 };
 
@@ -726,18 +723,14 @@ public:
 
     Set<AUTHN::Identity> retrieveGroups(const TOKEN::Token& token, const AttributeVector&) override
     {
-        // Local users belong to no groups.
+        // Local users belong to no groups; others keep those of their sign-in.
         const AUTHN::Identity principal = token.checkDeref()->getPrincipal();
-        if (principal->getAuthorityType() == Context::LOCAL_AUTHORITY_TYPE)
-            return Set<AUTHN::Identity>();
-        const AuthorityRef authority =
-            findExternalAuthority(principal->getAuthorityName(), principal->getAuthorityType());
-        if (!authority)
-            throw EXCEPTIONS::ObjectNotFoundException(
-                "", principal->getAuthorityName(), "Authority", -1, nullptr,
-                ("The authority " + principal->getAuthorityName() + " is not configured").c_str(), __FILE__,
-                __LINE__, __func__);
-        return authority->groupsOf(principal);
+        Set<AUTHN::Identity> groups;
+        for (const std::string& name : token->getGroups())
+            groups.insert(createIdentity(
+                createAuthorityId(principal->getAuthorityName(), principal->getAuthorityType()),
+                AUTHN::createGroupAccount(name)));
+        return groups;
     }
 
     RT::SmartPointer<TIME::IDateTime> retrieveIssueDate(const TOKEN::Token& token) override
@@ -755,17 +748,15 @@ public:
     {
         token.checkDeref();
         if (tokenType == TOKEN::KESPA_TOKEN_TYPE_NATIVE)
-            return newNativeToken(token->getPrincipal());
+            return newNativeToken(token->getPrincipal(), token->getGroups());
         if (tokenType != TOKEN::KESPA_TOKEN_TYPE_SAML_2_0)
             KESPA_THROW(InvalidArgumentException, "Unknown token type " + tokenType);
         std::vector<std::string> roles;
-        // The groups are asked of the principal's authority outside the lock.
-        const Set<AUTHN::Identity> groups = retrieveGroups(token, Attributes::Empty);
         {
             std::lock_guard<std::mutex> guard(context().lock());
             requireOpen();
             std::vector<std::string> names;
-            for (const AUTHN::Identity& group : groups) {
+            for (const AUTHN::Identity& group : retrieveGroups(token, Attributes::Empty)) {
                 rolesOf(context().data(), group->key(), names);
                 for (const std::string& name : names)
                     if (std::find(roles.begin(), roles.end(), name) == roles.end())
@@ -915,7 +906,7 @@ public:
         if (name == "UserManagement") {
             const Attribute authority = Attributes::findAttribute(attributes, "UMSAuthorityName");
             if (authority && authority->getValue() != Context::LOCAL_AUTHORITY) {
-                const AuthorityRef external = findExternalAuthority(authority->getValue(), "");
+                const ExternalAuthorityRef external = findExternalAuthority(authority->getValue(), "");
                 return external ? RT::SmartPointer<SVC::IService>(external->userManagement())
                                 : RT::SmartPointer<SVC::IService>();
             }
@@ -1001,6 +992,19 @@ private:
 RT::SmartPointer<IServiceManager> newServiceManager()
 {
     return new ServiceManager();
+}
+
+TOKEN::Token newNativeToken(const AUTHN::Identity& principal, const std::vector<std::string>& groups)
+{
+    const time_t now = ::time(nullptr);
+    std::lock_guard<std::mutex> guard(context().lock());
+    requireOpen();
+    const std::string text =
+        nativeText(TOKEN::KESPA_TOKEN_TYPE_NATIVE, principal, now, now + kTokenLifetime, groups);
+    TOKEN::Token token =
+        new TOKEN::IToken(TOKEN::KESPA_TOKEN_TYPE_NATIVE, principal, now, now + kTokenLifetime, text);
+    token->setGroups(groups);
+    return token;
 }
 
 PasswordPolicy PasswordPolicy::of(const StoreData& data)

@@ -5,22 +5,21 @@
 // manager with the caller's own token. Listings come back as the method's
 // text: one record per ";"-ended item, fields separated by "|". wbemcli
 // passes no comma inside a value, so arguments are %-escaped ("%2C").
-#include "KestoTestLdapCalls.h"
-
 #include <cstdlib>
 #include <string>
 
 #include "CWexaType.h"
+#include "Class.h"
 #include "CWexaValue.h"
 #include "Helper.h"
 #include "ILDAPConfigurationManager.h"
 #include "ILDAPServer.h"
 #include "ISecurityToken.h"
+#include "KtuSupport.h"
+#include "LdapServerText.h"
 #include "ProviderCallRequestor.h"
 #include "QumoSecurityManager.h"
 #include "WexaSecurityRole.h"
-
-namespace kestotestprovider {
 
 namespace {
 
@@ -34,8 +33,7 @@ int hexDigit(char c)
 
 WXNString argument(const char* name, const WXNParameterList& in)
 {
-    WXNParameter p = qumo::pf::Helper::getParameterByName(name, in);
-    const WXNString raw = p.IsNull() || p->getValue().IsNull() ? WXNString("") : p->getValue()->getAsString();
+    const WXNString raw = ktu::argument(name, in);
     const std::string text(raw.buffer() != nullptr ? raw.buffer() : "", raw.length());
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -78,32 +76,10 @@ WXNString roleNames(const WXNSmrPtr<WXNValSlist<WXNSmrPtr<WexaSecurityRole> > >&
 
 WXNString servers(const WXNSmrPtr<WXNValSlist<WXNSmrPtr<qumo::security::ILDAPServer> > >& list)
 {
-    WXNString text;
-    for (uint64_t i = 0; !list.IsNull() && i < list->entries(); ++i) {
-        const qumo::security::ILDAPServer& s = *list->at(i);
-        WXNString v[15];
-        s.getConfigName(v[0]);
-        s.getAuthorityName(v[1]);
-        s.getProtocol(v[2]);
-        s.getServerName(v[3]);
-        s.getBindDN(v[4]);
-        s.getUserSearchPath(v[5]);
-        s.getGroupSearchPath(v[6]);
-        s.getUserIdAttribute(v[7]);
-        s.getGroupNameAttribute(v[8]);
-        s.getUserObjectClass(v[9]);
-        s.getGroupObjectClass(v[10]);
-        s.getGroupMemberAttribute(v[11]);
-        s.getTrustedCertificatesFile(v[12]);
-        s.getClientCertificateFile(v[13]);
-        s.getClientKeyFile(v[14]);
-        for (const WXNString& value : v)
-            text += value + "|";
-        text += WXNString(std::to_string(s.getPortNumber()).c_str()) + "|" +
-                std::to_string(s.getLdapTimeout()).c_str() + "|" + std::to_string(s.getLdapDebugLevel()).c_str() +
-                ";";
-    }
-    return text;
+    std::string text;
+    for (uint64_t i = 0; !list.IsNull() && i < list->entries(); ++i)
+        text += ktu::ldapServerText(*list->at(i)) + ";";
+    return WXNString(text.data(), text.size());
 }
 
 void server(ILDAPConfigurationManager& ldap, bool update, const WXNParameterList& in,
@@ -119,9 +95,13 @@ void server(ILDAPConfigurationManager& ldap, bool update, const WXNParameterList
                  number("Timeout", in), number("DebugLevel", in), caller);
 }
 
-}  // namespace
-
-LdapCalls::LdapCalls(qumo::pf::InstanceManager& owner) : KtuInstance(owner, "KTU_LDAP", "ldap") {}
+// The server's security exceptions leave each method as the call's error.
+class LdapCalls : public ktu::KtuInstance {
+public:
+    explicit LdapCalls(qumo::pf::InstanceManager& owner) : KtuInstance(owner, "KTU_LDAP", "ldap") {}
+    WXNValue executeMethod(const WXNString& method, WXNParameterList in, WXNParameterList&,
+                           const WXNTransaction&) override;
+};
 
 WXNValue LdapCalls::executeMethod(const WXNString& method, WXNParameterList in, WXNParameterList&,
                                   const WXNTransaction&)
@@ -164,4 +144,12 @@ WXNValue LdapCalls::executeMethod(const WXNString& method, WXNParameterList in, 
     return WXNValue(new CWexaValue(text));
 }
 
-}  // namespace kestotestprovider
+void addLdapCalls(qumo::pf::InstanceManager& manager)
+{
+    manager.registerClass(WXNSmrPtr<qumo::pf::Class>(new qumo::pf::Class("KTU_LDAP", nullptr, nullptr, false, nullptr)));
+    manager.registerInstance(WXNSmrPtr<qumo::pf::Instance>(new LdapCalls(manager)));
+}
+
+const ktu::Register registered(addLdapCalls);
+
+}  // namespace

@@ -8,7 +8,7 @@
 // its data type), each calling the loaded security manager's user manager
 // with the caller's own token, so the manager's checks and messages reach
 // the client; and KTU_Secret.Id="s", a class the roles file grants
-// administrators only; KTU_LDAP.Id="ldap" (KestoTestLdapCalls.h).
+// administrators only. Further classes register themselves (KtuSupport.h).
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -24,25 +24,20 @@
 #include "Instance.h"
 #include "InstanceManager.h"
 #include "InstanceName.h"
-#include "KestoTestLdapCalls.h"
 #include "Provider.h"
 #include "ProviderCallRequestor.h"
 #include "ICertificateInfo.h"
 #include "QumoCertificate.h"
-#include "KtuSupport.h"
 #include "QumoSecurityManager.h"
+#include "KtuSupport.h"
 #include "WexaProviderArgument.h"
-
-namespace kestotestprovider {
-const char NameSpace[] = "root/kestotest";
-}
 
 namespace {
 
 using qumo::pf::Instance;
 using qumo::pf::InstanceManager;
 
-using kestotestprovider::KtuInstance;
+using ktu::KtuInstance;
 using ktu::argument;
 
 int number(const char* name, const WXNParameterList& in)
@@ -156,8 +151,6 @@ public:
         manager.registerClass(WXNSmrPtr<qumo::pf::Class>(new qumo::pf::Class("KTU_Secret", nullptr, nullptr, false, nullptr)));
         manager.registerInstance(WXNSmrPtr<Instance>(new KtuAdmin(manager)));
         manager.registerInstance(WXNSmrPtr<Instance>(new KtuInstance(manager, "KTU_Secret", "s")));
-        manager.registerClass(WXNSmrPtr<qumo::pf::Class>(new qumo::pf::Class("KTU_LDAP", nullptr, nullptr, false, nullptr)));
-        manager.registerInstance(WXNSmrPtr<Instance>(new kestotestprovider::LdapCalls(manager)));
         for (ktu::Registrar add : ktu::registrars())
             add(manager);
     }
