@@ -93,13 +93,13 @@ protected:
     {
         return "http://" + credentials + "127.0.0.1:" + std::to_string(_httpPort) + path;
     }
-    // A method of KTU_Mappings called as the administrator; the answer
-    // without the object path in front.
-    std::string call(const std::string& method)
+    // A method of KTU_Mappings called as the administrator (or as who);
+    // the answer without the object path in front.
+    std::string call(const std::string& method, const std::string& who = "")
     {
         const std::string path = "/root/kestotest:KTU_Mappings.Id=\"mappings\"";
-        std::string answer = servertest::run("timeout 30 wbemcli cm " +
-                                             quoted(url("admin:" + adminPassword(_conf) + "@", path)) + " " +
+        const std::string credentials = who.empty() ? "admin:" + adminPassword(_conf) + "@" : who;
+        std::string answer = servertest::run("timeout 30 wbemcli cm " + quoted(url(credentials, path)) + " " +
                                              quoted(method) + " 2>&1");
         const std::string prefix = "127.0.0.1:" + std::to_string(_httpPort) + path + " ";
         if (answer.compare(0, prefix.size(), prefix) == 0)
@@ -180,6 +180,12 @@ TEST_F(KestoOSLoginEndToEnd, MappedGroupsAndUsersSignInWithTheirRoles)
     EXPECT_EQ("200 users", enumerate("OSLogin/olga", "Olga-pass-1"));
     EXPECT_EQ("200 users", enumerate("oslogin/carl", "Carl-pass-1"));
     EXPECT_EQ("200 users", enumerate("OSLogin/bob", "Bob-pass-1"));
+    // The token service's roles of an OS-login caller: its groups', then its
+    // own.
+    EXPECT_EQ("AddOSLogin: \n", call("AddOSLogin.Name=carl,Type=1,Role=monitor"));
+    EXPECT_EQ("CallerRoles: manager,monitor\n", call("CallerRoles", "OSLogin/carl:Carl-pass-1@"));
+    EXPECT_EQ("CallerRoles: manager\n", call("CallerRoles", "OSLogin/olga:Olga-pass-1@"));
+    EXPECT_EQ("CallerRoles: monitor\n", call("CallerRoles", "OSLogin/bob:Bob-pass-1@"));
     EXPECT_EQ("401", enumerate("OSLogin/olga", "Olga-pass-2"));
     EXPECT_EQ("401", enumerate("OSLogin/olga", ""));
     EXPECT_EQ("401", enumerate("OSLogin/nobody", "Olga-pass-1"));

@@ -2,6 +2,7 @@
 // and GSS role mappings of the loaded security manager, called with the
 // caller's own token, so the managers' checks and messages reach the
 // client. Types: 0 a group, 1 a user (any other number is passed on).
+// CallerRoles gives the token service's roles of the caller's own token.
 // Role lists go in and out as text, names separated by ",".
 #include <cstdlib>
 #include <set>
@@ -11,6 +12,7 @@
 #include "IGSSConfigurationManager.h"
 #include "IOSLoginConfigurationManager.h"
 #include "ISecurityToken.h"
+#include "ISecurityTokenService.h"
 #include "KtuSupport.h"
 #include "ProviderCallRequestor.h"
 #include "QumoSecurityManager.h"
@@ -66,6 +68,12 @@ public:
         WXNString answer("");
         if (method.equalsIgnoreCase("OSLoginAuthority"))
             return WXNValue(new CWexaValue(osLogin->getAuthorityName()));
+        if (method.equalsIgnoreCase("CallerRoles")) {
+            WXNSmrPtr<WXNValSlist<WXNString> > roles = security->getSecurityTokenService()->getRoles(*caller, *caller);
+            for (uint64_t i = 0; i < roles->entries(); ++i)
+                answer += (i == 0 ? "" : ",") + roles->at(i);
+            return WXNValue(new CWexaValue(answer));
+        }
         const WXNString name = ktu::argument("Name", in);
         const WXNString typeText = ktu::argument("Type", in);
         const ILDAPRoleMappingEntity::RoleMappingType type = static_cast<ILDAPRoleMappingEntity::RoleMappingType>(
