@@ -458,11 +458,14 @@ TEST_F(KestoLdapTest, LdapUsersSignInWithTheRolesOfTheirGroupsAndTheirOwn)
     for (const Refused& r : refused)
         EXPECT_TRUE(signIn(r.user, r.password).IsNull()) << r.user << " " << r.password;
 
-    // An empty password never reaches a bind.
+    // An empty password never reaches a bind: no connection is even made.
     const size_t before = g_slapd->operations().size();
     EXPECT_TRUE(signIn("dir/alice", "").IsNull());
     const std::vector<std::string> after = g_slapd->operations();
-    EXPECT_EQ(before, after.size()) << after.back();
+    for (size_t i = before; i < after.size(); ++i) {
+        EXPECT_EQ(std::string::npos, after[i].find(" ACCEPT ")) << after[i];
+        EXPECT_EQ(std::string::npos, after[i].find(" BIND ")) << after[i];
+    }
 }
 
 TEST_F(KestoLdapTest, LdapsChecksTheServersCertificateAndName)

@@ -15,7 +15,10 @@
 #ifndef KESTO_SLAPD_FIXTURE_H
 #define KESTO_SLAPD_FIXTURE_H
 
+#include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -143,24 +146,54 @@ public:
     {
         const std::string d = _dir.path();
         ::unlink((d + "/slapd.pid").c_str());
-        // In the foreground for its log, in a shell of its own.
-        _must("(/usr/sbin/slapd -d stats -f " + d + "/slapd.conf -h " +
-              shellQuoted("ldap://127.0.0.1:" + std::to_string(_ldapPort) + "/ ldaps://127.0.0.1:" +
-                          std::to_string(_ldapsPort) + "/") +
-              " >>" + d + "/slapd.log 2>&1 </dev/null &)");
+        // A child in the foreground for its log, with no signal blocked
+        // that the test process may block.
+        const std::string urls = "ldap://127.0.0.1:" + std::to_string(_ldapPort) + "/ ldaps://127.0.0.1:" +
+                                 std::to_string(_ldapsPort) + "/";
+        const std::string conf = d + "/slapd.conf";
+        const std::string log = d + "/slapd.log";
+        std::vector<std::string> args = {"/usr/sbin/slapd", "-d", "stats", "-f", conf, "-h", urls};
+        std::vector<char*> argv;
+        for (std::string& arg : args)
+            argv.push_back(&arg[0]);
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&files, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        posix_spawn_file_actions_adddup2(&files, 1, 2);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t none;
+        sigemptyset(&none);
+        posix_spawnattr_setsigmask(&attributes, &none);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+        pid_t child = -1;
+        const int spawned = posix_spawn(&child, argv[0], &files, &attributes, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&files);
+        posix_spawnattr_destroy(&attributes);
+        if (spawned != 0) {
+            _failure += "slapd could not be started\n";
+            return false;
+        }
+        _pid = child;
         for (int i = 0; i < 200; ++i) {
             int status = -1;
             wxntest::run("ldapsearch -x -LLL -H ldap://127.0.0.1:" + std::to_string(_ldapPort) + " -D " +
                              shellQuoted(RootDN) + " -w " + RootPassword + " -b " + shellQuoted(Suffix) +
                              " -s base dn >/dev/null 2>&1",
                          &status);
-            if (status == 0 && wxntest::exists(d + "/slapd.pid")) {
-                _pid = std::atoi(wxntest::readFile(d + "/slapd.pid").c_str());
-                return _pid > 0;
+            if (status == 0)
+                return true;
+            if (::waitpid(_pid, nullptr, WNOHANG) == _pid) {
+                _pid = -1;
+                _failure += "slapd ended: " + wxntest::readFile(log) + "\n";
+                return false;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         _failure += "slapd did not answer\n";
+        stop();
         return false;
     }
 
@@ -170,10 +203,16 @@ public:
         if (_pid <= 0)
             return;
         ::kill(_pid, SIGTERM);
-        for (int i = 0; i < 200 && ::kill(_pid, 0) == 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (::kill(_pid, 0) == 0)
+        bool ended = false;
+        for (int i = 0; i < 200 && !ended; ++i) {
+            ended = ::waitpid(_pid, nullptr, WNOHANG) == _pid;
+            if (!ended)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (!ended) {
             ::kill(_pid, SIGKILL);
+            ::waitpid(_pid, nullptr, 0);
+        }
         _pid = -1;
     }
 
