@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <typeinfo>
 #include <cstdlib>
 
 #include "ILDAPServer.h"
@@ -638,6 +639,20 @@ TEST_F(KestoLdapTest, TheDebugLevelNeverPrintsAPassword)
     dir.debugLevel = 0;
     update(dir);
     EXPECT_FALSE(signIn("dir/alice", "alice-pass").IsNull());
+}
+
+// A token of another class: the authenticator's check refuses to read it
+// and its cast failure passes on; nothing is changed.
+TEST_F(KestoLdapTest, ATokenOfAnotherClassIsNotTaken)
+{
+    class ForeignToken : public ISecurityToken {
+    public:
+        bool getAttributeByName(WXNString const&, WXNString&) override { return false; }
+        WXNString toString() const override { return "foreign"; }
+    } foreign;
+    EXPECT_THROW(add(plain("dir"), &foreign), std::bad_cast);
+    EXPECT_THROW(_ldap->listLDAPServers(foreign), std::bad_cast);
+    EXPECT_EQ(std::vector<std::string>(), listing());
 }
 
 }  // namespace
