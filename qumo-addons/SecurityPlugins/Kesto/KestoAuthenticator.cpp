@@ -7,13 +7,17 @@
 #include <utility>
 #include <typeinfo>
 
+#include "GSS.h"
+#include "IStringCredential.h"
 #include "IWexaInstanceName.h"
 #include "IWexaNameSpacePath.h"
 #include "IPFiltering.h"
 #include "KestoCertificateManager.h"
 #include "KestoCertificateRoleMappingManager.h"
 #include "KestoConfigurationManager.h"
+#include "KestoContext.h"
 #include "KestoCredentialsProvider.h"
+#include "KestoGSSConfigurationManager.h"
 #include "KestoException.h"
 #include "KestoSecurityManager.h"
 #include "KestoSecurityToken.h"
@@ -273,8 +277,14 @@ bool KestoAuthenticator::authorize(WXNString const& rNamespace, WXNString const&
         !enabled)
         return true;
 
-    bool granted = false;
     const WXNString resource = rNamespace + ":" + rResourceName;
+    if (const gss::GSSSecurityToken* gssToken = dynamic_cast<const gss::GSSSecurityToken*>(&rpSecurityToken)) {
+        WXNSmrPtr<KestoGSSConfigurationManager> authorizer;
+        ForceCopySmrPtr(authorizer, m_pSecurityManager->getGSSAuthorizer());
+        return authorizer->isAuthorized(gssToken->getUserName(), gssToken->getUserGroups(), resource,
+                                        rResourceType);
+    }
+    bool granted = false;
     const KestoSecurityToken* token = nullptr;
     try {
         token = &dynamic_cast<const KestoSecurityToken&>(rpSecurityToken);
@@ -364,24 +374,55 @@ bool KestoAuthenticator::authorizeClient(WXNString const& peerIP, WXNString cons
     return true;
 }
 
-WXNSmrPtr<IContext> KestoAuthenticator::startAuthentication(WXNString const&, CredentialsVector&)
+WXNSmrPtr<IContext> KestoAuthenticator::startAuthentication(WXNString const&, CredentialsVector& credentialList)
 {
-    return WXNSmrPtr<IContext>();
+    KESPA::RT::SmartPointer<KESPA::AUTHN::IAuthenticationService> service = m_pSecurityManager->getKestoAuthSvc();
+    KESPA::AttributeVector attributes;
+    KESPA::AUTHN::CredentialVector credentials;
+    KestoCredentialsProvider::cvtCredsQumo2Kespa(credentialList, credentials);
+    const KESPA::RT::SmartPointer<KESPA::AUTHN::IAuthenticationResponse> response =
+        service->startAuthentication("myrequest", credentials, attributes);
+    return WXNSmrPtr<IContext>(new KestoContext(m_pSecurityManager, response));
 }
 
-IContext::AuthenticationStatus KestoAuthenticator::continueAuthentication(WXNSmrPtr<IContext>&)
+IContext::AuthenticationStatus KestoAuthenticator::continueAuthentication(WXNSmrPtr<IContext>& ctx)
 {
-    return IContext::AUTH_FAILED;
+    // A context of another sign-in stays null and is refused when used.
+    WXNSmrPtr<KestoContext> context;
+    if (dynamic_cast<KestoContext*>(ctx.Get()) != nullptr)
+        ForceCopySmrPtr(context, ctx);
+    KESPA::RT::SmartPointer<KESPA::AUTHN::IAuthenticationService> service = m_pSecurityManager->getKestoAuthSvc();
+    const KESPA::RT::SmartPointer<KESPA::AUTHN::IAuthenticationResponse> response =
+        service->continueAuthentication(context->getResponse());
+    context->setResponse(response);
+    return KestoContext::cvtStatusKespa2Qumo(response->getAuthenticationStatus());
 }
 
-WXNSmrPtr<IContext> KestoAuthenticator::startGssAuthentication(IStringCredential const&)
+WXNSmrPtr<IContext> KestoAuthenticator::startGssAuthentication(IStringCredential const& cred)
 {
-    return WXNSmrPtr<IContext>();
+    gss::CredentialRef credential(new gss::GSSCredential(WXNBuffer()));
+    credential->setValue(cred.getValue());
+    gss::GSSRef mechanism = gss::GSS::getInstance();
+    WXNSmrPtr<IContext> context;
+    if (mechanism.IsNull()) {
+        log("No GSS mechanism is available: the Negotiate sign-in is refused", WexaTraceLog::WEXA_TRACE,
+            WexaTraceLog::WEXA_DEBUG_LOW);
+        return context;
+    }
+    CopySmrPtr(context, mechanism->acceptSecurityContext(credential));
+    return context;
 }
 
-IContext::AuthenticationStatus KestoAuthenticator::continueGssAuthentication(WXNSmrPtr<IContext>&)
+IContext::AuthenticationStatus KestoAuthenticator::continueGssAuthentication(WXNSmrPtr<IContext>& ctx)
 {
-    return IContext::AUTH_FAILED;
+    gss::SecurityContextRef context;
+    if (dynamic_cast<gss::GSSContext*>(ctx.Get()) != nullptr)
+        ForceCopySmrPtr(context, ctx);
+    gss::GSSRef mechanism = gss::GSS::getInstance();
+    if (context.IsNull() || mechanism.IsNull())
+        return IContext::AUTH_FAILED;
+    mechanism->acceptSecurityContext(context);
+    return context->getAuthenticationStatus();
 }
 
 }  // namespace security

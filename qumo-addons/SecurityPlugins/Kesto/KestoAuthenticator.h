@@ -56,10 +56,11 @@ public:
                    WXNSmrPtr<IWexaOperation> const& rpOperation) const override;
     bool authorizeClient(WXNString const& peerIP, WXNString const& myIP, bool isPPP,
                          bool isLoopback) const override;
-    // Multi-step and GSS sign-in are not offered: a null context, failed.
+    // The toolkit's interactive sign-in; its exceptions pass on.
     WXNSmrPtr<IContext> startAuthentication(WXNString const& rRequest,
                                             CredentialsVector& credentialList) override;
     IContext::AuthenticationStatus continueAuthentication(WXNSmrPtr<IContext>& ctx) override;
+    // Without a GSS mechanism: a null context, and AUTH_FAILED.
     WXNSmrPtr<IContext> startGssAuthentication(IStringCredential const& cred) override;
     IContext::AuthenticationStatus continueGssAuthentication(WXNSmrPtr<IContext>& ctx) override;
 

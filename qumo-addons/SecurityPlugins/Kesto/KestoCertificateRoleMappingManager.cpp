@@ -62,6 +62,18 @@ WXNSmrPtr<WXNValSlist<WXNString> > KestoCertificateRoleMappingManager::getQumoRo
     return roles;
 }
 
+bool KestoCertificateRoleMappingManager::hasCertRoleMapping(const WXNString& rCertId)
+{
+    WXNReaderWriterLockGuard guard(m_certLock, WXNLOCKTYPE_READER);
+    for (uint64_t i = 0; i < m_pRoleMappingEntityList->entries(); ++i) {
+        WXNString name;
+        m_pRoleMappingEntityList->at(i)->getName(name);
+        if (name.equals(rCertId))
+            return true;
+    }
+    return false;
+}
+
 bool KestoCertificateRoleMappingManager::hasRoleMappingEntity(
     WXNSmrPtr<KestoCertificateRoleMappingEntity> rEntity) const
 {

@@ -21,6 +21,8 @@ public:
     // The roles mapped to the identifier (letter case ignored), in list
     // order; never null.
     WXNSmrPtr<WXNValSlist<WXNString> > getQumoRoles(const WXNString& rCertId);
+    // Whether any mapping's identifier is exactly rCertId.
+    bool hasCertRoleMapping(const WXNString& rCertId);
     void addCertRoleMapping(const WXNString& rCertId, const WXNString& rMappedQumoRole);
     void updateCertRoleMapping(const WXNString& rCertId, const WXNString& rMappedQumoRole);
     // An empty role removes every mapping of the identifier.

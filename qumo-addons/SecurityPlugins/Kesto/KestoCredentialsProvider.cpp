@@ -46,14 +46,18 @@ KestoCredentialsProvider::KestoCredentialsProvider(const WXNString& userInfo, co
 
 KestoCredentialsProvider::~KestoCredentialsProvider() {}
 
-// No OS-login authority is offered by this toolkit, so its name is empty
-// and no authority choice matches it.
+// Without an OS-login authority the name stays "OSLogin", which no
+// authority choice then offers.
 WXNString KestoCredentialsProvider::getOSLoginAuthority() const
 {
     WXNSmrPtr<IOSLoginConfigurationManager> osLogin = m_pSecurityManager->getOSLoginConfigurationManager();
     if (osLogin.Get() == nullptr)
-        return WXNString("");
-    return osLogin->getAuthorityName();
+        return m_sAuthority;
+    try {
+        return osLogin->getAuthorityName();
+    } catch (SecurityException&) {
+        return m_sAuthority;
+    }
 }
 
 bool KestoCredentialsProvider::obtainCredentials(KESPA::AUTHN::CredentialVector& credentials) const

@@ -15,6 +15,9 @@
 #include "KestoAuthenticator.h"
 #include "KestoConfigurationManager.h"
 #include "KestoException.h"
+#include "KestoGSSConfigurationManager.h"
+#include "KestoLDAPConfigurationManager.h"
+#include "KestoOSLoginConfigurationManager.h"
 #include "KestoSecurityTokenService.h"
 #include "KestoText.h"
 #include "KestoUserManager.h"
@@ -204,7 +207,7 @@ void KestoSecurityManager::_releaseMembers()
     m_pCfgMgr = WXNSmrPtr<KestoConfigurationManager>();
     m_pGSSConfigurationManager = WXNSmrPtr<IGSSConfigurationManager>();
     m_pOSLoginConfigurationManager = WXNSmrPtr<IOSLoginConfigurationManager>();
-    m_pConfigurationManager = WXNSmrPtr<ILDAPConfigurationManager>();
+    m_pConfigurationManager = WXNSmrPtr<KestoLDAPConfigurationManager>();
     m_pUserManager = WXNSmrPtr<KestoUserManager>();
     m_pAuthenticator = WXNSmrPtr<KestoAuthenticator>();
     m_iApplication = nullptr;
@@ -315,8 +318,11 @@ void KestoSecurityManager::initialize()
 
         m_pAuthenticator = new KestoAuthenticator(this);
         m_pUserManager = new KestoUserManager(this, m_iApplicationId);
+        m_pConfigurationManager = new KestoLDAPConfigurationManager(this, m_iApplicationId);
         m_pTokenService = new KestoSecurityTokenService(this);
         m_pCfgMgr = new KestoConfigurationManager(this, m_iApplicationId);
+        m_pOSLoginConfigurationManager = new KestoOSLoginConfigurationManager(this);
+        m_pGSSConfigurationManager = new KestoGSSConfigurationManager(this);
 
         try {
             WexaSecurityRoleListPtr roles = QumoSecurityHelper::getInstance()->getRoleList();
@@ -335,6 +341,8 @@ void KestoSecurityManager::initialize()
                 m_pUserManager->createUser(QumoSecurityHelper::defaultAdminUserId(),
                                            QumoSecurityHelper::defaultAdminPassword("QUMO"),
                                            "administrator", 0);
+            if (m_pConfigurationManager.Get() != nullptr)
+                m_pConfigurationManager->upgradeRoleMapping();
         } catch (SecurityException& e) {
             log(WXNString("[KestoSecurityManager]:") + e.getMessage(), WexaTraceLog::WEXA_WARNING,
                 WexaTraceLog::WEXA_DEBUG_LOW);
@@ -442,7 +450,9 @@ WXNSmrPtr<IConfigurationManager> KestoSecurityManager::getConfigurationManager()
 
 WXNSmrPtr<ILDAPConfigurationManager> KestoSecurityManager::getLDAPConfigurationManager() const
 {
-    return m_pConfigurationManager;
+    WXNSmrPtr<ILDAPConfigurationManager> shared;
+    ForceCopySmrPtr(shared, m_pConfigurationManager);
+    return shared;
 }
 
 WXNSmrPtr<IOSLoginConfigurationManager> KestoSecurityManager::getOSLoginConfigurationManager() const

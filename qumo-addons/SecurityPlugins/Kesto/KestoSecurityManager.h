@@ -21,6 +21,7 @@ namespace security {
 
 class KestoAuthenticator;
 class KestoUserManager;
+class KestoLDAPConfigurationManager;
 class KestoConfigurationManager;
 class KestoSecurityTokenService;
 
@@ -104,8 +105,7 @@ private:
     KESPA::RT::SmartPointer<KESPA::APP::IApplication> m_iApplication;
     WXNSmrPtr<KestoAuthenticator> m_pAuthenticator;
     WXNSmrPtr<KestoUserManager> m_pUserManager;
-    // The LDAP, OS-login and GSS managers are not offered yet: null.
-    WXNSmrPtr<ILDAPConfigurationManager> m_pConfigurationManager;
+    WXNSmrPtr<KestoLDAPConfigurationManager> m_pConfigurationManager;
     WXNSmrPtr<IOSLoginConfigurationManager> m_pOSLoginConfigurationManager;
     WXNSmrPtr<IGSSConfigurationManager> m_pGSSConfigurationManager;
     WXNSmrPtr<KestoConfigurationManager> m_pCfgMgr;

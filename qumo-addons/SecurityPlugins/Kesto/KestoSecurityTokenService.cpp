@@ -95,7 +95,7 @@ WXNSmrPtr<WXNValSlist<WXNString> > KestoSecurityTokenService::getRoles(
         std::vector<std::string> names, all;
         if (type == "LocalDirectory") {
             roles->listRoleNames(token.getToken(), all);
-        } else if (type == "LDAP") {
+        } else if (type == "LDAP" || type == "OSLogin") {
             for (const KESPA::AUTHN::Identity& group :
                  tokens->retrieveGroups(token.getToken(), KESPA::Attributes::Empty)) {
                 roles->listRoleNames(group, names);

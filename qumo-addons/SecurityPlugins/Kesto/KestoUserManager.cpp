@@ -12,6 +12,7 @@
 #include "KestoSecurityManager.h"
 #include "KestoSecurityToken.h"
 #include "KestoText.h"
+#include "KestoUserManagerSupport.h"
 #include "QumoSecurityHelper.h"
 #include "SecurityException.h"
 
@@ -22,53 +23,9 @@ const WXNString KestoUserManager::g_sNamespace = "root/vantor/qumo";
 const WXNString KestoUserManager::g_sAuthType = "method";
 WXNReaderWriterLock KestoUserManager::m_certLock;
 
+using namespace usermanager;
+
 namespace {
-
-const char kWhere[] = "qumo-addons/SecurityPlugins/Kesto/KestoUserManager";
-const char kWho[] = "KestoUserManager";
-
-void logFailure(const char* source, const WXNString& text)
-{
-    QumoSecurityHelper::log(source, text, WexaTraceLog::WEXA_WARNING, WexaTraceLog::WEXA_DEBUG_LOW);
-}
-
-void logSuccess(const WXNString& text)
-{
-    QumoSecurityHelper::log(kWho, text, WexaTraceLog::WEXA_TRACE, WexaTraceLog::WEXA_DEBUG_LOW);
-}
-
-// Logs the message as a failure and throws T with it; never returns.
-template <class T>
-class ThrowException {
-public:
-    explicit ThrowException(const char* text, const char* source = kWho) : msg(text) { logAndThrow(source); }
-    ThrowException(const WXNString& text, const char* source = kWho) : msg(text) { logAndThrow(source); }
-    ThrowException(KESPA::EXCEPTIONS::KespaException& e, const char* prefix, const char* source = kWho)
-        : msg(WXNString(prefix) + KestoException::getMessage(e))
-    {
-        logAndThrow(source);
-    }
-    ~ThrowException() {}
-
-private:
-    [[noreturn]] void logAndThrow(const char* source)
-    {
-        logFailure(source, msg);
-        throw T(kWhere, kWho, msg);
-    }
-    WXNString msg;
-};
-
-WXNString quoted(const WXNString& text)
-{
-    return WXNString("\"") + text + "\"";
-}
-
-[[noreturn]] void deny(const char* prefix, const WXNString& user)
-{
-    ThrowException<AccessDeniedException>(WXNString(prefix) + quoted(user) + " to perform this operation.");
-    __builtin_unreachable();
-}
 
 // Deletes a half-created user unless the creation finished.
 class Finalizer {
@@ -230,14 +187,8 @@ void KestoUserManager::createUser(const WXNString& rNewUser, const WXNString& rN
             ThrowException<OperationFailedException>(e, "Add role mapping failed. ");
         }
         guard.allRight();
-    } catch (KESPA::EXCEPTIONS::ObjectAlreadyExistsException& e) {
-        ThrowException<ObjectAlreadyExistsException>(e, prefix);
-    } catch (KESPA::EXCEPTIONS::InvalidArgumentException& e) {
-        ThrowException<InvalidArgumentException>(e, prefix);
-    } catch (KESPA::EXCEPTIONS::PolicyException& e) {
-        ThrowException<InvalidCredentialsException>(e, prefix);
-    } catch (KESPA::EXCEPTIONS::KespaException& e) {
-        ThrowException<OperationFailedException>(e, prefix);
+    } catch (KESPA::EXCEPTIONS::KespaException&) {
+        translateToolkitFailure(prefix, ALREADY_EXISTS | INVALID_ARGUMENT | POLICY);
     }
 }
 
@@ -292,9 +243,14 @@ void KestoUserManager::deleteUser(WXNString const& rDeleteUser, ISecurityToken c
     }
     logSuccess(WXNString("KESTO local user ") + quoted(rDeleteUser) + " was deleted by " + quoted(caller) +
                ".");
+    forgetSignIns(rDeleteUser);
+}
+
+void KestoUserManager::forgetSignIns(const WXNString& rUserId) const
+{
     WXNSmrPtr<KestoConfigurationManager> configuration;
     ForceCopySmrPtr(configuration, m_pSecurityManager->getConfigurationManager());
-    const WXNString key = configuration->getLocalDirectoryAuthority() + "/" + rDeleteUser;
+    const WXNString key = configuration->getLocalDirectoryAuthority() + "/" + rUserId;
     WXNSmrPtr<KestoAuthenticator> authenticator;
     ForceCopySmrPtr(authenticator, m_pSecurityManager->getAuthenticator());
     authenticator->deleteAuthenticatedUserFromCache(key);
@@ -391,96 +347,6 @@ WXNSmrPtr<WXNValSlist<WXNString> > KestoUserManager::extractRolesFromCert(ISecur
 {
     const KestoSecurityToken& token = dynamic_cast<const KestoSecurityToken&>(rpToken);
     return KestoCertificateRoleMappingManager::getInstance()->getQumoRoles(token.getCertToken());
-}
-
-void KestoUserManager::notOffered(const char* operation) const
-{
-    ThrowException<OperationFailedException>(WXNString(operation) +
-                                             " is not offered by this security manager yet.");
-    __builtin_unreachable();
-}
-
-void KestoUserManager::changePassword(WXNString const&, WXNString const&, WXNString const&,
-                                      ISecurityToken const&)
-{
-    notOffered("Change password");
-}
-
-void KestoUserManager::setPasswordAge(WXNString const&, int, ISecurityToken const&)
-{
-    notOffered("Set password age");
-}
-
-int KestoUserManager::getPasswordAge(WXNString const&, ISecurityToken const&)
-{
-    notOffered("Get password age");
-}
-
-void KestoUserManager::changePassword(WXNString const&, WXNString const&, WXNString const&)
-{
-    notOffered("Change password");
-}
-
-void KestoUserManager::setPasswordQuality(int, int, int, bool, bool, bool, int, ISecurityToken const&)
-{
-    notOffered("Set password quality");
-}
-
-void KestoUserManager::setPasswordQuality(PasswordQuality const&, ISecurityToken const&)
-{
-    notOffered("Set password quality");
-}
-
-void KestoUserManager::getPasswordQuality(int&, int&, int&, bool&, bool&, bool&, int&, ISecurityToken const&)
-{
-    notOffered("Get password quality");
-}
-
-void KestoUserManager::getPasswordQuality(PasswordQuality&, ISecurityToken const&)
-{
-    notOffered("Get password quality");
-}
-
-void KestoUserManager::resetPassword(WXNString const&, WXNString const&, ISecurityToken const&)
-{
-    notOffered("Reset password");
-}
-
-void KestoUserManager::registerCertificate(ICertificate const&, WXNString const&, ISecurityToken const&)
-{
-    notOffered("Register certificate");
-}
-
-void KestoUserManager::unregisterCertificate(ICertificate const&, ISecurityToken const&)
-{
-    notOffered("Unregister certificate");
-}
-
-void KestoUserManager::importCertificate(ICertificate const&, ISecurityToken const&)
-{
-    notOffered("Import certificate");
-}
-
-void KestoUserManager::deleteCertificate(WXNString const&, WXNString const&, ISecurityToken const&)
-{
-    notOffered("Delete certificate");
-}
-
-void KestoUserManager::markCertificateTrusted(WXNString const&, WXNString const&, bool const&,
-                                              ISecurityToken const&)
-{
-    notOffered("Mark certificate trusted");
-}
-
-void KestoUserManager::assignPurpose(WXNString const&, WXNString const&, WXNString const&,
-                                     ISecurityToken const&)
-{
-    notOffered("Assign purpose");
-}
-
-WXNSmrPtr<WXNValSlist<WXNSmrPtr<ICertificateInfo> > > KestoUserManager::listCertificates(ISecurityToken const&)
-{
-    notOffered("List certificates");
 }
 
 }  // namespace security

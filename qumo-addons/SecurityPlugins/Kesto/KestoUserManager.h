@@ -1,11 +1,14 @@
-// qumo::security::KestoUserManager: administers the toolkit's local users
-// and its roles. Every operation with a caller's token first asks the
-// authenticator whether the caller holds the right (a method of
-// "root/vantor/qumo"), translates toolkit failures into the server's
-// security exceptions (each logged first), and undoes half-done changes.
+// qumo::security::KestoUserManager: administers the toolkit's local users,
+// their passwords and password rules, its roles, and the certificate store
+// with the role mappings of client certificates. Every operation with a
+// caller's token first asks the authenticator whether the caller holds the
+// right (a method of "root/vantor/qumo"), translates toolkit failures into
+// the server's security exceptions (each logged first), and undoes
+// half-done changes.
 //
 // Owned by KestoSecurityManager. Thread-safety: keeps no state of its own;
-// the toolkit serialises its stores.
+// the toolkit serialises its stores; certificate changes run one at a time
+// under m_certLock (KestoUserManagerCertificates.cpp).
 #ifndef QUMO_KESTO_KESTOUSERMANAGER_H
 #define QUMO_KESTO_KESTOUSERMANAGER_H
 
@@ -89,7 +92,10 @@ private:
     bool authorize(WXNString sResourceName, ISecurityToken const& rpToken) const;
     WXNString getUser(ISecurityToken const& rpToken) const;
     WXNSmrPtr<WXNValSlist<WXNString> > extractRolesFromCert(ISecurityToken const& rpToken) const;
-    [[noreturn]] void notOffered(const char* operation) const;
+    // Drops every cached sign-in of the local user, under any form of the
+    // name, so no old password or deleted account outlives the change.
+    void forgetSignIns(const WXNString& rUserId) const;
+    bool doesCertificateExist(const WXNString& issuerName, const WXNString& serialNumber) const;
 
     KestoSecurityManager* m_pSecurityManager;
     ApplicationId m_pAppId;

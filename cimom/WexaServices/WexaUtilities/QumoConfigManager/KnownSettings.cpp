@@ -102,6 +102,7 @@ const KnownSettings::Entry kSettings[] = {
     {"Security", "ManageKestoLockBox", true},
     {"Security", "KestoLoggingEnabled", true},
     {"Security", "KestoAuthenticationCacheRefresh", true},
+    {"Security", "KestoOSLoginPAMService", true},
 
     {"Log", "LogDir", false},
     {"Log", "AbortOnLogInitErrors", true},

@@ -352,7 +352,8 @@ AuthenticationHelper::AuthenticationResult AuthenticationHelper::doNegotiateAuth
 
         AuthenticationResult result = FAILED;
         WXNString value = "Negotiate";
-        switch (context->getAuthenticationStatus()) {
+        // No context: the security manager refused the exchange outright.
+        switch (context.IsNull() ? qumo::security::IContext::AUTH_FAILED : context->getAuthenticationStatus()) {
         case qumo::security::IContext::AUTH_SUCCESS:
             token = context->getToken();
             value = negotiateHeader(*context);

@@ -13,6 +13,7 @@
 #include "KestoCertificateRoleMappingManager.h"
 #include "KestoSecurityToken.h"
 #include "KestoSecurityTokenService.h"
+#include "KestoTestCertificate.h"
 #include "KestoTestSupport.h"
 #include "QumoCertificate.h"
 #include "SecurityException.h"
@@ -28,29 +29,6 @@ std::string readClear(const std::string& path)
     WXNFileSecureIStream in(path.c_str(), std::ios::in | std::ios::binary, 0);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
-
-// A self-signed certificate made by the openssl tool, in DER and PEM.
-struct TestCertificate {
-    explicit TestCertificate(const std::string& dir, const std::string& name, const char* days = "2")
-    {
-        const std::string base = dir + "/" + name;
-        const std::string command = "openssl req -x509 -newkey rsa:2048 -nodes -subj '/CN=" + name +
-                                    "/O=Kesto Test' -days " + days + " -keyout '" + base + ".key' -out '" + base +
-                                    ".pem' >/dev/null 2>&1 && openssl x509 -in '" + base +
-                                    ".pem' -outform der -out '" + base + ".der' >/dev/null 2>&1";
-        ok = std::system(command.c_str()) == 0;
-        der = readAll(base + ".der");
-        pem = readAll(base + ".pem");
-    }
-    QumoCertificate certificate(SEC_PKI_DATA_TYPE type = SEC_PKI_DATA_FORMAT_BINARY) const
-    {
-        const std::string& data = type == SEC_PKI_DATA_FORMAT_BASE64PEM ? pem : der;
-        return QumoCertificate(WXNSecureBuffer(data.data(), static_cast<uint32_t>(data.size())), type,
-                               PKCS12Passphrases());
-    }
-    bool ok = false;
-    std::string der, pem;
-};
 
 class KestoCertificateTest : public ::testing::Test {
 protected:

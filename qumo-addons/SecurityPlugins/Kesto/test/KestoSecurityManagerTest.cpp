@@ -130,9 +130,14 @@ TEST_F(KestoStartTest, FirstStartCreatesTheLockboxRolesAndAdminAndARestartKeepsT
     WXNString name;
     manager->getPluginName(name);
     EXPECT_EQ("KestoSecurityPlugin", wxntest::str(name));
-    EXPECT_TRUE(manager->getLDAPConfigurationManager().IsNull());
-    EXPECT_TRUE(manager->getOSLoginConfigurationManager().IsNull());
-    EXPECT_TRUE(manager->getGSSConfigurationManager().IsNull());
+    ASSERT_FALSE(manager->getLDAPConfigurationManager().IsNull());
+    EXPECT_EQ(manager->getLDAPConfigurationManager().Get(), manager->getLDAPConfigurationManager().Get());
+    // The OS-login and GSS managers: one each, handed out again and again;
+    // the GSS authorizer is the GSS manager.
+    ASSERT_FALSE(manager->getOSLoginConfigurationManager().IsNull());
+    ASSERT_FALSE(manager->getGSSConfigurationManager().IsNull());
+    EXPECT_EQ(manager->getOSLoginConfigurationManager().Get(), manager->getOSLoginConfigurationManager().Get());
+    EXPECT_EQ(manager->getGSSConfigurationManager().Get(), manager->getGSSAuthorizer().Get());
     EXPECT_EQ(manager->getAuthenticator().Get(), manager->getAuthenticator().Get());
     EXPECT_EQ(manager->getKestoAuthSvc().get(), manager->getKestoAuthSvc().get());
     EXPECT_NE(manager->getKestoUserMgmtSvc("LocalDirectory").get(),

@@ -4,7 +4,7 @@
 // and a security manager started and stopped as the server would.
 //
 // Roles: administrator and securityadministrator may use every user-manager
-// method; monitor "ListUsers" and the class CIM_ComputerSystem of
+// and LDAP administration method; monitor "ListUsers" and the class CIM_ComputerSystem of
 // root/cimv2. The default administrator's password is "Adm1n-pass".
 #ifndef KESTO_TEST_SUPPORT_H
 #define KESTO_TEST_SUPPORT_H
@@ -69,9 +69,20 @@ public:
                       "</DefinedRoles></Security>");
         std::string grants;
         for (const char* method : {"CreateUser", "DeleteUser", "ChangeUserRole", "GetUserRoles",
-                                   "CreateUserRole", "GetRoles", "GetIdentityName", "GetAuthorityName"})
+                                   "CreateUserRole", "GetRoles", "GetIdentityName", "GetAuthorityName",
+                                   "ChangePassword", "ResetPassword", "SetPasswordQuality", "GetPasswordQuality",
+                                   "SetPasswordAge", "GetPasswordAge", "RegisterCertificate",
+                                   "UnregisterCertificate", "ImportCertificate", "DeleteCertificate",
+                                   "MarkCertificateTrusted", "AssignCertificatePurpose", "ListCertificates"})
             grants += methodGrant(method, "administrator,securityadministrator");
         grants += methodGrant("ListUsers", "administrator,securityadministrator,manager,monitor");
+        for (const char* method : {"AddLDAPServer", "UpdateLDAPServer", "ListLDAPServers", "DeleteLDAPServer",
+                                   "AddLDAPRoleMapping", "UpdateLDAPRoleMapping", "DeleteLDAPRoleMapping",
+                                   "ListLDAPRoleMapping", "ListLDAPUsers", "ListLDAPGroups"})
+            grants += methodGrant(method, "administrator,securityadministrator");
+        for (const char* method : {"AddOSLoginRoleMapping", "UpdateOSLoginRoleMapping", "DeleteOSLoginRoleMapping",
+                                   "GetOSLoginRoles", "mapUser", "mapGroup", "getUserRoles", "getGroupRoles"})
+            grants += methodGrant(method, "administrator,securityadministrator");
         _config.write("SecurityPlugin_Roles.xml",
                       "<Roles><Authorization nameSpace=\"root/vantor/qumo\">" + grants +
                           "</Authorization><Authorization nameSpace=\"root/cimv2\">"

@@ -43,6 +43,9 @@ public:
     const std::vector<std::string>& getValues() const { return _values; }
     // The first value, or empty.
     std::string getValue() const { return _values.empty() ? std::string() : _values.front(); }
+    std::string retrieveName() const { return _name; }
+    // The value at index; InvalidArgumentException past the last one.
+    std::string valueAt(size_t index) const;
 
 private:
     std::string _name;
@@ -56,7 +59,11 @@ typedef Vector<Attribute> AttributeVector;
 namespace Attributes {
 // An empty value gives an attribute without values.
 Attribute createAttribute(const std::string& name, const std::string& value);
-extern const AttributeVector Empty;
+// The empty list, named either as Empty or as Empty().
+struct EmptyList : AttributeVector {
+    const AttributeVector& operator()() const { return *this; }
+};
+extern const EmptyList Empty;
 bool containsAttribute(const AttributeVector& attributes, const std::string& name);
 // The attribute of that name, or null.
 Attribute findAttribute(const AttributeVector& attributes, const std::string& name);
@@ -99,14 +106,35 @@ private:
     int _version;
 };
 
+namespace CFG {
+class IConfigId : public RT::Object {
+public:
+    IConfigId(const RT::SmartPointer<IClassId>& classId, const std::string& name)
+        : _classId(classId), _name(name) {}
+    std::string getConfigName() const { return _name; }
+    RT::SmartPointer<IClassId> getClassId() const { return _classId; }
+
+private:
+    RT::SmartPointer<IClassId> _classId;
+    std::string _name;
+};
+typedef RT::SmartPointer<IConfigId> ConfigId;
+
+}  // namespace CFG
+
 class IAuthorityId : public RT::Object {
 public:
     IAuthorityId(const std::string& name, const std::string& type) : _name(name), _type(type) {}
+    IAuthorityId(const std::string& name, const std::string& type, const CFG::ConfigId& config)
+        : _name(name), _type(type), _config(config) {}
     std::string getAuthorityName() const { return _name; }
     std::string getAuthorityType() const { return _type; }
+    // The configuration the authority works from; null when it has none.
+    CFG::ConfigId getConfigId() const { return _config; }
 
 private:
     std::string _name, _type;
+    CFG::ConfigId _config;
 };
 
 namespace AUTHN {
@@ -261,12 +289,16 @@ public:
     time_t getExpiryTime() const { return _expires; }
     // The text that createToken turns back into this token.
     std::string toString() const { return _text; }
+    // Names of the principal's groups in its authority, as at sign-in.
+    const std::vector<std::string>& getGroups() const { return _groups; }
+    void setGroups(const std::vector<std::string>& groups) { _groups = groups; }
 
 private:
     std::string _type;
     AUTHN::Identity _principal;
     time_t _issued, _expires;
     std::string _text;
+    std::vector<std::string> _groups;
 };
 typedef RT::SmartPointer<IToken> Token;
 
@@ -307,6 +339,28 @@ public:
 }  // namespace TOKEN
 
 namespace AUTHN {
+enum KESPA_AuthenticationStatus : int {
+    KESPA_AUTH_Continued = 0,
+    KESPA_AUTH_Succeeded = 1,
+    KESPA_AUTH_Failed = 2
+};
+
+// One step of an interactive sign-in: the credentials asked for, which the
+// caller fills before handing the request back.
+class IAuthenticationRequest : public RT::Object {
+public:
+    virtual CredentialVector& getCredentials() = 0;
+    virtual const CredentialVector& getCredentials() const = 0;
+};
+
+// The toolkit's answer to a step; it is also the request of the next one.
+class IAuthenticationResponse : public IAuthenticationRequest {
+public:
+    virtual KESPA_AuthenticationStatus getAuthenticationStatus() const = 0;
+    // Null unless the sign-in succeeded.
+    virtual TOKEN::Token getToken() const = 0;
+};
+
 class IAuthenticationService : public SVC::IService {
 public:
     // Null when the credentials do not sign anyone in.
@@ -315,6 +369,19 @@ public:
                                       const AttributeVector& attributes) = 0;
     // The names of the authorities a caller may sign in to.
     virtual std::vector<std::string> listAuthorities() = 0;
+    // The same authorities with their types and configurations, in the same
+    // order.
+    virtual Vector<RT::SmartPointer<IAuthorityId>> listAuthorities(
+        const AttributeVector& attributes) = 0;
+    // Interactive sign-in: the first answer asks for the user name (and the
+    // authority when there are several), the next for the password; a
+    // refused password is asked again, and the third refusal fails the
+    // sign-in. InvalidArgumentException for a request of another toolkit.
+    virtual RT::SmartPointer<IAuthenticationResponse> startAuthentication(
+        const std::string& requestName, const CredentialVector& credentials,
+        const AttributeVector& attributes) = 0;
+    virtual RT::SmartPointer<IAuthenticationResponse> continueAuthentication(
+        const RT::SmartPointer<IAuthenticationRequest>& request) = 0;
 };
 }  // namespace AUTHN
 
@@ -324,7 +391,7 @@ public:
     IUser(const AUTHN::Identity& identity, const std::map<std::string, std::vector<std::string>>& attributes)
         : _identity(identity), _attributes(attributes) {}
     AUTHN::Identity getIdentity() const { return _identity; }
-    // Adds or replaces the attributes of those names.
+    // The account's attributes become those of the list, and only those.
     void setAttributes(const AttributeVector& attributes);
     void removeAttribute(const std::string& name) { _attributes.erase(name); }
     AttributeVector getAttributes() const;
@@ -342,15 +409,24 @@ public:
     // InvalidArgumentException for a bad name, PolicyException for a
     // password the policy refuses, ObjectAlreadyExistsException.
     virtual User createUser(const std::string& name, const std::string& password) = 0;
+    // ObjectNotFoundException for an unknown account, InvalidArgumentException
+    // for a name no account can have.
     virtual User retrieveUser(const std::string& name) = 0;
+    virtual User retrieveGroup(const std::string& name) = 0;
     virtual void saveUser(const User& user) = 0;
     virtual void deleteUser(const std::string& name) = 0;
     // "KESPA_UAM_MAX_ENTRIES" limits the count (-1: no limit).
     virtual void listUsers(const AttributeVector& attributes, Set<AUTHN::Identity>& users) = 0;
-    // Checks the old password and the policy.
-    virtual void changePassword(const std::string& name, const std::string& oldPassword,
-                                const std::string& newPassword) = 0;
-    virtual void resetPassword(const std::string& name, const std::string& newPassword) = 0;
+    virtual void listGroups(const AttributeVector& attributes, Set<AUTHN::Identity>& groups) = 0;
+    // Checks the current password (AccessDeniedException) and the policy
+    // (PolicyException); ObjectNotFoundException for an unknown user.
+    virtual void setUserPassword(const std::string& name, const std::string& currentPassword,
+                                 const std::string& newPassword) = 0;
+    // Checks the policy only.
+    virtual void resetUserPassword(const std::string& name, const std::string& newPassword) = 0;
+    // The service's own attributes: "KESPA_UAM_AUTH_NAME", the name of the
+    // authority whose users it keeps.
+    virtual AttributeVector listServiceAttributes(const AttributeVector& attributes) = 0;
 };
 }  // namespace UAM
 
@@ -379,19 +455,6 @@ public:
 }  // namespace ROLE
 
 namespace CFG {
-class IConfigId : public RT::Object {
-public:
-    IConfigId(const RT::SmartPointer<IClassId>& classId, const std::string& name)
-        : _classId(classId), _name(name) {}
-    std::string getConfigName() const { return _name; }
-    RT::SmartPointer<IClassId> getClassId() const { return _classId; }
-
-private:
-    RT::SmartPointer<IClassId> _classId;
-    std::string _name;
-};
-typedef RT::SmartPointer<IConfigId> ConfigId;
-
 class IConfigurationService : public SVC::IService {
 public:
     virtual void listConfigurations(const RT::SmartPointer<IClassId>& classId,
@@ -404,13 +467,112 @@ public:
 };
 }  // namespace CFG
 
-// Settings per application, kept in the configuration store.
+namespace OPTION {
+// One named value of a set of options; re-typed to its kind to be read or
+// written.
+class ISetting : public RT::Object {
+public:
+    explicit ISetting(const std::string& name) : _name(name) {}
+    std::string retrieveSettingName() const { return _name; }
+
+private:
+    std::string _name;
+};
+
+class IStringSetting : public ISetting {
+public:
+    explicit IStringSetting(const std::string& name) : ISetting(name) {}
+    // The value may be a password: its memory is wiped.
+    ~IStringSetting() override;
+    std::string getValue() const { return _value; }
+    void setValue(const std::string& value) { _value = value; }
+
+private:
+    std::string _value;
+};
+
+class IIntegerSetting : public ISetting {
+public:
+    IIntegerSetting(const std::string& name, int minimum, int maximum)
+        : ISetting(name), _minimum(minimum), _maximum(maximum) {}
+    int getValue() const { return _value; }
+    // InvalidArgumentException outside the setting's range.
+    void setValue(int value);
+
+private:
+    int _value = 0;
+    int _minimum, _maximum;
+};
+
+class IBooleanSetting : public ISetting {
+public:
+    explicit IBooleanSetting(const std::string& name) : ISetting(name) {}
+    bool getValue() const { return _value; }
+    void setValue(bool value) { _value = value; }
+
+private:
+    bool _value = false;
+};
+
+class IChoiceSetting : public ISetting {
+public:
+    IChoiceSetting(const std::string& name, const std::vector<std::string>& choices)
+        : ISetting(name), _choices(choices) {}
+    size_t choiceCount() const { return _choices.size(); }
+    // InvalidArgumentException for an index past the entries.
+    std::string retrieveChoiceAt(size_t index) const;
+    size_t retrieveChoice() const { return _choice; }
+    void assignChoice(size_t index);
+
+private:
+    std::vector<std::string> _choices;
+    size_t _choice = 0;
+};
+
+// A set of settings of one options type ("LDAP"), new or as stored.
+class IOptions : public RT::Object {
+public:
+    IOptions(const std::string& type, const std::string& name, const Vector<RT::SmartPointer<ISetting>>& settings)
+        : _type(type), _name(name), _settings(settings) {}
+    std::string getOptionsType() const { return _type; }
+    // The name the options were fetched under; empty for new options.
+    std::string getName() const { return _name; }
+    Vector<RT::SmartPointer<ISetting>> retrieveSettings() const { return _settings; }
+
+private:
+    std::string _type, _name;
+    Vector<RT::SmartPointer<ISetting>> _settings;
+};
+}  // namespace OPTION
+
+// Settings per application, kept in the enciphered configuration store, and
+// the typed options of the toolkit's authorities.
 class IOptionsManager : public RT::Object {
 public:
     virtual std::string getOption(const std::string& name, const std::string& defaultValue) = 0;
     virtual void setOption(const std::string& name, const std::string& value) = 0;
     virtual std::vector<std::string> listOptionNames(const std::string& prefix) = 0;
+
+    // InvalidArgumentException for an unknown options type.
+    virtual RT::SmartPointer<OPTION::IOptions> createOptions(const std::string& type,
+                                                             const AttributeVector& attributes) = 0;
+    // ObjectNotFoundException when none is stored under that name.
+    virtual RT::SmartPointer<OPTION::IOptions> retrieveOptions(const std::string& type,
+                                                               const std::string& name,
+                                                               const AttributeVector& attributes) = 0;
+    virtual RT::SmartPointer<OPTION::IOptions> retrieveOptions(const CFG::ConfigId& config,
+                                                               const AttributeVector& attributes) = 0;
+    // An empty name saves fetched options under the name they were fetched
+    // with; new options need a name that is not taken
+    // (ObjectAlreadyExistsException).
+    virtual void saveOptions(const RT::SmartPointer<OPTION::IOptions>& options, const std::string& name) = 0;
+    virtual Vector<CFG::ConfigId> listOptions(const std::string& type, const AttributeVector& attributes) = 0;
+    // ObjectNotFoundException when none is stored under that name.
+    virtual void deleteOptions(const std::string& type, const std::string& name) = 0;
 };
+namespace OPTION {
+using KESPA::IOptionsManager;
+}
 RT::SmartPointer<IOptionsManager> getOptionsManager(
     const RT::SmartPointer<APP::IApplicationId>& applicationId);
 

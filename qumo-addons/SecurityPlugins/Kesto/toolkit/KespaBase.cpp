@@ -120,10 +120,18 @@ IAttribute::IAttribute(const std::string& name, const std::string& value) : _nam
     if (!value.empty())
         _values.push_back(value);
 }
+
+std::string IAttribute::valueAt(size_t index) const
+{
+    if (index >= _values.size())
+        KESPA_THROW(InvalidArgumentException, "The attribute " + _name + " has no value at index " +
+                                                  std::to_string(index));
+    return _values[index];
+}
 }  // namespace ATTR
 
 namespace Attributes {
-const AttributeVector Empty;
+const EmptyList Empty{};
 
 Attribute createAttribute(const std::string& name, const std::string& value)
 {
@@ -221,6 +229,7 @@ Credential createCredential(const std::string& name, const std::string& kind,
 namespace UAM {
 void IUser::setAttributes(const AttributeVector& attributes)
 {
+    _attributes.clear();
     for (const Attribute& attribute : attributes)
         if (attribute)
             _attributes[attribute->getName()] = attribute->getValues();

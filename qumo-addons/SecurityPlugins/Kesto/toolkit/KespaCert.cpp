@@ -359,7 +359,10 @@ public:
             changed.certs.push_back(record);
         }
         Context::instance().commit(INTERNAL::CERTS, changed);
-        return new IImportInfo(entries);
+        Vector<PKIEntry> imported;
+        for (const CertEntry& entry : entries)
+            imported.push_back(new IPKIEntry(entry));
+        return new IImportInfo(imported);
     }
 
 private:

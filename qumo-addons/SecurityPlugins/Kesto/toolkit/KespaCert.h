@@ -88,13 +88,28 @@ private:
     RT::SmartPointer<ByteArray> _mac, _package, _key;
 };
 
-class IImportInfo : public RT::Object {
+enum PKIEntryType { PKITYPECERTENTRY = 1 };
+
+// One entry of imported data; certificates are the only kind kept.
+class IPKIEntry : public RT::Object {
 public:
-    explicit IImportInfo(const Vector<CertEntry>& entries) : _entries(entries) {}
-    const Vector<CertEntry>& getPKIEntries() const { return _entries; }
+    explicit IPKIEntry(const CertEntry& cert) : _cert(cert) {}
+    int getEntryType() const { return PKITYPECERTENTRY; }
+    CertEntry getCertEntry() const { return _cert; }
 
 private:
-    Vector<CertEntry> _entries;
+    CertEntry _cert;
+};
+typedef RT::SmartPointer<IPKIEntry> PKIEntry;
+
+class IImportInfo : public RT::Object {
+public:
+    explicit IImportInfo(const Vector<PKIEntry>& entries) : _entries(entries) {}
+    // In the order of the data.
+    const Vector<PKIEntry>& getPKIEntries() const { return _entries; }
+
+private:
+    Vector<PKIEntry> _entries;
 };
 
 typedef Vector<RT::SmartPointer<ByteArray> > ByteArrayVector;

@@ -11,6 +11,7 @@
 
 #include "FileTransaction.h"
 #include "KespaInternal.h"
+#include "KespaOptions.h"
 
 namespace KESPA {
 namespace INTERNAL {
@@ -281,10 +282,7 @@ StoreData initialData()
     local.className = "LocalDirectory";
     local.version = 1;
     local.name = Context::LOCAL_AUTHORITY;
-    local.settings = {{"MinimumPasswordLength", "8"},      {"MaximumPasswordLength", "64"},
-                      {"PasswordsExpireAfter", "0"},       {"PasswordHistoryCount", "0"},
-                      {"SpecialCharactersRequired", "0"},  {"AlphaNumericMixRequired", "0"},
-                      {"MixedCaseRequired", "0"}};
+    local.settings = defaultTexts("LocalDirectory");
     data.configs.push_back(local);
     return data;
 }

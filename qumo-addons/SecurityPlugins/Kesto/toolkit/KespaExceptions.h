@@ -63,6 +63,8 @@ KESPA_DECLARE_EXCEPTION(PolicyException);
 KESPA_DECLARE_EXCEPTION(UnexpectedException);
 KESPA_DECLARE_EXCEPTION(ClassCastException);
 KESPA_DECLARE_EXCEPTION(AuthenticationException);
+// An account that a directory holds more than once.
+KESPA_DECLARE_EXCEPTION(LogicException);
 
 #undef KESPA_DECLARE_EXCEPTION
 

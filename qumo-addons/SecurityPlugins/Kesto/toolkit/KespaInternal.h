@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Kespa.h"
+#include "KespaAuthority.h"
 
 namespace KESPA {
 namespace INTERNAL {
@@ -155,6 +156,9 @@ struct PasswordPolicy {
 void checkUserName(const std::string& name);
 void toolkitLog(LOG::Level level, const std::string& text);
 void setToolkitLogProvider(LogProvider* provider);
+
+// A native token of that principal carrying its groups.
+TOKEN::Token newNativeToken(const AUTHN::Identity& principal, const std::vector<std::string>& groups);
 
 // The toolkit's service manager: every service by its name.
 RT::SmartPointer<IServiceManager> newServiceManager();

@@ -7,8 +7,10 @@
 #include <map>
 #include <mutex>
 
+#include "KespaAuthority.h"
 #include "KespaCert.h"
 #include "KespaInternal.h"
+#include "KespaOptions.h"
 #include "KespaSaml.h"
 #include "QumoSecurityHelper.h"
 
@@ -67,18 +69,20 @@ UAM::User userObject(const std::string& name, const UserRecord& record)
     return new UAM::IUser(localUser(name), record.attributes);
 }
 
-// Native tokens: the fields as one row, Base64, and an HMAC of them under
-// the lockbox's token key, so no caller can make or alter one.
+// Native tokens: the fields as one row (the principal's group names after
+// the first seven), Base64, and an HMAC of them under the lockbox's token
+// key, so no caller can make or alter one.
 std::string nativeText(const std::string& type, const AUTHN::Identity& principal, time_t issued,
-                       time_t expires)
+                       time_t expires, const std::vector<std::string>& groups)
 {
     unsigned char nonce[16];
     randomBytes(nonce, sizeof nonce);
-    const std::string payload = writeRows(
-        {{type, principal->getAuthorityName(), principal->getAuthorityType(),
-          principal->getAccountName(), std::to_string(static_cast<long long>(issued)),
-          std::to_string(static_cast<long long>(expires)),
-          base64Encode(std::string(reinterpret_cast<char*>(nonce), sizeof nonce), true)}});
+    Row row = {type, principal->getAuthorityName(), principal->getAuthorityType(),
+               principal->getAccountName(), std::to_string(static_cast<long long>(issued)),
+               std::to_string(static_cast<long long>(expires)),
+               base64Encode(std::string(reinterpret_cast<char*>(nonce), sizeof nonce), true)};
+    row.insert(row.end(), groups.begin(), groups.end());
+    const std::string payload = writeRows({row});
     const Bytes mac = hmacSha256(context().tokenKey(), payload);
     return kNativePrefix + base64Encode(payload, true) + "." +
            base64Encode(std::string(mac.begin(), mac.end()), true);
@@ -117,24 +121,16 @@ TOKEN::Token readNativeText(const std::string& text)
         KESPA_THROW(InvalidArgumentException, "The token text fails its integrity check");
     std::vector<Row> rows;
     time_t issued = 0, expires = 0;
-    if (!readRows(payload, rows) || rows.size() != 1 || rows[0].size() != 7 ||
+    if (!readRows(payload, rows) || rows.size() != 1 || rows[0].size() < 7 ||
         rows[0][0] != TOKEN::KESPA_TOKEN_TYPE_NATIVE || !parseTime(rows[0][4], issued) ||
         !parseTime(rows[0][5], expires))
         KESPA_THROW(InvalidArgumentException, "The token text is not a token of this toolkit");
     const Row& row = rows[0];
     const AUTHN::Identity principal =
         createIdentity(createAuthorityId(row[1], row[2]), AUTHN::createUserAccount(row[3]));
-    return new TOKEN::IToken(row[0], principal, issued, expires, text);
-}
-
-TOKEN::Token newNativeToken(const AUTHN::Identity& principal)
-{
-    const time_t now = ::time(nullptr);
-    std::lock_guard<std::mutex> guard(context().lock());
-    requireOpen();
-    const std::string text =
-        nativeText(TOKEN::KESPA_TOKEN_TYPE_NATIVE, principal, now, now + kTokenLifetime);
-    return new TOKEN::IToken(TOKEN::KESPA_TOKEN_TYPE_NATIVE, principal, now, now + kTokenLifetime, text);
+    TOKEN::Token token = new TOKEN::IToken(row[0], principal, issued, expires, text);
+    token->setGroups(std::vector<std::string>(row.begin() + 7, row.end()));
+    return token;
 }
 
 const RoleRecord* findRole(const StoreData& data, const std::string& name)
@@ -364,6 +360,16 @@ public:
         return userObject(name, found->second);
     }
 
+    UAM::User retrieveGroup(const std::string& name) override
+    {
+        // The local directory keeps no groups.
+        throw EXCEPTIONS::ObjectNotFoundException("", name, "Group", -1, nullptr,
+                                                  ("The group " + name + " does not exist").c_str(),
+                                                  __FILE__, __LINE__, __func__);
+    }
+
+    void listGroups(const AttributeVector&, Set<AUTHN::Identity>&) override {}
+
     void saveUser(const UAM::User& user) override
     {
         const std::string name = user->getIdentity()->getAccountName();
@@ -407,8 +413,8 @@ public:
         }
     }
 
-    void changePassword(const std::string& name, const std::string& oldPassword,
-                        const std::string& newPassword) override
+    void setUserPassword(const std::string& name, const std::string& oldPassword,
+                         const std::string& newPassword) override
     {
         std::string hash;
         {
@@ -424,9 +430,14 @@ public:
         _setPassword(name, newPassword);
     }
 
-    void resetPassword(const std::string& name, const std::string& newPassword) override
+    void resetUserPassword(const std::string& name, const std::string& newPassword) override
     {
         _setPassword(name, newPassword);
+    }
+
+    AttributeVector listServiceAttributes(const AttributeVector&) override
+    {
+        return AttributeVector{Attributes::createAttribute("KESPA_UAM_AUTH_NAME", Context::LOCAL_AUTHORITY)};
     }
 
 private:
@@ -466,19 +477,61 @@ private:
     }
 };
 
+// One step of the interactive sign-in, and the state carried to the next.
+class InteractiveResponse : public AUTHN::IAuthenticationResponse {
+public:
+    enum Stage { ASK_USER, ASK_PASSWORD, DONE };
+
+    AUTHN::CredentialVector& getCredentials() override { return _credentials; }
+    const AUTHN::CredentialVector& getCredentials() const override { return _credentials; }
+    AUTHN::KESPA_AuthenticationStatus getAuthenticationStatus() const override { return _status; }
+    TOKEN::Token getToken() const override { return _token; }
+
+    Stage stage = ASK_USER;
+    AUTHN::KESPA_AuthenticationStatus _status = AUTHN::KESPA_AUTH_Continued;
+    AUTHN::CredentialVector _credentials;
+    TOKEN::Token _token;
+    std::string user, authority;
+    int refusals = 0;
+};
+
+// Answers nothing: an interactive sign-in has no one to ask for a new
+// password in the middle of a step.
+class SilentProvider : public CredentialsProvider {
+public:
+    bool obtainCredentials(AUTHN::CredentialVector&) const override { return false; }
+};
+
+const int kRefusedRounds = 3;
+
 class AuthenticationService : public AUTHN::IAuthenticationService {
 public:
     std::string getServiceName() const override { return "Authentication"; }
 
     std::vector<std::string> listAuthorities() override
     {
-        std::lock_guard<std::mutex> guard(context().lock());
-        requireOpen();
         std::vector<std::string> names;
-        for (const ConfigRecord& config : context().data().configs)
-            if (config.className == "LocalDirectory")
-                names.push_back(config.name);
+        for (const RT::SmartPointer<IAuthorityId>& id : listAuthorities(Attributes::Empty))
+            names.push_back(id->getAuthorityName());
         return names;
+    }
+
+    Vector<RT::SmartPointer<IAuthorityId>> listAuthorities(const AttributeVector&) override
+    {
+        Vector<RT::SmartPointer<IAuthorityId>> ids;
+        {
+            std::lock_guard<std::mutex> guard(context().lock());
+            requireOpen();
+            for (const ConfigRecord& config : context().data().configs)
+                if (config.className == "LocalDirectory")
+                    ids.push_back(new IAuthorityId(
+                        config.name, Context::LOCAL_AUTHORITY_TYPE,
+                        new CFG::IConfigId(createClassId(config.className, config.version), config.name)));
+        }
+        // Asked outside the store's lock: they may take their time.
+        for (const ExternalAuthorityRef& authority : externalAuthorities())
+            ids.push_back(new IAuthorityId(authority->name(), authority->type(), authority->configId()));
+        return ids;
     }
 
     TOKEN::Token authenticate(const AUTHN::CredentialVector& given,
@@ -516,14 +569,110 @@ public:
         for (const AUTHN::Credential& credential : asked)
             if (!credential->assigned())
                 return TOKEN::Token();
+        return _signIn(authority->retrieveValue(), asked[1]->retrieveValue(), asked[2]->retrieveValue(),
+                       asked[3]->retrieveValue(), provider);
+    }
 
-        const std::string authorityName = authority->retrieveValue();
-        const std::string user = asked[1]->retrieveValue();
-        const std::string password = asked[3]->retrieveValue();
+    RT::SmartPointer<AUTHN::IAuthenticationResponse> startAuthentication(
+        const std::string&, const AUTHN::CredentialVector&, const AttributeVector&) override
+    {
+        RT::SmartPointer<InteractiveResponse> first = new InteractiveResponse();
+        _askUser(*first);
+        return first.get();
+    }
+
+    RT::SmartPointer<AUTHN::IAuthenticationResponse> continueAuthentication(
+        const RT::SmartPointer<AUTHN::IAuthenticationRequest>& request) override
+    {
+        const InteractiveResponse* step = dynamic_cast<const InteractiveResponse*>(request.checkDeref());
+        if (step == nullptr)
+            KESPA_THROW(InvalidArgumentException, "The request is not a step of this toolkit's sign-in");
+        RT::SmartPointer<InteractiveResponse> next = new InteractiveResponse();
+        next->user = step->user;
+        next->authority = step->authority;
+        next->refusals = step->refusals;
+        if (step->stage == InteractiveResponse::ASK_USER) {
+            for (const AUTHN::Credential& credential : step->_credentials) {
+                if (!credential->assigned())
+                    continue;
+                if (credential->retrieveCredentialName() == "UserNameCredential")
+                    next->user = credential->retrieveValue();
+                else if (credential->retrieveCredentialName() == "AuthorityCredential")
+                    next->authority = credential->retrieveValue();
+            }
+            if (next->authority.empty()) {
+                const std::vector<std::string> names = listAuthorities();
+                if (names.size() == 1)
+                    next->authority = names.front();
+            }
+            next->stage = InteractiveResponse::ASK_PASSWORD;
+            next->_credentials = {AUTHN::createCredential("PasswordCredential", "Encrypted", "Password")};
+            return next.get();
+        }
+        if (step->stage != InteractiveResponse::ASK_PASSWORD) {
+            _finish(*next, TOKEN::Token());
+            return next.get();
+        }
+        std::string password;
+        for (const AUTHN::Credential& credential : step->_credentials)
+            if (credential->assigned() && credential->retrieveCredentialName() == "PasswordCredential")
+                password = credential->retrieveValue();
+        const TOKEN::Token token = next->user.empty() || next->authority.empty()
+                                       ? TOKEN::Token()
+                                       : _signIn(next->authority, next->user, ".", password, SilentProvider());
+        if (token) {
+            _finish(*next, token);
+        } else if (++next->refusals >= kRefusedRounds) {
+            _finish(*next, TOKEN::Token());
+        } else {
+            next->stage = InteractiveResponse::ASK_PASSWORD;
+            next->_credentials = {AUTHN::createCredential("PasswordCredential", "Encrypted", "Password")};
+        }
+        return next.get();
+    }
+
+private:
+    void _askUser(InteractiveResponse& step)
+    {
+        step.stage = InteractiveResponse::ASK_USER;
+        step._credentials = {AUTHN::createCredential("UserNameCredential", "String", "User name")};
+        const std::vector<std::string> names = listAuthorities();
+        if (names.size() > 1) {
+            AUTHN::Credential choice = AUTHN::createCredential("AuthorityCredential", "Choice", "Authority");
+            for (const std::string& name : names)
+                choice->addChoice(name);
+            step._credentials.push_back(choice);
+        }
+    }
+
+    static void _finish(InteractiveResponse& step, const TOKEN::Token& token)
+    {
+        step.stage = InteractiveResponse::DONE;
+        step._credentials.clear();
+        step._token = token;
+        step._status = token ? AUTHN::KESPA_AUTH_Succeeded : AUTHN::KESPA_AUTH_Failed;
+    }
+
+    TOKEN::Token _signIn(const std::string& authorityName, const std::string& user, const std::string& domain,
+                         const std::string& password, const CredentialsProvider& provider)
+    {
         if (authorityName != Context::LOCAL_AUTHORITY) {
-            toolkitLog(LOG::KESPA_LOG_WARNING,
-                       "Sign-in refused: the authority " + authorityName + " is not available");
-            return TOKEN::Token();
+            const ExternalAuthorityRef authority = findExternalAuthority(authorityName, "");
+            if (!authority) {
+                toolkitLog(LOG::KESPA_LOG_WARNING,
+                           "Sign-in refused: the authority " + authorityName + " is not available");
+                return TOKEN::Token();
+            }
+            std::string account;
+            std::vector<std::string> groups;
+            if (!authority->signIn(user, domain, password, account, groups)) {
+                toolkitLog(LOG::KESPA_LOG_INFO, "Sign-in failed for user " + user);
+                return TOKEN::Token();
+            }
+            return newNativeToken(
+                createIdentity(new IAuthorityId(authority->name(), authority->type(), authority->configId()),
+                               AUTHN::createUserAccount(account)),
+                groups);
         }
 
         std::string hash;
@@ -557,9 +706,9 @@ public:
                 AUTHN::createCredential("NewPasswordCredential", "Encrypted", "New password")};
             if (!provider.obtainCredentials(renewal) || !renewal[0]->assigned())
                 KESPA_THROW(AuthenticationException, "The password of the user has expired");
-            UserManagementService().resetPassword(user, renewal[0]->retrieveValue());
+            UserManagementService().resetUserPassword(user, renewal[0]->retrieveValue());
         }
-        return newNativeToken(localUser(user));
+        return newNativeToken(localUser(user), std::vector<std::string>());
     }
 };
 
@@ -574,9 +723,14 @@ public:
 
     Set<AUTHN::Identity> retrieveGroups(const TOKEN::Token& token, const AttributeVector&) override
     {
-        // Local users belong to no groups.
-        token.checkDeref();
-        return Set<AUTHN::Identity>();
+        // Local users belong to no groups; others keep those of their sign-in.
+        const AUTHN::Identity principal = token.checkDeref()->getPrincipal();
+        Set<AUTHN::Identity> groups;
+        for (const std::string& name : token->getGroups())
+            groups.insert(createIdentity(
+                createAuthorityId(principal->getAuthorityName(), principal->getAuthorityType()),
+                AUTHN::createGroupAccount(name)));
+        return groups;
     }
 
     RT::SmartPointer<TIME::IDateTime> retrieveIssueDate(const TOKEN::Token& token) override
@@ -594,14 +748,24 @@ public:
     {
         token.checkDeref();
         if (tokenType == TOKEN::KESPA_TOKEN_TYPE_NATIVE)
-            return newNativeToken(token->getPrincipal());
+            return newNativeToken(token->getPrincipal(), token->getGroups());
         if (tokenType != TOKEN::KESPA_TOKEN_TYPE_SAML_2_0)
             KESPA_THROW(InvalidArgumentException, "Unknown token type " + tokenType);
         std::vector<std::string> roles;
         {
             std::lock_guard<std::mutex> guard(context().lock());
             requireOpen();
-            rolesOf(context().data(), token->getPrincipal()->key(), roles);
+            std::vector<std::string> names;
+            for (const AUTHN::Identity& group : retrieveGroups(token, Attributes::Empty)) {
+                rolesOf(context().data(), group->key(), names);
+                for (const std::string& name : names)
+                    if (std::find(roles.begin(), roles.end(), name) == roles.end())
+                        roles.push_back(name);
+            }
+            rolesOf(context().data(), token->getPrincipal()->key(), names);
+            for (const std::string& name : names)
+                if (std::find(roles.begin(), roles.end(), name) == roles.end())
+                    roles.push_back(name);
         }
         const time_t now = ::time(nullptr);
         std::string key, certificate;
@@ -696,6 +860,38 @@ public:
         return names;
     }
 
+    RT::SmartPointer<OPTION::IOptions> createOptions(const std::string& type, const AttributeVector&) override
+    {
+        return newOptions(type);
+    }
+
+    RT::SmartPointer<OPTION::IOptions> retrieveOptions(const std::string& type, const std::string& name,
+                                                       const AttributeVector&) override
+    {
+        return storedOptions(type, name);
+    }
+
+    RT::SmartPointer<OPTION::IOptions> retrieveOptions(const CFG::ConfigId& config,
+                                                       const AttributeVector&) override
+    {
+        return storedOptions(config.checkDeref()->getClassId()->getClassName(), config->getConfigName());
+    }
+
+    void saveOptions(const RT::SmartPointer<OPTION::IOptions>& options, const std::string& name) override
+    {
+        saveStoredOptions(options, name);
+    }
+
+    Vector<CFG::ConfigId> listOptions(const std::string& type, const AttributeVector&) override
+    {
+        return listStoredOptions(type);
+    }
+
+    void deleteOptions(const std::string& type, const std::string& name) override
+    {
+        deleteStoredOptions(type, name);
+    }
+
 private:
     std::string _key(const std::string& name) const { return _application + "\t" + name; }
     std::string _application;
@@ -709,9 +905,11 @@ public:
         requireOpen();
         if (name == "UserManagement") {
             const Attribute authority = Attributes::findAttribute(attributes, "UMSAuthorityName");
-            // Users of other authorities are not kept by this toolkit.
-            if (authority && authority->getValue() != Context::LOCAL_AUTHORITY)
-                return RT::SmartPointer<SVC::IService>();
+            if (authority && authority->getValue() != Context::LOCAL_AUTHORITY) {
+                const ExternalAuthorityRef external = findExternalAuthority(authority->getValue(), "");
+                return external ? RT::SmartPointer<SVC::IService>(external->userManagement())
+                                : RT::SmartPointer<SVC::IService>();
+            }
             return new UserManagementService();
         }
         std::lock_guard<std::mutex> guard(_lock);
@@ -796,21 +994,42 @@ RT::SmartPointer<IServiceManager> newServiceManager()
     return new ServiceManager();
 }
 
+TOKEN::Token newNativeToken(const AUTHN::Identity& principal, const std::vector<std::string>& groups)
+{
+    const time_t now = ::time(nullptr);
+    std::lock_guard<std::mutex> guard(context().lock());
+    requireOpen();
+    const std::string text =
+        nativeText(TOKEN::KESPA_TOKEN_TYPE_NATIVE, principal, now, now + kTokenLifetime, groups);
+    TOKEN::Token token =
+        new TOKEN::IToken(TOKEN::KESPA_TOKEN_TYPE_NATIVE, principal, now, now + kTokenLifetime, text);
+    token->setGroups(groups);
+    return token;
+}
+
 PasswordPolicy PasswordPolicy::of(const StoreData& data)
 {
     PasswordPolicy policy;
-    const std::map<std::string, std::string> settings = localSettings(data);
-    auto number = [&settings](const char* key, long fallback) {
-        auto found = settings.find(key);
-        return found == settings.end() ? fallback : std::strtol(found->second.c_str(), nullptr, 10);
-    };
-    policy.minimumLength = static_cast<size_t>(std::max(0L, number("MinimumPasswordLength", 8)));
-    policy.maximumLength = static_cast<size_t>(std::max(0L, number("MaximumPasswordLength", 64)));
-    policy.expireAfterDays = static_cast<int>(number("PasswordsExpireAfter", 0));
-    policy.historyCount = static_cast<int>(number("PasswordHistoryCount", 0));
-    policy.specialRequired = number("SpecialCharactersRequired", 0) != 0;
-    policy.alphaNumericMixRequired = number("AlphaNumericMixRequired", 0) != 0;
-    policy.mixedCaseRequired = number("MixedCaseRequired", 0) != 0;
+    const RT::SmartPointer<OPTION::IOptions> rules = optionsFromTexts("LocalDirectory", localSettings(data));
+    for (const RT::SmartPointer<OPTION::ISetting>& setting : rules->retrieveSettings()) {
+        const std::string name = setting->retrieveSettingName();
+        const auto* number = dynamic_cast<const OPTION::IIntegerSetting*>(setting.get());
+        const auto* flag = dynamic_cast<const OPTION::IBooleanSetting*>(setting.get());
+        if (number != nullptr && name == "PasswordDays")
+            policy.expireAfterDays = number->getValue();
+        else if (number != nullptr && name == "PasswordLength")
+            policy.minimumLength = static_cast<size_t>(std::max(0, number->getValue()));
+        else if (number != nullptr && name == "MaxPasswordLength")
+            policy.maximumLength = static_cast<size_t>(std::max(0, number->getValue()));
+        else if (number != nullptr && name == "NumPasswords")
+            policy.historyCount = number->getValue();
+        else if (flag != nullptr && name == "SpecialCharsRequired")
+            policy.specialRequired = flag->getValue();
+        else if (flag != nullptr && name == "AlphaNumericRequired")
+            policy.alphaNumericMixRequired = flag->getValue();
+        else if (flag != nullptr && name == "MixedCaseRequired")
+            policy.mixedCaseRequired = flag->getValue();
+    }
     return policy;
 }
 

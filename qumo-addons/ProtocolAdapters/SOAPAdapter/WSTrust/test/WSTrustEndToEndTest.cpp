@@ -5,14 +5,20 @@
 // verifies; Validate answers valid for it and invalid for a tampered copy;
 // a wrong choice, a replayed exchange, an unknown RefId, a session past
 // WSTrustSessionTimeout and stale timestamps get their faults. With the
-// legacy security manager, Issue gets "Request failed for unknow reason".
+// legacy security manager, Issue gets "Request failed for unknow reason";
+// with the Kesto security manager its own sign-in and token run the same
+// road.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <cctype>
+#include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "QumoServerTestSupport.h"
+#include "SlapdFixture.h"
 
 namespace {
 
@@ -27,8 +33,10 @@ const std::string SAML_ID = " --id-attr:ID urn:oasis:names:tc:SAML:2.0:assertion
 // A server with the WS-Trust plug-in on a loop-back HTTP port.
 class TrustServer {
 public:
+    // prepare, when given, adds to the configuration before the start.
     TrustServer(const char* securityPlugin, bool authentication, const std::string& assertionFile = "",
-                const char* adapters = "wstrust_adapter")
+                const char* adapters = "wstrust_adapter", const std::string& moreSecurity = "",
+                const std::function<void(const std::string& dir, const std::string& conf)>& prepare = nullptr)
     {
         port = servertest::freePort();
         const std::string& dir = _scratch.path();
@@ -48,10 +56,12 @@ public:
                 cimomtest::setting("SSLCertFile", "string", "server.crt") +
                 cimomtest::setting("SSLKeyFile", "string", "server.key") +
                 cimomtest::setting("GenerateCertificate", "boolean", "true") +
-                cimomtest::setting("WSTrustSessionTimeout", "uint32", "2"));
+                cimomtest::setting("WSTrustSessionTimeout", "uint32", "2") + moreSecurity);
         cimomtest::writeSettings(_conf, "FrontEndPluginManager",
                                  cimomtest::setting("PluginDir", "string", lib) +
                                      cimomtest::setting("PluginList", "string", adapters));
+        if (prepare)
+            prepare(dir, _conf);
         std::vector<std::pair<std::string, std::string>> env;
         if (!assertionFile.empty())
             env.push_back({"WSTRUST_TEST_ASSERTION", assertionFile});
@@ -66,14 +76,15 @@ public:
     std::string dir() const { return _scratch.path(); }
     std::string diagnostics() const { return _server->output() + servertest::serverLog(dir()); }
 
-    // The reply body to a SOAP request, sent with curl as alice.
+    // The reply body to a SOAP request, sent with curl as user (alice).
     // The reply's body; its HTTP status in *status when asked.
     std::string post(const std::string& body, int* status = nullptr) const
     {
         const std::string file = dir() + "/request.xml";
         cimomtest::writeFile(file, body);
         std::string reply =
-            servertest::run("curl -s --max-time 30 -u alice:pw -H 'Content-Type: application/soap+xml;charset=utf-8' "
+            servertest::run("curl -s --max-time 30 -u " + quoted(user) +
+                            " -H 'Content-Type: application/soap+xml;charset=utf-8' "
                             "-w '\\n%{http_code}' --data-binary @" +
                             quoted(file) + " http://127.0.0.1:" + std::to_string(port) + "/wstrust");
         const size_t end = reply.rfind('\n');
@@ -84,6 +95,7 @@ public:
 
     int port = 0;
     bool started = false;
+    std::string user = "alice:pw";
 
 private:
     wxn_test::ScratchDir _scratch;
@@ -259,6 +271,178 @@ TEST(WSTrustEndToEnd, TokenServiceWithTheTestSecurityManager)
                   faultOf(server.post(envelope(rst("/Issue"), header), &httpStatus)));
         EXPECT_EQ(400, httpStatus) << s.detail;
     }
+}
+
+// The Kesto security manager's own interactive sign-in: the user name,
+// then the password (one authority, so no choice), then its own signed
+// SAML 2.0 assertion, which xmlsec1 verifies with the certificate it
+// carries and the server validates; a tampered copy is invalid; three wrong
+// passwords end the exchange with the adapter's fault.
+TEST(WSTrustEndToEnd, TokenServiceWithTheKestoSecurityManager)
+{
+    wxn_test::ScratchDir kesto;
+    const std::string admin = "Adm1n-pass";
+    TrustServer server("kesto_security", false, "", "wstrust_adapter",
+                       cimomtest::setting("KestoConfigDirectory", "string", kesto.path()) +
+                           cimomtest::setting("DefaultAdminPassword", "string", admin) +
+                           // No PAM service: the local directory is the one authority.
+                           cimomtest::setting("KestoOSLoginPAMService", "string", "no/such/service"));
+    ASSERT_TRUE(server.started) << server.diagnostics();
+
+    auto text = [](const std::string& refId, const std::string& value) {
+        return "<i:TextChallengeResponse RefId=\"" + refId + "\">" + value + "</i:TextChallengeResponse>";
+    };
+    const std::string issued = server.post(envelope(rst("/Issue")));
+    const std::string refId = refIdOf(issued);
+    ASSERT_EQ(0u, refId.find("uuid:")) << issued;
+    EXPECT_NE(std::string::npos, issued.find("RefId=\"UserNameCredential\"")) << issued;
+    EXPECT_EQ(std::string::npos, issued.find("Choice")) << issued;
+    EXPECT_EQ(std::string::npos, issued.find("PasswordCredential")) << issued;
+    const std::string round1 = server.post(envelope(answer(refId, text("UserNameCredential", "admin"))));
+    EXPECT_NE(std::string::npos, round1.find("RefId=\"PasswordCredential\"")) << round1;
+    EXPECT_EQ(std::string::npos, round1.find("UserNameCredential")) << round1;
+    EXPECT_EQ("", faultOf(round1)) << round1;
+    const std::string token = server.post(envelope(answer(refId, text("PasswordCredential", admin))));
+    const std::string carried = between(token, "<wst:RequestedSecurityToken>", "</wst:RequestedSecurityToken>");
+    ASSERT_FALSE(carried.empty()) << token << server.diagnostics();
+    EXPECT_NE(std::string::npos, carried.find("<saml:NameID>admin</saml:NameID>")) << carried;
+    EXPECT_NE(std::string::npos,
+              carried.find("<saml:Attribute Name=\"Role\"><saml:AttributeValue>administrator</saml:AttributeValue>"))
+        << carried;
+
+    wxn_test::ScratchDir k;
+    // The carried certificate as PEM: its Base64 without the markup's line
+    // ends, in lines of 64.
+    std::string base64;
+    for (char c : between(carried, "<ds:X509Certificate>", "</ds:X509Certificate>"))
+        if (std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '/' || c == '=')
+            base64 += c;
+    ASSERT_FALSE(base64.empty()) << carried;
+    std::string pem = "-----BEGIN CERTIFICATE-----\n";
+    for (size_t i = 0; i < base64.size(); i += 64)
+        pem += base64.substr(i, 64) + "\n";
+    cimomtest::writeFile(k.path() + "/signer.pem", pem + "-----END CERTIFICATE-----\n");
+    cimomtest::writeFile(k.path() + "/carried.xml", carried);
+    std::string tampered = carried;
+    tampered.replace(tampered.find("NameID>admin"), 12, "NameID>admun");
+    cimomtest::writeFile(k.path() + "/tampered.xml", tampered);
+    const std::string verify = "xmlsec1 --verify --pubkey-cert-pem " + k.path() + "/signer.pem" + SAML_ID;
+    int status = -1;
+    const std::string verified = servertest::run(verify + k.path() + "/carried.xml 2>&1", &status);
+    EXPECT_EQ(0, status) << verified << carried;
+    servertest::run(verify + k.path() + "/tampered.xml 2>&1", &status);
+    EXPECT_NE(0, status);
+    EXPECT_NE(std::string::npos,
+              server.post(envelope(rst("/Validate", "<t:ValidateTarget>" + carried + "</t:ValidateTarget>")))
+                  .find(WST + "/status/valid<"));
+    EXPECT_NE(std::string::npos,
+              server.post(envelope(rst("/Validate", "<t:ValidateTarget>" + tampered + "</t:ValidateTarget>")))
+                  .find(WST + "/status/invalid<"));
+
+    // A wrong password is asked again; the third ends the exchange.
+    const std::string other = refIdOf(server.post(envelope(rst("/Issue"))));
+    server.post(envelope(answer(other, text("UserNameCredential", "admin"))));
+    for (const char* wrong : {"wrong-1", "wrong-2"}) {
+        const std::string again = server.post(envelope(answer(other, text("PasswordCredential", wrong))));
+        EXPECT_NE(std::string::npos, again.find("RefId=\"PasswordCredential\"")) << again;
+        EXPECT_EQ("", faultOf(again)) << again;
+    }
+    EXPECT_EQ("i:FailedAuthentication | Authentication Failed.",
+              faultOf(server.post(envelope(answer(other, text("PasswordCredential", "wrong-3"))))));
+    EXPECT_EQ(std::string::npos, servertest::serverLog(server.dir()).find("wrong-3"));
+}
+
+// A directory user through the Kesto security manager: with an LDAP
+// server configured there are two authorities, so the first round also
+// asks which; the assertion names the directory user with the role its
+// group's mapping gives. The directory is a slapd of the test's own, the
+// server and mapping are made through the Kesto test provider.
+TEST(WSTrustEndToEnd, TokenServiceWithTheKestoSecurityManagerForADirectoryUser)
+{
+    if (!slapdtest::Slapd::available())
+        GTEST_SKIP() << "slapd, slapadd, ldapadd or the system schema files are not installed";
+    slapdtest::Slapd slapd;
+    ASSERT_TRUE(slapd.started()) << slapd.failure();
+    std::string seeded;
+    ASSERT_EQ(0, slapd.add(slapdtest::userEntry("lena", "lena-pass") + slapdtest::groupEntry("staff", {"lena"}),
+                           &seeded))
+        << seeded;
+
+    wxn_test::ScratchDir kesto;
+    const std::string admin = "Adm1n-pass";
+    char* real = ::realpath(servertest::buildDir().c_str(), nullptr);
+    ASSERT_NE(nullptr, real);
+    const std::string build = real;
+    ::free(real);
+    // The test provider and the shipped rights of the administration calls.
+    auto provider = [&](const std::string& dir, const std::string& conf) {
+        const std::string from = build + "/source/qumo-addons/SecurityPlugins/Kesto/test/provider/";
+        for (const char* file : {"KestoTestUserProvider_prg.xml", "KestoTestUserProvider_Roles.xml"})
+            cimomtest::writeFile(dir + "/prg/" + file, wxn_test::readFile(from + file));
+        cimomtest::writeFile(conf + "/SecurityPlugin_Roles.xml",
+                             wxn_test::readFile(build + "/source/config/SecurityPlugin_Roles.xml"));
+        cimomtest::writeSettings(conf, "PluginManager",
+                                 cimomtest::setting("PrgDir", "string", dir + "/prg") +
+                                     cimomtest::setting("PluginDir", "string", build + "/lib"));
+    };
+    TrustServer server("kesto_security", true, "", "cimxml_adapter,wstrust_adapter",
+                       cimomtest::setting("KestoConfigDirectory", "string", kesto.path()) +
+                           cimomtest::setting("DefaultAdminPassword", "string", admin) +
+                           cimomtest::setting("KestoOSLoginPAMService", "string", "no/such/service"),
+                       provider);
+    ASSERT_TRUE(server.started) << server.diagnostics();
+    server.user = "admin:" + admin;
+    auto ldapCall = [&](const std::string& method) -> std::string {
+        return servertest::run("timeout 30 wbemcli cm " +
+                               quoted("http://admin:" + admin + "@127.0.0.1:" + std::to_string(server.port) +
+                                      "/root/kestotest:KTU_LDAP.Id=\"ldap\"") +
+                               " " + quoted(method) + " 2>&1");
+    };
+    const std::string at = "127.0.0.1:" + std::to_string(server.port) + "/root/kestotest:KTU_LDAP.Id=\"ldap\" ";
+    // Values as the test provider reads them: "," and "=" %-escaped.
+    auto escaped = [](const std::string& value) {
+        std::string out;
+        for (char c : value)
+            out += c == ',' ? std::string("%2C") : c == '=' ? std::string("%3D") : std::string(1, c);
+        return out;
+    };
+    EXPECT_EQ(at + "AddServer: done\n",
+              ldapCall("AddServer.Config=corp,Protocol=ldap,Server=127.0.0.1,Port=" + std::to_string(slapd.ldapPort()) +
+                       ",BindDN=" + escaped(slapdtest::RootDN) + ",BindPassword=" + slapdtest::RootPassword +
+                       ",UserSearchPath=" + escaped(slapdtest::People) + ",GroupSearchPath=" +
+                       escaped(slapdtest::Groups) +
+                       ",UserIdAttribute=uid,UserNameAttribute=cn,GroupNameAttribute=cn,"
+                       "UserObjectClass=inetOrgPerson,GroupObjectClass=groupOfUniqueNames,"
+                       "GroupMemberAttribute=uniqueMember,CertificateFile=,ClientCertificate=,ClientKeyFile=,"
+                       "ClientKeyPassword=,Timeout=3000,DebugLevel=0"))
+        << server.diagnostics();
+    EXPECT_EQ(at + "AddMapping: 1\n", ldapCall("AddMapping.Config=corp,Type=0,Name=staff,Role=monitor"));
+
+    auto text = [](const std::string& refId, const std::string& value) {
+        return "<i:TextChallengeResponse RefId=\"" + refId + "\">" + value + "</i:TextChallengeResponse>";
+    };
+    const std::string issued = server.post(envelope(rst("/Issue")));
+    const std::string refId = refIdOf(issued);
+    ASSERT_EQ(0u, refId.find("uuid:")) << issued;
+    EXPECT_NE(std::string::npos, issued.find("<wst14:Choice RefId=\"AuthorityCredential#Choice-1\" Label=\"corp\"/>"))
+        << issued;
+    const std::string round1 =
+        server.post(envelope(answer(refId, text("UserNameCredential", "lena") +
+                                               "<i:ChoiceChallengeResponse RefId=\"AuthorityCredential\">"
+                                               "<i:ChoiceSelected RefId=\"AuthorityCredential#Choice-1\"/>"
+                                               "</i:ChoiceChallengeResponse>")));
+    EXPECT_NE(std::string::npos, round1.find("RefId=\"PasswordCredential\"")) << round1;
+    const std::string token = server.post(envelope(answer(refId, text("PasswordCredential", "lena-pass"))));
+    const std::string carried = between(token, "<wst:RequestedSecurityToken>", "</wst:RequestedSecurityToken>");
+    ASSERT_FALSE(carried.empty()) << token << server.diagnostics();
+    EXPECT_NE(std::string::npos, carried.find("<saml:NameID>lena</saml:NameID>")) << carried;
+    EXPECT_NE(std::string::npos,
+              carried.find("<saml:Attribute Name=\"Role\"><saml:AttributeValue>monitor</saml:AttributeValue>"
+                           "</saml:Attribute>"))
+        << carried;
+    EXPECT_NE(std::string::npos,
+              server.post(envelope(rst("/Validate", "<t:ValidateTarget>" + carried + "</t:ValidateTarget>")))
+                  .find(WST + "/status/valid<"));
 }
 
 TEST(WSTrustEndToEnd, LegacySecurityManagerHasNoInteractiveLogin)

@@ -10,6 +10,11 @@ qumo_folder_tests(wst ${WST_DIR} LIBS wstrust_adapter_core wstrust_test_security
 # test security manager and the server's own plug-ins.
 if(TARGET qumo AND TARGET wst_WSTrustEndToEndTest)
   add_dependencies(wst_WSTrustEndToEndTest qumo wsman_adapter wstrust_adapter wstrust_test_security)
+  if(TARGET kesto_security)
+    # The Kesto security manager, its test provider and its directory fixture.
+    add_dependencies(wst_WSTrustEndToEndTest kesto_security TlsBridge kestotestuserprovider cimxml_adapter)
+    target_include_directories(wst_WSTrustEndToEndTest PRIVATE ${WST_DIR}/../../../SecurityPlugins/Kesto/test)
+  endif()
   set(WST_WXN_DIR ${WST_DIR}/../../../../cimom/WexaServices/WexaUtilities)
   set(WST_CIMOM_DIR ${WST_DIR}/../../../../cimom/WexaServices/Cimom)
   target_include_directories(wst_WSTrustEndToEndTest PRIVATE ${WST_WXN_DIR}/test ${WST_WXN_DIR}/net/test

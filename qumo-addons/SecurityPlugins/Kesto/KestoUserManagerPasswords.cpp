@@ -1,0 +1,70 @@
+// KestoUserManager: password changes and resets of local users.
+#include <typeinfo>
+
+#include "KestoSecurityManager.h"
+#include "KestoSecurityToken.h"
+#include "KestoText.h"
+#include "KestoUserManager.h"
+#include "KestoUserManagerSupport.h"
+
+namespace qumo {
+namespace security {
+
+using namespace usermanager;
+
+void KestoUserManager::changePassword(WXNString const& rUserId, WXNString const& rCurrentPassword,
+                                      WXNString const& rNewPassword, ISecurityToken const& rpToken)
+{
+    const KestoSecurityToken* token = nullptr;
+    try {
+        token = &dynamic_cast<const KestoSecurityToken&>(rpToken);
+    } catch (const std::bad_cast& e) {
+        logFailure(kWho, WXNString("Invalid casting in KestoUserManager::changePassword().  ") + e.what());
+        throw;
+    }
+    const std::string own =
+        m_pSecurityManager->getKestoTokenSvc()->retrievePrincipal(token->getToken())->getAccountName();
+    const bool self = toStd(rUserId) == own;
+    const WXNString caller = getUser(rpToken);
+    if (!self && !authorize("ChangePassword", rpToken))
+        deny("Change password failed: Access Denied for user ", caller);
+    IUserManager& users = *this;
+    users.changePassword(rUserId, rCurrentPassword, rNewPassword);
+    logSuccess(WXNString("Password changed for KESTO user ") + quoted(rUserId) + " by " + quoted(caller),
+               WexaTraceLog::WEXA_DEBUG_HIGH);
+}
+
+void KestoUserManager::changePassword(WXNString const& rUserId, WXNString const& rCurrentPassword,
+                                      WXNString const& rNewPassword)
+{
+    const char* prefix = "Change password failed: ";
+    try {
+        m_pSecurityManager->getKestoUserMgmtSvc()->setUserPassword(toStd(rUserId), toStd(rCurrentPassword),
+                                                                   toStd(rNewPassword));
+        logSuccess(WXNString("Password changed for KESTO user ") + quoted(rUserId), WexaTraceLog::WEXA_DEBUG_HIGH);
+        forgetSignIns(rUserId);
+    } catch (KESPA::EXCEPTIONS::KespaException&) {
+        translateToolkitFailure(prefix, NOT_FOUND | INVALID_ARGUMENT | POLICY | WRONG_PASSWORD);
+    }
+}
+
+void KestoUserManager::resetPassword(WXNString const& rUserId, WXNString const& rNewPassword,
+                                     ISecurityToken const& rpToken)
+{
+    const bool allowed = authorize("ResetPassword", rpToken);
+    const WXNString caller = getUser(rpToken);
+    if (!allowed)
+        deny("Reset password failed: Access Denied for user ", caller);
+    const char* prefix = "Password reset failed: ";
+    try {
+        m_pSecurityManager->getKestoUserMgmtSvc()->resetUserPassword(toStd(rUserId), toStd(rNewPassword));
+        logSuccess(WXNString("Password reset for KESTO user ") + quoted(rUserId) + " by " + quoted(caller));
+        forgetSignIns(rUserId);
+    } catch (KESPA::EXCEPTIONS::KespaException&) {
+        // No row of its own for a refusal: the last row applies.
+        translateToolkitFailure(prefix, NOT_FOUND | INVALID_ARGUMENT | POLICY);
+    }
+}
+
+}  // namespace security
+}  // namespace qumo
