@@ -26,6 +26,8 @@ public:
     }
     // The CIM form; LogicException "Malformed DateTime Format: ..." otherwise.
     explicit DateTime(const String& text);
+    // Keeps a literal from choosing the boolean form.
+    explicit DateTime(const char* text) : DateTime(String(text != nullptr ? text : "")) {}
     DateTime(const DateTime& other) = default;
     DateTime& operator=(const DateTime& other) = default;
 
@@ -80,7 +82,7 @@ public:
     typedef std::string String;
     static const char* const CLASS_NAME;  // "DateTimeFormat"
 
-    enum FormatType { CIM_Format = 0, LOG_Format = 1, DATE_Format = 2 };
+    enum FormatType : int { CIM_Format = 0, LOG_Format = 1, DATE_Format = 2 };
 
     explicit DateTimeFormat(FormatType format_type) : fmt(format_type) {}
 

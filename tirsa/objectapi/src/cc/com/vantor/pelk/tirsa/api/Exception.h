@@ -128,6 +128,11 @@ protected:
                 const bexl::sys::StackTrace& trace);
 
 private:
+    friend class LogicException;
+    friend class MultiException;
+
+    // The detail as held, embedded zero bytes included.
+    String detailText() const { return what_message.substr(detail_offset); }
     void format_what_message(const char* detail_text, size_t detail_length);
 
     uint32_t reason_code;
