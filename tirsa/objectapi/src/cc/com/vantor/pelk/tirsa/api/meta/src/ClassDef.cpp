@@ -1,0 +1,550 @@
+#include "com/vantor/pelk/tirsa/api/meta/ClassDef.h"
+
+#include <set>
+
+#include "com/vantor/pelk/bexl/sys/StackTrack.h"
+#include "com/vantor/pelk/tirsa/api/Exception.h"
+#include "com/vantor/pelk/tirsa/api/Instance.h"
+#include "com/vantor/pelk/tirsa/api/PropertySet.h"
+#include "com/vantor/pelk/tirsa/api/Session.h"
+#include "com/vantor/pelk/tirsa/api/SessionRef.h"
+#include "com/vantor/pelk/tirsa/api/ind/InstPopulator.h"
+#include "com/vantor/pelk/tirsa/api/meta/Iterators.h"
+#include "com/vantor/pelk/tirsa/api/meta/MetaNames.h"
+#include "com/vantor/pelk/tirsa/api/meta/MethodDef.h"
+#include "com/vantor/pelk/tirsa/api/meta/PropertyDef.h"
+#include "com/vantor/pelk/tirsa/api/meta/Qualifier.h"
+#include "com/vantor/pelk/tirsa/api/meta/src/MetaSupport.h"
+
+namespace com::vantor::pelk::tirsa::api::meta {
+
+namespace {
+
+// The constraint that tells a factory the instance is made on a user's
+// request; built at load time, gone at exit.
+const PropertyDef createConstraint("com.vantor.tirsa.api.interceptCreateInstance",
+                                   Type::TYPE_BOOLEAN, nullptr, nullptr, nullptr, Value());
+const Value createConstraintValue;
+const Property createConstraintProp(createConstraint, createConstraintValue);
+
+// Members of one kind as the caches gather them: the class's own (every
+// list member in linked form, the map in name order otherwise), then those
+// of each ancestor's own listing whose names, compared exactly, are new.
+template <class Linked, class Iface, class Map, class Listing, class Sink>
+void gatherMembers(bool linked, const void* head, const Map& map, const api::ClassDef* super,
+                   Listing listing, Sink sink)
+{
+    std::set<Type::String> names;
+    if (linked) {
+        for (const Linked* cur = static_cast<const Linked*>(head); cur != nullptr;
+             cur = cur->getNext()) {
+            sink(cur);
+            names.insert(cur->getName());
+        }
+    } else {
+        for (const auto& entry : map) {
+            sink(entry.second);
+            names.insert(entry.second->getName());
+        }
+    }
+    for (const api::ClassDef* ancestor = super; ancestor != nullptr;
+         ancestor = ancestor->findSuperClass()) {
+        CI_AutoPtr_U<Iface> own = listing(*ancestor);
+        while (own->hasNext()) {
+            const auto& member = own->next();
+            if (names.insert(member.getName()).second)
+                sink(&member);
+        }
+    }
+}
+
+Type::String classText(const Type::String& name, const char* tail)
+{
+    Type::String text("Class ");
+    text.append(name).append(tail);
+    return text;
+}
+
+void checkSession(const SessionRef& session)
+{
+    if (!session)
+        throwNullSessionRefException();
+}
+
+}  // namespace
+
+ClassDef::ClassDef(const api::ClassDef* superDef, const Type::String& typeName,
+                   const Qualifier* quals, const PropertyDef* props, const MethodDef* meths,
+                   InstanceAccess_f instCollect, NamespaceAccess_f nsFactory,
+                   InstanceFactory_f instFactory, InstanceDeleter_f instDeleter,
+                   uint64_t clsFlags)
+    : proxyClass(nullptr),
+      superClass(superDef),
+      factory(instFactory),
+      deleter(instDeleter),
+      inst_access(instCollect),
+      ns_access(nsFactory),
+      cls_flags(clsFlags),
+      status(ST_POINTERS),
+      mptr(meths),
+      pptr(props),
+      qptr(quals),
+      p_keys_end(0)
+{
+    common_init(typeName);
+}
+
+ClassDef::ClassDef(const api::ClassDef* superDef, const Type::String& typeName,
+                   CI_AutoPtr_U<api::ConstQualifierIterator>& quals,
+                   CI_AutoPtr_U<api::ConstPropertyDefIterator>& props,
+                   CI_AutoPtr_U<api::ConstMethodDefIterator>& meths,
+                   InstanceAccess_f instCollect, NamespaceAccess_f nsFactory,
+                   InstanceFactory_f instFactory, InstanceDeleter_f instDeleter,
+                   uint64_t clsFlags)
+    : proxyClass(nullptr),
+      superClass(superDef),
+      factory(instFactory),
+      deleter(instDeleter),
+      inst_access(instCollect),
+      ns_access(nsFactory),
+      cls_flags(clsFlags),
+      status(ST_ITERATORS),
+      mptr(meths.release()),
+      pptr(props.release()),
+      qptr(quals.release()),
+      p_keys_end(0)
+{
+    meths = nullptr;
+    props = nullptr;
+    quals = nullptr;
+    common_init(typeName);
+}
+
+ClassDef::ClassDef(const api::ClassDef& metaDef, InstanceAccess_f instCollect,
+                   NamespaceAccess_f nsFactory, InstanceFactory_f instFactory,
+                   InstanceDeleter_f instDeleter, uint64_t clsFlags)
+    : proxyClass(&metaDef),
+      superClass(metaDef.findSuperClass()),
+      factory(instFactory),
+      deleter(instDeleter),
+      inst_access(instCollect),
+      ns_access(nsFactory),
+      cls_flags(clsFlags | CLS_PROXY),
+      status(ST_PROXY),
+      mptr(nullptr),
+      pptr(nullptr),
+      qptr(nullptr),
+      p_keys_end(0)
+{
+    common_init(nsFactory != nullptr || metaDef.isAbstract() ? metaDef.getName()
+                                                             : metaDef.getFqName());
+}
+
+ClassDef::~ClassDef()
+{
+    releaseOwned();
+}
+
+void ClassDef::releaseOwned() const
+{
+    if (!has(ST_ITERATORS))
+        return;
+    internal::deleteOwned<api::ConstMethodDefIterator>(mptr);
+    internal::deleteOwned<api::ConstPropertyDefIterator>(pptr);
+    internal::deleteOwned<api::ConstQualifierIterator>(qptr);
+    mptr = pptr = qptr = nullptr;
+}
+
+void ClassDef::common_init(const Type::String& typeName)
+{
+    const Type::String given(typeName);
+    const bool qualified = parseFqName(given, className, nsName);
+    const bool concrete = qualified || ns_access != nullptr;
+    if ((qualified && ns_access != nullptr) || (concrete && factory == nullptr) ||
+        (!concrete && factory != nullptr)) {
+        releaseOwned();
+        bexl::sys::StackTrack marker("ClassDef()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+        throw LogicException(0, ERROR_CLASS_SOFTWARE, ERROR_FAMILY_INVALID_PARAMETER, 0, 0,
+                             classText(given, " was initialized incorrectly."));
+    }
+    uint32_t bits = concrete ? ST_CONCRETE : 0;
+    if (qualified) {
+        fqName = given;
+        bits |= ST_NAMESPACE | ST_FQ_NAME;
+    }
+    status.fetch_or(bits, std::memory_order_release);
+}
+
+void ClassDef::load(State bit) const
+{
+    internal::completeOnce(status, bit, [this, bit] {
+        switch (bit) {
+        case ST_M_MAPPED:
+            internal::fillMap<MethodDef, api::ConstMethodDefIterator>(methods, mptr, isLinked());
+            break;
+        case ST_P_MAPPED:
+            internal::fillMap<PropertyDef, api::ConstPropertyDefIterator>(properties, pptr,
+                                                                          isLinked());
+            break;
+        case ST_Q_MAPPED:
+            internal::fillMap<Qualifier, api::ConstQualifierIterator>(qualifiers, qptr,
+                                                                      isLinked());
+            break;
+        case ST_NAMESPACE:
+            if (ns_access == nullptr)
+                throw LogicException(0, ERROR_CLASS_SOFTWARE, ERROR_FAMILY_NOT_SUPPORTED, 0, 0,
+                                     classText(className, " is abstract and has no namespace."));
+            completeFqName();
+            break;
+        case ST_FQ_NAME:
+            completeFqName();
+            break;
+        case ST_M_CACHED:
+            cacheMethods();
+            break;
+        case ST_P_CACHED:
+            cacheProperties();
+            break;
+        case ST_Q_CACHED:
+            cacheQualifiers();
+            break;
+        default:
+            break;
+        }
+    });
+}
+
+void ClassDef::completeFqName() const
+{
+    if (!has(ST_NAMESPACE) && ns_access != nullptr) {
+        nsName = ns_access(*this);
+        status.fetch_or(ST_NAMESPACE, std::memory_order_release);
+    }
+    if (!has(ST_FQ_NAME)) {
+        fqName = getFqName(className, nsName);
+        status.fetch_or(ST_FQ_NAME, std::memory_order_release);
+    }
+}
+
+void ClassDef::cacheMethods() const
+{
+    if (!isLinked() && !has(ST_M_MAPPED))
+        load(ST_M_MAPPED);
+    gatherMembers<MethodDef, api::ConstMethodDefIterator>(
+        isLinked(), mptr, methods, superClass,
+        [](const api::ClassDef& ancestor) { return ancestor.getMethods(true); },
+        [this](const api::MethodDef* method) { m_cache.push_back(method); });
+}
+
+void ClassDef::cacheProperties() const
+{
+    if (!isLinked() && !has(ST_P_MAPPED))
+        load(ST_P_MAPPED);
+    PropertyDefVector others;
+    gatherMembers<PropertyDef, api::ConstPropertyDefIterator>(
+        isLinked(), pptr, properties, superClass,
+        [](const api::ClassDef& ancestor) { return ancestor.getProperties(true); },
+        [this, &others](const api::PropertyDef* property) {
+            (property->isKey() ? p_cache : others).push_back(property);
+        });
+    p_keys_end = p_cache.size();
+    p_cache.insert(p_cache.end(), others.begin(), others.end());
+}
+
+void ClassDef::cacheQualifiers() const
+{
+    if (!isLinked() && !has(ST_Q_MAPPED))
+        load(ST_Q_MAPPED);
+    gatherMembers<Qualifier, api::ConstQualifierIterator>(
+        isLinked(), qptr, qualifiers, superClass,
+        [](const api::ClassDef& ancestor) { return ancestor.getQualifiers(true); },
+        [this](const api::Qualifier* qualifier) { q_cache.push_back(qualifier); });
+}
+
+const Type::String& ClassDef::getNamespace() const
+{
+    if (!has(ST_NAMESPACE)) {
+        bexl::sys::StackTrack marker("getNamespace()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+        load(ST_NAMESPACE);
+    }
+    return nsName;
+}
+
+const Type::String& ClassDef::getFqName() const
+{
+    if (!has(ST_FQ_NAME)) {
+        bexl::sys::StackTrack marker("getFqName()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+        load(ST_FQ_NAME);
+    }
+    return fqName;
+}
+
+const api::ClassDef& ClassDef::getSuperClass() const
+{
+    if (superClass == nullptr) {
+        bexl::sys::StackTrack marker("getSuperClass()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+        throw Exception(0, ERROR_CLASS_UNSUPPORTED_OPERATION, ERROR_FAMILY_INVALID_SUPERCLASS, 0,
+                        0, classText(className, " has no super class."));
+    }
+    return *superClass;
+}
+
+// ---- properties
+
+const api::PropertyDef* ClassDef::localProperty(const Type::String& name) const
+{
+    if (!has(ST_P_MAPPED))
+        load(ST_P_MAPPED);
+    return internal::findIn(properties, name);
+}
+
+bool ClassDef::hasProperty(const Type::String& name, bool localonly) const
+{
+    bexl::sys::StackTrack marker("hasProperty()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    if (isProxy())
+        return proxyClass->hasProperty(name, localonly);
+    if (localProperty(name) != nullptr)
+        return true;
+    return !localonly && superClass != nullptr && superClass->hasProperty(name, false);
+}
+
+const api::PropertyDef& ClassDef::getProperty(const Type::String& name, bool localonly) const
+{
+    bexl::sys::StackTrack marker("getProperty()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    if (isProxy())
+        return proxyClass->getProperty(name, localonly);
+    const api::PropertyDef* found = localProperty(name);
+    if (found != nullptr)
+        return *found;
+    if (!localonly && superClass != nullptr)
+        return superClass->getProperty(name, false);
+    internal::throwNotFound("Property", name);
+}
+
+const api::PropertyDef* ClassDef::findProperty(const Type::String& name, bool localonly) const
+{
+    bexl::sys::StackTrack marker("findProperty()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    if (isProxy())
+        return proxyClass->findProperty(name, localonly);
+    const api::PropertyDef* found = localProperty(name);
+    if (found == nullptr && !localonly && superClass != nullptr)
+        return superClass->findProperty(name, false);
+    return found;
+}
+
+CI_AutoPtr_U<api::ConstPropertyDefIterator> ClassDef::getProperties(bool localonly) const
+{
+    bexl::sys::StackTrack marker("getProperties()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    typedef CI_AutoPtr_U<api::ConstPropertyDefIterator> Result;
+    if (isProxy())
+        return proxyClass->getProperties(localonly);
+    if (!localonly && superClass != nullptr) {
+        if (!has(ST_P_CACHED))
+            load(ST_P_CACHED);
+        return Result(new PropertyDefConstVectorIterator(p_cache.cbegin(), p_cache.cend()));
+    }
+    if (isLinked())
+        return Result(new ConstPropertyDefIterator(static_cast<const PropertyDef*>(pptr)));
+    if (!has(ST_P_MAPPED))
+        load(ST_P_MAPPED);
+    return Result(new ConstPropertyDefMapIterator(properties));
+}
+
+CI_AutoPtr_U<api::ConstPropertyDefIterator> ClassDef::getKeyProperties() const
+{
+    bexl::sys::StackTrack marker("getProperties()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    if (isProxy())
+        return proxyClass->getKeyProperties();
+    if (!has(ST_P_CACHED))
+        load(ST_P_CACHED);
+    return CI_AutoPtr_U<api::ConstPropertyDefIterator>(new PropertyDefConstVectorIterator(
+        p_cache.cbegin(), p_cache.cbegin() + static_cast<std::ptrdiff_t>(p_keys_end)));
+}
+
+// ---- methods
+
+const api::MethodDef* ClassDef::localMethod(const Type::String& name) const
+{
+    if (!has(ST_M_MAPPED))
+        load(ST_M_MAPPED);
+    return internal::findIn(methods, name);
+}
+
+bool ClassDef::hasMethod(const Type::String& name, bool localonly) const
+{
+    bexl::sys::StackTrack marker("hasMethod()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    if (isProxy())
+        return proxyClass->hasMethod(name, localonly);
+    if (localMethod(name) != nullptr)
+        return true;
+    return !localonly && superClass != nullptr && superClass->hasMethod(name, false);
+}
+
+const api::MethodDef& ClassDef::getMethod(const Type::String& name, bool localonly) const
+{
+    bexl::sys::StackTrack marker("getMethod()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    if (isProxy())
+        return proxyClass->getMethod(name, localonly);
+    const api::MethodDef* found = localMethod(name);
+    if (found != nullptr)
+        return *found;
+    if (!localonly && superClass != nullptr)
+        return superClass->getMethod(name, false);
+    internal::throwNotFound("Method", name);
+}
+
+const api::MethodDef* ClassDef::findMethod(const Type::String& name, bool localonly) const
+{
+    bexl::sys::StackTrack marker("findMethod()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    if (isProxy())
+        return proxyClass->findMethod(name, localonly);
+    const api::MethodDef* found = localMethod(name);
+    if (found == nullptr && !localonly && superClass != nullptr)
+        return superClass->findMethod(name, false);
+    return found;
+}
+
+CI_AutoPtr_U<api::ConstMethodDefIterator> ClassDef::getMethods(bool localonly) const
+{
+    bexl::sys::StackTrack marker("getMethods()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    typedef CI_AutoPtr_U<api::ConstMethodDefIterator> Result;
+    if (isProxy())
+        return proxyClass->getMethods(localonly);
+    if (!localonly && superClass != nullptr) {
+        if (!has(ST_M_CACHED))
+            load(ST_M_CACHED);
+        return Result(new MethodDefConstVectorIterator(m_cache.cbegin(), m_cache.cend()));
+    }
+    if (isLinked())
+        return Result(new ConstMethodDefIterator(static_cast<const MethodDef*>(mptr)));
+    if (!has(ST_M_MAPPED))
+        load(ST_M_MAPPED);
+    return Result(new ConstMethodDefMapIterator(methods));
+}
+
+// ---- qualifiers
+
+const api::Qualifier* ClassDef::localQualifier(const Type::String& name) const
+{
+    if (!has(ST_Q_MAPPED))
+        load(ST_Q_MAPPED);
+    return internal::findIn(qualifiers, name);
+}
+
+bool ClassDef::hasQualifier(const Type::String& name, bool localonly) const
+{
+    bexl::sys::StackTrack marker("hasQualifier()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    if (isProxy())
+        return proxyClass->hasQualifier(name, localonly);
+    if (localQualifier(name) != nullptr)
+        return true;
+    return !localonly && superClass != nullptr && superClass->hasQualifier(name, false);
+}
+
+const api::Qualifier& ClassDef::getQualifier(const Type::String& name, bool localonly) const
+{
+    bexl::sys::StackTrack marker("getQualifier()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    if (isProxy())
+        return proxyClass->getQualifier(name, localonly);
+    const api::Qualifier* found = localQualifier(name);
+    if (found != nullptr)
+        return *found;
+    if (!localonly && superClass != nullptr)
+        return superClass->getQualifier(name, false);
+    internal::throwNotFound("Qualifier", name);
+}
+
+const api::Qualifier* ClassDef::findQualifier(const Type::String& name, bool localonly) const
+{
+    bexl::sys::StackTrack marker("findQualifier()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    if (isProxy())
+        return proxyClass->findQualifier(name, localonly);
+    const api::Qualifier* found = localQualifier(name);
+    if (found == nullptr && !localonly && superClass != nullptr)
+        return superClass->findQualifier(name, false);
+    return found;
+}
+
+CI_AutoPtr_U<api::ConstQualifierIterator> ClassDef::getQualifiers(bool localonly) const
+{
+    bexl::sys::StackTrack marker("getQualifiers()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    typedef CI_AutoPtr_U<api::ConstQualifierIterator> Result;
+    if (isProxy())
+        return proxyClass->getQualifiers(localonly);
+    if (!localonly && superClass != nullptr) {
+        if (!has(ST_Q_CACHED))
+            load(ST_Q_CACHED);
+        return Result(new QualifierConstVectorIterator(q_cache.cbegin(), q_cache.cend()));
+    }
+    if (isLinked())
+        return Result(new ConstQualifierIterator(static_cast<const Qualifier*>(qptr)));
+    if (!has(ST_Q_MAPPED))
+        load(ST_Q_MAPPED);
+    return Result(new ConstQualifierMapIterator(qualifiers));
+}
+
+// ---- instances
+
+CI_AutoPtr_U<InstanceIterator> ClassDef::getInstances(const SessionRef& session,
+                                                      const PropertySet& constraints) const
+{
+    bexl::sys::StackTrack marker("getInstances()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    checkSession(session);
+    return session->getInstances(*this, constraints);
+}
+
+void ClassDef::getInstances(InstanceCollector& instances, const SessionRef& session,
+                            const PropertySet& constraints) const
+{
+    bexl::sys::StackTrack marker("getInstances()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    if (inst_access == nullptr)
+        return;
+    checkSession(session);
+    inst_access(instances, session, *this, constraints);
+}
+
+bexl::mem::RcoRef<Instance> ClassDef::newInstance(const SessionRef& session,
+                                                  const PropertySet& keyProps,
+                                                  const PropertySet& constraints) const
+{
+    bexl::sys::StackTrack marker("newInstance()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    if (factory != nullptr) {
+        checkSession(session);
+        bexl::mem::RcoRef<Instance> made = factory(session, *this, keyProps, constraints);
+        if (!!made)
+            return made;
+    }
+    Type::String text = classText(className, " is abstract and cannot be instantiated. (factory is ");
+    if (factory != nullptr)
+        text.append("NOT ");
+    text.append("NULL)");
+    throw LogicException(0, ERROR_CLASS_SOFTWARE, ERROR_FAMILY_OPERATION_NOT_AVAILABLE, 0, 0,
+                         text);
+}
+
+bexl::mem::RcoRef<Instance> ClassDef::createInstance(const SessionRef& session,
+                                                     const PropertySet& properties,
+                                                     const PropertySet& constraints) const
+{
+    bexl::sys::StackTrack marker("createInstance()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    if ((classFlags() & CLS_CREATABLE) == 0)
+        throw Exception(0, ERROR_CLASS_SOFTWARE, ERROR_FAMILY_NOT_SUPPORTED, 0, 0,
+                        classText(className, " cannot be created explicitly."));
+    PropertySet marked(constraints);
+    marked.add(createConstraintProp);
+    return ind::InstPopulator::createPopulated(session, *this, properties, marked, false);
+}
+
+void ClassDef::deleteInstance(const SessionRef& session, const PropertySet& keyProps) const
+{
+    bexl::sys::StackTrack marker("deleteInstance()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    if (deleter == nullptr) {
+        Type::String text("Instances of class ");
+        text.append(className).append(" cannot be deleted.");
+        throw Exception(0, ERROR_CLASS_SOFTWARE, ERROR_FAMILY_NOT_SUPPORTED, 0, 0, text);
+    }
+    checkSession(session);
+    deleter(session, *this, keyProps);
+}
+
+}  // namespace com::vantor::pelk::tirsa::api::meta
