@@ -1,6 +1,7 @@
 // The modifiable steps of the set iterators, where the elements are complete.
 #include "com/vantor/pelk/tirsa/api/meta/Iterators.h"
 
+#include "com/vantor/pelk/tirsa/api/NamedValue.h"
 #include "com/vantor/pelk/tirsa/api/Parameter.h"
 #include "com/vantor/pelk/tirsa/api/Property.h"
 
@@ -12,6 +13,11 @@ api::Property& PropertyIterator::next()
 }
 
 api::Parameter& ParameterIterator::next()
+{
+    return step();
+}
+
+api::NamedValue& NamedValueIterator::next()
 {
     return step();
 }
