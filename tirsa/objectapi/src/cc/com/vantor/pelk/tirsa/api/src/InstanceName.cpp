@@ -348,7 +348,7 @@ bool readTree(const std::string& text, std::size_t pos, LazyClass& cls, KeyTree&
         tree[name] = std::move(rec);
         return true;
     };
-    return scanKeys(text, pos, on_name, on_value) == 0;
+    return pos >= text.size() || scanKeys(text, pos, on_name, on_value) == 0;
 }
 
 }  // namespace

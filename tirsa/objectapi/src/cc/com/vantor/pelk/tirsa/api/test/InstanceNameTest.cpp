@@ -216,8 +216,9 @@ TEST_F(InstanceNameTest, CanonicalEncodingFailures)
     expectFailure([&] { InstanceName::encode("ns:Nope", {}, session); },
                   {false, 0, api::ERROR_CLASS_RESOURCE_UNAVAILABLE, api::ERROR_FAMILY_INVALID_CLASS,
                    0, "Class \"ns:Nope\" not found."});
+    // The number parser's own failure passes unchanged.
     EXPECT_THROW(InstanceName::encode("ns:Disk", {{"Id", "x7"}, {"System", "s"}}, session),
-                 api::Exception);
+                 std::invalid_argument);
 }
 
 // ---- decoding
@@ -276,8 +277,9 @@ TEST_F(InstanceNameTest, DecodeFailuresFromTheKeys)
     expectFailure([&] { InstanceName::decode(keys, "ns:Tagged%Tags=a", session); },
                   keyFailure(api::ERROR_FAMILY_INVALID_PARAMETER,
                              "Embedded key 'ns:Tagged::Tags' is an array type."));
-    EXPECT_THROW(InstanceName::decode(keys, "ns:Disk%Nope=1", session), api::Exception);
-    EXPECT_THROW(InstanceName::decode(keys, "ns:Disk%Id=seven", session), api::Exception);
+    expectFailure([&] { InstanceName::decode(keys, "ns:Disk%Nope=1", session); },
+                  keyFailure(api::ERROR_FAMILY_NOT_FOUND, "Property \"Nope\" not found."));
+    EXPECT_THROW(InstanceName::decode(keys, "ns:Disk%Id=seven", session), std::invalid_argument);
     // An embedded name of a class the session lacks goes to the registry,
     // which knows no instance.
     expectFailure([&] { InstanceName::decode(keys, R"(ns:Link%Disk=other:Disk\%Id\=1)", session); },
