@@ -94,7 +94,17 @@ public:
                 std::memcpy(&payload, &other.payload, sizeof(payload));
         }
     }
+    Value(Value&& other) noexcept : valType(other.valType), valFlags(other.valFlags)
+    {
+        if (isAssigned()) {
+            if (ownsPayload(valType.getType()))
+                movePayload(other);
+            else
+                std::memcpy(&payload, &other.payload, sizeof(payload));
+        }
+    }
     Value& operator=(const Value& other);
+    Value& operator=(Value&& other) noexcept;
     ~Value()
     {
         if (isAssigned() && ownsPayload(valType.getType()))
@@ -199,6 +209,8 @@ private:
     const ValueArray* arr() const { return reinterpret_cast<const ValueArray*>(payload.arrVal); }
 
     void copyPayload(const Value& other);
+    // Takes other's payload; other keeps a valid moved-from payload.
+    void movePayload(Value& other) noexcept;
     void releasePayload();
     template <class T>
     void initNative(T v, Type::TypeE src, Type::TypeE type);
