@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "com/vantor/pelk/tirsa/api/Instance.h"
 #include "com/vantor/pelk/tirsa/api/core/Namespaces.h"
 #include "com/vantor/pelk/tirsa/api/meta/ClassDef.h"
 

@@ -168,7 +168,9 @@ TEST(MemberDefTest, QualifierLookupsInLinkedAndIteratorForm)
 
     // Iterator form: the map, in name order ignoring case.
     CI_AutoPtr_U<ConstQualifierIterator> source(new meta::ConstQualifierIterator(&first));
-    const meta::MethodDef method("M", Type::TYPE_VOID, source, nullptr, nullptr, nullptr);
+    CI_AutoPtr_U<ConstParameterDefIterator> noParams;
+    const meta::MethodDef method("M", Type::TYPE_VOID, source, noParams, nullptr, nullptr);
+    EXPECT_FALSE(method.getParameters()->hasNext());
     EXPECT_EQ(nullptr, source.get());
     EXPECT_EQ((std::vector<std::string>{"about", "later"}), values(method.getQualifiers()));
     EXPECT_EQ(&later, method.findQualifier("note"));
