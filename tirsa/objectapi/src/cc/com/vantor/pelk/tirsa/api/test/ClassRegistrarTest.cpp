@@ -113,9 +113,11 @@ public:
 
 Value strings(std::vector<std::string> items)
 {
+    // An assigned array, empty or not.
     Value list(Type::TYPE_STRING_ARRAY);
+    Value::ValueArray& elements = list.getArray();
     for (const std::string& s : items)
-        list.getArray().emplace_back(s, Type::TYPE_STRING);
+        elements.emplace_back(s, Type::TYPE_STRING);
     return list;
 }
 

@@ -209,7 +209,7 @@ TEST(MemberDefTest, MethodChecksParameterSets)
     const MethodFixture f;
     const Value one(uint32_t(1), Type::TYPE_UINT32);
     const Value word("w", Type::TYPE_STRING);
-    const meta::ParameterDef stranger("A", Type::TYPE_UINT32, nullptr, nullptr);
+    const meta::ParameterDef stranger("Z", Type::TYPE_UINT32, nullptr, nullptr);
     const meta::ParameterDef textE("e", Type::TYPE_STRING, nullptr, nullptr);
     const meta::ParameterDef upperD("D", Type::TYPE_STRING, nullptr, nullptr);
     const meta::ParameterDef textNone("none", Type::TYPE_STRING, nullptr, nullptr);
@@ -231,7 +231,7 @@ TEST(MemberDefTest, MethodChecksParameterSets)
         {"required input unassigned", {{&f.d, Value(Type::TYPE_STRING)}}, false,
          "Parameter 'd' does not match input requirements of method 'm'"},
         {"unknown parameter", {{&f.d, word}, {&stranger, one}}, false,
-         "Parameter 'A' does not match input requirements of method 'm'"},
+         "Parameter 'Z' does not match input requirements of method 'm'"},
         {"input of another type", {{&f.d, word}, {&textE, word}}, false,
          "Parameter 'e' does not match input requirements of method 'm'"},
         {"output-only parameter missing: input passes", {{&f.d, word}}, false, nullptr},
