@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "MetaTestSupport.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,27 +14,12 @@
 #include "com/vantor/pelk/tirsa/api/meta/ClassDef.h"
 
 using namespace com::vantor::pelk::tirsa::api;
+using metatest::classA;
+using metatest::classB;
+using metatest::classC;
 using core::ApiClassRegistrar;
 
 namespace {
-
-const ClassDef& classA()
-{
-    static const meta::ClassDef def(nullptr, "A");
-    return def;
-}
-
-const ClassDef& classB()
-{
-    static const meta::ClassDef def(nullptr, "B");
-    return def;
-}
-
-const ClassDef& classC()
-{
-    static const meta::ClassDef def(nullptr, "C");
-    return def;
-}
 
 // The names from the head forward, and checks that every back link
 // mirrors its forward link.

@@ -26,6 +26,7 @@
 #include "support/FixtureSession.h"
 
 using namespace com::vantor::pelk::tirsa::api;
+using metatest::text;
 using metatest::expectFailure;
 using metatest::LOGIC;
 using metatest::PLAIN;
@@ -34,11 +35,6 @@ namespace {
 
 const meta::QualifierDef noteDef("Note", Type::TYPE_STRING, 0, nullptr, 0);
 const meta::Qualifier keyTrue(getKeyQualifierDef(), Value(true, Type::TYPE_BOOLEAN));
-
-Value text(const char* s)
-{
-    return Value(s, Type::TYPE_STRING);
-}
 
 std::atomic<int> factoryCalls(0);
 std::atomic<int> namespaceCalls(0);

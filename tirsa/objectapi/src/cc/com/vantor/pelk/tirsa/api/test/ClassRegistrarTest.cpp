@@ -23,26 +23,12 @@
 #include "support/FixtureSession.h"
 
 using namespace com::vantor::pelk::tirsa::api;
+using metatest::strings;
+using metatest::classA;
+using metatest::classB;
+using metatest::classC;
 
 namespace {
-
-const ClassDef& classA()
-{
-    static const meta::ClassDef def(nullptr, "A");
-    return def;
-}
-
-const ClassDef& classB()
-{
-    static const meta::ClassDef def(nullptr, "B");
-    return def;
-}
-
-const ClassDef& classC()
-{
-    static const meta::ClassDef def(nullptr, "C");
-    return def;
-}
 
 std::vector<std::string> walk(const meta::ClassRegistrar* head)
 {
@@ -110,16 +96,6 @@ public:
     void assurePopulated() override { ++populations; }
     int populations = 0;
 };
-
-Value strings(std::vector<std::string> items)
-{
-    // An assigned array, empty or not.
-    Value list(Type::TYPE_STRING_ARRAY);
-    Value::ValueArray& elements = list.getArray();
-    for (const std::string& s : items)
-        elements.emplace_back(s, Type::TYPE_STRING);
-    return list;
-}
 
 }  // namespace
 

@@ -7,9 +7,12 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "com/vantor/pelk/bexl/sys/system_error.h"
 #include "com/vantor/pelk/tirsa/api/Exception.h"
+#include "com/vantor/pelk/tirsa/api/Value.h"
+#include "com/vantor/pelk/tirsa/api/meta/ClassDef.h"
 
 namespace metatest {
 
@@ -59,6 +62,40 @@ inline void expectNullReference(const std::function<void()>& call)
         return;
     }
     ADD_FAILURE() << "no null-reference error";
+}
+
+inline api::Value text(const char* s)
+{
+    return api::Value(s, api::Type::TYPE_STRING);
+}
+
+// An assigned STRING array, empty or not.
+inline api::Value strings(const std::vector<std::string>& items)
+{
+    api::Value list(api::Type::TYPE_STRING_ARRAY);
+    api::Value::ValueArray& elements = list.getArray();
+    for (const std::string& s : items)
+        elements.emplace_back(s, api::Type::TYPE_STRING);
+    return list;
+}
+
+// Abstract root classes named A, B and C, made once.
+inline const api::ClassDef& classA()
+{
+    static const api::meta::ClassDef def(nullptr, "A");
+    return def;
+}
+
+inline const api::ClassDef& classB()
+{
+    static const api::meta::ClassDef def(nullptr, "B");
+    return def;
+}
+
+inline const api::ClassDef& classC()
+{
+    static const api::meta::ClassDef def(nullptr, "C");
+    return def;
 }
 
 }  // namespace metatest

@@ -15,6 +15,7 @@
 #include "com/vantor/pelk/tirsa/api/meta/QualifierDef.h"
 
 using namespace com::vantor::pelk::tirsa::api;
+using metatest::text;
 using metatest::expectFailure;
 using metatest::expectNullReference;
 using metatest::LOGIC;
@@ -47,11 +48,6 @@ std::vector<std::string> names(const ParameterSet& set)
     while (it->hasNext())
         out.push_back(it->next().getName());
     return out;
-}
-
-Value text(const char* s)
-{
-    return Value(s, Type::TYPE_STRING);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "com/vantor/pelk/tirsa/api/meta/QualifierDef.h"
 
 using namespace com::vantor::pelk::tirsa::api;
+using metatest::strings;
 using com::vantor::pelk::tirsa::cim::qualifier::ValueMapOps;
 using metatest::expectFailure;
 using metatest::LOGIC;
@@ -34,16 +35,6 @@ namespace {
 
 const meta::QualifierDef valuesDef("Values", Type::TYPE_STRING_ARRAY, 0, nullptr, 0);
 const meta::QualifierDef valueMapDef("ValueMap", Type::TYPE_STRING_ARRAY, 0, nullptr, 0);
-
-Value strings(std::vector<std::string> items)
-{
-    // An assigned array, empty or not.
-    Value list(Type::TYPE_STRING_ARRAY);
-    Value::ValueArray& elements = list.getArray();
-    for (const std::string& s : items)
-        elements.emplace_back(s, Type::TYPE_STRING);
-    return list;
-}
 
 // A property, a method and a parameter carrying the same two qualifiers.
 struct Annotated {
