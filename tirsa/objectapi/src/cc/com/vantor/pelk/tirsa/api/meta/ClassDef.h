@@ -139,6 +139,10 @@ private:
     const api::PropertyDef* localProperty(const Type::String& name) const;
     const api::MethodDef* localMethod(const Type::String& name) const;
     const api::Qualifier* localQualifier(const Type::String& name) const;
+    template <class Kind, class Vector, class Map>
+    CI_AutoPtr_U<typename Kind::Listing> listing(bool localonly, const void* head, State cached,
+                                                 const Vector& cache, State mapped,
+                                                 const Map& map) const;
 
     Type::String className;
     mutable Type::String nsName;

@@ -62,7 +62,7 @@ void ParameterSet::add(const Parameter& parameter)
     bexl::sys::StackTrack marker("add()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     if (find(parameter.getName()) != nullptr)
         throw Exception(0, ERROR_CLASS_SOFTWARE, ERROR_FAMILY_ALREADY_EXISTS, 0, 0,
-                        internal::quotedName("Collection already contains Parameter ", parameter.getName()));
+            internal::quotedName("Collection already contains Parameter ", parameter.getName()));
     data.push_back(parameter);
 }
 

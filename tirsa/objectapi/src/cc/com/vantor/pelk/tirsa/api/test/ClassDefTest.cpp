@@ -274,7 +274,10 @@ TEST(ClassDefTest, LocalListingOrderByForm)
     CI_AutoPtr_U<ConstQualifierIterator> q2(new meta::ConstQualifierIterator(&baseDesc));
     CI_AutoPtr_U<ConstPropertyDefIterator> p2(new meta::ConstPropertyDefIterator(&alpha));
     CI_AutoPtr_U<ConstMethodDefIterator> m2(new meta::ConstMethodDefIterator(&baseStop));
-    { const meta::ClassDef unused(nullptr, "Unused", q2, p2, m2, nullptr, nullptr, nullptr, nullptr, 0); }
+    {
+        const meta::ClassDef unused(
+            nullptr, "Unused", q2, p2, m2, nullptr, nullptr, nullptr, nullptr, 0);
+    }
 }
 
 TEST(ClassDefTest, ProxyAnswersFromTheWrappedDefinition)
@@ -360,11 +363,12 @@ TEST(ClassDefTest, InstanceOperationsGoToTheFunctions)
     collecting.deleteInstance(session, PropertySet::EMPTY);
     EXPECT_EQ(1, deletions);
     expectFailure([&] { child.deleteInstance(session, PropertySet::EMPTY); },
-                  {PLAIN, ERROR_CLASS_SOFTWARE, ERROR_FAMILY_NOT_SUPPORTED, 0,
-                   "Instances of class Child cannot be deleted."});
-    expectFailure([&] { collecting.createInstance(session, PropertySet::EMPTY, PropertySet::EMPTY); },
-                  {PLAIN, ERROR_CLASS_SOFTWARE, ERROR_FAMILY_NOT_SUPPORTED, 0,
-                   "Class Collecting cannot be created explicitly."});
+        {PLAIN, ERROR_CLASS_SOFTWARE, ERROR_FAMILY_NOT_SUPPORTED, 0,
+            "Instances of class Child cannot be deleted."});
+    expectFailure(
+        [&] { collecting.createInstance(session, PropertySet::EMPTY, PropertySet::EMPTY); },
+        {PLAIN, ERROR_CLASS_SOFTWARE, ERROR_FAMILY_NOT_SUPPORTED, 0,
+            "Class Collecting cannot be created explicitly."});
 
     // getInstances asks the session.
     CI_AutoPtr_U<InstanceIterator> listed = child.getInstances(session, PropertySet::EMPTY);

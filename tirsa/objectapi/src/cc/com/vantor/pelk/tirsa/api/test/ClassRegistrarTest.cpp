@@ -147,10 +147,11 @@ TEST(ClassRegistrarTest, ApplyConstraintsPassesValueErrors)
     const SessionRef session(raw);
     InstanceRef target(new PopulatedInstance(raw));
     PropertySet scalarList;
-    scalarList.add(Property(InstanceConstraints::getPropertyList(), Value("Label", Type::TYPE_STRING)));
+    scalarList.add(
+        Property(InstanceConstraints::getPropertyList(), Value("Label", Type::TYPE_STRING)));
     metatest::expectFailure([&] { meta::applyConstraints(target, scalarList); },
-                            {metatest::LOGIC, ERROR_CLASS_SOFTWARE, ERROR_FAMILY_TYPE_MISMATCH, 0,
-                             "Instance does not contain an array value."});
+        {metatest::LOGIC, ERROR_CLASS_SOFTWARE, ERROR_FAMILY_TYPE_MISMATCH, 0,
+            "Instance does not contain an array value."});
     PropertySet textAssure;
     textAssure.add(
         Property(InstanceConstraints::getAssurePopulated(), Value("true", Type::TYPE_STRING)));

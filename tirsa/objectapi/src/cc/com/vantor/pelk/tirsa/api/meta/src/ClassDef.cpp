@@ -303,9 +303,18 @@ struct PropertyKind {
     typedef ConstPropertyDefIterator Chain;
     typedef ConstPropertyDefMapIterator Mapped;
     static const char* label() { return "Property"; }
-    static bool has(const api::ClassDef& c, const Type::String& n, bool l) { return c.hasProperty(n, l); }
-    static const Elem* find(const api::ClassDef& c, const Type::String& n, bool l) { return c.findProperty(n, l); }
-    static const Elem& get(const api::ClassDef& c, const Type::String& n, bool l) { return c.getProperty(n, l); }
+    static bool has(const api::ClassDef& c, const Type::String& n, bool l)
+    {
+        return c.hasProperty(n, l);
+    }
+    static const Elem* find(const api::ClassDef& c, const Type::String& n, bool l)
+    {
+        return c.findProperty(n, l);
+    }
+    static const Elem& get(const api::ClassDef& c, const Type::String& n, bool l)
+    {
+        return c.getProperty(n, l);
+    }
     static CI_AutoPtr_U<Listing> list(const api::ClassDef& c, bool l) { return c.getProperties(l); }
 };
 
@@ -317,9 +326,18 @@ struct MethodKind {
     typedef ConstMethodDefIterator Chain;
     typedef ConstMethodDefMapIterator Mapped;
     static const char* label() { return "Method"; }
-    static bool has(const api::ClassDef& c, const Type::String& n, bool l) { return c.hasMethod(n, l); }
-    static const Elem* find(const api::ClassDef& c, const Type::String& n, bool l) { return c.findMethod(n, l); }
-    static const Elem& get(const api::ClassDef& c, const Type::String& n, bool l) { return c.getMethod(n, l); }
+    static bool has(const api::ClassDef& c, const Type::String& n, bool l)
+    {
+        return c.hasMethod(n, l);
+    }
+    static const Elem* find(const api::ClassDef& c, const Type::String& n, bool l)
+    {
+        return c.findMethod(n, l);
+    }
+    static const Elem& get(const api::ClassDef& c, const Type::String& n, bool l)
+    {
+        return c.getMethod(n, l);
+    }
     static CI_AutoPtr_U<Listing> list(const api::ClassDef& c, bool l) { return c.getMethods(l); }
 };
 
@@ -331,9 +349,18 @@ struct QualifierKind {
     typedef ConstQualifierIterator Chain;
     typedef ConstQualifierMapIterator Mapped;
     static const char* label() { return "Qualifier"; }
-    static bool has(const api::ClassDef& c, const Type::String& n, bool l) { return c.hasQualifier(n, l); }
-    static const Elem* find(const api::ClassDef& c, const Type::String& n, bool l) { return c.findQualifier(n, l); }
-    static const Elem& get(const api::ClassDef& c, const Type::String& n, bool l) { return c.getQualifier(n, l); }
+    static bool has(const api::ClassDef& c, const Type::String& n, bool l)
+    {
+        return c.hasQualifier(n, l);
+    }
+    static const Elem* find(const api::ClassDef& c, const Type::String& n, bool l)
+    {
+        return c.findQualifier(n, l);
+    }
+    static const Elem& get(const api::ClassDef& c, const Type::String& n, bool l)
+    {
+        return c.getQualifier(n, l);
+    }
     static CI_AutoPtr_U<Listing> list(const api::ClassDef& c, bool l) { return c.getQualifiers(l); }
 };
 
@@ -379,26 +406,6 @@ struct Members {
     }
 };
 
-// A listing: the wrapped class's on a proxy; with inherited members the
-// whole cache; else the linked list, or the name map.
-template <class Kind, class Cached, class Mapped>
-CI_AutoPtr_U<typename Kind::Listing> listMembers(const api::ClassDef* proxy,
-                                                 const api::ClassDef* super, bool localonly,
-                                                 bool linked, const void* head, Cached cached,
-                                                 Mapped mapped)
-{
-    typedef CI_AutoPtr_U<typename Kind::Listing> Result;
-    if (proxy != nullptr)
-        return Kind::list(*proxy, localonly);
-    if (!localonly && super != nullptr) {
-        const auto& cache = cached();
-        return Result(new typename Kind::Range(cache.cbegin(), cache.cend()));
-    }
-    if (linked)
-        return Result(new typename Kind::Chain(static_cast<const typename Kind::Linked*>(head)));
-    return Result(new typename Kind::Mapped(mapped()));
-}
-
 }  // namespace
 
 const api::PropertyDef* ClassDef::localProperty(const Type::String& name) const
@@ -420,6 +427,28 @@ const api::Qualifier* ClassDef::localQualifier(const Type::String& name) const
     if (!has(ST_Q_MAPPED))
         load(ST_Q_MAPPED);
     return internal::findIn(qualifiers, name);
+}
+
+// A listing: the wrapped class's on a proxy; with inherited members the
+// whole cache; else the linked list, or the name map.
+template <class Kind, class Vector, class Map>
+CI_AutoPtr_U<typename Kind::Listing> ClassDef::listing(bool localonly, const void* head,
+                                                       State cached, const Vector& cache,
+                                                       State mapped, const Map& map) const
+{
+    typedef CI_AutoPtr_U<typename Kind::Listing> Result;
+    if (isProxy())
+        return Kind::list(*proxyClass, localonly);
+    if (!localonly && superClass != nullptr) {
+        if (!has(cached))
+            load(cached);
+        return Result(new typename Kind::Range(cache.cbegin(), cache.cend()));
+    }
+    if (isLinked())
+        return Result(new typename Kind::Chain(static_cast<const typename Kind::Linked*>(head)));
+    if (!has(mapped))
+        load(mapped);
+    return Result(new typename Kind::Mapped(map));
 }
 
 // ---- the member operations
@@ -490,52 +519,19 @@ const api::Qualifier* ClassDef::findQualifier(const Type::String& name, bool loc
 CI_AutoPtr_U<api::ConstPropertyDefIterator> ClassDef::getProperties(bool localonly) const
 {
     bexl::sys::StackTrack marker("getProperties()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    return listMembers<PropertyKind>(
-        proxyClass, superClass, localonly, isLinked(), pptr,
-        [this]() -> const PropertyDefVector& {
-            if (!has(ST_P_CACHED))
-                load(ST_P_CACHED);
-            return p_cache;
-        },
-        [this]() -> const PropertyDefMap& {
-            if (!has(ST_P_MAPPED))
-                load(ST_P_MAPPED);
-            return properties;
-        });
+    return listing<PropertyKind>(localonly, pptr, ST_P_CACHED, p_cache, ST_P_MAPPED, properties);
 }
 
 CI_AutoPtr_U<api::ConstMethodDefIterator> ClassDef::getMethods(bool localonly) const
 {
     bexl::sys::StackTrack marker("getMethods()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    return listMembers<MethodKind>(
-        proxyClass, superClass, localonly, isLinked(), mptr,
-        [this]() -> const MethodDefVector& {
-            if (!has(ST_M_CACHED))
-                load(ST_M_CACHED);
-            return m_cache;
-        },
-        [this]() -> const MethodDefMap& {
-            if (!has(ST_M_MAPPED))
-                load(ST_M_MAPPED);
-            return methods;
-        });
+    return listing<MethodKind>(localonly, mptr, ST_M_CACHED, m_cache, ST_M_MAPPED, methods);
 }
 
 CI_AutoPtr_U<api::ConstQualifierIterator> ClassDef::getQualifiers(bool localonly) const
 {
     bexl::sys::StackTrack marker("getQualifiers()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    return listMembers<QualifierKind>(
-        proxyClass, superClass, localonly, isLinked(), qptr,
-        [this]() -> const QualifierVector& {
-            if (!has(ST_Q_CACHED))
-                load(ST_Q_CACHED);
-            return q_cache;
-        },
-        [this]() -> const QualifierMap& {
-            if (!has(ST_Q_MAPPED))
-                load(ST_Q_MAPPED);
-            return qualifiers;
-        });
+    return listing<QualifierKind>(localonly, qptr, ST_Q_CACHED, q_cache, ST_Q_MAPPED, qualifiers);
 }
 
 CI_AutoPtr_U<api::ConstPropertyDefIterator> ClassDef::getKeyProperties() const
@@ -580,17 +576,16 @@ bexl::mem::RcoRef<Instance> ClassDef::newInstance(const SessionRef& session,
         if (!!made)
             return made;
     }
-    Type::String text = classText(className, " is abstract and cannot be instantiated. (factory is ");
+    Type::String text
+        = classText(className, " is abstract and cannot be instantiated. (factory is ");
     if (factory != nullptr)
         text.append("NOT ");
     text.append("NULL)");
-    throw LogicException(0, ERROR_CLASS_SOFTWARE, ERROR_FAMILY_OPERATION_NOT_AVAILABLE, 0, 0,
-                         text);
+    throw LogicException(0, ERROR_CLASS_SOFTWARE, ERROR_FAMILY_OPERATION_NOT_AVAILABLE, 0, 0, text);
 }
 
-bexl::mem::RcoRef<Instance> ClassDef::createInstance(const SessionRef& session,
-                                                     const PropertySet& properties,
-                                                     const PropertySet& constraints) const
+bexl::mem::RcoRef<Instance> ClassDef::createInstance(
+    const SessionRef& session, const PropertySet& properties, const PropertySet& constraints) const
 {
     bexl::sys::StackTrack marker("createInstance()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     if ((classFlags() & CLS_CREATABLE) == 0)
