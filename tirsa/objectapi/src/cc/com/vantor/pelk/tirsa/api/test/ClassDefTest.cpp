@@ -509,3 +509,28 @@ TEST(ClassDefTest, CompletionRunsOnceUnderConcurrentFirstUse)
         EXPECT_EQ((std::vector<const void*>{&childNote, &baseDesc}), s.quals);
     }
 }
+
+TEST(ClassDefTest, FailuresNameTheirOperation)
+{
+    const SessionRef none;
+    struct Case {
+        std::function<void()> call;
+        const char* label;
+    };
+    const Case cases[] = {
+        {[] { child.getProperty("x"); }, "com.vantor.pelk.tirsa.api.meta.ClassDef.getProperty()"},
+        {[] { child.getMethod("x"); }, "com.vantor.pelk.tirsa.api.meta.ClassDef.getMethod()"},
+        {[] { base.getNamespace(); }, "com.vantor.pelk.tirsa.api.meta.ClassDef.getNamespace()"},
+        {[] { base.getSuperClass(); }, "com.vantor.pelk.tirsa.api.meta.ClassDef.getSuperClass()"},
+        {[&] { base.newInstance(none, PropertySet::EMPTY, PropertySet::EMPTY); },
+         "com.vantor.pelk.tirsa.api.meta.ClassDef.newInstance()"},
+        {[&] { base.deleteInstance(none, PropertySet::EMPTY); },
+         "com.vantor.pelk.tirsa.api.meta.ClassDef.deleteInstance()"},
+        {[] { meta::ClassDef bad(nullptr, "ns:Bad"); },
+         "com.vantor.pelk.tirsa.api.meta.ClassDef.ClassDef()"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        metatest::expectWhere(c.call, c.label);
+    }
+}

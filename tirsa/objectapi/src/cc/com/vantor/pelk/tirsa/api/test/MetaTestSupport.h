@@ -51,6 +51,20 @@ inline void expectFailure(const std::function<void()>& call, const Failure& want
     ADD_FAILURE() << "no exception; wanted: " << want.detail;
 }
 
+// call throws an object-layer exception whose innermost call marker is
+// label ("namespace.Class.operation()"), whatever its line.
+inline void expectWhere(const std::function<void()>& call, const std::string& label)
+{
+    try {
+        call();
+    } catch (const api::Exception& e) {
+        const std::string where = e.where();
+        EXPECT_EQ(label, where.substr(0, where.find(':'))) << e.what();
+        return;
+    }
+    ADD_FAILURE() << "no exception; wanted one from " << label;
+}
+
 // call throws the foundation's null-reference error.
 inline void expectNullReference(const std::function<void()>& call)
 {

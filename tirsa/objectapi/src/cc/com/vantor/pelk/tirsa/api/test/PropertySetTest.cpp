@@ -320,3 +320,31 @@ TEST(PropertySetTest, QualifierValueRefusedByTheDefinition)
     // An absent value is not offered to isLegal.
     EXPECT_FALSE(Qualifier(def, Value()).getValue().isAssigned());
 }
+
+TEST(PropertySetTest, FailuresNameTheirOperation)
+{
+    PropertySet props;
+    props.add(Property(nameDef, text("n")));
+    ParameterSet params;
+    params.add(Parameter(paramNameDef, text("n")));
+    const std::vector<Property> twice{Property(aDef, Value()), Property(lowerADef, Value())};
+    const meta::QualifierDef uintDef("Max", Type::TYPE_UINT32, 0, nullptr, 0);
+    struct Case {
+        std::function<void()> call;
+        const char* label;
+    };
+    const Case cases[] = {
+        {[&] { props.get("x"); }, "com.vantor.pelk.tirsa.api.PropertySet.get()"},
+        {[&] { props.add(Property(nameDef, text("m"))); },
+         "com.vantor.pelk.tirsa.api.PropertySet.add()"},
+        {[&] { props.load(twice); }, "com.vantor.pelk.tirsa.api.PropertySet.load()"},
+        {[&] { params.get("x"); }, "com.vantor.pelk.tirsa.api.ParameterSet.get()"},
+        {[&] { params.add(Parameter(paramNameDef, text("m"))); },
+         "com.vantor.pelk.tirsa.api.ParameterSet.add()"},
+        {[&] { Qualifier q(uintDef, text("7")); }, "com.vantor.pelk.tirsa.api.Qualifier.Qualifier()"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        metatest::expectWhere(c.call, c.label);
+    }
+}
