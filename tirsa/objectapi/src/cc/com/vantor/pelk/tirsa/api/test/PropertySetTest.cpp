@@ -341,7 +341,8 @@ TEST(PropertySetTest, FailuresNameTheirOperation)
         {[&] { params.get("x"); }, "com.vantor.pelk.tirsa.api.ParameterSet.get()"},
         {[&] { params.add(Parameter(paramNameDef, text("m"))); },
          "com.vantor.pelk.tirsa.api.ParameterSet.add()"},
-        {[&] { Qualifier q(uintDef, text("7")); }, "com.vantor.pelk.tirsa.api.Qualifier.Qualifier()"},
+        {[&] { Qualifier q(uintDef, text("7")); },
+         "com.vantor.pelk.tirsa.api.Qualifier.Qualifier()"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
