@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "com/vantor/pelk/tirsa/api/Instance.h"
 #include "com/vantor/pelk/tirsa/api/PropertySet.h"
 #include "com/vantor/pelk/tirsa/api/Session.h"
 
