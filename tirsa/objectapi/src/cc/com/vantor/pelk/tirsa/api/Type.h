@@ -64,6 +64,8 @@ public:
     bool operator!=(const Type& other) const { return id != other.id; }
     bool operator==(TypeE type) const { return id == type; }
     bool operator!=(TypeE type) const { return id != type; }
+    friend bool operator==(TypeE l, const Type& r) { return r == l; }
+    friend bool operator!=(TypeE l, const Type& r) { return r != l; }
 
     TypeE getType() const { return static_cast<TypeE>(id); }
     TypeE getBase() const { return baseType(getType()); }

@@ -1,3 +1,4 @@
+#include "com/vantor/pelk/tirsa/api/Instance.h"
 #include "com/vantor/pelk/tirsa/api/Value.h"
 
 #include <gtest/gtest.h>
@@ -286,9 +287,9 @@ TEST(ValueTest, GettersConvertAsTheTableSays)
     const DateTime when(int64_t(99), false);
     EXPECT_EQ(when, Value(when, T::TYPE_DATETIME).getDateTime());
     EXPECT_EQ(char16('q'), Value(char16('q'), T::TYPE_CHAR16).getChar16());
-    EXPECT_EQ(-5, Value(int64_t(-5), T::TYPE_SINT64).getSint64());
+    EXPECT_EQ(-5, Value(-5LL, T::TYPE_SINT64).getSint64());
     EXPECT_EQ(badConversion("getSint64()", "UINT64", "SINT64"),
-              failure([] { Value(uint64_t(5), T::TYPE_UINT64).getSint64(); }));
+              failure([] { Value(5ULL, T::TYPE_UINT64).getSint64(); }));
 }
 
 TEST(ValueTest, Arrays)
