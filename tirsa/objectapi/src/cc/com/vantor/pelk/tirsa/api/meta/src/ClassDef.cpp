@@ -167,7 +167,7 @@ void ClassDef::common_init(const Type::String& typeName)
         throw LogicException(0, ERROR_CLASS_SOFTWARE, ERROR_FAMILY_INVALID_PARAMETER, 0, 0,
                              classText(given, " was initialized incorrectly."));
     }
-    uint32_t bits = concrete ? ST_CONCRETE : 0;
+    uint32_t bits = concrete ? static_cast<uint32_t>(ST_CONCRETE) : 0u;
     if (qualified) {
         fqName = given;
         bits |= ST_NAMESPACE | ST_FQ_NAME;
