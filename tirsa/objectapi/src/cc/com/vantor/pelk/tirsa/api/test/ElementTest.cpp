@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "ValueCases.h"
 #include "support/ExpectFailure.h"
 #include "support/FixtureClasses.h"
 #include "support/FixtureInstance.h"
@@ -34,6 +35,7 @@ using tirsatest::expectFailure;
 using tirsatest::Failure;
 using tirsatest::makeInstance;
 namespace classes = tirsatest::classes;
+using valuecases::arrayOf;
 
 namespace {
 
@@ -303,18 +305,6 @@ TEST_F(ElementTest, WritingUnwritableTypes)
     expectFailure([&] { Element(*bad, true).marshal(); }, LOGIC_FAILED("Unrecognized CIM data type"));
 }
 
-namespace {
-
-Value arrayOf(Type::TypeE type, std::initializer_list<Value> elements)
-{
-    Value v(type);
-    Value::ValueArray& into = v.getArray();
-    for (const Value& e : elements)
-        into.push_back(e);
-    return v;
-}
-
-}  // namespace
 
 class ElementRoundTripTest : public ElementTest {
 protected:
