@@ -26,6 +26,13 @@ class Value;
 namespace ind {
 class InstPopulator;
 }
+}  // namespace com::vantor::pelk::tirsa::api
+
+namespace com::vantor::pelk::tirsa::serial {
+class Element;
+}
+
+namespace com::vantor::pelk::tirsa::api {
 
 class Instance : public virtual bexl::mem::RefCntObject {
 public:
@@ -104,6 +111,8 @@ protected:
 
 private:
     friend class ind::InstPopulator;
+    // Reconstitution writes the non-key properties of an instance it made.
+    friend class serial::Element;
 };
 
 class Association : public virtual Instance {

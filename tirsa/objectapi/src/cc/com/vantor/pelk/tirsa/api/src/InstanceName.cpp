@@ -1,6 +1,7 @@
 #include "com/vantor/pelk/tirsa/api/InstanceName.h"
 
 #include <algorithm>
+#include <charconv>
 #include <map>
 #include <memory>
 
@@ -140,7 +141,7 @@ uint32_t readClassPart(const std::string& name, std::string& cls, std::size_t& k
         std::size_t run = i;
         while (i < n && name[i] != '%' && name[i] != '\\')
             ++i;
-        cls.append(name, run, i - run);
+        cls.append(name.data() + run, i - run);
     }
     keys = n;
     return 0;
@@ -166,7 +167,7 @@ uint32_t scanKeys(const std::string& text, std::size_t pos, OnName&& on_name,
         std::size_t run = i;
         while (i < n && text[i] != '\\' && text[i] != '%' && text[i] != '=')
             ++i;
-        buf->append(text, run, i - run);
+        buf->append(text.data() + run, i - run);
         if (i == n)
             break;
         const char c = text[i];
@@ -207,15 +208,19 @@ uint32_t scanKeys(const std::string& text, std::size_t pos, OnName&& on_name,
 }
 
 // One key of a name being written: the definition's spelling of the name
-// and the unescaped text.
+// and the unescaped text, its own or a string value's.
 struct KeyText {
     const std::string* name;
-    std::string text;
+    std::string owned;
+    const std::string* borrowed;
+
+    const std::string& text() const { return borrowed != nullptr ? *borrowed : owned; }
 };
 
 // Few keys: keep them sorted ignoring case by insertion; a name equal
 // ignoring case replaces the earlier text.
-void placeKey(std::vector<KeyText>& keys, const std::string& name, std::string&& text)
+void placeKey(std::vector<KeyText>& keys, const std::string& name, std::string&& owned,
+              const std::string* borrowed = nullptr)
 {
     auto at = std::lower_bound(keys.begin(), keys.end(), name,
                                [](const KeyText& k, const std::string& n) {
@@ -223,17 +228,63 @@ void placeKey(std::vector<KeyText>& keys, const std::string& name, std::string&&
                                });
     if (at != keys.end() && StringOps::compareIgnoreCase(*at->name, name) == 0) {
         at->name = &name;
-        at->text = std::move(text);
+        at->owned = std::move(owned);
+        at->borrowed = borrowed;
         return;
     }
-    keys.insert(at, KeyText{&name, std::move(text)});
+    keys.insert(at, KeyText{&name, std::move(owned), borrowed});
+}
+
+// The text form of an integer, written without a stream or a second copy.
+template <class T>
+std::string decimal(T v)
+{
+    char buf[24];
+    const auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+    return std::string(buf, end);
+}
+
+// A value's text form; a string value is its own text and is borrowed.
+void placeValue(std::vector<KeyText>& keys, const std::string& name, const Value& value)
+{
+    switch (value.getType().getType()) {
+    case Type::TYPE_STRING:
+        placeKey(keys, name, std::string(), &value.getString());
+        return;
+    case Type::TYPE_UINT8:
+        placeKey(keys, name, decimal(unsigned(value.getUint8())));
+        return;
+    case Type::TYPE_SINT8:
+        placeKey(keys, name, decimal(int(value.getSint8())));
+        return;
+    case Type::TYPE_UINT16:
+        placeKey(keys, name, decimal(value.getUint16()));
+        return;
+    case Type::TYPE_SINT16:
+        placeKey(keys, name, decimal(value.getSint16()));
+        return;
+    case Type::TYPE_UINT32:
+        placeKey(keys, name, decimal(value.getUint32()));
+        return;
+    case Type::TYPE_SINT32:
+        placeKey(keys, name, decimal(value.getSint32()));
+        return;
+    case Type::TYPE_UINT64:
+        placeKey(keys, name, decimal(value.getUint64()));
+        return;
+    case Type::TYPE_SINT64:
+        placeKey(keys, name, decimal(value.getSint64()));
+        return;
+    default:
+        placeKey(keys, name, value.toString());
+    }
 }
 
 std::string writeName(const std::string& fq_name, const std::vector<KeyText>& keys)
 {
     std::size_t size = fq_name.size() + 8;
     for (const KeyText& k : keys)
-        size += k.name->size() + k.text.size() + 8;
+        size += k.name->size() + k.text().size() + 8;
     std::string out;
     out.reserve(size);
     appendEscaped(out, fq_name, false);
@@ -241,7 +292,7 @@ std::string writeName(const std::string& fq_name, const std::vector<KeyText>& ke
         out += '%';
         out += *k.name;
         out += '=';
-        appendEscaped(out, k.text, true);
+        appendEscaped(out, k.text(), true);
     }
     return out;
 }
@@ -249,6 +300,7 @@ std::string writeName(const std::string& fq_name, const std::vector<KeyText>& ke
 std::string encodeKeys(const Instance& instance, ConstPropertyDefIterator& defs)
 {
     std::vector<KeyText> keys;
+    keys.reserve(4);
     while (defs.hasNext()) {
         const Property& prop = instance.getProperty(defs.next().getName());
         const PropertyDef& def = prop.getDefinition();
@@ -265,7 +317,7 @@ std::string encodeKeys(const Instance& instance, ConstPropertyDefIterator& defs)
             CI_AutoPtr_U<ConstPropertyDefIterator> inner = target->getClass().getKeyProperties();
             placeKey(keys, name, encodeKeys(*target, *inner));
         } else {
-            placeKey(keys, name, value.toString());
+            placeValue(keys, name, value);
         }
     }
     return writeName(instance.getClass().getFqName(), keys);
@@ -443,7 +495,7 @@ void decodeKeys(PropertySet& keys, const std::string& name, std::size_t pos,
             throwMalformed(text, loc);
         InstanceRef target;
         if (const ClassDef* target_class = session->findClass(target_name)) {
-            PropertySet target_keys;
+            PropertySet target_keys(4);
             decodeKeys(target_keys, text, target_pos, *target_class, session);
             target = target_class->newInstance(session, target_keys, PropertySet::EMPTY);
         } else {

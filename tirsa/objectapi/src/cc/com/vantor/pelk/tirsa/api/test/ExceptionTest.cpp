@@ -168,3 +168,4 @@ TEST(ExceptionTest, CloneAndRaiseKeepTheClass)
     EXPECT_STREQ(plain.what(), pcloned->what());
     EXPECT_THROW(plain.raise(), Exception);
 }
+

@@ -1,5 +1,6 @@
 #include "com/vantor/pelk/tirsa/api/Instance.h"
 #include "com/vantor/pelk/tirsa/api/Value.h"
+#include "ValueCases.h"
 
 #include <gtest/gtest.h>
 
@@ -10,28 +11,9 @@
 
 using namespace com::vantor::pelk::tirsa::api;
 typedef Type T;
+using valuecases::failure;
 
 namespace {
-
-// "family|operation|detail" of the LogicException that op raises.
-std::string failure(const std::function<void()>& op)
-{
-    try {
-        op();
-    } catch (const LogicException& e) {
-        EXPECT_EQ(ERROR_CLASS_SOFTWARE, e.classification());
-        EXPECT_EQ(ERROR_FLAG_LOGICAL, e.flags());
-        EXPECT_EQ(0u, e.reason());
-        std::string where = e.where();
-        const std::string prefix = "com.vantor.pelk.tirsa.api.";
-        if (where.compare(0, prefix.size(), prefix) == 0)
-            where = where.substr(prefix.size(), where.find(':') - prefix.size());
-        return std::to_string(e.family()) + "|" + where + "|" + e.detail();
-    } catch (const std::exception& e) {
-        return std::string("other|") + e.what();
-    }
-    return "no failure";
-}
 
 const std::string NO_VALUE = "6|Value.getUint32()|Instance does not contain a value.";
 
