@@ -13,13 +13,11 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <string>
-#include <vector>
 
 #include "CI_AutoPtr_U.h"
-#include "com/vantor/pelk/bexl/type/StringOps.h"
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
+#include "com/vantor/pelk/tirsa/api/meta/Iterators.h"
 
 namespace com::vantor::pelk::tirsa::api::meta {
 
@@ -56,15 +54,6 @@ public:
                                      const api::ClassDef& type, const PropertySet& constraints);
     typedef std::string (*NamespaceAccess_f)(const api::ClassDef& type);
 
-    typedef std::map<std::string, const api::MethodDef*, bexl::type::StringLessIgnoreCase>
-        MethodDefMap;
-    typedef std::map<std::string, const api::PropertyDef*, bexl::type::StringLessIgnoreCase>
-        PropertyDefMap;
-    typedef std::map<std::string, const api::Qualifier*, bexl::type::StringLessIgnoreCase>
-        QualifierMap;
-    typedef std::vector<const api::MethodDef*> MethodDefVector;
-    typedef std::vector<const api::PropertyDef*> PropertyDefVector;
-    typedef std::vector<const api::Qualifier*> QualifierVector;
 
     // typeName is "ns:Name" or "Name". A qualified name, or a namespace
     // function, makes the class concrete; a concrete class needs a factory
@@ -150,6 +139,10 @@ private:
     const api::PropertyDef* localProperty(const Type::String& name) const;
     const api::MethodDef* localMethod(const Type::String& name) const;
     const api::Qualifier* localQualifier(const Type::String& name) const;
+    template <class Kind, class Vector, class Map>
+    CI_AutoPtr_U<typename Kind::Listing> listing(bool localonly, const void* head, State cached,
+                                                 const Vector& cache, State mapped,
+                                                 const Map& map) const;
 
     Type::String className;
     mutable Type::String nsName;

@@ -8,11 +8,10 @@
 
 #include <atomic>
 #include <cstdint>
-#include <map>
 
 #include "CI_AutoPtr_U.h"
-#include "com/vantor/pelk/bexl/type/StringOps.h"
 #include "com/vantor/pelk/tirsa/api/MethodDef.h"
+#include "com/vantor/pelk/tirsa/api/meta/Iterators.h"
 
 namespace com::vantor::pelk::tirsa::api::meta {
 
@@ -24,10 +23,6 @@ public:
     static const char* const CLASS_NAME;  // "MethodDef"
 
     enum State : uint32_t { ST_POINTERS = 1, ST_ITERATORS = 2, ST_P_MAPPED = 4, ST_Q_MAPPED = 8 };
-    typedef std::map<std::string, const api::ParameterDef*, bexl::type::StringLessIgnoreCase>
-        ParameterDefMap;
-    typedef std::map<std::string, const api::Qualifier*, bexl::type::StringLessIgnoreCase>
-        QualifierMap;
 
     // instType is the return type; params heads the parameter chain.
     MethodDef(const Type::String& instName, Type::TypeE instType, const Qualifier* quals,

@@ -9,12 +9,11 @@
 
 #include <atomic>
 #include <cstdint>
-#include <map>
 
 #include "CI_AutoPtr_U.h"
-#include "com/vantor/pelk/bexl/type/StringOps.h"
 #include "com/vantor/pelk/tirsa/api/ParameterDef.h"
 #include "com/vantor/pelk/tirsa/api/Value.h"
+#include "com/vantor/pelk/tirsa/api/meta/Iterators.h"
 
 namespace com::vantor::pelk::tirsa::api::meta {
 
@@ -31,8 +30,6 @@ public:
         ST_Q_MODE_SET = 8,
         ST_Q_REQUIRED_SET = 16
     };
-    typedef std::map<std::string, const api::Qualifier*, bexl::type::StringLessIgnoreCase>
-        QualifierMap;
 
     ParameterDef(const Type::String& instName, Type::TypeE instType, const Qualifier* quals,
                  const ParameterDef* nextInst, const api::ClassDef* cd = nullptr);

@@ -10,12 +10,11 @@
 
 #include <atomic>
 #include <cstdint>
-#include <map>
 
 #include "CI_AutoPtr_U.h"
-#include "com/vantor/pelk/bexl/type/StringOps.h"
 #include "com/vantor/pelk/tirsa/api/PropertyDef.h"
 #include "com/vantor/pelk/tirsa/api/Value.h"
+#include "com/vantor/pelk/tirsa/api/meta/Iterators.h"
 
 namespace com::vantor::pelk::tirsa::api::meta {
 
@@ -32,8 +31,6 @@ public:
         ST_Q_KEY_SET = 8,
         ST_Q_REQUIRED_SET = 16
     };
-    typedef std::map<std::string, const api::Qualifier*, bexl::type::StringLessIgnoreCase>
-        QualifierMap;
 
     // quals heads the property's qualifier chain (may be null).
     PropertyDef(const Type::String& instName, Type::TypeE instType, const Qualifier* quals,

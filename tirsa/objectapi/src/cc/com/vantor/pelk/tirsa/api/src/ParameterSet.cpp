@@ -39,11 +39,7 @@ Parameter* ParameterSet::find(const Type::String& name)
 const Parameter& ParameterSet::get(const Type::String& name) const
 {
     bexl::sys::StackTrack marker("get()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    const Parameter* found = find(name);
-    if (found == nullptr)
-        throw Exception(0, ERROR_CLASS_SOFTWARE, ERROR_FAMILY_NO_SUCH_PROPERTY, 0, 0,
-                        internal::quotedName("Collection does not contain Parameter ", name));
-    return *found;
+    return internal::requireMember(find(name), "Collection does not contain Parameter ", name);
 }
 
 Parameter& ParameterSet::get(const Type::String& name)
@@ -53,18 +49,12 @@ Parameter& ParameterSet::get(const Type::String& name)
 
 void ParameterSet::remove(const Type::String& name)
 {
-    const Parameter* found = find(name);
-    if (found != nullptr)
-        data.erase(data.begin() + (found - data.data()));
+    internal::removeMember(data, name, sameName);
 }
 
 Parameter& ParameterSet::insert(const ParameterDef& definition)
 {
-    Parameter* found = find(definition.getName());
-    if (found != nullptr)
-        return *found;
-    data.emplace_back(definition, Value(definition.getType().getType()));
-    return data.back();
+    return internal::insertMember<Parameter>(data, definition, sameName);
 }
 
 void ParameterSet::add(const Parameter& parameter)
@@ -72,7 +62,7 @@ void ParameterSet::add(const Parameter& parameter)
     bexl::sys::StackTrack marker("add()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     if (find(parameter.getName()) != nullptr)
         throw Exception(0, ERROR_CLASS_SOFTWARE, ERROR_FAMILY_ALREADY_EXISTS, 0, 0,
-                        internal::quotedName("Collection already contains Parameter ", parameter.getName()));
+            internal::quotedName("Collection already contains Parameter ", parameter.getName()));
     data.push_back(parameter);
 }
 

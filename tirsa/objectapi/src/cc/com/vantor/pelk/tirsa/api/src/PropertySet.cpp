@@ -46,11 +46,7 @@ Property* PropertySet::find(const Type::String& name)
 const Property& PropertySet::get(const Type::String& name) const
 {
     bexl::sys::StackTrack marker("get()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    const Property* found = find(name);
-    if (found == nullptr)
-        throw Exception(0, ERROR_CLASS_SOFTWARE, ERROR_FAMILY_NO_SUCH_PROPERTY, 0, 0,
-                        internal::quotedName("Collection does not contain Property ", name));
-    return *found;
+    return internal::requireMember(find(name), "Collection does not contain Property ", name);
 }
 
 Property& PropertySet::get(const Type::String& name)
@@ -60,18 +56,12 @@ Property& PropertySet::get(const Type::String& name)
 
 void PropertySet::remove(const Type::String& name)
 {
-    const Property* found = find(name);
-    if (found != nullptr)
-        data.erase(data.begin() + (found - data.data()));
+    internal::removeMember(data, name, sameName);
 }
 
 Property& PropertySet::insert(const PropertyDef& definition)
 {
-    Property* found = find(definition.getName());
-    if (found != nullptr)
-        return *found;
-    data.emplace_back(definition, Value(definition.getType().getType()));
-    return data.back();
+    return internal::insertMember<Property>(data, definition, sameName);
 }
 
 void PropertySet::add(const Property& property)

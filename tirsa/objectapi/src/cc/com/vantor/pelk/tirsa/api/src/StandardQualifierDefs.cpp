@@ -42,7 +42,7 @@ struct DefaultHolder {
     }
     const Value* values() const { return present ? &value : nullptr; }
     uint32_t count() const { return present ? 1 : 0; }
-    uint32_t flags() const { return present ? Def::VALUE_DEFAULT : 0; }
+    uint32_t flags() const { return present ? static_cast<uint32_t>(Def::VALUE_DEFAULT) : 0u; }
 
     const bool present;
     const Value value;

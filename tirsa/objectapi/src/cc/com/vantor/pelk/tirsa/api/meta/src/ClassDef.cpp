@@ -167,7 +167,7 @@ void ClassDef::common_init(const Type::String& typeName)
         throw LogicException(0, ERROR_CLASS_SOFTWARE, ERROR_FAMILY_INVALID_PARAMETER, 0, 0,
                              classText(given, " was initialized incorrectly."));
     }
-    uint32_t bits = concrete ? ST_CONCRETE : 0;
+    uint32_t bits = concrete ? static_cast<uint32_t>(ST_CONCRETE) : 0u;
     if (qualified) {
         fqName = given;
         bits |= ST_NAMESPACE | ST_FQ_NAME;
@@ -289,7 +289,124 @@ const api::ClassDef& ClassDef::getSuperClass() const
     return *superClass;
 }
 
-// ---- properties
+// ---- members
+
+namespace {
+
+// The operations of one kind of member (property, method, qualifier) on any
+// class definition, and the iterators that list it.
+struct PropertyKind {
+    typedef api::PropertyDef Elem;
+    typedef api::ConstPropertyDefIterator Listing;
+    typedef PropertyDef Linked;
+    typedef PropertyDefConstVectorIterator Range;
+    typedef ConstPropertyDefIterator Chain;
+    typedef ConstPropertyDefMapIterator Mapped;
+    static const char* label() { return "Property"; }
+    static bool has(const api::ClassDef& c, const Type::String& n, bool l)
+    {
+        return c.hasProperty(n, l);
+    }
+    static const Elem* find(const api::ClassDef& c, const Type::String& n, bool l)
+    {
+        return c.findProperty(n, l);
+    }
+    static const Elem& get(const api::ClassDef& c, const Type::String& n, bool l)
+    {
+        return c.getProperty(n, l);
+    }
+    static CI_AutoPtr_U<Listing> list(const api::ClassDef& c, bool l) { return c.getProperties(l); }
+};
+
+struct MethodKind {
+    typedef api::MethodDef Elem;
+    typedef api::ConstMethodDefIterator Listing;
+    typedef MethodDef Linked;
+    typedef MethodDefConstVectorIterator Range;
+    typedef ConstMethodDefIterator Chain;
+    typedef ConstMethodDefMapIterator Mapped;
+    static const char* label() { return "Method"; }
+    static bool has(const api::ClassDef& c, const Type::String& n, bool l)
+    {
+        return c.hasMethod(n, l);
+    }
+    static const Elem* find(const api::ClassDef& c, const Type::String& n, bool l)
+    {
+        return c.findMethod(n, l);
+    }
+    static const Elem& get(const api::ClassDef& c, const Type::String& n, bool l)
+    {
+        return c.getMethod(n, l);
+    }
+    static CI_AutoPtr_U<Listing> list(const api::ClassDef& c, bool l) { return c.getMethods(l); }
+};
+
+struct QualifierKind {
+    typedef api::Qualifier Elem;
+    typedef api::ConstQualifierIterator Listing;
+    typedef Qualifier Linked;
+    typedef QualifierConstVectorIterator Range;
+    typedef ConstQualifierIterator Chain;
+    typedef ConstQualifierMapIterator Mapped;
+    static const char* label() { return "Qualifier"; }
+    static bool has(const api::ClassDef& c, const Type::String& n, bool l)
+    {
+        return c.hasQualifier(n, l);
+    }
+    static const Elem* find(const api::ClassDef& c, const Type::String& n, bool l)
+    {
+        return c.findQualifier(n, l);
+    }
+    static const Elem& get(const api::ClassDef& c, const Type::String& n, bool l)
+    {
+        return c.getQualifier(n, l);
+    }
+    static CI_AutoPtr_U<Listing> list(const api::ClassDef& c, bool l) { return c.getQualifiers(l); }
+};
+
+// The lookups of one kind of member: on a proxy the wrapped class's; else
+// the class's own map (through local), then the super class unless
+// localonly.
+template <class Kind>
+struct Members {
+    typedef const typename Kind::Elem* (ClassDef::*Local)(const Type::String&) const;
+
+    const ClassDef& self;
+    const api::ClassDef* proxy;
+    const api::ClassDef* super;
+    Local local;
+
+    bool has(const Type::String& name, bool localonly) const
+    {
+        if (proxy != nullptr)
+            return Kind::has(*proxy, name, localonly);
+        if ((self.*local)(name) != nullptr)
+            return true;
+        return !localonly && super != nullptr && Kind::has(*super, name, false);
+    }
+    const typename Kind::Elem* find(const Type::String& name, bool localonly) const
+    {
+        if (proxy != nullptr)
+            return Kind::find(*proxy, name, localonly);
+        const typename Kind::Elem* found = (self.*local)(name);
+        if (found == nullptr && !localonly && super != nullptr)
+            return Kind::find(*super, name, false);
+        return found;
+    }
+    const typename Kind::Elem& get(const Type::String& name, bool localonly) const
+    {
+        if (proxy != nullptr)
+            return Kind::get(*proxy, name, localonly);
+        const typename Kind::Elem* found = (self.*local)(name);
+        if (found != nullptr)
+            return *found;
+        if (!localonly && super != nullptr)
+            return Kind::get(*super, name, false);
+        internal::throwNotFound(Kind::label(), name);
+    }
+};
+
+}  // namespace
 
 const api::PropertyDef* ClassDef::localProperty(const Type::String& name) const
 {
@@ -298,56 +415,123 @@ const api::PropertyDef* ClassDef::localProperty(const Type::String& name) const
     return internal::findIn(properties, name);
 }
 
+const api::MethodDef* ClassDef::localMethod(const Type::String& name) const
+{
+    if (!has(ST_M_MAPPED))
+        load(ST_M_MAPPED);
+    return internal::findIn(methods, name);
+}
+
+const api::Qualifier* ClassDef::localQualifier(const Type::String& name) const
+{
+    if (!has(ST_Q_MAPPED))
+        load(ST_Q_MAPPED);
+    return internal::findIn(qualifiers, name);
+}
+
+// A listing: the wrapped class's on a proxy; with inherited members the
+// whole cache; else the linked list, or the name map.
+template <class Kind, class Vector, class Map>
+CI_AutoPtr_U<typename Kind::Listing> ClassDef::listing(bool localonly, const void* head,
+                                                       State cached, const Vector& cache,
+                                                       State mapped, const Map& map) const
+{
+    typedef CI_AutoPtr_U<typename Kind::Listing> Result;
+    if (isProxy())
+        return Kind::list(*proxyClass, localonly);
+    if (!localonly && superClass != nullptr) {
+        if (!has(cached))
+            load(cached);
+        return Result(new typename Kind::Range(cache.cbegin(), cache.cend()));
+    }
+    if (isLinked())
+        return Result(new typename Kind::Chain(static_cast<const typename Kind::Linked*>(head)));
+    if (!has(mapped))
+        load(mapped);
+    return Result(new typename Kind::Mapped(map));
+}
+
+// ---- the member operations
+
 bool ClassDef::hasProperty(const Type::String& name, bool localonly) const
 {
     bexl::sys::StackTrack marker("hasProperty()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    if (isProxy())
-        return proxyClass->hasProperty(name, localonly);
-    if (localProperty(name) != nullptr)
-        return true;
-    return !localonly && superClass != nullptr && superClass->hasProperty(name, false);
+    return Members<PropertyKind>{*this, proxyClass, superClass, &ClassDef::localProperty}.has(
+        name, localonly);
 }
 
 const api::PropertyDef& ClassDef::getProperty(const Type::String& name, bool localonly) const
 {
     bexl::sys::StackTrack marker("getProperty()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    if (isProxy())
-        return proxyClass->getProperty(name, localonly);
-    const api::PropertyDef* found = localProperty(name);
-    if (found != nullptr)
-        return *found;
-    if (!localonly && superClass != nullptr)
-        return superClass->getProperty(name, false);
-    internal::throwNotFound("Property", name);
+    return Members<PropertyKind>{*this, proxyClass, superClass, &ClassDef::localProperty}.get(
+        name, localonly);
 }
 
 const api::PropertyDef* ClassDef::findProperty(const Type::String& name, bool localonly) const
 {
     bexl::sys::StackTrack marker("findProperty()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    if (isProxy())
-        return proxyClass->findProperty(name, localonly);
-    const api::PropertyDef* found = localProperty(name);
-    if (found == nullptr && !localonly && superClass != nullptr)
-        return superClass->findProperty(name, false);
-    return found;
+    return Members<PropertyKind>{*this, proxyClass, superClass, &ClassDef::localProperty}.find(
+        name, localonly);
+}
+
+bool ClassDef::hasMethod(const Type::String& name, bool localonly) const
+{
+    bexl::sys::StackTrack marker("hasMethod()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    return Members<MethodKind>{*this, proxyClass, superClass, &ClassDef::localMethod}.has(
+        name, localonly);
+}
+
+const api::MethodDef& ClassDef::getMethod(const Type::String& name, bool localonly) const
+{
+    bexl::sys::StackTrack marker("getMethod()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    return Members<MethodKind>{*this, proxyClass, superClass, &ClassDef::localMethod}.get(
+        name, localonly);
+}
+
+const api::MethodDef* ClassDef::findMethod(const Type::String& name, bool localonly) const
+{
+    bexl::sys::StackTrack marker("findMethod()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    return Members<MethodKind>{*this, proxyClass, superClass, &ClassDef::localMethod}.find(
+        name, localonly);
+}
+
+bool ClassDef::hasQualifier(const Type::String& name, bool localonly) const
+{
+    bexl::sys::StackTrack marker("hasQualifier()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    return Members<QualifierKind>{*this, proxyClass, superClass, &ClassDef::localQualifier}.has(
+        name, localonly);
+}
+
+const api::Qualifier& ClassDef::getQualifier(const Type::String& name, bool localonly) const
+{
+    bexl::sys::StackTrack marker("getQualifier()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    return Members<QualifierKind>{*this, proxyClass, superClass, &ClassDef::localQualifier}.get(
+        name, localonly);
+}
+
+const api::Qualifier* ClassDef::findQualifier(const Type::String& name, bool localonly) const
+{
+    bexl::sys::StackTrack marker("findQualifier()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    return Members<QualifierKind>{*this, proxyClass, superClass, &ClassDef::localQualifier}.find(
+        name, localonly);
 }
 
 CI_AutoPtr_U<api::ConstPropertyDefIterator> ClassDef::getProperties(bool localonly) const
 {
     bexl::sys::StackTrack marker("getProperties()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    typedef CI_AutoPtr_U<api::ConstPropertyDefIterator> Result;
-    if (isProxy())
-        return proxyClass->getProperties(localonly);
-    if (!localonly && superClass != nullptr) {
-        if (!has(ST_P_CACHED))
-            load(ST_P_CACHED);
-        return Result(new PropertyDefConstVectorIterator(p_cache.cbegin(), p_cache.cend()));
-    }
-    if (isLinked())
-        return Result(new ConstPropertyDefIterator(static_cast<const PropertyDef*>(pptr)));
-    if (!has(ST_P_MAPPED))
-        load(ST_P_MAPPED);
-    return Result(new ConstPropertyDefMapIterator(properties));
+    return listing<PropertyKind>(localonly, pptr, ST_P_CACHED, p_cache, ST_P_MAPPED, properties);
+}
+
+CI_AutoPtr_U<api::ConstMethodDefIterator> ClassDef::getMethods(bool localonly) const
+{
+    bexl::sys::StackTrack marker("getMethods()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    return listing<MethodKind>(localonly, mptr, ST_M_CACHED, m_cache, ST_M_MAPPED, methods);
+}
+
+CI_AutoPtr_U<api::ConstQualifierIterator> ClassDef::getQualifiers(bool localonly) const
+{
+    bexl::sys::StackTrack marker("getQualifiers()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    return listing<QualifierKind>(localonly, qptr, ST_Q_CACHED, q_cache, ST_Q_MAPPED, qualifiers);
 }
 
 CI_AutoPtr_U<api::ConstPropertyDefIterator> ClassDef::getKeyProperties() const
@@ -359,128 +543,6 @@ CI_AutoPtr_U<api::ConstPropertyDefIterator> ClassDef::getKeyProperties() const
         load(ST_P_CACHED);
     return CI_AutoPtr_U<api::ConstPropertyDefIterator>(new PropertyDefConstVectorIterator(
         p_cache.cbegin(), p_cache.cbegin() + static_cast<std::ptrdiff_t>(p_keys_end)));
-}
-
-// ---- methods
-
-const api::MethodDef* ClassDef::localMethod(const Type::String& name) const
-{
-    if (!has(ST_M_MAPPED))
-        load(ST_M_MAPPED);
-    return internal::findIn(methods, name);
-}
-
-bool ClassDef::hasMethod(const Type::String& name, bool localonly) const
-{
-    bexl::sys::StackTrack marker("hasMethod()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    if (isProxy())
-        return proxyClass->hasMethod(name, localonly);
-    if (localMethod(name) != nullptr)
-        return true;
-    return !localonly && superClass != nullptr && superClass->hasMethod(name, false);
-}
-
-const api::MethodDef& ClassDef::getMethod(const Type::String& name, bool localonly) const
-{
-    bexl::sys::StackTrack marker("getMethod()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    if (isProxy())
-        return proxyClass->getMethod(name, localonly);
-    const api::MethodDef* found = localMethod(name);
-    if (found != nullptr)
-        return *found;
-    if (!localonly && superClass != nullptr)
-        return superClass->getMethod(name, false);
-    internal::throwNotFound("Method", name);
-}
-
-const api::MethodDef* ClassDef::findMethod(const Type::String& name, bool localonly) const
-{
-    bexl::sys::StackTrack marker("findMethod()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    if (isProxy())
-        return proxyClass->findMethod(name, localonly);
-    const api::MethodDef* found = localMethod(name);
-    if (found == nullptr && !localonly && superClass != nullptr)
-        return superClass->findMethod(name, false);
-    return found;
-}
-
-CI_AutoPtr_U<api::ConstMethodDefIterator> ClassDef::getMethods(bool localonly) const
-{
-    bexl::sys::StackTrack marker("getMethods()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    typedef CI_AutoPtr_U<api::ConstMethodDefIterator> Result;
-    if (isProxy())
-        return proxyClass->getMethods(localonly);
-    if (!localonly && superClass != nullptr) {
-        if (!has(ST_M_CACHED))
-            load(ST_M_CACHED);
-        return Result(new MethodDefConstVectorIterator(m_cache.cbegin(), m_cache.cend()));
-    }
-    if (isLinked())
-        return Result(new ConstMethodDefIterator(static_cast<const MethodDef*>(mptr)));
-    if (!has(ST_M_MAPPED))
-        load(ST_M_MAPPED);
-    return Result(new ConstMethodDefMapIterator(methods));
-}
-
-// ---- qualifiers
-
-const api::Qualifier* ClassDef::localQualifier(const Type::String& name) const
-{
-    if (!has(ST_Q_MAPPED))
-        load(ST_Q_MAPPED);
-    return internal::findIn(qualifiers, name);
-}
-
-bool ClassDef::hasQualifier(const Type::String& name, bool localonly) const
-{
-    bexl::sys::StackTrack marker("hasQualifier()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    if (isProxy())
-        return proxyClass->hasQualifier(name, localonly);
-    if (localQualifier(name) != nullptr)
-        return true;
-    return !localonly && superClass != nullptr && superClass->hasQualifier(name, false);
-}
-
-const api::Qualifier& ClassDef::getQualifier(const Type::String& name, bool localonly) const
-{
-    bexl::sys::StackTrack marker("getQualifier()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    if (isProxy())
-        return proxyClass->getQualifier(name, localonly);
-    const api::Qualifier* found = localQualifier(name);
-    if (found != nullptr)
-        return *found;
-    if (!localonly && superClass != nullptr)
-        return superClass->getQualifier(name, false);
-    internal::throwNotFound("Qualifier", name);
-}
-
-const api::Qualifier* ClassDef::findQualifier(const Type::String& name, bool localonly) const
-{
-    bexl::sys::StackTrack marker("findQualifier()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    if (isProxy())
-        return proxyClass->findQualifier(name, localonly);
-    const api::Qualifier* found = localQualifier(name);
-    if (found == nullptr && !localonly && superClass != nullptr)
-        return superClass->findQualifier(name, false);
-    return found;
-}
-
-CI_AutoPtr_U<api::ConstQualifierIterator> ClassDef::getQualifiers(bool localonly) const
-{
-    bexl::sys::StackTrack marker("getQualifiers()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    typedef CI_AutoPtr_U<api::ConstQualifierIterator> Result;
-    if (isProxy())
-        return proxyClass->getQualifiers(localonly);
-    if (!localonly && superClass != nullptr) {
-        if (!has(ST_Q_CACHED))
-            load(ST_Q_CACHED);
-        return Result(new QualifierConstVectorIterator(q_cache.cbegin(), q_cache.cend()));
-    }
-    if (isLinked())
-        return Result(new ConstQualifierIterator(static_cast<const Qualifier*>(qptr)));
-    if (!has(ST_Q_MAPPED))
-        load(ST_Q_MAPPED);
-    return Result(new ConstQualifierMapIterator(qualifiers));
 }
 
 // ---- instances
@@ -514,17 +576,16 @@ bexl::mem::RcoRef<Instance> ClassDef::newInstance(const SessionRef& session,
         if (!!made)
             return made;
     }
-    Type::String text = classText(className, " is abstract and cannot be instantiated. (factory is ");
+    Type::String text
+        = classText(className, " is abstract and cannot be instantiated. (factory is ");
     if (factory != nullptr)
         text.append("NOT ");
     text.append("NULL)");
-    throw LogicException(0, ERROR_CLASS_SOFTWARE, ERROR_FAMILY_OPERATION_NOT_AVAILABLE, 0, 0,
-                         text);
+    throw LogicException(0, ERROR_CLASS_SOFTWARE, ERROR_FAMILY_OPERATION_NOT_AVAILABLE, 0, 0, text);
 }
 
-bexl::mem::RcoRef<Instance> ClassDef::createInstance(const SessionRef& session,
-                                                     const PropertySet& properties,
-                                                     const PropertySet& constraints) const
+bexl::mem::RcoRef<Instance> ClassDef::createInstance(
+    const SessionRef& session, const PropertySet& properties, const PropertySet& constraints) const
 {
     bexl::sys::StackTrack marker("createInstance()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     if ((classFlags() & CLS_CREATABLE) == 0)

@@ -142,11 +142,7 @@ bool MethodDef::hasQualifier(const Type::String& name) const
 
 const api::Qualifier& MethodDef::getQualifier(const Type::String& name) const
 {
-    bexl::sys::StackTrack marker("getQualifier()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    const api::Qualifier* found = findQualifier(name);
-    if (found == nullptr)
-        internal::throwNotFound("Qualifier", name);
-    return *found;
+    return internal::requireQualifier(*this, name);
 }
 
 const api::Qualifier* MethodDef::findQualifier(const Type::String& name) const

@@ -70,11 +70,7 @@ bool PropertyDef::hasQualifier(const Type::String& name) const
 
 const api::Qualifier& PropertyDef::getQualifier(const Type::String& name) const
 {
-    bexl::sys::StackTrack marker("getQualifier()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    const api::Qualifier* found = findQualifier(name);
-    if (found == nullptr)
-        internal::throwNotFound("Qualifier", name);
-    return *found;
+    return internal::requireQualifier(*this, name);
 }
 
 const api::Qualifier* PropertyDef::findQualifier(const Type::String& name) const

@@ -7,9 +7,12 @@
 #include <string>
 
 #include "CI_AutoPtr_U.h"
+#include "com/vantor/pelk/bexl/sys/StackTrack.h"
 #include "com/vantor/pelk/tirsa/api/Qualifier.h"
 #include "com/vantor/pelk/tirsa/api/meta/Iterators.h"
+#include "com/vantor/pelk/tirsa/api/meta/MetaNames.h"
 #include "com/vantor/pelk/tirsa/api/meta/Qualifier.h"
+#include "com/vantor/pelk/tirsa/api/meta/src/MetaSupport.h"
 
 namespace com::vantor::pelk::tirsa::api::meta::internal {
 
@@ -21,6 +24,17 @@ inline CI_AutoPtr_U<api::ConstQualifierIterator> listQualifiers(bool linked, con
         return CI_AutoPtr_U<api::ConstQualifierIterator>(
             new ConstQualifierIterator(static_cast<const Qualifier*>(head)));
     return CI_AutoPtr_U<api::ConstQualifierIterator>(new ConstQualifierMapIterator(map));
+}
+
+// The definition's qualifier of that name; Exception (not found) without.
+template <class Def>
+const api::Qualifier& requireQualifier(const Def& def, const std::string& name)
+{
+    bexl::sys::StackTrack marker("getQualifier()", Def::CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    const api::Qualifier* found = def.findQualifier(name);
+    if (found == nullptr)
+        throwNotFound("Qualifier", name);
+    return *found;
 }
 
 // The boolean value of the named qualifier; false without one.

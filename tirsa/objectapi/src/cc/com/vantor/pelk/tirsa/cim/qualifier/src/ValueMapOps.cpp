@@ -22,7 +22,7 @@ const char* const VALUE_MAP = "ValueMap";
 
 [[noreturn]] void throwFailure(api::ErrorFamily family, const std::string& text)
 {
-    throw api::Exception(0, api::ERROR_CLASS_SOFTWARE, family, api::ERROR_FLAG_LOGICAL, 0, text);
+    throw api::LogicException(0, api::ERROR_CLASS_SOFTWARE, family, 0, 0, text);
 }
 
 }  // namespace
