@@ -455,6 +455,16 @@ TEST_F(ElementRoundTripTest, KeyOnly)
     const api::InstanceRef chainBack = Element(Element(*chain, false).marshal()).reconstitute(*session, false);
     EXPECT_TRUE(*chainBack == *chain);
     EXPECT_EQ(chain->instanceName(), chainBack->instanceName());
+    EXPECT_FALSE(chainBack->getProperty("Link").getValue().getReference()->hasProperty("Weight"));
+    // With the full-reference flag the referenced key instance comes whole.
+    Element fullRef(*chain, false);
+    fullRef.setFullRef(true);
+    Element readFull(fullRef.marshal());
+    readFull.setFullRef(true);
+    const api::InstanceRef link =
+        readFull.reconstitute(*session, false)->getProperty("Link").getValue().getReference();
+    ASSERT_TRUE(link->hasProperty("Weight"));
+    EXPECT_EQ(9u, link->getProperty("Weight").getValue().getUint32());
 }
 
 TEST_F(ElementRoundTripTest, CopiesAndNullReferences)
