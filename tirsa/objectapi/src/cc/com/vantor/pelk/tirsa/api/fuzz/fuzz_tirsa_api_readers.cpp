@@ -5,6 +5,8 @@
 //   2  a marshalled instance string, marshalled again (the same string comes
 //      back from it), then reconstituted through the fixture session
 //   3  instance names: decode, then equal with itself
+//     (a name that decodes equals itself, and the name of an instance made
+//     from its keys reads back to the same name)
 // Every input must end in a value or one of the readers' own failures.
 #include <cstddef>
 #include <cstdint>
@@ -13,8 +15,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "support/FixtureInstance.h"
 #include "support/FixtureSession.h"
 #include "com/vantor/pelk/bexl/sys/system_error.h"
+#include "com/vantor/pelk/tirsa/api/ClassDef.h"
 #include "com/vantor/pelk/tirsa/api/DateTime.h"
 #include "com/vantor/pelk/tirsa/api/Exception.h"
 #include "com/vantor/pelk/tirsa/api/Instance.h"
@@ -89,9 +93,21 @@ void readName(const std::string& text)
     static const api::SessionRef session = tirsatest::FixtureSession::standard();
     const std::string second = text.substr(text.size() / 2);
     api::InstanceName::equal(text, second, session);
-    api::InstanceName::equal(text, text, session);
+    const bool self = api::InstanceName::equal(text, text, session);
     api::PropertySet keys;
-    api::InstanceName::decode(keys, text, session);
+    const api::ClassDef& cls = api::InstanceName::decode(keys, text, session);
+    // A name that decodes is well formed, so it names what it names.
+    if (!self)
+        std::abort();
+    // The name of an instance made from the keys reads back to itself.
+    const std::string name =
+        api::InstanceName::encode(api::InstanceRef(new tirsatest::FixtureInstance(session.get(), cls, keys)));
+    api::PropertySet again;
+    const api::ClassDef& same = api::InstanceName::decode(again, name, session);
+    const std::string name2 =
+        api::InstanceName::encode(api::InstanceRef(new tirsatest::FixtureInstance(session.get(), same, again)));
+    if (&same != &cls || name2 != name || !api::InstanceName::equal(name, name2, session))
+        std::abort();
 }
 
 }  // namespace

@@ -16,10 +16,12 @@ MetaSession& MetaSession::getMetaSession()
     return MetaSessionManager::getMetaSession();
 }
 
+// Never destroyed: session references held by other static objects release
+// through it at process exit.
 MetaSessionManager& MetaSessionManager::getMetaSession()
 {
-    static MetaSessionManager registry;
-    return registry;
+    static MetaSessionManager* const registry = new MetaSessionManager;
+    return *registry;
 }
 
 SessionRef MetaSessionManager::findSession(const std::string&, Filter::Filters,
