@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <type_traits>
 
 namespace com::vantor::pelk::tirsa::api {
 
@@ -86,6 +87,10 @@ private:
 std::ostream& operator<<(std::ostream& os, const Type& type);
 
 class char16 {
+    template <class N>
+    using Plain = std::enable_if_t<std::is_same<N, uint16_t>::value || std::is_same<N, char>::value ||
+                                   std::is_same<N, int>::value>;
+
 public:
     char16() : val(0) {}
     char16(const char16& other) = default;
@@ -116,44 +121,33 @@ public:
     friend bool operator<=(char16 l, char16 r) { return l.val <= r.val; }
     friend bool operator>(char16 l, char16 r) { return l.val > r.val; }
     friend bool operator>=(char16 l, char16 r) { return l.val >= r.val; }
-    // Against plain numbers and characters, both ways round, so that no
-    // comparison is ambiguous with the conversion to uint16_t.
-    friend bool operator==(char16 l, uint16_t r) { return l.val == char16(r).val; }
-    friend bool operator==(uint16_t l, char16 r) { return char16(l).val == r.val; }
-    friend bool operator!=(char16 l, uint16_t r) { return l.val != char16(r).val; }
-    friend bool operator!=(uint16_t l, char16 r) { return char16(l).val != r.val; }
-    friend bool operator<(char16 l, uint16_t r) { return l.val < char16(r).val; }
-    friend bool operator<(uint16_t l, char16 r) { return char16(l).val < r.val; }
-    friend bool operator<=(char16 l, uint16_t r) { return l.val <= char16(r).val; }
-    friend bool operator<=(uint16_t l, char16 r) { return char16(l).val <= r.val; }
-    friend bool operator>(char16 l, uint16_t r) { return l.val > char16(r).val; }
-    friend bool operator>(uint16_t l, char16 r) { return char16(l).val > r.val; }
-    friend bool operator>=(char16 l, uint16_t r) { return l.val >= char16(r).val; }
-    friend bool operator>=(uint16_t l, char16 r) { return char16(l).val >= r.val; }
-    friend bool operator==(char16 l, char r) { return l.val == char16(r).val; }
-    friend bool operator==(char l, char16 r) { return char16(l).val == r.val; }
-    friend bool operator!=(char16 l, char r) { return l.val != char16(r).val; }
-    friend bool operator!=(char l, char16 r) { return char16(l).val != r.val; }
-    friend bool operator<(char16 l, char r) { return l.val < char16(r).val; }
-    friend bool operator<(char l, char16 r) { return char16(l).val < r.val; }
-    friend bool operator<=(char16 l, char r) { return l.val <= char16(r).val; }
-    friend bool operator<=(char l, char16 r) { return char16(l).val <= r.val; }
-    friend bool operator>(char16 l, char r) { return l.val > char16(r).val; }
-    friend bool operator>(char l, char16 r) { return char16(l).val > r.val; }
-    friend bool operator>=(char16 l, char r) { return l.val >= char16(r).val; }
-    friend bool operator>=(char l, char16 r) { return char16(l).val >= r.val; }
-    friend bool operator==(char16 l, int r) { return l.val == char16(r).val; }
-    friend bool operator==(int l, char16 r) { return char16(l).val == r.val; }
-    friend bool operator!=(char16 l, int r) { return l.val != char16(r).val; }
-    friend bool operator!=(int l, char16 r) { return char16(l).val != r.val; }
-    friend bool operator<(char16 l, int r) { return l.val < char16(r).val; }
-    friend bool operator<(int l, char16 r) { return char16(l).val < r.val; }
-    friend bool operator<=(char16 l, int r) { return l.val <= char16(r).val; }
-    friend bool operator<=(int l, char16 r) { return char16(l).val <= r.val; }
-    friend bool operator>(char16 l, int r) { return l.val > char16(r).val; }
-    friend bool operator>(int l, char16 r) { return char16(l).val > r.val; }
-    friend bool operator>=(char16 l, int r) { return l.val >= char16(r).val; }
-    friend bool operator>=(int l, char16 r) { return char16(l).val >= r.val; }
+    // Against plain numbers and characters (uint16_t, char, int), both ways
+    // round, so that no comparison is ambiguous with the conversion to
+    // uint16_t.
+    template <class N, class = Plain<N>>
+    friend bool operator==(char16 l, N r) { return l.val == char16(r).val; }
+    template <class N, class = Plain<N>>
+    friend bool operator!=(char16 l, N r) { return l.val != char16(r).val; }
+    template <class N, class = Plain<N>>
+    friend bool operator<(char16 l, N r) { return l.val < char16(r).val; }
+    template <class N, class = Plain<N>>
+    friend bool operator<=(char16 l, N r) { return l.val <= char16(r).val; }
+    template <class N, class = Plain<N>>
+    friend bool operator>(char16 l, N r) { return l.val > char16(r).val; }
+    template <class N, class = Plain<N>>
+    friend bool operator>=(char16 l, N r) { return l.val >= char16(r).val; }
+    template <class N, class = Plain<N>>
+    friend bool operator==(N l, char16 r) { return r == l; }
+    template <class N, class = Plain<N>>
+    friend bool operator!=(N l, char16 r) { return r != l; }
+    template <class N, class = Plain<N>>
+    friend bool operator<(N l, char16 r) { return r > l; }
+    template <class N, class = Plain<N>>
+    friend bool operator<=(N l, char16 r) { return r >= l; }
+    template <class N, class = Plain<N>>
+    friend bool operator>(N l, char16 r) { return r < l; }
+    template <class N, class = Plain<N>>
+    friend bool operator>=(N l, char16 r) { return r <= l; }
 
     uint16_t val;
 };

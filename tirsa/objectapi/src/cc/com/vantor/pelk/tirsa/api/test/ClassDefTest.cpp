@@ -534,3 +534,37 @@ TEST(ClassDefTest, FailuresNameTheirOperation)
         metatest::expectWhere(c.call, c.label);
     }
 }
+
+namespace {
+
+// Fails its first key test.
+class FlakyProperty : public meta::PropertyDef {
+public:
+    FlakyProperty(const char* name, const meta::PropertyDef* next)
+        : meta::PropertyDef(name, Type::TYPE_UINT32, nullptr, next, nullptr, Value())
+    {
+    }
+    bool isKey() const override
+    {
+        if (failures++ == 0)
+            throw LogicException(0, ERROR_CLASS_SOFTWARE, ERROR_FAMILY_TYPE_MISMATCH, 0, 0,
+                                 "first test fails");
+        return meta::PropertyDef::isKey();
+    }
+    mutable int failures = 0;
+};
+
+}  // namespace
+
+TEST(ClassDefTest, ACacheStepThatThrowsIsTriedAgain)
+{
+    const meta::PropertyDef last("Last", Type::TYPE_STRING, nullptr, nullptr, nullptr, Value());
+    const FlakyProperty flaky("Flaky", &last);
+    const meta::PropertyDef first("First", Type::TYPE_UINT32, &keyTrue, &flaky, nullptr, Value());
+    const meta::ClassDef flakyClass(&base, "Flaky", nullptr, &first);
+    expectFailure([&] { flakyClass.getProperties(false); },
+                  {LOGIC, ERROR_CLASS_SOFTWARE, ERROR_FAMILY_TYPE_MISMATCH, 0, "first test fails"});
+    EXPECT_EQ((std::vector<const void*>{&first, &baseK2, &flaky, &last, &baseP, &baseP2}),
+              members(flakyClass.getProperties(false)));
+    EXPECT_EQ((std::vector<const void*>{&first, &baseK2}), members(flakyClass.getKeyProperties()));
+}

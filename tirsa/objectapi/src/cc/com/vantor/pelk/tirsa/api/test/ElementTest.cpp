@@ -3,15 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <ios>
+#include <sstream>
 #include <limits>
 #include <stdexcept>
 #include <string>
 
+#include "ValueCases.h"
 #include "support/ExpectFailure.h"
 #include "support/FixtureClasses.h"
 #include "support/FixtureInstance.h"
 #include "support/FixtureSession.h"
 #include "com/vantor/pelk/bexl/io/Encoding.h"
+#include "com/vantor/pelk/bexl/log/Log.h"
+#include "com/vantor/pelk/bexl/log/LogTypes.h"
 #include "com/vantor/pelk/tirsa/api/Instance.h"
 #include "com/vantor/pelk/tirsa/api/Property.h"
 #include "com/vantor/pelk/tirsa/api/PropertySet.h"
@@ -31,6 +35,7 @@ using tirsatest::expectFailure;
 using tirsatest::Failure;
 using tirsatest::makeInstance;
 namespace classes = tirsatest::classes;
+using valuecases::arrayOf;
 
 namespace {
 
@@ -300,18 +305,6 @@ TEST_F(ElementTest, WritingUnwritableTypes)
     expectFailure([&] { Element(*bad, true).marshal(); }, LOGIC_FAILED("Unrecognized CIM data type"));
 }
 
-namespace {
-
-Value arrayOf(Type::TypeE type, std::initializer_list<Value> elements)
-{
-    Value v(type);
-    Value::ValueArray& into = v.getArray();
-    for (const Value& e : elements)
-        into.push_back(e);
-    return v;
-}
-
-}  // namespace
 
 class ElementRoundTripTest : public ElementTest {
 protected:
@@ -462,6 +455,16 @@ TEST_F(ElementRoundTripTest, KeyOnly)
     const api::InstanceRef chainBack = Element(Element(*chain, false).marshal()).reconstitute(*session, false);
     EXPECT_TRUE(*chainBack == *chain);
     EXPECT_EQ(chain->instanceName(), chainBack->instanceName());
+    EXPECT_FALSE(chainBack->getProperty("Link").getValue().getReference()->hasProperty("Weight"));
+    // With the full-reference flag the referenced key instance comes whole.
+    Element fullRef(*chain, false);
+    fullRef.setFullRef(true);
+    Element readFull(fullRef.marshal());
+    readFull.setFullRef(true);
+    const api::InstanceRef link =
+        readFull.reconstitute(*session, false)->getProperty("Link").getValue().getReference();
+    ASSERT_TRUE(link->hasProperty("Weight"));
+    EXPECT_EQ(9u, link->getProperty("Weight").getValue().getUint32());
 }
 
 TEST_F(ElementRoundTripTest, CopiesAndNullReferences)
@@ -489,4 +492,115 @@ TEST_F(ElementRoundTripTest, CopiesAndNullReferences)
     EXPECT_EQ(last, body.substr(body.size() - last.size()));
     const api::InstanceRef back = Element(Element(*lonely, true).marshal()).reconstitute(*session, true);
     EXPECT_TRUE(back->getProperty("Reference").getValue().isNull());
+}
+
+namespace {
+
+namespace meta = com::vantor::pelk::tirsa::api::meta;
+namespace blog = com::vantor::pelk::bexl::log;
+
+const uint32_t ANY = meta::QualifierDef::SCOPE_ANY;
+
+// A class carrying the qualifiers the format reads: Version, Association,
+// Indication on the class and ArrayType on its array properties.
+struct QualifiedClass {
+    QualifiedClass(const char* name, const Value& indication)
+        : arrayType("ArrayType", Type::TYPE_STRING, ANY, nullptr, 0),
+          versionDef("Version", Type::TYPE_STRING, ANY, nullptr, 0),
+          associationDef("Association", Type::TYPE_BOOLEAN, ANY, nullptr, 0),
+          indicationDef("Indication", Type::TYPE_BOOLEAN, ANY, nullptr, 0),
+          indicationQ(indicationDef, indication, nullptr),
+          associationQ(associationDef, Value(true, Type::TYPE_BOOLEAN), &indicationQ),
+          versionQ(versionDef, Value("2.1", Type::TYPE_STRING), &associationQ),
+          keyQ(api::getKeyQualifierDef(), Value(true, Type::TYPE_BOOLEAN), nullptr),
+          weirdQ(arrayType, Value("Weird", Type::TYPE_STRING), nullptr),
+          orderedQ(arrayType, Value("Ordered", Type::TYPE_STRING), nullptr),
+          indexedQ(arrayType, Value("Indexed", Type::TYPE_STRING), nullptr),
+          odd("Odd", Type::TYPE_STRING_ARRAY, &weirdQ, nullptr, nullptr, Value(Type::TYPE_STRING_ARRAY)),
+          ordered("Ordered", Type::TYPE_STRING_ARRAY, &orderedQ, &odd, nullptr,
+                  Value(Type::TYPE_STRING_ARRAY)),
+          indexed("Indexed", Type::TYPE_UINT8_ARRAY, &indexedQ, &ordered, nullptr,
+                  Value(Type::TYPE_UINT8_ARRAY)),
+          bagged("Bagged", Type::TYPE_STRING_ARRAY, nullptr, &indexed, nullptr,
+                 Value(Type::TYPE_STRING_ARRAY)),
+          id("Id", Type::TYPE_STRING, &keyQ, &bagged, nullptr, Value(Type::TYPE_STRING)),
+          cls(nullptr, name, &versionQ, &id, nullptr, nullptr, nullptr,
+              &tirsatest::FixtureInstance::make, nullptr, 0)
+    {
+    }
+
+    meta::QualifierDef arrayType, versionDef, associationDef, indicationDef;
+    meta::Qualifier indicationQ, associationQ, versionQ, keyQ, weirdQ, orderedQ, indexedQ;
+    meta::PropertyDef odd, ordered, indexed, bagged, id;
+    meta::ClassDef cls;
+};
+
+}  // namespace
+
+TEST(ElementQualifierTest, ClassAndArrayTypeQualifiers)
+{
+    static QualifiedClass qualified("ns:Qualified", Value(false, Type::TYPE_BOOLEAN));
+    const api::SessionRef session(
+        new tirsatest::FixtureSession(std::vector<const api::ClassDef*>{&qualified.cls}));
+    const api::InstanceRef instance = makeInstance(
+        *session, qualified.cls,
+        {{"Id", Value("q", Type::TYPE_STRING)},
+         {"Bagged", Value("b", Type::TYPE_STRING_ARRAY)},
+         {"Indexed", Value(uint8_t(1), Type::TYPE_UINT8_ARRAY)},
+         {"Ordered", Value("o", Type::TYPE_STRING_ARRAY)},
+         {"Odd", Value("w", Type::TYPE_STRING_ARRAY)}});
+
+    blog::Log& logger = blog::GET_BEXL_LOG_LOGGER_VAR();
+    std::ios* previous = logger.getStream();
+    const unsigned int mask = logger.getOutputMask();
+    std::stringstream lines;
+    logger.setStream(lines);
+    logger.setOutputMask(blog::Mask_MODULENAME | blog::Mask_SEVERITY);
+    const Element element(*instance, true);
+    logger.setOutputMask(mask);
+    if (previous != nullptr)
+        logger.setStream(*previous);
+    // Only the unknown kind is logged; a property without the qualifier is
+    // a bag silently.
+    const std::string text = lines.str();
+    const size_t warning = text.find("com.vantor.pelk.tirsa.serial WARNING : Unrecognized Array "
+                                     "type \"Weird\", defaulting to \"Bag\"\n");
+    EXPECT_NE(std::string::npos, warning) << text;
+    EXPECT_EQ(std::string::npos, text.find("Unrecognized Array type", text.find('\n', warning)))
+        << text;
+
+    const std::string expected = std::string(1, '\x22') + str("ns:Qualified") + str("2.1") +
+                                 u32(5) +
+                                 record("Bagged", 0x09, 193, u32(1) + "\x41" + str("b")) +
+                                 record("Id", 0x03, 65, str("q")) +
+                                 record("Indexed", 0x21, 134, u32(1) + "\x06\x01") +
+                                 record("Odd", 0x09, 193, u32(1) + "\x41" + str("w")) +
+                                 record("Ordered", 0x11, 193, u32(1) + "\x41" + str("o"));
+    EXPECT_EQ(expected, bodyOf(element.marshal()));
+    EXPECT_EQ("2.1", element.version());
+    EXPECT_TRUE(element.association());
+    EXPECT_FALSE(element.indication());
+
+    const Element keys(*instance, false);
+    EXPECT_EQ(0x20, bodyOf(keys.marshal())[0]);
+    const Element read(element.marshal());
+    EXPECT_EQ("2.1", read.version());
+    EXPECT_TRUE(read.association());
+    const api::InstanceRef back = read.reconstitute(*session, true);
+    for (const char* name : {"Id", "Bagged", "Indexed", "Ordered", "Odd"})
+        EXPECT_EQ(instance->getProperty(name).getValue(), back->getProperty(name).getValue()) << name;
+}
+
+TEST(ElementQualifierTest, AQualifierWithoutAValueMarksTheClass)
+{
+    static QualifiedClass qualified("ns:Notice", Value(Type::TYPE_BOOLEAN));
+    const api::SessionRef session(
+        new tirsatest::FixtureSession(std::vector<const api::ClassDef*>{&qualified.cls}));
+    const api::InstanceRef instance =
+        makeInstance(*session, qualified.cls, {{"Id", Value("n", Type::TYPE_STRING)}});
+    const Element element(*instance, false);
+    EXPECT_TRUE(element.indication());
+    EXPECT_TRUE(element.association());
+    EXPECT_EQ(0x60, bodyOf(element.marshal())[0]);
+    EXPECT_TRUE(Element(element.marshal()).indication());
 }

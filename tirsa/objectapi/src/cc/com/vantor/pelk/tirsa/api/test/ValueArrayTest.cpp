@@ -4,38 +4,17 @@
 
 #include "com/vantor/pelk/tirsa/api/Instance.h"
 #include "com/vantor/pelk/tirsa/api/Value.h"
+#include "ValueCases.h"
 
 using namespace com::vantor::pelk::tirsa::api;
 typedef Type T;
+using valuecases::arrayOf;
+using valuecases::failure;
 
-namespace {
-
-std::string failure(const std::function<void()>& op)
-{
-    try {
-        op();
-    } catch (const LogicException& e) {
-        std::string where = e.where();
-        where = where.substr(0, where.find(':'));
-        return where + "|" + e.detail();
-    }
-    return "no failure";
-}
-
-Value array(T::TypeE type, std::initializer_list<Value> elements)
-{
-    Value v(type);
-    Value::ValueArray& into = v.getArray();
-    for (const Value& e : elements)
-        into.push_back(e);
-    return v;
-}
-
-}  // namespace
 
 TEST(ValueArrayTest, TypedAccessorsReadEachElement)
 {
-    const Value u8s = array(T::TYPE_UINT8_ARRAY,
+    const Value u8s = arrayOf(T::TYPE_UINT8_ARRAY,
                             {Value(uint8_t(1), T::TYPE_UINT8), Value(uint8_t(250), T::TYPE_UINT8)});
     EXPECT_EQ(Value::UInt8Vector({1, 250}), u8s.getUint8Array());
     EXPECT_EQ(Value::UInt16Vector({1, 250}), u8s.getUint16Array());
@@ -45,20 +24,20 @@ TEST(ValueArrayTest, TypedAccessorsReadEachElement)
     EXPECT_EQ(Value::UInt64Vector({1, 250}), u8s.getUint64Array());
     EXPECT_EQ(Value::SInt64Vector({1, 250}), u8s.getSint64Array());
     EXPECT_EQ(Value::Char16Vector({char16(1), char16(250)}), u8s.getChar16Array());
-    const Value bools = array(T::TYPE_BOOLEAN_ARRAY,
+    const Value bools = arrayOf(T::TYPE_BOOLEAN_ARRAY,
                               {Value(true, T::TYPE_BOOLEAN), Value(false, T::TYPE_BOOLEAN)});
     EXPECT_EQ(Value::BoolVector({true, false}), bools.getBooleanArray());
     EXPECT_EQ(Value::SInt8Vector({1, 0}), bools.getSint8Array());
-    const Value reals = array(T::TYPE_REAL32_ARRAY, {Value(0.5f, T::TYPE_REAL32)});
+    const Value reals = arrayOf(T::TYPE_REAL32_ARRAY, {Value(0.5f, T::TYPE_REAL32)});
     EXPECT_EQ(Value::Real32Vector({0.5f}), reals.getReal32Array());
     EXPECT_EQ(Value::Real64Vector({0.5}), reals.getReal64Array());
     const DateTime when(int64_t(3), true);
     EXPECT_EQ(Value::DateTimeVector({when}),
-              array(T::TYPE_DATETIME_ARRAY, {Value(when, T::TYPE_DATETIME)}).getDateTimeArray());
+              arrayOf(T::TYPE_DATETIME_ARRAY, {Value(when, T::TYPE_DATETIME)}).getDateTimeArray());
     EXPECT_EQ(Value::StringVector({"a", "b"}),
-              array(T::TYPE_STRING_ARRAY, {Value("a", T::TYPE_STRING), Value("b", T::TYPE_STRING)})
+              arrayOf(T::TYPE_STRING_ARRAY, {Value("a", T::TYPE_STRING), Value("b", T::TYPE_STRING)})
                   .getStringArray());
-    EXPECT_TRUE(array(T::TYPE_STRING_ARRAY, {}).getStringArray().empty());
+    EXPECT_TRUE(arrayOf(T::TYPE_STRING_ARRAY, {}).getStringArray().empty());
     EXPECT_EQ(Value::StringVector({"one"}), Value("one", T::TYPE_STRING).getStringArray());
     EXPECT_EQ(Value::UInt32Vector({7}), Value(uint32_t(7), T::TYPE_UINT32).getUint32Array());
     const Value refs(Value::InstanceRef(), T::TYPE_REFERENCE);
@@ -67,30 +46,30 @@ TEST(ValueArrayTest, TypedAccessorsReadEachElement)
 
 TEST(ValueArrayTest, FailuresOfTheAccessorsAndTheirGetters)
 {
-    EXPECT_EQ("com.vantor.pelk.tirsa.api.Value.getStringArray()|Instance does not contain a value.",
+    EXPECT_EQ("6|Value.getStringArray()|Instance does not contain a value.",
               failure([] { Value(T::TYPE_STRING_ARRAY).getStringArray(); }));
-    EXPECT_EQ("com.vantor.pelk.tirsa.api.Value.getUint32Array()|Instance does not contain a value.",
+    EXPECT_EQ("6|Value.getUint32Array()|Instance does not contain a value.",
               failure([] { Value(T::TYPE_UINT32).getUint32Array(); }));
-    EXPECT_EQ("com.vantor.pelk.tirsa.api.Value.getString()|Instance does not contain a value.",
+    EXPECT_EQ("6|Value.getString()|Instance does not contain a value.",
               failure([] {
-                  array(T::TYPE_STRING_ARRAY, {Value("a", T::TYPE_STRING), Value(T::TYPE_STRING)})
+                  arrayOf(T::TYPE_STRING_ARRAY, {Value("a", T::TYPE_STRING), Value(T::TYPE_STRING)})
                       .getStringArray();
               }));
-    EXPECT_EQ("com.vantor.pelk.tirsa.api.Value.getSint32()|Attempt to convert a value to an "
+    EXPECT_EQ("13|Value.getSint32()|Attempt to convert a value to an "
               "incompatible type: UINT32 ==> SINT32.",
               failure([] {
-                  array(T::TYPE_UINT32_ARRAY, {Value(uint32_t(1), T::TYPE_UINT32)}).getSint32Array();
+                  arrayOf(T::TYPE_UINT32_ARRAY, {Value(uint32_t(1), T::TYPE_UINT32)}).getSint32Array();
               }));
-    EXPECT_EQ("com.vantor.pelk.tirsa.api.Value.getString()|Implementation error: Missing case for "
+    EXPECT_EQ("1|Value.getString()|Implementation error: Missing case for "
               "type UINT8.",
               failure([] {
-                  array(T::TYPE_UINT8_ARRAY, {Value(uint8_t(1), T::TYPE_UINT8)}).getStringArray();
+                  arrayOf(T::TYPE_UINT8_ARRAY, {Value(uint8_t(1), T::TYPE_UINT8)}).getStringArray();
               }));
 }
 
 TEST(ValueArrayTest, RangesAndSmallOperations)
 {
-    Value v = array(T::TYPE_UINT8_ARRAY,
+    Value v = arrayOf(T::TYPE_UINT8_ARRAY,
                     {Value(uint8_t(1), T::TYPE_UINT8), Value(uint8_t(2), T::TYPE_UINT8)});
     const Value::ValueArray& elements = static_cast<const Value&>(v).getArray();
     const ConstValueRange all(elements.begin(), elements.end());

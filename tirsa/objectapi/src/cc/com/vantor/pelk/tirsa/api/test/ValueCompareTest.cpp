@@ -6,9 +6,11 @@
 
 #include "com/vantor/pelk/tirsa/api/Instance.h"
 #include "com/vantor/pelk/tirsa/api/Value.h"
+#include "ValueCases.h"
 
 using namespace com::vantor::pelk::tirsa::api;
 typedef Type T;
+using valuecases::arrayOf;
 
 namespace {
 
@@ -19,15 +21,6 @@ Value s32(int32_t v) { return Value(v, T::TYPE_SINT32); }
 Value s64(long long v) { return Value(v, T::TYPE_SINT64); }
 Value str(const char* v) { return Value(v, T::TYPE_STRING); }
 Value r64(double v) { return Value(v, T::TYPE_REAL64); }
-
-Value array(T::TypeE type, std::initializer_list<Value> elements)
-{
-    Value v(type);
-    Value::ValueArray& into = v.getArray();
-    for (const Value& e : elements)
-        into.push_back(e);
-    return v;
-}
 
 struct CompareCase {
     const char* name;
@@ -53,18 +46,18 @@ TEST(ValueCompareTest, CompareAndTheRelations)
         {"abd vs abc", str("abd"), str("abc"), 1},
         {"ab vs abc", str("ab"), str("abc"), -1},
         {"{1,2} vs {1,2,3}",
-         array(T::TYPE_UINT32_ARRAY, {u32(1), u32(2)}),
-         array(T::TYPE_UINT32_ARRAY, {u32(1), u32(2), u32(3)}), -1},
+         arrayOf(T::TYPE_UINT32_ARRAY, {u32(1), u32(2)}),
+         arrayOf(T::TYPE_UINT32_ARRAY, {u32(1), u32(2), u32(3)}), -1},
         {"{1,3} vs {1,2,3}",
-         array(T::TYPE_UINT32_ARRAY, {u32(1), u32(3)}),
-         array(T::TYPE_UINT32_ARRAY, {u32(1), u32(2), u32(3)}), 1},
-        {"empty arrays", Value(T::TYPE_UINT32_ARRAY), array(T::TYPE_UINT32_ARRAY, {}), -1},
-        {"assigned empty arrays", array(T::TYPE_UINT32_ARRAY, {}), array(T::TYPE_UINT32_ARRAY, {}),
+         arrayOf(T::TYPE_UINT32_ARRAY, {u32(1), u32(3)}),
+         arrayOf(T::TYPE_UINT32_ARRAY, {u32(1), u32(2), u32(3)}), 1},
+        {"empty arrays", Value(T::TYPE_UINT32_ARRAY), arrayOf(T::TYPE_UINT32_ARRAY, {}), -1},
+        {"assigned empty arrays", arrayOf(T::TYPE_UINT32_ARRAY, {}), arrayOf(T::TYPE_UINT32_ARRAY, {}),
          0},
-        {"{2} vs 1", array(T::TYPE_UINT32_ARRAY, {u32(2)}), u32(1), 1},
-        {"1 vs {2}", u32(1), array(T::TYPE_UINT32_ARRAY, {u32(2)}), -1},
-        {"{} vs 1", array(T::TYPE_UINT32_ARRAY, {}), u32(1), -1},
-        {"SINT64 array vs SINT32", array(T::TYPE_SINT64_ARRAY, {s64(3)}), s32(3), 0},
+        {"{2} vs 1", arrayOf(T::TYPE_UINT32_ARRAY, {u32(2)}), u32(1), 1},
+        {"1 vs {2}", u32(1), arrayOf(T::TYPE_UINT32_ARRAY, {u32(2)}), -1},
+        {"{} vs 1", arrayOf(T::TYPE_UINT32_ARRAY, {}), u32(1), -1},
+        {"SINT64 array vs SINT32", arrayOf(T::TYPE_SINT64_ARRAY, {s64(3)}), s32(3), 0},
         {"NaN vs 1", r64(nan), r64(1), 1},
         {"1 vs NaN", r64(1), r64(nan), 1},
         {"NaN vs NaN", r64(nan), r64(nan), 1},
@@ -115,9 +108,9 @@ TEST(ValueCompareTest, CompareRaisesWhatTheGetterRaises)
         EXPECT_EQ(ERROR_FAMILY_OTHER, e.family());
         EXPECT_NE(std::string::npos, std::string(e.where()).find("Value.getString()"));
     }
-    const Value with_null = array(T::TYPE_UINT32_ARRAY, {Value(T::TYPE_UINT32)});
-    EXPECT_EQ(1, with_null.compare(array(T::TYPE_UINT32_ARRAY, {})));
-    EXPECT_EQ(0, with_null.compare(array(T::TYPE_UINT32_ARRAY, {Value(T::TYPE_UINT32)})));
+    const Value with_null = arrayOf(T::TYPE_UINT32_ARRAY, {Value(T::TYPE_UINT32)});
+    EXPECT_EQ(1, with_null.compare(arrayOf(T::TYPE_UINT32_ARRAY, {})));
+    EXPECT_EQ(0, with_null.compare(arrayOf(T::TYPE_UINT32_ARRAY, {Value(T::TYPE_UINT32)})));
     try {
         str("x").compare(Value(DateTime(), T::TYPE_DATETIME));
         FAIL() << "STRING against DATETIME compared";
@@ -148,12 +141,12 @@ TEST(ValueCompareTest, EqualityNeverConverts)
          Value(DateTime(int64_t(5), int16_t(-60)), T::TYPE_DATETIME), true},
         {"interval vs stamp", Value(DateTime(int64_t(5), true), T::TYPE_DATETIME),
          Value(DateTime(int64_t(5), false), T::TYPE_DATETIME), false},
-        {"arrays", array(T::TYPE_STRING_ARRAY, {str("a"), str("b")}),
-         array(T::TYPE_STRING_ARRAY, {str("a"), str("b")}), true},
-        {"array lengths", array(T::TYPE_STRING_ARRAY, {str("a")}),
-         array(T::TYPE_STRING_ARRAY, {str("a"), str("b")}), false},
-        {"array elements", array(T::TYPE_STRING_ARRAY, {str("a")}),
-         array(T::TYPE_STRING_ARRAY, {str("b")}), false},
+        {"arrays", arrayOf(T::TYPE_STRING_ARRAY, {str("a"), str("b")}),
+         arrayOf(T::TYPE_STRING_ARRAY, {str("a"), str("b")}), true},
+        {"array lengths", arrayOf(T::TYPE_STRING_ARRAY, {str("a")}),
+         arrayOf(T::TYPE_STRING_ARRAY, {str("a"), str("b")}), false},
+        {"array elements", arrayOf(T::TYPE_STRING_ARRAY, {str("a")}),
+         arrayOf(T::TYPE_STRING_ARRAY, {str("b")}), false},
         {"empty references", Value(Value::InstanceRef(), T::TYPE_REFERENCE),
          Value(Value::InstanceRef(), T::TYPE_REFERENCE), true},
         {"booleans", Value(true, T::TYPE_BOOLEAN), Value(true, T::TYPE_BOOLEAN), true},
@@ -200,9 +193,9 @@ TEST(ValueCompareTest, TextForms)
         {Value(false, T::TYPE_BOOLEAN), "false"},
         {str("as is"), "as is"},
         {Value(DateTime(int64_t(0), int16_t(60)), T::TYPE_DATETIME), "19700101000000.000000+000"},
-        {array(T::TYPE_STRING_ARRAY, {str("a"), str("b")}), "{[a],[b]}"},
-        {array(T::TYPE_STRING_ARRAY, {}), ""},
-        {array(T::TYPE_UINT8_ARRAY, {Value(uint8_t(1), T::TYPE_UINT8)}), "{[1]}"},
+        {arrayOf(T::TYPE_STRING_ARRAY, {str("a"), str("b")}), "{[a],[b]}"},
+        {arrayOf(T::TYPE_STRING_ARRAY, {}), ""},
+        {arrayOf(T::TYPE_UINT8_ARRAY, {Value(uint8_t(1), T::TYPE_UINT8)}), "{[1]}"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.text, c.value.toString()) << c.text;
@@ -217,7 +210,7 @@ TEST(ValueCompareTest, TextForms)
         EXPECT_EQ(printed, Value(d, T::TYPE_REAL64).toString()) << d;
     }
     try {
-        array(T::TYPE_STRING_ARRAY, {str("a"), Value(T::TYPE_STRING)}).toString();
+        arrayOf(T::TYPE_STRING_ARRAY, {str("a"), Value(T::TYPE_STRING)}).toString();
         FAIL() << "null element printed";
     } catch (const LogicException& e) {
         EXPECT_STREQ("Instance does not contain a value.", e.detail());

@@ -1,37 +1,20 @@
 #include "com/vantor/pelk/tirsa/api/Instance.h"
 #include "com/vantor/pelk/tirsa/api/Value.h"
+#include "ValueCases.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 
 using namespace com::vantor::pelk::tirsa::api;
 typedef Type T;
+using valuecases::failure;
 
 namespace {
-
-// "family|operation|detail" of the LogicException that op raises.
-std::string failure(const std::function<void()>& op)
-{
-    try {
-        op();
-    } catch (const LogicException& e) {
-        EXPECT_EQ(ERROR_CLASS_SOFTWARE, e.classification());
-        EXPECT_EQ(ERROR_FLAG_LOGICAL, e.flags());
-        EXPECT_EQ(0u, e.reason());
-        std::string where = e.where();
-        const std::string prefix = "com.vantor.pelk.tirsa.api.";
-        if (where.compare(0, prefix.size(), prefix) == 0)
-            where = where.substr(prefix.size(), where.find(':') - prefix.size());
-        return std::to_string(e.family()) + "|" + where + "|" + e.detail();
-    } catch (const std::exception& e) {
-        return std::string("other|") + e.what();
-    }
-    return "no failure";
-}
 
 const std::string NO_VALUE = "6|Value.getUint32()|Instance does not contain a value.";
 
@@ -352,4 +335,120 @@ TEST(ValueTest, CopyAndAssignChangeTypes)
     Value dcopy(dt);
     EXPECT_EQ(dt, dcopy);
     EXPECT_TRUE(dcopy.getDateTime().isInterval());
+}
+
+namespace {
+
+// One value of each native kind, by its type.
+Value sample(T::TypeE type, T::TypeE as)
+{
+    switch (type) {
+    case T::TYPE_BOOLEAN:
+        return Value(true, as);
+    case T::TYPE_SINT8:
+        return Value(int8_t(1), as);
+    case T::TYPE_UINT8:
+        return Value(uint8_t(1), as);
+    case T::TYPE_SINT16:
+        return Value(int16_t(1), as);
+    case T::TYPE_UINT16:
+        return Value(uint16_t(1), as);
+    case T::TYPE_SINT32:
+        return Value(int32_t(1), as);
+    case T::TYPE_UINT32:
+        return Value(uint32_t(1), as);
+    case T::TYPE_SINT64:
+        return Value(1LL, as);
+    case T::TYPE_UINT64:
+        return Value(1ULL, as);
+    case T::TYPE_REAL32:
+        return Value(1.0f, as);
+    case T::TYPE_REAL64:
+        return Value(1.0, as);
+    case T::TYPE_CHAR16:
+        return Value(char16(1), as);
+    case T::TYPE_DATETIME:
+        return Value(DateTime(), as);
+    default:
+        return Value(Value::InstanceRef(), as);
+    }
+}
+
+// Reads the value with the getter of the type.
+void read(const Value& v, T::TypeE type)
+{
+    switch (type) {
+    case T::TYPE_BOOLEAN: v.getBoolean(); break;
+    case T::TYPE_SINT8: v.getSint8(); break;
+    case T::TYPE_UINT8: v.getUint8(); break;
+    case T::TYPE_SINT16: v.getSint16(); break;
+    case T::TYPE_UINT16: v.getUint16(); break;
+    case T::TYPE_SINT32: v.getSint32(); break;
+    case T::TYPE_UINT32: v.getUint32(); break;
+    case T::TYPE_SINT64: v.getSint64(); break;
+    case T::TYPE_UINT64: v.getUint64(); break;
+    case T::TYPE_REAL32: v.getReal32(); break;
+    case T::TYPE_REAL64: v.getReal64(); break;
+    case T::TYPE_CHAR16: v.getChar16(); break;
+    case T::TYPE_DATETIME: v.getDateTime(); break;
+    default: v.getReference(); break;
+    }
+}
+
+}  // namespace
+
+TEST(ValueTest, TheWholeConversionTable)
+{
+    const T::TypeE kinds[] = {T::TYPE_BOOLEAN, T::TYPE_SINT8,  T::TYPE_UINT8,  T::TYPE_SINT16,
+                              T::TYPE_UINT16,  T::TYPE_SINT32, T::TYPE_UINT32, T::TYPE_SINT64,
+                              T::TYPE_UINT64,  T::TYPE_REAL32, T::TYPE_REAL64, T::TYPE_CHAR16,
+                              T::TYPE_DATETIME, T::TYPE_REFERENCE};
+    // Each destination with the sources it accepts besides itself.
+    const struct {
+        T::TypeE dest;
+        std::set<T::TypeE> accepts;
+    } rows[] = {
+        {T::TYPE_SINT8, {T::TYPE_BOOLEAN}},
+        {T::TYPE_UINT8, {T::TYPE_BOOLEAN}},
+        {T::TYPE_SINT16, {T::TYPE_SINT8, T::TYPE_UINT8, T::TYPE_BOOLEAN}},
+        {T::TYPE_UINT16, {T::TYPE_UINT8, T::TYPE_BOOLEAN}},
+        {T::TYPE_SINT32, {T::TYPE_SINT8, T::TYPE_UINT8, T::TYPE_SINT16, T::TYPE_UINT16, T::TYPE_BOOLEAN}},
+        {T::TYPE_UINT32, {T::TYPE_UINT8, T::TYPE_UINT16, T::TYPE_BOOLEAN}},
+        {T::TYPE_SINT64,
+         {T::TYPE_SINT8, T::TYPE_UINT8, T::TYPE_SINT16, T::TYPE_UINT16, T::TYPE_SINT32,
+          T::TYPE_UINT32, T::TYPE_BOOLEAN}},
+        {T::TYPE_UINT64, {T::TYPE_UINT8, T::TYPE_UINT16, T::TYPE_UINT32, T::TYPE_BOOLEAN}},
+        {T::TYPE_REAL64, {T::TYPE_REAL32}},
+        {T::TYPE_CHAR16, {T::TYPE_UINT8}},
+        {T::TYPE_STRING,
+         {T::TYPE_SINT8, T::TYPE_UINT8, T::TYPE_SINT16, T::TYPE_UINT16, T::TYPE_SINT32,
+          T::TYPE_UINT32, T::TYPE_SINT64, T::TYPE_UINT64, T::TYPE_REAL32, T::TYPE_REAL64,
+          T::TYPE_DATETIME, T::TYPE_BOOLEAN}},
+        {T::TYPE_BOOLEAN, {}},
+        {T::TYPE_REAL32, {}},
+        {T::TYPE_DATETIME, {}},
+        {T::TYPE_REFERENCE, {}},
+        {T::TYPE_VOID, {}},
+        {T::TYPE_UNKNOWN, {}},
+    };
+    for (const auto& row : rows) {
+        for (T::TypeE src : kinds) {
+            const bool ok = src == row.dest || row.accepts.count(src) != 0;
+            const std::string name = T(src).toString() + " ==> " + T(row.dest).toString();
+            const std::string refused = "13|Value.Value()|Attempt to convert a value to an "
+                                        "incompatible type: " + name + ".";
+            // Construction into the scalar and into the array type.
+            const std::string made = failure([&] { sample(src, row.dest); });
+            EXPECT_TRUE(ok ? made.find("incompatible") == std::string::npos : made == refused)
+                << name << ": " << made;
+            const std::string array = failure([&] { sample(src, T::arrayType(row.dest)); });
+            EXPECT_EQ(ok, array.find("incompatible") == std::string::npos) << name << "[]: " << array;
+            // The getters follow the same table (STRING, VOID and UNKNOWN have none).
+            if (row.dest == T::TYPE_STRING || row.dest == T::TYPE_VOID || row.dest == T::TYPE_UNKNOWN)
+                continue;
+            const Value stored = sample(src, src);
+            const std::string got = failure([&] { read(stored, row.dest); });
+            EXPECT_EQ(ok, got.find("incompatible") == std::string::npos) << "read " << name << ": " << got;
+        }
+    }
 }

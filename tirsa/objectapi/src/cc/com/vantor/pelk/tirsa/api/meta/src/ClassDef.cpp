@@ -226,39 +226,47 @@ void ClassDef::completeFqName() const
     }
 }
 
+// The caches are gathered aside and kept only when complete, so a step that
+// throws (a Key qualifier that is no boolean) can be tried again.
 void ClassDef::cacheMethods() const
 {
     if (!isLinked() && !has(ST_M_MAPPED))
         load(ST_M_MAPPED);
+    MethodDefVector all;
     gatherMembers<MethodDef, api::ConstMethodDefIterator>(
         isLinked(), mptr, methods, superClass,
         [](const api::ClassDef& ancestor) { return ancestor.getMethods(true); },
-        [this](const api::MethodDef* method) { m_cache.push_back(method); });
+        [&all](const api::MethodDef* method) { all.push_back(method); });
+    m_cache.swap(all);
 }
 
 void ClassDef::cacheProperties() const
 {
     if (!isLinked() && !has(ST_P_MAPPED))
         load(ST_P_MAPPED);
+    PropertyDefVector keys;
     PropertyDefVector others;
     gatherMembers<PropertyDef, api::ConstPropertyDefIterator>(
         isLinked(), pptr, properties, superClass,
         [](const api::ClassDef& ancestor) { return ancestor.getProperties(true); },
-        [this, &others](const api::PropertyDef* property) {
-            (property->isKey() ? p_cache : others).push_back(property);
+        [&keys, &others](const api::PropertyDef* property) {
+            (property->isKey() ? keys : others).push_back(property);
         });
-    p_keys_end = p_cache.size();
-    p_cache.insert(p_cache.end(), others.begin(), others.end());
+    p_keys_end = keys.size();
+    keys.insert(keys.end(), others.begin(), others.end());
+    p_cache.swap(keys);
 }
 
 void ClassDef::cacheQualifiers() const
 {
     if (!isLinked() && !has(ST_Q_MAPPED))
         load(ST_Q_MAPPED);
+    QualifierVector all;
     gatherMembers<Qualifier, api::ConstQualifierIterator>(
         isLinked(), qptr, qualifiers, superClass,
         [](const api::ClassDef& ancestor) { return ancestor.getQualifiers(true); },
-        [this](const api::Qualifier* qualifier) { q_cache.push_back(qualifier); });
+        [&all](const api::Qualifier* qualifier) { all.push_back(qualifier); });
+    q_cache.swap(all);
 }
 
 const Type::String& ClassDef::getNamespace() const
