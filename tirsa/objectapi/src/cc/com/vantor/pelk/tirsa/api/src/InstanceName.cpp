@@ -93,6 +93,8 @@ enum : uint32_t {
     LOC_KEY_TRAILING_ESCAPE = 500,
     LOC_NAME_UNTERMINATED = 517,
     LOC_VALUE_EQUALS = 550,
+    // Not a location: a callback of scanKeys refused the entry.
+    REFUSED = 1,
 };
 
 [[noreturn]] void throwMalformed(const std::string& name, uint32_t location)
@@ -149,8 +151,10 @@ uint32_t readClassPart(const std::string& name, std::string& cls, std::size_t& k
 
 // Walks the key part from pos: "name=value" entries separated by unescaped
 // "%". Calls on_name(name) at each unescaped "=" that ends a name and
-// on_value(value, escaped_percent) at the end of each value. Answers 0 or
-// the location code of the malformation; the callbacks may throw.
+// on_value(name, value, escaped_percent) at the end of each value, where
+// escaped_percent tells whether the value held an escaped "%". Answers 0,
+// the location code of the malformation, or REFUSED when a callback
+// answered false; the callbacks may throw.
 template <class OnName, class OnValue>
 uint32_t scanKeys(const std::string& text, std::size_t pos, OnName&& on_name,
                   OnValue&& on_value)
@@ -175,7 +179,7 @@ uint32_t scanKeys(const std::string& text, std::size_t pos, OnName&& on_name,
             if (i + 1 == n)
                 return LOC_KEY_TRAILING_ESCAPE;
             const char letter = text[i + 1];
-            if (letter == '%')
+            if (letter == '%' && !in_name)
                 escaped_percent = true;
             *buf += t.charOf[static_cast<unsigned char>(letter)];
             i += 2;
@@ -183,7 +187,7 @@ uint32_t scanKeys(const std::string& text, std::size_t pos, OnName&& on_name,
             if (!in_name)
                 return LOC_VALUE_EQUALS;
             if (!on_name(name))
-                return LOC_NAME_UNTERMINATED;
+                return REFUSED;
             in_name = false;
             buf = &value;
             ++i;
@@ -191,7 +195,7 @@ uint32_t scanKeys(const std::string& text, std::size_t pos, OnName&& on_name,
             if (in_name)
                 return LOC_NAME_UNTERMINATED;
             if (!on_value(name, value, escaped_percent))
-                return LOC_NAME_UNTERMINATED;
+                return REFUSED;
             name.clear();
             value.clear();
             escaped_percent = false;
@@ -202,9 +206,7 @@ uint32_t scanKeys(const std::string& text, std::size_t pos, OnName&& on_name,
     }
     if (in_name)
         return LOC_NAME_UNTERMINATED;
-    if (!on_value(name, value, escaped_percent))
-        return LOC_NAME_UNTERMINATED;
-    return 0;
+    return on_value(name, value, escaped_percent) ? 0 : REFUSED;
 }
 
 // One key of a name being written: the definition's spelling of the name

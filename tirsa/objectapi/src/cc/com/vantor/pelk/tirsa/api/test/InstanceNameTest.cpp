@@ -306,6 +306,8 @@ TEST_F(InstanceNameTest, EqualComparesKeyValuesAsText)
         {R"(ns:Disk%System=a\%b)", R"(ns:Disk%System=a\%b)", true},
         {R"(ns:Disk%System=a\%b)", R"(ns:Disk%System=a\%B)", false},
         {R"(ns:Disk%System=\x)", "ns:Disk%System=x", true},
+        // Only an escaped "%" in a value asks for the key's type.
+        {R"(ns:Disk%Sys\%tem=a)", R"(ns:Disk%SYS\%TEM=a)", true},
         {R"(ns:Link%Disk=NS:DISK\%ID\=7)", R"(ns:Link%Disk=ns:Disk\%Id\=7)", true},
         {R"(ns:Link%Disk=ns:Disk\%Id\=7)", R"(ns:Link%Disk=ns:Disk\%Id\=8)", false},
         {R"(ns:Link%Disk=ns:Disk\%Id\=7\%System\=a)", R"(ns:Link%Disk=ns:Disk\%System\=a\%Id\=7)",
