@@ -10,22 +10,22 @@ using api::Type;
 using api::Value;
 
 FixtureClass::FixtureClass(const char* fq_name, const api::ClassDef* super,
-                           const std::vector<PropSpec>& specs)
+                           const std::vector<PropertyRow>& rows)
 {
     // Chained back to front, so each definition can name its successor.
     const meta::PropertyDef* next = nullptr;
-    for (auto spec = specs.rbegin(); spec != specs.rend(); ++spec) {
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
         const meta::Qualifier* q = nullptr;
-        if (spec->readOnly) {
+        if (row->readOnly) {
             quals.emplace_back(api::getWriteQualifierDef(), Value(false, Type::TYPE_BOOLEAN), q);
             q = &quals.back();
         }
-        if (spec->key) {
+        if (row->key) {
             quals.emplace_back(api::getKeyQualifierDef(), Value(true, Type::TYPE_BOOLEAN), q);
             q = &quals.back();
         }
-        props.emplace_back(spec->name, spec->type, q, next, spec->refClass,
-                           Value(spec->type));
+        props.emplace_back(row->name, row->type, q, next, row->refClass,
+                           Value(row->type));
         next = &props.back();
     }
     cls.reset(new meta::ClassDef(super, fq_name, nullptr, next, nullptr, nullptr, nullptr,
@@ -86,7 +86,7 @@ const api::ClassDef& tagged()
 
 const api::ClassDef& every()
 {
-    static const std::vector<PropSpec> specs = [] {
+    static const std::vector<PropertyRow> rows = [] {
         const struct {
             const char* name;
             Type::TypeE type;
@@ -99,7 +99,7 @@ const api::ClassDef& every()
                      {"String", Type::TYPE_STRING},     {"DateTime", Type::TYPE_DATETIME},
                      {"Reference", Type::TYPE_REFERENCE}};
         static std::deque<std::string> arrayNames;
-        std::vector<PropSpec> out{{"Id", Type::TYPE_STRING, true, false, nullptr}};
+        std::vector<PropertyRow> out{{"Id", Type::TYPE_STRING, true, false, nullptr}};
         for (const auto& t : types)
             out.push_back({t.name, t.type, false, false, nullptr});
         for (const auto& t : types) {
@@ -109,7 +109,7 @@ const api::ClassDef& every()
         }
         return out;
     }();
-    static const FixtureClass c("ns:Every", nullptr, specs);
+    static const FixtureClass c("ns:Every", nullptr, rows);
     return c.def();
 }
 

@@ -27,7 +27,7 @@ namespace tirsatest {
 namespace api = com::vantor::pelk::tirsa::api;
 namespace meta = com::vantor::pelk::tirsa::api::meta;
 
-struct PropSpec {
+struct PropertyRow {
     const char* name;
     api::Type::TypeE type;
     bool key;
@@ -39,7 +39,7 @@ struct PropSpec {
 class FixtureClass {
 public:
     FixtureClass(const char* fq_name, const api::ClassDef* super,
-                 const std::vector<PropSpec>& props);
+                 const std::vector<PropertyRow>& props);
     FixtureClass(const FixtureClass&) = delete;
     FixtureClass& operator=(const FixtureClass&) = delete;
     const api::ClassDef& def() const { return *cls; }
