@@ -43,14 +43,16 @@ const Escape INAME_ESCAPES[] = {
 struct EscapeTables {
     char letterOf[256];
     char charOf[256];
+    bool valueSpecial[256];  // what values escape: every character of the table
     bool classSpecial[256];  // what the class part escapes: "%" and "\"
 
-    EscapeTables() : letterOf(), charOf(), classSpecial()
+    EscapeTables() : letterOf(), charOf(), valueSpecial(), classSpecial()
     {
         for (int b = 0; b < 256; ++b)
             charOf[b] = static_cast<char>(b);
         for (const Escape& e : INAME_ESCAPES) {
             letterOf[static_cast<unsigned char>(e.character)] = e.letter;
+            valueSpecial[static_cast<unsigned char>(e.character)] = true;
             charOf[static_cast<unsigned char>(e.letter)] = e.character;
         }
         classSpecial[static_cast<unsigned char>('%')] = true;
@@ -64,20 +66,17 @@ const EscapeTables& tables()
     return t;
 }
 
-// Copies clean runs whole; all_special false escapes only "%" and "\".
-void appendEscaped(std::string& out, const std::string& text, bool all_special)
+// Copies clean runs whole; special marks the bytes to escape (every one of
+// the table in values, "%" and "\" in the class part).
+void appendEscaped(std::string& out, const std::string& text, const bool (&special)[256])
 {
     const EscapeTables& t = tables();
     const char* p = text.data();
     const char* const end = p + text.size();
     while (p < end) {
         const char* run = p;
-        while (p < end) {
-            const unsigned char c = static_cast<unsigned char>(*p);
-            if (all_special ? t.letterOf[c] != 0 : t.classSpecial[c])
-                break;
+        while (p < end && !special[static_cast<unsigned char>(*p)])
             ++p;
-        }
         out.append(run, p - run);
         if (p == end)
             break;
@@ -289,12 +288,13 @@ std::string writeName(const std::string& fq_name, const std::vector<KeyText>& ke
         size += k.name->size() + k.text().size() + 8;
     std::string out;
     out.reserve(size);
-    appendEscaped(out, fq_name, false);
+    const EscapeTables& t = tables();
+    appendEscaped(out, fq_name, t.classSpecial);
     for (const KeyText& k : keys) {
         out += '%';
         out += *k.name;
         out += '=';
-        appendEscaped(out, k.text(), true);
+        appendEscaped(out, k.text(), t.valueSpecial);
     }
     return out;
 }
