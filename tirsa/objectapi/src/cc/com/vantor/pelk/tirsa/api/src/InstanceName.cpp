@@ -488,7 +488,7 @@ void decodeKeys(PropertySet& keys, const std::string& name, std::size_t pos,
     auto on_value = [&](const std::string&, const std::string& text, bool) {
         const Type::TypeE type = def->getType().getType();
         if (type != Type::TYPE_REFERENCE) {
-            keys.insert(*def) = Value(text, type);
+            keys.insert(*def).getValue() = Value(text, type);
             return true;
         }
         std::string target_name;
@@ -503,7 +503,7 @@ void decodeKeys(PropertySet& keys, const std::string& name, std::size_t pos,
         } else {
             target = MetaSession::getMetaSession().getInstance(text, PropertySet::EMPTY);
         }
-        keys.insert(*def) = Value(target, Type::TYPE_REFERENCE);
+        keys.insert(*def).getValue() = Value(target, Type::TYPE_REFERENCE);
         return true;
     };
     if (uint32_t loc = scanKeys(name, pos, on_name, on_value))
