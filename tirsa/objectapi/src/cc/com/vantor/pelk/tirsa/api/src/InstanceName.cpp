@@ -205,7 +205,9 @@ uint32_t scanKeys(const std::string& text, std::size_t pos, OnName&& on_name,
     }
     if (in_name)
         return LOC_NAME_UNTERMINATED;
-    return on_value(name, value, escaped_percent) ? 0 : REFUSED;
+    if (!on_value(name, value, escaped_percent))
+        return REFUSED;
+    return 0;
 }
 
 // One key of a name being written: the definition's spelling of the name
