@@ -26,6 +26,8 @@ using tirsatest::FixtureSession;
 namespace classes = tirsatest::classes;
 
 typedef std::vector<std::pair<std::string, Value>> Values;
+template <class T>
+using CountedRef = com::vantor::pelk::bexl::mem::RcoRef<T>;
 
 // Only what every concrete instance must supply; the rest is the base's.
 class BareInstance : public virtual Instance {
@@ -41,6 +43,18 @@ protected:
 
 private:
     const api::ClassDef& type;
+};
+
+// Counts the fetches of its class.
+class CountingInstance : public BareInstance {
+public:
+    using BareInstance::BareInstance;
+    const api::ClassDef& getClass() const override
+    {
+        ++fetches;
+        return BareInstance::getClass();
+    }
+    mutable int fetches = 0;
 };
 
 class BareAssociation : public BareInstance, public virtual api::Association {
@@ -172,15 +186,19 @@ TEST_F(InstanceTest, ReferencedInstancesCompareByKeysOrByDefinition)
                   {true, false, false, true, false, false});
 }
 
-TEST_F(InstanceTest, InvalidDepthNamesItself)
+TEST_F(InstanceTest, InvalidDepthNamesItselfAfterBothClassesAreFetched)
 {
-    const api::InstanceRef d = disk(classes::disk(), 7);
+    const CountedRef<CountingInstance> a(new CountingInstance(classes::disk()));
+    const CountedRef<CountingInstance> b(new CountingInstance(classes::disk()));
     for (int depth : {6, -1}) {
-        expectFailure([&] { d->equals(*d, static_cast<Instance::CompareDepth>(depth)); },
+        a->fetches = b->fetches = 0;
+        expectFailure([&] { a->equals(*b, static_cast<Instance::CompareDepth>(depth)); },
                       {true, static_cast<uint32_t>(depth), api::ERROR_CLASS_SOFTWARE,
                        api::ERROR_FAMILY_INVALID_PARAMETER, 0,
                        "Invalid CompareDepth specified, see error code."},
                       std::to_string(depth));
+        EXPECT_EQ(1, a->fetches);
+        EXPECT_EQ(1, b->fetches);
     }
 }
 

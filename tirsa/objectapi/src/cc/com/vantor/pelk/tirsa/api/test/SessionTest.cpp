@@ -4,12 +4,15 @@
 
 #include "com/vantor/pelk/bexl/io/Properties.h"
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
+#include "com/vantor/pelk/tirsa/api/Instance.h"
 #include "com/vantor/pelk/tirsa/api/MetaSession.h"
 #include "com/vantor/pelk/tirsa/api/PropertySet.h"
 #include "com/vantor/pelk/tirsa/api/Session.h"
+#include "com/vantor/pelk/tirsa/api/Value.h"
 #include "com/vantor/pelk/tirsa/api/src/Exceptions.h"
 #include "support/ExpectFailure.h"
 #include "support/FixtureClasses.h"
+#include "support/FixtureInstance.h"
 #include "support/FixtureSession.h"
 
 namespace {
@@ -34,6 +37,28 @@ TEST(SessionTest, GetClassFindsOrNamesTheMissingClass)
     expectFailure([&] { none->getClass("root/n:C"); }, classNotFound("root/n:C"));
     expectFailure([&] { none->getClass("C", "root/n"); }, classNotFound("root/n:C"));
     expectFailure([&] { none->getClass("C", ""); }, classNotFound(":C"));
+}
+
+TEST(SessionTest, UnmarshalRebuildsAMarshalledInstanceInTheSession)
+{
+    namespace classes = tirsatest::classes;
+    using api::Type;
+    using api::Value;
+    const api::SessionRef session = FixtureSession::standard();
+    const api::InstanceRef disk = tirsatest::makeInstance(
+        *session, classes::disk(),
+        {{"Id", Value(7u, Type::TYPE_UINT32)}, {"System", Value("a%b", Type::TYPE_STRING)},
+         {"Label", Value("l", Type::TYPE_STRING)}});
+    for (bool full : {true, false}) {
+        SCOPED_TRACE(full ? "full" : "keys");
+        const api::InstanceRef back = session->unmarshal(disk->marshal(full), full);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(&classes::disk(), &back->getClass());
+        EXPECT_EQ("ns:Disk%Id=7%System=a\\%b", back->instanceName());
+        EXPECT_EQ(full, back->equals(*disk, api::Instance::COMPARE_CUR_PROPS));
+    }
+    // A fixture instance is never sparse: marshal() is the full form.
+    EXPECT_EQ(disk->marshal(true), disk->marshal());
 }
 
 TEST(SessionTest, ErrorOperationsWrapTheirArgument)
