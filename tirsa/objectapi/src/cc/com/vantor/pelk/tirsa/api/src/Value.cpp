@@ -240,10 +240,12 @@ void Value::initNative(N v, Type::TypeE src, Type::TypeE type)
     case T::TYPE_CHAR16:
         payload.c16Val = widen<uint16>(from, src);
         break;
-    case T::TYPE_STRING:
-        new (str()) String();
-        convertToString(*str(), from, src);
+    case T::TYPE_STRING: {
+        String text;
+        convertToString(text, from, src);
+        new (str()) String(std::move(text));
         break;
+    }
     default:
         throwMissingTypeCase(type, "Value()", __LINE__);
     }
