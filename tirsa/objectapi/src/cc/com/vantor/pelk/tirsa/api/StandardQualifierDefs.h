@@ -1,0 +1,22 @@
+// The standard qualifier definitions that the object layer itself reads.
+// Each is made on its first call (safe under concurrent first calls) and
+// lives as long as the process.
+#ifndef COM_VANTOR_PELK_TIRSA_API_STANDARDQUALIFIERDEFS_H
+#define COM_VANTOR_PELK_TIRSA_API_STANDARDQUALIFIERDEFS_H
+
+namespace com::vantor::pelk::tirsa::api {
+
+class QualifierDef;
+
+// "Description": a string, every scope, no default.
+const QualifierDef& getDescriptionQualifierDef();
+// "Key", "Required": booleans without a default.
+const QualifierDef& getKeyQualifierDef();
+const QualifierDef& getRequiredQualifierDef();
+// "In": boolean, default true. "Write": boolean, default false.
+const QualifierDef& getInQualifierDef();
+const QualifierDef& getWriteQualifierDef();
+
+}  // namespace com::vantor::pelk::tirsa::api
+
+#endif
