@@ -127,19 +127,30 @@ WXNString KestoOSLoginConfigurationManager::getOSAccountName(const KESPA::AUTHN:
                  identity->getAuthorityType());
 }
 
+// The right is asked before the lock is taken; the role is looked up under
+// it, so that the change sees the roles its checks saw.
+WXNString KestoOSLoginConfigurationManager::beginChange(const char* right, const char* operation,
+                                                        const WXNString& role, ISecurityToken const& rpToken,
+                                                        std::unique_lock<std::mutex>& guard)
+{
+    const bool allowed = authorize(right, rpToken);
+    const WXNString caller = getUser(rpToken);
+    if (!allowed)
+        deny(operation, caller);
+    guard.lock();
+    if (!doesRoleExist(role))
+        report<OperationFailedException>(WXNString(operation) + " failed: Cannot find " + quoted(role) +
+                                         " role.");
+    return caller;
+}
+
 void KestoOSLoginConfigurationManager::addOSLoginRoleMapping(WXNString const& rName,
                                                              ILDAPRoleMappingEntity::RoleMappingType const& rType,
                                                              WXNString const& rQumoRole,
                                                              ISecurityToken const& rpToken)
 {
-    const bool allowed = authorize("AddOSLoginRoleMapping", rpToken);
-    const WXNString caller = getUser(rpToken);
-    if (!allowed)
-        deny("Add OSLogin Role Mapping", caller);
-    std::lock_guard<std::mutex> guard(m_lock);
-    if (!doesRoleExist(rQumoRole))
-        report<OperationFailedException>(WXNString("Add OSLogin Role Mapping failed: Cannot find ") +
-                                         quoted(rQumoRole) + " role.");
+    std::unique_lock<std::mutex> guard(m_lock, std::defer_lock);
+    const WXNString caller = beginChange("AddOSLoginRoleMapping", "Add OSLogin Role Mapping", rQumoRole, rpToken, guard);
     KESPA::RT::SmartPointer<KESPA::ROLE::IRoleManagement> roles = m_pSecurityManager->getKestoRoleMgmtSvc();
     try {
         const KESPA::AUTHN::Identity identity = createIdentity(rType, rName);
@@ -164,14 +175,8 @@ void KestoOSLoginConfigurationManager::updateOSLoginRoleMapping(
     WXNString const& rName, ILDAPRoleMappingEntity::RoleMappingType const& rType, WXNString const& rQumoRole,
     ISecurityToken const& rpToken)
 {
-    const bool allowed = authorize("UpdateOSLoginRoleMapping", rpToken);
-    const WXNString caller = getUser(rpToken);
-    if (!allowed)
-        deny("Update OSLogin Role Mapping", caller);
-    std::lock_guard<std::mutex> guard(m_lock);
-    if (!doesRoleExist(rQumoRole))
-        report<OperationFailedException>(WXNString("Update OSLogin Role Mapping failed: Cannot find ") +
-                                         quoted(rQumoRole) + " role.");
+    std::unique_lock<std::mutex> guard(m_lock, std::defer_lock);
+    const WXNString caller = beginChange("UpdateOSLoginRoleMapping", "Update OSLogin Role Mapping", rQumoRole, rpToken, guard);
     KESPA::RT::SmartPointer<KESPA::ROLE::IRoleManagement> roles = m_pSecurityManager->getKestoRoleMgmtSvc();
     try {
         const KESPA::AUTHN::Identity identity = createIdentity(rType, rName);
@@ -207,14 +212,8 @@ void KestoOSLoginConfigurationManager::deleteOSLoginRoleMapping(
     WXNString const& rName, ILDAPRoleMappingEntity::RoleMappingType const& rType, WXNString const& rQumoRole,
     ISecurityToken const& rpToken)
 {
-    const bool allowed = authorize("DeleteOSLoginRoleMapping", rpToken);
-    const WXNString caller = getUser(rpToken);
-    if (!allowed)
-        deny("Delete OSLogin Role Mapping", caller);
-    std::lock_guard<std::mutex> guard(m_lock);
-    if (!doesRoleExist(rQumoRole))
-        report<OperationFailedException>(WXNString("Delete OSLogin Role Mapping failed: Cannot find ") +
-                                         quoted(rQumoRole) + " role.");
+    std::unique_lock<std::mutex> guard(m_lock, std::defer_lock);
+    const WXNString caller = beginChange("DeleteOSLoginRoleMapping", "Delete OSLogin Role Mapping", rQumoRole, rpToken, guard);
     KESPA::RT::SmartPointer<KESPA::ROLE::IRoleManagement> roles = m_pSecurityManager->getKestoRoleMgmtSvc();
     try {
         const KESPA::AUTHN::Identity identity = createIdentity(rType, rName);

@@ -48,6 +48,8 @@ private:
     bool authorize(const WXNString& sResourceName, ISecurityToken const& rpToken) const;
     WXNString getUser(ISecurityToken const& rpToken) const;
     bool doesRoleExist(const WXNString& role) const;
+    WXNString beginChange(const char* right, const char* operation, const WXNString& role,
+                          ISecurityToken const& rpToken, std::unique_lock<std::mutex>& guard);
     KESPA::RT::SmartPointer<KESPA::IAuthorityId> getOSAuthorityId() const;
     KESPA::AUTHN::Identity createIdentity(ILDAPRoleMappingEntity::RoleMappingType type,
                                           const WXNString& name) const;
