@@ -3,6 +3,8 @@
 // manager over a real toolkit directory. The OS-login accounts here carry
 // a domain, so no PAM service is asked for them; the PAM service setting
 // names no service, so the toolkit offers no OS-login authority.
+#include <sys/stat.h>
+
 #include <atomic>
 #include <thread>
 
@@ -181,6 +183,19 @@ TEST_F(KestoMappingsTest, OSLoginMappingsAnswerTheirMessages)
     }
     EXPECT_EQ("administrator", osRoles("DOM\\olga", GROUP));
     EXPECT_EQ("administrator", osRoles("OTHER\\olga", USER));
+}
+
+TEST_F(KestoMappingsTest, APamServiceWithoutItsOwnFileIsNoAuthority)
+{
+    // PAM would start it as "other"; the machine's accounts are no OS-login
+    // authority the setting asked for.
+    struct stat status;
+    ASSERT_NE(0, ::stat("/etc/pam.d/qumo-absent-service", &status));
+    QumoConfigManager::getInstance()->setString("Security", "KestoOSLoginPAMService", "qumo-absent-service");
+    EXPECT_EQ("OperationFailed: Cannot find KESTO authority for the config name you specified.",
+              outcome([&] { _osLogin->getAuthorityName(); }));
+    EXPECT_EQ("OperationFailed: Cannot find KESTO authority for the config name you specified.",
+              outcome([&] { _osLogin->addOSLoginRoleMapping("olga", USER, "monitor", *_admin); }));
 }
 
 TEST_F(KestoMappingsTest, OSLoginSuccessAndFailureLines)

@@ -5,6 +5,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <security/pam_appl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <openssl/crypto.h>
@@ -96,9 +97,26 @@ int converse(int count, const struct pam_message** messages, struct pam_response
     return PAM_SUCCESS;
 }
 
+// Linux-PAM starts a service that has no file of its own as "other", which
+// on most systems signs in every local account: such a service is not the
+// one the setting names. pam_wrapper keeps its services in a directory of
+// its own.
+bool serviceConfigured(const std::string& service)
+{
+    const char* wrapped = std::getenv("PAM_WRAPPER_SERVICE_DIR");
+    const char* const systemDirs[] = {"/etc/pam.d", "/usr/lib/pam.d"};
+    struct stat status;
+    if (wrapped != nullptr && *wrapped != '\0')
+        return ::stat((std::string(wrapped) + "/" + service).c_str(), &status) == 0 && S_ISREG(status.st_mode);
+    for (const char* dir : systemDirs)
+        if (::stat((std::string(dir) + "/" + service).c_str(), &status) == 0 && S_ISREG(status.st_mode))
+            return true;
+    return false;
+}
+
 bool serviceStarts(const std::string& service)
 {
-    if (!plainServiceName(service))
+    if (!plainServiceName(service) || !serviceConfigured(service))
         return false;
     pam_conv conversation = {converse, nullptr};
     pam_handle_t* handle = nullptr;
