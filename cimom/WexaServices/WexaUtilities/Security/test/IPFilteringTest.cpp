@@ -3,7 +3,9 @@
 // list and the switch in the state it needs through the filter itself.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <initializer_list>
 #include <string>
@@ -138,14 +140,18 @@ TEST(WxnIPFiltering, EveryChangeRewritesTheWholeFileInItsLayout)
     g_log->take();
 
     // A new file takes the old one's place by rename; it is never rewritten in place.
+    // The old file stays open so that its inode number cannot be handed out again.
+    const int old = ::open(databasePath().c_str(), O_RDONLY);
+    ASSERT_GE(old, 0);
     struct stat before;
-    ASSERT_EQ(::stat(databasePath().c_str(), &before), 0);
+    ASSERT_EQ(::fstat(old, &before), 0);
     for (const char* a :
          {"192.168.1.20", "::1", "fe80::1:2", "::ffff:10.0.0.7", "10.0.0.5", "192.168.1.20"})
         filter().addTrustedClient(a);
     struct stat after;
     ASSERT_EQ(::stat(databasePath().c_str(), &after), 0);
     EXPECT_NE(before.st_ino, after.st_ino);
+    ::close(old);
     filter().deleteTrustedClient("0:0:0:0:0:0:0:1");
     iptest::expectGolden("IPFilterDatabase.xml", wxntest::readFile(databasePath()));
     EXPECT_EQ(listed(), "192.168.1.20,FE80:0:0:0:0:0:1:2,0:0:0:0:0:FFFF:A00:7,10.0.0.5");
