@@ -76,15 +76,81 @@ BlockPool& blockPool()
 
 }  // namespace
 
+// The sending thread of one writer thread. It is started for the first
+// reply that needs one and serves that thread's later replies too, one at a
+// time, so that a reply costs no thread start and no join; it ends with
+// the writer thread.
 class CIMXMLBlockSender::Thread : public WXNThread {
 public:
-    explicit Thread(CIMXMLBlockSender& owner) : WXNThread("CIMXMLBlockSender", false), _owner(owner)
+    Thread() : WXNThread("CIMXMLBlockSender", false), _job(nullptr), _quit(false) {}
+    ~Thread() override
     {
+        {
+            std::lock_guard<std::mutex> guard(_lock);
+            _quit = true;
+        }
+        _wake.notify_one();
+        wait(-1);
     }
-    void execute() override { _owner.run(); }
+
+    // The calling thread's sending thread, started when first asked for;
+    // null when none can be started (asked again with the next reply).
+    static Thread* ofThisThread()
+    {
+        thread_local std::unique_ptr<Thread> own;
+        if (!own) {
+            std::unique_ptr<Thread> thread(new Thread);
+            if (thread->start() != 0)
+                return nullptr;
+            own = std::move(thread);
+        }
+        return own.get();
+    }
+
+    // The thread runs sender.run() until that returns; false when it
+    // serves another sender of this writer thread still.
+    bool serve(CIMXMLBlockSender& sender)
+    {
+        {
+            std::lock_guard<std::mutex> guard(_lock);
+            if (_job != nullptr)
+                return false;
+            _job = &sender;
+        }
+        _wake.notify_one();
+        return true;
+    }
+    // Returns once the thread is done with the sender it serves.
+    void release()
+    {
+        std::unique_lock<std::mutex> lock(_lock);
+        _done.wait(lock, [this] { return _job == nullptr; });
+    }
+
+    void execute() override
+    {
+        std::unique_lock<std::mutex> lock(_lock);
+        for (;;) {
+            _wake.wait(lock, [this] { return _job != nullptr || _quit; });
+            if (_job == nullptr)
+                return;
+            CIMXMLBlockSender* job = _job;
+            lock.unlock();
+            job->run();
+            lock.lock();
+            _job = nullptr;
+            lock.unlock();
+            _done.notify_one();
+            lock.lock();
+        }
+    }
 
 private:
-    CIMXMLBlockSender& _owner;
+    std::mutex _lock;
+    std::condition_variable _wake;
+    std::condition_variable _done;
+    CIMXMLBlockSender* _job;
+    bool _quit;
 };
 
 void CIMXMLBlockSender::BlockRelease::operator()(char* block) const
@@ -120,7 +186,7 @@ CIMXMLBlockSender::Block CIMXMLBlockSender::newBlock(size_t size)
 
 CIMXMLBlockSender::CIMXMLBlockSender(std::streambuf& target, Block writerBlock,
                                      size_t writerBlockSize, size_t blockSize, size_t blocks)
-    : _target(target), _writerSlot(0), _first(0), _queued(0), _stop(false)
+    : _target(target), _writerSlot(0), _first(0), _queued(0), _stop(false), _senderWaits(false), _writerWaits(false), _thread(nullptr)
 {
     if (blocks < 2)
         blocks = 2;
@@ -132,10 +198,10 @@ CIMXMLBlockSender::CIMXMLBlockSender(std::streambuf& target, Block writerBlock,
         _sizes.push_back(blockSize);
     }
     _lengths.assign(blocks, 0);
-    std::unique_ptr<Thread> thread(new Thread(*this));
     // Without a thread every block is sent by submit() itself.
-    if (thread->start() == 0)
-        _thread = std::move(thread);
+    Thread* thread = Thread::ofThisThread();
+    if (thread != nullptr && thread->serve(*this))
+        _thread = thread;
 }
 
 CIMXMLBlockSender::~CIMXMLBlockSender()
@@ -147,7 +213,7 @@ CIMXMLBlockSender::~CIMXMLBlockSender()
         _stop = true;
     }
     _work.notify_one();
-    _thread->wait(-1);
+    _thread->release();
 }
 
 void CIMXMLBlockSender::enlargeBlock(size_t size)
@@ -182,9 +248,23 @@ void CIMXMLBlockSender::submit(size_t length)
     rethrowFailure();
     _lengths[_writerSlot] = length;
     ++_queued;
-    _work.notify_one();
+    const bool wake = _senderWaits;
     // The next slot in ring order is free unless every slot is queued.
-    _room.wait(lock, [this] { return _queued < _slots.size() || _failure; });
+    if (_queued == _slots.size()) {
+        // Woken with the lock free, the sender need not wait for it.
+        lock.unlock();
+        if (wake)
+            _work.notify_one();
+        lock.lock();
+        _writerWaits = true;
+        _room.wait(lock, [this] { return _queued < _slots.size() || _failure; });
+        _writerWaits = false;
+    } else if (wake) {
+        _senderWaits = false;
+        lock.unlock();
+        _work.notify_one();
+        lock.lock();
+    }
     rethrowFailure();
     _writerSlot = (_first + _queued) % _slots.size();
 }
@@ -194,7 +274,9 @@ void CIMXMLBlockSender::drain()
     if (!_thread)
         return;
     std::unique_lock<std::mutex> lock(_lock);
+    _writerWaits = true;
     _room.wait(lock, [this] { return _queued == 0 || _failure; });
+    _writerWaits = false;
     rethrowFailure();
 }
 
@@ -202,17 +284,18 @@ void CIMXMLBlockSender::run()
 {
     std::unique_lock<std::mutex> lock(_lock);
     for (;;) {
+        _senderWaits = true;
         _work.wait(lock, [this] { return _queued != 0 || _stop; });
+        _senderWaits = false;
         if (_queued == 0)
             return;
-        // What is queued now goes out in one pass, the lock released.
-        const size_t first = _first;
-        const size_t count = _queued;
+        // One block at a time, the lock released; its slot is free once
+        // the target has it.
+        const size_t slot = _first;
         lock.unlock();
         std::exception_ptr failure;
         try {
-            for (size_t i = 0; i < count; ++i)
-                send((first + i) % _slots.size());
+            send(slot);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -222,12 +305,17 @@ void CIMXMLBlockSender::run()
             _failure = failure;
             _first = (_first + _queued) % _slots.size();
             _queued = 0;
-            _room.notify_one();
-            return;
+        } else {
+            _first = (slot + 1) % _slots.size();
+            --_queued;
         }
-        _first = (first + count) % _slots.size();
-        _queued -= count;
-        _room.notify_one();
+        if (_writerWaits) {
+            lock.unlock();
+            _room.notify_one();
+            lock.lock();
+        }
+        if (failure)
+            return;
     }
 }
 

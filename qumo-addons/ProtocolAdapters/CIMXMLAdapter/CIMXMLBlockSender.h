@@ -9,9 +9,13 @@
 // drain() throws that same failure on the writer's thread. When no thread
 // can be started, submit() sends on the caller's thread.
 //
+// The sending thread belongs to the writer's thread: started with its first
+// sender, it serves that thread's later senders too, one at a time, and ends
+// with that thread.
+//
 // Ownership: the sender owns its blocks; the target is borrowed and must
-// outlive it. The destructor lets the thread send what is queued and joins
-// it. submit(), drain(), block(), enlargeBlock() and the destructor belong to
+// outlive it. The destructor lets the thread send what is queued and returns
+// once the thread is done with the sender. submit(), drain(), block(), enlargeBlock() and the destructor belong to
 // one writer thread; the target is used only by the sender's thread until
 // drain() returns, then by the writer again.
 #ifndef CIMXMLPA_CIMXMLBLOCKSENDER_H
@@ -29,7 +33,7 @@ namespace cimxmlpa {
 
 class CIMXMLBlockSender {
 public:
-    static const size_t DEFAULT_BLOCKS = 2;
+    static const size_t DEFAULT_BLOCKS = 3;
 
     // A block of a reply body. Large ones are mapped from the system; a
     // released one waits in a small process-wide pool for the next reply
@@ -58,7 +62,7 @@ public:
     // Gives the writer an empty block of at least size bytes instead of its
     // own (what it held is dropped).
     void enlargeBlock(size_t size);
-    // True when a thread of its own sends.
+    // True when a thread other than the writer's sends.
     bool threaded() const { return _thread != nullptr; }
 
     // Queues the first length bytes of the writer's block and makes the next
@@ -94,9 +98,13 @@ private:
     size_t _first;
     size_t _queued;
     bool _stop;
+    // Each side is woken only while it waits.
+    bool _senderWaits;
+    bool _writerWaits;
     std::exception_ptr _failure;
 
-    std::unique_ptr<Thread> _thread;
+    // The writer thread's sending thread; null: the writer sends.
+    Thread* _thread;
 };
 
 }  // namespace cimxmlpa
