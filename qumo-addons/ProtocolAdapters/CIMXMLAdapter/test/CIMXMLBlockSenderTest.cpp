@@ -1,12 +1,17 @@
 // The sender of a reply's blocks: every block reaches the target whole and in
-// order, a failing target stops the writer with its own exception, and
-// released large blocks are kept for the next reply, up to a bound.
+// order, a failing target stops the writer with its own exception, one
+// sending thread serves a writer thread's replies one after another (also
+// after a failed one), and released large blocks are kept for the next
+// reply, up to a bound.
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <memory>
 #include <streambuf>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CIMXMLBlockSender.h"
@@ -15,6 +20,10 @@
 namespace {
 
 using cimxmlpa::CIMXMLBlockSender;
+
+// The kernel's id of the calling thread: never that of an ended thread of
+// the test (a thread id of the library may be given out again).
+long threadId() { return static_cast<long>(syscall(SYS_gettid)); }
 
 // Collects what it is given; fails as told once more than room bytes came.
 class Target : public std::streambuf {
@@ -25,10 +34,14 @@ public:
     {
     }
     std::string bytes;
+    // The threads that gave it bytes, in order, each once per run.
+    std::vector<long> senders;
 
 protected:
     std::streamsize xsputn(const char* s, std::streamsize n) override
     {
+        if (senders.empty() || senders.back() != threadId())
+            senders.push_back(threadId());
         if (_mode != TAKES_ALL && bytes.size() + static_cast<size_t>(n) > _room) {
             if (_mode == THROWS)
                 throw WXNNetException("send : connection reset", 104);
@@ -130,6 +143,124 @@ TEST(CIMXMLBlockSender, AFailingTargetStopsTheWriterWithItsException)
         EXPECT_THROW(sender.submit(10), WXNNetException) << row.label;
         EXPECT_THROW(sender.drain(), WXNNetException) << row.label;
     }
+}
+
+// One reply: submits blocks of blockSize (the last one part-full) until
+// length bytes were queued, then drains; false when the target failed.
+bool writeReply(Target& target, size_t blockSize, size_t length, std::string& expected,
+                bool& threaded)
+{
+    CIMXMLBlockSender sender(target, CIMXMLBlockSender::newBlock(blockSize), blockSize, blockSize);
+    threaded = sender.threaded();
+    try {
+        size_t queued = 0;
+        while (queued < length) {
+            const size_t piece = length - queued < blockSize ? length - queued : blockSize;
+            fill(sender, piece, expected);
+            sender.submit(piece);
+            queued += piece;
+        }
+        sender.drain();
+    } catch (const WXNNetException&) {
+        return false;
+    }
+    return true;
+}
+
+TEST(CIMXMLBlockSender, OneSendingThreadServesAWriterThreadsRepliesInTurn)
+{
+    const struct {
+        Target::Mode mode;
+        size_t room;
+        bool sent;
+        const char* label;
+    } rows[] = {
+        {Target::TAKES_ALL, static_cast<size_t>(-1), true, "first reply"},
+        {Target::TAKES_ALL, static_cast<size_t>(-1), true, "second reply"},
+        {Target::THROWS, 20000, false, "the client goes away mid-reply"},
+        {Target::TAKES_ALL, static_cast<size_t>(-1), true, "the reply after the failed one"},
+        {Target::TAKES_NOTHING, 0, false, "refused at once"},
+        {Target::TAKES_ALL, static_cast<size_t>(-1), true, "and again a whole one"},
+    };
+    long sendingThread = 0;
+    for (const auto& row : rows) {
+        Target target(row.mode, row.room);
+        std::string expected;
+        bool threaded = false;
+        EXPECT_EQ(row.sent, writeReply(target, 4096, 100000, expected, threaded)) << row.label;
+        EXPECT_TRUE(threaded) << row.label;
+        if (row.sent) {
+            EXPECT_TRUE(expected == target.bytes) << row.label;
+        } else {
+            // Whole blocks in order up to the failure, nothing after it.
+            EXPECT_LE(target.bytes.size(), row.room) << row.label;
+            EXPECT_EQ(0u, target.bytes.size() % 4096) << row.label;
+            EXPECT_TRUE(expected.compare(0, target.bytes.size(), target.bytes) == 0) << row.label;
+        }
+        // Every block of every reply went out on one thread, not the writer's.
+        for (const long id : target.senders) {
+            if (sendingThread == 0)
+                sendingThread = id;
+            EXPECT_EQ(sendingThread, id) << row.label;
+            EXPECT_NE(threadId(), id) << row.label;
+        }
+    }
+    EXPECT_NE(0, sendingThread);
+}
+
+// Writer threads at once each have a sending thread of their own; a second
+// sender alive on one writer thread sends on that thread itself.
+TEST(CIMXMLBlockSender, WritersAtOnceAndSendersWithinSendersAllArriveWhole)
+{
+    const int writers = 4;
+    std::vector<Target> targets(writers);
+    std::vector<std::string> expected(writers);
+    std::vector<std::thread> threads;
+    for (int w = 0; w < writers; ++w) {
+        threads.emplace_back([&targets, &expected, w] {
+            for (int reply = 0; reply < 5; ++reply) {
+                bool threaded = false;
+                EXPECT_TRUE(writeReply(targets[w], 1000, 30000 + 777 * static_cast<size_t>(w),
+                                       expected[w], threaded));
+                EXPECT_TRUE(threaded);
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    std::vector<long> seen;
+    for (int w = 0; w < writers; ++w) {
+        EXPECT_EQ(5u * (30000 + 777 * static_cast<size_t>(w)), targets[w].bytes.size()) << w;
+        EXPECT_TRUE(expected[w] == targets[w].bytes) << w;
+        ASSERT_FALSE(targets[w].senders.empty()) << w;
+        for (const long id : targets[w].senders) {
+            EXPECT_EQ(targets[w].senders.front(), id) << w;
+            for (const long other : seen)
+                EXPECT_NE(other, id) << w;
+        }
+        seen.push_back(targets[w].senders.front());
+    }
+
+    Target outer;
+    Target inner;
+    std::string outerExpected;
+    std::string innerExpected;
+    {
+        CIMXMLBlockSender first(outer, CIMXMLBlockSender::newBlock(512), 512, 512);
+        EXPECT_TRUE(first.threaded());
+        fill(first, 512, outerExpected);
+        first.submit(512);
+        bool threaded = true;
+        EXPECT_TRUE(writeReply(inner, 512, 5000, innerExpected, threaded));
+        EXPECT_FALSE(threaded);
+        fill(first, 100, outerExpected);
+        first.submit(100);
+        first.drain();
+    }
+    EXPECT_TRUE(outerExpected == outer.bytes);
+    EXPECT_TRUE(innerExpected == inner.bytes);
+    ASSERT_EQ(1u, inner.senders.size());
+    EXPECT_EQ(threadId(), inner.senders.front());
 }
 
 // A released mapped block serves the next request of its size; small blocks
