@@ -76,10 +76,10 @@ BlockPool& blockPool()
 
 }  // namespace
 
-// The sending thread of one writer thread. It is started for the first
-// reply that needs one and serves that thread's later replies too, one at a
-// time, so that a reply costs no thread start and no join; it ends with
-// the writer thread.
+// A sending thread. Between replies it waits in a small process-wide pool;
+// a reply takes one (starting one only when none waits) and gives it back
+// once its sender is done, so that a reply costs neither a thread start
+// nor a join.
 class CIMXMLBlockSender::Thread : public WXNThread {
 public:
     Thread() : WXNThread("CIMXMLBlockSender", false), _job(nullptr), _quit(false) {}
@@ -93,32 +93,46 @@ public:
         wait(-1);
     }
 
-    // The calling thread's sending thread, started when first asked for;
-    // null when none can be started (asked again with the next reply).
-    static Thread* ofThisThread()
+    // A waiting thread, or a new one; null when none can be started (the
+    // writer sends then).
+    static Thread* take()
     {
-        thread_local std::unique_ptr<Thread> own;
-        if (!own) {
-            std::unique_ptr<Thread> thread(new Thread);
-            if (thread->start() != 0)
-                return nullptr;
-            own = std::move(thread);
+        Pool& pool = threadPool();
+        {
+            std::lock_guard<std::mutex> guard(pool.lock);
+            if (!pool.idle.empty()) {
+                Thread* thread = pool.idle.back();
+                pool.idle.pop_back();
+                return thread;
+            }
         }
-        return own.get();
+        std::unique_ptr<Thread> thread(new Thread);
+        if (thread->start() != 0)
+            return nullptr;
+        return thread.release();
+    }
+    // Back to the pool, or ended when the pool is full.
+    static void giveBack(Thread* thread)
+    {
+        Pool& pool = threadPool();
+        {
+            std::lock_guard<std::mutex> guard(pool.lock);
+            if (pool.idle.size() < IDLE_THREADS) {
+                pool.idle.push_back(thread);
+                return;
+            }
+        }
+        delete thread;
     }
 
-    // The thread runs sender.run() until that returns; false when it
-    // serves another sender of this writer thread still.
-    bool serve(CIMXMLBlockSender& sender)
+    // The thread runs sender.run() until that returns.
+    void serve(CIMXMLBlockSender& sender)
     {
         {
             std::lock_guard<std::mutex> guard(_lock);
-            if (_job != nullptr)
-                return false;
             _job = &sender;
         }
         _wake.notify_one();
-        return true;
     }
     // Returns once the thread is done with the sender it serves.
     void release()
@@ -146,6 +160,19 @@ public:
     }
 
 private:
+    // At most this many threads wait for a reply.
+    static const size_t IDLE_THREADS = 16;
+    struct Pool {
+        std::mutex lock;
+        std::vector<Thread*> idle;
+    };
+    // Never destroyed: its threads may still wait at exit.
+    static Pool& threadPool()
+    {
+        static Pool* pool = new Pool;
+        return *pool;
+    }
+
     std::mutex _lock;
     std::condition_variable _wake;
     std::condition_variable _done;
@@ -199,9 +226,9 @@ CIMXMLBlockSender::CIMXMLBlockSender(std::streambuf& target, Block writerBlock,
     }
     _lengths.assign(blocks, 0);
     // Without a thread every block is sent by submit() itself.
-    Thread* thread = Thread::ofThisThread();
-    if (thread != nullptr && thread->serve(*this))
-        _thread = thread;
+    _thread = Thread::take();
+    if (_thread != nullptr)
+        _thread->serve(*this);
 }
 
 CIMXMLBlockSender::~CIMXMLBlockSender()
@@ -214,6 +241,7 @@ CIMXMLBlockSender::~CIMXMLBlockSender()
     }
     _work.notify_one();
     _thread->release();
+    Thread::giveBack(_thread);
 }
 
 void CIMXMLBlockSender::enlargeBlock(size_t size)

@@ -9,9 +9,8 @@
 // drain() throws that same failure on the writer's thread. When no thread
 // can be started, submit() sends on the caller's thread.
 //
-// The sending thread belongs to the writer's thread: started with its first
-// sender, it serves that thread's later senders too, one at a time, and ends
-// with that thread.
+// Sending threads are kept for later replies: a sender takes one that waits
+// (or starts one) and gives it back when it is done.
 //
 // Ownership: the sender owns its blocks; the target is borrowed and must
 // outlive it. The destructor lets the thread send what is queued and returns
@@ -103,7 +102,7 @@ private:
     bool _writerWaits;
     std::exception_ptr _failure;
 
-    // The writer thread's sending thread; null: the writer sends.
+    // The sending thread while the sender has it; null: the writer sends.
     Thread* _thread;
 };
 

@@ -1,8 +1,7 @@
 // The sender of a reply's blocks: every block reaches the target whole and in
-// order, a failing target stops the writer with its own exception, one
-// sending thread serves a writer thread's replies one after another (also
-// after a failed one), and released large blocks are kept for the next
-// reply, up to a bound.
+// order, a failing target stops the writer with its own exception, a
+// sending thread serves one reply after another (also after a failed one),
+// and released large blocks are kept for the next reply, up to a bound.
 #include <gtest/gtest.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -167,7 +166,7 @@ bool writeReply(Target& target, size_t blockSize, size_t length, std::string& ex
     return true;
 }
 
-TEST(CIMXMLBlockSender, OneSendingThreadServesAWriterThreadsRepliesInTurn)
+TEST(CIMXMLBlockSender, OneSendingThreadServesRepliesInTurn)
 {
     const struct {
         Target::Mode mode;
@@ -197,7 +196,8 @@ TEST(CIMXMLBlockSender, OneSendingThreadServesAWriterThreadsRepliesInTurn)
             EXPECT_EQ(0u, target.bytes.size() % 4096) << row.label;
             EXPECT_TRUE(expected.compare(0, target.bytes.size(), target.bytes) == 0) << row.label;
         }
-        // Every block of every reply went out on one thread, not the writer's.
+        // Every block of these replies, one after another, went out on one
+        // thread, not the writer's.
         for (const long id : target.senders) {
             if (sendingThread == 0)
                 sendingThread = id;
@@ -208,16 +208,19 @@ TEST(CIMXMLBlockSender, OneSendingThreadServesAWriterThreadsRepliesInTurn)
     EXPECT_NE(0, sendingThread);
 }
 
-// Writer threads at once each have a sending thread of their own; a second
-// sender alive on one writer thread sends on that thread itself.
-TEST(CIMXMLBlockSender, WritersAtOnceAndSendersWithinSendersAllArriveWhole)
+// Writers at once, and a sender made while another is alive on the same
+// writer thread: each reply has a sending thread of its own for as long as
+// it is written, and every byte arrives in order.
+TEST(CIMXMLBlockSender, RepliesAtOnceEachHaveTheirOwnSendingThread)
 {
     const int writers = 4;
     std::vector<Target> targets(writers);
     std::vector<std::string> expected(writers);
+    std::vector<long> writerIds(writers, 0);
     std::vector<std::thread> threads;
     for (int w = 0; w < writers; ++w) {
-        threads.emplace_back([&targets, &expected, w] {
+        threads.emplace_back([&targets, &expected, &writerIds, w] {
+            writerIds[w] = threadId();
             for (int reply = 0; reply < 5; ++reply) {
                 bool threaded = false;
                 EXPECT_TRUE(writeReply(targets[w], 1000, 30000 + 777 * static_cast<size_t>(w),
@@ -228,17 +231,12 @@ TEST(CIMXMLBlockSender, WritersAtOnceAndSendersWithinSendersAllArriveWhole)
     }
     for (std::thread& thread : threads)
         thread.join();
-    std::vector<long> seen;
     for (int w = 0; w < writers; ++w) {
         EXPECT_EQ(5u * (30000 + 777 * static_cast<size_t>(w)), targets[w].bytes.size()) << w;
         EXPECT_TRUE(expected[w] == targets[w].bytes) << w;
         ASSERT_FALSE(targets[w].senders.empty()) << w;
-        for (const long id : targets[w].senders) {
-            EXPECT_EQ(targets[w].senders.front(), id) << w;
-            for (const long other : seen)
-                EXPECT_NE(other, id) << w;
-        }
-        seen.push_back(targets[w].senders.front());
+        for (const long id : targets[w].senders)
+            EXPECT_NE(writerIds[w], id) << w;
     }
 
     Target outer;
@@ -250,17 +248,20 @@ TEST(CIMXMLBlockSender, WritersAtOnceAndSendersWithinSendersAllArriveWhole)
         EXPECT_TRUE(first.threaded());
         fill(first, 512, outerExpected);
         first.submit(512);
-        bool threaded = true;
+        first.drain();
+        bool threaded = false;
         EXPECT_TRUE(writeReply(inner, 512, 5000, innerExpected, threaded));
-        EXPECT_FALSE(threaded);
+        EXPECT_TRUE(threaded);
         fill(first, 100, outerExpected);
         first.submit(100);
         first.drain();
     }
     EXPECT_TRUE(outerExpected == outer.bytes);
     EXPECT_TRUE(innerExpected == inner.bytes);
+    ASSERT_EQ(1u, outer.senders.size());
     ASSERT_EQ(1u, inner.senders.size());
-    EXPECT_EQ(threadId(), inner.senders.front());
+    EXPECT_NE(outer.senders.front(), inner.senders.front());
+    EXPECT_NE(threadId(), inner.senders.front());
 }
 
 // A released mapped block serves the next request of its size; small blocks
