@@ -2,7 +2,10 @@
 
 #include <sys/mman.h>
 
+#include <condition_variable>
 #include <cstddef>
+#include <exception>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <vector>
@@ -78,42 +81,69 @@ BlockPool& blockPool()
 
 // A sending thread. Between replies it waits in a small process-wide pool;
 // a reply takes one (starting one only when none waits) and gives it back
-// once its sender is done, so that a reply costs neither a thread start
-// nor a join.
+// once everything it queued is sent, so that a reply costs neither a thread
+// start nor a join. The hand-over's state lives here, so that the thread,
+// once it has sent a reply's last queued block, never looks at that reply
+// again: giving it back needs no word with it.
 class CIMXMLBlockSender::Thread : public WXNThread {
 public:
-    Thread() : WXNThread("CIMXMLBlockSender", false), _job(nullptr), _quit(false) {}
+    Thread()
+        : WXNThread("CIMXMLBlockSender", false),
+          job(nullptr),
+          first(0),
+          queued(0),
+          senderWaits(false),
+          writerWaits(false),
+          _quit(false)
+    {
+    }
     ~Thread() override
     {
         {
-            std::lock_guard<std::mutex> guard(_lock);
+            std::lock_guard<std::mutex> guard(lock);
             _quit = true;
         }
-        _wake.notify_one();
+        work.notify_one();
         wait(-1);
     }
 
-    // A waiting thread, or a new one; null when none can be started (the
-    // writer sends then).
-    static Thread* take()
+    // A waiting thread, or a new one, set to serve sender; null when none
+    // can be started (the writer sends then).
+    static Thread* take(CIMXMLBlockSender& sender)
     {
+        Thread* thread = nullptr;
         Pool& pool = threadPool();
         {
             std::lock_guard<std::mutex> guard(pool.lock);
             if (!pool.idle.empty()) {
-                Thread* thread = pool.idle.back();
+                thread = pool.idle.back();
                 pool.idle.pop_back();
-                return thread;
             }
         }
-        std::unique_ptr<Thread> thread(new Thread);
-        if (thread->start() != 0)
-            return nullptr;
-        return thread.release();
+        if (thread == nullptr) {
+            std::unique_ptr<Thread> started(new Thread);
+            if (started->start() != 0)
+                return nullptr;
+            thread = started.release();
+        }
+        std::lock_guard<std::mutex> guard(thread->lock);
+        thread->job = &sender;
+        thread->first = 0;
+        thread->queued = 0;
+        thread->failure = nullptr;
+        return thread;
     }
-    // Back to the pool, or ended when the pool is full.
+    // Back to the pool once nothing is queued (what is queued is sent
+    // first), or ended when the pool is full.
     static void giveBack(Thread* thread)
     {
+        {
+            std::unique_lock<std::mutex> guard(thread->lock);
+            thread->writerWaits = true;
+            thread->room.wait(guard, [thread] { return thread->queued == 0; });
+            thread->writerWaits = false;
+            thread->job = nullptr;
+        }
         Pool& pool = threadPool();
         {
             std::lock_guard<std::mutex> guard(pool.lock);
@@ -125,39 +155,63 @@ public:
         delete thread;
     }
 
-    // The thread runs sender.run() until that returns.
-    void serve(CIMXMLBlockSender& sender)
+    void rethrowFailure()
     {
-        {
-            std::lock_guard<std::mutex> guard(_lock);
-            _job = &sender;
-        }
-        _wake.notify_one();
-    }
-    // Returns once the thread is done with the sender it serves.
-    void release()
-    {
-        std::unique_lock<std::mutex> lock(_lock);
-        _done.wait(lock, [this] { return _job == nullptr; });
+        if (failure)
+            std::rethrow_exception(failure);
     }
 
     void execute() override
     {
-        std::unique_lock<std::mutex> lock(_lock);
+        std::unique_lock<std::mutex> guard(lock);
         for (;;) {
-            _wake.wait(lock, [this] { return _job != nullptr || _quit; });
-            if (_job == nullptr)
+            senderWaits = true;
+            work.wait(guard, [this] { return queued != 0 || _quit; });
+            senderWaits = false;
+            if (queued == 0)
                 return;
-            CIMXMLBlockSender* job = _job;
-            lock.unlock();
-            job->run();
-            lock.lock();
-            _job = nullptr;
-            lock.unlock();
-            _done.notify_one();
-            lock.lock();
+            // One block at a time, the lock released; its slot is free once
+            // the target has it.
+            CIMXMLBlockSender* const sender = job;
+            const size_t slot = first;
+            guard.unlock();
+            std::exception_ptr failed;
+            try {
+                sender->send(slot);
+            } catch (...) {
+                failed = std::current_exception();
+            }
+            guard.lock();
+            if (failed) {
+                // What is still queued is dropped; the writer's slot stays
+                // its own.
+                failure = failed;
+                first = (first + queued) % sender->_slots.size();
+                queued = 0;
+            } else {
+                first = (slot + 1) % sender->_slots.size();
+                --queued;
+            }
+            if (writerWaits) {
+                guard.unlock();
+                room.notify_one();
+                guard.lock();
+            }
         }
     }
+
+    // Under lock: the sender served; its queued slots are first..first +
+    // queued - 1 in ring order, those being sent counted until the target
+    // has them. Each side is woken only while it waits.
+    std::mutex lock;
+    std::condition_variable work;
+    std::condition_variable room;
+    CIMXMLBlockSender* job;
+    size_t first;
+    size_t queued;
+    bool senderWaits;
+    bool writerWaits;
+    std::exception_ptr failure;
 
 private:
     // At most this many threads wait for a reply.
@@ -173,10 +227,6 @@ private:
         return *pool;
     }
 
-    std::mutex _lock;
-    std::condition_variable _wake;
-    std::condition_variable _done;
-    CIMXMLBlockSender* _job;
     bool _quit;
 };
 
@@ -213,7 +263,7 @@ CIMXMLBlockSender::Block CIMXMLBlockSender::newBlock(size_t size)
 
 CIMXMLBlockSender::CIMXMLBlockSender(std::streambuf& target, Block writerBlock,
                                      size_t writerBlockSize, size_t blockSize, size_t blocks)
-    : _target(target), _writerSlot(0), _first(0), _queued(0), _stop(false), _senderWaits(false), _writerWaits(false), _thread(nullptr)
+    : _target(target), _writerSlot(0), _thread(nullptr)
 {
     if (blocks < 2)
         blocks = 2;
@@ -226,22 +276,13 @@ CIMXMLBlockSender::CIMXMLBlockSender(std::streambuf& target, Block writerBlock,
     }
     _lengths.assign(blocks, 0);
     // Without a thread every block is sent by submit() itself.
-    _thread = Thread::take();
-    if (_thread != nullptr)
-        _thread->serve(*this);
+    _thread = Thread::take(*this);
 }
 
 CIMXMLBlockSender::~CIMXMLBlockSender()
 {
-    if (!_thread)
-        return;
-    {
-        std::lock_guard<std::mutex> guard(_lock);
-        _stop = true;
-    }
-    _work.notify_one();
-    _thread->release();
-    Thread::giveBack(_thread);
+    if (_thread)
+        Thread::giveBack(_thread);
 }
 
 void CIMXMLBlockSender::enlargeBlock(size_t size)
@@ -259,12 +300,6 @@ void CIMXMLBlockSender::send(size_t slot)
         throw WXNNetException("CIMXMLStream: the connection did not take the whole reply", 0);
 }
 
-void CIMXMLBlockSender::rethrowFailure()
-{
-    if (_failure)
-        std::rethrow_exception(_failure);
-}
-
 void CIMXMLBlockSender::submit(size_t length)
 {
     if (!_thread) {
@@ -272,79 +307,51 @@ void CIMXMLBlockSender::submit(size_t length)
         send(_writerSlot);
         return;
     }
-    std::unique_lock<std::mutex> lock(_lock);
-    rethrowFailure();
+    Thread& thread = *_thread;
+    std::unique_lock<std::mutex> lock(thread.lock);
+    thread.rethrowFailure();
     _lengths[_writerSlot] = length;
-    ++_queued;
-    const bool wake = _senderWaits;
+    ++thread.queued;
+    const bool wake = thread.senderWaits;
     // The next slot in ring order is free unless every slot is queued.
-    if (_queued == _slots.size()) {
+    if (thread.queued == _slots.size()) {
         // Woken with the lock free, the sender need not wait for it.
         lock.unlock();
         if (wake)
-            _work.notify_one();
+            thread.work.notify_one();
         lock.lock();
-        _writerWaits = true;
-        _room.wait(lock, [this] { return _queued < _slots.size() || _failure; });
-        _writerWaits = false;
+        thread.writerWaits = true;
+        thread.room.wait(lock, [this, &thread] {
+            return thread.queued < _slots.size() || thread.failure;
+        });
+        thread.writerWaits = false;
     } else if (wake) {
-        _senderWaits = false;
+        thread.senderWaits = false;
         lock.unlock();
-        _work.notify_one();
+        thread.work.notify_one();
         lock.lock();
     }
-    rethrowFailure();
-    _writerSlot = (_first + _queued) % _slots.size();
+    thread.rethrowFailure();
+    _writerSlot = (thread.first + thread.queued) % _slots.size();
 }
 
 void CIMXMLBlockSender::drain()
 {
     if (!_thread)
         return;
-    std::unique_lock<std::mutex> lock(_lock);
-    _writerWaits = true;
-    _room.wait(lock, [this] { return _queued == 0 || _failure; });
-    _writerWaits = false;
-    rethrowFailure();
+    Thread& thread = *_thread;
+    std::unique_lock<std::mutex> lock(thread.lock);
+    thread.writerWaits = true;
+    thread.room.wait(lock, [&thread] { return thread.queued == 0 || thread.failure; });
+    thread.writerWaits = false;
+    thread.rethrowFailure();
 }
 
-void CIMXMLBlockSender::run()
+void CIMXMLBlockSender::sendLast(size_t length)
 {
-    std::unique_lock<std::mutex> lock(_lock);
-    for (;;) {
-        _senderWaits = true;
-        _work.wait(lock, [this] { return _queued != 0 || _stop; });
-        _senderWaits = false;
-        if (_queued == 0)
-            return;
-        // One block at a time, the lock released; its slot is free once
-        // the target has it.
-        const size_t slot = _first;
-        lock.unlock();
-        std::exception_ptr failure;
-        try {
-            send(slot);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        lock.lock();
-        if (failure) {
-            // What is still queued is dropped; the writer's slot stays its own.
-            _failure = failure;
-            _first = (_first + _queued) % _slots.size();
-            _queued = 0;
-        } else {
-            _first = (slot + 1) % _slots.size();
-            --_queued;
-        }
-        if (_writerWaits) {
-            lock.unlock();
-            _room.notify_one();
-            lock.lock();
-        }
-        if (failure)
-            return;
-    }
+    drain();
+    _lengths[_writerSlot] = length;
+    send(_writerSlot);
 }
 
 }  // namespace cimxmlpa

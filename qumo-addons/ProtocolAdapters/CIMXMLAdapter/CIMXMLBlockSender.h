@@ -20,11 +20,8 @@
 #ifndef CIMXMLPA_CIMXMLBLOCKSENDER_H
 #define CIMXMLPA_CIMXMLBLOCKSENDER_H
 
-#include <condition_variable>
 #include <cstddef>
-#include <exception>
 #include <memory>
-#include <mutex>
 #include <streambuf>
 #include <vector>
 
@@ -71,6 +68,10 @@ public:
     // Returns once the target has taken everything queued; throws the
     // target's failure.
     void drain();
+    // drain(), then the first length bytes of the writer's block go to the
+    // target from the caller's thread (the last block of a reply, with no
+    // hand-over to wait for); the block stays the writer's.
+    void sendLast(size_t length);
 
 private:
     class Thread;
@@ -78,9 +79,7 @@ private:
     CIMXMLBlockSender(const CIMXMLBlockSender&) = delete;
     CIMXMLBlockSender& operator=(const CIMXMLBlockSender&) = delete;
 
-    void run();
     void send(size_t slot);
-    void rethrowFailure();
 
     std::streambuf& _target;
     std::vector<Block> _slots;
@@ -89,20 +88,9 @@ private:
     // Writer only.
     size_t _writerSlot;
 
-    // Under _lock: the queued slots are _first.._first + _queued - 1 in ring
-    // order; those being sent stay counted until the target has them.
-    std::mutex _lock;
-    std::condition_variable _work;
-    std::condition_variable _room;
-    size_t _first;
-    size_t _queued;
-    bool _stop;
-    // Each side is woken only while it waits.
-    bool _senderWaits;
-    bool _writerWaits;
-    std::exception_ptr _failure;
-
-    // The sending thread while the sender has it; null: the writer sends.
+    // The sending thread while the sender has it (the ring's order, the
+    // hand-over's lock and the failure are kept there); null: the writer
+    // sends.
     Thread* _thread;
 };
 

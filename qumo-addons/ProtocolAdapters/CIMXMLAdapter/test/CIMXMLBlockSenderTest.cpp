@@ -208,6 +208,59 @@ TEST(CIMXMLBlockSender, OneSendingThreadServesRepliesInTurn)
     EXPECT_NE(0, sendingThread);
 }
 
+// The last block of a reply leaves from the writer's own thread, after
+// every queued block; the writer's block stays its own, and a failure of
+// the target reaches the writer there too.
+TEST(CIMXMLBlockSender, TheLastBlockLeavesFromTheWriterAfterTheQueuedOnes)
+{
+    Target target;
+    std::string expected;
+    {
+        CIMXMLBlockSender sender(target, CIMXMLBlockSender::newBlock(1000), 1000, 1000);
+        ASSERT_TRUE(sender.threaded());
+        for (int i = 0; i < 20; ++i) {
+            fill(sender, 1000, expected);
+            sender.submit(1000);
+        }
+        fill(sender, 123, expected);
+        sender.sendLast(123);
+        EXPECT_TRUE(expected == target.bytes);
+        ASSERT_EQ(2u, target.senders.size());
+        EXPECT_NE(threadId(), target.senders[0]);
+        EXPECT_EQ(threadId(), target.senders[1]);
+        // More may follow, through the sending thread again.
+        fill(sender, 1000, expected);
+        sender.submit(1000);
+        fill(sender, 7, expected);
+        sender.sendLast(7);
+    }
+    EXPECT_TRUE(expected == target.bytes);
+    ASSERT_EQ(4u, target.senders.size());
+    EXPECT_EQ(target.senders[0], target.senders[2]);
+    EXPECT_EQ(threadId(), target.senders[3]);
+
+    // Refused on the sending thread, and refused for the last block only.
+    for (const size_t room : {size_t(0), size_t(4500)}) {
+        Target failing(Target::THROWS, room);
+        std::string sent;
+        CIMXMLBlockSender sender(failing, CIMXMLBlockSender::newBlock(1000), 1000, 1000);
+        int code = -1;
+        try {
+            for (int i = 0; i < 4; ++i) {
+                fill(sender, 1000, sent);
+                sender.submit(1000);
+            }
+            fill(sender, 1000, sent);
+            sender.sendLast(1000);
+        } catch (const WXNNetException& e) {
+            code = e.getCode();
+        }
+        EXPECT_EQ(104, code) << room;
+        EXPECT_LE(failing.bytes.size(), room) << room;
+        EXPECT_TRUE(sent.compare(0, failing.bytes.size(), failing.bytes) == 0) << room;
+    }
+}
+
 // Writers at once, and a sender made while another is alive on the same
 // writer thread: each reply has a sending thread of its own for as long as
 // it is written, and every byte arrives in order.
