@@ -14,9 +14,10 @@
 //
 // Ownership: the sender owns its blocks; the target is borrowed and must
 // outlive it. The destructor lets the thread send what is queued and returns
-// once the thread is done with the sender. submit(), drain(), block(), enlargeBlock() and the destructor belong to
-// one writer thread; the target is used only by the sender's thread until
-// drain() returns, then by the writer again.
+// once the thread is done with the sender. submit(), drain(), sendLast(),
+// block(), enlargeBlock() and the destructor belong to one writer thread;
+// the target is used only by the sender's thread until drain() returns, then
+// by the writer again.
 #ifndef CIMXMLPA_CIMXMLBLOCKSENDER_H
 #define CIMXMLPA_CIMXMLBLOCKSENDER_H
 
