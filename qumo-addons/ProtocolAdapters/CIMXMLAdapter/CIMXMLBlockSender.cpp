@@ -2,7 +2,10 @@
 
 #include <sys/mman.h>
 
+#include <condition_variable>
 #include <cstddef>
+#include <exception>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <vector>
@@ -76,15 +79,155 @@ BlockPool& blockPool()
 
 }  // namespace
 
+// A sending thread. Between replies it waits in a small process-wide pool;
+// a reply takes one (starting one only when none waits) and gives it back
+// once everything it queued is sent, so that a reply costs neither a thread
+// start nor a join. The hand-over's state lives here, so that the thread,
+// once it has sent a reply's last queued block, never looks at that reply
+// again: giving it back needs no word with it.
 class CIMXMLBlockSender::Thread : public WXNThread {
 public:
-    explicit Thread(CIMXMLBlockSender& owner) : WXNThread("CIMXMLBlockSender", false), _owner(owner)
+    Thread()
+        : WXNThread("CIMXMLBlockSender", false),
+          job(nullptr),
+          first(0),
+          queued(0),
+          senderWaits(false),
+          writerWaits(false),
+          _quit(false)
     {
     }
-    void execute() override { _owner.run(); }
+    ~Thread() override
+    {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            _quit = true;
+        }
+        work.notify_one();
+        wait(-1);
+    }
+
+    // A waiting thread, or a new one, set to serve sender; null when none
+    // can be started (the writer sends then).
+    static Thread* take(CIMXMLBlockSender& sender)
+    {
+        Thread* thread = nullptr;
+        Pool& pool = threadPool();
+        {
+            std::lock_guard<std::mutex> guard(pool.lock);
+            if (!pool.idle.empty()) {
+                thread = pool.idle.back();
+                pool.idle.pop_back();
+            }
+        }
+        if (thread == nullptr) {
+            std::unique_ptr<Thread> started(new Thread);
+            if (started->start() != 0)
+                return nullptr;
+            thread = started.release();
+        }
+        std::lock_guard<std::mutex> guard(thread->lock);
+        thread->job = &sender;
+        thread->first = 0;
+        thread->queued = 0;
+        thread->failure = nullptr;
+        return thread;
+    }
+    // Back to the pool once nothing is queued (what is queued is sent
+    // first), or ended when the pool is full.
+    static void giveBack(Thread* thread)
+    {
+        {
+            std::unique_lock<std::mutex> guard(thread->lock);
+            thread->writerWaits = true;
+            thread->room.wait(guard, [thread] { return thread->queued == 0; });
+            thread->writerWaits = false;
+            thread->job = nullptr;
+        }
+        Pool& pool = threadPool();
+        {
+            std::lock_guard<std::mutex> guard(pool.lock);
+            if (pool.idle.size() < IDLE_THREADS) {
+                pool.idle.push_back(thread);
+                return;
+            }
+        }
+        delete thread;
+    }
+
+    void rethrowFailure()
+    {
+        if (failure)
+            std::rethrow_exception(failure);
+    }
+
+    void execute() override
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        for (;;) {
+            senderWaits = true;
+            work.wait(guard, [this] { return queued != 0 || _quit; });
+            senderWaits = false;
+            if (queued == 0)
+                return;
+            // One block at a time, the lock released; its slot is free once
+            // the target has it.
+            CIMXMLBlockSender* const sender = job;
+            const size_t slot = first;
+            guard.unlock();
+            std::exception_ptr failed;
+            try {
+                sender->send(slot);
+            } catch (...) {
+                failed = std::current_exception();
+            }
+            guard.lock();
+            if (failed) {
+                // What is still queued is dropped; the writer's slot stays
+                // its own.
+                failure = failed;
+                first = (first + queued) % sender->_slots.size();
+                queued = 0;
+            } else {
+                first = (slot + 1) % sender->_slots.size();
+                --queued;
+            }
+            if (writerWaits) {
+                guard.unlock();
+                room.notify_one();
+                guard.lock();
+            }
+        }
+    }
+
+    // Under lock: the sender served; its queued slots are first..first +
+    // queued - 1 in ring order, those being sent counted until the target
+    // has them. Each side is woken only while it waits.
+    std::mutex lock;
+    std::condition_variable work;
+    std::condition_variable room;
+    CIMXMLBlockSender* job;
+    size_t first;
+    size_t queued;
+    bool senderWaits;
+    bool writerWaits;
+    std::exception_ptr failure;
 
 private:
-    CIMXMLBlockSender& _owner;
+    // At most this many threads wait for a reply.
+    static const size_t IDLE_THREADS = 16;
+    struct Pool {
+        std::mutex lock;
+        std::vector<Thread*> idle;
+    };
+    // Never destroyed: its threads may still wait at exit.
+    static Pool& threadPool()
+    {
+        static Pool* pool = new Pool;
+        return *pool;
+    }
+
+    bool _quit;
 };
 
 void CIMXMLBlockSender::BlockRelease::operator()(char* block) const
@@ -120,7 +263,7 @@ CIMXMLBlockSender::Block CIMXMLBlockSender::newBlock(size_t size)
 
 CIMXMLBlockSender::CIMXMLBlockSender(std::streambuf& target, Block writerBlock,
                                      size_t writerBlockSize, size_t blockSize, size_t blocks)
-    : _target(target), _writerSlot(0), _first(0), _queued(0), _stop(false)
+    : _target(target), _writerSlot(0), _thread(nullptr)
 {
     if (blocks < 2)
         blocks = 2;
@@ -132,22 +275,14 @@ CIMXMLBlockSender::CIMXMLBlockSender(std::streambuf& target, Block writerBlock,
         _sizes.push_back(blockSize);
     }
     _lengths.assign(blocks, 0);
-    std::unique_ptr<Thread> thread(new Thread(*this));
     // Without a thread every block is sent by submit() itself.
-    if (thread->start() == 0)
-        _thread = std::move(thread);
+    _thread = Thread::take(*this);
 }
 
 CIMXMLBlockSender::~CIMXMLBlockSender()
 {
-    if (!_thread)
-        return;
-    {
-        std::lock_guard<std::mutex> guard(_lock);
-        _stop = true;
-    }
-    _work.notify_one();
-    _thread->wait(-1);
+    if (_thread)
+        Thread::giveBack(_thread);
 }
 
 void CIMXMLBlockSender::enlargeBlock(size_t size)
@@ -165,12 +300,6 @@ void CIMXMLBlockSender::send(size_t slot)
         throw WXNNetException("CIMXMLStream: the connection did not take the whole reply", 0);
 }
 
-void CIMXMLBlockSender::rethrowFailure()
-{
-    if (_failure)
-        std::rethrow_exception(_failure);
-}
-
 void CIMXMLBlockSender::submit(size_t length)
 {
     if (!_thread) {
@@ -178,57 +307,51 @@ void CIMXMLBlockSender::submit(size_t length)
         send(_writerSlot);
         return;
     }
-    std::unique_lock<std::mutex> lock(_lock);
-    rethrowFailure();
+    Thread& thread = *_thread;
+    std::unique_lock<std::mutex> lock(thread.lock);
+    thread.rethrowFailure();
     _lengths[_writerSlot] = length;
-    ++_queued;
-    _work.notify_one();
+    ++thread.queued;
+    const bool wake = thread.senderWaits;
     // The next slot in ring order is free unless every slot is queued.
-    _room.wait(lock, [this] { return _queued < _slots.size() || _failure; });
-    rethrowFailure();
-    _writerSlot = (_first + _queued) % _slots.size();
+    if (thread.queued == _slots.size()) {
+        // Woken with the lock free, the sender need not wait for it.
+        lock.unlock();
+        if (wake)
+            thread.work.notify_one();
+        lock.lock();
+        thread.writerWaits = true;
+        thread.room.wait(lock, [this, &thread] {
+            return thread.queued < _slots.size() || thread.failure;
+        });
+        thread.writerWaits = false;
+    } else if (wake) {
+        thread.senderWaits = false;
+        lock.unlock();
+        thread.work.notify_one();
+        lock.lock();
+    }
+    thread.rethrowFailure();
+    _writerSlot = (thread.first + thread.queued) % _slots.size();
 }
 
 void CIMXMLBlockSender::drain()
 {
     if (!_thread)
         return;
-    std::unique_lock<std::mutex> lock(_lock);
-    _room.wait(lock, [this] { return _queued == 0 || _failure; });
-    rethrowFailure();
+    Thread& thread = *_thread;
+    std::unique_lock<std::mutex> lock(thread.lock);
+    thread.writerWaits = true;
+    thread.room.wait(lock, [&thread] { return thread.queued == 0 || thread.failure; });
+    thread.writerWaits = false;
+    thread.rethrowFailure();
 }
 
-void CIMXMLBlockSender::run()
+void CIMXMLBlockSender::sendLast(size_t length)
 {
-    std::unique_lock<std::mutex> lock(_lock);
-    for (;;) {
-        _work.wait(lock, [this] { return _queued != 0 || _stop; });
-        if (_queued == 0)
-            return;
-        // What is queued now goes out in one pass, the lock released.
-        const size_t first = _first;
-        const size_t count = _queued;
-        lock.unlock();
-        std::exception_ptr failure;
-        try {
-            for (size_t i = 0; i < count; ++i)
-                send((first + i) % _slots.size());
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        lock.lock();
-        if (failure) {
-            // What is still queued is dropped; the writer's slot stays its own.
-            _failure = failure;
-            _first = (_first + _queued) % _slots.size();
-            _queued = 0;
-            _room.notify_one();
-            return;
-        }
-        _first = (first + count) % _slots.size();
-        _queued -= count;
-        _room.notify_one();
-    }
+    drain();
+    _lengths[_writerSlot] = length;
+    send(_writerSlot);
 }
 
 }  // namespace cimxmlpa

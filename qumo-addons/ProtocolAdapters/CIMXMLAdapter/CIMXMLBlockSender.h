@@ -9,19 +9,20 @@
 // drain() throws that same failure on the writer's thread. When no thread
 // can be started, submit() sends on the caller's thread.
 //
+// Sending threads are kept for later replies: a sender takes one that waits
+// (or starts one) and gives it back when it is done.
+//
 // Ownership: the sender owns its blocks; the target is borrowed and must
-// outlive it. The destructor lets the thread send what is queued and joins
-// it. submit(), drain(), block(), enlargeBlock() and the destructor belong to
-// one writer thread; the target is used only by the sender's thread until
-// drain() returns, then by the writer again.
+// outlive it. The destructor lets the thread send what is queued and returns
+// once the thread is done with the sender. submit(), drain(), sendLast(),
+// block(), enlargeBlock() and the destructor belong to one writer thread;
+// the target is used only by the sender's thread until drain() returns, then
+// by the writer again.
 #ifndef CIMXMLPA_CIMXMLBLOCKSENDER_H
 #define CIMXMLPA_CIMXMLBLOCKSENDER_H
 
-#include <condition_variable>
 #include <cstddef>
-#include <exception>
 #include <memory>
-#include <mutex>
 #include <streambuf>
 #include <vector>
 
@@ -29,7 +30,7 @@ namespace cimxmlpa {
 
 class CIMXMLBlockSender {
 public:
-    static const size_t DEFAULT_BLOCKS = 2;
+    static const size_t DEFAULT_BLOCKS = 3;
 
     // A block of a reply body. Large ones are mapped from the system; a
     // released one waits in a small process-wide pool for the next reply
@@ -58,7 +59,7 @@ public:
     // Gives the writer an empty block of at least size bytes instead of its
     // own (what it held is dropped).
     void enlargeBlock(size_t size);
-    // True when a thread of its own sends.
+    // True when a thread other than the writer's sends.
     bool threaded() const { return _thread != nullptr; }
 
     // Queues the first length bytes of the writer's block and makes the next
@@ -68,6 +69,10 @@ public:
     // Returns once the target has taken everything queued; throws the
     // target's failure.
     void drain();
+    // drain(), then the first length bytes of the writer's block go to the
+    // target from the caller's thread (the last block of a reply, with no
+    // hand-over to wait for); the block stays the writer's.
+    void sendLast(size_t length);
 
 private:
     class Thread;
@@ -75,9 +80,7 @@ private:
     CIMXMLBlockSender(const CIMXMLBlockSender&) = delete;
     CIMXMLBlockSender& operator=(const CIMXMLBlockSender&) = delete;
 
-    void run();
     void send(size_t slot);
-    void rethrowFailure();
 
     std::streambuf& _target;
     std::vector<Block> _slots;
@@ -86,17 +89,10 @@ private:
     // Writer only.
     size_t _writerSlot;
 
-    // Under _lock: the queued slots are _first.._first + _queued - 1 in ring
-    // order; those being sent stay counted until the target has them.
-    std::mutex _lock;
-    std::condition_variable _work;
-    std::condition_variable _room;
-    size_t _first;
-    size_t _queued;
-    bool _stop;
-    std::exception_ptr _failure;
-
-    std::unique_ptr<Thread> _thread;
+    // The sending thread while the sender has it (the ring's order, the
+    // hand-over's lock and the failure are kept there); null: the writer
+    // sends.
+    Thread* _thread;
 };
 
 }  // namespace cimxmlpa

@@ -297,11 +297,21 @@ void CIMXMLStream::Buffer::handOverFull()
 
 void CIMXMLStream::Buffer::flushOut()
 {
-    handOver();
-    if (_abandoned)
-        return;
-    if (_sender)
-        _sender->drain();
+    if (_sender && !_abandoned) {
+        // What is buffered leaves from this thread once the queued blocks
+        // are sent: the end of a reply waits for no hand-over.
+        const std::streamsize pending = pptr() - pbase();
+        _handed += static_cast<uint64_t>(pending);
+        setp(pbase(), epptr());
+        if (pending == 0)
+            _sender->drain();
+        else
+            _sender->sendLast(static_cast<size_t>(pending));
+    } else {
+        handOver();
+        if (_abandoned)
+            return;
+    }
     if (_target == nullptr || lengthFramed(_targetStream))
         return;
     if (_target->pubsync() == -1)

@@ -129,19 +129,27 @@ WXNString textOrUnknown(NameCall call, SOCKET sock, const char* unknown)
     }
 }
 
+// False when the resolver gives the address no name.
+bool nameOf(const struct sockaddr_storage& ss, WXNString& name)
+{
+    try {
+        NX_IPAddress address(reinterpret_cast<const struct sockaddr*>(&ss));
+        CI_String text = address.getName(1);
+        name = WXNString(text.data(), text.length());
+        return true;
+    } catch (const CI_Exception&) {
+        return false;
+    }
+}
+
 WXNString nameOrUnknown(NameCall call, SOCKET sock, const char* unknown)
 {
     struct sockaddr_storage ss;
-    if (!readName(call, sock, ss)) {
+    WXNString name;
+    if (!readName(call, sock, ss) || !nameOf(ss, name)) {
         return WXNString(unknown);
     }
-    try {
-        NX_IPAddress address(reinterpret_cast<const struct sockaddr*>(&ss));
-        CI_String name = address.getName(1);
-        return WXNString(name.data(), name.length());
-    } catch (const CI_Exception&) {
-        return WXNString(unknown);
-    }
+    return name;
 }
 
 }  // namespace
@@ -812,7 +820,21 @@ WXNString WXNSocket::getPeerName(bool)
     if (!NameResolutionPolicy::resolvePeerName() || _isIPOnly) {
         return getPeerIP();
     }
-    return nameOrUnknown(dv_si_getpeername, _socket, "Unknown Peer Name");
+    struct sockaddr_storage peer;
+    if (!readName(dv_si_getpeername, _socket, peer)) {
+        return WXNString("Unknown Peer Name");
+    }
+    std::lock_guard<std::mutex> guard(_resolvedPeerLock);
+    if (!_peerResolved || memcmp(&peer, &_resolvedPeer, sizeof(peer)) != 0) {
+        // A failure is tried again next time.
+        if (!nameOf(peer, _resolvedPeerName)) {
+            _peerResolved = false;
+            return WXNString("Unknown Peer Name");
+        }
+        _resolvedPeer = peer;
+        _peerResolved = true;
+    }
+    return _resolvedPeerName;
 }
 
 bool WXNSocket::isLoopback()

@@ -20,6 +20,7 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <mutex>
 #include <stddef.h>
 #include <stdint.h>
 #include <string>
@@ -213,6 +214,14 @@ private:
                   bool input);
     void _writeTrace(bool input);
     static void _initializeIPFormatOnly();
+
+    // The peer's name as last resolved and the address it was resolved
+    // for: a connected socket's peer does not change, so its name is looked
+    // up once.
+    std::mutex _resolvedPeerLock;
+    bool _peerResolved = false;
+    struct sockaddr_storage _resolvedPeer;
+    WXNString _resolvedPeerName;
 
     static std::atomic<bool> _shuttingDown;
     static bool _isIPOnly;

@@ -1,12 +1,16 @@
 // The sender of a reply's blocks: every block reaches the target whole and in
-// order, a failing target stops the writer with its own exception, and
-// released large blocks are kept for the next reply, up to a bound.
+// order, a failing target stops the writer with its own exception, a
+// sending thread serves one reply after another (also after a failed one),
+// and released large blocks are kept for the next reply, up to a bound.
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <memory>
 #include <streambuf>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CIMXMLBlockSender.h"
@@ -15,6 +19,10 @@
 namespace {
 
 using cimxmlpa::CIMXMLBlockSender;
+
+// The kernel's id of the calling thread: never that of an ended thread of
+// the test (a thread id of the library may be given out again).
+long threadId() { return static_cast<long>(syscall(SYS_gettid)); }
 
 // Collects what it is given; fails as told once more than room bytes came.
 class Target : public std::streambuf {
@@ -25,10 +33,14 @@ public:
     {
     }
     std::string bytes;
+    // The threads that gave it bytes, in order, each once per run.
+    std::vector<long> senders;
 
 protected:
     std::streamsize xsputn(const char* s, std::streamsize n) override
     {
+        if (senders.empty() || senders.back() != threadId())
+            senders.push_back(threadId());
         if (_mode != TAKES_ALL && bytes.size() + static_cast<size_t>(n) > _room) {
             if (_mode == THROWS)
                 throw WXNNetException("send : connection reset", 104);
@@ -130,6 +142,179 @@ TEST(CIMXMLBlockSender, AFailingTargetStopsTheWriterWithItsException)
         EXPECT_THROW(sender.submit(10), WXNNetException) << row.label;
         EXPECT_THROW(sender.drain(), WXNNetException) << row.label;
     }
+}
+
+// One reply: submits blocks of blockSize (the last one part-full) until
+// length bytes were queued, then drains; false when the target failed.
+bool writeReply(Target& target, size_t blockSize, size_t length, std::string& expected,
+                bool& threaded)
+{
+    CIMXMLBlockSender sender(target, CIMXMLBlockSender::newBlock(blockSize), blockSize, blockSize);
+    threaded = sender.threaded();
+    try {
+        size_t queued = 0;
+        while (queued < length) {
+            const size_t piece = length - queued < blockSize ? length - queued : blockSize;
+            fill(sender, piece, expected);
+            sender.submit(piece);
+            queued += piece;
+        }
+        sender.drain();
+    } catch (const WXNNetException&) {
+        return false;
+    }
+    return true;
+}
+
+TEST(CIMXMLBlockSender, OneSendingThreadServesRepliesInTurn)
+{
+    const struct {
+        Target::Mode mode;
+        size_t room;
+        bool sent;
+        const char* label;
+    } rows[] = {
+        {Target::TAKES_ALL, static_cast<size_t>(-1), true, "first reply"},
+        {Target::TAKES_ALL, static_cast<size_t>(-1), true, "second reply"},
+        {Target::THROWS, 20000, false, "the client goes away mid-reply"},
+        {Target::TAKES_ALL, static_cast<size_t>(-1), true, "the reply after the failed one"},
+        {Target::TAKES_NOTHING, 0, false, "refused at once"},
+        {Target::TAKES_ALL, static_cast<size_t>(-1), true, "and again a whole one"},
+    };
+    long sendingThread = 0;
+    for (const auto& row : rows) {
+        Target target(row.mode, row.room);
+        std::string expected;
+        bool threaded = false;
+        EXPECT_EQ(row.sent, writeReply(target, 4096, 100000, expected, threaded)) << row.label;
+        EXPECT_TRUE(threaded) << row.label;
+        if (row.sent) {
+            EXPECT_TRUE(expected == target.bytes) << row.label;
+        } else {
+            // Whole blocks in order up to the failure, nothing after it.
+            EXPECT_LE(target.bytes.size(), row.room) << row.label;
+            EXPECT_EQ(0u, target.bytes.size() % 4096) << row.label;
+            EXPECT_TRUE(expected.compare(0, target.bytes.size(), target.bytes) == 0) << row.label;
+        }
+        // Every block of these replies, one after another, went out on one
+        // thread, not the writer's.
+        for (const long id : target.senders) {
+            if (sendingThread == 0)
+                sendingThread = id;
+            EXPECT_EQ(sendingThread, id) << row.label;
+            EXPECT_NE(threadId(), id) << row.label;
+        }
+    }
+    EXPECT_NE(0, sendingThread);
+}
+
+// The last block of a reply leaves from the writer's own thread, after
+// every queued block; the writer's block stays its own, and a failure of
+// the target reaches the writer there too.
+TEST(CIMXMLBlockSender, TheLastBlockLeavesFromTheWriterAfterTheQueuedOnes)
+{
+    Target target;
+    std::string expected;
+    {
+        CIMXMLBlockSender sender(target, CIMXMLBlockSender::newBlock(1000), 1000, 1000);
+        ASSERT_TRUE(sender.threaded());
+        for (int i = 0; i < 20; ++i) {
+            fill(sender, 1000, expected);
+            sender.submit(1000);
+        }
+        fill(sender, 123, expected);
+        sender.sendLast(123);
+        EXPECT_TRUE(expected == target.bytes);
+        ASSERT_EQ(2u, target.senders.size());
+        EXPECT_NE(threadId(), target.senders[0]);
+        EXPECT_EQ(threadId(), target.senders[1]);
+        // More may follow, through the sending thread again.
+        fill(sender, 1000, expected);
+        sender.submit(1000);
+        fill(sender, 7, expected);
+        sender.sendLast(7);
+    }
+    EXPECT_TRUE(expected == target.bytes);
+    ASSERT_EQ(4u, target.senders.size());
+    EXPECT_EQ(target.senders[0], target.senders[2]);
+    EXPECT_EQ(threadId(), target.senders[3]);
+
+    // Refused on the sending thread, and refused for the last block only.
+    for (const size_t room : {size_t(0), size_t(4500)}) {
+        Target failing(Target::THROWS, room);
+        std::string sent;
+        CIMXMLBlockSender sender(failing, CIMXMLBlockSender::newBlock(1000), 1000, 1000);
+        int code = -1;
+        try {
+            for (int i = 0; i < 4; ++i) {
+                fill(sender, 1000, sent);
+                sender.submit(1000);
+            }
+            fill(sender, 1000, sent);
+            sender.sendLast(1000);
+        } catch (const WXNNetException& e) {
+            code = e.getCode();
+        }
+        EXPECT_EQ(104, code) << room;
+        EXPECT_LE(failing.bytes.size(), room) << room;
+        EXPECT_TRUE(sent.compare(0, failing.bytes.size(), failing.bytes) == 0) << room;
+    }
+}
+
+// Writers at once, and a sender made while another is alive on the same
+// writer thread: each reply has a sending thread of its own for as long as
+// it is written, and every byte arrives in order.
+TEST(CIMXMLBlockSender, RepliesAtOnceEachHaveTheirOwnSendingThread)
+{
+    const int writers = 4;
+    std::vector<Target> targets(writers);
+    std::vector<std::string> expected(writers);
+    std::vector<long> writerIds(writers, 0);
+    std::vector<std::thread> threads;
+    for (int w = 0; w < writers; ++w) {
+        threads.emplace_back([&targets, &expected, &writerIds, w] {
+            writerIds[w] = threadId();
+            for (int reply = 0; reply < 5; ++reply) {
+                bool threaded = false;
+                EXPECT_TRUE(writeReply(targets[w], 1000, 30000 + 777 * static_cast<size_t>(w),
+                                       expected[w], threaded));
+                EXPECT_TRUE(threaded);
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int w = 0; w < writers; ++w) {
+        EXPECT_EQ(5u * (30000 + 777 * static_cast<size_t>(w)), targets[w].bytes.size()) << w;
+        EXPECT_TRUE(expected[w] == targets[w].bytes) << w;
+        ASSERT_FALSE(targets[w].senders.empty()) << w;
+        for (const long id : targets[w].senders)
+            EXPECT_NE(writerIds[w], id) << w;
+    }
+
+    Target outer;
+    Target inner;
+    std::string outerExpected;
+    std::string innerExpected;
+    {
+        CIMXMLBlockSender first(outer, CIMXMLBlockSender::newBlock(512), 512, 512);
+        EXPECT_TRUE(first.threaded());
+        fill(first, 512, outerExpected);
+        first.submit(512);
+        first.drain();
+        bool threaded = false;
+        EXPECT_TRUE(writeReply(inner, 512, 5000, innerExpected, threaded));
+        EXPECT_TRUE(threaded);
+        fill(first, 100, outerExpected);
+        first.submit(100);
+        first.drain();
+    }
+    EXPECT_TRUE(outerExpected == outer.bytes);
+    EXPECT_TRUE(innerExpected == inner.bytes);
+    ASSERT_EQ(1u, outer.senders.size());
+    ASSERT_EQ(1u, inner.senders.size());
+    EXPECT_NE(outer.senders.front(), inner.senders.front());
+    EXPECT_NE(threadId(), inner.senders.front());
 }
 
 // A released mapped block serves the next request of its size; small blocks

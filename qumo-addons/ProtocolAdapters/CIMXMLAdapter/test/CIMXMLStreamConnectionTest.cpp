@@ -1,6 +1,7 @@
 // The reply-body stream over real loop-back connections: a body of many
 // blocks (sent while the next ones are written) arrives whole and in order
-// over TCP and TLS, a client that leaves stops the writer, a body framed by
+// over TCP and TLS, a client that leaves stops the writer, and the writer's
+// next replies still arrive whole, a body framed by
 // its length is counted whole whatever its writers flush, and a reply given
 // up never reads as a whole one.
 #include <gtest/gtest.h>
@@ -156,6 +157,52 @@ TEST(CIMXMLStreamConnection, AClientThatLeavesStopsTheWriter)
                 << row.label;
         }
         EXPECT_TRUE(stopped) << row.label;
+    }
+}
+
+// Replies written one after another by one thread, whose blocks one sending
+// thread hands on for all of them: each arrives whole, also after a reply
+// whose client went away in the middle.
+TEST(CIMXMLStreamConnection, AWritersRepliesArriveWholeAfterAClientLeft)
+{
+    for (const bool leaves : {false, true, false, true, false}) {
+        wxnhttptest::SocketPair pair;
+        ASSERT_NE(nullptr, pair.server);
+        if (leaves)
+            pair.closeClient(true);
+        else
+            pair.startReading();
+        bool stopped = false;
+        {
+            // The stream owns the server end: it closes it when it goes.
+            WXNHTTPOStream out(pair.release(), true);
+            out.setStreamType(WXNGenericHTTPStreamBuf::Chunked);
+            out << "HTTP/1.1 200 OK\r\n";
+            out.markStartOfContent();
+            CIMXMLStream body(out);
+            try {
+                writeBody(body);
+                body.flushOut();
+                out.reset();
+            } catch (const WXNNetException&) {
+                stopped = true;
+            }
+        }
+        EXPECT_EQ(leaves, stopped);
+        if (leaves)
+            continue;
+        const std::string wire = pair.received();
+        const size_t headEnd = wire.find("\r\n\r\n");
+        ASSERT_NE(std::string::npos, headEnd);
+        std::istringstream in(wire.substr(headEnd + 4));
+        std::ostringstream decoded;
+        try {
+            WXNHTTPChunkedBody::transfer(in, &decoded, WXNHTTPChunkedBody::MaxBodySize);
+        } catch (const WexaBaseException& e) {
+            ADD_FAILURE() << e.getMessage().data();
+        }
+        EXPECT_EQ(expectedBody().size(), decoded.str().size());
+        EXPECT_TRUE(decoded.str() == expectedBody());
     }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -297,6 +298,55 @@ TEST(WXNSocket, ClosingTunnelSocketsAndNames)
     unconnected.closesocket();
     copy.closesocket();
     EXPECT_EQ(-1, fcntl(unconnected.getSocket(), F_GETFD));
+}
+
+namespace {
+
+// What the resolver names the peer of a connected descriptor.
+std::string resolvedPeer(int fd)
+{
+    sockaddr_storage peer = {};
+    socklen_t length = sizeof(peer);
+    char host[1025];
+    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0 ||
+        ::getnameinfo(reinterpret_cast<sockaddr*>(&peer), length, host, sizeof(host), nullptr, 0,
+                      0) != 0)
+        return "lookup failed";
+    return host;
+}
+
+}  // namespace
+
+// A connection's peer name is the resolver's for the address it has now:
+// asked again, the same; a socket given another connection names that
+// connection's peer.
+TEST(WXNSocket, APeersNameIsTheResolversForItsAddress)
+{
+    sockettest::logs();
+    Pair first("127.0.0.1");
+    Pair second("127.0.0.2");
+    ASSERT_NE(nullptr, first.server);
+    ASSERT_NE(nullptr, second.server);
+    const std::string firstName = resolvedPeer(first.server->getSocket());
+    const std::string secondName = resolvedPeer(second.server->getSocket());
+    ASSERT_NE("lookup failed", firstName);
+    ASSERT_NE("lookup failed", secondName);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(firstName, s(first.server->getPeerName())) << i;
+        EXPECT_EQ(secondName, s(second.server->getPeerName())) << i;
+    }
+    WXNSocket other(*first.server);
+    EXPECT_EQ(firstName, s(other.getPeerName()));
+    other = *second.server;
+    EXPECT_EQ(secondName, s(other.getPeerName()));
+    EXPECT_EQ(firstName, s(first.server->getPeerName()));
+    // Names are not cached across a change of the policy.
+    bool local = false;
+    bool peer = false;
+    WXNSocket::NameResolutionPolicy::setPolicy(local, peer);
+    EXPECT_EQ(s(first.server->getPeerIP()), s(first.server->getPeerName()));
+    WXNSocket::NameResolutionPolicy::setPolicy(local, peer);
+    EXPECT_EQ(firstName, s(first.server->getPeerName()));
 }
 
 TEST(WXNSocket, TraceSegments)
