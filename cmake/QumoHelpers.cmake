@@ -36,6 +36,18 @@ function(qumo_program target)
   target_link_libraries(${target} PRIVATE ${A_LIBS})
 endfunction()
 
+# Test programs leave out UBSan's per-access checks (null, alignment,
+# pointer overflow): they cost a quarter of a sanitized test unit's compile
+# time, and the libraries under test keep them. The other checks stay.
+set(QUMO_TEST_COMPILE_OPTIONS "")
+if(QUMO_SANITIZE MATCHES "undefined" AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  list(APPEND QUMO_TEST_COMPILE_OPTIONS -fno-sanitize=alignment,null,pointer-overflow)
+endif()
+if(QUMO_FUZZ)
+  # The fuzzers need coverage in the code under test, not in the tests.
+  list(APPEND QUMO_TEST_COMPILE_OPTIONS -fno-sanitize=fuzzer-no-link)
+endif()
+
 # GoogleTest's header costs about a second in every test file: it is parsed
 # once, by a program built with the tests' own flags (a header compiled for
 # other flags is refused), and every test reuses it.
@@ -47,9 +59,7 @@ function(_qumo_test_pch target)
     endif()
     add_executable(qumo_test_pch EXCLUDE_FROM_ALL ${src})
     target_link_libraries(qumo_test_pch PRIVATE GTest::gtest Threads::Threads)
-    if(QUMO_FUZZ)
-      target_compile_options(qumo_test_pch PRIVATE -fno-sanitize=fuzzer-no-link)
-    endif()
+    target_compile_options(qumo_test_pch PRIVATE ${QUMO_TEST_COMPILE_OPTIONS})
     target_precompile_headers(qumo_test_pch PRIVATE <gtest/gtest.h>)
   endif()
   target_precompile_headers(${target} REUSE_FROM qumo_test_pch)
@@ -64,10 +74,7 @@ function(qumo_test target)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${A_SOURCES})
   target_link_libraries(${target} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
-  if(QUMO_FUZZ)
-    # The fuzzers need coverage in the code under test, not in the tests.
-    target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
-  endif()
+  target_compile_options(${target} PRIVATE ${QUMO_TEST_COMPILE_OPTIONS})
   _qumo_test_pch(${target})
   set(suites ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
   set(list_cmd ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:${target}> -DTARGET=${target}
