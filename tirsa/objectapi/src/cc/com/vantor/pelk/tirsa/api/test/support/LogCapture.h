@@ -54,11 +54,13 @@ public:
         seen = all.size();
         return out;
     }
-    // The lines written since the last call that begin with lead.
-    std::vector<std::string> lines(const std::string& lead)
+    // The lines written since the last look that begin with lead.
+    std::vector<std::string> lines(const std::string& lead) { return select(fresh(), lead); }
+    // The lines of text that begin with lead.
+    static std::vector<std::string> select(const std::string& text, const std::string& lead)
     {
         std::vector<std::string> out;
-        std::istringstream in(fresh());
+        std::istringstream in(text);
         std::string line;
         while (std::getline(in, line)) {
             if (line.compare(0, lead.size(), lead) == 0)
