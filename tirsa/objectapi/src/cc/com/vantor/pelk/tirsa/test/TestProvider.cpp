@@ -538,6 +538,7 @@ api::Transaction::ContextManager::TransactionRef TestSession::getTransaction(
 void TestSession::start()
 {
     ++theProbe.sessionsStarted;
+    theProbe.started(getConfigInstanceId());
     startup.add();
     shutdown.add();
 }
@@ -568,4 +569,15 @@ extern "C" __attribute__((visibility("default"))) tirsatest::provider::Probe*
 com_vantor_pelk_tirsa_test_probe()
 {
     return &tirsatest::provider::theProbe;
+}
+
+extern "C" __attribute__((visibility("default"))) unsigned tirsa_test_factory_calls()
+{
+    return static_cast<unsigned>(tirsatest::provider::theProbe.managersMade.load());
+}
+
+extern "C" __attribute__((visibility("default"))) unsigned tirsa_test_start_calls(
+    const char* instanceId)
+{
+    return instanceId != nullptr ? tirsatest::provider::theProbe.startsOf(instanceId) : 0;
 }

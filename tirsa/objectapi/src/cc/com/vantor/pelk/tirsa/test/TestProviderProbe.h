@@ -2,7 +2,11 @@
 // counters and an event log that its sessions, instances, producers,
 // transactions and handlers update. The library exports
 //     extern "C" tirsatest::provider::Probe* com_vantor_pelk_tirsa_test_probe();
-// one object per loaded copy of the library (a reload starts afresh).
+// one object per loaded copy of the library (a reload starts afresh), and
+//     extern "C" unsigned tirsa_test_factory_calls();
+//     extern "C" unsigned tirsa_test_start_calls(const char* instanceId);
+// the number of factory calls and of start() calls of sessions of one
+// instance identifier since the library was loaded.
 // Counters are atomics; the event log is guarded by its own mutex.
 //
 // Settings read from a session's settings (the usual levels of
@@ -22,6 +26,7 @@
 #define TIRSATEST_PROVIDER_TESTPROVIDERPROBE_H
 
 #include <atomic>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -60,10 +65,22 @@ struct Probe {
         std::lock_guard<std::mutex> hold(lock);
         events.clear();
     }
+    void started(const std::string& instanceId)
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        ++starts[instanceId];
+    }
+    unsigned startsOf(const std::string& instanceId)
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        const auto found = starts.find(instanceId);
+        return found != starts.end() ? found->second : 0;
+    }
 
 private:
     std::mutex lock;
     std::vector<std::string> events;
+    std::map<std::string, unsigned> starts;
 };
 
 typedef Probe* (*ProbeAccess_f)();
