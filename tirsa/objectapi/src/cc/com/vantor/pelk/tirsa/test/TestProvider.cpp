@@ -197,6 +197,16 @@ const meta::ClassRegistrar subscriptionReg(&subscriptionClass, otherList);
 
 // ---- instances
 
+// What the instance holds now: findProperty would populate it again.
+bool holds(const api::Instance& inst, const std::string& name)
+{
+    CI_AutoPtr_U<api::ConstPropertyIterator> all = inst.getProperties(false);
+    while (all->hasNext())
+        if (all->next().getName() == name)
+            return true;
+    return false;
+}
+
 class Counted {
 public:
     Counted() { ++theProbe.liveInstances; }
@@ -223,9 +233,13 @@ protected:
     {
         ++theProbe.populateCalls;
         const uint32_t id = getProperty("Id").getValue().getUint32();
-        privilegedSetProperty("Label", Value("label-" + std::to_string(id), Type::TYPE_STRING));
-        privilegedSetProperty("Size", Value(Value::uint64(id) * 1024, Type::TYPE_UINT64));
-        privilegedSetProperty("Owner", Value("owner", Type::TYPE_STRING));
+        // What a client wrote before the population stays.
+        if (!holds(*this, "Label"))
+            privilegedSetProperty("Label", Value("label-" + std::to_string(id), Type::TYPE_STRING));
+        if (!holds(*this, "Size"))
+            privilegedSetProperty("Size", Value(Value::uint64(id) * 1024, Type::TYPE_UINT64));
+        if (!holds(*this, "Owner"))
+            privilegedSetProperty("Owner", Value("owner", Type::TYPE_STRING));
     }
 
 private:
@@ -269,7 +283,7 @@ protected:
     void privilegedPopulate() override
     {
         ++theProbe.populateCalls;
-        if (findProperty(api::kStrApi_SubscriptionState) == nullptr)
+        if (!holds(*this, api::kStrApi_SubscriptionState))
             privilegedSetProperty(api::kStrApi_SubscriptionState,
                                   Value(uint16_t(kSubscriptionState_Enabled), Type::TYPE_UINT16));
     }

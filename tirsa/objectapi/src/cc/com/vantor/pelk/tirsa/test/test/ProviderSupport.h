@@ -74,6 +74,21 @@ inline Probe& probe()
     return *reinterpret_cast<ProbeAccess_f>(sym->func())();
 }
 
+// Keeps the library loaded, and so its probe valid, for its own life.
+class KeepLoaded {
+public:
+    KeepLoaded()
+        : lib(com::vantor::pelk::bexl::sys::DynLibrary::load(RESOURCE, false)),
+          p(provider::probe())
+    {
+    }
+    Probe& probe() const { return p; }
+
+private:
+    com::vantor::pelk::bexl::mem::ConstRcoRef<com::vantor::pelk::bexl::sys::DynLibrary> lib;
+    Probe& p;
+};
+
 inline const api::ClassDef& providerClass(const api::SessionRef& session, const char* name)
 {
     return session->getClass(std::string("root/tirsatest:") + name);
