@@ -199,6 +199,12 @@ public:
         std::string getUniqId() const;
 
     private:
+        friend class MetaSessionManager;
+
+        // The manager's own reference: reading through it takes no count,
+        // so no release of idle sessions is set off under the lock.
+        const SessionRef& heldSession() const;
+
         SessionManagerRef sessionManager;
         bool hidden;
         bool oopp;

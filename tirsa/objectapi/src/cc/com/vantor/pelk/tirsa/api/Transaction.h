@@ -33,7 +33,8 @@ public:
     // The default context key; a copy of a thread's context shares it.
     static const uint32_t KEY;
 
-    enum Flag {
+    // Signed, so that a negative value can be refused.
+    enum Flag : int {
         Flag_None = 0,
         Flag_Min = 0,
         Flag_Throw = 2,

@@ -34,6 +34,9 @@ namespace {
 
 typedef base::SessionManager* (*ManagerFactory)();
 
+// The table of a registry destroyed with entries left.
+void* abandonedTable = nullptr;
+
 // Set once the registry has been made; it is never made twice.
 std::atomic<bool> registryMade(false);
 
@@ -80,8 +83,9 @@ std::string factoryName(const std::string& entryId)
     return out + "Manager";
 }
 
-// Runs op, turning a failure into the registry's family-1 error; lead and
-// unknown name the failed step.
+// Runs op, turning a failure into the registry's family-1 error: an
+// object-layer one is thrown again as a copy, another standard one as lead,
+// its type and " what:" and its text, anything else as unknown.
 template <class Op>
 auto failedAs(Op op, const std::string& lead, const std::string& unknown) -> decltype(op())
 {
@@ -91,7 +95,7 @@ auto failedAs(Op op, const std::string& lead, const std::string& unknown) -> dec
         e.raise();
     } catch (const std::exception& e) {
         throw Exception(0, ERROR_CLASS_SOFTWARE, ERROR_FAMILY_FAILED, 0, 0,
-                        lead + "class:" + typeName(e) + " what:" + e.what());
+                        lead + typeName(e) + " what:" + e.what());
     } catch (...) {
         throw Exception(0, ERROR_CLASS_SOFTWARE, ERROR_FAMILY_FAILED, 0, 0, unknown);
     }
@@ -132,7 +136,7 @@ std::string MetaSessionManager::Map::getSessionId() const
     return sid;
 }
 
-SessionRef MetaSessionManager::Map::getSession()
+const SessionRef& MetaSessionManager::Map::heldSession() const
 {
     const std::map<std::string, SessionRef>& kept = getSessions(sessionManager);
     const auto found = kept.find(instanceId);
@@ -141,14 +145,19 @@ SessionRef MetaSessionManager::Map::getSession()
     return found->second;
 }
 
+SessionRef MetaSessionManager::Map::getSession()
+{
+    return heldSession();
+}
+
 ConstSessionRef MetaSessionManager::Map::getSession() const
 {
-    return const_cast<Map*>(this)->getSession();
+    return heldSession();
 }
 
 std::string MetaSessionManager::Map::getInstanceId() const
 {
-    return getSession()->getConfigInstanceId();
+    return heldSession()->getConfigInstanceId();
 }
 
 std::string MetaSessionManager::Map::getSessionManagerId() const
@@ -208,9 +217,9 @@ MetaSessionManager::~MetaSessionManager()
             os << "  SessionManagerId: " << entry.second.getSessionManagerId() << "\n"
                << "  SessionId: " << entry.second.getSessionId() << "\n";
             try {
-                const ConstSessionRef session = entry.second.getSession();
-                // Less the manager's reference and this one.
-                const uint32_t n = session->refCount(true) - 2;
+                const Session* session = entry.second.heldSession().get();
+                // Less the manager's reference.
+                const uint32_t n = session->refCount(true) - 1;
                 os << "  " << n << " external ref" << (n == 1 ? "" : "s") << " to "
                    << session->instanceName() << "\n";
             } catch (const std::exception& e) {
@@ -229,9 +238,9 @@ MetaSessionManager::~MetaSessionManager()
     };
     forget(shutdownManager, "shutdown");
     forget(startupManager, "startup");
-    // The remaining managers and sessions are left alive: their libraries
-    // stay loaded until the process ends.
-    maps.release();
+    // The remaining managers and sessions are left alive, their libraries
+    // loaded, until the process ends; the table stays reachable.
+    abandonedTable = maps.release();
 }
 
 std::string MetaSessionManager::getSessionManagerId(const SessionManagerRef& manager)
@@ -376,7 +385,7 @@ SessionRef MetaSessionManager::getSession(const std::string& sessionId,
         if (!manager)
             Exceptions::throwMissingParam(entryId);
         manager->entry = symbol;
-        session = failedAs([&] { return manager->acquireSession(inst, settings); }, "",
+        session = failedAs([&] { return manager->acquireSession(inst, settings); }, "class:",
                            "unknown exception");
     } else {
         session = manager->acquireSession(inst, settings);

@@ -73,7 +73,7 @@ MetaSession::SessionVectorRef MetaSessionManager::findSessions(const std::string
         composeSessionId(sid, instanceId, providerId, true, true);
         const auto entry = maps->find(sid);
         if (entry != maps->end() && !entry->second.isHidden())
-            found->push_back(const_cast<Map&>(entry->second).getSession());
+            found->push_back(entry->second.heldSession());
         return found;
     }
     std::set<std::string> seen;
@@ -90,7 +90,7 @@ MetaSession::SessionVectorRef MetaSessionManager::findSessions(const std::string
         }
         if (!seen.insert(entry.second.getUniqId()).second)
             continue;
-        found->push_back(const_cast<Map&>(entry.second).getSession());
+        found->push_back(entry.second.heldSession());
         if (applyFlags(found->size(), flag))
             break;
     }

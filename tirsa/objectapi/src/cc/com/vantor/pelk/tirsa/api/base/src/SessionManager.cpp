@@ -6,7 +6,10 @@
 #include "com/vantor/pelk/bexl/sys/StackTrack.h"
 #include "com/vantor/pelk/bexl/type/Context.h"
 #include "com/vantor/pelk/bexl/type/ContextScope.h"
+#include "com/vantor/pelk/tirsa/api/CIM_IndicationSubscription.h"
+#include "com/vantor/pelk/tirsa/api/PropertySet.h"
 #include "com/vantor/pelk/tirsa/api/Session.h"
+#include "com/vantor/pelk/tirsa/api/base/NamespaceNames.h"
 #include "com/vantor/pelk/tirsa/api/src/ApiLog.h"
 
 namespace com::vantor::pelk::tirsa::api::base {
@@ -21,8 +24,6 @@ const char* const SessionManager::CLASS_NAME = "SessionManager";
 
 namespace {
 
-const char* const BASE_NAMESPACE = "com.vantor.pelk.tirsa.api.base";
-
 // The guard's key; not carried into threads started from this one.
 uint32_t local_context_key()
 {
@@ -33,7 +34,7 @@ uint32_t local_context_key()
 bl::Module& baseModule()
 {
     static bl::Module& module =
-        bl::Module::getInstance(BASE_NAMESPACE, bl::GET_BEXL_LOG_LOGGER_VAR());
+        bl::Module::getInstance(NAMESPACE_NAME, bl::GET_BEXL_LOG_LOGGER_VAR());
     return module;
 }
 
@@ -64,7 +65,7 @@ std::string SessionManager::managerName(const EntryRef& ent)
 SessionRef SessionManager::acquireSession(const std::string& sessionId,
                                           const bexl::io::Properties& configData)
 {
-    bexl::sys::StackTrack mark("acquireSession()", CLASS_NAME, BASE_NAMESPACE, __LINE__);
+    bexl::sys::StackTrack mark("acquireSession()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     const SessionMap::iterator found = sessions.find(sessionId);
     if (found != sessions.end())
         return found->second;
@@ -74,7 +75,7 @@ SessionRef SessionManager::acquireSession(const std::string& sessionId,
 
 void SessionManager::releaseSession(const ConstSessionRef& session, uint32_t max_refs)
 {
-    bexl::sys::StackTrack mark("releaseSession()", CLASS_NAME, BASE_NAMESPACE, __LINE__);
+    bexl::sys::StackTrack mark("releaseSession()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     if (!session)
         return;
     if (session->refCount(true) > max_refs)
@@ -91,6 +92,21 @@ void SessionManager::releaseSession(const ConstSessionRef& session, uint32_t max
     logTo(baseModule(), bl::Severity_DEBUG, __FILE__, __LINE__,
           [&](std::ostream& os) { os << "Releasing Session " << sessionName; });
     try {
+        // A session given back holds no live subscription any more.
+        Session::InstanceIteratorRef cached = session->getCachedInstances(
+            CIM_IndicationSubscription::classDef(), PropertySet::EMPTY);
+        while (cached.get() != nullptr && cached->hasNext()) {
+            const InstanceRef instance = cached->next();
+            dynamic_cast<CIM_IndicationSubscription&>(*instance).setSubscriptionState(
+                CIM_IndicationSubscription::kSubscriptionState_Disabled);
+        }
+    } catch (...) {
+        logTo(baseModule(), bl::Severity_ERROR, __FILE__, __LINE__, [&](std::ostream& os) {
+            os << "Unknown exception caught while trying to disable indications. instanceId: "
+               << instanceId << ", sessionName: " << sessionName;
+        });
+    }
+    try {
         sessions.erase(found);
     } catch (...) {
         logTo(baseModule(), bl::Severity_ERROR, __FILE__, __LINE__, [&](std::ostream& os) {
@@ -102,7 +118,7 @@ void SessionManager::releaseSession(const ConstSessionRef& session, uint32_t max
 
 bool SessionManager::releaseSessions(uint32_t max_refs)
 {
-    bexl::sys::StackTrack mark("releaseSessions()", CLASS_NAME, BASE_NAMESPACE, __LINE__);
+    bexl::sys::StackTrack mark("releaseSessions()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     {
         ContextScope guard(&sessionContextFactory, &ContextScope::opRemove, local_context_key(),
                            0, ContainerContext::current());
