@@ -161,6 +161,9 @@ public:
     void flushCachedInstances() override;
     bool registerShutdownNotification(bexl::mt::Task* tgt_task, bool destroy_tgt) override;
     bool unregisterShutdownNotification(bexl::mt::Task* tgt_task, bool destroy_tgt) override;
+    // A null reference: this base has no transactions.
+    Transaction::ContextManager::TransactionRef getTransaction(
+        const Transaction::Argument& argument) const override;
     void start() override;
 
     bool getIndicationsEnabled() const { return indicationsEnabled; }
@@ -225,14 +228,14 @@ private:
     const api::ClassDef* get_subs_class() const;
     InstCache& get_cache(const api::ClassDef& cd) const;
     std::shared_ptr<const ClassMap> classMap() const;
-    const ClassDefRec& classRecord(const api::ClassDef& cd) const;
     bool has(uint32_t bits) const { return (status.load(std::memory_order_acquire) & bits) == bits; }
     void setStatus(uint32_t bits) const { status.fetch_or(bits, std::memory_order_acq_rel); }
     void clearStatus(uint32_t bits) const { status.fetch_and(~bits, std::memory_order_acq_rel); }
     // Raises the bias (or lowers it) for a record put under name, before
     // the cache changes.
-    void putRecord(InstCache& cache, const Type::String& name, const InstCacheRec& rec,
-                   bool* was_new) const;
+    // Puts rec under name, raising or lowering the bias first; true when
+    // the name was new.
+    bool putRecord(InstCache& cache, const Type::String& name, const InstCacheRec& rec) const;
     void adjustBias(int64_t adjustment) const;
     bool chooseAsync(const api::ClassDef* const* classes, std::size_t count) const;
     void traceCollection(const api::ClassDef& cd, bool async) const;
