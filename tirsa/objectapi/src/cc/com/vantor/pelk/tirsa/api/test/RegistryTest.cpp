@@ -135,6 +135,46 @@ void expectLoaderFailure(const std::function<void()>& body, const std::string& l
 }
 
 
+// Eight threads open and drop sessions of the identifiers while four
+// others enumerate the class in them (expecting so many instances, unless
+// -1) and now and then release idle sessions; the answers that were wrong.
+int openAndEnumerate(const std::vector<std::string>& ids, const Properties& settings,
+                     const api::ClassDef& type, int rounds, int expected)
+{
+    std::atomic<int> wrong(0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&, t] {
+            for (int r = 0; r < rounds; ++r) {
+                const std::string& id = ids[(r + t) % ids.size()];
+                SessionRef s = Session::getSession(id, settings);
+                if (s->getConfigSessionId() != id)
+                    ++wrong;
+            }
+        });
+    }
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int r = 0; r < rounds; ++r) {
+                SessionRef s = Session::getSession(ids[(r + t) % ids.size()], settings);
+                Session::InstanceIteratorRef it = s->getInstances(type, api::PropertySet::EMPTY);
+                int n = 0;
+                for (; it->hasNext(); ++n)
+                    it->next();
+                if (expected >= 0 && n != expected)
+                    ++wrong;
+                it = Session::InstanceIteratorRef();
+                s.clear();
+                if (r % 16 == 0)
+                    Session::releaseSessions(false);
+            }
+        });
+    }
+    for (std::thread& th : threads)
+        th.join();
+    return wrong.load();
+}
+
 // Every test leaves the registry empty.
 class RegistryTest : public ::testing::Test {
 protected:
@@ -572,34 +612,7 @@ TEST_F(RegistryTest, EightThreadsOpenAndDropWhileFourEnumerateAndRelease)
     SessionRef keeper = Session::getSession("keeper:p1", p);
     const api::ClassDef& disk = *keeper->findClass("ns:Disk");
 
-    const int rounds = 10000;
-    std::atomic<int> wrong(0);
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 8; ++t) {
-        threads.emplace_back([&, t] {
-            for (int r = 0; r < rounds; ++r) {
-                SessionRef s = Session::getSession(ids[(r + t) % ids.size()], p);
-                if (s->instanceName() != ids[(r + t) % ids.size()])
-                    ++wrong;
-            }
-        });
-    }
-    for (int t = 0; t < 4; ++t) {
-        threads.emplace_back([&, t] {
-            for (int r = 0; r < rounds; ++r) {
-                SessionRef s = Session::getSession(ids[(r + t) % ids.size()], p);
-                Session::InstanceIteratorRef it = s->getInstances(disk, api::PropertySet::EMPTY);
-                while (it->hasNext())
-                    it->next();
-                s.clear();
-                if (r % 16 == 0)
-                    Session::releaseSessions(false);
-            }
-        });
-    }
-    for (std::thread& th : threads)
-        th.join();
-    EXPECT_EQ(0, wrong.load());
+    EXPECT_EQ(0, openAndEnumerate(ids, p, disk, 10000, -1));
     const TirsaFixtureCounts c = counts();
     EXPECT_EQ(1u, c.factories);
     EXPECT_EQ(1u, c.maxManagersPerEntry);
@@ -733,39 +746,7 @@ TEST_F(TestProviderTest, EightThreadsOpenAndDropWhileFourEnumerateAndRelease)
     tirsatest::LogCapture log(bl::Severity_INFO);
     SessionRef keeper = Session::getSession("keeper:p1", settings);
     const api::ClassDef& disk = *keeper->findClass("root/tirsatest:TST_Disk");
-    const int rounds = 2000;
-    std::atomic<int> wrong(0);
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 8; ++t) {
-        threads.emplace_back([&, t] {
-            for (int r = 0; r < rounds; ++r) {
-                const std::string& id = ids[(r + t) % ids.size()];
-                SessionRef s = Session::getSession(id, settings);
-                if (s->getConfigSessionId() != id)
-                    ++wrong;
-            }
-        });
-    }
-    for (int t = 0; t < 4; ++t) {
-        threads.emplace_back([&, t] {
-            for (int r = 0; r < rounds; ++r) {
-                SessionRef s = Session::getSession(ids[(r + t) % ids.size()], settings);
-                Session::InstanceIteratorRef it = s->getInstances(disk, api::PropertySet::EMPTY);
-                int n = 0;
-                for (; it->hasNext(); ++n)
-                    it->next();
-                if (n != 5)
-                    ++wrong;
-                it = Session::InstanceIteratorRef();
-                s.clear();
-                if (r % 16 == 0)
-                    Session::releaseSessions(false);
-            }
-        });
-    }
-    for (std::thread& th : threads)
-        th.join();
-    EXPECT_EQ(0, wrong.load());
+    EXPECT_EQ(0, openAndEnumerate(ids, settings, disk, 2000, 5));
     tirsatest::provider::Probe& p = probe();
     EXPECT_EQ(1, p.managersMade.load());
     EXPECT_EQ(p.sessionsMade.load(), p.sessionsStarted.load());
