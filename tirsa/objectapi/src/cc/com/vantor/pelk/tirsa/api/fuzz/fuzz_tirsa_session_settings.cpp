@@ -44,7 +44,10 @@ void identifiers(const std::string& text)
     std::string host;
     if (MetaSession::decomposeClassPath(text, cls, ns, host, false)) {
         std::string path;
-        if (MetaSession::composeClassPath(path, cls, ns, host, false, false)) {
+        // A namespace named http or https reads back as a prefix: the grammar
+        // cannot tell them apart, so such paths are left out.
+        const bool ambiguous = host.empty() && (ns == "http" || ns == "https");
+        if (!ambiguous && MetaSession::composeClassPath(path, cls, ns, host, false, false)) {
             std::string cls2;
             std::string ns2;
             std::string host2;

@@ -382,6 +382,19 @@ TEST_F(RegistryTest, AFailedStartLeavesTheEntryRegistered)
     EXPECT_EQ(std::vector<std::string>{"r:p1"}, names(registry.findSessions("", F::None, G::None)));
 }
 
+TEST_F(RegistryTest, ASessionWhoseSubscriptionsCannotBeReadIsGivenBackAnyway)
+{
+    tirsatest::LogCapture log(bl::Severity_ERROR);
+    Properties p = standardSettings();
+    p.setProperty("c/fixture.cache", "runtime");
+    SessionRef held = Session::getSession("c:p1", p);
+    held.clear();
+    EXPECT_FALSE(loaded(LIB));
+    EXPECT_EQ(std::vector<std::string>{"ERROR : Unknown exception caught while trying to disable "
+                                       "indications. instanceId: c, sessionName: c:p1"},
+              log.lines("ERROR"));
+}
+
 TEST_F(RegistryTest, OutOfProcessSettingsNameTheOutOfProcessLibrary)
 {
     const std::string unable = "Unable to load \"VantorTirsa4Oopp\": ";
@@ -773,6 +786,20 @@ TEST(RegistryExitTest, SessionsLeftAtExitAreReportedAndKept)
             static SessionRef* second = new SessionRef(Session::getSession("w2:p2", p));
             (void)first;
             (void)second;
+            // Handlers still registered are forgotten, not run.
+            struct Never : MetaSession::Shutdown {
+                void run() override { std::abort(); }
+                std::string name() const override { return "never"; }
+                SessionRef getSession() const override { return SessionRef(); }
+            };
+            struct NeverStart : MetaSession::Startup {
+                void run() override { std::abort(); }
+                std::string name() const override { return "never"; }
+                SessionRef getSession() const override { return SessionRef(); }
+            };
+            (new Never)->add();
+            (new Never)->add();
+            (new NeverStart)->add();
             std::exit(0);
         },
         ::testing::ExitedWithCode(0),
@@ -782,7 +809,9 @@ TEST(RegistryExitTest, SessionsLeftAtExitAreReportedAndKept)
         "  1 external ref to w1:p1\n"
         "  SessionManagerId: tirsa_registry_fixture!tirsatest_fixture_OtherManager\n"
         "  SessionId: w2:p2\n"
-        "  1 external ref to w2:p2\n");
+        "  1 external ref to w2:p2\n"
+        "WARNING : There are still 2 shutdown handlers registered. These will NOT be executed.\n"
+        "WARNING : There are still 1 startup handlers registered. These will NOT be executed.");
 }
 
 }  // namespace
