@@ -309,6 +309,13 @@ TEST_F(RegistryTest, FailuresBeforeRegistrationRegisterNothing)
     }
     expectLoaderFailure([&] { Session::getSession("i1:nolib", p); },
                         "Unable to load \"tirsa_no_such_library\": ");
+    // Settings name a library by base name only: never a path or a file.
+    provide(p, "path", "../lib/tirsa_registry_fixture", ENTRY);
+    provide(p, "file", "tirsa_registry_fixture.so", ENTRY);
+    expectLoaderFailure([&] { Session::getSession("i1:path", p); },
+                        "Unable to load \"../lib/tirsa_registry_fixture\": ");
+    expectLoaderFailure([&] { Session::getSession("i1:file", p); },
+                        "Unable to load \"tirsa_registry_fixture.so\": ");
     expectLoaderFailure([&] { Session::getSession("i1:nosym", p); },
                         "Unable to resolve dynamic symbol \"a_bManager\"");
     expectFailure([&] { Session::getSession("i1:noentry", p); },
