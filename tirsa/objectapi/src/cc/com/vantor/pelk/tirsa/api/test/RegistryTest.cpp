@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <stdlib.h>
 
 #include <atomic>
 #include <map>
@@ -20,6 +21,7 @@
 #include "com/vantor/pelk/tirsa/api/PropertySet.h"
 #include "com/vantor/pelk/tirsa/api/Session.h"
 #include "com/vantor/pelk/tirsa/api/Value.h"
+#include "com/vantor/pelk/tirsa/test/TestProviderProbe.h"
 #include "registry/RegistryFixture.h"
 #include "support/ExpectFailure.h"
 #include "support/FixtureInstance.h"
@@ -607,6 +609,170 @@ TEST_F(RegistryTest, EightThreadsOpenAndDropWhileFourEnumerateAndRelease)
     keeper.clear();
     EXPECT_TRUE(Session::releaseSessions(false));
     EXPECT_FALSE(loaded(LIB));
+    EXPECT_EQ(1u, log.lines("INFO : Unloaded").size());
+}
+
+// The object-layer test provider, loaded by base name like any provider.
+class TestProviderTest : public ::testing::Test {
+protected:
+    static constexpr const char* RESOURCE = "TirsaTestProvider";
+
+    void SetUp() override
+    {
+        char templ[] = "/tmp/tirsaprovXXXXXX";
+        ASSERT_NE(nullptr, ::mkdtemp(templ));
+        dir = templ;
+        settings.setProperty("*/" + S + "provider.p1.resource", RESOURCE);
+        settings.setProperty("*/" + S + "provider.p1.entry", "com.vantor.pelk.tirsa.test.TestSession");
+        settings.setProperty("i1/" + S + "providers", "p1");
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(Session::releaseSessions(false));
+        EXPECT_FALSE(loaded(RESOURCE));
+        std::system(("rm -rf '" + dir + "'").c_str());
+    }
+    // Each instance keeps its cache in the test's directory.
+    void instance(const std::string& id)
+    {
+        settings.setProperty(id + "/" + S + "cache.file", dir + "/" + id + ".cache");
+    }
+    template <class F>
+    F exported(const char* name)
+    {
+        void* h = ::dlopen("libTirsaTestProvider.so", RTLD_NOW | RTLD_NOLOAD);
+        if (h == nullptr)
+            return nullptr;
+        F f = reinterpret_cast<F>(::dlsym(h, name));
+        ::dlclose(h);  // a session keeps the library loaded
+        return f;
+    }
+    unsigned factoryCalls() { return exported<unsigned (*)()>("tirsa_test_factory_calls")(); }
+    unsigned startCalls(const std::string& id)
+    {
+        return exported<unsigned (*)(const char*)>("tirsa_test_start_calls")(id.c_str());
+    }
+    tirsatest::provider::Probe& probe()
+    {
+        return *exported<tirsatest::provider::ProbeAccess_f>(TIRSATEST_PROVIDER_PROBE_SYMBOL)();
+    }
+
+    std::string dir;
+    Properties settings;
+    MetaSession& registry = MetaSession::getMetaSession();
+};
+
+TEST_F(TestProviderTest, LoadedOnceThroughTheRegistryAndUnloadedWhenIdle)
+{
+    tirsatest::LogCapture log(bl::Severity_INFO);
+    instance("i1");
+    instance("i2");
+    ASSERT_FALSE(loaded(RESOURCE));
+    SessionRef first = Session::getSession("i1", settings);
+    EXPECT_EQ("i1:p1", first->getConfigSessionId());
+    EXPECT_EQ("i1", first->getConfigInstanceId());
+    EXPECT_EQ(1u, factoryCalls());
+    EXPECT_EQ(1u, startCalls("i1"));
+    EXPECT_EQ(first.get(), registry.findSession("i1:p1", F::SessionId, G::None).get());
+    EXPECT_EQ(first.get(), Session::getSession("i1", settings).get());
+    EXPECT_EQ(first.get(), Session::getSession("i1:p1", settings).get());
+    SessionRef second = Session::getSession("i2:p1", settings);
+    EXPECT_NE(first.get(), second.get());
+    EXPECT_EQ(1u, factoryCalls()) << "i2:p1 shares the manager";
+    EXPECT_EQ(1u, startCalls("i1"));
+    EXPECT_EQ(1u, startCalls("i2"));
+    EXPECT_EQ(1, probe().managersMade.load());
+    expectFailure([&] { registry.getSessionHidden("i1:p1", settings); }, notAvailable("i1:p1"));
+
+    {
+        // The registry's lookups reach the provider's classes.
+        const MetaSession::ClassDefSessionRef disk = registry.getClass("root/tirsatest:TST_Disk");
+        EXPECT_EQ("i1:p1", disk->first->getConfigSessionId());
+        EXPECT_EQ(first->findClass("root/tirsatest:TST_Disk"), disk->second);
+    }
+
+    log.fresh();
+    first.clear();
+    second.clear();
+    EXPECT_FALSE(loaded(RESOURCE));
+    EXPECT_EQ(std::vector<std::string>{"INFO : Unloaded dynamic library \"TirsaTestProvider\""},
+              log.lines("INFO : Unloaded"));
+
+    SessionRef again = Session::getSession("i1", settings);
+    EXPECT_EQ(1u, factoryCalls()) << "loaded afresh";
+    EXPECT_EQ(1u, startCalls("i1"));
+}
+
+TEST_F(TestProviderTest, AProviderHostLoadsTheProviderItServesInProcess)
+{
+    instance("i1");
+    settings.setProperty(S + "oopp.process", "true");
+    settings.setProperty(S + "oopp.process.provider_id", "p1");
+    settings.setProperty("*/" + S + "provider.p1.oopp.enable", "true");
+    settings.setProperty("*/" + S + "provider.p1.oopp.provider", "p1");
+    const SessionRef served = Session::getSession("i1", settings);
+    EXPECT_EQ("i1:p1", served->getConfigSessionId());
+    EXPECT_EQ(1u, startCalls("i1"));
+
+    Properties outside = settings;
+    outside.setProperty(S + "oopp.process", "false");
+    expectLoaderFailure([&] { Session::getSession("i9:p1", outside); },
+                        "Unable to load \"VantorTirsa4Oopp\": ");
+}
+
+TEST_F(TestProviderTest, EightThreadsOpenAndDropWhileFourEnumerateAndRelease)
+{
+    const std::vector<std::string> ids{"t0:p1", "t1:p1", "t2:p1", "t3:p1"};
+    for (const char* id : {"t0", "t1", "t2", "t3", "keeper"}) {
+        instance(id);
+        settings.setProperty(std::string(id) + "/" + S + "count", "3");
+        settings.setProperty(std::string(id) + "/" + S + "sub.count", "2");
+        // The producer enumerates through the session first.
+        settings.setProperty(std::string(id) + "/" + S + "nested", "true");
+    }
+    tirsatest::LogCapture log(bl::Severity_INFO);
+    SessionRef keeper = Session::getSession("keeper:p1", settings);
+    const api::ClassDef& disk = *keeper->findClass("root/tirsatest:TST_Disk");
+    const int rounds = 2000;
+    std::atomic<int> wrong(0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&, t] {
+            for (int r = 0; r < rounds; ++r) {
+                const std::string& id = ids[(r + t) % ids.size()];
+                SessionRef s = Session::getSession(id, settings);
+                if (s->getConfigSessionId() != id)
+                    ++wrong;
+            }
+        });
+    }
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int r = 0; r < rounds; ++r) {
+                SessionRef s = Session::getSession(ids[(r + t) % ids.size()], settings);
+                Session::InstanceIteratorRef it = s->getInstances(disk, api::PropertySet::EMPTY);
+                int n = 0;
+                for (; it->hasNext(); ++n)
+                    it->next();
+                if (n != 5)
+                    ++wrong;
+                it = Session::InstanceIteratorRef();
+                s.clear();
+                if (r % 16 == 0)
+                    Session::releaseSessions(false);
+            }
+        });
+    }
+    for (std::thread& th : threads)
+        th.join();
+    EXPECT_EQ(0, wrong.load());
+    tirsatest::provider::Probe& p = probe();
+    EXPECT_EQ(1, p.managersMade.load());
+    EXPECT_EQ(p.sessionsMade.load(), p.sessionsStarted.load());
+    EXPECT_TRUE(log.lines("INFO : Unloaded").empty());
+    keeper.clear();
+    EXPECT_TRUE(Session::releaseSessions(false));
+    EXPECT_FALSE(loaded(RESOURCE));
     EXPECT_EQ(1u, log.lines("INFO : Unloaded").size());
 }
 
