@@ -277,7 +277,7 @@ TEST_F(SessionCacheTest, AnUnwritableFileFailsTheFlushButNotTheEnd)
 // ---- a crash in the middle of a write
 
 const char* const WRITER_ENV = "TIRSA_CACHE_WRITER";
-const unsigned WRITER_RECORDS = 3000;
+const unsigned WRITER_RECORDS = 1000;
 
 // Run as a child of CrashesLeaveACompleteFile: rewrites the cache file
 // named by the environment until it is killed.
@@ -341,10 +341,11 @@ TEST(CacheCrash, CrashesLeaveACompleteFile)
         while (std::getline(in, line))
             records = records && line.compare(0, 6, "1 VTRS") == 0 && line.size() > 6;
         EXPECT_TRUE(records);
-        completeRewrites += std::strtoul(readAll(path + ".rounds").c_str(), nullptr, 10);
+        // The child notes each round it completed, from 0.
+        completeRewrites += 1 + std::strtoul(readAll(path + ".rounds").c_str(), nullptr, 10);
         ::unlink((path + ".rounds").c_str());
     }
-    EXPECT_GT(completeRewrites, 0u);
+    EXPECT_GE(completeRewrites, 20u);
     // The last file reads back whole.
     api::SessionRef session = api::Session::getSession("w2", providerSettings("w2", path));
     {

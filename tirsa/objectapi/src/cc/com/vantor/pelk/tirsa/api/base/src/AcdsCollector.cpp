@@ -137,7 +137,7 @@ bool AnyClassDefSession::chooseAsync(const api::ClassDef* const* list, std::size
 
 void AnyClassDefSession::traceCollection(const api::ClassDef& cd, bool async) const
 {
-    bexl::log::Module& module = bexl::com_vantor_pelk_bexl_log_module;
+    bexl::log::Module& module = ::com_vantor_pelk_bexl_log_module;
     if (!module.isSeveritySatisfied(bexl::log::Severity_TRACE))
         return;
     bexl::log::Header record(bexl::log::Severity_TRACE, __FILE__, __LINE__);

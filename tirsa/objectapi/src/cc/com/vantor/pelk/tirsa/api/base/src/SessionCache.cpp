@@ -229,7 +229,7 @@ void AnyClassDefSession::store(bool throw_error) const
         const int err = bexl::sys::sys_err_num();
         if (throw_error)
             throwFileError("Unable to open ", cache_db, " for writing: ", err);
-        bexl::log::Module& module = bexl::com_vantor_pelk_bexl_log_module;
+        bexl::log::Module& module = ::com_vantor_pelk_bexl_log_module;
         if (module.isSeveritySatisfied(bexl::log::Severity_ERROR)) {
             bexl::log::Header record(bexl::log::Severity_ERROR, __FILE__, __LINE__);
             record.os() << "Unable to open \"" << cache_db << "\" for writing: " << err
