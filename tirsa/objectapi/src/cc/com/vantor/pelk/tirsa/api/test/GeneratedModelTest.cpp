@@ -1,0 +1,718 @@
+// The generated model classes against the facts of their class tables, seen
+// from outside: the class definitions (qualifier, property, method and
+// parameter chains in build order), the value-map constants and validators,
+// the name table, and the typed accessors and enumeration over a
+// map-backed instance and a listing session.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "com/vantor/pelk/tirsa/api/ApiStringTable.h"
+#include "com/vantor/pelk/tirsa/api/CIM_ComputerSystem.h"
+#include "com/vantor/pelk/tirsa/api/CIM_ConcreteJob.h"
+#include "com/vantor/pelk/tirsa/api/CIM_EnabledLogicalElement.h"
+#include "com/vantor/pelk/tirsa/api/CIM_Error.h"
+#include "com/vantor/pelk/tirsa/api/CIM_Job.h"
+#include "com/vantor/pelk/tirsa/api/CIM_LogicalElement.h"
+#include "com/vantor/pelk/tirsa/api/CIM_ManagedElement.h"
+#include "com/vantor/pelk/tirsa/api/CIM_ManagedSystemElement.h"
+#include "com/vantor/pelk/tirsa/api/CIM_Message.h"
+#include "com/vantor/pelk/tirsa/api/CIM_System.h"
+#include "com/vantor/pelk/tirsa/api/ClassDef.h"
+#include "com/vantor/pelk/tirsa/api/Instance.h"
+#include "com/vantor/pelk/tirsa/api/MethodDef.h"
+#include "com/vantor/pelk/tirsa/api/ParameterDef.h"
+#include "com/vantor/pelk/tirsa/api/Property.h"
+#include "com/vantor/pelk/tirsa/api/PropertyDef.h"
+#include "com/vantor/pelk/tirsa/api/PropertySet.h"
+#include "com/vantor/pelk/tirsa/api/Qualifier.h"
+#include "com/vantor/pelk/tirsa/api/SessionRef.h"
+#include "com/vantor/pelk/tirsa/api/VANTOR_ComputerSystem.h"
+#include "com/vantor/pelk/tirsa/api/VANTOR_Error.h"
+#include "com/vantor/pelk/tirsa/api/VANTOR_Log.h"
+#include "com/vantor/pelk/tirsa/api/core/ApiClassRegistrar.h"
+#include "com/vantor/pelk/tirsa/api/meta/ClassDef.h"
+#include "com/vantor/pelk/tirsa/api/meta/InstanceVectorCollector.h"
+#include "com/vantor/pelk/tirsa/api/meta/MethodDef.h"
+#include "com/vantor/pelk/tirsa/api/meta/ParameterDef.h"
+#include "com/vantor/pelk/tirsa/api/meta/PropertyDef.h"
+#include "com/vantor/pelk/tirsa/api/meta/Qualifier.h"
+#include "GeneratedModelFacts.h"
+#include "GeneratedModelConstants.h"
+#include "support/FixtureSession.h"
+
+namespace {
+
+namespace api = com::vantor::pelk::tirsa::api;
+using api::Type;
+using api::Value;
+using modelfacts::ClassFact;
+using modelfacts::Quals;
+template <class T>
+using Ref = com::vantor::pelk::bexl::mem::RcoRef<T>;
+typedef std::vector<std::string> Strings;
+typedef std::vector<uint16_t> UInt16s;
+
+// ---------------------------------------------------------------------------
+// The generated classes, by name.
+
+struct Generated {
+    const char* name;
+    const api::ClassDef& (*def)();
+    const char* className;  // CLASS_NAME
+};
+
+const std::vector<Generated>& generated()
+{
+    static const std::vector<Generated> all = {
+        {"CIM_ManagedElement", &api::CIM_ManagedElement::classDef,
+         api::CIM_ManagedElement::CLASS_NAME},
+        {"CIM_ManagedSystemElement", &api::CIM_ManagedSystemElement::classDef,
+         api::CIM_ManagedSystemElement::CLASS_NAME},
+        {"CIM_LogicalElement", &api::CIM_LogicalElement::classDef,
+         api::CIM_LogicalElement::CLASS_NAME},
+        {"CIM_EnabledLogicalElement", &api::CIM_EnabledLogicalElement::classDef,
+         api::CIM_EnabledLogicalElement::CLASS_NAME},
+        {"CIM_System", &api::CIM_System::classDef, api::CIM_System::CLASS_NAME},
+        {"CIM_ComputerSystem", &api::CIM_ComputerSystem::classDef,
+         api::CIM_ComputerSystem::CLASS_NAME},
+        {"VANTOR_ComputerSystem", &api::VANTOR_ComputerSystem::classDef,
+         api::VANTOR_ComputerSystem::CLASS_NAME},
+        {"CIM_Message", &api::CIM_Message::classDef, api::CIM_Message::CLASS_NAME},
+        {"CIM_Error", &api::CIM_Error::classDef, api::CIM_Error::CLASS_NAME},
+        {"CIM_Job", &api::CIM_Job::classDef, api::CIM_Job::CLASS_NAME},
+        {"CIM_ConcreteJob", &api::CIM_ConcreteJob::classDef, api::CIM_ConcreteJob::CLASS_NAME},
+        {"VANTOR_Error", &api::VANTOR_Error::classDef, api::VANTOR_Error::CLASS_NAME},
+        {"VANTOR_Log", &api::VANTOR_Log::classDef, api::VANTOR_Log::CLASS_NAME},
+    };
+    return all;
+}
+
+const api::ClassDef* definitionOf(const std::string& name)
+{
+    if (name == "Instance")
+        return &api::Instance::classDef();
+    if (name == "Indication")
+        return &api::Indication::classDef();
+    for (const Generated& g : generated())
+        if (name == g.name)
+            return &g.def();
+    return nullptr;
+}
+
+const std::vector<ClassFact>& facts()
+{
+    static const std::vector<ClassFact> all = modelfacts::classFacts();
+    return all;
+}
+
+const ClassFact* factOf(const std::string& name)
+{
+    for (const ClassFact& f : facts())
+        if (name == f.name)
+            return &f;
+    return nullptr;
+}
+
+// The views derive, virtually, from their parents.
+static_assert(std::is_base_of<api::Instance, api::CIM_ManagedElement>::value, "");
+static_assert(std::is_base_of<api::CIM_ManagedElement, api::CIM_ManagedSystemElement>::value, "");
+static_assert(std::is_base_of<api::CIM_ManagedSystemElement, api::CIM_LogicalElement>::value, "");
+static_assert(std::is_base_of<api::CIM_LogicalElement, api::CIM_EnabledLogicalElement>::value, "");
+static_assert(std::is_base_of<api::CIM_EnabledLogicalElement, api::CIM_System>::value, "");
+static_assert(std::is_base_of<api::CIM_System, api::CIM_ComputerSystem>::value, "");
+static_assert(std::is_base_of<api::CIM_ComputerSystem, api::VANTOR_ComputerSystem>::value, "");
+static_assert(std::is_base_of<api::Indication, api::CIM_Message>::value, "");
+static_assert(std::is_base_of<api::CIM_Message, api::CIM_Error>::value, "");
+static_assert(std::is_base_of<api::CIM_Error, api::VANTOR_Error>::value, "");
+static_assert(std::is_base_of<api::CIM_LogicalElement, api::CIM_Job>::value, "");
+static_assert(std::is_base_of<api::CIM_Job, api::CIM_ConcreteJob>::value, "");
+static_assert(std::is_base_of<api::CIM_ManagedElement, api::VANTOR_Log>::value, "");
+static_assert(std::is_abstract<api::CIM_ManagedElement>::value, "");
+static_assert(std::is_abstract<api::VANTOR_Log>::value, "");
+
+// ---------------------------------------------------------------------------
+// Chains: each element names the one built before it, and the definition
+// holds the last one built. The chain is read back from the elements that a
+// definition lists, so the order is the build order whatever the listing's.
+
+template <class Meta, class Elem, class Iter>
+std::vector<const Meta*> buildOrder(const std::string& where, CI_AutoPtr_U<Iter> it)
+{
+    std::vector<const Meta*> listed;
+    while (it->hasNext()) {
+        const Elem& e = it->next();
+        const Meta* m = dynamic_cast<const Meta*>(&e);
+        EXPECT_NE(nullptr, m) << where << ": an element of another kind";
+        if (m != nullptr)
+            listed.push_back(m);
+    }
+    std::set<const Meta*> linked;
+    for (const Meta* m : listed)
+        if (m->getNext() != nullptr)
+            linked.insert(m->getNext());
+    std::vector<const Meta*> order;
+    for (const Meta* m : listed) {
+        if (linked.count(m) == 0) {
+            for (const Meta* at = m; at != nullptr; at = at->getNext())
+                order.insert(order.begin(), at);
+        }
+    }
+    EXPECT_EQ(listed.size(), order.size()) << where << ": the listing and the chain differ";
+    return order;
+}
+
+std::string text(const Value& v)
+{
+    try {
+        return Type::typeName(v.getType().getType()) + std::string(v.isAssigned() ? " " : " null ") +
+               (v.isAssigned() ? v.toString() : std::string());
+    } catch (const std::exception& e) {
+        return std::string("(") + e.what() + ")";
+    }
+}
+
+void checkQualifiers(const std::string& where, const Quals& want,
+                     CI_AutoPtr_U<api::ConstQualifierIterator> listed)
+{
+    const std::vector<const api::meta::Qualifier*> got =
+        buildOrder<api::meta::Qualifier, api::Qualifier>(where, listed);
+    Strings wantNames, gotNames;
+    for (const modelfacts::QualFact& q : want)
+        wantNames.push_back(q.name);
+    for (const api::meta::Qualifier* q : got)
+        gotNames.push_back(q->getName());
+    EXPECT_EQ(wantNames, gotNames) << where << ": qualifier names in chain order";
+    for (size_t i = 0; i < want.size() && i < got.size(); ++i) {
+        if (wantNames[i] != gotNames[i])
+            continue;
+        EXPECT_TRUE(want[i].value == got[i]->getValue())
+            << where << ", qualifier " << want[i].name << ": " << text(got[i]->getValue())
+            << ", wanted " << text(want[i].value);
+    }
+}
+
+bool flagged(const Quals& quals, const char* name)
+{
+    for (const modelfacts::QualFact& q : quals)
+        if (std::string(q.name) == name)
+            return q.value == modelfacts::B(true);
+    return false;
+}
+
+// The property names a class offers: its own and those of its superclasses,
+// each once.
+std::set<std::string> visibleNames(const ClassFact& f)
+{
+    std::set<std::string> out;
+    for (const ClassFact* at = &f; at != nullptr; at = factOf(at->super))
+        for (const modelfacts::PropFact& p : at->props)
+            out.insert(p.name);
+    return out;
+}
+
+// The class nearest to f that declares the property.
+const ClassFact* declarer(const ClassFact& f, const std::string& name)
+{
+    for (const ClassFact* at = &f; at != nullptr; at = factOf(at->super))
+        for (const modelfacts::PropFact& p : at->props)
+            if (name == p.name)
+                return at;
+    return nullptr;
+}
+
+void checkClass(const ClassFact& f)
+{
+    const std::string cls = f.name;
+    const api::ClassDef* def = definitionOf(cls);
+    ASSERT_NE(nullptr, def) << cls;
+    EXPECT_EQ(cls, def->getName());
+    ASSERT_NE(nullptr, def->findSuperClass()) << cls;
+    EXPECT_EQ(f.super, def->findSuperClass()->getName()) << cls;
+    EXPECT_EQ(definitionOf(f.super), def->findSuperClass()) << cls << ": the superclass object";
+    EXPECT_EQ(0u, def->classFlags()) << cls;
+
+    checkQualifiers(cls, f.quals, def->getQualifiers(true));
+
+    const std::vector<const api::meta::PropertyDef*> props =
+        buildOrder<api::meta::PropertyDef, api::PropertyDef>(cls + " properties",
+                                                             def->getProperties(true));
+    Strings wantNames, gotNames;
+    for (const modelfacts::PropFact& p : f.props)
+        wantNames.push_back(p.name);
+    for (const api::meta::PropertyDef* p : props)
+        gotNames.push_back(p->getName());
+    EXPECT_EQ(wantNames, gotNames) << cls << ": properties in generator order";
+    for (size_t i = 0; i < f.props.size() && i < props.size(); ++i) {
+        const modelfacts::PropFact& want = f.props[i];
+        const api::meta::PropertyDef& got = *props[i];
+        const std::string where = cls + "." + want.name;
+        if (wantNames[i] != gotNames[i])
+            continue;
+        EXPECT_EQ(want.type, got.getType().getType()) << where << ": type code";
+        const bool key = flagged(want.quals, "Key");
+        EXPECT_EQ(key, got.isKey()) << where << ": key";
+        EXPECT_EQ(key || flagged(want.quals, "Required"), got.isRequired()) << where;
+        EXPECT_FALSE(got.isDynamicRead()) << where;
+        EXPECT_EQ(nullptr, got.getReferenceClassDef()) << where << ": referenced class";
+        EXPECT_TRUE(want.def == got.getDefaultValue())
+            << where << ": default " << text(got.getDefaultValue()) << ", wanted "
+            << text(want.def);
+        checkQualifiers(where, want.quals, got.getQualifiers());
+    }
+
+    // Inherited properties stay visible, and a property declared again hides
+    // the superclass's.
+    const std::set<std::string> visible = visibleNames(f);
+    size_t listed = 0;
+    std::set<std::string> seen;
+    for (auto it = def->getProperties(false); it->hasNext(); ++listed)
+        seen.insert(it->next().getName());
+    EXPECT_EQ(visible, seen) << cls << ": the properties it offers";
+    EXPECT_EQ(visible.size(), listed) << cls << ": each property listed once";
+    for (const std::string& name : visible) {
+        const ClassFact* owner = declarer(f, name);
+        const api::ClassDef* ownerDef = definitionOf(owner->name);
+        EXPECT_EQ(ownerDef->findProperty(name, true), def->findProperty(name, false))
+            << cls << "." << name << " should be " << owner->name << "'s";
+    }
+
+    const std::vector<const api::meta::MethodDef*> methods =
+        buildOrder<api::meta::MethodDef, api::MethodDef>(cls + " methods", def->getMethods(true));
+    wantNames.clear();
+    gotNames.clear();
+    for (const modelfacts::MethodFact& m : f.methods)
+        wantNames.push_back(m.name);
+    for (const api::meta::MethodDef* m : methods)
+        gotNames.push_back(m->getName());
+    EXPECT_EQ(wantNames, gotNames) << cls << ": methods in generator order";
+    for (size_t i = 0; i < f.methods.size() && i < methods.size(); ++i) {
+        const modelfacts::MethodFact& want = f.methods[i];
+        const api::meta::MethodDef& got = *methods[i];
+        const std::string where = cls + "." + want.name + "()";
+        if (wantNames[i] != gotNames[i])
+            continue;
+        EXPECT_EQ(want.ret, got.getType().getType()) << where << ": return type";
+        EXPECT_EQ(nullptr, got.getReferenceClassDef()) << where;
+        checkQualifiers(where, want.quals, got.getQualifiers());
+        const std::vector<const api::meta::ParameterDef*> params =
+            buildOrder<api::meta::ParameterDef, api::ParameterDef>(where, got.getParameters());
+        Strings wantParams, gotParams;
+        for (const modelfacts::ParamFact& p : want.params)
+            wantParams.push_back(p.name);
+        for (const api::meta::ParameterDef* p : params)
+            gotParams.push_back(p->getName());
+        EXPECT_EQ(wantParams, gotParams) << where << ": parameters in order";
+        for (size_t k = 0; k < want.params.size() && k < params.size(); ++k) {
+            const modelfacts::ParamFact& wp = want.params[k];
+            const api::meta::ParameterDef& gp = *params[k];
+            const std::string pwhere = where + " " + wp.name;
+            if (wantParams[k] != gotParams[k])
+                continue;
+            EXPECT_EQ(wp.type, gp.getType().getType()) << pwhere << ": type code";
+            EXPECT_EQ(wp.ioMode, static_cast<int>(gp.ioMode())) << pwhere << ": direction";
+            EXPECT_FALSE(gp.isRequired()) << pwhere;
+            if (wp.refClass == nullptr) {
+                EXPECT_EQ(nullptr, gp.getReferenceClassDef()) << pwhere;
+            } else {
+                EXPECT_EQ(definitionOf(wp.refClass), gp.getReferenceClassDef())
+                    << pwhere << ": referenced class";
+            }
+            checkQualifiers(pwhere, wp.quals, gp.getQualifiers());
+        }
+    }
+}
+
+TEST(GeneratedModelTest, ClassDefinitionsFollowTheirTables)
+{
+    ASSERT_EQ(generated().size(), facts().size());
+    for (const ClassFact& f : facts()) {
+        SCOPED_TRACE(f.name);
+        checkClass(f);
+    }
+}
+
+TEST(GeneratedModelTest, EachClassHasOneDefinitionNamedAsItsClass)
+{
+    for (const Generated& g : generated()) {
+        EXPECT_STREQ(g.name, g.className);
+        EXPECT_EQ(&g.def(), &g.def()) << g.name;
+        EXPECT_EQ(g.name, g.def().getName());
+        EXPECT_TRUE(g.def().isAbstract()) << g.name;
+    }
+}
+
+TEST(GeneratedModelTest, EveryClassIsRegisteredAtLoad)
+{
+    std::set<api::meta::ClassRegistrar::ClassDefAccessor_f> registered;
+    for (const api::core::ApiClassRegistrar* r = api::core::ApiClassRegistrar::listHead();
+         r != nullptr; r = static_cast<const api::core::ApiClassRegistrar*>(r->initNext))
+        registered.insert(r->getClass);
+    for (const Generated& g : generated())
+        EXPECT_EQ(1u, registered.count(g.def)) << g.name;
+}
+
+// ---------------------------------------------------------------------------
+// Constants.
+
+// The constants a class's value maps give: one per entry, two for a Values
+// text with parentheses.
+size_t mapConstants(const Quals& quals)
+{
+    const Value* map = nullptr;
+    const Value* values = nullptr;
+    for (const modelfacts::QualFact& q : quals) {
+        if (std::string(q.name) == "Valuemap")
+            map = &q.value;
+        if (std::string(q.name) == "Values")
+            values = &q.value;
+    }
+    if (map == nullptr)
+        return 0;
+    size_t n = map->getArray().size();
+    if (values != nullptr)
+        for (const Value& v : values->getArray())
+            if (v.getString().find_first_of("()") != std::string::npos)
+                ++n;
+    return n;
+}
+
+size_t mapConstants(const ClassFact& f)
+{
+    size_t n = 0;
+    for (const modelfacts::PropFact& p : f.props)
+        n += mapConstants(p.quals);
+    for (const modelfacts::MethodFact& m : f.methods) {
+        n += mapConstants(m.quals);
+        for (const modelfacts::ParamFact& p : m.params)
+            n += mapConstants(p.quals);
+    }
+    return n;
+}
+
+TEST(GeneratedModelTest, ValueMapConstantsHaveTheirTablesValues)
+{
+    std::map<std::string, size_t> perClass;
+    std::set<std::string> names;
+    for (const modelfacts::ConstFact& c : modelfacts::constantFacts()) {
+        const std::string where = std::string(c.cls) + "::" + c.name;
+        EXPECT_TRUE(names.insert(where).second) << where << " listed twice";
+        ++perClass[c.cls];
+        if (c.text) {
+            ASSERT_NE(nullptr, c.textValue) << where;
+            EXPECT_STREQ(c.wantText, c.textValue) << where;
+        } else {
+            EXPECT_EQ(c.want, c.value) << where;
+        }
+    }
+    // Every entry of every map has its constant, and the counts are those
+    // the tables state.
+    for (const ClassFact& f : facts())
+        EXPECT_EQ(mapConstants(f), perClass[f.name]) << f.name;
+    EXPECT_EQ(79u, perClass["CIM_ComputerSystem"]);
+    EXPECT_EQ(189u, perClass["CIM_Error"]);
+    EXPECT_EQ(38u, perClass["VANTOR_ComputerSystem"]);
+    EXPECT_EQ(16u, perClass["VANTOR_Log"]);
+    EXPECT_EQ(0u, perClass["CIM_System"]);
+    EXPECT_EQ(0u, perClass["CIM_Message"]);
+    EXPECT_EQ(0u, perClass["VANTOR_Error"]);
+}
+
+TEST(GeneratedModelTest, StringMapConstantsPointAtTheirEntries)
+{
+    // The pointers are the map's own texts, fixed at build time.
+    EXPECT_STREQ("E.164", api::CIM_ComputerSystem::kNameFormat_Ex2ex164);
+    EXPECT_STREQ("OID/OSI", api::CIM_ComputerSystem::kNameFormat_OID_OSI);
+    EXPECT_STREQ("Pred Fail", api::CIM_ManagedSystemElement::kStatus_Pred_Fail);
+    EXPECT_STREQ("0", api::VANTOR_Log::kVantorSeverityId_NONE);
+    EXPECT_STREQ("7", api::VANTOR_Log::kVantorSeverityMask_FATAL);
+    EXPECT_EQ(-7, api::CIM_Job::kRunDayOfWeek__Saturday);
+}
+
+// ---------------------------------------------------------------------------
+// Validators.
+
+const char* const NOT_PERMISSIBLE = "value not permissible per map qualifier(s) for ";
+
+// Runs body and expects the refusal of a value map: an Exception (not a
+// logic error) of reason 0, class software, family invalid parameter,
+// flags 0, location 0 and the text.
+void expectRefusal(const std::function<void()>& body, const std::string& text,
+                   const std::string& where)
+{
+    try {
+        body();
+        ADD_FAILURE() << where << ": accepted";
+    } catch (const api::Exception& e) {
+        EXPECT_EQ(nullptr, dynamic_cast<const api::LogicException*>(&e)) << where;
+        EXPECT_EQ(0u, e.reason()) << where;
+        EXPECT_EQ(api::ERROR_CLASS_SOFTWARE, e.classification()) << where;
+        EXPECT_EQ(api::ERROR_FAMILY_INVALID_PARAMETER, e.family()) << where;
+        EXPECT_EQ(0, e.flags()) << where;
+        EXPECT_EQ(0u, e.location()) << where;
+        EXPECT_EQ(text, e.detail()) << where;
+    }
+}
+
+struct ValidatorCase {
+    std::string name;
+    std::vector<std::function<void()>> accepted;
+    std::vector<std::pair<std::string, std::function<void()>>> refused;
+    std::string text;  // the refusal's text
+};
+
+template <class T>
+ValidatorCase validator(const std::string& name, void (*fn)(const T&), std::vector<T> accepted,
+                        std::vector<T> refused = {}, const std::string& text = "")
+{
+    ValidatorCase c{name, {}, {}, text};
+    for (const T& v : accepted)
+        c.accepted.push_back([fn, v] { fn(v); });
+    for (const T& v : refused) {
+        std::string shown;
+        if constexpr (std::is_same<T, std::string>::value)
+            shown = "\"" + v + "\"";
+        else
+            shown = std::to_string(v);
+        c.refused.push_back({shown, [fn, v] { fn(v); }});
+    }
+    return c;
+}
+
+std::string propertyRefusal(const char* prop, const char* cls)
+{
+    return std::string(NOT_PERMISSIBLE) + prop + " in class " + cls + ".";
+}
+
+std::string parameterRefusal(const char* param, const char* method, const char* cls)
+{
+    return std::string(NOT_PERMISSIBLE) + param + " in method " + method + " in class " + cls +
+           ".";
+}
+
+const uint16_t U16MAX = 65535;
+const uint32_t U32MAX = 4294967295u;
+
+std::vector<ValidatorCase> validatorCases()
+{
+    using namespace api;
+    typedef std::string S;
+    const std::vector<uint16_t> all16 = {0, 1, 7, 32768, U16MAX};
+    const std::vector<uint32_t> all32 = {0, 7, 65536, U32MAX};
+    const std::vector<S> severities = {"0", "1", "2", "3", "4", "5", "6", "7"};
+    const std::vector<S> notSeverities = {"INFO", "", "8", "03", " 3", "-1", "0 "};
+    return {
+        // Maps that hold ".." (or whose ranges cover the type) admit every value.
+        validator<uint16_t>("CIM_ManagedSystemElement::validateOperationalStatus",
+                            &CIM_ManagedSystemElement::validateOperationalStatus, all16),
+        validator<uint16_t>("CIM_ManagedSystemElement::validateHealthState",
+                            &CIM_ManagedSystemElement::validateHealthState, all16),
+        validator<uint16_t>("CIM_ManagedSystemElement::validateCommunicationStatus",
+                            &CIM_ManagedSystemElement::validateCommunicationStatus, all16),
+        validator<uint16_t>("CIM_ManagedSystemElement::validateDetailedStatus",
+                            &CIM_ManagedSystemElement::validateDetailedStatus, all16),
+        validator<uint16_t>("CIM_ManagedSystemElement::validateOperatingStatus",
+                            &CIM_ManagedSystemElement::validateOperatingStatus, all16),
+        validator<uint16_t>("CIM_ManagedSystemElement::validatePrimaryStatus",
+                            &CIM_ManagedSystemElement::validatePrimaryStatus, all16),
+        validator<S>("CIM_ManagedSystemElement::validateStatus",
+                     &CIM_ManagedSystemElement::validateStatus,
+                     {"OK", "Pred Fail", "NonRecover", "Lost Comm", "Stopped"},
+                     {"ok", "", "OK ", " OK", "Stopped\n"},
+                     propertyRefusal("Status", "CIM_ManagedSystemElement")),
+        validator<uint16_t>("CIM_EnabledLogicalElement::validateEnabledState",
+                            &CIM_EnabledLogicalElement::validateEnabledState,
+                            {0, 10, 11, 32767, 32768, U16MAX}),
+        validator<uint16_t>("CIM_EnabledLogicalElement::validateRequestedState",
+                            &CIM_EnabledLogicalElement::validateRequestedState, {0, 1, 13, U16MAX}),
+        validator<uint16_t>("CIM_EnabledLogicalElement::validateEnabledDefault",
+                            &CIM_EnabledLogicalElement::validateEnabledDefault, all16),
+        validator<uint16_t>("CIM_EnabledLogicalElement::validateAvailableRequestedStates",
+                            &CIM_EnabledLogicalElement::validateAvailableRequestedStates, all16),
+        validator<uint16_t>("CIM_EnabledLogicalElement::validateTransitioningToState",
+                            &CIM_EnabledLogicalElement::validateTransitioningToState,
+                            {0, 100, U16MAX}),
+        validator<uint32_t>("CIM_EnabledLogicalElement::validateRequestStateChange",
+                            &CIM_EnabledLogicalElement::validateRequestStateChange, all32),
+        validator<uint16_t>("CIM_EnabledLogicalElement::validateRequestStateChange_RequestedState",
+                            &CIM_EnabledLogicalElement::validateRequestStateChange_RequestedState,
+                            all16),
+        // CIM_ComputerSystem.
+        validator<S>("CIM_ComputerSystem::validateNameFormat",
+                     &CIM_ComputerSystem::validateNameFormat,
+                     {"Other", "IP", "E.164", "OID/OSI", "UUID"},
+                     {"ip", "E164", " IP", "IP ", "", "uuid", "Other2"},
+                     propertyRefusal("NameFormat", "CIM_ComputerSystem")),
+        validator<uint16_t>("CIM_ComputerSystem::validateDedicated",
+                            &CIM_ComputerSystem::validateDedicated,
+                            {0, 38, 39, 100, 32567, 32568, U16MAX}),
+        validator<uint16_t>("CIM_ComputerSystem::validateResetCapability",
+                            &CIM_ComputerSystem::validateResetCapability, {1, 5}, {0, 6, U16MAX},
+                            propertyRefusal("ResetCapability", "CIM_ComputerSystem")),
+        validator<uint16_t>("CIM_ComputerSystem::validatePowerManagementCapabilities",
+                            &CIM_ComputerSystem::validatePowerManagementCapabilities, {0, 7},
+                            {8, U16MAX},
+                            propertyRefusal("PowerManagementCapabilities", "CIM_ComputerSystem")),
+        validator<uint32_t>("CIM_ComputerSystem::validateSetPowerState_PowerState",
+                            &CIM_ComputerSystem::validateSetPowerState_PowerState, {1, 8},
+                            {0, 9, U32MAX},
+                            parameterRefusal("PowerState", "SetPowerState", "CIM_ComputerSystem")),
+        validator<uint16_t>("VANTOR_ComputerSystem::validateEnabledDefault",
+                            &VANTOR_ComputerSystem::validateEnabledDefault, {0, 4, 8, 100, U16MAX}),
+        validator<uint16_t>("VANTOR_ComputerSystem::validateOperationalStatus",
+                            &VANTOR_ComputerSystem::validateOperationalStatus,
+                            {0, 19, 0x8009, U16MAX}),
+        // CIM_Error: every map ends in "..".
+        validator<uint16_t>("CIM_Error::validateErrorType", &CIM_Error::validateErrorType,
+                            {0, 5, 11, 200, U16MAX}),
+        validator<uint16_t>("CIM_Error::validatePerceivedSeverity",
+                            &CIM_Error::validatePerceivedSeverity, {0, 5, 200, U16MAX}),
+        validator<uint16_t>("CIM_Error::validateProbableCause", &CIM_Error::validateProbableCause,
+                            {0, 130, 131, 200, U16MAX}),
+        validator<uint16_t>("CIM_Error::validateErrorSourceFormat",
+                            &CIM_Error::validateErrorSourceFormat, {0, 2, 3, U16MAX}),
+        validator<uint32_t>("CIM_Error::validateCIMStatusCode", &CIM_Error::validateCIMStatusCode,
+                            {0, 5, 30, 200, U32MAX}),
+        // CIM_Job.
+        validator<uint8_t>("CIM_Job::validateRunMonth", &CIM_Job::validateRunMonth, {0, 11},
+                           {12, 255}, propertyRefusal("RunMonth", "CIM_Job")),
+        validator<int8_t>("CIM_Job::validateRunDayOfWeek", &CIM_Job::validateRunDayOfWeek,
+                          {-7, 0, 7}, {-128, -8, 8, 127},
+                          propertyRefusal("RunDayOfWeek", "CIM_Job")),
+        validator<uint16_t>("CIM_Job::validateLocalOrUtcTime", &CIM_Job::validateLocalOrUtcTime,
+                            {1, 2}, {0, 3, U16MAX}, propertyRefusal("LocalOrUtcTime", "CIM_Job")),
+        validator<uint16_t>("CIM_Job::validateRecoveryAction", &CIM_Job::validateRecoveryAction,
+                            {0, 5}, {6, U16MAX}, propertyRefusal("RecoveryAction", "CIM_Job")),
+        validator<uint32_t>("CIM_Job::validateKillJob", &CIM_Job::validateKillJob,
+                            {0, 5, 8, 40000, U32MAX}),
+        // CIM_ConcreteJob.
+        validator<uint16_t>("CIM_ConcreteJob::validateJobState", &CIM_ConcreteJob::validateJobState,
+                            {2, 12, 13, 32767, 32768, U16MAX}, {0, 1},
+                            propertyRefusal("JobState", "CIM_ConcreteJob")),
+        validator<uint16_t>(
+            "CIM_ConcreteJob::validateRequestStateChange_RequestedState",
+            &CIM_ConcreteJob::validateRequestStateChange_RequestedState,
+            {2, 6, 7, 32767, 32768, U16MAX}, {0, 1},
+            parameterRefusal("RequestedState", "RequestStateChange", "CIM_ConcreteJob")),
+        validator<uint32_t>("CIM_ConcreteJob::validateGetError", &CIM_ConcreteJob::validateGetError,
+                            {0, 7, 4095, 32768, 65536, U32MAX}),
+        validator<uint32_t>("CIM_ConcreteJob::validateGetErrors",
+                            &CIM_ConcreteJob::validateGetErrors, all32),
+        validator<uint32_t>("CIM_ConcreteJob::validateRequestStateChange",
+                            &CIM_ConcreteJob::validateRequestStateChange, all32),
+        validator<uint32_t>("CIM_ConcreteJob::validateResumeWithAction",
+                            &CIM_ConcreteJob::validateResumeWithAction, {0, 1, 5, U32MAX}),
+        validator<uint32_t>("CIM_ConcreteJob::validateResumeWithInput",
+                            &CIM_ConcreteJob::validateResumeWithInput, {0, 1, 5, U32MAX}),
+        // VANTOR_Log.
+        validator<S>("VANTOR_Log::validateVantorSeverityId", &VANTOR_Log::validateVantorSeverityId,
+                     severities, notSeverities, propertyRefusal("VantorSeverityId", "VANTOR_Log")),
+        validator<S>("VANTOR_Log::validateVantorSeverityMask",
+                     &VANTOR_Log::validateVantorSeverityMask, severities, notSeverities,
+                     propertyRefusal("VantorSeverityMask", "VANTOR_Log")),
+    };
+}
+
+TEST(GeneratedModelTest, ValidatorsAcceptTheirMapsAndRefuseTheRest)
+{
+    for (const ValidatorCase& c : validatorCases()) {
+        for (size_t i = 0; i < c.accepted.size(); ++i) {
+            try {
+                c.accepted[i]();
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << c.name << " refused accepted value #" << i << ": " << e.what();
+            }
+        }
+        for (const auto& r : c.refused)
+            expectRefusal(r.second, c.text, c.name + "(" + r.first + ")");
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The name table.
+
+struct NameEntry {
+    std::string want;
+    const char* got;
+};
+
+#define NAME(N) NameEntry{#N, api::kStrApi_##N}
+#define MARK(N) NameEntry{#N "()", api::kStrApi_##N##_01_02}
+#define PROP(N) NAME(N), MARK(get##N), MARK(has##N), MARK(set##N), MARK(remove##N)
+
+std::vector<NameEntry> nameEntries()
+{
+    return {
+        MARK(classDef), MARK(getClass),
+        // Classes.
+        NAME(CIM_ManagedElement), NAME(CIM_ManagedSystemElement), NAME(CIM_LogicalElement),
+        NAME(CIM_EnabledLogicalElement), NAME(CIM_System), NAME(CIM_ComputerSystem),
+        NAME(VANTOR_ComputerSystem), NAME(CIM_Message), NAME(CIM_Error), NAME(CIM_Job),
+        NAME(CIM_ConcreteJob), NAME(VANTOR_Error), NAME(VANTOR_Log),
+        // Properties, each with its four markers.
+        PROP(InstanceID), PROP(Caption), PROP(Description), PROP(ElementName), PROP(Generation),
+        PROP(InstallDate), PROP(Name), PROP(OperationalStatus), PROP(StatusDescriptions),
+        PROP(Status), PROP(HealthState), PROP(CommunicationStatus), PROP(DetailedStatus),
+        PROP(OperatingStatus), PROP(PrimaryStatus), PROP(EnabledState), PROP(OtherEnabledState),
+        PROP(RequestedState), PROP(EnabledDefault), PROP(TimeOfLastStateChange),
+        PROP(AvailableRequestedStates), PROP(TransitioningToState), PROP(CreationClassName),
+        PROP(NameFormat), PROP(PrimaryOwnerName), PROP(PrimaryOwnerContact), PROP(Roles),
+        PROP(OtherIdentifyingInfo), PROP(IdentifyingDescriptions), PROP(Dedicated),
+        PROP(OtherDedicatedDescriptions), PROP(ResetCapability),
+        PROP(PowerManagementCapabilities), PROP(OwningEntity), PROP(MessageID),
+        PROP(ContinuedInNextMessage), PROP(Message), PROP(MessageArguments), PROP(ErrorType),
+        PROP(OtherErrorType), PROP(PerceivedSeverity), PROP(ProbableCause),
+        PROP(ProbableCauseDescription), PROP(RecommendedActions), PROP(ErrorSource),
+        PROP(ErrorSourceFormat), PROP(OtherErrorSourceFormat), PROP(CIMStatusCode),
+        PROP(CIMStatusCodeDescription), PROP(JobStatus), PROP(TimeSubmitted),
+        PROP(ScheduledStartTime), PROP(StartTime), PROP(ElapsedTime), PROP(JobRunTimes),
+        PROP(RunMonth), PROP(RunDay), PROP(RunDayOfWeek), PROP(RunStartInterval),
+        PROP(LocalOrUtcTime), PROP(UntilTime), PROP(Notify), PROP(Owner), PROP(Priority),
+        PROP(PercentComplete), PROP(DeleteOnCompletion), PROP(ErrorCode), PROP(ErrorDescription),
+        PROP(RecoveryAction), PROP(OtherRecoveryAction), PROP(JobState),
+        PROP(TimeBeforeRemoval), PROP(JobInParameters), PROP(JobOutParameters),
+        PROP(MethodName), PROP(VantorSeverityId), PROP(VantorSeverityMask),
+        PROP(VantorModulesRequested), PROP(VantorModulesAvailable),
+        // Methods and the names used only as parameters.
+        NAME(RequestStateChange), NAME(SetPowerState), NAME(KillJob), NAME(GetError),
+        NAME(GetErrors), NAME(ResumeWithAction), NAME(ResumeWithInput), NAME(Job),
+        NAME(TimeoutPeriod), NAME(PowerState), NAME(Time), NAME(DeleteOnKill), NAME(Error),
+        NAME(Errors), NAME(Inputs),
+    };
+}
+
+#undef NAME
+#undef MARK
+#undef PROP
+
+TEST(GeneratedModelTest, NameTableEntriesHoldTheirNames)
+{
+    std::set<std::string> seen;
+    for (const NameEntry& e : nameEntries()) {
+        EXPECT_TRUE(seen.insert(e.want).second) << e.want << " listed twice";
+        ASSERT_NE(nullptr, e.got) << e.want;
+        EXPECT_EQ(e.want, e.got);
+    }
+    // 13 class names, 79 properties with their markers, 7 methods, 8
+    // parameter names and the two shared markers.
+    EXPECT_EQ(2u + 13u + 79u * 5u + 7u + 8u, seen.size());
+}
+
+TEST(GeneratedModelTest, DefinitionsTakeTheirNamesFromTheTable)
+{
+    // One text, one object: the class definition's name and every property
+    // name are the table's texts.
+    EXPECT_EQ(std::string(api::kStrApi_CIM_System), api::CIM_System::classDef().getName());
+    EXPECT_EQ(std::string(api::kStrApi_RequestedState),
+              api::CIM_ConcreteJob::classDef()
+                  .getMethod("RequestStateChange", true)
+                  .getParameter("RequestedState")
+                  .getName());
+}
+
+}  // namespace
