@@ -26,6 +26,7 @@ Qualifier definitions (the process-wide table):
 Classes:
 
     class <Name> : <Super>
+        note "<text>"
         qual <Qualifier> [<value> ...]
         property <Name> <type> [default=<value>] [ref=<Class>] [override]
             qual ...
@@ -39,6 +40,8 @@ Classes:
 
   <Super> is a described class, or Instance, Indication or Association for a
   root. A class block runs to the next "class" line or the end of its file.
+  A note line (class level only, any number) is written as a comment above
+  the class in its header.
   Properties and methods keep the order of their lines, and each element's
   qualifiers keep the order of theirs: nothing is sorted.
 
@@ -467,6 +470,7 @@ class Cls(Element):
         self.super = words[2]
         self.props = []
         self.methods = []
+        self.notes = []
 
 
 class Model:
@@ -554,6 +558,11 @@ class Model:
                 if not elem.quals:
                     raise ModelError(where, "+ line without a qualifier above it")
                 pending.append((elem, where, ["+"] + rest))
+            elif kw == "note":
+                if elem is not cls or len(rest) != 1 or not isinstance(rest[0], tuple):
+                    raise ModelError(where, 'note line: note "<text>", in a class block before '
+                                     'its first property or method')
+                cls.notes.append(rest[0][1])
             elif kw == "map":
                 texts = [w for w in rest if isinstance(w, tuple)]
                 if len(texts) != len(rest) or len(texts) not in (1, 2):
@@ -909,6 +918,17 @@ def qualifier_defs(model):
     return "".join(h), "".join(s)
 
 
+def comment_lines(text, width=78):
+    out, line = [], "//"
+    for word in text.split():
+        if len(line) + 1 + len(word) > width and line != "//":
+            out.append(line + "\n")
+            line = "//"
+        line += " " + word
+    out.append(line + "\n")
+    return out
+
+
 def vector(t):
     return "std::vector<%s>" % t
 
@@ -965,6 +985,8 @@ class ClassWriter:
         o.append("class %s;\n\n" % c.name)
         o.append("typedef CI_AutoPtr_U<TypedIterator<bexl::mem::RcoRef<%s> > > %sIteratorRef;\n\n"
                  % (c.name, c.name))
+        for note in c.notes:
+            o.extend(comment_lines(note))
         o.append("class %s : public virtual %s {\npublic:\n" % (c.name, c.super))
         used = self.used_types()
         typedefs = [t for t in ("String", "bool", "uint8", "sint8", "uint16", "sint16", "uint32",
