@@ -44,6 +44,7 @@
 #include "com/vantor/pelk/tirsa/api/meta/Qualifier.h"
 #include "GeneratedModelFacts.h"
 #include "GeneratedModelConstants.h"
+#include "support/ExpectFailure.h"
 #include "support/FixtureSession.h"
 
 namespace {
@@ -722,6 +723,626 @@ TEST(GeneratedModelTest, DefinitionsTakeTheirNamesFromTheTable)
                   .getMethod("RequestStateChange", true)
                   .getParameter("RequestedState")
                   .getName());
+}
+
+// ---------------------------------------------------------------------------
+// A map-backed instance: it stores whatever it is handed, so the views'
+// own behaviour shows (no key, Write, Required or Maxlen rule of an
+// instance implementation gets in the way), and it counts the writes.
+
+class MapInstance : public virtual api::Instance {
+public:
+    const api::Property* findProperty(const std::string& name) const override
+    {
+        auto at = props.find(name);
+        return at == props.end() ? nullptr : &at->second;
+    }
+    void setProperty(const std::string& name, const Value& value) override
+    {
+        ++writes;
+        put(name, value);
+    }
+    void removeProperty(const std::string& name) override
+    {
+        if (props.count(name) == 0)
+            Instance::removeProperty(name);  // the not-found failure
+        ++writes;
+        props.erase(name);
+    }
+    std::string getNamespace() const override { return "root/test"; }
+    api::SessionRef getSession() const override { return api::SessionRef(); }
+    std::string instanceName() const override { return "map"; }
+
+    // Stores a value without a view.
+    void put(const std::string& name, const Value& value)
+    {
+        api::Property p;
+        p = value;
+        props[name] = p;
+    }
+    const Value* stored(const std::string& name) const
+    {
+        auto at = props.find(name);
+        return at == props.end() ? nullptr : &at->second.getValue();
+    }
+
+    int writes = 0;
+
+protected:
+    bool isSparse() const override { return false; }
+
+private:
+    std::map<std::string, api::Property> props;
+};
+
+typedef api::OptionalValue<uint16_t> OptU16;
+typedef api::OptionalValue<uint32_t> OptU32;
+typedef api::OptionalValue<api::DateTime> OptTime;
+
+// Concrete instances of each view; their methods only say that they ran.
+template <class V>
+class Fake : public MapInstance, public V {
+};
+
+template <class V>
+class FakeEnabled : public Fake<V> {
+public:
+    uint32_t RequestStateChange(const OptU16&, api::OptionalValue<Ref<api::CIM_ConcreteJob>>&,
+                                const OptTime&) override
+    {
+        return 1;
+    }
+};
+
+template <class V>
+class FakeComputer : public FakeEnabled<V> {
+public:
+    uint32_t SetPowerState(const OptU32&, const OptTime&) override { return 2; }
+};
+
+template <class V>
+class FakeJob : public Fake<V> {
+public:
+    uint32_t KillJob(const api::OptionalValue<bool>&) override { return 3; }
+};
+
+class FakeConcreteJob : public FakeJob<api::CIM_ConcreteJob> {
+public:
+    uint32_t GetError(api::OptionalValue<Ref<api::CIM_Error>>&) override { return 4; }
+    uint32_t GetErrors(api::OptionalValue<std::vector<Ref<api::CIM_Error>>>&) override
+    {
+        return 5;
+    }
+    uint32_t RequestStateChange(const OptU16&, const OptTime&) override { return 6; }
+    uint32_t ResumeWithAction() override { return 7; }
+    uint32_t ResumeWithInput(const api::OptionalValue<Strings>&) override { return 8; }
+};
+
+template <class V>
+struct FakeOf {
+    typedef Fake<V> type;
+};
+template <>
+struct FakeOf<api::CIM_EnabledLogicalElement> {
+    typedef FakeEnabled<api::CIM_EnabledLogicalElement> type;
+};
+template <>
+struct FakeOf<api::CIM_System> {
+    typedef FakeEnabled<api::CIM_System> type;
+};
+template <>
+struct FakeOf<api::CIM_ComputerSystem> {
+    typedef FakeComputer<api::CIM_ComputerSystem> type;
+};
+template <>
+struct FakeOf<api::VANTOR_ComputerSystem> {
+    typedef FakeComputer<api::VANTOR_ComputerSystem> type;
+};
+template <>
+struct FakeOf<api::CIM_Job> {
+    typedef FakeJob<api::CIM_Job> type;
+};
+template <>
+struct FakeOf<api::CIM_ConcreteJob> {
+    typedef FakeConcreteJob type;
+};
+
+template <class V>
+Ref<V> make()
+{
+    return Ref<V>(new typename FakeOf<V>::type);
+}
+
+template <class V>
+MapInstance& store(const Ref<V>& view)
+{
+    return dynamic_cast<MapInstance&>(*const_cast<V*>(view.get()));
+}
+
+// ---------------------------------------------------------------------------
+// The five accessors of every property, through one table.
+
+Value toValue(const std::string& v, Type::TypeE) { return Value(v, Type::TYPE_STRING); }
+Value toValue(bool v, Type::TypeE) { return Value(v, Type::TYPE_BOOLEAN); }
+Value toValue(uint8_t v, Type::TypeE t) { return Value(v, t); }
+Value toValue(int8_t v, Type::TypeE t) { return Value(v, t); }
+Value toValue(uint16_t v, Type::TypeE t) { return Value(v, t); }
+Value toValue(uint32_t v, Type::TypeE t) { return Value(v, t); }
+Value toValue(Value::uint64 v, Type::TypeE t) { return Value(v, t); }
+Value toValue(const api::DateTime& v, Type::TypeE t) { return Value(v, t); }
+Value toValue(const Value::InstanceRef& v, Type::TypeE t) { return Value(v, t); }
+template <class E>
+Value toValue(const std::vector<E>& v, Type::TypeE t)
+{
+    Value out(t);
+    Value::ValueArray& a = out.getArray();
+    for (const E& e : v)
+        a.push_back(toValue(e, static_cast<Type::TypeE>(t & ~Type::TYPE_ARRAY)));
+    return out;
+}
+
+template <class T>
+bool same(const T& a, const T& b)
+{
+    return a == b;
+}
+bool same(const Value::InstanceRef& a, const Value::InstanceRef& b) { return a.get() == b.get(); }
+
+template <class T>
+struct IsList : std::false_type {
+};
+template <class E>
+struct IsList<std::vector<E>> : std::true_type {
+};
+
+tirsatest::Failure notFound(const std::string& name)
+{
+    return {false, 0, api::ERROR_CLASS_RESOURCE_UNAVAILABLE, api::ERROR_FAMILY_NO_SUCH_PROPERTY, 0,
+            "Property \"" + name + "\" not found."};
+}
+
+// A value getter's failure: a logic error of its family and text (its
+// location is the getter's own).
+void expectGetterFailure(const std::function<void()>& body, api::ErrorFamily family,
+                         const std::string& text, const std::string& where)
+{
+    try {
+        body();
+        ADD_FAILURE() << where << ": no failure";
+    } catch (const api::LogicException& e) {
+        EXPECT_EQ(api::ERROR_CLASS_SOFTWARE, e.classification()) << where;
+        EXPECT_EQ(family, e.family()) << where;
+        EXPECT_EQ(text, e.detail()) << where;
+    }
+}
+
+struct AccessorCase {
+    std::string where;
+    std::function<void()> run;
+};
+
+template <class V, class T>
+AccessorCase accessors(const char* cls, const char* prop, Type::TypeE code,
+                       bool (V::*has)() const, void (V::*get)(T&) const, void (V::*remove)(),
+                       void (V::*set)(const T&), T (V::*value)() const, T sample)
+{
+    const std::string where = std::string(cls) + "." + prop;
+    return {where, [=] {
+                Ref<V> view = make<V>();
+                V& v = *const_cast<V*>(view.get());
+                MapInstance& m = store(view);
+                // Absent: has is false, the getters and remove fail with the
+                // instance's not-found error, and a scalar target keeps its
+                // value while a list target is emptied first.
+                EXPECT_FALSE((v.*has)()) << where;
+                T target = sample;
+                tirsatest::expectFailure([&] { (v.*get)(target); }, notFound(prop), where);
+                if constexpr (IsList<T>::value)
+                    EXPECT_TRUE(target.empty()) << where << ": list target emptied";
+                else
+                    EXPECT_TRUE(same(sample, target)) << where << ": target kept";
+                tirsatest::expectFailure([&] { (v.*value)(); }, notFound(prop), where);
+                tirsatest::expectFailure([&] { (v.*remove)(); }, notFound(prop), where);
+
+                // set hands the instance one value of the property's type.
+                (v.*set)(sample);
+                EXPECT_EQ(1, m.writes) << where;
+                ASSERT_NE(nullptr, m.stored(prop)) << where << ": stored under its name";
+                EXPECT_EQ(code, m.stored(prop)->getType().getType()) << where << ": type code";
+                EXPECT_TRUE(toValue(sample, code) == *m.stored(prop)) << where << ": stored "
+                                                                        << text(*m.stored(prop));
+                EXPECT_TRUE((v.*has)()) << where;
+                T got{};
+                (v.*get)(got);
+                EXPECT_TRUE(same(sample, got)) << where;
+                EXPECT_TRUE(same(sample, (v.*value)())) << where;
+                (v.*remove)();
+                EXPECT_FALSE((v.*has)()) << where;
+
+                if constexpr (IsList<T>::value) {
+                    // A null array reads as an empty list and stays null.
+                    m.put(prop, Value(code));
+                    T filled = sample;
+                    (v.*get)(filled);
+                    EXPECT_TRUE(filled.empty()) << where;
+                    EXPECT_TRUE((v.*value)().empty()) << where;
+                    EXPECT_TRUE(Value(code) == *m.stored(prop)) << where << ": null kept";
+                    // An empty list is stored as an empty array, not as null.
+                    (v.*set)(T());
+                    Value empty(code);
+                    empty.getArray();
+                    EXPECT_TRUE(empty == *m.stored(prop)) << where << ": " << text(*m.stored(prop));
+                    // A scalar where an array belongs.
+                    m.put(prop, Value(std::string("x"), Type::TYPE_STRING));
+                    expectGetterFailure([&] { (v.*value)(); }, api::ERROR_FAMILY_TYPE_MISMATCH,
+                                        "Instance does not contain an array value.", where);
+                } else {
+                    m.put(prop, Value(code));
+                    T kept = sample;
+                    expectGetterFailure([&] { (v.*get)(kept); }, api::ERROR_FAMILY_NOT_FOUND,
+                                        "Instance does not contain a value.", where);
+                    EXPECT_TRUE(same(sample, kept)) << where << ": target kept";
+                    expectGetterFailure([&] { (v.*value)(); }, api::ERROR_FAMILY_NOT_FOUND,
+                                        "Instance does not contain a value.", where);
+                    Value array(Type::arrayType(code));
+                    array.getArray().push_back(toValue(sample, code));
+                    m.put(prop, array);
+                    expectGetterFailure([&] { (v.*get)(kept); }, api::ERROR_FAMILY_TYPE_MISMATCH,
+                                        "Instance contains an array value.", where);
+                    EXPECT_TRUE(same(sample, kept)) << where << ": target kept";
+                }
+            }};
+}
+
+#define ACC(C, P, T, CODE, SAMPLE)                                                              \
+    accessors<api::C, T>(#C, #P, Type::CODE, &api::C::has##P,                                   \
+                         static_cast<void (api::C::*)(T&) const>(&api::C::get##P),              \
+                         &api::C::remove##P, &api::C::set##P,                                   \
+                         static_cast<T (api::C::*)() const>(&api::C::get##P), SAMPLE)
+
+std::vector<AccessorCase> accessorCases()
+{
+    typedef std::string S;
+    typedef Value::uint64 U64;
+    const api::DateTime when(1234567890000000LL, static_cast<int16_t>(60));
+    const api::DateTime interval(300000000LL, true);
+    const Strings texts = {"b", "a", "", "a"};
+    const Value::InstanceRef embedded = make<api::CIM_Error>();
+    return {
+        ACC(CIM_ManagedElement, InstanceID, S, TYPE_STRING, "id:1"),
+        ACC(CIM_ManagedElement, Caption, S, TYPE_STRING, "caption"),
+        ACC(CIM_ManagedElement, Description, S, TYPE_STRING, "d"),
+        ACC(CIM_ManagedElement, ElementName, S, TYPE_STRING, "e"),
+        ACC(CIM_ManagedElement, Generation, U64, TYPE_UINT64, 7),
+        ACC(CIM_ManagedSystemElement, InstallDate, api::DateTime, TYPE_DATETIME, when),
+        ACC(CIM_ManagedSystemElement, Name, S, TYPE_STRING, std::string(2000, 'n')),
+        ACC(CIM_ManagedSystemElement, OperationalStatus, UInt16s, TYPE_UINT16_ARRAY,
+            UInt16s({2, 40000})),
+        ACC(CIM_ManagedSystemElement, StatusDescriptions, Strings, TYPE_STRING_ARRAY, texts),
+        ACC(CIM_ManagedSystemElement, Status, S, TYPE_STRING, "Pred Fail"),
+        ACC(CIM_ManagedSystemElement, HealthState, uint16_t, TYPE_UINT16, 7),
+        ACC(CIM_ManagedSystemElement, CommunicationStatus, uint16_t, TYPE_UINT16, U16MAX),
+        ACC(CIM_ManagedSystemElement, DetailedStatus, uint16_t, TYPE_UINT16, 6),
+        ACC(CIM_ManagedSystemElement, OperatingStatus, uint16_t, TYPE_UINT16, 17),
+        ACC(CIM_ManagedSystemElement, PrimaryStatus, uint16_t, TYPE_UINT16, 4),
+        ACC(CIM_EnabledLogicalElement, EnabledState, uint16_t, TYPE_UINT16, 32767),
+        ACC(CIM_EnabledLogicalElement, OtherEnabledState, S, TYPE_STRING, "other"),
+        ACC(CIM_EnabledLogicalElement, RequestedState, uint16_t, TYPE_UINT16, 13),
+        ACC(CIM_EnabledLogicalElement, EnabledDefault, uint16_t, TYPE_UINT16, 2),
+        ACC(CIM_EnabledLogicalElement, TimeOfLastStateChange, api::DateTime, TYPE_DATETIME, when),
+        ACC(CIM_EnabledLogicalElement, AvailableRequestedStates, UInt16s, TYPE_UINT16_ARRAY,
+            UInt16s({11, 2, 2})),
+        ACC(CIM_EnabledLogicalElement, TransitioningToState, uint16_t, TYPE_UINT16, 100),
+        ACC(CIM_System, CreationClassName, S, TYPE_STRING, "CIM_System"),
+        ACC(CIM_System, Name, S, TYPE_STRING, "sys"),
+        ACC(CIM_System, NameFormat, S, TYPE_STRING, "anything"),
+        ACC(CIM_System, PrimaryOwnerName, S, TYPE_STRING, std::string(100, 'o')),
+        ACC(CIM_System, PrimaryOwnerContact, S, TYPE_STRING, "contact"),
+        ACC(CIM_System, Roles, Strings, TYPE_STRING_ARRAY, Strings({"a", "b"})),
+        ACC(CIM_System, OtherIdentifyingInfo, Strings, TYPE_STRING_ARRAY, texts),
+        ACC(CIM_System, IdentifyingDescriptions, Strings, TYPE_STRING_ARRAY, texts),
+        ACC(CIM_ComputerSystem, NameFormat, S, TYPE_STRING, "OID/OSI"),
+        ACC(CIM_ComputerSystem, Dedicated, UInt16s, TYPE_UINT16_ARRAY, UInt16s({38, 39, 65535})),
+        ACC(CIM_ComputerSystem, OtherDedicatedDescriptions, Strings, TYPE_STRING_ARRAY, texts),
+        ACC(CIM_ComputerSystem, ResetCapability, uint16_t, TYPE_UINT16, 5),
+        ACC(CIM_ComputerSystem, PowerManagementCapabilities, UInt16s, TYPE_UINT16_ARRAY,
+            UInt16s({0, 7, 3})),
+        ACC(VANTOR_ComputerSystem, EnabledDefault, uint16_t, TYPE_UINT16, 100),
+        ACC(VANTOR_ComputerSystem, PrimaryOwnerContact, S, TYPE_STRING, "c"),
+        ACC(VANTOR_ComputerSystem, PrimaryOwnerName, S, TYPE_STRING, "n"),
+        ACC(VANTOR_ComputerSystem, Roles, Strings, TYPE_STRING_ARRAY, texts),
+        ACC(VANTOR_ComputerSystem, OperationalStatus, UInt16s, TYPE_UINT16_ARRAY,
+            UInt16s({19, 0x8009, 0xFFFF})),
+        ACC(CIM_Message, OwningEntity, S, TYPE_STRING, "owner"),
+        ACC(CIM_Message, MessageID, S, TYPE_STRING, "M1"),
+        ACC(CIM_Message, ContinuedInNextMessage, bool, TYPE_BOOLEAN, true),
+        ACC(CIM_Message, Message, S, TYPE_STRING, "text"),
+        ACC(CIM_Message, MessageArguments, Strings, TYPE_STRING_ARRAY, Strings({"3", "1", "2"})),
+        ACC(CIM_Error, ErrorType, uint16_t, TYPE_UINT16, 65535),
+        ACC(CIM_Error, OtherErrorType, S, TYPE_STRING, "x"),
+        ACC(CIM_Error, PerceivedSeverity, uint16_t, TYPE_UINT16, 8),
+        ACC(CIM_Error, ProbableCause, uint16_t, TYPE_UINT16, 131),
+        ACC(CIM_Error, ProbableCauseDescription, S, TYPE_STRING, "why"),
+        ACC(CIM_Error, RecommendedActions, Strings, TYPE_STRING_ARRAY, texts),
+        ACC(CIM_Error, ErrorSource, S, TYPE_STRING, "here"),
+        ACC(CIM_Error, ErrorSourceFormat, uint16_t, TYPE_UINT16, 3),
+        ACC(CIM_Error, OtherErrorSourceFormat, S, TYPE_STRING, "f"),
+        ACC(CIM_Error, CIMStatusCode, uint32_t, TYPE_UINT32, 1),
+        ACC(CIM_Error, CIMStatusCodeDescription, S, TYPE_STRING, "failed"),
+        ACC(CIM_Job, JobStatus, S, TYPE_STRING, "running"),
+        ACC(CIM_Job, TimeSubmitted, api::DateTime, TYPE_DATETIME, when),
+        ACC(CIM_Job, ScheduledStartTime, api::DateTime, TYPE_DATETIME, when),
+        ACC(CIM_Job, StartTime, api::DateTime, TYPE_DATETIME, when),
+        ACC(CIM_Job, ElapsedTime, api::DateTime, TYPE_DATETIME, interval),
+        ACC(CIM_Job, JobRunTimes, uint32_t, TYPE_UINT32, 4),
+        ACC(CIM_Job, RunMonth, uint8_t, TYPE_UINT8, 11),
+        ACC(CIM_Job, RunDay, int8_t, TYPE_SINT8, -100),
+        ACC(CIM_Job, RunDayOfWeek, int8_t, TYPE_SINT8, -7),
+        ACC(CIM_Job, RunStartInterval, api::DateTime, TYPE_DATETIME, interval),
+        ACC(CIM_Job, LocalOrUtcTime, uint16_t, TYPE_UINT16, 2),
+        ACC(CIM_Job, UntilTime, api::DateTime, TYPE_DATETIME, when),
+        ACC(CIM_Job, Notify, S, TYPE_STRING, "me"),
+        ACC(CIM_Job, Owner, S, TYPE_STRING, "you"),
+        ACC(CIM_Job, Priority, uint32_t, TYPE_UINT32, U32MAX),
+        ACC(CIM_Job, PercentComplete, uint16_t, TYPE_UINT16, 1000),
+        ACC(CIM_Job, DeleteOnCompletion, bool, TYPE_BOOLEAN, false),
+        ACC(CIM_Job, ErrorCode, uint16_t, TYPE_UINT16, 9),
+        ACC(CIM_Job, ErrorDescription, S, TYPE_STRING, "bad"),
+        ACC(CIM_Job, RecoveryAction, uint16_t, TYPE_UINT16, 5),
+        ACC(CIM_Job, OtherRecoveryAction, S, TYPE_STRING, "retry"),
+        ACC(CIM_ConcreteJob, InstanceID, S, TYPE_STRING, "job:1"),
+        ACC(CIM_ConcreteJob, Name, S, TYPE_STRING, "job"),
+        ACC(CIM_ConcreteJob, JobState, uint16_t, TYPE_UINT16, 65535),
+        ACC(CIM_ConcreteJob, TimeOfLastStateChange, api::DateTime, TYPE_DATETIME, when),
+        ACC(CIM_ConcreteJob, TimeBeforeRemoval, api::DateTime, TYPE_DATETIME, interval),
+        ACC(CIM_ConcreteJob, JobInParameters, Value::InstanceRef, TYPE_REFERENCE, embedded),
+        ACC(CIM_ConcreteJob, JobOutParameters, Value::InstanceRef, TYPE_REFERENCE, embedded),
+        ACC(CIM_ConcreteJob, MethodName, S, TYPE_STRING, "RequestStateChange"),
+        ACC(CIM_ConcreteJob, DeleteOnCompletion, bool, TYPE_BOOLEAN, true),
+        ACC(VANTOR_Log, ElementName, S, TYPE_STRING, "log"),
+        ACC(VANTOR_Log, VantorSeverityId, S, TYPE_STRING, "3"),
+        ACC(VANTOR_Log, VantorSeverityMask, Strings, TYPE_STRING_ARRAY, Strings({"1", "3", "3"})),
+        ACC(VANTOR_Log, VantorModulesRequested, Strings, TYPE_STRING_ARRAY, texts),
+        ACC(VANTOR_Log, VantorModulesAvailable, Strings, TYPE_STRING_ARRAY, texts),
+    };
+}
+
+#undef ACC
+
+TEST(GeneratedModelTest, AccessorsReadAndWriteTheInstance)
+{
+    const std::vector<AccessorCase> cases = accessorCases();
+    // Every property that a class declares has its row.
+    size_t declared = 0;
+    for (const ClassFact& f : facts())
+        declared += f.props.size();
+    EXPECT_EQ(declared, cases.size());
+    for (const AccessorCase& c : cases) {
+        SCOPED_TRACE(c.where);
+        c.run();
+    }
+}
+
+// Setters validate first: a refused value, or one refused element of a
+// list, leaves the instance untouched.
+TEST(GeneratedModelTest, RefusedValuesAreNeverStored)
+{
+    struct Case {
+        std::string where;
+        std::function<void(MapInstance&)> prepare;
+        std::function<void()> set;
+        std::string text;
+        std::string prop;
+    };
+    Ref<api::CIM_ComputerSystem> cs = make<api::CIM_ComputerSystem>();
+    Ref<api::CIM_ConcreteJob> job = make<api::CIM_ConcreteJob>();
+    Ref<api::CIM_Job> plain = make<api::CIM_Job>();
+    Ref<api::VANTOR_Log> log = make<api::VANTOR_Log>();
+    Ref<api::CIM_ManagedSystemElement> mse = make<api::CIM_ManagedSystemElement>();
+    api::CIM_ComputerSystem& c = *const_cast<api::CIM_ComputerSystem*>(cs.get());
+    api::CIM_System& asSystem = c;
+    api::CIM_ConcreteJob& j = *const_cast<api::CIM_ConcreteJob*>(job.get());
+    api::CIM_Job& p = *const_cast<api::CIM_Job*>(plain.get());
+    api::VANTOR_Log& l = *const_cast<api::VANTOR_Log*>(log.get());
+    api::CIM_ManagedSystemElement& e = *const_cast<api::CIM_ManagedSystemElement*>(mse.get());
+    const std::vector<Case> cases = {
+        {"setNameFormat", nullptr, [&] { c.setNameFormat("ip"); },
+         propertyRefusal("NameFormat", "CIM_ComputerSystem"), "NameFormat"},
+        // Through the parent's view the class's own setter runs.
+        {"CIM_System::setNameFormat", nullptr, [&] { asSystem.setNameFormat("E164"); },
+         propertyRefusal("NameFormat", "CIM_ComputerSystem"), "NameFormat"},
+        {"setResetCapability", nullptr, [&] { c.setResetCapability(0); },
+         propertyRefusal("ResetCapability", "CIM_ComputerSystem"), "ResetCapability"},
+        {"setPowerManagementCapabilities", nullptr,
+         [&] { c.setPowerManagementCapabilities({3, 8}); },
+         propertyRefusal("PowerManagementCapabilities", "CIM_ComputerSystem"),
+         "PowerManagementCapabilities"},
+        {"setJobState", nullptr, [&] { j.setJobState(1); },
+         propertyRefusal("JobState", "CIM_ConcreteJob"), "JobState"},
+        {"setRunMonth", nullptr, [&] { p.setRunMonth(12); }, propertyRefusal("RunMonth", "CIM_Job"),
+         "RunMonth"},
+        {"setRunDayOfWeek", nullptr, [&] { p.setRunDayOfWeek(8); },
+         propertyRefusal("RunDayOfWeek", "CIM_Job"), "RunDayOfWeek"},
+        {"setLocalOrUtcTime", nullptr, [&] { p.setLocalOrUtcTime(3); },
+         propertyRefusal("LocalOrUtcTime", "CIM_Job"), "LocalOrUtcTime"},
+        {"setRecoveryAction", nullptr, [&] { p.setRecoveryAction(6); },
+         propertyRefusal("RecoveryAction", "CIM_Job"), "RecoveryAction"},
+        {"setVantorSeverityId", nullptr, [&] { l.setVantorSeverityId("INFO"); },
+         propertyRefusal("VantorSeverityId", "VANTOR_Log"), "VantorSeverityId"},
+        {"setVantorSeverityMask", nullptr, [&] { l.setVantorSeverityMask({"2", "9", "4"}); },
+         propertyRefusal("VantorSeverityMask", "VANTOR_Log"), "VantorSeverityMask"},
+        {"setStatus", nullptr, [&] { e.setStatus("OK "); },
+         propertyRefusal("Status", "CIM_ManagedSystemElement"), "Status"},
+    };
+    const std::vector<MapInstance*> all = {&store(cs), &store(job), &store(plain), &store(log),
+                                           &store(mse)};
+    for (const Case& k : cases) {
+        for (MapInstance* m : all)
+            m->writes = 0;
+        expectRefusal(k.set, k.text, k.where);
+        for (MapInstance* m : all) {
+            EXPECT_EQ(0, m->writes) << k.where;
+            EXPECT_EQ(nullptr, m->stored(k.prop)) << k.where;
+        }
+    }
+    // An earlier value stays.
+    c.setResetCapability(4);
+    expectRefusal([&] { c.setResetCapability(6); },
+                  propertyRefusal("ResetCapability", "CIM_ComputerSystem"), "kept");
+    EXPECT_EQ(4, c.getResetCapability());
+    l.setVantorSeverityMask({"1", "3", "3"});
+    expectRefusal([&] { l.setVantorSeverityMask({"2", "9", "4"}); },
+                  propertyRefusal("VantorSeverityMask", "VANTOR_Log"), "kept");
+    EXPECT_EQ(Strings({"1", "3", "3"}), l.getVantorSeverityMask());
+}
+
+// ---------------------------------------------------------------------------
+// Objects, classes and enumeration.
+
+TEST(GeneratedModelTest, EachViewReportsItsOwnClass)
+{
+    struct Case {
+        const char* name;
+        Value::InstanceRef object;
+        bool indication;
+    };
+    const std::vector<Case> cases = {
+        {"CIM_ManagedElement", make<api::CIM_ManagedElement>(), false},
+        {"CIM_ManagedSystemElement", make<api::CIM_ManagedSystemElement>(), false},
+        {"CIM_LogicalElement", make<api::CIM_LogicalElement>(), false},
+        {"CIM_EnabledLogicalElement", make<api::CIM_EnabledLogicalElement>(), false},
+        {"CIM_System", make<api::CIM_System>(), false},
+        {"CIM_ComputerSystem", make<api::CIM_ComputerSystem>(), false},
+        {"VANTOR_ComputerSystem", make<api::VANTOR_ComputerSystem>(), false},
+        {"CIM_Message", make<api::CIM_Message>(), true},
+        {"CIM_Error", make<api::CIM_Error>(), true},
+        {"CIM_Job", make<api::CIM_Job>(), false},
+        {"CIM_ConcreteJob", make<api::CIM_ConcreteJob>(), false},
+        {"VANTOR_Error", make<api::VANTOR_Error>(), true},
+        {"VANTOR_Log", make<api::VANTOR_Log>(), false},
+    };
+    for (const Case& c : cases) {
+        // Through Instance, the most derived view answers.
+        const api::Instance& i = *c.object;
+        EXPECT_EQ(definitionOf(c.name), &i.getClass()) << c.name;
+        EXPECT_EQ(c.indication, i.isIndication()) << c.name;
+    }
+}
+
+TEST(GeneratedModelTest, MethodsAreLeftToTheConcreteClass)
+{
+    Ref<api::VANTOR_ComputerSystem> vcs = make<api::VANTOR_ComputerSystem>();
+    api::VANTOR_ComputerSystem& v = *const_cast<api::VANTOR_ComputerSystem*>(vcs.get());
+    api::OptionalValue<Ref<api::CIM_ConcreteJob>> job;
+    EXPECT_EQ(1u, v.RequestStateChange(OptU16(2), job, OptTime()));
+    EXPECT_EQ(2u, v.SetPowerState(OptU32(1), OptTime()));
+    Ref<api::CIM_ConcreteJob> cj = make<api::CIM_ConcreteJob>();
+    api::CIM_ConcreteJob& j = *const_cast<api::CIM_ConcreteJob*>(cj.get());
+    api::CIM_Job& asJob = j;
+    EXPECT_EQ(3u, asJob.KillJob(api::OptionalValue<bool>(true)));
+    api::OptionalValue<Ref<api::CIM_Error>> error;
+    api::OptionalValue<std::vector<Ref<api::CIM_Error>>> errors;
+    EXPECT_EQ(4u, j.GetError(error));
+    EXPECT_EQ(5u, j.GetErrors(errors));
+    EXPECT_EQ(6u, j.RequestStateChange(OptU16(), OptTime()));
+    EXPECT_EQ(7u, j.ResumeWithAction());
+    EXPECT_EQ(8u, j.ResumeWithInput(api::OptionalValue<Strings>(Strings{"a"})));
+}
+
+// A session that lists what it is given, whatever the class asked for.
+class ListSession : public tirsatest::FixtureSession {
+public:
+    explicit ListSession(std::vector<api::InstanceRef> listed)
+        : FixtureSession({}), listed(std::move(listed))
+    {
+    }
+    InstanceIteratorRef getInstances(const api::ClassDef& type,
+                                     const api::PropertySet& constraints) const override
+    {
+        asked = &type;
+        askedWith = &constraints;
+        InstanceIteratorRef out(new api::meta::InstanceVectorCollectorIterator);
+        auto& iter = static_cast<api::meta::InstanceVectorCollectorIterator&>(*out);
+        for (const api::InstanceRef& i : listed)
+            iter.getCollector() += i;
+        iter.setBegin();
+        return out;
+    }
+    mutable const api::ClassDef* asked = nullptr;
+    mutable const api::PropertySet* askedWith = nullptr;
+
+private:
+    const std::vector<api::InstanceRef> listed;
+};
+
+// An instance of no generated class.
+class Foreign : public MapInstance {
+public:
+    const api::ClassDef& getClass() const override { return api::Instance::classDef(); }
+};
+
+template <class V, class IterRef>
+void enumerate(const char* cls, IterRef (*getInstances)(const api::SessionRef&,
+                                                        const api::PropertySet&))
+{
+    SCOPED_TRACE(cls);
+    const api::InstanceRef mine = make<V>();
+    const api::InstanceRef foreign(new Foreign);
+    ListSession* session = new ListSession({mine, foreign, mine});
+    const api::SessionRef ref(session);
+    const api::PropertySet constraints;
+    IterRef it = getInstances(ref, constraints);
+    EXPECT_EQ(&V::classDef(), session->asked);
+    EXPECT_EQ(&constraints, session->askedWith);
+    ASSERT_TRUE(it->hasNext());
+    EXPECT_EQ(mine.get(), it->next().get());
+    EXPECT_THROW(it->next(), std::bad_cast);
+    ASSERT_TRUE(it->hasNext());
+    EXPECT_EQ(mine.get(), it->next().get());
+    EXPECT_FALSE(it->hasNext());
+    tirsatest::expectFailure([&] { it->next(); },
+                             {true, 0, api::ERROR_CLASS_SOFTWARE, static_cast<api::ErrorFamily>(1),
+                              0, "Attempt to iterate beyond end of collection."});
+    tirsatest::expectFailure([&] { getInstances(api::SessionRef(), constraints); },
+                             {true, 0, api::ERROR_CLASS_SOFTWARE, static_cast<api::ErrorFamily>(1),
+                              0, "Attempt to dereference nil Session reference."});
+}
+
+TEST(GeneratedModelTest, GetInstancesYieldsTheSessionsInstancesOfTheView)
+{
+    enumerate<api::CIM_ManagedElement>("CIM_ManagedElement",
+                                       &api::CIM_ManagedElement::getInstances);
+    enumerate<api::CIM_ManagedSystemElement>("CIM_ManagedSystemElement",
+                                             &api::CIM_ManagedSystemElement::getInstances);
+    enumerate<api::CIM_LogicalElement>("CIM_LogicalElement",
+                                       &api::CIM_LogicalElement::getInstances);
+    enumerate<api::CIM_EnabledLogicalElement>("CIM_EnabledLogicalElement",
+                                              &api::CIM_EnabledLogicalElement::getInstances);
+    enumerate<api::CIM_System>("CIM_System", &api::CIM_System::getInstances);
+    enumerate<api::CIM_ComputerSystem>("CIM_ComputerSystem",
+                                       &api::CIM_ComputerSystem::getInstances);
+    enumerate<api::VANTOR_ComputerSystem>("VANTOR_ComputerSystem",
+                                          &api::VANTOR_ComputerSystem::getInstances);
+    enumerate<api::CIM_Message>("CIM_Message", &api::CIM_Message::getInstances);
+    enumerate<api::CIM_Error>("CIM_Error", &api::CIM_Error::getInstances);
+    enumerate<api::CIM_Job>("CIM_Job", &api::CIM_Job::getInstances);
+    enumerate<api::CIM_ConcreteJob>("CIM_ConcreteJob", &api::CIM_ConcreteJob::getInstances);
+    enumerate<api::VANTOR_Error>("VANTOR_Error", &api::VANTOR_Error::getInstances);
+    enumerate<api::VANTOR_Log>("VANTOR_Log", &api::VANTOR_Log::getInstances);
+}
+
+// A subclass's object met while listing the parent comes as the parent's
+// view of the same object.
+TEST(GeneratedModelTest, SubclassObjectsComeAsTheParentsView)
+{
+    const api::InstanceRef error = make<api::VANTOR_Error>();
+    const api::SessionRef ref(new ListSession({error}));
+    api::CIM_MessageIteratorRef it = api::CIM_Message::getInstances(ref, api::PropertySet());
+    Ref<api::CIM_Message> message = it->next();
+    EXPECT_EQ(error.get(), message.get());
+    const_cast<api::CIM_Message*>(message.get())->setMessageID("X1");
+    const api::CIM_Error& asError = dynamic_cast<const api::CIM_Error&>(*error);
+    EXPECT_EQ("X1", asError.getMessageID());
 }
 
 }  // namespace
