@@ -734,11 +734,17 @@ class MapInstance : public virtual api::Instance {
 public:
     const api::Property* findProperty(const std::string& name) const override
     {
+        if (poisoned)
+            throw api::Exception(0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_FAILED, 0, 0,
+                                 "poisoned");
         auto at = props.find(name);
         return at == props.end() ? nullptr : &at->second;
     }
     void setProperty(const std::string& name, const Value& value) override
     {
+        if (poisoned)
+            throw api::Exception(0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_FAILED, 0, 0,
+                                 "poisoned");
         ++writes;
         put(name, value);
     }
@@ -767,6 +773,8 @@ public:
     }
 
     int writes = 0;
+    // Every lookup and write fails, from inside the accessor that asked.
+    bool poisoned = false;
 
 protected:
     bool isSparse() const override { return false; }
@@ -916,6 +924,25 @@ void expectGetterFailure(const std::function<void()>& body, api::ErrorFamily fam
     }
 }
 
+// Runs body, which must fail, and expects the call marker of the accessor
+// among the markers open when the failure was made: the namespace, the
+// class and the accessor's marker text, then the line.
+void expectMarker(const std::function<void()>& body, const std::string& cls,
+                  const std::string& marker, const std::string& where)
+{
+    const std::string label = std::string("com.vantor.pelk.tirsa.api.") + cls + "." + marker + ":";
+    try {
+        body();
+        ADD_FAILURE() << where << ": no failure";
+    } catch (const api::Exception& e) {
+        bool found = false;
+        for (const std::string& open : e.trace())
+            found = found || open.compare(0, label.size(), label) == 0;
+        EXPECT_TRUE(found) << where << ": no marker " << label << " in "
+                           << static_cast<const com::vantor::pelk::bexl::sys::StackTrace&>(e);
+    }
+}
+
 struct AccessorCase {
     std::string where;
     std::function<void()> run;
@@ -943,6 +970,18 @@ AccessorCase accessors(const char* cls, const char* prop, Type::TypeE code,
                     EXPECT_TRUE(same(sample, target)) << where << ": target kept";
                 tirsatest::expectFailure([&] { (v.*value)(); }, notFound(prop), where);
                 tirsatest::expectFailure([&] { (v.*remove)(); }, notFound(prop), where);
+
+                // Each accessor runs under its own marker.
+                expectMarker([&] { (v.*get)(target); }, cls, std::string("get") + prop + "()",
+                             where);
+                expectMarker([&] { (v.*value)(); }, cls, std::string("get") + prop + "()", where);
+                expectMarker([&] { (v.*remove)(); }, cls, std::string("remove") + prop + "()",
+                             where);
+                m.poisoned = true;
+                expectMarker([&] { (v.*has)(); }, cls, std::string("has") + prop + "()", where);
+                expectMarker([&] { (v.*set)(sample); }, cls, std::string("set") + prop + "()",
+                             where);
+                m.poisoned = false;
 
                 // set hands the instance one value of the property's type.
                 (v.*set)(sample);
@@ -1133,6 +1172,7 @@ TEST(GeneratedModelTest, RefusedValuesAreNeverStored)
         std::function<void()> set;
         std::string text;
         std::string prop;
+        std::string cls;  // whose setter runs
     };
     Ref<api::CIM_ComputerSystem> cs = make<api::CIM_ComputerSystem>();
     Ref<api::CIM_ConcreteJob> job = make<api::CIM_ConcreteJob>();
@@ -1147,32 +1187,32 @@ TEST(GeneratedModelTest, RefusedValuesAreNeverStored)
     api::CIM_ManagedSystemElement& e = *const_cast<api::CIM_ManagedSystemElement*>(mse.get());
     const std::vector<Case> cases = {
         {"setNameFormat", nullptr, [&] { c.setNameFormat("ip"); },
-         propertyRefusal("NameFormat", "CIM_ComputerSystem"), "NameFormat"},
+         propertyRefusal("NameFormat", "CIM_ComputerSystem"), "NameFormat", "CIM_ComputerSystem"},
         // Through the parent's view the class's own setter runs.
         {"CIM_System::setNameFormat", nullptr, [&] { asSystem.setNameFormat("E164"); },
-         propertyRefusal("NameFormat", "CIM_ComputerSystem"), "NameFormat"},
+         propertyRefusal("NameFormat", "CIM_ComputerSystem"), "NameFormat", "CIM_ComputerSystem"},
         {"setResetCapability", nullptr, [&] { c.setResetCapability(0); },
-         propertyRefusal("ResetCapability", "CIM_ComputerSystem"), "ResetCapability"},
+         propertyRefusal("ResetCapability", "CIM_ComputerSystem"), "ResetCapability", "CIM_ComputerSystem"},
         {"setPowerManagementCapabilities", nullptr,
          [&] { c.setPowerManagementCapabilities({3, 8}); },
          propertyRefusal("PowerManagementCapabilities", "CIM_ComputerSystem"),
-         "PowerManagementCapabilities"},
+         "PowerManagementCapabilities", "CIM_ComputerSystem"},
         {"setJobState", nullptr, [&] { j.setJobState(1); },
-         propertyRefusal("JobState", "CIM_ConcreteJob"), "JobState"},
+         propertyRefusal("JobState", "CIM_ConcreteJob"), "JobState", "CIM_ConcreteJob"},
         {"setRunMonth", nullptr, [&] { p.setRunMonth(12); }, propertyRefusal("RunMonth", "CIM_Job"),
-         "RunMonth"},
+         "RunMonth", "CIM_Job"},
         {"setRunDayOfWeek", nullptr, [&] { p.setRunDayOfWeek(8); },
-         propertyRefusal("RunDayOfWeek", "CIM_Job"), "RunDayOfWeek"},
+         propertyRefusal("RunDayOfWeek", "CIM_Job"), "RunDayOfWeek", "CIM_Job"},
         {"setLocalOrUtcTime", nullptr, [&] { p.setLocalOrUtcTime(3); },
-         propertyRefusal("LocalOrUtcTime", "CIM_Job"), "LocalOrUtcTime"},
+         propertyRefusal("LocalOrUtcTime", "CIM_Job"), "LocalOrUtcTime", "CIM_Job"},
         {"setRecoveryAction", nullptr, [&] { p.setRecoveryAction(6); },
-         propertyRefusal("RecoveryAction", "CIM_Job"), "RecoveryAction"},
+         propertyRefusal("RecoveryAction", "CIM_Job"), "RecoveryAction", "CIM_Job"},
         {"setVantorSeverityId", nullptr, [&] { l.setVantorSeverityId("INFO"); },
-         propertyRefusal("VantorSeverityId", "VANTOR_Log"), "VantorSeverityId"},
+         propertyRefusal("VantorSeverityId", "VANTOR_Log"), "VantorSeverityId", "VANTOR_Log"},
         {"setVantorSeverityMask", nullptr, [&] { l.setVantorSeverityMask({"2", "9", "4"}); },
-         propertyRefusal("VantorSeverityMask", "VANTOR_Log"), "VantorSeverityMask"},
+         propertyRefusal("VantorSeverityMask", "VANTOR_Log"), "VantorSeverityMask", "VANTOR_Log"},
         {"setStatus", nullptr, [&] { e.setStatus("OK "); },
-         propertyRefusal("Status", "CIM_ManagedSystemElement"), "Status"},
+         propertyRefusal("Status", "CIM_ManagedSystemElement"), "Status", "CIM_ManagedSystemElement"},
     };
     const std::vector<MapInstance*> all = {&store(cs), &store(job), &store(plain), &store(log),
                                            &store(mse)};
@@ -1180,6 +1220,13 @@ TEST(GeneratedModelTest, RefusedValuesAreNeverStored)
         for (MapInstance* m : all)
             m->writes = 0;
         expectRefusal(k.set, k.text, k.where);
+        // Validators open no marker: the innermost is the setter's.
+        const std::string label = "com.vantor.pelk.tirsa.api." + k.cls + ".set" + k.prop + "():";
+        try {
+            k.set();
+        } catch (const api::Exception& e) {
+            EXPECT_EQ(label, std::string(e.where()).substr(0, label.size())) << k.where;
+        }
         for (MapInstance* m : all) {
             EXPECT_EQ(0, m->writes) << k.where;
             EXPECT_EQ(nullptr, m->stored(k.prop)) << k.where;
@@ -1343,6 +1390,45 @@ TEST(GeneratedModelTest, SubclassObjectsComeAsTheParentsView)
     const_cast<api::CIM_Message*>(message.get())->setMessageID("X1");
     const api::CIM_Error& asError = dynamic_cast<const api::CIM_Error&>(*error);
     EXPECT_EQ("X1", asError.getMessageID());
+}
+
+TEST(GeneratedModelTest, VendorErrorRepeatsOnlySomeOfItsParentsQualifiers)
+{
+    const api::ClassDef& def = api::VANTOR_Error::classDef();
+    for (const char* name : {"Description", "Vantor_base", "Exception", "Experimental",
+                             "Indication"})
+        EXPECT_NE(nullptr, def.findQualifier(name, true)) << name;
+    EXPECT_EQ(nullptr, def.findQualifier("Version", true));
+    EXPECT_EQ(nullptr, def.findQualifier("Umlpackagepath", true));
+    // Lookups ignore case and reach the superclasses when asked to.
+    ASSERT_NE(nullptr, def.findQualifier("VERSION", false));
+    EXPECT_TRUE(modelfacts::S("2.30.0") == def.findQualifier("VERSION", false)->getValue());
+    ASSERT_NE(nullptr, def.findQualifier("UMLPackagePath", false));
+    EXPECT_TRUE(modelfacts::S("CIM::Interop") ==
+                def.findQualifier("UMLPackagePath", false)->getValue());
+    EXPECT_FALSE(def.getProperties(true)->hasNext());
+    size_t inherited = 0;
+    for (auto it = def.getProperties(false); it->hasNext(); it->next())
+        ++inherited;
+    EXPECT_EQ(16u, inherited);
+    EXPECT_EQ(":VANTOR_Error", def.getFqName());
+}
+
+TEST(GeneratedModelTest, SeverityRefusalReadsAsTheLoggerExpects)
+{
+    Ref<api::VANTOR_Log> log = make<api::VANTOR_Log>();
+    api::VANTOR_Log& l = *const_cast<api::VANTOR_Log*>(log.get());
+    try {
+        l.setVantorSeverityId("9");
+        ADD_FAILURE() << "accepted";
+    } catch (const api::Exception& e) {
+        EXPECT_STREQ("C:ERROR_CLASS_SOFTWARE F:ERROR_FAMILY_INVALID_PARAMETER value not permissible "
+                     "per map qualifier(s) for VantorSeverityId in class VANTOR_Log.",
+                     e.what());
+    }
+    // A value written past the view is not checked, and reads back as stored.
+    store(log).put("VantorSeverityId", Value("INFO", Type::TYPE_STRING));
+    EXPECT_EQ("INFO", l.getVantorSeverityId());
 }
 
 }  // namespace
