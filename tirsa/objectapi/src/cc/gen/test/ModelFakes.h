@@ -36,7 +36,11 @@ public:
     void setProperty(const std::string& name, const api::Value& value) override
     {
         ++sets;
-        props[name] = api::Property(View::classDef().getProperty(name), value);
+        auto it = props.find(name);
+        if (it != props.end())
+            it->second = value;
+        else
+            props.emplace(name, api::Property(View::classDef().getProperty(name), value));
     }
     void removeProperty(const std::string& name) override
     {
