@@ -46,10 +46,10 @@ std::vector<const void*> together(int n, F f)
 TEST(QualifierDefFirstUse, ManyThreadsOneDefinition)
 {
     const std::vector<const void*> got = together(16, [] {
-        return static_cast<const void*>(&getVantor_tirsa_userheadersQualifierDef());
+        return static_cast<const void*>(&getAbstractQualifierDef());
     });
     for (const void* p : got)
-        EXPECT_EQ(&getVantor_tirsa_userheadersQualifierDef(), p);
+        EXPECT_EQ(&getAbstractQualifierDef(), p);
 }
 
 TEST(ClassDefFirstUse, SixteenThreadsOneDefinition)
