@@ -519,36 +519,20 @@ class Model:
                 if cls.methods:
                     raise ModelError(where, "property %s after the methods of %s"
                                      % (rest[0], cls.name))
-                prop = Prop(where, rest)
-                for other in cls.props:
-                    if other.name.lower() == prop.name.lower():
-                        raise ModelError(where, "duplicate property %s in class %s (first at "
-                                         "%s:%d)" % (prop.name, cls.name, other.where[0],
-                                                     other.where[1]))
-                cls.props.append(prop)
-                elem, method = prop, None
+                elem = add_member(cls.props, Prop(where, rest), "property", "class " + cls.name)
+                method = None
             elif kw == "method":
                 if not rest or isinstance(rest[0], tuple):
                     raise ModelError(where, "method line: method <Name> <return type>")
-                method = Method(where, rest)
-                for other in cls.methods:
-                    if other.name.lower() == method.name.lower():
-                        raise ModelError(where, "duplicate method %s in class %s"
-                                         % (method.name, cls.name))
-                cls.methods.append(method)
-                elem = method
+                method = elem = add_member(cls.methods, Method(where, rest), "method",
+                                           "class " + cls.name)
             elif kw == "param":
                 if method is None:
                     raise ModelError(where, "param outside a method")
                 if not rest or isinstance(rest[0], tuple):
                     raise ModelError(where, "param line: param <Name> <type> [ref=<Class>]")
-                param = Param(where, rest)
-                for other in method.params:
-                    if other.name.lower() == param.name.lower():
-                        raise ModelError(where, "duplicate parameter %s in method %s"
-                                         % (param.name, method.name))
-                method.params.append(param)
-                elem = param
+                elem = add_member(method.params, Param(where, rest), "parameter",
+                                  "method " + method.name)
             elif kw == "qual":
                 if not rest or isinstance(rest[0], tuple):
                     raise ModelError(where, "qual line: qual <Qualifier> [<value> ...]")
@@ -700,6 +684,16 @@ class Model:
 
         for c in self.order:
             visit(c, [])
+
+
+def add_member(members, member, kind, owner):
+    """Appends a property, method or parameter; names differ ignoring case."""
+    for other in members:
+        if other.name.lower() == member.name.lower():
+            raise ModelError(member.where, "duplicate %s %s in %s (first at %s:%d)"
+                             % (kind, member.name, owner, other.where[0], other.where[1]))
+    members.append(member)
+    return member
 
 
 def class_dependencies(model, cls):
