@@ -45,7 +45,7 @@
 #include "GeneratedModelFacts.h"
 #include "GeneratedModelConstants.h"
 #include "support/ExpectFailure.h"
-#include "support/FixtureSession.h"
+#include "support/ModelFakes.h"
 
 namespace {
 
@@ -268,8 +268,9 @@ void checkClass(const ClassFact& f)
         EXPECT_EQ(key || flagged(want.quals, "Required"), got.isRequired()) << where;
         EXPECT_FALSE(got.isDynamicRead()) << where;
         // An embedded object names no class.
-        if (want.type == Type::TYPE_REFERENCE)
+        if (want.type == Type::TYPE_REFERENCE) {
             EXPECT_EQ(nullptr, got.getReferenceClassDef()) << where << ": referenced class";
+        }
         EXPECT_TRUE(want.def == got.getDefaultValue())
             << where << ": default " << text(got.getDefaultValue()) << ", wanted "
             << text(want.def);
@@ -514,7 +515,7 @@ std::vector<ValidatorCase> validatorCases()
     typedef std::string S;
     const std::vector<uint16_t> all16 = {0, 1, 7, 32768, U16MAX};
     const std::vector<uint32_t> all32 = {0, 7, 65536, U32MAX};
-    const std::vector<S> severities = {"0", "1", "2", "3", "4", "5", "6", "7"};
+    const std::vector<S> severities = {"0", "1", "2", "3", "4", "5", "6", "7", S("3\0x", 3)};
     const std::vector<S> notSeverities = {"INFO", "", "8", "03", " 3", "-1", "0 "};
     return {
         // Maps that hold ".." (or whose ranges cover the type) admit every value.
@@ -532,7 +533,8 @@ std::vector<ValidatorCase> validatorCases()
                             &CIM_ManagedSystemElement::validatePrimaryStatus, all16),
         validator<S>("CIM_ManagedSystemElement::validateStatus",
                      &CIM_ManagedSystemElement::validateStatus,
-                     {"OK", "Pred Fail", "NonRecover", "Lost Comm", "Stopped"},
+                     // The text counts up to its first NUL.
+                     {"OK", "Pred Fail", "NonRecover", "Lost Comm", "Stopped", S("OK\0x", 4)},
                      {"ok", "", "OK ", " OK", "Stopped\n"},
                      propertyRefusal("Status", "CIM_ManagedSystemElement")),
         validator<uint16_t>("CIM_EnabledLogicalElement::validateEnabledState",
@@ -725,146 +727,18 @@ TEST(GeneratedModelTest, DefinitionsTakeTheirNamesFromTheTable)
                   .getName());
 }
 
-// ---------------------------------------------------------------------------
-// A map-backed instance: it stores whatever it is handed, so the views'
-// own behaviour shows (no key, Write, Required or Maxlen rule of an
-// instance implementation gets in the way), and it counts the writes.
-
-class MapInstance : public virtual api::Instance {
-public:
-    const api::Property* findProperty(const std::string& name) const override
-    {
-        if (poisoned)
-            throw api::Exception(0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_FAILED, 0, 0,
-                                 "poisoned");
-        auto at = props.find(name);
-        return at == props.end() ? nullptr : &at->second;
-    }
-    void setProperty(const std::string& name, const Value& value) override
-    {
-        if (poisoned)
-            throw api::Exception(0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_FAILED, 0, 0,
-                                 "poisoned");
-        ++writes;
-        put(name, value);
-    }
-    void removeProperty(const std::string& name) override
-    {
-        if (props.count(name) == 0)
-            Instance::removeProperty(name);  // the not-found failure
-        ++writes;
-        props.erase(name);
-    }
-    std::string getNamespace() const override { return "root/test"; }
-    api::SessionRef getSession() const override { return api::SessionRef(); }
-    std::string instanceName() const override { return "map"; }
-
-    // Stores a value without a view.
-    void put(const std::string& name, const Value& value)
-    {
-        api::Property p;
-        p = value;
-        props[name] = p;
-    }
-    const Value* stored(const std::string& name) const
-    {
-        auto at = props.find(name);
-        return at == props.end() ? nullptr : &at->second.getValue();
-    }
-
-    int writes = 0;
-    // Every lookup and write fails, from inside the accessor that asked.
-    bool poisoned = false;
-
-protected:
-    bool isSparse() const override { return false; }
-
-private:
-    std::map<std::string, api::Property> props;
-};
-
 typedef api::OptionalValue<uint16_t> OptU16;
 typedef api::OptionalValue<uint32_t> OptU32;
 typedef api::OptionalValue<api::DateTime> OptTime;
-
-// Concrete instances of each view; their methods only say that they ran.
-template <class V>
-class Fake : public MapInstance, public V {
-};
-
-template <class V>
-class FakeEnabled : public Fake<V> {
-public:
-    uint32_t RequestStateChange(const OptU16&, api::OptionalValue<Ref<api::CIM_ConcreteJob>>&,
-                                const OptTime&) override
-    {
-        return 1;
-    }
-};
-
-template <class V>
-class FakeComputer : public FakeEnabled<V> {
-public:
-    uint32_t SetPowerState(const OptU32&, const OptTime&) override { return 2; }
-};
-
-template <class V>
-class FakeJob : public Fake<V> {
-public:
-    uint32_t KillJob(const api::OptionalValue<bool>&) override { return 3; }
-};
-
-class FakeConcreteJob : public FakeJob<api::CIM_ConcreteJob> {
-public:
-    uint32_t GetError(api::OptionalValue<Ref<api::CIM_Error>>&) override { return 4; }
-    uint32_t GetErrors(api::OptionalValue<std::vector<Ref<api::CIM_Error>>>&) override
-    {
-        return 5;
-    }
-    uint32_t RequestStateChange(const OptU16&, const OptTime&) override { return 6; }
-    uint32_t ResumeWithAction() override { return 7; }
-    uint32_t ResumeWithInput(const api::OptionalValue<Strings>&) override { return 8; }
-};
-
-template <class V>
-struct FakeOf {
-    typedef Fake<V> type;
-};
-template <>
-struct FakeOf<api::CIM_EnabledLogicalElement> {
-    typedef FakeEnabled<api::CIM_EnabledLogicalElement> type;
-};
-template <>
-struct FakeOf<api::CIM_System> {
-    typedef FakeEnabled<api::CIM_System> type;
-};
-template <>
-struct FakeOf<api::CIM_ComputerSystem> {
-    typedef FakeComputer<api::CIM_ComputerSystem> type;
-};
-template <>
-struct FakeOf<api::VANTOR_ComputerSystem> {
-    typedef FakeComputer<api::VANTOR_ComputerSystem> type;
-};
-template <>
-struct FakeOf<api::CIM_Job> {
-    typedef FakeJob<api::CIM_Job> type;
-};
-template <>
-struct FakeOf<api::CIM_ConcreteJob> {
-    typedef FakeConcreteJob type;
-};
-
-template <class V>
-Ref<V> make()
-{
-    return Ref<V>(new typename FakeOf<V>::type);
-}
+using modeltest::Foreign;
+using modeltest::ListSession;
+using modeltest::make;
+using modeltest::MapInstance;
 
 template <class V>
 MapInstance& store(const Ref<V>& view)
 {
-    return dynamic_cast<MapInstance&>(*const_cast<V*>(view.get()));
+    return modeltest::storeOf(view);
 }
 
 // ---------------------------------------------------------------------------
@@ -985,11 +859,11 @@ AccessorCase accessors(const char* cls, const char* prop, Type::TypeE code,
 
                 // set hands the instance one value of the property's type.
                 (v.*set)(sample);
-                EXPECT_EQ(1, m.writes) << where;
-                ASSERT_NE(nullptr, m.stored(prop)) << where << ": stored under its name";
-                EXPECT_EQ(code, m.stored(prop)->getType().getType()) << where << ": type code";
-                EXPECT_TRUE(toValue(sample, code) == *m.stored(prop)) << where << ": stored "
-                                                                        << text(*m.stored(prop));
+                EXPECT_EQ(1, m.writes()) << where;
+                ASSERT_NE(nullptr, m.find(prop)) << where << ": stored under its name";
+                EXPECT_EQ(code, m.find(prop)->getType().getType()) << where << ": type code";
+                EXPECT_TRUE(toValue(sample, code) == *m.find(prop)) << where << ": stored "
+                                                                        << text(*m.find(prop));
                 EXPECT_TRUE((v.*has)()) << where;
                 T got{};
                 (v.*get)(got);
@@ -1005,12 +879,12 @@ AccessorCase accessors(const char* cls, const char* prop, Type::TypeE code,
                     (v.*get)(filled);
                     EXPECT_TRUE(filled.empty()) << where;
                     EXPECT_TRUE((v.*value)().empty()) << where;
-                    EXPECT_TRUE(Value(code) == *m.stored(prop)) << where << ": null kept";
+                    EXPECT_TRUE(Value(code) == *m.find(prop)) << where << ": null kept";
                     // An empty list is stored as an empty array, not as null.
                     (v.*set)(T());
                     Value empty(code);
                     empty.getArray();
-                    EXPECT_TRUE(empty == *m.stored(prop)) << where << ": " << text(*m.stored(prop));
+                    EXPECT_TRUE(empty == *m.find(prop)) << where << ": " << text(*m.find(prop));
                     // A scalar where an array belongs.
                     m.put(prop, Value(std::string("x"), Type::TYPE_STRING));
                     expectGetterFailure([&] { (v.*value)(); }, api::ERROR_FAMILY_TYPE_MISMATCH,
@@ -1168,7 +1042,6 @@ TEST(GeneratedModelTest, RefusedValuesAreNeverStored)
 {
     struct Case {
         std::string where;
-        std::function<void(MapInstance&)> prepare;
         std::function<void()> set;
         std::string text;
         std::string prop;
@@ -1186,39 +1059,39 @@ TEST(GeneratedModelTest, RefusedValuesAreNeverStored)
     api::VANTOR_Log& l = *const_cast<api::VANTOR_Log*>(log.get());
     api::CIM_ManagedSystemElement& e = *const_cast<api::CIM_ManagedSystemElement*>(mse.get());
     const std::vector<Case> cases = {
-        {"setNameFormat", nullptr, [&] { c.setNameFormat("ip"); },
+        {"setNameFormat", [&] { c.setNameFormat("ip"); },
          propertyRefusal("NameFormat", "CIM_ComputerSystem"), "NameFormat", "CIM_ComputerSystem"},
         // Through the parent's view the class's own setter runs.
-        {"CIM_System::setNameFormat", nullptr, [&] { asSystem.setNameFormat("E164"); },
+        {"CIM_System::setNameFormat", [&] { asSystem.setNameFormat("E164"); },
          propertyRefusal("NameFormat", "CIM_ComputerSystem"), "NameFormat", "CIM_ComputerSystem"},
-        {"setResetCapability", nullptr, [&] { c.setResetCapability(0); },
+        {"setResetCapability", [&] { c.setResetCapability(0); },
          propertyRefusal("ResetCapability", "CIM_ComputerSystem"), "ResetCapability", "CIM_ComputerSystem"},
-        {"setPowerManagementCapabilities", nullptr,
+        {"setPowerManagementCapabilities",
          [&] { c.setPowerManagementCapabilities({3, 8}); },
          propertyRefusal("PowerManagementCapabilities", "CIM_ComputerSystem"),
          "PowerManagementCapabilities", "CIM_ComputerSystem"},
-        {"setJobState", nullptr, [&] { j.setJobState(1); },
+        {"setJobState", [&] { j.setJobState(1); },
          propertyRefusal("JobState", "CIM_ConcreteJob"), "JobState", "CIM_ConcreteJob"},
-        {"setRunMonth", nullptr, [&] { p.setRunMonth(12); }, propertyRefusal("RunMonth", "CIM_Job"),
+        {"setRunMonth", [&] { p.setRunMonth(12); }, propertyRefusal("RunMonth", "CIM_Job"),
          "RunMonth", "CIM_Job"},
-        {"setRunDayOfWeek", nullptr, [&] { p.setRunDayOfWeek(8); },
+        {"setRunDayOfWeek", [&] { p.setRunDayOfWeek(8); },
          propertyRefusal("RunDayOfWeek", "CIM_Job"), "RunDayOfWeek", "CIM_Job"},
-        {"setLocalOrUtcTime", nullptr, [&] { p.setLocalOrUtcTime(3); },
+        {"setLocalOrUtcTime", [&] { p.setLocalOrUtcTime(3); },
          propertyRefusal("LocalOrUtcTime", "CIM_Job"), "LocalOrUtcTime", "CIM_Job"},
-        {"setRecoveryAction", nullptr, [&] { p.setRecoveryAction(6); },
+        {"setRecoveryAction", [&] { p.setRecoveryAction(6); },
          propertyRefusal("RecoveryAction", "CIM_Job"), "RecoveryAction", "CIM_Job"},
-        {"setVantorSeverityId", nullptr, [&] { l.setVantorSeverityId("INFO"); },
+        {"setVantorSeverityId", [&] { l.setVantorSeverityId("INFO"); },
          propertyRefusal("VantorSeverityId", "VANTOR_Log"), "VantorSeverityId", "VANTOR_Log"},
-        {"setVantorSeverityMask", nullptr, [&] { l.setVantorSeverityMask({"2", "9", "4"}); },
+        {"setVantorSeverityMask", [&] { l.setVantorSeverityMask({"2", "9", "4"}); },
          propertyRefusal("VantorSeverityMask", "VANTOR_Log"), "VantorSeverityMask", "VANTOR_Log"},
-        {"setStatus", nullptr, [&] { e.setStatus("OK "); },
+        {"setStatus", [&] { e.setStatus("OK "); },
          propertyRefusal("Status", "CIM_ManagedSystemElement"), "Status", "CIM_ManagedSystemElement"},
     };
     const std::vector<MapInstance*> all = {&store(cs), &store(job), &store(plain), &store(log),
                                            &store(mse)};
     for (const Case& k : cases) {
         for (MapInstance* m : all)
-            m->writes = 0;
+            m->sets = m->removes = 0;
         expectRefusal(k.set, k.text, k.where);
         // Validators open no marker: the innermost is the setter's.
         const std::string label = "com.vantor.pelk.tirsa.api." + k.cls + ".set" + k.prop + "():";
@@ -1228,8 +1101,8 @@ TEST(GeneratedModelTest, RefusedValuesAreNeverStored)
             EXPECT_EQ(label, std::string(e.where()).substr(0, label.size())) << k.where;
         }
         for (MapInstance* m : all) {
-            EXPECT_EQ(0, m->writes) << k.where;
-            EXPECT_EQ(nullptr, m->stored(k.prop)) << k.where;
+            EXPECT_EQ(0, m->writes()) << k.where;
+            EXPECT_EQ(nullptr, m->find(k.prop)) << k.where;
         }
     }
     // An earlier value stays.
@@ -1296,38 +1169,6 @@ TEST(GeneratedModelTest, MethodsAreLeftToTheConcreteClass)
     EXPECT_EQ(8u, j.ResumeWithInput(api::OptionalValue<Strings>(Strings{"a"})));
 }
 
-// A session that lists what it is given, whatever the class asked for.
-class ListSession : public tirsatest::FixtureSession {
-public:
-    explicit ListSession(std::vector<api::InstanceRef> listed)
-        : FixtureSession({}), listed(std::move(listed))
-    {
-    }
-    InstanceIteratorRef getInstances(const api::ClassDef& type,
-                                     const api::PropertySet& constraints) const override
-    {
-        asked = &type;
-        askedWith = &constraints;
-        InstanceIteratorRef out(new api::meta::InstanceVectorCollectorIterator);
-        auto& iter = static_cast<api::meta::InstanceVectorCollectorIterator&>(*out);
-        for (const api::InstanceRef& i : listed)
-            iter.getCollector() += i;
-        iter.setBegin();
-        return out;
-    }
-    mutable const api::ClassDef* asked = nullptr;
-    mutable const api::PropertySet* askedWith = nullptr;
-
-private:
-    const std::vector<api::InstanceRef> listed;
-};
-
-// An instance of no generated class.
-class Foreign : public MapInstance {
-public:
-    const api::ClassDef& getClass() const override { return api::Instance::classDef(); }
-};
-
 template <class V, class IterRef>
 void enumerate(const char* cls, IterRef (*getInstances)(const api::SessionRef&,
                                                         const api::PropertySet&))
@@ -1339,8 +1180,8 @@ void enumerate(const char* cls, IterRef (*getInstances)(const api::SessionRef&,
     const api::SessionRef ref(session);
     const api::PropertySet constraints;
     IterRef it = getInstances(ref, constraints);
-    EXPECT_EQ(&V::classDef(), session->asked);
-    EXPECT_EQ(&constraints, session->askedWith);
+    EXPECT_EQ(&V::classDef(), session->askedClass);
+    EXPECT_EQ(&constraints, session->askedConstraints);
     ASSERT_TRUE(it->hasNext());
     EXPECT_EQ(mine.get(), it->next().get());
     EXPECT_THROW(it->next(), std::bad_cast);
@@ -1390,6 +1231,16 @@ TEST(GeneratedModelTest, SubclassObjectsComeAsTheParentsView)
     const_cast<api::CIM_Message*>(message.get())->setMessageID("X1");
     const api::CIM_Error& asError = dynamic_cast<const api::CIM_Error&>(*error);
     EXPECT_EQ("X1", asError.getMessageID());
+
+    // A parent's object is no subclass's.
+    const api::InstanceRef enabled = make<api::CIM_EnabledLogicalElement>();
+    const api::InstanceRef managed = make<api::CIM_ManagedSystemElement>();
+    const api::SessionRef both(new ListSession({enabled, managed}));
+    api::CIM_LogicalElementIteratorRef logical =
+        api::CIM_LogicalElement::getInstances(both, api::PropertySet());
+    EXPECT_EQ(enabled.get(), logical->next().get());
+    EXPECT_THROW(logical->next(), std::bad_cast);
+    EXPECT_FALSE(logical->hasNext());
 }
 
 TEST(GeneratedModelTest, VendorErrorRepeatsOnlySomeOfItsParentsQualifiers)
