@@ -749,7 +749,7 @@ def constant_name(text):
         elif ch in " /-":
             out.append("_")
         else:
-            out.append("x%02xx" % (ord(ch) & 0xFF))
+            out.extend("x%02xx" % b for b in ch.encode("utf-8"))
     return "".join(out)
 
 

@@ -133,6 +133,7 @@ class ConstantNames(unittest.TestCase):
             ("E.164", "Ex2ex164"),
             ("Degraded/Warning", "Degraded_Warning"),
             ("a(b)", "ax28xbx29x"),
+            ("5\u00b0C", "5xc2xxb0xC"),
         ]
         for text, name in cases:
             self.assertEqual(name, generate_model.constant_name(text), text)
