@@ -268,6 +268,9 @@ class QualDef:
                              "only with one" % self.name)
         if self.flags & ~0x7FFF:
             raise ModelError(where, "qualifier %s: unknown flag bits" % self.name)
+        if self.flags & 0x180 and self.flags & 0x1FF != 0x1FF:
+            raise ModelError(where, "qualifier %s: scope bits 0x80 and 0x100 stand only in the "
+                             "scope any (0x1FF)" % self.name)
 
     def parse_default(self, word, where):
         if isinstance(word, tuple):

@@ -115,6 +115,12 @@ class MalformedDescription(unittest.TestCase):
                              "and only with one\n", run.stderr)
         finally:
             run.close()
+        run = Run("qualifier Colour string 0x90\n")
+        try:
+            self.assertEqual("Case.model:1: qualifier Colour: scope bits 0x80 and 0x100 stand "
+                             "only in the scope any (0x1FF)\n", run.stderr)
+        finally:
+            run.close()
         run = Run("qualifier Maxlen uint32 0x70\n")
         try:
             self.assertTrue(run.stderr.startswith("Case.model:1: duplicate qualifier definition "
