@@ -4,15 +4,46 @@
 
 #include <string>
 
+#include <map>
+
 #include "com/vantor/pelk/tirsa/api/CIM_ManagedSystemElement.h"
-#include "../test/ModelFakes.h"
+#include "com/vantor/pelk/tirsa/api/ClassDef.h"
+#include "com/vantor/pelk/tirsa/api/Property.h"
+#include "com/vantor/pelk/tirsa/api/SessionRef.h"
 
 namespace {
 
 namespace api = com::vantor::pelk::tirsa::api;
 namespace mem = com::vantor::pelk::bexl::mem;
 
-class Element : public modeltest::FakeInstance<api::CIM_ManagedSystemElement> {};
+// The cheapest store a provider could have: a write replaces the value of a
+// property seen before, so what is measured is the view's own share. (The
+// test fakes look the definition up on every write.)
+class Element : public api::CIM_ManagedSystemElement {
+public:
+    std::string getNamespace() const override { return "root/bench"; }
+    api::SessionRef getSession() const override { return api::SessionRef(); }
+    std::string instanceName() const override { return CLASS_NAME; }
+    const api::Property* findProperty(const std::string& name) const override
+    {
+        auto it = props.find(name);
+        return it == props.end() ? nullptr : &it->second;
+    }
+    void setProperty(const std::string& name, const api::Value& value) override
+    {
+        auto it = props.find(name);
+        if (it != props.end())
+            it->second = value;
+        else
+            props.emplace(name, api::Property(classDef().getProperty(name), value));
+    }
+
+protected:
+    bool isSparse() const override { return false; }
+
+private:
+    std::map<std::string, api::Property> props;
+};
 
 const int64_t CALLS = 1000000;
 

@@ -24,7 +24,7 @@
 #include "com/vantor/pelk/tirsa/api/TypedIteratorImpl.h"
 #include "com/vantor/pelk/tirsa/api/meta/ParameterDef.h"
 #include "com/vantor/pelk/tirsa/api/meta/QualifierDef.h"
-#include "ModelFakes.h"
+#include "support/ModelFakes.h"
 #include "support/ExpectFailure.h"
 
 using namespace com::vantor::pelk::tirsa::api;
