@@ -737,8 +737,8 @@ TEST(GeneratedModelTest, NameTableEntriesHoldTheirNames)
 
 TEST(GeneratedModelTest, DefinitionsTakeTheirNamesFromTheTable)
 {
-    // One text, one object: the class definition's name and every property
-    // name are the table's texts.
+    // The definitions carry the table's texts; the one "RequestedState"
+    // serves the property and the parameter alike.
     EXPECT_EQ(std::string(api::kStrApi_CIM_System), api::CIM_System::classDef().getName());
     EXPECT_EQ(std::string(api::kStrApi_RequestedState),
               api::CIM_ConcreteJob::classDef()
