@@ -630,8 +630,28 @@ std::vector<ValidatorCase> validatorCases()
     };
 }
 
+size_t valueMaps(const Quals& quals)
+{
+    for (const modelfacts::QualFact& q : quals)
+        if (std::string(q.name) == "Valuemap")
+            return 1;
+    return 0;
+}
+
 TEST(GeneratedModelTest, ValidatorsAcceptTheirMapsAndRefuseTheRest)
 {
+    // One validator per value map, each with its case.
+    size_t maps = 0;
+    for (const ClassFact& f : facts()) {
+        for (const modelfacts::PropFact& p : f.props)
+            maps += valueMaps(p.quals);
+        for (const modelfacts::MethodFact& m : f.methods) {
+            maps += valueMaps(m.quals);
+            for (const modelfacts::ParamFact& p : m.params)
+                maps += valueMaps(p.quals);
+        }
+    }
+    EXPECT_EQ(maps, validatorCases().size());
     for (const ValidatorCase& c : validatorCases()) {
         for (size_t i = 0; i < c.accepted.size(); ++i) {
             try {
@@ -717,8 +737,8 @@ TEST(GeneratedModelTest, NameTableEntriesHoldTheirNames)
 
 TEST(GeneratedModelTest, DefinitionsTakeTheirNamesFromTheTable)
 {
-    // One text, one object: the class definition's name and every property
-    // name are the table's texts.
+    // The definitions carry the table's texts; the one "RequestedState"
+    // serves the property and the parameter alike.
     EXPECT_EQ(std::string(api::kStrApi_CIM_System), api::CIM_System::classDef().getName());
     EXPECT_EQ(std::string(api::kStrApi_RequestedState),
               api::CIM_ConcreteJob::classDef()
