@@ -183,6 +183,28 @@ class Output(unittest.TestCase):
         finally:
             run.close()
 
+    def test_name_table_of_the_model(self):
+        import glob
+        import re
+        models = sorted(glob.glob(os.path.join(HERE, "..", "model", "*.model")))
+        with tempfile.TemporaryDirectory() as d:
+            subprocess.run([sys.executable, GENERATOR, d] + models, check=True)
+            with open(os.path.join(d, "src", "ApiStringTable.cpp")) as f:
+                rows = re.findall(r'^const char kStrApi_(\w+)\[\] = "([^"]*)";$', f.read(), re.M)
+        self.assertTrue(rows)
+        names = [(c, t) for c, t in rows if not c.endswith("_01_02")]
+        markers = [(c, t) for c, t in rows if c.endswith("_01_02")]
+        self.assertEqual(rows, names + markers)
+        for constant, text in names:
+            self.assertEqual(constant, text)
+        for constant, text in markers:
+            self.assertEqual(constant[:-len("_01_02")] + "()", text)
+        for group in (names, markers):
+            texts = [t.encode() for _, t in group]
+            self.assertEqual(sorted(texts), texts)
+        self.assertIn(("getClass_01_02", "getClass()"), markers)
+        self.assertNotIn(("Class", "Class"), names)
+
     def test_list_names_every_output(self):
         with tempfile.TemporaryDirectory() as d:
             path = os.path.join(d, "Case.model")
