@@ -47,8 +47,11 @@ Classes:
 
   <type>: boolean uint8 sint8 uint16 sint16 uint32 sint32 uint64 sint64
   real32 real64 char16 string datetime reference, each with "[]" for an array.
-  A reference names the class it refers to with ref=; a reference without
-  ref= (an embedded instance) refers to Instance.
+  A reference names the class it refers to with ref=; the definition of a
+  reference without ref= (an embedded instance) names no class. Property
+  accessors take RcoRef of Instance; a method's reference parameter with
+  ref= takes RcoRef of that class. A parameter whose Out qualifier is true
+  is passed by modifiable reference, every other by constant reference.
 
   A qualifier is named as the schema writes it (ValueMap, MaxLen); it must
   have a definition, whose stored name it matches without regard to case.
@@ -62,6 +65,17 @@ Classes:
   first text goes to the element's ValueMap qualifier, the second to its
   Values qualifier. Both qualifiers are declared with qual lines, which fix
   their place in the chain; the two lists must end up equally long.
+
+  Each value map gives one constant per entry, k<owner>_<name>, the owner
+  being the property, the method (its return value) or <method>_<param>. The
+  name is the Values text (the ValueMap text where there is no Values):
+  letters, digits and "_" are kept, blank, "/" and "-" become "_", any other
+  byte becomes "x", two hex digits and "x"; a text with parentheses also
+  gives the name with every such byte as "_". A number entry holds itself, a
+  range "lo..hi" or "lo.." its lower bound, a bare ".." one more than the
+  entry before it; a string map's constant points at the ValueMap text. The
+  element's validator accepts the map's entries and ranges, and every value
+  when the map holds a bare "..".
 
   default= takes a value of the property's type (a number, true, false), or
   a quoted text, which is stored as a string value whatever the property's
