@@ -1302,4 +1302,57 @@ TEST(GeneratedModelTest, SeverityRefusalReadsAsTheLoggerExpects)
     EXPECT_EQ("INFO", l.getVantorSeverityId());
 }
 
+// A property declared again replaces the parent's accessors: called through
+// the parent's view, the class's own accessor runs (its marker shows).
+TEST(GeneratedModelTest, RedeclaredPropertiesOverrideTheParentsAccessors)
+{
+    struct Case {
+        const char* cls;
+        const char* marker;
+        MapInstance* store;
+        std::function<void()> call;
+    };
+    Ref<api::CIM_System> sys = make<api::CIM_System>();
+    Ref<api::CIM_ComputerSystem> cs = make<api::CIM_ComputerSystem>();
+    Ref<api::VANTOR_ComputerSystem> vcs = make<api::VANTOR_ComputerSystem>();
+    Ref<api::CIM_ConcreteJob> job = make<api::CIM_ConcreteJob>();
+    Ref<api::VANTOR_Log> log = make<api::VANTOR_Log>();
+    api::CIM_ManagedSystemElement& sysAsElement = const_cast<api::CIM_System&>(*sys);
+    api::CIM_System& csAsSystem = const_cast<api::CIM_ComputerSystem&>(*cs);
+    api::CIM_EnabledLogicalElement& vcsAsEnabled = const_cast<api::VANTOR_ComputerSystem&>(*vcs);
+    api::CIM_System& vcsAsSystem = const_cast<api::VANTOR_ComputerSystem&>(*vcs);
+    api::CIM_ManagedSystemElement& vcsAsElement = const_cast<api::VANTOR_ComputerSystem&>(*vcs);
+    api::CIM_ManagedElement& jobAsManaged = const_cast<api::CIM_ConcreteJob&>(*job);
+    api::CIM_ManagedSystemElement& jobAsElement = const_cast<api::CIM_ConcreteJob&>(*job);
+    api::CIM_Job& jobAsJob = const_cast<api::CIM_ConcreteJob&>(*job);
+    api::CIM_ManagedElement& logAsManaged = const_cast<api::VANTOR_Log&>(*log);
+    const std::vector<Case> cases = {
+        {"CIM_System", "setName()", &store(sys), [&] { sysAsElement.setName("n"); }},
+        {"CIM_System", "hasName()", &store(sys), [&] { sysAsElement.hasName(); }},
+        {"CIM_ComputerSystem", "getNameFormat()", &store(cs),
+         [&] { csAsSystem.getNameFormat(); }},
+        {"VANTOR_ComputerSystem", "setEnabledDefault()", &store(vcs),
+         [&] { vcsAsEnabled.setEnabledDefault(100); }},
+        {"VANTOR_ComputerSystem", "getPrimaryOwnerContact()", &store(vcs),
+         [&] { vcsAsSystem.getPrimaryOwnerContact(); }},
+        {"VANTOR_ComputerSystem", "hasPrimaryOwnerName()", &store(vcs),
+         [&] { vcsAsSystem.hasPrimaryOwnerName(); }},
+        {"VANTOR_ComputerSystem", "setRoles()", &store(vcs), [&] { vcsAsSystem.setRoles({}); }},
+        {"VANTOR_ComputerSystem", "setOperationalStatus()", &store(vcs),
+         [&] { vcsAsElement.setOperationalStatus({19}); }},
+        {"CIM_ConcreteJob", "getInstanceID()", &store(job),
+         [&] { jobAsManaged.getInstanceID(); }},
+        {"CIM_ConcreteJob", "setName()", &store(job), [&] { jobAsElement.setName("j"); }},
+        {"CIM_ConcreteJob", "hasDeleteOnCompletion()", &store(job),
+         [&] { jobAsJob.hasDeleteOnCompletion(); }},
+        {"VANTOR_Log", "setElementName()", &store(log),
+         [&] { logAsManaged.setElementName("l"); }},
+    };
+    for (const Case& c : cases) {
+        c.store->poisoned = true;
+        expectMarker(c.call, c.cls, c.marker, std::string(c.cls) + " " + c.marker);
+        c.store->poisoned = false;
+    }
+}
+
 }  // namespace
