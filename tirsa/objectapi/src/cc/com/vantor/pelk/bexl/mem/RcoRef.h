@@ -146,6 +146,15 @@ public:
         this->assignPtr(source.get());
         return *this;
     }
+    // A new reference to the source's object seen as T; std::bad_cast when
+    // it is not one.
+    template <class U>
+    static RcoRef cast(const RcoRef<U>& source)
+    {
+        RcoRef result;
+        result.assign(source);
+        return result;
+    }
 
     T* get() const noexcept { return const_cast<T*>(this->rco); }
     T* operator->() const { return const_cast<T*>(ConstRcoRef<T>::operator->()); }

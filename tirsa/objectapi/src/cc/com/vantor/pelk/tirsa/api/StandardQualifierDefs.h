@@ -1,6 +1,7 @@
-// The standard qualifier definitions that the object layer itself reads.
-// Each is made on its first call (safe under concurrent first calls) and
-// lives as long as the process.
+// The standard qualifier definitions that the object layer itself reads,
+// among the generated ones (QualifierDefs.h declares them all). Each is made
+// on its first call (safe under concurrent first calls) and lives as long as
+// the process.
 #ifndef COM_VANTOR_PELK_TIRSA_API_STANDARDQUALIFIERDEFS_H
 #define COM_VANTOR_PELK_TIRSA_API_STANDARDQUALIFIERDEFS_H
 
@@ -10,7 +11,7 @@ class QualifierDef;
 
 // "Description": a string, every scope, no default.
 const QualifierDef& getDescriptionQualifierDef();
-// "Key", "Required": booleans without a default.
+// "Key", "Required": booleans, default false.
 const QualifierDef& getKeyQualifierDef();
 const QualifierDef& getRequiredQualifierDef();
 // "In": boolean, default true. "Write": boolean, default false.

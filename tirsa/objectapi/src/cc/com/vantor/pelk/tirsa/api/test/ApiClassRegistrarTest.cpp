@@ -5,6 +5,7 @@
 
 #include "MetaTestSupport.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,22 +42,30 @@ std::vector<std::string> walk()
 
 TEST(ApiClassRegistrarTest, RegistrarsLinkAndUnlinkBothWays)
 {
-    // This program loads no class library.
-    EXPECT_EQ(nullptr, ApiClassRegistrar::listHead());
+    // The library's own generated classes registered at load.
+    const ApiClassRegistrar* const loaded = ApiClassRegistrar::listHead();
+    const std::vector<std::string> own = walk();
+    EXPECT_NE(own.end(), std::find(own.begin(), own.end(), "CIM_ManagedElement"));
+    auto with = [&own](std::vector<std::string> added) {
+        added.insert(added.end(), own.begin(), own.end());
+        return added;
+    };
     auto a = std::make_unique<ApiClassRegistrar>(classA);
     auto b = std::make_unique<ApiClassRegistrar>(classB);
     auto c = std::make_unique<ApiClassRegistrar>(classC);
     EXPECT_EQ(c.get(), ApiClassRegistrar::listHead());
-    EXPECT_EQ((std::vector<std::string>{"C", "B", "A"}), walk());
+    EXPECT_EQ(with({"C", "B", "A"}), walk());
 
     b.reset();
-    EXPECT_EQ((std::vector<std::string>{"C", "A"}), walk());
+    EXPECT_EQ(with({"C", "A"}), walk());
     EXPECT_EQ(c.get(), a->prev);
     c.reset();
     EXPECT_EQ(a.get(), ApiClassRegistrar::listHead());
-    EXPECT_EQ((std::vector<std::string>{"A"}), walk());
+    EXPECT_EQ(nullptr, a->prev);
+    EXPECT_EQ(with({"A"}), walk());
     a.reset();
-    EXPECT_EQ(nullptr, ApiClassRegistrar::listHead());
+    EXPECT_EQ(loaded, ApiClassRegistrar::listHead());
+    EXPECT_EQ(own, walk());
 }
 
 TEST(ApiClassRegistrarTest, NamespaceNames)

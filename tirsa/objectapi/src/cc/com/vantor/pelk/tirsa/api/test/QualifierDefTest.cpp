@@ -201,8 +201,8 @@ TEST(QualifierDefTest, StandardDefinitions)
     };
     const Case cases[] = {
         {getDescriptionQualifierDef, "Description", Type::TYPE_STRING, 511, -1},
-        {getKeyQualifierDef, "Key", Type::TYPE_BOOLEAN, 0x0018, -1},
-        {getRequiredQualifierDef, "Required", Type::TYPE_BOOLEAN, 0x0078, -1},
+        {getKeyQualifierDef, "Key", Type::TYPE_BOOLEAN, 0x0018, 0},
+        {getRequiredQualifierDef, "Required", Type::TYPE_BOOLEAN, 0x0078, 0},
         {getInQualifierDef, "In", Type::TYPE_BOOLEAN, 0x0020, 1},
         {getWriteQualifierDef, "Write", Type::TYPE_BOOLEAN, 0x0010, 0},
     };
