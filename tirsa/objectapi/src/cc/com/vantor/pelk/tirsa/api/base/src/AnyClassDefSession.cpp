@@ -233,7 +233,11 @@ void AnyClassDefSession::loadClasses() const
 void AnyClassDefSession::loadNamespaces() const
 {
     ClassDefVector below;
-    getClassChildren(below, api::Instance::classDef());
+    // A session none of whose classes descends from the root serves no
+    // namespace, rather than failing every namespace question.
+    const std::shared_ptr<const ClassMap> map = classMap();
+    if (map->find(api::Instance::classDef().getFqName()) != map->end())
+        getClassChildren(below, api::Instance::classDef());
     std::set<std::string> names;
     for (const api::ClassDef* cd : below)
         if (!cd->isAbstract())
