@@ -36,12 +36,6 @@ namespace {
 
 const unsigned int MAX_PENDING_TASKS = 1000;
 
-[[noreturn]] void throwClassNotFound(const std::string& fq_name)
-{
-    throw Exception(0, ERROR_CLASS_RESOURCE_UNAVAILABLE, ERROR_FAMILY_INVALID_CLASS, 0, 0,
-                    "Class \"" + fq_name + "\" not found.");
-}
-
 // Walks the super class chain from cd to the top.
 template <class F>
 void forChain(const api::ClassDef* cd, F f)
