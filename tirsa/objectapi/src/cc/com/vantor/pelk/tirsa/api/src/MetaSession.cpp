@@ -93,6 +93,7 @@ auto failedAs(Op op, const std::string& lead, const std::string& unknown) -> dec
         return op();
     } catch (const Exception& e) {
         e.raise();
+        throw;  // an override of raise that returned
     } catch (const std::exception& e) {
         throw Exception(0, ERROR_CLASS_SOFTWARE, ERROR_FAMILY_FAILED, 0, 0,
                         lead + typeName(e) + " what:" + e.what());

@@ -42,6 +42,22 @@ void drain(Session::InstanceIteratorRef it, meta::InstanceVectorCollector& into)
         into.add(it->next());
 }
 
+// The sessions that keep accepts, in order, until stop says so after one.
+template <class Keep, class Stop>
+MetaSession::SessionVectorRef keepWhere(const MetaSession::SessionVector& all, Keep keep,
+                                        Stop stop)
+{
+    MetaSession::SessionVectorRef kept(new MetaSession::SessionVector);
+    for (const SessionRef& session : all) {
+        if (!keep(*session))
+            continue;
+        kept->push_back(session);
+        if (stop(kept->size()))
+            break;
+    }
+    return kept;
+}
+
 // The class the session knows by the path, name alone searching every
 // namespace of it.
 const ClassDef* classIn(const Session& session, const std::string& key, bool byName)
@@ -114,36 +130,24 @@ MetaSession::SessionVectorRef MetaSessionManager::findSessionsBySessionId(
 MetaSession::SessionVectorRef MetaSessionManager::findSessionsBySessionName(
     const std::string& sessionName, Flag::Flags flag) const
 {
-    const SessionVectorRef all = allSessions();
-    SessionVectorRef kept(new SessionVector);
-    for (const SessionRef& session : *all) {
-        if (session->instanceName() != sessionName)
-            continue;
-        kept->push_back(session);
-        if (applyFlags(kept->size(), flag))
-            break;
-    }
-    return kept;
+    return keepWhere(
+        *allSessions(), [&](const Session& s) { return s.instanceName() == sessionName; },
+        [&](std::size_t n) { return applyFlags(n, flag); });
 }
 
 MetaSession::SessionVectorRef MetaSessionManager::findSessionsByNamespace(
     const std::string& namespace1, Flag::Flags flag) const
 {
-    const SessionVectorRef all = allSessions();
-    SessionVectorRef kept(new SessionVector);
-    for (const SessionRef& session : *all) {
+    const auto serves = [&](const Session& s) {
         Session::StringVector names;
-        session->getNamespaces(names);
-        bool serves = false;
-        for (const std::string& name : names)
-            serves = serves || StringOps::compareIgnoreCase(name, namespace1) == 0;
-        if (!serves)
-            continue;
-        kept->push_back(session);
-        if (applyFlags(kept->size(), flag))
-            break;
-    }
-    return kept;
+        s.getNamespaces(names);
+        for (const std::string& name : names) {
+            if (StringOps::compareIgnoreCase(name, namespace1) == 0)
+                return true;
+        }
+        return false;
+    };
+    return keepWhere(*allSessions(), serves, [&](std::size_t n) { return applyFlags(n, flag); });
 }
 
 MetaSessionManager::ClassDefSessionVectorRef MetaSessionManager::findClassDefSessionsByClass(

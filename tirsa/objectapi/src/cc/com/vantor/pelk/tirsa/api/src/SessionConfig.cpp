@@ -68,10 +68,28 @@ std::vector<std::string> splitWords(const std::string& text)
     return out;
 }
 
+// The value as a log line may hold it: control bytes and quotes escaped.
+std::string printable(const std::string& value)
+{
+    static const char HEX[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : value) {
+        const unsigned char b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b == 0x7F || c == '"' || c == '\\') {
+            out += "\\x";
+            out += HEX[b >> 4];
+            out += HEX[b & 0x0F];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 void warnUnreadable(const char* key, const std::string& value, const char* what)
 {
     logTo(apiModule(), bexl::log::Severity_WARNING, __FILE__, __LINE__, [&](std::ostream& os) {
-        os << "Session setting " << key << " is not " << what << ": \"" << value
+        os << "Session setting " << key << " is not " << what << ": \"" << printable(value)
            << "\"; the default applies";
     });
 }

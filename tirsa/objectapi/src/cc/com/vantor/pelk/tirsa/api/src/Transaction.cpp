@@ -285,6 +285,7 @@ void Transaction::ErrorManager::raise(bool clear_first)
             instances->clear();
     }
     thrown->raise();
+    throw *thrown;  // an override of raise that returned
 }
 
 MultiException::InstanceVector Transaction::ErrorManager::get()

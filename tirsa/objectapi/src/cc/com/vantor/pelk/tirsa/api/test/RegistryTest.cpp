@@ -135,6 +135,46 @@ void expectLoaderFailure(const std::function<void()>& body, const std::string& l
 }
 
 
+// Eight threads open and drop sessions of the identifiers while four
+// others enumerate the class in them (expecting so many instances, unless
+// -1) and now and then release idle sessions; the answers that were wrong.
+int openAndEnumerate(const std::vector<std::string>& ids, const Properties& settings,
+                     const api::ClassDef& type, int rounds, int expected)
+{
+    std::atomic<int> wrong(0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&, t] {
+            for (int r = 0; r < rounds; ++r) {
+                const std::string& id = ids[(r + t) % ids.size()];
+                SessionRef s = Session::getSession(id, settings);
+                if (s->getConfigSessionId() != id)
+                    ++wrong;
+            }
+        });
+    }
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int r = 0; r < rounds; ++r) {
+                SessionRef s = Session::getSession(ids[(r + t) % ids.size()], settings);
+                Session::InstanceIteratorRef it = s->getInstances(type, api::PropertySet::EMPTY);
+                int n = 0;
+                for (; it->hasNext(); ++n)
+                    it->next();
+                if (expected >= 0 && n != expected)
+                    ++wrong;
+                it = Session::InstanceIteratorRef();
+                s.clear();
+                if (r % 16 == 0)
+                    Session::releaseSessions(false);
+            }
+        });
+    }
+    for (std::thread& th : threads)
+        th.join();
+    return wrong.load();
+}
+
 // Every test leaves the registry empty.
 class RegistryTest : public ::testing::Test {
 protected:
@@ -269,6 +309,13 @@ TEST_F(RegistryTest, FailuresBeforeRegistrationRegisterNothing)
     }
     expectLoaderFailure([&] { Session::getSession("i1:nolib", p); },
                         "Unable to load \"tirsa_no_such_library\": ");
+    // Settings name a library by base name only: never a path or a file.
+    provide(p, "path", "../lib/tirsa_registry_fixture", ENTRY);
+    provide(p, "file", "tirsa_registry_fixture.so", ENTRY);
+    expectLoaderFailure([&] { Session::getSession("i1:path", p); },
+                        "Unable to load \"../lib/tirsa_registry_fixture\": ");
+    expectLoaderFailure([&] { Session::getSession("i1:file", p); },
+                        "Unable to load \"tirsa_registry_fixture.so\": ");
     expectLoaderFailure([&] { Session::getSession("i1:nosym", p); },
                         "Unable to resolve dynamic symbol \"a_bManager\"");
     expectFailure([&] { Session::getSession("i1:noentry", p); },
@@ -340,6 +387,19 @@ TEST_F(RegistryTest, AFailedStartLeavesTheEntryRegistered)
               names(registry.findSessions("", F::None, G::None)));
     releaseKept();
     EXPECT_EQ(std::vector<std::string>{"r:p1"}, names(registry.findSessions("", F::None, G::None)));
+}
+
+TEST_F(RegistryTest, ASessionWhoseSubscriptionsCannotBeReadIsGivenBackAnyway)
+{
+    tirsatest::LogCapture log(bl::Severity_ERROR);
+    Properties p = standardSettings();
+    p.setProperty("c/fixture.cache", "runtime");
+    SessionRef held = Session::getSession("c:p1", p);
+    held.clear();
+    EXPECT_FALSE(loaded(LIB));
+    EXPECT_EQ(std::vector<std::string>{"ERROR : Unknown exception caught while trying to disable "
+                                       "indications. instanceId: c, sessionName: c:p1"},
+              log.lines("ERROR"));
 }
 
 TEST_F(RegistryTest, OutOfProcessSettingsNameTheOutOfProcessLibrary)
@@ -572,34 +632,7 @@ TEST_F(RegistryTest, EightThreadsOpenAndDropWhileFourEnumerateAndRelease)
     SessionRef keeper = Session::getSession("keeper:p1", p);
     const api::ClassDef& disk = *keeper->findClass("ns:Disk");
 
-    const int rounds = 10000;
-    std::atomic<int> wrong(0);
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 8; ++t) {
-        threads.emplace_back([&, t] {
-            for (int r = 0; r < rounds; ++r) {
-                SessionRef s = Session::getSession(ids[(r + t) % ids.size()], p);
-                if (s->instanceName() != ids[(r + t) % ids.size()])
-                    ++wrong;
-            }
-        });
-    }
-    for (int t = 0; t < 4; ++t) {
-        threads.emplace_back([&, t] {
-            for (int r = 0; r < rounds; ++r) {
-                SessionRef s = Session::getSession(ids[(r + t) % ids.size()], p);
-                Session::InstanceIteratorRef it = s->getInstances(disk, api::PropertySet::EMPTY);
-                while (it->hasNext())
-                    it->next();
-                s.clear();
-                if (r % 16 == 0)
-                    Session::releaseSessions(false);
-            }
-        });
-    }
-    for (std::thread& th : threads)
-        th.join();
-    EXPECT_EQ(0, wrong.load());
+    EXPECT_EQ(0, openAndEnumerate(ids, p, disk, 10000, -1));
     const TirsaFixtureCounts c = counts();
     EXPECT_EQ(1u, c.factories);
     EXPECT_EQ(1u, c.maxManagersPerEntry);
@@ -733,39 +766,7 @@ TEST_F(TestProviderTest, EightThreadsOpenAndDropWhileFourEnumerateAndRelease)
     tirsatest::LogCapture log(bl::Severity_INFO);
     SessionRef keeper = Session::getSession("keeper:p1", settings);
     const api::ClassDef& disk = *keeper->findClass("root/tirsatest:TST_Disk");
-    const int rounds = 2000;
-    std::atomic<int> wrong(0);
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 8; ++t) {
-        threads.emplace_back([&, t] {
-            for (int r = 0; r < rounds; ++r) {
-                const std::string& id = ids[(r + t) % ids.size()];
-                SessionRef s = Session::getSession(id, settings);
-                if (s->getConfigSessionId() != id)
-                    ++wrong;
-            }
-        });
-    }
-    for (int t = 0; t < 4; ++t) {
-        threads.emplace_back([&, t] {
-            for (int r = 0; r < rounds; ++r) {
-                SessionRef s = Session::getSession(ids[(r + t) % ids.size()], settings);
-                Session::InstanceIteratorRef it = s->getInstances(disk, api::PropertySet::EMPTY);
-                int n = 0;
-                for (; it->hasNext(); ++n)
-                    it->next();
-                if (n != 5)
-                    ++wrong;
-                it = Session::InstanceIteratorRef();
-                s.clear();
-                if (r % 16 == 0)
-                    Session::releaseSessions(false);
-            }
-        });
-    }
-    for (std::thread& th : threads)
-        th.join();
-    EXPECT_EQ(0, wrong.load());
+    EXPECT_EQ(0, openAndEnumerate(ids, settings, disk, 2000, 5));
     tirsatest::provider::Probe& p = probe();
     EXPECT_EQ(1, p.managersMade.load());
     EXPECT_EQ(p.sessionsMade.load(), p.sessionsStarted.load());
@@ -792,6 +793,20 @@ TEST(RegistryExitTest, SessionsLeftAtExitAreReportedAndKept)
             static SessionRef* second = new SessionRef(Session::getSession("w2:p2", p));
             (void)first;
             (void)second;
+            // Handlers still registered are forgotten, not run.
+            struct Never : MetaSession::Shutdown {
+                void run() override { std::abort(); }
+                std::string name() const override { return "never"; }
+                SessionRef getSession() const override { return SessionRef(); }
+            };
+            struct NeverStart : MetaSession::Startup {
+                void run() override { std::abort(); }
+                std::string name() const override { return "never"; }
+                SessionRef getSession() const override { return SessionRef(); }
+            };
+            (new Never)->add();
+            (new Never)->add();
+            (new NeverStart)->add();
             std::exit(0);
         },
         ::testing::ExitedWithCode(0),
@@ -801,7 +816,9 @@ TEST(RegistryExitTest, SessionsLeftAtExitAreReportedAndKept)
         "  1 external ref to w1:p1\n"
         "  SessionManagerId: tirsa_registry_fixture!tirsatest_fixture_OtherManager\n"
         "  SessionId: w2:p2\n"
-        "  1 external ref to w2:p2\n");
+        "  1 external ref to w2:p2\n"
+        "WARNING : There are still 2 shutdown handlers registered. These will NOT be executed.\n"
+        "WARNING : There are still 1 startup handlers registered. These will NOT be executed.");
 }
 
 }  // namespace

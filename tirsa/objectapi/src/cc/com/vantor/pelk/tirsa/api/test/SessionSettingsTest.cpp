@@ -199,6 +199,12 @@ TEST(SessionConfigTest, AnUnreadableValueGivesTheDefaultAndOneWarning)
               "the default applies",
               warned[0]);
 
+    const Reader controls(settings({{S + "oopp.enable", "tr\nue\"\\"}}), "i1:p1");
+    EXPECT_FALSE(controls.isOoppEnabled());
+    EXPECT_EQ(std::vector<std::string>{"WARNING : Session setting oopp.enable is not true or "
+                                       "false: \"tr\\x0Aue\\x22\\x5C\"; the default applies"},
+              log.lines("WARNING"));
+
     const Reader bad(settings({{S + "async_collection", "true"}, {S + "thread.pool.max", "8x"}}),
                      "i1:p1");
     EXPECT_EQ(1u, bad.getThreadPoolMax());

@@ -98,6 +98,15 @@ public:
         return FixtureSession::getInstances(type, constraints);
     }
 
+    InstanceIteratorRef getCachedInstances(const api::ClassDef& type,
+                                           const api::PropertySet& constraints) const override
+    {
+        const std::string how = setting("fixture.cache");
+        if (!how.empty())
+            fail(how, "cache failed");
+        return FixtureSession::getCachedInstances(type, constraints);
+    }
+
 protected:
     ~ProviderSession() override { --sessionsAlive; }
 

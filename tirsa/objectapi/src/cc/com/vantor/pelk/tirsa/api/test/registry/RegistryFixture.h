@@ -10,6 +10,7 @@
 //   I/fixture.start.keep "true": a session whose start fails keeps a
 //                       reference to itself until tirsatest_fixture_release_kept
 //   I/fixture.acquire   the same as fixture.start, for making the session
+//   I/fixture.cache     the same, for reading the cached instances
 //   I/fixture.peer      a session identifier that the session opens and
 //                       drops again on every enumeration
 // The counts run from the library's load.
