@@ -5,7 +5,10 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
+#include <thread>
 #include <memory>
 #include <vector>
 
@@ -13,6 +16,7 @@
 #include "com/vantor/pelk/bexl/mt/Task.h"
 #include "com/vantor/pelk/tirsa/api/Exception.h"
 #include "com/vantor/pelk/tirsa/api/Instance.h"
+#include "com/vantor/pelk/tirsa/api/InstanceCollector.h"
 #include "com/vantor/pelk/tirsa/api/InstanceName.h"
 #include "com/vantor/pelk/tirsa/api/PropertyDef.h"
 #include "com/vantor/pelk/tirsa/api/PropertySet.h"
@@ -95,9 +99,15 @@ private:
 
 class Local : public base::StaticClassDefSession {
 public:
-    Local(const Lists& l, const bio::Properties& settings, const std::string& path)
-        : StaticClassDefSession("local", "i1", settings, path), lists(l)
+    Local(const Lists& l, const bio::Properties& settings, const std::string& path,
+          std::atomic<bool>* gone = nullptr)
+        : StaticClassDefSession("local", "i1", settings, path), lists(l), destroyed(gone)
     {
+    }
+    ~Local() override
+    {
+        if (destroyed != nullptr)
+            *destroyed = true;
     }
     using AnyClassDefSession::invalidateClassDefs;
     void lockTwice()
@@ -115,6 +125,7 @@ protected:
 
 private:
     const Lists& lists;
+    std::atomic<bool>* destroyed;
 };
 
 std::vector<std::string> fqNames(const api::Session::ClassDefVector& v)
@@ -293,6 +304,55 @@ TEST_F(SessionBaseTest, AStateLockHoldsOneSession)
     expectFailure([&] { dynamic_cast<Local&>(*s).lockTwice(); },
                   {true, 0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_OPERATION_NOT_AVAILABLE, 0,
                    "StateLock already in use!"});
+}
+
+TEST_F(SessionBaseTest, CacheOperationsNeedTheSubscriptionClass)
+{
+    api::SessionRef s = local();
+    api::SessionRef provider =
+        api::Session::getSession("i9", providerSettings("i9", dir.file("provider")));
+    const api::ClassDef& disk = providerClass(provider, "TST_Disk");
+    api::PropertySet keys;
+    keys.add(api::Property(disk.getProperty("Id"), Value(uint32_t(1), Type::TYPE_UINT32)));
+    keys.add(api::Property(disk.getProperty("System"), Value("s", Type::TYPE_STRING)));
+    const api::InstanceRef inst = disk.newInstance(provider, keys, api::PropertySet::EMPTY);
+    api::Session::StringVector none;
+    s->getNamespaces(none);
+    EXPECT_TRUE(none.empty()) << "no class, no namespace";
+    expectFailure([&] { s->cacheInstance(inst, false, 0); },
+                  {false, 0, api::ERROR_CLASS_RESOURCE_UNAVAILABLE, api::ERROR_FAMILY_INVALID_CLASS,
+                   0, "Class \"CIM_IndicationSubscription\" not found."});
+}
+
+// Adds nothing but waits between its empty additions, which see the
+// reader go.
+void slowProducer(api::InstanceCollector& out, const api::SessionRef&, const api::ClassDef&,
+                  const api::PropertySet&)
+{
+    for (int i = 0; i < 5000; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        out.add(api::InstanceRef());
+    }
+}
+
+TEST_F(SessionBaseTest, ASessionMayEndOnItsOwnWorker)
+{
+    const meta::ClassDef slow(&api::Instance::classDef(), "root/l:Slow", nullptr, nullptr, nullptr,
+                              &slowProducer, nullptr, &noInstance, nullptr, 0x01);
+    lists.add(0, slow);
+    bio::Properties settings;
+    settings.setProperty("i1/com.vantor.pelk.tirsa.api.Session.async_collection", "true");
+    std::atomic<bool> gone{false};
+    api::SessionRef s(new Local(lists, settings, dir.file("cache"), &gone));
+    api::Session::InstanceIteratorRef it = s->getInstances(slow, api::PropertySet::EMPTY);
+    s.clear();
+    EXPECT_FALSE(gone.load()) << "the task holds the session";
+    // The reader goes; the cancelled task drops the last count on the worker.
+    it = nullptr;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!gone.load() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_TRUE(gone.load());
 }
 
 TEST(CollectorContext, MadeOnlyForItsKey)

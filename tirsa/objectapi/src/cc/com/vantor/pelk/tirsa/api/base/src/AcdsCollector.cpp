@@ -127,8 +127,7 @@ bool AnyClassDefSession::chooseAsync(const api::ClassDef* const* list, std::size
         const std::shared_ptr<const ClassMap> map = classMap();
         const auto found = map->find(cd.getFqName());
         if (found == map->end())
-            throw Exception(0, ERROR_CLASS_RESOURCE_UNAVAILABLE, ERROR_FAMILY_INVALID_CLASS, 0, 0,
-                            "Class \"" + cd.getFqName() + "\" not found.");
+            throwClassNotFound(cd.getFqName());
         if ((found->second.childflags & CLS_ASYNC_COLLECTION) == 0)
             return false;
     }

@@ -36,12 +36,6 @@ namespace {
 
 const unsigned int MAX_PENDING_TASKS = 1000;
 
-[[noreturn]] void throwClassNotFound(const std::string& fq_name)
-{
-    throw Exception(0, ERROR_CLASS_RESOURCE_UNAVAILABLE, ERROR_FAMILY_INVALID_CLASS, 0, 0,
-                    "Class \"" + fq_name + "\" not found.");
-}
-
 // Walks the super class chain from cd to the top.
 template <class F>
 void forChain(const api::ClassDef* cd, F f)
@@ -233,7 +227,11 @@ void AnyClassDefSession::loadClasses() const
 void AnyClassDefSession::loadNamespaces() const
 {
     ClassDefVector below;
-    getClassChildren(below, api::Instance::classDef());
+    // A session none of whose classes descends from the root serves no
+    // namespace, rather than failing every namespace question.
+    const std::shared_ptr<const ClassMap> map = classMap();
+    if (map->find(api::Instance::classDef().getFqName()) != map->end())
+        getClassChildren(below, api::Instance::classDef());
     std::set<std::string> names;
     for (const api::ClassDef* cd : below)
         if (!cd->isAbstract())

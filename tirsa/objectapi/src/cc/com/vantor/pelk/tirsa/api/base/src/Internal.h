@@ -1,5 +1,6 @@
-// Helpers shared by the session base's sources: the cache file's creation
-// and crash-safe replacement, and the mark of a collection worker's pool.
+// Helpers shared by the session base's sources: the class-not-found
+// error, the cache file's creation and crash-safe replacement, and the
+// mark of a collection worker's pool.
 #ifndef COM_VANTOR_PELK_TIRSA_API_BASE_SRC_INTERNAL_H
 #define COM_VANTOR_PELK_TIRSA_API_BASE_SRC_INTERNAL_H
 
@@ -42,6 +43,9 @@ private:
     int fd;
     bool failed;
 };
+
+// "Class \"<fq_name>\" not found." (resource unavailable, invalid class).
+[[noreturn]] void throwClassNotFound(const std::string& fq_name);
 
 // Marks the calling thread as a worker of pool, for the rest of its life.
 void markWorkerPool(const bexl::mt::ThreadPool* pool);

@@ -37,6 +37,12 @@ const bexl::mt::ThreadPool* currentWorkerPool()
     return workerPool;
 }
 
+void throwClassNotFound(const std::string& fq_name)
+{
+    throw Exception(0, ERROR_CLASS_RESOURCE_UNAVAILABLE, ERROR_FAMILY_INVALID_CLASS, 0, 0,
+                    "Class \"" + fq_name + "\" not found.");
+}
+
 void CacheFile::create(const std::string& path)
 {
     const int made = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
