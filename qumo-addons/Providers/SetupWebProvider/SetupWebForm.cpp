@@ -64,7 +64,18 @@ bool isSecretField(const std::string& name)
     for (const char* f : SecretFields)
         if (name == f)
             return true;
-    return name.find("password") != std::string::npos || name.find("passphrase") != std::string::npos;
+    return false;
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
 }
 
 // One field's raw value from the query or body part of a target (after
@@ -87,10 +98,10 @@ WXNString fieldOf(const WXNString& target, const char* name, bool& found)
         const std::string item = text.substr(start, end - start);
         const size_t eq = item.find('=');
         const std::string key = item.substr(0, eq);
-        if (lowered(WXNHTTPUtil::decodeURL(WXNString(key.c_str()))) == wanted) {
+        if (lowered(formDecode(key)) == wanted) {
             found = true;
             return eq == std::string::npos ? WXNString()
-                                           : WXNHTTPUtil::decodeURL(WXNString(item.substr(eq + 1).c_str()));
+                                           : formDecode(item.substr(eq + 1));
         }
         start = end + 1;
     }
@@ -141,6 +152,27 @@ WXNValSlist<unsigned int> roleNumbers(const WXNString& userName, const TokenPtr&
 }
 
 }  // namespace
+
+WXNString formDecode(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '+') {
+            out += ' ';
+        } else if (c == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
+            out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+            i += 2;
+        } else {
+            out += c;
+        }
+    }
+    const size_t nul = out.find('\0');
+    if (nul != std::string::npos)
+        out.erase(nul);
+    return WXNString(out.data(), out.size());
+}
 
 // ---- the request scope ------------------------------------------------------
 
@@ -272,7 +304,7 @@ bool queryCarriesSecret(const WXNString& uri)
             end = text.size();
         const std::string item = text.substr(start, end - start);
         const std::string key = item.substr(0, item.find('='));
-        if (isSecretField(lowered(WXNHTTPUtil::decodeURL(WXNString(key.c_str())))))
+        if (isSecretField(lowered(formDecode(key))))
             return true;
         start = end + 1;
     }
@@ -354,6 +386,7 @@ WXNString escape(const WXNString& value)
 void writeHead(WXNHTTPResponse& response, WXNGenericHTTPOStream& out)
 {
     response.setHeaderField("X-Frame-Options", "DENY", false);
+    response.setHeaderField("X-Content-Type-Options", "nosniff", false);
     if (currentScope != nullptr && currentScope->cookiePending()) {
         HTTPSessionCookie cookie(SessionCookie, currentScope->cookieToken(), currentScope->secure());
         cookie.setPath("/");

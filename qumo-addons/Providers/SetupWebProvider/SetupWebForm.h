@@ -15,6 +15,7 @@
 #define QUMO_SETUP_WEB_FORM_H
 
 #include <ostream>
+#include <string>
 
 #include "ISecurityToken.h"
 #include "WXNSmrPtr.h"
@@ -88,6 +89,11 @@ void expireSessionCookie();
 // empty when none could be opened.
 WXNString openSession(const WXNString& userName, const WXNString& password, const TokenPtr& token,
                       const WXNString& host);
+
+// One name or value of a form or query: "+" is a blank, "%" and two
+// hexadecimal digits a byte; any other "%" stands as it is. The text ends
+// at a decoded zero byte.
+WXNString formDecode(const std::string& text);
 
 // ---- forgery --------------------------------------------------------------
 
