@@ -60,12 +60,12 @@ struct Reply {
 // The setup web provider's server: one per test program.
 class SetupWebServer {
 public:
-    SetupWebServer()
+    explicit SetupWebServer(const std::string& plugin = "legacy_security")
     {
         httpPort = servertest::freePort();
         httpsPort = servertest::freePort();
         int status = -1;
-        conf = servertest::run("QUMO_BUILD_DIR=" + servertest::quoted(servertest::buildDir()) + " bash " +
+        conf = servertest::run("QUMO_SECURITY_PLUGIN=" + plugin + " QUMO_BUILD_DIR=" + servertest::quoted(servertest::buildDir()) + " bash " +
                                    servertest::quoted(servertest::buildDir() + "/source/scripts/make-run-config") + " " +
                                    servertest::quoted(dir()) + " " + std::to_string(httpPort) + " " +
                                    std::to_string(httpsPort) + " 2>&1",
@@ -294,6 +294,18 @@ TEST_F(SetupWebEndToEnd, LoginOpensASessionInAStrictCookie)
     const Reply reduced = b.get("/QEQumoConfig/Main");
     EXPECT_TRUE(contains(reduced.body, "<a href=\"/QEQumoConfig/manageCertificates\">SSL Certificate Management</a>"));
     EXPECT_TRUE(contains(reduced.body, "<a href=\"/QEQumoConfig/Logout\">Logout</a>"));
+
+    // Over TLS the cookie is also marked secure.
+    const std::string tls = servertest::run(
+        "curl -s -k --max-time 30 -o /dev/null -D - -u " + servertest::quoted(web->admin()) + " --data-binary " +
+        servertest::quoted("Username=admin&Password=" + web->adminPassword) + " https://127.0.0.1:" +
+        std::to_string(web->httpsPort) + "/QumoConfig/WebLogin 2>&1");
+    std::smatch secure;
+    EXPECT_TRUE(std::regex_search(tls, secure, std::regex("Set-Cookie: SecurityToken=([0-9A-Za-z]{16}); path=/; "
+                                                          "secure; HttpOnly; SameSite=Strict\r\n")))
+        << tls;
+    if (!secure.empty())
+        secrets.insert(secure[1].str());
 
     // Logout ends the session and the cookie.
     const Reply out = b.get("/QumoConfig/Logout");
@@ -597,8 +609,7 @@ TEST_F(SetupWebEndToEnd, BadRequestsGetOneCompleteAnswer)
     }
 }
 
-// Last: no secret of the whole run is in a log.
-TEST_F(SetupWebEndToEnd, ZzNoSecretInTheLogs)
+void expectNoSecretInTheLogs()
 {
     std::string logs;
     for (const char* file : {"/logs/cimomlog.txt", "/logs/securitylog.txt", "/logs/httptrace.txt"})
@@ -606,6 +617,74 @@ TEST_F(SetupWebEndToEnd, ZzNoSecretInTheLogs)
     ASSERT_FALSE(logs.empty());
     for (const std::string& s : secrets)
         EXPECT_FALSE(contains(logs, s)) << "in the logs: " << s;
+}
+
+// With the toolkit plug-in: password quality, password ages and role
+// changes, which the legacy manager does not offer.
+class SetupWebKestoEndToEnd : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { web = new SetupWebServer("kesto_security"); }
+    static void TearDownTestSuite()
+    {
+        delete web;
+        web = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(web != nullptr && web->started) << (web ? web->diagnostics() : ""); }
+};
+
+TEST_F(SetupWebKestoEndToEnd, PasswordQualityAgesAndRoles)
+{
+    const std::string admin = web->admin();
+    secrets.insert("Kesto-User-Pass1");
+    Reply r = manage(admin, "addUser", "Username=kuser&Password=Kesto-User-Pass1&Role=monitor&PasswordNeverExpires=true");
+    ASSERT_EQ(200, r.status) << r.body;
+    r = manage(admin, "getPasswordExpiration", "Username=kuser");
+    EXPECT_EQ(200, r.status) << r.body;
+    EXPECT_EQ("Password never expires\n", r.body);
+    r = manage(admin, "changeUserRole", "Username=kuser&NewRole=Manager");
+    EXPECT_EQ(200, r.status) << r.body;
+    EXPECT_EQ("User \"kuser\" added to QUMO Role \"manager\"", r.body);
+    r = manage(admin, "listUserRoles", "Username=kuser");
+    EXPECT_EQ(200, r.status);
+    EXPECT_EQ("manager\n", r.body);
+
+    Browser b(admin);
+    ASSERT_EQ(200, b.login("admin", web->adminPassword).status);
+    Reply page = b.get("/QumoConfig/ChangeLocalDirectorySettingsPage");
+    ASSERT_TRUE(contains(page.body, "<title>QUMO Security Change Password Quality</title>")) << page.body;
+    const std::string value = Browser::formValue(page);
+    r = b.post("/QumoConfig/ChangeLocalDirectorySettings",
+               "PasswordExpiresAfter=30&MinPasswordLength=12abc&MaxPasswordLength=40&PasswordCount=2&"
+               "SpecCharsRequired=true&AlphaNumMixRequired=true&MixedCaseRequired=True&SecurityToken=" + value);
+    EXPECT_TRUE(contains(r.body, "<b>Password quality changed.</b>")) << r.body;
+    EXPECT_TRUE(contains(r.body, "name=\"MinPasswordLength\" value=12>"));
+    EXPECT_TRUE(contains(r.body, "name=\"PasswordExpiresAfter\" value=30>"));
+    EXPECT_TRUE(contains(r.body, "name=\"MixedCaseRequired\" value=\"false\" checked>"));
+
+    r = manage(admin, "modifyUser", "Username=kuser&PasswordNeverExpires=false");
+    EXPECT_EQ(200, r.status) << r.body;
+    EXPECT_EQ("\"kuser\" successfully modified", r.body);
+    r = manage(admin, "getPasswordExpiration", "Username=kuser");
+    EXPECT_EQ("Password expiry set to 30 days\n", r.body);
+    r = b.post("/QumoConfig/ModifyUserPage", "Username=kuser&SecurityToken=" + value);
+    EXPECT_TRUE(contains(r.body, "value=\"false\" checked>Password expiry set to ")) << r.body;
+    EXPECT_TRUE(contains(r.body, "name=\"PasswordExpiresAfter\" value=\"30\" readonly> days"));
+
+    // A short password is refused on Add User with the plug-in's message.
+    page = b.get("/QumoConfig/AddUserPage");
+    r = b.post("/QumoConfig/AddUser", "Username=kshort&Password=aB1!&ReEnterPassword=aB1!&Role=monitor&"
+                                      "PasswordNeverExpires=true&SecurityToken=" + Browser::formValue(page));
+    EXPECT_TRUE(contains(r.body, "Error: Add User Operation Failed </b></font><br /><br />Reason: ")) << r.body;
+    EXPECT_FALSE(contains(manage(admin, "listUsers", "").body, "kshort\n"));
+    EXPECT_EQ(200, manage(admin, "deleteUser", "Username=kuser").status);
+    secrets.insert(web->adminPassword);
+    expectNoSecretInTheLogs();
+}
+
+// Last: no secret of the whole run is in a log.
+TEST_F(SetupWebEndToEnd, ZzNoSecretInTheLogs)
+{
+    expectNoSecretInTheLogs();
 }
 
 }  // namespace
