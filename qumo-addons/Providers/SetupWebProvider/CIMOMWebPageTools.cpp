@@ -95,8 +95,7 @@ void CIMOMWebPageTools::DisplayLoginPage(WXNGenericHTTPOStream& out, WXNHTTPRequ
     response.setContentType("text/html");
     response.setContentLength(body.length());
     webform::writeHead(response, out);
-    out.write(body.data(), static_cast<std::streamsize>(body.length()));
-    out.flush();
+    webform::writeBody(out, request, body);
 }
 
 bool CIMOMWebPageTools::ValidateUser(const WXNString& userName, const WXNString& password)

@@ -411,7 +411,13 @@ void sendPage(WXNGenericHTTPOStream& out, const WXNHTTPRequest& request, const c
     if (closeConnection)
         response.setConnection("close", false);
     writeHead(response, out);
-    out.write(body.data(), static_cast<std::streamsize>(body.length()));
+    writeBody(out, request, body);
+}
+
+void writeBody(WXNGenericHTTPOStream& out, const WXNHTTPRequest& request, const WXNString& body)
+{
+    if (request.getMethodEnum() != WXNHTTPRequest::HTTP_HEAD)
+        out.write(body.data(), static_cast<std::streamsize>(body.length()));
     out.flush();
 }
 
