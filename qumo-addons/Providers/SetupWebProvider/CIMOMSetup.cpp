@@ -7,13 +7,17 @@
 #include "CIMOMWebPageTools.h"
 #include "CIMUtil.h"
 #include "CWebSessionManager.h"
+#include "IAuthenticator.h"
+#include "ISecurityManager.h"
 #include "QumoConfigManager.h"
+#include "QumoSecurityManager.h"
 #include "SetupWebForm.h"
 #include "WXNGenericHTTPOStream.h"
 #include "WXNHTTPRequest.h"
 #include "WXNLog.h"
 #include "WXNNetUtil.h"
 #include "WXNPort.h"
+#include "WexaBaseException.h"
 #include "WexaProviderTransaction.h"
 #include "WexaTraceLog.h"
 #include "dv_si_shutdown.h"
@@ -164,6 +168,28 @@ WXNString peerAddress(WXNGenericHTTPOStream& ostr)
     return address;
 }
 
+// The caller's security token when the security manager accepts the
+// credentials, else null.
+WXNSmrPtr<security::ISecurityToken> authenticate(const WXNString& user, const WXNString& password,
+                                                 const WXNString& host)
+{
+    try {
+        WXNSmrPtr<security::ISecurityManager> manager =
+            security::QumoSecurityManager::getSecurityManager();
+        if (manager.IsNull())
+            return WXNSmrPtr<security::ISecurityToken>();
+        WXNSmrPtr<security::IAuthenticator> authenticator = manager->getAuthenticator();
+        if (authenticator.IsNull())
+            return WXNSmrPtr<security::ISecurityToken>();
+        return authenticator->authenticate(user, password, host);
+    } catch (const WexaBaseException& e) {
+        // The refusal's reason, never the password.
+        logLine(DISPATCH_SOURCE, "Setup page login refused: " + e.getMessage(),
+                WexaTraceLog::WEXA_WARNING);
+    }
+    return WXNSmrPtr<security::ISecurityToken>();
+}
+
 // Checks the posted credentials through the security manager and opens
 // the session; false, with the login page sent, when they are refused.
 bool login(Request& r)
@@ -173,7 +199,7 @@ bool login(Request& r)
     // Credentials travel in a form body only.
     WXNSmrPtr<security::ISecurityToken> token;
     if (webform::isPost(r.request) && !user.isNull())
-        token = webform::authenticate(user, password, peerAddress(r.ostr));
+        token = authenticate(user, password, peerAddress(r.ostr));
     if (token.IsNull()) {
         CIMOMWebPageTools::DisplayLoginPage(r.ostr, r.request, "", r.url, r.language,
                                             &CIMOMSetup::getStringTable(), r.defaultLanguage,
@@ -272,11 +298,10 @@ ChangeResult applyNetworkChange(Request& r, WXNString& result)
 }
 
 // The result page of a network change, then the server's end.
-[[noreturn]] void restart(Request& r, const WXNString& changes)
+[[noreturn]] void restart(Request& r, const std::string& script, const WXNString& changes)
 {
     std::ostringstream page;
-    CIMOMSetup::_writeSecureAddressScript(page, r.request, false);
-    page << "<HTML>\n<META HTTP-EQUIV=\"Pragma\" CONTENT=\"no-cache\">\n<BODY>\n"
+    page << script << "<HTML>\n<META HTTP-EQUIV=\"Pragma\" CONTENT=\"no-cache\">\n<BODY>\n"
          << r.text("ENUM_LANG_SERVER_NETWORK_CONFIG", "Management Server Network Configuration")
          << "\n<hr width=\"100%\" size=\"2\"><br>\n";
     if (r.defaultLanguage)
@@ -436,12 +461,15 @@ void rootPage(Request& r)
     // shows the main page and changes nothing.
     if (posted && !r.isSecAdminFlag && webform::isPost(r.request) &&
         webform::checkAntiForgery(r.securityToken, r.url)) {
+        // The script leads to the secure port in force before the change.
+        std::ostringstream script;
+        CIMOMSetup::_writeSecureAddressScript(script, r.request, false);
         WXNString changes;
         switch (applyNetworkChange(r, changes)) {
         case FAILED:
             return;
         case CHANGED:
-            restart(r, changes);
+            restart(r, script.str(), changes);
         case NO_CHANGE:
             break;
         }
@@ -532,3 +560,34 @@ void CIMOMSetup::DisplaySetupPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& r
 }
 
 }  // namespace qumo
+
+namespace {
+
+unsigned languageCount(CIMOMI18N& table)
+{
+    return static_cast<unsigned>(table.getNumberOfSupportedLanguages());
+}
+
+WXNString languageName(CIMOMI18N& table, unsigned index)
+{
+    WXNSmrPtr<WXNValSlist<WXNString> > names = table.getSupportedLanguages();
+    return index < names->entries() ? names->at(index) : WXNString();
+}
+
+WXNString languageString(CIMOMI18N& table, const WXNString& language, const char* key)
+{
+    return table.getLanguageString(language, key);
+}
+
+// The dispatch and the page tools reach the site through this record.
+struct SetupSiteRegistrar {
+    SetupSiteRegistrar()
+    {
+        static const qumo::webform::SetupSite site = {
+            &qumo::CIMOMSetup::DisplaySetupPage, &qumo::CIMOMSetup::getStringTable,
+            &languageCount, &languageName, &languageString, &qumo::CIMOMSetup::DisplayHelpLink};
+        qumo::webform::registerSetupSite(site);
+    }
+} registrar;
+
+}  // namespace

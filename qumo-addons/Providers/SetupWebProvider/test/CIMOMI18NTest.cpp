@@ -8,9 +8,12 @@
 #include "CIMOMI18N.h"
 #include "CIMOMSetup.h"
 #include "QumoConfigManager.h"
+#include "SetupSiteTestLog.h"
 #include "wxn_child_process.h"
 
 namespace {
+
+::testing::Environment* const g_log = ::testing::AddGlobalTestEnvironment(new setuptest::ServerLog());
 
 void writeFile(const std::string& path, const std::string& content)
 {
@@ -45,6 +48,11 @@ TEST(CIMOMI18NEmpty, KnowsNoLanguageAndPagesSpeakEnglish)
     EXPECT_EQ(WXNString(""), table.getLanguageString("", "ENUM_LANG_SETUP"));
     EXPECT_EQ(WXNString(""), table.getLanguageString("0", "ENUM_LANG_SETUP"));
     EXPECT_EQ(WXNString(""), table.getLanguageString("0", ""));
+    EXPECT_EQ("CIMOMI18N|1|Could not find Language table\n"
+              "CIMOMI18N|1|Could not find Language table\n"
+              "CIMOMI18N|1|Could not find Language table\n"
+              "CIMOMI18N|1|Empty lookup string\n",
+              setuptest::takeLog());
 }
 
 TEST(CIMOMI18NFiles, LoadsTheLanguageFilesOfTheCommonDirectory)
@@ -87,8 +95,18 @@ TEST(CIMOMI18NFiles, LoadsTheLanguageFilesOfTheCommonDirectory)
     QumoConfigManager::getInstance()->setString("QUMO", "CommonDir", scratch.path().c_str());
 
     CIMOMI18N& table = CIMOMI18N::getInstance();
+    setuptest::takeLog();
     table.Initialize();
     ASSERT_EQ(5, table.getNumberOfSupportedLanguages());
+    const std::string loadLog = setuptest::takeLog();
+    for (const char* name : {"LANG_EN_US.txt", "lang_fr.TXT", "LANG_.txt", "LANG_NOID.txt"})
+        EXPECT_NE(std::string::npos,
+                  loadLog.find(std::string("CIMOMI18N|3|Read Language File: ") + name + "\n"))
+            << loadLog;
+    EXPECT_EQ(std::string::npos, loadLog.find("LANG_DE.txt.bak")) << loadLog;
+    EXPECT_NE(std::string::npos,
+              loadLog.find("CIMOMI18N|1|Invalid file format, language identifier not found\n"))
+        << loadLog;
     const int en = languageNumber("English");
     const int fr = languageNumber("Fran\xC3\xA7" "ais");
     const int nameless = languageNumber("Nameless");
@@ -140,6 +158,8 @@ TEST(CIMOMI18NFiles, LoadsTheLanguageFilesOfTheCommonDirectory)
               qumo::CIMOMSetup::_tr(WXNString::itoa(en), "ENUM_LANG_SETUP", "Setup"));
     EXPECT_EQ(WXNString(""), qumo::CIMOMSetup::_tr(WXNString::itoa(fr), "ENUM_LANG_BACK", "Back"))
         << "a missing key is empty, not English";
+    EXPECT_NE(std::string::npos,
+              setuptest::takeLog().find("CIMOMI18N|1|Could not find string for: ENUM_LANG_BACK\n"));
 
     // Loading again appends every language under new numbers.
     table.Initialize();
@@ -165,8 +185,11 @@ TEST(CIMOMI18NSuffix, IsTheTextBetweenTheFirstUnderscoreAndTheLastDot)
 TEST(CIMOMI18NMissingFile, LoadsNothing)
 {
     const int before = CIMOMI18N::getInstance().getNumberOfSupportedLanguages();
+    setuptest::takeLog();
     CIMOMI18N::getInstance().readLanguageFile("/nonexistent/LANG_XX.txt");
     EXPECT_EQ(before, CIMOMI18N::getInstance().getNumberOfSupportedLanguages());
+    EXPECT_EQ("CIMOMI18N|1|Could not find language file: /nonexistent/LANG_XX.txt\n",
+              setuptest::takeLog());
 }
 
 }  // namespace

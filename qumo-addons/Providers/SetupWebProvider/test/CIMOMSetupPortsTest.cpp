@@ -4,8 +4,11 @@
 #include "CIMOMSetup.h"
 #include "ConfigInMemoryMap.h"
 #include "QumoConfigManager.h"
+#include "SetupSiteTestLog.h"
 
 namespace {
+
+::testing::Environment* const g_log = ::testing::AddGlobalTestEnvironment(new setuptest::ServerLog());
 
 using qumo::CIMOMSetup;
 
@@ -69,6 +72,17 @@ TEST(CIMOMSetupPorts, TheActivePairIsTheConfiguredPairItEquals)
         EXPECT_EQ(WXNString(c.active), active) << c.activeNonSecure << "/" << c.activeSecure;
         EXPECT_EQ(WXNString(c.inactive), inactive);
         EXPECT_EQ(WXNString("untouched"), error);
+        const std::string incorrect =
+            std::string(c.active) == "80/443" && c.activeSecure != 443
+                ? "qumo::CIMOMSetup::_getCurrentNetworkPortSettings|1|The current network port "
+                  "values are incorrect - Secure: " + std::to_string(c.activeSecure) +
+                      " Non Secure: " + std::to_string(c.activeNonSecure) + "\n"
+                : std::string(c.activeNonSecure == 5988 && c.activeSecure == 443
+                                  ? "qumo::CIMOMSetup::_getCurrentNetworkPortSettings|1|The "
+                                    "current network port values are incorrect - Secure: 443 Non "
+                                    "Secure: 5988\n"
+                                  : "");
+        EXPECT_EQ(incorrect, setuptest::takeLog());
     }
 }
 
@@ -87,7 +101,16 @@ TEST(CIMOMSetupPorts, AMissingKeyIsNamedInTheErrorText)
         "The Non Secure Port for port pair 2 could not be retrieved from the Network Port "
         "settings.",
     };
+    const char* lines[] = {
+        "Could not retrieve the current Active SecurePort ",
+        "Could not retrieve the current Active Non SecurePort ",
+        "Could not retrieve the Secure Port for port pair 1 ",
+        "Could not retrieve the Non Secure Port for port pair 1 ",
+        "Could not retrieve the Secure Port for port pair 2 ",
+        "Could not retrieve the Non Secure Port for port pair 2 ",
+    };
     for (int missing = 0; missing < 6; ++missing) {
+        setuptest::takeLog();
         portSettings({});
         for (int k = 0; k < 6; ++k)
             if (k != missing)
@@ -97,6 +120,9 @@ TEST(CIMOMSetupPorts, AMissingKeyIsNamedInTheErrorText)
         EXPECT_EQ(WXNString(texts[missing]), error) << keys[missing];
         EXPECT_EQ(WXNString("a"), active);
         EXPECT_EQ(WXNString("i"), inactive);
+        EXPECT_EQ(std::string("qumo::CIMOMSetup::_getCurrentNetworkPortSettings|1|") +
+                      lines[missing] + "\n",
+                  setuptest::takeLog());
     }
 }
 
