@@ -127,13 +127,15 @@ class Server:
         return read_text(os.path.join(self.run, "logs", "cimomlog.txt"))
 
     def logs_and_traces(self):
-        """Every log and trace file of the run directory, as one text."""
-        texts = []
-        for root, _, files in os.walk(os.path.join(self.run, "logs")):
-            for name in files:
-                texts.append(read_text(os.path.join(root, name)))
-        texts.append(read_text(self.console.name))
-        return "\n".join(texts)
+        """Every log and trace file of the run directory, and the console,
+        as (name, text) pairs."""
+        files = []
+        for root, _, names in os.walk(os.path.join(self.run, "logs")):
+            for name in sorted(names):
+                path = os.path.join(root, name)
+                files.append((path, read_text(path)))
+        files.append((self.console.name, read_text(self.console.name)))
+        return files
 
     def running(self):
         return self.process is not None and self.process.poll() is None
@@ -281,13 +283,15 @@ def login_form_fields(browser):
     return names
 
 
-def secrets_absent(texts, secrets, where):
-    for secret in secrets:
+def secrets_absent(named_texts, secrets):
+    """named_texts: (name, text) pairs; no secret may occur in any text."""
+    for index, secret in enumerate(secrets):
         if not secret:
             continue
-        for i, text in enumerate(texts):
-            check(secret not in text, "no secret in %s (%d)" % (where, i),
-                  "found %r" % secret[:4])
+        for name, text in named_texts:
+            at = text.find(secret)
+            check(at < 0, "no secret in %s" % name,
+                  "secret %d found in: %r" % (index, text[max(0, at - 80):at].strip()))
 
 
 def strip_tags(html):

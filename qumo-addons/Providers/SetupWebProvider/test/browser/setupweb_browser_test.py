@@ -215,8 +215,9 @@ class Walk:
         """After the run: no password or session token in any page shown
         after it was typed, log file or trace."""
         secrets = self.secrets + self.session_tokens
-        qb.secrets_absent(self.browser.sources, secrets, "a page source")
-        qb.secrets_absent([self.server.logs_and_traces()], secrets, "the logs and traces")
+        qb.secrets_absent([("page source %d" % i, text)
+                           for i, text in enumerate(self.browser.sources)], secrets)
+        qb.secrets_absent(self.server.logs_and_traces(), secrets)
 
     def run(self):
         steps = [
