@@ -386,6 +386,10 @@ WXNString escape(const WXNString& value)
 void writeHead(WXNHTTPResponse& response, WXNGenericHTTPOStream& out)
 {
     response.setHeaderField("X-Frame-Options", "DENY", false);
+    // Every page is HTML; a browser must not guess another type.
+    const WXNString* length = response.getHeaderField("Content-Length");
+    if (response.getContentType() == nullptr && !(length != nullptr && *length == "0"))
+        response.setContentType("text/html; charset=utf-8");
     response.setHeaderField("X-Content-Type-Options", "nosniff", false);
     if (currentScope != nullptr && currentScope->cookiePending()) {
         HTTPSessionCookie cookie(SessionCookie, currentScope->cookieToken(), currentScope->secure());
