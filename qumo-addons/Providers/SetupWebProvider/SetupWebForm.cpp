@@ -78,34 +78,13 @@ int hexValue(char c)
     return -1;
 }
 
-// One field's raw value from the query or body part of a target (after
-// its first "?"), decoded; found tells whether the name was there.
+// One field of a target, decoded; found tells whether the name was there.
 WXNString fieldOf(const WXNString& target, const char* name, bool& found)
 {
-    found = false;
-    const int q = target.find('?');
-    if (q < 0)
-        return WXNString();
-    const std::string text(target.data() + q + 1, target.length() - static_cast<size_t>(q) - 1);
-    const std::string wanted = lowered(WXNString(name));
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('&', start);
-        if (end == std::string::npos)
-            end = text.size();
-        if (end == start)
-            break;
-        const std::string item = text.substr(start, end - start);
-        const size_t eq = item.find('=');
-        const std::string key = item.substr(0, eq);
-        if (lowered(formDecode(key)) == wanted) {
-            found = true;
-            return eq == std::string::npos ? WXNString()
-                                           : formDecode(item.substr(eq + 1));
-        }
-        start = end + 1;
-    }
-    return WXNString();
+    const WXNString names[] = {name, WXNString()};
+    WXNValSlist<WXNString> values;
+    found = CIMOMWebPageTools::ParseParameters(target, names, values, false) == 1;
+    return found ? values.at(0) : WXNString();
 }
 
 bool equalInConstantTime(const WXNString& a, const WXNString& b)
