@@ -9,6 +9,9 @@
 // no password, session token or anti-forgery value in any log.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <map>
 #include <memory>
 #include <regex>
@@ -530,6 +533,27 @@ TEST_F(SetupWebEndToEnd, LocalIPQuarantine)
     EXPECT_TRUE(contains(r.body, "<b>QUMO LocalIPFilter: List of Quarantined IPs: <br/></b>")) << r.body;
     r = act("", "");
     EXPECT_TRUE(contains(r.body, "Error: QUMO LocalIPFilter Error:  </b></font><br /><br />Reason: Check the parameters"));
+
+    // The mode: on, then off; a mode that cannot be saved is not reported
+    // as set (its settings file is kept from being replaced).
+    r = act("LocalFilteringEnabled", "");
+    EXPECT_TRUE(contains(r.body, "<b>QUMO LocalIPFilter: Enabled Local IP Filtering</b>")) << r.body;
+    EXPECT_TRUE(contains(r.body, "value=\"LocalFilteringEnabled\" checked>Enabled"));
+    r = act("LocalFilteringDisabled", "");
+    EXPECT_TRUE(contains(r.body, "<b>QUMO LocalIPFilter: Disabled Local IP Filtering</b>")) << r.body;
+    const std::string settings = web->conf + "/QUMO_settings.xml";
+    ASSERT_EQ(0, rename(settings.c_str(), (settings + ".kept").c_str()));
+    ASSERT_EQ(0, mkdir(settings.c_str(), 0700));
+    servertest::writeFile(settings + "/blocker", "x");
+    r = act("LocalFilteringEnabled", "");
+    unlink((settings + "/blocker").c_str());
+    rmdir(settings.c_str());
+    ASSERT_EQ(0, rename((settings + ".kept").c_str(), settings.c_str()));
+    EXPECT_TRUE(contains(r.body, "Error: QUMO LocalIPFilter Error:  </b></font><br /><br />Reason: The new Local IP "
+                                 "Filtering mode could not be saved <br />Internal Error Code: -1"))
+        << r.body;
+    EXPECT_FALSE(contains(r.body, "Enabled Local IP Filtering</b>"));
+    EXPECT_TRUE(contains(r.body, "value=\"LocalFilteringDisabled\" checked>Disabled"));
     r = act("QuarantineIP", "%3Cscript%3Ealert(1)%3C/script%3E");
     EXPECT_TRUE(contains(r.body, "Reason: Invalid IP address: &lt;script&gt;alert(1)&lt;/script&gt;")) << r.body;
     EXPECT_FALSE(contains(r.body, "<script>"));
