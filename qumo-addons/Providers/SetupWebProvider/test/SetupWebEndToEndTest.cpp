@@ -416,6 +416,32 @@ TEST_F(SetupWebEndToEnd, AMonitorIsRefusedEverywhere)
     EXPECT_TRUE(contains(manage(web->admin(), "listUsers", "").body, "admin\n"));
 }
 
+// A security administrator holds the user and password members and the
+// main pages, not the others.
+TEST_F(SetupWebEndToEnd, ASecurityAdministratorManagesUsersOnly)
+{
+    secrets.insert("Sec-Adm1n-Pass");
+    ASSERT_EQ(200, manage(web->admin(), "addUser",
+                          "Username=e2esecadmin&Password=Sec-Adm1n-Pass&Role=securityadministrator&"
+                          "PasswordNeverExpires=true")
+                       .status);
+    const std::string secadmin = "e2esecadmin:Sec-Adm1n-Pass";
+    EXPECT_EQ(200, manage(secadmin, "listQumoRoles", "").status);
+    Browser admin(web->admin());
+    ASSERT_EQ(200, admin.login("admin", web->adminPassword).status);
+    Browser b(secadmin);
+    const Reply main = b.login("e2esecadmin", "Sec-Adm1n-Pass");
+    EXPECT_EQ(200, main.status);
+    EXPECT_TRUE(contains(main.body, "Logged in as e2esecadmin<br />"));
+    // Each page names the user of its own session, not the last login.
+    EXPECT_TRUE(contains(admin.get("/QumoConfig/Main").body, "Logged in as admin<br />"));
+    for (const char* page : {"/QumoConfig/AddUserPage", "/QumoConfig/ListUsers", "/QumoConfig/ChangePasswordPage",
+                             "/QumoConfig/DeleteUserPage", "/QumoConfig/ModifyUserPageList"})
+        EXPECT_EQ(200, b.get(page).status) << page;
+    EXPECT_EQ(499, b.get("/QumoConfig/LocalIPFilteringPage").status);
+    EXPECT_EQ(200, manage(web->admin(), "deleteUser", "Username=e2esecadmin").status);
+}
+
 TEST_F(SetupWebEndToEnd, ForgedAndCrossSitePostsChangeNothing)
 {
     Browser b(web->admin());

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -333,6 +334,46 @@ TEST_F(SetupWebPages, PagesWithoutASessionGetTheLoginOrTheDeniedPage)
         EXPECT_EQ(std::string::npos, line.text.find("b%26c")) << line.text;
         EXPECT_EQ(std::string::npos, line.text.find("Password=")) << line.text;
     }
+}
+
+// A page that fails before it wrote anything: "500", empty, and the
+// connection closed; one that fails after its answer passes the failure on.
+TEST_F(SetupWebPages, AFailingPageIsAnsweredOnce)
+{
+    const qumo::webform::SetupSite* site = qumo::webform::setupSite();
+    const qumo::webform::SetupSite kept = site != nullptr ? *site : qumo::webform::SetupSite();
+    qumo::webform::SetupSite failing = kept;
+    failing.displaySetupPage = [](WXNGenericHTTPOStream&, WXNHTTPRequest&, const WXNString&, bool) {
+        throw std::runtime_error("page failed");
+    };
+    qumo::webform::registerSetupSite(failing);
+    const Answer before = dispatch("GET", "/qumosetup/x", {});
+    EXPECT_EQ("HTTP/1.1 500 Internal Server Error", before.statusLine);
+    EXPECT_EQ("0", before.headers.at("content-length"));
+    EXPECT_EQ("close", before.headers.at("connection"));
+    EXPECT_TRUE(before.thrown);
+    EXPECT_EQ(4, before.code);
+    bool logged = false;
+    for (const auto& line : LogEnvironment::log->lines)
+        logged = logged || line.text == "Request for /qumosetup/x failed: page failed";
+    EXPECT_TRUE(logged);
+
+    failing.displaySetupPage = [](WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const WXNString&, bool) {
+        qumo::webform::sendPage(out, request, "200", "OK", "done");
+        throw std::runtime_error("after the answer");
+    };
+    qumo::webform::registerSetupSite(failing);
+    WXNHTTPRequest request(WXNString("HTTP/1.1"), WXNString("/qumosetup/y"), WXNString("GET"));
+    MemoryIStream in("");
+    MemoryOStream out;
+    WXNHTTPResponse response;
+    bool persist = true;
+    EXPECT_THROW(SetupWebProvider::getInstance()->processHTTPRequest(in, out, request, response, persist,
+                                                                     WXNTransaction()),
+                 std::runtime_error);
+    EXPECT_EQ("done", parse(out.text()).body);
+    if (site != nullptr)
+        qumo::webform::registerSetupSite(kept);
 }
 
 // ---- body and lines --------------------------------------------------------------------
