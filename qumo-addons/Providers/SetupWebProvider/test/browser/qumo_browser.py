@@ -107,6 +107,32 @@ class Server:
         with open(path, "w") as f:
             f.write(text)
 
+    def add_listeners(self, addresses):
+        """A plain HTTP listener of its own on each address."""
+        self.local_ports = {}
+        path = self.setting_file("Port")
+        text = read_text(path)
+        extra = ""
+        for index, address in enumerate(addresses):
+            port = free_port()
+            self.local_ports[address] = port
+            extra += ('  <QumoSetting Name="Port%d"><port>%d</port><interfaces><interface>'
+                      '<ip>%s</ip></interface></interfaces></QumoSetting>\n'
+                      % (index + 2, port, address))
+        with open(path, "w") as f:
+            f.write(text.replace("</QumoSettings>", extra + "</QumoSettings>"))
+
+    def grant_monitor(self, provider, classes):
+        path = os.path.join(self.run, "providers", provider + "_Roles.xml")
+        text = read_text(path)
+        for cls in classes:
+            old = '<Object Name="%s"><Role Name="administrator"/></Object>' % cls
+            check(old in text, "the roles file names " + cls)
+            text = text.replace(old, '<Object Name="%s"><Role Name="administrator"/>'
+                                '<Role Name="monitor"/></Object>' % cls)
+        with open(path, "w") as f:
+            f.write(text)
+
     def start(self):
         env = dict(os.environ)
         env.pop("PELK_QUMO_DIR_CONFIG", None)
