@@ -133,21 +133,31 @@ class Server:
         with open(path, "w") as f:
             f.write(text)
 
-    def start(self):
+    def start(self, extra_env=None):
         env = dict(os.environ)
         env.pop("PELK_QUMO_DIR_CONFIG", None)
-        self.console = open(os.path.join(self.scratch, "qumo_out.txt"), "wb")
+        env.update(extra_env or {})
+        self.console = open(os.path.join(self.scratch, "qumo_out.txt"), "ab")
+        self.started_lines = self.log().count("PostStartup Leaving.")
         self.process = subprocess.Popen([self.qumo, "-c", self.conf], env=env,
                                         stdout=self.console, stderr=subprocess.STDOUT,
                                         start_new_session=True)
         started = wait_until(
             lambda: self.process.poll() is not None or
-            "PostStartup Leaving." in self.log(), 180)
+            self.log().count("PostStartup Leaving.") > self.started_lines, 180)
         check(started and self.process.poll() is None, "qumo starts",
               read_text(self.console.name) + self.log()[-4000:])
         self.admin_password = read_text(
             os.path.join(self.conf, "DefaultAdminPassword.txt")).strip()
         check(len(self.admin_password) >= 16, "the first password of admin is written")
+
+    def restart(self, extra_env):
+        """Stops the server in order and starts it again on the same run
+        directory with more environment."""
+        self.process.send_signal(signal.SIGTERM)
+        check(self.wait_exit(120) is not None, "the server stops for the restart")
+        self.console.close()
+        self.start(extra_env)
 
     def log(self):
         return read_text(os.path.join(self.run, "logs", "cimomlog.txt"))

@@ -306,8 +306,9 @@ class Walk:
                   "modifying a user is not supported by the legacy manager", text)
             check_equal(before, self.accounts_file(), "nothing changes in the accounts file")
             return
+        # The user was made with a password that never expires.
         text = self.admin_submit("/QumoConfig/ModifyUser", {},
-                                 radios={"PasswordNeverExpires": "true"})
+                                 radios={"PasswordNeverExpires": "false"})
         check(" successfully modified" in text, "the user is modified", text)
 
     def admin_change_password(self):
@@ -342,14 +343,64 @@ class Walk:
         text = self.admin_submit("/QumoConfig/AddUser",
                                  {"Username": "shorty", "Password": short,
                                   "ReEnterPassword": short}, selects={"Role": "monitor"})
-        check("Add User Operation Failed" in text or "Error" in text,
-              "a short password is refused on Add User", text)
+        check("Create user failed: " in text, "a short password is refused on Add User with "
+              "the plug-in's message", text)
         self.quality_message = text
         check("shorty" not in self.users_listed().replace("shorty\"", ""),
               "the user with the short password is not made")
         # Back to the shipped rules for the rest of the walk.
         self.admin_open("/QumoConfig/ChangeLocalDirectorySettingsPage")
         self.admin_submit("/QumoConfig/ChangeLocalDirectorySettings", {"MinPasswordLength": "8"})
+
+    def admin_expired_password(self):
+        """A password older than the rules allow: the login asks for a new
+        one, and with it the user goes on."""
+        if self.legacy:
+            return
+        b = self.browser
+        aging, old, new = "aging", "Aging-Pass-1111-cc", "Aging-Pass-2222-dd"
+        self.secrets += [old, new]
+        # The administrator's own password must outlive the clock's jump.
+        self.admin_open("/QumoConfig/ModifyUserPageList")
+        self.admin_submit("/QumoConfig/ModifyUserPage", {}, selects={"Username": "admin"})
+        self.admin_submit("/QumoConfig/ModifyUser", {}, radios={"PasswordNeverExpires": "true"})
+        self.admin_open("/QumoConfig/ChangeLocalDirectorySettingsPage")
+        text = self.admin_submit("/QumoConfig/ChangeLocalDirectorySettings",
+                                 {"PasswordExpiresAfter": "1"})
+        check("Error" not in text, "passwords expire after a day", text)
+        self.admin_open("/QumoConfig/AddUserPage")
+        text = self.admin_submit("/QumoConfig/AddUser",
+                                 {"Username": aging, "Password": old, "ReEnterPassword": old},
+                                 selects={"Role": "administrator"},
+                                 radios={"PasswordNeverExpires": "false"})
+        check('User "%s" added' % aging in text, "the ageing user is added", text)
+        # Two days on.
+        self.server.restart({
+            "LD_PRELOAD": "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
+            "FAKETIME": "+2d", "FAKETIME_DONT_FAKE_MONOTONIC": "1",
+            "ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0"})
+        self.swap_session(None)
+        self.browser.get(self.url("/QumoConfig"))
+        form = b.form("/QumoConfig/WebLogin")
+        b.fill("Username", aging, form)
+        b.fill("Password", old, form)
+        b.submit(form)
+        text = b.text()
+        check("Your password has expired" in text, "the expired password's form", text)
+        form = b.form("/QumoConfig/ChangeExpiredPasswordLogin")
+        b.fill("Username", aging, form)
+        b.fill("Password", old, form)
+        b.fill("NewPassword", new, form)
+        b.fill("ConfirmNewPassword", new, form)
+        b.submit(form)
+        self.remember_session()
+        text = b.text()
+        check("Logged in as " + aging in text, "with the new password the user goes on", text)
+        # Passwords expire no more for the rest of the walk.
+        self.admin_open("/QumoConfig/ChangeLocalDirectorySettingsPage")
+        self.admin_submit("/QumoConfig/ChangeLocalDirectorySettings", {"PasswordExpiresAfter": "0"})
+        self.swap_session(None)
+        self.admin_walk_login()
 
     def admin_local_ip(self):
         b = self.browser
@@ -534,6 +585,7 @@ class Walk:
             self.admin_list_and_modify,
             self.admin_change_password,
             self.admin_password_quality,
+            self.admin_expired_password,
             self.admin_local_ip,
             self.admin_forgery,
             self.admin_escaping,
