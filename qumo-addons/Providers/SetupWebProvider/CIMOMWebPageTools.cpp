@@ -95,8 +95,7 @@ void CIMOMWebPageTools::DisplayLoginPage(WXNGenericHTTPOStream& out, WXNHTTPRequ
     response.setContentType("text/html");
     response.setContentLength(body.length());
     webform::writeHead(response, out);
-    out.write(body.data(), static_cast<std::streamsize>(body.length()));
-    out.flush();
+    webform::writeBody(out, request, body);
 }
 
 bool CIMOMWebPageTools::ValidateUser(const WXNString& userName, const WXNString& password)
@@ -195,11 +194,11 @@ WXNuint32 CIMOMWebPageTools::ParseParameters(const WXNString& target, const WXNS
             const size_t eq = item.find('=');
             // Split first, decode after, so an encoded "&" or "=" stays in
             // its name or value.
-            const WXNString key = WXNHTTPUtil::decodeURL(WXNString(item.substr(0, eq).c_str()));
+            const WXNString key = webform::formDecode(item.substr(0, eq));
             if (key.compareTo(name->data(), 0) == 0) {
                 values.append(eq == std::string::npos
                                   ? WXNString("")
-                                  : WXNHTTPUtil::decodeURL(WXNString(item.substr(eq + 1).c_str())));
+                                  : webform::formDecode(item.substr(eq + 1)));
                 found = true;
                 break;
             }

@@ -493,7 +493,8 @@ void QumoConfig::_writeMainPage(WXNGenericHTTPOStream& out, WXNHTTPRequest& requ
     const size_t count = reduced ? sizeof Reduced / sizeof Reduced[0] : sizeof Full / sizeof Full[0];
     for (size_t i = 0; i < count; ++i) {
         if (links[i].section != nullptr)
-            page += WXNString("<br /><b>") + links[i].section + "</b><br />";
+            page += *links[i].section == '\0' ? WXNString("<br />")
+                                               : WXNString("<br /><b>") + links[i].section + "</b><br />";
         page += WXNString("<a href=\"") + links[i].path + "\">" + links[i].text + "</a><br />";
     }
     page += "</body></html>";

@@ -42,10 +42,18 @@ WXNString lines(const WXNSmrPtr<WXNValSlist<WXNString> >& list)
     return text;
 }
 
-// The fields of the call, every one present; false when one is missing.
-bool readFields(const WXNString& url, const WXNString* names, size_t count, WXNValSlist<WXNString>& values)
+// The fields of the call (names ended by an empty one), every one present;
+// false, with the refusal and the usage text sent, when one is missing.
+bool readFields(const QumoConfig& config, WXNGenericHTTPOStream& out, WXNHTTPRequest& request,
+                const WXNString& url, const WXNString* names, WXNValSlist<WXNString>& values)
 {
-    return CIMOMWebPageTools::ParseParameters(url, names, values, false) == count;
+    size_t count = 0;
+    while (!names[count].isNull())
+        ++count;
+    if (CIMOMWebPageTools::ParseParameters(url, names, values, false) == count)
+        return true;
+    config._sendApiRequestErrorMessage(out, request);
+    return false;
 }
 
 }  // namespace
@@ -188,10 +196,8 @@ void QumoConfig::addUser(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, To
 {
     const WXNString names[] = {"Username", "Password", "Role", "PasswordNeverExpires", WXNString()};
     WXNValSlist<WXNString> v;
-    if (!readFields(url, names, 4, v)) {
-        _sendApiRequestErrorMessage(out, request);
+    if (!readFields(*this, out, request, url, names, v))
         return;
-    }
     runCall(*this, out, request, "Add User Operation Failed", [&](WXNString& answer) {
         WXNString role = v.at(2);
         role.toLower();
@@ -206,10 +212,8 @@ void QumoConfig::modifyUser(WXNGenericHTTPOStream& out, WXNHTTPRequest& request,
 {
     const WXNString names[] = {"Username", "PasswordNeverExpires", WXNString()};
     WXNValSlist<WXNString> v;
-    if (!readFields(url, names, 2, v)) {
-        _sendApiRequestErrorMessage(out, request);
+    if (!readFields(*this, out, request, url, names, v))
         return;
-    }
     runCall(*this, out, request, "Modify User Operation Failed", [&](WXNString& answer) {
         const int age = passwordAgeOf(v.at(1));
         WXNSmrPtr<security::IUserManager> users = usersOrThrow(*this);
@@ -224,10 +228,8 @@ void QumoConfig::deleteUser(WXNGenericHTTPOStream& out, WXNHTTPRequest& request,
 {
     const WXNString names[] = {"Username", WXNString()};
     WXNValSlist<WXNString> v;
-    if (!readFields(url, names, 1, v)) {
-        _sendApiRequestErrorMessage(out, request);
+    if (!readFields(*this, out, request, url, names, v))
         return;
-    }
     runCall(*this, out, request, "Delete User Operation Failed", [&](WXNString& answer) {
         usersOrThrow(*this)->deleteUser(v.at(0), *token);
         CWebSessionManager::getInstance()->logOutByUserName(v.at(0), WXNString(""));
@@ -257,10 +259,8 @@ void QumoConfig::changePassword(WXNGenericHTTPOStream& out, WXNHTTPRequest& requ
 {
     const WXNString names[] = {"Username", "CurrentPassword", "NewPassword", WXNString()};
     WXNValSlist<WXNString> v;
-    if (!readFields(url, names, 3, v)) {
-        _sendApiRequestErrorMessage(out, request);
+    if (!readFields(*this, out, request, url, names, v))
         return;
-    }
     runCall(*this, out, request, "Change Password Operation Failed", [&](WXNString& answer) {
         usersOrThrow(*this)->changePassword(v.at(0), v.at(1), v.at(2), *token);
         CWebSessionManager::getInstance()->logOutByUserName(v.at(0), WXNString(""));
@@ -273,10 +273,8 @@ void QumoConfig::listUserRoles(WXNGenericHTTPOStream& out, WXNHTTPRequest& reque
 {
     const WXNString names[] = {"Username", WXNString()};
     WXNValSlist<WXNString> v;
-    if (!readFields(url, names, 1, v)) {
-        _sendApiRequestErrorMessage(out, request);
+    if (!readFields(*this, out, request, url, names, v))
         return;
-    }
     runCall(*this, out, request, "Get User Roles Operation Failed", [&](WXNString& answer) { answer = lines(usersOrThrow(*this)->getUserRoles(v.at(0), *token)); });
 }
 
@@ -285,10 +283,8 @@ void QumoConfig::changeUserRole(WXNGenericHTTPOStream& out, WXNHTTPRequest& requ
 {
     const WXNString names[] = {"Username", "NewRole", WXNString()};
     WXNValSlist<WXNString> v;
-    if (!readFields(url, names, 2, v)) {
-        _sendApiRequestErrorMessage(out, request);
+    if (!readFields(*this, out, request, url, names, v))
         return;
-    }
     runCall(*this, out, request, "Change User Role Operation Failed", [&](WXNString& answer) {
         WXNString role = v.at(1);
         role.toLower();
@@ -305,10 +301,8 @@ void QumoConfig::getPasswordExpiration(WXNGenericHTTPOStream& out, WXNHTTPReques
 {
     const WXNString names[] = {"Username", WXNString()};
     WXNValSlist<WXNString> v;
-    if (!readFields(url, names, 1, v)) {
-        _sendApiRequestErrorMessage(out, request);
+    if (!readFields(*this, out, request, url, names, v))
         return;
-    }
     runCall(*this, out, request, "Get Password Expiration Option Failed", [&](WXNString& answer) {
         WXNSmrPtr<security::IUserManager> users = usersOrThrow(*this);
         requireOffered("getPasswordAge");

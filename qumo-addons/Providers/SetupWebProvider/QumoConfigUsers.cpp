@@ -39,6 +39,19 @@ void requireOffered(const char* operation)
         throw securityError(webform::NotSupportedText);
 }
 
+// The user manager, which offers the operation; throws the refusal
+// (missing names the manager with the text given) otherwise.
+WXNSmrPtr<security::IUserManager> usersFor(const QumoConfig& config, const char* operation,
+                                          const char* missing = "Null UserManager Interface")
+{
+    WXNSmrPtr<security::IUserManager> users = config.getUserManager();
+    if (users.IsNull())
+        throw securityError(missing);
+    if (operation != nullptr)
+        requireOffered(operation);
+    return users;
+}
+
 // The start of a page in the frame: title, heading and the form with the
 // session's anti-forgery value.
 WXNString frameStart(const char* title, const char* heading, const char* action, const WXNString& token)
@@ -102,38 +115,22 @@ WXNSmrPtr<security::ISecurityToken> sessionSecurityToken(const WXNString& token)
 
 void QumoConfig::setPasswordAge(WXNString& userName, int const& age, WXNString& token) const
 {
-    WXNSmrPtr<security::IUserManager> users = getUserManager();
-    if (users.IsNull())
-        throw securityError("Null UserManager Interface");
-    requireOffered("setPasswordAge");
-    users->setPasswordAge(userName, age, *sessionSecurityToken(token));
+    usersFor(*this, "setPasswordAge")->setPasswordAge(userName, age, *sessionSecurityToken(token));
 }
 
 int QumoConfig::getPasswordAge(WXNString& userName, WXNString& token) const
 {
-    WXNSmrPtr<security::IUserManager> users = getUserManager();
-    if (users.IsNull())
-        throw securityError("Null UserManager Interface");
-    requireOffered("getPasswordAge");
-    return users->getPasswordAge(userName, *sessionSecurityToken(token));
+    return usersFor(*this, "getPasswordAge")->getPasswordAge(userName, *sessionSecurityToken(token));
 }
 
 void QumoConfig::setPasswordQuality(security::PasswordQuality& quality, WXNString& token) const
 {
-    WXNSmrPtr<security::IUserManager> users = getUserManager();
-    if (users.IsNull())
-        throw securityError("Null Configuration Manager Interface");
-    requireOffered("setPasswordQuality");
-    users->setPasswordQuality(quality, *sessionSecurityToken(token));
+    usersFor(*this, "setPasswordQuality", "Null Configuration Manager Interface")->setPasswordQuality(quality, *sessionSecurityToken(token));
 }
 
 void QumoConfig::getPasswordQuality(security::PasswordQuality& quality, WXNString& token) const
 {
-    WXNSmrPtr<security::IUserManager> users = getUserManager();
-    if (users.IsNull())
-        throw securityError("Null UserManager Interface");
-    requireOffered("getPasswordQuality");
-    users->getPasswordQuality(quality, *sessionSecurityToken(token));
+    usersFor(*this, "getPasswordQuality")->getPasswordQuality(quality, *sessionSecurityToken(token));
 }
 
 // ---- add user -----------------------------------------------------------------------
@@ -179,9 +176,7 @@ void QumoConfig::addUser(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WX
         return;
     }
     try {
-        WXNSmrPtr<security::IUserManager> users = getUserManager();
-        if (users.IsNull())
-            throw securityError("Null UserManager Interface");
+        WXNSmrPtr<security::IUserManager> users = usersFor(*this, nullptr);
         users->createUser(f.at(0), f.at(1), role, *sessionSecurityToken(token), age);
         getHTMLMessage(WXNString("User \"") + escape(f.at(0)) + "\" added to Qumo User List", message);
     } catch (const WexaBaseException& e) {
@@ -197,9 +192,7 @@ void QumoConfig::listUsers(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, 
 {
     WXNString page("<html><head><title>Users List</title></head><body>");
     try {
-        WXNSmrPtr<security::IUserManager> users = getUserManager();
-        if (users.IsNull())
-            throw securityError("Null UserManager Interface");
+        WXNSmrPtr<security::IUserManager> users = usersFor(*this, nullptr);
         WXNSmrPtr<WXNValSlist<WXNString> > list = users->listUsers(*sessionSecurityToken(token));
         WXNString table("<font size=\"3\"><b>Users List:</b></font><table border=\"1\">");
         if (!list.IsNull())
@@ -232,9 +225,7 @@ void QumoConfig::deleteUser(WXNGenericHTTPOStream& out, WXNHTTPRequest& request,
     WXNString message;
     try {
         const WXNValSlist<WXNString> f = fieldsOf(url, names);
-        WXNSmrPtr<security::IUserManager> users = getUserManager();
-        if (users.IsNull())
-            throw securityError("Null UserManager Interface");
+        WXNSmrPtr<security::IUserManager> users = usersFor(*this, nullptr);
         users->deleteUser(f.at(0), *sessionSecurityToken(token));
         CWebSessionManager::getInstance()->logOutByUserName(f.at(0), WXNString(""));
         getHTMLMessage(WXNString("\"") + escape(f.at(0)) + "\" deleted from QUMO User List", message);
@@ -250,9 +241,7 @@ void QumoConfig::displayQumoModifyUserList(WXNGenericHTTPOStream& out, WXNHTTPRe
     pageLog("Display security admin modify user page");
     WXNString page("<html><head><title>QUMO Security Admin Modify User</title></head><body>");
     try {
-        WXNSmrPtr<security::IUserManager> users = getUserManager();
-        if (users.IsNull())
-            throw securityError("Null UserManager Interface");
+        WXNSmrPtr<security::IUserManager> users = usersFor(*this, nullptr);
         WXNSmrPtr<WXNValSlist<WXNString> > list = users->listUsers(*sessionSecurityToken(token));
         WXNString form("<font size=\"3\"><b>Modify User:</b></font><br /><br /><form method=\"POST\" "
                        "enctype=\"No Method used\" action=\"/QumoConfig/ModifyUserPage\">");
@@ -367,9 +356,7 @@ void QumoConfig::changePassword(WXNGenericHTTPOStream& out, WXNHTTPRequest& requ
             displayQumoChangePassword(out, request, token, message);
             return;
         }
-        WXNSmrPtr<security::IUserManager> users = getUserManager();
-        if (users.IsNull())
-            throw securityError("Null UserManager Interface");
+        WXNSmrPtr<security::IUserManager> users = usersFor(*this, nullptr);
         const WXNString& user = f.at(0);
         users->changePassword(user, f.at(1), f.at(2), *sessionSecurityToken(token));
         CWebSessionManager::getInstance()->logOutByUserName(user, WXNString(""));

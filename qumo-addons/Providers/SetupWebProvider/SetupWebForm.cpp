@@ -64,37 +64,27 @@ bool isSecretField(const std::string& name)
     for (const char* f : SecretFields)
         if (name == f)
             return true;
-    return name.find("password") != std::string::npos || name.find("passphrase") != std::string::npos;
+    return false;
 }
 
-// One field's raw value from the query or body part of a target (after
-// its first "?"), decoded; found tells whether the name was there.
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// One field of a target, decoded; found tells whether the name was there.
 WXNString fieldOf(const WXNString& target, const char* name, bool& found)
 {
-    found = false;
-    const int q = target.find('?');
-    if (q < 0)
-        return WXNString();
-    const std::string text(target.data() + q + 1, target.length() - static_cast<size_t>(q) - 1);
-    const std::string wanted = lowered(WXNString(name));
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('&', start);
-        if (end == std::string::npos)
-            end = text.size();
-        if (end == start)
-            break;
-        const std::string item = text.substr(start, end - start);
-        const size_t eq = item.find('=');
-        const std::string key = item.substr(0, eq);
-        if (lowered(WXNHTTPUtil::decodeURL(WXNString(key.c_str()))) == wanted) {
-            found = true;
-            return eq == std::string::npos ? WXNString()
-                                           : WXNHTTPUtil::decodeURL(WXNString(item.substr(eq + 1).c_str()));
-        }
-        start = end + 1;
-    }
-    return WXNString();
+    const WXNString names[] = {name, WXNString()};
+    WXNValSlist<WXNString> values;
+    found = CIMOMWebPageTools::ParseParameters(target, names, values, false) == 1;
+    return found ? values.at(0) : WXNString();
 }
 
 bool equalInConstantTime(const WXNString& a, const WXNString& b)
@@ -141,6 +131,27 @@ WXNValSlist<unsigned int> roleNumbers(const WXNString& userName, const TokenPtr&
 }
 
 }  // namespace
+
+WXNString formDecode(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '+') {
+            out += ' ';
+        } else if (c == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
+            out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+            i += 2;
+        } else {
+            out += c;
+        }
+    }
+    const size_t nul = out.find('\0');
+    if (nul != std::string::npos)
+        out.erase(nul);
+    return WXNString(out.data(), out.size());
+}
 
 // ---- the request scope ------------------------------------------------------
 
@@ -272,7 +283,7 @@ bool queryCarriesSecret(const WXNString& uri)
             end = text.size();
         const std::string item = text.substr(start, end - start);
         const std::string key = item.substr(0, item.find('='));
-        if (isSecretField(lowered(WXNHTTPUtil::decodeURL(WXNString(key.c_str())))))
+        if (isSecretField(lowered(formDecode(key))))
             return true;
         start = end + 1;
     }
@@ -354,6 +365,11 @@ WXNString escape(const WXNString& value)
 void writeHead(WXNHTTPResponse& response, WXNGenericHTTPOStream& out)
 {
     response.setHeaderField("X-Frame-Options", "DENY", false);
+    // Every page is HTML; a browser must not guess another type.
+    const WXNString* length = response.getHeaderField("Content-Length");
+    if (response.getContentType() == nullptr && !(length != nullptr && *length == "0"))
+        response.setContentType("text/html; charset=utf-8");
+    response.setHeaderField("X-Content-Type-Options", "nosniff", false);
     if (currentScope != nullptr && currentScope->cookiePending()) {
         HTTPSessionCookie cookie(SessionCookie, currentScope->cookieToken(), currentScope->secure());
         cookie.setPath("/");
@@ -378,7 +394,13 @@ void sendPage(WXNGenericHTTPOStream& out, const WXNHTTPRequest& request, const c
     if (closeConnection)
         response.setConnection("close", false);
     writeHead(response, out);
-    out.write(body.data(), static_cast<std::streamsize>(body.length()));
+    writeBody(out, request, body);
+}
+
+void writeBody(WXNGenericHTTPOStream& out, const WXNHTTPRequest& request, const WXNString& body)
+{
+    if (request.getMethodEnum() != WXNHTTPRequest::HTTP_HEAD)
+        out.write(body.data(), static_cast<std::streamsize>(body.length()));
     out.flush();
 }
 

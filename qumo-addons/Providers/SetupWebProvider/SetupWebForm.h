@@ -15,6 +15,7 @@
 #define QUMO_SETUP_WEB_FORM_H
 
 #include <ostream>
+#include <string>
 
 #include "ISecurityToken.h"
 #include "WXNSmrPtr.h"
@@ -89,6 +90,11 @@ void expireSessionCookie();
 WXNString openSession(const WXNString& userName, const WXNString& password, const TokenPtr& token,
                       const WXNString& host);
 
+// One name or value of a form or query: "+" is a blank, "%" and two
+// hexadecimal digits a byte; any other "%" stands as it is. The text ends
+// at a decoded zero byte.
+WXNString formDecode(const std::string& text);
+
 // ---- forgery --------------------------------------------------------------
 
 // The session's anti-forgery value; empty without a live session.
@@ -125,8 +131,11 @@ WXNString escape(const WXNString& value);
 // Writes the head on a NotEncoded stream with "X-Frame-Options: DENY" and
 // the pending session cookie, and marks the request answered.
 void writeHead(WXNHTTPResponse& response, WXNGenericHTTPOStream& out);
+// The body of an answer whose head is written; nothing for HEAD, whose
+// answer is the head of the GET answer.
+void writeBody(WXNGenericHTTPOStream& out, const WXNHTTPRequest& request, const WXNString& body);
 // One whole answer: head with Content-Length and "Cache-Control:
-// no-cache", then the body (also on HEAD).
+// no-cache", then the body.
 void sendPage(WXNGenericHTTPOStream& out, const WXNHTTPRequest& request, const char* status,
               const char* reason, const WXNString& body, const char* contentType = "text/html",
               bool closeConnection = false);

@@ -301,6 +301,28 @@ TEST_F(SetupWebPages, PagesWithoutASessionGetTheLoginOrTheDeniedPage)
         EXPECT_EQ(DeniedStatus, a.statusLine) << uri;
         EXPECT_EQ(Denied, a.body);
     }
+    // HEAD gets the head of the GET answer alone.
+    const std::string head = [] {
+        WXNHTTPRequest request(WXNString("HTTP/1.1"), WXNString("/QumoConfig"), WXNString("HEAD"));
+        MemoryIStream in("");
+        MemoryOStream out;
+        WXNHTTPResponse response;
+        bool persist = true;
+        SetupWebProvider::getInstance()->processHTTPRequest(in, out, request, response, persist, WXNTransaction());
+        return out.text();
+    }();
+    EXPECT_EQ(head.size(), head.find("\r\n\r\n") + 4);
+    EXPECT_NE(std::string::npos, head.find("Content-Length: " + std::to_string(login.body.size()) + "\r\n"));
+    // The expired-password form: the new password twice, then the manager.
+    const Answer mismatch = dispatch("POST", "/QumoConfig/ChangeExpiredPasswordLogin", {"Content-Length: 57"},
+                                     "Username=a&Password=b&NewPassword=c&ConfirmNewPassword=C1");
+    EXPECT_NE(std::string::npos, mismatch.body.find("<b>Change Expired Password operation Failed. Password mismatch, "
+                                                    "please re-enter and reconfirm password</b>"));
+    EXPECT_NE(std::string::npos, mismatch.body.find("action=\"/QumoConfig/ChangeExpiredPasswordLogin\""));
+    const Answer noManager = dispatch("POST", "/QEQumoConfig/ChangeExpiredPasswordLogin", {"Content-Length: 56"},
+                                      "Username=a&Password=b&NewPassword=c&ConfirmNewPassword=c");
+    EXPECT_NE(std::string::npos, noManager.body.find("<b>Failure to retrieve the necessary security interface.</b>"));
+    EXPECT_NE(std::string::npos, noManager.body.find("action=\"/QEQumoConfig/ChangeExpiredPasswordLogin\""));
     // A login refused without a security manager shows the form again.
     const Answer refused = dispatch("POST", "/QumoConfig/WebLogin", {"Content-Length: 25"}, "Username=a&Password=b%26c");
     EXPECT_EQ("HTTP/1.1 200 OK", refused.statusLine);
