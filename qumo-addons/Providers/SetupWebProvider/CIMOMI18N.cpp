@@ -142,8 +142,9 @@ bool CIMOMI18N::parseTokenLine(std::ifstream* file, WXNSmrPtr<StringTable> table
     WXNString key = text;
     WXNString value;
     if (eq >= 0) {
-        key = text.left(eq);
-        value = text.substr(eq + 1);
+        key = text.left(static_cast<size_t>(eq));
+        if (static_cast<size_t>(eq) + 1 < text.length())
+            value = text.substr(static_cast<size_t>(eq) + 1);
     }
     value.trim("\r");
     table->insert(key, value);
