@@ -203,7 +203,11 @@ WXNString CIMOMI18N::_getSuffix(WXNString path)
     const int slash = path.reverseFind('/');
     const int backslash = path.reverseFind('\\');
     const int cut = slash > backslash ? slash : backslash;
-    const WXNString name = cut >= 0 ? path.substr(static_cast<size_t>(cut) + 1) : path;
+    WXNString name = path;
+    if (cut >= 0)
+        name = static_cast<size_t>(cut) + 1 < path.length()
+                   ? path.substr(static_cast<size_t>(cut) + 1)
+                   : WXNString();
     const int dot = name.reverseFind('.');
     const int underscore = name.find('_');
     if (dot < 0 || underscore < 0 || underscore > dot)

@@ -178,7 +178,8 @@ TEST(CIMOMI18NSuffix, IsTheTextBetweenTheFirstUnderscoreAndTheLastDot)
     } cases[] = {
         {"/a/b/LANG_EN_US.txt", "EN_US"}, {"LANG_FR.txt", "FR"},      {"LANG_.txt", ""},
         {"C:\\x_y\\LANG_DE.txt", "DE"},    {"/x_y/LANGDE.txt", ""},    {"/x/LANG_JP", ""},
-        {"/x.y/LANG_a.b.txt", "a.b"},      {"noext", ""},
+        {"/x.y/LANG_a.b.txt", "a.b"},      {"noext", ""},              {"/a_b.c/", ""},
+        {"", ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(WXNString(c.suffix), CIMOMI18N::_getSuffix(c.path)) << c.path;

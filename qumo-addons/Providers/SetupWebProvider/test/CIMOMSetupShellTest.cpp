@@ -46,9 +46,10 @@ Answer answerOf(const std::string& text)
     a.body = text.substr(end + 4);
     const size_t at = a.head.find("Content-Length: ");
     EXPECT_NE(std::string::npos, at) << a.head;
-    if (at != std::string::npos)
+    if (at != std::string::npos) {
         EXPECT_EQ(std::to_string(a.body.size()),
                   a.head.substr(at + 16, a.head.find("\r\n", at) - at - 16));
+    }
     return a;
 }
 
@@ -133,6 +134,18 @@ TEST(CIMOMSetupShell, ClosingThePageAsksToCloseTheConnectionOnHttp11Only)
             << protocol << "\n" << a.head;
         EXPECT_EQ("x", a.body);
     }
+}
+
+TEST(CIMOMSetupShell, HeadGetsTheHeadAlone)
+{
+    WXNHTTPRequest request("HTTP/1.1", "/qumosetup", "HEAD");
+    qumo::webform::RequestScope scope(request, false);
+    wxnhttptest::MemoryOStream out;
+    CIMOMSetup::_sendPage(out, "HTTP/1.1", "0123456789");
+    const std::string text = out.text();
+    ASSERT_GE(text.size(), 4u);
+    EXPECT_EQ("\r\n\r\n", text.substr(text.size() - 4)) << text;
+    EXPECT_NE(std::string::npos, text.find("Content-Length: 10\r\n")) << text;
 }
 
 TEST(CIMOMSetupShell, TheErrorPageNamesTheFailure)
