@@ -142,8 +142,9 @@ bool CIMOMI18N::parseTokenLine(std::ifstream* file, WXNSmrPtr<StringTable> table
     WXNString key = text;
     WXNString value;
     if (eq >= 0) {
-        key = text.left(eq);
-        value = text.substr(eq + 1);
+        key = text.left(static_cast<size_t>(eq));
+        if (static_cast<size_t>(eq) + 1 < text.length())
+            value = text.substr(static_cast<size_t>(eq) + 1);
     }
     value.trim("\r");
     table->insert(key, value);
@@ -202,7 +203,11 @@ WXNString CIMOMI18N::_getSuffix(WXNString path)
     const int slash = path.reverseFind('/');
     const int backslash = path.reverseFind('\\');
     const int cut = slash > backslash ? slash : backslash;
-    const WXNString name = cut >= 0 ? path.substr(static_cast<size_t>(cut) + 1) : path;
+    WXNString name = path;
+    if (cut >= 0)
+        name = static_cast<size_t>(cut) + 1 < path.length()
+                   ? path.substr(static_cast<size_t>(cut) + 1)
+                   : WXNString();
     const int dot = name.reverseFind('.');
     const int underscore = name.find('_');
     if (dot < 0 || underscore < 0 || underscore > dot)

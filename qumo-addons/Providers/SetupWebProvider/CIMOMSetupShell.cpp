@@ -53,7 +53,10 @@ void CIMOMSetup::_sendPage(WXNGenericHTTPOStream& ostr, const WXNString& protoco
     if (closeConnection && response.getProtocolEnum() == WXNHTTPOperation::HTTP_VERSION_1_1)
         response.setConnection("close");
     webform::writeHead(response, ostr);
-    ostr.write(page.data(), static_cast<std::streamsize>(page.size()));
+    // The answer to HEAD is the head of the GET answer.
+    const webform::RequestScope* scope = webform::RequestScope::current();
+    if (scope == nullptr || scope->request().getMethodEnum() != WXNHTTPRequest::HTTP_HEAD)
+        ostr.write(page.data(), static_cast<std::streamsize>(page.size()));
     ostr.flush();
 }
 

@@ -16,7 +16,8 @@ set(SETUPWEB_SETUP_SOURCES
 if(QUMO_TESTS)
   # What the server of the shipped configuration loads.
   set(SETUPWEB_SERVER_TARGETS qumo setupweb_provider legacy_security kesto_security
-      context_handler TlsBridge cimxml_adapter shutdown)
+      context_handler TlsBridge cimxml_adapter shutdown bexl_logdest serverprofile_provider
+      repository_provider indsub_provider wsdlweb_provider)
   function(setupweb_setup_test_links)
     foreach(t CIMOMI18NTest CIMOMSetupPortsTest CIMOMSetupShellTest)
       if(TARGET setupweb_${t})

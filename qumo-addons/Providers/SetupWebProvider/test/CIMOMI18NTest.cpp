@@ -73,6 +73,7 @@ TEST(CIMOMI18NFiles, LoadsTheLanguageFilesOfTheCommonDirectory)
          "ENUM_LANG_SPACED = spaced text\r\n"
          "ENUM_LANG_TWO=a=b\n"
          "ENUM_LANG_NOEQUALS\n"
+         "ENUM_LANG_EMPTY=\n"
          "ENUM_LANG_TWICE=first\n"
          "ENUM_LANG_TWICE=second\n"
          "enum_lang_twice=lower\n"
@@ -133,6 +134,7 @@ TEST(CIMOMI18NFiles, LoadsTheLanguageFilesOfTheCommonDirectory)
         {en, "ENUM_LANG_SPACED", ""},
         {en, "ENUM_LANG_TWO", "a=b"},
         {en, "ENUM_LANG_NOEQUALS", ""},
+        {en, "ENUM_LANG_EMPTY", ""},
         {en, "ENUM_LANG_TWICE", "second"},
         {en, "enum_lang_twice", "lower"},
         {fr, "ENUM_LANG_SETUP", "<b>Installation</b>"},  // as it stands
@@ -176,7 +178,8 @@ TEST(CIMOMI18NSuffix, IsTheTextBetweenTheFirstUnderscoreAndTheLastDot)
     } cases[] = {
         {"/a/b/LANG_EN_US.txt", "EN_US"}, {"LANG_FR.txt", "FR"},      {"LANG_.txt", ""},
         {"C:\\x_y\\LANG_DE.txt", "DE"},    {"/x_y/LANGDE.txt", ""},    {"/x/LANG_JP", ""},
-        {"/x.y/LANG_a.b.txt", "a.b"},      {"noext", ""},
+        {"/x.y/LANG_a.b.txt", "a.b"},      {"noext", ""},              {"/a_b.c/", ""},
+        {"", ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(WXNString(c.suffix), CIMOMI18N::_getSuffix(c.path)) << c.path;

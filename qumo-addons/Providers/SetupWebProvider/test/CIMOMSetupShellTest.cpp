@@ -8,6 +8,8 @@
 #include "CIMOMI18N.h"
 #include "CIMOMSetup.h"
 #include "CIMOMSetupHtmlHelper.h"
+#include "ConfigInMemoryMap.h"
+#include "QumoConfigManager.h"
 #include "HTTPTestStreams.h"
 #include "IWexaObject.h"
 #include "SetupWebForm.h"
@@ -44,9 +46,10 @@ Answer answerOf(const std::string& text)
     a.body = text.substr(end + 4);
     const size_t at = a.head.find("Content-Length: ");
     EXPECT_NE(std::string::npos, at) << a.head;
-    if (at != std::string::npos)
+    if (at != std::string::npos) {
         EXPECT_EQ(std::to_string(a.body.size()),
                   a.head.substr(at + 16, a.head.find("\r\n", at) - at - 16));
+    }
     return a;
 }
 
@@ -131,6 +134,18 @@ TEST(CIMOMSetupShell, ClosingThePageAsksToCloseTheConnectionOnHttp11Only)
             << protocol << "\n" << a.head;
         EXPECT_EQ("x", a.body);
     }
+}
+
+TEST(CIMOMSetupShell, HeadGetsTheHeadAlone)
+{
+    WXNHTTPRequest request("HTTP/1.1", "/qumosetup", "HEAD");
+    qumo::webform::RequestScope scope(request, false);
+    wxnhttptest::MemoryOStream out;
+    CIMOMSetup::_sendPage(out, "HTTP/1.1", "0123456789");
+    const std::string text = out.text();
+    ASSERT_GE(text.size(), 4u);
+    EXPECT_EQ("\r\n\r\n", text.substr(text.size() - 4)) << text;
+    EXPECT_NE(std::string::npos, text.find("Content-Length: 10\r\n")) << text;
 }
 
 TEST(CIMOMSetupShell, TheErrorPageNamesTheFailure)
@@ -236,10 +251,74 @@ TEST(CIMOMSetupShell, StorageQueriesFindNothing)
     EXPECT_EQ(WXNString(""), CIMOMSetup::_setPrivilegedUser("u", "", CIMOMSetup::getStringTable(), true));
 }
 
-// The help link follows the language's file suffix (a suite of its own:
-// it loads languages into the process-wide store).
-TEST(CIMOMSetupHelpLink, LinksTheHelpPageOfTheLanguage)
+void setSecurePort(const char* port)
 {
+    WXNSmrPtr<IConfigMap> map(new ConfigInMemoryMap("NetworkPort"));
+    QumoConfigManager::getInstance()->add("NetworkPort", map);
+    if (port != nullptr)
+        QumoConfigManager::getInstance()->setUint32("NetworkPort", "ActiveSecurePort", atoi(port));
+}
+
+std::string secureScript(const std::string& target)
+{
+    return "<script language=\"Javascript\" type=\"text/javascript\">\n"
+           "if (top.frames.length > 0)\n{\n  top.location.href = self.location;\n}\n"
+           "var address = document.location.toString();\n"
+           "var colon = address.indexOf(\":\");\n"
+           "if (colon == 4)\n{\n"
+           "  var secureUrl = \"" + target + "\";\n"
+           "  location.replace(secureUrl);\n  location.href = secureUrl;\n}\n</script>\n";
+}
+
+TEST(CIMOMSetupShell, TheSecureAddressScriptLeadsToTheSecurePort)
+{
+    WXNHTTPRequest request("HTTP/1.1", "/qumosetup?a=\"b\\c<d", "GET");
+    request.setHeaderField("Host", "host.example:5988");
+    setSecurePort("5989");
+    setuptest::takeLog();
+    std::ostringstream out;
+    CIMOMSetup::_writeSecureAddressScript(out, request, false);
+    EXPECT_EQ(secureScript("https://host.example:5989/qumosetup?a=\\\"b\\\\c\\x3Cd"), out.str());
+    EXPECT_EQ("", setuptest::takeLog());
+
+    // Without the setting: port 443 and one log line.
+    WXNHTTPRequest plain("HTTP/1.1", "/qumosetup", "GET");
+    plain.setHeaderField("Host", "10.1.2.3");
+    setSecurePort(nullptr);
+    std::ostringstream fallback;
+    CIMOMSetup::_writeSecureAddressScript(fallback, plain, false);
+    EXPECT_EQ(secureScript("https://10.1.2.3:443/qumosetup"), fallback.str());
+    EXPECT_EQ("qumo::CIMOMSetup::_getCurrentNetworkPortSettings|1|Could not retrieve the current "
+              "Active SecurePort \n",
+              setuptest::takeLog());
+}
+
+TEST(CIMOMSetupShell, TheNotInitializedPageNamesTheState)
+{
+    WXNHTTPRequest request("HTTP/1.1", "/qumosetup", "GET");
+    qumo::webform::RequestScope scope(request, false);
+    wxnhttptest::MemoryOStream out;
+    setuptest::takeLog();
+    CIMOMSetup::DisplayCIMOMNotInitialized(true, out, request, "", CIMOMSetup::getStringTable());
+    const Answer a = answerOf(out.text());
+    EXPECT_EQ(DOCTYPE + "<html>\n" + META +
+                  "<head><title>Setup</title></head>\n<body>\nManagement Server Configuration\n"
+                  "<hr width=\"100%\" size=\"2\"><br>\n" + HELP_EN +
+                  "<b>Storage Processor Setup:</b><br>\nThe Management Server is not fully "
+                  "initialized.<br>\n</body>\n</html>\n",
+              a.body);
+    EXPECT_EQ("qumo::CIMOMSetup::DisplaySetupPage|4|The CIMOM is not fully initialized, setup page "
+              "not displayed yet.\n",
+              setuptest::takeLog());
+}
+
+// Three languages in the process-wide store, loaded once.
+void loadThreeLanguages()
+{
+    static bool loaded = false;
+    if (loaded)
+        return;
+    loaded = true;
     wxn_test::ScratchDir scratch;
     const std::string fr = scratch.path() + "/LANG_FR.txt";
     const std::string none = scratch.path() + "/LANG_.txt";
@@ -253,6 +332,52 @@ TEST(CIMOMSetupHelpLink, LinksTheHelpPageOfTheLanguage)
     table.readLanguageFile(none.c_str());
     table.readLanguageFile(bare.c_str());
     ASSERT_EQ(3, table.getNumberOfSupportedLanguages());
+}
+
+// With more than one language every path of the site, before anything
+// else, asks for a language (a suite of its own: the languages stay loaded).
+TEST(CIMOMSetupLanguages, EveryPathAsksForALanguageFirst)
+{
+    loadThreeLanguages();
+    setSecurePort("5989");
+    for (const char* path : {"/qumosetup", "/qumosetup/login", "/QUMOSETUP/RESETALL",
+                             "/qumosetup/logout", "/qumosetup/nothing"}) {
+        WXNHTTPRequest request("HTTP/1.1", path, "GET");
+        request.setHeaderField("Host", "127.0.0.1:5988");
+        qumo::webform::RequestScope scope(request, true);
+        wxnhttptest::MemoryOStream out;
+        CIMOMSetup::DisplaySetupPage(out, request, WXNString((std::string(path) + "?Username=a").c_str()), false);
+        const Answer a = answerOf(out.text());
+        EXPECT_EQ(DOCTYPE + "<html>\n" + META + "<head></head>\n<body>\n"
+                      "<script language=\"Javascript\" type=\"text/javascript\">\n"
+                      "\tif (top.frames.length > 0) { top.location.href = self.location; }\n"
+                      "\tvar address = document.location.toString();\n"
+                      "\tif (address.indexOf(\":\") == 4) {\n"
+                      "\t\tvar secureUrl = \"https://127.0.0.1:5989" + std::string(path) + "\";\n"
+                      "\t\tlocation.replace(secureUrl); location.href = secureUrl;\n\t}\n"
+                      "</script>\n"
+                      "<form method=\"POST\" action=\"/qumosetup/login\">\n"
+                      "<div align=\"Center\"><b>&nbsp;&nbsp;LANGUAGE SELECTION&nbsp;&nbsp;</b></div>\n"
+                      "<hr width=\"100%\" size=\"2\"><br><br>\n"
+                      "<div align=\"Center\">Language</div>\n"
+                      "<div align=\"Center\"><select id=\"Select0\" name=\"Language\">\n"
+                      "  <option value=\"0\" selected>French</option>\n"
+                      "  <option value=\"1\">NoSuffix</option>\n"
+                      "  <option value=\"2\">German</option>\n"
+                      "</select></div>\n<br><br>\n"
+                      "<div align=\"Center\"><input type=\"submit\" value=\"Submit\"></div>\n"
+                      "</form>\n" + HELP_EN + "</body>\n</html>\n",
+                  a.body)
+            << path;
+        EXPECT_TRUE(scope.answered());
+    }
+}
+
+// The help link follows the language's file suffix.
+TEST(CIMOMSetupLanguages, TheHelpLinkFollowsTheLanguage)
+{
+    loadThreeLanguages();
+    CIMOMI18N& table = CIMOMSetup::getStringTable();
 
     auto link = [&](const char* language, bool defaultLanguage) {
         std::ostringstream out;

@@ -6,7 +6,10 @@
 // with exit code 0.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "QumoServerTestSupport.h"
@@ -30,7 +33,9 @@ struct Reply {
 
 class SetupServer {
 public:
-    explicit SetupServer(const char* securityPlugin)
+    // edit, when given, changes the run directory before the start.
+    explicit SetupServer(const char* securityPlugin,
+                         const std::function<void(const std::string& conf)>& edit = nullptr)
     {
         httpPort = servertest::freePort();
         httpsPort = servertest::freePort();
@@ -45,6 +50,8 @@ public:
         if (status != 0 || conf.empty())
             return;
         conf.pop_back();
+        if (edit)
+            edit(conf);
         _server.reset(new Server(conf, run));
         started = servertest::startedUp(*_server, run);
         adminPassword = wxn_test::readFile(conf + "/DefaultAdminPassword.txt");
@@ -345,6 +352,78 @@ TEST(SetupSiteEndToEnd, ServesTheSetupSiteAndEndsTheServerOnANetworkChange)
     EXPECT_TRUE(contains(ports, "Name=\"ActiveNonSecurePort\" Type=\"uint32\" Value=\"80\""))
         << ports;
     EXPECT_TRUE(contains(serverLog(s.run), "Shutting down CIMOM per setup page request"));
+}
+
+// Settings that cannot be saved or read: the error pages, no shutdown,
+// and what was saved before stays saved.
+TEST(SetupSiteEndToEnd, SettingsThatCannotBeSavedOrReadGiveTheErrorPages)
+{
+    SetupServer s("legacy_security");
+    ASSERT_TRUE(s.started) << s.diagnostics();
+    wxn_test::ScratchDir jars;
+    const std::string admin = jars.path() + "/admin";
+    Reply r = s.request("/qumosetup/login", admin, login("admin", s.adminPassword));
+    const std::string token = formToken(r.body);
+    ASSERT_FALSE(token.empty()) << r.body;
+
+    // A settings file that cannot be replaced: a directory in its place.
+    auto block = [&](const char* category) {
+        const std::string file = s.conf + "/" + category + "_settings.xml";
+        const std::string text = wxn_test::readFile(file);
+        EXPECT_EQ(0, unlink(file.c_str()));
+        EXPECT_EQ(0, mkdir(file.c_str(), 0700));
+        return text;
+    };
+    auto unblock = [&](const char* category, const std::string& text) {
+        const std::string file = s.conf + "/" + category + "_settings.xml";
+        EXPECT_EQ(0, rmdir(file.c_str()));
+        cimomtest::writeFile(file, text);
+    };
+    auto errorBlock = [&](const char* header) {
+        return std::string("<b>") + header + ":</b><br>\nCould not save to settings to disk<br>\n";
+    };
+
+    // E2: the address cannot be saved.
+    const std::string qumo = block("QUMO");
+    r = s.request("/qumosetup", admin, "IPAddress=10.0.0.2&Ports=&SecurityToken=" + token);
+    EXPECT_TRUE(contains(r.body, "<body>\nManagement Server Network Configuration\n")) << r.body;
+    EXPECT_TRUE(contains(r.body, errorBlock("The network IP configuration could not be changed")))
+        << r.body;
+    unblock("QUMO", qumo);
+    EXPECT_TRUE(s.server().running());
+
+    // E4: the address is saved, the port pair cannot be.
+    const std::string ports = block("NetworkPort");
+    r = s.request("/qumosetup", admin, "IPAddress=10.0.0.3&Ports=80/443&SecurityToken=" + token);
+    EXPECT_TRUE(contains(r.body, "<body>\nManagement Server Network Configuration\n")) << r.body;
+    EXPECT_TRUE(contains(r.body, errorBlock("The network port configuration could not be changed")))
+        << r.body;
+    unblock("NetworkPort", ports);
+    EXPECT_TRUE(s.server().running()) << "no shutdown after an error page";
+    EXPECT_TRUE(contains(s.settings("QUMO"),
+                         "Name=\"ManagementIPAddress\" Type=\"string\" Value=\"10.0.0.3\""))
+        << s.settings("QUMO");
+}
+
+TEST(SetupSiteEndToEnd, PortPairsThatCannotBeReadGivePageE5)
+{
+    SetupServer s("legacy_security", [](const std::string& conf) {
+        const std::string file = conf + "/NetworkPort_settings.xml";
+        std::string text = wxn_test::readFile(file);
+        const size_t at = text.find("  <QumoSetting Name=\"PortPair2SecurePort\"");
+        text.erase(at, text.find('\n', at) - at + 1);
+        cimomtest::writeFile(file, text);
+    });
+    ASSERT_TRUE(s.started) << s.diagnostics();
+    wxn_test::ScratchDir jars;
+    Reply r = s.request("/qumosetup/login", jars.path() + "/admin", login("admin", s.adminPassword));
+    EXPECT_EQ(200, r.status);
+    EXPECT_TRUE(contains(r.body, "<body>\nStorage Processor Network Configuration\n")) << r.body;
+    EXPECT_TRUE(contains(r.body,
+                         "<b>The network configuration could not be obtained:</b><br>\n"
+                         "The Secure Port for port pair 2 could not be retrieved from the Network "
+                         "Port settings.<br>\n")) << r.body;
+    EXPECT_TRUE(contains(serverLog(s.run), "Could not retrieve the Secure Port for port pair 2"));
 }
 
 // The security administrator's rules need the role numbers of the

@@ -15,10 +15,24 @@
 #include <string>
 
 #include "ConfigDirectoryLoader.h"
+#include "ILogDestination.h"
 #include "QumoConfigManager.h"
 #include "QumoSecurityHelper.h"
 #include "SSLManager.h"
 #include "WXNFileSecureIStream.h"
+#include "WXNLog.h"
+
+namespace {
+
+// The reader's own lines are of no interest: they are dropped.
+class NoLog : public qumo::log::ILogDestination {
+public:
+    void log(const char*, Severity, uint32_t, const char*) override {}
+    Severity getSeverity() const override { return LOGSEV_NONE; }
+    void setSeverity(Severity) override {}
+};
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -27,6 +41,8 @@ int main(int argc, char** argv)
         return 2;
     }
     setenv("PELK_QUMO_DIR_CONFIG", argv[1], 1);
+    WXNLog::Initialize(WXNLog::CIMOMLOG, new NoLog(), "cimomlog.txt");
+    WXNLog::Initialize(WXNLog::SECURITYLOG, new NoLog(), "securitylog.txt");
     ConfigDirectoryLoader loader(QumoConfigManager::getInstance(), argv[1], "*_settings.xml");
     if (!loader.load(true)) {
         fprintf(stderr, "settings of %s not loaded\n", argv[1]);

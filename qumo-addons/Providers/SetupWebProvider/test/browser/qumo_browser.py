@@ -107,21 +107,57 @@ class Server:
         with open(path, "w") as f:
             f.write(text)
 
-    def start(self):
+    def add_listeners(self, addresses):
+        """A plain HTTP listener of its own on each address."""
+        self.local_ports = {}
+        path = self.setting_file("Port")
+        text = read_text(path)
+        extra = ""
+        for index, address in enumerate(addresses):
+            port = free_port()
+            self.local_ports[address] = port
+            extra += ('  <QumoSetting Name="Port%d"><port>%d</port><interfaces><interface>'
+                      '<ip>%s</ip></interface></interfaces></QumoSetting>\n'
+                      % (index + 2, port, address))
+        with open(path, "w") as f:
+            f.write(text.replace("</QumoSettings>", extra + "</QumoSettings>"))
+
+    def grant_monitor(self, provider, classes):
+        path = os.path.join(self.run, "providers", provider + "_Roles.xml")
+        text = read_text(path)
+        for cls in classes:
+            old = '<Object Name="%s"><Role Name="administrator"/></Object>' % cls
+            check(old in text, "the roles file names " + cls)
+            text = text.replace(old, '<Object Name="%s"><Role Name="administrator"/>'
+                                '<Role Name="monitor"/></Object>' % cls)
+        with open(path, "w") as f:
+            f.write(text)
+
+    def start(self, extra_env=None):
         env = dict(os.environ)
         env.pop("PELK_QUMO_DIR_CONFIG", None)
-        self.console = open(os.path.join(self.scratch, "qumo_out.txt"), "wb")
+        env.update(extra_env or {})
+        self.console = open(os.path.join(self.scratch, "qumo_out.txt"), "ab")
+        self.started_lines = self.log().count("PostStartup Leaving.")
         self.process = subprocess.Popen([self.qumo, "-c", self.conf], env=env,
                                         stdout=self.console, stderr=subprocess.STDOUT,
                                         start_new_session=True)
         started = wait_until(
             lambda: self.process.poll() is not None or
-            "PostStartup Leaving." in self.log(), 180)
+            self.log().count("PostStartup Leaving.") > self.started_lines, 180)
         check(started and self.process.poll() is None, "qumo starts",
               read_text(self.console.name) + self.log()[-4000:])
         self.admin_password = read_text(
             os.path.join(self.conf, "DefaultAdminPassword.txt")).strip()
         check(len(self.admin_password) >= 16, "the first password of admin is written")
+
+    def restart(self, extra_env):
+        """Stops the server in order and starts it again on the same run
+        directory with more environment."""
+        self.process.send_signal(signal.SIGTERM)
+        check(self.wait_exit(120) is not None, "the server stops for the restart")
+        self.console.close()
+        self.start(extra_env)
 
     def log(self):
         return read_text(os.path.join(self.run, "logs", "cimomlog.txt"))

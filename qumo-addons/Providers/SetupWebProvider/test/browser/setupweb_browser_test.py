@@ -18,6 +18,7 @@ every check held.
 import argparse
 import os
 import re
+import subprocess
 import sys
 import time
 import traceback
@@ -47,6 +48,12 @@ class Walk:
         # The trace of every request and answer, searched for secrets at the end.
         self.server.add_settings("Log", [("HTTPTraceInput", "boolean", "true"),
                                          ("HTTPTraceOutput", "boolean", "true")])
+        self.server.add_settings("QUMO", [("LocalIPFilteringPersistence", "boolean", "true")])
+        # A listener on 127.0.0.2 beside one on 127.0.0.1, for the quarantine.
+        self.server.add_listeners(["127.0.0.1", "127.0.0.2"])
+        # A class that a monitor may read.
+        self.server.grant_monitor("ServerProfileProvider",
+                                  ["QUMO_ObjectManager", "CIM_ObjectManager"])
         self.server.start()
         self.secrets.append(self.server.admin_password)
         self.browser = qb.Browser("admin", self.server.admin_password)
@@ -209,6 +216,358 @@ class Walk:
               qb.read_text(self.server.setting_file("QUMO")),
               "ManagementIPAddress is saved", qb.read_text(self.server.setting_file("QUMO")))
 
+
+    # ---- the administration pages ---------------------------------------------
+
+    USER = "walker"
+    PASSWORDS = ["Walk-Pass-1111-aa", "Walk-Pass-2222-bb"]
+
+    def admin_open(self, path):
+        self.browser.get(self.url(path))
+        return self.browser.text()
+
+    def admin_submit(self, action, fields, selects=None, radios=None):
+        """Fills the form that posts to action and submits it; the text of
+        the page that answers."""
+        b = self.browser
+        form = b.form(action)
+        for name, value in fields.items():
+            b.fill(name, value, form)
+        for name, value in (selects or {}).items():
+            Select(form.find_element(By.NAME, name)).select_by_value(value)
+        for name, value in (radios or {}).items():
+            form.find_element(By.CSS_SELECTOR,
+                              'input[name="%s"][value="%s"]' % (name, value)).click()
+        b.submit(form)
+        return b.text()
+
+    def admin_login(self, user, password, path="/QumoConfig"):
+        b = self.browser
+        b.get(self.url(path))
+        form = b.form("/QumoConfig/WebLogin")
+        b.fill("Username", user, form)
+        b.fill("Password", password, form)
+        b.submit(form)
+        self.remember_session()
+        return b.text()
+
+    def users_listed(self):
+        return self.admin_open("/QumoConfig/ListUsers")
+
+    def accounts_file(self):
+        """The legacy accounts file in clear: user name -> role."""
+        out = subprocess.run(
+            [self.args.accounts_dump, self.server.conf,
+             os.path.join(self.server.run, "providers", "SecurityLocalAccounts.xml")],
+            capture_output=True, text=True, timeout=60)
+        check(out.returncode == 0, "the accounts file is read", out.stderr)
+        accounts = {}
+        for entry in re.findall(r"<AccountInformation>(.*?)</AccountInformation>", out.stdout):
+            params = dict(re.findall(
+                r'<AccountParam Name="(\w+)"><Value>(.*?)</Value></AccountParam>', entry))
+            accounts[params.get("username")] = params.get("role")
+        return accounts
+
+    def cim_access(self, user, password):
+        """(reads the class granted to monitor, is refused the other)."""
+        _, granted = self.server.wbemcli(user, password, "ein", "/interop:QUMO_ObjectManager")
+        _, other = self.server.wbemcli(user, password, "ein", "/interop:QUMO_Namespace")
+        return granted, other
+
+    def admin_walk_login(self):
+        text = self.admin_login("admin", self.server.admin_password)
+        check("Logged in as admin" in text, "the administration main page after the login", text)
+
+    def admin_add_user(self):
+        pw = self.PASSWORDS[0]
+        self.secrets.append(pw)
+        self.admin_open("/QumoConfig/AddUserPage")
+        text = self.admin_submit("/QumoConfig/AddUser",
+                                 {"Username": self.USER, "Password": pw, "ReEnterPassword": pw},
+                                 selects={"Role": "monitor"})
+        check('User "%s" added to Qumo User List' % self.USER in text, "the user is added", text)
+        granted, other = self.cim_access(self.USER, pw)
+        check("QUMO_ObjectManager.SystemCreationClassName" in granted,
+              "the new monitor reads a class granted to monitor", granted)
+        check("CIM_ERR_ACCESS_DENIED" in other, "the new monitor is refused another class", other)
+        if self.legacy:
+            check_equal("monitor", self.accounts_file().get(self.USER),
+                        "the accounts file holds the user with the role monitor")
+
+    def admin_list_and_modify(self):
+        text = self.users_listed()
+        check(self.USER in text and "admin" in text, "the user list", text)
+        before = self.accounts_file() if self.legacy else None
+        self.admin_open("/QumoConfig/ModifyUserPageList")
+        text = self.admin_submit("/QumoConfig/ModifyUserPage", {},
+                                 selects={"Username": self.USER})
+        if self.legacy:
+            check("Not supported by the configured security manager" in text,
+                  "modifying a user is not supported by the legacy manager", text)
+            check_equal(before, self.accounts_file(), "nothing changes in the accounts file")
+            return
+        # The user was made with a password that never expires.
+        text = self.admin_submit("/QumoConfig/ModifyUser", {},
+                                 radios={"PasswordNeverExpires": "false"})
+        check(" successfully modified" in text, "the user is modified", text)
+
+    def admin_change_password(self):
+        old, new = self.PASSWORDS
+        self.secrets.append(new)
+        self.admin_open("/QumoConfig/ChangePasswordPage")
+        text = self.admin_submit("/QumoConfig/ChangePassword",
+                                 {"Username": self.USER, "CurrentPassword": old,
+                                  "NewPassword": new, "ConfirmNewPassword": new})
+        check("Password changed for user " in text, "the password is changed", text)
+        # The page logs its caller in again as the user whose password it
+        # changed: the administrator logs in anew.
+        self.swap_session(None)
+        self.admin_walk_login()
+        granted, _ = self.cim_access(self.USER, old)
+        check("QUMO_ObjectManager.SystemCreationClassName" not in granted,
+              "the old password is refused", granted)
+        granted, _ = self.cim_access(self.USER, new)
+        check("QUMO_ObjectManager.SystemCreationClassName" in granted,
+              "the new password is accepted", granted)
+
+    def admin_password_quality(self):
+        if self.legacy:
+            return
+        self.admin_open("/QumoConfig/ChangeLocalDirectorySettingsPage")
+        text = self.admin_submit("/QumoConfig/ChangeLocalDirectorySettings",
+                                 {"MinPasswordLength": "12"})
+        check("Error" not in text, "the password quality is set", text)
+        short = "Sh0rt-pw"
+        self.secrets.append(short)
+        self.admin_open("/QumoConfig/AddUserPage")
+        text = self.admin_submit("/QumoConfig/AddUser",
+                                 {"Username": "shorty", "Password": short,
+                                  "ReEnterPassword": short}, selects={"Role": "monitor"})
+        check("Create user failed: " in text, "a short password is refused on Add User with "
+              "the plug-in's message", text)
+        self.quality_message = text
+        check("shorty" not in self.users_listed().replace("shorty\"", ""),
+              "the user with the short password is not made")
+        # Back to the shipped rules for the rest of the walk.
+        self.admin_open("/QumoConfig/ChangeLocalDirectorySettingsPage")
+        self.admin_submit("/QumoConfig/ChangeLocalDirectorySettings", {"MinPasswordLength": "8"})
+
+    def admin_expired_password(self):
+        """A password older than the rules allow: the login asks for a new
+        one, and with it the user goes on."""
+        if self.legacy:
+            return
+        b = self.browser
+        aging, old, new = "aging", "Aging-Pass-1111-cc", "Aging-Pass-2222-dd"
+        self.secrets += [old, new]
+        # The administrator's own password must outlive the clock's jump.
+        self.admin_open("/QumoConfig/ModifyUserPageList")
+        self.admin_submit("/QumoConfig/ModifyUserPage", {}, selects={"Username": "admin"})
+        self.admin_submit("/QumoConfig/ModifyUser", {}, radios={"PasswordNeverExpires": "true"})
+        self.admin_open("/QumoConfig/ChangeLocalDirectorySettingsPage")
+        text = self.admin_submit("/QumoConfig/ChangeLocalDirectorySettings",
+                                 {"PasswordExpiresAfter": "1"})
+        check("Error" not in text, "passwords expire after a day", text)
+        self.admin_open("/QumoConfig/AddUserPage")
+        text = self.admin_submit("/QumoConfig/AddUser",
+                                 {"Username": aging, "Password": old, "ReEnterPassword": old},
+                                 selects={"Role": "administrator"},
+                                 radios={"PasswordNeverExpires": "false"})
+        check('User "%s" added' % aging in text, "the ageing user is added", text)
+        # Two days on.
+        self.server.restart({
+            "LD_PRELOAD": "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
+            "FAKETIME": "+2d", "FAKETIME_DONT_FAKE_MONOTONIC": "1",
+            "ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0"})
+        self.swap_session(None)
+        self.browser.get(self.url("/QumoConfig"))
+        form = b.form("/QumoConfig/WebLogin")
+        b.fill("Username", aging, form)
+        b.fill("Password", old, form)
+        b.submit(form)
+        text = b.text()
+        check("Your password has expired" in text, "the expired password's form", text)
+        form = b.form("/QumoConfig/ChangeExpiredPasswordLogin")
+        b.fill("Username", aging, form)
+        b.fill("Password", old, form)
+        b.fill("NewPassword", new, form)
+        b.fill("ConfirmNewPassword", new, form)
+        b.submit(form)
+        self.remember_session()
+        text = b.text()
+        check("Logged in as " + aging in text, "with the new password the user goes on", text)
+        # Passwords expire no more for the rest of the walk.
+        self.admin_open("/QumoConfig/ChangeLocalDirectorySettingsPage")
+        self.admin_submit("/QumoConfig/ChangeLocalDirectorySettings", {"PasswordExpiresAfter": "0"})
+        self.swap_session(None)
+        self.admin_walk_login()
+
+    def admin_local_ip(self):
+        b = self.browser
+        filtered = "127.0.0.2"
+
+        def operation(op, address=""):
+            self.admin_open("/QumoConfig/LocalIPFilteringPage")
+            return self.admin_submit("/QumoConfig/LocalIPFilter", {"IPQuarantine": address},
+                                     radios={"LocalIPFilteringOperation": op})
+
+        operation("LocalFilteringEnabled")
+        text = operation("QuarantineIP", filtered)
+        check("Error" not in text, "the address is quarantined", text)
+        check(filtered in qb.read_text(self.local_ip_database()),
+              "LocalIPFilterDatabase.xml holds the address")
+        check_equal(0, self.second_listener(filtered), "a request on 127.0.0.2 is refused")
+        check(self.second_listener("127.0.0.1") in (200, 401),
+              "a request on 127.0.0.1 is served")
+        text = operation("ListQuarantineIPs")
+        check(filtered in text, "the quarantine list names the address", text)
+        operation("RemoveQuarantineIP", filtered)
+        check(filtered not in qb.read_text(self.local_ip_database()),
+              "the address is released")
+        check(self.second_listener(filtered) in (200, 401), "127.0.0.2 is served again")
+        operation("LocalFilteringDisabled")
+        del b
+
+    def local_ip_database(self):
+        for root, _, names in os.walk(self.server.run):
+            if "LocalIPFilterDatabase.xml" in names:
+                return os.path.join(root, "LocalIPFilterDatabase.xml")
+        return os.path.join(self.server.conf, "LocalIPFilterDatabase.xml")
+
+    def second_listener(self, address):
+        """The status of a plain request to the extra listener's address (0:
+        refused, no answer)."""
+        port = self.server.local_ports[address]
+        out = subprocess.run(["curl", "-s", "-o", "/dev/null", "-w", "%{http_code}",
+                              "--max-time", "20", "-u", "admin:" + self.server.admin_password,
+                              "http://%s:%d/index.html" % (address, port)],
+                             capture_output=True, text=True)
+        return int(out.stdout or "0")
+
+    def swap_session(self, cookie):
+        """Puts the given session cookie in the browser (None: none)."""
+        b = self.browser
+        b.get(self.url("/index.html"))
+        b.driver.delete_cookie("SecurityToken")
+        if cookie is not None:
+            b.driver.add_cookie({k: cookie[k] for k in
+                                 ("name", "value", "path", "secure", "httpOnly", "sameSite")
+                                 if k in cookie})
+
+    def admin_monitor_refused_and_deleted(self):
+        """The user's own session sees the access-denied page everywhere;
+        deleting the user ends that session and its access."""
+        b = self.browser
+        admin_cookie = b.cookie("SecurityToken")
+        pw = self.PASSWORDS[1]
+        self.swap_session(None)
+        text = self.admin_login(self.USER, pw)
+        check("QUMO Error. Access Denied." in text, "a monitor gets the access-denied page",
+              text)
+        user_cookie = b.cookie("SecurityToken")
+        check(user_cookie is not None, "the monitor has a web session")
+        for path in ("/QumoConfig/Main", "/QumoConfig/AddUserPage", "/QumoConfig/ListUsers",
+                     "/QumoConfig/LocalIPFilteringPage", "/QumoConfig/ChangePasswordPage"):
+            check("QUMO Error. Access Denied." in self.admin_open(path),
+                  "a monitor is refused " + path)
+        out = subprocess.run(["curl", "-sk", "-o", "/dev/null", "-w", "%{http_code}",
+                              "-u", "%s:%s" % (self.USER, pw), "--data-raw", "Username=admin",
+                              self.url("/management/listUserRoles")],
+                             capture_output=True, text=True)
+        check_equal("499", out.stdout, "a monitor is refused a management call")
+
+        self.swap_session(admin_cookie)
+        self.admin_open("/QumoConfig/DeleteUserPage")
+        text = self.admin_submit("/QumoConfig/DeleteUser", {"Username": self.USER})
+        check(" deleted from QUMO User List" in text, "the user is deleted", text)
+        granted, _ = self.cim_access(self.USER, pw)
+        check("QUMO_ObjectManager.SystemCreationClassName" not in granted,
+              "the deleted user is refused", granted)
+        if self.legacy:
+            check(self.USER not in self.accounts_file(), "the accounts file drops the user")
+        self.swap_session(user_cookie)
+        self.browser.get(self.url("/QumoConfig"))
+        check(b.driver.find_elements(By.NAME, "Password"),
+              "the deleted user's session gets the login page", b.text())
+        self.swap_session(admin_cookie)
+        check("Logged in as admin" in self.admin_open("/QumoConfig/Main"),
+              "the administrator's session goes on")
+
+    def admin_forgery(self):
+        """Forms of another origin, changes by GET and without the form token
+        create nothing."""
+        b = self.browser
+        forged = "forged1"
+        self.other.pages["/adduser.html"] = (
+            '<html><body><form id="f" method="POST" action="%s">'
+            '<input name="Username" value="%s"><input name="Password" value="Forged-Pass-1234">'
+            '<input name="ReEnterPassword" value="Forged-Pass-1234"><input name="Role" value="administrator">'
+            '<input name="PasswordNeverExpires" value="true"><input type="submit"></form>'
+            '</body></html>' % (self.url("/QumoConfig/AddUser"), forged))
+        self.other.pages["/api.html"] = (
+            '<html><body><form id="f" method="POST" action="%s">'
+            '<input name="Username" value="forged2"><input name="Password" value="Forged-Pass-1234">'
+            '<input name="Role" value="administrator"><input name="PasswordNeverExpires" value="true">'
+            '<input type="submit"></form></body></html>' % self.url("/management/addUser"))
+        for page in ("/adduser.html", "/api.html"):
+            b.get(self.other.url(page))
+            b.submit(b.driver.find_element(By.ID, "f"))
+        b.get(self.url("/QumoConfig/AddUser?Username=forged3&Role=administrator"
+                       "&PasswordNeverExpires=true"))
+        # Without the form token and with a wrong one.
+        self.admin_open("/QumoConfig/AddUserPage")
+        for value in ("", "wrong"):
+            self.admin_open("/QumoConfig/AddUserPage")
+            b.driver.execute_script(
+                "document.querySelector('form[action=\"/QumoConfig/AddUser\"] "
+                "input[name=SecurityToken]').value = arguments[0];", value)
+            self.admin_submit("/QumoConfig/AddUser",
+                              {"Username": "forged4", "Password": "Forged-Pass-1234",
+                               "ReEnterPassword": "Forged-Pass-1234"})
+        text = self.users_listed()
+        for name in (forged, "forged2", "forged3", "forged4"):
+            check(name not in text, "a forged request creates nothing: " + name, text)
+
+    def admin_escaping(self):
+        """Markup in a user name, a posted role and an address comes back
+        escaped, and no script runs."""
+        b = self.browser
+        pw = "Markup-Pass-1234"
+        self.secrets.append(pw)
+        self.admin_open("/QumoConfig/AddUserPage")
+        b.driver.execute_script(
+            "var s = document.querySelector('select[name=Role]');"
+            "var o = document.createElement('option'); o.value = '<script>alert(2)</script>';"
+            "s.appendChild(o); s.value = o.value;")
+        self.admin_submit("/QumoConfig/AddUser",
+                          {"Username": "<img src=x onerror=alert(1)>", "Password": pw,
+                           "ReEnterPassword": pw})
+        check_equal(None, b.no_alert(), "no script of a posted role or user name runs")
+        check("<img src=x" not in b.page() and "<script>alert(2)" not in b.page(),
+              "the posted values come back escaped")
+        self.admin_open("/QumoConfig/LocalIPFilteringPage")
+        self.admin_submit("/QumoConfig/LocalIPFilter",
+                          {"IPQuarantine": "<script>alert(3)</script>"},
+                          radios={"LocalIPFilteringOperation": "QuarantineIP"})
+        check_equal(None, b.no_alert(), "no script of a posted address runs")
+        check("<script>alert(3)" not in b.page(), "the address comes back escaped")
+
+    def admin_logout(self):
+        b = self.browser
+        b.get(self.url("/QumoConfig/Main"))
+        b.driver.find_element(By.LINK_TEXT, "Logout").click()
+        qb.wait_until(lambda: b.driver.find_elements(By.NAME, "Password"), 30)
+        b.page()
+        check(b.driver.find_elements(By.NAME, "Password"), "the logout shows the login page")
+        cookie = b.cookie("SecurityToken")
+        check(cookie is None or cookie["value"] == "", "the logout ends the session cookie",
+              repr(cookie))
+        b.get(self.url("/QumoConfig/Main"))
+        check("QUMO Error. Access Denied." in b.text(), "after the logout no page is served",
+              b.text())
+        b.get(self.url("/QumoConfig"))
+        check(b.driver.find_elements(By.NAME, "Password"), "after the logout: the login page")
+
     # ---- the end ------------------------------------------------------------------
 
     def no_secrets_left(self):
@@ -221,6 +580,17 @@ class Walk:
 
     def run(self):
         steps = [
+            self.admin_walk_login,
+            self.admin_add_user,
+            self.admin_list_and_modify,
+            self.admin_change_password,
+            self.admin_password_quality,
+            self.admin_expired_password,
+            self.admin_local_ip,
+            self.admin_forgery,
+            self.admin_escaping,
+            self.admin_monitor_refused_and_deleted,
+            self.admin_logout,
             self.setup_login,
             self.setup_escaping,
             self.setup_invalid_address,
