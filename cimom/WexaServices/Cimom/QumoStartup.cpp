@@ -55,8 +55,6 @@ const char* const TERMINATING = "QUMO terminating ...";
 const char* const FIRST_PASSWORD_FILE = "DefaultAdminPassword.txt";
 const uint64_t DEFAULT_LOG_SIZE = 3864000;
 const uint32_t MIN_START_TIMEOUT = 600;
-// The build's medal word; only bronze and silver builds show it.
-const char* const BUILD_MEDAL = "Gold";
 
 // The lock file's descriptor, open for the life of the process.
 int lockFileDescriptor = -1;
@@ -598,22 +596,3 @@ int startup(int argc, char** argv)
     WXNPort::blockForever();
 }
 
-namespace qumo {
-
-WXNString getVersionString(bool withBuildDate, const char* medal)
-{
-    WXNString version("2.7.3.1.0.5D");
-    WXNString medalWord(medal != nullptr ? medal : "");
-    if (medalWord.equalsIgnoreCase("Bronze") || medalWord.equalsIgnoreCase("Silver"))
-        version += WXNString("-") + medalWord;
-    if (withBuildDate)
-        version += WXNString(" (Build Date & Time: ") + __DATE__ + ", " + __TIME__ + ")";
-    return version;
-}
-
-WXNString getVersionString(bool withBuildDate)
-{
-    return getVersionString(withBuildDate, BUILD_MEDAL);
-}
-
-}  // namespace qumo

@@ -17,6 +17,7 @@
 #include "IQumoContextUtilities.h"
 #include "WXNSmrPtr.h"
 #include "WXNString.h"
+#include "QumoVersion.h"
 
 // The parsed command line.
 struct command_parameters {
@@ -64,12 +65,5 @@ uint64_t parseLogSize(const WXNString& text, uint64_t fallback);
 // StartTimeout as the watchdog uses it: at least 600 seconds.
 uint32_t startWatchdogTimeout(uint32_t configured);
 
-namespace qumo {
-// "2.7.3.1.0.5D", the medal word for bronze and silver builds, and with
-// withBuildDate the build's date and time.
-WXNString getVersionString(bool withBuildDate);
-// The same for a given medal word (the build's is "Gold").
-WXNString getVersionString(bool withBuildDate, const char* medal);
-}  // namespace qumo
 
 #endif

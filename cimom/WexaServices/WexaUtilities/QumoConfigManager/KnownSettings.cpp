@@ -58,6 +58,15 @@ const KnownSettings::Entry kSettings[] = {
     {"QUMO", "WEXALINE_IPADDRESS", true},
     {"QUMO", "WEXALINE_IPV6ADDRESS", true},
 
+    // The setup pages' port pairs; the listeners never read them, so a bad
+    // value is only reported by the pages.
+    {"NetworkPort", "ActiveSecurePort", true},
+    {"NetworkPort", "ActiveNonSecurePort", true},
+    {"NetworkPort", "PortPair1SecurePort", true},
+    {"NetworkPort", "PortPair1NonSecurePort", true},
+    {"NetworkPort", "PortPair2SecurePort", true},
+    {"NetworkPort", "PortPair2NonSecurePort", true},
+
     {"Port", "HostName", true},
     {"Port", "SOCKET_MAX_RETRIES", true},
     {"Port", "Port0", false},

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "WXNCipherTool.h"
+#include "WXNEntropy.h"
 #include "WXNTime.h"
 
 namespace qumo {
@@ -45,6 +46,18 @@ CWebSession::CWebSession(const WXNString& userName, const WXNString& hostName,
       _passwordProtected(false)
 {
     _protectPassword(password);
+    static const char Hex[] = "0123456789abcdef";
+    WXNEntropy entropy;
+    const WXNSecureBuffer bytes = entropy.entropy(16);
+    if (bytes.size() == 16) {
+        char text[32];
+        for (size_t i = 0; i < 16; ++i) {
+            const unsigned char b = static_cast<unsigned char>(bytes.buffer()[i]);
+            text[2 * i] = Hex[b >> 4];
+            text[2 * i + 1] = Hex[b & 15];
+        }
+        _antiForgery = WXNString(text, sizeof text);
+    }
 }
 
 void CWebSession::_protectPassword(const WXNString& password)

@@ -55,6 +55,10 @@ public:
     WXNString getPassword() const;
     // False when the password could not be enciphered at construction.
     bool hasProtectedPassword() const { return _passwordProtected; }
+    // The session's value against forged form posts: 32 hexadecimal digits
+    // of 128 random bits, fixed for the session's life while its tokens
+    // roll; empty when no random data could be had.
+    const WXNString& getAntiForgeryValue() const { return _antiForgery; }
 
     // The newest token; empty before the first setToken.
     WXNString getExpectedToken() const;
@@ -88,6 +92,7 @@ private:
     WXNSecureBuffer _iv;
     WXNSecureBuffer _key;
     bool _passwordProtected;
+    WXNString _antiForgery;
 };
 
 }  // namespace qumo

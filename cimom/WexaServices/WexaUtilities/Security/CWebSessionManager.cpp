@@ -66,6 +66,12 @@ WXNString CWebSessionManager::login(const WXNString& userName, const WXNString& 
                                 WexaTraceLog::WEXA_ERROR, WexaTraceLog::WEXA_DEBUG_LOW);
         return WXNString();
     }
+    if (session->getAntiForgeryValue().isNull()) {
+        QumoSecurityHelper::log(Location, "Login of user \"" + userName +
+                                              "\" refused: no random data for the session",
+                                WexaTraceLog::WEXA_ERROR, WexaTraceLog::WEXA_DEBUG_LOW);
+        return WXNString();
+    }
     return _register(session);
 }
 
@@ -245,6 +251,15 @@ WXNSmrPtr<security::ISecurityToken> CWebSessionManager::getSecurityToken(const W
     if (session.IsNull())
         return WXNSmrPtr<security::ISecurityToken>();
     return session->getSecurityToken();
+}
+
+WXNString CWebSessionManager::getAntiForgeryValue(const WXNString& token)
+{
+    WXNCriticalSectionGuard guard(_critSect);
+    WXNSmrPtr<CWebSession> session = _liveSession(token);
+    if (session.IsNull())
+        return WXNString();
+    return session->getAntiForgeryValue();
 }
 
 void CWebSessionManager::getUserNameAndPasswordAndUniqueId(WXNString& userName,

@@ -73,6 +73,8 @@ public:
     bool getUserAuthenticationInfo(const WXNString& token, WXNString& userName,
                                    WXNString& uniqueIdentifier, WXNString& password);
     WXNSmrPtr<security::ISecurityToken> getSecurityToken(const WXNString& token);
+    // The session's anti-forgery value (see CWebSession); empty when none.
+    WXNString getAntiForgeryValue(const WXNString& token);
     // Clears the three; with a token and a host, fills them from the first
     // session that passes the check.
     void getUserNameAndPasswordAndUniqueId(WXNString& userName, WXNString& password,

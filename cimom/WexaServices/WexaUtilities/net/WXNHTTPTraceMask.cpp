@@ -6,9 +6,17 @@ const char* const WXNHTTPTraceMask::MASK = "********";
 
 namespace {
 
-const char* const maskedNames[] = {"authorization", "cookie"};
+const char* const maskedNames[] = {"authorization", "cookie", "set-cookie"};
 const size_t maskedNameCount = sizeof(maskedNames) / sizeof(maskedNames[0]);
-const unsigned allCandidates = (1u << maskedNameCount) - 1;
+const unsigned inputNames = 3u;  // authorization, cookie
+const unsigned outputNames = 7u;
+const char* const secretWords[] = {"password", "passphrase"};
+
+// Characters that end a field name or value of form or query text.
+bool endsField(char c)
+{
+    return c == '&' || c == '?' || c == ';' || c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -16,9 +24,42 @@ bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
 
-WXNHTTPTraceMask::WXNHTTPTraceMask()
-    : _state(LINE_START), _candidates(allCandidates), _matched(0), _continuesMasked(false)
+WXNHTTPTraceMask::WXNHTTPTraceMask(bool output)
+    : _state(LINE_START), _candidates(output ? outputNames : inputNames), _matched(0),
+      _continuesMasked(false), _names(output ? outputNames : inputNames), _fieldLength(0),
+      _fieldIsSecret(false), _inFieldValue(false)
 {
+}
+
+bool WXNHTTPTraceMask::_secretFieldStarts(char c)
+{
+    if (endsField(c)) {
+        _fieldLength = 0;
+        _fieldIsSecret = false;
+        _inFieldValue = false;
+        return false;
+    }
+    if (_inFieldValue)
+        return false;
+    if (c == '=') {
+        const bool secret = _fieldIsSecret;
+        _fieldLength = 0;
+        _fieldIsSecret = false;
+        _inFieldValue = true;
+        return secret;
+    }
+    const size_t size = sizeof(_field);
+    if (_fieldLength == size) {
+        memmove(_field, _field + 1, size - 1);
+        --_fieldLength;
+    }
+    _field[_fieldLength++] = lower(c);
+    for (const char* word : secretWords) {
+        const size_t n = strlen(word);
+        if (_fieldLength >= n && memcmp(_field + _fieldLength - n, word, n) == 0)
+            _fieldIsSecret = true;
+    }
+    return false;
 }
 
 void WXNHTTPTraceMask::apply(const char* bytes, size_t count, std::string& out)
@@ -29,13 +70,16 @@ void WXNHTTPTraceMask::apply(const char* bytes, size_t count, std::string& out)
         char c = bytes[i];
         switch (_state) {
             case LINE_START:
+                _fieldLength = 0;
+                _fieldIsSecret = false;
+                _inFieldValue = false;
                 if (_continuesMasked && isBlank(c)) {
                     _state = MASKING;
                     ++i;
                     continue;
                 }
                 _continuesMasked = false;
-                _candidates = allCandidates;
+                _candidates = _names;
                 _matched = 0;
                 _state = NAME;
                 continue;
@@ -67,6 +111,7 @@ void WXNHTTPTraceMask::apply(const char* bytes, size_t count, std::string& out)
                 }
                 _candidates = still;
                 ++_matched;
+                _secretFieldStarts(c);
                 out += c;
                 ++i;
                 continue;
@@ -96,15 +141,26 @@ void WXNHTTPTraceMask::apply(const char* bytes, size_t count, std::string& out)
                 }
                 ++i;
                 continue;
-            case OTHER: {
-                const char* end = static_cast<const char*>(memchr(bytes + i, '\n', count - i));
-                size_t stop = end ? static_cast<size_t>(end - bytes) + 1 : count;
-                out.append(bytes + i, stop - i);
-                i = stop;
-                if (end)
+            case OTHER:
+                out += c;
+                ++i;
+                if (_secretFieldStarts(c)) {
+                    out += MASK;
+                    _state = FIELD_VALUE;
+                } else if (c == '\n') {
                     _state = LINE_START;
+                }
                 continue;
-            }
+            case FIELD_VALUE:
+                if (!endsField(c)) {
+                    ++i;
+                    continue;
+                }
+                _secretFieldStarts(c);
+                _state = c == '\n' ? LINE_START : OTHER;
+                out += c;
+                ++i;
+                continue;
         }
     }
 }

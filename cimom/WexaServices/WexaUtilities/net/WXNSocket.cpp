@@ -237,6 +237,7 @@ WXNSocket::WXNSocket(const WXNSocket& other)
       _sendTimeout(other._sendTimeout),
       _inputTraceBuf(other._inputTraceBuf),
       _inputTraceMask(other._inputTraceMask),
+      _outputTraceMask(other._outputTraceMask),
       _outputTraceBuf(other._outputTraceBuf),
       _outputTrace(other._outputTrace),
       _inputTrace(other._inputTrace),
@@ -281,6 +282,7 @@ WXNSocket& WXNSocket::operator=(const WXNSocket& rhs)
     _indicationTrace = rhs._indicationTrace;
     _inputTraceBuf = rhs._inputTraceBuf;
     _inputTraceMask = rhs._inputTraceMask;
+    _outputTraceMask = rhs._outputTraceMask;
     _outputTraceBuf = rhs._outputTraceBuf;
     _peerName = rhs._peerName;
     _peerPort = rhs._peerPort;
@@ -979,7 +981,11 @@ void WXNSocket::captureInputTrace(const char* bytes, size_t count)
 
 void WXNSocket::captureOutputTrace(const char* bytes, size_t count)
 {
-    _capture(_outputTraceBuf, _maxOutputTraceBuf, bytes, count, false);
+    // Session cookies set, and secret fields of forms and links, are masked
+    // like the input's.
+    std::string masked;
+    _outputTraceMask.apply(bytes, count, masked);
+    _capture(_outputTraceBuf, _maxOutputTraceBuf, masked.data(), masked.size(), false);
 }
 
 void WXNSocket::_writeTrace(bool input)

@@ -175,6 +175,7 @@ protected:
     std::string _inputTraceBuf;
     // Hides credentials in the input trace (kept across receives).
     WXNHTTPTraceMask _inputTraceMask;
+    WXNHTTPTraceMask _outputTraceMask{true};
     std::string _outputTraceBuf;
     bool _outputTrace;
     bool _inputTrace;

@@ -40,6 +40,26 @@ std::vector<Case> cases()
         {"unterminated", "Authorization: Basic abc", "Authorization: " + M},
         {"pipelined", "A: 1\r\n\r\nbody\r\nPOST / HTTP/1.1\r\nCookie: x\r\n\r\n",
          "A: 1\r\n\r\nbody\r\nPOST / HTTP/1.1\r\nCookie: " + M + "\r\n\r\n"},
+        {"form body", "\r\nUsername=admin&Password=s3cret&NewPassword=n%26w&Language=",
+         "\r\nUsername=admin&Password=" + M + "&NewPassword=" + M + "&Language="},
+        {"form fields in any case", "confirmnewPASSWORD=x&pkcs12PassPhrase=y\r\nnext=z",
+         "confirmnewPASSWORD=" + M + "&pkcs12PassPhrase=" + M + "\r\nnext=z"},
+        {"query of a request line", "GET /x?User=a&Password=b HTTP/1.1\r\nHost: h\r\n",
+         "GET /x?User=a&Password=" + M + " HTTP/1.1\r\nHost: h\r\n"},
+        {"words in values stay", "Role=password&Text=a=Password", "Role=password&Text=a=Password"},
+        {"long names", "ThePasswordOfTheVeryLongFieldName=v&p=1",
+         "ThePasswordOfTheVeryLongFieldName=" + M + "&p=1"},
+        {"empty secret", "Password=&x=1", "Password=" + M + "&x=1"},
+    };
+}
+
+// The output's mask: also the session cookies set.
+std::vector<Case> outputCases()
+{
+    return {
+        {"set-cookie", "HTTP/1.1 200 OK\r\nSet-Cookie: SecurityToken=abc; secure\r\n\r\nbody",
+         "HTTP/1.1 200 OK\r\nSet-Cookie: " + M + "\r\n\r\nbody"},
+        {"page field", "<input name=\"Password\" value=\"\">", "<input name=\"Password\" value=\"\">"},
     };
 }
 
@@ -66,6 +86,20 @@ TEST(WXNHTTPTraceMask, MasksInEverySplit)
         for (char byte : c.input)
             mask.apply(&byte, 1, out);
         EXPECT_EQ(c.expected, out);
+    }
+}
+
+TEST(WXNHTTPTraceMask, OutputMasksTheCookiesItSets)
+{
+    for (const Case& c : outputCases()) {
+        SCOPED_TRACE(c.name);
+        for (size_t split = 0; split <= c.input.size(); ++split) {
+            WXNHTTPTraceMask mask(true);
+            std::string out;
+            mask.apply(c.input.data(), split, out);
+            mask.apply(c.input.data() + split, c.input.size() - split, out);
+            ASSERT_EQ(c.expected, out) << "split at " << split;
+        }
     }
 }
 

@@ -1,0 +1,28 @@
+// CIMOMDirectoryHelper: the storage domain's directory as the setup pages
+// see it. No directory provider serves this system, so the system is in
+// no domain, has no peer, and every directory operation gives no result
+// object. Static members only; safe on any thread.
+#ifndef CIMOM_DIRECTORY_HELPER_H
+#define CIMOM_DIRECTORY_HELPER_H
+
+#include "WXNSmrPtr.h"
+#include "WXNString.h"
+
+class IWexaValue;
+
+class CIMOMDirectoryHelper {
+public:
+    static bool isInDomain();
+    static bool isPeerExsit();
+    static WXNSmrPtr<IWexaValue> destroyPeerDirectory(const WXNString& digest);
+    static WXNSmrPtr<IWexaValue> destroyLocalDirectory();
+    static WXNSmrPtr<IWexaValue> createDomain();
+    static int numberOfSystemsInDomain();
+    static WXNSmrPtr<IWexaValue> destroyLocalDirectoryClientData();
+    static bool hasClientData();
+
+private:
+    CIMOMDirectoryHelper() = delete;
+};
+
+#endif

@@ -1,0 +1,8 @@
+#include "CIMOMPersistenceHelper.h"
+
+#include "IWexaValue.h"
+
+WXNSmrPtr<IWexaValue> CIMOMPersistenceHelper::destroyAllFiles()
+{
+    return WXNSmrPtr<IWexaValue>();
+}

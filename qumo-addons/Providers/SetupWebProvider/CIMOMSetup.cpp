@@ -1,0 +1,593 @@
+// The setup site's dispatcher, its main page with the network change, the
+// not-initialized page and the page-language access.
+#include "CIMOMSetup.h"
+
+#include "CIMOMI18N.h"
+#include "CIMOMSetupHtmlHelper.h"
+#include "CIMOMWebPageTools.h"
+#include "CIMUtil.h"
+#include "CWebSessionManager.h"
+#include "IAuthenticator.h"
+#include "ISecurityManager.h"
+#include "QumoConfigManager.h"
+#include "QumoSecurityManager.h"
+#include "SetupWebForm.h"
+#include "WXNGenericHTTPOStream.h"
+#include "WXNHTTPRequest.h"
+#include "WXNLog.h"
+#include "WXNNetUtil.h"
+#include "WXNPort.h"
+#include "WexaBaseException.h"
+#include "WexaProviderTransaction.h"
+#include "WexaTraceLog.h"
+#include "dv_si_shutdown.h"
+
+namespace qumo {
+
+namespace {
+
+const char* const DISPATCH_SOURCE = "qumo::CIMOMSetup::DisplaySetupPage";
+const char* const LOGIN_PATH = "/qumosetup/login";
+const char* const ROOT_PATH = "/qumosetup";
+
+// The fields the dispatcher reads, in this order.
+enum Field { F_IPADDRESS, F_PORTS, F_USERNAME, F_PASSWORD, F_TOKEN, F_LANGUAGE, F_METHOD };
+
+// The pages of the route table that the setup site does not offer yet:
+// they answer 404 like a path without a route.
+const char* const UNOFFERED_ROUTES[] = {
+    "/qumosetup/restartCIMOM",          "/qumosetup/addaccount",
+    "/qumosetup/createpsm",             "/qumosetup/setprivilegeduser",
+    "/qumosetup/changeUpdateParameters", "/qumosetup/resetSystemID",
+    "/qumosetup/setAutomanage",         "/qumosetup/resetall",
+    "/qumosetup/manageCertificates",    "/qumosetup/selfSignedCertificate",
+    "/qumosetup/generateCsr",           "/qumosetup/submitCertificate",
+    "/qumosetup/importCAfile",          "/qumosetup/changeIPFilterParameters",
+    "/qumosetup/confirmIPFilterParameters", "/qumosetup/applyIPFilterParameters",
+};
+
+struct MenuRow {
+    const char* action;
+    const char* descriptionKey;
+    const char* description;
+    const char* buttonKey;
+    const char* button;
+    bool forSecurityAdministrator;
+};
+
+const MenuRow MENU[] = {
+    {"/qumosetup/manageCertificates", "ENUM_LANG_CERT_TEXT",
+     "The following button will take you to a page where you can manage the certificate used "
+     "for secure communication.",
+     "ENUM_LANG_CERT_BUTTON", "Manage SSL/TLS Certificate", true},
+    {"/qumosetup/restartCIMOM", "ENUM_LANG_CONFIRM_RESTART_BUTTON",
+     "The following button will take you to a confirmation page for restarting the Management "
+     "Server.",
+     "ENUM_LANG_RESTART_SERVER", "Restart Management Server", false},
+    {"/qumosetup/changeUpdateParameters", "ENUM_LANG_CHANGE_UPDATE_PARAM",
+     "Change update parameters for agent communication.", "ENUM_LANG_SET_UPDATE_PARAM",
+     "Set Update Parameters", false},
+    {"/qumosetup/resetSystemID", "ENUM_LANG_RESET_DOMAIN_ID",
+     "Reset the Domain Node ID. This feature corrects rare configuration problems. Do not use "
+     "it unless directed to do so by Farlight Technical Support.",
+     "ENUM_LANG_RESET_DOMAIN_ID_BUTTON", "Reset Domain Node ID", true},
+    {"/qumosetup/setAutomanage", "ENUM_LANG_SET_AUTOMANAGE",
+     "Turn automatic discovery of servers on/off.", "ENUM_LANG_SET_AUTOMANAGE_BUTTON",
+     "Turn Automanage On/Off", false},
+    {"/qumosetup/resetall", "ENUM_LANG_RESET_ALL",
+     "Reset all domain information and restart the Management Server.",
+     "ENUM_LANG_RESET_ALL_BUTTON", "Destroy Security and Domain Information", true},
+};
+const char* const IP_FILTER_KEY = "ENUM_LANG_IP_FILTER";
+const char* const IP_FILTER_TEXT =
+    "Change or set client access to Farlight Storage System using IP Address Filtering. This "
+    "will affect administration requests issued from Wexaline Manager and Secure CLI requests, "
+    "in addition to this Setup Page.";
+
+void logLine(const char* who, const WXNString& text, WexaTraceLog::Severity severity)
+{
+    WXNLog::log(who, text, severity, WexaTraceLog::WEXA_DEBUG_HIGH, 0, WXNLog::CIMOMLOG);
+}
+
+// The per-request state of the dispatcher.
+struct Request {
+    Request(WXNGenericHTTPOStream& o, WXNHTTPRequest& r, const WXNString& u, bool p)
+        : ostr(o), request(r), url(u), isPPP(p)
+    {
+    }
+
+    // A text given with its key and its English form.
+    WXNString text(const char* key, const char* english) const
+    {
+        return defaultLanguage ? WXNString(english)
+                               : CIMOMI18N::getInstance().getLanguageString(language, key);
+    }
+
+    WXNGenericHTTPOStream& ostr;
+    WXNHTTPRequest& request;
+    const WXNString& url;
+    bool isPPP;
+    WXNValSlist<WXNString> fields;
+    WXNString path;
+    WXNString language;
+    bool defaultLanguage = true;
+    // The web session's token, from the session cookie or a new login.
+    WXNString securityToken;
+    bool isSecAdminFlag = false;
+};
+
+WXNString routePath(const WXNString& url)
+{
+    size_t end = 0;
+    while (end < url.length() && url[end] != ' ' && url[end] != '?')
+        ++end;
+    return url.left(end);
+}
+
+bool isRootPath(const WXNString& path)
+{
+    return path.compareTo(ROOT_PATH, 0) == 0 || path.compareTo("/qumosetup/", 0) == 0 ||
+           path.compareTo(LOGIN_PATH, 0) == 0;
+}
+
+bool isUnoffered(const WXNString& path)
+{
+    for (const char* route : UNOFFERED_ROUTES)
+        if (path.compareTo(route, 0) == 0)
+            return true;
+    return false;
+}
+
+// Settles the page language; false when the language selection page
+// answered.
+bool settleLanguage(Request& r)
+{
+    try {
+        CIMOMI18N& table = CIMOMSetup::getStringTable();
+        if (table.getNumberOfSupportedLanguages() > 1) {
+            r.defaultLanguage = false;
+            if (r.fields[F_LANGUAGE].isNull()) {
+                CIMOMSetup::DisplayLanguageSelectionPage(r.ostr, r.request, r.url, r.isPPP);
+                return false;
+            }
+            r.language = r.fields[F_LANGUAGE];
+        }
+    } catch (...) {
+        r.defaultLanguage = true;
+        logLine(DISPATCH_SOURCE, "Unknown exception occurred when setting language",
+                WexaTraceLog::WEXA_ERROR);
+    }
+    return true;
+}
+
+WXNString peerAddress(WXNGenericHTTPOStream& ostr)
+{
+    WXNString address;
+    WXNString port;
+    ostr.getPeerAddressString(address, port);
+    return address;
+}
+
+// The caller's security token when the security manager accepts the
+// credentials, else null.
+WXNSmrPtr<security::ISecurityToken> authenticate(const WXNString& user, const WXNString& password,
+                                                 const WXNString& host)
+{
+    try {
+        WXNSmrPtr<security::ISecurityManager> manager =
+            security::QumoSecurityManager::getSecurityManager();
+        if (manager.IsNull())
+            return WXNSmrPtr<security::ISecurityToken>();
+        WXNSmrPtr<security::IAuthenticator> authenticator = manager->getAuthenticator();
+        if (authenticator.IsNull())
+            return WXNSmrPtr<security::ISecurityToken>();
+        return authenticator->authenticate(user, password, host);
+    } catch (const WexaBaseException& e) {
+        // The refusal's reason, never the password.
+        logLine(DISPATCH_SOURCE, "Setup page login refused: " + e.getMessage(),
+                WexaTraceLog::WEXA_WARNING);
+    }
+    return WXNSmrPtr<security::ISecurityToken>();
+}
+
+// Checks the posted credentials through the security manager and opens
+// the session; false, with the login page sent, when they are refused.
+bool login(Request& r)
+{
+    const WXNString& user = r.fields[F_USERNAME];
+    const WXNString& password = r.fields[F_PASSWORD];
+    // Credentials travel in a form body only.
+    WXNSmrPtr<security::ISecurityToken> token;
+    if (webform::isPost(r.request) && !user.isNull())
+        token = authenticate(user, password, peerAddress(r.ostr));
+    if (token.IsNull()) {
+        CIMOMWebPageTools::DisplayLoginPage(r.ostr, r.request, "", r.url, r.language,
+                                            &CIMOMSetup::getStringTable(), r.defaultLanguage,
+                                            LOGIN_PATH, false, "");
+        CIMOMSetup::_incrementFailureCount();
+        return false;
+    }
+    r.securityToken = webform::openSession(user, password, token, peerAddress(r.ostr));
+    return true;
+}
+
+void sendError(Request& r, const char* pageKey, const char* page, const char* headerKey,
+               const char* header, const char* textKey, const char* text)
+{
+    CIMOMSetup::_returnErrorString(r.ostr, r.request, r.text(pageKey, page),
+                                   r.text(headerKey, header), r.text(textKey, text), r.language,
+                                   CIMOMSetup::getStringTable(), r.defaultLanguage);
+}
+
+void sendE3(Request& r)
+{
+    sendError(r, "ENUM_LANG_SP_NETWORK_CONFIG", "Storage Processor Network Configuration",
+              "ENUM_LANG_PORT_SET_FAIL", "The network port configuration could not be changed",
+              "ENUM_LANG_SAVE_DISK_FAIL", "Could not save to settings to disk");
+}
+
+enum ChangeResult { NO_CHANGE, CHANGED, FAILED };
+
+// Applies a posted address and port pair; CHANGED with the result lines
+// appended, FAILED with the error page sent.
+ChangeResult applyNetworkChange(Request& r, WXNString& result)
+{
+    QumoConfigManager* config = QumoConfigManager::getInstance();
+    bool changed = false;
+    const WXNString& address = r.fields[F_IPADDRESS];
+    if (!address.isNull()) {
+        if (!CIMOMSetup::_isValidIPAddress(address)) {
+            sendError(r, "ENUM_LANG_CHANGE_NETWORK_CONFIG",
+                      "Management Server Network Configuration", "ENUM_LANG_TYPE_VALID_ADDRESS",
+                      "Please enter valid addresses in the IP address fields",
+                      "ENUM_LANG_SAVE_DISK_FAIL", "Could not save the settings to disk");
+            return FAILED;
+        }
+        WXNString current;
+        config->getString("QUMO", "ManagementIPAddress", current);
+        if (address.compareTo(current, 0) != 0) {
+            if (!config->setString("QUMO", "ManagementIPAddress", address) ||
+                !config->save("QUMO")) {
+                sendError(r, "ENUM_LANG_CHANGE_NETWORK_CONFIG",
+                          "Management Server Network Configuration", "ENUM_LANG_IP_SET_FAILED",
+                          "The network IP configuration could not be changed",
+                          "ENUM_LANG_SAVE_DISK_FAIL", "Could not save to settings to disk");
+                return FAILED;
+            }
+            result += r.text("ENUM_LANG_IP_SET_SUCCESS", "IP successfully set") + "<br>";
+            changed = true;
+        }
+    }
+    const WXNString& ports = r.fields[F_PORTS];
+    WXNString active;
+    WXNString inactive;
+    WXNString error;
+    if (!ports.isNull() && CIMOMSetup::_getCurrentNetworkPortSettings(active, inactive, error) &&
+        ports.compareTo(active, 0) != 0) {
+        changed = true;
+        const int slash = ports.find('/');
+        const WXNString nonSecure = slash < 0 ? ports : ports.left(static_cast<size_t>(slash));
+        WXNString secure = slash < 0 ? WXNString() : ports.substr(static_cast<size_t>(slash) + 1);
+        const int blank = secure.find(" ");
+        int stop = blank;
+        for (const char* c : {"\t", "\n"}) {
+            const int at = secure.find(c);
+            if (at >= 0 && (stop < 0 || at < stop))
+                stop = at;
+        }
+        if (stop >= 0)
+            secure = secure.left(static_cast<size_t>(stop));
+        const uint32_t securePort = static_cast<uint32_t>(atoi(secure.isNull() ? "" : secure.buffer()));
+        const uint32_t nonSecurePort =
+            static_cast<uint32_t>(atoi(nonSecure.isNull() ? "" : nonSecure.buffer()));
+        if (!config->setUint32("NetworkPort", "ActiveSecurePort", securePort) ||
+            !config->setUint32("NetworkPort", "ActiveNonSecurePort", nonSecurePort)) {
+            sendE3(r);
+            return FAILED;
+        }
+        if (!config->save("NetworkPort")) {
+            sendError(r, "ENUM_LANG_SERVER_NETWORK_CONFIG",
+                      "Management Server Network Configuration", "ENUM_LANG_PORT_SET_FAIL",
+                      "The network port configuration could not be changed",
+                      "ENUM_LANG_SAVE_DISK_FAIL", "Could not save to settings to disk");
+            return FAILED;
+        }
+        result += r.text("ENUM_LANG_PORT_SET_SUCCESS", "Port successfully set") + "<br>";
+    }
+    return changed ? CHANGED : NO_CHANGE;
+}
+
+// The result page of a network change, then the server's end.
+[[noreturn]] void restart(Request& r, const std::string& script, const WXNString& changes)
+{
+    std::ostringstream page;
+    page << script << "<HTML>\n<META HTTP-EQUIV=\"Pragma\" CONTENT=\"no-cache\">\n<BODY>\n"
+         << r.text("ENUM_LANG_SERVER_NETWORK_CONFIG", "Management Server Network Configuration")
+         << "\n<hr width=\"100%\" size=\"2\"><br>\n";
+    if (r.defaultLanguage)
+        page << "Result of changing network configuration:<br>";
+    else
+        page << r.text("ENUM_LANG_CHANGE_NETWORK_CONFIG", "") << ":<br>";
+    page << "\n" << changes << "\n"
+         << r.text("ENUM_LANG_SERVER_RESTART", "Management Server is restarting") << "<BR>\n"
+         << "<BR><EM>"
+         << r.text("ENUM_LANG_SERVER_ALLOW_RESTART",
+                   "Please allow several moments for the Management Server to restart.")
+         << "</EM><BR>\n";
+    CIMOMSetup::_htmlFooter(page, r.language, webform::antiForgeryValue(r.securityToken),
+                            ROOT_PATH);
+    CIMOMSetup::_sendPage(r.ostr, r.request.getProtocol(), page.str(), true);
+    r.ostr.reset();
+    logLine("CIMOMSetup", "Shutting down CIMOM per setup page request", WexaTraceLog::WEXA_ERROR);
+    dv_si_server_shutdown(0);
+}
+
+void writeAddressOptions(std::ostringstream& page, bool& disableApply)
+{
+    WXNString current;
+    QumoConfigManager::getInstance()->getString("QUMO", "ManagementIPAddress", current);
+    WXNNetUtil::StringListPtr listed = WXNNetUtil::getLocalOffArrayHostIPs(0, false);
+    // Only the addresses the network change accepts are offered.
+    WXNValSlist<WXNString> addresses;
+    if (!listed.IsNull())
+        for (uint64_t i = 0; i < listed->entries(); ++i)
+            if (CIMOMSetup::_isValidIPAddress(listed->at(i)))
+                addresses.append(listed->at(i));
+    if (addresses.isEmpty())
+        disableApply = true;
+    auto option = [&page](const WXNString& address) {
+        const WXNString value = CIMUtil::xmlEncode(address);
+        page << "        <option value=\"" << value << "\">" << value << "</option>\n";
+    };
+    if (current != "0.0.0.0") {
+        for (uint64_t i = 0; i < addresses.entries(); ++i) {
+            if (addresses.at(i).compareTo(current, 0) == 0) {
+                option(addresses.at(i));
+                break;
+            }
+        }
+    }
+    for (uint64_t i = 0; i < addresses.entries(); ++i)
+        if (addresses.at(i).compareTo(current, 0) != 0)
+            option(addresses.at(i));
+}
+
+void writeNetworkForm(Request& r, std::ostringstream& page, const WXNString& formToken,
+                      const WXNString& active, const WXNString& inactive)
+{
+    const WXNString& lang = r.language;
+    bool disableApply = false;
+    page << "<form method=\"POST\" action=\"/qumosetup\">\n"
+         << "<table align=\"Center\" width=\"100%\">\n"
+         << "  <tr><td colspan=\"2\" align=\"Center\"><b>"
+         << CIMOMSetup::_tr(lang, "ENUM_LANG_SERVER_CHANGE_RESTART",
+                            "Note: Changing either IP or Port will cause the Management Server "
+                            "to restart")
+         << "</b></td></tr>\n"
+         << "  <tr>\n    <td align=\"right\">"
+         << CIMOMSetup::_tr(lang, "ENUM_LANG_IP_TO_LISTEN", "IP to listen on") << ":</td>\n"
+         << "    <td><select name=\"IPAddress\">\n";
+    writeAddressOptions(page, disableApply);
+    page << "    </select></td>\n  </tr>\n"
+         << "  <tr>\n    <td align=\"right\">"
+         << CIMOMSetup::_tr(lang, "ENUM_LANG_MANAGEMENT_PORTS", "Management Ports") << ":</td>\n"
+         << "    <td><select name=\"Ports\">\n";
+    for (const WXNString* pair : {&active, &inactive}) {
+        const WXNString value = CIMUtil::xmlEncode(*pair);
+        page << "        <option value=\"" << value << "\">" << value << "</option>\n";
+    }
+    page << "    </select></td>\n  </tr>\n"
+         << "</table>\n"
+         << "<div align=\"Center\"><input type=\"submit\" value=\""
+         << CIMOMSetup::_tr(lang, "ENUM_LANG_APPLY_SETTINGS", "Apply Settings") << "\""
+         << (disableApply ? " disabled=\"true\"" : "") << "></div>\n";
+    CIMOMSetupHtmlHelper(formToken, lang).hiddenFields(page);
+    page << "</form>\n";
+}
+
+void displayMainPage(Request& r)
+{
+    WXNString active;
+    WXNString inactive;
+    WXNString error;
+    if (!CIMOMSetup::_getCurrentNetworkPortSettings(active, inactive, error)) {
+        CIMOMSetup::_returnErrorString(
+            r.ostr, r.request, r.text("ENUM_LANG_SP_NETWORK_CONFIG",
+                                      "Storage Processor Network Configuration"),
+            r.text("ENUM_LANG_NETWORK_CONFIG_UNKNOWN",
+                   "The network configuration could not be obtained"),
+            error, r.language, CIMOMSetup::getStringTable(), r.defaultLanguage);
+        return;
+    }
+    const WXNString& lang = r.language;
+    const WXNString formToken = webform::antiForgeryValue(r.securityToken);
+    std::ostringstream page;
+    CIMOMSetup::_writeSecureAddressScript(page, r.request, false);
+    page << "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n"
+         << "<html>\n"
+         << "<META HTTP-EQUIV=\"Pragma\" CONTENT=\"no-cache\"; charset=utf-8\">\n"
+         << "<head>\n"
+         << "  <title>" << CIMOMSetup::_tr(lang, "ENUM_LANG_SETUP", "Setup") << "</title>\n"
+         << "</head>\n"
+         << "<body>\n"
+         << "<br><div align=\"Center\"><b>"
+         << CIMOMSetup::_tr(lang, "ENUM_LANG_SERVER_NETWORK_CONFIG",
+                            "Management Server Networking Configuration")
+         << "</b><br><br><br><br>\n";
+    CIMOMSetup::DisplayHelpLink(page, lang, CIMOMSetup::getStringTable(), r.defaultLanguage);
+    if (!r.isSecAdminFlag)
+        writeNetworkForm(r, page, formToken, active, inactive);
+
+    CIMOMSetupHtmlHelper helper(formToken, lang);
+    page << "<hr>\n"
+         << "<div align=\"Center\"><font color=\"red\"><b>"
+         << helper._tr("ENUM_LANG_WARNING", "Warning") << "</b></font></div>\n"
+         << helper._tr("ENUM_LANG_DOMAIN_SECURITY", "Domain Security is") << " <em>"
+         << helper._tr("ENUM_LANG_NOT", "not") << "</em> "
+         << helper._tr("ENUM_LANG_SECURITY_NOT_INITIALIZED",
+                       "initialized.  If you will not add this system to an existing domain, "
+                       "first verify and, if necessary, modify the network settings above, and "
+                       "then initialize security.")
+         << "<br><br>\n";
+    helper.postForm(page, "/qumosetup/addaccount",
+                    helper._tr("ENUM_LANG_CREATE_NEW_ACCOUNT", "Create New Account"), "");
+    for (const MenuRow& row : MENU) {
+        if (r.isSecAdminFlag && !row.forSecurityAdministrator)
+            continue;
+        helper.menuItem(page, row.action, helper._tr(row.descriptionKey, row.description),
+                        helper._tr(row.buttonKey, row.button));
+    }
+    // Client access cannot be restricted while domain security is not
+    // initialized: the button stays disabled and the form carries nothing.
+    page << "  <hr>\n"
+         << "  " << helper._tr(IP_FILTER_KEY, IP_FILTER_TEXT) << "<br><br>\n"
+         << "  <form method=\"POST\" action=\"/qumosetup/changeIPFilterParameters\">\n"
+         << "    <input type=\"submit\" value=\""
+         << helper._tr("ENUM_LANG_IP_FILTER_BUTTON", "Set Administration Access Restrictions")
+         << "\" disabled=\"true\">\n"
+         << "  </form>\n"
+         << "<hr>\n"
+         << "</div>\n"
+         << "</body>\n"
+         << "</html>\n";
+    CIMOMSetup::_sendPage(r.ostr, r.request.getProtocol(), page.str());
+}
+
+// The root paths: a posted network change, or the main page.
+void rootPage(Request& r)
+{
+    const bool posted = !r.fields[F_IPADDRESS].isNull() || !r.fields[F_PORTS].isNull();
+    // A change needs a POST carrying the session's form token; anything else
+    // shows the main page and changes nothing.
+    if (posted && !r.isSecAdminFlag && webform::isPost(r.request) &&
+        webform::checkAntiForgery(r.securityToken, r.url)) {
+        // The script leads to the secure port in force before the change.
+        std::ostringstream script;
+        CIMOMSetup::_writeSecureAddressScript(script, r.request, false);
+        WXNString changes;
+        switch (applyNetworkChange(r, changes)) {
+        case FAILED:
+            return;
+        case CHANGED:
+            restart(r, script.str(), changes);
+        case NO_CHANGE:
+            break;
+        }
+    }
+    displayMainPage(r);
+}
+
+}  // namespace
+
+CIMOMI18N& CIMOMSetup::getStringTable()
+{
+    return CIMOMI18N::getInstance();
+}
+
+WXNString CIMOMSetup::_tr(const WXNString& language, const WXNString& key,
+                          const WXNString& english)
+{
+    if (language.isNull())
+        return english;
+    return CIMOMI18N::getInstance().getLanguageString(language, key);
+}
+
+WXNString CIMOMSetup::_getVersion()
+{
+    if (WXNPort::getModuleHandle() == nullptr)
+        return "(unknown version)";
+    WXNString version;
+    if (WexaProviderGetDllVersion(version) == 0 || version.isNull())
+        return "(unknown version)";
+    return version;
+}
+
+void CIMOMSetup::DisplayCIMOMNotInitialized(bool defaultLanguage, WXNGenericHTTPOStream& ostr,
+                                            WXNHTTPRequest& request, const WXNString& language,
+                                            CIMOMI18N& table)
+{
+    auto text = [&](const char* key, const char* english) {
+        return defaultLanguage ? WXNString(english) : table.getLanguageString(language, key);
+    };
+    _returnErrorString(ostr, request,
+                       text("ENUM_LANG_SERVER_CONFIG", "Management Server Configuration"),
+                       text("ENUM_LANG_SP_SETUP", "Storage Processor Setup"),
+                       text("ENUM_LANG_NOT_INITIALIZED",
+                            "The Management Server is not fully initialized."),
+                       language, table, defaultLanguage);
+    WXNLog::log(DISPATCH_SOURCE, "The CIMOM is not fully initialized, setup page not displayed yet.",
+                WexaTraceLog::WEXA_TRACE, WexaTraceLog::WEXA_DEBUG_HIGH, 0, WXNLog::CIMOMLOG);
+}
+
+void CIMOMSetup::DisplaySetupPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& request,
+                                  const WXNString& url, bool isPPP)
+{
+    static const WXNString names[] = {"IPAddress",     "Ports",    "Username", "Password",
+                                      "SecurityToken", "Language", "method",   ""};
+    Request r(ostr, request, url, isPPP);
+    CIMOMWebPageTools::ParseParameters(url, names, r.fields, true);
+    if (!settleLanguage(r))
+        return;
+    r.path = routePath(url);
+
+    if (r.path.compareTo(LOGIN_PATH, 0) == 0) {
+        if (!login(r))
+            return;
+    } else {
+        r.securityToken = webform::sessionToken(request);
+        if (!CanUserAccess(ostr, request, url, isPPP, r.securityToken, r.language))
+            return;
+    }
+    WXNValSlist<unsigned int> roles;
+    CWebSessionManager::getInstance()->getUserRoles(r.securityToken, roles);
+    r.isSecAdminFlag = CIMOMWebPageTools::IsOnlySecAdmin(roles);
+
+    const bool logout = r.path.compareTo("/qumosetup/logout", 0) == 0;
+    if (!logout && (isUnoffered(r.path) || !isRootPath(r.path)))
+        return;  // the dispatch answers 404
+    const char* member = logout ? "DisplayLogout" : "DisplaySetupPage";
+    if (!webform::sessionMayUse(r.securityToken, webform::SetupClass, member)) {
+        webform::sendAccessDenied(ostr, request, url);
+        return;
+    }
+    // Logging out changes the session: only a POST with the form token
+    // does it, anything else shows the main page.
+    if (logout && webform::isPost(request) && webform::checkAntiForgery(r.securityToken, url)) {
+        DisplayLogout(ostr, request, url, isPPP);
+        return;
+    }
+    rootPage(r);
+}
+
+}  // namespace qumo
+
+namespace {
+
+unsigned languageCount(CIMOMI18N& table)
+{
+    return static_cast<unsigned>(table.getNumberOfSupportedLanguages());
+}
+
+WXNString languageName(CIMOMI18N& table, unsigned index)
+{
+    WXNSmrPtr<WXNValSlist<WXNString> > names = table.getSupportedLanguages();
+    return index < names->entries() ? names->at(index) : WXNString();
+}
+
+WXNString languageString(CIMOMI18N& table, const WXNString& language, const char* key)
+{
+    return table.getLanguageString(language, key);
+}
+
+// The dispatch and the page tools reach the site through this record.
+struct SetupSiteRegistrar {
+    SetupSiteRegistrar()
+    {
+        static const qumo::webform::SetupSite site = {
+            &qumo::CIMOMSetup::DisplaySetupPage, &qumo::CIMOMSetup::getStringTable,
+            &languageCount, &languageName, &languageString, &qumo::CIMOMSetup::DisplayHelpLink};
+        qumo::webform::registerSetupSite(site);
+    }
+} registrar;
+
+}  // namespace

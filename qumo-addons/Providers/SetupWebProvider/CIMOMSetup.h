@@ -1,0 +1,136 @@
+// qumo::CIMOMSetup: the storage-system setup pages under "/qumosetup":
+// the dispatcher with the main page and the network change, the access
+// check, login, logout and language pages, the page shell and the port
+// settings. Static members only; nothing creates an instance.
+//
+// Every page takes the connection's output stream, the request, the URL
+// text (the path, "?" and the decoded query or form fields) and whether the
+// connection came over a point-to-point interface, and writes exactly one
+// response. Pages run on the request's worker thread and keep no state
+// between requests except the login failure count.
+#ifndef QUMO_CIMOM_SETUP_H
+#define QUMO_CIMOM_SETUP_H
+
+#include <atomic>
+#include <sstream>
+
+#include "WXNSmrPtr.h"
+#include "WXNString.h"
+
+class CIMOMI18N;
+class IWexaObject;
+class WXNGenericHTTPOStream;
+class WXNHTTPRequest;
+
+namespace qumo {
+
+class CIMOMSetup {
+public:
+    // The setup site's single entry.
+    static void DisplaySetupPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& request,
+                                 const WXNString& url, bool isPPP);
+    static void DisplayCIMOMNotInitialized(bool defaultLanguage, WXNGenericHTTPOStream& ostr,
+                                           WXNHTTPRequest& request, const WXNString& language,
+                                           CIMOMI18N& table);
+    // The module's version text, "(unknown version)" when there is none.
+    static WXNString _getVersion();
+
+    // True when the request may go on; a refusal of the bare setup root
+    // answers with the login page, any other refusal writes nothing.
+    static bool CanUserAccess(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& request,
+                              const WXNString& url, bool isPPP, const WXNString& securityToken,
+                              const WXNString& language);
+    static void DisplayLogout(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& request,
+                              const WXNString& url, bool isPPP);
+    static void DisplayLanguageSelectionPage(WXNGenericHTTPOStream& ostr,
+                                             WXNHTTPRequest& request, const WXNString& url,
+                                             bool isPPP);
+    // The script that moves a page out of frames and a plain-HTTP page to
+    // HTTPS on the active secure port.
+    static void _writeSecureAddressScript(std::ostream& buffer, const WXNHTTPRequest& request,
+                                          bool compact);
+
+    static CIMOMI18N& getStringTable();
+    // The English text when the language is empty, else the key's text.
+    static WXNString _tr(const WXNString& language, const WXNString& key,
+                         const WXNString& english);
+
+    static void _htmlHeader(std::ostringstream& buffer, const WXNString& language,
+                            const WXNString& header);
+    static void _htmlFooter(std::ostringstream& buffer, const WXNString& language,
+                            const WXNString& securityToken, const WXNString& backLink);
+    static void _writeHtmlPage(WXNGenericHTTPOStream& ostr, const WXNString& protocol,
+                               const WXNString& language, const WXNString& securityToken,
+                               const WXNString& header, std::ostringstream& body,
+                               const WXNString& backLink);
+    static void _returnErrorString(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& request,
+                                   const WXNString& pageHeader, const WXNString& errorHeader,
+                                   const WXNString& errorText, const WXNString& language,
+                                   CIMOMI18N& table, bool defaultLanguage);
+    static WXNString _buildStatusPage(const WXNString& title, const WXNString& status,
+                                      const WXNString& returnPage,
+                                      const WXNString& securityToken,
+                                      const WXNString& language, CIMOMI18N& table,
+                                      bool defaultLanguage);
+    static void DisplayHelpLink(std::ostream& buffer, const WXNString& language,
+                                CIMOMI18N& table, bool defaultLanguage);
+    // Sends the page as one "200 OK" response (no-cache, its length,
+    // framing refused); with closeConnection on HTTP/1.1 also
+    // "Connection: close".
+    static void _sendPage(WXNGenericHTTPOStream& ostr, const WXNString& protocol,
+                          const std::string& page, bool closeConnection = false);
+
+    static void _incrementFailureCount();
+    static int _getFailureCount();
+
+    // The active and the other port pair ("<non-secure>/<secure>"); false,
+    // with the reason in errorString, when a setting cannot be read.
+    static bool _getCurrentNetworkPortSettings(WXNString& activePortPair,
+                                               WXNString& inActivePortPair,
+                                               WXNString& errorString);
+    // A dotted IPv4 address other than the broadcast address.
+    static bool _isValidIPAddress(WXNString ipaddress);
+    static bool _isValidHostName(WXNString hostname);
+
+    // Storage-system queries that this system cannot answer: each reports
+    // that nothing is there.
+    static bool _getLocalObjects(WXNSmrPtr<IWexaObject>& networkAdmin,
+                                 WXNSmrPtr<IWexaObject>& storageSubsystem);
+    static bool _getLocalAttachedServer(WXNSmrPtr<IWexaObject>& server);
+    static bool _createPSMRAIDGroup(WXNSmrPtr<IWexaObject> storageSubsystem, bool* created,
+                                    WXNString& message, const WXNString& language,
+                                    CIMOMI18N& table, bool defaultLanguage);
+    static bool _createPSMLUN(WXNSmrPtr<IWexaObject> raidGroup, const WXNString& raidType,
+                              WXNString& message, const WXNString& language, CIMOMI18N& table,
+                              bool defaultLanguage);
+    static bool _doesPSMExist(WXNSmrPtr<IWexaObject> storageSubsystem);
+    static bool _getPSMRAIDGroup(WXNSmrPtr<IWexaObject> storageSubsystem,
+                                 WXNSmrPtr<IWexaObject>& raidGroup);
+    static bool _update(WXNSmrPtr<IWexaObject>& object, WXNString& message);
+    static WXNString _setPrivilegedUser(const WXNString& user, const WXNString& language,
+                                        CIMOMI18N& table, bool defaultLanguage);
+    static bool _getDisk(int index, WXNSmrPtr<IWexaObject> storageSubsystem,
+                         WXNSmrPtr<IWexaObject>& disk);
+    static void DisplaySetServicePasswordPage(WXNGenericHTTPOStream& ostr,
+                                              WXNHTTPRequest& request, const WXNString& url,
+                                              bool isPPP);
+    static void ApplyServicePasswordPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& request,
+                                         const WXNString& url, bool isPPP);
+
+    // Shared by the setup pages.
+    static const WXNString DEFAULT_NAMESPACE;
+    static const WXNString ipfilterDelim;
+    static const WXNString textBoxLocPrefix;
+    static const WXNString textBoxDomPrefix;
+    static const int minboxes = 20;
+    static const int rowcount = 5;
+
+private:
+    CIMOMSetup() = delete;
+
+    static std::atomic<int> _loginFailureCount;
+};
+
+}  // namespace qumo
+
+#endif

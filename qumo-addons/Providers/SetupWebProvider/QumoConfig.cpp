@@ -1,0 +1,514 @@
+#include "QumoConfig.h"
+
+#include <mutex>
+
+#include "CIMOMWebPageTools.h"
+#include "CWebSessionManager.h"
+#include "IWexaObject.h"
+#include "IWexaProperty.h"
+#include "IWexaValue.h"
+#include "QumoSecurityHelper.h"
+#include "QumoSecurityManager.h"
+#include "SecurityException.h"
+#include "SetupWebForm.h"
+#include "WXNGenericHTTPOStream.h"
+#include "WXNHTTPRequest.h"
+#include "WXNLog.h"
+#include "WexaBaseException.h"
+
+namespace qumo {
+
+namespace {
+
+using webform::escape;
+
+std::mutex currentUserLock;
+WXNString currentUserName;
+std::once_flag apiOnce;
+
+typedef void (QumoConfig::*DisplayPage)(WXNGenericHTTPOStream&, WXNHTTPRequest&, WXNString&, WXNString) const;
+typedef void (QumoConfig::*ActionPage)(WXNGenericHTTPOStream&, WXNHTTPRequest&, WXNString&, WXNString&) const;
+
+enum RouteKind {
+    Display,  // a page showing the current state
+    Read,     // an action that changes nothing
+    Change    // an action that changes state: POST with the form's value
+};
+
+struct Route {
+    const char* path;
+    const char* member;
+    RouteKind kind;
+    DisplayPage display;  // the page itself, or what a refused change shows
+    ActionPage action;
+    const char* failure;  // the header of a refused change's error block
+};
+
+const Route Routes[] = {
+    {"/QumoConfig/AddUserPage", "displayQumoAddUser", Display, &QumoConfig::displayQumoAddUser, nullptr, nullptr},
+    {"/QumoConfig/ModifyUserPageList", "displayQumoModifyUserList", Display, &QumoConfig::displayQumoModifyUserList,
+     nullptr, nullptr},
+    {"/QumoConfig/ChangePasswordPage", "displayQumoChangePassword", Display, &QumoConfig::displayQumoChangePassword,
+     nullptr, nullptr},
+    {"/QumoConfig/ChangeLocalDirectorySettingsPage", "displayChangeLocalDirSettings", Display,
+     &QumoConfig::displayChangeLocalDirSettings, nullptr, nullptr},
+    {"/QumoConfig/DeleteUserPage", "displayQumoDeleteUser", Display, &QumoConfig::displayQumoDeleteUser, nullptr,
+     nullptr},
+    {"/QumoConfig/LocalIPFilteringPage", "displayQumoLocalIPFiltering", Display,
+     &QumoConfig::displayQumoLocalIPFiltering, nullptr, nullptr},
+    {"/QumoConfig/ListUsers", "listUsers", Read, nullptr, &QumoConfig::listUsers, nullptr},
+    {"/QumoConfig/AddUser", "addUser", Change, &QumoConfig::displayQumoAddUser, &QumoConfig::addUser,
+     "Add User Operation Failed"},
+    {"/QumoConfig/ModifyUser", "modifyUser", Change, &QumoConfig::displayQumoModifyUserList, &QumoConfig::modifyUser,
+     "Modify User Operation Failed"},
+    {"/QumoConfig/ChangePassword", "changePassword", Change, &QumoConfig::displayQumoChangePassword,
+     &QumoConfig::changePassword, "Change Password Operation Failed"},
+    {"/QumoConfig/ChangeLocalDirectorySettings", "changeLocalDirSettings", Change,
+     &QumoConfig::displayChangeLocalDirSettings, &QumoConfig::changeLocalDirSettings,
+     "Change LocalDirectory settings Operation Failed"},
+    {"/QumoConfig/DeleteUser", "deleteUser", Change, &QumoConfig::displayQumoDeleteUser, &QumoConfig::deleteUser,
+     "Delete User Operation Failed"},
+    {"/QumoConfig/LocalIPFilter", "localIPFilter", Change, &QumoConfig::displayQumoLocalIPFiltering,
+     &QumoConfig::localIPFilter, "QUMO LocalIPFilter Error: "},
+};
+
+// Management calls that change state: POST only.
+const char* const ApiChanges[] = {"/management/addUser", "/management/modifyUser", "/management/deleteUser",
+                                  "/management/changePassword", "/management/changeUserRole"};
+
+// The route path: the text up to its first blank or "?".
+WXNString routeOf(const WXNString& shortPath)
+{
+    size_t end = 0;
+    while (end < shortPath.length() && shortPath.data()[end] != ' ' && shortPath.data()[end] != '?')
+        ++end;
+    return shortPath.left(end);
+}
+
+bool is(const WXNString& route, const char* path)
+{
+    return route.compareTo(path, 0) == 0;
+}
+
+// The right's member for a management path: the mapped operation's name.
+WXNString apiMember(const WXNString& route)
+{
+    static const struct {
+        const char* path;
+        const char* member;
+    } Members[] = {{"/management/addUser", "addUser"},
+                   {"/management/modifyUser", "modifyUser"},
+                   {"/management/deleteUser", "deleteUser"},
+                   {"/management/listUsers", "listUsers"},
+                   {"/management/listQumoRoles", "listRoles"},
+                   {"/management/changePassword", "changePassword"},
+                   {"/management/listUserRoles", "listUserRoles"},
+                   {"/management/changeUserRole", "changeUserRole"},
+                   {"/management/getPasswordExpiration", "getPasswordExpiration"}};
+    for (const auto& m : Members)
+        if (is(route, m.path))
+            return m.member;
+    // The other calls take the last segment of the path as their name.
+    const int slash = route.reverseFind('/');
+    return slash < 0 ? route : route.right(static_cast<size_t>(slash));
+}
+
+}  // namespace
+
+WXNSmrPtr<QumoConfig> QumoConfig::g_pQumoConfigInstance;
+QumoConfig::ApiMap QumoConfig::managementApiMap;
+WXNString QumoConfig::manApiUsage;
+
+bool QumoConfig::Less::operator()(const WXNString& a, const WXNString& b) const
+{
+    return a.compareTo(b.data(), 0) < 0;
+}
+
+QumoConfig::WXNStringArray::WXNStringArray(size_t count) : ptr(new WXNString[count]) {}
+
+QumoConfig::WXNStringArray::~WXNStringArray()
+{
+    delete[] ptr;
+}
+
+QumoConfig::QumoConfig() {}
+
+WXNSmrPtr<QumoConfig> QumoConfig::getInstance()
+{
+    static std::once_flag created;
+    std::call_once(created, [] { g_pQumoConfigInstance = WXNSmrPtr<QumoConfig>(new QumoConfig()); });
+    return g_pQumoConfigInstance;
+}
+
+WXNString QumoConfig::getCurrentUser()
+{
+    std::lock_guard<std::mutex> guard(currentUserLock);
+    return currentUserName;
+}
+
+void QumoConfig::setCurrentUser(const WXNString& user)
+{
+    std::lock_guard<std::mutex> guard(currentUserLock);
+    currentUserName = user;
+}
+
+// ---- the dispatch ------------------------------------------------------------
+
+void QumoConfig::handleRequest(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, bool isPPP,
+                               WXNString& shortPath, WXNString&, TokenPtr const& secToken) const
+{
+    const WXNString route = routeOf(shortPath);
+    // The certificate pages of the setup site are not served here.
+    if (is(route, "/QumoConfig/manageCertificates") || is(route, "/QumoConfig/selfSignedCertificate") ||
+        is(route, "/QumoConfig/generateCsr") || is(route, "/QumoConfig/submitCertificate"))
+        return;
+
+    if (route.beginsWith("/management", 0)) {
+        std::call_once(apiOnce, &QumoConfig::_populateApiMap);
+        ApiMap::const_iterator call = managementApiMap.find(route);
+        if (secToken.IsNull() || call == managementApiMap.end() ||
+            !webform::mayUse(secToken, webform::AdminClass, apiMember(route).data())) {
+            _sendApiRequestErrorMessage(out, request);
+            return;
+        }
+        for (const char* change : ApiChanges)
+            if (is(route, change) && !webform::isPost(request)) {
+                webform::sendPostOnly(out, request);
+                return;
+            }
+        (this->*(call->second))(out, request, secToken, shortPath);
+        return;
+    }
+
+    WXNString securityToken;
+    if (!canUserAccess(out, request, shortPath, isPPP, securityToken))
+        return;
+
+    if (is(route, "/QumoConfig/Logout") || is(route, "/QEQumoConfig/Logout")) {
+        CWebSessionManager* sessions = CWebSessionManager::getInstance();
+        sessions->checkSessions();
+        sessions->logout(securityToken);
+        setCurrentUser(WXNString(""));
+        webform::expireSessionCookie();
+        CIMOMWebPageTools::DisplayLoginPage(
+            out, request, "Login", route, WXNString(""), nullptr, true,
+            is(route, "/QumoConfig/Logout") ? "/QumoConfig/WebLogin" : "/QEQumoConfig/WebLogin", false,
+            WXNString(""));
+        return;
+    }
+    const bool main = is(route, "/QumoConfig/WebLogin") || is(route, "/QumoConfig/Main") ||
+                      is(route, "/QumoConfig/ChangeExpiredPasswordLogin");
+    const bool reducedMain = is(route, "/QEQumoConfig/WebLogin") || is(route, "/QEQumoConfig/Main") ||
+                             is(route, "/QEQumoConfig/ChangeExpiredPasswordLogin");
+    if (main || reducedMain) {
+        const char* member = main ? "displayQumoConfig" : "displayQEQumoConfig";
+        if (!webform::sessionMayUse(securityToken, webform::AdminClass, member)) {
+            _displayDefaultPage(out, request, request.getUri());
+            return;
+        }
+        if (main)
+            displayQumoConfig(out, request, securityToken);
+        else
+            displayQEQumoConfig(out, request, securityToken);
+        return;
+    }
+    if (is(route, "/QumoConfig/ModifyUserPage")) {
+        if (!webform::sessionMayUse(securityToken, webform::AdminClass, "displayQumoModifyUser")) {
+            _displayDefaultPage(out, request, request.getUri());
+            return;
+        }
+        displayQumoModifyUser(out, request, securityToken, shortPath, WXNString(""));
+        return;
+    }
+    for (const Route& r : Routes) {
+        if (!is(route, r.path))
+            continue;
+        if (!webform::sessionMayUse(securityToken, webform::AdminClass, r.member)) {
+            _displayDefaultPage(out, request, request.getUri());
+            return;
+        }
+        switch (r.kind) {
+            case Display:
+                (this->*(r.display))(out, request, securityToken, WXNString(""));
+                return;
+            case Read:
+                (this->*(r.action))(out, request, securityToken, shortPath);
+                return;
+            case Change:
+                if (!webform::isPost(request)) {
+                    (this->*(r.display))(out, request, securityToken, WXNString(""));
+                    return;
+                }
+                if (!webform::checkAntiForgery(securityToken, shortPath)) {
+                    WXNString message;
+                    getHTMLErrorMessage(r.failure, "The form was not sent from this session; nothing was changed",
+                                        -1, message);
+                    (this->*(r.display))(out, request, securityToken, message);
+                    return;
+                }
+                (this->*(r.action))(out, request, securityToken, shortPath);
+                return;
+        }
+    }
+    if (is(route, "/QEQumoConfig/manageCertificates"))
+        return;
+    _displayDefaultPage(out, request, request.getUri());
+}
+
+// ---- the access check ----------------------------------------------------------
+
+bool QumoConfig::canUserAccess(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& url, bool isPPP,
+                               WXNString& securityToken) const
+{
+    const WXNString names[] = {"Username", "Password", "NewPassword", "ConfirmNewPassword", WXNString()};
+    WXNValSlist<WXNString> fields;
+    CIMOMWebPageTools::ParseParameters(url, names, fields, true);
+    const WXNString userName = fields.at(0);
+    const WXNString password = fields.at(1);
+    const WXNString newPassword = fields.at(2);
+    const WXNString confirmPassword = fields.at(3);
+
+    WXNString clientAddress;
+    WXNString clientPort;
+    out.getPeerAddressString(clientAddress, clientPort);
+    CWebSessionManager* sessions = CWebSessionManager::getInstance();
+    sessions->checkSessions();
+
+    if (url.beginsWith("/QumoConfig/WebLogin", 0) || url.beginsWith("/QEQumoConfig/WebLogin", 0)) {
+        const bool qe = url.beginsWith("/QEQumoConfig/WebLogin", 0);
+        TokenPtr token;
+        try {
+            WXNSmrPtr<security::IAuthenticator> authenticator = getAuthenticator();
+            if (!authenticator.IsNull())
+                token = authenticator->authenticate(userName, password, request.getPeerName());
+        } catch (const security::PasswordExpiredException&) {
+            QumoSecurityHelper::log("QumoConfig", "User password has expired.", WexaTraceLog::WEXA_WARNING,
+                                    WexaTraceLog::WEXA_DEBUG_LOW);
+            CIMOMWebPageTools::DisplayLoginPage(
+                out, request, "Login", url, WXNString(""), nullptr, true,
+                qe ? "/QEQumoConfig/ChangeExpiredPasswordLogin" : "/QumoConfig/ChangeExpiredPasswordLogin", true,
+                WXNString(""));
+            return false;
+        } catch (const WexaBaseException&) {
+            token = TokenPtr();
+        }
+        if (token.IsNull()) {
+            CIMOMWebPageTools::DisplayLoginPage(out, request, "Login", url, WXNString(""), nullptr, true,
+                                                qe ? "/QEQumoConfig/WebLogin" : "/QumoConfig/WebLogin", false,
+                                                WXNString(""));
+            return false;
+        }
+        securityToken = webform::openSession(userName, password, token, clientAddress);
+        setCurrentUser(userName);
+        return true;
+    }
+
+    if (url.beginsWith("/QumoConfig/ChangeExpiredPasswordLogin", 0) ||
+        url.beginsWith("/QEQumoConfig/ChangeExpiredPasswordLogin", 0)) {
+        const char* action = url.beginsWith("/QEQumoConfig/ChangeExpiredPasswordLogin", 0)
+                                 ? "/QEQumoConfig/ChangeExpiredPasswordLogin"
+                                 : "/QumoConfig/ChangeExpiredPasswordLogin";
+        if (!(newPassword == confirmPassword)) {
+            CIMOMWebPageTools::DisplayLoginPage(out, request, "Login", url, WXNString(""), nullptr, true, action,
+                                                true,
+                                                "Change Expired Password operation Failed. Password mismatch, "
+                                                "please re-enter and reconfirm password");
+            return false;
+        }
+        WXNString userId;
+        WXNString authority;
+        WXNString domain;
+        QumoSecurityHelper::getInstance()->parseUserInfo(userName, userId, authority, domain);
+        WXNSmrPtr<security::IUserManager> users = getUserManager();
+        WXNSmrPtr<security::IAuthenticator> authenticator = getAuthenticator();
+        if (getSecurityManager().IsNull() || users.IsNull() || authenticator.IsNull()) {
+            CIMOMWebPageTools::DisplayLoginPage(out, request, "Login", url, WXNString(""), nullptr, true, action,
+                                                true, "Failure to retrieve the necessary security interface.");
+            return false;
+        }
+        bool changed = false;
+        try {
+            if (webform::managerLacks("changePasswordWithoutToken"))
+                throw WexaBaseException("Security", "QUMO", "QumoConfig", webform::NotSupportedText, -1);
+            users->changePassword(userId, password, newPassword);
+            changed = true;
+            TokenPtr token = authenticator->authenticate(userName, newPassword, request.getPeerName());
+            if (token.IsNull()) {
+                CIMOMWebPageTools::DisplayLoginPage(out, request, "Login", url, WXNString(""), nullptr, true,
+                                                    "/QumoConfig/WebLogin", false,
+                                                    "Password changed successfully, but authentication failed.");
+                return false;
+            }
+            securityToken = webform::openSession(userName, newPassword, token, clientAddress);
+            setCurrentUser(userName);
+            return true;
+        } catch (const WexaBaseException& e) {
+            CIMOMWebPageTools::DisplayLoginPage(out, request, "Login", url, WXNString(""), nullptr, true,
+                                                changed ? "/QumoConfig/WebLogin" : action, !changed,
+                                                e.getMessage());
+            return false;
+        }
+    }
+
+    // Pages take the session from its cookie only.
+    securityToken = webform::sessionToken(request);
+    if (CIMOMWebPageTools::CheckSecTokenForAccess(securityToken, clientAddress, isPPP, true))
+        return true;
+    const WXNString route = routeOf(url);
+    if (is(route, "/QumoConfig") || is(route, "/QumoConfig/")) {
+        CIMOMWebPageTools::DisplayLoginPage(out, request, "Login", url, WXNString(""), nullptr, true,
+                                            "/QumoConfig/WebLogin", false, WXNString(""));
+    } else if (is(route, "/QEQumoConfig") || is(route, "/QEQumoConfig/")) {
+        CIMOMWebPageTools::DisplayLoginPage(out, request, "Login", url, WXNString(""), nullptr, true,
+                                            "/QEQumoConfig/WebLogin", false, WXNString(""));
+    } else {
+        _displayDefaultPage(out, request, request.getUri());
+    }
+    return false;
+}
+
+// ---- frame and blocks ---------------------------------------------------------
+
+void QumoConfig::sendResponseToBrowser(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& msg,
+                                       bool success) const
+{
+    // Pages are HTML; the management answers plain text, never taken for
+    // markup by a browser.
+    const bool api = routeOf(request.getUri()).beginsWith("/management", 0);
+    webform::sendPage(out, request, success ? "200" : "400", success ? "OK" : "Bad Request", msg,
+                      api ? "text/plain; charset=utf-8" : "text/html; charset=utf-8");
+}
+
+void QumoConfig::getHTMLErrorMessage(WXNString const& rHeader, WXNString const& rWhy, WXNString& rOutputMsg) const
+{
+    rOutputMsg += WXNString("<hr> <font size=\"3\"> <b>Error: ") + rHeader + " </b></font><br /><br />Reason: " +
+                  escape(rWhy) + " <br />";
+}
+
+void QumoConfig::getHTMLErrorMessage(WXNString const& rHeader, WXNString const& rWhy, int errorCode,
+                                     WXNString& rOutputMsg) const
+{
+    getHTMLErrorMessage(rHeader, rWhy, rOutputMsg);
+    rOutputMsg += WXNString("Internal Error Code: ") + WXNString::itoa(errorCode, 10) + "<br /> <hr>";
+}
+
+void QumoConfig::getHTMLErrorMessage(WXNString const& rHeader, WXNString const& rWhy, WXNString const& rWhere,
+                                     WXNString const& rCode, WXNString& rOutputMsg) const
+{
+    getHTMLErrorMessage(rHeader, rWhy, rOutputMsg);
+    rOutputMsg += WXNString("Error Location: ") + escape(rWhere) + " <br />Error Code: " + escape(rCode) +
+                  "<br /> <hr>";
+}
+
+void QumoConfig::getHTMLMessage(WXNString const& rInfo, WXNString& rOutputMsg) const
+{
+    rOutputMsg += WXNString("<hr> <font size=\"3\"><b>") + rInfo + "</b></font><br /><hr>";
+}
+
+void QumoConfig::getInvocationErrorParams(WXNSmrPtr<IWexaObject> const& rObject, WXNString& rReason,
+                                          WXNString& rLocation, WXNString& rErrorCode) const
+{
+    rReason = rObject->getPropertyByName("why", false)->getValue()->getAsString();
+    rLocation = rObject->getPropertyByName("where", false)->getValue()->getAsString();
+    rErrorCode = WXNString::itoa(rObject->getPropertyByName("errorCode", false)->getValue()->getAsInt(), 10);
+}
+
+void QumoConfig::_displayLanguageSelectionPage(WXNGenericHTTPOStream& out, WXNHTTPRequest& request,
+                                               WXNString const& url)
+{
+    webform::sendLanguageSelection(out, request, url);
+}
+
+void QumoConfig::_displayDefaultPage(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString const& url)
+{
+    webform::sendAccessDenied(out, request, url);
+}
+
+// ---- the security manager's services --------------------------------------------
+
+WXNSmrPtr<security::ISecurityManager> QumoConfig::getSecurityManager() const
+{
+    return security::QumoSecurityManager::getSecurityManager();
+}
+
+#define QUMO_CONFIG_SERVICE(Type, name)                                     \
+    WXNSmrPtr<security::Type> QumoConfig::name() const                      \
+    {                                                                       \
+        WXNSmrPtr<security::ISecurityManager> manager = getSecurityManager(); \
+        return manager.IsNull() ? WXNSmrPtr<security::Type>() : manager->name(); \
+    }
+QUMO_CONFIG_SERVICE(IAuthenticator, getAuthenticator)
+QUMO_CONFIG_SERVICE(IUserManager, getUserManager)
+QUMO_CONFIG_SERVICE(IConfigurationManager, getConfigurationManager)
+QUMO_CONFIG_SERVICE(ILDAPConfigurationManager, getLDAPConfigurationManager)
+QUMO_CONFIG_SERVICE(IOSLoginConfigurationManager, getOSLoginConfigurationManager)
+QUMO_CONFIG_SERVICE(IGSSConfigurationManager, getGSSConfigurationManager)
+#undef QUMO_CONFIG_SERVICE
+
+// ---- main pages -------------------------------------------------------------------
+
+WXNString QumoConfig::_sessionUser(const WXNString& token) const
+{
+    WXNString user;
+    WXNString id;
+    if (!CIMOMWebPageTools::GetUsernameAndUniqueIdFromToken(token, user, id))
+        return WXNString("");
+    return user;
+}
+
+void QumoConfig::_writeMainPage(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                                bool reduced) const
+{
+    WXNLog::log("CIMOM", reduced ? "Display QE QUMO config page" : "Display QUMO config page",
+                WexaTraceLog::WEXA_INFORMATION, WexaTraceLog::WEXA_DEBUG_HIGH, 0, WXNLog::CIMOMLOG);
+    const char* const prefix = reduced ? "QE " : "";
+    WXNString page = WXNString("<html><head><title>") + prefix + "QUMO Administration Page</title></head><body>";
+    page += WXNString("<h2>") + prefix + "QUMO Administration</h2>";
+    page += WXNString("QUMO Version ") + escape(webform::versionText()) + "<br />";
+    page += WXNString("Logged in as ") + escape(_sessionUser(token)) + "<br /><br />";
+    struct Link {
+        const char* section;
+        const char* text;
+        const char* path;
+    };
+    static const Link Full[] = {{"Logging:", "Display Log File", "/QumoConfig/log"},
+                                {nullptr, "Logging Options", "/QumoConfig/LoggingOptions"},
+                                {"Security:", "Add User", "/QumoConfig/AddUserPage"},
+                                {nullptr, "Modify User", "/QumoConfig/ModifyUserPageList"},
+                                {nullptr, "Change Password", "/QumoConfig/ChangePasswordPage"},
+                                {nullptr, "Set Password quality", "/QumoConfig/ChangeLocalDirectorySettingsPage"},
+                                {nullptr, "Delete User", "/QumoConfig/DeleteUserPage"},
+                                {nullptr, "List Users", "/QumoConfig/ListUsers"},
+                                {nullptr, "Display Security Log File", "/QumoConfig/SecurityLog"},
+                                {nullptr, "Client IP Filtering", "/QumoConfig/IPFilteringPage"},
+                                {nullptr, "Local IP Filtering", "/QumoConfig/LocalIPFilteringPage"},
+                                {nullptr, "SSL Certificate Management", "/QumoConfig/manageCertificates"},
+                                {nullptr, "LDAP Configuration", "/QumoConfig/LDAPConfigPage"},
+                                {nullptr, "OSLogin Configuration", "/QumoConfig/OSLoginConfigPage"},
+                                {"", "Dynamic Settings", "/QumoConfig/DynamicSettings"},
+                                {"", "Logout", "/QumoConfig/Logout"}};
+    static const Link Reduced[] = {{"Security:", "SSL Certificate Management", "/QEQumoConfig/manageCertificates"},
+                                   {"", "Logout", "/QEQumoConfig/Logout"}};
+    const Link* links = reduced ? Reduced : Full;
+    const size_t count = reduced ? sizeof Reduced / sizeof Reduced[0] : sizeof Full / sizeof Full[0];
+    for (size_t i = 0; i < count; ++i) {
+        if (links[i].section != nullptr)
+            page += *links[i].section == '\0' ? WXNString("<br />")
+                                               : WXNString("<br /><b>") + links[i].section + "</b><br />";
+        page += WXNString("<a href=\"") + links[i].path + "\">" + links[i].text + "</a><br />";
+    }
+    page += "</body></html>";
+    sendResponseToBrowser(out, request, page, true);
+}
+
+void QumoConfig::displayQumoConfig(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token) const
+{
+    _writeMainPage(out, request, token, false);
+}
+
+void QumoConfig::displayQEQumoConfig(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token) const
+{
+    _writeMainPage(out, request, token, true);
+}
+
+}  // namespace qumo

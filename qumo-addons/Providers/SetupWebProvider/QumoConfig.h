@@ -1,0 +1,177 @@
+// qumo::QumoConfig: the administration web site ("/QumoConfig", the
+// reduced "/QEQumoConfig") and the plain-text security management
+// interface ("/management"). handleRequest picks the page or call by the
+// request path; every page needs a live web session (cookie) and every
+// page, action and call needs the caller's right "QumoConfig.<member>".
+// Changes are accepted by POST only, with the session's anti-forgery value
+// in the form's "SecurityToken" field.
+//
+// One instance per process, created once; it has no instance data. All
+// members are const and run on the request's HTTP worker; the class-wide
+// state is the management map (filled once) and the last logged-in user
+// (under a lock).
+#ifndef QUMO_QUMO_CONFIG_H
+#define QUMO_QUMO_CONFIG_H
+
+#include <map>
+
+#include "IAuthenticator.h"
+#include "IConfigurationManager.h"
+#include "IGSSConfigurationManager.h"
+#include "ILDAPConfigurationManager.h"
+#include "IOSLoginConfigurationManager.h"
+#include "ISecurityManager.h"
+#include "ISecurityToken.h"
+#include "IUserManager.h"
+#include "PasswordQuality.h"
+#include "WXNSmrPtr.h"
+#include "WXNString.h"
+
+class IWexaObject;
+class WXNGenericHTTPOStream;
+class WXNHTTPRequest;
+
+namespace qumo {
+
+class QumoConfig {
+public:
+    typedef WXNSmrPtr<security::ISecurityToken> TokenPtr;
+    typedef void (QumoConfig::*ApiCall)(WXNGenericHTTPOStream&, WXNHTTPRequest&, TokenPtr const&,
+                                        WXNString&) const;
+
+    // Orders texts without regard to letter case.
+    struct Less {
+        bool operator()(const WXNString& a, const WXNString& b) const;
+    };
+    typedef std::map<WXNString, ApiCall, Less> ApiMap;
+
+    // A fixed array of texts.
+    class WXNStringArray {
+    public:
+        explicit WXNStringArray(size_t count);
+        ~WXNStringArray();
+        WXNStringArray(const WXNStringArray&) = delete;
+        WXNStringArray& operator=(const WXNStringArray&) = delete;
+        WXNString& operator[](size_t index) { return ptr[index]; }
+
+    private:
+        WXNString* ptr;
+    };
+
+    QumoConfig();
+    static WXNSmrPtr<QumoConfig> getInstance();
+
+    // Writes the whole answer of one request.
+    void handleRequest(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, bool isPPP, WXNString& shortPath,
+                       WXNString& second, TokenPtr const& secToken) const;
+    // Login, expired-password login and session check; false when it has
+    // written the answer itself.
+    bool canUserAccess(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& url, bool isPPP,
+                       WXNString& securityToken) const;
+
+    // ---- frame and blocks ----
+    void sendResponseToBrowser(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& msg,
+                               bool success) const;
+    void getHTMLErrorMessage(WXNString const& rHeader, WXNString const& rWhy, WXNString& rOutputMsg) const;
+    void getHTMLErrorMessage(WXNString const& rHeader, WXNString const& rWhy, int errorCode,
+                             WXNString& rOutputMsg) const;
+    void getHTMLErrorMessage(WXNString const& rHeader, WXNString const& rWhy, WXNString const& rWhere,
+                             WXNString const& rCode, WXNString& rOutputMsg) const;
+    void getHTMLMessage(WXNString const& rInfo, WXNString& rOutputMsg) const;
+    void getInvocationErrorParams(WXNSmrPtr<IWexaObject> const& rObject, WXNString& rReason,
+                                  WXNString& rLocation, WXNString& rErrorCode) const;
+    static void _displayLanguageSelectionPage(WXNGenericHTTPOStream& out, WXNHTTPRequest& request,
+                                              WXNString const& url);
+    static void _displayDefaultPage(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString const& url);
+    void _sendApiRequestErrorMessage(WXNGenericHTTPOStream& out, WXNHTTPRequest& request) const;
+
+    // ---- the security manager's services (null when not there) ----
+    WXNSmrPtr<security::ISecurityManager> getSecurityManager() const;
+    WXNSmrPtr<security::IAuthenticator> getAuthenticator() const;
+    WXNSmrPtr<security::IUserManager> getUserManager() const;
+    WXNSmrPtr<security::IConfigurationManager> getConfigurationManager() const;
+    WXNSmrPtr<security::ILDAPConfigurationManager> getLDAPConfigurationManager() const;
+    WXNSmrPtr<security::IOSLoginConfigurationManager> getOSLoginConfigurationManager() const;
+    WXNSmrPtr<security::IGSSConfigurationManager> getGSSConfigurationManager() const;
+
+    // ---- main pages ----
+    void displayQumoConfig(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token) const;
+    void displayQEQumoConfig(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token) const;
+
+    // ---- user pages (browser forms take the web-session token) ----
+    void displayQumoAddUser(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                            WXNString message) const;
+    void addUser(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token, WXNString& url) const;
+    void listUsers(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token, WXNString& url) const;
+    void displayQumoDeleteUser(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                               WXNString message) const;
+    void deleteUser(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token, WXNString& url) const;
+    void displayQumoModifyUserList(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                                   WXNString message) const;
+    void displayQumoModifyUser(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                               WXNString& url, WXNString message) const;
+    void modifyUser(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token, WXNString& url) const;
+    void displayQumoChangePassword(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                                   WXNString message) const;
+    void changePassword(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                        WXNString& url) const;
+    void displayChangeLocalDirSettings(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                                       WXNString message) const;
+    void changeLocalDirSettings(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                                WXNString& url) const;
+    void displayQumoLocalIPFiltering(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                                     WXNString message) const;
+    void localIPFilter(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                       WXNString& url) const;
+
+    // ---- password settings on behalf of a web session ----
+    void setPasswordAge(WXNString& userName, int const& age, WXNString& token) const;
+    int getPasswordAge(WXNString& userName, WXNString& token) const;
+    void setPasswordQuality(security::PasswordQuality& quality, WXNString& token) const;
+    void getPasswordQuality(security::PasswordQuality& quality, WXNString& token) const;
+
+    // ---- the management interface (the request's security token) ----
+    void addUser(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, TokenPtr const& token, WXNString& url) const;
+    void modifyUser(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, TokenPtr const& token,
+                    WXNString& url) const;
+    void deleteUser(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, TokenPtr const& token,
+                    WXNString& url) const;
+    void listUsers(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, TokenPtr const& token,
+                   WXNString& url) const;
+    void listRoles(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, TokenPtr const& token,
+                   WXNString& url) const;
+    void changePassword(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, TokenPtr const& token,
+                        WXNString& url) const;
+    void listUserRoles(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, TokenPtr const& token,
+                       WXNString& url) const;
+    void changeUserRole(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, TokenPtr const& token,
+                        WXNString& url) const;
+    void getPasswordExpiration(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, TokenPtr const& token,
+                               WXNString& url) const;
+    bool _doesRoleExist(WXNString const& role) const;
+
+    // The name of the last user logged in through a form.
+    static WXNString getCurrentUser();
+    static void setCurrentUser(const WXNString& user);
+    // The usage text of the management interface.
+    static const WXNString& usageText();
+
+private:
+    static void _populateApiMap();
+    // The calls whose pages come with a later change: the refusal with the
+    // usage text.
+    void _apiUnavailable(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, TokenPtr const& token,
+                         WXNString& url) const;
+    // The session's user for the pages' "Logged in as".
+    WXNString _sessionUser(const WXNString& token) const;
+    void _writeMainPage(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                        bool reduced) const;
+
+    static WXNSmrPtr<QumoConfig> g_pQumoConfigInstance;
+    static ApiMap managementApiMap;
+    static WXNString manApiUsage;
+};
+
+}  // namespace qumo
+
+#endif

@@ -1,0 +1,531 @@
+#include "SetupWebForm.h"
+
+#include <pthread.h>
+
+#include <atomic>
+#include <sstream>
+#include <cctype>
+#include <string>
+
+#include "CIMOMWebPageTools.h"
+#include "CIMUtil.h"
+#include "CWebSessionManager.h"
+#include "HTTPAuthenticationHelper.h"
+#include "HTTPSessionCookie.h"
+#include "IAuthenticator.h"
+#include "ISecurityManager.h"
+#include "IUserManager.h"
+#include "QumoSecurityHelper.h"
+#include "QumoVersion.h"
+#include "QumoSecurityManager.h"
+#include "WXNGenericHTTPOStream.h"
+#include "WXNHTTPAuthentication.h"
+#include "WXNHTTPRequest.h"
+#include "WXNHTTPResponse.h"
+#include "WXNHTTPUtil.h"
+#include "WXNLog.h"
+#include "WexaBaseException.h"
+#include "WexaSecurityRoleFactory.h"
+
+namespace qumo {
+namespace webform {
+
+const char* const SessionCookie = "SecurityToken";
+const char* const FormTokenField = "SecurityToken";
+const char* const RightsNamespace = "root/vantor/qumo";
+const char* const AdminClass = "QumoConfig";
+const char* const DebugClass = "CIMOMDebug";
+const char* const SetupClass = "CIMOMSetup";
+const char* const NotSupportedText = "Not supported by the configured security manager";
+const char* const DeniedReason = "Unauthorized user access. Check User/Password/Scope. ";
+
+namespace {
+
+thread_local RequestScope* currentScope = nullptr;
+
+std::atomic<const SetupSite*> registeredSite(nullptr);
+
+std::string lowered(const WXNString& text)
+{
+    std::string s(text.data(), text.length());
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// The names of the fields that carry a password or pass phrase, lower case.
+const char* const SecretFields[] = {"password",        "newpassword",  "confirmnewpassword",
+                                    "currentpassword", "reenterpassword", "passphrase",
+                                    "pkcs12password",  "pkcs12passwordconfirm", "macpassword",
+                                    "packagepassword", "privatekeypassword"};
+
+bool isSecretField(const std::string& name)
+{
+    for (const char* f : SecretFields)
+        if (name == f)
+            return true;
+    return false;
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// One field of a target, decoded; found tells whether the name was there.
+WXNString fieldOf(const WXNString& target, const char* name, bool& found)
+{
+    const WXNString names[] = {name, WXNString()};
+    WXNValSlist<WXNString> values;
+    found = CIMOMWebPageTools::ParseParameters(target, names, values, false) == 1;
+    return found ? values.at(0) : WXNString();
+}
+
+bool equalInConstantTime(const WXNString& a, const WXNString& b)
+{
+    if (a.length() != b.length())
+        return false;
+    unsigned char diff = 0;
+    for (size_t i = 0; i < a.length(); ++i)
+        diff |= static_cast<unsigned char>(a.data()[i] ^ b.data()[i]);
+    return diff == 0;
+}
+
+WXNSmrPtr<security::ISecurityManager> manager()
+{
+    return security::QumoSecurityManager::getSecurityManager();
+}
+
+// The role numbers of the user's roles, as the roles files number them.
+WXNValSlist<unsigned int> roleNumbers(const WXNString& userName, const TokenPtr& token)
+{
+    WXNValSlist<unsigned int> numbers;
+    WXNSmrPtr<security::ISecurityManager> m = manager();
+    if (m.IsNull() || token.IsNull())
+        return numbers;
+    try {
+        WXNSmrPtr<security::IUserManager> users = m->getUserManager();
+        if (users.IsNull())
+            return numbers;
+        WXNSmrPtr<WXNValSlist<WXNString> > names = users->getUserRoles(userName, *token);
+        WexaSecurityRoleListPtr roles = QumoSecurityHelper::getInstance()->getRoleList();
+        if (names.IsNull() || roles.IsNull())
+            return numbers;
+        for (size_t i = 0; i < names->entries(); ++i)
+            for (size_t j = 0; j < roles->entries(); ++j)
+                if (roles->at(j)->name().equalsIgnoreCase(names->at(i))) {
+                    numbers.append(roles->at(j)->id());
+                    break;
+                }
+    } catch (const WexaBaseException&) {
+        // A caller who may not read its own roles gets a session without
+        // role numbers, which no role test grants anything.
+    }
+    return numbers;
+}
+
+}  // namespace
+
+WXNString formDecode(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '+') {
+            out += ' ';
+        } else if (c == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
+            out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+            i += 2;
+        } else {
+            out += c;
+        }
+    }
+    const size_t nul = out.find('\0');
+    if (nul != std::string::npos)
+        out.erase(nul);
+    return WXNString(out.data(), out.size());
+}
+
+// ---- the request scope ------------------------------------------------------
+
+RequestScope::RequestScope(WXNHTTPRequest& request, bool secure)
+    : _request(request), _outer(currentScope), _secure(secure), _answered(false), _cookieSet(false)
+{
+    currentScope = this;
+}
+
+RequestScope::~RequestScope()
+{
+    currentScope = _outer;
+}
+
+RequestScope* RequestScope::current()
+{
+    return currentScope;
+}
+
+void RequestScope::setCookieToken(const WXNString& token)
+{
+    _cookieSet = true;
+    _cookieToken = token;
+}
+
+void RequestScope::expireCookie()
+{
+    _cookieSet = true;
+    _cookieToken = WXNString();
+}
+
+// ---- sessions -------------------------------------------------------------
+
+WXNString sessionToken(const WXNHTTPRequest& request)
+{
+    WXNSmrPtr<WXNHTTPCookie> cookie = request.getCookie(SessionCookie);
+    if (cookie.IsNull())
+        return WXNString();
+    return cookie->getValue();
+}
+
+void renewSessionCookie(const WXNString& token)
+{
+    if (currentScope != nullptr && !token.isNull())
+        currentScope->setCookieToken(token);
+}
+
+void expireSessionCookie()
+{
+    if (currentScope != nullptr)
+        currentScope->expireCookie();
+}
+
+WXNString openSession(const WXNString& userName, const WXNString& password, const TokenPtr& token,
+                      const WXNString& host)
+{
+    const WXNString id =
+        HTTPAuthenticationHelper::getInstance().generateId(userName, password, WXNHTTPAuthentication::BASIC_METHOD);
+    const WXNString session = CWebSessionManager::getInstance()->login(
+        userName, password, id, token, host, roleNumbers(userName, token));
+    renewSessionCookie(session);
+    return session;
+}
+
+// ---- forgery --------------------------------------------------------------
+
+WXNString antiForgeryValue(const WXNString& sessionToken)
+{
+    if (sessionToken.isNull())
+        return WXNString();
+    return CWebSessionManager::getInstance()->getAntiForgeryValue(sessionToken);
+}
+
+WXNString antiForgeryField(const WXNString& sessionToken)
+{
+    return WXNString("<input type=\"hidden\" name=\"") + FormTokenField + "\" value=\"" +
+           escape(antiForgeryValue(sessionToken)) + "\">";
+}
+
+bool checkAntiForgery(const WXNString& sessionToken, const WXNString& target)
+{
+    const WXNString expected = antiForgeryValue(sessionToken);
+    bool found = false;
+    const WXNString sent = fieldOf(target, FormTokenField, found);
+    if (expected.isNull() || !found || sent.isNull())
+        return false;
+    return equalInConstantTime(expected, sent);
+}
+
+bool isCrossSite(const WXNHTTPRequest& request)
+{
+    const WXNString* site = request.getHeaderField("Sec-Fetch-Site");
+    if (site != nullptr && site->equalsIgnoreCase("cross-site"))
+        return true;
+    const WXNString* origin = request.getHeaderField("Origin");
+    if (origin == nullptr)
+        return false;
+    const WXNString* host = request.getHost();
+    if (host == nullptr || host->isNull())
+        return true;
+    const bool secure = currentScope != nullptr && currentScope->secure();
+    const std::string own = std::string(secure ? "https://" : "http://") + lowered(*host);
+    std::string sent = lowered(*origin);
+    while (!sent.empty() && (sent.back() == ' ' || sent.back() == '\t'))
+        sent.pop_back();
+    size_t begin = sent.find_first_not_of(" \t");
+    sent = begin == std::string::npos ? std::string() : sent.substr(begin);
+    // The default port may be written or left out.
+    const std::string defaultPort = secure ? ":443" : ":80";
+    auto withoutDefault = [&defaultPort](std::string s) {
+        if (s.size() > defaultPort.size() &&
+            s.compare(s.size() - defaultPort.size(), defaultPort.size(), defaultPort) == 0)
+            s.erase(s.size() - defaultPort.size());
+        return s;
+    };
+    return withoutDefault(sent) != withoutDefault(own);
+}
+
+bool queryCarriesSecret(const WXNString& uri)
+{
+    const int q = uri.find('?');
+    if (q < 0)
+        return false;
+    const std::string text(uri.data() + q + 1, uri.length() - static_cast<size_t>(q) - 1);
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('&', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string item = text.substr(start, end - start);
+        const std::string key = item.substr(0, item.find('='));
+        if (isSecretField(lowered(formDecode(key))))
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+bool isPost(const WXNHTTPRequest& request)
+{
+    return request.getMethodEnum() == WXNHTTPRequest::HTTP_POST;
+}
+
+// ---- rights ---------------------------------------------------------------
+
+bool mayUse(const TokenPtr& token, const char* className, const char* member)
+{
+    if (token.IsNull())
+        return false;
+    WXNSmrPtr<security::ISecurityManager> m = manager();
+    if (m.IsNull())
+        return false;
+    WXNSmrPtr<security::IAuthenticator> authenticator = m->getAuthenticator();
+    if (authenticator.IsNull())
+        return false;
+    try {
+        return authenticator->authorize(RightsNamespace, WXNString(className) + "." + member, "method",
+                                        *token);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool sessionMayUse(const WXNString& sessionToken, const char* className, const char* member)
+{
+    if (sessionToken.isNull())
+        return false;
+    return mayUse(CWebSessionManager::getInstance()->getSecurityToken(sessionToken), className, member);
+}
+
+bool managerLacks(const char* operation)
+{
+    // (plug-in, operation): what a loaded manager does not offer although
+    // its interface names it.
+    static const struct {
+        const char* plugin;
+        const char* operation;
+    } Lacking[] = {{"LegacySecurityPlugin", "setPasswordAge"},
+                   {"LegacySecurityPlugin", "getPasswordAge"},
+                   {"LegacySecurityPlugin", "changePasswordWithoutToken"},
+                   {"LegacySecurityPlugin", "setPasswordQuality"},
+                   {"LegacySecurityPlugin", "getPasswordQuality"},
+                   {"LegacySecurityPlugin", "resetPassword"},
+                   {"LegacySecurityPlugin", "changeUserRole"},
+                   {"LegacySecurityPlugin", "createUserRole"},
+                   {"LegacySecurityPlugin", "registerCertificate"},
+                   {"LegacySecurityPlugin", "unregisterCertificate"},
+                   {"LegacySecurityPlugin", "importCertificate"},
+                   {"LegacySecurityPlugin", "deleteCertificate"},
+                   {"LegacySecurityPlugin", "markCertificateTrusted"},
+                   {"LegacySecurityPlugin", "assignPurpose"},
+                   {"LegacySecurityPlugin", "listCertificates"}};
+    WXNSmrPtr<security::ISecurityManager> m = manager();
+    if (m.IsNull())
+        return false;
+    WXNString name;
+    m->getPluginName(name);
+    for (const auto& row : Lacking)
+        if (name.equalsIgnoreCase(row.plugin) && WXNString(operation).equals(row.operation))
+            return true;
+    return false;
+}
+
+// ---- writing --------------------------------------------------------------
+
+WXNString escape(const WXNString& value)
+{
+    return CIMUtil::xmlEncode(value);
+}
+
+void writeHead(WXNHTTPResponse& response, WXNGenericHTTPOStream& out)
+{
+    response.setHeaderField("X-Frame-Options", "DENY", false);
+    // Every page is HTML; a browser must not guess another type.
+    const WXNString* length = response.getHeaderField("Content-Length");
+    if (response.getContentType() == nullptr && !(length != nullptr && *length == "0"))
+        response.setContentType("text/html; charset=utf-8");
+    response.setHeaderField("X-Content-Type-Options", "nosniff", false);
+    if (currentScope != nullptr && currentScope->cookiePending()) {
+        HTTPSessionCookie cookie(SessionCookie, currentScope->cookieToken(), currentScope->secure());
+        cookie.setPath("/");
+        if (currentScope->cookieToken().isNull())
+            cookie.setExpires("Thu, 01 Jan 1970 00:00:00 GMT");
+        response.setHeaderField("Set-Cookie", cookie.toString(), false);
+    }
+    out.setStreamType(WXNGenericHTTPStreamBuf::NotEncoded);
+    response.writeResponseTo(out);
+    if (currentScope != nullptr)
+        currentScope->markAnswered();
+}
+
+void sendPage(WXNGenericHTTPOStream& out, const WXNHTTPRequest& request, const char* status,
+              const char* reason, const WXNString& body, const char* contentType, bool closeConnection)
+{
+    WXNHTTPResponse response(request.getProtocol(), status, reason);
+    response.setHeaderField("Cache-Control", "no-cache", false);
+    if (contentType != nullptr)
+        response.setContentType(contentType);
+    response.setContentLength(body.length());
+    if (closeConnection)
+        response.setConnection("close", false);
+    writeHead(response, out);
+    writeBody(out, request, body);
+}
+
+void writeBody(WXNGenericHTTPOStream& out, const WXNHTTPRequest& request, const WXNString& body)
+{
+    if (request.getMethodEnum() != WXNHTTPRequest::HTTP_HEAD)
+        out.write(body.data(), static_cast<std::streamsize>(body.length()));
+    out.flush();
+}
+
+void sendEmpty(WXNGenericHTTPOStream& out, const WXNHTTPRequest& request, const char* status,
+               const char* reason)
+{
+    WXNHTTPResponse response(request.getProtocol(), status, reason);
+    response.setContentLength(0);
+    response.setConnection("close", false);
+    writeHead(response, out);
+    out.flush();
+}
+
+void sendNotFound(WXNGenericHTTPOStream& out, const WXNHTTPRequest& request)
+{
+    sendEmpty(out, request, "404", "File Not Found");
+}
+
+void sendPostOnly(WXNGenericHTTPOStream& out, const WXNHTTPRequest& request)
+{
+    WXNHTTPResponse response(request.getProtocol(), "405", "Method Not Allowed");
+    response.setContentLength(0);
+    response.setConnection("close", false);
+    response.setAllow("POST", false);
+    writeHead(response, out);
+    out.flush();
+}
+
+void sendForbidden(WXNGenericHTTPOStream& out, const WXNHTTPRequest& request)
+{
+    sendEmpty(out, request, "403", "Forbidden");
+}
+
+void sendAccessDenied(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const WXNString& url)
+{
+    const SetupSite* site = setupSite();
+    WXNString language;
+    bool translated = false;
+    CIMOMI18N* table = nullptr;
+    try {
+        if (site != nullptr) {
+            table = &site->stringTable();
+            if (site->languageCount(*table) > 1) {
+                const WXNString names[] = {"IPAddress", "HostName", "SubnetMask", "Gateway", "PeerIP",
+                                           "Ports", "Username", "Password", "SecurityToken", "Language",
+                                           "Continue", "MgmtPortSpeed", "MgmtPortSpeedDuplex", WXNString()};
+                WXNValSlist<WXNString> values;
+                CIMOMWebPageTools::ParseParameters(url, names, values, true);
+                language = values.at(9);
+                if (language.isNull()) {
+                    sendLanguageSelection(out, request, url);
+                    return;
+                }
+                translated = true;
+            }
+        }
+    } catch (const std::exception&) {
+        translated = false;
+        WXNLog::log("qumo::CIMOMSetup::DisplaySetupPage", "Unknown exception occurred when setting language",
+                    WexaTraceLog::WEXA_ERROR, WexaTraceLog::WEXA_DEBUG_HIGH, 0, WXNLog::CIMOMLOG);
+    }
+    WXNString body;
+    if (translated)
+        body = WXNString("<HTML><TITLE>") + site->languageString(*table, language, "ENUM_LANG_ACCESS_DENIED") +
+               "</TITLE><H2>" + site->languageString(*table, language, "ENUM_LANG_DEFAULTPAGE_ERORR") +
+               "</H2><BODY><P>" + site->languageString(*table, language, "ENUM_LANG_DEFAULTPAGE_MESSAGE") +
+               "</P></BODY></HTML>";
+    else
+        body = "<HTML><TITLE>Access Denied</TITLE><H2>QUMO Error. Access Denied.</H2><BODY>"
+               "<P>Please check the typed URL.</P></BODY></HTML>";
+    sendPage(out, request, "499", DeniedReason, body, "text/html", true);
+}
+
+void sendLanguageSelection(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const WXNString&)
+{
+    WXNString body(
+        "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\"><html><META http-equiv=\"Content-Type\" "
+        "content=\"text/html; charset=utf-8\"><head></head><body>");
+    body += WXNString("<form method=POST action=\"") + escape(request.getUri()) + "\">";
+    body += "<div align=\"Center\">  LANGUAGE SELECTION </div>";
+    body += "<hr width=\"100%\" size=\"2\"><br><br></div><DIV align=\"center\">&nbsp;</DIV><DIV "
+            "align=\"center\">Language</DIV><DIV align=\"center\"><SELECT id=\"Select0\" name=\"Language\">";
+    const SetupSite* site = setupSite();
+    std::ostringstream help;
+    if (site != nullptr) {
+        CIMOMI18N& table = site->stringTable();
+        const unsigned count = site->languageCount(table);
+        for (unsigned i = 0; i < count; ++i)
+            body += WXNString(i == 0 ? "<OPTION selected value=" : "<OPTION value=") +
+                    WXNString::itoa(static_cast<long>(i), 10) + ">" + escape(site->languageName(table, i)) +
+                    "</OPTION>";
+        body += "</SELECT></DIV><br><br><div align=\"Center\"><input type=\"submit\" value=\"Submit\"><br></form>";
+        site->helpLink(help, WXNString(""), table, true);
+    } else {
+        body += "</SELECT></DIV><br><br><div align=\"Center\"><input type=\"submit\" value=\"Submit\"><br></form>";
+    }
+    const std::string link = help.str();
+    body += WXNString(link.c_str());
+    body += "</body></html>";
+    sendPage(out, request, "499", DeniedReason, body, nullptr);
+}
+
+bool answered()
+{
+    return currentScope != nullptr && currentScope->answered();
+}
+
+WXNString versionText()
+{
+    return getVersionString(true);
+}
+
+// ---- the setup site --------------------------------------------------------
+
+void registerSetupSite(const SetupSite& site)
+{
+    static SetupSite kept;
+    kept = site;
+    registeredSite.store(&kept);
+}
+
+const SetupSite* setupSite()
+{
+    return registeredSite.load();
+}
+
+}  // namespace webform
+}  // namespace qumo

@@ -1,0 +1,183 @@
+// qumo::webform: what every page family of the setup web provider shares
+// to stay safe: the web session taken from its cookie alone, the session's
+// anti-forgery value in every form and its check before any change, the
+// rights check through the loaded security manager, the refusal of
+// cross-site posts and of passwords in a query, escaping of every value
+// written into a page, and exactly one complete response per request.
+//
+// Per request the dispatch opens a RequestScope on its thread; every
+// answer's head goes out through writeHead, which adds "X-Frame-Options:
+// DENY", the session cookie when a login or renewal asked for it, and
+// records that the request is answered. Pages run on the HTTP worker of
+// their request; nothing here is shared between requests but the session
+// manager and the security manager, which lock themselves.
+#ifndef QUMO_SETUP_WEB_FORM_H
+#define QUMO_SETUP_WEB_FORM_H
+
+#include <ostream>
+#include <string>
+
+#include "ISecurityToken.h"
+#include "WXNSmrPtr.h"
+#include "WXNString.h"
+#include "WXNValSlist.h"
+
+class CIMOMI18N;
+class WXNGenericHTTPOStream;
+class WXNHTTPRequest;
+class WXNHTTPResponse;
+
+namespace qumo {
+namespace webform {
+
+typedef WXNSmrPtr<security::ISecurityToken> TokenPtr;
+
+// The cookie that carries the web session's token, and the form field that
+// carries the session's anti-forgery value.
+extern const char* const SessionCookie;
+extern const char* const FormTokenField;
+// Rights are methods of these classes in this namespace.
+extern const char* const RightsNamespace;
+extern const char* const AdminClass;  // "QumoConfig"
+extern const char* const DebugClass;  // "CIMOMDebug"
+extern const char* const SetupClass;  // "CIMOMSetup"
+// The refusal text of an operation the loaded manager does not offer.
+extern const char* const NotSupportedText;
+
+// The state of the request being answered on this thread.
+class RequestScope {
+public:
+    RequestScope(WXNHTTPRequest& request, bool secure);
+    ~RequestScope();
+    RequestScope(const RequestScope&) = delete;
+    RequestScope& operator=(const RequestScope&) = delete;
+
+    // The scope of this thread's request, or null outside a request.
+    static RequestScope* current();
+
+    WXNHTTPRequest& request() const { return _request; }
+    bool secure() const { return _secure; }
+    bool answered() const { return _answered; }
+    void markAnswered() { _answered = true; }
+    // The token the answer's cookie is to carry: a new session's or a
+    // renewed one; empty cookieExpire ends the cookie.
+    void setCookieToken(const WXNString& token);
+    void expireCookie();
+    bool cookiePending() const { return _cookieSet; }
+    const WXNString& cookieToken() const { return _cookieToken; }
+
+private:
+    WXNHTTPRequest& _request;
+    RequestScope* _outer;
+    bool _secure;
+    bool _answered;
+    bool _cookieSet;
+    WXNString _cookieToken;
+};
+
+// ---- sessions -------------------------------------------------------------
+
+// The web session's token from the request's "SecurityToken" cookie; empty
+// when there is none.
+WXNString sessionToken(const WXNHTTPRequest& request);
+// The answer of this request carries the token in the session cookie.
+void renewSessionCookie(const WXNString& token);
+// The answer of this request ends the session cookie.
+void expireSessionCookie();
+// Opens a web session for an authenticated caller with the role numbers of
+// the user's roles, and has the answer carry its token; the new token, or
+// empty when none could be opened.
+WXNString openSession(const WXNString& userName, const WXNString& password, const TokenPtr& token,
+                      const WXNString& host);
+
+// One name or value of a form or query: "+" is a blank, "%" and two
+// hexadecimal digits a byte; any other "%" stands as it is. The text ends
+// at a decoded zero byte.
+WXNString formDecode(const std::string& text);
+
+// ---- forgery --------------------------------------------------------------
+
+// The session's anti-forgery value; empty without a live session.
+WXNString antiForgeryValue(const WXNString& sessionToken);
+// The hidden form field that carries it.
+WXNString antiForgeryField(const WXNString& sessionToken);
+// True when the target's "SecurityToken" field equals the session's value
+// (compared in constant time); false when either is missing.
+bool checkAntiForgery(const WXNString& sessionToken, const WXNString& target);
+// True for a request that another site made: an Origin naming another
+// origin than the request's own scheme and Host, or "Sec-Fetch-Site:
+// cross-site".
+bool isCrossSite(const WXNHTTPRequest& request);
+// True when the query of a GET names a field that carries a password or a
+// pass phrase.
+bool queryCarriesSecret(const WXNString& uri);
+bool isPost(const WXNHTTPRequest& request);
+
+// ---- rights ---------------------------------------------------------------
+
+// Whether the caller holds "<className>.<member>" through the loaded
+// security manager's authorize; false without a token or a manager.
+bool mayUse(const TokenPtr& token, const char* className, const char* member);
+// The same for the security token of a web session.
+bool sessionMayUse(const WXNString& sessionToken, const char* className, const char* member);
+// Whether the loaded security manager lacks the user-manager operation
+// (by the name of the operation, such as "changeUserRole").
+bool managerLacks(const char* operation);
+
+// ---- writing --------------------------------------------------------------
+
+// The value escaped for a page: CIMUtil::xmlEncode.
+WXNString escape(const WXNString& value);
+// Writes the head on a NotEncoded stream with "X-Frame-Options: DENY" and
+// the pending session cookie, and marks the request answered.
+void writeHead(WXNHTTPResponse& response, WXNGenericHTTPOStream& out);
+// The body of an answer whose head is written; nothing for HEAD, whose
+// answer is the head of the GET answer.
+void writeBody(WXNGenericHTTPOStream& out, const WXNHTTPRequest& request, const WXNString& body);
+// One whole answer: head with Content-Length and "Cache-Control:
+// no-cache", then the body.
+void sendPage(WXNGenericHTTPOStream& out, const WXNHTTPRequest& request, const char* status,
+              const char* reason, const WXNString& body, const char* contentType = "text/html",
+              bool closeConnection = false);
+// An answer without a body: Content-Length 0 and "Connection: close".
+void sendEmpty(WXNGenericHTTPOStream& out, const WXNHTTPRequest& request, const char* status,
+               const char* reason);
+// "404 File Not Found", empty.
+void sendNotFound(WXNGenericHTTPOStream& out, const WXNHTTPRequest& request);
+// "405 Method Not Allowed" with "Allow: POST", empty.
+void sendPostOnly(WXNGenericHTTPOStream& out, const WXNHTTPRequest& request);
+// "403 Forbidden", empty.
+void sendForbidden(WXNGenericHTTPOStream& out, const WXNHTTPRequest& request);
+// The access-denied page (status 499), in the language of the url's
+// "Language" field; with several languages and none chosen, the
+// language-selection page instead.
+void sendAccessDenied(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const WXNString& url);
+void sendLanguageSelection(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const WXNString& url);
+extern const char* const DeniedReason;
+// Whether this thread's request has been answered.
+bool answered();
+// The server's version text with its build date.
+WXNString versionText();
+
+// ---- the setup site --------------------------------------------------------
+
+// What the dispatch and the page tools use of the storage-system setup
+// site; the site registers it once, before the first request.
+struct SetupSite {
+    void (*displaySetupPage)(WXNGenericHTTPOStream& out, WXNHTTPRequest& request,
+                             const WXNString& target, bool isPPP);
+    CIMOMI18N& (*stringTable)();
+    unsigned (*languageCount)(CIMOMI18N& table);
+    WXNString (*languageName)(CIMOMI18N& table, unsigned index);
+    WXNString (*languageString)(CIMOMI18N& table, const WXNString& language, const char* key);
+    void (*helpLink)(std::ostream& out, const WXNString& language, CIMOMI18N& table,
+                     bool defaultLanguage);
+};
+void registerSetupSite(const SetupSite& site);
+// The registered site, or null.
+const SetupSite* setupSite();
+
+}  // namespace webform
+}  // namespace qumo
+
+#endif

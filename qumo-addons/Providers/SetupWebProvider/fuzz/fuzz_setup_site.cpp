@@ -1,0 +1,92 @@
+// Input: one byte choosing what the rest is, then the rest:
+//   0: a language file (SetupPageStrings/LANG_*.txt), read line by line
+//      into a table, whose keys are then looked up;
+//   1: the target text of a setup page request (path, "?" and fields),
+//      dispatched without a session;
+//   other: a typed address and a posted port pair.
+// Reading must stay within the input, keep every line within its limit,
+// and a request must get at most one answer.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "CIMOMI18N.h"
+#include "CIMOMSetup.h"
+#include "HTTPTestStreams.h"
+#include "SetupWebForm.h"
+#include "WXNHTTPRequest.h"
+
+namespace {
+
+int memoryFile()
+{
+    static int fd = memfd_create("fuzz_language", 0);
+    return fd;
+}
+
+void languageFile(const uint8_t* data, size_t size)
+{
+    const int fd = memoryFile();
+    if (fd < 0 || ftruncate(fd, 0) != 0 ||
+        pwrite(fd, data, size, 0) != static_cast<ssize_t>(size))
+        abort();
+    const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    std::ifstream in(path.c_str(), std::ios::in | std::ios::binary);
+    WXNSmrPtr<CIMOMI18N::StringTable> table(
+        new CIMOMI18N::StringTable(hashKeyWXNStringToLower, 150));
+    CIMOMI18N& store = CIMOMI18N::getInstance();
+    size_t lines = 0;
+    while (store.parseTokenLine(&in, table))
+        if (++lines > size + 1)
+            abort();
+    WXNValMapIterator<WXNString, WXNString> it(*table);
+    while (it()) {
+        if (it.key().length() + it.value().length() > 2047)
+            abort();
+    }
+    CIMOMI18N::_getSuffix(std::string(reinterpret_cast<const char*>(data), size).c_str());
+}
+
+void setupRequest(const uint8_t* data, size_t size)
+{
+    const WXNString target(reinterpret_cast<const char*>(data), size);
+    WXNHTTPRequest request("HTTP/1.1", "/qumosetup", size % 2 ? "POST" : "GET");
+    qumo::webform::RequestScope scope(request, true);
+    wxnhttptest::MemoryOStream out;
+    qumo::CIMOMSetup::DisplaySetupPage(out, request, target, false);
+    const std::string text = out.text();
+    if (text.find("HTTP/1.1 ", 1) != std::string::npos)
+        abort();
+}
+
+void addressAndPorts(const uint8_t* data, size_t size)
+{
+    const WXNString text(reinterpret_cast<const char*>(data), size);
+    qumo::CIMOMSetup::_isValidIPAddress(text);
+    qumo::CIMOMSetup::_isValidHostName(text);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    switch (data[0]) {
+    case 0:
+        languageFile(data + 1, size - 1);
+        break;
+    case 1:
+        setupRequest(data + 1, size - 1);
+        break;
+    default:
+        addressAndPorts(data + 1, size - 1);
+        break;
+    }
+    return 0;
+}

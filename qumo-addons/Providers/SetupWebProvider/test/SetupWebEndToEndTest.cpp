@@ -1,0 +1,798 @@
+// The real program qumo on a run directory made by make-run-config (the
+// shipped configuration with the legacy security manager), driven with
+// curl as a browser would (cookie jar, form posts) and as a program would
+// (the management interface with Basic credentials): the login and main
+// pages, the user, password, password-quality and local-IP pages, the nine
+// management calls with their 200, 400 and 499 answers, a monitor refused
+// everywhere, forged and cross-site posts acting on nothing, markup
+// escaped, the table of bad requests each getting one complete answer, and
+// no password, session token or anti-forgery value in any log.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <map>
+#include <memory>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "QumoServerTestSupport.h"
+#include "RawClientTestSupport.h"
+
+namespace {
+
+using servertest::contains;
+
+using servertest::Server;
+
+const char MonitorUser[] = "e2emonitor";
+const char MonitorPassword[] = "Mon1tor-e2e-Pass";
+
+std::string base64(const std::string& in)
+{
+    static const char table[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    size_t i = 0;
+    for (; i + 2 < in.size(); i += 3) {
+        const unsigned v = (static_cast<unsigned char>(in[i]) << 16) | (static_cast<unsigned char>(in[i + 1]) << 8) |
+                           static_cast<unsigned char>(in[i + 2]);
+        out += {table[v >> 18], table[(v >> 12) & 63], table[(v >> 6) & 63], table[v & 63]};
+    }
+    if (i + 1 == in.size()) {
+        const unsigned v = static_cast<unsigned char>(in[i]) << 16;
+        out += {table[v >> 18], table[(v >> 12) & 63], '=', '='};
+    } else if (i + 2 == in.size()) {
+        const unsigned v = (static_cast<unsigned char>(in[i]) << 16) | (static_cast<unsigned char>(in[i + 1]) << 8);
+        out += {table[v >> 18], table[(v >> 12) & 63], table[(v >> 6) & 63], '='};
+    }
+    return out;
+}
+
+struct Reply {
+    int status = 0;
+    std::string statusLine;
+    std::map<std::string, std::string> headers;  // lower-case names, last value
+    std::vector<std::string> cookies;            // every Set-Cookie value
+    std::string body;
+};
+
+// The setup web provider's server: one per test program.
+class SetupWebServer {
+public:
+    explicit SetupWebServer(const std::string& plugin = "legacy_security")
+    {
+        httpPort = servertest::freePort();
+        httpsPort = servertest::freePort();
+        int status = -1;
+        conf = servertest::run("QUMO_SECURITY_PLUGIN=" + plugin + " QUMO_BUILD_DIR=" + servertest::quoted(servertest::buildDir()) + " bash " +
+                                   servertest::quoted(servertest::buildDir() + "/source/scripts/make-run-config") + " " +
+                                   servertest::quoted(dir()) + " " + std::to_string(httpPort) + " " +
+                                   std::to_string(httpsPort) + " 2>&1",
+                               &status);
+        if (!conf.empty())
+            conf.pop_back();
+        if (status != 0)
+            return;
+        // The quarantine list is kept in its file.
+        std::string qumo = wxn_test::readFile(conf + "/QUMO_settings.xml");
+        const size_t end = qumo.rfind("</QumoSettings>");
+        if (end == std::string::npos)
+            return;
+        qumo.insert(end, "  <QumoSetting Name=\"LocalIPFilteringPersistence\" Type=\"boolean\" Value=\"true\"/>\n");
+        servertest::writeFile(conf + "/QUMO_settings.xml", qumo);
+        restart({});
+    }
+    // Starts the server afresh on the run directory, with more environment.
+    void restart(const std::vector<std::pair<std::string, std::string>>& env)
+    {
+        if (server)
+            server->terminate();
+        server.reset(new Server(conf, dir(), env));
+        started = cimomtest::waitUntil(
+                      [&] {
+                          return !server->running() ||
+                                 contains(server->output(), "-I- QUMO is ready to answer requests on ");
+                      },
+                      120) &&
+                  server->running();
+        // The server writes the administrator's first password at start.
+        adminPassword = wxn_test::readFile(conf + "/DefaultAdminPassword.txt");
+        if (!adminPassword.empty() && adminPassword.back() == '\n')
+            adminPassword.pop_back();
+    }
+    ~SetupWebServer()
+    {
+        if (server)
+            server->terminate();
+    }
+    std::string dir() const { return _scratch.path(); }
+    std::string base() const { return "http://127.0.0.1:" + std::to_string(httpPort); }
+    std::string admin() const { return "admin:" + adminPassword; }
+    std::string diagnostics() const
+    {
+        return conf + "\n" + (server ? server->output() : std::string()) + servertest::serverLog(dir());
+    }
+
+    int httpPort = 0;
+    int httpsPort = 0;
+    std::string conf;
+    std::string adminPassword;
+    bool started = false;
+    std::unique_ptr<Server> server;
+
+private:
+    wxn_test::ScratchDir _scratch;
+};
+
+SetupWebServer* web = nullptr;
+// Every secret the run used, looked for in the logs at the end.
+std::set<std::string> secrets;
+
+Reply parseReply(const std::string& head, const std::string& body, int status)
+{
+    Reply r;
+    r.status = status;
+    r.body = body;
+    std::istringstream in(head);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty())
+            continue;
+        if (line.compare(0, 5, "HTTP/") == 0) {
+            // Only the last answer's head counts (curl may show a 100).
+            r.statusLine = line;
+            r.headers.clear();
+            r.cookies.clear();
+            continue;
+        }
+        const size_t colon = line.find(':');
+        if (colon == std::string::npos)
+            continue;
+        std::string name = line.substr(0, colon);
+        for (char& c : name)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        std::string value = line.substr(colon + 1);
+        while (!value.empty() && value[0] == ' ')
+            value.erase(0, 1);
+        if (name == "set-cookie")
+            r.cookies.push_back(value);
+        r.headers[name] = value;
+    }
+    return r;
+}
+
+// A browser: Basic credentials for the server's own check, a cookie jar.
+class Browser {
+public:
+    explicit Browser(const std::string& credentials) : _credentials(credentials) {}
+
+    Reply get(const std::string& path, const std::string& extra = "") { return send("GET", path, "", extra); }
+    Reply post(const std::string& path, const std::string& body, const std::string& extra = "")
+    {
+        return send("POST", path, body, extra);
+    }
+    Reply send(const std::string& method, const std::string& path, const std::string& body,
+               const std::string& extra)
+    {
+        const std::string head = _scratch.path() + "/head";
+        const std::string out = _scratch.path() + "/body";
+        const std::string jar = _scratch.path() + "/jar";
+        std::string command = "curl -s --max-time 30 -X " + method + " -D " + servertest::quoted(head) + " -o " + servertest::quoted(out) +
+                              " -b " + servertest::quoted(jar) + " -c " + servertest::quoted(jar) + " -w '%{http_code}' -u " +
+                              servertest::quoted(_credentials) + " " + extra;
+        if (method == "POST") {
+            const std::string bodyFile = _scratch.path() + "/post";
+            servertest::writeFile(bodyFile, body);
+            command += " -H 'Content-Type: application/x-www-form-urlencoded' --data-binary @" + servertest::quoted(bodyFile);
+        }
+        const int status = atoi(servertest::run(command + " " + servertest::quoted(web->base() + path) + " 2>/dev/null").c_str());
+        Reply r = parseReply(wxn_test::readFile(head), wxn_test::readFile(out), status);
+        for (const std::string& c : r.cookies) {
+            const size_t eq = c.find('=');
+            const std::string value = c.substr(eq + 1, c.find(';') - eq - 1);
+            if (!value.empty())
+                secrets.insert(value);
+        }
+        return r;
+    }
+    // The anti-forgery value of the page's form.
+    static std::string formValue(const Reply& page)
+    {
+        static const std::regex field("<input type=\"hidden\" name=\"SecurityToken\" value=\"([0-9a-f]{32})\">");
+        std::smatch m;
+        if (!std::regex_search(page.body, m, field))
+            return "";
+        secrets.insert(m[1].str());
+        return m[1].str();
+    }
+    Reply login(const std::string& user, const std::string& password)
+    {
+        secrets.insert(password);
+        return post("/QumoConfig/WebLogin", "Username=" + user + "&Password=" + password + "&Language=");
+    }
+
+private:
+    std::string _credentials;
+    wxn_test::ScratchDir _scratch;
+};
+
+// A management call with Basic credentials.
+Reply manage(const std::string& credentials, const std::string& call, const std::string& body,
+             const std::string& method = "POST")
+{
+    // The server itself answers a POST without a body: calls without
+    // fields go by GET.
+    Browser b(credentials);
+    return b.send(body.empty() ? "GET" : method, "/management/" + call, body, "");
+}
+
+std::string usage()
+{
+    return manage(web->admin(), "noSuchCall", "").body;
+}
+
+class SetupWebEndToEnd : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        web = new SetupWebServer();
+        if (web->started)
+            manage(web->admin(), "addUser",
+                   std::string("Username=") + MonitorUser + "&Password=" + MonitorPassword +
+                       "&Role=monitor&PasswordNeverExpires=true");
+        secrets.insert(web->adminPassword);
+        secrets.insert(MonitorPassword);
+    }
+    static void TearDownTestSuite()
+    {
+        delete web;
+        web = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(web != nullptr && web->started) << (web ? web->diagnostics() : ""); }
+};
+
+TEST_F(SetupWebEndToEnd, LoginOpensASessionInAStrictCookie)
+{
+    Browser b(web->admin());
+    Reply form = b.get("/QumoConfig");
+    EXPECT_EQ(200, form.status) << form.body;
+    EXPECT_TRUE(contains(form.body, "<form method=POST action=\"/QumoConfig/WebLogin\">"));
+    EXPECT_EQ("DENY", form.headers["x-frame-options"]);
+
+    const Reply refused = b.login("admin", "wrong-password");
+    EXPECT_EQ(200, refused.status);
+    EXPECT_TRUE(refused.cookies.empty());
+    EXPECT_TRUE(contains(refused.body, "Please log in."));
+
+    const Reply main = b.login("admin", web->adminPassword);
+    ASSERT_EQ(200, main.status) << main.body;
+    ASSERT_EQ(1u, main.cookies.size());
+    EXPECT_TRUE(std::regex_match(main.cookies[0],
+                                 std::regex("SecurityToken=[0-9A-Za-z]{16}; path=/; HttpOnly; SameSite=Strict")))
+        << main.cookies[0];
+    EXPECT_TRUE(contains(main.body, "Logged in as admin<br />"));
+    EXPECT_TRUE(contains(main.body, "QUMO Version 2.7.3.1.0.5D (Build Date &amp; Time: "));
+    static const std::regex link("<a href=\"([^\"]*)\">");
+    std::vector<std::string> links;
+    for (std::sregex_iterator it(main.body.begin(), main.body.end(), link), end; it != end; ++it)
+        links.push_back((*it)[1].str());
+    const std::vector<std::string> expected = {
+        "/QumoConfig/log",           "/QumoConfig/LoggingOptions",
+        "/QumoConfig/AddUserPage",   "/QumoConfig/ModifyUserPageList",
+        "/QumoConfig/ChangePasswordPage", "/QumoConfig/ChangeLocalDirectorySettingsPage",
+        "/QumoConfig/DeleteUserPage", "/QumoConfig/ListUsers",
+        "/QumoConfig/SecurityLog",   "/QumoConfig/IPFilteringPage",
+        "/QumoConfig/LocalIPFilteringPage", "/QumoConfig/manageCertificates",
+        "/QumoConfig/LDAPConfigPage", "/QumoConfig/OSLoginConfigPage",
+        "/QumoConfig/DynamicSettings", "/QumoConfig/Logout"};
+    EXPECT_EQ(expected, links);
+    EXPECT_FALSE(contains(main.body, "SecurityToken="));
+
+    // Later pages come with the cookie, which each renewal replaces.
+    const Reply again = b.get("/qumoconfig/main");
+    EXPECT_EQ(200, again.status);
+    EXPECT_TRUE(contains(again.body, "Logged in as admin<br />"));
+    EXPECT_EQ(1u, again.cookies.size());
+    EXPECT_EQ(499, b.get("/QumoConfig/Main/").status);
+
+    const Reply reduced = b.get("/QEQumoConfig/Main");
+    EXPECT_TRUE(contains(reduced.body, "<a href=\"/QEQumoConfig/manageCertificates\">SSL Certificate Management</a>"));
+    EXPECT_TRUE(contains(reduced.body, "<a href=\"/QEQumoConfig/Logout\">Logout</a>"));
+
+    // Over TLS the cookie is also marked secure.
+    const std::string tls = servertest::run(
+        "curl -s -k --max-time 30 -o /dev/null -D - -u " + servertest::quoted(web->admin()) + " --data-binary " +
+        servertest::quoted("Username=admin&Password=" + web->adminPassword) + " https://127.0.0.1:" +
+        std::to_string(web->httpsPort) + "/QumoConfig/WebLogin 2>&1");
+    std::smatch secure;
+    EXPECT_TRUE(std::regex_search(tls, secure, std::regex("Set-Cookie: SecurityToken=([0-9A-Za-z]{16}); path=/; "
+                                                          "secure; HttpOnly; SameSite=Strict\r\n")))
+        << tls;
+    if (!secure.empty())
+        secrets.insert(secure[1].str());
+
+    // Logout ends the session and the cookie.
+    const Reply out = b.get("/QumoConfig/Logout");
+    EXPECT_EQ(200, out.status);
+    ASSERT_EQ(1u, out.cookies.size());
+    EXPECT_EQ("SecurityToken=; path=/; expires=Thu, 01 Jan 1970 00:00:00 GMT; HttpOnly; SameSite=Strict", out.cookies[0]);
+    EXPECT_EQ(499, b.get("/QumoConfig/Main").status);
+}
+
+TEST_F(SetupWebEndToEnd, ManagementCallsAnswerInPlainText)
+{
+    const std::string admin = web->admin();
+    secrets.insert("E2e-User-Pass1");
+    secrets.insert("E2e-User-Pass2");
+    Reply r = manage(admin, "addUser", "Username=e2euser&Password=E2e-User-Pass1&Role=Monitor&PasswordNeverExpires=TRUE");
+    EXPECT_EQ(200, r.status);
+    EXPECT_EQ("User \"e2euser\" added to Qumo User List", r.body);
+    EXPECT_EQ("text/plain; charset=utf-8", r.headers["content-type"]);
+
+    // The legacy manager keeps no role lists of its own.
+    r = manage(admin, "listUserRoles", "Username=e2euser");
+    EXPECT_EQ(200, r.status);
+    EXPECT_EQ("", r.body);
+    r = manage(admin, "LISTUSERS", "");
+    EXPECT_EQ(200, r.status);
+    EXPECT_TRUE(contains(r.body, "e2euser\n")) << r.body;
+    EXPECT_TRUE(contains(r.body, "admin\n")) << r.body;
+    r = manage(admin, "listQumoRoles", "", "GET");
+    EXPECT_EQ(200, r.status);
+    EXPECT_EQ("administrator\nmanager\nmonitor\nsecurityadministrator\n", r.body);
+
+    const std::string unsupported = "\n\nReason: Not supported by the configured security manager\nInternal Error Code: -1";
+    r = manage(admin, "changeUserRole", "Username=e2euser&NewRole=Manager");
+    EXPECT_EQ(400, r.status);
+    EXPECT_EQ("Error: Change User Role Operation Failed" + unsupported, r.body);
+    r = manage(admin, "getPasswordExpiration", "Username=e2euser");
+    EXPECT_EQ(400, r.status);
+    EXPECT_EQ("Error: Get Password Expiration Option Failed" + unsupported, r.body);
+    r = manage(admin, "modifyUser", "Username=e2euser&PasswordNeverExpires=false");
+    EXPECT_EQ(400, r.status);
+    EXPECT_EQ("Error: Modify User Operation Failed" + unsupported, r.body);
+
+    r = manage(admin, "modifyUser", "Username=e2euser&PasswordNeverExpires=maybe");
+    EXPECT_EQ(400, r.status);
+    EXPECT_EQ("Error: Modify User Operation Failed\n\nReason: Invalid Password Expiration Option\nInternal Error Code: -1",
+              r.body);
+    r = manage(admin, "addUser", "Username=e2euser&Password=x&Role=monitor");
+    EXPECT_EQ(499, r.status);
+    EXPECT_EQ(usage(), r.body);
+    EXPECT_TRUE(contains(r.body, "QUMO Error. Access Denied. Please check the typed URL.\n\n* "));
+    r = manage(admin, "addUser", "Username=e2euser&Password=E2e-User-Pass1&Role=monitor&PasswordNeverExpires=true");
+    EXPECT_EQ(400, r.status);
+    EXPECT_EQ(0u, r.body.find("Error: Add User Operation Failed\n\nReason: ")) << r.body;
+    EXPECT_TRUE(contains(r.body, "\nInternal Error Code: ")) << r.body;
+
+    r = manage(admin, "changePassword", "Username=e2euser&CurrentPassword=E2e-User-Pass1&NewPassword=E2e-User-Pass2");
+    EXPECT_EQ(200, r.status);
+    EXPECT_EQ("Password changed for user \"e2euser\"", r.body);
+    // The new password is let in (and refused the call: a monitor), the
+    // old one is not.
+    EXPECT_EQ(499, manage("e2euser:E2e-User-Pass2", "listQumoRoles", "").status);
+    EXPECT_EQ(401, manage("e2euser:E2e-User-Pass1", "listQumoRoles", "").status);
+
+    // Changes take POST only.
+    r = manage(admin, "deleteUser?Username=e2euser", "", "GET");
+    EXPECT_EQ(405, r.status);
+    EXPECT_EQ("POST", r.headers["allow"]);
+    r = manage(admin, "deleteUser", "Username=e2euser");
+    EXPECT_EQ(200, r.status);
+    EXPECT_EQ("\"e2euser\" deleted from QUMO User List", r.body);
+    r = manage(admin, "deleteUser", "Username=e2euser");
+    EXPECT_EQ(400, r.status);
+    EXPECT_EQ(0u, r.body.find("Error: Delete User Operation Failed\n\nReason: ")) << r.body;
+}
+
+TEST_F(SetupWebEndToEnd, AMonitorIsRefusedEverywhere)
+{
+    const std::string monitor = std::string(MonitorUser) + ":" + MonitorPassword;
+    for (const char* call : {"addUser", "modifyUser", "deleteUser", "listUsers", "listQumoRoles", "changePassword",
+                             "listUserRoles", "changeUserRole", "getPasswordExpiration"}) {
+        const Reply r = manage(monitor, call,
+                               "Username=admin&Password=x&Role=monitor&PasswordNeverExpires=true&CurrentPassword=a&"
+                               "NewPassword=b&NewRole=monitor");
+        EXPECT_EQ(499, r.status) << call;
+        EXPECT_EQ(usage(), r.body) << call;
+    }
+    Browser b(monitor);
+    const Reply main = b.login(MonitorUser, MonitorPassword);
+    EXPECT_EQ(499, main.status) << main.body;
+    EXPECT_TRUE(contains(main.body, "QUMO Error. Access Denied."));
+    for (const char* page : {"/QumoConfig/Main", "/QEQumoConfig/Main", "/QumoConfig/AddUserPage",
+                             "/QumoConfig/ModifyUserPageList", "/QumoConfig/ModifyUserPage?Username=admin",
+                             "/QumoConfig/ChangePasswordPage", "/QumoConfig/ChangeLocalDirectorySettingsPage",
+                             "/QumoConfig/DeleteUserPage", "/QumoConfig/ListUsers", "/QumoConfig/LocalIPFilteringPage",
+                             "/QumoConfig/GenSettings"}) {
+        const Reply r = b.get(page);
+        EXPECT_EQ(499, r.status) << page;
+        EXPECT_EQ("<HTML><TITLE>Access Denied</TITLE><H2>QUMO Error. Access Denied.</H2><BODY><P>Please check the "
+                  "typed URL.</P></BODY></HTML>",
+                  r.body)
+            << page;
+    }
+    const Reply del = b.post("/QumoConfig/DeleteUser", "Username=admin&SecurityToken=x");
+    EXPECT_EQ(499, del.status);
+    EXPECT_TRUE(contains(manage(web->admin(), "listUsers", "").body, "admin\n"));
+}
+
+// A security administrator holds the user and password members and the
+// main pages, not the others.
+TEST_F(SetupWebEndToEnd, ASecurityAdministratorManagesUsersOnly)
+{
+    secrets.insert("Sec-Adm1n-Pass");
+    ASSERT_EQ(200, manage(web->admin(), "addUser",
+                          "Username=e2esecadmin&Password=Sec-Adm1n-Pass&Role=securityadministrator&"
+                          "PasswordNeverExpires=true")
+                       .status);
+    const std::string secadmin = "e2esecadmin:Sec-Adm1n-Pass";
+    EXPECT_EQ(200, manage(secadmin, "listQumoRoles", "").status);
+    Browser admin(web->admin());
+    ASSERT_EQ(200, admin.login("admin", web->adminPassword).status);
+    Browser b(secadmin);
+    const Reply main = b.login("e2esecadmin", "Sec-Adm1n-Pass");
+    EXPECT_EQ(200, main.status);
+    EXPECT_TRUE(contains(main.body, "Logged in as e2esecadmin<br />"));
+    // Each page names the user of its own session, not the last login.
+    EXPECT_TRUE(contains(admin.get("/QumoConfig/Main").body, "Logged in as admin<br />"));
+    for (const char* page : {"/QumoConfig/AddUserPage", "/QumoConfig/ListUsers", "/QumoConfig/ChangePasswordPage",
+                             "/QumoConfig/DeleteUserPage", "/QumoConfig/ModifyUserPageList"})
+        EXPECT_EQ(200, b.get(page).status) << page;
+    EXPECT_EQ(499, b.get("/QumoConfig/LocalIPFilteringPage").status);
+    EXPECT_EQ(200, manage(web->admin(), "deleteUser", "Username=e2esecadmin").status);
+}
+
+TEST_F(SetupWebEndToEnd, ForgedAndCrossSitePostsChangeNothing)
+{
+    Browser b(web->admin());
+    ASSERT_EQ(200, b.login("admin", web->adminPassword).status);
+    const Reply page = b.get("/QumoConfig/AddUserPage");
+    ASSERT_EQ(200, page.status);
+    const std::string value = Browser::formValue(page);
+    ASSERT_EQ(32u, value.size()) << page.body;
+    secrets.insert("F0rged-Pass");
+    const std::string fields = "Username=forged&Password=F0rged-Pass&ReEnterPassword=F0rged-Pass&Role=monitor&"
+                               "Scope=1&PasswordNeverExpires=true";
+    const Reply missing = b.post("/QumoConfig/AddUser", fields);
+    EXPECT_EQ(200, missing.status);
+    EXPECT_TRUE(contains(missing.body, "Error: Add User Operation Failed </b></font><br /><br />Reason: The form was "
+                                       "not sent from this session; nothing was changed <br />Internal Error Code: -1"));
+    const Reply wrong = b.post("/QumoConfig/AddUser", fields + "&SecurityToken=" + std::string(32, '0'));
+    EXPECT_TRUE(contains(wrong.body, "nothing was changed"));
+    const Reply byGet = b.get("/QumoConfig/AddUser?Username=forged&Role=monitor&PasswordNeverExpires=true&SecurityToken=" +
+                              value);
+    EXPECT_EQ(200, byGet.status);
+    EXPECT_TRUE(contains(byGet.body, "<title>QUMO Security Admin Add User</title>"));
+    EXPECT_FALSE(contains(byGet.body, "added to Qumo User List"));
+    const std::string otherOrigin = "-H " + servertest::quoted("Origin: http://127.0.0.2:" + std::to_string(web->httpPort));
+    EXPECT_EQ(403, b.post("/QumoConfig/AddUser", fields + "&SecurityToken=" + value, otherOrigin).status);
+    EXPECT_EQ(403, b.post("/QumoConfig/AddUser", fields + "&SecurityToken=" + value, "-H 'Sec-Fetch-Site: cross-site'")
+                       .status);
+    Browser program(web->admin());
+    EXPECT_EQ(403, program.post("/management/addUser",
+                                "Username=forged&Password=F0rged-Pass&Role=monitor&PasswordNeverExpires=true", otherOrigin)
+                       .status);
+    EXPECT_FALSE(contains(manage(web->admin(), "listUsers", "").body, "forged\n"));
+
+    const Reply added = b.post("/QumoConfig/AddUser", fields + "&SecurityToken=" + value,
+                               "-H " + servertest::quoted("Origin: http://127.0.0.1:" + std::to_string(web->httpPort)));
+    EXPECT_EQ(200, added.status);
+    EXPECT_TRUE(contains(added.body, "User \"forged\" added to Qumo User List")) << added.body;
+    EXPECT_TRUE(contains(manage(web->admin(), "listUsers", "").body, "forged\n"));
+    EXPECT_EQ(200, manage(web->admin(), "deleteUser", "Username=forged").status);
+}
+
+TEST_F(SetupWebEndToEnd, UserAndPasswordPages)
+{
+    Browser b(web->admin());
+    ASSERT_EQ(200, b.login("admin", web->adminPassword).status);
+    Reply page = b.get("/QumoConfig/AddUserPage");
+    std::string value = Browser::formValue(page);
+    EXPECT_TRUE(contains(page.body, "<option value=\"monitor\">monitor</option>"));
+    EXPECT_TRUE(contains(page.body, "<input type=\"password\" name=\"ReEnterPassword\" value=\"\">"));
+    secrets.insert("Pages-Pass1");
+    secrets.insert("Pages-Pass2");
+    Reply r = b.post("/QumoConfig/AddUser", "Username=pageuser&Password=Pages-Pass1&ReEnterPassword=pages-pass1&"
+                                            "Role=monitor&PasswordNeverExpires=true&SecurityToken=" + value);
+    EXPECT_TRUE(contains(r.body, "Reason: Password mismatch, please re-enter and reconfirm password <br />Internal "
+                                 "Error Code: -1"));
+    r = b.post("/QumoConfig/AddUser", "Username=pageuser&Password=Pages-Pass1&ReEnterPassword=Pages-Pass1&"
+                                      "Role=Monitor&PasswordNeverExpires=True&SecurityToken=" + value);
+    EXPECT_TRUE(contains(r.body, "User \"pageuser\" added to Qumo User List")) << r.body;
+    EXPECT_FALSE(contains(r.body, "Pages-Pass1"));
+
+    r = b.get("/QumoConfig/ListUsers");
+    EXPECT_TRUE(contains(r.body, "<tr><td>pageuser</td></tr>"));
+    EXPECT_TRUE(contains(r.body, "<title>Users List</title>"));
+    r = b.get("/QumoConfig/ModifyUserPageList");
+    EXPECT_TRUE(contains(r.body, "<option value=\"pageuser\">pageuser</option>"));
+    r = b.post("/QumoConfig/ModifyUserPage", "Username=pageuser&SecurityToken=" + value);
+    EXPECT_TRUE(contains(r.body, "<title>QUMO Security Admin Modify User</title>"));
+    EXPECT_TRUE(contains(r.body, "Error: Modify user page Failed </b></font><br /><br />Reason: Not supported by the "
+                                 "configured security manager"));
+    r = b.get("/QumoConfig/ChangeLocalDirectorySettingsPage");
+    EXPECT_TRUE(contains(r.body, "<title>QUMO Security Admin Add User</title>"));
+    EXPECT_TRUE(contains(r.body, "Error: Display security admin change password quality page Failed"));
+
+    // Another user's password, changed with that user's current one: the
+    // browser goes on in that user's new session.
+    page = b.get("/QumoConfig/ChangePasswordPage");
+    value = Browser::formValue(page);
+    r = b.post("/QumoConfig/ChangePassword", "Username=pageuser&CurrentPassword=Pages-Pass1&NewPassword=Pages-Pass2&"
+                                             "ConfirmNewPassword=Pages-Pass2&SecurityToken=" + value);
+    EXPECT_TRUE(contains(r.body, "Password changed for user \"pageuser\"")) << r.body;
+    ASSERT_EQ(1u, r.cookies.size());
+    EXPECT_EQ(499, manage("pageuser:Pages-Pass2", "listQumoRoles", "").status);
+    EXPECT_EQ(401, manage("pageuser:Pages-Pass1", "listQumoRoles", "").status);
+
+    Browser admin(web->admin());
+    ASSERT_EQ(200, admin.login("admin", web->adminPassword).status);
+    page = admin.get("/QumoConfig/DeleteUserPage");
+    value = Browser::formValue(page);
+    r = admin.post("/QumoConfig/DeleteUser", "Username=pageuser&Scope=1&SecurityToken=" + value);
+    EXPECT_TRUE(contains(r.body, "\"pageuser\" deleted from QUMO User List")) << r.body;
+    // The deleted user's browser session is gone.
+    EXPECT_EQ(499, b.get("/QumoConfig/ChangePasswordPage").status);
+}
+
+TEST_F(SetupWebEndToEnd, LocalIPQuarantine)
+{
+    Browser b(web->admin());
+    ASSERT_EQ(200, b.login("admin", web->adminPassword).status);
+    Reply page = b.get("/QumoConfig/LocalIPFilteringPage");
+    EXPECT_TRUE(contains(page.body, "<title>Local IP Filtering</title>"));
+    const std::string value = Browser::formValue(page);
+    auto act = [&](const std::string& op, const std::string& address) {
+        return b.post("/QumoConfig/LocalIPFilter",
+                      "IPQuarantine=" + address + "&LocalIPFilteringOperation=" + op + "&SecurityToken=" + value);
+    };
+    Reply r = act("QuarantineIP", "127.0.0.2");
+    EXPECT_TRUE(contains(r.body, "QUMO LocalIPFilter: Added 127.0.0.2 to QUMO's IP Quarantine List")) << r.body;
+    r = act("listquarantineips", "");
+    EXPECT_TRUE(contains(r.body, "QUMO LocalIPFilter: List of Quarantined IPs: <br/>127.0.0.2<br/>")) << r.body;
+    const std::string database = servertest::run("find " + servertest::quoted(web->dir()) +
+                                                 " -name LocalIPFilterDatabase.xml -exec cat {} +");
+    EXPECT_TRUE(contains(database, "127.0.0.2")) << database;
+    r = act("RemoveQuarantineIP", "127.0.0.2");
+    EXPECT_TRUE(contains(r.body, "QUMO LocalIPFilter: Removed 127.0.0.2 from QUMO's Local IP Quarantine list"));
+    r = act("ListQuarantineIPs", "");
+    EXPECT_TRUE(contains(r.body, "<b>QUMO LocalIPFilter: List of Quarantined IPs: <br/></b>")) << r.body;
+    r = act("", "");
+    EXPECT_TRUE(contains(r.body, "Error: QUMO LocalIPFilter Error:  </b></font><br /><br />Reason: Check the parameters"));
+
+    // The mode: on, then off; a mode that cannot be saved is not reported
+    // as set (its settings file is kept from being replaced).
+    r = act("LocalFilteringEnabled", "");
+    EXPECT_TRUE(contains(r.body, "<b>QUMO LocalIPFilter: Enabled Local IP Filtering</b>")) << r.body;
+    EXPECT_TRUE(contains(r.body, "value=\"LocalFilteringEnabled\" checked>Enabled"));
+    r = act("LocalFilteringDisabled", "");
+    EXPECT_TRUE(contains(r.body, "<b>QUMO LocalIPFilter: Disabled Local IP Filtering</b>")) << r.body;
+    const std::string settings = web->conf + "/QUMO_settings.xml";
+    ASSERT_EQ(0, rename(settings.c_str(), (settings + ".kept").c_str()));
+    ASSERT_EQ(0, mkdir(settings.c_str(), 0700));
+    servertest::writeFile(settings + "/blocker", "x");
+    r = act("LocalFilteringEnabled", "");
+    unlink((settings + "/blocker").c_str());
+    rmdir(settings.c_str());
+    ASSERT_EQ(0, rename((settings + ".kept").c_str(), settings.c_str()));
+    EXPECT_TRUE(contains(r.body, "Error: QUMO LocalIPFilter Error:  </b></font><br /><br />Reason: The new Local IP "
+                                 "Filtering mode could not be saved <br />Internal Error Code: -1"))
+        << r.body;
+    EXPECT_FALSE(contains(r.body, "Enabled Local IP Filtering</b>"));
+    EXPECT_TRUE(contains(r.body, "value=\"LocalFilteringDisabled\" checked>Disabled"));
+    r = act("QuarantineIP", "%3Cscript%3Ealert(1)%3C/script%3E");
+    EXPECT_TRUE(contains(r.body, "Reason: Invalid IP address: &lt;script&gt;alert(1)&lt;/script&gt;")) << r.body;
+    EXPECT_FALSE(contains(r.body, "<script>"));
+}
+
+TEST_F(SetupWebEndToEnd, MarkupComesBackEscaped)
+{
+    Browser b(web->admin());
+    ASSERT_EQ(200, b.login("admin", web->adminPassword).status);
+    const std::string value = Browser::formValue(b.get("/QumoConfig/AddUserPage"));
+    const Reply r = b.post("/QumoConfig/AddUser", "Username=%3Cimg+src%3Dx%3E&Password=Mk-Pass1&ReEnterPassword=Mk-Pass1&"
+                                                  "Role=%3Cscript%3Ex%3C/script%3E&PasswordNeverExpires=true&"
+                                                  "SecurityToken=" + value);
+    EXPECT_EQ(200, r.status);
+    EXPECT_FALSE(contains(r.body, "<script>x")) << r.body;
+    EXPECT_FALSE(contains(r.body, "<img src=x>")) << r.body;
+    Reply m = manage(web->admin(), "addUser", "Username=%3Cb%3E&Password=Mk-Pass1&Role=monitor&PasswordNeverExpires=x");
+    EXPECT_EQ("text/plain; charset=utf-8", m.headers["content-type"]);
+    EXPECT_EQ("nosniff", m.headers["x-content-type-options"]);
+}
+
+// Requests written byte for byte: each gets exactly one complete answer,
+// and the connection is closed after it.
+TEST_F(SetupWebEndToEnd, BadRequestsGetOneCompleteAnswer)
+{
+    const std::string auth = "Authorization: Basic " + base64(web->admin()) + "\r\nHost: 127.0.0.1\r\n";
+    const std::string big(100000, 'a');
+    const struct {
+        const char* name;
+        std::string request;
+        const char* status;
+    } cases[] = {
+        {"no length", "POST /QumoConfig/WebLogin HTTP/1.1\r\n" + auth + "Connection: close\r\n\r\nUsername=a",
+         "HTTP/1.1 400 Bad Request"},
+        {"negative chunk", "POST /management/listUsers HTTP/1.1\r\n" + auth +
+                               "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n-4\r\nabcd\r\n0\r\n\r\n",
+         "HTTP/1.1 400 Bad Request"},
+        {"malformed chunk", "POST /management/listUsers HTTP/1.1\r\n" + auth +
+                                "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\nxyz\r\nabcd\r\n0\r\n\r\n",
+         "HTTP/1.1 400 Bad Request"},
+        {"short body", "POST /QumoConfig/WebLogin HTTP/1.1\r\n" + auth +
+                           "Content-Length: 50\r\nConnection: close\r\n\r\nUsername=a",
+         "HTTP/1.1 400 Bad Request"},
+        {"past the budget", "POST /QumoConfig/WebLogin HTTP/1.1\r\n" + auth +
+                                "Content-Length: 100000\r\nConnection: close\r\n\r\n" + big,
+         nullptr},
+        {"unknown path", "GET /QumoConfig/NoSuchPage HTTP/1.1\r\n" + auth + "Connection: close\r\n\r\n",
+         "HTTP/1.1 499 Unauthorized user access. Check User/Password/Scope. "},
+        {"support page", "GET /QumoDebug/menu HTTP/1.1\r\n" + auth + "Connection: close\r\n\r\n",
+         "HTTP/1.1 404 File Not Found"},
+        {"resource page", "GET /ResourceUsage HTTP/1.1\r\n" + auth + "Connection: close\r\n\r\n",
+         "HTTP/1.1 404 File Not Found"},
+        {"setup page", "GET /qumosetup/nothing HTTP/1.1\r\n" + auth + "Connection: close\r\n\r\n", nullptr},
+        {"PUT", "PUT /QumoConfig/Main HTTP/1.1\r\n" + auth + "Content-Length: 0\r\nConnection: close\r\n\r\n",
+         "HTTP/1.1 404 File Not Found"},
+        {"POST elsewhere", "POST /UtilityLog HTTP/1.1\r\n" + auth + "Content-Length: 3\r\nConnection: close\r\n\r\na=b",
+         "HTTP/1.1 499 Unauthorized user access. Check User/Password/Scope. "},
+        {"password by GET", "GET /QumoConfig/WebLogin?Username=admin&Password=x HTTP/1.1\r\n" + auth +
+                                "Connection: close\r\n\r\n",
+         "HTTP/1.1 405 Method Not Allowed"},
+    };
+    for (const auto& c : cases) {
+        const rawclient::Exchange e = rawclient::exchange(web->httpPort, c.request, 30);
+        ASSERT_TRUE(e.connected) << c.name;
+        EXPECT_TRUE(e.ended) << c.name << ": the connection was left waiting";
+        if (c.status != nullptr)
+            EXPECT_EQ(c.status, e.statusLine()) << c.name;
+        else
+            EXPECT_EQ(0u, e.received.find("HTTP/1.1 ")) << c.name << ": " << e.statusLine();
+        // One answer, whole: its length is what it says.
+        const size_t headEnd = e.received.find("\r\n\r\n");
+        ASSERT_NE(std::string::npos, headEnd) << c.name;
+        std::smatch m;
+        const std::string head = e.received.substr(0, headEnd);
+        ASSERT_TRUE(std::regex_search(head, m, std::regex("Content-Length: ([0-9]+)", std::regex::icase))) << c.name;
+        EXPECT_EQ(std::stoul(m[1].str()), e.received.size() - headEnd - 4) << c.name;
+    }
+}
+
+void expectNoSecretInTheLogs()
+{
+    std::string logs;
+    for (const char* file : {"/logs/cimomlog.txt", "/logs/securitylog.txt", "/logs/httptrace.txt"})
+        logs += wxn_test::readFile(web->dir() + file);
+    ASSERT_FALSE(logs.empty());
+    for (const std::string& s : secrets)
+        EXPECT_FALSE(contains(logs, s)) << "in the logs: " << s;
+}
+
+// With the toolkit plug-in: password quality, password ages and role
+// changes, which the legacy manager does not offer.
+class SetupWebKestoEndToEnd : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { web = new SetupWebServer("kesto_security"); }
+    static void TearDownTestSuite()
+    {
+        delete web;
+        web = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(web != nullptr && web->started) << (web ? web->diagnostics() : ""); }
+};
+
+TEST_F(SetupWebKestoEndToEnd, PasswordQualityAgesAndRoles)
+{
+    const std::string admin = web->admin();
+    secrets.insert("Kesto-User-Pass1");
+    Reply r = manage(admin, "addUser", "Username=kuser&Password=Kesto-User-Pass1&Role=monitor&PasswordNeverExpires=true");
+    ASSERT_EQ(200, r.status) << r.body;
+    r = manage(admin, "getPasswordExpiration", "Username=kuser");
+    EXPECT_EQ(200, r.status) << r.body;
+    EXPECT_EQ("Password never expires\n", r.body);
+    r = manage(admin, "changeUserRole", "Username=kuser&NewRole=Manager");
+    EXPECT_EQ(200, r.status) << r.body;
+    EXPECT_EQ("User \"kuser\" added to QUMO Role \"manager\"", r.body);
+    r = manage(admin, "listUserRoles", "Username=kuser");
+    EXPECT_EQ(200, r.status);
+    EXPECT_EQ("manager\n", r.body);
+
+    Browser b(admin);
+    ASSERT_EQ(200, b.login("admin", web->adminPassword).status);
+    Reply page = b.get("/QumoConfig/ChangeLocalDirectorySettingsPage");
+    ASSERT_TRUE(contains(page.body, "<title>QUMO Security Change Password Quality</title>")) << page.body;
+    const std::string value = Browser::formValue(page);
+    r = b.post("/QumoConfig/ChangeLocalDirectorySettings",
+               "PasswordExpiresAfter=30&MinPasswordLength=12abc&MaxPasswordLength=40&PasswordCount=2&"
+               "SpecCharsRequired=true&AlphaNumMixRequired=true&MixedCaseRequired=True&SecurityToken=" + value);
+    EXPECT_TRUE(contains(r.body, "<b>Password quality changed.</b>")) << r.body;
+    EXPECT_TRUE(contains(r.body, "name=\"MinPasswordLength\" value=12>"));
+    EXPECT_TRUE(contains(r.body, "name=\"PasswordExpiresAfter\" value=30>"));
+    EXPECT_TRUE(contains(r.body, "name=\"MixedCaseRequired\" value=\"false\" checked>"));
+
+    r = manage(admin, "modifyUser", "Username=kuser&PasswordNeverExpires=false");
+    EXPECT_EQ(200, r.status) << r.body;
+    EXPECT_EQ("\"kuser\" successfully modified", r.body);
+    r = manage(admin, "getPasswordExpiration", "Username=kuser");
+    EXPECT_EQ("Password expiry set to 30 days\n", r.body);
+    r = b.post("/QumoConfig/ModifyUserPage", "Username=kuser&SecurityToken=" + value);
+    EXPECT_TRUE(contains(r.body, "value=\"false\" checked>Password expiry set to ")) << r.body;
+    EXPECT_TRUE(contains(r.body, "name=\"PasswordExpiresAfter\" value=\"30\" readonly> days"));
+
+    // A short password is refused on Add User with the plug-in's message.
+    page = b.get("/QumoConfig/AddUserPage");
+    r = b.post("/QumoConfig/AddUser", "Username=kshort&Password=aB1!&ReEnterPassword=aB1!&Role=monitor&"
+                                      "PasswordNeverExpires=true&SecurityToken=" + Browser::formValue(page));
+    EXPECT_TRUE(contains(r.body, "Error: Add User Operation Failed </b></font><br /><br />Reason: ")) << r.body;
+    EXPECT_FALSE(contains(manage(admin, "listUsers", "").body, "kshort\n"));
+    EXPECT_EQ(200, manage(admin, "deleteUser", "Username=kuser").status);
+    secrets.insert(web->adminPassword);
+    expectNoSecretInTheLogs();
+}
+
+// Two days on, a password past its one day: the login answers the
+// expired-password form, which changes it and opens the session.
+TEST_F(SetupWebKestoEndToEnd, AnExpiredPasswordIsChangedOnTheLoginForm)
+{
+    const char FakeTime[] = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+    if (::access(FakeTime, R_OK) != 0)
+        GTEST_SKIP() << FakeTime << " is absent (package libfaketime)";
+    const std::string admin = web->admin();
+    secrets.insert("Kexp-Pass-One1");
+    secrets.insert("Kexp-Pass-Two2");
+    ASSERT_EQ(200, manage(admin, "addUser",
+                          "Username=kexp&Password=Kexp-Pass-One1&Role=administrator&PasswordNeverExpires=false")
+                       .status);
+    {
+        Browser b(admin);
+        ASSERT_EQ(200, b.login("admin", web->adminPassword).status);
+        const std::string value = Browser::formValue(b.get("/QumoConfig/ChangeLocalDirectorySettingsPage"));
+        const Reply r = b.post("/QumoConfig/ChangeLocalDirectorySettings",
+                               "PasswordExpiresAfter=1&MinPasswordLength=8&MaxPasswordLength=64&PasswordCount=0&"
+                               "SpecCharsRequired=false&AlphaNumMixRequired=false&MixedCaseRequired=false&"
+                               "SecurityToken=" + value);
+        ASSERT_TRUE(contains(r.body, "<b>Password quality changed.</b>")) << r.body;
+    }
+    const char* asan = ::getenv("ASAN_OPTIONS");
+    web->restart({{"LD_PRELOAD", FakeTime},
+                  {"FAKETIME", "+2d"},
+                  {"FAKETIME_DONT_FAKE_MONOTONIC", "1"},
+                  {"ASAN_OPTIONS", std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0"}});
+    ASSERT_TRUE(web->started) << web->diagnostics();
+    // The server's own check of the request goes by the administrator's
+    // credentials; the form carries the expired ones.
+    Browser b(admin);
+    Reply r = b.login("kexp", "Kexp-Pass-One1");
+    EXPECT_EQ(200, r.status);
+    EXPECT_TRUE(contains(r.body, "<br>Your password has expired. Please reset your password.</b>")) << r.body;
+    EXPECT_TRUE(contains(r.body, "<form method=POST action=\"/QumoConfig/ChangeExpiredPasswordLogin\">"));
+    EXPECT_TRUE(r.cookies.empty());
+    r = b.post("/QumoConfig/ChangeExpiredPasswordLogin",
+               "Username=kexp&Password=Kexp-Pass-One1&NewPassword=Kexp-Pass-Two2&ConfirmNewPassword=Kexp-Pass-two2");
+    EXPECT_TRUE(contains(r.body, "<b>Change Expired Password operation Failed. Password mismatch, please re-enter and "
+                                 "reconfirm password</b>"));
+    r = b.post("/QumoConfig/ChangeExpiredPasswordLogin",
+               "Username=kexp&Password=Kexp-Pass-One1&NewPassword=Kexp-Pass-Two2&ConfirmNewPassword=Kexp-Pass-Two2");
+    EXPECT_EQ(200, r.status);
+    EXPECT_TRUE(contains(r.body, "Logged in as kexp<br />")) << r.body;
+    EXPECT_EQ(1u, r.cookies.size());
+    EXPECT_EQ(200, manage("kexp:Kexp-Pass-Two2", "listQumoRoles", "").status);
+    EXPECT_EQ(200, manage(admin, "deleteUser", "Username=kexp").status);
+    expectNoSecretInTheLogs();
+}
+
+// Last: no secret of the whole run is in a log.
+TEST_F(SetupWebEndToEnd, ZzNoSecretInTheLogs)
+{
+    expectNoSecretInTheLogs();
+}
+
+}  // namespace

@@ -1,0 +1,334 @@
+"""The harness of the browser tests of the setup web provider.
+
+It makes a run directory from the shipped configuration with
+scripts/make-run-config on free loop-back ports, starts the real qumo on
+it and stops it, and drives one headless Chromium through Selenium
+against the server's HTTPS port. The server's own authentication of web
+requests is met by an Authorization header that the browser adds to every
+request (set through the DevTools protocol); the pages' own logins are
+typed into their forms.
+"""
+
+import base64
+import http.server
+import os
+import re
+import shutil
+import signal
+import socket
+import subprocess
+import tempfile
+import threading
+import time
+
+from selenium import webdriver
+from selenium.common.exceptions import NoAlertPresentException
+from selenium.webdriver.common.by import By
+
+
+class CheckFailed(AssertionError):
+    pass
+
+
+def check(condition, what, detail=""):
+    if not condition:
+        raise CheckFailed(what + ("\n" + detail if detail else ""))
+
+
+def check_equal(expected, actual, what):
+    if expected != actual:
+        raise CheckFailed("%s: expected %r, got %r" % (what, expected, actual))
+
+
+def free_port():
+    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def wait_until(condition, seconds, step=0.2):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        if condition():
+            return True
+        time.sleep(step)
+    return condition()
+
+
+def read_text(path):
+    try:
+        with open(path, "rb") as f:
+            return f.read().decode("utf-8", "replace")
+    except OSError:
+        return ""
+
+
+class Server:
+    """qumo on a run directory of its own, made by make-run-config."""
+
+    def __init__(self, qumo, source, build, security_plugin):
+        self.qumo = qumo
+        self.source = source
+        self.build = build
+        self.security_plugin = security_plugin
+        self.scratch = tempfile.mkdtemp(prefix="setupweb-browser-")
+        self.run = os.path.join(self.scratch, "run")
+        self.http_port = free_port()
+        self.https_port = free_port()
+        while self.https_port == self.http_port:
+            self.https_port = free_port()
+        self.process = None
+        self.exit_code = None
+        self.conf = None
+        self.admin_password = None
+
+    def make(self):
+        env = dict(os.environ)
+        env["QUMO_BUILD_DIR"] = self.build
+        env["QUMO_SECURITY_PLUGIN"] = self.security_plugin
+        out = subprocess.run(
+            ["bash", os.path.join(self.source, "scripts", "make-run-config"), self.run,
+             str(self.http_port), str(self.https_port)],
+            env=env, capture_output=True, text=True, timeout=60)
+        check(out.returncode == 0, "make-run-config", out.stderr)
+        self.conf = out.stdout.strip()
+        return self.conf
+
+    def setting_file(self, category):
+        return os.path.join(self.conf, category + "_settings.xml")
+
+    def add_settings(self, category, lines):
+        """Adds QumoSetting lines to a settings file of the run directory."""
+        path = self.setting_file(category)
+        text = read_text(path)
+        text = text.replace("</QumoSettings>", "".join(
+            '  <QumoSetting Name="%s" Type="%s" Value="%s"/>\n' % line for line in lines)
+            + "</QumoSettings>")
+        with open(path, "w") as f:
+            f.write(text)
+
+    def add_listeners(self, addresses):
+        """A plain HTTP listener of its own on each address."""
+        self.local_ports = {}
+        path = self.setting_file("Port")
+        text = read_text(path)
+        extra = ""
+        for index, address in enumerate(addresses):
+            port = free_port()
+            self.local_ports[address] = port
+            extra += ('  <QumoSetting Name="Port%d"><port>%d</port><interfaces><interface>'
+                      '<ip>%s</ip></interface></interfaces></QumoSetting>\n'
+                      % (index + 2, port, address))
+        with open(path, "w") as f:
+            f.write(text.replace("</QumoSettings>", extra + "</QumoSettings>"))
+
+    def grant_monitor(self, provider, classes):
+        path = os.path.join(self.run, "providers", provider + "_Roles.xml")
+        text = read_text(path)
+        for cls in classes:
+            old = '<Object Name="%s"><Role Name="administrator"/></Object>' % cls
+            check(old in text, "the roles file names " + cls)
+            text = text.replace(old, '<Object Name="%s"><Role Name="administrator"/>'
+                                '<Role Name="monitor"/></Object>' % cls)
+        with open(path, "w") as f:
+            f.write(text)
+
+    def start(self, extra_env=None):
+        env = dict(os.environ)
+        env.pop("PELK_QUMO_DIR_CONFIG", None)
+        env.update(extra_env or {})
+        self.console = open(os.path.join(self.scratch, "qumo_out.txt"), "ab")
+        self.started_lines = self.log().count("PostStartup Leaving.")
+        self.process = subprocess.Popen([self.qumo, "-c", self.conf], env=env,
+                                        stdout=self.console, stderr=subprocess.STDOUT,
+                                        start_new_session=True)
+        started = wait_until(
+            lambda: self.process.poll() is not None or
+            self.log().count("PostStartup Leaving.") > self.started_lines, 180)
+        check(started and self.process.poll() is None, "qumo starts",
+              read_text(self.console.name) + self.log()[-4000:])
+        self.admin_password = read_text(
+            os.path.join(self.conf, "DefaultAdminPassword.txt")).strip()
+        check(len(self.admin_password) >= 16, "the first password of admin is written")
+
+    def restart(self, extra_env):
+        """Stops the server in order and starts it again on the same run
+        directory with more environment."""
+        self.process.send_signal(signal.SIGTERM)
+        check(self.wait_exit(120) is not None, "the server stops for the restart")
+        self.console.close()
+        self.start(extra_env)
+
+    def log(self):
+        return read_text(os.path.join(self.run, "logs", "cimomlog.txt"))
+
+    def logs_and_traces(self):
+        """Every log and trace file of the run directory, and the console,
+        as (name, text) pairs."""
+        files = []
+        for root, _, names in os.walk(os.path.join(self.run, "logs")):
+            for name in sorted(names):
+                path = os.path.join(root, name)
+                files.append((path, read_text(path)))
+        files.append((self.console.name, read_text(self.console.name)))
+        return files
+
+    def running(self):
+        return self.process is not None and self.process.poll() is None
+
+    def wait_exit(self, seconds):
+        try:
+            self.exit_code = self.process.wait(seconds)
+        except subprocess.TimeoutExpired:
+            return None
+        return self.exit_code
+
+    def stop(self):
+        if self.running():
+            self.process.send_signal(signal.SIGTERM)
+            if self.wait_exit(90) is None:
+                os.killpg(self.process.pid, signal.SIGKILL)
+                self.process.wait()
+        if self.process is not None:
+            self.console.close()
+
+    def remove(self):
+        shutil.rmtree(self.scratch, ignore_errors=True)
+
+    def base(self):
+        return "https://127.0.0.1:%d" % self.https_port
+
+    def wbemcli(self, user, password, command, path):
+        url = "https://%s:%s@127.0.0.1:%d%s" % (user, password, self.https_port, path)
+        out = subprocess.run(["timeout", "30", "wbemcli", "-noverify", command, url],
+                             capture_output=True, text=True)
+        return out.returncode, out.stdout + out.stderr
+
+
+class OtherOrigin:
+    """A plain HTTP server on another loop-back port: the page of another
+    site, served to the same browser."""
+
+    def __init__(self):
+        self.pages = {}
+        pages = self.pages
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                body = pages.get(self.path, "").encode("utf-8")
+                self.send_response(200 if self.path in pages else 404)
+                self.send_header("Content-Type", "text/html; charset=utf-8")
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+            def log_message(self, *args):
+                pass
+
+        self.httpd = http.server.HTTPServer(("127.0.0.1", 0), Handler)
+        self.port = self.httpd.server_address[1]
+        self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
+        self.thread.start()
+
+    def url(self, path):
+        return "http://127.0.0.1:%d%s" % (self.port, path)
+
+    def stop(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+
+
+class Browser:
+    """One headless Chromium; every request carries the server's Basic
+    credentials. Keeps the source of every page it has shown."""
+
+    def __init__(self, user, password):
+        options = webdriver.ChromeOptions()
+        for arg in ("--headless", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
+                    "--disable-extensions", "--no-first-run"):
+            options.add_argument(arg)
+        options.set_capability("acceptInsecureCerts", True)
+        self.driver = webdriver.Chrome(options=options)
+        self.driver.set_page_load_timeout(60)
+        self.sources = []
+        self.set_server_credentials(user, password)
+
+    def set_server_credentials(self, user, password):
+        token = base64.b64encode(("%s:%s" % (user, password)).encode()).decode()
+        self.driver.execute_cdp_cmd("Network.enable", {})
+        self.driver.execute_cdp_cmd("Network.setExtraHTTPHeaders",
+                                    {"headers": {"Authorization": "Basic " + token}})
+
+    def get(self, url):
+        self.driver.get(url)
+        return self.page()
+
+    def page(self):
+        source = self.driver.page_source
+        self.sources.append(source)
+        return source
+
+    def text(self):
+        return self.driver.find_element(By.TAG_NAME, "body").text
+
+    def fill(self, name, value, form=None):
+        scope = form if form is not None else self.driver
+        field = scope.find_element(By.NAME, name)
+        field.clear()
+        field.send_keys(value)
+
+    def submit(self, form):
+        """Submits the form and waits for the next page."""
+        old = self.driver.find_element(By.TAG_NAME, "html")
+        form.find_element(By.CSS_SELECTOR, "input[type=submit]").click()
+        wait_until(lambda: self._stale(old), 30)
+        return self.page()
+
+    def form(self, action):
+        for f in self.driver.find_elements(By.TAG_NAME, "form"):
+            if (f.get_attribute("action") or "").lower().endswith(action.lower()):
+                return f
+        raise CheckFailed("no form posting to %s in\n%s" % (action, self.driver.page_source))
+
+    def _stale(self, element):
+        try:
+            element.is_enabled()
+            return False
+        except Exception:
+            return True
+
+    def no_alert(self):
+        try:
+            alert = self.driver.switch_to.alert
+            text = alert.text
+            alert.dismiss()
+            return "alert %r" % text
+        except NoAlertPresentException:
+            return None
+
+    def cookie(self, name):
+        return self.driver.get_cookie(name)
+
+    def quit(self):
+        self.driver.quit()
+
+
+def login_form_fields(browser):
+    names = sorted(e.get_attribute("name") for e in
+                   browser.driver.find_elements(By.CSS_SELECTOR, "form input"))
+    return names
+
+
+def secrets_absent(named_texts, secrets):
+    """named_texts: (name, text) pairs; no secret may occur in any text."""
+    for index, secret in enumerate(secrets):
+        if not secret:
+            continue
+        for name, text in named_texts:
+            at = text.find(secret)
+            check(at < 0, "no secret in %s" % name,
+                  "secret %d found in: %r" % (index, text[max(0, at - 80):at].strip()))
+
+
+def strip_tags(html):
+    return re.sub(r"<[^>]*>", "", html)

@@ -1,0 +1,638 @@
+#!/usr/bin/python3
+"""The setup web provider in a real browser: headless Chromium, driven
+through Selenium, against the real qumo over HTTPS with the shipped
+configuration and the security manager named on the command line.
+
+  setupweb_browser_test.py --qumo QUMO --source CHECKOUT --build BUILD
+                           --security legacy_security|kesto_security
+                           [--accounts-dump PROGRAM]
+
+It walks the administration pages (login, users, passwords, password
+quality, local IP quarantine, logout), checks the safe form a browser can
+see (cross-origin forms, escaping without a script running, the session
+cookie's flags, no secret in a later page, log or trace), and ends on the
+setup site, whose network change ends the server. Exit status 0 when
+every check held.
+"""
+
+import argparse
+import os
+import re
+import subprocess
+import sys
+import time
+import traceback
+
+from selenium.webdriver.common.by import By
+from selenium.webdriver.support.ui import Select
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import qumo_browser as qb  # noqa: E402
+from qumo_browser import check, check_equal  # noqa: E402
+
+
+class Walk:
+    def __init__(self, args):
+        self.args = args
+        self.legacy = args.security == "legacy_security"
+        self.server = qb.Server(args.qumo, args.source, args.build, args.security)
+        self.browser = None
+        self.other = None
+        self.secrets = []
+        self.session_tokens = []
+
+    # ---- set-up -------------------------------------------------------------
+
+    def start(self):
+        self.server.make()
+        # The trace of every request and answer, searched for secrets at the end.
+        self.server.add_settings("Log", [("HTTPTraceInput", "boolean", "true"),
+                                         ("HTTPTraceOutput", "boolean", "true")])
+        self.server.add_settings("QUMO", [("LocalIPFilteringPersistence", "boolean", "true")])
+        # A listener on 127.0.0.2 beside one on 127.0.0.1, for the quarantine.
+        self.server.add_listeners(["127.0.0.1", "127.0.0.2"])
+        # A class that a monitor may read.
+        self.server.grant_monitor("ServerProfileProvider",
+                                  ["QUMO_ObjectManager", "CIM_ObjectManager"])
+        self.server.start()
+        self.secrets.append(self.server.admin_password)
+        self.browser = qb.Browser("admin", self.server.admin_password)
+        self.other = qb.OtherOrigin()
+
+    def stop(self):
+        if self.browser is not None:
+            self.browser.quit()
+        if self.other is not None:
+            self.other.stop()
+        self.server.stop()
+
+    def url(self, path):
+        return self.server.base() + path
+
+    def remember_session(self):
+        cookie = self.browser.cookie("SecurityToken")
+        if cookie is not None and cookie["value"] not in self.session_tokens:
+            self.session_tokens.append(cookie["value"])
+        return cookie
+
+    # ---- the setup site ---------------------------------------------------------
+
+    def setup_login(self):
+        b = self.browser
+        b.get(self.url("/qumosetup"))
+        check("Username" in b.text() and "Password" in b.text(),
+              "the bare setup root asks for a login", b.text())
+        form = b.form("/qumosetup/login")
+        check_equal(["Language", "Password", "Username"],
+                    sorted(n for n in qb.login_form_fields(b) if n), "login form fields")
+        # A wrong password: the login page again, no session.
+        b.fill("Username", "admin", form)
+        b.fill("Password", "not-" + self.server.admin_password, form)
+        b.submit(form)
+        check(b.cookie("SecurityToken") is None, "a refused login opens no session")
+        check(b.driver.find_elements(By.NAME, "Password"), "a refused login shows the form")
+        form = b.form("/qumosetup/login")
+        b.fill("Username", "admin", form)
+        b.fill("Password", self.server.admin_password, form)
+        b.submit(form)
+        self.check_main_page()
+        cookie = self.remember_session()
+        check(cookie is not None, "the login sets the session cookie")
+        check(cookie.get("httpOnly") is True, "the session cookie is HttpOnly", repr(cookie))
+        check(cookie.get("secure") is True, "the session cookie is Secure over HTTPS",
+              repr(cookie))
+        check_equal("Strict", cookie.get("sameSite"), "the session cookie's SameSite")
+
+    def check_main_page(self):
+        b = self.browser
+        text = b.text()
+        check("Management Server Networking Configuration" in text, "the setup main page",
+              text)
+        ports = Select(b.driver.find_element(By.NAME, "Ports"))
+        check_equal(["%d/%d" % (self.server.http_port, self.server.https_port), "80/443"],
+                    [o.get_attribute("value") for o in ports.options], "the port pairs")
+        addresses = [o.get_attribute("value") for o in
+                     Select(b.driver.find_element(By.NAME, "IPAddress")).options]
+        for a in addresses:
+            check(re.fullmatch(r"\d+\.\d+\.\d+\.\d+", a) is not None and a != "0.0.0.0",
+                  "only IPv4 addresses are offered", repr(addresses))
+        actions = [f.get_attribute("action") for f in b.driver.find_elements(By.TAG_NAME, "form")]
+        expected = ["/qumosetup", "/qumosetup/addaccount", "/qumosetup/manageCertificates",
+                    "/qumosetup/restartCIMOM", "/qumosetup/changeUpdateParameters",
+                    "/qumosetup/resetSystemID", "/qumosetup/setAutomanage",
+                    "/qumosetup/resetall", "/qumosetup/changeIPFilterParameters"]
+        check_equal([self.url(p) for p in expected], actions, "the main page's forms")
+        last = b.form("/qumosetup/changeIPFilterParameters")
+        check(not last.find_element(By.CSS_SELECTOR, "input[type=submit]").is_enabled(),
+              "the last menu item is disabled")
+        check("Domain Security is not initialized." in text, "the account section", text)
+        return addresses
+
+    def setup_invalid_address(self):
+        """An address the check refuses: page E1 and nothing stored."""
+        b = self.browser
+        b.get(self.url("/qumosetup"))
+        b.driver.execute_script(
+            "var s = document.getElementsByName('IPAddress')[0];"
+            "var o = document.createElement('option'); o.value = '1.2.3.256';"
+            "o.text = 'bad'; s.appendChild(o); s.value = '1.2.3.256';"
+            "var a = document.querySelector('form[action=\"/qumosetup\"] input[type=submit]');"
+            "a.disabled = false;")
+        page = b.submit(b.form("/qumosetup"))
+        text = b.text()
+        check("Please enter valid addresses in the IP address fields" in text and
+              "Could not save the settings to disk" in text, "page E1", text)
+        check("ManagementIPAddress" not in qb.read_text(self.server.setting_file("QUMO")),
+              "an invalid address is not stored")
+        check(self.server.running(), "page E1 leaves the server running")
+        return page
+
+    def setup_escaping(self):
+        """The request URI goes into the secure-address script escaped."""
+        b = self.browser
+        marker = '"</script><script>alert(1)</script>'
+        b.get(self.url("/qumosetup/?x=" + marker))
+        check_equal(None, b.no_alert(), "no script of the URI runs")
+        check("<script>alert(1)" not in b.page(), "the URI is escaped in the script")
+        check("Management Server Networking Configuration" in b.text(), "the main page")
+
+    def setup_forged_change(self):
+        """A network change without the form token, from another site, or by
+        GET changes nothing."""
+        b = self.browser
+        # By GET, with the fields in the query: the main page, nothing stored.
+        b.get(self.url("/qumosetup?IPAddress=127.0.0.1&Ports=80/443"))
+        check("Management Server Networking Configuration" in b.text(),
+              "a change by GET shows the main page")
+        # A POST whose form token is wrong.
+        b.driver.execute_script(
+            "document.querySelector('form[action=\"/qumosetup\"] "
+            "input[name=SecurityToken]').value = 'forged';")
+        b.submit(b.form("/qumosetup"))
+        check("Management Server Networking Configuration" in b.text(),
+              "a change with a wrong form token shows the main page", b.text())
+        # A form of another origin posting to the setup root.
+        self.other.pages["/forge.html"] = (
+            '<html><body><form id="f" method="POST" action="%s">'
+            '<input name="IPAddress" value="127.0.0.1"><input name="Ports" value="80/443">'
+            '<input type="submit"></form></body></html>' % self.url("/qumosetup"))
+        b.get(self.other.url("/forge.html"))
+        b.submit(b.driver.find_element(By.ID, "f"))
+        check("Management Server Networking Configuration" not in b.text(),
+              "a cross-origin post gets no page")
+        check("ManagementIPAddress" not in qb.read_text(self.server.setting_file("QUMO")),
+              "nothing is stored by a forged change")
+        check("NetworkPort" not in qb.read_text(self.server.setting_file("QUMO")),
+              "the port settings are kept")
+        check('Value="%d"' % self.server.https_port in
+              qb.read_text(self.server.setting_file("NetworkPort")), "the ports are kept")
+        check(self.server.running(), "a forged change leaves the server running")
+
+    def setup_network_change(self):
+        """A new valid address: the result page, the address saved, and the
+        server's end with exit code 0."""
+        b = self.browser
+        b.get(self.url("/qumosetup"))
+        addresses = self.check_main_page()
+        new = addresses[0] if addresses else "127.0.0.1"
+        if not addresses:
+            b.driver.execute_script(
+                "var s = document.getElementsByName('IPAddress')[0];"
+                "var o = document.createElement('option'); o.value = '127.0.0.1';"
+                "s.appendChild(o); s.value = '127.0.0.1';"
+                "document.querySelector('form[action=\"/qumosetup\"] "
+                "input[type=submit]').disabled = false;")
+        else:
+            Select(b.driver.find_element(By.NAME, "IPAddress")).select_by_value(new)
+        b.submit(b.form("/qumosetup"))
+        text = b.text()
+        check("IP successfully set" in text and "Management Server is restarting" in text and
+              "Please allow several moments for the Management Server to restart." in text,
+              "the result page of the network change", text)
+        check("Port successfully set" not in text, "the active port pair is no change")
+        code = self.server.wait_exit(120)
+        check_equal(0, code, "the server's exit code after the network change")
+        check('Name="ManagementIPAddress" Type="string" Value="%s"' % new in
+              qb.read_text(self.server.setting_file("QUMO")),
+              "ManagementIPAddress is saved", qb.read_text(self.server.setting_file("QUMO")))
+
+
+    # ---- the administration pages ---------------------------------------------
+
+    USER = "walker"
+    PASSWORDS = ["Walk-Pass-1111-aa", "Walk-Pass-2222-bb"]
+
+    def admin_open(self, path):
+        self.browser.get(self.url(path))
+        return self.browser.text()
+
+    def admin_submit(self, action, fields, selects=None, radios=None):
+        """Fills the form that posts to action and submits it; the text of
+        the page that answers."""
+        b = self.browser
+        form = b.form(action)
+        for name, value in fields.items():
+            b.fill(name, value, form)
+        for name, value in (selects or {}).items():
+            Select(form.find_element(By.NAME, name)).select_by_value(value)
+        for name, value in (radios or {}).items():
+            form.find_element(By.CSS_SELECTOR,
+                              'input[name="%s"][value="%s"]' % (name, value)).click()
+        b.submit(form)
+        return b.text()
+
+    def admin_login(self, user, password, path="/QumoConfig"):
+        b = self.browser
+        b.get(self.url(path))
+        form = b.form("/QumoConfig/WebLogin")
+        b.fill("Username", user, form)
+        b.fill("Password", password, form)
+        b.submit(form)
+        self.remember_session()
+        return b.text()
+
+    def users_listed(self):
+        return self.admin_open("/QumoConfig/ListUsers")
+
+    def accounts_file(self):
+        """The legacy accounts file in clear: user name -> role."""
+        out = subprocess.run(
+            [self.args.accounts_dump, self.server.conf,
+             os.path.join(self.server.run, "providers", "SecurityLocalAccounts.xml")],
+            capture_output=True, text=True, timeout=60)
+        check(out.returncode == 0, "the accounts file is read", out.stderr)
+        accounts = {}
+        for entry in re.findall(r"<AccountInformation>(.*?)</AccountInformation>", out.stdout):
+            params = dict(re.findall(
+                r'<AccountParam Name="(\w+)"><Value>(.*?)</Value></AccountParam>', entry))
+            accounts[params.get("username")] = params.get("role")
+        return accounts
+
+    def cim_access(self, user, password):
+        """(reads the class granted to monitor, is refused the other)."""
+        _, granted = self.server.wbemcli(user, password, "ein", "/interop:QUMO_ObjectManager")
+        _, other = self.server.wbemcli(user, password, "ein", "/interop:QUMO_Namespace")
+        return granted, other
+
+    def admin_walk_login(self):
+        text = self.admin_login("admin", self.server.admin_password)
+        check("Logged in as admin" in text, "the administration main page after the login", text)
+
+    def admin_add_user(self):
+        pw = self.PASSWORDS[0]
+        self.secrets.append(pw)
+        self.admin_open("/QumoConfig/AddUserPage")
+        text = self.admin_submit("/QumoConfig/AddUser",
+                                 {"Username": self.USER, "Password": pw, "ReEnterPassword": pw},
+                                 selects={"Role": "monitor"})
+        check('User "%s" added to Qumo User List' % self.USER in text, "the user is added", text)
+        granted, other = self.cim_access(self.USER, pw)
+        check("QUMO_ObjectManager.SystemCreationClassName" in granted,
+              "the new monitor reads a class granted to monitor", granted)
+        check("CIM_ERR_ACCESS_DENIED" in other, "the new monitor is refused another class", other)
+        if self.legacy:
+            check_equal("monitor", self.accounts_file().get(self.USER),
+                        "the accounts file holds the user with the role monitor")
+
+    def admin_list_and_modify(self):
+        text = self.users_listed()
+        check(self.USER in text and "admin" in text, "the user list", text)
+        before = self.accounts_file() if self.legacy else None
+        self.admin_open("/QumoConfig/ModifyUserPageList")
+        text = self.admin_submit("/QumoConfig/ModifyUserPage", {},
+                                 selects={"Username": self.USER})
+        if self.legacy:
+            check("Not supported by the configured security manager" in text,
+                  "modifying a user is not supported by the legacy manager", text)
+            check_equal(before, self.accounts_file(), "nothing changes in the accounts file")
+            return
+        # The user was made with a password that never expires.
+        text = self.admin_submit("/QumoConfig/ModifyUser", {},
+                                 radios={"PasswordNeverExpires": "false"})
+        check(" successfully modified" in text, "the user is modified", text)
+
+    def admin_change_password(self):
+        old, new = self.PASSWORDS
+        self.secrets.append(new)
+        self.admin_open("/QumoConfig/ChangePasswordPage")
+        text = self.admin_submit("/QumoConfig/ChangePassword",
+                                 {"Username": self.USER, "CurrentPassword": old,
+                                  "NewPassword": new, "ConfirmNewPassword": new})
+        check("Password changed for user " in text, "the password is changed", text)
+        # The page logs its caller in again as the user whose password it
+        # changed: the administrator logs in anew.
+        self.swap_session(None)
+        self.admin_walk_login()
+        granted, _ = self.cim_access(self.USER, old)
+        check("QUMO_ObjectManager.SystemCreationClassName" not in granted,
+              "the old password is refused", granted)
+        granted, _ = self.cim_access(self.USER, new)
+        check("QUMO_ObjectManager.SystemCreationClassName" in granted,
+              "the new password is accepted", granted)
+
+    def admin_password_quality(self):
+        if self.legacy:
+            return
+        self.admin_open("/QumoConfig/ChangeLocalDirectorySettingsPage")
+        text = self.admin_submit("/QumoConfig/ChangeLocalDirectorySettings",
+                                 {"MinPasswordLength": "12"})
+        check("Error" not in text, "the password quality is set", text)
+        short = "Sh0rt-pw"
+        self.secrets.append(short)
+        self.admin_open("/QumoConfig/AddUserPage")
+        text = self.admin_submit("/QumoConfig/AddUser",
+                                 {"Username": "shorty", "Password": short,
+                                  "ReEnterPassword": short}, selects={"Role": "monitor"})
+        check("Create user failed: " in text, "a short password is refused on Add User with "
+              "the plug-in's message", text)
+        self.quality_message = text
+        check("shorty" not in self.users_listed().replace("shorty\"", ""),
+              "the user with the short password is not made")
+        # Back to the shipped rules for the rest of the walk.
+        self.admin_open("/QumoConfig/ChangeLocalDirectorySettingsPage")
+        self.admin_submit("/QumoConfig/ChangeLocalDirectorySettings", {"MinPasswordLength": "8"})
+
+    def admin_expired_password(self):
+        """A password older than the rules allow: the login asks for a new
+        one, and with it the user goes on."""
+        if self.legacy:
+            return
+        b = self.browser
+        aging, old, new = "aging", "Aging-Pass-1111-cc", "Aging-Pass-2222-dd"
+        self.secrets += [old, new]
+        # The administrator's own password must outlive the clock's jump.
+        self.admin_open("/QumoConfig/ModifyUserPageList")
+        self.admin_submit("/QumoConfig/ModifyUserPage", {}, selects={"Username": "admin"})
+        self.admin_submit("/QumoConfig/ModifyUser", {}, radios={"PasswordNeverExpires": "true"})
+        self.admin_open("/QumoConfig/ChangeLocalDirectorySettingsPage")
+        text = self.admin_submit("/QumoConfig/ChangeLocalDirectorySettings",
+                                 {"PasswordExpiresAfter": "1"})
+        check("Error" not in text, "passwords expire after a day", text)
+        self.admin_open("/QumoConfig/AddUserPage")
+        text = self.admin_submit("/QumoConfig/AddUser",
+                                 {"Username": aging, "Password": old, "ReEnterPassword": old},
+                                 selects={"Role": "administrator"},
+                                 radios={"PasswordNeverExpires": "false"})
+        check('User "%s" added' % aging in text, "the ageing user is added", text)
+        # Two days on.
+        self.server.restart({
+            "LD_PRELOAD": "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
+            "FAKETIME": "+2d", "FAKETIME_DONT_FAKE_MONOTONIC": "1",
+            "ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0"})
+        self.swap_session(None)
+        self.browser.get(self.url("/QumoConfig"))
+        form = b.form("/QumoConfig/WebLogin")
+        b.fill("Username", aging, form)
+        b.fill("Password", old, form)
+        b.submit(form)
+        text = b.text()
+        check("Your password has expired" in text, "the expired password's form", text)
+        form = b.form("/QumoConfig/ChangeExpiredPasswordLogin")
+        b.fill("Username", aging, form)
+        b.fill("Password", old, form)
+        b.fill("NewPassword", new, form)
+        b.fill("ConfirmNewPassword", new, form)
+        b.submit(form)
+        self.remember_session()
+        text = b.text()
+        check("Logged in as " + aging in text, "with the new password the user goes on", text)
+        # Passwords expire no more for the rest of the walk.
+        self.admin_open("/QumoConfig/ChangeLocalDirectorySettingsPage")
+        self.admin_submit("/QumoConfig/ChangeLocalDirectorySettings", {"PasswordExpiresAfter": "0"})
+        self.swap_session(None)
+        self.admin_walk_login()
+
+    def admin_local_ip(self):
+        b = self.browser
+        filtered = "127.0.0.2"
+
+        def operation(op, address=""):
+            self.admin_open("/QumoConfig/LocalIPFilteringPage")
+            return self.admin_submit("/QumoConfig/LocalIPFilter", {"IPQuarantine": address},
+                                     radios={"LocalIPFilteringOperation": op})
+
+        operation("LocalFilteringEnabled")
+        text = operation("QuarantineIP", filtered)
+        check("Error" not in text, "the address is quarantined", text)
+        check(filtered in qb.read_text(self.local_ip_database()),
+              "LocalIPFilterDatabase.xml holds the address")
+        check_equal(0, self.second_listener(filtered), "a request on 127.0.0.2 is refused")
+        check(self.second_listener("127.0.0.1") in (200, 401),
+              "a request on 127.0.0.1 is served")
+        text = operation("ListQuarantineIPs")
+        check(filtered in text, "the quarantine list names the address", text)
+        operation("RemoveQuarantineIP", filtered)
+        check(filtered not in qb.read_text(self.local_ip_database()),
+              "the address is released")
+        check(self.second_listener(filtered) in (200, 401), "127.0.0.2 is served again")
+        operation("LocalFilteringDisabled")
+        del b
+
+    def local_ip_database(self):
+        for root, _, names in os.walk(self.server.run):
+            if "LocalIPFilterDatabase.xml" in names:
+                return os.path.join(root, "LocalIPFilterDatabase.xml")
+        return os.path.join(self.server.conf, "LocalIPFilterDatabase.xml")
+
+    def second_listener(self, address):
+        """The status of a plain request to the extra listener's address (0:
+        refused, no answer)."""
+        port = self.server.local_ports[address]
+        out = subprocess.run(["curl", "-s", "-o", "/dev/null", "-w", "%{http_code}",
+                              "--max-time", "20", "-u", "admin:" + self.server.admin_password,
+                              "http://%s:%d/index.html" % (address, port)],
+                             capture_output=True, text=True)
+        return int(out.stdout or "0")
+
+    def swap_session(self, cookie):
+        """Puts the given session cookie in the browser (None: none)."""
+        b = self.browser
+        b.get(self.url("/index.html"))
+        b.driver.delete_cookie("SecurityToken")
+        if cookie is not None:
+            b.driver.add_cookie({k: cookie[k] for k in
+                                 ("name", "value", "path", "secure", "httpOnly", "sameSite")
+                                 if k in cookie})
+
+    def admin_monitor_refused_and_deleted(self):
+        """The user's own session sees the access-denied page everywhere;
+        deleting the user ends that session and its access."""
+        b = self.browser
+        admin_cookie = b.cookie("SecurityToken")
+        pw = self.PASSWORDS[1]
+        self.swap_session(None)
+        text = self.admin_login(self.USER, pw)
+        check("QUMO Error. Access Denied." in text, "a monitor gets the access-denied page",
+              text)
+        user_cookie = b.cookie("SecurityToken")
+        check(user_cookie is not None, "the monitor has a web session")
+        for path in ("/QumoConfig/Main", "/QumoConfig/AddUserPage", "/QumoConfig/ListUsers",
+                     "/QumoConfig/LocalIPFilteringPage", "/QumoConfig/ChangePasswordPage"):
+            check("QUMO Error. Access Denied." in self.admin_open(path),
+                  "a monitor is refused " + path)
+        out = subprocess.run(["curl", "-sk", "-o", "/dev/null", "-w", "%{http_code}",
+                              "-u", "%s:%s" % (self.USER, pw), "--data-raw", "Username=admin",
+                              self.url("/management/listUserRoles")],
+                             capture_output=True, text=True)
+        check_equal("499", out.stdout, "a monitor is refused a management call")
+
+        self.swap_session(admin_cookie)
+        self.admin_open("/QumoConfig/DeleteUserPage")
+        text = self.admin_submit("/QumoConfig/DeleteUser", {"Username": self.USER})
+        check(" deleted from QUMO User List" in text, "the user is deleted", text)
+        granted, _ = self.cim_access(self.USER, pw)
+        check("QUMO_ObjectManager.SystemCreationClassName" not in granted,
+              "the deleted user is refused", granted)
+        if self.legacy:
+            check(self.USER not in self.accounts_file(), "the accounts file drops the user")
+        self.swap_session(user_cookie)
+        self.browser.get(self.url("/QumoConfig"))
+        check(b.driver.find_elements(By.NAME, "Password"),
+              "the deleted user's session gets the login page", b.text())
+        self.swap_session(admin_cookie)
+        check("Logged in as admin" in self.admin_open("/QumoConfig/Main"),
+              "the administrator's session goes on")
+
+    def admin_forgery(self):
+        """Forms of another origin, changes by GET and without the form token
+        create nothing."""
+        b = self.browser
+        forged = "forged1"
+        self.other.pages["/adduser.html"] = (
+            '<html><body><form id="f" method="POST" action="%s">'
+            '<input name="Username" value="%s"><input name="Password" value="Forged-Pass-1234">'
+            '<input name="ReEnterPassword" value="Forged-Pass-1234"><input name="Role" value="administrator">'
+            '<input name="PasswordNeverExpires" value="true"><input type="submit"></form>'
+            '</body></html>' % (self.url("/QumoConfig/AddUser"), forged))
+        self.other.pages["/api.html"] = (
+            '<html><body><form id="f" method="POST" action="%s">'
+            '<input name="Username" value="forged2"><input name="Password" value="Forged-Pass-1234">'
+            '<input name="Role" value="administrator"><input name="PasswordNeverExpires" value="true">'
+            '<input type="submit"></form></body></html>' % self.url("/management/addUser"))
+        for page in ("/adduser.html", "/api.html"):
+            b.get(self.other.url(page))
+            b.submit(b.driver.find_element(By.ID, "f"))
+        b.get(self.url("/QumoConfig/AddUser?Username=forged3&Role=administrator"
+                       "&PasswordNeverExpires=true"))
+        # Without the form token and with a wrong one.
+        self.admin_open("/QumoConfig/AddUserPage")
+        for value in ("", "wrong"):
+            self.admin_open("/QumoConfig/AddUserPage")
+            b.driver.execute_script(
+                "document.querySelector('form[action=\"/QumoConfig/AddUser\"] "
+                "input[name=SecurityToken]').value = arguments[0];", value)
+            self.admin_submit("/QumoConfig/AddUser",
+                              {"Username": "forged4", "Password": "Forged-Pass-1234",
+                               "ReEnterPassword": "Forged-Pass-1234"})
+        text = self.users_listed()
+        for name in (forged, "forged2", "forged3", "forged4"):
+            check(name not in text, "a forged request creates nothing: " + name, text)
+
+    def admin_escaping(self):
+        """Markup in a user name, a posted role and an address comes back
+        escaped, and no script runs."""
+        b = self.browser
+        pw = "Markup-Pass-1234"
+        self.secrets.append(pw)
+        self.admin_open("/QumoConfig/AddUserPage")
+        b.driver.execute_script(
+            "var s = document.querySelector('select[name=Role]');"
+            "var o = document.createElement('option'); o.value = '<script>alert(2)</script>';"
+            "s.appendChild(o); s.value = o.value;")
+        self.admin_submit("/QumoConfig/AddUser",
+                          {"Username": "<img src=x onerror=alert(1)>", "Password": pw,
+                           "ReEnterPassword": pw})
+        check_equal(None, b.no_alert(), "no script of a posted role or user name runs")
+        check("<img src=x" not in b.page() and "<script>alert(2)" not in b.page(),
+              "the posted values come back escaped")
+        self.admin_open("/QumoConfig/LocalIPFilteringPage")
+        self.admin_submit("/QumoConfig/LocalIPFilter",
+                          {"IPQuarantine": "<script>alert(3)</script>"},
+                          radios={"LocalIPFilteringOperation": "QuarantineIP"})
+        check_equal(None, b.no_alert(), "no script of a posted address runs")
+        check("<script>alert(3)" not in b.page(), "the address comes back escaped")
+
+    def admin_logout(self):
+        b = self.browser
+        b.get(self.url("/QumoConfig/Main"))
+        b.driver.find_element(By.LINK_TEXT, "Logout").click()
+        qb.wait_until(lambda: b.driver.find_elements(By.NAME, "Password"), 30)
+        b.page()
+        check(b.driver.find_elements(By.NAME, "Password"), "the logout shows the login page")
+        cookie = b.cookie("SecurityToken")
+        check(cookie is None or cookie["value"] == "", "the logout ends the session cookie",
+              repr(cookie))
+        b.get(self.url("/QumoConfig/Main"))
+        check("QUMO Error. Access Denied." in b.text(), "after the logout no page is served",
+              b.text())
+        b.get(self.url("/QumoConfig"))
+        check(b.driver.find_elements(By.NAME, "Password"), "after the logout: the login page")
+
+    # ---- the end ------------------------------------------------------------------
+
+    def no_secrets_left(self):
+        """After the run: no password or session token in any page shown
+        after it was typed, log file or trace."""
+        secrets = self.secrets + self.session_tokens
+        qb.secrets_absent([("page source %d" % i, text)
+                           for i, text in enumerate(self.browser.sources)], secrets)
+        qb.secrets_absent(self.server.logs_and_traces(), secrets)
+
+    def run(self):
+        steps = [
+            self.admin_walk_login,
+            self.admin_add_user,
+            self.admin_list_and_modify,
+            self.admin_change_password,
+            self.admin_password_quality,
+            self.admin_expired_password,
+            self.admin_local_ip,
+            self.admin_forgery,
+            self.admin_escaping,
+            self.admin_monitor_refused_and_deleted,
+            self.admin_logout,
+            self.setup_login,
+            self.setup_escaping,
+            self.setup_invalid_address,
+            self.setup_forged_change,
+            self.no_secrets_left,
+            # Ends the server: the last step.
+            self.setup_network_change,
+            self.no_secrets_left,
+        ]
+        for step in steps:
+            print("--", step.__name__, flush=True)
+            step()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--qumo", required=True)
+    parser.add_argument("--source", required=True)
+    parser.add_argument("--build", required=True)
+    parser.add_argument("--security", required=True,
+                        choices=["legacy_security", "kesto_security"])
+    parser.add_argument("--accounts-dump")
+    parser.add_argument("--keep", action="store_true", help="keep the run directory")
+    args = parser.parse_args()
+    walk = Walk(args)
+    status = 0
+    try:
+        walk.start()
+        walk.run()
+        print("PASS (%s)" % args.security)
+    except Exception:
+        traceback.print_exc()
+        print("server log tail:\n" + walk.server.log()[-3000:])
+        status = 1
+    finally:
+        walk.stop()
+        if args.keep or status != 0:
+            print("run directory kept: " + walk.server.scratch)
+        else:
+            walk.server.remove()
+    return status
+
+
+if __name__ == "__main__":
+    sys.exit(main())
