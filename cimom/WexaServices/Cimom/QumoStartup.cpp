@@ -229,6 +229,7 @@ void logWebContent()
 void announceReady()
 {
     std::vector<WXNString> urls;
+    WXNHTTPServerListener::waitForAnnouncements(10000);
     WXNHTTPServerListener::getListeningURLs(urls);
     std::cout << "-I- QUMO is ready to answer requests";
     for (size_t i = 0; i < urls.size(); ++i)

@@ -6,6 +6,8 @@
 #include <sys/select.h>
 #include <sys/socket.h>
 
+#include <chrono>
+
 #include "CI_Event.h"
 #include "CI_Time.h"
 #include "IQumoServer.h"
@@ -25,6 +27,9 @@
 #include "dv_si_net.h"
 
 std::vector<WXNString>& WXNHTTPServerListener::_listeningURLs = *new std::vector<WXNString>;
+int WXNHTTPServerListener::_pendingAnnouncements = 0;
+std::mutex& WXNHTTPServerListener::_announceMutex = *new std::mutex;
+std::condition_variable& WXNHTTPServerListener::_announced = *new std::condition_variable;
 WXNCriticalSection& WXNHTTPServerListener::_socketCritSect = *new WXNCriticalSection;
 int32_t WXNHTTPServerListener::_connectionCount = 0;
 std::map<std::string, int64_t>& WXNHTTPServerListener::_hostConnections =
@@ -171,6 +176,22 @@ size_t WXNHTTPServerListener::getHostConnectionEntries()
     return _hostConnections.size();
 }
 
+void WXNHTTPServerListener::announcementDone()
+{
+    {
+        std::lock_guard<std::mutex> lock(_announceMutex);
+        --_pendingAnnouncements;
+    }
+    _announced.notify_all();
+}
+
+bool WXNHTTPServerListener::waitForAnnouncements(unsigned int milliseconds)
+{
+    std::unique_lock<std::mutex> lock(_announceMutex);
+    return _announced.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                               [] { return _pendingAnnouncements <= 0; });
+}
+
 void WXNHTTPServerListener::getListeningURLs(std::vector<WXNString>& urls)
 {
     WXNCriticalSectionGuard guard(_socketCritSect);
@@ -254,6 +275,21 @@ void WXNHTTPServerListener::execute()
         }
         if (_shutdown)
             return;
+        {
+            std::lock_guard<std::mutex> lock(_announceMutex);
+            ++_pendingAnnouncements;
+        }
+        // Counted down however this thread leaves the start-up.
+        struct Pending {
+            bool done = false;
+            void end()
+            {
+                if (!done)
+                    announcementDone();
+                done = true;
+            }
+            ~Pending() { end(); }
+        } pending;
         _startSemaphore.release(1);
         _startWebServersEvent->wait();
         const bool giveUp = WXNHTTPServerListenerJoiner::process(_shutdown);
@@ -264,6 +300,7 @@ void WXNHTTPServerListener::execute()
         }
         if (!_shutdown) {
             announce();
+            pending.end();
             acceptLoop(connectionTimeout(), permitRequestPreProcessing);
         }
     } catch (const WXNNetException& e) {

@@ -19,7 +19,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -74,6 +76,11 @@ public:
 
     // A copy of the URLs of every listener that got past the barrier.
     static void getListeningURLs(std::vector<WXNString>& urls);
+    // Waits until every listener whose socket listens has announced its URL
+    // or given up, at most milliseconds; false on time-out. The listener
+    // threads announce after the start barrier opens, so a caller that
+    // reads the URLs right after opening it could miss some.
+    static bool waitForAnnouncements(unsigned int milliseconds);
 
 private:
     WXNHTTPServerListener(const WXNHTTPServerListener&) = delete;
@@ -105,6 +112,11 @@ private:
     // Detached workers may still give back their places while the process
     // exits, so the class-wide state is never destroyed.
     static std::vector<WXNString>& _listeningURLs;
+    // Listeners that listen and have not yet announced or given up.
+    static int _pendingAnnouncements;
+    static std::mutex& _announceMutex;
+    static std::condition_variable& _announced;
+    static void announcementDone();
     static WXNCriticalSection& _socketCritSect;
     static int32_t _connectionCount;
     static std::map<std::string, int64_t>& _hostConnections;

@@ -94,12 +94,14 @@ TEST(WxnHttpServerListener, PortZeroAndTheListeningURL)
     limits(100, 100);
     TestServer server;
     ASSERT_GT(server.port, 0);
-    // Served once the listener is past its barrier, which registers the URL.
+    // The URL is there as soon as the wait for the announcements ends, with
+    // no request served first: the ready line of the server relies on it.
+    ASSERT_TRUE(WXNHTTPServerListener::waitForAnnouncements(10000));
+    std::vector<WXNString> urls;
+    WXNHTTPServerListener::getListeningURLs(urls);
     Client client(server.port);
     client.send(REQUEST);
     EXPECT_NE(std::string::npos, client.answer(ANSWER).find(ANSWER));
-    std::vector<WXNString> urls;
-    WXNHTTPServerListener::getListeningURLs(urls);
     bool found = false;
     for (const WXNString& url : urls) {
         const std::string u = wxnhttptest::text(url);
@@ -118,6 +120,8 @@ TEST(WxnHttpServerListener, StopBeforeTheGoSignal)
     ASSERT_GT(held.port, 0);
     const int port = held.port;
     held.server.stop();
+    // A listener that never announces does not hold up the wait.
+    EXPECT_TRUE(WXNHTTPServerListener::waitForAnnouncements(10000));
     std::vector<WXNString> urls;
     WXNHTTPServerListener::getListeningURLs(urls);
     for (const WXNString& url : urls)
