@@ -466,15 +466,31 @@ class Walk:
               text)
         user_cookie = b.cookie("SecurityToken")
         check(user_cookie is not None, "the monitor has a web session")
-        for path in ("/QumoConfig/Main", "/QumoConfig/AddUserPage", "/QumoConfig/ListUsers",
-                     "/QumoConfig/LocalIPFilteringPage", "/QumoConfig/ChangePasswordPage"):
+        for path in ("/QumoConfig/Main", "/QumoConfig/AddUserPage",
+                     "/QumoConfig/ModifyUserPageList", "/QumoConfig/ChangePasswordPage",
+                     "/QumoConfig/ChangeLocalDirectorySettingsPage", "/QumoConfig/DeleteUserPage",
+                     "/QumoConfig/LocalIPFilteringPage", "/QumoConfig/ListUsers",
+                     "/QEQumoConfig/Main"):
             check("QUMO Error. Access Denied." in self.admin_open(path),
                   "a monitor is refused " + path)
-        out = subprocess.run(["curl", "-sk", "-o", "/dev/null", "-w", "%{http_code}",
-                              "-u", "%s:%s" % (self.USER, pw), "--data-raw", "Username=admin",
-                              self.url("/management/listUserRoles")],
-                             capture_output=True, text=True)
-        check_equal("499", out.stdout, "a monitor is refused a management call")
+        # Every management call, asked with the monitor's own credentials.
+        calls = {"addUser": "Username=x1&Password=Xx-Pass-12345&Role=monitor"
+                            "&PasswordNeverExpires=true",
+                 "modifyUser": "Username=admin&PasswordNeverExpires=true",
+                 "deleteUser": "Username=admin", "listUsers": "Username=admin",
+                 "listRoles": "Username=admin",
+                 "changePassword": "Username=admin&CurrentPassword=a&NewPassword=b",
+                 "listUserRoles": "Username=admin",
+                 "changeUserRole": "Username=admin&NewRole=monitor",
+                 "getPasswordExpiration": "Username=admin"}
+        for call, body in calls.items():
+            out = subprocess.run(["curl", "-sk", "-o", "/dev/null", "-w", "%{http_code}",
+                                  "-u", "%s:%s" % (self.USER, pw), "--data-raw", body,
+                                  self.url("/management/" + call)],
+                                 capture_output=True, text=True)
+            check_equal("499", out.stdout, "a monitor is refused the management call " + call)
+        check("x1" not in self.accounts_file() if self.legacy else True,
+              "a monitor's management call creates nothing")
 
         self.swap_session(admin_cookie)
         self.admin_open("/QumoConfig/DeleteUserPage")
