@@ -84,7 +84,14 @@ public:
             return;
         qumo.insert(end, "  <QumoSetting Name=\"LocalIPFilteringPersistence\" Type=\"boolean\" Value=\"true\"/>\n");
         servertest::writeFile(conf + "/QUMO_settings.xml", qumo);
-        server.reset(new Server(conf, dir()));
+        restart({});
+    }
+    // Starts the server afresh on the run directory, with more environment.
+    void restart(const std::vector<std::pair<std::string, std::string>>& env)
+    {
+        if (server)
+            server->terminate();
+        server.reset(new Server(conf, dir(), env));
         started = cimomtest::waitUntil(
                       [&] {
                           return !server->running() ||
@@ -416,6 +423,32 @@ TEST_F(SetupWebEndToEnd, AMonitorIsRefusedEverywhere)
     EXPECT_TRUE(contains(manage(web->admin(), "listUsers", "").body, "admin\n"));
 }
 
+// A security administrator holds the user and password members and the
+// main pages, not the others.
+TEST_F(SetupWebEndToEnd, ASecurityAdministratorManagesUsersOnly)
+{
+    secrets.insert("Sec-Adm1n-Pass");
+    ASSERT_EQ(200, manage(web->admin(), "addUser",
+                          "Username=e2esecadmin&Password=Sec-Adm1n-Pass&Role=securityadministrator&"
+                          "PasswordNeverExpires=true")
+                       .status);
+    const std::string secadmin = "e2esecadmin:Sec-Adm1n-Pass";
+    EXPECT_EQ(200, manage(secadmin, "listQumoRoles", "").status);
+    Browser admin(web->admin());
+    ASSERT_EQ(200, admin.login("admin", web->adminPassword).status);
+    Browser b(secadmin);
+    const Reply main = b.login("e2esecadmin", "Sec-Adm1n-Pass");
+    EXPECT_EQ(200, main.status);
+    EXPECT_TRUE(contains(main.body, "Logged in as e2esecadmin<br />"));
+    // Each page names the user of its own session, not the last login.
+    EXPECT_TRUE(contains(admin.get("/QumoConfig/Main").body, "Logged in as admin<br />"));
+    for (const char* page : {"/QumoConfig/AddUserPage", "/QumoConfig/ListUsers", "/QumoConfig/ChangePasswordPage",
+                             "/QumoConfig/DeleteUserPage", "/QumoConfig/ModifyUserPageList"})
+        EXPECT_EQ(200, b.get(page).status) << page;
+    EXPECT_EQ(499, b.get("/QumoConfig/LocalIPFilteringPage").status);
+    EXPECT_EQ(200, manage(web->admin(), "deleteUser", "Username=e2esecadmin").status);
+}
+
 TEST_F(SetupWebEndToEnd, ForgedAndCrossSitePostsChangeNothing)
 {
     Browser b(web->admin());
@@ -702,6 +735,57 @@ TEST_F(SetupWebKestoEndToEnd, PasswordQualityAgesAndRoles)
     EXPECT_FALSE(contains(manage(admin, "listUsers", "").body, "kshort\n"));
     EXPECT_EQ(200, manage(admin, "deleteUser", "Username=kuser").status);
     secrets.insert(web->adminPassword);
+    expectNoSecretInTheLogs();
+}
+
+// Two days on, a password past its one day: the login answers the
+// expired-password form, which changes it and opens the session.
+TEST_F(SetupWebKestoEndToEnd, AnExpiredPasswordIsChangedOnTheLoginForm)
+{
+    const char FakeTime[] = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+    if (::access(FakeTime, R_OK) != 0)
+        GTEST_SKIP() << FakeTime << " is absent (package libfaketime)";
+    const std::string admin = web->admin();
+    secrets.insert("Kexp-Pass-One1");
+    secrets.insert("Kexp-Pass-Two2");
+    ASSERT_EQ(200, manage(admin, "addUser",
+                          "Username=kexp&Password=Kexp-Pass-One1&Role=administrator&PasswordNeverExpires=false")
+                       .status);
+    {
+        Browser b(admin);
+        ASSERT_EQ(200, b.login("admin", web->adminPassword).status);
+        const std::string value = Browser::formValue(b.get("/QumoConfig/ChangeLocalDirectorySettingsPage"));
+        const Reply r = b.post("/QumoConfig/ChangeLocalDirectorySettings",
+                               "PasswordExpiresAfter=1&MinPasswordLength=8&MaxPasswordLength=64&PasswordCount=0&"
+                               "SpecCharsRequired=false&AlphaNumMixRequired=false&MixedCaseRequired=false&"
+                               "SecurityToken=" + value);
+        ASSERT_TRUE(contains(r.body, "<b>Password quality changed.</b>")) << r.body;
+    }
+    const char* asan = ::getenv("ASAN_OPTIONS");
+    web->restart({{"LD_PRELOAD", FakeTime},
+                  {"FAKETIME", "+2d"},
+                  {"FAKETIME_DONT_FAKE_MONOTONIC", "1"},
+                  {"ASAN_OPTIONS", std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0"}});
+    ASSERT_TRUE(web->started) << web->diagnostics();
+    // The server's own check of the request goes by the administrator's
+    // credentials; the form carries the expired ones.
+    Browser b(admin);
+    Reply r = b.login("kexp", "Kexp-Pass-One1");
+    EXPECT_EQ(200, r.status);
+    EXPECT_TRUE(contains(r.body, "<br>Your password has expired. Please reset your password.</b>")) << r.body;
+    EXPECT_TRUE(contains(r.body, "<form method=POST action=\"/QumoConfig/ChangeExpiredPasswordLogin\">"));
+    EXPECT_TRUE(r.cookies.empty());
+    r = b.post("/QumoConfig/ChangeExpiredPasswordLogin",
+               "Username=kexp&Password=Kexp-Pass-One1&NewPassword=Kexp-Pass-Two2&ConfirmNewPassword=Kexp-Pass-two2");
+    EXPECT_TRUE(contains(r.body, "<b>Change Expired Password operation Failed. Password mismatch, please re-enter and "
+                                 "reconfirm password</b>"));
+    r = b.post("/QumoConfig/ChangeExpiredPasswordLogin",
+               "Username=kexp&Password=Kexp-Pass-One1&NewPassword=Kexp-Pass-Two2&ConfirmNewPassword=Kexp-Pass-Two2");
+    EXPECT_EQ(200, r.status);
+    EXPECT_TRUE(contains(r.body, "Logged in as kexp<br />")) << r.body;
+    EXPECT_EQ(1u, r.cookies.size());
+    EXPECT_EQ(200, manage("kexp:Kexp-Pass-Two2", "listQumoRoles", "").status);
+    EXPECT_EQ(200, manage(admin, "deleteUser", "Username=kexp").status);
     expectNoSecretInTheLogs();
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -335,6 +336,46 @@ TEST_F(SetupWebPages, PagesWithoutASessionGetTheLoginOrTheDeniedPage)
     }
 }
 
+// A page that fails before it wrote anything: "500", empty, and the
+// connection closed; one that fails after its answer passes the failure on.
+TEST_F(SetupWebPages, AFailingPageIsAnsweredOnce)
+{
+    const qumo::webform::SetupSite* site = qumo::webform::setupSite();
+    const qumo::webform::SetupSite kept = site != nullptr ? *site : qumo::webform::SetupSite();
+    qumo::webform::SetupSite failing = kept;
+    failing.displaySetupPage = [](WXNGenericHTTPOStream&, WXNHTTPRequest&, const WXNString&, bool) {
+        throw std::runtime_error("page failed");
+    };
+    qumo::webform::registerSetupSite(failing);
+    const Answer before = dispatch("GET", "/qumosetup/x", {});
+    EXPECT_EQ("HTTP/1.1 500 Internal Server Error", before.statusLine);
+    EXPECT_EQ("0", before.headers.at("content-length"));
+    EXPECT_EQ("close", before.headers.at("connection"));
+    EXPECT_TRUE(before.thrown);
+    EXPECT_EQ(4, before.code);
+    bool logged = false;
+    for (const auto& line : LogEnvironment::log->lines)
+        logged = logged || line.text == "Request for /qumosetup/x failed: page failed";
+    EXPECT_TRUE(logged);
+
+    failing.displaySetupPage = [](WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const WXNString&, bool) {
+        qumo::webform::sendPage(out, request, "200", "OK", "done");
+        throw std::runtime_error("after the answer");
+    };
+    qumo::webform::registerSetupSite(failing);
+    WXNHTTPRequest request(WXNString("HTTP/1.1"), WXNString("/qumosetup/y"), WXNString("GET"));
+    MemoryIStream in("");
+    MemoryOStream out;
+    WXNHTTPResponse response;
+    bool persist = true;
+    EXPECT_THROW(SetupWebProvider::getInstance()->processHTTPRequest(in, out, request, response, persist,
+                                                                     WXNTransaction()),
+                 std::runtime_error);
+    EXPECT_EQ("done", parse(out.text()).body);
+    if (site != nullptr)
+        qumo::webform::registerSetupSite(kept);
+}
+
 // ---- body and lines --------------------------------------------------------------------
 
 TEST_F(SetupWebPages, BodiesAreReadWholeFromTheirFraming)
@@ -565,6 +606,172 @@ TEST_F(SetupWebPages, MarkupInValuesIsEscaped)
     qumo::webform::sendLanguageSelection(out, request, "");
     EXPECT_NE(std::string::npos, out.text().find("action=\"/qumosetup/&quot;&gt;&lt;script&gt;\""));
     EXPECT_EQ(std::string::npos, out.text().find("<script>"));
+}
+
+// The administration pages written directly, whole. The session is one of
+// the manager's own, so the forms carry its anti-forgery value.
+class AdministrationPages : public SetupWebPages {
+protected:
+    void SetUp() override
+    {
+        SetupWebPages::SetUp();
+        token = qumo::CWebSessionManager::getInstance()->login("pageadmin", "p", "id",
+                                                              WXNSmrPtr<qumo::security::ISecurityToken>(), "h");
+        field = "<input type=\"hidden\" name=\"SecurityToken\" value=\"" +
+                str(qumo::webform::antiForgeryValue(token)) + "\">";
+    }
+    void TearDown() override { qumo::CWebSessionManager::getInstance()->logout(token); }
+    template <class Page>
+    Answer write(Page page)
+    {
+        MemoryOStream out;
+        WXNHTTPRequest request(WXNString("HTTP/1.1"), WXNString("/QumoConfig/x"), WXNString("GET"));
+        qumo::webform::RequestScope scope(request, false);
+        page(*qumo::QumoConfig::getInstance(), out, request);
+        return parse(out.text());
+    }
+    WXNString token;
+    std::string field;
+};
+
+const char* const Back = "<br /><a href=/QumoConfig/Main>Back to QUMO Config Page</a><br /><br /><hr></body></html>";
+
+TEST_F(AdministrationPages, MainPagesWhole)
+{
+    const Answer main = write([this](const qumo::QumoConfig& c, MemoryOStream& out, WXNHTTPRequest& r) {
+        c.displayQumoConfig(out, r, token);
+    });
+    EXPECT_EQ("HTTP/1.1 200 OK", main.statusLine);
+    EXPECT_EQ("no-cache", main.headers.at("cache-control"));
+    const std::string version = str(qumo::webform::escape(qumo::webform::versionText()));
+    EXPECT_EQ("<html><head><title>QUMO Administration Page</title></head><body><h2>QUMO Administration</h2>QUMO "
+              "Version " + version + "<br />Logged in as pageadmin<br /><br />"
+              "<br /><b>Logging:</b><br /><a href=\"/QumoConfig/log\">Display Log File</a><br />"
+              "<a href=\"/QumoConfig/LoggingOptions\">Logging Options</a><br />"
+              "<br /><b>Security:</b><br /><a href=\"/QumoConfig/AddUserPage\">Add User</a><br />"
+              "<a href=\"/QumoConfig/ModifyUserPageList\">Modify User</a><br />"
+              "<a href=\"/QumoConfig/ChangePasswordPage\">Change Password</a><br />"
+              "<a href=\"/QumoConfig/ChangeLocalDirectorySettingsPage\">Set Password quality</a><br />"
+              "<a href=\"/QumoConfig/DeleteUserPage\">Delete User</a><br />"
+              "<a href=\"/QumoConfig/ListUsers\">List Users</a><br />"
+              "<a href=\"/QumoConfig/SecurityLog\">Display Security Log File</a><br />"
+              "<a href=\"/QumoConfig/IPFilteringPage\">Client IP Filtering</a><br />"
+              "<a href=\"/QumoConfig/LocalIPFilteringPage\">Local IP Filtering</a><br />"
+              "<a href=\"/QumoConfig/manageCertificates\">SSL Certificate Management</a><br />"
+              "<a href=\"/QumoConfig/LDAPConfigPage\">LDAP Configuration</a><br />"
+              "<a href=\"/QumoConfig/OSLoginConfigPage\">OSLogin Configuration</a><br />"
+              "<br /><a href=\"/QumoConfig/DynamicSettings\">Dynamic Settings</a><br />"
+              "<br /><a href=\"/QumoConfig/Logout\">Logout</a><br /></body></html>",
+              main.body);
+    const Answer reduced = write([this](const qumo::QumoConfig& c, MemoryOStream& out, WXNHTTPRequest& r) {
+        c.displayQEQumoConfig(out, r, token);
+    });
+    EXPECT_EQ("<html><head><title>QE QUMO Administration Page</title></head><body><h2>QE QUMO Administration</h2>QUMO "
+              "Version " + version + "<br />Logged in as pageadmin<br /><br />"
+              "<br /><b>Security:</b><br /><a href=\"/QEQumoConfig/manageCertificates\">SSL Certificate "
+              "Management</a><br /><br /><a href=\"/QEQumoConfig/Logout\">Logout</a><br /></body></html>",
+              reduced.body);
+}
+
+TEST_F(AdministrationPages, FormPagesWhole)
+{
+    const std::string open = "<form method=\"POST\" enctype=\"No Method used\" action=\"/QumoConfig/";
+    const std::string scope =
+        "<tr><td>Scope:</td><td><select name=\"Scope\"><option value=\"1\" selected>Local</option></select></td></tr>";
+    Answer a = write([this](const qumo::QumoConfig& c, MemoryOStream& out, WXNHTTPRequest& r) {
+        c.displayQumoAddUser(out, r, token, WXNString("<hr>message"));
+    });
+    EXPECT_EQ("<html><head><title>QUMO Security Admin Add User</title></head><body><font size=\"3\"><b>Add User:</b>"
+              "</font><br /><br />" + open + "AddUser\">" + field + "<table border=\"0\" cellspacing=\"3\">"
+              "<tr><td>User Name:</td><td><input type=\"text\" name=\"Username\" value=\"\"></td></tr>"
+              "<tr><td>Password:</td><td><input type=\"password\" name=\"Password\" value=\"\"></td></tr>"
+              "<tr><td>Re-Enter Password:</td><td><input type=\"password\" name=\"ReEnterPassword\" value=\"\"></td>"
+              "</tr><tr><td>Role:</td><td><select name=\"Role\"></select></td></tr>" + scope +
+              "<tr><td>Password never expires:</td><td><input type=\"radio\" name=\"PasswordNeverExpires\" "
+              "value=\"true\" checked>true<input type=\"radio\" name=\"PasswordNeverExpires\" value=\"false\">false"
+              "</td></tr></table><input type=\"submit\" value=\"Add User\"></form><br/><br/><hr>message" + Back,
+              a.body);
+    a = write([this](const qumo::QumoConfig& c, MemoryOStream& out, WXNHTTPRequest& r) {
+        c.displayQumoChangePassword(out, r, token, WXNString(""));
+    });
+    EXPECT_EQ("<html><head><title>QUMO Security Change Password</title></head><body><font size=\"3\"><b>Change "
+              "Password:</b></font><br /><br />" + open + "ChangePassword\">" + field +
+              "<table border=\"0\" cellspacing=\"3\">"
+              "<tr><td>User Name:</td><td><input type=\"text\" name=\"Username\" value=\"\"></td></tr>"
+              "<tr><td>Current Password:</td><td><input type=\"password\" name=\"CurrentPassword\" value=\"\"></td>"
+              "</tr><tr><td>New Password: </td><td><input type=\"password\" name=\"NewPassword\" value=\"\"></td></tr>"
+              "<tr><td>Re-Enter New Password: </td><td><input type=\"password\" name=\"ConfirmNewPassword\" "
+              "value=\"\"></td></tr></table><input type=\"submit\" value=\"Change Password\"></form><br/><br/>" +
+                  Back,
+              a.body);
+    a = write([this](const qumo::QumoConfig& c, MemoryOStream& out, WXNHTTPRequest& r) {
+        c.displayQumoDeleteUser(out, r, token, WXNString(""));
+    });
+    EXPECT_EQ("<html><head><title>QUMO Security Admin Delete User</title></head><body><font size=\"3\"><b>Delete "
+              "User:</b></font><br /><br />" + open + "DeleteUser\">" + field +
+              "<table border=\"0\" cellspacing=\"3\">"
+              "<tr><td>User Name:</td><td><input type=\"text\" name=\"Username\" value=\"\"></td></tr>" + scope +
+              "</table><input type=\"submit\" value=\"Delete User\"></form><br/><br/>" + Back,
+              a.body);
+    a = write([this](const qumo::QumoConfig& c, MemoryOStream& out, WXNHTTPRequest& r) {
+        c.displayQumoLocalIPFiltering(out, r, token, WXNString(""));
+    });
+    const std::string radio = "<input type=\"radio\" name=\"LocalIPFilteringOperation\" value=\"";
+    EXPECT_EQ("<html><head><title>Local IP Filtering</title></head><body><font size=\"3\"><b>Local IP Filtering</b>"
+              "</font><br /><br />" + open + "LocalIPFilter\">" + field + "<table border=\"0\" cellspacing=\"3\">"
+              "<tr><td>Local IP Filtering Mode:</td><td>" + radio + "LocalFilteringEnabled\">Enabled" + radio +
+                  "LocalFilteringDisabled\" checked>Disabled</td></tr>"
+              "<tr><td>Local IP Persistence Mode:</td><td><b>DISABLED</b></td></tr>"
+              "<tr><td>Quarantine IP: </td><td><input type=\"text\" name=\"IPQuarantine\" value=\"\">" + radio +
+                  "QuarantineIP\">Quarantine" + radio + "RemoveQuarantineIP\">Remove" + radio +
+                  "ListQuarantineIPs\">List</td></tr></table><input type=\"submit\" value=\"Execute\"></form>"
+                  "<br/><br/>" + Back,
+              a.body);
+}
+
+TEST_F(AdministrationPages, PagesWithoutAUserManagerShowTheirErrors)
+{
+    const std::string nullManager = "Reason: Null UserManager Interface <br />Internal Error Code: -1<br /> <hr>";
+    WXNString url("/QumoConfig/ListUsers");
+    Answer a = write([&](const qumo::QumoConfig& c, MemoryOStream& out, WXNHTTPRequest& r) {
+        c.listUsers(out, r, token, url);
+    });
+    EXPECT_EQ(std::string("<html><head><title>Users List</title></head><body><hr> <font size=\"3\"> <b>Error: List "
+                          "Users Operation Failed </b></font><br /><br />") + nullManager + Back,
+              a.body);
+    a = write([this](const qumo::QumoConfig& c, MemoryOStream& out, WXNHTTPRequest& r) {
+        c.displayChangeLocalDirSettings(out, r, token, WXNString(""));
+    });
+    EXPECT_NE(std::string::npos, a.body.find("<title>QUMO Security Admin Add User</title>"));
+    EXPECT_NE(std::string::npos, a.body.find("<b>Error: Display security admin change password quality page Failed "
+                                             "</b></font><br /><br />" + nullManager));
+    WXNString modify("/QumoConfig/ModifyUserPage?Username=u");
+    a = write([&](const qumo::QumoConfig& c, MemoryOStream& out, WXNHTTPRequest& r) {
+        c.displayQumoModifyUser(out, r, token, modify, WXNString(""));
+    });
+    EXPECT_NE(std::string::npos, a.body.find("<title>QUMO Security Admin Modify User</title>"));
+    EXPECT_NE(std::string::npos, a.body.find("<b>Error: Modify user page Failed </b></font><br /><br />" + nullManager));
+    EXPECT_NE(std::string::npos, a.body.find("<b>Error: Modify Users Operation Failed </b></font><br /><br />" +
+                                             nullManager));
+    WXNString add("/QumoConfig/AddUser?Username=%3Cb%3E&Password=a&ReEnterPassword=a&Role=x");
+    a = write([&](const qumo::QumoConfig& c, MemoryOStream& out, WXNHTTPRequest& r) { c.addUser(out, r, token, add); });
+    EXPECT_NE(std::string::npos, a.body.find("<b>Error: Add User Operation Failed </b></font><br /><br />" +
+                                             nullManager));
+    WXNString mismatch("/QumoConfig/ChangePassword?Username=u&CurrentPassword=a&NewPassword=b&ConfirmNewPassword=B");
+    a = write([&](const qumo::QumoConfig& c, MemoryOStream& out, WXNHTTPRequest& r) {
+        c.changePassword(out, r, token, mismatch);
+    });
+    EXPECT_NE(std::string::npos, a.body.find("Reason: Password mismatch, please re-enter and reconfirm password <br />"
+                                             "Internal Error Code: -1"));
+    WXNString option("/QumoConfig/ModifyUser?Username=u&PasswordNeverExpires=True");
+    a = write([&](const qumo::QumoConfig& c, MemoryOStream& out, WXNHTTPRequest& r) {
+        c.modifyUser(out, r, token, option);
+    });
+    // The per-user page that follows cannot read the age either: the list
+    // page with that failure alone.
+    EXPECT_NE(std::string::npos, a.body.find("<title>QUMO Security Admin Modify User</title>"));
+    EXPECT_NE(std::string::npos, a.body.find("<b>Error: Modify user page Failed </b></font><br /><br />" + nullManager));
+    EXPECT_EQ(std::string::npos, a.body.find("Invalid Password Expiration Option"));
 }
 
 }  // namespace
