@@ -44,6 +44,25 @@ class Walk:
     # ---- set-up -------------------------------------------------------------
 
     def start(self):
+        # A port that another test took between its choice and the server's
+        # start ends that start: then the run directory is made anew.
+        for attempt in range(3):
+            try:
+                self._start_server()
+                break
+            except qb.CheckFailed:
+                if attempt == 2:
+                    raise
+                print("-- the server did not start; once more on other ports", flush=True)
+                self.server.stop()
+                self.server.remove()
+                self.server = qb.Server(self.args.qumo, self.args.source, self.args.build,
+                                        self.args.security)
+                self.secrets = []
+        self.browser = qb.Browser("admin", self.server.admin_password)
+        self.other = qb.OtherOrigin()
+
+    def _start_server(self):
         self.server.make()
         # The trace of every request and answer, searched for secrets at the end.
         self.server.add_settings("Log", [("HTTPTraceInput", "boolean", "true"),
@@ -56,8 +75,6 @@ class Walk:
                                   ["QUMO_ObjectManager", "CIM_ObjectManager"])
         self.server.start()
         self.secrets.append(self.server.admin_password)
-        self.browser = qb.Browser("admin", self.server.admin_password)
-        self.other = qb.OtherOrigin()
 
     def stop(self):
         if self.browser is not None:
