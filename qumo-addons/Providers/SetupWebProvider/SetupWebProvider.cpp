@@ -4,6 +4,7 @@
 #include <exception>
 #include <string>
 
+#include "CIMOMI18N.h"
 #include "CIMUtil.h"
 #include "QumoConfig.h"
 #include "QumoConfigManager.h"
@@ -168,6 +169,8 @@ WXNValue SetupWebProvider::deregisterObserver(WXNInstanceName, WXNSmrPtr<IWexaSu
 void SetupWebProvider::startup()
 {
     lifeCycleLog("Startup called");
+    // The pages' language files are read once, before the first page.
+    CIMOMI18N::getInstance().Initialize();
 }
 
 void SetupWebProvider::postStartup()

@@ -312,6 +312,49 @@ TEST(CIMOMSetupShell, TheNotInitializedPageNamesTheState)
               setuptest::takeLog());
 }
 
+// No language is loaded here: a Language field is ignored and the pages
+// speak English; a refused login answers the login page and counts.
+TEST(CIMOMSetupShell, ARefusedLoginShowsTheEnglishLoginPageAndCounts)
+{
+    for (const char* method : {"GET", "POST"}) {
+        WXNHTTPRequest request("HTTP/1.1", "/qumosetup/login", method);
+        qumo::webform::RequestScope scope(request, true);
+        wxnhttptest::MemoryOStream out;
+        const int before = CIMOMSetup::_getFailureCount();
+        CIMOMSetup::DisplaySetupPage(out, request,
+                                     "/qumosetup/login?Username=admin&Password=x&Language=1",
+                                     false);
+        const Answer a = answerOf(out.text());
+        EXPECT_EQ(0u, a.head.find("HTTP/1.1 200 OK\r\n")) << a.head;
+        EXPECT_NE(std::string::npos, a.body.find("<title>QUMO Administration Login Page</title>"))
+            << a.body;
+        EXPECT_NE(std::string::npos, a.body.find("action=\"/qumosetup/login\"")) << a.body;
+        EXPECT_NE(std::string::npos, a.body.find("name=\"Language\" value=\"\"")) << a.body;
+        EXPECT_EQ(std::string::npos, a.head.find("Set-Cookie")) << a.head;
+        EXPECT_EQ(before + 1, CIMOMSetup::_getFailureCount()) << method;
+    }
+}
+
+// Without a session nothing but the bare root's login page is answered.
+TEST(CIMOMSetupShell, WithoutASessionOnlyTheBareRootAnswers)
+{
+    const struct {
+        const char* url;
+        bool loginPage;
+    } cases[] = {{"/qumosetup", true},          {"/QumoSetup/", true},
+                 {"/qumosetup?x=1", false},     {"/qumosetup/logout", false},
+                 {"/qumosetup/resetall", false}, {"/qumosetup/unknown", false}};
+    for (const auto& c : cases) {
+        WXNHTTPRequest request("HTTP/1.1", c.url, "GET");
+        qumo::webform::RequestScope scope(request, true);
+        wxnhttptest::MemoryOStream out;
+        CIMOMSetup::DisplaySetupPage(out, request, c.url, false);
+        EXPECT_EQ(c.loginPage, scope.answered()) << c.url;
+        EXPECT_EQ(c.loginPage, out.text().find("action=\"/qumosetup/login\"") != std::string::npos)
+            << c.url << "\n" << out.text();
+    }
+}
+
 // Three languages in the process-wide store, loaded once.
 void loadThreeLanguages()
 {

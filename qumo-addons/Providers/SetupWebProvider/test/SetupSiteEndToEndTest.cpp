@@ -426,6 +426,35 @@ TEST(SetupSiteEndToEnd, PortPairsThatCannotBeReadGivePageE5)
     EXPECT_TRUE(contains(serverLog(s.run), "Could not retrieve the Secure Port for port pair 2"));
 }
 
+// Language files in the run directory's common/SetupPageStrings are read
+// at the start: with two of them every setup page asks for a language
+// first, and the chosen one's texts are used.
+TEST(SetupSiteEndToEnd, LanguageFilesOfTheCommonDirectoryTakeEffect)
+{
+    SetupServer s("legacy_security", [](const std::string& conf) {
+        const std::string dir = conf + "/../common/SetupPageStrings";
+        mkdir(dir.c_str(), 0700);
+        cimomtest::writeFile(dir + "/LANG_EN_US.txt", "ENUM_LANG_LANGUAGE=English\n");
+        cimomtest::writeFile(dir + "/LANG_XX.txt",
+                             "ENUM_LANG_LANGUAGE=Other\nENUM_LANG_LOGIN=Other login\n");
+    });
+    ASSERT_TRUE(s.started) << s.diagnostics();
+    wxn_test::ScratchDir jars;
+    Reply r = s.request("/qumosetup/resetall", jars.path() + "/j");
+    EXPECT_EQ(200, r.status);
+    EXPECT_TRUE(contains(r.body, "LANGUAGE SELECTION")) << r.body;
+    const bool englishFirst = contains(r.body, "<option value=\"0\" selected>English</option>");
+    EXPECT_TRUE(contains(r.body, englishFirst ? "<option value=\"1\">Other</option>"
+                                              : "<option value=\"1\">English</option>"))
+        << r.body;
+    // The selection posts the language's number to the login page.
+    const std::string other = englishFirst ? "1" : "0";
+    r = s.request("/qumosetup/login", jars.path() + "/j", "Language=" + other);
+    EXPECT_EQ(200, r.status);
+    EXPECT_TRUE(contains(r.body, "<title>Other login</title>")) << r.body;
+    EXPECT_TRUE(contains(serverLog(s.run), "Read Language File: LANG_XX.txt"));
+}
+
 // The security administrator's rules need the role numbers of the
 // session, which the toolkit manager gives.
 TEST(SetupSiteEndToEnd, ASecurityAdministratorNeitherSeesNorChangesTheNetwork)

@@ -44,6 +44,25 @@ class Walk:
     # ---- set-up -------------------------------------------------------------
 
     def start(self):
+        # A port that another test took between its choice and the server's
+        # start ends that start: then the run directory is made anew.
+        for attempt in range(3):
+            try:
+                self._start_server()
+                break
+            except qb.CheckFailed:
+                if attempt == 2:
+                    raise
+                print("-- the server did not start; once more on other ports", flush=True)
+                self.server.stop()
+                self.server.remove()
+                self.server = qb.Server(self.args.qumo, self.args.source, self.args.build,
+                                        self.args.security)
+                self.secrets = []
+        self.browser = qb.Browser("admin", self.server.admin_password)
+        self.other = qb.OtherOrigin()
+
+    def _start_server(self):
         self.server.make()
         # The trace of every request and answer, searched for secrets at the end.
         self.server.add_settings("Log", [("HTTPTraceInput", "boolean", "true"),
@@ -56,8 +75,6 @@ class Walk:
                                   ["QUMO_ObjectManager", "CIM_ObjectManager"])
         self.server.start()
         self.secrets.append(self.server.admin_password)
-        self.browser = qb.Browser("admin", self.server.admin_password)
-        self.other = qb.OtherOrigin()
 
     def stop(self):
         if self.browser is not None:
@@ -466,15 +483,31 @@ class Walk:
               text)
         user_cookie = b.cookie("SecurityToken")
         check(user_cookie is not None, "the monitor has a web session")
-        for path in ("/QumoConfig/Main", "/QumoConfig/AddUserPage", "/QumoConfig/ListUsers",
-                     "/QumoConfig/LocalIPFilteringPage", "/QumoConfig/ChangePasswordPage"):
+        for path in ("/QumoConfig/Main", "/QumoConfig/AddUserPage",
+                     "/QumoConfig/ModifyUserPageList", "/QumoConfig/ChangePasswordPage",
+                     "/QumoConfig/ChangeLocalDirectorySettingsPage", "/QumoConfig/DeleteUserPage",
+                     "/QumoConfig/LocalIPFilteringPage", "/QumoConfig/ListUsers",
+                     "/QEQumoConfig/Main"):
             check("QUMO Error. Access Denied." in self.admin_open(path),
                   "a monitor is refused " + path)
-        out = subprocess.run(["curl", "-sk", "-o", "/dev/null", "-w", "%{http_code}",
-                              "-u", "%s:%s" % (self.USER, pw), "--data-raw", "Username=admin",
-                              self.url("/management/listUserRoles")],
-                             capture_output=True, text=True)
-        check_equal("499", out.stdout, "a monitor is refused a management call")
+        # Every management call, asked with the monitor's own credentials.
+        calls = {"addUser": "Username=x1&Password=Xx-Pass-12345&Role=monitor"
+                            "&PasswordNeverExpires=true",
+                 "modifyUser": "Username=admin&PasswordNeverExpires=true",
+                 "deleteUser": "Username=admin", "listUsers": "Username=admin",
+                 "listRoles": "Username=admin",
+                 "changePassword": "Username=admin&CurrentPassword=a&NewPassword=b",
+                 "listUserRoles": "Username=admin",
+                 "changeUserRole": "Username=admin&NewRole=monitor",
+                 "getPasswordExpiration": "Username=admin"}
+        for call, body in calls.items():
+            out = subprocess.run(["curl", "-sk", "-o", "/dev/null", "-w", "%{http_code}",
+                                  "-u", "%s:%s" % (self.USER, pw), "--data-raw", body,
+                                  self.url("/management/" + call)],
+                                 capture_output=True, text=True)
+            check_equal("499", out.stdout, "a monitor is refused the management call " + call)
+        check("x1" not in self.accounts_file() if self.legacy else True,
+              "a monitor's management call creates nothing")
 
         self.swap_session(admin_cookie)
         self.admin_open("/QumoConfig/DeleteUserPage")
