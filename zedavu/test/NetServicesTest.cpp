@@ -91,6 +91,7 @@ protected:
         EXPECT_NE(f, nullptr);
         std::fwrite(content.data(), 1, content.size(), f);
         std::fclose(f);
+        chmod(path.c_str(), 0600);  // a key file only its owner may read
         return path;
     }
     std::string _dir;
