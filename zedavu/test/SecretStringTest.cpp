@@ -18,9 +18,11 @@
 #include "CI_BlackString_U.h"
 #include "CI_CryptoCtx_U.h"
 #include "CI_CryptoPtr_U.h"
+#include "CI_Encryptor_U.h"
 #include "CI_Errors.h"
 #include "CI_Exception.h"
 #include "CI_RedString_U.h"
+#include "CI_TypedEncryptor_U.h"
 #include "dv_si_crypto.h"
 #include "dv_si_fsquery.h"
 #include "net/CI_SiteConstants.h"
@@ -318,11 +320,12 @@ TEST_F(SecretTest, EmptyAndUndecryptableForms)
     EXPECT_NE(str(wrong), "hidden");
 
     // Re-keying what does not decrypt is refused and changes nothing.
-    CI_BlackString_U copy(black);
+    CI_BlackString_U broken(CI_String(std::string(20, 'x').c_str()));
     dv_err_t code = 0;
-    EXPECT_NE(thrownText([&] { copy.reKey(ptr, other); }, &code), "");
+    EXPECT_NE(thrownText([&] { broken.reKey(other, ptr); }, &code), "");
     EXPECT_EQ(code, CI_EDECRYPT);
-    EXPECT_EQ(hexOf(copy.asString()), hexOf(black.asString()));
+    EXPECT_EQ(str(broken.asString()), std::string(20, 'x'));
+    CI_BlackString_U copy(black);
     copy.reKey(other, ptr);
     EXPECT_EQ(str(copy.decrypt(other)), "hidden");
     EXPECT_NE(str(copy.decrypt(ptr)), "hidden");
@@ -368,10 +371,21 @@ TEST_F(SecretTest, KeyMadeAtFirstUse)
               std::string::npos) << why;
     EXPECT_NE(why.find("While creating the context"), std::string::npos) << why;
 
-    // Lost key: the next user makes a new one, and the old string shows it.
+    // Lost key: the next user makes a new one, and the old strings show it.
+    // The stored form has no tag, so about one in sixteen reads as garbage
+    // instead of the marker text; never as the old secret.
+    std::vector<CI_BlackString_U> old;
+    for (int i = 0; i < 32; ++i)
+        old.emplace_back(CI_RedString_U(CI_String(("payload " + std::to_string(i)).c_str())), ptr);
     ASSERT_EQ(unlink(_key.c_str()), 0);
     CI_CryptoPtr_U fresh(CI_String("test application"));
-    EXPECT_EQ(str(black.decrypt(fresh)), str(CI_BlackString_U::invalidString));
+    int marked = 0;
+    for (int i = 0; i < 32; ++i) {
+        std::string got = str(old[i].decrypt(fresh));
+        EXPECT_NE(got, "payload " + std::to_string(i));
+        marked += got == str(CI_BlackString_U::invalidString);
+    }
+    EXPECT_GE(marked, 20);
     EXPECT_NE(readFile(_key), text);
 }
 
@@ -549,6 +563,103 @@ TEST(CryptoContext, KindsAndCopies)
     CI_CryptoCtx_U md5(key, SI_CRYPTO_MD5);
     EXPECT_NE(md5.hContext()->crypto, nullptr);
     EXPECT_EQ(md5.eContext()->crypto, nullptr);
+}
+
+TEST(StoredSecret, PlainTextsAndTheirDecoding)
+{
+    using E = CI_Encryptor_U;
+    CI_Encryptor_U enc;
+    EXPECT_EQ(str(enc.storable(CI_String("abc"), E::STRING)), "#3#STRING#616263");
+    EXPECT_EQ(str(enc.storable(CI_String(""), E::STRING)), "#0#STRING#");
+    EXPECT_EQ(str(E::toHexString(CI_String("\x01\xab", 2))), "01ab");
+    EXPECT_EQ(str(E::fromHexString(CI_String("01AB"))), "\x01\xab");
+    EXPECT_EQ(str(E::type_to_string(E::ENCRYPTED)), "ENCRYPTED");
+
+    struct Case {
+        char const* text;
+        E::Type type;
+        size_t length;
+        std::string payload;
+    } const cases[] = {
+        {"#3#STRING#616263", E::STRING, 3, "abc"},
+        {"#0#STRING#", E::STRING, 0, ""},
+        {"#2#ENCRYPTED#0a0B", E::ENCRYPTED, 2, "\x0a\x0b"},
+        {"#x#STRING#61", E::STRING, 0, "a"},  // atoi reads no digits
+        // Plain values, returned as they are.
+        {"abc", E::STRING, 3, "abc"},
+        {"#5#STRING", E::STRING, 9, "#5#STRING"},
+        {"##STRING#61", E::STRING, 11, "##STRING#61"},
+        {"#1#TEXT#61", E::STRING, 10, "#1#TEXT#61"},
+        {"#1#", E::STRING, 3, "#1#"},
+        {"", E::STRING, 0, ""},
+    };
+    for (auto const& c : cases) {
+        E::Type t = E::ENCRYPTED;
+        size_t length = 99;
+        CI_String out = E::stripType(CI_String(c.text), t, length);
+        EXPECT_EQ(str(out), c.payload) << c.text;
+        EXPECT_EQ(t, c.type) << c.text;
+        EXPECT_EQ(length, c.length) << c.text;
+        EXPECT_EQ(str(enc.visible(CI_String(c.text))),
+                  c.type == E::STRING ? c.payload : std::string(std::min(c.length, c.payload.size()), '*'))
+            << c.text;
+    }
+    E::Type t;
+    size_t length;
+    dv_err_t code = zvtest::codeOf([&] { E::stripType(CI_String("#3#STRING#61626"), t, length); });
+    EXPECT_EQ(code, CI_EENCODING);
+    EXPECT_EQ(zvtest::codeOf([&] { enc.visible(CI_String("#1#STRING#zz")); }), CI_EENCODING);
+
+    // Encrypting needs the crypto pointer.
+    EXPECT_EQ(zvtest::codeOf([&] { enc.storable(CI_String("abc"), E::ENCRYPTED); }), CI_ENOCRYPTCONF);
+    EXPECT_EQ(zvtest::codeOf([&] { enc.cleartext(CI_String("#1#ENCRYPTED#00")); }), CI_ENOCRYPTCONF);
+    EXPECT_EQ(str(enc.cleartext(CI_String("#3#STRING#616263"))), "abc");
+    EXPECT_EQ(str(enc.cleartext(CI_String("plain"))), "plain");
+}
+
+TEST_F(SecretTest, EncryptedStoredSecrets)
+{
+    using E = CI_Encryptor_U;
+    CI_Encryptor_U enc(CI_String("settings application"));
+    EXPECT_EQ(zvtest::codeOf([&] { enc.setCrypto(CI_String("again")); }), CI_ECRYPTCONFEXISTS);
+    CI_String stored = enc.storable(CI_String("password"), E::ENCRYPTED);
+    std::string text = str(stored);
+    ASSERT_EQ(text.substr(0, 13), "#8#ENCRYPTED#");
+    EXPECT_EQ(text.size(), 13u + 64u);  // 32 stored bytes
+    EXPECT_EQ(text.find_first_not_of("0123456789abcdef", 13), std::string::npos);
+    EXPECT_EQ(str(enc.cleartext(stored)), "password");
+    EXPECT_EQ(str(enc.visible(stored)), "********");
+    enc.setAsterixes(3);
+    EXPECT_EQ(str(enc.visible(stored)), "***");
+    EXPECT_EQ(str(enc.visible(CI_String("#3#STRING#616263"))), "abc");
+
+    // A stored form of a length no key opens: CI_EDECRYPT, chained once more.
+    try {
+        enc.cleartext(CI_String(("#1#ENCRYPTED#" + std::string(40, 'a')).c_str()));
+        ADD_FAILURE() << "20 stored bytes decrypted";
+    } catch (CI_ExError const& e) {
+        EXPECT_EQ(e.getCode(), CI_EDECRYPT);
+        ASSERT_NE(e.getNext(), nullptr);
+        EXPECT_EQ(e.getNext()->getCode(), CI_EDECRYPT);
+    }
+    // Another salt's key refuses (or, without a tag, rarely gives garbage).
+    CI_Encryptor_U other(CI_String("other application"));
+    dv_err_t code = 0;
+    std::string got;
+    code = zvtest::codeOf([&] { got = str(other.cleartext(stored)); });
+    EXPECT_TRUE(code == CI_EDECRYPT || (code == 0 && got != "password")) << code;
+
+    CI_TypedEncryptor_U typed(CI_String("settings application"));
+    EXPECT_EQ(typed.getType(CI_String("pw")), E::STRING);
+    EXPECT_EQ(typed.setType(CI_String("pw"), E::ENCRYPTED), 0);
+    EXPECT_EQ(typed.setType(CI_String("pw"), E::STRING), CI_ECRYPTDEMOTE);
+    EXPECT_EQ(typed.getType(CI_String("pw")), E::ENCRYPTED);
+    EXPECT_EQ(str(typed.storable(CI_String("pw"), CI_String("x"))).substr(0, 13), "#1#ENCRYPTED#");
+    EXPECT_EQ(str(typed.storable(CI_String("user"), CI_String("bob"))), "#3#STRING#626f62");
+    // storable with a type records it without the refusal.
+    EXPECT_EQ(str(typed.storable(CI_String("pw"), CI_String("x"), E::STRING)), "#1#STRING#78");
+    EXPECT_EQ(typed.getType(CI_String("pw")), E::STRING);
+    EXPECT_EQ(str(typed.cleartext(enc.storable(CI_String("same key"), E::ENCRYPTED))), "same key");
 }
 
 }  // namespace
