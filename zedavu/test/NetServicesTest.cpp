@@ -297,6 +297,11 @@ TEST(Authority, ServiceStartFromDescriptors)
     ASSERT_EQ(pipe(toUs), 0);
     ASSERT_EQ(pipe(fromUs), 0);
     ScopedEnv ok("DV_OKLOGIN_LOGLEVEL", "yes");
+    // The authority's crypto contexts need a site master key.
+    char keyDir[] = "/tmp/netservices.XXXXXX";
+    ASSERT_NE(mkdtemp(keyDir), nullptr);
+    std::string keyFile = std::string(keyDir) + "/imk.dat";
+    ScopedEnv key("DV_KEYFILE", keyFile.c_str());
 
     try {
         CI_Authority::serviceStart(-1, -1, nullptr, -1, -1, nullptr);
@@ -332,6 +337,8 @@ TEST(Authority, ServiceStartFromDescriptors)
     char other[] = "other";
     EXPECT_EQ(CI_Authority::serviceStart(fromUs[0], toUs[1], other, -1, -1, nullptr), 0);
     EXPECT_EQ(str(a->identify().progname), "dv_service/identify");  // set up once only
+    unlink(keyFile.c_str());
+    rmdir(keyDir);
 }
 
 TEST(NetworkErrors, TableIsRegisteredOnce)
