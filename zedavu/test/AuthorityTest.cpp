@@ -705,4 +705,45 @@ TEST_F(AuthorityTest, PromptsAtATerminal)
                                "prompt|alice|pw|0\n");
 }
 
+TEST(ServerAuth, CapabilityTable)
+{
+    struct Case {
+        char const* capability;
+        int priv;
+        bool standard;
+        bool logError;
+    } const cases[] = {
+        {"None", 0, true, true},    {"All", 1, true, false},   {"Monitor", 2, true, false},
+        {"Ping", 3, true, false},   {"Admin", 0, false, true}, {"ping", 0, false, true},
+    };
+    CI_ServerAuth r(CI_String("t"), CI_String("u"), CI_BlackString_U(), CI_String(), CI_String(),
+                    CI_String(), CI_String(), nullptr);
+    EXPECT_EQ(str(r.getClientIP()), "---.---.---.---");
+    EXPECT_FALSE(r.isStdCapability());
+    EXPECT_TRUE(r.logAsError());
+    for (auto const& c : cases) {
+        r.setCapability(CI_String(c.capability));
+        EXPECT_EQ(r.getStdCapability(), c.priv) << c.capability;
+        EXPECT_EQ(r.isStdCapability() != 0, c.standard) << c.capability;
+        EXPECT_EQ(r.logAsError() != 0, c.logError) << c.capability;
+        EXPECT_EQ(str(r.getCapability()), c.capability);
+    }
+}
+
+TEST_F(AuthorityTest, LongMessagesAndSuccessLoggedAsError)
+{
+    setenv("DV_OKLOGIN_LOGLEVEL", "true", 1);
+    useBoth(program("long", {"recv", "send feature|validate_encrypted|no", "recv",
+                             "send authenticate|Monitor|0"}));
+    Held held;
+    TestAuthority& a = *held.p;
+    a.Initialize();
+    EXPECT_TRUE(a.logsSuccessAsError());
+    std::string user(1500, 'u');
+    logged();
+    EXPECT_EQ(validate(a, user.c_str(), encrypted("pw")), 0);
+    EXPECT_NE(logged().find("AUTH-E-ESUCCESS-Successful login to srv"), std::string::npos);
+    EXPECT_EQ(received("long"), "feature?|validate_encrypted\nauthenticate?|srv|" + user + "|pw\n");
+}
+
 }  // namespace
