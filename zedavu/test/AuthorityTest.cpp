@@ -38,31 +38,7 @@ using zvtest::str;
 
 std::string logged()
 {
-    static unsigned int pos = 0;
-    std::string all;
-    CI_String item;
-    unsigned int missed = 0;
-    while (CI_Exception_::getExceptionLogItem(pos, item, missed))
-        all += str(item);
-    std::string flat;
-    for (size_t i = 0; i < all.size(); ++i) {
-        if (all[i] == '\n' && i + 1 < all.size() && all[i + 1] == ' ') {
-            while (i + 1 < all.size() && all[i + 1] == ' ')
-                ++i;
-            flat += ' ';
-        } else if (all[i] != '\xa0') {
-            flat += all[i];
-        } else {
-            flat += ' ';
-        }
-    }
-    std::string out;
-    for (char c : flat) {
-        if (c == ' ' && !out.empty() && out.back() == ' ')
-            continue;
-        out += c;
-    }
-    return out;
+    return zvtest::loggedText();
 }
 
 // ---------------------------------------------------------------------------

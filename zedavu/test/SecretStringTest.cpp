@@ -33,53 +33,12 @@ namespace {
 using zvtest::str;
 using Bytes = std::vector<unsigned char>;
 
+using zvtest::ScopedEnv;
+
 std::string loggedSinceLastCall()
 {
-    static unsigned int pos = 0;
-    std::string all;
-    CI_String item;
-    unsigned int missed = 0;
-    while (CI_Exception_::getExceptionLogItem(pos, item, missed))
-        all += str(item);
-    // Log items are folded: a line break and its indent read as one blank.
-    std::string flat;
-    for (size_t i = 0; i < all.size(); ++i) {
-        if (all[i] == '\n' && i + 1 < all.size() && all[i + 1] == ' ') {
-            while (i + 1 < all.size() && all[i + 1] == ' ')
-                ++i;
-            flat += ' ';
-        } else {
-            flat += all[i];
-        }
-    }
-    return flat;
+    return zvtest::loggedText();
 }
-
-class ScopedEnv {
-public:
-    ScopedEnv(char const* name, char const* value) : _name(name)
-    {
-        char const* old = std::getenv(name);
-        _had = old != nullptr;
-        if (_had)
-            _old = old;
-        if (value != nullptr)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (_had)
-            setenv(_name.c_str(), _old.c_str(), 1);
-        else
-            unsetenv(_name.c_str());
-    }
-
-private:
-    std::string _name, _old;
-    bool _had = false;
-};
 
 std::string hexOf(unsigned char const* p, size_t n)
 {

@@ -145,20 +145,9 @@ void CI_BlackString_U::createContext(CI_CryptoPtr_U& ptr, CI_String const& appID
 {
     try {
         CI_String path = CI_SiteKey::resolveOrCreate(ptr._keyFile);
-        char text[CI_SiteKey::TEXT_LENGTH];
-        size_t got = CI_SiteKey::readText(path, text);
-        if (got < sizeof text) {
-            explicit_bzero(text, sizeof text);
-            CI_ExError(CI_EBLACKSTRING_READ, path).throwThis();
-        }
         CI_SiteKey::Record rec;
-        try {
-            CI_SiteKey::decode(text, path, rec);
-        } catch (...) {
-            explicit_bzero(text, sizeof text);
-            throw;
-        }
-        explicit_bzero(text, sizeof text);
+        if (!CI_SiteKey::readRecord(path, rec))
+            CI_ExError(CI_EBLACKSTRING_READ, path).throwThis();
         if (rec.holdsNoKey()) {
             CI_SiteKey::warnNoKey(path);
             ptr._pT = nullptr;
@@ -180,21 +169,11 @@ dv_err_t CI_BlackString_U::initialize_()
 {
     try {
         CI_String path = CI_SiteKey::resolve(CI_String::none);
-        char text[CI_SiteKey::TEXT_LENGTH];
-        size_t got = CI_SiteKey::readText(path, text);
-        if (got < sizeof text) {
-            explicit_bzero(text, sizeof text);
+        CI_SiteKey::Record rec;
+        if (!CI_SiteKey::readRecord(path, rec)) {
             CI_ExError(CI_EBLACKSTRING_READ, path).log(CI_Exception_::QUIET_Level);
             return EINVAL;
         }
-        CI_SiteKey::Record rec;
-        try {
-            CI_SiteKey::decode(text, path, rec);
-        } catch (...) {
-            explicit_bzero(text, sizeof text);
-            throw;
-        }
-        explicit_bzero(text, sizeof text);
         if (rec.version() > CI_SiteKey::NEWEST_VERSION) {
             CI_ExError(CI_EBLACKSTRING_NEWER_IMK, path).log(CI_Exception_::QUIET_Level);
             return EINVAL;

@@ -361,6 +361,19 @@ void decode(char const (&text)[TEXT_LENGTH], CI_String const& path, Record& reco
     }
 }
 
+bool readRecord(CI_String const& path, Record& record)
+{
+    char text[TEXT_LENGTH];
+    struct Wipe {
+        char* p;
+        ~Wipe() { explicit_bzero(p, TEXT_LENGTH); }
+    } wipe{text};
+    if (readText(path, text) < TEXT_LENGTH)
+        return false;
+    decode(text, path, record);
+    return true;
+}
+
 CI_RedString_U applicationKey(Record& record, CI_String const& path, CI_String const& appID)
 {
     uint64_t ino, dev, dirIno;

@@ -50,6 +50,10 @@ CI_String resolveOrCreate(CI_String const& keyFile);
 // owns it, with the reason chained.
 size_t readText(CI_String const& path, char (&text)[TEXT_LENGTH]);
 
+// Reads and decodes the record of the file at path: false when the file
+// holds fewer than 140 bytes; the errors of readText and decode.
+bool readRecord(CI_String const& path, Record& record);
+
 // Decodes 140 digits; CI_ExError CI_EENCODING "hex" chained with
 // CI_EINVALID naming the path (never the text, which is key material).
 void decode(char const (&text)[TEXT_LENGTH], CI_String const& path, Record& record);
