@@ -22,7 +22,7 @@
 #include "CI_TimedQueue.h"
 #include "NX_Errors.h"
 #include "dv_si_error.h"
-#include "net/CI_FlowEncryptor_IF.h"
+#include "CI_FlowEncryptor_IF.h"
 #include "CI_FlowTCP_U.h"
 
 namespace {
