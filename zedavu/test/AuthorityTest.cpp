@@ -65,12 +65,14 @@ TEST(AuthorityProtocol, Specifications)
         CI_String v;
         bool has = Proto::specificationPart(spec, "IDENTIFY=", v);
         EXPECT_EQ(has, c.identify != nullptr) << c.spec;
-        if (has && c.identify != nullptr)
+        if (has && c.identify != nullptr) {
             EXPECT_EQ(str(v), c.identify) << c.spec;
+        }
         has = Proto::specificationPart(spec, "AUTHENTICATE=", v);
         EXPECT_EQ(has, c.authenticate != nullptr) << c.spec;
-        if (has && c.authenticate != nullptr)
+        if (has && c.authenticate != nullptr) {
             EXPECT_EQ(str(v), c.authenticate) << c.spec;
+        }
     }
     CI_String program, args;
     Proto::splitCommand(CI_String("prog -a 'b c'"), program, args);
@@ -460,21 +462,26 @@ TEST_F(AuthorityTest, CredentialRepliesRefusedOrAccepted)
         CI_ClientAuth req("lhost", "tgt", "alice", 1);
         logged();
         EXPECT_EQ(a.Get_Credentials(req), c.rc) << c.what;
-        if (c.user != nullptr)
+        if (c.user != nullptr) {
             EXPECT_EQ(str(req.getMXuser()), c.user) << c.what;
-        else
+        } else {
             EXPECT_TRUE(req.getMXuser().isNull()) << c.what;
+        }
         std::string log = logged();
-        if (!c.logged.empty())
+        if (!c.logged.empty()) {
             EXPECT_NE(log.find(c.logged), std::string::npos) << c.what << ": " << log;
+        }
         EXPECT_EQ(log.find("pw:"), std::string::npos) << c.what << ": password logged";
-        if (std::string(c.what) == "encrypted")
+        if (std::string(c.what) == "encrypted") {
             EXPECT_EQ(clear(req.getMXpassword()), "plain");
-        if (std::string(c.what) == "short prompt")
+        }
+        if (std::string(c.what) == "short prompt") {
             EXPECT_NE(received(name).find("prompt|||89458692\n"), std::string::npos) << received(name);
-        if (std::string(c.what) == "cancelled prompt")
+        }
+        if (std::string(c.what) == "cancelled prompt") {
             EXPECT_NE(received(name).find("prompt|bob||UserCancelled\n"), std::string::npos)
                 << received(name);
+        }
     }
 }
 

@@ -292,6 +292,14 @@ TEST_F(SecretTest, EmptyAndUndecryptableForms)
     std::ostringstream out;
     out << black;
     EXPECT_EQ(out.str(), "");
+
+    // Encrypting in place leaves a text that shares the clear bytes alone.
+    CI_String shared("shared clear");
+    CI_BlackString_U inPlace(shared);
+    inPlace.encrypt(ptr);
+    EXPECT_EQ(str(shared), "shared clear");
+    EXPECT_EQ(inPlace.length(), 32u);
+    EXPECT_EQ(str(inPlace.decrypt(ptr)), "shared clear");
 }
 
 TEST_F(SecretTest, KeyMadeAtFirstUse)
@@ -436,8 +444,9 @@ TEST_F(SecretTest, RefusedKeyFiles)
     };
     for (auto const& c : cases) {
         write("imk.dat", c.content, c.mode);
-        if (c.owner != 0)
+        if (c.owner != 0) {
             ASSERT_EQ(chown(_key.c_str(), c.owner, static_cast<gid_t>(-1)), 0);
+        }
         CI_CryptoPtr_U ptr(CI_String("test application"));
         dv_err_t code = 0;
         std::string why = thrownText([&] { ptr.get(); }, &code);
@@ -486,8 +495,9 @@ TEST_F(SecretTest, KeyFileWithoutKeyKeepsClearText)
     std::string log = loggedSinceLastCall();
     size_t at = log.find("holds no key");
     // Once per process: an earlier test of this program may have had it.
-    if (at != std::string::npos)
+    if (at != std::string::npos) {
         EXPECT_EQ(log.find("holds no key", at + 1), std::string::npos) << log;
+    }
 }
 
 TEST_F(SecretTest, StartUpCheckNeverMakesAKey)

@@ -70,8 +70,9 @@ void CI_BlackString_U::encrypt(CI_CryptoPtr_U const& ptr)
     w.data()[0] = static_cast<unsigned char>(((fill - 17) & 0xFF) ^ clear[0]);
     std::memcpy(w.data() + BLOCK, clear, l);
     std::memset(w.data() + BLOCK + l, FILL, fill);
-    // The clear bytes go first, in place, for every holder of them.
-    explicit_bzero(const_cast<char*>(data()), l);
+    // The clear bytes go first, in place, unless another string shares them.
+    if (__atomic_load_n(&getRep()->ref_count, __ATOMIC_ACQUIRE) == 1)
+        explicit_bzero(const_cast<char*>(data()), l);
     unsigned char chain[BLOCK];
     std::memcpy(chain, w.data(), BLOCK);
     dv_err_t err = dv_si_crypto_cbc_encrypt(ctx->eContext(), chain, w.data() + BLOCK,
@@ -150,6 +151,8 @@ void CI_BlackString_U::createContext(CI_CryptoPtr_U& ptr, CI_String const& appID
             CI_ExError(CI_EBLACKSTRING_READ, path).throwThis();
         if (rec.holdsNoKey()) {
             CI_SiteKey::warnNoKey(path);
+            if (ptr._owner)
+                delete ptr._pT;
             ptr._pT = nullptr;
             ptr._keyFile = path;
             return;
@@ -157,7 +160,10 @@ void CI_BlackString_U::createContext(CI_CryptoPtr_U& ptr, CI_String const& appID
         if (rec.version() > CI_SiteKey::NEWEST_VERSION)
             CI_ExError(CI_EBLACKSTRING_NEWER_IMK, path).throwThis();
         CI_RedString_U key = CI_SiteKey::applicationKey(rec, path, appID);
-        ptr._pT = new CI_CryptoCtx_U(key, SI_CRYPTO_AES);
+        CI_CryptoCtx_U* ctx = new CI_CryptoCtx_U(key, SI_CRYPTO_AES);
+        if (ptr._owner)
+            delete ptr._pT;
+        ptr._pT = ctx;
         ptr._keyFile = path;
     } catch (CI_ExError& e) {
         e.chain(CI_EBLACKSTRING_CONTEXT);
