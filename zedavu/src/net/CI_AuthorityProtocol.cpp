@@ -198,10 +198,23 @@ dv_err_t errorCode(CI_String const& text)
 // ---------------------------------------------------------------------------
 // Reader
 
+namespace {
+
+void wipe(std::string& s)
+{
+    if (!s.empty())
+        explicit_bzero(&s[0], s.size());
+    s.clear();
+}
+
+}  // namespace
+
 void Reader::reset()
 {
-    _raw = CI_String();
-    _pending = CI_String();
+    wipe(_raw);
+    wipe(_pending);
+    _at = 0;
+    _scanned = 0;
 }
 
 void Reader::discard(char const* p, size_t n)
@@ -216,10 +229,10 @@ void Reader::discard(char const* p, size_t n)
 void Reader::endDiscard()
 {
     // The rest of a message cut here arrives later: it is dropped too.
-    if (!_raw.isNull()) {
-        _skippingChain = !_pending.isNull() || _raw.unsafeAt(0) == '+';
+    if (_raw.size() > _at) {
+        _skippingChain = !_pending.empty() || _raw[_at] == '+';
         _skipping = true;
-    } else if (!_pending.isNull()) {
+    } else if (!_pending.empty()) {
         _skippingChain = true;
     }
     reset();
@@ -231,20 +244,31 @@ void Reader::add(char const* p, size_t n)
     void const* zero = std::memchr(p, '\0', n);
     if (zero != nullptr)
         n = static_cast<size_t>(static_cast<char const*>(zero) - p);
-    if (n > 0)
-        _raw += CI_String(p, n);
+    _raw.append(p, n);
+}
+
+void Reader::compact()
+{
+    if (_at == 0 || _at < _raw.size() / 2)
+        return;
+    explicit_bzero(&_raw[0], _at);
+    _raw.erase(0, _at);
+    _at = 0;
 }
 
 bool Reader::take(CI_String& message, Result& r)
 {
     for (;;) {
-        size_t nl = _raw.first('\n');
-        if (nl == CI_String::NPOS)
+        size_t nl = _raw.find('\n', _at + _scanned);
+        if (nl == std::string::npos) {
+            _scanned = _raw.size() - _at;
             break;
-        CI_String line = _raw(0, nl + 1);
-        _raw = nl + 1 < _raw.length() ? _raw(nl + 1) : CI_String();
-        char kind = line.unsafeAt(0);
-        size_t len = line.length();
+        }
+        char const* line = _raw.data() + _at;
+        size_t len = nl + 1 - _at;
+        _at = nl + 1;
+        _scanned = 0;
+        char kind = line[0];
         if (_skipping) {
             _skipping = false;
             continue;
@@ -255,33 +279,32 @@ bool Reader::take(CI_String& message, Result& r)
         }
         if (kind == '+') {
             if (len > 2)
-                _pending += line(1, len - 2);
-        } else if (kind == '-') {
-            if (len > 2) {
-                message = _pending + line(1);
-                _pending = CI_String();
-                r = MESSAGE;
-                return true;
-            }
-        } else {
-            message = _pending + line;
-            _pending = CI_String();
+                _pending.append(line + 1, len - 2);
+        } else if (kind != '-' || len > 2) {
+            size_t skip = kind == '-' ? 1 : 0;
+            std::string whole = _pending;
+            whole.append(line + skip, len - skip);
+            message = CI_String(whole.data(), whole.size());
+            wipe(whole);
+            wipe(_pending);
+            compact();
             r = MESSAGE;
             return true;
         }
-        if (_pending.length() > MAX_MESSAGE) {
+        if (_pending.size() > MAX_MESSAGE) {
             reset();
             _skippingChain = true;
             r = TOO_LONG;
             return true;
         }
     }
+    compact();
     if (_skipping) {
-        _raw = CI_String();
+        reset();
         return false;
     }
-    if (_raw.length() + _pending.length() > MAX_MESSAGE) {
-        _skippingChain = !_pending.isNull() || _raw.unsafeAt(0) == '+';
+    if (_raw.size() - _at + _pending.size() > MAX_MESSAGE) {
+        _skippingChain = !_pending.empty() || _raw[_at] == '+';
         reset();
         _skipping = true;
         r = TOO_LONG;

@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <string>
 #include <sys/types.h>
 #include <vector>
 
@@ -60,6 +61,11 @@ class Reader {
 public:
     enum Result { MESSAGE, END, READ_ERROR, TOO_LONG };
 
+    Reader() = default;
+    Reader(Reader const&) = delete;
+    Reader& operator=(Reader const&) = delete;
+    ~Reader() { reset(); }
+
     template <class Source>
     Result next(Source&& source, CI_String& message, int& error)
     {
@@ -78,7 +84,8 @@ public:
             add(buf, static_cast<size_t>(n));
         }
     }
-    // Forgets what was received; a message being skipped stays skipped.
+    // Forgets (and wipes) what was received; a message being skipped stays
+    // skipped.
     void reset();
     // Bytes received outside an exchange: dropped, then endDiscard drops
     // what is held and the rest of any message they began.
@@ -89,9 +96,12 @@ private:
     // A message or an overflow from what is held; false when more is needed.
     bool take(CI_String& message, Result& r);
     void add(char const* p, size_t n);
+    void compact();
 
-    CI_String _raw;      // received, not yet split into lines
-    CI_String _pending;  // the continuation packets of a message so far
+    std::string _raw;     // received; the bytes before _at are used up
+    size_t _at = 0;
+    size_t _scanned = 0;  // bytes from _at on known to hold no newline
+    std::string _pending;  // the continuation packets of a message so far
     bool _skipping = false;       // dropping the rest of an overlong line
     bool _skippingChain = false;  // then its message's further "+" packets
 };
