@@ -16,6 +16,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 #include <vector>
 
@@ -675,9 +676,22 @@ TEST_F(AuthorityTest, PromptsAtATerminal)
         }
         return true;
     };
+    // The prompt turns echo off (and drops pending input) after it shows
+    // its text: type only once the terminal is in that mode.
+    auto waitForNoEcho = [&]() {
+        for (int i = 0; i < 1000; ++i) {
+            termios t;
+            if (tcgetattr(master, &t) == 0 && (t.c_lflag & ECHO) == 0)
+                return true;
+            usleep(5000);
+        }
+        return false;
+    };
     ASSERT_TRUE(waitFor("Server tgt User: ")) << seen;
+    ASSERT_TRUE(waitForNoEcho());
     ASSERT_EQ(write(master, "alice\n", 6), 6);
     ASSERT_TRUE(waitFor("alice's Password: ")) << seen;
+    ASSERT_TRUE(waitForNoEcho());
     ASSERT_EQ(write(master, "pw\n", 3), 3);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
