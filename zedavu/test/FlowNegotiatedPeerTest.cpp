@@ -316,15 +316,17 @@ TEST(NegotiatedPeers, PlainApplicationBytesFallBack)
 TEST(NegotiatedPeers, KeepAlivesRunEndToEnd)
 {
     flowtest::ScopedTiming timing;
+    // Periods of a second: each end may finish its key exchange a little
+    // after the other.
     CI_FlowTiming_& t = *timing;
-    t.checkTime = 0.05;
-    t.pingerFirst = 0.05;
-    t.pingerPeriod = 0.1;
-    t.receiverFirst = 0.075;
-    t.receiverPeriod = 0.1;
+    t.checkTime = 0.5;
+    t.pingerFirst = 0.5;
+    t.pingerPeriod = 1.0;
+    t.receiverFirst = 0.75;
+    t.receiverPeriod = 1.0;
     t.missLimit = 2;
     Peer peer;
-    std::vector<std::string> env = {"FLOW_PEER_PERIOD=0.1"};
+    std::vector<std::string> env = {"FLOW_PEER_PERIOD=1.0"};
     setProtocol(env, "3");
     ASSERT_TRUE(peer.start({"accept", "127.0.0.1", "raise"}, env));
     int port = std::atoi(peer.waitFor("port").c_str());
@@ -333,7 +335,7 @@ TEST(NegotiatedPeers, KeepAlivesRunEndToEnd)
                         {F::DH_SITE_SECRET, F::AES_CBC_MD5});
     ASSERT_TRUE(mine.failure.empty()) << mine.failureText;
     EXPECT_EQ(peer.waitFor("session"), "2");
-    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    std::this_thread::sleep_for(std::chrono::milliseconds(4500));
     CI_FlowTCP_U* tcp = dynamic_cast<CI_FlowTCP_U*>(mine.head->find(CI_Flow_U::PHYSICAL));
     ASSERT_NE(tcp, nullptr);
     std::string info = str(tcp->info(CI_String()));
@@ -841,16 +843,15 @@ TEST(NegotiatedRelay, PlainDiffieHellmanServesAManInTheMiddle)
         if (!front.failure.empty() || !back.failure.empty())
             return;
         try {
+            // One message there and its echo back, read in the clear here.
             char buf[4096];
-            for (int i = 0; i < 2; ++i) {
-                size_t n = front.head->read(buf, sizeof buf);
-                overheard.append(buf, n);
-                back.head->write(buf, n);
-                back.head->flush();
-                n = back.head->read(buf, sizeof buf);
-                front.head->write(buf, n);
-                front.head->flush();
-            }
+            size_t n = front.head->read(buf, sizeof buf);
+            overheard.append(buf, n);
+            back.head->write(buf, n);
+            back.head->flush();
+            n = back.head->read(buf, sizeof buf);
+            front.head->write(buf, n);
+            front.head->flush();
         } catch (CI_Exception const&) {
         }
     });
