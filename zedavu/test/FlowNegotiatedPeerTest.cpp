@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -913,4 +914,42 @@ TEST(NegotiatedRelay, GarbledResponse)
         peer.child.kill9();
         peer.finish();
     }
+}
+
+TEST(NegotiatedPeers, TracingShowsTheWireBytesOnly)
+{
+    // As the start-up sets it from DV_TRACE_CONNECTION_FLOWS.
+    struct TraceSetting {
+        TraceSetting() { trace_connection_flows = 1; }
+        ~TraceSetting() { trace_connection_flows = 0; }
+    } tracing;
+    std::unique_ptr<CI_FlowTCP_U> listener(negtest::listening("127.0.0.1"));
+    std::string port = std::to_string(listener->getLocalAddress().getPort());
+    Peer peer;
+    std::vector<std::string> env;
+    setProtocol(env, "2");
+    ASSERT_TRUE(peer.start({"connect", "127.0.0.1", port}, env));
+    std::ostringstream trace;
+    std::streambuf* out = std::cout.rdbuf(trace.rdbuf());
+    negtest::End mine;
+    negtest::acceptEnd(mine, listener.get(), {F::SITE_SECRET, F::AES_CBC_MD5});
+    std::string words = "the application's own words";
+    if (mine.failure.empty()) {
+        mine.head->write(words.data(), words.size());
+        mine.head->flush();
+        negtest::readExactly(mine.head.get(), words.size());
+    }
+    std::cout.rdbuf(out);
+    ASSERT_TRUE(mine.failure.empty()) << mine.failureText;
+    std::string stack = str(mine.head->asString(CI_String()));
+    size_t aes = stack.find("CI_FlowAES_CBC_U"), logger = stack.find("CI_FlowLogger_U"),
+           tcp = stack.find("CI_FlowTCP_U");
+    ASSERT_NE(logger, std::string::npos) << stack;
+    EXPECT_LT(aes, logger) << stack;
+    EXPECT_LT(logger, tcp) << stack;
+    std::string traced = trace.str();
+    EXPECT_NE(traced.find("HTTP/1.1 200 OK<0D><0A>Date: Fri, 05 Mar 2004 22:07:44 GMT"), std::string::npos);
+    EXPECT_EQ(traced.find(words), std::string::npos);
+    mine.head.reset();
+    peer.finish();
 }

@@ -3,6 +3,9 @@
 // records of the encryptor, and negotiated stacks over loopback.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <random>
 #include <string>
@@ -718,4 +721,26 @@ TEST(NegotiatedStacks, AcceptorDropsFailedNegotiationsUnlessAsked)
         EXPECT_EQ(end.failure[0], CI_EBADNEGVER);
         EXPECT_NE(end.failureText.find("While executing function \"negotiateCrypto\""), std::string::npos);
     }
+}
+
+TEST(NegotiatedStacks, StartUpWarnsThatTracingIsOn)
+{
+    // In a child: the start-up registers the TCP flows' shutdown, which this
+    // process's own flows must not meet at its exit.
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        setenv("DV_TRACE_CONNECTION_FLOWS", "yes", 1);
+        flowtest::loggedSinceLastCall();
+        dv_err_t rc = CI_Flow_U::initialize_();
+        std::string log = flowtest::unfolded(flowtest::loggedSinceLastCall());
+        bool warned = log.find("CI-W-EGENERIC-DV_TRACE_CONNECTION_FLOWS is set: the bytes of every "
+                               "negotiated connection are traced to the standard output") !=
+                      std::string::npos;
+        _exit(rc == 0 && trace_connection_flows == 1 && warned ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
