@@ -53,14 +53,6 @@ uint64_t getBE(char const* in, int bytes)
     return v;
 }
 
-void wipe(void* p, size_t n)
-{
-    if (p == nullptr || n == 0)
-        return;
-    volatile unsigned char* q = static_cast<volatile unsigned char*>(p);
-    while (n-- > 0)
-        *q++ = 0;
-}
 
 dv_bool_t sameTag(unsigned char const* a, char const* b)
 {
@@ -161,10 +153,11 @@ CI_FlowAES_CBC_U::CI_FlowAES_CBC_U(CI_FlowAES_CBC_U const& other)
 CI_FlowAES_CBC_U::~CI_FlowAES_CBC_U()
 {
     dropRecordKeys();
-    wipe(_sendBuf, _sendBufSize);
+    if (_sendBuf != nullptr)
+        explicit_bzero(_sendBuf, _sendBufSize);
     std::free(_sendBuf);
     if (_in != nullptr) {
-        wipe(_in, IN_CAPACITY);
+        explicit_bzero(_in, IN_CAPACITY);
         std::free(_in);
     }
 }
@@ -202,8 +195,8 @@ void CI_FlowAES_CBC_U::resetKeys(unsigned char const* readKey, size_t readKeyLen
         err = macKey(writeKey, writeKeyLength, keyedMacLabel, labelLength, writeMac);
     if (err == 0)
         setRecordKeys(readMac, writeMac);
-    wipe(readMac, sizeof readMac);
-    wipe(writeMac, sizeof writeMac);
+    explicit_bzero(readMac, sizeof readMac);
+    explicit_bzero(writeMac, sizeof writeMac);
     if (err != 0) {
         CI_ExError e(__LINE__, CI_String(__FILE__), err);
         e.chain(CI_EWHILE, CI_String("KeyInfo constructor"));
@@ -232,10 +225,10 @@ void CI_FlowAES_CBC_U::initializeKeys(Encryption, dv_bool_t initiator, CI_RedStr
         err = macKey(base, keyBase.length(), S::ACCEPTOR_MAC_LABEL, S::MAC_LABEL_LENGTH,
                      macToInitiator);
     auto wipeAll = [&] {
-        wipe(toAcceptor, sizeof toAcceptor);
-        wipe(toInitiator, sizeof toInitiator);
-        wipe(macToAcceptor, sizeof macToAcceptor);
-        wipe(macToInitiator, sizeof macToInitiator);
+        explicit_bzero(toAcceptor, sizeof toAcceptor);
+        explicit_bzero(toInitiator, sizeof toInitiator);
+        explicit_bzero(macToAcceptor, sizeof macToAcceptor);
+        explicit_bzero(macToInitiator, sizeof macToInitiator);
     };
     if (err != 0) {
         wipeAll();
@@ -317,7 +310,9 @@ void CI_FlowAES_CBC_U::sendBlocks(char* buffer, size_t bytes, size_t)
             CI_ExFatal e(__LINE__, CI_String(__FILE__), ENOMEM);
             raise(e, "AES sendBlocks");
         }
-        wipe(_sendBuf, _sendBufSize);
+        if (_sendBuf != nullptr)
+        if (_sendBuf != nullptr)
+            explicit_bzero(_sendBuf, _sendBufSize);
         std::free(_sendBuf);
         _sendBuf = grown;
         _sendBufSize = need;
@@ -364,7 +359,7 @@ void CI_FlowAES_CBC_U::refuse(char const* operation)
 {
     _failed = 1;
     if (_in != nullptr)
-        wipe(_in, IN_CAPACITY);
+        explicit_bzero(_in, IN_CAPACITY);
     _plainAt = _plainEnd = 0;
     _inStart = _inEnd = SEQ_SLOT;
     if (CI_FlowPhysical_U* physical = dynamic_cast<CI_FlowPhysical_U*>(find(PHYSICAL)))
@@ -389,7 +384,7 @@ size_t CI_FlowAES_CBC_U::wholeRecord()
         dv_err_t err = dv_si_crypto_cbc_decrypt(&_decryptKey.ctx, chain, u8(record), u8(header),
                                                 HEADER);
         uint64_t blocks = getBE(header + 8, 4);
-        wipe(header, sizeof header);
+        explicit_bzero(header, sizeof header);
         if (err != 0) {
             CI_ExErrorCI_EPROTO e(__LINE__, CI_String(__FILE__));
             e.chain(err);

@@ -109,12 +109,6 @@ uint32_t getBE32(char const* in)
     return b(0) << 24 | b(1) << 16 | b(2) << 8 | b(3);
 }
 
-void wipe(void* p, size_t n)
-{
-    volatile unsigned char* q = static_cast<volatile unsigned char*>(p);
-    while (n-- > 0)
-        *q++ = 0;
-}
 
 [[noreturn]] void refuseShare(char const* operation)
 {
@@ -191,8 +185,8 @@ CI_RedString_U DHExchange(CI_FlowBufferedHead_U* head, unsigned int keyBits)
                                          static_cast<si_int32_t>(hex.size())));
             fatalIf(dv_si_bignum_iszero(&zero, &x.n));
         }
-        wipe(random.data(), random.size());
-        wipe(hex.data(), hex.size());
+        explicit_bzero(random.data(), random.size());
+        explicit_bzero(hex.data(), hex.size());
     }
     trimmed(x.n);
 
@@ -347,11 +341,11 @@ CI_RedString_U siteCommSecret()
         unsigned char out[S::SITE_BLOCK_LENGTH];
         dv_err_t err = dv_si_crypto_encrypt(context->eContext(), S::SITE_BLOCK, out);
         if (err != 0) {
-            wipe(out, sizeof out);
+            explicit_bzero(out, sizeof out);
             CI_ExFatal(__LINE__, CI_String(__FILE__), err).throwThis();
         }
         std::memcpy(secret, out, sizeof secret);
-        wipe(out, sizeof out);
+        explicit_bzero(out, sizeof out);
         computed = 1;
     }
     return CI_RedString_U(reinterpret_cast<char const*>(secret), sizeof secret);
