@@ -8,26 +8,23 @@
 #include "CI_FlowPhysical_U.h"
 #include "CI_RedString_U.h"
 #include "CI_Time.h"
+#include "net/CI_SiteConstants.h"
 
 namespace {
 
-size_t const BLOCK = 16;
+// Not BLOCK: inside the class that names a characteristic.
+size_t const CIPHER_BLOCK = 16;
 size_t const HEADER = 16;
 size_t const TAG = 16;
 size_t const SEQ_SLOT = 8;
 size_t const AES_KEY = 16;
 size_t const MAC_KEY = 32;
-size_t const MAX_RECORD = HEADER + CI_FlowAES_CBC_U::maxRecordBlocks * BLOCK + TAG;
+size_t const MAX_RECORD = HEADER + CI_FlowAES_CBC_U::maxRecordBlocks * CIPHER_BLOCK + TAG;
 // Room to read ahead of the record being read.
 size_t const READ_AHEAD = 16384;
 size_t const IN_CAPACITY = SEQ_SLOT + MAX_RECORD + READ_AHEAD;
 unsigned int const KEY_BITS = 136;
 
-// The direction labels of the key derivation.
-char const initiatorLabel[] = "request:";    // initiator to acceptor, 8 bytes
-char const acceptorLabel[] = "response:";    // acceptor to initiator, 9 bytes
-char const initiatorMacLabel[] = "request:record";
-char const acceptorMacLabel[] = "response:record";
 // The record key of a flow built with AES keys alone, derived from them.
 char const keyedMacLabel[] = "record key";
 
@@ -56,14 +53,6 @@ uint64_t getBE(char const* in, int bytes)
     return v;
 }
 
-void wipe(void* p, size_t n)
-{
-    if (p == nullptr || n == 0)
-        return;
-    volatile unsigned char* q = static_cast<volatile unsigned char*>(p);
-    while (n-- > 0)
-        *q++ = 0;
-}
 
 dv_bool_t sameTag(unsigned char const* a, char const* b)
 {
@@ -92,13 +81,14 @@ dv_err_t md5Key(char const* label, size_t labelLength, CI_RedString_U const& key
 }
 
 // HMAC-SHA-256 under key of the label: a 32-byte record key.
-dv_err_t macKey(unsigned char const* key, size_t keyLength, char const* label, unsigned char* out)
+dv_err_t macKey(unsigned char const* key, size_t keyLength, char const* label, size_t labelLength,
+               unsigned char* out)
 {
     si_crypto_ctx c;
     std::memset(&c, 0, sizeof c);
     dv_err_t err = dv_si_crypto_init(&c, key, keyLength, SI_CRYPTO_HMAC_SHA256, 0);
     if (err == 0)
-        err = dv_si_crypto_hmac(&c, u8(label), std::strlen(label), MAC_KEY, out);
+        err = dv_si_crypto_hmac(&c, u8(label), labelLength, MAC_KEY, out);
     if (c.crypto != nullptr)
         dv_si_crypto_destroy(&c);
     return err;
@@ -163,10 +153,11 @@ CI_FlowAES_CBC_U::CI_FlowAES_CBC_U(CI_FlowAES_CBC_U const& other)
 CI_FlowAES_CBC_U::~CI_FlowAES_CBC_U()
 {
     dropRecordKeys();
-    wipe(_sendBuf, _sendBufSize);
+    if (_sendBuf != nullptr)
+        explicit_bzero(_sendBuf, _sendBufSize);
     std::free(_sendBuf);
     if (_in != nullptr) {
-        wipe(_in, IN_CAPACITY);
+        explicit_bzero(_in, IN_CAPACITY);
         std::free(_in);
     }
 }
@@ -195,16 +186,17 @@ void CI_FlowAES_CBC_U::resetKeys(unsigned char const* readKey, size_t readKeyLen
                                  unsigned char const* writeKey, size_t writeKeyLength,
                                  unsigned char const* readIV, unsigned char const* writeIV)
 {
-    _decryptKey.resetKeyInfo(SI_CRYPTO_AES, BLOCK, 0, readKey, readKeyLength, readIV);
-    _encryptKey.resetKeyInfo(SI_CRYPTO_AES, BLOCK, 1, writeKey, writeKeyLength, writeIV);
+    _decryptKey.resetKeyInfo(SI_CRYPTO_AES, CIPHER_BLOCK, 0, readKey, readKeyLength, readIV);
+    _encryptKey.resetKeyInfo(SI_CRYPTO_AES, CIPHER_BLOCK, 1, writeKey, writeKeyLength, writeIV);
     unsigned char readMac[MAC_KEY], writeMac[MAC_KEY];
-    dv_err_t err = macKey(readKey, readKeyLength, keyedMacLabel, readMac);
+    size_t const labelLength = sizeof keyedMacLabel - 1;
+    dv_err_t err = macKey(readKey, readKeyLength, keyedMacLabel, labelLength, readMac);
     if (err == 0)
-        err = macKey(writeKey, writeKeyLength, keyedMacLabel, writeMac);
+        err = macKey(writeKey, writeKeyLength, keyedMacLabel, labelLength, writeMac);
     if (err == 0)
         setRecordKeys(readMac, writeMac);
-    wipe(readMac, sizeof readMac);
-    wipe(writeMac, sizeof writeMac);
+    explicit_bzero(readMac, sizeof readMac);
+    explicit_bzero(writeMac, sizeof writeMac);
     if (err != 0) {
         CI_ExError e(__LINE__, CI_String(__FILE__), err);
         e.chain(CI_EWHILE, CI_String("KeyInfo constructor"));
@@ -222,18 +214,21 @@ void CI_FlowAES_CBC_U::initializeKeys(Encryption, dv_bool_t initiator, CI_RedStr
     unsigned char toAcceptor[AES_KEY], toInitiator[AES_KEY];
     unsigned char macToAcceptor[MAC_KEY], macToInitiator[MAC_KEY];
     unsigned char const* base = reinterpret_cast<unsigned char const*>(keyBase.data());
-    dv_err_t err = md5Key(initiatorLabel, sizeof initiatorLabel - 1, keyBase, toAcceptor);
+    namespace S = CI_SiteConstants;
+    dv_err_t err = md5Key(S::INITIATOR_LABEL, S::INITIATOR_LABEL_LENGTH, keyBase, toAcceptor);
     if (err == 0)
-        err = md5Key(acceptorLabel, sizeof acceptorLabel - 1, keyBase, toInitiator);
+        err = md5Key(S::ACCEPTOR_LABEL, S::ACCEPTOR_LABEL_LENGTH, keyBase, toInitiator);
     if (err == 0)
-        err = macKey(base, keyBase.length(), initiatorMacLabel, macToAcceptor);
+        err = macKey(base, keyBase.length(), S::INITIATOR_MAC_LABEL, S::MAC_LABEL_LENGTH,
+                     macToAcceptor);
     if (err == 0)
-        err = macKey(base, keyBase.length(), acceptorMacLabel, macToInitiator);
+        err = macKey(base, keyBase.length(), S::ACCEPTOR_MAC_LABEL, S::MAC_LABEL_LENGTH,
+                     macToInitiator);
     auto wipeAll = [&] {
-        wipe(toAcceptor, sizeof toAcceptor);
-        wipe(toInitiator, sizeof toInitiator);
-        wipe(macToAcceptor, sizeof macToAcceptor);
-        wipe(macToInitiator, sizeof macToInitiator);
+        explicit_bzero(toAcceptor, sizeof toAcceptor);
+        explicit_bzero(toInitiator, sizeof toInitiator);
+        explicit_bzero(macToAcceptor, sizeof macToAcceptor);
+        explicit_bzero(macToInitiator, sizeof macToInitiator);
     };
     if (err != 0) {
         wipeAll();
@@ -307,7 +302,7 @@ void CI_FlowAES_CBC_U::sendBlocks(char* buffer, size_t bytes, size_t)
         CI_Flow_U::write(buffer, 0);
         return;
     }
-    size_t const maxData = maxRecordBlocks * BLOCK;
+    size_t const maxData = maxRecordBlocks * CIPHER_BLOCK;
     size_t need = SEQ_SLOT + HEADER + (bytes < maxData ? bytes : maxData) + TAG;
     if (_sendBufSize < need) {
         char* grown = static_cast<char*>(std::malloc(need));
@@ -315,7 +310,9 @@ void CI_FlowAES_CBC_U::sendBlocks(char* buffer, size_t bytes, size_t)
             CI_ExFatal e(__LINE__, CI_String(__FILE__), ENOMEM);
             raise(e, "AES sendBlocks");
         }
-        wipe(_sendBuf, _sendBufSize);
+        if (_sendBuf != nullptr)
+        if (_sendBuf != nullptr)
+            explicit_bzero(_sendBuf, _sendBufSize);
         std::free(_sendBuf);
         _sendBuf = grown;
         _sendBufSize = need;
@@ -326,7 +323,7 @@ void CI_FlowAES_CBC_U::sendBlocks(char* buffer, size_t bytes, size_t)
         putBE(p, _writeSeq, 8);
         char* header = p + SEQ_SLOT;
         putBE(header, _writeSeq, 8);
-        putBE(header + 8, data / BLOCK, 4);
+        putBE(header + 8, data / CIPHER_BLOCK, 4);
         std::memset(header + 12, 0, 4);
         std::memcpy(header + HEADER, buffer, data);
         dv_err_t err = dv_si_crypto_cbc_encrypt(&_encryptKey.ctx, _encryptKey.IV, u8(header),
@@ -362,7 +359,7 @@ void CI_FlowAES_CBC_U::refuse(char const* operation)
 {
     _failed = 1;
     if (_in != nullptr)
-        wipe(_in, IN_CAPACITY);
+        explicit_bzero(_in, IN_CAPACITY);
     _plainAt = _plainEnd = 0;
     _inStart = _inEnd = SEQ_SLOT;
     if (CI_FlowPhysical_U* physical = dynamic_cast<CI_FlowPhysical_U*>(find(PHYSICAL)))
@@ -381,13 +378,13 @@ size_t CI_FlowAES_CBC_U::wholeRecord()
     if (!_headerRead) {
         // Only the count is read before the tag is checked: it says how
         // much to wait for.
-        unsigned char chain[BLOCK];
+        unsigned char chain[CIPHER_BLOCK];
         char header[HEADER];
-        std::memcpy(chain, _decryptKey.IV, BLOCK);
+        std::memcpy(chain, _decryptKey.IV, CIPHER_BLOCK);
         dv_err_t err = dv_si_crypto_cbc_decrypt(&_decryptKey.ctx, chain, u8(record), u8(header),
                                                 HEADER);
         uint64_t blocks = getBE(header + 8, 4);
-        wipe(header, sizeof header);
+        explicit_bzero(header, sizeof header);
         if (err != 0) {
             CI_ExErrorCI_EPROTO e(__LINE__, CI_String(__FILE__));
             e.chain(err);
@@ -398,7 +395,7 @@ size_t CI_FlowAES_CBC_U::wholeRecord()
         _headerBlocks = static_cast<size_t>(blocks);
         _headerRead = 1;
     }
-    size_t length = HEADER + _headerBlocks * BLOCK + TAG;
+    size_t length = HEADER + _headerBlocks * CIPHER_BLOCK + TAG;
     return have >= length ? length : 0;
 }
 
@@ -459,7 +456,7 @@ size_t CI_FlowAES_CBC_U::read(char* buffer, size_t count)
 {
     if (_failed)
         refuse("read");
-    if (count < BLOCK)
+    if (count < CIPHER_BLOCK)
         raiseNotSupported("read", __LINE__, __FILE__);
     if (!_decryptKey.ctxValid || !_macsValid)
         raiseNotSupported("read", __LINE__, __FILE__);

@@ -172,9 +172,7 @@ CI_FlowEncryptor_IF::KeyInfo::~KeyInfo()
 void CI_FlowEncryptor_IF::KeyInfo::clear()
 {
     if (IV != nullptr) {
-        volatile unsigned char* p = IV;
-        for (size_t i = 0; i < blockSize; ++i)
-            p[i] = 0;
+        explicit_bzero(IV, blockSize);
         delete[] IV;
         IV = nullptr;
     }

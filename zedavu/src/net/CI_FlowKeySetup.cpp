@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "CI_CryptoCtx_U.h"
+#include "CI_CryptoPtr_U.h"
 #include "CI_Exception.h"
 #include "CI_FlowAES_CBC_U.h"
 #include "CI_FlowBufferedHead_U.h"
@@ -14,6 +16,7 @@
 #include "CI_Mutex.h"
 #include "CI_Time.h"
 #include "dv_si_random.h"
+#include "net/CI_SiteConstants.h"
 #include "dv_si_syslog.h"
 
 namespace CI_FlowKeySetup_ {
@@ -33,8 +36,6 @@ char const group14Prime[] =
     "E39E772C180E86039B2783A2EC07A28FB5C55DF06F4C52C9DE2BCBF695581718"
     "3995497CEA956AE515D2261898FA051015728E5A8AACAA68FFFFFFFFFFFFFFFF";
 
-// The key base of the clock exchange starts with this (25 bytes).
-char const clockFiller[] = "Qumo flow clock exchange:";
 size_t const clockReading = 8;
 
 // A big number that is wiped and freed when it goes.
@@ -108,12 +109,6 @@ uint32_t getBE32(char const* in)
     return b(0) << 24 | b(1) << 16 | b(2) << 8 | b(3);
 }
 
-void wipe(void* p, size_t n)
-{
-    volatile unsigned char* q = static_cast<volatile unsigned char*>(p);
-    while (n-- > 0)
-        *q++ = 0;
-}
 
 [[noreturn]] void refuseShare(char const* operation)
 {
@@ -190,8 +185,8 @@ CI_RedString_U DHExchange(CI_FlowBufferedHead_U* head, unsigned int keyBits)
                                          static_cast<si_int32_t>(hex.size())));
             fatalIf(dv_si_bignum_iszero(&zero, &x.n));
         }
-        wipe(random.data(), random.size());
-        wipe(hex.data(), hex.size());
+        explicit_bzero(random.data(), random.size());
+        explicit_bzero(hex.data(), hex.size());
     }
     trimmed(x.n);
 
@@ -228,7 +223,7 @@ void pasteRemoteTimes(CI_RedString_U& keyBase, CI_FlowBufferedHead_U* head)
 
 CI_RedString_U SitePlusTimeExchange(dv_bool_t initiator, CI_FlowBufferedHead_U* head)
 {
-    CI_RedString_U keyBase(clockFiller, sizeof clockFiller - 1);
+    CI_RedString_U keyBase(CI_SiteConstants::CLOCK_FILLER, CI_SiteConstants::CLOCK_FILLER_LENGTH);
     CI_AbsTime now;
     CI_RedString_U mine;
     pasteLocalTimes(mine, now);
@@ -327,8 +322,33 @@ void setupEncryption(dv_bool_t initiator, CI_FlowBufferedHead_U* head, CI_FlowPh
 
 CI_RedString_U siteCommSecret()
 {
+    namespace S = CI_SiteConstants;
+    // Computed once per process and kept to its end.
+    static unsigned char secret[S::SITE_BLOCK_LENGTH];
+    static dv_bool_t computed = 0;
     CI_Locked_ g(siteCommSecretMu());
-    CI_ExError(__LINE__, CI_String(__FILE__), CI_ENOCRYPTCONF).throwThis();
+    if (!computed) {
+        CI_CryptoPtr_U site(CI_String(S::FLOW_APPLICATION, S::FLOW_APPLICATION_LENGTH));
+        CI_CryptoCtx_U* context = site.get();
+        if (context == nullptr) {
+            // A key file without a key keeps secrets in clear; a secret every
+            // such site would share authenticates nobody.
+            CI_ExError e(__LINE__, CI_String(__FILE__), CI_ENOCRYPTCONF);
+            e.chain(CI_EGENERIC, CI_String("The site key file ") + site.keyFile() +
+                                     " holds no master key: there is no site secret");
+            e.throwThis();
+        }
+        unsigned char out[S::SITE_BLOCK_LENGTH];
+        dv_err_t err = dv_si_crypto_encrypt(context->eContext(), S::SITE_BLOCK, out);
+        if (err != 0) {
+            explicit_bzero(out, sizeof out);
+            CI_ExFatal(__LINE__, CI_String(__FILE__), err).throwThis();
+        }
+        std::memcpy(secret, out, sizeof secret);
+        explicit_bzero(out, sizeof out);
+        computed = 1;
+    }
+    return CI_RedString_U(reinterpret_cast<char const*>(secret), sizeof secret);
 }
 
 }  // namespace CI_FlowKeySetup_
