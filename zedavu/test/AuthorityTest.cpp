@@ -179,6 +179,20 @@ TEST(AuthorityProtocol, OverlongMessagesAreRefusedWithBoundedMemory)
     std::vector<std::string> got = readAll(chunks, &fed);
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0], "TOO LONG");
+    {
+        // The refusal comes once a little more than the limit was read.
+        Proto::Reader r;
+        size_t bytes = 0;
+        auto endless = [&](char* b, size_t n) -> ssize_t {
+            std::memset(b, 'y', n);
+            bytes += n;
+            return static_cast<ssize_t>(n);
+        };
+        CI_String m;
+        int err = 0;
+        EXPECT_EQ(r.next(endless, m, err), Proto::Reader::TOO_LONG);
+        EXPECT_LE(bytes, Proto::MAX_MESSAGE + Proto::PACKET);
+    }
     chunks.clear();
     chunks.push_back(std::string(70000, 'y'));
     chunks.push_back("tail\nnext\n");
