@@ -22,6 +22,7 @@
 #include "CI_TimedQueue.h"
 #include "NX_Errors.h"
 #include "dv_si_error.h"
+#include "zedavu_test_util.h"
 #include "CI_FlowEncryptor_IF.h"
 #include "CI_FlowTCP_U.h"
 
@@ -44,31 +45,7 @@ std::string loggedSinceLastCall()
     return all;
 }
 
-class ScopedEnv {
-public:
-    ScopedEnv(char const* name, char const* value) : _name(name)
-    {
-        char const* old = std::getenv(name);
-        _had = old != nullptr;
-        if (_had)
-            _old = old;
-        if (value != nullptr)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (_had)
-            setenv(_name.c_str(), _old.c_str(), 1);
-        else
-            unsetenv(_name.c_str());
-    }
-
-private:
-    std::string _name, _old;
-    bool _had = false;
-};
+using zvtest::ScopedEnv;
 
 class KeyFileTest : public ::testing::Test {
 protected:
