@@ -249,8 +249,6 @@ void CI_Authority::Initialize()
         return;
     char const* env = ::std::getenv("DV_AUTHORITY");
     CI_String spec = Proto::expandSpecification(CI_String(env != nullptr ? env : "<STD>"));
-    if (env != nullptr && env[0] == '\0')
-        spec = Proto::expandSpecification(CI_String(""));
 
     CI_String ident, validate;
     if (!Proto::specificationPart(spec, "IDENTIFY=", ident))
