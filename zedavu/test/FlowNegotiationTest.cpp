@@ -33,6 +33,7 @@ using flowtest::codes;
 using flowtest::lastWhile;
 using flowtest::str;
 using negtest::F;
+using negtest::letters;
 using negtest::Offer;
 using negtest::Scripted;
 namespace N = CI_FlowNegotiate_;
@@ -81,15 +82,6 @@ std::string primeWordForm(int delta)
         s += static_cast<char>(d >> 8);
         s += static_cast<char>(d & 0xFF);
     }
-    return s;
-}
-
-std::string letters(size_t n, unsigned seed)
-{
-    std::mt19937 gen(seed);
-    std::string s(n, 'a');
-    for (auto& c : s)
-        c = static_cast<char>('a' + gen() % 26);
     return s;
 }
 
