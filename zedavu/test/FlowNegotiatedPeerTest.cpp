@@ -225,7 +225,7 @@ TEST(NegotiatedPeers, ProtocolTable)
          "", CI_ENOCOMCRYPT, 0},
         {"no key for AES", false, "KX=NO_KEY,EN=AES_CBC_MD5", {}, {F::NO_KEY, F::AES_CBC_MD5}, "", "",
          CI_EPROTO, 0},
-        {"keep-alives disabled on the peer", true, "", {"DV_DISABLE_KEEPALIVES=yes"},
+        {"keep-alives disabled on the initiator only", false, "", {"DV_DISABLE_KEEPALIVES=yes"},
          {F::NO_KEY, F::CLEARTEXT}, "NO_KEY,CLEARTEXT", "none", 0, 1},
     };
     std::vector<char const*> hosts = {"127.0.0.1"};
@@ -667,8 +667,9 @@ TEST(NegotiatedRelay, TamperedRecordsAreRefused)
             for (size_t i = 0; i < msgs.size(); ++i) {
                 mine.head->write(msgs[i].data(), msgs[i].size());
                 mine.head->flush();
-                if (i < k)
+                if (i < k) {
                     EXPECT_EQ(negtest::readExactly(mine.head.get(), msgs[i].size()), msgs[i]);
+                }
             }
         } catch (CI_ExError const&) {
         }
