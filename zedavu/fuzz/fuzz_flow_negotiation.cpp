@@ -14,38 +14,10 @@
 #include "CI_FlowBufferedHead_U.h"
 #include "CI_Flow_U.h"
 #include "CI_Time.h"
+#include "fuzz_wire.h"
 #include "dv_si_bignum.h"
 #include "net/CI_FlowKeySetup_.h"
 #include "net/CI_FlowNegotiate_.h"
-
-namespace {
-
-class Wire : public CI_Flow_U {
-public:
-    Wire() { setBits(PHYSICAL); }
-    CI_Flow_U* clone() const override { return new Wire(); }
-    size_t read(char* buffer, size_t count) override
-    {
-        if (at >= input.size()) {
-            CI_ExErrorCI_EFLOWCLOSED e(CI_LOCATION);
-            e.throwThis();
-        }
-        size_t n = std::min({count, piece, input.size() - at});
-        input.copy(buffer, n, at);
-        at += n;
-        return n;
-    }
-    void write(char const*, size_t) override {}
-    dv_bool_t readableNow(CI_Time const&) const override { return 1; }
-    dv_bool_t isComplete() const override { return 1; }
-    void setDeadman(CI_Time const&) override {}
-
-    std::string input;
-    size_t at = 0;
-    size_t piece = 1;
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
 {
@@ -53,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
         return 0;
     namespace N = CI_FlowNegotiate_;
     CI_FlowBufferedHead_U* head = new CI_FlowBufferedHead_U(256, 97, SIZE_MAX);
-    Wire* wire = new Wire();
+    FuzzWire* wire = new FuzzWire();
     wire->insertBelow(head, CI_Flow_U::NONE);
     wire->input.assign(reinterpret_cast<char const*>(data) + 2, size - 2);
     wire->piece = data[1] == 0 ? SIZE_MAX : data[1];

@@ -15,40 +15,16 @@
 #include "CI_FlowAES_CBC_U.h"
 #include "CI_Flow_U.h"
 #include "CI_Time.h"
+#include "fuzz_wire.h"
 
 namespace {
-
-class Wire : public CI_Flow_U {
-public:
-    Wire() { setBits(PHYSICAL); }
-    CI_Flow_U* clone() const override { return new Wire(); }
-    size_t read(char* buffer, size_t count) override
-    {
-        if (at >= input.size()) {
-            CI_ExErrorCI_EFLOWCLOSED e(CI_LOCATION);
-            e.throwThis();
-        }
-        size_t n = std::min({count, piece, input.size() - at});
-        input.copy(buffer, n, at);
-        at += n;
-        return n;
-    }
-    void write(char const* bytes, size_t count) override { writes.emplace_back(bytes, count); }
-    dv_bool_t readableNow(CI_Time const&) const override { return 1; }
-    dv_bool_t isComplete() const override { return 1; }
-
-    std::string input;
-    size_t at = 0;
-    size_t piece = SIZE_MAX;
-    std::vector<std::string> writes;
-};
 
 unsigned char const keyA[16] = {7, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
 unsigned char const keyB[16] = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 1, 2, 3, 4, 5, 6};
 
 struct Stack {
     CI_FlowHead_U* head = new CI_FlowHead_U();
-    Wire* wire = new Wire();
+    FuzzWire* wire = new FuzzWire();
     explicit Stack(bool writer)
     {
         wire->insertBelow(head, CI_Flow_U::NONE);

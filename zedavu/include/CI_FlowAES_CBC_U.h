@@ -58,6 +58,8 @@ public:
 
     // Largest count of data blocks in one record.
     static size_t const maxRecordBlocks = 4096;
+    // Bytes of a record number.
+    static size_t const recordNumberBytes = 8;
 
 private:
     // The keyed HMAC-SHA-256 contexts of the two directions.
@@ -79,27 +81,28 @@ private:
 
     KeyInfo _decryptKey;
     KeyInfo _encryptKey;
-    si_crypto_ctx _readMac;
-    si_crypto_ctx _writeMac;
-    dv_bool_t _macsValid;
-    uint64_t _readSeq;
-    uint64_t _writeSeq;
+    si_crypto_ctx _readMac = {};
+    si_crypto_ctx _writeMac = {};
+    dv_bool_t _macsValid = 0;
+    uint64_t _readSeq = 0;
+    uint64_t _writeSeq = 0;
     // Outgoing record: 8 bytes for the record number the tag covers, then
     // the record itself.
-    char* _sendBuf;
-    size_t _sendBufSize;
+    char* _sendBuf = nullptr;
+    size_t _sendBufSize = 0;
     // Incoming bytes; the record being read starts at _inStart, with at
-    // least 8 bytes before it that may be overwritten.
-    char* _in;
-    size_t _inStart;
-    size_t _inEnd;
+    // least the 8 bytes of a record number before it that may be
+    // overwritten.
+    char* _in = nullptr;
+    size_t _inStart = recordNumberBytes;
+    size_t _inEnd = recordNumberBytes;
     // The header of the record at _inStart, once it arrived.
-    dv_bool_t _headerRead;
-    size_t _headerBlocks;
+    dv_bool_t _headerRead = 0;
+    size_t _headerBlocks = 0;
     // Decrypted data not yet handed up.
-    size_t _plainAt;
-    size_t _plainEnd;
-    dv_bool_t _failed;
+    size_t _plainAt = 0;
+    size_t _plainEnd = 0;
+    dv_bool_t _failed = 0;
 };
 
 #endif

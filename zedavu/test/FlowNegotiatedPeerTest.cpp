@@ -29,6 +29,7 @@
 #include "CI_FlowBufferedHead_U.h"
 #include "CI_FlowTCP_U.h"
 #include "CI_Flow_U.h"
+#include "CI_RedString_U.h"
 #include "dv_si_bignum.h"
 #include "dv_si_random.h"
 #include "flow_test_support.h"
@@ -37,6 +38,7 @@
 
 using flowtest::str;
 using negtest::F;
+using negtest::letters;
 using negtest::Offer;
 
 namespace {
@@ -71,15 +73,6 @@ public:
     }
 };
 ::testing::Environment* const siteKeys = ::testing::AddGlobalTestEnvironment(new SiteKeyEnvironment);
-
-std::string letters(size_t n, unsigned seed)
-{
-    std::mt19937 gen(seed);
-    std::string s(n, 'a');
-    for (auto& c : s)
-        c = static_cast<char>('a' + gen() % 26);
-    return s;
-}
 
 // The peer program and what it prints, line by line.
 struct Peer {
@@ -222,13 +215,17 @@ TEST(NegotiatedPeers, ProtocolTable)
          "DH_SITE_SECRET:AES_CBC_MD5", 0, 2},
         {"site secret only", true, "2", {}, {F::SITE_SECRET, F::AES_CBC_MD5},
          "SITE_SECRET,AES_CBC_MD5,site secret", "SITE_SECRET:AES_CBC_MD5", 0, 2},
+        {"Diffie-Hellman with and without the site secret", true, "CLEARTEXT,1,3", {},
+         {F::KNOWN_KEYEXCHANGES, F::AES_CBC_MD5 | F::CLEARTEXT},
+         "DH_SITE_SECRET|DH|NO_KEY,AES_CBC_MD5|CLEARTEXT,site secret", "DH_SITE_SECRET:AES_CBC_MD5", 0,
+         2},
         {"Diffie-Hellman only", false, "1", {}, {F::DH, F::AES_CBC_MD5}, "DH,AES_CBC_MD5",
          "DH:AES_CBC_MD5", 0, 2},
         {"no common encryption", true, "KX=DH,EN=AES_CBC", {}, {F::NO_KEY | F::DH, F::CLEARTEXT}, "",
          "", CI_ENOCOMCRYPT, 0},
         {"no key for AES", false, "KX=NO_KEY,EN=AES_CBC_MD5", {}, {F::NO_KEY, F::AES_CBC_MD5}, "", "",
          CI_EPROTO, 0},
-        {"keep-alives disabled on the peer", true, "", {"DV_DISABLE_KEEPALIVES=yes"},
+        {"keep-alives disabled on the initiator only", false, "", {"DV_DISABLE_KEEPALIVES=yes"},
          {F::NO_KEY, F::CLEARTEXT}, "NO_KEY,CLEARTEXT", "none", 0, 1},
     };
     std::vector<char const*> hosts = {"127.0.0.1"};
@@ -670,8 +667,9 @@ TEST(NegotiatedRelay, TamperedRecordsAreRefused)
             for (size_t i = 0; i < msgs.size(); ++i) {
                 mine.head->write(msgs[i].data(), msgs[i].size());
                 mine.head->flush();
-                if (i < k)
+                if (i < k) {
                     EXPECT_EQ(negtest::readExactly(mine.head.get(), msgs[i].size()), msgs[i]);
+                }
             }
         } catch (CI_ExError const&) {
         }
@@ -952,4 +950,16 @@ TEST(NegotiatedPeers, TracingShowsTheWireBytesOnly)
     EXPECT_EQ(traced.find(words), std::string::npos);
     mine.head.reset();
     peer.finish();
+}
+
+TEST(NegotiatedPeers, SiteSecretKeyBase)
+{
+    CI_RedString_U secret = CI_FlowKeySetup_::siteCommSecret();
+    EXPECT_EQ(secret.length(), 16u);
+    EXPECT_TRUE(CI_FlowKeySetup_::siteCommSecret() == secret);
+    // The clock key base with the site secret is 57 bytes, never doubled.
+    negtest::Scripted s(std::string(8, '\x11'));
+    CI_RedString_U base = CI_FlowKeySetup_::SitePlusTimeExchange(1, s.head);
+    base += secret;
+    EXPECT_EQ(base.length(), 57u);
 }

@@ -33,6 +33,7 @@ using flowtest::codes;
 using flowtest::lastWhile;
 using flowtest::str;
 using negtest::F;
+using negtest::letters;
 using negtest::Offer;
 using negtest::Scripted;
 namespace N = CI_FlowNegotiate_;
@@ -81,15 +82,6 @@ std::string primeWordForm(int delta)
         s += static_cast<char>(d >> 8);
         s += static_cast<char>(d & 0xFF);
     }
-    return s;
-}
-
-std::string letters(size_t n, unsigned seed)
-{
-    std::mt19937 gen(seed);
-    std::string s(n, 'a');
-    for (auto& c : s)
-        c = static_cast<char>('a' + gen() % 26);
     return s;
 }
 
@@ -743,4 +735,36 @@ TEST(NegotiatedStacks, StartUpWarnsThatTracingIsOn)
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(NegotiatedStacks, ResponseWithoutVersionHeader)
+{
+    // An acceptor that answers the request, then goes straight to its
+    // demarcation line: session version 0, so no keep-alives.
+    flowtest::Stack acceptor = flowtest::listenOn("127.0.0.1");
+    unsigned short port = acceptor.tcp->getLocalAddress().getPort();
+    std::string seen;
+    std::thread server([&] {
+        flowtest::Stack s = flowtest::accept(acceptor);
+        try {
+            seen = negtest::readExactly(s.head, 75);
+            std::string answer = response + "01 80000000 40000000\r\n\r\n" + demarcation;
+            s.head->write(answer.data(), answer.size());
+            char buf[256];
+            while (s.head->read(buf, sizeof buf) > 0) {
+            }
+        } catch (CI_Exception const&) {
+        }
+        s.reset();
+    });
+    negtest::End end;
+    negtest::connectEnd(end, "127.0.0.1", port, {F::NO_KEY, F::CLEARTEXT});
+    ASSERT_TRUE(end.failure.empty()) << end.failureText;
+    EXPECT_EQ(seen, request + "01 80000000 40000000\r\n\r\n");
+    EXPECT_EQ(end.properties, "NO_KEY,CLEARTEXT");
+    EXPECT_EQ(end.head->sessionVersion(), 0);
+    std::string info = str(end.head->find(CI_Flow_U::PHYSICAL)->info(CI_String()));
+    EXPECT_NE(info.find("KS N/A, KR N/A"), std::string::npos) << info;
+    end.head.reset();
+    server.join();
 }

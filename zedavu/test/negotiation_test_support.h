@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -162,7 +163,17 @@ inline void negotiatePair(End (&ends)[2], char const* host, Offer initiator, Off
     client.join();
 }
 
-// Reads exactly n bytes (or fewer when the stream fails).
+// n lower-case letters from seed: never a reserved block byte.
+inline std::string letters(size_t n, unsigned seed)
+{
+    std::mt19937 gen(seed);
+    std::string s(n, 'a');
+    for (auto& c : s)
+        c = static_cast<char>('a' + gen() % 26);
+    return s;
+}
+
+// Reads exactly n bytes (or raises when the stream fails).
 inline std::string readExactly(CI_Flow_U* head, size_t n)
 {
     std::string out(n, '\0');

@@ -16,7 +16,7 @@ namespace {
 size_t const CIPHER_BLOCK = 16;
 size_t const HEADER = 16;
 size_t const TAG = 16;
-size_t const SEQ_SLOT = 8;
+size_t const SEQ_SLOT = CI_FlowAES_CBC_U::recordNumberBytes;
 size_t const AES_KEY = 16;
 size_t const MAC_KEY = 32;
 size_t const MAX_RECORD = HEADER + CI_FlowAES_CBC_U::maxRecordBlocks * CIPHER_BLOCK + TAG;
@@ -96,27 +96,7 @@ dv_err_t macKey(unsigned char const* key, size_t keyLength, char const* label, s
 
 }  // namespace
 
-CI_FlowAES_CBC_U::CI_FlowAES_CBC_U()
-    : CI_FlowBlock_U(),
-      _decryptKey(),
-      _encryptKey(),
-      _readMac(),
-      _writeMac(),
-      _macsValid(0),
-      _readSeq(0),
-      _writeSeq(0),
-      _sendBuf(nullptr),
-      _sendBufSize(0),
-      _in(nullptr),
-      _inStart(SEQ_SLOT),
-      _inEnd(SEQ_SLOT),
-      _headerRead(0),
-      _headerBlocks(0),
-      _plainAt(0),
-      _plainEnd(0),
-      _failed(0)
-{
-}
+CI_FlowAES_CBC_U::CI_FlowAES_CBC_U() : CI_FlowBlock_U() {}
 
 CI_FlowAES_CBC_U::CI_FlowAES_CBC_U(unsigned char const* readKey, size_t readKeyLength,
                                    unsigned char const* writeKey, size_t writeKeyLength,
@@ -128,25 +108,7 @@ CI_FlowAES_CBC_U::CI_FlowAES_CBC_U(unsigned char const* readKey, size_t readKeyL
 }
 
 CI_FlowAES_CBC_U::CI_FlowAES_CBC_U(CI_FlowAES_CBC_U const& other)
-    : CI_FlowBlock_U(other),
-      CI_FlowEncryptor_IF(),
-      _decryptKey(),
-      _encryptKey(),
-      _readMac(),
-      _writeMac(),
-      _macsValid(0),
-      _readSeq(0),
-      _writeSeq(0),
-      _sendBuf(nullptr),
-      _sendBufSize(0),
-      _in(nullptr),
-      _inStart(SEQ_SLOT),
-      _inEnd(SEQ_SLOT),
-      _headerRead(0),
-      _headerBlocks(0),
-      _plainAt(0),
-      _plainEnd(0),
-      _failed(0)
+    : CI_FlowBlock_U(other), CI_FlowEncryptor_IF()
 {
 }
 

@@ -2,6 +2,7 @@
 // build negotiated stacks.
 #include "CI_FlowNegotiate_.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -61,17 +62,6 @@ dv_bool_t isBlank(char c)
     return c == ' ' || c == '\t' || c == '\v' || c == '\r' || c == '\n' || c == '\f';
 }
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // One number of 1 to maxDigits hexadecimal digits after optional blanks.
 dv_bool_t scanHex(char const* text, size_t length, size_t& at, unsigned maxDigits, uint32_t& out)
 {
@@ -79,11 +69,9 @@ dv_bool_t scanHex(char const* text, size_t length, size_t& at, unsigned maxDigit
         ++at;
     uint32_t value = 0;
     unsigned digits = 0;
-    while (at < length && digits < maxDigits) {
-        int d = hexDigit(text[at]);
-        if (d < 0)
-            break;
-        value = value * 16 + static_cast<uint32_t>(d);
+    while (at < length && digits < maxDigits && std::isxdigit(static_cast<unsigned char>(text[at]))) {
+        int c = std::tolower(static_cast<unsigned char>(text[at]));
+        value = value * 16 + static_cast<uint32_t>(std::isdigit(c) ? c - '0' : c - 'a' + 10);
         ++digits;
         ++at;
     }
