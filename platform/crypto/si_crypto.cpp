@@ -20,13 +20,14 @@
 
 namespace {
 
-constexpr unsigned TYPE_COUNT = 9;
+constexpr unsigned TYPE_COUNT = 10;
 constexpr int AES_BLOCK = 16;
 constexpr int DES_BLOCK = 8;
-constexpr size_t HMAC_SHA1_LENGTH = 20;
 
 struct crypto_state {
     EVP_CIPHER_CTX *cipher;
+    EVP_CIPHER_CTX *cbc;  // AES only: the same key in CBC mode
+    size_t macLength;     // HMAC only: the full MAC's length
     EVP_MD_CTX *md;
     EVP_MAC_CTX *mac;
 };
@@ -34,6 +35,7 @@ struct crypto_state {
 // Fetched once and kept for the life of the process.
 struct algorithms {
     EVP_CIPHER *aes[3];  // 128, 192, 256
+    EVP_CIPHER *aesCbc[3];
     EVP_MD *md[6];       // MD5 .. SHA-512, in type order
     EVP_MAC *hmac;
 };
@@ -47,9 +49,12 @@ pthread_once_t des_once = PTHREAD_ONCE_INIT;
 void fetch_algorithms()
 {
     static const char *const aes_names[3] = {"AES-128-ECB", "AES-192-ECB", "AES-256-ECB"};
+    static const char *const cbc_names[3] = {"AES-128-CBC", "AES-192-CBC", "AES-256-CBC"};
     static const char *const md_names[6] = {"MD5", "SHA1", "SHA224", "SHA256", "SHA384", "SHA512"};
     for (int i = 0; i < 3; ++i)
         algs.aes[i] = EVP_CIPHER_fetch(nullptr, aes_names[i], nullptr);
+    for (int i = 0; i < 3; ++i)
+        algs.aesCbc[i] = EVP_CIPHER_fetch(nullptr, cbc_names[i], nullptr);
     for (int i = 0; i < 6; ++i)
         algs.md[i] = EVP_MD_fetch(nullptr, md_names[i], nullptr);
     algs.hmac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
@@ -79,6 +84,11 @@ bool is_digest(si_crypto_e type)
     return type >= SI_CRYPTO_MD5 && type <= SI_CRYPTO_SHA512;
 }
 
+bool is_hmac(si_crypto_e type)
+{
+    return type == SI_CRYPTO_HMAC_SHA1 || type == SI_CRYPTO_HMAC_SHA256;
+}
+
 crypto_state *state_of(const si_crypto_ctx *ctx)
 {
     return static_cast<crypto_state *>(ctx->crypto);
@@ -88,6 +98,7 @@ void free_state(crypto_state *st)
 {
     // The EVP frees wipe the key schedules and digest states they own.
     EVP_CIPHER_CTX_free(st->cipher);
+    EVP_CIPHER_CTX_free(st->cbc);
     EVP_MD_CTX_free(st->md);
     EVP_MAC_CTX_free(st->mac);
     OPENSSL_cleanse(st, sizeof *st);
@@ -101,13 +112,13 @@ dv_err_t fail(dv_err_t err)
     return err;
 }
 
-const EVP_CIPHER *aes_for_length(size_t length)
+int aes_index(size_t length)
 {
     switch (length) {
-    case 16: case 128: return algs.aes[0];
-    case 24: case 192: return algs.aes[1];
-    case 32: case 256: return algs.aes[2];
-    default: return nullptr;
+    case 16: case 128: return 0;
+    case 24: case 192: return 1;
+    case 32: case 256: return 2;
+    default: return -1;
     }
 }
 
@@ -123,11 +134,21 @@ dv_err_t init_cipher(crypto_state *st, const si_uchar8_t *key, size_t length,
     if (st->cipher == nullptr)
         return fail(ENOMEM);
     if (type == SI_CRYPTO_AES) {
-        const EVP_CIPHER *c = aes_for_length(length);
+        const int i = aes_index(length);
+        const EVP_CIPHER *c = i < 0 ? nullptr : algs.aes[i];
         if (c == nullptr || aes_key_bytes(length) != (size_t)EVP_CIPHER_get_key_length(c) ||
             EVP_CipherInit_ex2(st->cipher, c, key, nullptr, enc, nullptr) != 1 ||
             EVP_CIPHER_CTX_set_padding(st->cipher, 0) != 1)
             return fail(CRYPTO_AES_INIT_FAILED);
+        // The CBC context gets its vector at each call.
+        static const unsigned char zero_iv[AES_BLOCK] = {0};
+        st->cbc = EVP_CIPHER_CTX_new();
+        if (st->cbc == nullptr)
+            return fail(ENOMEM);
+        if (algs.aesCbc[i] == nullptr ||
+            EVP_CipherInit_ex2(st->cbc, algs.aesCbc[i], key, zero_iv, enc, nullptr) != 1 ||
+            EVP_CIPHER_CTX_set_padding(st->cbc, 0) != 1)
+            return fail(CRYPTO_EINTERNAL);
         return 0;
     }
     (void)pthread_once(&des_once, fetch_des);
@@ -152,7 +173,7 @@ dv_err_t init_digest(crypto_state *st, si_crypto_e type)
     return 0;
 }
 
-dv_err_t init_hmac(crypto_state *st, const si_uchar8_t *key, size_t length)
+dv_err_t init_hmac(crypto_state *st, const si_uchar8_t *key, size_t length, si_crypto_e type)
 {
     static const unsigned char empty_key[1] = {0};
     if (algs.hmac == nullptr)
@@ -160,7 +181,9 @@ dv_err_t init_hmac(crypto_state *st, const si_uchar8_t *key, size_t length)
     st->mac = EVP_MAC_CTX_new(algs.hmac);
     if (st->mac == nullptr)
         return fail(ENOMEM);
-    char digest[] = "SHA1";
+    char sha1[] = "SHA1", sha256[] = "SHA256";
+    char *digest = type == SI_CRYPTO_HMAC_SHA1 ? sha1 : sha256;
+    st->macLength = type == SI_CRYPTO_HMAC_SHA1 ? 20 : 32;
     OSSL_PARAM params[] = {
         OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0),
         OSSL_PARAM_construct_end(),
@@ -182,6 +205,41 @@ dv_err_t run_block(si_crypto_ctx *ctx, const si_uchar8_t *in, si_uchar8_t *out, 
     if (st->cipher == nullptr || EVP_CIPHER_CTX_get0_cipher(st->cipher) == nullptr ||
         EVP_CipherUpdate(st->cipher, out, &outl, in, block) != 1 || outl != block)
         return fail(err);
+    return 0;
+}
+
+// CBC over whole AES blocks, the vector in and out through chain.
+dv_err_t run_cbc(si_crypto_ctx *ctx, si_uchar8_t *chain, const si_uchar8_t *in,
+                 si_uchar8_t *out, size_t length, bool encrypt)
+{
+    if (ctx == nullptr || chain == nullptr || in == nullptr || out == nullptr ||
+        !valid_type(ctx->type) || ctx->crypto == nullptr || length % AES_BLOCK != 0)
+        return EINVAL;
+    if ((ctx->direction == 1) != encrypt)
+        return CRYPTO_INVALID_DIRECTION;
+    crypto_state *st = state_of(ctx);
+    if (ctx->type != SI_CRYPTO_AES || st->cbc == nullptr)
+        return EINVAL;
+    if (length == 0)
+        return 0;
+    const dv_err_t err = encrypt ? CRYPTO_AES_ENCRYPT_FAILED : CRYPTO_AES_DECRYPT_FAILED;
+    // Decrypting in place overwrites the block that chains to the next call.
+    si_uchar8_t next[AES_BLOCK];
+    if (!encrypt)
+        memcpy(next, in + length - AES_BLOCK, AES_BLOCK);
+    if (EVP_CipherInit_ex2(st->cbc, nullptr, nullptr, chain, -1, nullptr) != 1)
+        return fail(err);
+    // EVP counts in int: feed long buffers in slices of whole blocks.
+    constexpr size_t SLICE = (size_t)1 << 30;
+    for (size_t done = 0; done < length;) {
+        const size_t n = length - done < SLICE ? length - done : SLICE;
+        int outl = 0;
+        if (EVP_CipherUpdate(st->cbc, out + done, &outl, in + done, (int)n) != 1 ||
+            (size_t)outl != n)
+            return fail(err);
+        done += n;
+    }
+    memcpy(chain, encrypt ? out + length - AES_BLOCK : next, AES_BLOCK);
     return 0;
 }
 
@@ -210,7 +268,7 @@ dv_err_t dv_si_crypto_init(si_crypto_ctx *ctx, const si_uchar8_t *key, size_t le
     // A shorter buffer would be read past its end.
     if (type == SI_CRYPTO_DES && length < (size_t)DES_BLOCK)
         return EINVAL;
-    if (type == SI_CRYPTO_HMAC_SHA1 && key == nullptr && length > 0)
+    if (is_hmac(type) && key == nullptr && length > 0)
         return EINVAL;
     (void)pthread_once(&algs_once, fetch_algorithms);
 
@@ -224,7 +282,7 @@ dv_err_t dv_si_crypto_init(si_crypto_ctx *ctx, const si_uchar8_t *key, size_t le
     else if (is_digest(type))
         err = init_digest(st, type);
     else
-        err = init_hmac(st, key, length);
+        err = init_hmac(st, key, length, type);
     if (err != 0 && err != CRYPTO_AES_INIT_FAILED) {
         free_state(st);
         return err;
@@ -258,9 +316,23 @@ dv_err_t dv_si_crypto_decrypt(si_crypto_ctx *ctx, const si_uchar8_t *inBytes,
         return CRYPTO_INVALID_DIRECTION;
     if (is_digest(ctx->type))
         return CRYPTO_HASH_IN_DECRYPT;
-    if (ctx->type == SI_CRYPTO_HMAC_SHA1)
+    if (is_hmac(ctx->type))
         return CRYPTO_HMAC_IN_DECRYPT;
     return run_block(ctx, inBytes, outBytes, false);
+}
+
+dv_err_t dv_si_crypto_cbc_encrypt(si_crypto_ctx *ctx, si_uchar8_t *chain,
+                                  const si_uchar8_t *inBytes, si_uchar8_t *outBytes,
+                                  size_t length)
+{
+    return run_cbc(ctx, chain, inBytes, outBytes, length, true);
+}
+
+dv_err_t dv_si_crypto_cbc_decrypt(si_crypto_ctx *ctx, si_uchar8_t *chain,
+                                  const si_uchar8_t *inBytes, si_uchar8_t *outBytes,
+                                  size_t length)
+{
+    return run_cbc(ctx, chain, inBytes, outBytes, length, false);
 }
 
 dv_err_t dv_si_crypto_updatehash(si_crypto_ctx *ctx, const si_uchar8_t *inBytes, size_t nb)
@@ -295,13 +367,13 @@ dv_err_t dv_si_crypto_hmac(si_crypto_ctx *ctx, const si_uchar8_t *data, size_t d
     if (ctx == nullptr || data == nullptr || mac == nullptr || !valid_type(ctx->type) ||
         ctx->crypto == nullptr)
         return EINVAL;
-    if (ctx->type != SI_CRYPTO_HMAC_SHA1)
+    if (!is_hmac(ctx->type))
         return wrong_kind(ctx, false);
     crypto_state *st = state_of(ctx);
     unsigned char full[EVP_MAX_MD_SIZE];
     size_t len = 0;
     if (st->mac == nullptr || EVP_MAC_update(st->mac, data, dataLength) != 1 ||
-        EVP_MAC_final(st->mac, full, &len, sizeof full) != 1 || len != HMAC_SHA1_LENGTH) {
+        EVP_MAC_final(st->mac, full, &len, sizeof full) != 1 || len != st->macLength) {
         OPENSSL_cleanse(full, sizeof full);
         return fail(CRYPTO_EINTERNAL);
     }
@@ -326,6 +398,11 @@ dv_err_t si_crypto_copy(si_crypto_ctx *dCtx, const si_crypto_ctx *sCtx)
              (EVP_CIPHER_CTX_get0_cipher(src->cipher) == nullptr ||
               EVP_CIPHER_CTX_copy(st->cipher, src->cipher) == 1);
     }
+    if (ok && src->cbc != nullptr) {
+        st->cbc = EVP_CIPHER_CTX_new();
+        ok = st->cbc != nullptr && EVP_CIPHER_CTX_copy(st->cbc, src->cbc) == 1;
+    }
+    st->macLength = src->macLength;
     if (ok && src->md != nullptr) {
         st->md = EVP_MD_CTX_new();
         ok = st->md != nullptr && EVP_MD_CTX_copy_ex(st->md, src->md) == 1;

@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core_test_util.h"
 #include "dv_si_crypto.h"
 #include "dv_si_error.h"
+#include "dv_si_random.h"
 
 namespace {
 
@@ -56,9 +58,9 @@ struct Ctx {
 
 const char *kind_name(si_crypto_e t)
 {
-    static const char *const names[] = {"AES", "DES", "MD5", "SHA1", "SHA224",
-                                        "SHA256", "SHA384", "SHA512", "HMAC-SHA1"};
-    return (unsigned)t < 9 ? names[t] : "?";
+    static const char *const names[] = {"AES",    "DES",    "MD5",       "SHA1",       "SHA224",
+                                        "SHA256", "SHA384", "SHA512", "HMAC-SHA1", "HMAC-SHA256"};
+    return (unsigned)t < 10 ? names[t] : "?";
 }
 
 size_t digest_length(si_crypto_e t)
@@ -289,6 +291,9 @@ TEST(CryptoTest, ErrorMatrixOfOperationsAndKinds)
         {"HMAC-SHA1", SI_CRYPTO_HMAC_SHA1, 1,
          {CRYPTO_INVALID_DIRECTION, CRYPTO_HMAC_IN_DECRYPT, CRYPTO_HMAC_IN_HASH,
           CRYPTO_HMAC_IN_HASH, -1}},
+        {"HMAC-SHA256", SI_CRYPTO_HMAC_SHA256, 1,
+         {CRYPTO_INVALID_DIRECTION, CRYPTO_HMAC_IN_DECRYPT, CRYPTO_HMAC_IN_HASH,
+          CRYPTO_HMAC_IN_HASH, -1}},
     };
     const Bytes key(32, 0x17);
     for (const Row &row : rows) {
@@ -321,7 +326,7 @@ TEST(CryptoTest, BadArgumentsGiveEinval)
     EXPECT_EQ(EINVAL, dv_si_crypto_init(nullptr, key.data(), 16, SI_CRYPTO_AES, 1));
     {
         Ctx c;
-        EXPECT_EQ(EINVAL, dv_si_crypto_init(&c, key.data(), 16, (si_crypto_e)9, 1));
+        EXPECT_EQ(EINVAL, dv_si_crypto_init(&c, key.data(), 16, (si_crypto_e)10, 1));
         EXPECT_EQ(EINVAL, dv_si_crypto_init(&c, nullptr, 16, SI_CRYPTO_AES, 1));
         EXPECT_EQ(EINVAL, dv_si_crypto_init(&c, key.data(), 7, SI_CRYPTO_DES, 1));
         EXPECT_EQ(nullptr, c.c.crypto);
@@ -350,7 +355,7 @@ TEST(CryptoTest, BadArgumentsGiveEinval)
 
     // A type outside the table stored in a context.
     const si_crypto_e saved = sha.c.type;
-    sha.c.type = (si_crypto_e)9;
+    sha.c.type = (si_crypto_e)10;
     EXPECT_EQ(EINVAL, dv_si_crypto_encrypt(&sha, buf, buf));
     EXPECT_EQ(EINVAL, dv_si_crypto_decrypt(&sha, buf, buf));
     EXPECT_EQ(EINVAL, dv_si_crypto_updatehash(&sha, buf, 1));
@@ -429,7 +434,7 @@ TEST(CryptoTest, CopiesOfCipherAndHmacContextsAreIndependent)
 TEST(CryptoTest, DestroyLeavesNoState)
 {
     const Bytes key(32, 9);
-    for (int t = 0; t <= 8; ++t) {
+    for (int t = 0; t <= 9; ++t) {
         const si_crypto_e type = (si_crypto_e)t;
         Ctx c;
         ASSERT_EQ(0, dv_si_crypto_init(&c, key.data(), type == SI_CRYPTO_DES ? 8 : 32, type, 1))
@@ -442,3 +447,244 @@ TEST(CryptoTest, DestroyLeavesNoState)
 }
 
 } // namespace
+
+namespace {
+
+struct HmacSha256Vector {
+    const char *name;
+    Bytes key;
+    Bytes data;
+    const char *mac;
+};
+
+// Runs the openssl command over in; its output as hexadecimal, or what went wrong.
+std::string run_openssl_enc(const std::string &dir, const Bytes &key, const Bytes &iv,
+                            const Bytes &in, bool decrypt)
+{
+    const std::string inPath = dir + "/in", outPath = dir + "/out";
+    FILE *f = fopen(inPath.c_str(), "wb");
+    if (f == nullptr)
+        return "cannot write " + inPath;
+    if (!in.empty())
+        fwrite(in.data(), 1, in.size(), f);
+    fclose(f);
+    const std::string cmd = std::string("openssl enc -aes-128-cbc -nopad") + (decrypt ? " -d" : "") +
+                            " -K " + hex(key.data(), key.size()) + " -iv " +
+                            hex(iv.data(), iv.size()) + " -in " + inPath + " -out " + outPath +
+                            " 2>&1";
+    FILE *p = popen(cmd.c_str(), "r");
+    if (p == nullptr)
+        return "cannot run openssl";
+    std::string noise;
+    char buf[256];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        noise.append(buf, n);
+    if (pclose(p) != 0)
+        return "openssl failed: " + noise;
+    f = fopen(outPath.c_str(), "rb");
+    if (f == nullptr)
+        return "no output";
+    Bytes out;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+        out.insert(out.end(), buf, buf + n);
+    fclose(f);
+    return hex(out.data(), out.size());
+}
+
+} // namespace
+
+TEST(CryptoTest, HmacSha256MatchesRfc4231)
+{
+    Bytes key4;
+    for (int i = 1; i <= 25; ++i)
+        key4.push_back((si_uchar8_t)i);
+    const HmacSha256Vector vectors[] = {
+        {"case 1", Bytes(20, 0x0b), text("Hi There"),
+         "b0344c61d8db38535ca8afceaf0bf12b881dc200c9833da726e9376c2e32cff7"},
+        {"case 2", text("Jefe"), text("what do ya want for nothing?"),
+         "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843"},
+        {"case 3", Bytes(20, 0xaa), Bytes(50, 0xdd),
+         "773ea91e36800e46854db8ebd09181a72959098b3ef8c122d9635514ced565fe"},
+        {"case 4", key4, Bytes(50, 0xcd),
+         "82558a389a443c0ea4cc819899f2083a85f0faa3e578f8077a2e3ff46729665b"},
+        {"case 6", Bytes(131, 0xaa), text("Test Using Larger Than Block-Size Key - Hash Key First"),
+         "60e431591ee0b67f0d8a26aacbf5b77f8e0bc6213728c5140546040f0ee37f54"},
+        {"case 7", Bytes(131, 0xaa),
+         text("This is a test using a larger than block-size key and a larger than block-size "
+              "data. The key needs to be hashed before being used by the HMAC algorithm."),
+         "9b09ffa71b942fcb27635fbcd5b0e944bfdc63644f0713938a7f51535c3a35e2"},
+    };
+    for (const HmacSha256Vector &v : vectors) {
+        for (size_t macLength : {32u, 16u, 1u, 40u}) {
+            SCOPED_TRACE(std::string(v.name) + " macLength " + std::to_string(macLength));
+            Ctx c;
+            ASSERT_EQ(0, dv_si_crypto_init(&c, v.key.data(), v.key.size(), SI_CRYPTO_HMAC_SHA256, 1));
+            EXPECT_EQ(SI_CRYPTO_HMAC_SHA256, c.c.type);
+            EXPECT_EQ(0, c.c.direction);
+            si_uchar8_t mac[48];
+            memset(mac, 0xEE, sizeof mac);
+            ASSERT_EQ(0, dv_si_crypto_hmac(&c, v.data.data(), v.data.size(), macLength, mac));
+            const size_t written = macLength < 32 ? macLength : 32;
+            EXPECT_EQ(std::string(v.mac).substr(0, 2 * written), hex(mac, written));
+            for (size_t i = written; i < sizeof mac; ++i)
+                ASSERT_EQ(0xEE, mac[i]) << "byte " << i << " written beyond the MAC";
+        }
+    }
+    // RFC 4231 case 5 gives only the first 128 bits.
+    Ctx c;
+    const Bytes key(20, 0x0c), data = text("Test With Truncation");
+    ASSERT_EQ(0, dv_si_crypto_init(&c, key.data(), key.size(), SI_CRYPTO_HMAC_SHA256, 0));
+    si_uchar8_t mac[16];
+    ASSERT_EQ(0, dv_si_crypto_hmac(&c, data.data(), data.size(), sizeof mac, mac));
+    EXPECT_EQ("a3b6167473100ee06e0c796c2955552b", hex(mac, sizeof mac));
+
+    // A copy taken before any data gives the same MAC as its source.
+    Ctx src, dst;
+    const Bytes jefe = text("Jefe"), what = text("what do ya want for nothing?");
+    ASSERT_EQ(0, dv_si_crypto_init(&src, jefe.data(), jefe.size(), SI_CRYPTO_HMAC_SHA256, 0));
+    ASSERT_EQ(0, si_crypto_copy(&dst, &src));
+    ASSERT_EQ(0, dv_si_crypto_destroy(&src));
+    si_uchar8_t full[32];
+    ASSERT_EQ(0, dv_si_crypto_hmac(&dst, what.data(), what.size(), sizeof full, full));
+    EXPECT_EQ("5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843",
+              hex(full, sizeof full));
+}
+
+TEST(CryptoTest, AesCbcMatchesSp80038a)
+{
+    // NIST SP 800-38A, F.2.1 and F.2.2.
+    const Bytes key = unhex("2b7e151628aed2a6abf7158809cf4f3c");
+    const Bytes iv = unhex("000102030405060708090a0b0c0d0e0f");
+    const std::string plainHex = "6bc1bee22e409f96e93d7e117393172aae2d8a571e03ac9c9eb76fac45af8e51"
+                                 "30c81c46a35ce411e5fbc1191a0a52eff69f2445df4f9b17ad2b417be66c3710";
+    const std::string cipherHex = "7649abac8119b246cee98e9b12e9197d5086cb9b507219ee95db113a917678b2"
+                                  "73bed6b8e3c1743b7116e69e222295163ff1caa1681fac09120eca307586e1a7";
+    const Bytes plain = unhex(plainHex), cipher = unhex(cipherHex);
+
+    // One call, then the same bytes in calls of 1, 2 and 1 blocks on one chain.
+    for (const std::vector<size_t> &split : {std::vector<size_t>{4}, std::vector<size_t>{1, 2, 1}}) {
+        SCOPED_TRACE("calls of " + std::to_string(split.size()));
+        Ctx enc, dec;
+        ASSERT_EQ(0, dv_si_crypto_init(&enc, key.data(), 16, SI_CRYPTO_AES, 1));
+        ASSERT_EQ(0, dv_si_crypto_init(&dec, key.data(), 16, SI_CRYPTO_AES, 0));
+        Bytes out(plain.size()), back(plain.size());
+        Bytes chainE = iv, chainD = iv;
+        size_t at = 0;
+        for (size_t blocks : split) {
+            ASSERT_EQ(0, dv_si_crypto_cbc_encrypt(&enc, chainE.data(), plain.data() + at,
+                                                  out.data() + at, blocks * 16));
+            EXPECT_EQ(hex(out.data() + at + blocks * 16 - 16, 16), hex(chainE.data(), 16));
+            ASSERT_EQ(0, dv_si_crypto_cbc_decrypt(&dec, chainD.data(), out.data() + at,
+                                                  back.data() + at, blocks * 16));
+            EXPECT_EQ(hex(chainE.data(), 16), hex(chainD.data(), 16));
+            at += blocks * 16;
+        }
+        EXPECT_EQ(cipherHex, hex(out.data(), out.size()));
+        EXPECT_EQ(plainHex, hex(back.data(), back.size()));
+    }
+
+    // In place, both ways, and the single-block calls still answer ECB.
+    Ctx enc, dec;
+    ASSERT_EQ(0, dv_si_crypto_init(&enc, key.data(), 16, SI_CRYPTO_AES, 1));
+    ASSERT_EQ(0, dv_si_crypto_init(&dec, key.data(), 16, SI_CRYPTO_AES, 0));
+    Bytes buf = plain, chain = iv;
+    ASSERT_EQ(0, dv_si_crypto_cbc_encrypt(&enc, chain.data(), buf.data(), buf.data(), buf.size()));
+    EXPECT_EQ(cipherHex, hex(buf.data(), buf.size()));
+    chain = iv;
+    ASSERT_EQ(0, dv_si_crypto_cbc_decrypt(&dec, chain.data(), buf.data(), buf.data(), buf.size()));
+    EXPECT_EQ(plainHex, hex(buf.data(), buf.size()));
+    EXPECT_EQ(cipherHex.substr(96), hex(chain.data(), 16));
+    si_uchar8_t block[16];
+    ASSERT_EQ(0, dv_si_crypto_encrypt(&enc, plain.data(), block));
+    EXPECT_EQ("3ad77bb40d7a3660a89ecaf32466ef97", hex(block, 16));  // F.1.1
+
+    // A copy continues the chain on its own key schedule.
+    Ctx copy;
+    ASSERT_EQ(0, si_crypto_copy(&copy, &enc));
+    ASSERT_EQ(0, dv_si_crypto_destroy(&enc));
+    chain = iv;
+    Bytes out(plain.size());
+    ASSERT_EQ(0, dv_si_crypto_cbc_encrypt(&copy, chain.data(), plain.data(), out.data(), out.size()));
+    EXPECT_EQ(cipherHex, hex(out.data(), out.size()));
+}
+
+TEST(CryptoTest, AesCbcRefusalsLeaveTheChain)
+{
+    const Bytes key(16, 3);
+    Ctx enc, dec, des, sha, mac;
+    ASSERT_EQ(0, dv_si_crypto_init(&enc, key.data(), 16, SI_CRYPTO_AES, 1));
+    ASSERT_EQ(0, dv_si_crypto_init(&dec, key.data(), 16, SI_CRYPTO_AES, 0));
+    ASSERT_EQ(0, dv_si_crypto_init(&des, key.data(), 8, SI_CRYPTO_DES, 1));
+    ASSERT_EQ(0, dv_si_crypto_init(&sha, nullptr, 0, SI_CRYPTO_SHA256, 0));
+    ASSERT_EQ(0, dv_si_crypto_init(&mac, key.data(), 16, SI_CRYPTO_HMAC_SHA256, 0));
+    si_uchar8_t chain[16], in[48] = {1}, out[48];
+    memset(chain, 0x5A, sizeof chain);
+    struct Case {
+        const char *name;
+        si_crypto_ctx *ctx;
+        bool encrypt;
+        size_t length;
+        bool nulls;
+        dv_err_t want;
+    };
+    const Case cases[] = {
+        {"length not whole blocks", &enc, true, 17, false, EINVAL},
+        {"length of one byte", &dec, false, 1, false, EINVAL},
+        {"null arguments", &enc, true, 16, true, EINVAL},
+        {"decrypting context encrypts", &dec, true, 16, false, CRYPTO_INVALID_DIRECTION},
+        {"encrypting context decrypts", &enc, false, 16, false, CRYPTO_INVALID_DIRECTION},
+        {"DES context", &des, true, 16, false, EINVAL},
+        {"digest context", &sha, false, 16, false, EINVAL},
+        {"HMAC context", &mac, false, 16, false, EINVAL},
+    };
+    for (const Case &c : cases) {
+        const dv_err_t got =
+            c.nulls ? dv_si_crypto_cbc_encrypt(c.ctx, nullptr, in, out, c.length)
+            : c.encrypt ? dv_si_crypto_cbc_encrypt(c.ctx, chain, in, out, c.length)
+                        : dv_si_crypto_cbc_decrypt(c.ctx, chain, in, out, c.length);
+        EXPECT_EQ(c.want, got) << c.name << ": got " << dv_si_error_name(got);
+        for (si_uchar8_t b : chain)
+            ASSERT_EQ(0x5A, b) << c.name << " changed the chain";
+    }
+    EXPECT_EQ(EINVAL, dv_si_crypto_cbc_encrypt(nullptr, chain, in, out, 16));
+    EXPECT_EQ(EINVAL, dv_si_crypto_cbc_decrypt(&dec, chain, nullptr, out, 16));
+    EXPECT_EQ(EINVAL, dv_si_crypto_cbc_decrypt(&dec, chain, in, nullptr, 16));
+    // No blocks: nothing to do, the chain stays.
+    EXPECT_EQ(0, dv_si_crypto_cbc_encrypt(&enc, chain, in, out, 0));
+    EXPECT_EQ(0x5A, chain[0]);
+}
+
+TEST(CryptoTest, AesCbcMatchesTheOpensslCommand)
+{
+    core_test::TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    Bytes key(16), iv(16);
+    for (size_t blocks : {1u, 2u, 3u, 64u, 1025u}) {
+        SCOPED_TRACE(std::to_string(blocks) + " blocks");
+        Bytes data(blocks * 16);
+        ASSERT_EQ(0, dv_si_srandom(key.data(), (si_uint32_t)key.size()));
+        ASSERT_EQ(0, dv_si_srandom(iv.data(), (si_uint32_t)iv.size()));
+        ASSERT_EQ(0, dv_si_srandom(data.data(), (si_uint32_t)data.size()));
+
+        Ctx enc, dec;
+        ASSERT_EQ(0, dv_si_crypto_init(&enc, key.data(), 16, SI_CRYPTO_AES, 1));
+        ASSERT_EQ(0, dv_si_crypto_init(&dec, key.data(), 16, SI_CRYPTO_AES, 0));
+        Bytes cipher(data.size()), chain = iv;
+        // Fed in two calls, so the test also holds the chain across calls.
+        const size_t half = (blocks / 2) * 16;
+        ASSERT_EQ(0, dv_si_crypto_cbc_encrypt(&enc, chain.data(), data.data(), cipher.data(), half));
+        ASSERT_EQ(0, dv_si_crypto_cbc_encrypt(&enc, chain.data(), data.data() + half,
+                                              cipher.data() + half, data.size() - half));
+        EXPECT_EQ(run_openssl_enc(dir.path(), key, iv, data, false),
+                  hex(cipher.data(), cipher.size()));
+
+        Bytes clear(data.size());
+        chain = iv;
+        ASSERT_EQ(0, dv_si_crypto_cbc_decrypt(&dec, chain.data(), cipher.data(), clear.data(),
+                                              clear.size()));
+        EXPECT_EQ(hex(data.data(), data.size()), hex(clear.data(), clear.size()));
+        EXPECT_EQ(run_openssl_enc(dir.path(), key, iv, cipher, true),
+                  hex(clear.data(), clear.size()));
+    }
+}

@@ -52,8 +52,14 @@ public:
     // The read time-out from DV_BLOCK_READ_TIMEOUT; a new time owned by the
     // caller.
     static CI_Time* calculateBlockReadTimeout();
+    // The one computed while the library loaded.
+    static CI_Time const& blockReadTimeout();
 
 protected:
+    // Unpacks whole blocks in place: the data of full and length blocks,
+    // gaps closed, out-of-band blocks dropped; returns the data bytes.
+    static size_t unpackBlocks(char* buffer, size_t blockBytes);
+
     CI_Time* _deadman;
     char* _writeBuf;
     size_t _writeBufSize;

@@ -21,10 +21,13 @@
 #include <cstdint>
 #include <iosfwd>
 
+#include "CI_FlowEncryptor_IF.h"
 #include "CI_String.h"
 #include "dv_si_types.h"
 
 class CI_Exception;
+class CI_FlowBufferedHead_U;
+class CI_FlowPhysical_U;
 class CI_Exception_;
 class CI_Mutex;
 class CI_Time;
@@ -107,6 +110,27 @@ public:
     // Writes every stack top and free flow, separated by empty lines.
     static void dumpAllFlows(std::ostream& out);
     static dv_err_t initialize_();
+
+    // Bits of the flags of connectToServer and awaitClient.
+    enum ConnectFlags : unsigned int {
+        NO_NEGOTIATION = 1,        // build the stack, exchange nothing
+        CONFIGURED_PROTOCOLS = 2,  // offer DV_OUTGOING/INCOMING_PROTOCOL, not every kind
+        RAISE_NEGOTIATION = 4      // awaitClient: raise a failed negotiation
+    };
+    // Builds a buffered head over physical (taken over: deleted on failure),
+    // opens it when needed and negotiates versions, keep-alives and
+    // protection with the acceptor. The caller owns the head.
+    static CI_FlowBufferedHead_U* connectToServer(
+        CI_FlowPhysical_U* physical, unsigned int flags, size_t readSize, size_t ungetRoom,
+        size_t writeSize, CI_FlowEncryptor_IF::Encryption forbiddenEncryptions,
+        CI_FlowEncryptor_IF::KeyExchange forbiddenKeyExchanges);
+    // Waits on the listening flow (left to the caller) for a connection
+    // that negotiates; failed ones are logged and dropped unless
+    // RAISE_NEGOTIATION is set. The caller owns the head.
+    static CI_FlowBufferedHead_U* awaitClient(
+        CI_FlowPhysical_U* listening, unsigned int flags, size_t readSize, size_t ungetRoom,
+        size_t writeSize, CI_FlowEncryptor_IF::Encryption forbiddenEncryptions,
+        CI_FlowEncryptor_IF::KeyExchange forbiddenKeyExchanges);
 
     // The stack lock.
     static CI_Mutex& topologyLock();

@@ -9,6 +9,8 @@
 #ifndef CI_REDSTRING_U_H
 #define CI_REDSTRING_U_H
 
+#include <iosfwd>
+
 #include "CI_String.h"
 
 class CI_RedString_U : public CI_String {
@@ -28,7 +30,12 @@ public:
     char const* data() const noexcept { return CI_String::data(); }
 
     void clear() noexcept { clearWiping(); }
+    // Appends; the result is never none.
     CI_RedString_U& operator+=(CI_String const& s);
+
+    // The whole string shares this one's text; a range inside it is a copy
+    // of its own; any other range gives the empty string.
+    CI_RedString_U operator()(size_t start, size_t len = NPOS) const;
 
     // Takes a copy of the bytes, then overwrites the source with zeros.
     CI_RedString_U& moveTo(char* p, size_t l);
@@ -43,5 +50,9 @@ private:
     using CI_String::remove;
     using CI_String::setLength;
 };
+
+CI_RedString_U operator+(CI_RedString_U const& a, CI_RedString_U const& b);
+// Reads one white-space delimited word; the stream's copy is wiped.
+std::istream& operator>>(std::istream& is, CI_RedString_U& s);
 
 #endif

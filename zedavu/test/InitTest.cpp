@@ -244,7 +244,7 @@ TEST_F(InitTest, FailedSecureStringStartRegistersNoHook)
 {
     // A master key file shorter than its fixed length.
     std::string key = site + "/conf/short.dat";
-    ASSERT_TRUE(writeFile(key, "0102"));
+    ASSERT_TRUE(writeFile(key, "0102", 0600));  // only its owner may read a key file
     setenv("DV_SITEMOD", site.c_str(), 1);
     setenv("DV_KEYFILE", key.c_str(), 1);
     EXPECT_EXIT(

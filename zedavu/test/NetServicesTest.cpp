@@ -22,7 +22,8 @@
 #include "CI_TimedQueue.h"
 #include "NX_Errors.h"
 #include "dv_si_error.h"
-#include "net/CI_FlowEncryptor_IF.h"
+#include "zedavu_test_util.h"
+#include "CI_FlowEncryptor_IF.h"
 #include "CI_FlowTCP_U.h"
 
 namespace {
@@ -44,31 +45,7 @@ std::string loggedSinceLastCall()
     return all;
 }
 
-class ScopedEnv {
-public:
-    ScopedEnv(char const* name, char const* value) : _name(name)
-    {
-        char const* old = std::getenv(name);
-        _had = old != nullptr;
-        if (_had)
-            _old = old;
-        if (value != nullptr)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (_had)
-            setenv(_name.c_str(), _old.c_str(), 1);
-        else
-            unsetenv(_name.c_str());
-    }
-
-private:
-    std::string _name, _old;
-    bool _had = false;
-};
+using zvtest::ScopedEnv;
 
 class KeyFileTest : public ::testing::Test {
 protected:
@@ -91,6 +68,7 @@ protected:
         EXPECT_NE(f, nullptr);
         std::fwrite(content.data(), 1, content.size(), f);
         std::fclose(f);
+        chmod(path.c_str(), 0600);  // a key file only its owner may read
         return path;
     }
     std::string _dir;
@@ -296,6 +274,11 @@ TEST(Authority, ServiceStartFromDescriptors)
     ASSERT_EQ(pipe(toUs), 0);
     ASSERT_EQ(pipe(fromUs), 0);
     ScopedEnv ok("DV_OKLOGIN_LOGLEVEL", "yes");
+    // The authority's crypto contexts need a site master key.
+    char keyDir[] = "/tmp/netservices.XXXXXX";
+    ASSERT_NE(mkdtemp(keyDir), nullptr);
+    std::string keyFile = std::string(keyDir) + "/imk.dat";
+    ScopedEnv key("DV_KEYFILE", keyFile.c_str());
 
     try {
         CI_Authority::serviceStart(-1, -1, nullptr, -1, -1, nullptr);
@@ -331,6 +314,8 @@ TEST(Authority, ServiceStartFromDescriptors)
     char other[] = "other";
     EXPECT_EQ(CI_Authority::serviceStart(fromUs[0], toUs[1], other, -1, -1, nullptr), 0);
     EXPECT_EQ(str(a->identify().progname), "dv_service/identify");  // set up once only
+    unlink(keyFile.c_str());
+    rmdir(keyDir);
 }
 
 TEST(NetworkErrors, TableIsRegisteredOnce)

@@ -53,6 +53,59 @@ std::string capturedStderr(F f)
     return out;
 }
 
+// Sets (or, with null, removes) an environment variable for one scope.
+class ScopedEnv {
+public:
+    ScopedEnv(char const* name, char const* value) : _name(name)
+    {
+        char const* old = getenv(name);
+        _had = old != nullptr;
+        if (_had)
+            _old = old;
+        if (value != nullptr)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv()
+    {
+        if (_had)
+            setenv(_name.c_str(), _old.c_str(), 1);
+        else
+            unsetenv(_name.c_str());
+    }
+    ScopedEnv(ScopedEnv const&) = delete;
+    ScopedEnv& operator=(ScopedEnv const&) = delete;
+
+private:
+    std::string _name, _old;
+    bool _had = false;
+};
+
+// The exception log's items since the last call, as one line of text: the
+// log folds long lines at blanks, so every run of blanks, line breaks with
+// their indent and no-break spaces reads as one blank.
+inline std::string loggedText()
+{
+    static unsigned int pos = 0;
+    std::string all, flat;
+    CI_String item;
+    unsigned int missed = 0;
+    while (CI_Exception_::getExceptionLogItem(pos, item, missed))
+        all += str(item);
+    for (size_t i = 0; i < all.size(); ++i) {
+        char c = all[i];
+        bool fold = c == '\n' && i + 1 < all.size() && all[i + 1] == ' ';
+        if (c == ' ' || c == '\xa0' || fold) {
+            if (flat.empty() || flat.back() != ' ')
+                flat += ' ';
+            continue;
+        }
+        flat += c;
+    }
+    return flat;
+}
+
 } // namespace zvtest
 
 #endif

@@ -16,17 +16,18 @@ size_t const BLOCK_SIZE = 16;
 unsigned char const OOB_MARK = 0xEF;
 unsigned char const FIRST_LENGTH = 0xF0;  // a length block of 15 bytes
 
-// Computed once while the library loads.
-CI_Time const& blockReadTimeout()
-{
-    static CI_Time const* timeout = CI_FlowBlock_U::calculateBlockReadTimeout();
-    return *timeout;
-}
 struct BlockTimeoutLoader {
-    BlockTimeoutLoader() { (void)blockReadTimeout(); }
+    BlockTimeoutLoader() { (void)CI_FlowBlock_U::blockReadTimeout(); }
 } blockTimeoutLoader;
 
 }  // namespace
+
+// Computed once while the library loads.
+CI_Time const& CI_FlowBlock_U::blockReadTimeout()
+{
+    static CI_Time const* timeout = calculateBlockReadTimeout();
+    return *timeout;
+}
 
 CI_Time* CI_FlowBlock_U::calculateBlockReadTimeout()
 {
@@ -200,8 +201,13 @@ size_t CI_FlowBlock_U::read(char* buffer, size_t count)
     if (blocks > count)
         blocks = count;
     blocks -= blocks % BLOCK_SIZE;
+    return unpackBlocks(buffer, blocks);
+}
+
+size_t CI_FlowBlock_U::unpackBlocks(char* buffer, size_t blockBytes)
+{
     size_t out = 0;
-    for (size_t i = 0; i < blocks; i += BLOCK_SIZE) {
+    for (size_t i = 0; i + BLOCK_SIZE <= blockBytes; i += BLOCK_SIZE) {
         char lead = buffer[i];
         if (isOOB(lead))
             continue;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "CI_Exception.h"
 #include "CI_Mutex.h"
@@ -217,21 +218,23 @@ char CI_FlowBufferedHead_U::getChar(size_t bound)
 CI_String CI_FlowBufferedHead_U::readLine(dv_bool_t strip, size_t limit, dv_bool_t buffered)
 {
     size_t bound = buffered ? 0 : minBufsize();
-    CI_String line;
+    // Gathered here: appending to a CI_String copies it each time, which
+    // would make a long line cost the square of its length.
+    std::string line;
     char c = 0;
-    while (line.length() < limit) {
+    while (line.size() < limit) {
         c = getChar(bound);
         if (c == '\n')
             break;
         line += c;
     }
-    if (line.length() >= limit && c != '\n') {
+    if (line.size() >= limit && c != '\n') {
         CI_ExError e(__LINE__, CI_String(__FILE__), CI_ERSLTTOOBIG);
         raise(e, "readLine");
     }
-    if (strip && line.length() > 0 && line[line.length() - 1] == '\r')
-        line.remove(line.length() - 1, 1);
-    return line;
+    if (strip && !line.empty() && line.back() == '\r')
+        line.pop_back();
+    return CI_String(line.data(), line.size());
 }
 
 size_t CI_FlowBufferedHead_U::readBypass(char* buffer, size_t count)

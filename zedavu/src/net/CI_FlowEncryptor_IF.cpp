@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "CI_Errors.h"
 #include "CI_Exception.h"
@@ -136,4 +137,78 @@ CI_String CI_FlowEncryptor_IF::toString(KeyExchange set)
 CI_String CI_FlowEncryptor_IF::toString(Encryption set)
 {
     return setNames(set, encryptionNames);
+}
+
+CI_FlowEncryptor_IF::KeyExchange CI_FlowEncryptor_IF::best(KeyExchange set)
+{
+    return static_cast<KeyExchange>(LSb(set));
+}
+
+CI_FlowEncryptor_IF::Encryption CI_FlowEncryptor_IF::best(Encryption set)
+{
+    return static_cast<Encryption>(LSb(set));
+}
+
+// ---- KeyInfo ----------------------------------------------------------------
+
+CI_FlowEncryptor_IF::KeyInfo::KeyInfo() : ctx(), ctxValid(0), IV(nullptr), blockSize(0)
+{
+    std::memset(&ctx, 0, sizeof ctx);
+}
+
+CI_FlowEncryptor_IF::KeyInfo::KeyInfo(si_crypto_e algorithm, size_t size, dv_bool_t encrypting,
+                                      unsigned char const* key, size_t keyLength,
+                                      unsigned char const* iv)
+    : KeyInfo()
+{
+    resetKeyInfo(algorithm, size, encrypting, key, keyLength, iv);
+}
+
+CI_FlowEncryptor_IF::KeyInfo::~KeyInfo()
+{
+    clear();
+}
+
+void CI_FlowEncryptor_IF::KeyInfo::clear()
+{
+    if (IV != nullptr) {
+        explicit_bzero(IV, blockSize);
+        delete[] IV;
+        IV = nullptr;
+    }
+    if (ctxValid || ctx.crypto != nullptr)
+        dv_si_crypto_destroy(&ctx);
+    std::memset(&ctx, 0, sizeof ctx);
+    ctxValid = 0;
+}
+
+void CI_FlowEncryptor_IF::KeyInfo::resetKeyInfo(si_crypto_e algorithm, size_t size,
+                                                dv_bool_t encrypting, unsigned char const* key,
+                                                size_t keyLength, unsigned char const* iv)
+{
+    clear();
+    blockSize = size;
+    IV = new unsigned char[size]();
+    dv_err_t err = dv_si_crypto_init(&ctx, key, keyLength, algorithm, encrypting);
+    if (err == 0) {
+        ctxValid = 1;
+        // The first vector is the encryption of the given one (or of zeros)
+        // under the key, in either direction.
+        si_crypto_ctx enc;
+        std::memset(&enc, 0, sizeof enc);
+        err = dv_si_crypto_init(&enc, key, keyLength, algorithm, 1);
+        if (err == 0) {
+            if (iv != nullptr)
+                std::memcpy(IV, iv, size);
+            err = dv_si_crypto_encrypt(&enc, IV, IV);
+        }
+        if (enc.crypto != nullptr)
+            dv_si_crypto_destroy(&enc);
+    }
+    if (err != 0) {
+        clear();
+        CI_ExError e(__LINE__, CI_String(__FILE__), err);
+        e.chain(CI_EWHILE, CI_String("KeyInfo constructor"));
+        e.throwThis();
+    }
 }

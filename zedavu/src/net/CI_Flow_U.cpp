@@ -435,6 +435,11 @@ dv_err_t CI_Flow_U::initialize_()
 {
     try {
         trace_connection_flows = static_cast<dv_bool_t>(dv_si_option_value("DV_TRACE_CONNECTION_FLOWS"));
+        if (trace_connection_flows)
+            CI_ExWarning(__LINE__, CI_String(__FILE__), CI_EGENERIC,
+                         CI_String("DV_TRACE_CONNECTION_FLOWS is set: the bytes of every negotiated "
+                                   "connection are traced to the standard output"))
+                .log(CI_Exception_::QUIET_Level);
         CI_FlowEncryptor_IF::parse("DV_INCOMING_PROTOCOL", "CLEARTEXT",
                                    CI_FlowEncryptor_IF::inKeyExchanges,
                                    CI_FlowEncryptor_IF::inEncryptions);

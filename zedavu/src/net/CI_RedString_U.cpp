@@ -2,6 +2,7 @@
 #include "CI_RedString_U.h"
 
 #include <cstring>
+#include <istream>
 
 CI_RedString_U::CI_RedString_U(char const* p, size_t l) : CI_String(p, l)
 {
@@ -60,4 +61,31 @@ CI_RedString_U& CI_RedString_U::moveTo(CI_String& s)
     if (l != 0)
         explicit_bzero(&s[0], l);
     return *this;
+}
+
+CI_RedString_U CI_RedString_U::operator()(size_t start, size_t len) const
+{
+    size_t n = length();
+    if (len == NPOS && start <= n)
+        len = n - start;
+    if (start == 0 && len == n && !isNone())
+        return *this;
+    if (len == NPOS || !isProper(start, len) || len == 0)
+        return CI_RedString_U();
+    return CI_RedString_U(data() + start, len);
+}
+
+CI_RedString_U operator+(CI_RedString_U const& a, CI_RedString_U const& b)
+{
+    CI_RedString_U r(a);
+    r += b;
+    return r;
+}
+
+std::istream& operator>>(std::istream& is, CI_RedString_U& s)
+{
+    CI_String word;
+    is >> word;
+    s.moveTo(word);
+    return is;
 }

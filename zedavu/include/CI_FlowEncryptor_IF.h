@@ -1,15 +1,19 @@
 // CI_FlowEncryptor_IF: the kinds of key exchange and encryption that flows
-// offer, and the protocol sets read from the environment at start-up.
+// offer, the protocol sets read from the environment at start-up, and the
+// interface of an encryptor flow.
 //
 // The sets are written once by the flow library's start-up and only read
-// afterwards.
+// afterwards. An encryptor flow is used by one thread at a time.
 #ifndef CI_FLOWENCRYPTOR_IF_H
 #define CI_FLOWENCRYPTOR_IF_H
 
 #include <cstdint>
 
 #include "CI_String.h"
+#include "dv_si_crypto.h"
 #include "dv_si_types.h"
+
+class CI_RedString_U;
 
 class CI_FlowEncryptor_IF {
 public:
@@ -45,7 +49,45 @@ public:
     // The member names joined by "|", strongest first; "NONE" for 0.
     static CI_String toString(KeyExchange set);
     static CI_String toString(Encryption set);
+    // The strongest member: the lowest set bit (0 for the empty set).
+    static KeyExchange best(KeyExchange set);
+    static Encryption best(Encryption set);
+    static uint32_t LSb(uint32_t x) { return x & (0u - x); }
+    // a is at least as strong as b.
+    static dv_bool_t noWeaker(KeyExchange a, KeyExchange b) { return a <= b; }
 
+    // The cipher state of one direction: a key schedule and the chaining
+    // vector, the last cipher block of the direction.
+    class KeyInfo {
+    public:
+        KeyInfo();
+        KeyInfo(si_crypto_e algorithm, size_t blockSize, dv_bool_t encrypting,
+                unsigned char const* key, size_t keyLength, unsigned char const* iv);
+        KeyInfo(KeyInfo const&) = delete;
+        KeyInfo& operator=(KeyInfo const&) = delete;
+        ~KeyInfo();
+
+        // Sets the key schedule up afresh; the chaining vector becomes the
+        // encryption of iv (of a zero block when iv is null) under the key.
+        // A platform failure raises CI_ExError with its error.
+        void resetKeyInfo(si_crypto_e algorithm, size_t blockSize, dv_bool_t encrypting,
+                          unsigned char const* key, size_t keyLength, unsigned char const* iv);
+        // Destroys the key schedule and wipes the chaining vector.
+        void clear();
+
+        si_crypto_ctx ctx;
+        dv_bool_t ctxValid;
+        unsigned char* IV;
+        size_t blockSize;
+    };
+
+    // The weakest key exchange the encryptor accepts.
+    virtual KeyExchange getMinKX() const = 0;
+    // Bits of key base it needs.
+    virtual unsigned int getKeyBits() const = 0;
+    // Derives and sets the keys of both directions from the key base.
+    virtual void initializeKeys(Encryption encryption, dv_bool_t initiator,
+                                CI_RedString_U const& keyBase) = 0;
     virtual ~CI_FlowEncryptor_IF() {}
 };
 
