@@ -172,6 +172,16 @@ CI_RedString_U DHExchange(CI_FlowBufferedHead_U* head, unsigned int keyBits)
     {
         std::vector<unsigned char> random(n);
         std::vector<char> hex(2 * n);
+        // Wiped however the block is left.
+        struct Wipe {
+            std::vector<unsigned char>& r;
+            std::vector<char>& h;
+            ~Wipe()
+            {
+                explicit_bzero(r.data(), r.size());
+                explicit_bzero(h.data(), h.size());
+            }
+        } wipe{random, hex};
         char const digits[] = "0123456789ABCDEF";
         dv_bool_t zero = 1;
         while (zero) {
@@ -185,8 +195,6 @@ CI_RedString_U DHExchange(CI_FlowBufferedHead_U* head, unsigned int keyBits)
                                          static_cast<si_int32_t>(hex.size())));
             fatalIf(dv_si_bignum_iszero(&zero, &x.n));
         }
-        explicit_bzero(random.data(), random.size());
-        explicit_bzero(hex.data(), hex.size());
     }
     trimmed(x.n);
 
