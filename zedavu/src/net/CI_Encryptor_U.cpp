@@ -115,6 +115,7 @@ CI_RedString_U CI_Encryptor_U::decrypt(CI_String const& stored)
     } catch (CI_Exception& e) {
         e.chain(CI_EDECRYPT);
         e.throwThis();
+        throw;  // throwThis never returns
     }
 }
 
