@@ -218,6 +218,40 @@ TEST(RcoRef, CopiesFromManyThreadsDeleteOnce)
     EXPECT_EQ(1, deleted.load());
 }
 
+// Two holders release at the same moment: the one whose release does not
+// delete must not touch the object after its count dropped.
+TEST(RefCntObject, ConcurrentLastReleasesTouchNothingDeleted)
+{
+    std::atomic<int> deleted{0};
+    std::atomic<Counted*> target{nullptr};
+    std::atomic<int> round{0};
+    std::atomic<int> done{0};
+    const int rounds = 200000;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 2; ++t)
+        threads.emplace_back([&] {
+            for (int r = 1; r <= rounds; ++r) {
+                while (round.load() < r)
+                    std::this_thread::yield();
+                target.load()->releaseRef(std::nothrow);
+                ++done;
+            }
+        });
+    for (int r = 1; r <= rounds; ++r) {
+        Counted* c = new Counted(deleted);
+        c->acquireRef();
+        c->acquireRef();
+        target = c;
+        done = 0;
+        ++round;
+        while (done.load() < 2)
+            std::this_thread::yield();
+    }
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(rounds, deleted.load());
+}
+
 // Storage modes: whether a plain object is deleted, and how often a counted
 // one is released, at destruction and at reassignment.
 TEST(ObjectHolder, StorageModes)

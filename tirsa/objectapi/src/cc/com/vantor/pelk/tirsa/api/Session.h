@@ -16,6 +16,7 @@
 #include "com/vantor/pelk/tirsa/api/InstanceRef.h"
 #include "com/vantor/pelk/tirsa/api/Iterator.h"
 #include "com/vantor/pelk/tirsa/api/SessionRef.h"
+#include "com/vantor/pelk/tirsa/api/Transaction.h"
 
 namespace com::vantor::pelk::bexl::mt {
 class Task;
@@ -79,6 +80,10 @@ public:
     virtual void flushCachedInstances() = 0;
     virtual bool registerShutdownNotification(bexl::mt::Task* tgt_task, bool destroy_tgt) = 0;
     virtual bool unregisterShutdownNotification(bexl::mt::Task* tgt_task, bool destroy_tgt) = 0;
+    // The session's transaction for the argument; a null reference when it
+    // has none to give.
+    virtual Transaction::ContextManager::TransactionRef getTransaction(
+        const Transaction::Argument& argument) const = 0;
     // Called once by the registry right after registering a new session.
     virtual void start() = 0;
 

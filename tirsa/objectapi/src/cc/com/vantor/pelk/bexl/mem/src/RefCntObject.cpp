@@ -61,8 +61,11 @@ void RefCntObject::releaseRef() const
 {
     if ((flags & COUNT_REFS) == 0)
         return;
+    // Read before the count drops: once it has, another thread's release
+    // may delete the object.
+    const uint32_t discounted = bias;
     const int32_t left = (flags & MT_SAFE) != 0 ? atomicAdd(&refs, -1) : --refs;
-    const int32_t current = static_cast<int32_t>(static_cast<uint32_t>(left) - bias);
+    const int32_t current = static_cast<int32_t>(static_cast<uint32_t>(left) - discounted);
     if (current < 0) {
         sys::StackTrack marker("releaseRef()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
         throw sys::system_error(-1, "Reference count < 0");
@@ -75,8 +78,9 @@ bool RefCntObject::releaseRef(const std::nothrow_t&) const
 {
     if ((flags & COUNT_REFS) == 0)
         return true;
+    const uint32_t discounted = bias;
     const int32_t left = (flags & MT_SAFE) != 0 ? atomicAdd(&refs, -1) : --refs;
-    const int32_t current = static_cast<int32_t>(static_cast<uint32_t>(left) - bias);
+    const int32_t current = static_cast<int32_t>(static_cast<uint32_t>(left) - discounted);
     if (current == 0) {
         try {
             delete this;

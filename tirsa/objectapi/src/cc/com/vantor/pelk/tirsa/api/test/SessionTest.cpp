@@ -89,7 +89,7 @@ TEST(SessionTest, ErrorOperationsWrapTheirArgument)
     }
 }
 
-TEST(SessionTest, TheRegistryHoldsNoSessionYet)
+TEST(SessionTest, AnEmptyRegistryFindsNothingAndNeedsAProviderToOpen)
 {
     api::MetaSession& registry = api::MetaSession::getMetaSession();
     EXPECT_EQ(&registry, &api::MetaSessionManager::getMetaSession());
@@ -100,8 +100,9 @@ TEST(SessionTest, TheRegistryHoldsNoSessionYet)
                    "Object not found 'ns:Disk%Id=7'."});
     const com::vantor::pelk::bexl::io::Properties settings;
     expectFailure([&] { api::Session::getSession("inst:prov", settings); },
-                  {false, 0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_NOT_FOUND, 0,
-                   "Object not found 'inst:prov'."});
+                  {false, 0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_INVALID_PARAMETER, 0,
+                   "Missing tag or empty value for parameter "
+                   "'inst/com.vantor.pelk.tirsa.api.Session.provider.prov.resource'."});
     EXPECT_TRUE(api::Session::releaseSessions(false));
     EXPECT_TRUE(api::Session::releaseSessions(true));
 }

@@ -18,6 +18,7 @@
 #include "com/vantor/pelk/tirsa/api/Qualifier.h"
 #include "com/vantor/pelk/tirsa/api/Session.h"
 #include "com/vantor/pelk/tirsa/api/SessionRef.h"
+#include "com/vantor/pelk/tirsa/api/base/InstanceOps.h"
 
 namespace com::vantor::pelk::tirsa::serial {
 
@@ -679,6 +680,9 @@ Value::InstanceRef Element::reconstitute(const api::Session& session, bool full)
         }
         obj_cache = cls.newInstance(api::SessionRef(const_cast<api::Session*>(&session)), keys,
                                     api::PropertySet::EMPTY);
+        if (full)
+            if (api::base::InstanceOps* ops = dynamic_cast<api::base::InstanceOps*>(obj_cache.get()))
+                ops->setSparse(false);
         status |= ST_INSTANCE_CACHED;
     }
     if (full && (status & ST_FULL) != 0 && (status & ST_APPLIED) == 0) {

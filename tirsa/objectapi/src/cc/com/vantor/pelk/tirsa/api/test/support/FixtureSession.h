@@ -78,6 +78,12 @@ public:
     void flushCachedInstances() override { stored.clear(); }
     bool registerShutdownNotification(com::vantor::pelk::bexl::mt::Task*, bool) override;
     bool unregisterShutdownNotification(com::vantor::pelk::bexl::mt::Task*, bool) override;
+    // A fixture session hands out no transaction.
+    api::Transaction::ContextManager::TransactionRef getTransaction(
+        const api::Transaction::Argument&) const override
+    {
+        return api::Transaction::ContextManager::TransactionRef();
+    }
     void start() override {}
 
     const Call& lastCall() const { return call; }

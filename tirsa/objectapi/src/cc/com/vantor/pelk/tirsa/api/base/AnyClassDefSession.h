@@ -1,0 +1,270 @@
+// com::vantor::pelk::tirsa::api::base::AnyClassDefSession: the base of every
+// provider session. The provider says which class definitions it serves
+// (getClassDefs) and how each class's instances are produced (the class
+// definitions' functions and the collect hooks); this class supplies the
+// rest of the session interface: the class map (one record per fully
+// qualified name ignoring case, concrete over abstract, with the direct
+// subclasses of each), instance operations by name, the instance and
+// subscription caches with their cache file, shutdown notifications and
+// synchronous or asynchronous enumeration on the session's worker pool.
+//
+// Any thread may call a session. Its state is guarded by one recursive
+// state lock, taken before the process-wide initialisation lock. The class
+// map is an immutable snapshot: readers keep the snapshot they took, and
+// invalidateClassDefs swaps in an empty one. Class definitions belong to
+// the provider and outlive the session.
+#ifndef COM_VANTOR_PELK_TIRSA_API_BASE_ANYCLASSDEFSESSION_H
+#define COM_VANTOR_PELK_TIRSA_API_BASE_ANYCLASSDEFSESSION_H
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CI_AutoPtr_U.h"
+#include "com/vantor/pelk/bexl/io/Properties.h"
+#include "com/vantor/pelk/bexl/mt/CriticalSection.h"
+#include "com/vantor/pelk/bexl/type/StringOps.h"
+#include "com/vantor/pelk/tirsa/api/Instance.h"
+#include "com/vantor/pelk/tirsa/api/Session.h"
+#include "com/vantor/pelk/tirsa/api/Value.h"
+
+namespace com::vantor::pelk::bexl::mt {
+class Task;
+class ThreadPool;
+}  // namespace com::vantor::pelk::bexl::mt
+
+namespace com::vantor::pelk::tirsa::api {
+class InstanceCollector;
+}
+
+namespace com::vantor::pelk::tirsa::api::base {
+
+class AcdsCollectorTask;
+
+class AnyClassDefSession : public api::Session {
+public:
+    static const char* const CLASS_NAME;  // "AnyClassDefSession"
+
+    // Bits of the loaded state.
+    enum : uint32_t {
+        LOADED_CLASSES = 0x01,
+        LOADED_NAMESPACES = 0x02,
+        LOADED_CACHE = 0x04,
+        CACHE_MODIFIED = 0x08,
+        LOADED_SUBS_CLASS = 0x10
+    };
+    // Class flag bit of classes whose instances may be collected on the
+    // worker pool.
+    enum : uint64_t { CLS_ASYNC_COLLECTION = 0x01 };
+
+    struct ClassDefRec {
+        ClassDefRec() : classdef(nullptr), childflags(0) {}
+        explicit ClassDefRec(const api::ClassDef* cd) : classdef(cd), childflags(0) {}
+        ClassDefRec(const ClassDefRec& other) = default;
+        ClassDefRec& operator=(const ClassDefRec& other) = default;
+
+        const api::ClassDef* classdef;
+        // Direct subclasses.
+        ClassDefVector children;
+        // 0x01: some class below (not this one) has class flag 0x01.
+        uint64_t childflags;
+    };
+
+    struct InstCacheRec {
+        InstCacheRec() : persist(false), ses_rc_bias(0) {}
+        InstCacheRec(const Value::InstanceRef& inst, bool save, uint32_t refs)
+            : instance(inst), persist(save), ses_rc_bias(refs)
+        {
+        }
+        InstCacheRec(const InstCacheRec& other) = default;
+        InstCacheRec& operator=(const InstCacheRec& other) = default;
+
+        Value::InstanceRef instance;
+        // Written to the cache file.
+        bool persist;
+        // Session references the instance holds, discounted from the
+        // session's count while it is cached.
+        uint32_t ses_rc_bias;
+    };
+
+    typedef std::map<Type::String, ClassDefRec, bexl::type::StringLessIgnoreCase> ClassMap;
+    typedef std::map<Type::String, InstCacheRec, bexl::type::StringLessIgnoreCase> InstCache;
+
+    // Scoped hold of a session's state lock; the destructor never throws.
+    class StateLock {
+    public:
+        explicit StateLock(const AnyClassDefSession* session = nullptr);
+        StateLock(const StateLock&) = delete;
+        StateLock& operator=(const StateLock&) = delete;
+        ~StateLock();
+
+        // LogicException "StateLock already in use!" when holding one.
+        void acquire(const AnyClassDefSession* session);
+        void release();
+
+    private:
+        const AnyClassDefSession* ses;
+    };
+
+    const std::string& instanceName() const override { return inst_name; }
+    const std::string getConfigSessionId() const override { return ses_id; }
+    const std::string getConfigInstanceId() const override { return inst_id; }
+    const bexl::io::Properties getConfigProperties() const override;
+    // Appends the served namespaces, in byte order.
+    void getNamespaces(StringVector& namespaces) const override;
+    using api::Session::getClass;
+    const api::ClassDef* findClass(const std::string& fq_name) const override;
+    const api::ClassDef* findClass(const std::string& name,
+                                   const std::string& ns_name) const override;
+    // With search_all_ns: the empty namespace first, then each served one.
+    const api::ClassDef* findClass(const std::string& name, bool search_all_ns) const override;
+    // The direct subclasses; "Class \"...\" not found." for a class the map
+    // lacks.
+    const ClassDefVector getClassChildren(const api::ClassDef& classDef) const override;
+    // Appends every class below, each once, by fully qualified name
+    // ignoring case.
+    void getClassChildren(ClassDefVector& children,
+                          const api::ClassDef& classDef) const override;
+    InstanceIteratorRef getAssociators(const api::ConstInstanceRef& instance,
+                                       const api::ClassDef& assocClass,
+                                       const api::ClassDef& resultClass,
+                                       const std::string& roleName,
+                                       const std::string& resultRoleName,
+                                       const api::PropertySet& constraints) const override;
+    // The cache first, then the class's producer asked for that instance.
+    api::InstanceRef findInstance(const std::string& name,
+                                  const api::PropertySet& constraints) const override;
+    // findInstance, else an instance made from the name's keys alone.
+    api::InstanceRef getInstance(const std::string& name,
+                                 const api::PropertySet& constraints) const override;
+    api::InstanceRef createInstance(const std::string& name,
+                                    const api::PropertySet& constraints) override;
+    api::InstanceRef createInstance(const api::ClassDef& classDef,
+                                    const api::PropertySet& properties,
+                                    const api::PropertySet& constraints) override;
+    void deleteInstance(const std::string& name) override;
+    InstanceIteratorRef getInstances(const api::ClassDef& type,
+                                     const api::PropertySet& constraints) const override;
+    InstanceIteratorRef getReferences(const api::ConstInstanceRef& instance,
+                                      const api::ClassDef& remoteClass,
+                                      const api::ClassDef& resultClass,
+                                      const std::string& roleName,
+                                      const api::PropertySet& constraints) const override;
+    void cacheInstance(const api::InstanceRef& instance, bool persist, uint32_t ses_refs) override;
+    bool uncacheInstance(const api::InstanceRef& instance) override;
+    InstanceIteratorRef getCachedInstances(const api::ClassDef& type,
+                                           const api::PropertySet& constraints) const override;
+    // Writes the cache file now when a cache changed; failures are thrown.
+    void flushCachedInstances() override;
+    bool registerShutdownNotification(bexl::mt::Task* tgt_task, bool destroy_tgt) override;
+    bool unregisterShutdownNotification(bexl::mt::Task* tgt_task, bool destroy_tgt) override;
+    // A null reference: this base has no transactions.
+    Transaction::ContextManager::TransactionRef getTransaction(
+        const Transaction::Argument& argument) const override;
+    void start() override;
+
+    bool getIndicationsEnabled() const { return indicationsEnabled; }
+    bool getIndicationFilteringEnabled() const { return indicationFilteringEnabled; }
+    // The cached instance of that name (case ignored) in the cache of type,
+    // or null; a null type stands for the class the name names.
+    Value::InstanceRef searchCache(const Type::String& name, const api::ClassDef* type) const;
+
+protected:
+    // Settings come from configData for sessionId; the cache file at
+    // persistPath is created empty when absent.
+    AnyClassDefSession(const std::string& instName, const std::string& sessionId,
+                       const bexl::io::Properties& configData, const std::string& persistPath);
+    AnyClassDefSession(const AnyClassDefSession&) = delete;
+    AnyClassDefSession& operator=(const AnyClassDefSession&) = delete;
+    // Writes the cache file (errors logged), notifies the shutdown targets.
+    ~AnyClassDefSession() override;
+
+    // Appends the class definitions the provider serves.
+    virtual void getClassDefs(ClassDefVector& classdefs) const = 0;
+    virtual void collectAssociators(api::InstanceCollector& instances,
+                                    const api::ConstInstanceRef& instance,
+                                    const api::ClassDef& assocClass,
+                                    const api::ClassDef& resultClass,
+                                    const std::string& roleName,
+                                    const std::string& resultRoleName,
+                                    const api::PropertySet& constraints) const;
+    // The producers of type and of every class below it.
+    virtual void collectInstances(api::InstanceCollector& instances, const api::ClassDef& type,
+                                  const api::PropertySet& constraints) const;
+    virtual void collectReferences(api::InstanceCollector& instances,
+                                   const api::ConstInstanceRef& instance,
+                                   const api::ClassDef& remoteClass,
+                                   const api::ClassDef& resultClass,
+                                   const std::string& roleName,
+                                   const api::PropertySet& constraints) const;
+    // After the cache file was read; under the state lock.
+    virtual void postCacheLoad();
+    // The number of cached subscriptions before and after a change; under
+    // the state lock.
+    virtual void notifySubscriptionCount(uint32_t old_count, uint32_t new_count);
+
+    // Empties the class map; the next class operation builds it again.
+    void invalidateClassDefs();
+
+private:
+    friend class AcdsCollectorTask;
+    friend class AcdsInstanceCollectorTask;
+    friend class AcdsReferenceCollectorTask;
+    friend class AcdsAssociatorCollectorTask;
+
+    typedef std::map<Type::String, const api::ClassDef*, bexl::type::StringLessIgnoreCase>
+        ClassDefMap;
+    enum class Kind { INSTANCES, REFERENCES, ASSOCIATORS };
+
+    void load(uint32_t mode) const;
+    void loadClasses() const;
+    void loadNamespaces() const;
+    void loadCache() const;
+    void store(bool throw_error) const;
+    bool is_subscription(const api::ClassDef& cd) const;
+    const api::ClassDef* get_subs_class() const;
+    InstCache& get_cache(const api::ClassDef& cd) const;
+    std::shared_ptr<const ClassMap> classMap() const;
+    bool has(uint32_t bits) const { return (status.load(std::memory_order_acquire) & bits) == bits; }
+    void setStatus(uint32_t bits) const { status.fetch_or(bits, std::memory_order_acq_rel); }
+    void clearStatus(uint32_t bits) const { status.fetch_and(~bits, std::memory_order_acq_rel); }
+    // Raises the bias (or lowers it) for a record put under name, before
+    // the cache changes.
+    // Puts rec under name, raising or lowering the bias first; true when
+    // the name was new.
+    bool putRecord(InstCache& cache, const Type::String& name, const InstCacheRec& rec) const;
+    void adjustBias(int64_t adjustment) const;
+    bool chooseAsync(const api::ClassDef* const* classes, std::size_t count) const;
+    void traceCollection(const api::ClassDef& cd, bool async) const;
+    InstanceIteratorRef startTask(AcdsCollectorTask* task) const;
+    void endClientTransaction() const;
+
+    static void collect_children(ClassDefMap& out, const ClassMap& db, const api::ClassDef& cd);
+
+    mutable bexl::mt::CriticalSection sync;
+    mutable std::atomic<uint32_t> status;
+    const Type::String inst_id;
+    const Type::String inst_name;
+    Type::String ses_id;
+    const Type::String cache_db;
+    CI_AutoPtr_U<bexl::io::Properties> ses_cfg;
+    mutable Value::StringVector ns_support;
+    // Read with the atomic shared_ptr operations only.
+    mutable std::shared_ptr<const ClassMap> classes;
+    mutable InstCache inst_cache;
+    mutable InstCache subs_cache;
+    mutable std::map<bexl::mt::Task*, bool> sdtargets;
+    mutable const api::ClassDef* subs_class;
+    bool asyncCollection;
+    bool indicationsEnabled;
+    bool indicationFilteringEnabled;
+    // Last, so that it goes first.
+    std::unique_ptr<bexl::mt::ThreadPool> workers;
+};
+
+}  // namespace com::vantor::pelk::tirsa::api::base
+
+#endif

@@ -1,0 +1,139 @@
+// com::vantor::pelk::tirsa::api::base::InstanceOps: the base of provider
+// instances. It keeps the properties in a map (names ignoring case) bound to
+// one session, checks every client write against the class definition (keys
+// and properties without a true Write qualifier are refused, values must
+// carry the property's own type, required properties cannot become null),
+// fills a sparse instance once through privilegedPopulate, and lets the
+// provider watch and rewrite reads and writes through its hooks. The
+// provider's own writes go through privilegedSetProperty. One thread uses
+// an instance at a time; only instanceName is serialised.
+#ifndef COM_VANTOR_PELK_TIRSA_API_BASE_INSTANCEOPS_H
+#define COM_VANTOR_PELK_TIRSA_API_BASE_INSTANCEOPS_H
+
+#include <map>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "com/vantor/pelk/bexl/mt/CriticalSection.h"
+#include "com/vantor/pelk/bexl/type/StringOps.h"
+#include "com/vantor/pelk/tirsa/api/Instance.h"
+#include "com/vantor/pelk/tirsa/api/Iterator.h"
+#include "com/vantor/pelk/tirsa/api/Property.h"
+#include "com/vantor/pelk/tirsa/api/PropertySet.h"
+#include "com/vantor/pelk/tirsa/api/SessionRef.h"
+#include "com/vantor/pelk/tirsa/api/Value.h"
+
+namespace com::vantor::pelk::tirsa::serial {
+class Element;
+}
+namespace com::vantor::pelk::tirsa::api::func {
+class Instance;
+}
+
+namespace com::vantor::pelk::tirsa::api::base {
+
+typedef std::map<Type::String, api::Property, bexl::type::StringLessIgnoreCase> PropertyMap;
+
+// Walks an instance's own map in name order; the instance must outlive it
+// and keep its properties unchanged meanwhile.
+class ConstPropertyMapIterator : public api::ConstPropertyIterator {
+public:
+    static const char* const CLASS_NAME;  // "ConstPropertyMapIterator"
+
+    explicit ConstPropertyMapIterator(const PropertyMap& map);
+    ConstPropertyMapIterator(const ConstPropertyMapIterator& other) = default;
+    ConstPropertyMapIterator& operator=(const ConstPropertyMapIterator& other) = default;
+
+    bool hasNext() const override;
+    // "Attempt to iterate beyond end of collection." past the end.
+    const api::Property& next() const override;
+
+private:
+    mutable const PropertyMap* coll;
+    mutable PropertyMap::const_iterator cur;
+};
+
+class InstanceOps : public virtual api::Instance {
+public:
+    static const char* const CLASS_NAME;  // "InstanceOps"
+
+    std::string getNamespace() const override;
+    api::SessionRef getSession() const override;
+    void assurePopulated() override;
+    // Drops every non-key property of a populated instance and makes it
+    // sparse again; true when something was dropped.
+    bool invalidate() override;
+    CI_AutoPtr_U<api::ConstPropertyIterator> getProperties(bool populate) const override;
+    using api::Instance::hasProperty;
+    using api::Instance::getProperty;
+    // Null for a property without a value; populates a sparse instance on a
+    // miss of a non-key property.
+    const api::Property* findProperty(const std::string& name) const override;
+    void removeProperty(const std::string& name) override;
+    void setProperty(const std::string& name, const api::Value& value) override;
+    // All checks before any change; a null value on a sparse instance
+    // populates it first.
+    void setProperties(const api::PropertySet& properties) override;
+    // Computed once from the keys and kept.
+    std::string instanceName() const override;
+
+    // Keep the last count on the session alive until this instance's own
+    // release has finished.
+    void releaseRef() const override;
+    bool releaseRef(const std::nothrow_t&) const override;
+
+    void setConstraints(const api::PropertySet& constraints);
+    api::PropertySet getConstraints() const;
+
+protected:
+    // A null session: "Unable to operate on nil Session reference.".
+    explicit InstanceOps(api::SessionRef session);
+    // The copy has the source's session, name, properties and sparseness,
+    // its own lock and no constraints.
+    InstanceOps(const InstanceOps& other);
+    InstanceOps& operator=(const InstanceOps& other);
+    ~InstanceOps() override;
+
+    bool isSparse() const override { return is_sparse; }
+    void privilegedSetProperty(const std::string& name, const api::Value& value) override;
+    // Fills every property of a sparse instance.
+    virtual void privilegedPopulate() = 0;
+    // For a class without keys: the names that make up the instance name.
+    virtual void interceptInstanceName(Value::StringVector& names) const;
+    // Before a read; an empty name stands for all properties.
+    virtual void interceptGetProperty(const std::string& name) const;
+    // Before a client write; may change the value or throw to refuse.
+    virtual void interceptSetProperty(const std::string& name, api::Value& value);
+    // Before a set of client writes; the default calls interceptSetProperty
+    // for each element.
+    virtual void interceptSetProperties(std::vector<api::Property>& properties);
+
+    // Writes the class's keys from the set: value checks, no write checks;
+    // the instance stays sparse.
+    void setKeyProperties(const api::PropertySet& keys);
+
+private:
+    friend class serial::Element;
+    friend class api::func::Instance;
+
+    void checkPropertyWriteable(const api::PropertyDef** slot, const std::string& name) const;
+    bool checkPropertyValue(const api::PropertyDef** slot, const std::string& name,
+                            const api::Value& value) const;
+    void localSetProperty(const api::PropertyDef** slot, const std::string& name,
+                          const api::Value& value, bool update_sparse);
+    void calculateInstanceName() const;
+    void setSparse(bool sparse) { is_sparse = sparse; }
+    void populate() const;
+
+    api::SessionRef session;
+    mutable std::string inst_name;
+    mutable PropertyMap properties;
+    mutable bool is_sparse;
+    mutable bexl::mt::CriticalSection locker;
+    api::PropertySet cached_constraints;
+};
+
+}  // namespace com::vantor::pelk::tirsa::api::base
+
+#endif

@@ -1,0 +1,372 @@
+#include "com/vantor/pelk/tirsa/api/base/InstanceOps.h"
+
+#include "com/vantor/pelk/bexl/mt/MutexHolder.h"
+#include "com/vantor/pelk/bexl/sys/StackTrack.h"
+#include "com/vantor/pelk/tirsa/api/ClassDef.h"
+#include "com/vantor/pelk/tirsa/api/Exception.h"
+#include "com/vantor/pelk/tirsa/api/InstanceName.h"
+#include "com/vantor/pelk/tirsa/api/PropertyDef.h"
+#include "com/vantor/pelk/tirsa/api/Qualifier.h"
+#include "com/vantor/pelk/tirsa/api/QualifierDef.h"
+#include "com/vantor/pelk/tirsa/api/Session.h"
+#include "com/vantor/pelk/tirsa/api/StandardQualifierDefs.h"
+#include "com/vantor/pelk/tirsa/api/base/NamespaceNames.h"
+#include "com/vantor/pelk/tirsa/api/meta/Iterators.h"
+
+namespace com::vantor::pelk::tirsa::api::base {
+
+using bexl::sys::StackTrack;
+
+const char* const NAMESPACE_NAME = "com.vantor.pelk.tirsa.api.base";
+const char* const InstanceOps::CLASS_NAME = "InstanceOps";
+const char* const ConstPropertyMapIterator::CLASS_NAME = "ConstPropertyMapIterator";
+
+namespace {
+
+[[noreturn]] void throwUnchangeable(const std::string& name, const char* why)
+{
+    throw Exception(0, ERROR_CLASS_SOFTWARE, ERROR_FAMILY_NOT_SUPPORTED, 0, 0,
+                    "Property " + name + why);
+}
+
+std::string typeText(const Type& type)
+{
+    return type.toString();
+}
+
+bool isNullValue(const Value& value, Type::TypeE property_type)
+{
+    if (!value.isAssigned())
+        return true;
+    return property_type == Type::TYPE_REFERENCE && value.getType().getType() == Type::TYPE_REFERENCE
+           && !value.getReference();
+}
+
+}  // namespace
+
+// ---- ConstPropertyMapIterator
+
+ConstPropertyMapIterator::ConstPropertyMapIterator(const PropertyMap& map)
+    : coll(&map), cur(map.begin())
+{
+}
+
+bool ConstPropertyMapIterator::hasNext() const
+{
+    if (coll == nullptr)
+        return false;
+    if (cur == coll->end()) {
+        coll = nullptr;
+        return false;
+    }
+    return true;
+}
+
+const api::Property& ConstPropertyMapIterator::next() const
+{
+    if (coll == nullptr || cur == coll->end()) {
+        coll = nullptr;
+        meta::iter::throwAtEnd(CLASS_NAME);
+    }
+    return (cur++)->second;
+}
+
+// ---- InstanceOps
+
+InstanceOps::InstanceOps(api::SessionRef ses) : session(ses), is_sparse(true)
+{
+    if (!session)
+        throwNullSessionRefException();
+}
+
+InstanceOps::InstanceOps(const InstanceOps& other)
+    : bexl::mem::RefCntObject(other), api::Instance(other), session(other.session),
+      inst_name(other.inst_name), properties(other.properties),
+      is_sparse(other.is_sparse)
+{
+}
+
+InstanceOps& InstanceOps::operator=(const InstanceOps& other)
+{
+    if (this == &other)
+        return *this;
+    bexl::mem::RefCntObject::operator=(other);
+    session = other.session;
+    is_sparse = other.is_sparse;
+    inst_name = other.inst_name;
+    properties = other.properties;
+    return *this;
+}
+
+InstanceOps::~InstanceOps() {}
+
+std::string InstanceOps::getNamespace() const
+{
+    return getClass().getNamespace();
+}
+
+api::SessionRef InstanceOps::getSession() const
+{
+    return session;
+}
+
+void InstanceOps::populate() const
+{
+    const_cast<InstanceOps*>(this)->privilegedPopulate();
+    is_sparse = false;
+}
+
+void InstanceOps::assurePopulated()
+{
+    if (is_sparse)
+        populate();
+}
+
+bool InstanceOps::invalidate()
+{
+    if (is_sparse)
+        return false;
+    bool erased = false;
+    for (auto it = properties.begin(); it != properties.end();) {
+        if (it->second.isKey()) {
+            ++it;
+        } else {
+            it = properties.erase(it);
+            erased = true;
+        }
+    }
+    is_sparse = true;
+    return erased;
+}
+
+CI_AutoPtr_U<api::ConstPropertyIterator> InstanceOps::getProperties(bool populate_first) const
+{
+    StackTrack mark("getProperties()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    if (populate_first && is_sparse)
+        populate();
+    interceptGetProperty(std::string());
+    return CI_AutoPtr_U<api::ConstPropertyIterator>(new ConstPropertyMapIterator(properties));
+}
+
+const api::Property* InstanceOps::findProperty(const std::string& name) const
+{
+    StackTrack mark("findProperty()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    const api::PropertyDef& def = getClass().getProperty(name, false);
+    if (def.isDynamicRead())
+        interceptGetProperty(name);
+    auto found = properties.find(name);
+    if (found != properties.end())
+        return &found->second;
+    if (!is_sparse || def.isKey())
+        return nullptr;
+    populate();
+    found = properties.find(name);
+    return found != properties.end() ? &found->second : nullptr;
+}
+
+void InstanceOps::checkPropertyWriteable(const api::PropertyDef** slot,
+                                         const std::string& name) const
+{
+    const api::PropertyDef* def = slot != nullptr ? *slot : nullptr;
+    if (def == nullptr) {
+        def = &getClass().getProperty(name, false);
+        if (slot != nullptr)
+            *slot = def;
+    }
+    if (def->isKey())
+        throwUnchangeable(name, " is a key and cannot be changed.");
+    const api::Qualifier* write = def->findQualifier(getWriteQualifierDef().getName());
+    if (write == nullptr || !write->getValue().isAssigned() || !write->getValue().getBoolean())
+        throwUnchangeable(name, " is immutable and cannot be changed.");
+}
+
+bool InstanceOps::checkPropertyValue(const api::PropertyDef** slot, const std::string& name,
+                                     const api::Value& value) const
+{
+    const api::PropertyDef* def = slot != nullptr ? *slot : nullptr;
+    if (def == nullptr) {
+        def = &getClass().getProperty(name, false);
+        if (slot != nullptr)
+            *slot = def;
+    }
+    const Type::TypeE property_type = def->getType().getType();
+    const Type::TypeE value_type = value.getType().getType();
+    if (property_type != value_type && value_type != Type::TYPE_UNKNOWN)
+        throw LogicException(0, ERROR_CLASS_SOFTWARE, ERROR_FAMILY_TYPE_MISMATCH, 0, 0,
+                             "Property " + name + " is type " + typeText(def->getType())
+                                 + " and cannot be set to a value of type "
+                                 + typeText(value.getType()));
+    if (!isNullValue(value, property_type))
+        return true;
+    if (def->isRequired())
+        throw LogicException(0, ERROR_CLASS_SOFTWARE, ERROR_FAMILY_INVALID_PARAMETER, 0, 0,
+                             "Property " + name + " is required and cannot be null.");
+    return false;
+}
+
+void InstanceOps::localSetProperty(const api::PropertyDef** slot, const std::string& name,
+                                   const api::Value& value, bool update_sparse)
+{
+    const api::PropertyDef* local = nullptr;
+    if (slot == nullptr)
+        slot = &local;
+    if (*slot == nullptr)
+        *slot = &getClass().getProperty(name, false);
+    const api::PropertyDef& def = **slot;
+    if (checkPropertyValue(slot, name, value)) {
+        auto at = properties.find(name);
+        if (at == properties.end())
+            at = properties.emplace(name, api::Property(def, Value(value.getType().getType())))
+                     .first;
+        at->second = value;
+    } else {
+        properties.erase(name);
+    }
+    if (update_sparse && is_sparse && !def.isKey())
+        is_sparse = false;
+}
+
+void InstanceOps::privilegedSetProperty(const std::string& name, const api::Value& value)
+{
+    StackTrack mark("privilegedSetProperty()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    localSetProperty(nullptr, name, value, true);
+}
+
+void InstanceOps::setProperty(const std::string& name, const api::Value& value)
+{
+    StackTrack mark("setProperty()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    const api::PropertyDef* def = nullptr;
+    checkPropertyWriteable(&def, name);
+    api::Value copy(value);
+    interceptSetProperty(name, copy);
+    localSetProperty(&def, name, copy, false);
+}
+
+void InstanceOps::removeProperty(const std::string& name)
+{
+    StackTrack mark("removeProperty()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    const api::PropertyDef* def = &getProperty(name).getDefinition();
+    checkPropertyWriteable(&def, name);
+    api::Value none(def->getType().getType());
+    interceptSetProperty(name, none);
+    localSetProperty(&def, name, none, false);
+}
+
+void InstanceOps::setProperties(const api::PropertySet& set)
+{
+    StackTrack mark("setProperties()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    if (set.size() == 0)
+        return;
+    std::vector<api::Property> work;
+    work.reserve(set.size());
+    CI_AutoPtr_U<api::ConstPropertyIterator> all = set.getAll();
+    while (all->hasNext()) {
+        const api::Property& property = all->next();
+        const api::PropertyDef* def = &property.getDefinition();
+        checkPropertyWriteable(&def, def->getName());
+        work.push_back(property);
+    }
+    interceptSetProperties(work);
+    if (work.empty())
+        return;
+    bool some_null = false;
+    for (const api::Property& property : work) {
+        const api::PropertyDef* def = &property.getDefinition();
+        if (!checkPropertyValue(&def, def->getName(), property.getValue()))
+            some_null = true;
+    }
+    if (some_null && is_sparse)
+        populate();
+    for (const api::Property& property : work) {
+        const api::PropertyDef& def = property.getDefinition();
+        const Value& value = property.getValue();
+        if (isNullValue(value, def.getType().getType())) {
+            properties.erase(def.getName());
+            continue;
+        }
+        auto at = properties.find(def.getName());
+        if (at == properties.end())
+            at = properties
+                     .emplace(def.getName(), api::Property(def, Value(def.getType().getType())))
+                     .first;
+        at->second = value;
+    }
+}
+
+std::string InstanceOps::instanceName() const
+{
+    bexl::mt::MutexHolder hold(locker.acquire());
+    if (inst_name.empty())
+        calculateInstanceName();
+    return inst_name;
+}
+
+void InstanceOps::calculateInstanceName() const
+{
+    StackTrack mark("calculateInstanceName()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    const api::ClassDef& cls = getClass();
+    CI_AutoPtr_U<api::ConstPropertyDefIterator> keys = cls.getKeyProperties();
+    if (!keys->hasNext()) {
+        Value::StringVector names;
+        interceptInstanceName(names);
+        if (!names.empty()) {
+            meta::PropertyDefVectorIterator* chosen = new meta::PropertyDefVectorIterator;
+            keys = CI_AutoPtr_U<api::ConstPropertyDefIterator>(chosen);
+            for (const std::string& name : names)
+                chosen->getVector().push_back(&cls.getProperty(name, false));
+            chosen->setBegin();
+        }
+    }
+    inst_name = api::InstanceName::encode(api::ConstInstanceRef(this), keys);
+}
+
+void InstanceOps::setKeyProperties(const api::PropertySet& keys)
+{
+    StackTrack mark("setKeyProperties()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    CI_AutoPtr_U<api::ConstPropertyDefIterator> defs = getClass().getKeyProperties();
+    while (defs->hasNext()) {
+        const api::PropertyDef* def = &defs->next();
+        const api::Value& value = keys.get(def->getName()).getValue();
+        localSetProperty(&def, def->getName(), value, false);
+    }
+}
+
+void InstanceOps::interceptInstanceName(Value::StringVector&) const {}
+
+void InstanceOps::interceptGetProperty(const std::string&) const {}
+
+void InstanceOps::interceptSetProperty(const std::string&, api::Value&) {}
+
+void InstanceOps::interceptSetProperties(std::vector<api::Property>& props)
+{
+    for (api::Property& property : props)
+        interceptSetProperty(property.getName(), property.getValue());
+}
+
+void InstanceOps::setConstraints(const api::PropertySet& constraints)
+{
+    cached_constraints = constraints;
+}
+
+api::PropertySet InstanceOps::getConstraints() const
+{
+    return cached_constraints;
+}
+
+void InstanceOps::releaseRef() const
+{
+    api::SessionRef hold;
+    if (session.get() != nullptr && session.get()->refCount(true) == 2)
+        hold = session;
+    bexl::mem::RefCntObject::releaseRef();
+}
+
+bool InstanceOps::releaseRef(const std::nothrow_t& nt) const
+{
+    api::SessionRef hold;
+    if (session.get() != nullptr && session.get()->refCount(true) == 2)
+        hold = session;
+    return bexl::mem::RefCntObject::releaseRef(nt);
+}
+
+}  // namespace com::vantor::pelk::tirsa::api::base

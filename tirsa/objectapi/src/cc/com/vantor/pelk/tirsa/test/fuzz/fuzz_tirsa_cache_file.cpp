@@ -1,0 +1,162 @@
+// The session cache file reader over any file content. The first byte
+// chooses the input: even, the rest is the file as it stands; odd, the file
+// is one valid record of an instance whose keys come from the rest,
+// followed by the rest itself. Every input must end in records read or one
+// of the readers' own failures, and leave no bias behind a failure.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <ios>
+#include <stdexcept>
+#include <string>
+
+#include "com/vantor/pelk/bexl/sys/system_error.h"
+#include "com/vantor/pelk/tirsa/api/CIM_IndicationSubscription.h"
+#include "com/vantor/pelk/tirsa/api/Exception.h"
+#include "com/vantor/pelk/tirsa/api/Instance.h"
+#include "com/vantor/pelk/tirsa/api/PropertySet.h"
+#include "com/vantor/pelk/tirsa/api/StandardQualifierDefs.h"
+#include "com/vantor/pelk/tirsa/api/base/InstanceOps.h"
+#include "com/vantor/pelk/tirsa/api/base/StaticClassDefSession.h"
+#include "com/vantor/pelk/tirsa/api/meta/ClassDef.h"
+#include "com/vantor/pelk/tirsa/api/meta/ClassRegistrar.h"
+#include "com/vantor/pelk/tirsa/api/meta/PropertyDef.h"
+#include "com/vantor/pelk/tirsa/api/meta/Qualifier.h"
+
+namespace api = com::vantor::pelk::tirsa::api;
+namespace base = com::vantor::pelk::tirsa::api::base;
+namespace meta = com::vantor::pelk::tirsa::api::meta;
+using api::Type;
+using api::Value;
+
+namespace {
+
+api::InstanceRef makeItem(const api::SessionRef& session, const api::ClassDef& type,
+                          const api::PropertySet& keys, const api::PropertySet& constraints);
+
+// ns:Item: key Id (string), Label (string).
+struct Defs {
+    const meta::Qualifier key{api::getKeyQualifierDef(), Value(true, Type::TYPE_BOOLEAN)};
+    const meta::PropertyDef label{"Label", Type::TYPE_STRING, nullptr, nullptr, nullptr,
+                                  Value(Type::TYPE_STRING)};
+    const meta::PropertyDef id{"Id", Type::TYPE_STRING, &key, &label, nullptr,
+                               Value(Type::TYPE_STRING)};
+    const meta::ClassDef item{&api::Instance::classDef(), "ns:Item", nullptr, &id, nullptr,
+                              nullptr, nullptr, &makeItem, nullptr, 0};
+    const meta::ClassDef subscription{&api::CIM_IndicationSubscription::classDef(), "ns:Sub",
+                                      nullptr, nullptr, nullptr, nullptr, nullptr, &makeItem,
+                                      nullptr, 0};
+};
+const Defs& defs()
+{
+    static const Defs d;
+    return d;
+}
+const api::ClassDef& itemClass()
+{
+    return defs().item;
+}
+const api::ClassDef& subClass()
+{
+    return defs().subscription;
+}
+const meta::ClassRegistrar* list = nullptr;
+const meta::ClassRegistrar itemReg(&itemClass, list);
+const meta::ClassRegistrar subReg(&subClass, list);
+
+class Item : public base::InstanceOps {
+public:
+    Item(const api::SessionRef& session, const api::ClassDef& cls) : InstanceOps(session), type(cls) {}
+    const api::ClassDef& getClass() const override { return type; }
+    void keys(const api::PropertySet& set) { setKeyProperties(set); }
+
+protected:
+    void privilegedPopulate() override {}
+
+private:
+    const api::ClassDef& type;
+};
+
+api::InstanceRef makeItem(const api::SessionRef& session, const api::ClassDef& type,
+                          const api::PropertySet& keys, const api::PropertySet&)
+{
+    Item* item = new Item(session, type);
+    api::InstanceRef made(item);
+    item->keys(keys);
+    return made;
+}
+
+class CacheSession : public base::StaticClassDefSession {
+public:
+    explicit CacheSession(const std::string& path)
+        : StaticClassDefSession("fuzz", "f1", com::vantor::pelk::bexl::io::Properties(), path)
+    {
+    }
+    uint32_t bias() const { return refCount(false) - refCount(true); }
+
+protected:
+    void getClassRegistrars(ClassRegVector& regLists) const override { regLists.push_back(list); }
+};
+
+const std::string& path()
+{
+    static const std::string p = "/tmp/fuzz_tirsa_cache_file." + std::to_string(::getpid());
+    return p;
+}
+
+std::string validRecord(const std::string& key)
+{
+    api::SessionRef session(new CacheSession(path()));
+    api::PropertySet keys;
+    keys.add(api::Property(itemClass().getProperty("Id"), Value(key, Type::TYPE_STRING)));
+    api::InstanceRef item = itemClass().newInstance(session, keys, api::PropertySet::EMPTY);
+    item->setProperty("Label", Value(key, Type::TYPE_STRING));
+    return "1 " + item->marshal(true) + "\n";
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    const std::string rest(reinterpret_cast<const char*>(data) + 1, size - 1);
+    {
+        std::ofstream(path(), std::ios::binary | std::ios::trunc);
+    }
+    std::string content = rest;
+    if ((data[0] & 1) != 0) {
+        try {
+            content = validRecord(rest) + rest;
+        } catch (const api::Exception&) {
+            // A key the instance name refuses.
+        }
+    }
+    {
+        std::ofstream out(path(), std::ios::binary | std::ios::trunc);
+        out << content;
+    }
+    api::SessionRef session(new CacheSession(path()));
+    const CacheSession& cache = dynamic_cast<const CacheSession&>(*session);
+    try {
+        api::Session::InstanceIteratorRef all =
+            session->getCachedInstances(itemClass(), api::PropertySet::EMPTY);
+        while (all->hasNext())
+            all->next();
+    } catch (const api::Exception& e) {
+        // A cut or malformed file empties the caches and their bias.
+        if (std::string(e.detail()).compare(0, 13, "Error reading") == 0 && cache.bias() != 0)
+            std::abort();
+    } catch (const std::invalid_argument&) {
+        // The Base64 decoder.
+    } catch (const std::out_of_range&) {
+    } catch (const std::ios_base::failure&) {
+        // A body that ends early.
+    } catch (const com::vantor::pelk::bexl::sys::system_error&) {
+        // A bias above the session's count, a reference to nothing.
+    }
+    return 0;
+}

@@ -1,0 +1,597 @@
+// The provider instance base, the association, indication and enumeration
+// bases and the functional companion, over small classes of their own.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "com/vantor/pelk/tirsa/api/ClassDef.h"
+#include "com/vantor/pelk/tirsa/api/Exception.h"
+#include "com/vantor/pelk/tirsa/api/InstanceCollector.h"
+#include "com/vantor/pelk/tirsa/api/InstanceName.h"
+#include "com/vantor/pelk/tirsa/api/PropertyDef.h"
+#include "com/vantor/pelk/tirsa/api/PropertySet.h"
+#include "com/vantor/pelk/tirsa/api/StandardQualifierDefs.h"
+#include "com/vantor/pelk/tirsa/api/base/AssociationOps.h"
+#include "com/vantor/pelk/tirsa/api/base/EnumerateOps.h"
+#include "com/vantor/pelk/tirsa/api/base/InstanceOps.h"
+#include "com/vantor/pelk/tirsa/api/func/Instance.h"
+#include "com/vantor/pelk/tirsa/api/meta/AssociatedClassDef.h"
+#include "com/vantor/pelk/tirsa/api/meta/ClassDef.h"
+#include "com/vantor/pelk/tirsa/api/meta/Iterators.h"
+#include "com/vantor/pelk/tirsa/api/meta/PropertyDef.h"
+#include "com/vantor/pelk/tirsa/api/meta/Qualifier.h"
+#include "support/ExpectFailure.h"
+#include "support/FixtureSession.h"
+
+namespace {
+
+namespace api = com::vantor::pelk::tirsa::api;
+namespace base = com::vantor::pelk::tirsa::api::base;
+namespace meta = com::vantor::pelk::tirsa::api::meta;
+namespace func = com::vantor::pelk::tirsa::api::func;
+using api::Type;
+using api::Value;
+using tirsatest::expectFailure;
+using tirsatest::Failure;
+
+// One property row: name, type, key, Write qualifier (-1 none, 0 false,
+// 1 true), Required.
+struct Row {
+    const char* name;
+    Type::TypeE type;
+    bool key;
+    int write;
+    bool required;
+};
+
+api::InstanceRef makeItem(const api::SessionRef&, const api::ClassDef&, const api::PropertySet&,
+                          const api::PropertySet&);
+
+class Cls {
+public:
+    Cls(const char* fq, const api::ClassDef* super, const std::vector<Row>& rows,
+        meta::ClassDef::InstanceFactory_f factory = &makeItem)
+    {
+        const meta::PropertyDef* next = nullptr;
+        for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+            const meta::Qualifier* q = nullptr;
+            if (row->write >= 0) {
+                quals.emplace_back(api::getWriteQualifierDef(),
+                                   Value(row->write == 1, Type::TYPE_BOOLEAN), q);
+                q = &quals.back();
+            }
+            if (row->required) {
+                quals.emplace_back(api::getRequiredQualifierDef(), Value(true, Type::TYPE_BOOLEAN), q);
+                q = &quals.back();
+            }
+            if (row->key) {
+                quals.emplace_back(api::getKeyQualifierDef(), Value(true, Type::TYPE_BOOLEAN), q);
+                q = &quals.back();
+            }
+            props.emplace_back(row->name, row->type, q, next, nullptr, Value(row->type));
+            next = &props.back();
+        }
+        cls.reset(new meta::ClassDef(super, fq, nullptr, next, nullptr, nullptr, nullptr, factory,
+                                     nullptr, 0));
+    }
+    const api::ClassDef& def() const { return *cls; }
+
+private:
+    std::deque<meta::Qualifier> quals;
+    std::deque<meta::PropertyDef> props;
+    std::unique_ptr<meta::ClassDef> cls;
+};
+
+// ns:Item keys Id (uint32), Name (string); Label (Write), Size (no Write),
+// Fixed (Write false), Owner (Write, Required), Ref (reference, Write).
+const api::ClassDef& itemClass()
+{
+    static const Cls c("ns:Item", nullptr,
+                       {{"Id", Type::TYPE_UINT32, true, -1, false},
+                        {"Name", Type::TYPE_STRING, true, -1, false},
+                        {"Label", Type::TYPE_STRING, false, 1, false},
+                        {"Size", Type::TYPE_UINT64, false, -1, false},
+                        {"Fixed", Type::TYPE_STRING, false, 0, false},
+                        {"Owner", Type::TYPE_STRING, false, 1, true},
+                        {"Ref", Type::TYPE_REFERENCE, false, 1, false}});
+    return c.def();
+}
+
+// ns:Loose has no key; Tag (Write).
+const api::ClassDef& looseClass()
+{
+    static const Cls c("ns:Loose", nullptr, {{"Tag", Type::TYPE_STRING, false, 1, false}});
+    return c.def();
+}
+
+class Item : public base::InstanceOps {
+public:
+    explicit Item(const api::SessionRef& session, const api::ClassDef& cls = itemClass())
+        : InstanceOps(session), type(cls)
+    {
+    }
+    Item(const Item& other) : RefCntObject(other), Instance(other), InstanceOps(other), type(other.type) {}
+
+    const api::ClassDef& getClass() const override { return type; }
+    bool sparse() const { return isSparse(); }
+    void keys(uint32_t id, const std::string& name)
+    {
+        api::PropertySet set;
+        set.add(api::Property(type.getProperty("Id"), Value(id, Type::TYPE_UINT32)));
+        set.add(api::Property(type.getProperty("Name"), Value(name, Type::TYPE_STRING)));
+        setKeyProperties(set);
+    }
+    void keySet(const api::PropertySet& set) { setKeyProperties(set); }
+    void privileged(const std::string& name, const Value& value) { privilegedSetProperty(name, value); }
+
+    int populates = 0;
+    std::vector<std::string> reads;
+    std::vector<std::string> writes;
+    std::vector<std::string> nameKeys;
+    int setsCalls = 0;
+
+protected:
+    ~Item() override {}
+
+    void privilegedPopulate() override
+    {
+        ++populates;
+        if (type.hasProperty("Size"))
+            privilegedSetProperty("Size", Value(Value::uint64(7), Type::TYPE_UINT64));
+        if (type.hasProperty("Label"))
+            privilegedSetProperty("Label", Value("populated", Type::TYPE_STRING));
+    }
+    void interceptGetProperty(const std::string& name) const override
+    {
+        const_cast<Item*>(this)->reads.push_back(name);
+    }
+    void interceptSetProperty(const std::string& name, Value& value) override
+    {
+        writes.push_back(name);
+        if (value.isAssigned() && value.getType().getType() == Type::TYPE_STRING) {
+            if (value.getString() == "refuse")
+                throw api::Exception(0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_ACCESS_DENIED,
+                                     0, 0, "refused");
+            if (value.getString() == "rewrite")
+                value = Value("rewritten", Type::TYPE_STRING);
+        }
+    }
+    void interceptSetProperties(std::vector<api::Property>& list) override
+    {
+        ++setsCalls;
+        InstanceOps::interceptSetProperties(list);
+    }
+    void interceptInstanceName(Value::StringVector& names) const override
+    {
+        names.insert(names.end(), nameKeys.begin(), nameKeys.end());
+    }
+
+private:
+    const api::ClassDef& type;
+};
+
+api::InstanceRef makeItem(const api::SessionRef& session, const api::ClassDef& type,
+                          const api::PropertySet& keys, const api::PropertySet&)
+{
+    Item* item = new Item(session, type);
+    api::InstanceRef made(item);
+    item->keySet(keys);
+    return made;
+}
+
+class InstanceOpsTest : public ::testing::Test {
+protected:
+    InstanceOpsTest()
+        : session(new tirsatest::FixtureSession({&itemClass(), &looseClass()})),
+          item(new Item(session))
+    {
+        item->keys(1, "a");
+    }
+
+    api::SessionRef session;
+    com::vantor::pelk::bexl::mem::RcoRef<Item> item;
+};
+
+
+Failure software(api::ErrorFamily family, const std::string& detail, bool logic = false)
+{
+    return {logic, 0, api::ERROR_CLASS_SOFTWARE, family, 0, detail};
+}
+
+std::string valueOf(const api::Instance& inst, const std::string& name)
+{
+    const api::Property* p = inst.findProperty(name);
+    return p == nullptr ? "<none>" : p->getValue().toString();
+}
+
+TEST_F(InstanceOpsTest, ANewInstanceIsSparseAndPopulatesOnceOnAMiss)
+{
+    EXPECT_TRUE(item->sparse());
+    EXPECT_EQ("1", valueOf(*item, "Id"));
+    EXPECT_EQ(0, item->populates) << "a key read never populates";
+    EXPECT_EQ("7", valueOf(*item, "Size"));
+    EXPECT_EQ(1, item->populates);
+    EXPECT_FALSE(item->sparse());
+    EXPECT_EQ("<none>", valueOf(*item, "Owner"));
+    EXPECT_EQ("<none>", valueOf(*item, "Fixed"));
+    EXPECT_EQ(1, item->populates) << "a populated instance is not filled again";
+}
+
+TEST_F(InstanceOpsTest, NamesMatchIgnoringCaseAndTheFirstWriteKeepsTheEntry)
+{
+    item->privileged("label", Value("one", Type::TYPE_STRING));
+    EXPECT_EQ("one", valueOf(*item, "LABEL"));
+    item->setProperty("LaBeL", Value("two", Type::TYPE_STRING));
+    EXPECT_EQ("two", valueOf(*item, "label"));
+    std::size_t labels = 0;
+    CI_AutoPtr_U<api::ConstPropertyIterator> all = item->getProperties(false);
+    while (all->hasNext())
+        labels += all->next().getName() == "Label" ? 1 : 0;
+    EXPECT_EQ(1u, labels);
+}
+
+TEST_F(InstanceOpsTest, ClientWritesAreChecked)
+{
+    const struct {
+        const char* name;
+        Value value;
+        Failure failure;
+    } cases[] = {
+        {"Id", Value(uint32_t(1), Type::TYPE_UINT32),
+         software(api::ERROR_FAMILY_NOT_SUPPORTED, "Property Id is a key and cannot be changed.")},
+        {"Size", Value(Value::uint64(1), Type::TYPE_UINT64),
+         software(api::ERROR_FAMILY_NOT_SUPPORTED,
+                  "Property Size is immutable and cannot be changed.")},
+        {"Fixed", Value("x", Type::TYPE_STRING),
+         software(api::ERROR_FAMILY_NOT_SUPPORTED,
+                  "Property Fixed is immutable and cannot be changed.")},
+        {"Label", Value(uint16_t(3), Type::TYPE_UINT16),
+         software(api::ERROR_FAMILY_TYPE_MISMATCH,
+                  "Property Label is type STRING and cannot be set to a value of type UINT16",
+                  true)},
+        {"Owner", Value(Type::TYPE_STRING),
+         software(api::ERROR_FAMILY_INVALID_PARAMETER,
+                  "Property Owner is required and cannot be null.", true)},
+    };
+    item->privileged("Owner", Value("kept", Type::TYPE_STRING));
+    for (const auto& c : cases)
+        expectFailure([&] { item->setProperty(c.name, c.value); }, c.failure, c.name);
+    EXPECT_EQ("kept", valueOf(*item, "Owner"));
+    EXPECT_EQ("1", valueOf(*item, "Id"));
+    // The provider's own write skips the checks of keys and Write.
+    item->privileged("Id", Value(uint32_t(1), Type::TYPE_UINT32));
+    item->privileged("Size", Value(Value::uint64(9), Type::TYPE_UINT64));
+    EXPECT_EQ("9", valueOf(*item, "Size"));
+    // ...but not the value checks.
+    expectFailure([&] { item->privileged("Owner", Value(Type::TYPE_STRING)); },
+                  software(api::ERROR_FAMILY_INVALID_PARAMETER,
+                           "Property Owner is required and cannot be null.", true));
+}
+
+TEST_F(InstanceOpsTest, NullValuesRemoveAndHooksSeeEveryWrite)
+{
+    item->assurePopulated();
+    item->setProperty("Label", Value("rewrite", Type::TYPE_STRING));
+    EXPECT_EQ("rewritten", valueOf(*item, "Label"));
+    expectFailure([&] { item->setProperty("Label", Value("refuse", Type::TYPE_STRING)); },
+                  {false, 0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_ACCESS_DENIED, 0,
+                   "refused"});
+    EXPECT_EQ("rewritten", valueOf(*item, "Label"));
+    // An unassigned value of unknown type is taken for any property.
+    item->setProperty("Label", Value());
+    EXPECT_EQ("<none>", valueOf(*item, "Label"));
+    item->setProperty("Ref", Value(api::InstanceRef(item.get()), Type::TYPE_REFERENCE));
+    EXPECT_NE("<none>", valueOf(*item, "Ref"));
+    item->setProperty("Ref", Value(api::InstanceRef(), Type::TYPE_REFERENCE));
+    EXPECT_EQ("<none>", valueOf(*item, "Ref"));
+    EXPECT_EQ((std::vector<std::string>{"Label", "Label", "Label", "Ref", "Ref"}), item->writes);
+}
+
+TEST_F(InstanceOpsTest, RemovePropertyNeedsAValueAndTheChecks)
+{
+    expectFailure([&] { item->removeProperty("Owner"); },
+                  {false, 0, api::ERROR_CLASS_RESOURCE_UNAVAILABLE,
+                   api::ERROR_FAMILY_NO_SUCH_PROPERTY, 0, "Property \"Owner\" not found."});
+    EXPECT_EQ(1, item->populates) << "the lookup populated first";
+    item->privileged("Owner", Value("x", Type::TYPE_STRING));
+    expectFailure([&] { item->removeProperty("Owner"); },
+                  software(api::ERROR_FAMILY_INVALID_PARAMETER,
+                           "Property Owner is required and cannot be null.", true));
+    item->removeProperty("Label");
+    EXPECT_EQ("<none>", valueOf(*item, "Label"));
+    expectFailure([&] { item->removeProperty("Size"); },
+                  software(api::ERROR_FAMILY_NOT_SUPPORTED,
+                           "Property Size is immutable and cannot be changed."));
+}
+
+TEST_F(InstanceOpsTest, SetPropertiesChecksEverythingFirst)
+{
+    const api::ClassDef& cls = itemClass();
+    api::PropertySet none;
+    item->setProperties(none);
+    EXPECT_EQ(0, item->setsCalls);
+
+    api::PropertySet mixed;
+    mixed.add(api::Property(cls.getProperty("Label"), Value("new", Type::TYPE_STRING)));
+    mixed.add(api::Property(cls.getProperty("Size"), Value(Value::uint64(1), Type::TYPE_UINT64)));
+    expectFailure([&] { item->setProperties(mixed); },
+                  software(api::ERROR_FAMILY_NOT_SUPPORTED,
+                           "Property Size is immutable and cannot be changed."));
+    EXPECT_EQ(0, item->setsCalls);
+
+    api::PropertySet values;
+    values.add(api::Property(cls.getProperty("Label"), Value("rewrite", Type::TYPE_STRING)));
+    item->setProperties(values);
+    EXPECT_TRUE(item->sparse()) << "non-null writes leave a sparse instance sparse";
+    EXPECT_EQ(1, item->setsCalls);
+    EXPECT_EQ((std::vector<std::string>{"Label"}), item->writes);
+
+    api::PropertySet clearing;
+    clearing.add(api::Property(cls.getProperty("Label"), Value(Type::TYPE_STRING)));
+    item->setProperties(clearing);
+    EXPECT_EQ(1, item->populates);
+    EXPECT_FALSE(item->sparse());
+    EXPECT_EQ("<none>", valueOf(*item, "Label")) << "the population cannot bring it back";
+    EXPECT_EQ("7", valueOf(*item, "Size"));
+}
+
+TEST_F(InstanceOpsTest, InvalidateDropsNonKeysOfAPopulatedInstance)
+{
+    EXPECT_FALSE(item->invalidate()) << "a sparse instance stays as it is";
+    EXPECT_TRUE(item->sparse());
+    item->assurePopulated();
+    const std::string name = item->instanceName();
+    EXPECT_TRUE(item->invalidate());
+    EXPECT_TRUE(item->sparse());
+    EXPECT_EQ(name, item->instanceName());
+    EXPECT_EQ("7", valueOf(*item, "Size"));
+    EXPECT_EQ(2, item->populates);
+
+    com::vantor::pelk::bexl::mem::RcoRef<Item> bare(new Item(session));
+    bare->keys(2, "b");
+    bare->privileged("Id", Value(uint32_t(2), Type::TYPE_UINT32));
+    bare->assurePopulated();
+    bare->privileged("Size", Value(Type::TYPE_UINT64));
+    bare->privileged("Label", Value(Type::TYPE_STRING));
+    EXPECT_FALSE(bare->invalidate()) << "only keys were held";
+    EXPECT_TRUE(bare->sparse());
+}
+
+TEST_F(InstanceOpsTest, TheNameIsComputedOnceFromTheKeys)
+{
+    const std::string name = item->instanceName();
+    EXPECT_EQ(api::InstanceName::encode(api::ConstInstanceRef(item.get())), name);
+    item->privileged("Id", Value(uint32_t(5), Type::TYPE_UINT32));
+    EXPECT_EQ(name, item->instanceName());
+
+    com::vantor::pelk::bexl::mem::RcoRef<Item> loose(new Item(session, looseClass()));
+    com::vantor::pelk::bexl::mem::RcoRef<Item> tagged(new Item(session, looseClass()));
+    tagged->nameKeys = {"Tag"};
+    tagged->privileged("Tag", Value("t1", Type::TYPE_STRING));
+    CI_AutoPtr_U<api::ConstPropertyDefIterator> noKeys(new meta::PropertyDefVectorIterator);
+    EXPECT_EQ(api::InstanceName::encode(api::ConstInstanceRef(loose.get()), noKeys),
+              loose->instanceName());
+    meta::PropertyDefVectorIterator* tag = new meta::PropertyDefVectorIterator;
+    tag->getVector().push_back(&looseClass().getProperty("Tag"));
+    CI_AutoPtr_U<api::ConstPropertyDefIterator> tagKeys(tag);
+    EXPECT_EQ(api::InstanceName::encode(api::ConstInstanceRef(tagged.get()), tagKeys),
+              tagged->instanceName());
+    EXPECT_NE(loose->instanceName(), tagged->instanceName());
+}
+
+TEST_F(InstanceOpsTest, ACopyHasTheSourcesStateButNoConstraints)
+{
+    item->setProperty("Label", Value("copied", Type::TYPE_STRING));
+    api::PropertySet constraints;
+    constraints.add(api::Property(itemClass().getProperty("Label"), Value("c", Type::TYPE_STRING)));
+    item->setConstraints(constraints);
+    EXPECT_EQ(1u, item->getConstraints().size());
+    const std::string name = item->instanceName();
+    com::vantor::pelk::bexl::mem::RcoRef<Item> copy(new Item(*item));
+    EXPECT_EQ(name, copy->instanceName());
+    EXPECT_EQ("copied", valueOf(*copy, "Label"));
+    EXPECT_TRUE(copy->sparse());
+    EXPECT_EQ(0u, copy->getConstraints().size());
+    EXPECT_EQ(session.get(), copy->getSession().get());
+}
+
+TEST_F(InstanceOpsTest, ThePropertyIteratorEndsForGood)
+{
+    item->assurePopulated();
+    CI_AutoPtr_U<api::ConstPropertyIterator> all = item->getProperties(false);
+    std::vector<std::string> names;
+    while (all->hasNext())
+        names.push_back(all->next().getName());
+    EXPECT_EQ((std::vector<std::string>{"Id", "Label", "Name", "Size"}), names);
+    expectFailure([&] { all->next(); },
+                  software(api::ERROR_FAMILY_LOGICAL, "Attempt to iterate beyond end of collection.",
+                           true));
+    EXPECT_FALSE(all->hasNext());
+    EXPECT_EQ("", item->reads.back()) << "all properties are announced with an empty name";
+}
+
+TEST_F(InstanceOpsTest, AnInstanceNeedsASession)
+{
+    expectFailure([] { com::vantor::pelk::bexl::mem::RcoRef<Item> none(new Item(api::SessionRef())); },
+                  software(api::ERROR_FAMILY_INVALID_PARAMETER,
+                           "Unable to operate on nil Session reference.", true));
+}
+
+TEST_F(InstanceOpsTest, AFullReconstitutionIsNotSparse)
+{
+    item->assurePopulated();
+    item->setProperty("Label", Value("sent", Type::TYPE_STRING));
+    const std::string full = item->marshal(true);
+    api::InstanceRef back = session->unmarshal(full, true);
+    Item& rebuilt = dynamic_cast<Item&>(*back);
+    EXPECT_FALSE(rebuilt.sparse());
+    EXPECT_EQ("sent", valueOf(rebuilt, "Label"));
+    EXPECT_EQ("<none>", valueOf(rebuilt, "Owner"));
+    EXPECT_EQ(0, rebuilt.populates);
+
+    api::InstanceRef reduced = session->unmarshal(item->marshal(false), false);
+    EXPECT_TRUE(dynamic_cast<Item&>(*reduced).sparse());
+
+    // Only keys left: nothing but the reader can mark the copy populated.
+    com::vantor::pelk::bexl::mem::RcoRef<Item> keysOnly(new Item(session));
+    keysOnly->keys(3, "k");
+    keysOnly->assurePopulated();
+    keysOnly->privileged("Size", Value(Type::TYPE_UINT64));
+    keysOnly->privileged("Label", Value(Type::TYPE_STRING));
+    api::InstanceRef bare = session->unmarshal(keysOnly->marshal(true), true);
+    Item& bareItem = dynamic_cast<Item&>(*bare);
+    EXPECT_FALSE(bareItem.sparse());
+    EXPECT_EQ("<none>", valueOf(bareItem, "Size"));
+    EXPECT_EQ(0, bareItem.populates);
+}
+
+// ---- associations and indications
+
+class Link : public base::AssociationOps {
+public:
+    explicit Link(const api::SessionRef& session) : InstanceOps(session), AssociationOps(session) {}
+    const api::ClassDef& getClass() const override { return itemClass(); }
+
+protected:
+    void privilegedPopulate() override {}
+};
+
+class Event : public base::IndicationOps {
+public:
+    explicit Event(const api::SessionRef& session) : InstanceOps(session), IndicationOps(session) {}
+    const api::ClassDef& getClass() const override { return itemClass(); }
+    void send() override { ++sent; }
+    int sent = 0;
+
+protected:
+    void privilegedPopulate() override {}
+};
+
+TEST_F(InstanceOpsTest, AssociationsAndIndicationsShareOneInstance)
+{
+    com::vantor::pelk::bexl::mem::RcoRef<Link> link(new Link(session));
+    com::vantor::pelk::bexl::mem::RcoRef<Event> event(new Event(session));
+    EXPECT_TRUE(link->isAssociation());
+    EXPECT_FALSE(link->isIndication());
+    EXPECT_TRUE(event->isIndication());
+    api::Instance* asInstance = link.get();
+    EXPECT_EQ(static_cast<base::InstanceOps*>(link.get()), dynamic_cast<base::InstanceOps*>(asInstance));
+    event->send();
+    EXPECT_EQ(1, event->sent);
+    expectFailure([] { com::vantor::pelk::bexl::mem::RcoRef<Link> none(new Link(api::SessionRef())); },
+                  software(api::ERROR_FAMILY_INVALID_PARAMETER,
+                           "Unable to operate on nil Session reference.", true));
+}
+
+// ---- related instances
+
+const api::ClassDef& subItemClass()
+{
+    static const Cls c("ns:SubItem", &itemClass(), {});
+    return c.def();
+}
+
+// A class definition that relates every origin to the instances it holds.
+class Related : public meta::ClassDef, public meta::AssociatedClassDef {
+public:
+    explicit Related(std::vector<api::InstanceRef> held)
+        : meta::ClassDef(nullptr, "ns:Related", nullptr, nullptr, nullptr, nullptr, nullptr,
+                         &makeItem, nullptr, 0),
+          instances(std::move(held))
+    {
+    }
+    InstanceIteratorRef getRelatedInstances(const api::ConstInstanceRef& origin,
+                                            const api::ClassDef& assocClass,
+                                            const std::string& role) const override
+    {
+        return getRelatedInstances(std::vector<api::ConstInstanceRef>(1, origin), assocClass, role);
+    }
+    InstanceIteratorRef getRelatedInstances(const std::vector<api::ConstInstanceRef>& origins,
+                                            const api::ClassDef&, const std::string& role) const override
+    {
+        seenOrigins = origins.size();
+        seenRole = role;
+        meta::InstanceVectorIterator* it = new meta::InstanceVectorIterator;
+        InstanceIteratorRef result(it);
+        it->getVector() = instances;
+        it->setBegin();
+        return result;
+    }
+    mutable std::size_t seenOrigins = 0;
+    mutable std::string seenRole;
+
+private:
+    std::vector<api::InstanceRef> instances;
+};
+
+std::vector<std::string> names(api::InstanceIterator& it)
+{
+    std::vector<std::string> out;
+    while (it.hasNext())
+        out.push_back(it.next()->instanceName());
+    return out;
+}
+
+TEST_F(InstanceOpsTest, RelatedInstancesAreFilteredByClass)
+{
+    api::InstanceRef plain(new Item(session));
+    com::vantor::pelk::bexl::mem::RcoRef<Item> sub(new Item(session, subItemClass()));
+    sub->keys(2, "sub");
+    com::vantor::pelk::bexl::mem::RcoRef<Item> other(new Item(session, looseClass()));
+    other->privileged("Tag", Value("x", Type::TYPE_STRING));
+    const Related related({api::InstanceRef(item.get()), api::InstanceRef(other.get()),
+                           api::InstanceRef(sub.get())});
+    const api::ConstInstanceRef origin(item.get());
+
+    base::EnumerateOps::InstanceIteratorRef none =
+        base::EnumerateOps::relatedInstances(origin, itemClass(), itemClass(), "r", itemClass());
+    EXPECT_FALSE(none->hasNext()) << "a plain class definition relates nothing";
+
+    base::EnumerateOps::InstanceIteratorRef one =
+        base::EnumerateOps::relatedInstances(origin, related, itemClass(), "role", itemClass());
+    const std::vector<std::string> expected{item->instanceName(), sub->instanceName()};
+    EXPECT_EQ(expected, names(*one));
+    EXPECT_EQ("role", related.seenRole);
+    base::EnumerateOps::InstanceIteratorRef many = base::EnumerateOps::relatedInstances(
+        base::EnumerateOps::ConstInstanceVector(1, origin), related, itemClass(), "role",
+        itemClass());
+    EXPECT_EQ(expected, names(*many));
+    base::EnumerateOps::InstanceIteratorRef two = base::EnumerateOps::relatedInstances(
+        base::EnumerateOps::ConstInstanceVector{origin, origin}, related, itemClass(), "role",
+        subItemClass());
+    EXPECT_EQ(std::vector<std::string>{sub->instanceName()}, names(*two));
+    EXPECT_EQ(2u, related.seenOrigins);
+}
+
+// ---- the functional companion
+
+class Companion : public func::Instance {
+public:
+    explicit Companion(base::InstanceOps& inst) : func::Instance(inst) {}
+    void populate() override { privilegedSetProperty("Size", Value(Value::uint64(3), Type::TYPE_UINT64)); }
+};
+
+TEST_F(InstanceOpsTest, TheCompanionRefusesWhatItDoesNotImplement)
+{
+    Companion companion(*item);
+    EXPECT_EQ(item.get(), &companion.getInstanceOps());
+    companion.populate();
+    EXPECT_EQ("3", valueOf(*item, "Size"));
+    struct Null : api::InstanceCollector {
+        bool add(const api::InstanceRef&) override { return true; }
+    } collector;
+    const Failure notFound{false, 0, api::ERROR_CLASS_SOFTWARE,
+                           api::ERROR_FAMILY_OPERATION_NOT_FOUND, 0, ""};
+    Failure f = notFound;
+    f.detail = "Method NS_PELK_TIRSA_API_FUNC::Instance::clone is not implemented.";
+    expectFailure([&] { companion.clone(*item); }, f);
+    f.detail = "Method NS_PELK_TIRSA_API_FUNC::Instance::instCollect is not implemented.";
+    expectFailure([&] { companion.instCollect(collector, api::PropertySet::EMPTY); }, f);
+    f.detail = "Method NS_PELK_TIRSA_API_FUNC::Instance::relatedInsts is not implemented.";
+    expectFailure([&] { companion.relatedInsts(collector, {}, itemClass(), "r"); }, f);
+}
+
+}  // namespace
