@@ -176,6 +176,7 @@ TEST(LifeCycleTest, AShuttingDownReleaseRunsTheShutdownHandlersFirstLastOneFirst
               trace);
     EXPECT_EQ(1u, std::count(debug.begin(), debug.end(),
                              "DEBUG : exiting releaseSessions (recursive)"));
+    EXPECT_EQ(0u, indexOf(debug, "DEBUG : releaseSessions called (shutdown=true)"));
     const std::size_t running = indexOf(debug, "DEBUG : Running all shutdown handlers...");
     const std::size_t completed = indexOf(debug, "DEBUG : Shutdown handlers completed");
     const std::size_t exiting =
@@ -206,8 +207,14 @@ TEST(LifeCycleTest, AShuttingDownReleaseRunsTheShutdownHandlersFirstLastOneFirst
         h->session.clear();
     EXPECT_TRUE(registry.findSessions("", MetaSession::Filter::None, MetaSession::Flag::None)
                     ->empty());
+    log.fresh();
     EXPECT_TRUE(Session::releaseSessions(true));
     EXPECT_TRUE(ran.empty());
+    EXPECT_EQ((std::vector<std::string>{"DEBUG : releaseSessions called (shutdown=true)",
+                                        "DEBUG : Running all shutdown handlers...",
+                                        "DEBUG : Shutdown handlers completed",
+                                        "DEBUG : exiting releaseSessions (session list is empty.)"}),
+              log.lines("DEBUG : "));
 }
 
 }  // namespace

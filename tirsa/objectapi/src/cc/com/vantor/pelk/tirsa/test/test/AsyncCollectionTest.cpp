@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <typeinfo>
 #include <vector>
 
 #include "ProviderSupport.h"
@@ -216,6 +217,22 @@ TEST_F(AsyncCollectionTest, ReferencesVisitOtherSessionsOnlySynchronously)
     api::Session::InstanceIteratorRef without =
         one->getReferences(source, disk, disk, "", api::PropertySet::EMPTY);
     EXPECT_EQ(0u, ops.getConstraints().size());
+}
+
+TEST_F(AsyncCollectionTest, ASessionOfAnotherKindStopsTheSynchronousWay)
+{
+    api::SessionRef own = open("i1", {{"count", "2"}});
+    bio::Properties other;
+    other.setProperty(std::string("f1/") + PREFIX + "providers", "p1");
+    other.setProperty(std::string("f1/") + PREFIX + "provider.p1.resource", "tirsa_registry_fixture");
+    other.setProperty(std::string("f1/") + PREFIX + "provider.p1.entry", "tirsatest.fixture.Session");
+    sessions.push_back(api::Session::getSession("f1", other));
+    const api::ClassDef& disk = providerClass(own, "TST_Disk");
+    api::Session::InstanceIteratorRef disks = own->getInstances(disk, api::PropertySet::EMPTY);
+    const api::ConstInstanceRef source = disks->next();
+    EXPECT_THROW(own->getReferences(source, disk, disk, "", api::PropertySet::EMPTY), std::bad_cast);
+    EXPECT_THROW(own->getAssociators(source, disk, disk, "", "", api::PropertySet::EMPTY),
+                 std::bad_cast);
 }
 
 TEST_F(AsyncCollectionTest, AClientsTransactionEndsWhereTheWayRequires)
