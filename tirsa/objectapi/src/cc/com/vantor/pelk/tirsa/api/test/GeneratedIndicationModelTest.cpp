@@ -636,29 +636,145 @@ TEST(GeneratedIndicationModelTest, ValueMapConstantsHaveTheirTablesValues)
         {A::kTrending_Trending_Up, 2},
         {A::kTrending_Trending_Down, 3},
         {A::kTrending_No_Change, 4},
+        // Every row of ProbableCause, then its two aliases.
         {A::kProbableCause_Unknown, 0},
         {A::kProbableCause_Other, 1},
         {A::kProbableCause_Adapter_Card_Error, 2},
+        {A::kProbableCause_Application_Subsystem_Failure, 3},
+        {A::kProbableCause_Bandwidth_Reduced, 4},
+        {A::kProbableCause_Connection_Establishment_Error, 5},
+        {A::kProbableCause_Communications_Protocol_Error, 6},
+        {A::kProbableCause_Communications_Subsystem_Failure, 7},
         {A::kProbableCause_Configuration_Customization_Error, 8},
+        {A::kProbableCause_Congestion, 9},
+        {A::kProbableCause_Corrupt_Data, 10},
+        {A::kProbableCause_CPU_Cycles_Limit_Exceeded, 11},
         {A::kProbableCause_Dataset_Modem_Error, 12},
+        {A::kProbableCause_Degraded_Signal, 13},
         {A::kProbableCause_DTE_DCE_Interface_Error, 14},
+        {A::kProbableCause_Enclosure_Door_Open, 15},
+        {A::kProbableCause_Equipment_Malfunction, 16},
+        {A::kProbableCause_Excessive_Vibration, 17},
+        {A::kProbableCause_File_Format_Error, 18},
+        {A::kProbableCause_Fire_Detected, 19},
+        {A::kProbableCause_Flood_Detected, 20},
+        {A::kProbableCause_Framing_Error, 21},
+        {A::kProbableCause_HVAC_Problem, 22},
+        {A::kProbableCause_Humidity_Unacceptable, 23},
         {A::kProbableCause_I_O_Device_Error, 24},
+        {A::kProbableCause_Input_Device_Error, 25},
+        {A::kProbableCause_LAN_Error, 26},
         {A::kProbableCause_Non_Toxic_Leak_Detected, 27},
+        {A::kProbableCause_Local_Node_Transmission_Error, 28},
+        {A::kProbableCause_Loss_of_Frame, 29},
+        {A::kProbableCause_Loss_of_Signal, 30},
+        {A::kProbableCause_Material_Supply_Exhausted, 31},
+        {A::kProbableCause_Multiplexer_Problem, 32},
+        {A::kProbableCause_Out_of_Memory, 33},
+        {A::kProbableCause_Output_Device_Error, 34},
+        {A::kProbableCause_Performance_Degraded, 35},
+        {A::kProbableCause_Power_Problem, 36},
+        {A::kProbableCause_Pressure_Unacceptable, 37},
         {A::kProbableCause_Processor_Problem_x28xInternal_Machine_Errorx29x, 38},
-        {A::kProbableCause_Processor_Problem__Internal_Machine_Error_, 38},
+        {A::kProbableCause_Pump_Failure, 39},
+        {A::kProbableCause_Queue_Size_Exceeded, 40},
+        {A::kProbableCause_Receive_Failure, 41},
+        {A::kProbableCause_Receiver_Failure, 42},
+        {A::kProbableCause_Remote_Node_Transmission_Error, 43},
         {A::kProbableCause_Resource_at_or_Nearing_Capacity, 44},
+        {A::kProbableCause_Response_Time_Excessive, 45},
+        {A::kProbableCause_Retransmission_Rate_Excessive, 46},
+        {A::kProbableCause_Software_Error, 47},
+        {A::kProbableCause_Software_Program_Abnormally_Terminated, 48},
         {A::kProbableCause_Software_Program_Error_x28xIncorrect_Resultsx29x, 49},
-        {A::kProbableCause_Software_Program_Error__Incorrect_Results_, 49},
+        {A::kProbableCause_Storage_Capacity_Problem, 50},
+        {A::kProbableCause_Temperature_Unacceptable, 51},
+        {A::kProbableCause_Threshold_Crossed, 52},
+        {A::kProbableCause_Timing_Problem, 53},
+        {A::kProbableCause_Toxic_Leak_Detected, 54},
+        {A::kProbableCause_Transmit_Failure, 55},
+        {A::kProbableCause_Transmitter_Failure, 56},
+        {A::kProbableCause_Underlying_Resource_Unavailable, 57},
         {A::kProbableCause_Version_MisMatch, 58},
         {A::kProbableCause_Previous_Alert_Cleared, 59},
+        {A::kProbableCause_Login_Attempts_Failed, 60},
+        {A::kProbableCause_Software_Virus_Detected, 61},
+        {A::kProbableCause_Hardware_Security_Breached, 62},
+        {A::kProbableCause_Denial_of_Service_Detected, 63},
         {A::kProbableCause_Security_Credential_MisMatch, 64},
+        {A::kProbableCause_Unauthorized_Access, 65},
+        {A::kProbableCause_Alarm_Received, 66},
+        {A::kProbableCause_Loss_of_Pointer, 67},
+        {A::kProbableCause_Payload_Mismatch, 68},
+        {A::kProbableCause_Transmission_Error, 69},
+        {A::kProbableCause_Excessive_Error_Rate, 70},
+        {A::kProbableCause_Trace_Problem, 71},
+        {A::kProbableCause_Element_Unavailable, 72},
+        {A::kProbableCause_Element_Missing, 73},
+        {A::kProbableCause_Loss_of_Multi_Frame, 74},
+        {A::kProbableCause_Broadcast_Channel_Failure, 75},
+        {A::kProbableCause_Invalid_Message_Received, 76},
+        {A::kProbableCause_Routing_Failure, 77},
+        {A::kProbableCause_Backplane_Failure, 78},
+        {A::kProbableCause_Identifier_Duplication, 79},
+        {A::kProbableCause_Protection_Path_Failure, 80},
+        {A::kProbableCause_Sync_Loss_or_Mismatch, 81},
+        {A::kProbableCause_Terminal_Problem, 82},
+        {A::kProbableCause_Real_Time_Clock_Failure, 83},
+        {A::kProbableCause_Antenna_Failure, 84},
+        {A::kProbableCause_Battery_Charging_Failure, 85},
+        {A::kProbableCause_Disk_Failure, 86},
+        {A::kProbableCause_Frequency_Hopping_Failure, 87},
+        {A::kProbableCause_Loss_of_Redundancy, 88},
+        {A::kProbableCause_Power_Supply_Failure, 89},
+        {A::kProbableCause_Signal_Quality_Problem, 90},
+        {A::kProbableCause_Battery_Discharging, 91},
+        {A::kProbableCause_Battery_Failure, 92},
+        {A::kProbableCause_Commercial_Power_Problem, 93},
+        {A::kProbableCause_Fan_Failure, 94},
+        {A::kProbableCause_Engine_Failure, 95},
+        {A::kProbableCause_Sensor_Failure, 96},
+        {A::kProbableCause_Fuse_Failure, 97},
+        {A::kProbableCause_Generator_Failure, 98},
+        {A::kProbableCause_Low_Battery, 99},
+        {A::kProbableCause_Low_Fuel, 100},
+        {A::kProbableCause_Low_Water, 101},
+        {A::kProbableCause_Explosive_Gas, 102},
+        {A::kProbableCause_High_Winds, 103},
+        {A::kProbableCause_Ice_Buildup, 104},
+        {A::kProbableCause_Smoke, 105},
+        {A::kProbableCause_Memory_Mismatch, 106},
+        {A::kProbableCause_Out_of_CPU_Cycles, 107},
+        {A::kProbableCause_Software_Environment_Problem, 108},
+        {A::kProbableCause_Software_Download_Failure, 109},
+        {A::kProbableCause_Element_Reinitialized, 110},
+        {A::kProbableCause_Timeout, 111},
+        {A::kProbableCause_Logging_Problems, 112},
+        {A::kProbableCause_Leak_Detected, 113},
+        {A::kProbableCause_Protection_Mechanism_Failure, 114},
+        {A::kProbableCause_Protecting_Resource_Failure, 115},
+        {A::kProbableCause_Database_Inconsistency, 116},
+        {A::kProbableCause_Authentication_Failure, 117},
+        {A::kProbableCause_Breach_of_Confidentiality, 118},
+        {A::kProbableCause_Cable_Tamper, 119},
+        {A::kProbableCause_Delayed_Information, 120},
+        {A::kProbableCause_Duplicate_Information, 121},
+        {A::kProbableCause_Information_Missing, 122},
+        {A::kProbableCause_Information_Modification, 123},
+        {A::kProbableCause_Information_Out_of_Sequence, 124},
+        {A::kProbableCause_Key_Expired, 125},
         {A::kProbableCause_Non_Repudiation_Failure, 126},
+        {A::kProbableCause_Out_of_Hours_Activity, 127},
         {A::kProbableCause_Out_of_Service, 128},
         {A::kProbableCause_Procedural_Error, 129},
         {A::kProbableCause_Unexpected_Information, 130},
+        {A::kProbableCause_Processor_Problem__Internal_Machine_Error_, 38},
+        {A::kProbableCause_Software_Program_Error__Incorrect_Results_, 49},
     };
     for (size_t i = 0; i < cases.size(); ++i)
         EXPECT_EQ(cases[i].second, cases[i].first) << "row " << i;
+    // The root's nine, then the alert's 155 and 2.
+    EXPECT_EQ(9u + 155u + 2u, cases.size());
     // One per entry of the five maps (the map sizes are checked with the
     // definition), and the two parenthesis aliases: 155 and 2.
     size_t entries = 0;
@@ -834,6 +950,147 @@ TEST(GeneratedIndicationModelTest, InstanceValuedPropertiesShareTheInstance)
                               "Property \"PreviousInstance\" not found."});
     EXPECT_EQ(ref.get(), out.get());
 }
+
+// The five accessors of every property a view declares, over a fake of
+// that view: absent, stored with its type code and read back both ways,
+// removed, and each under its own call marker.
+
+template <class T>
+bool same(const T& a, const T& b)
+{
+    return a == b;
+}
+bool same(const InstanceRef& a, const InstanceRef& b) { return a.get() == b.get(); }
+
+struct AccessorCase {
+    std::string where;
+    std::function<void()> run;
+};
+
+template <class V, class T>
+AccessorCase accessors(const char* prop, Type::TypeE code, bool (V::*has)() const,
+                       void (V::*get)(T&) const, void (V::*remove)(), void (V::*set)(const T&),
+                       T (V::*value)() const, T sample, T other)
+{
+    const std::string where = std::string(V::CLASS_NAME) + "." + prop;
+    return {where, [=] {
+                const Ref<V> view = make<V>();
+                V& v = *view.get();
+                modeltest::MapInstance& store = storeOf(view);
+                EXPECT_FALSE((v.*has)());
+                const tirsatest::Failure missing{false, 0, api::ERROR_CLASS_RESOURCE_UNAVAILABLE,
+                                                 api::ERROR_FAMILY_NO_SUCH_PROPERTY, 0,
+                                                 std::string("Property \"") + prop + "\" not found."};
+                tirsatest::expectFailure([&] { (v.*value)(); }, missing);
+                T out = other;
+                tirsatest::expectFailure([&] { (v.*get)(out); }, missing);
+                if (!std::is_same<T, Strings>::value)
+                    EXPECT_TRUE(same(other, out)) << "a scalar result is kept";
+                (v.*set)(sample);
+                EXPECT_EQ(1, store.sets);
+                EXPECT_EQ(static_cast<int>(code),
+                          static_cast<int>(store.stored(prop).getType().getType()));
+                EXPECT_TRUE((v.*has)());
+                EXPECT_TRUE(same(sample, (v.*value)()));
+                out = other;
+                (v.*get)(out);
+                EXPECT_TRUE(same(sample, out));
+                (v.*remove)();
+                EXPECT_FALSE((v.*has)());
+                // Each accessor opens its own marker, outermost where the
+                // store fails.
+                store.poisoned = true;
+                const std::string at = NS + V::CLASS_NAME + ".";
+                const std::string name = prop;
+                EXPECT_EQ(at + "has" + name + "()", openMarkers([&] { (v.*has)(); }).back());
+                EXPECT_EQ(at + "get" + name + "()", openMarkers([&] { (v.*value)(); }).back());
+                EXPECT_EQ(at + "get" + name + "()", openMarkers([&] { (v.*get)(out); }).back());
+                EXPECT_EQ(at + "set" + name + "()",
+                          openMarkers([&] { (v.*set)(sample); }).back());
+                store.poisoned = false;
+                EXPECT_EQ(at + "remove" + name + "()", openMarkers([&] { (v.*remove)(); }).back());
+            }};
+}
+
+#define ACCESSORS(V, P, CODE, T, SAMPLE, OTHER)                                                   \
+    accessors<api::V, T>(#P, Type::CODE, &api::V::has##P, &api::V::get##P, &api::V::remove##P,   \
+                         &api::V::set##P, &api::V::get##P, SAMPLE, OTHER)
+
+TEST(GeneratedIndicationModelTest, AccessorsReadAndWriteTheInstance)
+{
+    typedef std::string S_;
+    typedef api::Value::sint64 I64;
+    const api::DateTime when(1234567, static_cast<int16_t>(60));
+    const api::DateTime before(7, false);
+    const InstanceRef inst(make<api::CIM_ListenerDestination>().get());
+    const InstanceRef none;
+    const Strings two = {"a", "b"};
+    const Strings left = {"left"};
+    const std::string longText(300, 'n');
+    const std::vector<AccessorCase> cases = {
+        ACCESSORS(CIM_Indication, IndicationIdentifier, TYPE_STRING, S_, "id", "old"),
+        ACCESSORS(CIM_Indication, CorrelatedIndications, TYPE_STRING_ARRAY, Strings, two, left),
+        ACCESSORS(CIM_Indication, IndicationTime, TYPE_DATETIME, api::DateTime, when, before),
+        ACCESSORS(CIM_Indication, PerceivedSeverity, TYPE_UINT16, uint16_t, 65535, 1),
+        ACCESSORS(CIM_Indication, OtherSeverity, TYPE_STRING, S_, "s", "old"),
+        ACCESSORS(CIM_Indication, IndicationFilterName, TYPE_STRING, S_, "f", "old"),
+        ACCESSORS(CIM_Indication, SequenceContext, TYPE_STRING, S_, "c", "old"),
+        ACCESSORS(CIM_Indication, SequenceNumber, TYPE_SINT64, I64, -9000000000LL, 1),
+        ACCESSORS(CIM_AlertIndication, Description, TYPE_STRING, S_, "text", "old"),
+        ACCESSORS(CIM_AlertIndication, AlertingManagedElement, TYPE_STRING, S_, "e", "old"),
+        ACCESSORS(CIM_AlertIndication, AlertingElementFormat, TYPE_UINT16, uint16_t, 2, 0),
+        ACCESSORS(CIM_AlertIndication, OtherAlertingElementFormat, TYPE_STRING, S_, "o", "old"),
+        ACCESSORS(CIM_AlertIndication, AlertType, TYPE_UINT16, uint16_t, 8, 1),
+        ACCESSORS(CIM_AlertIndication, OtherAlertType, TYPE_STRING, S_, "o", "old"),
+        ACCESSORS(CIM_AlertIndication, PerceivedSeverity, TYPE_UINT16, uint16_t, 7, 0),
+        ACCESSORS(CIM_AlertIndication, ProbableCause, TYPE_UINT16, uint16_t, 130, 0),
+        ACCESSORS(CIM_AlertIndication, ProbableCauseDescription, TYPE_STRING, S_, "p", "old"),
+        ACCESSORS(CIM_AlertIndication, Trending, TYPE_UINT16, uint16_t, 4, 0),
+        ACCESSORS(CIM_AlertIndication, RecommendedActions, TYPE_STRING_ARRAY, Strings, Strings{},
+                  left),
+        ACCESSORS(CIM_AlertIndication, EventID, TYPE_STRING, S_, "ev", "old"),
+        ACCESSORS(CIM_AlertIndication, EventTime, TYPE_DATETIME, api::DateTime, when, before),
+        ACCESSORS(CIM_AlertIndication, SystemCreationClassName, TYPE_STRING, S_, longText, "old"),
+        // Maxlen is metadata: 300 characters pass.
+        ACCESSORS(CIM_AlertIndication, SystemName, TYPE_STRING, S_, longText, "old"),
+        ACCESSORS(CIM_AlertIndication, ProviderName, TYPE_STRING, S_, longText, "old"),
+        ACCESSORS(CIM_AlertIndication, Message, TYPE_STRING, S_, "m", "old"),
+        ACCESSORS(CIM_AlertIndication, MessageArguments, TYPE_STRING_ARRAY, Strings, two, left),
+        ACCESSORS(CIM_AlertIndication, MessageID, TYPE_STRING, S_, "mid", "old"),
+        ACCESSORS(CIM_AlertIndication, OwningEntity, TYPE_STRING, S_, "owner", "old"),
+        ACCESSORS(CIM_InstIndication, SourceInstance, TYPE_REFERENCE, InstanceRef, inst, none),
+        ACCESSORS(CIM_InstIndication, SourceInstanceModelPath, TYPE_REFERENCE, InstanceRef, inst,
+                  none),
+        ACCESSORS(CIM_InstIndication, SourceInstanceHost, TYPE_STRING, S_, "host", "old"),
+        ACCESSORS(CIM_InstModification, PreviousInstance, TYPE_REFERENCE, InstanceRef, inst,
+                  none),
+        ACCESSORS(CIM_InstModification, ChangedPropertyNames, TYPE_STRING_ARRAY, Strings, two,
+                  left),
+        ACCESSORS(VANTOR_InstCreation, IndicationIdentifier, TYPE_STRING, S_, "id", "old"),
+        ACCESSORS(VANTOR_InstCreation, SourceInstance, TYPE_REFERENCE, InstanceRef, inst, none),
+        ACCESSORS(VANTOR_InstCreation, SourceInstanceModelPath, TYPE_REFERENCE, InstanceRef, inst,
+                  none),
+        ACCESSORS(VANTOR_InstDeletion, IndicationIdentifier, TYPE_STRING, S_, "id", "old"),
+        ACCESSORS(VANTOR_InstDeletion, SourceInstance, TYPE_REFERENCE, InstanceRef, none, inst),
+        ACCESSORS(VANTOR_InstDeletion, SourceInstanceModelPath, TYPE_REFERENCE, InstanceRef, inst,
+                  none),
+        ACCESSORS(VANTOR_InstModification, IndicationIdentifier, TYPE_STRING, S_, "id", "old"),
+        ACCESSORS(VANTOR_InstModification, PreviousInstance, TYPE_REFERENCE, InstanceRef, inst,
+                  none),
+        ACCESSORS(VANTOR_InstModification, SourceInstance, TYPE_REFERENCE, InstanceRef, inst,
+                  none),
+        ACCESSORS(VANTOR_InstModification, SourceInstanceModelPath, TYPE_REFERENCE, InstanceRef,
+                  inst, none),
+        ACCESSORS(VANTOR_AlertIndication, IndicationIdentifier, TYPE_STRING, S_, "id", "old"),
+    };
+    EXPECT_EQ(44u, cases.size());
+    for (const AccessorCase& c : cases) {
+        SCOPED_TRACE(c.where);
+        c.run();
+    }
+}
+
+#undef ACCESSORS
 
 // ---------------------------------------------------------------------------
 // The model path's text form.
