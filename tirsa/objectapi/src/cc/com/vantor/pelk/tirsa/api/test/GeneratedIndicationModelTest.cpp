@@ -34,7 +34,6 @@
 #include "com/vantor/pelk/tirsa/api/VANTOR_JobInstCreation.h"
 #include "com/vantor/pelk/tirsa/api/VANTOR_JobInstDeletion.h"
 #include "com/vantor/pelk/tirsa/api/VANTOR_JobInstModification.h"
-#include "com/vantor/pelk/tirsa/api/core/ApiClassRegistrar.h"
 #include "com/vantor/pelk/tirsa/api/meta/ClassDef.h"
 #include "com/vantor/pelk/tirsa/api/meta/PropertyDef.h"
 #include "com/vantor/pelk/tirsa/api/meta/Qualifier.h"
@@ -312,14 +311,6 @@ const std::vector<ClassFact>& facts()
     return all;
 }
 
-const ClassFact* factOf(const std::string& name)
-{
-    for (const ClassFact& f : facts())
-        if (name == f.name)
-            return &f;
-    return nullptr;
-}
-
 struct Generated {
     const char* name;
     const api::ClassDef& (*def)();
@@ -414,83 +405,19 @@ TEST(GeneratedIndicationModelTest, FirstUseFromManyThreadsBuildsTheChainOnce)
 // ---------------------------------------------------------------------------
 // Definitions.
 
-void checkClass(const ClassFact& f)
-{
-    const std::string cls = f.name;
-    const api::ClassDef* def = definitionOf(cls);
-    ASSERT_NE(nullptr, def) << cls;
-    EXPECT_EQ(cls, def->getName());
-    EXPECT_EQ(definitionOf(f.super), def->findSuperClass()) << cls << ": the superclass object";
-    EXPECT_EQ(0u, def->classFlags()) << cls;
-    modelchecks::checkQualifiers(cls, f.quals, def->getQualifiers(true));
-
-    const std::vector<const api::meta::PropertyDef*> props =
-        modelchecks::buildOrder<api::meta::PropertyDef, api::PropertyDef>(
-            cls + " properties", def->getProperties(true));
-    Strings wantNames, gotNames;
-    for (const PropFact& p : f.props)
-        wantNames.push_back(p.name);
-    for (const api::meta::PropertyDef* p : props)
-        gotNames.push_back(p->getName());
-    ASSERT_EQ(wantNames, gotNames) << cls << ": properties in build order";
-    for (size_t i = 0; i < f.props.size(); ++i) {
-        const PropFact& want = f.props[i];
-        const api::meta::PropertyDef& got = *props[i];
-        const std::string where = cls + "." + want.name;
-        EXPECT_EQ(want.type, got.getType().getType()) << where << ": type code";
-        EXPECT_FALSE(got.isKey()) << where;
-        EXPECT_EQ(modelchecks::flagged(want.quals, "Required"), got.isRequired()) << where;
-        EXPECT_FALSE(got.isDynamicRead()) << where;
-        if (want.type == Type::TYPE_REFERENCE)
-            EXPECT_EQ(nullptr, got.getReferenceClassDef()) << where << ": referenced class";
-        EXPECT_TRUE(want.def == got.getDefaultValue())
-            << where << ": default " << modelchecks::text(got.getDefaultValue());
-        modelchecks::checkQualifiers(where, want.quals, got.getQualifiers());
-    }
-
-    // Every name the chain offers, listed once, each the nearest declaration.
-    std::vector<const ClassFact*> chain;
-    for (const ClassFact* at = &f; at != nullptr; at = factOf(at->super))
-        chain.push_back(at);
-    std::set<std::string> visible;
-    for (const ClassFact* at : chain)
-        for (const PropFact& p : at->props)
-            visible.insert(p.name);
-    std::multiset<std::string> listed;
-    for (auto it = def->getProperties(false); it->hasNext();)
-        listed.insert(it->next().getName());
-    EXPECT_EQ(std::multiset<std::string>(visible.begin(), visible.end()), listed) << cls;
-    for (const std::string& name : visible) {
-        const ClassFact* nearest = nullptr;
-        for (const ClassFact* c : chain) {
-            for (const PropFact& q : c->props)
-                if (name == q.name)
-                    nearest = c;
-            if (nearest != nullptr)
-                break;
-        }
-        EXPECT_EQ(definitionOf(nearest->name)->findProperty(name, true),
-                  def->findProperty(name, false))
-            << cls << "." << name << " should be " << nearest->name << "'s";
-    }
-    EXPECT_FALSE(def->getMethods(false)->hasNext()) << cls;
-}
-
 TEST(GeneratedIndicationModelTest, ClassDefinitionsFollowTheirTables)
 {
     ASSERT_EQ(generated().size(), facts().size());
     for (const ClassFact& f : facts()) {
         SCOPED_TRACE(f.name);
-        checkClass(f);
+        modelchecks::checkClass(f, facts(), &definitionOf);
     }
 }
 
 TEST(GeneratedIndicationModelTest, EachViewNamesItsClassAndIsRegisteredAtLoad)
 {
-    std::set<api::meta::ClassRegistrar::ClassDefAccessor_f> registered;
-    for (const api::core::ApiClassRegistrar* r = api::core::ApiClassRegistrar::listHead();
-         r != nullptr; r = static_cast<const api::core::ApiClassRegistrar*>(r->initNext))
-        registered.insert(r->getClass);
+    const std::set<api::meta::ClassRegistrar::ClassDefAccessor_f> registered =
+        modelchecks::registeredAtLoad();
     for (const Generated& g : generated()) {
         EXPECT_STREQ(g.name, g.className);
         EXPECT_EQ(&g.def(), &g.def()) << g.name;
@@ -821,19 +748,7 @@ TEST(GeneratedIndicationModelTest, AlertValidatorsAcceptTheirMapsAndRefuseTheNex
         api::CIM_Indication::validatePerceivedSeverity(static_cast<uint16_t>(v));
 }
 
-// The labels of the markers open where body failed, without their lines.
-Strings openMarkers(const std::function<void()>& body)
-{
-    try {
-        body();
-    } catch (const api::Exception& e) {
-        Strings out;
-        for (const std::string& label : e.trace())
-            out.push_back(label.substr(0, label.rfind(':')));
-        return out;
-    }
-    return {"no failure"};
-}
+using modelchecks::openMarkers;
 
 const std::string NS = "com.vantor.pelk.tirsa.api.";
 
