@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "com/vantor/pelk/bexl/sys/system_error.h"
+#include "com/vantor/pelk/tirsa/api/ApiStringTable.h"
 #include "com/vantor/pelk/tirsa/api/CIM_AlertIndication.h"
 #include "com/vantor/pelk/tirsa/api/CIM_Indication.h"
 #include "com/vantor/pelk/tirsa/api/CIM_InstCreation.h"
@@ -425,6 +426,34 @@ TEST(GeneratedIndicationModelTest, EachViewNamesItsClassAndIsRegisteredAtLoad)
         // The definitions have no namespace of their own.
         EXPECT_EQ(std::string(":") + g.name, g.def().getFqName());
     }
+    // The shared names the views use.
+    using namespace api;
+    const std::vector<std::pair<const char*, std::string>> names = {
+        {kStrApi_CIM_Indication, "CIM_Indication"},
+        {kStrApi_CIM_ProcessIndication, "CIM_ProcessIndication"},
+        {kStrApi_CIM_AlertIndication, "CIM_AlertIndication"},
+        {kStrApi_CIM_InstIndication, "CIM_InstIndication"},
+        {kStrApi_CIM_InstCreation, "CIM_InstCreation"},
+        {kStrApi_CIM_InstDeletion, "CIM_InstDeletion"},
+        {kStrApi_CIM_InstModification, "CIM_InstModification"},
+        {kStrApi_VANTOR_InstCreation, "VANTOR_InstCreation"},
+        {kStrApi_VANTOR_InstDeletion, "VANTOR_InstDeletion"},
+        {kStrApi_VANTOR_InstModification, "VANTOR_InstModification"},
+        {kStrApi_VANTOR_AlertIndication, "VANTOR_AlertIndication"},
+        {kStrApi_VANTOR_JobCompletion, "VANTOR_JobCompletion"},
+        {kStrApi_VANTOR_JobInstCreation, "VANTOR_JobInstCreation"},
+        {kStrApi_VANTOR_JobInstDeletion, "VANTOR_JobInstDeletion"},
+        {kStrApi_VANTOR_JobInstModification, "VANTOR_JobInstModification"},
+        {kStrApi_IndicationIdentifier, "IndicationIdentifier"},
+        {kStrApi_SourceInstanceModelPath, "SourceInstanceModelPath"},
+        {kStrApi_ChangedPropertyNames, "ChangedPropertyNames"},
+        {kStrApi_getSequenceNumber_01_02, "getSequenceNumber()"},
+        {kStrApi_setSourceInstanceModelPath_01_02, "setSourceInstanceModelPath()"},
+        {kStrApi_removePreviousInstance_01_02, "removePreviousInstance()"},
+        {kStrApi_hasAlertingElementFormat_01_02, "hasAlertingElementFormat()"},
+    };
+    for (const auto& n : names)
+        EXPECT_EQ(n.second, n.first);
 }
 
 TEST(GeneratedIndicationModelTest, AlertDefinitionHasItsObjects)
