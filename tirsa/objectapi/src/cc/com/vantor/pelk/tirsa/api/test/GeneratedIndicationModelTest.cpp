@@ -370,9 +370,10 @@ const api::meta::PropertyDef& ownProperty(const api::ClassDef& def, const char* 
 }
 
 // ---------------------------------------------------------------------------
-// First use: run before anything else in this program builds a definition.
+// First use: a suite of its own, so CTest runs it in a fresh process, and
+// declared first, so a run of the whole program meets the chain unbuilt.
 
-TEST(GeneratedIndicationModelTest, FirstUseFromManyThreadsBuildsTheChainOnce)
+TEST(GeneratedIndicationFirstUse, SixteenThreadsBuildTheChainOnce)
 {
     const int n = 16;
     std::atomic<int> ready{0};
