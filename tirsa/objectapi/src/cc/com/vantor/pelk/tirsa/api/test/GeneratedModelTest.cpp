@@ -164,6 +164,24 @@ const ClassFact* declarer(const ClassFact& f, const std::string& name)
     return nullptr;
 }
 
+template <class Fact>
+Strings factNames(const std::vector<Fact>& facts)
+{
+    Strings out;
+    for (const Fact& f : facts)
+        out.push_back(f.name);
+    return out;
+}
+
+template <class Meta>
+Strings defNames(const std::vector<const Meta*>& defs)
+{
+    Strings out;
+    for (const Meta* d : defs)
+        out.push_back(d->getName());
+    return out;
+}
+
 void checkClass(const ClassFact& f)
 {
     const std::string cls = f.name;
@@ -180,11 +198,7 @@ void checkClass(const ClassFact& f)
     const std::vector<const api::meta::PropertyDef*> props =
         buildOrder<api::meta::PropertyDef, api::PropertyDef>(cls + " properties",
                                                              def->getProperties(true));
-    Strings wantNames, gotNames;
-    for (const modelfacts::PropFact& p : f.props)
-        wantNames.push_back(p.name);
-    for (const api::meta::PropertyDef* p : props)
-        gotNames.push_back(p->getName());
+    Strings wantNames = factNames(f.props), gotNames = defNames(props);
     EXPECT_EQ(wantNames, gotNames) << cls << ": properties in generator order";
     for (size_t i = 0; i < f.props.size() && i < props.size(); ++i) {
         const modelfacts::PropFact& want = f.props[i];
@@ -225,12 +239,8 @@ void checkClass(const ClassFact& f)
 
     const std::vector<const api::meta::MethodDef*> methods =
         buildOrder<api::meta::MethodDef, api::MethodDef>(cls + " methods", def->getMethods(true));
-    wantNames.clear();
-    gotNames.clear();
-    for (const modelfacts::MethodFact& m : f.methods)
-        wantNames.push_back(m.name);
-    for (const api::meta::MethodDef* m : methods)
-        gotNames.push_back(m->getName());
+    wantNames = factNames(f.methods);
+    gotNames = defNames(methods);
     EXPECT_EQ(wantNames, gotNames) << cls << ": methods in generator order";
     for (size_t i = 0; i < f.methods.size() && i < methods.size(); ++i) {
         const modelfacts::MethodFact& want = f.methods[i];
@@ -242,11 +252,7 @@ void checkClass(const ClassFact& f)
         checkQualifiers(where, want.quals, got.getQualifiers());
         const std::vector<const api::meta::ParameterDef*> params =
             buildOrder<api::meta::ParameterDef, api::ParameterDef>(where, got.getParameters());
-        Strings wantParams, gotParams;
-        for (const modelfacts::ParamFact& p : want.params)
-            wantParams.push_back(p.name);
-        for (const api::meta::ParameterDef* p : params)
-            gotParams.push_back(p->getName());
+        const Strings wantParams = factNames(want.params), gotParams = defNames(params);
         EXPECT_EQ(wantParams, gotParams) << where << ": parameters in order";
         for (size_t k = 0; k < want.params.size() && k < params.size(); ++k) {
             const modelfacts::ParamFact& wp = want.params[k];
