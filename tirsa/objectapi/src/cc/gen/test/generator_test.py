@@ -238,6 +238,14 @@ class Output(unittest.TestCase):
             self.assertEqual(sorted(texts), texts)
         self.assertIn(("getClass_01_02", "getClass()"), markers)
         self.assertNotIn(("Class", "Class"), names)
+        # The whole table of the described classes; the association ends
+        # have names and no markers.
+        self.assertEqual((183, 526), (len(names), len(markers)))
+        for end in ("Filter", "Handler"):
+            self.assertIn((end, end), names)
+            for kind in ("get", "has", "set", "remove"):
+                self.assertNotIn((kind + end + "_01_02", kind + end + "()"), markers)
+        self.assertEqual(1, sum(1 for c, _ in names if c == "RequestedState"))
 
     def test_list_names_every_output(self):
         with tempfile.TemporaryDirectory() as d:
