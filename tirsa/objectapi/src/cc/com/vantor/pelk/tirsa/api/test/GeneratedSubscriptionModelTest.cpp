@@ -276,82 +276,18 @@ const api::ClassDef* definitionOf(const std::string& name)
     return nullptr;
 }
 
-const ClassFact* factOf(const std::string& name)
-{
-    for (const ClassFact& f : facts())
-        if (name == f.name)
-            return &f;
-    return nullptr;
-}
-
 // The names the managed element gives every class below it.
 const Strings MANAGED_ELEMENT = {"InstanceID", "Caption", "Description", "ElementName",
                                  "Generation"};
 
 void checkClass(const ClassFact& f)
 {
-    const std::string cls = f.name;
-    const api::ClassDef* def = definitionOf(cls);
-    ASSERT_NE(nullptr, def) << cls;
-    EXPECT_EQ(cls, def->getName());
-    EXPECT_EQ(definitionOf(f.super), def->findSuperClass()) << cls << ": the superclass object";
-    EXPECT_EQ(0u, def->classFlags()) << cls;
-    EXPECT_TRUE(def->isAbstract()) << cls;
-    modelchecks::checkQualifiers(cls, f.quals, def->getQualifiers(true));
-
-    const std::vector<const api::meta::PropertyDef*> props =
-        modelchecks::buildOrder<api::meta::PropertyDef, api::PropertyDef>(
-            cls + " properties", def->getProperties(true));
-    Strings wantNames, gotNames;
-    for (const PropFact& p : f.props)
-        wantNames.push_back(p.name);
-    for (const api::meta::PropertyDef* p : props)
-        gotNames.push_back(p->getName());
-    ASSERT_EQ(wantNames, gotNames) << cls << ": properties in build order";
-    for (size_t i = 0; i < f.props.size(); ++i) {
-        const PropFact& want = f.props[i];
-        const api::meta::PropertyDef& got = *props[i];
-        const std::string where = cls + "." + want.name;
-        EXPECT_EQ(want.type, got.getType().getType()) << where << ": type code";
-        EXPECT_EQ(modelchecks::flagged(want.quals, "Key"), got.isKey()) << where;
-        EXPECT_FALSE(got.isDynamicRead()) << where;
-        if (want.type == Type::TYPE_REFERENCE)
-            EXPECT_EQ(definitionOf(want.refClass), got.getReferenceClassDef())
-                << where << ": referenced class";
-        EXPECT_TRUE(want.def == got.getDefaultValue())
-            << where << ": default " << modelchecks::text(got.getDefaultValue());
-        modelchecks::checkQualifiers(where, want.quals, got.getQualifiers());
-    }
-
-    // Every name the chain offers, listed once, each the nearest declaration.
-    std::set<std::string> visible;
-    std::vector<const ClassFact*> chain;
-    for (const ClassFact* at = &f; at != nullptr; at = factOf(at->super))
-        chain.push_back(at);
-    if (std::string(chain.back()->super) == "CIM_ManagedElement")
-        visible.insert(MANAGED_ELEMENT.begin(), MANAGED_ELEMENT.end());
-    for (const ClassFact* at : chain)
-        for (const PropFact& p : at->props)
-            visible.insert(p.name);
-    std::multiset<std::string> listed;
-    for (auto it = def->getProperties(false); it->hasNext();)
-        listed.insert(it->next().getName());
-    EXPECT_EQ(std::multiset<std::string>(visible.begin(), visible.end()), listed) << cls;
-    for (const ClassFact* at : chain)
-        for (const PropFact& p : at->props) {
-            const ClassFact* nearest = nullptr;
-            for (const ClassFact* c : chain) {
-                for (const PropFact& q : c->props)
-                    if (std::string(q.name) == p.name)
-                        nearest = c;
-                if (nearest != nullptr)
-                    break;
-            }
-            EXPECT_EQ(definitionOf(nearest->name)->findProperty(p.name, true),
-                      def->findProperty(p.name, false))
-                << cls << "." << p.name << " should be " << nearest->name << "'s";
-        }
-    EXPECT_FALSE(def->getMethods(false)->hasNext()) << cls;
+    const ClassFact* root = &f;
+    while (const ClassFact* up = modelchecks::findFact(facts(), root->super))
+        root = up;
+    modelchecks::checkClass(f, facts(), &definitionOf,
+                            std::string(root->super) == "CIM_ManagedElement" ? MANAGED_ELEMENT
+                                                                             : Strings());
 }
 
 TEST(GeneratedSubscriptionModelTest, ClassDefinitionsFollowTheirTables)
@@ -567,19 +503,7 @@ TEST(GeneratedSubscriptionModelTest, AccessorsStoreTheirTypesAndReadThemBack)
                               "Property \"AlertOnStateChange\" not found."});
 }
 
-// The labels of the markers open where body failed.
-Strings openMarkers(const std::function<void()>& body)
-{
-    try {
-        body();
-    } catch (const api::Exception& e) {
-        Strings out;
-        for (const std::string& label : e.trace())
-            out.push_back(label.substr(0, label.rfind(':')));
-        return out;
-    }
-    return {"no failure"};
-}
+using modelchecks::openMarkers;
 
 TEST(GeneratedSubscriptionModelTest, AccessorsOpenTheirCallMarker)
 {
