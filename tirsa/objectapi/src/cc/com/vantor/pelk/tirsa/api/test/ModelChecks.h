@@ -166,10 +166,11 @@ inline void checkClass(const modelfacts::ClassFact& f,
         EXPECT_EQ(key, got.isKey()) << where;
         EXPECT_EQ(key || flagged(want.quals, "Required"), got.isRequired()) << where;
         EXPECT_FALSE(got.isDynamicRead()) << where;
-        if (want.type == Type::TYPE_REFERENCE)
+        if (want.type == Type::TYPE_REFERENCE) {
             EXPECT_EQ(want.refClass != nullptr ? definitionOf(want.refClass) : nullptr,
                       got.getReferenceClassDef())
                 << where << ": referenced class";
+        }
         EXPECT_TRUE(want.def == got.getDefaultValue())
             << where << ": default " << text(got.getDefaultValue());
         checkQualifiers(where, want.quals, got.getQualifiers());
