@@ -22,6 +22,7 @@
 #include "com/vantor/pelk/tirsa/api/VANTOR_IndicationFilter.h"
 #include "com/vantor/pelk/tirsa/api/VANTOR_IndicationSubscription.h"
 #include "com/vantor/pelk/tirsa/api/VANTOR_ListenerDestination.h"
+#include "com/vantor/pelk/tirsa/api/base/InstanceOps.h"
 #include "com/vantor/pelk/tirsa/api/meta/Iterators.h"
 #include "com/vantor/pelk/tirsa/api/meta/PropertyDef.h"
 #include "GeneratedModelFacts.h"
@@ -525,6 +526,44 @@ TEST(GeneratedSubscriptionModelTest, AccessorsOpenTheirCallMarker)
     Ref<Subscription> e = make<Subscription>();
     storeOf(e).poisoned = true;
     EXPECT_EQ(Strings{ns + "Instance.getProperty()"}, openMarkers([&] { e->getFilter(); }));
+}
+
+// An instance of the object layer's own store under a view, whose key and
+// Write rules decide the view's writes.
+template <class View>
+class Stored : public api::base::InstanceOps, public View {
+public:
+    Stored() : InstanceOps(tirsatest::FixtureSession::empty()) {}
+    void put(const std::string& name, const Value& value) { privilegedSetProperty(name, value); }
+
+protected:
+    ~Stored() override = default;
+    void privilegedPopulate() override {}
+};
+
+tirsatest::Failure notChangeable(const std::string& name, const char* why)
+{
+    return {false, 0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_NOT_SUPPORTED, 0,
+            "Property " + name + why};
+}
+
+TEST(GeneratedSubscriptionModelTest, StoredInstancesDecideTheWrites)
+{
+    Ref<Stored<api::CIM_IndicationFilter>> f(new Stored<api::CIM_IndicationFilter>);
+    f->put("Name", S("f1"));
+    tirsatest::expectFailure([&] { f->setName("f2"); },
+                             notChangeable("Name", " is a key and cannot be changed."));
+    tirsatest::expectFailure([&] { f->setQuery("SELECT * FROM CIM_AlertIndication"); },
+                             notChangeable("Query", " is immutable and cannot be changed."));
+    EXPECT_EQ("f1", f->getName());
+    EXPECT_FALSE(f->hasQuery());
+
+    Ref<Stored<VantorSubscription>> s(new Stored<VantorSubscription>);
+    s->setSubscriptionState(Abstract::kSubscriptionState_Enabled);
+    EXPECT_EQ(2, s->getSubscriptionState());
+    tirsatest::expectFailure([&] { s->setRepeatNotificationCount(3); },
+                             notChangeable("RepeatNotificationCount",
+                                           " is immutable and cannot be changed."));
 }
 
 // ---------------------------------------------------------------------------
