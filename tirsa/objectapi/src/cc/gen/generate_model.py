@@ -28,7 +28,7 @@ Classes:
     class <Name> : <Super>
         note "<text>"
         qual <Qualifier> [<value> ...]
-        property <Name> <type> [default=<value>] [ref=<Class>] [override]
+        property <Name> <type> [default=<value>] [ref=<Class>] [override] [modelpath]
             qual ...
             map "<ValueMap entry>" ["<Values entry>"]
         method <Name> <return type>
@@ -48,9 +48,29 @@ Classes:
   <type>: boolean uint8 sint8 uint16 sint16 uint32 sint32 uint64 sint64
   real32 real64 char16 string datetime reference, each with "[]" for an array.
   A reference names the class it refers to with ref=; the definition of a
-  reference without ref= (an embedded instance) names no class. Property
+  reference without ref= (an embedded instance) names no class and its
   accessors take RcoRef of Instance; a method's reference parameter with
-  ref= takes RcoRef of that class. A parameter whose Out qualifier is true
+  ref= takes RcoRef of that class.
+
+  A reference property with ref= is an end of an association (a class whose
+  root is Association): it has no accessors and no call markers, only a
+  getter get<Name>() that is not virtual and gives ConstRcoRef of the class
+  it names. Every view of the association declares the getters of all its
+  ends, its own or inherited, so a subclass that narrows an end hides the
+  getter above it. A class that declares an end (it must have two) has the
+  static traversals: references(<end>Ref, remoteClass, resultClass,
+  roleName, constraints) from each end, yielding the association's views,
+  and associators(<end>Ref, assocClass, resultClass, roleName,
+  resultRoleName, constraints), yielding the other end's. They hand their
+  arguments to the end's session unchanged; a null end or one without a
+  session gives an empty iterator. The class declares <View>Ref,
+  Const<View>Ref and <View>IteratorRef for the views its members name.
+
+  modelpath marks a reference without ref= that holds a model path: it
+  gets, after its five accessors, get<Name>(String&) giving the instance
+  name text of the instance referred to, and set<Name>(const String&),
+  which asks the instance's session for the instance of that name and hands
+  it to the reference setter. A property declared again keeps the mark. A parameter whose Out qualifier is true
   is passed by modifiable reference, every other by constant reference.
 
   A qualifier is named as the schema writes it (ValueMap, MaxLen); it must
@@ -60,6 +80,8 @@ Classes:
     - numbers: decimal, or hexadecimal after 0x;
     - texts: quoted; an array qualifier takes several texts, and a line
       "+ <text> ..." appends more to the qualifier above it;
+    - null: a value of the definition's type that holds nothing (not for
+      boolean qualifiers, which a null value would make true);
     - a bare Description holds "[See documentation for description.]".
   "map" lines list a value map row by row as the schema's tables do: the
   first text goes to the element's ValueMap qualifier, the second to its
@@ -332,6 +354,10 @@ class Qual:
                 raise ModelError(where, "qualifier %s needs a value" % written)
             return
         w = words[0]
+        if w == "null" and t.base.name != "boolean":
+            # A value of the definition's type that holds nothing.
+            self.values = [None]
+            return
         if t.base.name == "boolean":
             if w not in ("true", "false"):
                 raise ModelError(where, "qualifier %s takes true or false" % written)
@@ -356,6 +382,8 @@ class Qual:
         if t.array:
             return builder + "()"
         v = self.values[0]
+        if v is None:
+            return "Value(Type::%s)" % t.enum
         if t.base.name == "boolean":
             return "Value(%s, Type::TYPE_BOOLEAN)" % ("true" if v else "false")
         if t.base.integer:
@@ -415,6 +443,7 @@ class Typed(Element):
         self.ref = None
         self.default = None
         self.override = False
+        self.modelpath = False
         for w in words[1:]:
             text = word_text(w)
             key, _, val = text.partition("=")
@@ -426,19 +455,33 @@ class Typed(Element):
                 self.default = val
             elif text == "override" and "override" in options:
                 self.override = True
+            elif text == "modelpath" and "modelpath" in options:
+                self.modelpath = True
             else:
                 raise ModelError(where, "unknown option %s" % text)
 
 
 class Prop(Typed):
     def __init__(self, where, words):
-        Typed.__init__(self, where, words[0], words[1:], ("ref", "default", "override"))
+        Typed.__init__(self, where, words[0], words[1:], ("ref", "default", "override",
+                                                          "modelpath"))
         if self.name in RESERVED:
             raise ModelError(where, "property name %s would hide an operation of Instance"
                              % self.name)
         self.index = 0
         if self.default is not None:
             self.default = self.parse_default(self.default, where)
+        if self.modelpath and (self.type.base.name != "reference" or self.type.array
+                               or self.ref):
+            raise ModelError(where, "modelpath on %s, which is not a reference without ref="
+                             % self.name)
+        if self.end and self.default is not None:
+            raise ModelError(where, "the reference end %s takes no default" % self.name)
+
+    @property
+    def end(self):
+        """A reference naming its class: an association end with one typed getter."""
+        return self.ref is not None and not self.type.array
 
     def parse_default(self, raw, where):
         if raw.startswith('"'):
@@ -639,6 +682,15 @@ class Model:
             if inherited is not None and str(inherited[1].type) != str(p.type):
                 raise ModelError(p.where, "property %s is %s here and %s in %s"
                                  % (p.name, p.type, inherited[1].type, inherited[0].name))
+            if inherited is not None and inherited[1].end != p.end:
+                raise ModelError(p.where, "property %s is declared again %s ref=, while %s "
+                                 "declares it %s" % (p.name, "with" if p.end else "without",
+                                                     inherited[0].name,
+                                                     "with it" if inherited[1].end else
+                                                     "without"))
+            # A model path declared again keeps its text forms.
+            if inherited is not None and self.is_modelpath(cls, p.name):
+                p.modelpath = True
         elements = list(cls.props)
         for m in cls.methods:
             elements.append(m)
@@ -647,9 +699,25 @@ class Model:
             if getattr(e, "ref", None) is not None and e.ref not in self.classes:
                 raise ModelError(e.where, "referenced class %s of %s is not described"
                                  % (e.ref, e.name))
+        for p in cls.props:
+            if p.end and root_of(self, cls) != "Association":
+                raise ModelError(p.where, "the reference end %s belongs in an association "
+                                 "class" % p.name)
+        if any(p.end for p in cls.props) and len(visible_ends(self, cls)) != 2:
+            raise ModelError(cls.where, "the association %s needs two reference ends to be "
+                             "traversed, not %d" % (cls.name, len(visible_ends(self, cls))))
         for e in [cls] + elements:
             self.check_map(cls, e)
         self.check_constants(cls)
+
+    def is_modelpath(self, cls, name):
+        c = cls
+        while c is not None:
+            for p in c.props:
+                if p.name.lower() == name.lower() and p.modelpath:
+                    return True
+            c = self.classes.get(c.super)
+        return False
 
     def inherited_property(self, cls, name):
         c = self.classes.get(cls.super)
@@ -725,6 +793,32 @@ def class_dependencies(model, cls):
     if cls.super in model.classes:
         deps.append(cls.super)
     return deps
+
+
+def root_of(model, cls):
+    c = cls
+    while c.super in model.classes:
+        c = model.classes[c.super]
+    return c.super
+
+
+def visible_ends(model, cls):
+    """The reference ends a class has, each as its nearest declaration, in the
+    order of their first declaration."""
+    chain = []
+    c = cls
+    while c is not None:
+        chain.insert(0, c)
+        c = model.classes.get(c.super)
+    order, nearest = [], {}
+    for c in chain:
+        for p in c.props:
+            if p.end:
+                key = p.name.lower()
+                if key not in nearest:
+                    order.append(key)
+                nearest[key] = p
+    return [nearest[k] for k in order]
 
 
 def parse_entry(text, t, where, owner):
@@ -856,6 +950,8 @@ class Names:
             names.add(c.name)
             for p in c.props:
                 names.add(p.name)
+                if p.end:
+                    continue  # its getter opens no marker
                 for kind in ("get", "has", "set", "remove"):
                     markers.add(kind + p.name + "()")
             for m in c.methods:
@@ -959,8 +1055,24 @@ class ClassWriter:
             elem = p.type.base.cpp
         return vector(elem) if p.type.array else elem
 
+    def ends(self):
+        return visible_ends(self.model, self.cls)
+
+    def traversed(self):
+        """Whether the class declares an end: it then has its own traversals."""
+        return any(p.end for p in self.cls.props)
+
+    def end_views(self):
+        out = []
+        for p in self.ends():
+            if p.ref not in out:
+                out.append(p.ref)
+        return out
+
     def used_types(self):
         used = set()
+        if self.traversed() or any(p.modelpath for p in self.cls.props):
+            used.add("string")
         for p in self.cls.props:
             used.add(p.type.base.name)
         for m in self.cls.methods:
@@ -991,7 +1103,7 @@ class ClassWriter:
             o.append("#include %s\n" % i)
         o.append("\nnamespace %s {\n\nclass ClassDef;\nclass PropertySet;\nclass SessionRef;\n"
                  % NAMESPACE)
-        for r in refs:
+        for r in sorted(set(refs) | set(self.end_views())):
             o.append("class %s;\n" % r)
         o.append("class %s;\n\n" % c.name)
         o.append("typedef CI_AutoPtr_U<TypedIterator<bexl::mem::RcoRef<%s> > > %sIteratorRef;\n\n"
@@ -999,6 +1111,15 @@ class ClassWriter:
         for note in c.notes:
             o.extend(comment_lines(note))
         o.append("class %s : public virtual %s {\npublic:\n" % (c.name, c.super))
+        o.append("    typedef CI_AutoPtr_U<TypedIterator<bexl::mem::RcoRef<%s> > > %sIteratorRef;\n"
+                 % (c.name, c.name))
+        for v in self.end_views():
+            if self.traversed():
+                o.append("    typedef bexl::mem::RcoRef<%s> %sRef;\n" % (v, v))
+            o.append("    typedef bexl::mem::ConstRcoRef<%s> Const%sRef;\n" % (v, v))
+            if self.traversed():
+                o.append("    typedef CI_AutoPtr_U<TypedIterator<bexl::mem::RcoRef<%s> > > "
+                         "%sIteratorRef;\n" % (v, v))
         used = self.used_types()
         typedefs = [t for t in ("String", "bool", "uint8", "sint8", "uint16", "sint16", "uint32",
                                 "sint32", "uint64", "sint64", "real32", "real64", "char16",
@@ -1018,9 +1139,30 @@ class ClassWriter:
                  "        const PropertySet& constraints);\n" % c.name)
         for owner, elem, _ in map_owners(c):
             o.append("    static void validate%s(const %s& val);\n" % (owner, elem.type.base.cpp))
+        ends = self.ends()
+        if self.traversed():
+            o.append("\n    // From either end: the associations that refer to it, and the other\n"
+                     "    // ends. A null end, or one without a session, gives an empty iterator.\n")
+            for p in ends:
+                o.append("    static %sIteratorRef references(const %sRef& instance,\n"
+                         "        const ClassDef& remoteClass, const ClassDef& resultClass,\n"
+                         "        const String& roleName, const PropertySet& constraints);\n"
+                         % (c.name, p.ref))
+            for p in ends:
+                other = [q for q in ends if q is not p][0]
+                o.append("    static %sIteratorRef associators(const %sRef& instance,\n"
+                         "        const ClassDef& assocClass, const ClassDef& resultClass,\n"
+                         "        const String& roleName, const String& resultRoleName,\n"
+                         "        const PropertySet& constraints);\n" % (other.ref, p.ref))
         o.append("\n    %s() = default;\n\n" % c.name)
         o.append("    const ClassDef& getClass() const override;\n")
+        if ends:
+            o.append("\n    // Not virtual: a subclass that narrows an end hides its getter.\n")
+            for p in ends:
+                o.append("    Const%sRef get%s() const;\n" % (p.ref, p.name))
         for p in c.props:
+            if p.end:
+                continue
             t = self.value_type(p.type)
             ov = " override" if p.override else ""
             virt = "" if p.override else "virtual "
@@ -1029,6 +1171,11 @@ class ClassWriter:
             o.append("    %svoid remove%s()%s;\n" % (virt, p.name, ov))
             o.append("    %svoid set%s(const %s& val)%s;\n" % (virt, p.name, t, ov))
             o.append("    %s%s get%s() const%s;\n" % (virt, t, p.name, ov))
+            if p.modelpath:
+                o.append("    // The instance-name text of the instance referred to.\n")
+                o.append("    %svoid get%s(String& result) const%s;\n" % (virt, p.name, ov))
+                o.append("    // Through the session's lookup, then the reference setter.\n")
+                o.append("    %svoid set%s(const String& val)%s;\n" % (virt, p.name, ov))
         for m in c.methods:
             args = []
             for p in m.params:
@@ -1071,8 +1218,13 @@ class ClassWriter:
                 INCLUDE_DIR + "/meta/Qualifier.h"}
         if c.methods:
             incs.update([INCLUDE_DIR + "/meta/MethodDef.h", INCLUDE_DIR + "/meta/ParameterDef.h"])
-        for dep in sorted(set(class_dependencies(self.model, c)) - {c.super}):
+        for dep in sorted((set(class_dependencies(self.model, c)) | set(self.end_views()))
+                          - {c.super}):
             incs.add("%s/%s.h" % (INCLUDE_DIR, dep))
+        if any(p.modelpath for p in c.props):
+            incs.update([INCLUDE_DIR + "/InstanceName.h", INCLUDE_DIR + "/PropertySet.h"])
+        if self.traversed():
+            incs.add(INCLUDE_DIR + "/InstanceRef.h")
         for i in sorted(incs):
             o.append('#include "%s"\n' % i)
         o.append("\nnamespace %s {\n\nnamespace {\n\n" % NAMESPACE)
@@ -1108,6 +1260,16 @@ class ClassWriter:
                          "    for (const T* r : ranges)\n"
                          "        if (val >= r[0] && val <= r[1])\n"
                          "            return true;\n    return false;\n}\n\n")
+        if self.traversed():
+            o.append("template <class V>\n"
+                     "CI_AutoPtr_U<TypedIterator<bexl::mem::RcoRef<V> > > typed(\n"
+                     "    CI_AutoPtr_U<InstanceIterator> rep)\n{\n"
+                     "    return CI_AutoPtr_U<TypedIterator<bexl::mem::RcoRef<V> > >(\n"
+                     "        new TypedIteratorImpl<bexl::mem::RcoRef<V> >(rep));\n}\n\n"
+                     "// The end's session; none for a null end.\n"
+                     "template <class E>\n"
+                     "SessionRef sessionOf(const bexl::mem::RcoRef<E>& instance)\n{\n"
+                     "    return instance ? instance->getSession() : SessionRef();\n}\n\n")
         o.append("core::ApiClassRegistrar %s_CLASS_REGISTRAR(&%s::classDef);\n\n"
                  "}  // namespace\n\n" % (c.name, c.name))
         o.append("const char %s::CLASS_NAME[] = %s;\n" % (c.name, cpp_string(c.name)))
@@ -1126,9 +1288,47 @@ class ClassWriter:
                  % (c.name, c.name, c.name, c.name))
         for owner, elem, _ in map_owners(c):
             o.append(self.validator(owner, elem))
+        o.append(self.traversals())
+        for p in self.ends():
+            o.append("\n%s::Const%sRef %s::get%s() const\n{\n"
+                     "    Const%sRef result;\n"
+                     "    result.assign(getProperty(String(%s)).getValue().getReference());\n"
+                     "    return result;\n}\n"
+                     % (c.name, p.ref, c.name, p.name, p.ref, Names.name(p.name)))
         for p in c.props:
-            o.append(self.accessors(p))
+            if not p.end:
+                o.append(self.accessors(p))
         o.append("\n}  // namespace %s\n" % NAMESPACE)
+        return "".join(o)
+
+    def traversals(self):
+        if not self.traversed():
+            return ""
+        c = self.cls
+        ends = self.ends()
+        o = []
+        for p in ends:
+            o.append("\n%s::%sIteratorRef %s::references(const %sRef& instance,\n"
+                     "    const ClassDef& remoteClass, const ClassDef& resultClass,\n"
+                     "    const String& roleName, const PropertySet& constraints)\n{\n"
+                     "    const SessionRef session = sessionOf(instance);\n"
+                     "    if (!session)\n"
+                     "        return typed<%s>(CI_AutoPtr_U<InstanceIterator>());\n"
+                     "    return typed<%s>(session->getReferences(ConstInstanceRef(instance.get()),\n"
+                     "        remoteClass, resultClass, roleName, constraints));\n}\n"
+                     % (c.name, c.name, c.name, p.ref, c.name, c.name))
+        for p in ends:
+            other = [q for q in ends if q is not p][0]
+            o.append("\n%s::%sIteratorRef %s::associators(const %sRef& instance,\n"
+                     "    const ClassDef& assocClass, const ClassDef& resultClass,\n"
+                     "    const String& roleName, const String& resultRoleName,\n"
+                     "    const PropertySet& constraints)\n{\n"
+                     "    const SessionRef session = sessionOf(instance);\n"
+                     "    if (!session)\n"
+                     "        return typed<%s>(CI_AutoPtr_U<InstanceIterator>());\n"
+                     "    return typed<%s>(session->getAssociators(ConstInstanceRef(instance.get()),\n"
+                     "        assocClass, resultClass, roleName, resultRoleName, constraints));\n}\n"
+                     % (c.name, other.ref, c.name, p.ref, other.ref, other.ref))
         return "".join(o)
 
     def track(self, marker):
@@ -1291,6 +1491,13 @@ class ClassWriter:
         rt = (vector(full_type(base.cpp)) if p.type.array else full_type(base.cpp))
         o.append("\n%s %s::get%s() const\n{\n%s%s}\n"
                  % (rt, c.name, p.name, self.track("get%s()" % p.name), ret_body))
+        if p.modelpath:
+            o.append("\nvoid %s::get%s(String& result) const\n{\n%s"
+                     "    result = InstanceName::encode(%s.getReference());\n}\n"
+                     % (c.name, p.name, self.track("get%s()" % p.name), read))
+            o.append("\nvoid %s::set%s(const String& val)\n{\n%s"
+                     "    set%s(getSession()->getInstance(val, PropertySet::EMPTY));\n}\n"
+                     % (c.name, p.name, self.track("set%s()" % p.name), p.name))
         return "".join(o)
 
 

@@ -7,14 +7,20 @@
 #include <thread>
 #include <vector>
 
+#include "com/vantor/pelk/tirsa/api/CIM_AbstractIndicationSubscription.h"
 #include "com/vantor/pelk/tirsa/api/CIM_ConcreteJob.h"
 #include "com/vantor/pelk/tirsa/api/CIM_EnabledLogicalElement.h"
 #include "com/vantor/pelk/tirsa/api/CIM_Error.h"
+#include "com/vantor/pelk/tirsa/api/CIM_IndicationFilter.h"
+#include "com/vantor/pelk/tirsa/api/CIM_IndicationSubscription.h"
 #include "com/vantor/pelk/tirsa/api/CIM_Job.h"
+#include "com/vantor/pelk/tirsa/api/CIM_ListenerDestination.h"
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
 #include "com/vantor/pelk/tirsa/api/MethodDef.h"
 #include "com/vantor/pelk/tirsa/api/ParameterDef.h"
+#include "com/vantor/pelk/tirsa/api/PropertyDef.h"
 #include "com/vantor/pelk/tirsa/api/QualifierDefs.h"
+#include "com/vantor/pelk/tirsa/api/VANTOR_IndicationSubscription.h"
 
 using namespace com::vantor::pelk::tirsa::api;
 
@@ -76,4 +82,27 @@ TEST(ClassDefFirstUse, SixteenThreadsOneDefinition)
                 errorFound = true;
         }
     EXPECT_TRUE(errorFound);
+}
+
+// The vendor subscription first: its build builds its superclasses and the
+// classes its ends name.
+TEST(SubscriptionFirstUse, SixteenThreadsOneDefinition)
+{
+    const std::vector<const void*> got = together(16, [] {
+        return static_cast<const void*>(&VANTOR_IndicationSubscription::classDef());
+    });
+    const ClassDef& cd = VANTOR_IndicationSubscription::classDef();
+    for (const void* p : got)
+        EXPECT_EQ(&cd, p);
+    const ClassDef* sub = cd.findSuperClass();
+    ASSERT_EQ(&CIM_IndicationSubscription::classDef(), sub);
+    const ClassDef* abstract = sub->findSuperClass();
+    ASSERT_EQ(&CIM_AbstractIndicationSubscription::classDef(), abstract);
+    EXPECT_EQ(&Association::classDef(), abstract->findSuperClass());
+    EXPECT_EQ(&CIM_IndicationFilter::classDef(),
+              cd.getProperty("Filter", false).getReferenceClassDef());
+    EXPECT_EQ(&CIM_ListenerDestination::classDef(),
+              cd.getProperty("Handler", false).getReferenceClassDef());
+    EXPECT_EQ(&CIM_ManagedElement::classDef(),
+              abstract->getProperty("Filter", true).getReferenceClassDef());
 }

@@ -91,6 +91,25 @@ class MalformedDescription(unittest.TestCase):
          BASE + "    property Mode uint16\n        qual ValueMap\n        qual Values\n"
                 "        map \"1\" \"On\"\n        map \"2\" \"On\"\n",
          "Case.model:6: constant kMode_On of CIM_Base repeats"),
+        ("reference end outside an association",
+         BASE + "    property Owner reference ref=CIM_Base\n",
+         "Case.model:5: the reference end Owner belongs in an association class"),
+        ("association with one end",
+         BASE + "class CIM_Link : Association\n    property Left reference ref=CIM_Base\n",
+         "Case.model:5: the association CIM_Link needs two reference ends to be traversed, not 1"),
+        ("end declared again as an embedded instance",
+         BASE + "class CIM_Link : Association\n    property Left reference ref=CIM_Base\n"
+                "    property Right reference ref=CIM_Base\n"
+                "class CIM_SubLink : CIM_Link\n    property Left reference override\n",
+         "Case.model:9: property Left is declared again without ref=, while CIM_Link declares "
+         "it with it"),
+        ("model path with a class",
+         BASE + "class CIM_Link : Association\n"
+                "    property Left reference ref=CIM_Base modelpath\n",
+         "Case.model:6: modelpath on Left, which is not a reference without ref="),
+        ("null boolean qualifier",
+         BASE + "        qual Key null\n",
+         "Case.model:5: qualifier Key takes true or false"),
         ("reference cycle",
          "class CIM_A : Instance\n    method M uint32\n        param B reference ref=CIM_B\n"
          "class CIM_B : Instance\n    method M uint32\n        param A reference ref=CIM_A\n",
@@ -166,6 +185,21 @@ class ConstantNames(unittest.TestCase):
             run.close()
 
 
+class QualifierValues(unittest.TestCase):
+    def test_null_keeps_the_definitions_type(self):
+        run = Run(BASE + "    property Path reference\n        qual Description\n"
+                         "        qual Vantor_objectref null\n")
+        try:
+            self.assertEqual(0, run.rc, run.stderr)
+            with open(os.path.join(run.out, "src", "CIM_Base.cpp")) as f:
+                source = f.read()
+            self.assertIn("static const meta::Qualifier prop_2_qual_2("
+                          "getVantor_objectrefQualifierDef(), Value(Type::TYPE_STRING), "
+                          "&prop_2_qual_1);", source)
+        finally:
+            run.close()
+
+
 class Output(unittest.TestCase):
     def test_unchanged_files_are_not_rewritten(self):
         run = Run(BASE)
@@ -204,6 +238,14 @@ class Output(unittest.TestCase):
             self.assertEqual(sorted(texts), texts)
         self.assertIn(("getClass_01_02", "getClass()"), markers)
         self.assertNotIn(("Class", "Class"), names)
+        # The whole table of the described classes; the association ends
+        # have names and no markers.
+        self.assertEqual((183, 526), (len(names), len(markers)))
+        for end in ("Filter", "Handler"):
+            self.assertIn((end, end), names)
+            for kind in ("get", "has", "set", "remove"):
+                self.assertNotIn((kind + end + "_01_02", kind + end + "()"), markers)
+        self.assertEqual(1, sum(1 for c, _ in names if c == "RequestedState"))
 
     def test_list_names_every_output(self):
         with tempfile.TemporaryDirectory() as d:

@@ -2,6 +2,7 @@
 // a session's untyped instance iterator, which it owns. Every step converts
 // one instance reference with a checked cast: an instance of another class
 // raises std::bad_cast, and the next step goes on with the one after it.
+// An iterator made without an instance iterator is empty.
 #ifndef COM_VANTOR_PELK_TIRSA_API_TYPEDITERATORIMPL_H
 #define COM_VANTOR_PELK_TIRSA_API_TYPEDITERATORIMPL_H
 
@@ -19,10 +20,12 @@ public:
     explicit TypedIteratorImpl(CI_AutoPtr_U<InstanceIterator> rep) : _rep(rep) {}
     ~TypedIteratorImpl() override {}
 
-    bool hasNext() const override { return _rep->hasNext(); }
+    bool hasNext() const override { return _rep.get() != nullptr && _rep->hasNext(); }
     // The iteration state lives in the wrapped iterator, hence const.
     R next() const override
     {
+        if (_rep.get() == nullptr)
+            this->throwNoMoreElements();
         const InstanceRef inst = _rep->next();
         return R::cast(inst);
     }

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "TestProviderProbe.h"
+#include "com/vantor/pelk/tirsa/api/ApiStringTable.h"
 #include "com/vantor/pelk/tirsa/api/CIM_IndicationSubscription.h"
 #include "com/vantor/pelk/tirsa/api/Exception.h"
 #include "com/vantor/pelk/tirsa/api/InstanceConstraints.h"
@@ -268,11 +269,13 @@ protected:
     }
 };
 
-class TestSubscription : public api::CIM_IndicationSubscription, private Counted {
+// The stored association under the subscription view.
+class TestSubscription : public base::AssociationOps,
+                         public api::CIM_IndicationSubscription,
+                         private Counted {
 public:
     explicit TestSubscription(const api::SessionRef& session)
-        : InstanceOps(session), AssociationOps(session),
-          CIM_AbstractIndicationSubscription(session), CIM_IndicationSubscription(session)
+        : InstanceOps(session), AssociationOps(session)
     {
     }
     void keys(const api::PropertySet& set) { setKeyProperties(set); }

@@ -28,6 +28,7 @@ struct PropFact {
     Type::TypeE type;
     Quals quals;
     Value def;  // the default; a null Value() when there is none
+    const char* refClass = nullptr;  // the class an association end names
 };
 
 struct ParamFact {

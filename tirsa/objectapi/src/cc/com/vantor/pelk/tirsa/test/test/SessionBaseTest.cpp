@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ProviderSupport.h"
+#include "com/vantor/pelk/tirsa/api/CIM_IndicationSubscription.h"
 #include "com/vantor/pelk/bexl/mt/Task.h"
 #include "com/vantor/pelk/tirsa/api/Exception.h"
 #include "com/vantor/pelk/tirsa/api/Instance.h"
@@ -306,7 +307,10 @@ TEST_F(SessionBaseTest, AStateLockHoldsOneSession)
                    "StateLock already in use!"});
 }
 
-TEST_F(SessionBaseTest, CacheOperationsNeedTheSubscriptionClass)
+// The subscription class comes with the object layer's own generated views,
+// which every session learns from the registrars: a session without classes
+// of its own still finds it, and caches.
+TEST_F(SessionBaseTest, CacheOperationsFindTheLibrarysSubscriptionClass)
 {
     api::SessionRef s = local();
     api::SessionRef provider =
@@ -319,9 +323,14 @@ TEST_F(SessionBaseTest, CacheOperationsNeedTheSubscriptionClass)
     api::Session::StringVector none;
     s->getNamespaces(none);
     EXPECT_TRUE(none.empty()) << "no class, no namespace";
-    expectFailure([&] { s->cacheInstance(inst, false, 0); },
-                  {false, 0, api::ERROR_CLASS_RESOURCE_UNAVAILABLE, api::ERROR_FAMILY_INVALID_CLASS,
-                   0, "Class \"CIM_IndicationSubscription\" not found."});
+    EXPECT_EQ(&api::CIM_IndicationSubscription::classDef(),
+              s->findClass(api::CIM_IndicationSubscription::CLASS_NAME, true));
+    s->cacheInstance(inst, false, 0);
+    CI_AutoPtr_U<api::InstanceIterator> cached = s->getCachedInstances(disk, api::PropertySet::EMPTY);
+    ASSERT_TRUE(cached->hasNext());
+    EXPECT_EQ(inst.get(), cached->next().get());
+    EXPECT_FALSE(cached->hasNext());
+    EXPECT_TRUE(s->uncacheInstance(inst));
 }
 
 // Adds nothing but waits between its empty additions, which see the

@@ -190,6 +190,17 @@ MapInstance& storeOf(const com::vantor::pelk::bexl::mem::RcoRef<View>& view)
     return dynamic_cast<MapInstance&>(const_cast<View&>(*view.get()));
 }
 
+// A fake of View that belongs to a session.
+template <class View>
+class SessionFake : public FakeInstance<View> {
+public:
+    explicit SessionFake(api::SessionRef s) : session(std::move(s)) {}
+    api::SessionRef getSession() const override { return session; }
+
+private:
+    api::SessionRef session;
+};
+
 // An instance of no generated class.
 class Foreign : public MapInstance {
 public:
