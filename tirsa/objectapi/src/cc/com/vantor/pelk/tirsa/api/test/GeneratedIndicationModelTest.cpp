@@ -929,8 +929,9 @@ AccessorCase accessors(const char* prop, Type::TypeE code, bool (V::*has)() cons
                 tirsatest::expectFailure([&] { (v.*value)(); }, missing);
                 T out = other;
                 tirsatest::expectFailure([&] { (v.*get)(out); }, missing);
-                if (!std::is_same<T, Strings>::value)
+                if (!std::is_same<T, Strings>::value) {
                     EXPECT_TRUE(same(other, out)) << "a scalar result is kept";
+                }
                 (v.*set)(sample);
                 EXPECT_EQ(1, store.sets);
                 EXPECT_EQ(static_cast<int>(code),
