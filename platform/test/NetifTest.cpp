@@ -606,24 +606,28 @@ TEST(NetifLive, SocketsOfThisProcess)
     ASSERT_EQ(dv_si_get_sockets(ctx.get(), &total, all.data()), 0);
     EXPECT_GE(total, 3u);
     // Other programs on the host may hold the same port number on another
-    // address or protocol, or a closed connection may linger in TIME_WAIT:
-    // count only the three endpoints of this process.
+    // address or protocol, or a closed connection may linger in TIME_WAIT;
+    // and the kernel's socket listing is not one snapshot, so on a busy host
+    // an entry can be listed twice. So: each of this process's three
+    // endpoints is there.
     sockaddr_in mine{};
     len = sizeof mine;
     ASSERT_EQ(getsockname(client, reinterpret_cast<sockaddr *>(&mine), &len), 0);
     si_uint16_t client_port = ntohs(mine.sin_port);
-    int ours = 0;
+    bool listen_end = false, server_end = false, client_end = false;
     for (si_uint64_t i = 0; i < total; ++i) {
         const si_socket_t &s = all[i];
         if (s.protocol != SOCKET_PROTOCOL_TCP || s.pid != static_cast<si_uint64_t>(getpid()))
             continue;
-        bool listen_end = s.local_port == port && s.state == SOCKET_STATE_LISTEN;
-        bool server_end = s.local_port == port && s.remote_port == client_port;
-        bool client_end = s.local_port == client_port && s.remote_port == port;
-        if (listen_end || server_end || client_end)
-            ++ours;
+        listen_end |= s.local_port == port && s.state == SOCKET_STATE_LISTEN;
+        server_end |= s.local_port == port && s.remote_port == client_port &&
+                      s.state == SOCKET_STATE_ESTABLISHED;
+        client_end |= s.local_port == client_port && s.remote_port == port &&
+                      s.state == SOCKET_STATE_ESTABLISHED;
     }
-    EXPECT_EQ(ours, 3);
+    EXPECT_TRUE(listen_end);
+    EXPECT_TRUE(server_end);
+    EXPECT_TRUE(client_end);
 
     close(server);
     close(client);
