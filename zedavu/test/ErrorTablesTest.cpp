@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "CI_Errors.h"
+#include "CI_JavaErrors.h"
 #include "dv_si_error.h"
 
 namespace {
@@ -574,4 +575,153 @@ TEST(ClassLibraryErrorTables, RegistrarsRunOncePerProcess)
     (void)again;
     EXPECT_EQ(_dv_MAPP_error_table_initializer_done, 1);
     EXPECT_STREQ(dv_si_error_name(MAPP_NOSTATUS), "MAPP_NOSTATUS");
+}
+
+// The Java bridge's two tables, every row as the tables are written.
+namespace {
+
+struct BridgeRow {
+    dv_err_t number;
+    const char *table;
+    const char *name;
+    const char *text;
+};
+
+const BridgeRow kBridgeRows[] = {
+    {10849536, "JVM", "JVM_EBADARGS",
+     "Error in CI_JavaArgs constructor"},
+    {10849537, "JVM", "JVM_EWRONGNARGS",
+     "Signature needs &1 args but &2 were passed"},
+    {10849538, "JVM", "JVM_EBADBOOL",
+     "Unknown value \"&1\" passed for a Boolean"},
+    {10849539, "JVM", "JVM_EBADBYTE",
+     "Byte value &1 out of range [-128,127]"},
+    {10849540, "JVM", "JVM_EBADCHAR",
+     "Java char &1 value out of range (>0xFFFF)"},
+    {10849541, "JVM", "JVM_EBADSHORT",
+     "Java short value &1 out of range [-32768,32767]"},
+    {10849542, "JVM", "JVM_EBADINT",
+     "Java int value &1 exceeds 32 bits"},
+    {10849543, "JVM", "JVM_EBADSIGPAREN",
+     "Invalid signature \"&1\", must be parenthesized"},
+    {10849544, "JVM", "JVM_EBADOBJTYPE",
+     "Invalid object type \"&1\" in signature \"&2\""},
+    {10849545, "JVM", "JVM_ENOJAVA",
+     "Java Virtual Machine support not enabled"},
+    {10849546, "JVM", "JVM_ENOENVVAR",
+     "Environment variable &1 not found.  Could not be passed to Java Virtual Machine."},
+    {10849547, "JVM", "JVM_ENOJARFILE",
+     "Archive file &1 not found"},
+    {10849548, "JVM", "JVM_EJNOCREATE",
+     "Unable to create Java Virtual Machine"},
+    {10849549, "JVM", "JVM_ECANTATTACH",
+     "JVM unable to attach thread"},
+    {10849550, "JVM", "JVM_ENULLGLOBAL",
+     "JNI's NewGlobalRef returned a NULL object"},
+    {10849551, "JVM", "JVM_EAFFMISMATCH",
+     "Thread affinity mismatch, &1"},
+    {10849552, "JVM", "JVM_EBADMACH",
+     "Java Virtual Machine not valid, \"&1\""},
+    {10849553, "JVM", "JVM_EBADHOME",
+     "Environment variable DV_JAVAHOME or DV_JAVA specified but not both.  Both must be specified or neither specified.  Unable to launch Java Virtual Machine."},
+    {10849554, "JVM", "JVM_ENOHOME",
+     "Unable to set property \"java.home\" - check BASEDIR/dorvik/jre"},
+    {10849555, "JVM", "JVM_ECLASSLOADER",
+     "While attempting to set ClassLoader for non-Primary thread,"},
+    {10849556, "JVM", "JVM_ENOCLASS",
+     "Can't find class &1"},
+    {10849557, "JVM", "JAVA_ENULLMID",
+     "JNI methodID is null while calling &1"},
+    {10849558, "JVM", "JAVA_EMETHFULLNAMEFAIL",
+     "Failed retrieving the full name of the method with id &2 for class &1."},
+    {672497920, "JAVA", "JAVA_EINVOKEFAIL",
+     "Java exception during invocation of &1"},
+    {672497921, "JAVA", "JAVA_EAPPLYEXC",
+     "Java exception Applying Class \"&1\", method \"&2\" with signature \"&3\""},
+    {672497922, "JAVA", "JAVA_EINVOKEEXC",
+     "Java exception invoking Class \"&1\", method \"&2\" with signature \"&3\" failed"},
+    {672497923, "JAVA", "JAVA_EMIDEXC",
+     "Java exception invoking \"&1\""},
+    {672497924, "JAVA", "JAVA_EINVOKEEXC1",
+     "Java exception in InvokeMethod for Class \"&1\""},
+    {672497925, "JAVA", "JAVA_ECLASSNOTFND",
+     "Unable to find class \"&1\""},
+    {672497926, "JAVA", "JAVA_EFIELDNOTFND",
+     "Unable to find field \"&1\" with signature \"&2\""},
+    {672497927, "JAVA", "JAVA_ENOTINSTANCE",
+     "\"&1\" is not an instance of class \"&2\""},
+    {672497928, "JAVA", "JAVA_EOBJNULL",
+     "Object is NULL in CI_JVM_Object constructor"},
+    {672497929, "JAVA", "JAVA_ECREATNOMETHOD",
+     "Java exception occurred in object creation:  Unable to find method \"&2\" for Class \"&1\" with signature \"&3\""},
+    {672497930, "JAVA", "JAVA_ENOMETHOD",
+     "Unable to find method \"&2\" of class \"&1\" with signature \"&3\""},
+    {672497931, "JAVA", "JAVA_ENOSTATICMETHOD",
+     "Unable to find static method \"&2\" of class \"&1\" with signature \"&3\""},
+    {672497932, "JAVA", "JAVA_ECANTCREAT",
+     "Unable to create object with Class \"&1\", signature \"&2\""},
+    {672497933, "JAVA", "JAVA_ECANTCREATST",
+     "Unable to create object using static method"},
+    {672497934, "JAVA", "JAVA_ECANTCREATM",
+     "JVM exception occurred in object creation:  Unable to create object with Class \"&1\", Method \"&2\", signature \"&3\""},
+    {672497935, "JAVA", "JAVA_ECNSTARRSTR",
+     "Can't construct a CI_JVM_ArrayString"},
+    {672497936, "JAVA", "JAVA_ECNSTRARR",
+     "Can't construct Java array of \"&1\""},
+    {672497937, "JAVA", "JAVA_ECNSTSTR",
+     "Can't construct a Java string from \"&1\""},
+    {672497938, "JAVA", "JAVA_ECNSTSTRJ",
+     "Can't construct a Java string from a passed Java object"},
+    {672497939, "JAVA", "JAVA_EIDXOOB",
+     "Java object array index &1 out of bounds [0-&2]"},
+    {672497940, "JAVA", "JAVA_EGETOBJARRELMEXC",
+     "Java exception during GetObjectArrayElement, &1 &2"},
+    {672497941, "JAVA", "JAVA_ESETOBJARRELMEXC",
+     "Java exception during SetObjectArrayElement, &1 &2"},
+    {672497942, "JAVA", "JAVA_EGETCLSNMEXC",
+     "Java exception during CI_JVM_Object::getClassName"},
+    {672497943, "JAVA", "JAVA_EXCEPTION",
+     "While invoking \"&1\", with reason: \"&2\" and stack trace:\n&3"},
+    {672497944, "JAVA", "JAVA_ENOREASON",
+     "No reason given."},
+    {672497945, "JAVA", "JAVA_ENOTRACE",
+     "No stack trace available."},
+    {672497946, "JAVA", "JAVA_EINVAL",
+     "Invalid argument(s): \"&1\""},
+    {672497947, "JAVA", "JAVA_EGETSTRING",
+     "Cannot obtain character from a Java string object"},
+    {672497948, "JAVA", "JAVA_NJNI",
+     "CI_JVM primary not started.  Unable to create CI_JVM from JNI call."},
+    {672497949, "JAVA", "JAVA_ETIJ",
+     "Failed to throw a Java exception with message: '&1'."},
+};
+
+} // namespace
+
+TEST(JavaBridgeErrorTables, EveryRowAsWritten)
+{
+    EXPECT_EQ(sizeof kBridgeRows / sizeof kBridgeRows[0], size_t{23 + 30});
+    for (const BridgeRow &r : kBridgeRows) {
+        const char *table = nullptr;
+        const char *name = nullptr;
+        const char *text = nullptr;
+        ASSERT_TRUE(dv_si_get_error_info(r.number, &table, &name, &text, nullptr)) << r.name;
+        EXPECT_STREQ(table, r.table) << r.name;
+        EXPECT_STREQ(name, r.name) << r.number;
+        EXPECT_EQ(std::string(text), std::string(r.text)) << r.name;
+        EXPECT_EQ(std::string(dv_si_strerror(r.number)), std::string(r.text)) << r.name;
+        EXPECT_EQ(dv_si_error_number(r.name), r.number) << r.name;
+    }
+    // The bases and the ends of both tables.
+    char buf[DV_ERR_TABLE_NAME_LEN];
+    EXPECT_STREQ(dv_si_error_table_name(10849536, buf), "JVM");
+    EXPECT_STREQ(dv_si_error_table_name(672497920, buf), "JAVA");
+    EXPECT_EQ(DV_ERR_FACILITY(0, 'J', 'V', 'M'), 10849536);
+    EXPECT_EQ(DV_ERR_FACILITY('J', 'A', 'V', 'A'), 672497920);
+    EXPECT_FALSE(dv_si_get_error_info(10849536 + 23, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_FALSE(dv_si_get_error_info(672497920 + 30, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_EQ(JVM_EBADARGS, 10849536);
+    EXPECT_EQ(JAVA_EMETHFULLNAMEFAIL, 10849558);
+    EXPECT_EQ(JAVA_EINVOKEFAIL, 672497920);
+    EXPECT_EQ(JAVA_ETIJ, 672497949);
 }
