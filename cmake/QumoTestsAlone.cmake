@@ -19,4 +19,12 @@ set(QUMO_TESTS_ALONE
   "wxn_WXNSSLKeyToolTest:*"
   "wxn_WXNSSLKeyToolGenerationTest:*"
   "wxn_WXNSSLKeyToolEndToEndTest:*"
+  # A process creates its Java VM at most once: each start, and each start
+  # that fails, is a process of its own.
+  "zedavu_JavaBridgeTest:LifeCycle.ForegroundPrimaryAttachedThreadsAndTheEnd"
+  "zedavu_JavaBridgeTest:LifeCycle.BackgroundPrimaryUntilTheOrderlyShutdown"
+  "zedavu_JavaBridgeTest:LifeCycle.BackgroundStartupThatThrows"
+  "zedavu_JavaBridgeTest:LifeCycle.SetupWithoutTheFixedTree"
+  "zedavu_JavaBridgeTest:LifeCycle.SetupWithHalfAJavaHome"
+  "zedavu_JavaBridgeTest:LifeCycle.SetupWithoutAJavaHome"
 )

@@ -221,7 +221,8 @@ void CI_JVM::JVM_Setup(const CI_String& maxheapsize, dv_bool_t internalDebug)
             } catch (...) {
                 home = CI_String::none;
             }
-            if (home.isNone() || home.isNull()) {
+            // An unset DV_DEFJAVA would name the working directory.
+            if ((home.isNone() || home.isNull()) && setVariable("DV_DEFJAVA") != nullptr) {
                 try {
                     CI_Filespec def(CI_String("$DV_DEFJAVA/"), CI_Filespec::READ, 1);
                     def.addDefault(CI_String("jre"), 1);
