@@ -22,6 +22,7 @@ set(QUMO_TESTS_ALONE
   # A process creates its Java VM at most once: each start, and each start
   # that fails, is a process of its own.
   "zedavu_JavaBridgeTest:LifeCycle.ForegroundPrimaryAttachedThreadsAndTheEnd"
+  "zedavu_JavaBridgeTest:LifeCycle.CreateThatFails"
   "zedavu_JavaBridgeTest:LifeCycle.BackgroundPrimaryUntilTheOrderlyShutdown"
   "zedavu_JavaBridgeTest:LifeCycle.BackgroundStartupThatThrows"
   "zedavu_JavaBridgeTest:LifeCycle.SetupWithoutTheFixedTree"

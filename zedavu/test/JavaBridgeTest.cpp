@@ -723,8 +723,9 @@ TEST_F(Bridge, ArgumentSets)
         try {
             CI_JavaArgs set(CI_String(c.sig), texts.size(), texts.data());
             EXPECT_EQ(c.code, 0) << c.sig << " was built";
-            if (c.values)
+            if (c.values) {
                 EXPECT_TRUE(c.values(set.data())) << c.sig;
+            }
         } catch (const CI_Exception& e) {
             EXPECT_EQ(e.getCode(), c.code) << c.sig;
             EXPECT_EQ(e.getLevel(), CI_Exception_::ERROR_Level) << c.sig;
@@ -1219,6 +1220,24 @@ TEST_F(LifeCycle, ForegroundPrimaryAttachedThreadsAndTheEnd)
     EXPECT_FALSE(CI_JVM::isShutdown());
 }
 
+TEST_F(LifeCycle, CreateThatFails)
+{
+    CI_JVM* primary = CI_JVM::getJVM();
+    // An options file that is not there: the VM refuses to start.
+    primary->addProp(CI_String("-XX:VMOptionsFile"), CI_String("/nonexistent/qumo.options"));
+    Caught e = raised([primary] { primary->create(); });
+    EXPECT_EQ(e.getCode(), JVMI_ECREATE);
+    EXPECT_EQ(e.getLevel(), CI_Exception_::FATAL_Level);
+    ASSERT_NE(e.getNext(), nullptr);
+    EXPECT_EQ(e.getNext()->getCode(), JVM_EJNOCREATE);
+    EXPECT_FALSE(primary->isValid());
+    Caught fromOther;
+    std::thread([&] { fromOther = raised([] { (void)CI_JVM::getJVM(); }); }).join();
+    EXPECT_EQ(fromOther.getCode(), JVM_ECANTATTACH);
+    EXPECT_EQ(fromOther.getLevel(), CI_Exception_::WARNING_Level);
+    primary->detach();
+}
+
 std::atomic<bool> startupOnPrimary{false};
 
 void startupWithoutCreate()
@@ -1239,6 +1258,19 @@ bool primaryThreadRuns()
     return false;
 }
 
+// The allowance of the newest closure of the shutdown registry, seen by
+// taking every entry out and putting them back in their order.
+int32_t newestShutdownAllowance()
+{
+    CI_ShutdownRegistry* reg = CI_ShutdownRegistry::std();
+    std::vector<CI_ShutdownRegistryEntry_*> entries;
+    for (size_t n = reg->size(); n > 0; --n)
+        entries.push_back(reg->pull(CI_RelTime(1.0)));
+    for (CI_ShutdownRegistryEntry_* e : entries)
+        reg->push(e);
+    return entries.empty() ? -1 : entries.front()->_maxTime.seconds();
+}
+
 TEST_F(LifeCycle, BackgroundPrimaryUntilTheOrderlyShutdown)
 {
     size_t registered = CI_ShutdownRegistry::std()->size();
@@ -1249,6 +1281,7 @@ TEST_F(LifeCycle, BackgroundPrimaryUntilTheOrderlyShutdown)
     EXPECT_EQ(CI_JVM::getJVM(), mine);
     EXPECT_TRUE(primaryThreadRuns());
     EXPECT_EQ(CI_ShutdownRegistry::std()->size(), registered + 1);
+    EXPECT_EQ(newestShutdownAllowance(), 120);
     // The closure did not start the VM: the primary thread did.
     EXPECT_EQ(mine->invokeIntMethod(CI_String(kSample), CI_String("seven"), "()I"), 7);
     countThrough(mine->getJNIEnv());
