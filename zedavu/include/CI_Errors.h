@@ -266,7 +266,7 @@ extern int _dv_MAPP_error_table_initializer_done;
 DV_EXTERN_C_END
 
 // A library may be loaded on any thread, so each flag is tested and set in
-// one atomic step.
+// one atomic step. The class library's other tables use it too.
 #define CI_ERROR_REGISTRAR(FAC)                                                  \
     class FAC##_error_table_initializer {                                        \
     public:                                                                      \
@@ -282,8 +282,6 @@ CI_ERROR_REGISTRAR(CI)
 CI_ERROR_REGISTRAR(UCNF)
 CI_ERROR_REGISTRAR(AUTH)
 CI_ERROR_REGISTRAR(MAPP)
-
-#undef CI_ERROR_REGISTRAR
 
 // The library's start-up unit defines its instances itself, in a fixed
 // order; every other unit gets the platform's start-up object and one of

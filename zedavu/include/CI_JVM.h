@@ -168,6 +168,7 @@ private:
 
     void makeJVM(const CI_String& maxheapsize, CI_Closure* startup, dv_bool_t internalDebug);
     void make_primary_jvm(const CI_String& maxheapsize, dv_bool_t internalDebug);
+    void becomePrimary(const CI_String& maxheapsize, dv_bool_t internalDebug);
     void initialize();
     static void initialize_primary_jvm(const CI_String& maxheapsize, CI_Closure* startup,
                                        dv_bool_t internalDebug);
@@ -189,9 +190,10 @@ private:
     static mtJVM_state_t state();
     static void endStart(mtJVM_state_t to);
     static dv_bool_t claimPrimary();
-    // The environment of the calling thread when it is attached and the VM
-    // is neither ended nor shutting down, else null; never attaches.
-    static JNIEnv* releaseEnv();
+    // Deletes a wrapper's global reference through the calling thread's
+    // environment; nothing once the VM has ended or is shutting down, or
+    // on a thread that is not attached (it is never attached for this).
+    static void releaseGlobal(jobject ref);
 
     friend class CI_JVM_String;
     friend class CI_JVM_Class;

@@ -82,21 +82,8 @@ extern int _dv_JAVA_error_table_initializer_done;
 
 DV_EXTERN_C_END
 
-#define CI_JAVA_ERROR_REGISTRAR(FAC)                                             \
-    class FAC##_error_table_initializer {                                        \
-    public:                                                                      \
-        FAC##_error_table_initializer()                                          \
-        {                                                                        \
-            if (__atomic_exchange_n(&_dv_##FAC##_error_table_initializer_done, 1, \
-                                    __ATOMIC_ACQ_REL) == 0)                      \
-                (void)_dv_##FAC##_error_table_init();                            \
-        }                                                                        \
-    };
-
-CI_JAVA_ERROR_REGISTRAR(JVM)
-CI_JAVA_ERROR_REGISTRAR(JAVA)
-
-#undef CI_JAVA_ERROR_REGISTRAR
+CI_ERROR_REGISTRAR(JVM)
+CI_ERROR_REGISTRAR(JAVA)
 
 #ifndef CI_ERRORS_NO_STATIC_REGISTRARS
 static JVM_error_table_initializer JVM_error_table_initializer_instance;

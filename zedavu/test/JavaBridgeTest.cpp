@@ -182,28 +182,10 @@ struct Install {
     std::string dir, fixed, siteA, siteB, writeable;
 };
 
-// Runs f with descriptor 1 on a temporary file and returns what was written.
 template <class F>
 std::string capturedStdout(F f)
 {
-    char path[] = "/tmp/javabridge_stdout_XXXXXX";
-    int fd = mkstemp(path);
-    unlink(path);
-    fflush(stdout);
-    int saved = dup(1);
-    dup2(fd, 1);
-    f();
-    fflush(stdout);
-    dup2(saved, 1);
-    close(saved);
-    std::string out;
-    char buf[4096];
-    ssize_t n;
-    lseek(fd, 0, SEEK_SET);
-    while ((n = read(fd, buf, sizeof buf)) > 0)
-        out.append(buf, static_cast<size_t>(n));
-    close(fd);
-    return out;
+    return zvtest::capturedOutput(1, f);
 }
 
 // A copy of a caught error with the level it was thrown at.

@@ -27,30 +27,38 @@ dv_err_t codeOf(F f)
     return 0;
 }
 
-// Runs f with descriptor 2 on a temporary file and returns what was written.
+// Runs f with descriptor fd (1 or 2) on a temporary file and returns what
+// was written.
 template <class F>
-std::string capturedStderr(F f)
+std::string capturedOutput(int fd, F f)
 {
-    char path[] = "/tmp/zedavu_stderr_XXXXXX";
-    int fd = mkstemp(path);
-    if (fd < 0)
+    char path[] = "/tmp/zedavu_output_XXXXXX";
+    int tmp = mkstemp(path);
+    if (tmp < 0)
         return "<capture failed>";
     unlink(path);
-    fflush(stderr);
-    int saved = dup(2);
-    dup2(fd, 2);
+    fflush(fd == 1 ? stdout : stderr);
+    int saved = dup(fd);
+    dup2(tmp, fd);
     f();
-    fflush(stderr);
-    dup2(saved, 2);
+    fflush(fd == 1 ? stdout : stderr);
+    dup2(saved, fd);
     close(saved);
     std::string out;
     char buf[4096];
     ssize_t n;
-    lseek(fd, 0, SEEK_SET);
-    while ((n = read(fd, buf, sizeof buf)) > 0)
+    lseek(tmp, 0, SEEK_SET);
+    while ((n = read(tmp, buf, sizeof buf)) > 0)
         out.append(buf, static_cast<size_t>(n));
-    close(fd);
+    close(tmp);
     return out;
+}
+
+// Runs f with descriptor 2 on a temporary file and returns what was written.
+template <class F>
+std::string capturedStderr(F f)
+{
+    return capturedOutput(2, f);
 }
 
 // Sets (or, with null, removes) an environment variable for one scope.

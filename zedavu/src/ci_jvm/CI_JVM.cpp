@@ -87,6 +87,12 @@ CI_JVM::CI_JVM(const char* /*special*/, const CI_String& maxheapsize, dv_bool_t 
     : _isInExceptionHandler(0), _jvm(), _isPrimary(0), Primary(nullptr), _jvmValid(0),
       _showOptions(0), _options(nullptr), _maxOptions(0), _nOptions(0), vmargs(), tid(0)
 {
+    becomePrimary(maxheapsize, internalDebug);
+}
+
+// A failed set-up ends the start, so that no thread waits for the VM.
+void CI_JVM::becomePrimary(const CI_String& maxheapsize, dv_bool_t internalDebug)
+{
     try {
         make_primary_jvm(maxheapsize, internalDebug);
     } catch (...) {
@@ -103,13 +109,7 @@ void CI_JVM::makeJVM(const CI_String& maxheapsize, CI_Closure* startup, dv_bool_
         initialize_primary_jvm(maxheapsize, startup, internalDebug);
 
     if (claimPrimary()) {
-        try {
-            make_primary_jvm(maxheapsize, internalDebug);
-        } catch (...) {
-            releaseOptions();
-            endStart(JVM_ENDED);
-            throw;
-        }
+        becomePrimary(maxheapsize, internalDebug);
         yieldTwice();
         return;
     }
@@ -237,10 +237,10 @@ CI_JVM* CI_JVM::getJVM()
     return new CI_JVM(nullptr, 0);
 }
 
-JNIEnv* CI_JVM::releaseEnv()
+void CI_JVM::releaseGlobal(jobject ref)
 {
-    if (isShutdown() || state() != JVM_STARTED)
-        return nullptr;
+    if (ref == nullptr || isShutdown() || state() != JVM_STARTED)
+        return;
     JavaVM* vm = nullptr;
     {
         CI_Locked_ g(mtCtl._lock);
@@ -248,9 +248,8 @@ JNIEnv* CI_JVM::releaseEnv()
             vm = mtCtl.pStdJVM->_jvm.jvm;
     }
     JNIEnv* env = nullptr;
-    if (vm == nullptr || vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_2) != JNI_OK)
-        return nullptr;
-    return env;
+    if (vm != nullptr && vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_2) == JNI_OK)
+        env->DeleteGlobalRef(ref);
 }
 
 void CI_JVM::detach()

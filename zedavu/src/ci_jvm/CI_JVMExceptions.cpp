@@ -73,6 +73,15 @@ jobject globalOf(const CI_JVM* jvm, jobject local)
     return global;
 }
 
+jobject shareGlobal(jobject src)
+{
+    CI_JVM* jvm = CI_JVM::getJVM();
+    jobject global = src != nullptr ? jvm->getJNIEnv()->NewGlobalRef(src) : nullptr;
+    if (global == nullptr)
+        report(jvm, CI_ExError(JVM_ENULLGLOBAL), "NewGlobalRef");
+    return global;
+}
+
 CI_String takeString(JNIEnv* env, jstring s)
 {
     if (s == nullptr)

@@ -12,6 +12,7 @@
 
 using ci_jvm_internal::globalOf;
 using ci_jvm_internal::report;
+using ci_jvm_internal::shareGlobal;
 
 
 // ---- CI_JVM_String --------------------------------------------------------
@@ -48,9 +49,7 @@ CI_JVM_String::CI_JVM_String(jstring local) : _jstr(nullptr)
 
 CI_JVM_String::~CI_JVM_String()
 {
-    JNIEnv* env = _jstr != nullptr ? CI_JVM::releaseEnv() : nullptr;
-    if (env != nullptr)
-        env->DeleteGlobalRef(_jstr);
+    CI_JVM::releaseGlobal(_jstr);
 }
 
 // ---- CI_JVM_Class ---------------------------------------------------------
@@ -74,12 +73,8 @@ CI_JVM_Class::CI_JVM_Class(const jobject& obj, CI_String className)
 
 CI_JVM_Class::CI_JVM_Class(const CI_JVM_Class& src) : _jcls(nullptr), _className(src._className)
 {
-    if (src._jcls == nullptr)
-        return;
-    CI_JVM* jvm = CI_JVM::getJVM();
-    _jcls = static_cast<jclass>(jvm->getJNIEnv()->NewGlobalRef(src._jcls));
-    if (_jcls == nullptr)
-        report(jvm, CI_ExError(JVM_ENULLGLOBAL), "NewGlobalRef");
+    if (src._jcls != nullptr)
+        _jcls = static_cast<jclass>(shareGlobal(src._jcls));
 }
 
 CI_JVM_Class& CI_JVM_Class::operator=(const CI_JVM_Class& src)
@@ -87,20 +82,14 @@ CI_JVM_Class& CI_JVM_Class::operator=(const CI_JVM_Class& src)
     if (this == &src)
         return *this;
     release();
-    CI_JVM* jvm = CI_JVM::getJVM();
-    if (src._jcls != nullptr)
-        _jcls = static_cast<jclass>(jvm->getJNIEnv()->NewGlobalRef(src._jcls));
-    if (_jcls == nullptr)
-        report(jvm, CI_ExError(JVM_ENULLGLOBAL), "NewGlobalRef");
+    _jcls = static_cast<jclass>(shareGlobal(src._jcls));
     _className = src._className;
     return *this;
 }
 
 void CI_JVM_Class::release()
 {
-    JNIEnv* env = _jcls != nullptr ? CI_JVM::releaseEnv() : nullptr;
-    if (env != nullptr)
-        env->DeleteGlobalRef(_jcls);
+    CI_JVM::releaseGlobal(_jcls);
     _jcls = nullptr;
 }
 
@@ -254,10 +243,7 @@ CI_JVM_Object::CI_JVM_Object(jobject jobj, const CI_String& ClassName) : _jobj(n
 {
     if (jobj == nullptr)
         CI_ExError(JAVA_EOBJNULL).throwThis();
-    CI_JVM* jvm = CI_JVM::getJVM();
-    _jobj = jvm->getJNIEnv()->NewGlobalRef(jobj);
-    if (_jobj == nullptr)
-        report(jvm, CI_ExError(JVM_ENULLGLOBAL), "NewGlobalRef");
+    _jobj = shareGlobal(jobj);
     try {
         _jcls = CI_JVM_Class(_jobj, ClassName);
     } catch (...) {
@@ -268,12 +254,8 @@ CI_JVM_Object::CI_JVM_Object(jobject jobj, const CI_String& ClassName) : _jobj(n
 
 CI_JVM_Object::CI_JVM_Object(const CI_JVM_Object& src) : _jobj(nullptr), _jcls(src._jcls)
 {
-    if (src._jobj == nullptr)
-        return;
-    CI_JVM* jvm = CI_JVM::getJVM();
-    _jobj = jvm->getJNIEnv()->NewGlobalRef(src._jobj);
-    if (_jobj == nullptr)
-        report(jvm, CI_ExError(JVM_ENULLGLOBAL), "NewGlobalRef");
+    if (src._jobj != nullptr)
+        _jobj = shareGlobal(src._jobj);
 }
 
 CI_JVM_Object& CI_JVM_Object::operator=(const CI_JVM_Object& src)
@@ -281,21 +263,15 @@ CI_JVM_Object& CI_JVM_Object::operator=(const CI_JVM_Object& src)
     if (this == &src)
         return *this;
     release();
-    if (src._jobj != nullptr) {
-        CI_JVM* jvm = CI_JVM::getJVM();
-        _jobj = jvm->getJNIEnv()->NewGlobalRef(src._jobj);
-        if (_jobj == nullptr)
-            report(jvm, CI_ExError(JVM_ENULLGLOBAL), "NewGlobalRef");
-    }
+    if (src._jobj != nullptr)
+        _jobj = shareGlobal(src._jobj);
     _jcls = src._jcls;
     return *this;
 }
 
 void CI_JVM_Object::release()
 {
-    JNIEnv* env = _jobj != nullptr ? CI_JVM::releaseEnv() : nullptr;
-    if (env != nullptr)
-        env->DeleteGlobalRef(_jobj);
+    CI_JVM::releaseGlobal(_jobj);
     _jobj = nullptr;
 }
 

@@ -17,6 +17,10 @@ namespace ci_jvm_internal {
 // global reference is reported as JVM_ENULLGLOBAL.
 jobject globalOf(const CI_JVM* jvm, jobject local);
 
+// A new global reference to src for the calling thread's wrapper; a null
+// one is reported as JVM_ENULLGLOBAL.
+jobject shareGlobal(jobject src);
+
 // The characters of a Java string, or none when it is null; the string's
 // local reference is deleted.
 CI_String takeString(JNIEnv* env, jstring s);
