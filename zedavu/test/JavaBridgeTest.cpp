@@ -1314,6 +1314,28 @@ TEST_F(LifeCycle, BackgroundStartupThatThrows)
     startup->detach();
 }
 
+void startupWithAVmThatFails()
+{
+    CI_JVM::getJVM()->addProp(CI_String("-XX:VMOptionsFile"), CI_String("/nonexistent/qumo.options"));
+}
+
+// The closure leaves the start to the primary thread, whose start fails:
+// nobody attaches to a VM that does not exist.
+TEST_F(LifeCycle, BackgroundStartThatFailsAfterTheClosure)
+{
+    size_t registered = CI_ShutdownRegistry::std()->size();
+    auto* startup = new CI_Closure0(startupWithAVmThatFails);
+    Caught e = raised([startup] { (void)new CI_JVM(startup, 0); });
+    EXPECT_EQ(e.getCode(), JVM_ENOJAVA);
+    EXPECT_EQ(e.getLevel(), CI_Exception_::FATAL_Level);
+    EXPECT_EQ(CI_ShutdownRegistry::std()->size(), registered);
+    EXPECT_TRUE(eventually([] { return !primaryThreadRuns(); }));
+    Caught after = raised([] { (void)CI_JVM::getJVM(); });
+    EXPECT_EQ(after.getCode(), JVM_ECANTATTACH);
+    EXPECT_EQ(after.getLevel(), CI_Exception_::WARNING_Level);
+    startup->detach();
+}
+
 // The primary's set-up fails without a VM; the process has none afterwards.
 struct SetupFailure {
     const char* what;
