@@ -26,6 +26,7 @@ set(QUMO_TESTS_ALONE
   "zedavu_JavaBridgeTest:LifeCycle.BackgroundPrimaryUntilTheOrderlyShutdown"
   "zedavu_JavaBridgeTest:LifeCycle.BackgroundStartupThatThrows"
   "zedavu_JavaBridgeTest:LifeCycle.BackgroundStartThatFailsAfterTheClosure"
+  "zedavu_JavaBridgeTest:LifeCycle.JavaHomeChoices"
   "zedavu_JavaBridgeTest:LifeCycle.SetupWithoutTheFixedTree"
   "zedavu_JavaBridgeTest:LifeCycle.SetupWithHalfAJavaHome"
   "zedavu_JavaBridgeTest:LifeCycle.SetupWithoutAJavaHome"

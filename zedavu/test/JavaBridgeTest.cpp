@@ -13,6 +13,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -1362,6 +1363,80 @@ void expectSetupFailure(const SetupFailure& f)
     Caught after = raised([] { (void)CI_JVM::getJVM(); });
     EXPECT_EQ(after.getCode(), JVM_ECANTATTACH) << f.what;
     EXPECT_EQ(after.getLevel(), CI_Exception_::WARNING_Level) << f.what;
+}
+
+// The Java home of the set-up, each row a child process of its own (the
+// primary's set-up runs once per process); the VM is not started.
+TEST_F(LifeCycle, JavaHomeChoices)
+{
+    const std::string jdk = TEST_JDK_HOME;
+    const std::string fixedJre = install->fixed + "/jre";
+    const std::string defJava = install->dir + "/defjava";
+    struct Row {
+        const char* what;
+        std::vector<std::pair<const char*, const char*>> env;
+        bool preload;           // the VM library loaded before, as without DV_JDK_HOME it is not found
+        const char* fixedJreDir;  // made for the row, or null
+        std::string seen;
+    } const rows[] = {
+        {"a JDK without jre is its own home", {}, false, nullptr, "-Djava.home=" + jdk},
+        {"DV_JAVAHOME with DV_JAVA",
+         {{"DV_JDK_HOME", nullptr}, {"DV_JAVAHOME", "/opt/java"}, {"DV_JAVA", "/opt/java/bin/java"}}, true,
+         nullptr, "-Djava.home=/opt/java"},
+        {"the fixed tree's jre", {{"DV_JDK_HOME", nullptr}}, true, "jre", "-Djava.home=" + fixedJre + "/"},
+        {"DV_DEFJAVA's jre", {{"DV_JDK_HOME", nullptr}, {"DV_DEFJAVA", defJava.c_str()}}, true, nullptr,
+         "-Djava.home=" + defJava + "/jre"},
+        {"no VM library", {{"DV_JDK_HOME", nullptr}}, false, nullptr, "error 10849545 level 70"},
+    };
+    mkdir(defJava.c_str(), 0700);
+    mkdir((defJava + "/jre").c_str(), 0700);
+    for (const Row& r : rows) {
+        if (r.fixedJreDir != nullptr)
+            mkdir(fixedJre.c_str(), 0700);
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(fds[0]);
+            if (r.preload)
+                (void)dlopen(TEST_JDK_HOME "/lib/server/libjvm.so", RTLD_NOW | RTLD_GLOBAL);
+            for (const auto& v : r.env) {
+                if (v.second != nullptr)
+                    setenv(v.first, v.second, 1);
+                else
+                    unsetenv(v.first);
+            }
+            std::string seen;
+            try {
+                CI_String args;
+                CI_JVM::getJVM()->getVMargs(args);
+                std::stringstream lines(str(args));
+                std::string line;
+                while (std::getline(lines, line)) {
+                    size_t at = line.find("-Djava.home=");
+                    if (at != std::string::npos)
+                        seen = line.substr(at);
+                }
+            } catch (const CI_Exception& e) {
+                seen = "error " + std::to_string(e.getCode()) + " level " + std::to_string(e.getLevel());
+            }
+            (void)!write(fds[1], seen.data(), seen.size());
+            _exit(0);
+        }
+        close(fds[1]);
+        std::string seen;
+        char buf[512];
+        ssize_t n;
+        while ((n = read(fds[0], buf, sizeof buf)) > 0)
+            seen.append(buf, static_cast<size_t>(n));
+        close(fds[0]);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << r.what;
+        EXPECT_EQ(seen, r.seen) << r.what;
+        rmdir(fixedJre.c_str());
+    }
 }
 
 TEST_F(LifeCycle, SetupWithoutTheFixedTree)
