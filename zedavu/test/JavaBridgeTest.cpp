@@ -112,7 +112,12 @@ std::string skipReason()
 #endif
 }
 
-#ifdef TEST_BRIDGE_JAR
+#ifndef TEST_BRIDGE_JAR
+TEST(JavaBridge, NeedsTheJavaTestClasses)
+{
+    GTEST_SKIP() << skipReason();
+}
+#else
 
 void writeFile(const std::string& path, const std::string& text)
 {
