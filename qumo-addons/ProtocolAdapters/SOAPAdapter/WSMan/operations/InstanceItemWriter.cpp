@@ -8,6 +8,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "CIMXMLModelAccess.h"
 #include "CWexaBaseObject.h"
 #include "CWexaObject.h"
 #include "CWexaProperty.h"
@@ -242,6 +243,8 @@ void InstanceItemWriter::writeInstance(IWexaObject& object)
     m_open = false;
     if (m_propertyList.IsNull()) {
         const size_t count = object.getNumberOfProperties();
+        if (const CWexaBaseObject* plain = cimxmlpa::CIMXMLModelAccess::object(object))
+            cimxmlpa::CIMXMLModelAccess::touchProperties(*plain, count);
         for (size_t i = 0; i < count; ++i)
             writeProperty(object, WXNString(""), i);
     } else {

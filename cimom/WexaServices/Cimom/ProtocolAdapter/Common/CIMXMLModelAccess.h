@@ -1,5 +1,6 @@
-// cimxmlpa::CIMXMLModelAccess: how the CIM-XML writer reads the object
-// model's own general-purpose classes without counted handles. A reply
+// cimxmlpa::CIMXMLModelAccess: how the reply writers (CIM-XML, and the
+// WS-Management items) read the object model's own general-purpose classes
+// without counted handles. A reply
 // reads every property of thousands of instances; copying a handle per
 // read costs two atomic operations, and where many replies read the same
 // shared descriptors at once those operations fight over one cache line.
