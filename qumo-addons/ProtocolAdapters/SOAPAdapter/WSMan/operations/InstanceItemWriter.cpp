@@ -243,8 +243,10 @@ void InstanceItemWriter::writeInstance(IWexaObject& object)
     m_open = false;
     if (m_propertyList.IsNull()) {
         const size_t count = object.getNumberOfProperties();
-        if (const CWexaBaseObject* plain = cimxmlpa::CIMXMLModelAccess::object(object))
+        if (const CWexaBaseObject* plain = cimxmlpa::CIMXMLModelAccess::object(object)) {
+            m_ahead.touch(plain);
             cimxmlpa::CIMXMLModelAccess::touchProperties(*plain, count);
+        }
         for (size_t i = 0; i < count; ++i)
             writeProperty(object, WXNString(""), i);
     } else {

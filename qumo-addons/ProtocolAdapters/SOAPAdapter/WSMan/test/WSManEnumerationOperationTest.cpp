@@ -4,6 +4,7 @@
 // their own ("a", "m", "n"), which replies reuse.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -728,4 +729,143 @@ TEST_F(WSManEnumerationOperationTest, FailureAfterPartOfThePullReply)
     EXPECT_FALSE(early.streamBad);
     EXPECT_EQ("wsman:InternalError", early.fault.subcode);
     EXPECT_EQ("", early.out);
+}
+
+namespace {
+
+// A connection's stream that records each run handed to it (its bytes and
+// the thread that handed it) and fails, as a client that left, at the run
+// numbered failAt.
+class RunRecorder : public WXNGenericHTTPOStream {
+public:
+    explicit RunRecorder(size_t failAt = 0) : WXNGenericHTTPOStream(nullptr), _buffer(*this, failAt)
+    {
+        rdbuf(&_buffer);
+    }
+    void reset() override {}
+    void setStreamType(StreamType) override {}
+    StreamType getStreamType() override { return WXNGenericHTTPStreamBuf::Chunked; }
+    bool isPPP() const override { return false; }
+    bool isLoopback() const override { return true; }
+    bool isSecure() const override { return false; }
+    void abandonMessage() override { ++abandoned; }
+
+    struct Run {
+        std::string bytes;
+        std::thread::id thread;
+    };
+    std::vector<Run> runs;
+    int abandoned = 0;
+    int syncs = 0;
+
+private:
+    class Buffer : public std::streambuf {
+    public:
+        Buffer(RunRecorder& owner, size_t failAt) : _owner(owner), _failAt(failAt) {}
+
+    protected:
+        std::streamsize xsputn(const char* s, std::streamsize n) override
+        {
+            if (_owner.runs.size() + 1 == _failAt)
+                throw WXNNetException("peer gone", 104);
+            _owner.runs.push_back(Run{std::string(s, static_cast<size_t>(n)), std::this_thread::get_id()});
+            return n;
+        }
+        int sync() override
+        {
+            ++_owner.syncs;
+            return 0;
+        }
+
+    private:
+        RunRecorder& _owner;
+        size_t _failAt;
+    };
+    Buffer _buffer;
+};
+
+// Items of a reply body, each different, about a kilobyte each.
+std::string replyBody(size_t length)
+{
+    std::string body;
+    for (size_t i = 0; body.size() < length; ++i)
+        body += "<i:Item n=\"" + std::to_string(i) + "\">" + std::string(1000, static_cast<char>('a' + i % 26)) +
+                "</i:Item>";
+    body.resize(length);
+    return body;
+}
+
+void writeInItems(std::ostream& out, const std::string& body)
+{
+    for (size_t at = 0; at < body.size(); at += 1013)
+        out.write(body.data() + at, static_cast<std::streamsize>(std::min<size_t>(1013, body.size() - at)));
+}
+
+}  // namespace
+
+TEST(WSManPullReplyStream, LongRepliesLeaveInWholeRunsTheMiddleOnesFromASendingThread)
+{
+    const size_t run = PullReplyStream::HELD_BYTES;
+    struct Case {
+        size_t length;
+        size_t runs;
+    } cases[] = {{100, 1}, {run, 1}, {run + 1, 2}, {10 * run + 1234, 11}, {3 * run, 3}};
+    for (const Case& c : cases) {
+        // Twice each: the second reply takes the sending thread the first gave back.
+        for (int round = 0; round < 2; ++round) {
+            RunRecorder target;
+            const std::string body = replyBody(c.length);
+            {
+                PullReplyStream out(target);
+                writeInItems(out, body);
+                out.flush();
+                EXPECT_TRUE(out.good());
+                EXPECT_EQ(c.length, out.written());
+            }
+            std::string sent;
+            ASSERT_EQ(c.runs, target.runs.size()) << c.length;
+            for (size_t i = 0; i < target.runs.size(); ++i) {
+                sent += target.runs[i].bytes;
+                EXPECT_EQ(i + 1 < c.runs ? run : c.length - (c.runs - 1) * run, target.runs[i].bytes.size())
+                    << c.length << " run " << i;
+                // The first (with the response's head) and the last from the writer.
+                if (i == 0 || i + 1 == c.runs)
+                    EXPECT_EQ(std::this_thread::get_id(), target.runs[i].thread) << c.length << " run " << i;
+                else
+                    EXPECT_NE(std::this_thread::get_id(), target.runs[i].thread) << c.length << " run " << i;
+            }
+            EXPECT_EQ(body, sent);
+            EXPECT_EQ(1, target.syncs);
+            EXPECT_EQ(0, target.abandoned);
+        }
+    }
+}
+
+TEST(WSManPullReplyStream, AClientThatLeavesStopsTheReplyAfterWholeRuns)
+{
+    const size_t run = PullReplyStream::HELD_BYTES;
+    const std::string body = replyBody(10 * run + 7);
+    // The first run (the writer's), one of the sending thread's, and the last.
+    for (size_t failAt : {1, 4, 11}) {
+        RunRecorder target(failAt);
+        {
+            PullReplyStream out(target);
+            writeInItems(out, body);
+            out.flush();
+            EXPECT_TRUE(out.bad()) << failAt;
+            // What was queued for the sending thread counts as handed on.
+            if (failAt == 1)
+                EXPECT_EQ(0u, out.written());
+            else
+                EXPECT_GE(out.written(), (failAt - 1) * run) << failAt;
+            EXPECT_EQ(failAt == 1, out.mayStillFault("test", "peer gone")) << failAt;
+        }
+        ASSERT_EQ(failAt - 1, target.runs.size());
+        std::string sent;
+        for (const RunRecorder::Run& r : target.runs)
+            sent += r.bytes;
+        EXPECT_EQ(body.substr(0, (failAt - 1) * run), sent) << failAt;
+        EXPECT_EQ(failAt == 1 ? 0 : 1, target.abandoned) << failAt;
+        EXPECT_EQ(0, target.syncs) << failAt;
+    }
 }
