@@ -795,10 +795,26 @@ std::string replyBody(size_t length)
     return body;
 }
 
+const size_t ITEM = 1013;
+
 void writeInItems(std::ostream& out, const std::string& body)
 {
-    for (size_t at = 0; at < body.size(); at += 1013)
-        out.write(body.data() + at, static_cast<std::streamsize>(std::min<size_t>(1013, body.size() - at)));
+    for (size_t at = 0; at < body.size(); at += ITEM)
+        out.write(body.data() + at, static_cast<std::streamsize>(std::min<size_t>(ITEM, body.size() - at)));
+}
+
+// The runs a body written in items leaves in: an item that does not fit
+// behind what is held starts the next run.
+std::vector<std::string> expectedRuns(const std::string& body)
+{
+    std::vector<std::string> runs(1);
+    for (size_t at = 0; at < body.size(); at += ITEM) {
+        const std::string item = body.substr(at, ITEM);
+        if (runs.back().size() + item.size() > PullReplyStream::HELD_BYTES)
+            runs.emplace_back();
+        runs.back() += item;
+    }
+    return runs;
 }
 
 }  // namespace
@@ -806,35 +822,28 @@ void writeInItems(std::ostream& out, const std::string& body)
 TEST(WSManPullReplyStream, LongRepliesLeaveInWholeRunsTheMiddleOnesFromASendingThread)
 {
     const size_t run = PullReplyStream::HELD_BYTES;
-    struct Case {
-        size_t length;
-        size_t runs;
-    } cases[] = {{100, 1}, {run, 1}, {run + 1, 2}, {10 * run + 1234, 11}, {3 * run, 3}};
-    for (const Case& c : cases) {
+    for (size_t length : {size_t(100), run, run + 1, 3 * run, 10 * run + 1234}) {
+        const std::string body = replyBody(length);
+        const std::vector<std::string> runs = expectedRuns(body);
         // Twice each: the second reply takes the sending thread the first gave back.
         for (int round = 0; round < 2; ++round) {
             RunRecorder target;
-            const std::string body = replyBody(c.length);
             {
                 PullReplyStream out(target);
                 writeInItems(out, body);
                 out.flush();
                 EXPECT_TRUE(out.good());
-                EXPECT_EQ(c.length, out.written());
+                EXPECT_EQ(length, out.written());
             }
-            std::string sent;
-            ASSERT_EQ(c.runs, target.runs.size()) << c.length;
-            for (size_t i = 0; i < target.runs.size(); ++i) {
-                sent += target.runs[i].bytes;
-                EXPECT_EQ(i + 1 < c.runs ? run : c.length - (c.runs - 1) * run, target.runs[i].bytes.size())
-                    << c.length << " run " << i;
+            ASSERT_EQ(runs.size(), target.runs.size()) << length;
+            for (size_t i = 0; i < runs.size(); ++i) {
+                EXPECT_EQ(runs[i], target.runs[i].bytes) << length << " run " << i;
                 // The first (with the response's head) and the last from the writer.
-                if (i == 0 || i + 1 == c.runs)
-                    EXPECT_EQ(std::this_thread::get_id(), target.runs[i].thread) << c.length << " run " << i;
+                if (i == 0 || i + 1 == runs.size())
+                    EXPECT_EQ(std::this_thread::get_id(), target.runs[i].thread) << length << " run " << i;
                 else
-                    EXPECT_NE(std::this_thread::get_id(), target.runs[i].thread) << c.length << " run " << i;
+                    EXPECT_NE(std::this_thread::get_id(), target.runs[i].thread) << length << " run " << i;
             }
-            EXPECT_EQ(body, sent);
             EXPECT_EQ(1, target.syncs);
             EXPECT_EQ(0, target.abandoned);
         }
@@ -843,11 +852,17 @@ TEST(WSManPullReplyStream, LongRepliesLeaveInWholeRunsTheMiddleOnesFromASendingT
 
 TEST(WSManPullReplyStream, AClientThatLeavesStopsTheReplyAfterWholeRuns)
 {
-    const size_t run = PullReplyStream::HELD_BYTES;
-    const std::string body = replyBody(10 * run + 7);
+    // A reply given up is logged.
+    ohtest::ServerLog log;
+    const std::string body = replyBody(10 * PullReplyStream::HELD_BYTES + 7);
+    const std::vector<std::string> runs = expectedRuns(body);
+    ASSERT_EQ(11u, runs.size());
     // The first run (the writer's), one of the sending thread's, and the last.
     for (size_t failAt : {1, 4, 11}) {
         RunRecorder target(failAt);
+        std::string before;
+        for (size_t i = 0; i + 1 < failAt; ++i)
+            before += runs[i];
         {
             PullReplyStream out(target);
             writeInItems(out, body);
@@ -857,14 +872,14 @@ TEST(WSManPullReplyStream, AClientThatLeavesStopsTheReplyAfterWholeRuns)
             if (failAt == 1)
                 EXPECT_EQ(0u, out.written());
             else
-                EXPECT_GE(out.written(), (failAt - 1) * run) << failAt;
+                EXPECT_GE(out.written(), before.size()) << failAt;
             EXPECT_EQ(failAt == 1, out.mayStillFault("test", "peer gone")) << failAt;
         }
         ASSERT_EQ(failAt - 1, target.runs.size());
         std::string sent;
         for (const RunRecorder::Run& r : target.runs)
             sent += r.bytes;
-        EXPECT_EQ(body.substr(0, (failAt - 1) * run), sent) << failAt;
+        EXPECT_EQ(before, sent) << failAt;
         EXPECT_EQ(failAt == 1 ? 0 : 1, target.abandoned) << failAt;
         EXPECT_EQ(0, target.syncs) << failAt;
     }
