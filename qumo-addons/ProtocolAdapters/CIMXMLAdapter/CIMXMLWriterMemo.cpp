@@ -40,25 +40,7 @@ bool sameText(const std::string& kept, const WXNString& text)
 
 }  // namespace
 
-CIMXMLWriterMemo::CIMXMLWriterMemo() : _next(0), _lastObject(nullptr), _stride(0) {}
-
-void CIMXMLWriterMemo::touchAhead(const void* object)
-{
-    const char* const at = static_cast<const char*>(object);
-    // Compared as numbers: the objects belong to no common array.
-    const long stride = static_cast<long>(reinterpret_cast<uintptr_t>(at) -
-                                          reinterpret_cast<uintptr_t>(_lastObject));
-    const long change = stride - _stride;
-    const bool steady = _lastObject != nullptr && stride > 0 && stride <= MAX_STRIDE &&
-                        change <= STRIDE_SLACK && change >= -STRIDE_SLACK;
-    _lastObject = at;
-    _stride = stride;
-    if (!steady)
-        return;
-    // A prefetch never faults, wherever the guess points.
-    for (long offset = 64; offset < stride + TAIL; offset += 64)
-        __builtin_prefetch(at + offset);
-}
+CIMXMLWriterMemo::CIMXMLWriterMemo() : _next(0) {}
 
 bool CIMXMLWriterMemo::isReferenceQualified(const WXNSmrPtr<IWexaNameSpacePath>& path,
                                             const WXNString& className,

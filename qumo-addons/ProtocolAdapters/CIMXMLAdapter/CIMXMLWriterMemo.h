@@ -19,6 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "CIMXMLModelAccess.h"
 #include "IWexaNameSpacePath.h"
 #include "WXNValSlist.h"
 #include "WXNSmrPtr.h"
@@ -55,12 +56,9 @@ public:
     // the next call of form() or isReferenceQualified().
     Form& newForm(FormSet set, size_t position);
 
-    // Objects a provider builds one after another mostly lie one after
-    // another in memory, at a steady distance. When the last objects of the
-    // reply came at such a distance, the memory where the next one would lie
-    // is asked for ahead of use; the writer would otherwise wait for each of
-    // its many small parts in turn.
-    void touchAhead(const void* object);
+    // The next object's memory, asked for ahead of use
+    // (CIMXMLModelAccess::Ahead).
+    void touchAhead(const void* object) { _ahead.touch(object); }
 
     // The NAMESPACEPATH element last written in this reply for a path of
     // the value model's own, by style (embedded or not), when it was made
@@ -79,11 +77,6 @@ private:
 
     // Bounds the memo of a reply over very many classes.
     static const size_t MAX_ENTRIES = 4096;
-    // The farthest distance between objects taken as steady, the variation
-    // allowed, and how far past the next object its parts are looked for.
-    static const long MAX_STRIDE = 16384;
-    static const long STRIDE_SLACK = 256;
-    static const long TAIL = 2048;
     // Bounds the answers and forms kept for the current class.
     static const size_t MAX_CLASS_ENTRIES = 256;
 
@@ -112,8 +105,7 @@ private:
     std::vector<ClassAnswer> _classAnswers;
     size_t _next;
     std::vector<Form> _forms[2];
-    const char* _lastObject;
-    long _stride;
+    CIMXMLModelAccess::Ahead _ahead;
     Form _scratchForm;
     struct PathText {
         bool kept = false;

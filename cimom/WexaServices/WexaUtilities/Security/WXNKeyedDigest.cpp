@@ -3,12 +3,32 @@
 #include <cstdint>
 #include <string>
 
+#include <openssl/core_names.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
+#include <openssl/params.h>
 #include <openssl/rand.h>
 
-WXNKeyedDigest::WXNKeyedDigest() : _usable(RAND_bytes(_key, sizeof _key) == 1) {}
+WXNKeyedDigest::WXNKeyedDigest() : _usable(RAND_bytes(_key, sizeof _key) == 1), _keyed(nullptr)
+{
+    if (!_usable)
+        return;
+    EVP_MAC* mac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
+    if (mac == nullptr)
+        return;
+    _keyed = EVP_MAC_CTX_new(mac);
+    EVP_MAC_free(mac);
+    char digest[] = "SHA256";
+    const OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0),
+                                 OSSL_PARAM_construct_end()};
+    if (_keyed != nullptr && EVP_MAC_init(_keyed, _key, sizeof _key, params) != 1) {
+        EVP_MAC_CTX_free(_keyed);
+        _keyed = nullptr;
+    }
+}
+
+WXNKeyedDigest::~WXNKeyedDigest() { EVP_MAC_CTX_free(_keyed); }
 
 bool WXNKeyedDigest::compute(Fields fields, Value& out) const
 {
@@ -25,11 +45,19 @@ bool WXNKeyedDigest::compute(Fields fields, Value& out) const
         if (n != 0)
             input.append(field.buffer(), n);
     }
-    unsigned int length = 0;
-    const bool made = HMAC(EVP_sha256(), _key, sizeof _key,
-                           reinterpret_cast<const unsigned char*>(input.data()), input.size(),
-                           out.data(), &length) != nullptr &&
-                      length == out.size();
+    const unsigned char* const bytes = reinterpret_cast<const unsigned char*>(input.data());
+    bool made = false;
+    if (_keyed != nullptr) {
+        EVP_MAC_CTX* mac = EVP_MAC_CTX_dup(_keyed);
+        size_t length = 0;
+        made = mac != nullptr && EVP_MAC_update(mac, bytes, input.size()) == 1 &&
+               EVP_MAC_final(mac, out.data(), &length, out.size()) == 1 && length == out.size();
+        EVP_MAC_CTX_free(mac);
+    } else {
+        unsigned int length = 0;
+        made = HMAC(EVP_sha256(), _key, sizeof _key, bytes, input.size(), out.data(), &length) != nullptr &&
+               length == out.size();
+    }
     // The input holds the secret in clear.
     if (!input.empty())
         OPENSSL_cleanse(&input[0], input.size());

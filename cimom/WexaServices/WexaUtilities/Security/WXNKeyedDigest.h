@@ -5,7 +5,8 @@
 // input. An object whose key could not be drawn computes nothing, rather
 // than digests under a guessable key.
 //
-// Thread-safe: the key never changes after construction.
+// Thread-safe: the key, and the keyed state each digest starts from, never
+// change after construction.
 #ifndef WXN_KEYED_DIGEST_H
 #define WXN_KEYED_DIGEST_H
 
@@ -15,12 +16,15 @@
 
 #include "WXNString.h"
 
+struct evp_mac_ctx_st;
+
 class WXNKeyedDigest {
 public:
     typedef std::array<unsigned char, 32> Value;
     typedef std::initializer_list<std::reference_wrapper<const WXNString> > Fields;
 
     WXNKeyedDigest();
+    ~WXNKeyedDigest();
     WXNKeyedDigest(const WXNKeyedDigest&) = delete;
     WXNKeyedDigest& operator=(const WXNKeyedDigest&) = delete;
 
@@ -33,6 +37,9 @@ public:
 private:
     unsigned char _key[32];
     bool _usable;
+    // Keyed once: a digest copies it instead of looking the algorithms up
+    // and keying them again. Null: each digest does all of that itself.
+    evp_mac_ctx_st* _keyed;
 };
 
 #endif

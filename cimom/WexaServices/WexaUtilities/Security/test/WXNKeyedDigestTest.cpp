@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "FailingRandom.h"
 #include "WXNKeyedDigest.h"
@@ -60,6 +62,36 @@ TEST(WXNKeyedDigest, EachObjectHasItsOwnKey)
     ASSERT_TRUE(one.compute({user, password}, a));
     ASSERT_TRUE(other.compute({user, password}, b));
     EXPECT_NE(a, b);
+}
+
+TEST(WXNKeyedDigest, ThreadsAtOnceGetTheDigestOfOne)
+{
+    const WXNKeyedDigest digest;
+    const WXNString user("alice"), peer("127.0.0.1");
+    std::vector<WXNString> passwords;
+    for (int i = 0; i < 16; ++i)
+        passwords.push_back(WXNString(("pw-" + std::to_string(i)).c_str()));
+    std::vector<WXNKeyedDigest::Value> alone(passwords.size());
+    for (size_t i = 0; i < passwords.size(); ++i)
+        ASSERT_TRUE(digest.compute({user, passwords[i], peer}, alone[i]));
+    std::vector<std::vector<WXNKeyedDigest::Value> > seen(8, std::vector<WXNKeyedDigest::Value>(passwords.size()));
+    std::vector<int> failures(seen.size(), 0);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < seen.size(); ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 200; ++round)
+                for (size_t i = 0; i < passwords.size(); ++i)
+                    if (!digest.compute({user, passwords[i], peer}, seen[t][i]) || seen[t][i] != alone[i])
+                        ++failures[t];
+        });
+    for (std::thread& t : threads)
+        t.join();
+    for (size_t t = 0; t < seen.size(); ++t) {
+        EXPECT_EQ(0, failures[t]) << "thread " << t;
+        EXPECT_EQ(alone, seen[t]) << "thread " << t;
+    }
+    for (size_t i = 1; i < alone.size(); ++i)
+        EXPECT_NE(alone[0], alone[i]);
 }
 
 TEST(WXNKeyedDigest, WithoutRandomDataNothingIsComputed)

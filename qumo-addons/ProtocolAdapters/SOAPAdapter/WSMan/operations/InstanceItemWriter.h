@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "CIMXMLModelAccess.h"
 #include "IWexaClass.h"
 #include "SOAPElement.h"
 #include "WSManUtil.h"
@@ -74,6 +75,7 @@ private:
     std::string m_number;
     std::ostringstream m_printed;
     std::ostringstream m_scratch;
+    cimxmlpa::CIMXMLModelAccess::Ahead m_ahead;
 };
 
 #endif

@@ -4,6 +4,7 @@
 // their own ("a", "m", "n"), which replies reuse.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -728,4 +729,158 @@ TEST_F(WSManEnumerationOperationTest, FailureAfterPartOfThePullReply)
     EXPECT_FALSE(early.streamBad);
     EXPECT_EQ("wsman:InternalError", early.fault.subcode);
     EXPECT_EQ("", early.out);
+}
+
+namespace {
+
+// A connection's stream that records each run handed to it (its bytes and
+// the thread that handed it) and fails, as a client that left, at the run
+// numbered failAt.
+class RunRecorder : public WXNGenericHTTPOStream {
+public:
+    explicit RunRecorder(size_t failAt = 0) : WXNGenericHTTPOStream(nullptr), _buffer(*this, failAt)
+    {
+        rdbuf(&_buffer);
+    }
+    void reset() override {}
+    void setStreamType(StreamType) override {}
+    StreamType getStreamType() override { return WXNGenericHTTPStreamBuf::Chunked; }
+    bool isPPP() const override { return false; }
+    bool isLoopback() const override { return true; }
+    bool isSecure() const override { return false; }
+    void abandonMessage() override { ++abandoned; }
+
+    struct Run {
+        std::string bytes;
+        std::thread::id thread;
+    };
+    std::vector<Run> runs;
+    int abandoned = 0;
+    int syncs = 0;
+
+private:
+    class Buffer : public std::streambuf {
+    public:
+        Buffer(RunRecorder& owner, size_t failAt) : _owner(owner), _failAt(failAt) {}
+
+    protected:
+        std::streamsize xsputn(const char* s, std::streamsize n) override
+        {
+            if (_owner.runs.size() + 1 == _failAt)
+                throw WXNNetException("peer gone", 104);
+            _owner.runs.push_back(Run{std::string(s, static_cast<size_t>(n)), std::this_thread::get_id()});
+            return n;
+        }
+        int sync() override
+        {
+            ++_owner.syncs;
+            return 0;
+        }
+
+    private:
+        RunRecorder& _owner;
+        size_t _failAt;
+    };
+    Buffer _buffer;
+};
+
+// Items of a reply body, each different, about a kilobyte each.
+std::string replyBody(size_t length)
+{
+    std::string body;
+    for (size_t i = 0; body.size() < length; ++i)
+        body += "<i:Item n=\"" + std::to_string(i) + "\">" + std::string(1000, static_cast<char>('a' + i % 26)) +
+                "</i:Item>";
+    body.resize(length);
+    return body;
+}
+
+const size_t ITEM = 1013;
+
+void writeInItems(std::ostream& out, const std::string& body)
+{
+    for (size_t at = 0; at < body.size(); at += ITEM)
+        out.write(body.data() + at, static_cast<std::streamsize>(std::min<size_t>(ITEM, body.size() - at)));
+}
+
+// The runs a body written in items leaves in: an item that does not fit
+// behind what is held starts the next run.
+std::vector<std::string> expectedRuns(const std::string& body)
+{
+    std::vector<std::string> runs(1);
+    for (size_t at = 0; at < body.size(); at += ITEM) {
+        const std::string item = body.substr(at, ITEM);
+        if (runs.back().size() + item.size() > PullReplyStream::HELD_BYTES)
+            runs.emplace_back();
+        runs.back() += item;
+    }
+    return runs;
+}
+
+}  // namespace
+
+TEST(WSManPullReplyStream, LongRepliesLeaveInWholeRunsTheMiddleOnesFromASendingThread)
+{
+    const size_t run = PullReplyStream::HELD_BYTES;
+    for (size_t length : {size_t(100), run, run + 1, 3 * run, 10 * run + 1234}) {
+        const std::string body = replyBody(length);
+        const std::vector<std::string> runs = expectedRuns(body);
+        // Twice each: the second reply takes the sending thread the first gave back.
+        for (int round = 0; round < 2; ++round) {
+            RunRecorder target;
+            {
+                PullReplyStream out(target);
+                writeInItems(out, body);
+                out.flush();
+                EXPECT_TRUE(out.good());
+                EXPECT_EQ(length, out.written());
+            }
+            ASSERT_EQ(runs.size(), target.runs.size()) << length;
+            for (size_t i = 0; i < runs.size(); ++i) {
+                EXPECT_EQ(runs[i], target.runs[i].bytes) << length << " run " << i;
+                // The first (with the response's head) and the last from the writer.
+                if (i == 0 || i + 1 == runs.size())
+                    EXPECT_EQ(std::this_thread::get_id(), target.runs[i].thread) << length << " run " << i;
+                else
+                    EXPECT_NE(std::this_thread::get_id(), target.runs[i].thread) << length << " run " << i;
+            }
+            EXPECT_EQ(1, target.syncs);
+            EXPECT_EQ(0, target.abandoned);
+        }
+    }
+}
+
+TEST(WSManPullReplyStream, AClientThatLeavesStopsTheReplyAfterWholeRuns)
+{
+    // A reply given up is logged.
+    ohtest::ServerLog log;
+    const std::string body = replyBody(10 * PullReplyStream::HELD_BYTES + 7);
+    const std::vector<std::string> runs = expectedRuns(body);
+    ASSERT_EQ(11u, runs.size());
+    // The first run (the writer's), one of the sending thread's, and the last.
+    for (size_t failAt : {1, 4, 11}) {
+        RunRecorder target(failAt);
+        std::string before;
+        for (size_t i = 0; i + 1 < failAt; ++i)
+            before += runs[i];
+        {
+            PullReplyStream out(target);
+            writeInItems(out, body);
+            out.flush();
+            EXPECT_TRUE(out.bad()) << failAt;
+            // What was queued for the sending thread counts as handed on.
+            if (failAt == 1)
+                EXPECT_EQ(0u, out.written());
+            else
+                EXPECT_GE(out.written(), before.size()) << failAt;
+            EXPECT_EQ(failAt == 1, out.mayStillFault("test", "peer gone")) << failAt;
+        }
+        ASSERT_EQ(failAt - 1, target.runs.size());
+        std::string sent;
+        for (const RunRecorder::Run& r : target.runs)
+            sent += r.bytes;
+        EXPECT_EQ(before, sent) << failAt;
+        EXPECT_EQ(failAt == 1 ? 0 : 1, target.abandoned) << failAt;
+        EXPECT_EQ(0, target.syncs) << failAt;
+    }
 }

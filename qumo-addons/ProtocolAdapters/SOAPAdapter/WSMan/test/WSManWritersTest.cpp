@@ -702,6 +702,21 @@ std::vector<WXNSmrPtr<IWexaObject> > itemCases()
                prop("Stamp", WXNSmrPtr<IWexaValue>(new CWexaValue(WXNdatetime("20260101010203.000004+000"))))}))));
     objects.push_back(WXNSmrPtr<IWexaObject>(new CWexaObject(WXNString("root/x"), WXNString("CIM_\"A&B<"),
                                                              WXNString(""), props({prop("A", str("a"))}))));
+    // Long values are scanned in runs: each byte the writers replace, keep
+    // or drop, at the edges of a run and in the tail after the last one.
+    Props longValues(new WXNValSlist<WXNSmrPtr<IWexaProperty> >());
+    const char bytes[] = {'&', '<', '>', '"', '\x01', '\x1f', '\x7f', '\t', '\n', '\r', ' ', '\x80'};
+    size_t named = 0;
+    for (char c : bytes)
+        for (size_t at : {0, 1, 15, 16, 17, 31, 32, 40, 47, 48, 49}) {
+            std::string value(50, 'v');
+            value[at] = c;
+            longValues->append(prop(("V" + std::to_string(named++)).c_str(), str(value.c_str())));
+        }
+    longValues->append(prop("Many", str((std::string(40, '&') + std::string(40, 'a') + "\x01<").c_str())));
+    objects.push_back(WXNSmrPtr<IWexaObject>(
+        new CWexaObject(WXNString("root/x"), WXNString("CIM_ALongClassName\"Of&Markup<And>Spaces\tTabs\nEnd"),
+                        WXNString(""), longValues)));
     return objects;
 }
 

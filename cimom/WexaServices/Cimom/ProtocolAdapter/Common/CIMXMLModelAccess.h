@@ -1,5 +1,6 @@
-// cimxmlpa::CIMXMLModelAccess: how the CIM-XML writer reads the object
-// model's own general-purpose classes without counted handles. A reply
+// cimxmlpa::CIMXMLModelAccess: how the reply writers (CIM-XML, and the
+// WS-Management items) read the object model's own general-purpose classes
+// without counted handles. A reply
 // reads every property of thousands of instances; copying a handle per
 // read costs two atomic operations, and where many replies read the same
 // shared descriptors at once those operations fight over one cache line.
@@ -12,6 +13,7 @@
 #ifndef CIMXMLPA_CIMXMLMODELACCESS_H
 #define CIMXMLPA_CIMXMLMODELACCESS_H
 
+#include <cstdint>
 #include <typeinfo>
 
 #include "CWexaBaseObject.h"
@@ -71,6 +73,43 @@ public:
                 __builtin_prefetch(plain->storedValue().Get());
         }
     }
+
+    // Objects a provider builds one after another mostly lie one after
+    // another in memory, at a steady distance. When the last objects of a
+    // reply came at such a distance, the memory where the next one would
+    // lie is asked for ahead of use; the writer would otherwise wait for
+    // each of its many small parts in turn. One per reply.
+    class Ahead {
+    public:
+        void touch(const void* object)
+        {
+            const char* const at = static_cast<const char*>(object);
+            // Compared as numbers: the objects belong to no common array.
+            const long stride = static_cast<long>(reinterpret_cast<uintptr_t>(at) -
+                                                  reinterpret_cast<uintptr_t>(_lastObject));
+            const long change = stride - _stride;
+            const bool steady = _lastObject != nullptr && stride > 0 && stride <= MAX_STRIDE &&
+                                change <= STRIDE_SLACK && change >= -STRIDE_SLACK;
+            _lastObject = at;
+            _stride = stride;
+            if (!steady)
+                return;
+            // A prefetch never faults, wherever the guess points.
+            for (long offset = 64; offset < stride + TAIL; offset += 64)
+                __builtin_prefetch(at + offset);
+        }
+
+    private:
+        // The farthest distance between objects taken as steady, the
+        // variation allowed, and how far past the next object its parts
+        // are looked for.
+        static const long MAX_STRIDE = 16384;
+        static const long STRIDE_SLACK = 256;
+        static const long TAIL = 2048;
+
+        const char* _lastObject = nullptr;
+        long _stride = 0;
+    };
 
 private:
     static const size_t MAX_TOUCHED = 32;
