@@ -61,17 +61,16 @@ void sendNotFoundPage(WXNGenericHTTPOStream& out, WXNHTTPRequest& request)
                                WXN_HTTP_ERROR_TERMINATE_CONNECTION);
 }
 
-// Whether the server log was emptied: the file was made anew or is
-// shorter than before; a failure leaves it as it was.
+// Whether the server log file was emptied: made anew or shorter than
+// before. A failure leaves it as it was; a log that is no file here has
+// nothing to look at.
 bool emptied(const WXNString& name, bool existed, const struct stat& before)
 {
-    if (name.isNull())
+    if (!existed)
         return true;
     struct stat after;
     if (stat(name.data(), &after) != 0)
         return false;
-    if (!existed)
-        return true;
     return after.st_ino != before.st_ino || after.st_dev != before.st_dev || after.st_size < before.st_size ||
            before.st_size == 0;
 }
