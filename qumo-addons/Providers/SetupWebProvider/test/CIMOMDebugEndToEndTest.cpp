@@ -250,6 +250,61 @@ TEST(CIMOMDebugEndToEnd, SupportPagesOfTheRealServer)
     EXPECT_EQ(404, r.status);
     EXPECT_EQ("<HTML><P>Wexaline 6.0</P></HTML>", r.body);
 
+    // The other rows, each whole; the path matched without regard to case.
+    const std::string back = "<BR><A href=\"/QumoDebug\">Back to debug menu</A></HTML>";
+    const std::string note = "Note: the CIMOM must be stopped and restated for the changes to take effect.<BR>";
+    const struct {
+        const char* path;
+        bool post;
+        std::string body;
+    } rows[] = {
+        {"/QumoDebug/placeMarkerInIndicationsLog", true, "<HTML>Placing Marker in indications log file:  Success." + back},
+        {"/QumoDebug/deleteIndicationsLog", true, "<HTML>resetting indications log file:  Success." + back},
+        {"/QumoDebug/indicationloggingon", true, "<HTML>Indication logging is <B>On</B>.<P><BR>" + back + "</HTML>"},
+        {"/QumoDebug/INDICATIONLOGGINGOFF", true, "<HTML>Indication logging is <B>Off</B>.<P><BR>" + back + "</HTML>"},
+        {"/QumoDebug/logrequestson", true, "<HTML>Request logging has been turned <B>on</B>." + back},
+        {"/QumoDebug/logrequestsoff", true, "<HTML>Request logging has been turned <B>off</B>." + back},
+        {"/QumoDebug/resetdirectory", true, "<HTML>Directory files were cleared." + back},
+        {"/QumoDebug/reset", true, "<HTML>Directory files were cleared.Global security files have been deleted. <BR>" +
+                                       note + back.substr(4)},
+        {"/QumoDebug/setLogInfo", true, "<HTML>Logging parameters have been changed.<BR><A href=\"/QumoDebug\">Back to "
+                                        "Main Menu</A></HTML>"},
+        {"/QumoDebug/provider0", false, "<HTML><BR>" + back},
+        {"/QumoDebug/deleteLog", true, "<HTML>Deleting CIMOM log file:  Success." + back},
+    };
+    for (const auto& row : rows) {
+        r = s.request(row.path, admin, row.post ? "SecurityToken=" + token : std::string());
+        EXPECT_EQ(200, r.status) << row.path;
+        EXPECT_EQ(row.body, r.body) << row.path;
+    }
+    EXPECT_FALSE(contains(servertest::serverLog(s.run), std::string(88, '#'))) << "the log was emptied";
+    EXPECT_TRUE(contains(wxn_test::readFile(logs + "/cimomlog.xml"), "<SEVERITY>WEXA_INFORMATION</SEVERITY>"));
+    for (const char* path : {"/QumoDebug/statistics", "/QumoDebug/WexaDirectory", "/QumoDebug/WexaGateways",
+                             "/QumoDebug/WexaLegacy", "/QumoDebug/indicationLogFile", "/QumoDebug/displayfarlight",
+                             "/QumoDebug/displaylegacy", "/QumoDebug/TLDTraceLoggingMenu"}) {
+        r = s.request(path, admin);
+        EXPECT_EQ(404, r.status) << path;
+        EXPECT_EQ("", r.body) << path;
+    }
+    r = s.request("/QumoDebug/", admin);
+    ASSERT_NE(std::string::npos, r.body.find("<HTML>")) << r.body;
+    EXPECT_EQ(menu, r.body.substr(r.body.find("<HTML>")));
+    // The login path always logs in: without credentials, the login page.
+    r = s.request("/qumodebug/webLogin", admin);
+    EXPECT_TRUE(contains(r.body, "action=\"/QumoDebug/webLogin\">Login<hr")) << r.body;
+
+    // A second session logs out; the first goes on.
+    const std::string other = jars.path() + "/other";
+    r = s.request("/QumoDebug/webLogin", other, login("admin", s.adminPassword));
+    ASSERT_EQ(200, r.status);
+    r = s.request("/QumoDebug/logout", other, "SecurityToken=" + setuptest::formToken(r.body));
+    EXPECT_TRUE(contains(r.body, "action=\"/QumoDebug/webLogin\">Wexaline CIMOM Debugging Tools<hr")) << r.body;
+    EXPECT_TRUE(contains(r.head, "Set-Cookie: SecurityToken=; path=/; expires=Thu, 01 Jan 1970 00:00:00 GMT")) << r.head;
+    r = s.request("/QumoDebug/log", other);
+    EXPECT_EQ(404, r.status) << "logged out";
+    r = s.request("/QumoDebug/log", admin);
+    EXPECT_EQ(200, r.status) << "the other session goes on";
+
     // Reset everything: one answer, then the server ends in order.
     r = s.request("/QumoDebug/resetall", admin, "SecurityToken=" + token);
     EXPECT_EQ(200, r.status);
