@@ -568,6 +568,23 @@ TEST(CIMOMDebugOtherPages, UtilityLogsAreNotFound)
         EXPECT_EQ("close", a.headers.at("Connection"));
         EXPECT_EQ("<HTML><P>Wexaline 6.0</P></HTML>", a.body);
     }
+    // A GET with a body: the answer, then the end of the connection.
+    {
+        WXNHTTPRequest request("HTTP/1.1", "/UtilityLog/capture", "GET");
+        request.setHeaderField("Content-Length", "4", false);
+        qumo::webform::RequestScope scope(request, true);
+        MemoryOStream out;
+        WXNString path("/UtilityLog/capture");
+        WXNString second;
+        try {
+            CIMOMUtilityLog::SwitchDebug(out, request, false, path, second);
+            ADD_FAILURE() << "no exception";
+        } catch (const WXNHTTPException& e) {
+            EXPECT_EQ(4, e.getCode());
+            EXPECT_EQ("RequestHandler::_processGETOrHEAD", str(e.getWhere()));
+        }
+        EXPECT_EQ("<HTML><P>Wexaline 6.0</P></HTML>", answerOf(out.text()).body);
+    }
     for (const char* uri : {"/UtilityLog", "/UtilityLog/other"}) {
         WXNHTTPRequest request("HTTP/1.1", uri, "GET");
         MemoryOStream out;
