@@ -16,6 +16,7 @@ every check held.
 """
 
 import argparse
+import importlib
 import os
 import re
 import subprocess
@@ -40,6 +41,8 @@ class Walk:
         self.other = None
         self.secrets = []
         self.session_tokens = []
+        # Servers set aside while a fresh one runs.
+        self.parked = []
 
     # ---- set-up -------------------------------------------------------------
 
@@ -82,6 +85,8 @@ class Walk:
         if self.other is not None:
             self.other.stop()
         self.server.stop()
+        for server in self.parked:
+            server.stop()
 
     def url(self, path):
         return self.server.base() + path
@@ -601,6 +606,56 @@ class Walk:
         b.get(self.url("/QumoConfig"))
         check(b.driver.find_elements(By.NAME, "Password"), "after the logout: the login page")
 
+    # ---- the walks of the other page families -------------------------------------
+
+    # Modules beside this one, each with run(ctx); an absent one is skipped.
+    # ctx is this walk: ctx.browser (qb.Browser, .driver the Selenium driver),
+    # ctx.server (the running qb.Server; .conf the configuration directory,
+    # .run the run directory), ctx.url(path), ctx.args, ctx.legacy,
+    # ctx.admin_walk_login(), ctx.admin_login(user, password, path),
+    # ctx.admin_open(path), ctx.admin_submit(action, fields, selects, radios),
+    # ctx.swap_session(cookie), ctx.remember_session(), ctx.secrets (append
+    # every password typed), ctx.fresh_server() (a second server made and
+    # started like the first; the browser then talks to it until
+    # ctx.back_to_server(old)). A walk leaves the server it was given running,
+    # with its shipped settings back where it changed them.
+    OTHER_WALKS = ("support_walk", "admin_settings_walk", "admin_security_walk")
+
+    def other_walks(self):
+        for name in self.OTHER_WALKS:
+            try:
+                module = importlib.import_module(name)
+            except ModuleNotFoundError as e:
+                if e.name != name:
+                    raise
+                print("-- %s: absent, skipped" % name, flush=True)
+                continue
+            print("--", name, flush=True)
+            module.run(self)
+
+    def fresh_server(self):
+        """Makes and starts another server on new ports; returns the one the
+        walk used so far."""
+        old = self.server
+        self.parked.append(old)
+        self.server = qb.Server(self.args.qumo, self.args.source, self.args.build,
+                                self.args.security)
+        self.server.make()
+        self.server.start()
+        self.secrets.append(self.server.admin_password)
+        self.browser.set_server_credentials("admin", self.server.admin_password)
+        return old
+
+    def back_to_server(self, old):
+        """Stops and removes the fresh server and goes on with old."""
+        logs = self.server.logs_and_traces()
+        self.server.stop()
+        qb.secrets_absent(logs, self.secrets + self.session_tokens)
+        self.server.remove()
+        self.parked.remove(old)
+        self.server = old
+        self.browser.set_server_credentials("admin", old.admin_password)
+
     # ---- the end ------------------------------------------------------------------
 
     def no_secrets_left(self):
@@ -624,6 +679,7 @@ class Walk:
             self.admin_escaping,
             self.admin_monitor_refused_and_deleted,
             self.admin_logout,
+            self.other_walks,
             self.setup_login,
             self.setup_escaping,
             self.setup_invalid_address,
