@@ -7,7 +7,6 @@
 
 #include "CIMOMDebug.h"
 #include "DynamicSettings.h"
-#include "KnownSettings.h"
 #include "QumoConfig.h"
 #include "QumoConfigManager.h"
 #include "QumoConfigPageFrame.h"
@@ -58,15 +57,22 @@ WXNString quoted(const char* before, const WXNString& value, const char* after)
     return WXNString(before) + "\"" + value + "\"" + after;
 }
 
+// The choices of a setting edited as a list, or null.
+const char* const* choicesOf(const WXNString& category, const WXNString& name)
+{
+    for (const auto& c : Choices)
+        if (category == c.category && name == c.name)
+            return c.choices;
+    return nullptr;
+}
+
 // The control that edits one setting.
 WXNString valueControl(const WXNString& category, const WXNString& name, QumoConfigManager::ValueType type,
                        const WXNString& value)
 {
-    for (const auto& c : Choices) {
-        if (!(category == c.category) || !(name == c.name))
-            continue;
+    if (const char* const* choices = choicesOf(category, name)) {
         WXNString control = quoted("<select name=", name, ">\n");
-        for (const char* const* choice = c.choices; *choice != nullptr; ++choice)
+        for (const char* const* choice = choices; *choice != nullptr; ++choice)
             control += quoted("<option value=", *choice, value == *choice ? " selected=\"selected\"> " : "> ") +
                        *choice + " </option>\n";
         return control + "</select>\n";
@@ -113,9 +119,13 @@ bool applyOne(DynamicSettings& settings, const WXNString& category, const WXNStr
             settings.setSint32(category, name, static_cast<int32_t>(number));
             return true;
         case QumoConfigManager::STRING:
-            // A choice setting takes only its own words.
-            if (!KnownSettings::acceptsText(category, name, value))
-                return false;
+            // A setting of a choice list takes only the list's words.
+            if (const char* const* choices = choicesOf(category, name)) {
+                while (*choices != nullptr && !value.equalsIgnoreCase(*choices))
+                    ++choices;
+                if (*choices == nullptr)
+                    return false;
+            }
             settings.setString(category, name, value);
             return true;
         case QumoConfigManager::BOOL:
