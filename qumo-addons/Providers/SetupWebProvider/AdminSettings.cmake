@@ -11,6 +11,8 @@ if(QUMO_TESTS)
     if(TARGET setupweb_QumoConfigSettingsPagesTest)
       target_include_directories(setupweb_QumoConfigSettingsPagesTest PRIVATE
                                  ${CMAKE_SOURCE_DIR}/cimom/WexaServices/WexaUtilities/Security/test)
+      # The IP filter database is written with the TLS adapter's entropy.
+      add_dependencies(setupweb_QumoConfigSettingsPagesTest TlsBridge)
     endif()
     if(TARGET setupweb_QumoConfigSettingsEndToEndTest AND TARGET qumo)
       target_link_libraries(setupweb_QumoConfigSettingsEndToEndTest PRIVATE CimomCore)
