@@ -16,6 +16,8 @@ if(QUMO_TESTS)
     endif()
     if(TARGET setupweb_QumoConfigSettingsEndToEndTest AND TARGET qumo)
       target_link_libraries(setupweb_QumoConfigSettingsEndToEndTest PRIVATE CimomCore)
+      target_include_directories(setupweb_QumoConfigSettingsEndToEndTest PRIVATE
+                                 ${CMAKE_SOURCE_DIR}/cimom/WexaServices/Cimom/ProtocolAdapter/Common/test)
       # What the server of the shipped configuration loads (SetupSite.cmake).
       foreach(t ${SETUPWEB_SERVER_TARGETS})
         if(TARGET ${t})
