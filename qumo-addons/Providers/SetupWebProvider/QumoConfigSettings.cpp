@@ -78,7 +78,8 @@ WXNString valueControl(const WXNString& category, const WXNString& name, QumoCon
         return control + "</select>\n";
     }
     if (name == PageSwitch) {
-        const bool on = value == "true";
+        // Missing, it is on (its default): this page is being served.
+        const bool on = value == "true" || value.isNull();
         return WXNString("<input type=\"checkbox\" ") + (on ? "checked=\"checked\"" : "") +
                " disabled=\"disabled\"/>\n" +
                quoted("<input type=\"hidden\" name=\"QumoConfigPageEnabled\" value=", on ? "on" : "", "/>\n");
