@@ -222,7 +222,8 @@ void QumoConfig::applyDynamicSettings(WXNGenericHTTPOStream& out, WXNHTTPRequest
         if (!applyOne(*settings, category, name, value))
             ++errors;
     }
-    const bool saved = settings->save(category, &persist);
+    // Nothing ticked writes nothing, whether or not the category has a file.
+    const bool saved = persist.entries() == 0 || settings->save(category, &persist);
     WXNString result;
     if (errors > 0)
         result = WXNString("Errors found: failed to apply ") + WXNString::itoa(errors, 10) + " setting(s). ";

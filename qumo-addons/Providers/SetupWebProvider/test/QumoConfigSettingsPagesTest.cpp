@@ -420,6 +420,19 @@ TEST_F(SettingsPages, DynamicSettingsApplyEachTypeAndPersistWhatIsTicked)
     }
     EXPECT_EQ(dynamicPage(formValue, "4294967295", "Chunked", true, oneFailed + "Save failed."), p.body);
 
+    // A category without a settings file, nothing ticked: nothing to write.
+    const WXNString noFile("/QumoConfig/ApplyDynamicSettings?Category=Indication&IndicationSlicingEnabled="
+                           "&DeliveryAttemptTimeout=");
+    p = write([&](const qumo::QumoConfig& q, MemoryOStream& out, WXNHTTPRequest& r) {
+        q.applyDynamicSettings(out, r, token, noFile);
+    });
+    EXPECT_NE(std::string::npos, p.body.find("<h3> Indication_settings.xml: " + applied + " </h3>\n")) << p.body;
+    EXPECT_NE(std::string::npos, p.body.find("<input type=\"submit\" value=\"Apply\"/> " + applied +
+                                             "</td></tr>\n</table>\n</form>\n<form method=\"POST\" "
+                                             "action=\"/QumoConfig/ApplyDynamicSettings\">\n<input type=\"hidden\" "
+                                             "name=\"SecurityToken\" value=\"" + formValue + "\"/>\n<input "
+                                             "type=\"hidden\" name=\"Category\" value=\"SLPReg\"/>"));
+
     // A category the table does not hold changes nothing.
     const WXNString unknown("/QumoConfig/ApplyDynamicSettings?Category=%3Cb%3E&CimTransactionTimeout=5");
     p = write([&](const qumo::QumoConfig& q, MemoryOStream& out, WXNHTTPRequest& r) {
