@@ -495,4 +495,409 @@ TEST_F(QumoConfigSecurityEndToEnd, LdapServersAndRoleMappingsLetDirectoryUsersSi
               p.body);
 }
 
+// The certificate store fed from the import directory: a PEM certificate
+// added, listed, marked, given a purpose and removed; a PKCS#12 container
+// with its three pass phrases, which no page and no log holds; names that
+// lead out of the directory refused.
+TEST_F(QumoConfigSecurityEndToEnd, CertificateStoreTakesFilesOfTheImportDirectoryOnly)
+{
+    const std::string import = world->run + "/certs/import";
+    struct stat st;
+    ASSERT_EQ(0, ::stat(import.c_str(), &st));
+    EXPECT_EQ(0700u, st.st_mode & 0777u);
+    const std::string work = world->scratch.path() + "/certs";
+    int status = -1;
+    const std::string made = servertest::run(
+        "(mkdir -p " + servertest::quoted(work) + " && cd " + servertest::quoted(work) +
+            " && openssl req -x509 -newkey rsa:2048 -nodes -keyout one.key -out one.pem -days 2 -subj "
+            "'/O=Qumo/CN=Qumo Import Test' -set_serial 0x5A17 && openssl req -x509 -newkey rsa:2048 -nodes "
+            "-keyout two.key -out two.pem -days 2 -subj '/O=Qumo/CN=Qumo Container Test' -set_serial 0x5A18 && "
+            "openssl pkcs12 -export -in two.pem -inkey two.key -passout pass:P12-mac-pass-1 -out bundle.p12) 2>&1",
+        &status);
+    ASSERT_EQ(0, status) << made;
+    servertest::run("cp " + servertest::quoted(work + "/one.pem") + " " + servertest::quoted(import + "/import.pem") +
+                    " && cp " + servertest::quoted(work + "/bundle.p12") + " " +
+                    servertest::quoted(import + "/bundle.p12") + " && cp " + servertest::quoted(work + "/one.pem") +
+                    " " + servertest::quoted(world->run + "/certs/outside.pem") + " && ln -s " +
+                    servertest::quoted(work + "/one.pem") + " " + servertest::quoted(import + "/link.pem") +
+                    " && ln -s import.pem " + servertest::quoted(import + "/alias.pem") + " && mkdir " +
+                    servertest::quoted(import + "/sub") + " && : > " + servertest::quoted(import + "/empty.pem") +
+                    " && head -c 1048577 /dev/zero > " + servertest::quoted(import + "/big.pem"));
+    const std::string pemId = "5A17$CN=Qumo Import Test,O=Qumo";
+    const std::string p12Id = "5A18$CN=Qumo Container Test,O=Qumo";
+
+    Client b(world->admin());
+    ASSERT_EQ(32u, b.login("admin", adminPassword(world->conf)).size());
+    const std::string back =
+        "<br /><a href=/qumosetup/manageCertificates>Back to SSL Certificate Management page </a><br />";
+    auto addPage = [&](const std::string& message) {
+        auto radio = [](const char* value, const char* label, bool checked) {
+            return "<input type=\"radio\" name=\"CertificateFileType\" value=\"" + std::string(value) + "\"" +
+                   (checked ? " checked" : "") + ">" + label + "<br />";
+        };
+        auto masked = [](const char* label, const char* name) {
+            return "<tr><td>" + std::string(label) + "</td><td><input type=\"password\" name=\"" + name +
+                   "\" value=\"\"></td></tr>";
+        };
+        return "<html><head><title>QUMO Security Admin Add Certificate</title></head><body><font size=\"3\"><b>Add "
+               "Certificate:</b></font><br /><br /><form method=\"POST\" enctype=\"No Method used\" "
+               "action=\"/QumoConfig/AddCertificate\">" +
+               b.hidden() +
+               "Certificate file:<br /><input type=\"file\" name=\"CertificateFile\" size=\"60\"><br /><br />"
+               "Certificate file type:<br />" +
+               radio("1", " DER format", true) + radio("2", " Base64 encoded DER format", false) +
+               radio("3", " PEM format", false) + radio("7", " PKCS#7 container", false) +
+               radio("12", " PKCS#12 container", false) +
+               "<br />PKCS12 Passwords <i>(only applies to PKCS#12 container type)</i>:<br /><table border=\"0\" "
+               "cellspacing=\"3\">" +
+               masked("MAC password:", "MACPassword") + masked("Re-Enter MAC password: ", "ConfirmMACPassword") +
+               masked("Package password: ", "PackagePassword") +
+               masked("Re-Enter Package password: ", "ConfirmPackagePassword") +
+               masked("Private key password: ", "PKPassword") +
+               masked("Re-Enter Private key password: ", "ConfirmPKPassword") +
+               "</table><input type=\"submit\" value=\"Add Certificate\"></form><br /><br />" + message + back +
+               "</body></html>";
+    };
+    Page p = b.get("/QumoConfig/AddCertificatePage");
+    EXPECT_EQ(200, p.status);
+    EXPECT_EQ(addPage(""), p.body);
+
+    // The identifiers a chooser offers.
+    auto offered = [&](const std::string& page) {
+        std::set<std::string> ids;
+        static const std::regex option("<option value=\"([^\"]*)\">");
+        for (std::sregex_iterator it(page.begin(), page.end(), option), end; it != end; ++it)
+            ids.insert((*it)[1].str());
+        return ids;
+    };
+    const std::set<std::string> before = offered(b.get("/QumoConfig/RemoveCertificatePage").body);
+
+    auto add = [&](const std::string& file, const std::string& type, const std::string& mac,
+                   const std::string& macAgain, const std::string& package, const std::string& packageAgain,
+                   const std::string& key, const std::string& keyAgain) {
+        return b.submit("/QumoConfig/AddCertificate", {{"CertificateFile", file},
+                                                       {"CertificateFileType", type},
+                                                       {"MACPassword", mac},
+                                                       {"ConfirmMACPassword", macAgain},
+                                                       {"PackagePassword", package},
+                                                       {"ConfirmPackagePassword", packageAgain},
+                                                       {"PKPassword", key},
+                                                       {"ConfirmPKPassword", keyAgain}});
+    };
+    const std::string failed = "Add Certificate Operation Failed";
+    const struct {
+        const char* file;
+        const char* reason;
+    } refused[] = {
+        {"../outside.pem", "Could not open certificate file"},
+        {"sub/../import.pem", "Could not open certificate file"},
+        {"link.pem", "Could not open certificate file"},
+        {"none.pem", "Could not open certificate file"},
+        {"sub", "Could not open certificate file"},
+        {"", "Could not open certificate file"},
+        {"big.pem", "Could not read certificate file"},
+    };
+    for (const auto& r : refused) {
+        p = add(r.file, "3", "", "", "", "", "", "");
+        EXPECT_EQ(addPage(codedError(failed, r.reason)), p.body) << r.file;
+    }
+    p = add(world->run + "/certs/outside.pem", "3", "", "", "", "", "", "");
+    EXPECT_EQ(addPage(codedError(failed, "Could not open certificate file")), p.body);
+    EXPECT_EQ(before, offered(b.get("/QumoConfig/RemoveCertificatePage").body));
+
+    // A link inside the directory is followed; the PEM file is added once.
+    p = add("alias.pem", "3", "", "x", "", "", "", "");
+    EXPECT_EQ(addPage(infoBlock("Certificate successfully added to the cert store database")), p.body);
+    std::set<std::string> expected = before;
+    expected.insert(pemId);
+    p = b.get("/QumoConfig/RemoveCertificatePage");
+    EXPECT_EQ(expected, offered(p.body));
+    const size_t open = p.body.find("<select name=\"CertificateId\">");
+    const size_t close = p.body.find("</select>", open);
+    ASSERT_NE(std::string::npos, close) << p.body;
+    EXPECT_EQ("<html><head><title>QUMO Security Admin Remove Certificate</title></head><body><font size=\"3\"><b>"
+              "Remove Certificate:</b></font><br /><br /><form method=\"POST\" enctype=\"No Method used\" "
+              "action=\"/QumoConfig/RemoveCertificate\">" +
+                  b.hidden() + "<table border=\"0\" cellspacing=\"3\"><tr><td>Certificate Id:</td><td>" +
+                  p.body.substr(open, close + 9 - open) +
+                  "</td></tr></table><input type=\"submit\" value=\"Remove Certificate\"></form><br /><br />" + back +
+                  "</body></html>",
+              p.body);
+
+    // PKCS#12: the first mismatch is reported, then the container added
+    // with its three pass phrases.
+    const std::string mac = "P12-mac-pass-1", package = "P12-package-pass-2", key = "P12-key-pass-3";
+    p = add("bundle.p12", "12", mac, mac + "x", package, package + "x", key, key);
+    EXPECT_EQ(addPage(codedError(failed, "MAC Password mismatch, please re-enter and reconfirm password")), p.body);
+    p = add("bundle.p12", "12", mac, mac, package, package, key, key + "x");
+    EXPECT_EQ(addPage(codedError(failed, "Private Key Password mismatch, please re-enter and reconfirm password")),
+              p.body);
+    p = add("bundle.p12", "12", mac, mac, package, package, key, key);
+    EXPECT_EQ(addPage(infoBlock("Certificate successfully added to the cert store database")), p.body);
+    expected.insert(p12Id);
+    EXPECT_EQ(expected, offered(b.get("/QumoConfig/MarkCertificateTrustedPage").body));
+
+    // Marked, given a purpose, removed.
+    const std::string quotedId = "\"" + pemId + "\"";
+    auto markPage = [&](const std::string& message) {
+        Page now = b.get("/QumoConfig/MarkCertificateTrustedPage");
+        const size_t from = now.body.find("<select name=\"CertificateId\">");
+        const size_t to = now.body.find("</select>", from);
+        return "<html><head><title>QUMO Security Admin Mark Certificate Trusted/Untrusted</title></head><body><font "
+               "size=\"3\"><b>Mark Certificate:</b></font><br /><br /><form method=\"POST\" enctype=\"No Method "
+               "used\" action=\"/QumoConfig/MarkCertificateTrusted\">" +
+               b.hidden() + "<table border=\"0\" cellspacing=\"3\"><tr><td>Certificate Id:</td><td>" +
+               now.body.substr(from, to + 9 - from) +
+               "</td></tr><tr><td>Option:</td><td><input type=\"radio\" name=\"TrustedCertificate\" "
+               "value=\"trusted\" checked> Trusted<br /><input type=\"radio\" name=\"TrustedCertificate\" "
+               "value=\"untrusted\"> Untrusted</td></tr></table><input type=\"submit\" value=\"Mark Certificate\">"
+               "</form><br /><br />" +
+               message + back + "</body></html>";
+    };
+    p = b.submit("/QumoConfig/MarkCertificateTrusted", {{"CertificateId", pemId}, {"TrustedCertificate", "Trusted"}});
+    EXPECT_EQ(markPage(infoBlock("Certificate " + quotedId + " successfully marked as untrusted")), p.body);
+    p = b.submit("/QumoConfig/MarkCertificateTrusted", {{"CertificateId", pemId}, {"TrustedCertificate", "trusted"}});
+    EXPECT_EQ(markPage(infoBlock("Certificate " + quotedId + " successfully marked as trusted")), p.body);
+    p = b.submit("/QumoConfig/MarkCertificateTrusted", {{"CertificateId", "5A17"}, {"TrustedCertificate", "trusted"}});
+    EXPECT_EQ(markPage(codedError("Mark Certificate Trusted/Untrusted Operation Failed", "count is larger than length")),
+              p.body);
+    p = b.submit("/QumoConfig/AssignCertificatePurpose", {{"CertificateId", pemId}, {"Purpose", "ClientAuthentication"}});
+    EXPECT_TRUE(servertest::contains(p.body, infoBlock("Successfully assigned purpose to certificate " + quotedId)))
+        << p.body;
+    p = b.submit("/QumoConfig/RemoveCertificate", {{"CertificateId", pemId}});
+    EXPECT_TRUE(servertest::contains(
+        p.body, infoBlock("Certificate " + quotedId + " successfully removed from the cert store database") + back))
+        << p.body;
+    p = b.submit("/QumoConfig/RemoveCertificate", {{"CertificateId", p12Id}});
+    EXPECT_EQ(before, offered(p.body));
+    // The removed certificate is gone from the store.
+    p = b.submit("/QumoConfig/RemoveCertificate", {{"CertificateId", pemId}});
+    EXPECT_TRUE(servertest::contains(p.body, "<b>Error: Remove Certificate Operation Failed </b>")) << p.body;
+    if (before.empty()) {
+        p = b.get("/QumoConfig/AssignCertificatePurposePage");
+        EXPECT_EQ("<html><head><title>QUMO Security Admin Assign Certificate Purpose</title></head><body><font "
+                  "size=\"3\"><b>Assign Purpose to Certificate:</b></font><br /><br /><form method=\"POST\" "
+                  "enctype=\"No Method used\" action=\"/QumoConfig/AssignCertificatePurpose\">" +
+                      b.hidden() + "There are no certificates in the certificate store database.</form><br /><br />" +
+                      back + "</body></html>",
+                  p.body);
+    }
+
+    // The pass phrases are in no page and no log.
+    const std::string logs = serverLog(world->run) + world->server->output();
+    for (const std::string& secret : {mac, package, key}) {
+        EXPECT_FALSE(servertest::contains(seen, secret)) << secret;
+        EXPECT_FALSE(servertest::contains(logs, secret)) << secret;
+    }
+}
+
+// OS-login group mappings under pam_wrapper and nss_wrapper: the menu and
+// form pages, a group mapped on the form letting its member sign in with
+// its role, and the management calls.
+TEST_F(QumoConfigSecurityEndToEnd, OSLoginMappingsLetTheMachinesUsersSignIn)
+{
+    if (!world->wrappers)
+        GTEST_SKIP() << "libpam-wrapper and libnss-wrapper (scripts/install-deps) are not installed";
+    Client b(world->admin());
+    ASSERT_EQ(32u, b.login("admin", adminPassword(world->conf)).size());
+    Page p = b.get("/QumoConfig/OSLoginConfigPage");
+    EXPECT_EQ("<html><head><title>OSLogin Configuration</title></head><body><font size=\"3\"><b>OSLogin "
+              "Configuration:</b></font><br /><br /><a href=/QumoConfig/AddOSLoginRoleMappingPage>Add Role "
+              "Mapping</a><br /><a href=/QumoConfig/UpdateOSLoginRoleMappingPage>Update Role Mapping</a><br /><a "
+              "href=/QumoConfig/DeleteOSLoginRoleMappingPage>Delete Role Mapping</a><br /><a "
+              "href=/QumoConfig/ListOSLoginRoleMappingPage>List User's Role Mapping</a><br /><br /><br /><a "
+              "href=/QumoConfig/Main>Back To Main Menu</a><br /><br /><hr></body></html>",
+              p.body);
+    auto page = [&](const std::string& verb, const std::string& lower, bool role, const std::string& message) {
+        return "<html><head><title>OSLogin " + verb + " Role Mapping</title></head><body><font size=\"3\"><b>OSLogin " +
+               verb + " Role Mapping:</b></font><br /><br /><form method=\"POST\" enctype=\"No Method used\" "
+               "action=\"/QumoConfig/" + verb + "OSLoginRoleMapping\">" + b.hidden() + "You can " + lower +
+               " a mapping between an OS user/group and an QUMO role (for \"domain users\", please use the "
+               "following format: <i>domain\\userorgroupname</i>). <br /><br /><br /><table border=\"1\"><tr><th>"
+               "OSLogin type</th><th>OSLogin value</th>" + (role ? "<th>QUMO Role</th>" : "") +
+               "<th>OSLogin Authority</th></tr><tr><td>" + TypeSelect +
+               "</td><td><input type=\"text\" name=\"Value\" value=\"\"></td>" +
+               (role ? "<td>" + roleOptions() + "</td>" : "") +
+               "<td><input type=\"text\" name=\"Authority\" value=\"OSLogin\" readonly></td></tr></table><input "
+               "type=\"submit\" value=\"" + verb + " Role Map\"></form>" + message +
+               "<br /><a href=/QumoConfig/OSLoginConfigPage>Back to QUMO OSLogin Config Page</a><br /><hr>"
+               "</body></html>";
+    };
+    EXPECT_EQ(page("Add", "add", true, ""), b.get("/QumoConfig/AddOSLoginRoleMappingPage").body);
+    EXPECT_EQ(page("List", "list", false, ""), b.get("/QumoConfig/ListOSLoginRoleMappingPage").body);
+
+    EXPECT_EQ(NoRole, myRoles("OSLogin/olga:Olga-pass-1"));
+    p = b.submit("/QumoConfig/AddOSLoginRoleMapping", {{"Type", "0"}, {"Value", "staff"}, {"Role", "manager"}});
+    EXPECT_EQ(page("Add", "add", true, infoBlock("Role mapping \"manager\" has been successfully added to account.")),
+              p.body);
+    EXPECT_EQ(rolesAnswer("manager"), myRoles("OSLogin/olga:Olga-pass-1"));
+    p = b.submit("/QumoConfig/ListOSLoginRoleMapping", {{"Type", "0"}, {"Value", "staff"}});
+    EXPECT_EQ(page("List", "list", false,
+                   infoBlock("<font size=\"3\"><b>Roles List for account:</b></font><table border=\"1\"><tr><td>"
+                             "manager</td></tr></table>")),
+              p.body);
+    p = b.submit("/QumoConfig/AddOSLoginRoleMapping", {{"Type", "0"}, {"Value", "staff"}, {"Role", "monitor"}});
+    EXPECT_TRUE(servertest::contains(p.body, "<b>Error: Error mapping role \"monitor\" to account:  </b></font><br "
+                                             "/><br />Reason: "))
+        << p.body;
+
+    const struct {
+        const char* call;
+        const char* body;
+        int status;
+        std::string answer;
+    } calls[] = {
+        {"listOSLoginRoleMapping", "Type=Group&Value=staff", 200, "manager\n"},
+        {"listOSLoginRoleMapping", "Type=users&Value=staff", 400,
+         "Error: QUMO listing roles associated to account: \n\nReason: Invalid Value for OSLogin Type"},
+        {"addOSLoginRoleMapping", "Type=User&Value=carl", 499, usage()},
+        {"addOSLoginRoleMapping", "Type=USER&Value=carl&Role=Monitor", 200,
+         "Role mapping \"monitor\" has been successfully added to account."},
+        {"listOSLoginRoleMapping", "Type=user&Value=carl", 200, "monitor\n"},
+        {"updateOSLoginRoleMapping", "Type=user&Value=carl&Role=manager", 200,
+         "Role mapping \"manager\" has been successfully updated to account."},
+        {"listOSLoginRoleMapping", "Type=user&Value=carl", 200, "manager\n"},
+    };
+    for (const auto& c : calls) {
+        const Page m = manage(c.call, c.body);
+        EXPECT_EQ(c.status, m.status) << c.call << " " << c.body;
+        EXPECT_EQ(c.answer, m.body) << c.call << " " << c.body;
+    }
+    EXPECT_EQ(rolesAnswer("manager"), myRoles("OSLogin/carl:Carl-pass-1"));
+    Page m = manage("deleteOSLoginRoleMapping", "Type=user&Value=carl&Role=manager");
+    EXPECT_EQ("Role mapping \"manager\" has been successfully deleted to account.", m.body);
+
+    p = b.submit("/QumoConfig/DeleteOSLoginRoleMapping", {{"Type", "0"}, {"Value", "staff"}, {"Role", "manager"}});
+    EXPECT_EQ(page("Delete", "delete", true,
+                   infoBlock("Role mapping \"manager\" has been successfully deleted to account.")),
+              p.body);
+    EXPECT_EQ(NoRole, myRoles("OSLogin/olga:Olga-pass-1"));
+    m = manage("listOSLoginRoleMapping", "Type=group&Value=staff");
+    EXPECT_EQ(200, m.status);
+    EXPECT_EQ("", m.body);
+}
+
+// GSS mappings: the menu and form pages, one role at a time through the
+// role set, the checks of the management calls, and changes of one set
+// from several requests at once losing none.
+TEST_F(QumoConfigSecurityEndToEnd, GSSMappingsChangeOneRoleOfTheSet)
+{
+    Client b(world->admin());
+    ASSERT_EQ(32u, b.login("admin", adminPassword(world->conf)).size());
+    Page p = b.get("/QumoConfig/GSSConfigPage");
+    EXPECT_EQ("<html><head><title>Windows Authentication Protocol Configuration</title></head><body><font "
+              "size=\"3\"><b>Windows Authentication Protocol Configuration:</b></font><br /><br /><a "
+              "href=/QumoConfig/AddGSSRoleMappingPage>Add Role Mapping</a><br /><a "
+              "href=/QumoConfig/DeleteGSSRoleMappingPage>Delete Role Mapping</a><br /><a "
+              "href=/QumoConfig/ListGSSRoleMappingPage>List Role Mapping</a><br /><br /><br /><a "
+              "href=/QumoConfig/Main>Back To Main Menu</a><br /><br /><hr></body></html>",
+              p.body);
+    auto page = [&](const std::string& verb, const std::string& introduction, bool role, const std::string& backText,
+                    const std::string& message) {
+        return "<html><head><title>Windows Authentication Protocol " + verb +
+               " Role Mapping</title></head><body><font size=\"3\"><b>Windows Authentication Protocol " + verb +
+               " Role Mapping:</b></font><br /><br /><form method=\"POST\" enctype=\"No Method used\" "
+               "action=\"/QumoConfig/" + verb + "GSSRoleMapping\">" + b.hidden() + introduction +
+               "<br /><br /><br /><table border=\"1\"><tr><th>User / Group</th><th>Name</th>" +
+               (role ? "<th>QUMO Role</th>" : "") + "</tr><tr><td>" + TypeSelect +
+               "</td><td><input type=\"text\" name=\"Value\" value=\"\"></td>" +
+               (role ? "<td>" + roleOptions() + "</td>" : "") + "</tr></table><input type=\"submit\" value=\"" +
+               verb + " Role Map\"></form>" + message + "<br /><a href=/QumoConfig/GSSConfigPage>" + backText +
+               "</a><br /><hr></body></html>";
+    };
+    const std::string format = "(use user/group fully qualified names of following format: <i>domain\\username</i> "
+                               "or <i>domain\\groupname</i> where <i>domain</i> must be present). ";
+    const std::string addIntro = "You can map user/group to an QUMO role " + format;
+    const std::string deleteIntro = "You can delete a mapping between an OS user/group and an QUMO role " + format;
+    const std::string listIntro = "You can list a mapping between an OS user/group and an QUMO role " + format;
+    const std::string addBack = "Back to QUMO Windows Authentication Page Config Page";
+    const std::string otherBack = "Back to QUMO Windows Authentication Protocol Config Page";
+    EXPECT_EQ(page("Add", addIntro, true, addBack, ""), b.get("/QumoConfig/AddGSSRoleMappingPage").body);
+    EXPECT_EQ(page("Update", "You can update a mapping between a user/group and an QUMO role " + format, true,
+                   otherBack, ""),
+              b.get("/QumoConfig/UpdateGSSRoleMappingPage").body);
+    EXPECT_EQ(page("List", listIntro, false, otherBack, ""), b.get("/QumoConfig/ListGSSRoleMappingPage").body);
+
+    const std::string carol = "Type=User&Value=" + enc("CORP\\carol");
+    const struct {
+        const char* call;
+        std::string body;
+        int status;
+        std::string answer;
+    } calls[] = {
+        {"listGSSRoleMapping", carol, 200, ""},
+        {"addGSSRoleMapping", carol + "&Role=Monitor", 200,
+         "Role mapping \"monitor\" has been successfully added to account."},
+        {"addGSSRoleMapping", carol + "&Role=monitor", 400,
+         "Error: Error mapping role \"monitor\" to account: \n\nReason: Role \"monitor\" already associated to "
+         "account."},
+        {"addGSSRoleMapping", carol + "&Role=nosuchrole", 400,
+         "Error: Error mapping role \"nosuchrole\" to account: \n\nReason: Cannot find \"nosuchrole\" role."},
+        {"addGSSRoleMapping", "Type=users&Value=x&Role=monitor", 400,
+         "Error: Error mapping role \"monitor\" to account: \n\nReason: Invalid Value for field \"Type\""},
+        {"deleteGSSRoleMapping", carol + "&Role=manager", 400,
+         "Error: Error mapping role \"manager\" to account: \n\nReason: Role \"manager\" is not associated to "
+         "account."},
+        {"updateGSSRoleMapping", carol + "&Role=manager", 499, usage()},
+        {"addGSSRoleMapping", carol, 499, usage()},
+    };
+    for (const auto& c : calls) {
+        const Page m = manage(c.call, c.body);
+        EXPECT_EQ(c.status, m.status) << c.call << " " << c.body;
+        EXPECT_EQ(c.answer, m.body) << c.call << " " << c.body;
+    }
+
+    // On the forms: a role already there (in other letter case) is not
+    // written again and still reported added.
+    p = b.submit("/QumoConfig/AddGSSRoleMapping", {{"Type", "1"}, {"Value", "CORP\\carol"}, {"Role", "administrator"}});
+    EXPECT_EQ(page("Add", addIntro, true, addBack,
+                   infoBlock("Role mapping \"administrator\" has been successfully added to account.")),
+              p.body);
+    p = b.submit("/QumoConfig/AddGSSRoleMapping", {{"Type", "7"}, {"Value", "CORP\\carol"}, {"Role", "MONITOR"}});
+    EXPECT_TRUE(servertest::contains(p.body, infoBlock("Role mapping \"MONITOR\" has been successfully added to account.")));
+    EXPECT_EQ("administrator\nmonitor\n", manage("listGSSRoleMapping", carol).body);
+    p = b.submit("/QumoConfig/ListGSSRoleMapping", {{"Type", "1"}, {"Value", "CORP\\carol"}});
+    EXPECT_EQ(page("List", listIntro, false, otherBack,
+                   infoBlock("<font size=\"3\"><b>Roles List for account: </b></font><table border=\"1\"><tr><td>"
+                             "administrator</td></tr><tr><td>monitor</td></tr></table>")),
+              p.body);
+    p = b.submit("/QumoConfig/DeleteGSSRoleMapping", {{"Type", "1"}, {"Value", "CORP\\carol"}, {"Role", "monitor"}});
+    EXPECT_EQ(page("Delete", deleteIntro, true, otherBack,
+                   infoBlock("Role mapping \"monitor\" has been successfully deleted to account.")),
+              p.body);
+    EXPECT_EQ("Role mapping \"administrator\" has been successfully deleted to account.",
+              manage("deleteGSSRoleMapping", carol + "&Role=administrator").body);
+    EXPECT_EQ("", manage("listGSSRoleMapping", carol).body);
+
+    // A group, without a type on the form.
+    p = b.submit("/QumoConfig/AddGSSRoleMapping", {{"Value", "CORP\\admins"}, {"Role", "manager"}});
+    EXPECT_EQ("manager\n", manage("listGSSRoleMapping", "Type=Group&Value=" + enc("CORP\\admins")).body);
+    p = b.submit("/QumoConfig/DeleteGSSRoleMapping", {{"Type", "0"}, {"Value", "CORP\\admins"}, {"Role", "manager"}});
+    EXPECT_EQ("", manage("listGSSRoleMapping", "Type=group&Value=" + enc("CORP\\admins")).body);
+
+    // Four roles of one user added at once: none is lost.
+    const std::string roles = manage("listQumoRoles", "").body;
+    std::vector<std::string> names;
+    for (size_t at = 0; at < roles.size();) {
+        const size_t end = roles.find('\n', at);
+        names.push_back(roles.substr(at, end - at));
+        at = end + 1;
+    }
+    std::string all = "";
+    std::string each;
+    for (const std::string& role : names) {
+        each += "curl -s -o /dev/null --max-time 60 -u " + servertest::quoted(world->admin()) + " --data-binary " +
+                servertest::quoted("Type=user&Value=CORP%5Cdan&Role=" + role) + " http://127.0.0.1:" +
+                std::to_string(world->httpPort) + "/management/addGSSRoleMapping & ";
+        all += role + "\n";
+    }
+    servertest::run("(" + each + "wait)");
+    std::vector<std::string> sorted = names;
+    std::sort(sorted.begin(), sorted.end());
+    std::string listed;
+    for (const std::string& role : sorted)
+        listed += role + "\n";
+    EXPECT_EQ(listed, manage("listGSSRoleMapping", "Type=user&Value=" + enc("CORP\\dan")).body);
+}
+
 }  // namespace
