@@ -20,8 +20,9 @@ namespace qumo {
 
 class CIMOMDebug {
 public:
-    // The support dispatch. True when the path names a file (then in file)
-    // or no page: nothing was written, and the caller answers not found.
+    // The support dispatch. True when the path names a file (then in
+    // file), which is not sent: nothing was written. False otherwise: a
+    // page was written, or nothing for a path without a page.
     static bool SwitchDebug(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, bool isPPP, WXNString& path,
                             WXNString& file);
     // Login, or the session check; false when the request goes no further
@@ -37,6 +38,9 @@ public:
     // The file as an escaped text page titled title, with a link back to
     // backLink; 304 on an equal If-Modified-Since; not found for a file
     // that cannot be read or an empty path.
+    // <directory>/<fileName> for the directory setting (category, key),
+    // made absolute; empty when the setting is missing or empty.
+    static WXNString LogFilePath(const char* category, const char* key, const char* fileName);
     static void GetCIMOMLogFile(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const WXNString& filePath,
                                 const WXNString& securityToken, const WXNString& backLink,
                                 const WXNString& title);
@@ -97,6 +101,9 @@ private:
     static void _displaySecurityFile(WXNGenericHTTPOStream& out, WXNHTTPRequest& request,
                                      const WXNString& securityToken, const WXNString& file);
     static WXNString _deleteDirectoryFiles();
+    // The stop page's text; the shutdown after it was written.
+    static WXNString _stopText();
+    [[noreturn]] static void _shutdown(WXNGenericHTTPOStream& out);
     // The directory, reset and stop texts as one answer, then the stop.
     static void _resetAll(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const WXNString& securityToken);
 };

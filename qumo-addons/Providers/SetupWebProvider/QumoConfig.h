@@ -27,6 +27,7 @@
 #include "PasswordQuality.h"
 #include "WXNSmrPtr.h"
 #include "WXNString.h"
+#include "WXNValSlist.h"
 
 class IWexaObject;
 class WXNGenericHTTPOStream;
@@ -150,6 +151,50 @@ public:
     void getPasswordExpiration(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, TokenPtr const& token,
                                WXNString& url) const;
     bool _doesRoleExist(WXNString const& role) const;
+
+    // ---- logging, settings and the client IP filter ----
+    // Stores the server log's severity in Log_settings.xml; the running
+    // logs keep theirs.
+    void SetLoggingParameters(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString const& severity,
+                              WXNString& token, WXNString const& backURL) const;
+    void displayLoggingOptions(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                               WXNString rMsg) const;
+    // Changes a running log's severity and the trace switches in memory.
+    void setLogOptions(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                       WXNString& url) const;
+    // extra, when given: the category just applied and its result text.
+    void displayDynamicSettings(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                                WXNString url, WXNValSlist<WXNString> const* extra) const;
+    void applyDynamicSettings(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                              WXNString url) const;
+    void displayQumoSettings(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                             WXNString rMsg) const;
+    // A changed directory is saved and the server stopped; a failed save
+    // is shown and the server goes on as it was.
+    void changeQumoSettings(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                            WXNString& url) const;
+    void displayQumoIPFiltering(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                                WXNString rMsg) const;
+    void filterIP(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token, WXNString& url) const;
+    // Upper case, with a "::" gap written out as zero groups.
+    void NormalizeIPv6Address(WXNString& sIPAddr) const;
+    // The dispatch's forms of the pages above and of the log views and the
+    // stop, which take other arguments.
+    void _setLogAll(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token, WXNString& url) const;
+    void _setLogErrorsOnly(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                           WXNString& url) const;
+    void _setLogInfo(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token, WXNString& url) const;
+    void _displayDynamicSettingsPage(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                                     WXNString message) const;
+    void _applyDynamicSettingsForm(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                                   WXNString& url) const;
+    void _displayServerLog(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                           WXNString& url) const;
+    void _displaySecurityLog(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                             WXNString& url) const;
+    void _stopServer(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token, WXNString& url) const;
+    void _displayMainPage(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                          WXNString message) const;
 
     // ---- LDAP servers, certificate store, OS-login and GSS role mappings ----
     // (browser pages take the web-session token, management calls the

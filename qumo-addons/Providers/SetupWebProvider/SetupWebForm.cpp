@@ -362,7 +362,9 @@ WXNString escape(const WXNString& value)
     return CIMUtil::xmlEncode(value);
 }
 
-void writeHead(WXNHTTPResponse& response, WXNGenericHTTPOStream& out)
+namespace {
+
+void writeHeadAs(WXNHTTPResponse& response, WXNGenericHTTPOStream& out, WXNGenericHTTPStreamBuf::StreamType type)
 {
     response.setHeaderField("X-Frame-Options", "DENY", false);
     // Every page is HTML; a browser must not guess another type.
@@ -377,10 +379,24 @@ void writeHead(WXNHTTPResponse& response, WXNGenericHTTPOStream& out)
             cookie.setExpires("Thu, 01 Jan 1970 00:00:00 GMT");
         response.setHeaderField("Set-Cookie", cookie.toString(), false);
     }
-    out.setStreamType(WXNGenericHTTPStreamBuf::NotEncoded);
+    out.setStreamType(type);
     response.writeResponseTo(out);
+    if (type != WXNGenericHTTPStreamBuf::NotEncoded)
+        out.markStartOfContent();
     if (currentScope != nullptr)
         currentScope->markAnswered();
+}
+
+}  // namespace
+
+void writeHead(WXNHTTPResponse& response, WXNGenericHTTPOStream& out)
+{
+    writeHeadAs(response, out, WXNGenericHTTPStreamBuf::NotEncoded);
+}
+
+void writeStreamedHead(WXNHTTPResponse& response, WXNGenericHTTPOStream& out, bool chunked)
+{
+    writeHeadAs(response, out, chunked ? WXNGenericHTTPStreamBuf::Chunked : WXNGenericHTTPStreamBuf::Full);
 }
 
 void sendPage(WXNGenericHTTPOStream& out, const WXNHTTPRequest& request, const char* status,

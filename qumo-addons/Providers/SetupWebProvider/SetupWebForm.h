@@ -131,6 +131,9 @@ WXNString escape(const WXNString& value);
 // Writes the head on a NotEncoded stream with "X-Frame-Options: DENY" and
 // the pending session cookie, and marks the request answered.
 void writeHead(WXNHTTPResponse& response, WXNGenericHTTPOStream& out);
+// The same for a body written as it is made: chunked, or held whole and
+// sent with its Content-Length when the stream is reset (for HTTP/1.0).
+void writeStreamedHead(WXNHTTPResponse& response, WXNGenericHTTPOStream& out, bool chunked);
 // The body of an answer whose head is written; nothing for HEAD, whose
 // answer is the head of the GET answer.
 void writeBody(WXNGenericHTTPOStream& out, const WXNHTTPRequest& request, const WXNString& body);

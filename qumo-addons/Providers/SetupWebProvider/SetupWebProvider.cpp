@@ -4,7 +4,10 @@
 #include <exception>
 #include <string>
 
+#include "CIMOMDebug.h"
 #include "CIMOMI18N.h"
+#include "CIMOMMemUsage.h"
+#include "CIMOMUtilityLog.h"
 #include "CIMUtil.h"
 #include "QumoConfig.h"
 #include "QumoConfigManager.h"
@@ -279,6 +282,11 @@ void SetupWebProvider::_processGET(WXNGenericHTTPIStream& in, WXNGenericHTTPOStr
     WXNString target = targetOf(request);
     WXNString second;
     const bool ppp = isPPP(in);
+    if (segment == "/qumodebug") {
+        // A file the support pages name is not sent: not found.
+        qumo::CIMOMDebug::SwitchDebug(out, request, ppp, target, second);
+        return;
+    }
     if (segment == "/qumoconfig" || segment == "/management" || segment == "/qequmoconfig") {
         if (adminPagesEnabled())
             qumo::QumoConfig::getInstance()->handleRequest(out, request, ppp, target, second, token);
@@ -290,10 +298,17 @@ void SetupWebProvider::_processGET(WXNGenericHTTPIStream& in, WXNGenericHTTPOStr
             site->displaySetupPage(out, request, target, ppp);
         return;
     }
-    if (startsWith(lower, "/utilitylog"))
+    if (startsWith(lower, "/help/helpsetuppage"))
+        return;
+    if (startsWith(lower, "/resourceusage")) {
+        CIMOMMemUsage::GetInstance()->displayMemUsage(out, request, target, ppp);
+        return;
+    }
+    if (startsWith(lower, "/utilitylog")) {
         _checkGETAccess(in, out, request, path, token);
-    // The support, resource-usage and utility-log pages and the help
-    // documents are served elsewhere or not at all: not found.
+        CIMOMUtilityLog::SwitchDebug(out, request, ppp, target, second);
+    }
+    // The help documents are served elsewhere: not found.
 }
 
 void SetupWebProvider::_checkGETAccess(WXNGenericHTTPIStream& in, WXNGenericHTTPOStream& out,
@@ -358,14 +373,21 @@ void SetupWebProvider::_processPOST(WXNGenericHTTPIStream& in, WXNGenericHTTPOSt
             site->displaySetupPage(out, request, target, ppp);
         return;
     }
-    if (startsWith(url, "/resourceusage"))
+    if (startsWith(url, "/resourceusage")) {
+        CIMOMMemUsage::GetInstance()->displayMemUsage(out, request, target, ppp);
         return;
+    }
     if (startsWith(url, "/qumoconfig") || startsWith(url, "/management") || startsWith(url, "/qequmoconfig")) {
         if (adminPagesEnabled())
             qumo::QumoConfig::getInstance()->handleRequest(out, request, ppp, target, second, token);
         return;
     }
-    // The support pages: served elsewhere.
+    if (qumo::CIMOMDebug::SwitchDebug(out, request, ppp, target, second)) {
+        webLog("Invalid url specified: " + path, WexaTraceLog::WEXA_INFORMATION);
+        sendBadRequest(out, request);
+        persistConnection = false;
+        throw WXNHTTPException("RequestHandler::_processPOST", DATA_REMAINING, WXN_HTTP_ERROR_TERMINATE_CONNECTION);
+    }
 }
 
 bool SetupWebProvider::_readData(WXNGenericHTTPIStream& in, WXNHTTPRequest& request, WXNString& body,

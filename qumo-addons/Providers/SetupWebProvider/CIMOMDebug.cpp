@@ -1,0 +1,449 @@
+// The support site's access check, login, logout, menu and dispatch.
+#include "CIMOMDebug.h"
+
+#include <sstream>
+#include <string>
+
+#include "CIMOMDebugSupport.h"
+#include "CIMOMSetup.h"
+#include "CIMOMWebPageTools.h"
+#include "CIndicationNotifier.h"
+#include "CWebSessionManager.h"
+#include "IAuthenticator.h"
+#include "ISecurityManager.h"
+#include "QumoConfigManager.h"
+#include "QumoSecurityManager.h"
+#include "SetupWebForm.h"
+#include "WXNGenericHTTPOStream.h"
+#include "WXNHTTPRequest.h"
+#include "WXNLog.h"
+#include "WexaBaseException.h"
+
+namespace qumo {
+
+namespace debugsite {
+
+const char* const Prefix = "/QumoDebug";
+
+void log(const WXNString& text, WexaTraceLog::Severity severity, const char* source)
+{
+    WXNLog::log(source, text, severity, WexaTraceLog::WEXA_DEBUG_HIGH, 0, WXNLog::CIMOMLOG);
+}
+
+WXNString anchor(const WXNString& target, const WXNString& text)
+{
+    return WXNString("<A href=\"") + target + "\">" + text + "</A>";
+}
+
+WXNString backLink()
+{
+    return anchor(Prefix, "Back to debug menu");
+}
+
+void sendReport(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const WXNString& body)
+{
+    webform::sendPage(out, request, "200", "OK", body);
+}
+
+WXNString commonDir()
+{
+    WXNString dir;
+    QumoConfigManager* config = QumoConfigManager::getInstance();
+    if (!config->getString("QUMO", "CommonDir", dir) || dir.isNull())
+        return WXNString();
+    QumoConfigManager::cvtToAbsolutePath(dir);
+    return dir;
+}
+
+}  // namespace debugsite
+
+namespace {
+
+using debugsite::Prefix;
+
+const char* const LoginAction = "/QumoDebug/webLogin";
+
+bool beginsWith(const WXNString& text, const char* prefix)
+{
+    return text.beginsWith(prefix, 0);
+}
+
+bool is(const WXNString& text, const char* literal)
+{
+    return text.compareTo(literal, 0) == 0;
+}
+
+WXNString peerOf(WXNGenericHTTPOStream& out)
+{
+    WXNString address;
+    WXNString port;
+    out.getPeerAddressString(address, port);
+    return address;
+}
+
+void loginPage(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const WXNString& title, const WXNString& url,
+               const char* action)
+{
+    CIMOMWebPageTools::DisplayLoginPage(out, request, title, url, WXNString(""), nullptr, true, action, false,
+                                        WXNString(""));
+}
+
+// ---- the menu --------------------------------------------------------------------
+
+enum Entry { Link, Button };
+enum After { Break, Blank, GroupEnd };
+
+struct MenuItem {
+    const char* path;
+    const char* text;
+    Entry entry;
+    After after;
+};
+
+const MenuItem Menu[] = {
+    {"/log", "CIMOM Log File", Link, Break},
+    {"/logmarker", "Place Marker into the Log File", Button, Break},
+    {"/deleteLog", "Delete the CIMOM Log File", Button, Break},
+    {"/setLogErrorsOnly", "Set Log Level to 'Errors only'", Button, Blank},
+    {"/setLogInfo", "Set Log Level to 'Information'", Button, Blank},
+    {"/setLogAll", "Set Log Level to 'All'", Button, GroupEnd},
+    {"/TLDTraceLoggingMenu", "Goto TLD Trace Logging Menu", Link, GroupEnd},
+    {"/indicationLogFile", "Show Indications Log File", Link, Break},
+    {"/placeMarkerInIndicationsLog", "Place Marker in Indications Log File", Button, Break},
+    {"/deleteIndicationsLog", "Clear Indications Log File", Button, Break},
+    {"/indicationloggingon", "Turn indication logging ON", Button, Break},
+    {"/indicationloggingoff", "Turn indication logging OFF", Button, Break},
+    {"/enableuserdump", "Enable userdump upon error", Link, Break},
+    {"/disableuserdump", "Disable userdump upon error", Link, GroupEnd},
+    {"/WexaDirectory", "Directory Provider Directory File", Link, Break},
+    {"/SecurityLocalAccounts", "Security Provider Local Accounts ", Link, Break},
+    {"/SecurityGlobalAccounts", "Security Provider Global Accounts ", Link, Break},
+    {"/WexaGateways", "Multi Domain Provider Gateway System File", Link, Break},
+    {"/WexaLegacy", "Legacy Provider Gateway System File", Link, Break},
+    {"/WexaNAS", "NAS Provider Gateway System File", Link, Break},
+    {"/forward", "Last Request Forwarding Tree", Link, Break},
+    {"/getdomainnodes", "Display all domain nodes", Link, GroupEnd},
+    {"/stop", "Stop CIMOM: clean shutdown (on Ravelin systems the CIMOM will restart automatically)", Button,
+     Break},
+    {"/terminate", "Terminate CIMOM: hard shutdown (on Ravelin systems the CIMOM will restart automatically)",
+     Button, Break},
+    {"/dump", "Crash and Dump the CIMOM's State", Link, Break},
+    {"/testwatchdog", "Test the Wexaline Watchdog", Link, GroupEnd},
+    {"/logrequestson", "Turn <EM>on</EM> request logging to .../CommunicationLog", Button, Blank},
+    {"/logrequestsoff", "Turn <EM>off</EM> request logging to .../CommunicationLog", Button, GroupEnd},
+    {"/query", "Test CIM Query...", Link, GroupEnd},
+    {"/resetall", "Reset CIMOM state and restart CIMOM", Button, Break},
+    {"/resetdirectory", "Reset all files for directory", Button, Break},
+    {"/reset", "Reset all configuration files for global security, directory, etc.", Button, GroupEnd},
+    {"/cimomsubscriptions", "Display notification subscribers", Link, Break},
+    {"/provider0", "Display provider debug information 0 (Subscribers)", Link, Break},
+    {"/displayindicationlog", "Display indication log", Link, Break},
+    {"/clearindicationlog", "Clear indication log", Link, GroupEnd},
+    {"/clientsubscriptions", "Display client notification subscriptions", Link, GroupEnd},
+    {"/displayperfcounters", "Display all of the performance counters and values the CIMOM is monitoring.", Link,
+     Break},
+    {"/displayperfcounters?refresh=5", "Display the performance counters and refresh after 5 seconds.", Link,
+     GroupEnd},
+    {"/displayfarlight", "Display FarlightProvider Settings", Link, Break},
+    {"/displaylegacy", "Display Legacy Provider Settings", Link, GroupEnd},
+};
+
+// ---- the routes ------------------------------------------------------------------
+
+struct Call {
+    WXNGenericHTTPOStream& out;
+    WXNHTTPRequest& request;
+    const WXNString& target;
+    const WXNString& token;
+    bool isPPP;
+};
+
+typedef void (*Page)(const Call&);
+
+enum Kind {
+    View,    // shows something
+    Change,  // acts: by POST with the session's form token only
+    File     // names a file, which is not sent
+};
+
+struct Route {
+    const char* path;  // after the prefix
+    Kind kind;
+    const char* member;  // the right "CIMOMDebug.<member>"
+    Page page;
+};
+
+WXNString logPath()
+{
+    // Fixed at the first request for the life of the process.
+    static const WXNString path = CIMOMDebug::LogFilePath("QUMO", "CimomDir", "cimomlog.txt");
+    return path;
+}
+
+// A file of the common directory, or the relative name without one.
+WXNString commonFile(const char* under, const char* without)
+{
+    const WXNString dir = debugsite::commonDir();
+    return dir.isNull() ? WXNString(without) : dir + under;
+}
+
+const Route Routes[] = {
+    {"", View, "DebugMenu", [](const Call& c) { CIMOMDebug::DebugMenu(c.out, c.request, c.token); }},
+    {"/", View, "DebugMenu", [](const Call& c) { CIMOMDebug::DebugMenu(c.out, c.request, c.token); }},
+    {"/webLogin", View, "DebugMenu", [](const Call& c) { CIMOMDebug::DebugMenu(c.out, c.request, c.token); }},
+    {"/logout", View, "Logout",
+     [](const Call& c) { CIMOMDebug::Logout(c.out, c.request, c.target, c.isPPP, c.token); }},
+    {"/logmarker", Change, "PlaceMarkerInLog",
+     [](const Call& c) { CIMOMDebug::PlaceMarkerInLog(c.out, c.request, c.token); }},
+    {"/placeMarkerInIndicationsLog", Change, "PlaceMarkerInIndicationsLog",
+     [](const Call& c) { CIMOMDebug::PlaceMarkerInIndicationsLog(c.out, c.request, c.token); }},
+    {"/deleteLog", Change, "DeleteLogFile",
+     [](const Call& c) { CIMOMDebug::DeleteLogFile(c.out, c.request, c.token); }},
+    {"/deleteIndicationsLog", Change, "ClearIndicationsLogFile",
+     [](const Call& c) { CIMOMDebug::ClearIndicationsLogFile(c.out, c.request, c.token); }},
+    {"/setLogAll", Change, "SetLoggingParameters",
+     [](const Call& c) { CIMOMDebug::SetLoggingParameters(c.out, c.request, "WEXA_TRACE", c.token, Prefix); }},
+    {"/setLogErrorsOnly", Change, "SetLoggingParameters",
+     [](const Call& c) { CIMOMDebug::SetLoggingParameters(c.out, c.request, "WEXA_ERROR", c.token, Prefix); }},
+    {"/setLogInfo", Change, "SetLoggingParameters",
+     [](const Call& c) {
+         CIMOMDebug::SetLoggingParameters(c.out, c.request, "WEXA_INFORMATION", c.token, Prefix);
+     }},
+    {"/log", View, "GetCIMOMLogFile",
+     [](const Call& c) { CIMOMDebug::GetCIMOMLogFile(c.out, c.request, logPath(), c.token, Prefix, "Log File"); }},
+    {"/logrequestson", Change, "RequestLoggingOn",
+     [](const Call& c) { CIMOMDebug::RequestLoggingOn(c.out, c.request, c.token); }},
+    {"/logrequestsoff", Change, "RequestLoggingOff",
+     [](const Call& c) { CIMOMDebug::RequestLoggingOff(c.out, c.request, c.token); }},
+    {"/indicationloggingon", Change, "ToggleLogIndication",
+     [](const Call& c) { CIMOMDebug::ToggleLogIndication(c.out, c.request, true, c.token); }},
+    {"/indicationloggingoff", Change, "ToggleLogIndication",
+     [](const Call& c) { CIMOMDebug::ToggleLogIndication(c.out, c.request, false, c.token); }},
+    {"/stop", Change, "StopCIMOM", [](const Call& c) { CIMOMDebug::StopCIMOM(c.out, c.request, c.token); }},
+    {"/terminate", Change, "TerminateCIMOM",
+     [](const Call& c) { CIMOMDebug::TerminateCIMOM(c.out, c.request, c.token); }},
+    {"/resetall", Change, nullptr, nullptr},
+    {"/resetdirectory", Change, "ClearDirectoryFiles",
+     [](const Call& c) { CIMOMDebug::ClearDirectoryFiles(c.out, c.request, c.token); }},
+    {"/reset", Change, "ResetConfigFiles",
+     [](const Call& c) { CIMOMDebug::ResetConfigFiles(c.out, c.request, c.token); }},
+    {"/query", View, "QueryDatabase",
+     [](const Call& c) { CIMOMDebug::QueryDatabase(c.out, c.request, c.target, c.token); }},
+    {"/displayperfcountersxml", View, "DisplayMonitoredPerfCountersXML",
+     [](const Call& c) { CIMOMDebug::DisplayMonitoredPerfCountersXML(c.out, c.request); }},
+    {"/getdomainnodes", View, "GetAllDomainNodes",
+     [](const Call& c) { CIMOMDebug::GetAllDomainNodes(c.out, c.request, c.token); }},
+    {"/cimomsubscriptions", View, "GetCIMOMNotificationSubscriptions",
+     [](const Call& c) { CIMOMDebug::GetCIMOMNotificationSubscriptions(c.out, c.request, c.token); }},
+    {"/clientsubscriptions", View, "GetClientNotificationSubscriptions",
+     [](const Call& c) { CIMOMDebug::GetClientNotificationSubscriptions(c.out, c.request, c.token); }},
+    {"/provider0", View, "GetProviderNotificationSubscriptions",
+     [](const Call& c) { CIMOMDebug::GetProviderNotificationSubscriptions(c.out, c.request, c.token); }},
+    {"/SecurityLocalAccounts", View, "DisplayLocalSecurityFile",
+     [](const Call& c) { CIMOMDebug::DisplayLocalSecurityFile(c.out, c.request, c.token); }},
+    {"/SecurityGlobalAccounts", View, "DisplayGlobalSecurityFile",
+     [](const Call& c) { CIMOMDebug::DisplayGlobalSecurityFile(c.out, c.request, c.token); }},
+    {"/query/WxnCQLReport.xsl", File, nullptr, nullptr},
+    {"/forward", File, nullptr, nullptr},
+    {"/statistics", File, nullptr, nullptr},
+    {"/WexaDirectory", File, nullptr, nullptr},
+    {"/WexaGateways", File, nullptr, nullptr},
+    {"/WexaLegacy", File, nullptr, nullptr},
+    {"/WexaNAS", File, nullptr, nullptr},
+    {"/indicationLogFile", File, nullptr, nullptr},
+    {"/displayfarlight", File, nullptr, nullptr},
+    {"/displaylegacy", File, nullptr, nullptr},
+};
+
+WXNString fileOf(const WXNString& row)
+{
+    static const struct {
+        const char* path;
+        const char* under;  // below CommonDir
+        const char* without;
+    } Files[] = {
+        {"/query/WxnCQLReport.xsl", "/cql/WxnCQLReport.xsl", "/cql/WxnCQLReport.xsl"},
+        {"/forward", nullptr, "ForwardTree0.xml"},
+        {"/statistics", nullptr, "Statistics.html"},
+        {"/WexaDirectory", "/Providers/DirectoryProvider/WexaDirectory.xml", "DirectoryProvider/WexaDirectory.xml"},
+        {"/WexaGateways", "/Providers/MultiDomainProvider/gateways.xml", "MultiDomainProvider/gateways.xml"},
+        {"/WexaLegacy", "/Providers/LegacyProvider/WexaLegacy.xml", "LegacyProvider/WexaLegacy.xml"},
+        {"/WexaNAS", "/Providers/NASProvider/WexaNAS.xml", "NASProvider/WexaNAS.xml"},
+        {"/displayfarlight", "/settings/FarlightProviderV2_settingsPSM.xml", "FarlightProviderV2_settingsPSM.xml"},
+        {"/displaylegacy", "/settings/LegacyProvider_settings.xml", "LegacyProvider_settings.xml"},
+    };
+    if (is(row, "/indicationLogFile"))
+        return CIndicationNotifier::getIndicationsLogFileName();
+    for (const auto& f : Files)
+        if (is(row, f.path))
+            return f.under == nullptr ? WXNString(f.without) : commonFile(f.under, f.without);
+    return WXNString();
+}
+
+bool mayUse(const WXNString& token, const char* member)
+{
+    return webform::sessionMayUse(token, webform::DebugClass, member);
+}
+
+}  // namespace
+
+WXNString CIMOMDebug::LogFilePath(const char* category, const char* key, const char* fileName)
+{
+    WXNString dir;
+    // Without a directory there is no log to show, not one at the root.
+    if (!QumoConfigManager::getInstance()->getString(category, key, dir) || dir.isNull())
+        return WXNString();
+    QumoConfigManager::cvtToAbsolutePath(dir);
+    return dir + "/" + fileName;
+}
+
+// ---- access ------------------------------------------------------------------------
+
+bool CIMOMDebug::CanUserAccess(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const WXNString& path,
+                               bool isPPP, WXNString& securityToken)
+{
+    const WXNString names[] = {"Username", "Password", "method", WXNString()};
+    WXNValSlist<WXNString> fields;
+    CIMOMWebPageTools::ParseParameters(path, names, fields, true);
+    const WXNString userName = fields.at(0);
+    const WXNString password = fields.at(1);
+    const WXNString method = fields.at(2);
+    const WXNString host = peerOf(out);
+    CWebSessionManager::getInstance()->checkSessions();
+
+    if (beginsWith(path, "/QumoDebug/webLogin") || beginsWith(path, "/QumoConfig/WebLogin") ||
+        beginsWith(path, "/QEQumoConfig/WebLogin")) {
+        const WXNString name = method == "cso" ? WXNString("ldap/") + userName : userName;
+        webform::TokenPtr token;
+        try {
+            WXNSmrPtr<security::ISecurityManager> manager = security::QumoSecurityManager::getSecurityManager();
+            WXNSmrPtr<security::IAuthenticator> authenticator =
+                manager.IsNull() ? WXNSmrPtr<security::IAuthenticator>() : manager->getAuthenticator();
+            if (!authenticator.IsNull())
+                token = authenticator->authenticate(name, password, request.getPeerName());
+        } catch (const WexaBaseException&) {
+            token = webform::TokenPtr();
+        }
+        if (token.IsNull()) {
+            loginPage(out, request, "Login", path,
+                      beginsWith(path, "/QumoConfig") ? "/QumoConfig/WebLogin" : LoginAction);
+            return false;
+        }
+        securityToken = webform::openSession(userName, password, token, host);
+        return !securityToken.isNull();
+    }
+
+    securityToken = webform::sessionToken(request);
+    if (!securityToken.isNull() && CIMOMWebPageTools::CheckSecTokenForAccess(securityToken, host, isPPP, true))
+        return true;
+    if (is(path, "/QumoDebug") || is(path, "/QumoDebug/"))
+        loginPage(out, request, "Login", path, LoginAction);
+    else if (is(path, "/QumoConfig") || is(path, "/QumoConfig/"))
+        loginPage(out, request, "Login", path, "/QumoConfig/WebLogin");
+    else if (is(path, "/QEQumoConfig") || is(path, "/QEQumoConfig/"))
+        loginPage(out, request, "Login", path, "/QEQumoConfig/WebLogin");
+    return false;
+}
+
+void CIMOMDebug::Logout(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const WXNString& path, bool,
+                        const WXNString& securityToken)
+{
+    debugsite::log("Disabled debug options.");
+    CWebSessionManager::getInstance()->logout(securityToken);
+    webform::expireSessionCookie();
+    loginPage(out, request, "Wexaline CIMOM Debugging Tools", path, LoginAction);
+}
+
+// ---- the menu --------------------------------------------------------------------
+
+void CIMOMDebug::DebugMenu(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const WXNString& securityToken)
+{
+    std::ostringstream script;
+    CIMOMSetup::_writeSecureAddressScript(script, request, false);
+    const WXNString field = webform::antiForgeryField(securityToken);
+    WXNString menu = WXNString(script.str().c_str());
+    menu += "<HTML><B>Wexaline Management Server Debugging Facility</B><BR>\n"
+            "Management Server (\"CIMOM\") version ";
+    menu += webform::escape(CIMOMSetup::_getVersion());
+    menu += "<HR>\n<EM>This page is intended for use only by trained Wexaline development and support "
+            "personnel.</EM><BR>\n<EM>Misuse may result in serious configuration or management problems on your "
+            "system.</EM><HR>\n";
+    menu += WXNString("<DIV align=\"right\"><FORM method=\"POST\" action=\"/QumoDebug/logout\">"
+                      "<INPUT type=\"submit\" value=\"Logout\">") +
+            field + "</FORM></DIV>\n";
+    for (const MenuItem& item : Menu) {
+        const WXNString target = WXNString(Prefix) + item.path;
+        if (item.entry == Link)
+            menu += debugsite::anchor(target, item.text);
+        else
+            menu += WXNString("<FORM method=\"POST\" action=\"") + target + "\" style=\"display:inline\">" +
+                    field + "<BUTTON type=\"submit\">" + item.text + "</BUTTON></FORM>";
+        menu += item.after == Break ? "<BR>\n" : item.after == Blank ? " " : "<P>\n";
+    }
+    menu += "</HTML>";
+    webform::sendPage(out, request, "200", "OK", menu);
+}
+
+void CIMOMDebug::DisplayCIMOMNotInitialized(WXNGenericHTTPOStream& out, WXNHTTPRequest& request)
+{
+    const WXNString body =
+        "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n<html>\n"
+        "<META http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n"
+        "<head><title>CIMOM Not Initialized</title></head>\n<body>\n<i>Wexaline CIMOM Debugging Facility</i>\n"
+        "<hr width=\"100%\" size=\"2\"><br>\n"
+        "The Management Server is not fully initialized.  Please try again in a few minutes.<br>\n"
+        "</body>\n</html>\n";
+    webform::sendPage(out, request, "200", "OK", body);
+}
+
+// ---- the dispatch ------------------------------------------------------------------
+
+bool CIMOMDebug::SwitchDebug(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, bool isPPP, WXNString& path,
+                             WXNString& file)
+{
+    WXNString token;
+    if (!CanUserAccess(out, request, path, isPPP, token))
+        return false;
+    const std::string whole(path.data(), path.length());
+    const std::string cutText = whole.substr(0, whole.find_first_of(" ?"));
+    const WXNString cut(cutText.data(), cutText.size());
+    // Only paths under the prefix arrive here.
+    const size_t prefix = std::char_traits<char>::length(Prefix);
+    const WXNString row = cut.length() > prefix ? cut.substr(prefix) : WXNString("");
+    const Call call{out, request, path, token, isPPP};
+    for (const Route& r : Routes) {
+        if (!is(row, r.path))
+            continue;
+        if (r.kind == File) {
+            file = fileOf(row);
+            return true;
+        }
+        const bool allowed = r.member != nullptr
+                                 ? mayUse(token, r.member)
+                                 : mayUse(token, "ClearDirectoryFiles") && mayUse(token, "ResetConfigFiles") &&
+                                       mayUse(token, "StopCIMOM");
+        if (!allowed) {
+            webform::sendAccessDenied(out, request, request.getUri());
+            return false;
+        }
+        if (r.kind == Change && (!webform::isPost(request) || !webform::checkAntiForgery(token, path))) {
+            // A link, a stale page or another site's form changes nothing.
+            if (webform::isPost(request))
+                debugsite::log(WXNString("Support request refused without its form token: ") + cut,
+                               WexaTraceLog::WEXA_WARNING);
+            if (mayUse(token, "DebugMenu"))
+                DebugMenu(out, request, token);
+            else
+                webform::sendAccessDenied(out, request, request.getUri());
+            return false;
+        }
+        if (r.page == nullptr)
+            _resetAll(out, request, token);
+        else
+            r.page(call);
+        return false;
+    }
+    return false;
+}
+
+}  // namespace qumo

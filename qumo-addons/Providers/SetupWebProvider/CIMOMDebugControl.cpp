@@ -1,0 +1,122 @@
+// The support site's stop, terminate and resets.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "CIMOMDebug.h"
+#include "CIMOMDebugSupport.h"
+#include "SetupWebForm.h"
+#include "WXNGenericHTTPOStream.h"
+#include "WXNHTTPRequest.h"
+#include "WXNHTTPResponse.h"
+#include "WXNPort.h"
+#include "dv_si_shutdown.h"
+
+namespace qumo {
+
+namespace {
+
+using debugsite::backLink;
+
+// An answer after which the server ends: the connection is not kept.
+void sendFinal(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const WXNString& body)
+{
+    WXNHTTPResponse response(request.getProtocol(), "200", "OK");
+    response.setHeaderField("Cache-Control", "no-cache", false);
+    if (request.getProtocolEnum() == WXNHTTPOperation::HTTP_VERSION_1_1)
+        response.setConnection("close", false);
+    response.setContentLength(body.length());
+    webform::writeHead(response, out);
+    webform::writeBody(out, request, body);
+    // Everything goes out before the process does.
+    out.reset();
+}
+
+// The reset's text: the files that existed and were removed, or the
+// first that could not be removed.
+WXNString removeAccountFiles()
+{
+    const WXNString common = debugsite::commonDir();
+    const WXNString files[] = {
+        common.isNull() ? WXNString("SecurityProvider/SecurityLocalAccounts.xml")
+                        : common + "/Providers/SecurityProvider/SecurityLocalAccounts.xml",
+        common.isNull() ? WXNString("PersistenceProvider/GlobalDir/SecurityGlobalAccounts.xml")
+                        : common + "/Providers/PersistenceProvider/GlobalDir/SecurityGlobalAccounts.xml"};
+    WXNString removed;
+    WXNString failed;
+    for (const WXNString& file : files) {
+        struct stat status;
+        if (lstat(file.data(), &status) != 0)
+            continue;
+        const int result = WXNPort::deleteFile(file.data());
+        if (result == 0)
+            removed += WXNString("Removed ") + webform::escape(file) + ". <BR>";
+        else if (failed.isNull())
+            failed = WXNString("Could not remove ") + webform::escape(file) + ": " + strerror(result) + ". <BR>";
+    }
+    return removed + (failed.isNull() ? WXNString("Global security files have been deleted. <BR>") : failed) +
+           "Note: the CIMOM must be stopped and restated for the changes to take effect.<BR>";
+}
+
+}  // namespace
+
+WXNString CIMOMDebug::_deleteDirectoryFiles()
+{
+    return "Directory files were cleared.";
+}
+
+WXNString CIMOMDebug::_stopText()
+{
+    debugsite::log("Stopping CIMOM by Debug web request...");
+    return "CIMOM has been stopped.";
+}
+
+void CIMOMDebug::_shutdown(WXNGenericHTTPOStream&)
+{
+    debugsite::log("Shutting down CIMOM per debug page request", WexaTraceLog::WEXA_ERROR, "CIMOMSetup");
+    dv_si_server_shutdown(0);
+}
+
+void CIMOMDebug::StopCIMOM(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const WXNString&)
+{
+    sendFinal(out, request, WXNString("<HTML>") + _stopText() + "<BR>" + backLink() + "</HTML>");
+    _shutdown(out);
+}
+
+void CIMOMDebug::TerminateCIMOM(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const WXNString&)
+{
+    debugsite::log("Terminating CIMOM by Debug web request...");
+    sendFinal(out, request, WXNString("<HTML>CIMOM has been terminated.<BR>") + backLink() + "</HTML>");
+    debugsite::log("Terminate CIMOM per debug page request", WexaTraceLog::WEXA_ERROR, "CIMOMSetup");
+    std::exit(0);
+}
+
+void CIMOMDebug::ClearDirectoryFiles(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const WXNString&)
+{
+    debugsite::log("Clear out directory files by debug web request...");
+    debugsite::sendReport(out, request,
+                          WXNString("<HTML>") + _deleteDirectoryFiles() + "<BR>" + backLink() + "</HTML>");
+}
+
+void CIMOMDebug::ResetConfigFiles(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const WXNString&)
+{
+    debugsite::log("Resetting CIMOM state by Debug web request...");
+    const WXNString directory = _deleteDirectoryFiles();
+    debugsite::sendReport(out, request,
+                          WXNString("<HTML>") + directory + removeAccountFiles() + backLink() + "</HTML>");
+}
+
+void CIMOMDebug::_resetAll(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const WXNString&)
+{
+    debugsite::log("Clear out directory files by debug web request...");
+    WXNString body = WXNString("<HTML>") + _deleteDirectoryFiles() + "<BR>";
+    debugsite::log("Resetting CIMOM state by Debug web request...");
+    body += _deleteDirectoryFiles() + removeAccountFiles();
+    body += _stopText() + "<BR>" + backLink() + "</HTML>";
+    sendFinal(out, request, body);
+    _shutdown(out);
+}
+
+}  // namespace qumo

@@ -1,0 +1,233 @@
+// The support site's query page and its subscription, counter and
+// domain-node pages.
+#include <sstream>
+#include <string>
+
+#include "CIMOMDebug.h"
+#include "CIMOMDebugSupport.h"
+#include "CIMOMException.h"
+#include "CIMOMWebPageTools.h"
+#include "CIMUtil.h"
+#include "CWXNCIMException.h"
+#include "CWebSessionManager.h"
+#include "CWexaProviderException.h"
+#include "IWexaClientIndicationManager.h"
+#include "IWexaRepository.h"
+#include "ProviderRequest.h"
+#include "SetupWebForm.h"
+#include "WXNGenericHTTPOStream.h"
+#include "WXNHTTPRequest.h"
+#include "WXNHTTPResponse.h"
+#include "WXNQL_DataTable.h"
+#include "WXNQL_Exception.h"
+#include "WXNQL_InstanceSource.h"
+#include "WXNQL_Lexer.h"
+#include "WXNQL_ParseException.h"
+#include "WXNQL_Query.h"
+#include "WXNQL_SymbolTable.h"
+#include "WexaProviderPluginManager.h"
+
+namespace qumo {
+
+namespace {
+
+using debugsite::backLink;
+
+const char* const QueryNameSpace = "root/vantor/qumo";
+const char* const DefaultStatement =
+    "SELECT EV_LUN.Name,EV_LUN.WWN,EV_LUN.RAIDTypeAsString,EV_LUN.Capacity FROM EV_LUN";
+const char* const OpenElements =
+    "<CIM CIMVERSION=\"2.0\" DTDVERSION=\"2.0\"><MESSAGE ID=\"877\" PROTOCOLVERSION=\"1.0\"><SIMPLERSP>"
+    "<IMETHODRESPONSE NAME=\"ExecuteQuery\">";
+const char* const CloseElements = "</IMETHODRESPONSE></SIMPLERSP></MESSAGE></CIM>";
+
+// The server's instances as the web session's user may read them.
+class SessionInstances : public WXNQL_InstanceSource {
+public:
+    explicit SessionInstances(const webform::TokenPtr& token) : _token(token) {}
+
+    WXNSmrPtr<IWexaClass> getClass(const WXNString& nameSpace, const WXNString& className) override
+    {
+        WexaProviderPluginManager* manager = WexaProviderPluginManager::getWexaProviderPluginManager();
+        if (manager == nullptr || manager->getRepository().IsNull())
+            return WXNSmrPtr<IWexaClass>();
+        return manager->getRepository()->getClass(nameSpace, className);
+    }
+    InstanceList enumerateInstances(const WXNString& nameSpace, const WXNString& className,
+                                    const PropertyList& propertyList, const WXNString&, const WXNString&) override
+    {
+        return granted(ProviderRequest::enumerateInstances(_token, nameSpace, className, propertyList), className);
+    }
+    InstanceList associators(const WXNString& nameSpace, const WXNSmrPtr<IWexaInstanceName>& objectName,
+                             const WXNString& assocClass, const WXNString& resultClass,
+                             const PropertyList& propertyList) override
+    {
+        return granted(
+            ProviderRequest::associators(_token, nameSpace, objectName, assocClass, resultClass, propertyList),
+            assocClass);
+    }
+    InstanceList references(const WXNString& nameSpace, const WXNSmrPtr<IWexaInstanceName>& objectName,
+                            const WXNString& assocClass, const PropertyList&) override
+    {
+        return granted(ProviderRequest::references(_token, nameSpace, objectName, assocClass), assocClass);
+    }
+    WXNSmrPtr<IWexaObject> getInstance(const WXNString& nameSpace, const WXNSmrPtr<IWexaInstanceName>& instanceName,
+                                       const PropertyList& propertyList) override
+    {
+        return ProviderRequest::getInstance(_token, nameSpace, instanceName, propertyList);
+    }
+
+private:
+    // A refused read gives no list: an error, not an empty answer.
+    static InstanceList granted(const InstanceList& list, const WXNString& className)
+    {
+        if (list.IsNull())
+            throw CWXNCIMException("Access denied to " + className, 2);
+        return list;
+    }
+
+    webform::TokenPtr _token;
+};
+
+void queryLog(const WXNString& text)
+{
+    debugsite::log(text, WexaTraceLog::WEXA_ERROR, "CQL");
+}
+
+// The statement's rows, or the ERROR element; logged as the page logs them.
+std::string runQuery(const WXNString& query, const WXNString& securityToken)
+{
+    std::ostringstream rows;
+    WXNString error;
+    int code = 0;
+    auto failed = [&](const WexaBaseException& e, const char* kind, int status) {
+        error = WXNString(kind) + e.getWhere() + "': " + e.getMessage();
+        code = status;
+    };
+    try {
+        WXNQL_SymbolTable outer(nullptr);
+        WXNQL_SymbolTable symbols(&outer);
+        SessionInstances source(CWebSessionManager::getInstance()->getSecurityToken(securityToken));
+        symbols.setInstanceSource(&source);
+        WXNQL_Lexer lexer(query, false);
+        WXNSmrPtr<WXNQL_Executable> statement =
+            WXNQL_Query::parse(symbols, lexer, false, WXNString(""), WXNString(""), QueryNameSpace);
+        WXNSmrPtr<WXNQL_DataTable> table(new WXNQL_DataTable());
+        statement->execute(symbols, table, &rows, QueryNameSpace);
+        return rows.str() + CloseElements;
+    } catch (const CWexaProviderException& e) {
+        failed(e, "Exception thrown in '", e.getCode());
+    } catch (const CIMOMException& e) {
+        failed(e, "Exception thrown in '", e.getCode());
+    } catch (const CWXNCIMException& e) {
+        failed(e, "Exception thrown in '", e.getCode());
+    } catch (const WXNQL_Exception& e) {
+        failed(e, "Caught QL runtime exception in '", static_cast<int>(e.getCIMErrorCode()));
+    } catch (const WXNQL_ParseException& e) {
+        failed(e, "Caught QL parse exception in '", static_cast<int>(e.getCIMErrorCode()));
+    } catch (...) {
+        debugsite::log("Unknown exception occurred in CIMOM::_handleExecuteQuery", WexaTraceLog::WEXA_ERROR, "CQL");
+        const WXNString element = CIMUtil::CreateCIMErrorMsg(0, "Unknown exception occurred in CQL::_handleExecuteQuery");
+        return std::string(element.data(), element.length()) + CloseElements;
+    }
+    queryLog(error);
+    // The rows written before the failure are dropped, so that the
+    // document stays well formed.
+    const WXNString element = CIMUtil::CreateCIMErrorMsg(code, error);
+    return std::string(element.data(), element.length()) + CloseElements;
+}
+
+// A body written as it is made: chunked for HTTP/1.1, whole with its
+// length otherwise.
+void writeStreamed(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const char* status, const char* type,
+                   const std::string& body)
+{
+    const bool chunked = request.getProtocolEnum() == WXNHTTPOperation::HTTP_VERSION_1_1;
+    WXNHTTPResponse response(chunked ? "HTTP/1.1" : request.getProtocol(), status, "OK");
+    response.setHeaderField("Cache-Control", "no-cache", false);
+    if (type != nullptr)
+        response.setContentType(type);
+    webform::writeStreamedHead(response, out, chunked);
+    if (request.getMethodEnum() != WXNHTTPRequest::HTTP_HEAD)
+        out.write(body.data(), static_cast<std::streamsize>(body.size()));
+    out.reset();
+}
+
+}  // namespace
+
+void CIMOMDebug::QueryDatabase(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const WXNString& path,
+                               const WXNString& securityToken)
+{
+    const WXNString names[] = {"Query", "PreviousQuery", WXNString()};
+    WXNValSlist<WXNString> fields;
+    CIMOMWebPageTools::ParseParameters(path, names, fields, true);
+    const WXNString query = fields.at(0);
+    const WXNString previous = fields.at(1);
+    if (query.isNull()) {
+        debugsite::log("Display query form by Debug web request...");
+        const WXNString body = WXNString("<HTML>Perform query: <HR><FORM method=post action=/QumoDebug/query>") +
+                               webform::antiForgeryField(securityToken) +
+                               "<TEXTAREA name=\"Query\" cols=80 rows=25>" +
+                               webform::escape(previous.isNull() ? WXNString(DefaultStatement) : previous) +
+                               "</TEXTAREA><P><INPUT type=submit></FORM><P><BR>" +
+                               debugsite::anchor(debugsite::Prefix, "Back to debug menu") + "</HTML>";
+        debugsite::sendReport(out, request, body);
+        return;
+    }
+    debugsite::log("Display query results...");
+    std::string document = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n"
+                           "<?xml-stylesheet type=\"text/xsl\" href=\"/QumoDebug/query/WxnCQLReport.xsl\"?>";
+    document += OpenElements;
+    document += runQuery(query, securityToken);
+    writeStreamed(out, request, "200", "application/xml; charset=\"utf-8\"", document);
+}
+
+void CIMOMDebug::GetCIMOMNotificationSubscriptions(WXNGenericHTTPOStream& out, WXNHTTPRequest& request,
+                                                   const WXNString&)
+{
+    debugsite::log("Display CIMOM subscriber list.");
+    const WXNString body = WXNString("<HTML><BR><BR>") + backLink() + "</HTML>";
+    writeStreamed(out, request, "200", "text/html", std::string(body.data(), body.length()));
+}
+
+void CIMOMDebug::GetClientNotificationSubscriptions(WXNGenericHTTPOStream& out, WXNHTTPRequest& request,
+                                                    const WXNString&)
+{
+    debugsite::log("Display ClientIndicationManager subscriber list.");
+    std::ostringstream table;
+    IWexaClientIndicationManager* manager = getClientIndicationManager();
+    if (manager != nullptr)
+        manager->dump(table);
+    debugsite::sendReport(out, request,
+                          WXNString("<HTML>") + WXNString(table.str().c_str()) + "<BR><BR>" + backLink() + "</HTML>");
+}
+
+void CIMOMDebug::GetProviderNotificationSubscriptions(WXNGenericHTTPOStream& out, WXNHTTPRequest& request,
+                                                      const WXNString&)
+{
+    debugsite::log("Display Provider subscriber list.");
+    debugsite::sendReport(out, request, WXNString("<HTML><BR><BR>") + backLink() + "</HTML>");
+}
+
+void CIMOMDebug::GetAllDomainNodes(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const WXNString&)
+{
+    debugsite::log("Get all domain nodes by debug web request...");
+    debugsite::sendReport(out, request, WXNString(""));
+}
+
+void CIMOMDebug::DisplayMonitoredPerfCountersXML(WXNGenericHTTPOStream& out, WXNHTTPRequest& request)
+{
+    webform::sendPage(out, request, "200", "OK",
+                      "<?xml version=\"1.0\"?>\n<WexaCimomCounterGroups></WexaCimomCounterGroups>",
+                      "application/xml");
+}
+
+void CIMOMDebug::DisplayMonitoredPerfCounters(WXNGenericHTTPOStream& out, WXNHTTPRequest& request,
+                                              const WXNString&)
+{
+    debugsite::sendReport(
+        out, request,
+        "<HTML><TITLE>CIMOM Performance Counters</TITLE><H1>CIMOM Performance Counters</H1></HTML>");
+}
+
+}  // namespace qumo
