@@ -191,6 +191,7 @@ protected:
             w.slapd.reset(new slapdtest::Slapd());
             if (!w.slapd->started() ||
                 w.slapd->add(slapdtest::userEntry("alice", "Alice-ldap-1") + slapdtest::userEntry("bob", "Bob-ldap-1") +
+                                 slapdtest::userEntry("carol", "Carol-ldap-1") +
                              slapdtest::groupEntry("admins", {"alice"})) != 0)
                 w.failure += "slapd: " + w.slapd->failure();
         }
@@ -465,6 +466,12 @@ TEST_F(QumoConfigSecurityEndToEnd, LdapServersAndRoleMappingsLetDirectoryUsersSi
                   "<br /><a href=/QumoConfig/Main>Back To Main Menu</a><br /><br /><hr></body></html>",
               p.body);
     EXPECT_EQ(rolesAnswer("administrator"), myRoles("corp/alice:Alice-ldap-1"));
+    // A user never signed in before is found with the kept bind password.
+    EXPECT_EQ("Added LDAP Role mapping entity",
+              manage("addLDAPServerRoleMapping", "Type=user&Value=carol&Role=monitor&Authority=corp").body);
+    EXPECT_EQ(rolesAnswer("monitor"), myRoles("corp/carol:Carol-ldap-1"));
+    EXPECT_EQ(std::string("*\n* wbemcli: Http Exception: Invalid username/password.\n*\n"),
+              myRoles("corp/carol:Alice-ldap-1"));
 
     // Deleted on the form; the mapping goes with it from the list.
     p = b.submit("/QumoConfig/DeleteLDAPServerRoleMapping",
@@ -673,7 +680,9 @@ TEST_F(QumoConfigSecurityEndToEnd, CertificateStoreTakesFilesOfTheImportDirector
     // The removed certificate is gone from the store.
     p = b.submit("/QumoConfig/RemoveCertificate", {{"CertificateId", pemId}});
     EXPECT_TRUE(servertest::contains(p.body, "<b>Error: Remove Certificate Operation Failed </b>")) << p.body;
-    if (before.empty()) {
+    // A new store is empty.
+    EXPECT_TRUE(before.empty());
+    {
         p = b.get("/QumoConfig/AssignCertificatePurposePage");
         EXPECT_EQ("<html><head><title>QUMO Security Admin Assign Certificate Purpose</title></head><body><font "
                   "size=\"3\"><b>Assign Purpose to Certificate:</b></font><br /><br /><form method=\"POST\" "
