@@ -18,106 +18,50 @@
 #include <string>
 #include <vector>
 
-#include "QumoServerTestSupport.h"
+#include "SetupWebTestServer.h"
 
 namespace {
 
 using servertest::contains;
 
-struct Reply {
-    int status = 0;
-    std::string body;
-};
+using setuptest::Reply;
 
-class AdminServer {
-public:
-    AdminServer()
-    {
-        httpPort = servertest::freePort();
-        httpsPort = servertest::freePort();
-        run = _scratch.path() + "/run";
-        int status = -1;
-        conf = servertest::run("QUMO_BUILD_DIR=" + servertest::quoted(servertest::buildDir()) +
-                                   " QUMO_SECURITY_PLUGIN=kesto_security bash " +
-                                   servertest::quoted(servertest::buildDir() + "/source/scripts/make-run-config") + " " +
-                                   servertest::quoted(run) + " " + std::to_string(httpPort) + " " + std::to_string(httpsPort) +
-                                   " 2>/dev/null",
-                               &status);
-        if (status != 0 || conf.empty())
-            return;
-        conf.pop_back();
-        addSetting("Security", "SecurityLoggingEnabled", "boolean", "true");
-        addSetting("QUMO", "CimTransactionTimeout", "uint32", "600");
-        _server.reset(new servertest::Server(conf, run));
-        started = servertest::startedUp(*_server, run);
-        password = wxn_test::readFile(conf + "/DefaultAdminPassword.txt");
-        if (!password.empty())
-            password.pop_back();
-    }
-    ~AdminServer()
-    {
-        if (_server && _server->running())
-            _server->terminate();
-    }
-    void addSetting(const char* category, const char* name, const char* type, const char* value)
-    {
-        const std::string path = settingsPath(category);
-        std::string text = wxn_test::readFile(path);
-        text.insert(text.rfind("</QumoSettings>"), std::string("  <QumoSetting Name=\"") + name + "\" Type=\"" +
-                                                         type + "\" Value=\"" + value + "\"/>\n");
-        servertest::writeFile(path, text);
-    }
-    std::string settingsPath(const char* category) const { return conf + "/" + category + "_settings.xml"; }
-    std::string settings(const char* category) const { return wxn_test::readFile(settingsPath(category)); }
-    std::string securityLog() const { return wxn_test::readFile(run + "/logs/securitylog.txt"); }
-    std::string diagnostics() const { return (_server ? _server->output() : std::string()) + servertest::serverLog(run); }
-
-    // One request of the browser: Basic credentials for the server's own
-    // check, the session in the cookie jar; data, when given, is posted.
-    Reply request(const std::string& path, const std::string& data = "", const std::string& extra = "") const
-    {
-        wxn_test::ScratchDir scratch;
-        const std::string body = scratch.path() + "/body";
-        std::string command = "curl -s --max-time 30 -u " + servertest::quoted("admin:" + password) + " -b " + servertest::quoted(jar()) +
-                              " -c " + servertest::quoted(jar()) + " -o " + servertest::quoted(body) + " -w '%{http_code}' " + extra;
-        if (!data.empty())
-            command += " --data-raw " + servertest::quoted(data);
-        Reply r;
-        r.status = atoi(servertest::run(command + " " + servertest::quoted(base() + path) + " 2>/dev/null").c_str());
-        r.body = wxn_test::readFile(body);
-        return r;
-    }
-    std::string base() const { return "http://127.0.0.1:" + std::to_string(httpPort); }
-    std::string jar() const { return _scratch.path() + "/jar"; }
-    servertest::Server& server() { return *_server; }
-
-    int httpPort = 0;
-    int httpsPort = 0;
-    bool started = false;
-    std::string run;
-    std::string conf;
-    std::string password;
-
-private:
-    wxn_test::ScratchDir _scratch;
-    std::unique_ptr<servertest::Server> _server;
-};
-
-AdminServer* web = nullptr;
-
-// The anti-forgery value of the page's first form.
-std::string formValue(const std::string& page)
+// Adds a setting to a settings file of the run directory.
+void addSetting(const std::string& conf, const char* category, const char* name, const char* type,
+                const char* value)
 {
-    std::smatch m;
-    static const std::regex field("name=\"SecurityToken\" value=\"([0-9a-f]{32})\"");
-    return std::regex_search(page, m, field) ? m[1].str() : std::string();
+    const std::string path = conf + "/" + category + "_settings.xml";
+    std::string text = wxn_test::readFile(path);
+    text.insert(text.rfind("</QumoSettings>"),
+                std::string("  <QumoSetting Name=\"") + name + "\" Type=\"" + type + "\" Value=\"" + value + "\"/>\n");
+    servertest::writeFile(path, text);
+}
+
+setuptest::SetupServer* web = nullptr;
+wxn_test::ScratchDir* client = nullptr;
+
+// One request of the browser: the session in its cookie jar; data, when
+// given, is posted.
+Reply request(const std::string& path, const std::string& data = "")
+{
+    return web->request(path, client->path() + "/jar", data);
+}
+
+std::string settingsPath(const char* category)
+{
+    return web->conf + "/" + category + "_settings.xml";
+}
+
+std::string securityLog()
+{
+    return wxn_test::readFile(web->run + "/logs/securitylog.txt");
 }
 
 // A page's form value, then the post with it.
 Reply postFrom(const std::string& page, const std::string& action, const std::string& fields)
 {
-    const std::string value = formValue(web->request(page).body);
-    return web->request(action, "SecurityToken=" + value + "&" + fields);
+    const std::string value = setuptest::formToken(request(page).body);
+    return request(action, "SecurityToken=" + value + "&" + fields);
 }
 
 std::string info(const std::string& text)
@@ -129,14 +73,20 @@ class AdminSettingsEndToEnd : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        web = new AdminServer();
+        web = new setuptest::SetupServer("kesto_security", [](const std::string& conf) {
+            addSetting(conf, "Security", "SecurityLoggingEnabled", "boolean", "true");
+            addSetting(conf, "QUMO", "CimTransactionTimeout", "uint32", "600");
+        });
+        client = new wxn_test::ScratchDir();
         if (web->started)
-            web->request("/QumoConfig/WebLogin", "Username=admin&Password=" + web->password + "&Language=");
+            request("/QumoConfig/WebLogin", "Username=admin&Password=" + web->adminPassword + "&Language=");
     }
     static void TearDownTestSuite()
     {
         delete web;
         web = nullptr;
+        delete client;
+        client = nullptr;
     }
     void SetUp() override { ASSERT_TRUE(web != nullptr && web->started) << (web ? web->diagnostics() : ""); }
 };
@@ -171,19 +121,19 @@ TEST_F(AdminSettingsEndToEnd, PagesAnswerAndChangesWaitForTheirForm)
         {"/QumoConfig/stop", MainTitle},
     };
     for (const auto& r : routes) {
-        const Reply reply = web->request(r.path);
+        const Reply reply = request(r.path);
         EXPECT_EQ(200, reply.status) << r.path;
         EXPECT_EQ(0u, reply.body.find(r.page)) << r.path << "\n" << reply.body;
         EXPECT_FALSE(contains(reply.body, "<hr> <font size=\"3\"><b>")) << r.path << ": a result block";
-        EXPECT_FALSE(formValue(reply.body).empty() && r.page != MainTitle) << r.path;
+        EXPECT_FALSE(setuptest::formToken(reply.body).empty() && r.page != MainTitle) << r.path;
     }
     // A post without the session's value acts on nothing either.
-    Reply forged = web->request("/QumoConfig/setLogAll", "SecurityToken=00000000000000000000000000000000");
+    Reply forged = request("/QumoConfig/setLogAll", "SecurityToken=00000000000000000000000000000000");
     EXPECT_EQ(0u, forged.body.find(LoggingTitle));
     EXPECT_TRUE(contains(forged.body, "<b>Error: QUMO Log Options Error:  </b></font><br /><br />Reason: The form was "
                                       "not sent from this session; nothing was changed <br />"))
         << forged.body;
-    forged = web->request("/QumoConfig/IPFilter", "IPFilter=127.0.0.9&IPFilteringOperation=AddTrustedClient");
+    forged = request("/QumoConfig/IPFilter", "IPFilter=127.0.0.9&IPFilteringOperation=AddTrustedClient");
     EXPECT_TRUE(contains(forged.body, "<b>Error: QUMO IPFilter Error:  </b>")) << forged.body;
     EXPECT_EQ(logBefore, web->settings("Log"));
     EXPECT_EQ(qumoBefore, web->settings("QUMO"));
@@ -212,11 +162,11 @@ TEST_F(AdminSettingsEndToEnd, SeveritySwitchesStoreTheSettingAndTheLogsAreShown)
     }
     // The server log holds the lines of the switches; the view shows it as
     // text.
-    Reply view = web->request("/QumoConfig/log");
+    Reply view = request("/QumoConfig/log");
     EXPECT_EQ(200, view.status);
     EXPECT_TRUE(contains(view.body, "Display QUMO Log File")) << view.body.substr(0, 2000);
     EXPECT_TRUE(contains(view.body, "Set logging by parameters Debug web request...")) << view.body.substr(0, 2000);
-    view = web->request("/QumoConfig/SecurityLog");
+    view = request("/QumoConfig/SecurityLog");
     EXPECT_EQ(200, view.status);
     EXPECT_TRUE(contains(view.body, "Display Security Log File")) << view.body.substr(0, 2000);
     EXPECT_TRUE(contains(view.body, "QUMO: Authenticating incoming request")) << view.body.substr(0, 2000);
@@ -226,9 +176,9 @@ TEST_F(AdminSettingsEndToEnd, SecurityLogSeverityChangesInTheRunningServer)
 {
     Reply r = postFrom("/QumoConfig/LoggingOptions", "/QumoConfig/LogOptions", "LogID=SECURITYLOG&LogSeverity=WEXA_ERROR");
     EXPECT_TRUE(contains(r.body, info("Log settings applied successfully"))) << r.body;
-    size_t before = web->securityLog().size();
-    web->request("/QumoConfig/Main");
-    EXPECT_EQ(before, web->securityLog().size()) << web->securityLog().substr(before);
+    size_t before = securityLog().size();
+    request("/QumoConfig/Main");
+    EXPECT_EQ(before, securityLog().size()) << securityLog().substr(before);
 
     r = postFrom("/QumoConfig/LoggingOptions", "/QumoConfig/LogOptions",
                  "LogID=securitylog&LogSeverity=WEXA_INFORMATION&HTTPTraceInput=on");
@@ -236,9 +186,9 @@ TEST_F(AdminSettingsEndToEnd, SecurityLogSeverityChangesInTheRunningServer)
     // The trace box is ticked now; the settings file is as it was.
     EXPECT_TRUE(contains(r.body, "<input type=\"checkbox\" name=\"HTTPTraceInput\" checked=\"checked\"/>"));
     EXPECT_FALSE(contains(web->settings("Log"), "HTTPTraceInput"));
-    before = web->securityLog().size();
-    web->request("/QumoConfig/Main");
-    const std::string added = web->securityLog().substr(before);
+    before = securityLog().size();
+    request("/QumoConfig/Main");
+    const std::string added = securityLog().substr(before);
     EXPECT_TRUE(contains(added, "-I- QUMO: Authenticating incoming request\n")) << added;
     postFrom("/QumoConfig/LoggingOptions", "/QumoConfig/LogOptions", "LogID=CIMOMLOG&LogSeverity=WEXA_INFORMATION");
 }
@@ -250,7 +200,7 @@ std::string categoryForm(const std::string& page, const std::string& category,
 {
     const size_t start = page.find("name=\"Category\" value=\"" + category + "\"");
     const std::string form = page.substr(start, page.find("</form>", start) - start);
-    std::string fields = "SecurityToken=" + formValue(page) + "&Category=" + category;
+    std::string fields = "SecurityToken=" + setuptest::formToken(page) + "&Category=" + category;
     auto value = [&](const std::string& name, const std::string& shown) {
         for (const auto& c : changes)
             if (c.first == name)
@@ -275,9 +225,9 @@ std::string categoryForm(const std::string& page, const std::string& category,
 
 TEST_F(AdminSettingsEndToEnd, DynamicSettingsApplyAtOnceAndPersistWhatIsTicked)
 {
-    std::string page = web->request("/QumoConfig/DynamicSettings").body;
+    std::string page = request("/QumoConfig/DynamicSettings").body;
     ASSERT_TRUE(contains(page, "<input type=\"text\" name=\"CimTransactionTimeout\" value=\"600\"")) << page;
-    Reply r = web->request("/QumoConfig/ApplyDynamicSettings",
+    Reply r = request("/QumoConfig/ApplyDynamicSettings",
                            categoryForm(page, "QUMO", {{"CimTransactionTimeout", "300"},
                                                        {"saveCimTransactionTimeout", "on"}}));
     const std::string applied = "All settings were applied and saved successfully.";
@@ -288,15 +238,15 @@ TEST_F(AdminSettingsEndToEnd, DynamicSettingsApplyAtOnceAndPersistWhatIsTicked)
         << web->settings("QUMO");
 
     page = r.body;
-    r = web->request("/QumoConfig/ApplyDynamicSettings", categoryForm(page, "QUMO", {{"CimTransactionTimeout", "3OO"}}));
+    r = request("/QumoConfig/ApplyDynamicSettings", categoryForm(page, "QUMO", {{"CimTransactionTimeout", "3OO"}}));
     EXPECT_TRUE(contains(r.body, "<h3> QUMO_settings.xml: Errors found: failed to apply 1 setting(s).  </h3>\n"))
         << r.body;
     EXPECT_TRUE(contains(r.body, "<input type=\"text\" name=\"CimTransactionTimeout\" value=\"300\""));
     // The page switch is never turned off from the page.
-    r = web->request("/QumoConfig/ApplyDynamicSettings",
+    r = request("/QumoConfig/ApplyDynamicSettings",
                      categoryForm(r.body, "QUMO", {{"QumoConfigPageEnabled", ""}, {"saveQumoConfigPageEnabled", "on"}}));
     EXPECT_TRUE(contains(r.body, "<h3> QUMO_settings.xml: " + applied + " </h3>\n")) << r.body;
-    EXPECT_EQ(200, web->request("/QumoConfig/Main").status);
+    EXPECT_EQ(200, request("/QumoConfig/Main").status);
 }
 
 TEST_F(AdminSettingsEndToEnd, TrustedClientsAloneAreServedWhileFilteringIsOn)
@@ -306,7 +256,7 @@ TEST_F(AdminSettingsEndToEnd, TrustedClientsAloneAreServedWhileFilteringIsOn)
     };
     auto from = [](const char* address) {
         return atoi(servertest::run("curl -s -o /dev/null -w '%{http_code}' --max-time 20 --interface " +
-                                    std::string(address) + " -u " + servertest::quoted("admin:" + web->password) + " " +
+                                    std::string(address) + " -k -u " + servertest::quoted("admin:" + web->adminPassword) + " " +
                                     servertest::quoted(web->base() + "/index.html") + " 2>/dev/null")
                         .c_str());
     };
@@ -336,9 +286,9 @@ TEST_F(AdminSettingsEndToEnd, TrustedClientsAloneAreServedWhileFilteringIsOn)
 // Last: ends the server.
 TEST_F(AdminSettingsEndToEnd, AChangedDirectoryIsSavedAndEndsTheServer)
 {
-    const std::string qumo = web->settingsPath("QUMO");
+    const std::string qumo = settingsPath("QUMO");
     // The form as the page shows it.
-    const std::string page = web->request("/QumoConfig/GenSettings").body;
+    const std::string page = request("/QumoConfig/GenSettings").body;
     auto shown = [&](const char* name) {
         std::smatch m;
         const std::regex input(std::string("name=\"") + name + "\" value=\"([^\"]*)\"");
