@@ -65,8 +65,9 @@ Answer answerOf(const std::string& text)
         a.headers[line.substr(0, colon)] = line.substr(colon + 2);
         at = next;
     }
-    if (a.headers.count("Content-Length"))
+    if (a.headers.count("Content-Length")) {
         EXPECT_EQ(std::to_string(a.body.size()), a.headers["Content-Length"]) << text;
+    }
     return a;
 }
 

@@ -745,8 +745,9 @@ TEST_F(SetupWebEndToEnd, BadRequestsGetOneCompleteAnswer)
          "HTTP/1.1 499 Unauthorized user access. Check User/Password/Scope. "},
         {"support page", "GET /QumoDebug/menu HTTP/1.1\r\n" + auth + "Connection: close\r\n\r\n",
          "HTTP/1.1 404 File Not Found"},
+        // Its own login, which admits nobody.
         {"resource page", "GET /ResourceUsage HTTP/1.1\r\n" + auth + "Connection: close\r\n\r\n",
-         "HTTP/1.1 404 File Not Found"},
+         "HTTP/1.1 200 OK"},
         {"setup page", "GET /qumosetup/nothing HTTP/1.1\r\n" + auth + "Connection: close\r\n\r\n", nullptr},
         {"PUT", "PUT /QumoConfig/Main HTTP/1.1\r\n" + auth + "Content-Length: 0\r\nConnection: close\r\n\r\n",
          "HTTP/1.1 404 File Not Found"},

@@ -171,8 +171,9 @@ TEST_F(SetupWebPages, UnservedRequestsGetAnEmptyNotFound)
                  {"GET", "/index.html"},
                  {"HEAD", "/help/helpSetupPage_EN_US.html"},
                  {"GET", "/QumoDebugX"},
-                 {"GET", "/QumoDebug"},
-                 {"GET", "/ResourceUsage"},
+                 // Without a session only the bare entry answers (the login).
+                 {"GET", "/QumoDebug/log"},
+                 {"GET", "/UtilityLog/other"},
                  {"PUT", "/QumoConfig/Main"},
                  {"DELETE", "/management/deleteUser"},
                  {"GET", "/qumosetup/main"},
