@@ -1,8 +1,9 @@
 // The support site's stop, terminate and resets.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
+#include <cstdio>
 #include <cstring>
 
 #include "CIMOMDebug.h"
@@ -90,7 +91,10 @@ void CIMOMDebug::TerminateCIMOM(WXNGenericHTTPOStream& out, WXNHTTPRequest& requ
     debugsite::log("Terminating CIMOM by Debug web request...");
     sendFinal(out, request, WXNString("<HTML>CIMOM has been terminated.<BR>") + backLink() + "</HTML>");
     debugsite::log("Terminate CIMOM per debug page request", WexaTraceLog::WEXA_ERROR, "CIMOMSetup");
-    std::exit(0);
+    // At once: the exit handlers would tear down objects that the server's
+    // running threads still wait on, and hang.
+    std::fflush(nullptr);
+    _exit(0);
 }
 
 void CIMOMDebug::ClearDirectoryFiles(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const WXNString&)

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "QumoServerTestSupport.h"
+#include "SetupWebTestServer.h"
 #include "WXNNetUtil.h"
 
 namespace {
@@ -25,101 +26,9 @@ using servertest::serverLog;
 const char SecAdmin[] = "secadmin";
 const char SecAdminPassword[] = "Sec-Admin-Pass-7781";
 
-struct Reply {
-    int status = 0;
-    std::string head;
-    std::string body;
-};
-
-class SetupServer {
-public:
-    // edit, when given, changes the run directory before the start.
-    explicit SetupServer(const char* securityPlugin,
-                         const std::function<void(const std::string& conf)>& edit = nullptr)
-    {
-        httpPort = servertest::freePort();
-        httpsPort = servertest::freePort();
-        run = _scratch.path() + "/run";
-        int status = -1;
-        conf = servertest::run("QUMO_BUILD_DIR=" + servertest::quoted(servertest::buildDir()) +
-                                   " QUMO_SECURITY_PLUGIN=" + securityPlugin + " bash " +
-                                   servertest::quoted(source() + "/scripts/make-run-config") + " " +
-                                   servertest::quoted(run) + " " + std::to_string(httpPort) + " " +
-                                   std::to_string(httpsPort) + " 2>/dev/null",
-                               &status);
-        if (status != 0 || conf.empty())
-            return;
-        conf.pop_back();
-        if (edit)
-            edit(conf);
-        _server.reset(new Server(conf, run));
-        started = servertest::startedUp(*_server, run);
-        adminPassword = wxn_test::readFile(conf + "/DefaultAdminPassword.txt");
-        if (!adminPassword.empty())
-            adminPassword.pop_back();
-    }
-    ~SetupServer()
-    {
-        if (_server && _server->running())
-            _server->terminate();
-    }
-
-    static std::string source() { return servertest::buildDir() + "/source"; }
-    std::string base() const { return "https://127.0.0.1:" + std::to_string(httpsPort); }
-    std::string diagnostics() const
-    {
-        return (_server ? _server->output() : std::string()) + serverLog(run);
-    }
-    std::string settings(const char* category) const
-    {
-        return wxn_test::readFile(conf + "/" + category + "_settings.xml");
-    }
-
-    // One request with the server's Basic credentials; jar keeps the web
-    // session's cookie of one client; data, when given, is posted.
-    Reply request(const std::string& path, const std::string& jar, const std::string& data = "",
-                  const std::string& extra = "") const
-    {
-        wxn_test::ScratchDir scratch;
-        const std::string head = scratch.path() + "/head";
-        const std::string body = scratch.path() + "/body";
-        std::string command = "curl -s -k --max-time 30 -u " +
-                              servertest::quoted("admin:" + adminPassword) + " -D " +
-                              servertest::quoted(head) + " -o " + servertest::quoted(body) + " -w '%{http_code}' " + extra;
-        if (!jar.empty())
-            command += " -b " + servertest::quoted(jar) + " -c " + servertest::quoted(jar);
-        if (!data.empty())
-            command += " --data-raw " + servertest::quoted(data);
-        Reply r;
-        r.status = atoi(servertest::run(command + " " + servertest::quoted(base() + path) + " 2>/dev/null").c_str());
-        r.head = wxn_test::readFile(head);
-        r.body = wxn_test::readFile(body);
-        return r;
-    }
-
-    Server& server() { return *_server; }
-
-    int httpPort = 0;
-    int httpsPort = 0;
-    bool started = false;
-    std::string adminPassword;
-    std::string run;
-    std::string conf;
-
-private:
-    wxn_test::ScratchDir _scratch;
-    std::unique_ptr<Server> _server;
-};
-
-// The value of the hidden field "SecurityToken" of the first form.
-std::string formToken(const std::string& page)
-{
-    const std::string mark = "name=\"SecurityToken\" value=\"";
-    const size_t at = page.find(mark);
-    if (at == std::string::npos)
-        return "";
-    return page.substr(at + mark.size(), page.find('"', at + mark.size()) - at - mark.size());
-}
+using setuptest::Reply;
+using setuptest::SetupServer;
+using setuptest::formToken;
 
 std::string script(const std::string& port, const std::string& uri)
 {

@@ -1,0 +1,268 @@
+// The support pages of the real server, made from the shipped
+// configuration, driven with curl and wbemcli: the login and the menu, the
+// refusal of a monitor and a security administrator, state changes only by
+// POST with the form token, the marker and the log page (escaped, 304),
+// the level file, a query whose rows equal what wbemcli reads and one that
+// does not parse, over HTTP/1.1 and HTTP/1.0, the accounts file with its
+// digests hidden, the file rows and pages without a page, the
+// resource-usage and utility-log pages, and the reset of everything, whose
+// one answer is followed by the server's end with exit code 0.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <vector>
+#include <string>
+
+#include "QumoServerTestSupport.h"
+#include "SetupWebTestServer.h"
+
+namespace {
+
+using servertest::contains;
+using setuptest::Reply;
+using setuptest::SetupServer;
+
+const char Monitor[] = "watcher";
+const char SecAdmin[] = "keeper";
+const char OtherPassword[] = "Support-Pass-4471";
+
+std::string login(const std::string& user, const std::string& password)
+{
+    return "Username=" + user + "&Password=" + password;
+}
+
+const std::string Close = "</IMETHODRESPONSE></SIMPLERSP></MESSAGE></CIM>";
+
+bool endsWith(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The values of the rows of a query's answer, in order.
+std::vector<std::string> rowValues(const std::string& document)
+{
+    std::vector<std::string> values;
+    const std::regex row("<TABLEROW>\\s*<VALUE>([^<]*)</VALUE>\\s*</TABLEROW>");
+    for (std::sregex_iterator it(document.begin(), document.end(), row), end; it != end; ++it)
+        values.push_back((*it)[1].str());
+    return values;
+}
+
+TEST(CIMOMDebugEndToEnd, SupportPagesOfTheRealServer)
+{
+    SetupServer s("legacy_security");
+    ASSERT_TRUE(s.started) << s.diagnostics();
+    wxn_test::ScratchDir jars;
+    const std::string admin = jars.path() + "/admin";
+    const std::string logs = s.run + "/logs";
+
+    // Accounts of the two roles that the support pages refuse.
+    for (const auto& user : {std::make_pair(Monitor, "monitor"), std::make_pair(SecAdmin, "securityadministrator")}) {
+        Reply r = s.request("/management/addUser", "",
+                            std::string("Username=") + user.first + "&Password=" + OtherPassword + "&Role=" +
+                                user.second + "&PasswordNeverExpires=true");
+        ASSERT_EQ(200, r.status) << r.body;
+    }
+
+    // Without a session: the entry asks for the login, nothing else answers.
+    Reply r = s.request("/QumoDebug", admin);
+    EXPECT_EQ(200, r.status);
+    EXPECT_TRUE(contains(r.body, "<form method=POST action=\"/QumoDebug/webLogin\">Login<hr")) << r.body;
+    for (const char* path : {"/QumoDebug/log", "/QumoDebug/menu", "/QumoDebug/stop"}) {
+        r = s.request(path, admin);
+        EXPECT_EQ(404, r.status) << path;
+        EXPECT_EQ("", r.body);
+    }
+    r = s.request("/QumoDebug/webLogin", admin, login("admin", "wrong"));
+    EXPECT_TRUE(contains(r.body, "action=\"/QumoDebug/webLogin\"")) << r.body;
+    EXPECT_FALSE(contains(r.head, "Set-Cookie")) << r.head;
+
+    // A monitor and a security administrator log in and are refused every
+    // page, stop included.
+    for (const char* user : {Monitor, SecAdmin}) {
+        const std::string jar = jars.path() + "/" + user;
+        r = s.request("/QumoDebug/webLogin", jar, login(user, OtherPassword));
+        EXPECT_EQ(499, r.status) << user << r.body;
+        EXPECT_TRUE(contains(r.body, "QUMO Error. Access Denied.")) << r.body;
+        for (const char* path : {"/QumoDebug", "/QumoDebug/log", "/QumoDebug/SecurityLocalAccounts",
+                                 "/QumoDebug/query"}) {
+            r = s.request(path, jar);
+            EXPECT_EQ(499, r.status) << user << " " << path;
+        }
+        r = s.request("/QumoDebug/stop", jar, "SecurityToken=x");
+        EXPECT_EQ(499, r.status) << user;
+        EXPECT_TRUE(s.server().running());
+    }
+
+    // The administrator's login: the menu, and its form token.
+    r = s.request("/QumoDebug/webLogin", admin, login("admin", s.adminPassword));
+    ASSERT_EQ(200, r.status) << r.body << s.diagnostics();
+    EXPECT_TRUE(contains(r.head, "; secure; HttpOnly; SameSite=Strict")) << r.head;
+    EXPECT_TRUE(contains(r.body, "var secureUrl = \"https://127.0.0.1:" + std::to_string(s.httpsPort) +
+                                     "/QumoDebug/webLogin\";"))
+        << r.body;
+    EXPECT_TRUE(contains(r.body, "<A href=\"/QumoDebug/log\">CIMOM Log File</A><BR>\n<FORM method=\"POST\" "
+                                 "action=\"/QumoDebug/logmarker\" style=\"display:inline\">"))
+        << r.body;
+    const std::string menu = r.body.substr(r.body.find("<HTML>"));
+    const std::string token = setuptest::formToken(r.body);
+    ASSERT_FALSE(token.empty());
+    EXPECT_EQ(std::string::npos, r.body.find("WST")) << "no session token in a link";
+
+    // State changes by GET, without or with a wrong form token, or from
+    // another site: the menu, and nothing changed.
+    const std::string before = servertest::serverLog(s.run);
+    for (const char* path : {"/QumoDebug/stop", "/QumoDebug/terminate", "/QumoDebug/deleteLog",
+                             "/QumoDebug/reset", "/QumoDebug/resetall", "/QumoDebug/logmarker",
+                             "/QumoDebug/setLogAll"}) {
+        r = s.request(path, admin);
+        EXPECT_EQ(200, r.status) << path;
+        EXPECT_EQ(menu, r.body.substr(r.body.find("<HTML>"))) << path;
+        r = s.request(path, admin, "SecurityToken=x" + token.substr(1));
+        EXPECT_EQ(menu, r.body.substr(r.body.find("<HTML>"))) << path;
+    }
+    r = s.request("/QumoDebug/stop", admin, "SecurityToken=" + token, "-H 'Origin: https://elsewhere.example'");
+    EXPECT_EQ(403, r.status);
+    EXPECT_TRUE(s.server().running());
+    EXPECT_EQ(0u, servertest::serverLog(s.run).find(before.substr(0, 200))) << "the log was not deleted";
+    EXPECT_FALSE(contains(servertest::serverLog(s.run), std::string(88, '#')));
+    EXPECT_NE(0, access((logs + "/cimomlog.xml").c_str(), F_OK));
+
+    // A line with markup in the log, the marker, and the log page.
+    r = s.request("/QumoDebug/query", admin, "Query=SELECT+QUMO_Repository.serviceID+FROM+QUMO_Repository+'%3Cb%3Ebold%3C%2Fb%3E'");
+    EXPECT_TRUE(contains(r.body, "<ERROR CODE=")) << r.status << r.head << r.body;
+    r = s.request("/QumoDebug/logmarker", admin, "SecurityToken=" + token);
+    EXPECT_EQ("<HTML>Marker was placed in log file.<BR><A href=\"/QumoDebug\">Back to debug menu</A><BR>"
+              "<A href=\"/QumoDebug/log\">Display log</A></HTML>",
+              r.body);
+    EXPECT_TRUE(std::regex_search(servertest::serverLog(s.run), std::regex("[^#]#{88}\n")))
+        << "exactly 88 in one line";
+    r = s.request("/QumoDebug/log", admin);
+    EXPECT_EQ(200, r.status);
+    {
+        // The query's error line carries the markup; the page shows it as text.
+        const std::string raw = servertest::serverLog(s.run);
+        const size_t at = raw.find("<b>");
+        ASSERT_NE(std::string::npos, at) << raw.substr(raw.find("query results") - 100, 1500);
+        const size_t start = raw.rfind('\n', at) + 1;
+        std::string line = raw.substr(start, raw.find('\n', at) - start);
+        std::string escaped;
+        for (char c : line)
+            escaped += c == '<' ? std::string("&lt;") : c == '>' ? std::string("&gt;")
+                     : c == '\'' ? std::string("&apos;") : c == '"' ? std::string("&quot;")
+                     : c == '&' ? std::string("&amp;") : std::string(1, c);
+        EXPECT_TRUE(contains(r.body, "&#10;" + escaped + "&#10;")) << escaped;
+        EXPECT_FALSE(contains(r.body, "<b>")) << r.body;
+    }
+    EXPECT_TRUE(contains(r.body, std::string(88, '#')));
+    const std::smatch modified = [&] {
+        std::smatch m;
+        std::regex_search(r.head, m, std::regex("Last-Modified: ([^\r]*)\r\n"));
+        return m;
+    }();
+    ASSERT_EQ(2u, modified.size()) << r.head;
+    r = s.request("/QumoDebug/log", admin, "", "-H 'If-Modified-Since: " + modified[1].str() + "'");
+    EXPECT_TRUE(r.status == 304 || r.status == 200) << r.status;  // the log may have grown meanwhile
+
+    // The level switch writes the level file in the working directory.
+    r = s.request("/QumoDebug/setLogAll", admin, "SecurityToken=" + token);
+    EXPECT_EQ("<HTML>Logging parameters have been changed.<BR><A href=\"/QumoDebug\">Back to Main Menu</A></HTML>",
+              r.body);
+    EXPECT_EQ("<WexaTRACE><MODE>ENABLED</MODE><LOGGING_FACILITY>TRACE_FILE</LOGGING_FACILITY>"
+              "<SEVERITY>WEXA_TRACE</SEVERITY><VERBOSITY>WEXA_DEBUG_LOW</VERBOSITY></WexaTRACE>",
+              wxn_test::readFile(logs + "/cimomlog.xml"));
+
+    // A query's rows are what wbemcli reads, over HTTP/1.1 (chunked) and
+    // HTTP/1.0 (whole, with its length).
+    const std::string url = "https://admin:" + s.adminPassword + "@127.0.0.1:" + std::to_string(s.httpsPort) +
+                            "/root/vantor/qumo:QUMO_Repository";
+    const std::string read = servertest::run("timeout 30 wbemcli -noverify ei '" + url + "' 2>&1");
+    std::vector<std::string> expected;
+    const std::regex instance(" serviceID=\"([^\"]*)\"\n");
+    for (std::sregex_iterator it(read.begin(), read.end(), instance), end; it != end; ++it)
+        expected.push_back((*it)[1].str());
+    ASSERT_FALSE(expected.empty()) << read;
+    const std::string statement = "Query=SELECT+QUMO_Repository.serviceID+FROM+QUMO_Repository";
+    for (const char* version : {"", "--http1.0"}) {
+        r = s.request("/QumoDebug/query", admin, statement, version);
+        EXPECT_EQ(200, r.status) << version;
+        EXPECT_EQ(std::string(version).empty(), contains(r.head, "Transfer-encoding: chunked")) << r.head;
+        EXPECT_EQ(std::string(version).empty(), !contains(r.head, "Content-Length: ")) << r.head;
+        EXPECT_EQ("<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<?xml-stylesheet type=\"text/xsl\" "
+                  "href=\"/QumoDebug/query/WxnCQLReport.xsl\"?><CIM CIMVERSION=\"2.0\" DTDVERSION=\"2.0\">"
+                  "<MESSAGE ID=\"877\" PROTOCOLVERSION=\"1.0\"><SIMPLERSP><IMETHODRESPONSE NAME=\"ExecuteQuery\">\n"
+                  "<IRETURNVALUE>\n<TABLE>\n<TABLEROW.DECLARATION>\n<TABLECELL.DECLARATION "
+                  "NAME=\"QUMO_REPOSITORY.serviceID\" TYPE=\"string\" ISARRAY=\"0\" CELLPOS=\"0\">"
+                  "</TABLECELL.DECLARATION>\n</TABLEROW.DECLARATION>\n",
+                  r.body.substr(0, r.body.find("<TABLEROW>")))
+            << version;
+        EXPECT_TRUE(endsWith(r.body, "</TABLE>\n</IRETURNVALUE>\n" + Close)) << r.body;
+        EXPECT_EQ(expected, rowValues(r.body)) << r.body;
+    }
+    r = s.request("/QumoDebug/query", admin, "Query=SELECT+FROM");
+    EXPECT_TRUE(endsWith(r.body, "<IMETHODRESPONSE NAME=\"ExecuteQuery\"><ERROR CODE=\"16\" DESCRIPTION=\"Caught QL "
+                                 "parse exception in 'CQL': unexpected token 'FROM' found\" />" + Close))
+        << r.body;
+
+    // The accounts file: every user and role, no digest.
+    r = s.request("/QumoDebug/SecurityLocalAccounts", admin);
+    ASSERT_EQ(200, r.status);
+    std::string shown;
+    for (size_t at = r.body.find("&#"); at != std::string::npos; at = r.body.find("&#", at + 2))
+        shown += static_cast<char>(std::atoi(r.body.c_str() + at + 2));
+    EXPECT_EQ(0u, r.body.find("<HTML><BODY>Contents of security file:<P><PRE>&#")) << r.body.substr(0, 200);
+    for (const char* user : {"admin", Monitor, SecAdmin})
+        EXPECT_TRUE(contains(shown, std::string("<Value>") + user + "</Value>")) << shown;
+    for (const char* role : {"administrator", "monitor", "securityadministrator"})
+        EXPECT_TRUE(contains(shown, std::string("<Value>") + role + "</Value>")) << shown;
+    const std::regex digest("Name=\"digest\"><Value>([^<]*)</Value>");
+    size_t digests = 0;
+    for (std::sregex_iterator it(shown.begin(), shown.end(), digest), end; it != end; ++it, ++digests)
+        EXPECT_EQ("( value hidden )", (*it)[1].str());
+    EXPECT_EQ(3u, digests) << shown;
+    r = s.request("/QumoDebug/SecurityGlobalAccounts", admin);
+    EXPECT_TRUE(contains(r.body, "Contents of security file:<P>Unable to find or open the file.<P>")) << r.body;
+
+    // Pages without a page, file rows, and the pages of the other groups.
+    for (const char* path : {"/QumoDebug/dump", "/QumoDebug/displayperfcounters", "/QumoDebug/forward",
+                             "/QumoDebug/WexaNAS", "/QumoDebug/query/WxnCQLReport.xsl", "/QumoDebugX/log"}) {
+        r = s.request(path, admin);
+        EXPECT_EQ(404, r.status) << path;
+        EXPECT_EQ("", r.body) << path;
+    }
+    r = s.request("/QumoDebug/forward", admin, "SecurityToken=" + token);
+    EXPECT_EQ(400, r.status);
+    r = s.request("/QumoDebug/getdomainnodes", admin);
+    EXPECT_EQ(200, r.status);
+    EXPECT_TRUE(contains(r.head, "Content-Length: 0\r\n")) << r.head;
+    for (const char* version : {"", "--http1.0"}) {
+        r = s.request("/QumoDebug/cimomsubscriptions", admin, "", version);
+        EXPECT_EQ("<HTML><BR><BR><A href=\"/QumoDebug\">Back to debug menu</A></HTML>", r.body) << version;
+    }
+    r = s.request("/QumoDebug/clientsubscriptions", admin);
+    EXPECT_EQ(0u, r.body.find("<HTML>")) << r.body;
+    r = s.request("/QumoDebug/displayperfcountersxml", admin);
+    EXPECT_EQ("<?xml version=\"1.0\"?>\n<WexaCimomCounterGroups></WexaCimomCounterGroups>", r.body);
+    r = s.request("/ResourceUsage", admin);
+    EXPECT_TRUE(contains(r.body, ">Resource Usage<hr")) << r.body;
+    r = s.request("/UtilityLog/capture", admin);
+    EXPECT_EQ(404, r.status);
+    EXPECT_EQ("<HTML><P>Wexaline 6.0</P></HTML>", r.body);
+
+    // Reset everything: one answer, then the server ends in order.
+    r = s.request("/QumoDebug/resetall", admin, "SecurityToken=" + token);
+    EXPECT_EQ(200, r.status);
+    EXPECT_TRUE(contains(r.head, "Connection: close")) << r.head;
+    EXPECT_EQ("<HTML>Directory files were cleared.<BR>Directory files were cleared.Global security files have "
+              "been deleted. <BR>Note: the CIMOM must be stopped and restated for the changes to take effect.<BR>"
+              "CIMOM has been stopped.<BR><A href=\"/QumoDebug\">Back to debug menu</A></HTML>",
+              r.body);
+    EXPECT_EQ(0, s.server().ended()) << s.diagnostics();
+    const std::string log = servertest::serverLog(s.run);
+    EXPECT_TRUE(contains(log, "Shutting down CIMOM per debug page request")) << log.substr(log.size() - 3000);
+    EXPECT_TRUE(contains(log.substr(log.find("Shutting down CIMOM per debug page request")), "Shutdown called"))
+        << "the providers' shutdown ran";
+}
+
+}  // namespace

@@ -1,0 +1,210 @@
+"""The support pages ("/QumoDebug") in the browser run of
+setupweb_browser_test.py: run(ctx) with ctx the walk of that run.
+
+On the walk's server: a monitor and a security administrator are refused;
+the administrator logs in, a state change by GET shows the menu and changes
+nothing, the marker reaches the server log, the log page shows a logged
+line with markup as text, the level 'All' writes cimomlog.xml, a query's
+rows equal what wbemcli reads and a statement that does not parse is
+answered with an ERROR element inside a closed document, and the local
+accounts file shows its users and roles without a digest. Then one server
+of its own each for "Stop CIMOM" (exit code 0 through the shutdown path)
+and "Terminate CIMOM" (exit code 0 without it).
+"""
+
+import os
+import re
+import subprocess
+import xml.etree.ElementTree as ET
+
+from selenium.webdriver.common.by import By
+
+import qumo_browser as qb
+from qumo_browser import check, check_equal
+
+PASSWORD = "Support-Walk-Pass-5521"
+REFUSED = (("walkmonitor", "monitor"), ("walkkeeper", "securityadministrator"))
+BAD_STATEMENT = "SELECT QUMO_Repository.serviceID FROM QUMO_Repository '<b>bold</b>'"
+GOOD_STATEMENT = "SELECT QUMO_Repository.serviceID FROM QUMO_Repository"
+
+
+def management(ctx, call, body):
+    out = subprocess.run(["curl", "-sk", "-o", "/dev/null", "-w", "%{http_code}", "-u",
+                          "admin:" + ctx.server.admin_password, "--data-raw", body,
+                          ctx.url("/management/" + call)], capture_output=True, text=True)
+    return out.stdout
+
+
+def debug_login(ctx, user, password):
+    b = ctx.browser
+    b.get(ctx.url("/QumoDebug"))
+    form = b.form("/QumoDebug/webLogin")
+    b.fill("Username", user, form)
+    b.fill("Password", password, form)
+    b.submit(form)
+    ctx.remember_session()
+    return b.text()
+
+
+def press(ctx, path):
+    """Presses the menu's button that posts to path; the next page's text."""
+    b = ctx.browser
+    old = b.driver.find_element(By.TAG_NAME, "html")
+    b.driver.find_element(By.CSS_SELECTOR, 'form[action="/QumoDebug%s"] button' % path).click()
+    qb.wait_until(lambda: b._stale(old), 30)
+    b.page()
+    return b.text()
+
+
+def menu(ctx):
+    text = ctx.admin_open("/QumoDebug")
+    check("Wexaline Management Server Debugging Facility" in text, "the support menu", text)
+    return text
+
+
+def post_query(ctx, statement):
+    """The answer to the query form posted by the page itself (the browser
+    shows an XML answer in its own way)."""
+    b = ctx.browser
+    b.get(ctx.url("/QumoDebug/query"))
+    area = b.driver.find_element(By.NAME, "Query")
+    check_equal("SELECT EV_LUN.Name,EV_LUN.WWN,EV_LUN.RAIDTypeAsString,EV_LUN.Capacity FROM EV_LUN",
+                area.get_attribute("value"), "the query form's default statement")
+    return b.driver.execute_async_script(
+        "var done = arguments[arguments.length - 1];"
+        "var form = document.querySelector('form[action=\"/QumoDebug/query\"]');"
+        "form.Query.value = arguments[0];"
+        "fetch(form.action, {method: 'POST', body: new URLSearchParams(new FormData(form))})"
+        ".then(function (r) { return r.text(); }).then(done, function (e) { done('' + e); });",
+        statement)
+
+
+def refusals(ctx):
+    for user, role in REFUSED:
+        check_equal("200", management(ctx, "addUser", "Username=%s&Password=%s&Role=%s"
+                                      "&PasswordNeverExpires=true" % (user, PASSWORD, role)),
+                    "the account " + user + " is made")
+    ctx.secrets.append(PASSWORD)
+    for user, _ in REFUSED:
+        ctx.swap_session(None)
+        text = debug_login(ctx, user, PASSWORD)
+        check("QUMO Error. Access Denied." in text, user + " is refused the support menu", text)
+        for path in ("/QumoDebug/log", "/QumoDebug/stop", "/QumoDebug/SecurityLocalAccounts"):
+            check("QUMO Error. Access Denied." in ctx.admin_open(path), user + " is refused " + path)
+    check(ctx.server.running(), "a refused stop leaves the server running")
+    ctx.swap_session(None)
+
+
+def pages(ctx):
+    b = ctx.browser
+    log_path = os.path.join(ctx.server.run, "logs", "cimomlog.txt")
+    debug_login(ctx, "admin", ctx.server.admin_password)
+    menu(ctx)
+    levels = [b.driver.find_element(By.CSS_SELECTOR, 'form[action="/QumoDebug/%s"] button' % p)
+              for p in ("setLogErrorsOnly", "setLogInfo", "setLogAll")]
+    check_equal(1, len({e.location["y"] for e in levels}), "the level buttons stand on one line")
+
+    # A state change by GET: the menu, nothing done.
+    before = qb.read_text(log_path)
+    for path in ("/QumoDebug/stop", "/QumoDebug/deleteLog", "/QumoDebug/logmarker"):
+        check("Wexaline Management Server Debugging Facility" in ctx.admin_open(path),
+              "a GET of %s shows the menu" % path)
+    check(ctx.server.running(), "a GET of the stop leaves the server running")
+    check(qb.read_text(log_path).startswith(before), "a GET of the deletion keeps the log")
+    check(re.search(r"(?m)[^#]#{88}$", qb.read_text(log_path)) is None, "no marker by GET")
+
+    # The marker.
+    menu(ctx)
+    text = press(ctx, "/logmarker")
+    check("Marker was placed in log file." in text, "the marker page", text)
+    check(qb.wait_until(lambda: re.search(r"(?m)-E- CIMOM: #{88}$", qb.read_text(log_path)), 10),
+          "the server log holds the 88 '#' at error severity")
+
+    # A statement that does not parse: its error line carries markup.
+    answer = post_query(ctx, BAD_STATEMENT)
+    root = ET.fromstring(answer.split("?>", 2)[2])
+    error = root.find("./MESSAGE/SIMPLERSP/IMETHODRESPONSE/ERROR")
+    check(error is not None, "the ERROR element inside the closed document", answer)
+    check(error.get("DESCRIPTION").startswith("Caught QL parse exception in 'CQL': "),
+          "the parse error's text", answer)
+    line = [l for l in qb.read_text(log_path).splitlines() if "<b>bold</b>" in l]
+    check(line, "the server log holds the line with markup")
+
+    # The log page shows that line as text.
+    b.get(ctx.url("/QumoDebug/log"))
+    check(line[-1].split(" CQL: ", 1)[1] in b.text(), "the markup line shows as text", b.text()[-2000:])
+    check(not b.driver.find_elements(By.XPATH, "//b[text()='bold']"), "the markup is not markup")
+
+    # Level 'All'.
+    menu(ctx)
+    text = press(ctx, "/setLogAll")
+    check("Logging parameters have been changed." in text, "the level page", text)
+    level = qb.read_text(os.path.join(ctx.server.run, "logs", "cimomlog.xml"))
+    check("<SEVERITY>WEXA_TRACE</SEVERITY>" in level, "cimomlog.xml holds WEXA_TRACE", level)
+
+    # A query's rows are what wbemcli reads.
+    _, read = ctx.server.wbemcli("admin", ctx.server.admin_password, "ei",
+                                 "/root/vantor/qumo:QUMO_Repository")
+    expected = re.findall(r' serviceID="([^"]*)"', read)
+    check(expected, "wbemcli reads the class", read)
+    answer = post_query(ctx, GOOD_STATEMENT)
+    root = ET.fromstring(answer.split("?>", 2)[2])
+    rows = [[v.text for v in row.findall("VALUE")] for row in root.iter("TABLEROW")]
+    check_equal([[v] for v in expected], rows, "the query's rows")
+
+    # The local accounts file: users and roles, no digest.
+    b.get(ctx.url("/QumoDebug/SecurityLocalAccounts"))
+    text = b.text()
+    if ctx.legacy:
+        accounts = ctx.accounts_file()
+        for user, role in accounts.items():
+            check("<Value>%s</Value>" % user in text and "<Value>%s</Value>" % role in text,
+                  "the accounts page shows " + user, text)
+        digests = re.findall(r'Name="digest"><Value>([^<]*)</Value>', text)
+        check_equal(["( value hidden )"] * len(accounts), digests, "every digest hidden")
+        clear = subprocess.run([ctx.args.accounts_dump, ctx.server.conf,
+                                os.path.join(ctx.server.run, "providers", "SecurityLocalAccounts.xml")],
+                               capture_output=True, text=True, timeout=60).stdout
+        for digest in re.findall(r'Name="digest"><Value>([^<]*)</Value>', clear):
+            check(digest not in b.page(), "no digest text in the page")
+    else:
+        check("Unable to find or open the file." in text, "the toolkit keeps no accounts file", text)
+
+    # Logout; the accounts made for the refusals go.
+    menu(ctx)
+    b.driver.find_element(By.CSS_SELECTOR, 'form[action="/QumoDebug/logout"] input[type=submit]').click()
+    qb.wait_until(lambda: b.driver.find_elements(By.NAME, "Password"), 30)
+    b.page()
+    check("Wexaline CIMOM Debugging Tools" in b.text() and b.driver.find_elements(By.NAME, "Password"),
+          "the logout shows the login page", b.text())
+    check("Username" in ctx.admin_open("/QumoDebug"), "after the logout the entry asks for a login")
+    for user, _ in REFUSED:
+        management(ctx, "deleteUser", "Username=" + user)
+
+
+def ending(ctx, path, text, through_shutdown):
+    old = ctx.fresh_server()
+    try:
+        debug_login(ctx, "admin", ctx.server.admin_password)
+        menu(ctx)
+        shown = press(ctx, path)
+        check(text in shown, "the page of " + path, shown)
+        check_equal(0, ctx.server.wait_exit(120), "the exit code after " + path)
+        log = ctx.server.log()
+        mark = "Shutting down CIMOM per debug page request" if through_shutdown else \
+            "Terminate CIMOM per debug page request"
+        check(mark in log, "the log line of " + path, log[-3000:])
+        check(("Shutdown called" in log.split(mark, 1)[1]) == through_shutdown,
+              "the shutdown path %s after %s" % ("runs" if through_shutdown else "does not run", path),
+              log[-3000:])
+    finally:
+        ctx.back_to_server(old)
+
+
+def run(ctx):
+    refusals(ctx)
+    pages(ctx)
+    ending(ctx, "/stop", "CIMOM has been stopped.", True)
+    ending(ctx, "/terminate", "CIMOM has been terminated.", False)
+    # The walk ends logged out, without the ended servers' cookie.
+    ctx.swap_session(None)
