@@ -20,12 +20,14 @@
 #include "IGSSConfigurationManager.h"
 #include "ILDAPConfigurationManager.h"
 #include "IOSLoginConfigurationManager.h"
+#include "ILDAPServer.h"
 #include "ISecurityManager.h"
 #include "ISecurityToken.h"
 #include "IUserManager.h"
 #include "PasswordQuality.h"
 #include "WXNSmrPtr.h"
 #include "WXNString.h"
+#include "WXNValSlist.h"
 
 class IWexaObject;
 class WXNGenericHTTPOStream;
@@ -150,6 +152,179 @@ public:
                                WXNString& url) const;
     bool _doesRoleExist(WXNString const& role) const;
 
+    // ---- logging, settings and the client IP filter ----
+    // Stores the server log's severity in Log_settings.xml; the running
+    // logs keep theirs.
+    void SetLoggingParameters(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString const& severity,
+                              WXNString& token, WXNString const& backURL) const;
+    void displayLoggingOptions(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                               WXNString rMsg) const;
+    // Changes a running log's severity and the trace switches in memory.
+    void setLogOptions(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                       WXNString& url) const;
+    // extra, when given: the category just applied and its result text.
+    void displayDynamicSettings(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                                WXNString url, WXNValSlist<WXNString> const* extra) const;
+    void applyDynamicSettings(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                              WXNString url) const;
+    void displayQumoSettings(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                             WXNString rMsg) const;
+    // A changed directory is saved and the server stopped; a failed save
+    // is shown and the server goes on as it was.
+    void changeQumoSettings(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                            WXNString& url) const;
+    void displayQumoIPFiltering(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                                WXNString rMsg) const;
+    void filterIP(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token, WXNString& url) const;
+    // Upper case, with a "::" gap written out as zero groups.
+    void NormalizeIPv6Address(WXNString& sIPAddr) const;
+    // The dispatch's forms of the pages above and of the log views and the
+    // stop, which take other arguments.
+    void _setLogAll(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token, WXNString& url) const;
+    void _setLogErrorsOnly(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                           WXNString& url) const;
+    void _setLogInfo(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token, WXNString& url) const;
+    void _displayDynamicSettingsPage(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                                     WXNString message) const;
+    void _applyDynamicSettingsForm(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                                   WXNString& url) const;
+    void _displayServerLog(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                           WXNString& url) const;
+    void _displaySecurityLog(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                             WXNString& url) const;
+    void _stopServer(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token, WXNString& url) const;
+    void _displayMainPage(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                          WXNString message) const;
+
+    // ---- LDAP servers, certificate store, OS-login and GSS role mappings ----
+    // (browser pages take the web-session token, management calls the
+    // request's security token)
+    void displayLDAPConfig(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                           WXNString message) const;
+    void displayAddLDAPServer(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                              WXNString message) const;
+    void _displaySelectLDAPServer(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                                  WXNString verb) const;
+    void displayUpdateLDAPServer(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                                 WXNString& url) const;
+    void addLDAPServer(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                       WXNString& url) const;
+    void updateLDAPServer(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                          WXNString& url) const;
+    void deleteLDAPServer(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                          WXNString& url) const;
+    void listLDAPServers(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, TokenPtr const& token,
+                         WXNString& url) const;
+    typedef WXNSmrPtr<WXNValSlist<WXNSmrPtr<security::ILDAPServer> > > LDAPServerList;
+    bool _getLDAPServers(WXNString& token, LDAPServerList& servers, WXNString& error) const;
+    void _displayLDAPServerRoleMappingOperation(WXNGenericHTTPOStream& out, WXNHTTPRequest& request,
+                                                WXNString& securityToken, WXNString const& operation,
+                                                WXNString rMsg) const;
+    void addLDAPServerRoleMapping(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                                  WXNString& url) const;
+    void deleteLDAPServerRoleMapping(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                                     WXNString& url) const;
+    void updateLDAPServerRoleMapping(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                                     WXNString& url) const;
+    void listLDAPServerRoleMapping(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                                   WXNString& url) const;
+    void addLDAPServerRoleMapping(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, TokenPtr const& token,
+                                  WXNString& url) const;
+    void deleteLDAPServerRoleMapping(WXNGenericHTTPOStream& out, WXNHTTPRequest& request,
+                                     TokenPtr const& token, WXNString& url) const;
+    void updateLDAPServerRoleMapping(WXNGenericHTTPOStream& out, WXNHTTPRequest& request,
+                                     TokenPtr const& token, WXNString& url) const;
+    void listLDAPServerRoleMapping(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, TokenPtr const& token,
+                                   WXNString& url) const;
+
+    void displayQumoAddCertificate(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                                   WXNString message) const;
+    void displayQumoRemoveCertificate(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                                      WXNString message) const;
+    void displayQumoMarkCertificateTrusted(WXNGenericHTTPOStream& out, WXNHTTPRequest& request,
+                                           WXNString& token, WXNString message) const;
+    void displayQumoAssignCertificatePurpose(WXNGenericHTTPOStream& out, WXNHTTPRequest& request,
+                                             WXNString& token, WXNString message) const;
+    void addCertificate(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                        WXNString& url) const;
+    void removeCertificate(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                           WXNString& url) const;
+    void markCertificateTrusted(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                                WXNString& url) const;
+    void assignCertificatePurpose(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                                  WXNString& url) const;
+
+    WXNString getOSLoginAuthorityName() const;
+    void displayOSLoginConfigPage(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                                  WXNString message) const;
+    void displayOSLoginFields(WXNString& msg, bool displayRole) const;
+    void displayAddOSLoginRoleMapping(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                                      WXNString rMsg) const;
+    void displayUpdateOSLoginRoleMapping(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                                         WXNString rMsg) const;
+    void displayDeleteOSLoginRoleMapping(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                                         WXNString rMsg) const;
+    void displayListOSLoginRoleMapping(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                                       WXNString rMsg) const;
+    void addOSLoginRoleMapping(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                               WXNString& url) const;
+    void updateOSLoginRoleMapping(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                                  WXNString& url) const;
+    void deleteOSLoginRoleMapping(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                                  WXNString& url) const;
+    void listOSLoginRoleMapping(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                                WXNString& url) const;
+    void addOSLoginRoleMapping(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, TokenPtr const& token,
+                               WXNString& url) const;
+    void updateOSLoginRoleMapping(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, TokenPtr const& token,
+                                  WXNString& url) const;
+    void deleteOSLoginRoleMapping(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, TokenPtr const& token,
+                                  WXNString& url) const;
+    void listOSLoginRoleMapping(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, TokenPtr const& token,
+                                WXNString& url) const;
+
+    void displayGSSConfigPage(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                              WXNString message) const;
+    void displayGSSFields(WXNString& msg, bool displayRole) const;
+    void displayAddGSSRoleMapping(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                                  WXNString rMsg) const;
+    void displayUpdateGSSRoleMapping(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                                     WXNString rMsg) const;
+    void displayDeleteGSSRoleMapping(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                                     WXNString rMsg) const;
+    void displayListGSSRoleMapping(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                                   WXNString rMsg) const;
+    void addGSSRoleMapping(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                           WXNString& url) const;
+    void updateGSSRoleMapping(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                              WXNString& url) const;
+    void deleteGSSRoleMapping(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                              WXNString& url) const;
+    void listGSSRoleMapping(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                            WXNString& url) const;
+    void addGSSRoleMapping(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, TokenPtr const& token,
+                           WXNString& url) const;
+    void deleteGSSRoleMapping(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, TokenPtr const& token,
+                              WXNString& url) const;
+    void listGSSRoleMapping(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, TokenPtr const& token,
+                            WXNString& url) const;
+    // Toolkit mode: the loaded security manager is the toolkit plug-in.
+    bool _isToolkitSecurityManager() const;
+    // The route table's pages that take a fixed word (the chooser's verb,
+    // the role-mapping operation) in their message's place.
+    void _displayDeleteLDAPServerPage(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                                      WXNString message) const;
+    void _displayUpdateLDAPServerPage(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                                      WXNString message) const;
+    void _displayAddLDAPRoleMappingPage(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                                        WXNString message) const;
+    void _displayDeleteLDAPRoleMappingPage(WXNGenericHTTPOStream& out, WXNHTTPRequest& request,
+                                           WXNString& token, WXNString message) const;
+    void _displayUpdateLDAPRoleMappingPage(WXNGenericHTTPOStream& out, WXNHTTPRequest& request,
+                                           WXNString& token, WXNString message) const;
+    void _displayListLDAPRoleMappingPage(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                                         WXNString message) const;
+
     // The name of the last user logged in through a form.
     static WXNString getCurrentUser();
     static void setCurrentUser(const WXNString& user);
@@ -158,10 +333,6 @@ public:
 
 private:
     static void _populateApiMap();
-    // The calls whose pages come with a later change: the refusal with the
-    // usage text.
-    void _apiUnavailable(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, TokenPtr const& token,
-                         WXNString& url) const;
     // The session's user for the pages' "Logged in as".
     WXNString _sessionUser(const WXNString& token) const;
     void _writeMainPage(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,

@@ -69,15 +69,24 @@ void QumoConfig::_populateApiMap()
     managementApiMap["/management/listUserRoles"] = &QumoConfig::listUserRoles;
     managementApiMap["/management/changeUserRole"] = &QumoConfig::changeUserRole;
     managementApiMap["/management/getPasswordExpiration"] = &QumoConfig::getPasswordExpiration;
-    static const char* const Later[] = {
-        "/management/addOSLoginRoleMapping",       "/management/updateOSLoginRoleMapping",
-        "/management/deleteOSLoginRoleMapping",    "/management/listOSLoginRoleMapping",
-        "/management/addGSSRoleMapping",           "/management/deleteGSSRoleMapping",
-        "/management/listGSSRoleMapping",          "/management/addLDAPServerRoleMapping",
-        "/management/deleteLDAPServerRoleMapping", "/management/updateLDAPServerRoleMapping",
-        "/management/listLDAPServerRoleMapping",   "/management/listLDAPServers"};
-    for (const char* path : Later)
-        managementApiMap[path] = &QumoConfig::_apiUnavailable;
+    managementApiMap["/management/addOSLoginRoleMapping"] = static_cast<ApiCall>(&QumoConfig::addOSLoginRoleMapping);
+    managementApiMap["/management/updateOSLoginRoleMapping"] =
+        static_cast<ApiCall>(&QumoConfig::updateOSLoginRoleMapping);
+    managementApiMap["/management/deleteOSLoginRoleMapping"] =
+        static_cast<ApiCall>(&QumoConfig::deleteOSLoginRoleMapping);
+    managementApiMap["/management/listOSLoginRoleMapping"] = static_cast<ApiCall>(&QumoConfig::listOSLoginRoleMapping);
+    managementApiMap["/management/addGSSRoleMapping"] = static_cast<ApiCall>(&QumoConfig::addGSSRoleMapping);
+    managementApiMap["/management/deleteGSSRoleMapping"] = static_cast<ApiCall>(&QumoConfig::deleteGSSRoleMapping);
+    managementApiMap["/management/listGSSRoleMapping"] = static_cast<ApiCall>(&QumoConfig::listGSSRoleMapping);
+    managementApiMap["/management/addLDAPServerRoleMapping"] =
+        static_cast<ApiCall>(&QumoConfig::addLDAPServerRoleMapping);
+    managementApiMap["/management/deleteLDAPServerRoleMapping"] =
+        static_cast<ApiCall>(&QumoConfig::deleteLDAPServerRoleMapping);
+    managementApiMap["/management/updateLDAPServerRoleMapping"] =
+        static_cast<ApiCall>(&QumoConfig::updateLDAPServerRoleMapping);
+    managementApiMap["/management/listLDAPServerRoleMapping"] =
+        static_cast<ApiCall>(&QumoConfig::listLDAPServerRoleMapping);
+    managementApiMap["/management/listLDAPServers"] = &QumoConfig::listLDAPServers;
 
     manApiUsage =
         "* The following lists the security management APIs of the QUMO server with their parameters.\n"
@@ -147,12 +156,6 @@ void QumoConfig::_sendApiRequestErrorMessage(WXNGenericHTTPOStream& out, WXNHTTP
 {
     const WXNString body = WXNString("QUMO Error. Access Denied.") + " Please check the typed URL.\n\n" + usageText();
     webform::sendPage(out, request, "499", webform::DeniedReason, body, "text/html", true);
-}
-
-void QumoConfig::_apiUnavailable(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, TokenPtr const&,
-                                 WXNString&) const
-{
-    _sendApiRequestErrorMessage(out, request);
 }
 
 namespace {

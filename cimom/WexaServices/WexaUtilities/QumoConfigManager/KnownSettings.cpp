@@ -154,6 +154,7 @@ const KnownSettings::Entry kSettings[] = {
 
     {"Repository", "RepositoryDirPath", true},
     {"Repository", "MaxInstanceCount", true},
+    {"Security", "CertificateImportDirectory", true},
 };
 
 char lower(char c)

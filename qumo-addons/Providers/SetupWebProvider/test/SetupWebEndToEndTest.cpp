@@ -449,6 +449,114 @@ TEST_F(SetupWebEndToEnd, ASecurityAdministratorManagesUsersOnly)
     EXPECT_EQ(200, manage(web->admin(), "deleteUser", "Username=e2esecadmin").status);
 }
 
+// The LDAP, certificate-store, OS-login and GSS pages and calls with the
+// legacy manager, which offers no OS-login or GSS manager and no
+// certificate store, and whose LDAP manager has no directory behind it; and
+// a monitor refused on all of them.
+TEST_F(SetupWebEndToEnd, SecurityPagesUnderTheLegacyManager)
+{
+    const std::string admin = web->admin();
+    const std::string nullManager = "\n\nReason: Null Configuration Manager in SecurityPlugin";
+    const struct {
+        const char* call;
+        const char* body;
+        int status;
+        std::string answer;
+    } calls[] = {
+        {"addOSLoginRoleMapping", "Type=user&Value=bob&Role=Monitor", 400,
+         "Error: Error mapping role \"monitor\" to account: " + nullManager},
+        {"updateOSLoginRoleMapping", "Type=users&Value=bob&Role=monitor", 400,
+         "Error: Error mapping role \"monitor\" to account: " + nullManager},
+        {"deleteOSLoginRoleMapping", "Type=group&Value=staff&Role=monitor", 400,
+         "Error: Error mapping role \"monitor\" to account: " + nullManager},
+        {"listOSLoginRoleMapping", "Type=user&Value=bob", 400,
+         "Error: QUMO listing roles associated to account: " + nullManager},
+        {"addGSSRoleMapping", "Type=user&Value=D%5Cbob&Role=monitor", 400,
+         "Error: Error mapping role \"monitor\" to account: " + nullManager},
+        {"deleteGSSRoleMapping", "Type=user&Value=D%5Cbob&Role=monitor", 400,
+         "Error: Error mapping role \"monitor\" to account: " + nullManager},
+        {"listGSSRoleMapping", "Type=user&Value=D%5Cbob", 400,
+         "Error: QUMO listing roles associated to account: " + nullManager},
+        {"listLDAPServers", "", 400, "Error: QUMO LDAP Servers List Error: \n\nReason: Null LDAP servers list"},
+        {"addLDAPServerRoleMapping", "Type=user&Value=bob&Role=monitor&Authority=corp", 400,
+         "Error: QUMO LDAP RoleMapping Entity Add Error: \n\nReason: Null SecurityProvider"},
+        {"updateLDAPServerRoleMapping", "Type=user&Value=bob&Role=monitor&Authority=corp", 200,
+         "Updated LDAP Role mapping entity"},
+        {"deleteLDAPServerRoleMapping", "Type=user&Value=bob&Role=monitor&Authority=corp", 200,
+         "Deleted LDAP Role mapping entity"},
+        {"listLDAPServerRoleMapping", "Type=user&Value=bob&Authority=corp", 200, ""},
+        // Authority must still be given.
+        {"listLDAPServerRoleMapping", "Type=user&Value=bob", 499, usage()},
+        {"addOSLoginRoleMapping", "Type=user&Value=bob", 499, usage()},
+    };
+    for (const auto& c : calls) {
+        const Reply r = manage(admin, c.call, c.body);
+        EXPECT_EQ(c.status, r.status) << c.call;
+        EXPECT_EQ(c.answer, r.body) << c.call;
+    }
+
+    Browser b(admin);
+    ASSERT_EQ(200, b.login("admin", web->adminPassword).status);
+    const std::string value = Browser::formValue(b.get("/QumoConfig/AddLDAPServerPage"));
+    ASSERT_FALSE(value.empty());
+    const std::string hidden = "<input type=\"hidden\" name=\"SecurityToken\" value=\"" + value + "\">";
+    Reply r = b.post("/QumoConfig/AddLDAPServer", "authorityName=corp&ServerType=ldap&IP=127.0.0.1&Port=389&"
+                                                  "bindPassword=Bind-Pass-1&SecurityToken=" + value);
+    secrets.insert("Bind-Pass-1");
+    EXPECT_TRUE(contains(r.body, "<b>Error: QUMO LDAP Server Add Error:  </b></font><br /><br />Reason: Null "
+                                 "SecurityProvider <br />"))
+        << r.body;
+    const std::string back = "<br /><a href=/QumoConfig/LDAPConfigPage>Back to QUMO LDAP Config Page</a><br /><hr>";
+    r = b.get("/QumoConfig/UpdateLDAPServerPage");
+    EXPECT_EQ("<!DOCTYPE html><html><head><title>OpenLDAP Update Server</title></head><body><hr> <font size=\"3\"> "
+              "<b>Error: QUMO LDAP Error:  </b></font><br /><br />Reason: No LDAP servers found <br />\n" + back +
+                  "</body></html>",
+              r.body);
+    // Outside toolkit mode the mapping form has no authority, and the
+    // action goes to the manager.
+    r = b.post("/QumoConfig/AddLDAPServerRoleMapping", "Type=1&Value=bob&Role=monitor&Authority=corp&SecurityToken=" + value);
+    EXPECT_TRUE(contains(r.body, "<th>LDAP field</th><th>LDAP value</th><th>QUMO Role</th></tr>")) << r.body;
+    EXPECT_TRUE(contains(r.body, "<b>Error: QUMO LDAP RoleMapping Entity Add Error:  </b></font><br /><br />Reason: "
+                                 "Null SecurityProvider <br />" + back))
+        << r.body;
+
+    const std::string notSupported = "Reason: Not supported by the configured security manager <br />Internal Error "
+                                     "Code: -1<br /> <hr>";
+    for (const char* page : {"/QumoConfig/RemoveCertificatePage", "/QumoConfig/MarkCertificateTrustedPage",
+                             "/QumoConfig/AssignCertificatePurposePage"}) {
+        r = b.get(page);
+        EXPECT_EQ(200, r.status) << page;
+        EXPECT_TRUE(contains(r.body, notSupported)) << page << r.body;
+        EXPECT_FALSE(contains(r.body, "<form")) << page;
+    }
+    r = b.post("/QumoConfig/AddCertificate", "CertificateFile=x.pem&CertificateFileType=3&SecurityToken=" + value);
+    EXPECT_TRUE(contains(r.body, "<b>Error: Add Certificate Operation Failed </b></font><br /><br />" + notSupported))
+        << r.body;
+    r = b.post("/QumoConfig/AddOSLoginRoleMapping", "Type=0&Value=staff&Role=monitor&SecurityToken=" + value);
+    EXPECT_TRUE(contains(r.body, "<th>OSLogin type</th><th>OSLogin value</th><th>QUMO Role</th></tr>")) << r.body;
+    EXPECT_TRUE(contains(r.body, "<hr> <font size=\"3\"> <b>Error: Error mapping role \"monitor\" to account:  "
+                                 "</b></font><br /><br />Reason: Null Configuration Manager in SecurityPlugin <br />"
+                                 "<br /><a href=/QumoConfig/OSLoginConfigPage>"))
+        << r.body;
+    r = b.post("/QumoConfig/ListGSSRoleMapping", "Type=0&Value=D%5Cstaff&SecurityToken=" + value);
+    EXPECT_TRUE(contains(r.body, "<b>Error: QUMO listing roles associated to account:  </b></font><br /><br />Reason: "
+                                 "Null Configuration Manager in SecurityPlugin <br />"))
+        << r.body;
+
+    // A monitor reaches none of them.
+    const std::string monitor = std::string(MonitorUser) + ":" + MonitorPassword;
+    for (const char* call : {"listLDAPServers", "listGSSRoleMapping", "listOSLoginRoleMapping"})
+        EXPECT_EQ(499, manage(monitor, call, "Type=user&Value=x&Authority=1").status) << call;
+    Browser m(monitor);
+    m.login(MonitorUser, MonitorPassword);
+    for (const char* page : {"/QumoConfig/LDAPConfigPage", "/QumoConfig/AddLDAPServerPage",
+                             "/QumoConfig/DeleteLDAPServerPage", "/QumoConfig/AddLDAPServerRoleMappingPage",
+                             "/QumoConfig/AddCertificatePage", "/QumoConfig/RemoveCertificatePage",
+                             "/QumoConfig/OSLoginConfigPage", "/QumoConfig/AddOSLoginRoleMappingPage",
+                             "/QumoConfig/GSSConfigPage", "/QumoConfig/ListGSSRoleMappingPage"})
+        EXPECT_EQ(499, m.get(page).status) << page;
+}
+
 TEST_F(SetupWebEndToEnd, ForgedAndCrossSitePostsChangeNothing)
 {
     Browser b(web->admin());

@@ -1,0 +1,318 @@
+// The settings pages of the administration site: the dynamic settings,
+// one form per category of the run-time table, and the server settings
+// (the three installation directories), whose change ends the server.
+#include <cstdint>
+#include <sstream>
+#include <string>
+
+#include "CIMOMDebug.h"
+#include "DynamicSettings.h"
+#include "QumoConfig.h"
+#include "QumoConfigManager.h"
+#include "QumoConfigPageFrame.h"
+#include "WXNGenericHTTPOStream.h"
+#include "WXNHTTPRequest.h"
+#include "WXNValMap.h"
+
+namespace qumo {
+
+namespace {
+
+using webform::escape;
+
+// The categories in the order the page shows them.
+const char* const Categories[] = {"QUMO", "Indication", "SLPReg", "Security", "ServerProfile"};
+
+// Settings edited as a choice list.
+const struct {
+    const char* category;
+    const char* name;
+    const char* choices[5];
+} Choices[] = {{"QUMO", "HTTPTransferEncoding", {"Auto", "Chunked", "ConditionalChunked", "NonChunked", nullptr}},
+               {"Security", "SSLClientAuthentication", {"None", "Optional", "Required", nullptr}}};
+
+// Shown, never changed from the page: it would switch the pages off.
+const char* const PageSwitch = "QumoConfigPageEnabled";
+
+// The type names the page shows, by the manager's type numbers.
+const char* const TypeNames[] = {"uint32", "sint32", "string", "boolean", "", "unknown"};
+
+const char* const ServerDirs[] = {"BaseDir", "CommonDir", "CimomDir"};
+
+const char* typeName(QumoConfigManager::ValueType type)
+{
+    const unsigned index = static_cast<unsigned>(type);
+    return index < sizeof TypeNames / sizeof TypeNames[0] ? TypeNames[index] : "unknown";
+}
+
+WXNSmrPtr<WXNValSlist<WXNString> > settingsOf(const WXNString& category)
+{
+    WXNSmrPtr<WXNValSlist<WXNString> > names;
+    DynamicSettings::getInstance()->getMap().find(category, names);
+    return names;
+}
+
+WXNString quoted(const char* before, const WXNString& value, const char* after)
+{
+    return WXNString(before) + "\"" + value + "\"" + after;
+}
+
+// The choices of a setting edited as a list, or null.
+const char* const* choicesOf(const WXNString& category, const WXNString& name)
+{
+    for (const auto& c : Choices)
+        if (category == c.category && name == c.name)
+            return c.choices;
+    return nullptr;
+}
+
+// The control that edits one setting.
+WXNString valueControl(const WXNString& category, const WXNString& name, QumoConfigManager::ValueType type,
+                       const WXNString& value)
+{
+    if (const char* const* choices = choicesOf(category, name)) {
+        WXNString control = quoted("<select name=", name, ">\n");
+        for (const char* const* choice = choices; *choice != nullptr; ++choice)
+            control += quoted("<option value=", *choice, value == *choice ? " selected=\"selected\"> " : "> ") +
+                       *choice + " </option>\n";
+        return control + "</select>\n";
+    }
+    if (name == PageSwitch) {
+        // Missing, it is on (its default): this page is being served.
+        const bool on = value == "true" || value.isNull();
+        return WXNString("<input type=\"checkbox\" ") + (on ? "checked=\"checked\"" : "") +
+               " disabled=\"disabled\"/>\n" +
+               quoted("<input type=\"hidden\" name=\"QumoConfigPageEnabled\" value=", on ? "on" : "", "/>\n");
+    }
+    if (type == QumoConfigManager::BOOL)
+        return quoted("<input type=", "checkbox", "") + quoted(" name=", name, " ") +
+               (value == "true" ? "checked=\"checked\"" : "") + " maxlength=\"1024\" size=\"64\"/>\n";
+    return quoted("<input type=", "text", "") + quoted(" name=", name, " ") + quoted("value=", escape(value), "") +
+           " maxlength=\"1024\" size=\"64\"/> (" + typeName(type) + ")\n";
+}
+
+// The whole text read as a number within [low, high]; an unsigned setting
+// takes no sign, so "-1" is refused rather than wrapped round.
+bool readNumber(const WXNString& text, bool isSigned, int64_t& number)
+{
+    if (text.isNull() || (!isSigned && text.data()[0] == '-'))
+        return false;
+    std::istringstream in(std::string(text.data(), text.length()));
+    in >> number;
+    if (in.fail() || in.peek() != std::char_traits<char>::eof())
+        return false;
+    return isSigned ? number >= INT32_MIN && number <= INT32_MAX : number >= 0 && number <= UINT32_MAX;
+}
+
+// Applies one submitted value; false when it cannot be read as its type.
+bool applyOne(DynamicSettings& settings, const WXNString& category, const WXNString& name, const WXNString& value)
+{
+    int64_t number = 0;
+    switch (settings.getPropertyType(category, name)) {
+        case QumoConfigManager::UINT:
+            if (!readNumber(value, false, number))
+                return false;
+            settings.setUint32(category, name, static_cast<uint32_t>(number));
+            return true;
+        case QumoConfigManager::SINT:
+            if (!readNumber(value, true, number))
+                return false;
+            settings.setSint32(category, name, static_cast<int32_t>(number));
+            return true;
+        case QumoConfigManager::STRING:
+            // A setting of a choice list takes only the list's words.
+            if (const char* const* choices = choicesOf(category, name)) {
+                while (*choices != nullptr && !value.equalsIgnoreCase(*choices))
+                    ++choices;
+                if (*choices == nullptr)
+                    return false;
+            }
+            settings.setString(category, name, value);
+            return true;
+        case QumoConfigManager::BOOL:
+            if (!(value == "true") && !(value == "false"))
+                return false;
+            settings.setBool(category, name, value == "true");
+            return true;
+        default:
+            return true;
+    }
+}
+
+}  // namespace
+
+// ---- dynamic settings ------------------------------------------------------------
+
+void QumoConfig::displayDynamicSettings(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                                        WXNString, WXNValSlist<WXNString> const* extra) const
+{
+    adminpage::pageLog("Displaying DynamicSettings options web page");
+    const bool applied = extra != nullptr && extra->entries() >= 2;
+    WXNString page("<html>\n<head>\n<title> Dynamic Settings </title>\n</head>\n<body>\n<h2> Dynamic Settings </h2>\n");
+    if (applied)
+        page += WXNString("<h3> ") + escape(extra->at(0)) + "_settings.xml: " + extra->at(1) + " </h3>\n";
+    const WXNString formToken = escape(webform::antiForgeryValue(token));
+    DynamicSettings* settings = DynamicSettings::getInstance();
+    for (const char* category : Categories) {
+        page += "<form method=\"POST\" action=\"/QumoConfig/ApplyDynamicSettings\">\n";
+        page += quoted("<input type=\"hidden\" name=\"SecurityToken\" value=", formToken, "/>\n");
+        page += quoted("<input type=\"hidden\" name=\"Category\" value=", category, "/>\n");
+        page += WXNString("<table cellspacing=\"10\">\n<tr><td colspan=\"3\"><font size=\"4\"><b> ") + category +
+                "_settings.xml </b></font></td></tr>\n"
+                "<tr><td><b>Persist</b></td><td><b>Name</b></td><td><b>Value</b></td></tr>\n";
+        WXNSmrPtr<WXNValSlist<WXNString> > names = settingsOf(category);
+        for (size_t i = 0; !names.IsNull() && i < names->entries(); ++i) {
+            const WXNString& name = names->at(i);
+            const QumoConfigManager::ValueType type = settings->getPropertyType(category, name);
+            const WXNString control = valueControl(category, name, type, settings->getProperty(category, name));
+            page += quoted("<tr>\n<td align=\"center\"><input type=\"checkbox\" name=", WXNString("save") + name,
+                           "/></td>\n") +
+                    "<td>" + name + "</td>\n<td>\n" + control + "</td>\n</tr>\n";
+        }
+        page += "<tr><td colspan=\"3\"><input type=\"submit\" value=\"Apply\"/>";
+        if (applied && extra->at(0) == category)
+            page += WXNString(" ") + extra->at(1);
+        page += "</td></tr>\n</table>\n</form>\n";
+    }
+    page += "<br/>\n<a href=\"/QumoConfig/Main\">Back to QUMO Config Page</a>\n<br/>\n<br/>\n<hr/>\n</body>\n</html>";
+    sendResponseToBrowser(out, request, page, true);
+}
+
+void QumoConfig::applyDynamicSettings(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                                      WXNString url) const
+{
+    WXNString category;
+    CIMOMWebPageTools::ParseParameters(url, "Category", category);
+    WXNValSlist<WXNString> extra;
+    extra.append(category);
+    WXNSmrPtr<WXNValSlist<WXNString> > names = settingsOf(category);
+    if (names.IsNull()) {
+        extra.append("Unknown settings category: nothing was applied.");
+        displayDynamicSettings(out, request, token, "/QumoConfig/DynamicSettings", &extra);
+        return;
+    }
+    // The values, then the "Persist" boxes, each list ended by an empty name.
+    const size_t count = names->entries();
+    WXNStringArray valueNames(count + 1);
+    WXNStringArray saveNames(count + 1);
+    for (size_t i = 0; i < count; ++i) {
+        valueNames[i] = names->at(i);
+        saveNames[i] = WXNString("save") + names->at(i);
+    }
+    const WXNValSlist<WXNString> values = adminpage::fieldsOf(url, &valueNames[0]);
+    const WXNValSlist<WXNString> saves = adminpage::fieldsOf(url, &saveNames[0]);
+
+    DynamicSettings* settings = DynamicSettings::getInstance();
+    WXNValMap<WXNString, bool> persist(hashKeyWXNString, 32);
+    int errors = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const WXNString& name = names->at(i);
+        WXNString value = values.at(i);
+        value.trim(" \t\n");
+        if (settings->getPropertyType(category, name) == QumoConfigManager::BOOL) {
+            if (value == "on")
+                value = "true";
+            else if (value.isNull())
+                value = "false";
+        }
+        if (saves.at(i) == "on")
+            persist.insert(name, true);
+        if (name == PageSwitch || value == settings->getProperty(category, name))
+            continue;
+        if (!applyOne(*settings, category, name, value))
+            ++errors;
+    }
+    // Nothing ticked writes nothing, whether or not the category has a file.
+    const bool saved = persist.entries() == 0 || settings->save(category, &persist);
+    WXNString result;
+    if (errors > 0)
+        result = WXNString("Errors found: failed to apply ") + WXNString::itoa(errors, 10) + " setting(s). ";
+    if (!saved)
+        result += "Save failed.";
+    if (result.isNull())
+        result = "All settings were applied and saved successfully.";
+    extra.append(result);
+    displayDynamicSettings(out, request, token, "/QumoConfig/DynamicSettings", &extra);
+}
+
+void QumoConfig::_displayDynamicSettingsPage(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                                             WXNString) const
+{
+    displayDynamicSettings(out, request, token, "/QumoConfig/DynamicSettings", nullptr);
+}
+
+void QumoConfig::_applyDynamicSettingsForm(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                                           WXNString& url) const
+{
+    applyDynamicSettings(out, request, token, url);
+}
+
+// ---- server settings ---------------------------------------------------------------
+
+void QumoConfig::displayQumoSettings(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                                     WXNString rMsg) const
+{
+    QumoConfigManager* config = QumoConfigManager::getInstance();
+    static const char* const Labels[] = {"Base Directory:  ", "Common Directory: ", "CIMOM Directory: "};
+    WXNString page = adminpage::pageStart("QUMO Settings") + "<font size=\"3\"><b>QUMO Settings</b></font><br /><br />" +
+                     adminpage::formStart("ChangeSettings", token);
+    for (size_t i = 0; i < 3; ++i) {
+        WXNString value;
+        config->getString("QUMO", ServerDirs[i], value);
+        page += WXNString(Labels[i]) + "<input type=\"text\" name=\"" + ServerDirs[i] + "\" value=\"" + escape(value) +
+                "\"><br /><br />";
+    }
+    page += WXNString("<br /><br /><input type=\"submit\"></form><br /><br />") + rMsg +
+            adminpage::backLink("Back to Main Page") + "</body></html>";
+    sendResponseToBrowser(out, request, page, true);
+}
+
+void QumoConfig::changeQumoSettings(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                                    WXNString& url) const
+{
+    const WXNString names[] = {"BaseDir", "CommonDir", "CimomDir", "SecurityToken", WXNString()};
+    const WXNValSlist<WXNString> f = adminpage::fieldsOf(url, names);
+    QumoConfigManager* config = QumoConfigManager::getInstance();
+    WXNString before[3];
+    bool changed = false;
+    bool set = true;
+    for (size_t i = 0; i < 3; ++i) {
+        config->getString("QUMO", ServerDirs[i], before[i]);
+        if (f.at(i) == before[i])
+            continue;
+        changed = true;
+        set = config->setString("QUMO", ServerDirs[i], f.at(i)) && set;
+    }
+    WXNString message;
+    if (!changed) {
+        getHTMLMessage("No QUMO Settings changed - use link below to return to main menu", message);
+        displayQumoSettings(out, request, token, message);
+        return;
+    }
+    if (set && config->save("QUMO")) {
+        // The new directories take effect at the next start.
+        CIMOMDebug::StopCIMOM(out, request, token);
+        return;
+    }
+    // Not saved: the running server keeps the directories it started with.
+    for (size_t i = 0; i < 3; ++i)
+        if (!(f.at(i) == before[i]))
+            config->setString("QUMO", ServerDirs[i], before[i]);
+    getHTMLErrorMessage("QUMO Settings Error: ", "The settings could not be saved to QUMO_settings.xml; "
+                        "nothing was changed and the server goes on running", -1, message);
+    displayQumoSettings(out, request, token, message);
+}
+
+void QumoConfig::_stopServer(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                             WXNString&) const
+{
+    CIMOMDebug::StopCIMOM(out, request, token);
+}
+
+void QumoConfig::_displayMainPage(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
+                                  WXNString) const
+{
+    displayQumoConfig(out, request, token);
+}
+
+}  // namespace qumo

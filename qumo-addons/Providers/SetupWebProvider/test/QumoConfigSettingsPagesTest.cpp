@@ -1,0 +1,592 @@
+// The logging, settings and client IP filter pages of the administration
+// site written directly over in-memory streams, whole: the logging options
+// page and its action, the stored severity switch, the dynamic settings
+// forms (choice lists, the disabled page switch, types) with their result
+// texts, the server settings page with an unchanged and a failed save, the
+// IP filter page with each operation and a switch that cannot be saved,
+// and the IPv6 text normalisation. The settings live in files of a
+// temporary base directory.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "CWebSessionManager.h"
+#include "HTTPTestStreams.h"
+#include "IPFilterTestSupport.h"
+#include "QumoConfig.h"
+#include "QumoConfigManager.h"
+#include "SetupWebForm.h"
+#include "WXNHTTPRequest.h"
+
+namespace {
+
+using wxnhttptest::MemoryOStream;
+
+std::string str(const WXNString& s)
+{
+    return s.isNull() ? std::string() : std::string(s.data(), s.length());
+}
+
+// A log whose severity the pages can change and read back.
+class SeverityLog : public sectest::RecordingLog {
+public:
+    explicit SeverityLog(Severity s) : _severity(s) {}
+    Severity getSeverity() const override { return _severity; }
+    void setSeverity(Severity s) override { _severity = s; }
+
+private:
+    Severity _severity;
+};
+
+SeverityLog* serverLog = nullptr;
+SeverityLog* securityLog = nullptr;
+wxntest::TempDir* base = nullptr;
+
+std::string settingsDir()
+{
+    return *base / "settings";
+}
+
+std::string settingsFile(const char* category)
+{
+    return settingsDir() + "/" + category + "_settings.xml";
+}
+
+const char* const QumoExtra =
+    "  <QumoSetting Name=\"CommonDir\" Type=\"string\" Value=\"common\"/>\n"
+    "  <QumoSetting Name=\"CimomDir\" Type=\"string\" Value=\"logs&lt;1&gt;\"/>\n"
+    "  <QumoSetting Name=\"CimTransactionTimeout\" Type=\"uint32\" Value=\"120\"/>\n"
+    "  <QumoSetting Name=\"HTTPTransferEncoding\" Type=\"string\" Value=\"Chunked\"/>\n"
+    "  <QumoSetting Name=\"QumoConfigPageEnabled\" Type=\"boolean\" Value=\"true\"/>\n"
+    "  <QumoSetting Name=\"AuthorizeLeafClass\" Type=\"boolean\" Value=\"true\"/>\n"
+    "  <QumoSetting Name=\"MaxPulledEnumSessions\" Type=\"uint32\" Value=\"1000\"/>\n";
+
+const char* const LogSettings =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<QumoSettings>\n"
+    "  <QumoSetting Name=\"Severity\" Type=\"string\" Value=\"WEXA_INFORMATION\"/>\n"
+    "  <QumoSetting Name=\"HTTPTraceInput\" Type=\"boolean\" Value=\"true\"/>\n"
+    "</QumoSettings>\n";
+
+// The base directory, its settings and the two logs, once for the program:
+// the IP filter reads its database once.
+class SettingsEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        serverLog = new SeverityLog(qumo::log::ILogDestination::LOGSEV_INFORMATION);
+        securityLog = new SeverityLog(qumo::log::ILogDestination::LOGSEV_ERROR);
+        WXNLog::Initialize(WXNLog::CIMOMLOG, serverLog, "cimomlog.txt");
+        WXNLog::Initialize(WXNLog::SECURITYLOG, securityLog, "securitylog.txt");
+        base = new wxntest::TempDir();
+        ::mkdir(settingsDir().c_str(), 0700);
+        wxntest::writeFile(settingsFile("Log"), LogSettings);
+        wxntest::writeFile(settingsFile("QUMO"), iptest::qumoSettings(base->path(), QumoExtra));
+        ASSERT_TRUE(iptest::loadSettings(settingsDir()));
+    }
+    void TearDown() override
+    {
+        delete base;
+        base = nullptr;
+    }
+};
+
+::testing::Environment* const environment = ::testing::AddGlobalTestEnvironment(new SettingsEnvironment());
+
+struct Page {
+    std::string statusLine;
+    std::string body;
+};
+
+class SettingsPages : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        token = qumo::CWebSessionManager::getInstance()->login("pageadmin", "p", "id",
+                                                              WXNSmrPtr<qumo::security::ISecurityToken>(), "h");
+        formValue = str(qumo::webform::antiForgeryValue(token));
+        field = "<input type=\"hidden\" name=\"SecurityToken\" value=\"" + formValue + "\">";
+        serverLog->take();
+    }
+    void TearDown() override { qumo::CWebSessionManager::getInstance()->logout(token); }
+
+    template <class Write>
+    Page write(Write page)
+    {
+        MemoryOStream out;
+        WXNHTTPRequest request(WXNString("HTTP/1.1"), WXNString("/QumoConfig/x"), WXNString("POST"));
+        qumo::webform::RequestScope scope(request, false);
+        page(*qumo::QumoConfig::getInstance(), out, request);
+        const std::string text = out.text();
+        Page p;
+        const size_t end = text.find("\r\n\r\n");
+        EXPECT_NE(std::string::npos, end) << text;
+        if (end == std::string::npos)
+            return p;
+        p.statusLine = text.substr(0, text.find("\r\n"));
+        p.body = text.substr(end + 4);
+        EXPECT_NE(std::string::npos, text.find("Content-Length: " + std::to_string(p.body.size()) + "\r\n")) << text;
+        return p;
+    }
+    std::string setting(const char* category, const char* name)
+    {
+        WXNString value;
+        QumoConfigManager::getInstance()->getString(category, name, value);
+        return str(value);
+    }
+
+    WXNString token;
+    std::string formValue;
+    std::string field;
+};
+
+const char* const Open = "<form method=\"POST\" enctype=\"No Method used\" action=\"/QumoConfig/";
+const char* const Back =
+    "<br /><a href=/QumoConfig/Main>Back to QUMO Config Page</a><br /><br /><hr></body></html>";
+
+std::string info(const std::string& text)
+{
+    return "<hr> <font size=\"3\"><b>" + text + "</b></font><br /><hr>";
+}
+
+std::string error(const std::string& header, const std::string& reason, const std::string& code)
+{
+    return "<hr> <font size=\"3\"> <b>Error: " + header + " </b></font><br /><br />Reason: " + reason +
+           " <br />Internal Error Code: " + code + "<br /> <hr>";
+}
+
+// ---- logging ------------------------------------------------------------------------
+
+std::string loggingPage(const std::string& field, const char* selected, bool in, bool outTrace, bool indications,
+                        const std::string& message)
+{
+    std::string severities;
+    for (const char* name : {"WEXA_NO_SEVERITY", "WEXA_CRITICAL", "WEXA_ERROR", "WEXA_WARNING", "WEXA_INFORMATION",
+                             "WEXA_TRACE"})
+        severities += std::string("<option") + (std::string(name) == selected ? " selected" : "") + "> " + name;
+    auto box = [](const char* name, bool on, const char* label) {
+        return std::string("<tr><td colspan=\"4\"><input type=\"checkbox\" name=\"") + name + "\"" +
+               (on ? " checked=\"checked\"" : "") + "/> " + label + "</td></tr>";
+    };
+    return std::string("<html><head><title>Logging Options</title></head><body><br/><br/>") + Open + "LogOptions\">" +
+           field +
+           "<table border=\"0\" cellspacing=\"3\"><tr><td><h3>Log Level:</h3> </td></tr><tr><td>Log file: </td><td>"
+           "<select name=\"LogID\"><option selected> CIMOMLOG<option> SECURITYLOG</select></td><td>Log Severity: "
+           "</td><td><select name=\"LogSeverity\">" +
+           severities +
+           "</select></td></tr><tr><td colspan=\"4\"> &nbsp; </td></tr><tr><td colspan=\"4\"><h3>Trace Settings:"
+           "</h3></td></tr>" +
+           box("HTTPTraceInput", in, "Enable HTTP input trace") +
+           box("HTTPTraceOutput", outTrace, "Enable HTTP output trace") +
+           box("TraceIndications", indications, "Enable indications trace") +
+           "</table><br/><input type=\"submit\" value=\"Save Log Settings\"></form><br/><br/>" + message + Back;
+}
+
+TEST_F(SettingsPages, LoggingOptionsPageWhole)
+{
+    const Page p = write([this](const qumo::QumoConfig& c, MemoryOStream& out, WXNHTTPRequest& r) {
+        c.displayLoggingOptions(out, r, token, WXNString("<hr>m"));
+    });
+    EXPECT_EQ("HTTP/1.1 200 OK", p.statusLine);
+    // The server log's severity is preselected; only the stored trace ticked.
+    EXPECT_EQ(loggingPage(field, "WEXA_INFORMATION", true, false, false, "<hr>m"), p.body);
+    EXPECT_EQ("CIMOM|3|Displaying logging options web page\n", serverLog->takeText());
+}
+
+TEST_F(SettingsPages, LogOptionsChangeTheRunningLogsAndTheTracesInMemory)
+{
+    const std::string fileBefore = wxntest::readFile(settingsFile("Log"));
+    const std::string header = "QUMO Log Options Error: ";
+    struct Case {
+        const char* fields;
+        std::string message;
+        int server;    // the severities afterwards
+        int security;
+        const char* traces;  // HTTPTraceInput, HTTPTraceOutput, TraceIndications
+    } cases[] = {
+        {"LogID=NOLOG&LogSeverity=WEXA_TRACE&HTTPTraceOutput=on", error(header, "Check the Log File parameters", "-1"), 3,
+         1, "true false false"},
+        {"LogID=CIMOMLOG&LogSeverity=WEXA_LOUD&HTTPTraceOutput=on",
+         error(header, "Check the Log Severity parameters", "-1"), 3, 1, "true false false"},
+        {"LogID=securitylog&LogSeverity=wexa_trace&HTTPTraceOutput=on&TraceIndications=on",
+         info("Log settings applied successfully"), 3, 4, "false true true"},
+        {"LogID=CIMOMLOG&LogSeverity=WEXA_WARNING&HTTPTraceInput=yes", info("Log settings applied successfully"), 2, 4,
+         "false false false"},
+        {"LogID=CIMOMLOG&LogSeverity=WEXA_INFORMATION&HTTPTraceInput=on", info("Log settings applied successfully"), 3,
+         4, "true false false"},
+    };
+    for (const Case& c : cases) {
+        WXNString url = WXNString("/QumoConfig/LogOptions?SecurityToken=x&") + c.fields;
+        const Page p = write([&](const qumo::QumoConfig& q, MemoryOStream& out, WXNHTTPRequest& r) {
+            q.setLogOptions(out, r, token, url);
+        });
+        bool in = false, outTrace = false, ind = false;
+        QumoConfigManager::getInstance()->getBool("Log", "HTTPTraceInput", in);
+        QumoConfigManager::getInstance()->getBool("Log", "HTTPTraceOutput", outTrace);
+        QumoConfigManager::getInstance()->getBool("Log", "TraceIndications", ind);
+        EXPECT_EQ(c.traces, std::string(in ? "true" : "false") + (outTrace ? " true" : " false") +
+                                (ind ? " true" : " false"))
+            << c.fields;
+        static const char* const Names[] = {"WEXA_CRITICAL", "WEXA_ERROR", "WEXA_WARNING", "WEXA_INFORMATION",
+                                            "WEXA_TRACE"};
+        EXPECT_EQ(loggingPage(field, Names[c.server], in, outTrace, ind, c.message), p.body) << c.fields;
+        EXPECT_EQ(c.server, WXNLog::getSeverity(WXNLog::CIMOMLOG)) << c.fields;
+        EXPECT_EQ(c.security, WXNLog::getSeverity(WXNLog::SECURITYLOG)) << c.fields;
+    }
+    // Nothing of it reaches the file.
+    EXPECT_EQ(fileBefore, wxntest::readFile(settingsFile("Log")));
+}
+
+TEST_F(SettingsPages, SeveritySwitchStoresTheSettingOnly)
+{
+    Page p = write([this](const qumo::QumoConfig& c, MemoryOStream& out, WXNHTTPRequest& r) {
+        WXNString url;
+        c._setLogAll(out, r, token, url);
+    });
+    EXPECT_EQ("HTTP/1.1 200 OK", p.statusLine);
+    EXPECT_EQ("<HTML>Logging parameters have been changed.<BR><A href=\"/QumoConfig/Main\">Back to Main Menu</A></HTML>",
+              p.body);
+    EXPECT_NE(std::string::npos,
+              wxntest::readFile(settingsFile("Log")).find("Name=\"Severity\" Type=\"string\" Value=\"WEXA_TRACE\""));
+    EXPECT_EQ("CIMOM|3|Set logging by parameters Debug web request...\nCIMOM|4|Log severity successfully changed to "
+              "WEXA_TRACE\n",
+              serverLog->takeText());
+    // The running server log keeps its severity.
+    EXPECT_EQ(3, WXNLog::getSeverity(WXNLog::CIMOMLOG));
+    {
+        iptest::Unreplaceable blocked(settingsFile("Log"));
+        p = write([this](const qumo::QumoConfig& c, MemoryOStream& out, WXNHTTPRequest& r) {
+            WXNString url;
+            c._setLogErrorsOnly(out, r, token, url);
+        });
+    }
+    EXPECT_EQ("<HTML>Error saving the Log_settings.xml configuration file<BR><A href=\"/QumoConfig/Main\">Back to Main "
+              "Menu</A></HTML>",
+              p.body);
+    EXPECT_EQ("CIMOM|3|Set logging by parameters Debug web request...\nCIMOM|1|Error saving the Log_settings.xml "
+              "configuration file\n",
+              serverLog->takeText());
+    p = write([this](const qumo::QumoConfig& c, MemoryOStream& out, WXNHTTPRequest& r) {
+        WXNString url;
+        c._setLogInfo(out, r, token, url);
+    });
+    EXPECT_NE(std::string::npos, wxntest::readFile(settingsFile("Log"))
+                                     .find("Name=\"Severity\" Type=\"string\" Value=\"WEXA_INFORMATION\""));
+}
+
+// ---- dynamic settings ----------------------------------------------------------------
+
+std::string textRow(const std::string& name, const std::string& value, const std::string& type)
+{
+    return "<tr>\n<td align=\"center\"><input type=\"checkbox\" name=\"save" + name + "\"/></td>\n<td>" + name +
+           "</td>\n<td>\n<input type=\"text\" name=\"" + name + "\" value=\"" + value +
+           "\" maxlength=\"1024\" size=\"64\"/> (" + type + ")\n</td>\n</tr>\n";
+}
+
+std::string rowOf(const std::string& name, const std::string& control)
+{
+    return "<tr>\n<td align=\"center\"><input type=\"checkbox\" name=\"save" + name + "\"/></td>\n<td>" + name +
+           "</td>\n<td>\n" + control + "</td>\n</tr>\n";
+}
+
+std::string formOf(const std::string& formValue, const std::string& category, const std::string& rows,
+                   const std::string& result)
+{
+    return "<form method=\"POST\" action=\"/QumoConfig/ApplyDynamicSettings\">\n<input type=\"hidden\" "
+           "name=\"SecurityToken\" value=\"" + formValue + "\"/>\n<input type=\"hidden\" name=\"Category\" value=\"" +
+           category + "\"/>\n<table cellspacing=\"10\">\n<tr><td colspan=\"3\"><font size=\"4\"><b> " + category +
+           "_settings.xml </b></font></td></tr>\n<tr><td><b>Persist</b></td><td><b>Name</b></td><td><b>Value</b></td>"
+           "</tr>\n" + rows + "<tr><td colspan=\"3\"><input type=\"submit\" value=\"Apply\"/>" +
+           (result.empty() ? "" : " " + result) + "</td></tr>\n</table>\n</form>\n";
+}
+
+// The whole page for the state the QUMO file holds, with the QUMO
+// settings' values as given.
+std::string dynamicPage(const std::string& formValue, const std::string& timeout, const std::string& encoding,
+                        bool leaf, const std::string& result)
+{
+    std::string choices;
+    for (const char* c : {"Auto", "Chunked", "ConditionalChunked", "NonChunked"})
+        choices += std::string("<option value=\"") + c + "\"" + (encoding == c ? " selected=\"selected\"" : "") + "> " +
+                   c + " </option>\n";
+    const std::string qumo =
+        textRow("CimTransactionTimeout", timeout, "uint32") + textRow("WebTransactionTimeout", "", "unknown") +
+        rowOf("HTTPTransferEncoding", "<select name=\"HTTPTransferEncoding\">\n" + choices + "</select>\n") +
+        rowOf("QumoConfigPageEnabled", "<input type=\"checkbox\" checked=\"checked\" disabled=\"disabled\"/>\n"
+                                       "<input type=\"hidden\" name=\"QumoConfigPageEnabled\" value=\"on\"/>\n") +
+        rowOf("AuthorizeLeafClass", std::string("<input type=\"checkbox\" name=\"AuthorizeLeafClass\" ") +
+                                        (leaf ? "checked=\"checked\"" : "") + " maxlength=\"1024\" size=\"64\"/>\n") +
+        textRow("DefaultPulledEnumOperationTimeout", "", "unknown") +
+        textRow("PullOpsMaxProviderBlockTimeout", "", "unknown") + textRow("MaxPulledEnumSessions", "1000", "uint32");
+    std::string security;
+    for (const char* name : {"CIMRequest_AuthenticationEnabled", "NonCIMRequest_AuthenticationEnabled",
+                             "SecurityLoggingEnabled"})
+        security += textRow(name, "", "unknown");
+    security += rowOf("SSLClientAuthentication",
+                      "<select name=\"SSLClientAuthentication\">\n<option value=\"None\"> None </option>\n"
+                      "<option value=\"Optional\"> Optional </option>\n<option value=\"Required\"> Required "
+                      "</option>\n</select>\n");
+    for (const char* name : {"SendSSLClientCertificate", "HTTPRealmIdentifier", "GenerateCertificate",
+                             "WSTrustSessionTimeout"})
+        security += textRow(name, "", "unknown");
+    return "<html>\n<head>\n<title> Dynamic Settings </title>\n</head>\n<body>\n<h2> Dynamic Settings </h2>\n" +
+           (result.empty() ? "" : "<h3> QUMO_settings.xml: " + result + " </h3>\n") +
+           formOf(formValue, "QUMO", qumo, result) +
+           formOf(formValue, "Indication",
+                  textRow("IndicationSlicingEnabled", "", "unknown") + textRow("DeliveryAttemptTimeout", "", "unknown"),
+                  "") +
+           formOf(formValue, "SLPReg", textRow("interval", "", "unknown") + textRow("retrytimes", "", "unknown"), "") +
+           formOf(formValue, "Security", security, "") +
+           formOf(formValue, "ServerProfile", textRow("ServerProfilePollingInterval", "", "unknown"), "") +
+           "<br/>\n<a href=\"/QumoConfig/Main\">Back to QUMO Config Page</a>\n<br/>\n<br/>\n<hr/>\n</body>\n</html>";
+}
+
+TEST_F(SettingsPages, DynamicSettingsPageWhole)
+{
+    const Page p = write([this](const qumo::QumoConfig& c, MemoryOStream& out, WXNHTTPRequest& r) {
+        c._displayDynamicSettingsPage(out, r, token, WXNString(""));
+    });
+    EXPECT_EQ("HTTP/1.1 200 OK", p.statusLine);
+    EXPECT_EQ(dynamicPage(formValue, "120", "Chunked", true, ""), p.body);
+    EXPECT_EQ("CIMOM|3|Displaying DynamicSettings options web page\n", serverLog->takeText());
+}
+
+TEST_F(SettingsPages, DynamicSettingsApplyEachTypeAndPersistWhatIsTicked)
+{
+    const std::string fileBefore = wxntest::readFile(settingsFile("QUMO"));
+    const std::string applied = "All settings were applied and saved successfully.";
+    const std::string oneFailed = "Errors found: failed to apply 1 setting(s). ";
+    // What a browser sends for the QUMO form: every field, boxes only when
+    // ticked, the disabled box never.
+    struct Case {
+        const char* form;  // after "Category=QUMO"
+        std::string result;
+        const char* timeout;  // the values afterwards
+        const char* encoding;
+        bool leaf;
+    } cases[] = {
+        {"&CimTransactionTimeout=120&HTTPTransferEncoding=Chunked&QumoConfigPageEnabled=on&AuthorizeLeafClass=on"
+         "&MaxPulledEnumSessions=1000",
+         applied, "120", "Chunked", true},
+        {"&CimTransactionTimeout=+%20300%09&HTTPTransferEncoding=NonChunked&QumoConfigPageEnabled=on"
+         "&AuthorizeLeafClass=on&MaxPulledEnumSessions=1000",
+         applied, "300", "NonChunked", true},
+        {"&CimTransactionTimeout=30x&HTTPTransferEncoding=NonChunked&QumoConfigPageEnabled=on"
+         "&MaxPulledEnumSessions=1000",
+         oneFailed, "300", "NonChunked", false},
+        {"&CimTransactionTimeout=&HTTPTransferEncoding=NonChunked&QumoConfigPageEnabled=on&AuthorizeLeafClass=on"
+         "&MaxPulledEnumSessions=1000",
+         oneFailed, "300", "NonChunked", true},
+        {"&CimTransactionTimeout=-1&HTTPTransferEncoding=Sometimes&QumoConfigPageEnabled=&AuthorizeLeafClass=on"
+         "&MaxPulledEnumSessions=4294967296",
+         "Errors found: failed to apply 3 setting(s). ", "300", "NonChunked", true},
+        {"&CimTransactionTimeout=4294967295&HTTPTransferEncoding=Auto&AuthorizeLeafClass=on"
+         "&MaxPulledEnumSessions=1000",
+         applied, "4294967295", "Auto", true},
+    };
+    for (const Case& c : cases) {
+        const WXNString url = WXNString("/QumoConfig/ApplyDynamicSettings?SecurityToken=x&Category=QUMO") + c.form;
+        const Page p = write([&](const qumo::QumoConfig& q, MemoryOStream& out, WXNHTTPRequest& r) {
+            q.applyDynamicSettings(out, r, token, url);
+        });
+        EXPECT_EQ(dynamicPage(formValue, c.timeout, c.encoding, c.leaf, c.result), p.body) << c.form;
+        EXPECT_EQ("true", setting("QUMO", "QumoConfigPageEnabled")) << c.form;
+    }
+    // Nothing was ticked "Persist": the file is as it was.
+    EXPECT_EQ(fileBefore, wxntest::readFile(settingsFile("QUMO")));
+
+    // A ticked value is written whether or not it changed.
+    const WXNString persist("/QumoConfig/ApplyDynamicSettings?Category=QUMO&CimTransactionTimeout=4294967295"
+                            "&saveCimTransactionTimeout=on&HTTPTransferEncoding=Chunked&AuthorizeLeafClass=on"
+                            "&saveAuthorizeLeafClass=on&MaxPulledEnumSessions=1000");
+    Page p = write([&](const qumo::QumoConfig& q, MemoryOStream& out, WXNHTTPRequest& r) {
+        q.applyDynamicSettings(out, r, token, persist);
+    });
+    EXPECT_EQ(dynamicPage(formValue, "4294967295", "Chunked", true, applied), p.body);
+    std::string expected = fileBefore;
+    const std::string was = "Name=\"CimTransactionTimeout\" Type=\"uint32\" Value=\"120\"";
+    expected.replace(expected.find(was), was.size(), "Name=\"CimTransactionTimeout\" Type=\"uint32\" Value=\"4294967295\"");
+    EXPECT_EQ(expected, wxntest::readFile(settingsFile("QUMO")));
+
+    // A save that fails is said so, after the count of failed values.
+    {
+        iptest::Unreplaceable blocked(settingsFile("QUMO"));
+        const WXNString failing("/QumoConfig/ApplyDynamicSettings?Category=QUMO&CimTransactionTimeout=12z"
+                                "&HTTPTransferEncoding=Chunked&AuthorizeLeafClass=on&saveAuthorizeLeafClass=on"
+                                "&MaxPulledEnumSessions=1000");
+        p = write([&](const qumo::QumoConfig& q, MemoryOStream& out, WXNHTTPRequest& r) {
+            q.applyDynamicSettings(out, r, token, failing);
+        });
+    }
+    EXPECT_EQ(dynamicPage(formValue, "4294967295", "Chunked", true, oneFailed + "Save failed."), p.body);
+
+    // A category without a settings file, nothing ticked: nothing to write.
+    const WXNString noFile("/QumoConfig/ApplyDynamicSettings?Category=Indication&IndicationSlicingEnabled="
+                           "&DeliveryAttemptTimeout=");
+    p = write([&](const qumo::QumoConfig& q, MemoryOStream& out, WXNHTTPRequest& r) {
+        q.applyDynamicSettings(out, r, token, noFile);
+    });
+    EXPECT_NE(std::string::npos, p.body.find("<h3> Indication_settings.xml: " + applied + " </h3>\n")) << p.body;
+    EXPECT_NE(std::string::npos, p.body.find("<input type=\"submit\" value=\"Apply\"/> " + applied +
+                                             "</td></tr>\n</table>\n</form>\n<form method=\"POST\" "
+                                             "action=\"/QumoConfig/ApplyDynamicSettings\">\n<input type=\"hidden\" "
+                                             "name=\"SecurityToken\" value=\"" + formValue + "\"/>\n<input "
+                                             "type=\"hidden\" name=\"Category\" value=\"SLPReg\"/>"));
+
+    // A category the table does not hold changes nothing.
+    const WXNString unknown("/QumoConfig/ApplyDynamicSettings?Category=%3Cb%3E&CimTransactionTimeout=5");
+    p = write([&](const qumo::QumoConfig& q, MemoryOStream& out, WXNHTTPRequest& r) {
+        q.applyDynamicSettings(out, r, token, unknown);
+    });
+    std::string page = dynamicPage(formValue, "4294967295", "Chunked", true, "");
+    page.insert(page.find("<form"), "<h3> &lt;b&gt;_settings.xml: Unknown settings category: nothing was applied. </h3>\n");
+    EXPECT_EQ(page, p.body);
+    EXPECT_EQ(expected, wxntest::readFile(settingsFile("QUMO")));
+}
+
+// ---- server settings -------------------------------------------------------------------
+
+std::string serverPage(const std::string& field, const std::string& base, const std::string& cimomDir,
+                       const std::string& message)
+{
+    return std::string("<html><head><title>QUMO Settings</title></head><body><font size=\"3\"><b>QUMO Settings</b>"
+                       "</font><br /><br />") + Open + "ChangeSettings\">" + field +
+           "Base Directory:  <input type=\"text\" name=\"BaseDir\" value=\"" + base +
+           "\"><br /><br />Common Directory: <input type=\"text\" name=\"CommonDir\" value=\"common\"><br /><br />"
+           "CIMOM Directory: <input type=\"text\" name=\"CimomDir\" value=\"" + cimomDir +
+           "\"><br /><br /><br /><br /><input type=\"submit\"></form><br /><br />" + message +
+           "<br /><a href=/QumoConfig/Main>Back to Main Page</a><br /><br /><hr></body></html>";
+}
+
+TEST_F(SettingsPages, ServerSettingsUnchangedOrNotSavedKeepTheServerAsItWas)
+{
+    const std::string baseDir = base->path();
+    Page p = write([this](const qumo::QumoConfig& c, MemoryOStream& out, WXNHTTPRequest& r) {
+        c.displayQumoSettings(out, r, token, WXNString(""));
+    });
+    EXPECT_EQ("HTTP/1.1 200 OK", p.statusLine);
+    EXPECT_EQ(serverPage(field, baseDir, "logs&lt;1&gt;", ""), p.body);
+
+    WXNString same(("/QumoConfig/ChangeSettings?SecurityToken=x&BaseDir=" + baseDir +
+                    "&CommonDir=common&CimomDir=logs%3C1%3E").c_str());
+    p = write([&](const qumo::QumoConfig& c, MemoryOStream& out, WXNHTTPRequest& r) {
+        c.changeQumoSettings(out, r, token, same);
+    });
+    EXPECT_EQ(serverPage(field, baseDir, "logs&lt;1&gt;",
+                         info("No QUMO Settings changed - use link below to return to main menu")),
+              p.body);
+
+    const std::string fileBefore = wxntest::readFile(settingsFile("QUMO"));
+    WXNString changed(("/QumoConfig/ChangeSettings?SecurityToken=x&BaseDir=" + baseDir +
+                       "&CommonDir=common&CimomDir=elsewhere").c_str());
+    {
+        iptest::Unreplaceable blocked(settingsFile("QUMO"));
+        p = write([&](const qumo::QumoConfig& c, MemoryOStream& out, WXNHTTPRequest& r) {
+            c.changeQumoSettings(out, r, token, changed);
+        });
+    }
+    // The error block; this process was not stopped, and the directory in
+    // memory is the one it had.
+    EXPECT_EQ(serverPage(field, baseDir, "logs&lt;1&gt;",
+                         error("QUMO Settings Error: ",
+                               "The settings could not be saved to QUMO_settings.xml; nothing was changed and the "
+                               "server goes on running",
+                               "-1")),
+              p.body);
+    EXPECT_EQ("logs<1>", setting("QUMO", "CimomDir"));
+    EXPECT_EQ(fileBefore, wxntest::readFile(settingsFile("QUMO")));
+}
+
+// ---- the client IP filter ------------------------------------------------------------------
+
+std::string filterPage(const std::string& field, const std::string& message)
+{
+    auto radio = [](const char* value, const char* label) {
+        return std::string("<input type=\"radio\"  name=\"IPFilteringOperation\"  value=\"") + value + "\">" + label;
+    };
+    return std::string("<html><head><title>Client IP Filtering</title></head><body><br /><br />") + Open +
+           "IPFilter\">" + field + "<table border=\"0\" cellspacing=\"3\"><tr><td>QUMO IP Filtering Mode:</td><td>" +
+           radio("FilteringEnabled", " Enabled") + radio("FilteringDisabled", " Disabled") +
+           "<br/></td></tr><br/><br/><tr><td>Trusted client's IP: </td><td><input type=\"text\" name=\"IPFilter\" "
+           "value=\"\">" + radio("AddTrustedClient", " Add") + radio("DeleteTrustedClient", " Delete") +
+           radio("ListTrustedClients", " List") +
+           "<br/><br/></td></tr></table><br/><br/><input type=\"submit\" value=\"Execute\"></form><br/><br/>" +
+           message + Back;
+}
+
+TEST_F(SettingsPages, IPFilterPageAndEachOperation)
+{
+    Page p = write([this](const qumo::QumoConfig& c, MemoryOStream& out, WXNHTTPRequest& r) {
+        c.displayQumoIPFiltering(out, r, token, WXNString(""));
+    });
+    EXPECT_EQ("HTTP/1.1 200 OK", p.statusLine);
+    EXPECT_EQ(filterPage(field, ""), p.body);
+    EXPECT_EQ("CIMOM|3|Displaying ip filtering web page\n", serverLog->takeText());
+
+    const std::string header = "QUMO IPFilter Error: ";
+    const std::string database = base->path() + "/IPFilterDatabase.xml";
+    struct Case {
+        const char* fields;
+        std::string message;
+    } cases[] = {
+        {"IPFilter=127.0.0.1", error(header, "Check the parameters", "-1")},
+        {"IPFilteringOperation=ListTrustedClients", info("QUMO IPFilter: List of trusted clients: <br/>")},
+        {"IPFilteringOperation=addtrustedclient&IPFilter=127.0.0.1",
+         info("QUMO IPFilter: Added trusted client's IP 127.0.0.1 to QUMO's IP Filter list")},
+        {"IPFilteringOperation=AddTrustedClient&IPFilter=fe80::1",
+         info("QUMO IPFilter: Added trusted client's IP fe80::1 to QUMO's IP Filter list")},
+        {"IPFilteringOperation=AddTrustedClient&IPFilter=%3Cb%3E",
+         error(header, "Invalid IP address: &lt;b&gt;", "-1")},
+        {"IPFilteringOperation=ListTrustedClients",
+         info("QUMO IPFilter: List of trusted clients: <br/>127.0.0.1<br/>FE80:0:0:0:0:0:0:1<br/>")},
+        {"IPFilteringOperation=DeleteTrustedClient&IPFilter=fe80::1",
+         info("QUMO IPFilter: Removed trusted client's IP fe80::1 to QUMO's IP Filter list")},
+        {"IPFilteringOperation=FilteringEnabled", info("QUMO IPFilter: Enabled IP Filtering")},
+        {"IPFilteringOperation=FilteringDisabled", info("QUMO IPFilter: Disabled IP Filtering")},
+    };
+    for (const Case& c : cases) {
+        WXNString url = WXNString("/QumoConfig/IPFilter?SecurityToken=x&") + c.fields;
+        p = write([&](const qumo::QumoConfig& q, MemoryOStream& out, WXNHTTPRequest& r) {
+            q.filterIP(out, r, token, url);
+        });
+        EXPECT_EQ(filterPage(field, c.message), p.body) << c.fields;
+    }
+    const std::string file = wxntest::readFile(database);
+    EXPECT_NE(std::string::npos, file.find("127.0.0.1")) << file;
+    EXPECT_EQ(std::string::npos, file.find("FE80")) << file;
+
+    // A switch that cannot be saved shows its failure and stays off.
+    {
+        iptest::Unreplaceable blocked(settingsFile("QUMO"));
+        WXNString url("/QumoConfig/IPFilter?IPFilteringOperation=FilteringEnabled");
+        p = write([&](const qumo::QumoConfig& q, MemoryOStream& out, WXNHTTPRequest& r) {
+            q.filterIP(out, r, token, url);
+        });
+    }
+    EXPECT_EQ(filterPage(field, error(header, "The new IP Filtering mode could not be saved", "-1")), p.body);
+    EXPECT_EQ("false", setting("QUMO", "EnableIPFiltering"));
+}
+
+TEST_F(SettingsPages, IPv6TextsAreWrittenOut)
+{
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"fe80::1", "FE80:0:0:0:0:0:0:1"},
+        {"::1", "0:0:0:0:0:0:0:1"},
+        {"::", "0:0:0:0:0:0:0:0"},
+        {"1::", "1:0:0:0:0:0:0:0"},
+        {"a:b::c:d", "A:B:0:0:0:0:C:D"},
+        {"::ffff:10.0.0.1", "0:0:0:0:0:FFFF:10.0.0.1"},
+        {"fe80:0:0:0:0:0:0:1ab", "FE80:0:0:0:0:0:0:1AB"},
+        {"10.1.2.3", "10.1.2.3"},
+    };
+    for (const auto& c : cases) {
+        WXNString text(c.in);
+        qumo::QumoConfig::getInstance()->NormalizeIPv6Address(text);
+        EXPECT_EQ(c.out, str(text)) << c.in;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,204 @@
+"""The logging, settings and client IP filter pages in the browser, run by
+setupweb_browser_test.py as one of the other page families' walks (run(ctx)).
+
+On a second server of its own (it ends that server): the security log's
+severity changed in the running server, the three traces switched, a
+dynamic setting persisted over a restart and a value that is not a number,
+the trusted-client filter, and a changed common directory, saved, that
+ends the server. The server the walk was given is left as it was.
+"""
+
+import os
+import subprocess
+
+from selenium.webdriver.common.by import By
+from selenium.webdriver.support.ui import Select
+
+import qumo_browser as qb
+from qumo_browser import check, check_equal
+
+
+def _submit(ctx, action, texts=None, ticks=None, selects=None, radios=None):
+    """Fills the first form posting to action: text fields, the check boxes
+    to tick (name: True) or untick (name: False), selections by their
+    visible text and radio buttons; the text of the page that answers."""
+    b = ctx.browser
+    form = b.form(action)
+    for name, value in (texts or {}).items():
+        b.fill(name, value, form)
+    for name, on in (ticks or {}).items():
+        box = form.find_element(By.NAME, name)
+        if box.is_selected() != on:
+            box.click()
+    for name, text in (selects or {}).items():
+        Select(form.find_element(By.NAME, name)).select_by_visible_text(text)
+    for name, value in (radios or {}).items():
+        form.find_element(By.CSS_SELECTOR, 'input[name="%s"][value="%s"]' % (name, value)).click()
+    b.submit(form)
+    return b.text()
+
+
+def _log_options(ctx, log, severity, traces=(False, False, False)):
+    ctx.admin_open("/QumoConfig/LoggingOptions")
+    names = ("HTTPTraceInput", "HTTPTraceOutput", "TraceIndications")
+    return _submit(ctx, "/QumoConfig/LogOptions", ticks=dict(zip(names, traces)),
+                   selects={"LogID": log, "LogSeverity": severity})
+
+
+def _ticked(ctx):
+    """The trace boxes of the logging options page that are ticked."""
+    form = ctx.browser.form("/QumoConfig/LogOptions")
+    return tuple(form.find_element(By.NAME, n).is_selected()
+                 for n in ("HTTPTraceInput", "HTTPTraceOutput", "TraceIndications"))
+
+
+def _curl(ctx, path, source=None):
+    """The status of a request of another client (0: refused, no answer)."""
+    command = ["curl", "-s", "-k", "-o", "/dev/null", "-w", "%{http_code}", "--max-time", "20",
+               "-u", "admin:" + ctx.server.admin_password]
+    if source is not None:
+        command += ["--interface", source]
+    out = subprocess.run(command + [ctx.url(path)], capture_output=True, text=True)
+    return int(out.stdout or "0")
+
+
+def _file(ctx, *parts):
+    return qb.read_text(os.path.join(ctx.server.run, *parts))
+
+
+def security_log(ctx):
+    """Lines of the security log follow its new severity at once."""
+    text = _log_options(ctx, "SECURITYLOG", "WEXA_ERROR")
+    check("Log settings applied successfully" in text, "the security log's severity is set", text)
+    size = len(_file(ctx, "logs", "securitylog.txt"))
+    ctx.admin_open("/QumoConfig/Main")
+    added = _file(ctx, "logs", "securitylog.txt")[size:]
+    check("-I-" not in added, "at error severity no information line is added", added)
+    text = _log_options(ctx, "SECURITYLOG", "WEXA_INFORMATION")
+    check("Log settings applied successfully" in text, "the security log's severity is set back", text)
+    size = len(_file(ctx, "logs", "securitylog.txt"))
+    ctx.admin_open("/QumoConfig/Main")
+    check(qb.wait_until(lambda: "-I- QUMO: Authenticating incoming request\n"
+                        in _file(ctx, "logs", "securitylog.txt")[size:], 10),
+          "at information severity the request's lines are in the security log at once",
+          _file(ctx, "logs", "securitylog.txt")[size:])
+    # The server log's severity is the one the page preselects.
+    ctx.admin_open("/QumoConfig/LoggingOptions")
+    selected = Select(ctx.browser.form("/QumoConfig/LogOptions").find_element(By.NAME, "LogSeverity"))
+    check_equal("WEXA_INFORMATION", selected.first_selected_option.text.strip(),
+                "the preselected severity")
+
+
+def traces(ctx):
+    """The HTTP traces follow their boxes for new connections."""
+    trace = ("logs", "HTTP_trace.log")
+    text = _log_options(ctx, "CIMOMLOG", "WEXA_INFORMATION", (True, True, True))
+    check("Log settings applied successfully" in text, "the traces are switched on", text)
+    check_equal((True, True, True), _ticked(ctx), "the three boxes are ticked")
+    size = len(_file(ctx, *trace))
+    check(_curl(ctx, "/index.html?traced") == 200, "a request while tracing")
+    check(qb.wait_until(lambda: "GET /index.html?traced" in _file(ctx, *trace)[size:] and
+                        "HTTP/1.1 200" in _file(ctx, *trace)[size:], 10),
+          "the request and its answer are traced", _file(ctx, *trace)[size:][-2000:])
+    text = _log_options(ctx, "CIMOMLOG", "WEXA_INFORMATION", (False, False, False))
+    check_equal((False, False, False), _ticked(ctx), "the three boxes are unticked")
+    size = len(_file(ctx, *trace))
+    _curl(ctx, "/index.html?untraced")
+    check("untraced" not in _file(ctx, *trace)[size:], "no trace once switched off")
+    check("HTTPTrace" not in qb.read_text(ctx.server.setting_file("Log")),
+          "the switches are not written to Log_settings.xml")
+
+
+def dynamic_settings(ctx):
+    """A persisted value holds over a restart; a value that is not a number
+    is counted."""
+    ctx.admin_open("/QumoConfig/DynamicSettings")
+    text = _submit(ctx, "/QumoConfig/ApplyDynamicSettings", texts={"CimTransactionTimeout": "300"},
+                   ticks={"saveCimTransactionTimeout": True})
+    check("QUMO_settings.xml: All settings were applied and saved successfully." in text,
+          "the setting is applied and saved", text)
+    stored = '<QumoSetting Name="CimTransactionTimeout" Type="uint32" Value="300"/>'
+    check(stored in qb.read_text(ctx.server.setting_file("QUMO")), "QUMO_settings.xml holds 300")
+    ctx.server.restart({})
+    check(stored in qb.read_text(ctx.server.setting_file("QUMO")),
+          "QUMO_settings.xml holds 300 after the restart")
+    ctx.admin_walk_login()
+    ctx.admin_open("/QumoConfig/DynamicSettings")
+    form = ctx.browser.form("/QumoConfig/ApplyDynamicSettings")
+    check_equal("300", form.find_element(By.NAME, "CimTransactionTimeout").get_attribute("value"),
+                "the restarted server reads 300")
+    box = form.find_element(By.CSS_SELECTOR, 'input[type="checkbox"][disabled]')
+    check(box.is_selected() and not box.is_enabled(), "the page switch is ticked and disabled")
+    text = _submit(ctx, "/QumoConfig/ApplyDynamicSettings", texts={"CimTransactionTimeout": "thirty"})
+    check("QUMO_settings.xml: Errors found: failed to apply 1 setting(s)." in text,
+          "a value that is not a number is counted", text)
+    form = ctx.browser.form("/QumoConfig/ApplyDynamicSettings")
+    check_equal("300", form.find_element(By.NAME, "CimTransactionTimeout").get_attribute("value"),
+                "the refused value is not applied")
+
+
+def ip_filter(ctx):
+    """Trusted clients alone are served while filtering is on."""
+    def operation(op, address=""):
+        ctx.admin_open("/QumoConfig/IPFilteringPage")
+        return _submit(ctx, "/QumoConfig/IPFilter", texts={"IPFilter": address},
+                       radios={"IPFilteringOperation": op})
+
+    text = operation("AddTrustedClient", "127.0.0.1")
+    check("QUMO IPFilter: Added trusted client's IP 127.0.0.1 to QUMO's IP Filter list" in text,
+          "the trusted client is added", text)
+    check("<ipaddress>127.0.0.1</ipaddress>" in _file(ctx, "IPFilterDatabase.xml"),
+          "IPFilterDatabase.xml holds the address")
+    text = operation("FilteringEnabled")
+    check("QUMO IPFilter: Enabled IP Filtering" in text, "filtering is enabled", text)
+    if ctx.legacy:
+        # The legacy manager consults the quarantine list alone.
+        check_equal(200, _curl(ctx, "/index.html", "127.0.0.2"),
+                    "the legacy manager serves 127.0.0.2 whatever the trusted list")
+    else:
+        # The toolkit manager consults the trusted list for a loop-back
+        # client only while the local filter is on as well.
+        ctx.admin_open("/QumoConfig/LocalIPFilteringPage")
+        _submit(ctx, "/QumoConfig/LocalIPFilter",
+                radios={"LocalIPFilteringOperation": "LocalFilteringEnabled"})
+        check_equal(0, _curl(ctx, "/index.html", "127.0.0.2"), "a client on 127.0.0.2 is refused")
+    check_equal(200, _curl(ctx, "/index.html", "127.0.0.1"), "a client on 127.0.0.1 is served")
+    text = operation("ListTrustedClients")
+    check("QUMO IPFilter: List of trusted clients:\n127.0.0.1" in text, "the list names it", text)
+    if not ctx.legacy:
+        ctx.admin_open("/QumoConfig/LocalIPFilteringPage")
+        _submit(ctx, "/QumoConfig/LocalIPFilter",
+                radios={"LocalIPFilteringOperation": "LocalFilteringDisabled"})
+    text = operation("FilteringDisabled")
+    check("QUMO IPFilter: Disabled IP Filtering" in text, "filtering is disabled", text)
+    check_equal(200, _curl(ctx, "/index.html", "127.0.0.2"), "127.0.0.2 is served again")
+    check('Name="EnableIPFiltering" Type="boolean" Value="false"'
+          in qb.read_text(ctx.server.setting_file("QUMO")), "the switch is saved off")
+
+
+def common_directory(ctx):
+    """A changed common directory is saved, then the server stops."""
+    ctx.admin_open("/QumoConfig/GenSettings")
+    form = ctx.browser.form("/QumoConfig/ChangeSettings")
+    check_equal("common", form.find_element(By.NAME, "CommonDir").get_attribute("value"),
+                "the page shows the common directory")
+    _submit(ctx, "/QumoConfig/ChangeSettings", texts={"CommonDir": "common2"})
+    check_equal(0, ctx.server.wait_exit(120), "the server ends with exit code 0")
+    check('<QumoSetting Name="CommonDir" Type="string" Value="common2"/>'
+          in qb.read_text(ctx.server.setting_file("QUMO")), "QUMO_settings.xml holds the new directory")
+    check("PostStartup Leaving." in ctx.server.log(), "the server had started")
+
+
+def run(ctx):
+    old = ctx.fresh_server()
+    try:
+        # Security logging and a run-time setting that the file names.
+        ctx.server.add_settings("Security", [("SecurityLoggingEnabled", "boolean", "true")])
+        ctx.server.add_settings("QUMO", [("CimTransactionTimeout", "uint32", "600")])
+        ctx.server.restart({})
+        ctx.admin_walk_login()
+        for step in (security_log, traces, dynamic_settings, ip_filter, common_directory):
+            print("--   ", step.__name__, flush=True)
+            step(ctx)
+    finally:
+        ctx.back_to_server(old)
