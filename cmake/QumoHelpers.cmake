@@ -37,20 +37,29 @@ function(qumo_program target)
 endfunction()
 
 # Test programs leave out UBSan's per-access checks (null, alignment,
-# pointer overflow): they cost a quarter of a sanitized test unit's compile
-# time, and the libraries under test keep them. The other checks stay.
+# pointer overflow) and its dynamic-type check (vptr): together they cost a
+# third of a sanitized test unit's compile time, and the libraries under
+# test keep them. The other checks stay.
 set(QUMO_TEST_COMPILE_OPTIONS "")
 if(QUMO_SANITIZE MATCHES "undefined" AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-  list(APPEND QUMO_TEST_COMPILE_OPTIONS -fno-sanitize=alignment,null,pointer-overflow)
+  list(APPEND QUMO_TEST_COMPILE_OPTIONS -fno-sanitize=alignment,null,pointer-overflow,vptr)
 endif()
 if(QUMO_FUZZ)
   # The fuzzers need coverage in the code under test, not in the tests.
   list(APPEND QUMO_TEST_COMPILE_OPTIONS -fno-sanitize=fuzzer-no-link)
 endif()
 
-# GoogleTest's header costs about a second in every test file: it is parsed
-# once, by a program built with the tests' own flags (a header compiled for
-# other flags is refused), and every test reuses it.
+# The standard headers that most units include, precompiled once for
+# the libraries (QumoPch.cmake) and once for the tests.
+set(QUMO_STD_PCH_HEADERS
+  <algorithm> <atomic> <chrono> <condition_variable> <cstdint> <cstdio> <cstdlib> <cstring>
+  <deque> <fstream> <functional> <iostream> <list> <map> <memory> <mutex> <set> <sstream>
+  <string> <thread> <unordered_map> <utility> <vector>)
+
+# GoogleTest's header and the standard library's cost about a second in
+# every test file: they are parsed once, by a program built with the
+# tests' own flags (a header compiled for other flags is refused), and
+# every test reuses it.
 function(_qumo_test_pch target)
   if(NOT TARGET qumo_test_pch)
     set(src ${CMAKE_BINARY_DIR}/qumo_test_pch.cpp)
@@ -60,7 +69,7 @@ function(_qumo_test_pch target)
     add_executable(qumo_test_pch EXCLUDE_FROM_ALL ${src})
     target_link_libraries(qumo_test_pch PRIVATE GTest::gtest Threads::Threads)
     target_compile_options(qumo_test_pch PRIVATE ${QUMO_TEST_COMPILE_OPTIONS})
-    target_precompile_headers(qumo_test_pch PRIVATE <gtest/gtest.h>)
+    target_precompile_headers(qumo_test_pch PRIVATE <gtest/gtest.h> ${QUMO_STD_PCH_HEADERS})
   endif()
   target_precompile_headers(${target} REUSE_FROM qumo_test_pch)
 endfunction()
