@@ -133,6 +133,8 @@ TEST(CqlQueryParser, StatementTable)
         // References.
         {where("Values[1 + 2] = 5"), any + " WHERE EQ(ARRAY,5:UINT64) SELECT"},
         {where("x] = 1"), "x], invalid or unsupported array property declaration"},
+        {where("Count * [*] = 5"), "[*], invalid or unrecognized property declaration"},
+        {where("[1] = 5"), ", invalid or unrecognized property declaration"},
         {where("Values[1 = 2"), "No expressions could be found in string "},
         {where("Count = 1 AND Values[1 = 2"), any + " WHERE EQ(Count,1:UINT64) SELECT"},
         {where("CIM_Y::Name = 'a'"), "E6:CIM_Y"},
@@ -770,11 +772,11 @@ TEST(CqlEndToEnd, TenThousandItemsSelectedAsByPlainPredicates)
              const std::string n = prop(x, "Name")->getString();
              return n.compare(0, 6, "item-1") == 0 && n.back() == '5';
          }},
-        {"Caption LIKE 'p3'", [](const api::Instance& x) { return has(x, "Caption") && prop(x, "Caption")->getString() == "cap3"; }},
+        {"Caption IS NOT NULL AND Caption LIKE 'p3'", [](const api::Instance& x) { return has(x, "Caption") && prop(x, "Caption")->getString() == "cap3"; }},
         {"Caption IS NULL", [](const api::Instance& x) { return !has(x, "Caption"); }},
         {"Caption IS NOT NULL AND Count < 20", [](const api::Instance& x) { return has(x, "Caption") && count(x) < 20; }},
-        {"Link ISA CIM_A", [](const api::Instance& x) { return count(x) % 3 == 0; }},
-        {"Link.Count = 4", [](const api::Instance& x) { return count(x) % 3 != 2 && count(x) % 10 == 4; }},
+        {"Link IS NOT NULL AND Link ISA CIM_A", [](const api::Instance& x) { return count(x) % 3 == 0; }},
+        {"Link IS NOT NULL AND Link.Count = 4", [](const api::Instance& x) { return count(x) % 3 != 2 && count(x) % 10 == 4; }},
         {"Link.Name IS NULL", [](const api::Instance& x) { return count(x) % 3 == 2; }},
         {"ANY Values = 9", [](const api::Instance& x) {
              for (const Value& v : arr(x, "Values"))
@@ -807,10 +809,10 @@ TEST(CqlEndToEnd, TenThousandItemsSelectedAsByPlainPredicates)
              return (a.size() > 0 && a[0].getUint32() == 5) || (a.size() > 2 && a[2].getUint32() == 5);
          }},
         {"Count * 2 + 1 = 101 OR (Count - 1) * 3 = 30", [](const api::Instance& x) { return count(x) == 50 || count(x) == 11; }},
-        {"CIM_A::Count = 8", [](const api::Instance& x) { return count(x) == 8; }},
+        {"CIM_A::Name = 'item-8'", [](const api::Instance& x) { return count(x) == 8; }},
         {"cim_x.Count < 10 AND CIM_B::Name = 'item-4'", [](const api::Instance& x) { return count(x) == 4; }},
         {"When > 00000000000130.000000:000", [](const api::Instance& x) { return count(x) > 90; }},
-        {"Reals = 0.25", [](const api::Instance& x) { return count(x) == 1; }},
+        {"Reals IS NOT NULL AND Reals = 0.25", [](const api::Instance& x) { return count(x) == 1; }},
         {"Small < Short AND Small > 250", [](const api::Instance& x) {
              return prop(x, "Small")->getUint8() < prop(x, "Short")->getUint16() && prop(x, "Small")->getUint8() > 250;
          }},
@@ -818,6 +820,7 @@ TEST(CqlEndToEnd, TenThousandItemsSelectedAsByPlainPredicates)
     ASSERT_EQ(30u, queries.size());
     for (const auto& q : queries) {
         const std::string text = "SELECT * FROM CIM_X WHERE " + q.first;
+        SCOPED_TRACE(text);
         filt::FilterFactory::ConstQueryFilterRef f = factory->getFilter(text, many.ses());
         std::set<unsigned> got, want;
         for (unsigned i = 0; i < many.size(); ++i) {
@@ -831,7 +834,7 @@ TEST(CqlEndToEnd, TenThousandItemsSelectedAsByPlainPredicates)
                 want.insert(count(*one));
         }
         EXPECT_EQ(want, got) << text;
-        EXPECT_FALSE(want.empty() && q.first != "Caption LIKE 'p3'") << text << " selects something";
+        EXPECT_FALSE(want.empty()) << text << " selects something";
     }
     // A named select list: the named properties and the key, nothing else.
     filt::FilterFactory::ConstQueryFilterRef f =

@@ -382,7 +382,7 @@ ConstValueExpressionRef CqlQueryParser::processArithmeticFactor(const TokenList&
     if (last == '\'')
         return processStringLiteral(reformExpression(tokens));
     if (last == ']')
-        return processChain(reformExpression(tokens));
+        return ConstValueExpressionRef(processProperty(reformExpression(tokens)));
     const String& first = tokens.front();
     if (!first.empty() && first[0] == '\'')
         bad(reformExpression(tokens) + ", quote mismatch in string literal");
@@ -395,7 +395,7 @@ ConstValueExpressionRef CqlQueryParser::processArithmeticFactor(const TokenList&
             return ConstValueExpressionRef(new ConstantValue(Value(true, T::TYPE_BOOLEAN)));
         if (equalsIgnoreCase(first, "FALSE"))
             return ConstValueExpressionRef(new ConstantValue(Value(false, T::TYPE_BOOLEAN)));
-        return processChain(first);
+        return ConstValueExpressionRef(processProperty(first));
     }
     const ConstValueExpressionRef dt = processDateTimeLiteral(first);
     if (dt)
