@@ -1,6 +1,7 @@
 // The comparison operators: value equality, the ordering of Value and the
 // LIKE match of a regular expression.
 #include <exception>
+#include <vector>
 
 #include "com/vantor/pelk/bexl/type/RegExp.h"
 #include "com/vantor/pelk/tirsa/api/filt/Operators.h"
@@ -60,6 +61,96 @@ String likePattern(const String& pattern)
     return out;
 }
 
+bool likePatternBounded(const String& pattern)
+{
+    // Per open group: whether it holds a bound.
+    std::vector<bool> groups;
+    bool lastHeldBound = false;  // the group just closed
+    bool afterAtom = false, afterDup = false;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        const char c = pattern[i];
+        bool closedGroup = false;
+        switch (c) {
+        case '\\':
+            ++i;
+            afterAtom = true;
+            afterDup = false;
+            continue;
+        case '[': {
+            // A bracket expression: "]" right after "[" or "[^" is literal.
+            size_t j = i + 1;
+            if (j < pattern.size() && pattern[j] == '^')
+                ++j;
+            if (j < pattern.size() && pattern[j] == ']')
+                ++j;
+            while (j < pattern.size() && pattern[j] != ']') {
+                if (pattern[j] == '[' && j + 1 < pattern.size()
+                    && (pattern[j + 1] == ':' || pattern[j + 1] == '.' || pattern[j + 1] == '=')) {
+                    const size_t end = pattern.find(String(1, pattern[j + 1]) + "]", j + 2);
+                    j = end == String::npos ? pattern.size() : end + 2;
+                    continue;
+                }
+                ++j;
+            }
+            i = j;
+            afterAtom = true;
+            afterDup = false;
+            continue;
+        }
+        case '(':
+            groups.push_back(false);
+            afterAtom = afterDup = false;
+            continue;
+        case ')':
+            if (!groups.empty()) {
+                lastHeldBound = groups.back();
+                groups.pop_back();
+                if (lastHeldBound && !groups.empty())
+                    groups.back() = true;
+            }
+            closedGroup = true;
+            break;
+        case '*':
+        case '+':
+        case '?':
+            if (afterDup)
+                return false;
+            afterDup = true;
+            afterAtom = false;
+            continue;
+        case '{': {
+            if (afterDup)
+                return false;
+            const size_t end = pattern.find('}', i);
+            if (end == String::npos)
+                return true;  // the compiler rejects it
+            unsigned long bound = 0;
+            for (size_t j = i + 1; j < end; ++j)
+                if (pattern[j] >= '0' && pattern[j] <= '9') {
+                    bound = bound * 10 + static_cast<unsigned long>(pattern[j] - '0');
+                    if (bound > 255)
+                        return false;
+                }
+            if (lastHeldBound && !afterAtom)
+                return false;
+            if (!groups.empty())
+                groups.back() = true;
+            i = end;
+            afterDup = true;
+            afterAtom = false;
+            continue;
+        }
+        default:
+            break;
+        }
+        afterAtom = !closedGroup;
+        afterDup = false;
+        if (!closedGroup)
+            lastHeldBound = false;
+    }
+    return true;
+}
+
 bool likeMatch(const Value& lhs, const Value& rhs)
 {
     if (lhs.getType() != Type::TYPE_STRING)
@@ -68,6 +159,8 @@ bool likeMatch(const Value& lhs, const Value& rhs)
     if (pattern.empty())
         return false;
     const String& text = lhs.getString();
+    if (!likePatternBounded(pattern))
+        return false;
     try {
         const bexl::type::RegExp re(likePattern(pattern));
         return re.matches(text);
@@ -100,6 +193,10 @@ LikeComparison::LikeComparison(const ConstValueExpressionRef& lhs,
     const String& pattern = constant->getValue().getString();
     if (pattern.empty()) {
         state = EMPTY;
+        return;
+    }
+    if (!likePatternBounded(pattern)) {
+        state = INVALID;
         return;
     }
     try {

@@ -183,6 +183,13 @@ TEST(CqlQueryParser, PredicateTable)
         {"Name LIKE 5",
          "Right side for operator LIKE in expression must be type string. Type found: UINT64, Name LIKE 5"},
         {"Name LIKE 'a(b'", "Right side for operator LIKE in expression is invalid, Name LIKE 'a(b'"},
+        // Patterns whose compilation would cost far more than their size.
+        {"Name LIKE 'a++'", "Right side for operator LIKE in expression is invalid, Name LIKE 'a++'"},
+        {"Name LIKE 'a{2}*'", "Right side for operator LIKE in expression is invalid, Name LIKE 'a{2}*'"},
+        {"Name LIKE 'a{256}'", "Right side for operator LIKE in expression is invalid, Name LIKE 'a{256}'"},
+        {"Name LIKE '(a{9}b){9}'", "Right side for operator LIKE in expression is invalid, Name LIKE '(a{9}b){9}'"},
+        // The bracket regrouping of index tokens reaches into literals too.
+        {"Name LIKE '(a{9}b)c{9}[+*]+'", tree("LIKE(Name,'(a{9}b)c{9}[+*] +')")},
         {"Count = -5", "Unexpected operator at beginning of expression - 5"},
         {"Count = 0 - 5", tree("EQ(Count,(0:UINT64-5:UINT64))")},
         {"Count = Small - Tiny - Short", tree("EQ(Count,(Small-(Tiny-Short)))")},
@@ -534,7 +541,8 @@ TEST(Operators, LikeAndComparisonTable)
         {s("xabc$y"), "abc\\$", true}, {s("abc"), "^abc$", true},   {s("xabc"), "^abc$", false},
         {s("a%c"), "a%c", true},     {s("abc"), "a_c", false},      {s(""), "", false},
         {s("abc"), "", false},       {u64(5), "5", false},          {tags, "abc", false},
-        {s("abc"), "a(b", false},    {s("xyz"), ".*yz", true},
+        {s("abc"), "a(b", false},    {s("xyz"), ".*yz", true},      {s("aaa"), "a++", false},
+        {s("ab"), "a{1}b", true},
     };
     for (const Row& row : rows) {
         const Value pattern = s(row.pattern.c_str());

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <memory>
+#include <stdexcept>
 
 #include "com/vantor/pelk/bexl/sys/StackTrack.h"
 #include "com/vantor/pelk/bexl/type/RegExp.h"
@@ -272,6 +273,8 @@ ConstBooleanExpressionRef CqlQueryParser::processCompareExpression(const TokenLi
             bad("Right side for operator LIKE in expression must be type string. Type found: "
                 + pattern->getValue().getType().toString() + ", " + reformExpression(tokens));
         try {
+            if (!likePatternBounded(pattern->getValue().getString()))
+                throw std::invalid_argument("unbounded pattern");
             const bexl::type::RegExp trial(pattern->getValue().getString());
         } catch (const std::exception&) {
             bad("Right side for operator LIKE in expression is invalid, " + reformExpression(tokens));
