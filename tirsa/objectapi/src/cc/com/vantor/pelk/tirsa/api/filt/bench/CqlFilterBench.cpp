@@ -2,8 +2,8 @@
 // key, a range on a uint32, LIKE on a string, ANY over a string array, each
 // with an AND of two further comparisons) over 100,000 items of the test
 // provider, beside the server's query library answering the same WHERE
-// clauses over the same values as server instances (streamed, as in its
-// own WHERE benchmark); and a cache hit of the filter factory with 65,535
+// clauses over the same values as server instances (FROM and WHERE only,
+// as in its own WHERE benchmark); and a cache hit of the filter factory with 65,535
 // texts cached beside a std::map lookup of the text.
 #include <benchmark/benchmark.h>
 
@@ -21,7 +21,7 @@
 #include "WXNQL_InstanceSource.h"
 #include "WXNQL_Lexer.h"
 #include "WXNQL_Query.h"
-#include "WXNQL_StreamedQuery.h"
+#include "WXNQL_DataTable.h"
 #include "WXNQL_SymbolTable.h"
 #include "com/vantor/pelk/bexl/io/Properties.h"
 #include "com/vantor/pelk/tirsa/api/Instance.h"
@@ -176,12 +176,12 @@ void BM_QueryLibraryWhere(benchmark::State& state)
         WXNQL_SymbolTable symbols(nullptr);
         symbols.setInstanceSource(&server());
         WXNQL_Lexer lexer(query, false);
+        // Parsed as nested: FROM and WHERE, no select list to build.
         WXNSmrPtr<WXNQL_Executable> statement =
-            WXNQL_Query::parse(symbols, lexer, false, query, "CQL", "root/bench");
-        WXNSmrPtr<WXNQL_Query> typed;
-        ForceCopySmrPtr(typed, statement);
-        std::size_t kept = 0;
-        WXNQL_StreamedQuery(*typed, symbols, "root/bench").run([&kept](const Obj&) { ++kept; });
+            WXNQL_Query::parse(symbols, lexer, true, query, "CQL", "root/bench");
+        WXNSmrPtr<WXNQL_DataTable> table(new WXNQL_DataTable());
+        statement->execute(symbols, table, nullptr, "root/bench");
+        const std::size_t kept = table->getRowCount();
         if (kept != want) {
             state.SkipWithError(("wrong row count " + std::to_string(kept)).c_str());
             break;
