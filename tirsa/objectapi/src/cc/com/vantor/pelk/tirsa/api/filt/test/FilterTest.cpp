@@ -11,6 +11,8 @@
 #include <set>
 #include <thread>
 
+#include <pthread.h>
+
 #include "com/vantor/pelk/tirsa/api/Property.h"
 #include "com/vantor/pelk/tirsa/api/PropertyDef.h"
 #include "com/vantor/pelk/tirsa/api/StandardQualifierDefs.h"
@@ -234,13 +236,55 @@ TEST(CqlQueryParser, PredicateTable)
         {"Count = 1" + nested(257, " - 1", "", ""), "Expression nesting too deep"},
         // An index holds no bracket of its own, so brackets never nest deep.
         {"Count = " + nested(300, "Values[", "0", "]"), tree("EQ(Count,ARRAY)")},
-        {"Count = " + nested(300, "f(", "0", ")"), "Expression nesting too deep"},
+        {"Count = " + nested(64, "f(", "0", ")"), "Unrecognized or unsupported CQL function f"},
+        {"Count = " + nested(65, "f(", "0", ")"), "Expression nesting too deep"},
         {"Count = e" + nested(300, ".e", "", ""), "Expression nesting too deep"},
     };
     std::vector<ParseRow> table;
     for (const auto& row : rows)
         table.push_back({where(row.first), row.second});
     runParseTable(table);
+}
+
+// Runs body on a thread with the platform's 2 MB stack.
+void onPlatformStack(const std::function<void()>& body)
+{
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 2 * 1024 * 1024);
+    pthread_t thread;
+    std::function<void()> run = body;
+    ASSERT_EQ(0, pthread_create(&thread, &attr,
+                                [](void* arg) -> void* {
+                                    (*static_cast<std::function<void()>*>(arg))();
+                                    return nullptr;
+                                },
+                                &run));
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+}
+
+TEST(CqlQueryParser, DeepestQueriesCompileAndRunOnAPlatformStack)
+{
+    const std::vector<std::string> deepest = {
+        where(nested(256, "( ", "Count = 1", " )")),
+        where(nested(128, "NOT ( ", "Count = 1", " )")),
+        where("Count = 1" + nested(256, " - 1", "", "")),
+        where("Link" + nested(255, ".Link", "", "") + " IS NULL"),
+        where("Count = " + nested(64, "f(", "0", ")")),
+    };
+    std::vector<std::string> results(deepest.size());
+    onPlatformStack([&] {
+        for (std::size_t i = 0; i < deepest.size(); ++i)
+            results[i] = outcome([&] {
+                return std::string(predicateOf(deepest[i])->evaluate(few().at(3)) ? "true" : "false");
+            });
+    });
+    EXPECT_EQ("false", results[0]);
+    EXPECT_EQ("false", results[1]) << "an even number of NOTs";
+    EXPECT_EQ("false", results[2]);
+    EXPECT_EQ("true", results[3]) << "item 3 links to an instance without Link";
+    EXPECT_EQ("E4:" + deepest[4] + ": Unrecognized or unsupported CQL function f", results[4]);
 }
 
 // ---- alias roots
