@@ -221,6 +221,8 @@ TEST(CqlQueryParser, PredicateTable)
         {"Count = f(Small, 1.2.3)", "E4:1.2.3: Malformed floating point literal"},
         {"Count = f(Small = 1)", "Multiple comparison operators found in expression, Count = f ( Small = 1 )"},
         {"Count = (5)", tree("EQ(Count,5:UINT64)")},
+        {"Count = ((5))", "( 5 ), invalid CQL function declaration"},
+        {"Count = 1 + ((5))", tree("EQ(Count,(1:UINT64+5:UINT64))")},
         {"Count = ()", "Expected value expression not found"},
         {"Count = (f)", tree("EQ(Count,f)")},
         {"Tags[ 'x  y' ] = 1", tree("EQ(ARRAY,1:UINT64)")},
