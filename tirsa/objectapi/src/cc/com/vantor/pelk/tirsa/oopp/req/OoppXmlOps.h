@@ -34,7 +34,7 @@ public:
     typedef xsd::cxx::tree::sequence<xml::v1::prop_type> prop_sequence;
 
     // At most this many name-only definitions are ever made.
-    static const std::size_t MAX_PROPERTY_DEFS = 65536;
+    static constexpr std::size_t MAX_PROPERTY_DEFS = 65536;
 
     OoppXmlOps();
     OoppXmlOps(const OoppXmlOps&) = delete;

@@ -198,6 +198,149 @@ void checkControls(const xc::DOMElement& element)
     }
 }
 
+// The DOM takes its strings up to the first NUL, so a NUL is looked for in
+// the tree itself, in every string the schema has.
+void nul(const std::string& s, const std::string& where)
+{
+    if (s.find('\0') != std::string::npos)
+        refuseControl(0, where);
+}
+
+void nulAttr(const std::string& s, const char* attr, const char* element)
+{
+    nul(s, std::string("attribute ") + attr + " of element " + element);
+}
+
+template <class O>
+void nulOpt(const O& o, const char* attr, const char* element)
+{
+    if (o.present())
+        nulAttr(o.get(), attr, element);
+}
+
+void nulProps(const OoppXmlOps::prop_sequence& props, const char* element)
+{
+    for (const v1::prop_type& p : props) {
+        nulAttr(p.id(), "id", element);
+        for (const std::string& v : p.val())
+            nul(v, "property " + p.id());
+    }
+}
+
+void nulIns(const v1::ins_type& i)
+{
+    nul(i, "element ins");
+    nulOpt(i.cl(), "cl", "ins");
+}
+
+void nulCheck(const v1::oopp_type& root)
+{
+    nulOpt(root.ver(), "ver", "oopp");
+    nulOpt(root.tirsaver(), "tirsaver", "oopp");
+    if (root.req().present()) {
+        const v1::req_type& r = root.req().get();
+        nulOpt(r.tgt(), "tgt", "req");
+        if (r.ns().present())
+            nul(r.ns().get(), "element ns");
+        if (r.gc().present()) {
+            nulAttr(r.gc()->id(), "id", "gc");
+            nulOpt(r.gc()->ns(), "ns", "gc");
+        }
+        if (r.gcc().present()) {
+            nulAttr(r.gcc()->id(), "id", "gcc");
+            nulAttr(r.gcc()->ns(), "ns", "gcc");
+        }
+        if (r.gi().present()) {
+            nulAttr(r.gi()->id(), "id", "gi");
+            nulProps(r.gi()->cn(), "cn");
+        }
+        if (r.gis().present()) {
+            nulAttr(r.gis()->id(), "id", "gis");
+            nulProps(r.gis()->cn(), "cn");
+        }
+        if (r.gcs().present()) {
+            nulAttr(r.gcs()->id(), "id", "gcs");
+            nulProps(r.gcs()->cn(), "cn");
+        }
+        if (r.ga().present()) {
+            const v1::ga_type& g = r.ga().get();
+            const std::pair<const char*, const std::string*> attrs[] = {
+                {"id", &g.id()},     {"assc", &g.assc()}, {"asns", &g.asns()}, {"rcls", &g.rcls()},
+                {"rcns", &g.rcns()}, {"role", &g.role()}, {"rrole", &g.rrole()}};
+            for (const auto& a : attrs)
+                nulAttr(*a.second, a.first, "ga");
+            nulProps(g.cn(), "cn");
+        }
+        if (r.gr().present()) {
+            const v1::gr_type& g = r.gr().get();
+            const std::pair<const char*, const std::string*> attrs[] = {
+                {"id", &g.id()},       {"remcl", &g.remcl()}, {"remns", &g.remns()},
+                {"rescl", &g.rescl()}, {"resns", &g.resns()}, {"role", &g.role()}};
+            for (const auto& a : attrs)
+                nulAttr(*a.second, a.first, "gr");
+            nulProps(g.cn(), "cn");
+        }
+        if (r.ci().present()) {
+            nulAttr(r.ci()->id(), "id", "ci");
+            nulProps(r.ci()->prop(), "prop");
+            nulProps(r.ci()->cn(), "cn");
+        }
+        if (r.di().present())
+            nulAttr(r.di()->id(), "id", "di");
+        if (r.im().present()) {
+            nulAttr(r.im()->id(), "id", "im");
+            nulAttr(r.im()->mid(), "mid", "im");
+            nulProps(r.im()->prop(), "prop");
+        }
+        if (r.sp().present()) {
+            nulAttr(r.sp()->id(), "id", "sp");
+            OoppXmlOps::prop_sequence one;
+            one.push_back(r.sp()->prop());
+            nulProps(one, "prop");
+        }
+        if (r.sps().present()) {
+            nulAttr(r.sps()->id(), "id", "sps");
+            nulProps(r.sps()->prop(), "prop");
+        }
+        if (r.cci().present() && r.cci()->ins().present())
+            nulIns(r.cci()->ins().get());
+        if (r.dci().present())
+            nulAttr(r.dci()->id(), "id", "dci");
+        if (r.si().present()) {
+            for (const v1::ins_type& i : r.si()->ins())
+                nulIns(i);
+        }
+        if (r.rp().present()) {
+            nulAttr(r.rp()->id(), "id", "rp");
+            nulAttr(r.rp()->port(), "port", "rp");
+        }
+        if (r.trns().present()) {
+            nulOpt(r.trns()->id(), "id", "trns");
+            nulProps(r.trns()->prop(), "prop");
+        }
+    }
+    if (root.rsp().present()) {
+        const v1::rsp_type& r = root.rsp().get();
+        for (const std::string& n : r.ns())
+            nul(n, "element ns");
+        for (const std::string& c : r.cls())
+            nul(c, "element cls");
+        for (const v1::ins_type& i : r.ins())
+            nulIns(i);
+        if (r.im_ret().present()) {
+            nulProps(r.im_ret()->prop(), "prop");
+            OoppXmlOps::prop_sequence one;
+            one.push_back(r.im_ret()->ret());
+            nulProps(one, "ret");
+        }
+        if (r.exp().present()) {
+            nulAttr(r.exp()->detail(), "detail", "exp");
+            for (const v1::ins_type& i : r.exp()->ins())
+                nulIns(i);
+        }
+    }
+}
+
 api::Type::TypeE typeOf(const v1::prop_type& prop)
 {
     return static_cast<api::Type::TypeE>(static_cast<uint8_t>(prop.ty()));
@@ -306,6 +449,7 @@ void OoppXmlOps::serialize(const v1::oopp_type& root, std::string& out) const
     std::string written;
     {
         Holder hold(locker.acquire());
+        nulCheck(root);
         xml_schema::dom::unique_ptr<xc::DOMDocument> doc;
         try {
             doc = v1::oopp(root, oopp_ns_infomap(), oopp_flags());
