@@ -380,6 +380,10 @@ TEST(OoppBadInput, RefusedAndTheReaderGoesOn)
         prev = std::string(1, c);
     }
     laughs += "]><oopp xmlns=\"" + NS + "\"><req id=\"1\" tgt=\"&d;\"/></oopp>";
+    std::string deep = "<oopp xmlns=\"" + NS + "\">";
+    for (int i = 0; i < 200000; ++i)
+        deep += "<a>";
+    deep += "</oopp>";
     const std::string good = "<oopp xmlns=\"" + NS + "\"><req id=\"77\"/></oopp>";
     const std::vector<std::pair<const char*, std::string>> bad = {
         {"internal entity, a thousandfold", laughs},
@@ -391,6 +395,7 @@ TEST(OoppBadInput, RefusedAndTheReaderGoesOn)
          "<!DOCTYPE oopp [<!ENTITY % p SYSTEM \"" + url + "\"> %p;]><oopp xmlns=\"" + NS + "\"/>"},
         {"entity on a URL", "<!DOCTYPE oopp [<!ENTITY u SYSTEM \"" + url + "\">]><oopp xmlns=\"" + NS +
                                 "\"><req id=\"1\"><ns>&u;</ns></req></oopp>"},
+        {"elements nested 200000 deep", deep},
         {"not UTF-8", "<oopp xmlns=\"" + NS + "\"><req id=\"1\" tgt=\"\xff\xfe\xc3\"/></oopp>"},
         {"declared encoding, bytes of another", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><oopp xmlns=\"" + NS +
                                                     "\"><req id=\"1\"><ns>\xe9t\xe9</ns></req></oopp>"},

@@ -82,6 +82,16 @@ struct BindingCase {
 
 const char* const ATTR = "expected attribute not encountered: ";
 
+std::string nested(size_t depth)
+{
+    std::string open, close;
+    for (size_t i = 1; i < depth; ++i) {
+        open += "<x>";
+        close += "</x>";
+    }
+    return doc(open + close);
+}
+
 TEST(OoppBindings, ReadingAndWritingRules)
 {
     const std::string e = "<oopp xmlns=\"" + NS + "\"/>";
@@ -175,6 +185,8 @@ TEST(OoppBindings, ReadingAndWritingRules)
          doc("<req id=\"1\"><gis id=\"n:C\"/></req>")},
         {"di and dci need id", doc("<req id='1'><dci/></req>"), std::string(ATTR) + "id"},
         {"sd ignores its content", doc("<req id='1'><sd a='b'><x/>t</sd></req>"), doc("<req id=\"1\"><sd/></req>")},
+        {"256 levels of elements read", nested(256), e},
+        {"257 levels of elements refused", nested(257), "instance document parsing failed"},
         {"unknown attributes ignored", doc("<req id='1' zz='y'><di id='d' q='r'/></req>"),
          doc("<req id=\"1\"><di id=\"d\"/></req>")},
     };

@@ -16,9 +16,12 @@
 
 namespace com { namespace vantor { namespace pelk { namespace tirsa { namespace oopp { namespace xml {
 
+// Documents nesting elements deeper than this are refused.
+const std::size_t MAX_ELEMENT_DEPTH = 256;
+
 // Parses size bytes of UTF-8 (or declared-encoding) text into a DOM document
 // that the caller owns. Any error (not well-formed, a DOCTYPE, an encoding
-// fault, an entity limit) raises xsd::cxx::tree::parsing<char> whose
+// fault, an entity limit, MAX_ELEMENT_DEPTH) raises xsd::cxx::tree::parsing<char> whose
 // diagnostics hold the parser's messages; no partial document is returned.
 // systemId only names the text in those messages.
 xsd::cxx::xml::dom::unique_ptr<xercesc::DOMDocument>

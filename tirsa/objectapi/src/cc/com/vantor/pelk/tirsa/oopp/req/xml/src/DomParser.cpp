@@ -7,7 +7,10 @@
 #include <xercesc/dom/DOMErrorHandler.hpp>
 #include <xercesc/dom/DOMImplementation.hpp>
 #include <xercesc/dom/DOMImplementationRegistry.hpp>
+#include <xercesc/dom/DOMLSException.hpp>
 #include <xercesc/dom/DOMLSParser.hpp>
+#include <xercesc/dom/DOMLSParserFilter.hpp>
+#include <xercesc/dom/DOMNodeFilter.hpp>
 #include <xercesc/dom/DOMLSResourceResolver.hpp>
 #include <xercesc/dom/DOMLocator.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
@@ -56,6 +59,29 @@ public:
     }
 };
 
+// The parser's cost per start tag grows with the depth of the element
+// stack: bound the depth, far above what either schema nests.
+class DepthLimit : public xc::DOMLSParserFilter {
+public:
+    FilterAction startElement(xc::DOMElement*) override
+    {
+        if (++depth > MAX_ELEMENT_DEPTH) {
+            exceeded = true;
+            return FILTER_INTERRUPT;
+        }
+        return FILTER_ACCEPT;
+    }
+    FilterAction acceptNode(xc::DOMNode*) override
+    {
+        --depth;
+        return FILTER_ACCEPT;
+    }
+    xc::DOMNodeFilter::ShowType getWhatToShow() const override { return xc::DOMNodeFilter::SHOW_ELEMENT; }
+
+    std::size_t depth = 0;
+    bool exceeded = false;
+};
+
 struct ParserRelease {
     void operator()(xc::DOMLSParser* p) const { p->release(); }
 };
@@ -73,6 +99,8 @@ parseDocument(const char* data, std::size_t size, const std::string& systemId) {
     Collector errors;
     NoResolver resolver;
     xc::SecurityManager security;  // entity expansion limit, its default 50000
+    DepthLimit depth;
+    parser->setFilter(&depth);
 
     conf->setParameter(xc::XMLUni::fgDOMComments, false);
     conf->setParameter(xc::XMLUni::fgDOMDatatypeNormalization, true);
@@ -108,6 +136,11 @@ parseDocument(const char* data, std::size_t size, const std::string& systemId) {
         errors.diagnostics.push_back(Error(xsd::cxx::tree::severity::error, name, 0, 0,
                                            e.getMessage() ? xsd::cxx::xml::transcode<char>(e.getMessage())
                                                           : std::string("DOM error")));
+    }
+    if (depth.exceeded) {
+        errors.failed = true;
+        errors.diagnostics.push_back(Error(xsd::cxx::tree::severity::error, name, 0, 0,
+                                           "elements nested deeper than " + std::to_string(MAX_ELEMENT_DEPTH)));
     }
     if (errors.failed || !doc) {
         throw xsd::cxx::tree::parsing<char>(errors.diagnostics);
