@@ -4,11 +4,14 @@
 //   documents  every test document, then it closes;
 //   trace      one document, written with TRACE on before the first write;
 //   large      half of a large document, then "h" on standard output, then
-//              it waits to be killed.
+//              it waits to be killed;
+//   seeds DIR  no connection: every test document, framed, one file each in
+//              DIR (the message reader's fuzzing seeds).
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "OoppTestDocuments.h"
@@ -24,7 +27,7 @@ using com::vantor::pelk::tirsa::oopp::req::OoppXmlOps;
 int main(int argc, char** argv)
 {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: oopp_test_peer documents|trace|large PORT\n");
+        std::fprintf(stderr, "usage: oopp_test_peer documents|trace|large PORT | seeds DIR\n");
         return 2;
     }
     const std::string mode = argv[1];
@@ -32,6 +35,18 @@ int main(int argc, char** argv)
         com::vantor::pelk::bexl::log::com_vantor_pelk_bexl_log_control.setSeverity(
             com::vantor::pelk::bexl::log::Severity_TRACE);
     OoppXmlOps::initialize();
+    if (mode == "seeds") {
+        OoppXmlOps ops;
+        int n = 0;
+        for (const auto& d : oopptest::testDocuments(ops)) {
+            std::string text;
+            ops.serialize(*d, text);
+            std::ofstream(std::string(argv[2]) + "/doc" + std::to_string(n++) + ".oopp", std::ios::binary)
+                << text << '\x04';
+        }
+        OoppXmlOps::terminate();
+        return 0;
+    }
     int rc = 0;
     try {
         OoppXmlOps ops;
