@@ -16,7 +16,7 @@ target_sources(VantorTirsa4Oopp PRIVATE ${QUMOPRG_SOURCES} ${qumoprg_units})
 
 if(QUMO_TESTS)
   qumo_test(tirsa_oopp_QumoPrgTest SOURCES ${QUMOPRG_DIR}/test/QumoPrgTest.cpp
-            LIBS VantorTirsa4Oopp VantorTirsa4Api)
+            LIBS VantorTirsa4Oopp VantorTirsa4Api tirsa_api_testsupport)
   target_compile_definitions(tirsa_oopp_QumoPrgTest PRIVATE
                              "QUMOPRG_TEST_DATA=\"${QUMOPRG_DIR}/test/data\"")
 endif()

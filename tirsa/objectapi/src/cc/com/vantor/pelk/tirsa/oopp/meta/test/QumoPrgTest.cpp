@@ -18,7 +18,12 @@
 #include "com/vantor/pelk/tirsa/api/PropertyDef.h"
 #include "com/vantor/pelk/tirsa/api/Qualifier.h"
 #include "com/vantor/pelk/tirsa/api/Value.h"
+#include "com/vantor/pelk/tirsa/api/Property.h"
+#include "com/vantor/pelk/tirsa/api/PropertySet.h"
+#include "com/vantor/pelk/tirsa/api/meta/InstanceVectorCollector.h"
 #include "com/vantor/pelk/tirsa/api/meta/PropertyDef.h"
+#include "support/FixtureSession.h"
+#include "support/LogCapture.h"
 #include "com/vantor/pelk/tirsa/oopp/meta/src/QumoPrgFileParser.h"
 #include "com/vantor/pelk/tirsa/oopp/meta/xml/qumoprg/QumoPrg.hxx"
 
@@ -144,6 +149,12 @@ const char* const QUALDEFS =
     "<QualifierDef Name=\"VANTOR_ObjectRef\" Type=\"string\"/>"
     "<QualifierDef Name=\"VANTOR_IsLeaf\" Type=\"boolean\"/>"
     "<QualifierDef Name=\"Association\" Type=\"boolean\"/>"
+    "<QualifierDef Name=\"Indication\" Type=\"boolean\"/>"
+    "<QualifierDef Name=\"VANTOR_TIRSA_IsLeaf\" Type=\"boolean\"/>"
+    "<QualifierDef Name=\"VANTOR_Create\" Type=\"boolean\"/>"
+    "<QualifierDef Name=\"VANTOR_TIRSA_Create\" Type=\"boolean\"/>"
+    "<QualifierDef Name=\"VANTOR_CollectAsync\" Type=\"boolean\"/>"
+    "<QualifierDef Name=\"VANTOR_TIRSA_CollectAsync\" Type=\"boolean\"/>"
     "<QualifierDef Name=\"Tags\" Type=\"string\" IsArray=\"1\"><DefaultValue>x</DefaultValue>"
     "</QualifierDef>"
     "<QualifierDef Name=\"Twice\" Type=\"boolean\"/><QualifierDef Name=\"Twice\" Type=\"string\"/>"
@@ -439,6 +450,108 @@ TEST(QumoPrgFileParser, PropertyTypesKeysAndReferences)
     EXPECT_EQ("-", refOf(*method->findParameter("q")));
     EXPECT_EQ("REFERENCE[]", method->findParameter("r")->getType().toString());
     EXPECT_EQ("-", refOf(*method->findParameter("r")));
+}
+
+// A leaf class makes proxy instances and takes its instances from the
+// session it is asked for; other classes make none.
+TEST(QumoPrgFileParser, LeafClassesServeThroughTheirSession)
+{
+    Parsed out;
+    QumoPrgFileParser(readFile(testProviderPath())).parse(out.classes, out.namespaces);
+    const api::ClassDef& disk = out.named("QT_Disk");
+    const api::SessionRef session(new tirsatest::FixtureSession({&disk}));
+    api::PropertySet keys;
+    keys.add(api::Property(*disk.findProperty("InstanceID"),
+                           api::Value("d1", api::Type::TYPE_STRING)));
+
+    api::InstanceRef made = disk.createInstance(session, keys, api::PropertySet::EMPTY);
+    ASSERT_TRUE(!!made);
+    EXPECT_EQ(&disk, &made->getClass());
+    EXPECT_EQ(session.get(), made->getSession().get());
+    EXPECT_EQ("d1", made->getProperty("InstanceID").getValue().getString());
+    api::meta::InstanceVectorCollector found;
+    disk.getInstances(found, session, api::PropertySet::EMPTY);
+    ASSERT_EQ(1u, found.getVector().size());
+    EXPECT_EQ(made.get(), found.getVector()[0].get());
+
+    disk.deleteInstance(session, keys);
+    api::meta::InstanceVectorCollector none;
+    disk.getInstances(none, session, api::PropertySet::EMPTY);
+    EXPECT_TRUE(none.getVector().empty());
+
+    try {
+        out.named("QT_Device").newInstance(session, keys, api::PropertySet::EMPTY);
+        ADD_FAILURE() << "an abstract class made an instance";
+    } catch (const api::Exception& e) {
+        EXPECT_EQ(std::string("C:ERROR_CLASS_SOFTWARE F:ERROR_FAMILY_OPERATION_NOT_AVAILABLE "
+                              "X:ERROR_FLAG_LOGICAL Class QT_Device is abstract and cannot be "
+                              "instantiated. (factory is NULL)"),
+                  e.what());
+    }
+}
+
+// The class qualifiers that decide a class's root, name and flags; their
+// values play no part.
+TEST(QumoPrgFileParser, ClassQualifierNames)
+{
+    const struct {
+        const char* quals;
+        const api::ClassDef* root;
+        const char* fqName;  // null: not a leaf
+        uint64_t flags;
+    } cases[] = {
+        {"", &api::Instance::classDef(), nullptr, 0},
+        {"<Qualifier name=\"Association\"><Value>false</Value></Qualifier>",
+         &api::Association::classDef(), nullptr, 0},
+        {"<Qualifier name=\"Indication\"/>", &api::Indication::classDef(), nullptr, 0},
+        {"<Qualifier name=\"Indication\"/><Qualifier name=\"Association\"/>",
+         &api::Association::classDef(), nullptr, 0},
+        {"<Qualifier name=\"VANTOR_IsLeaf\"/>", &api::Instance::classDef(), "root/t:X", 0},
+        {"<Qualifier name=\"VANTOR_TIRSA_IsLeaf\"/><Qualifier name=\"VANTOR_Create\"/>",
+         &api::Instance::classDef(), "root/t:X", 0x10},
+        {"<Qualifier name=\"VANTOR_TIRSA_Create\"/>", &api::Instance::classDef(), nullptr, 0x10},
+        {"<Qualifier name=\"VANTOR_CollectAsync\"/>", &api::Instance::classDef(), nullptr, 0x1},
+        {"<Qualifier name=\"VANTOR_TIRSA_CollectAsync\"/><Qualifier name=\"VANTOR_Create\"/>",
+         &api::Instance::classDef(), nullptr, 0x11},
+        // Names compare exactly.
+        {"<Qualifier name=\"Description\"><Value>Association</Value></Qualifier>",
+         &api::Instance::classDef(), nullptr, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.quals);
+        Parsed out;
+        ASSERT_EQ("", failureOf(document(std::string("<Class Name=\"X\">") + c.quals + "</Class>"),
+                                out));
+        ASSERT_EQ(2u, out.classes.size());
+        EXPECT_EQ(c.root, out.classes[0]);
+        const api::ClassDef& cls = *out.classes[1];
+        EXPECT_EQ(c.root, cls.findSuperClass());
+        EXPECT_EQ("X", cls.getName());
+        EXPECT_EQ(c.fqName == nullptr, cls.isAbstract());
+        if (c.fqName != nullptr)
+            EXPECT_EQ(c.fqName, cls.getFqName());
+        EXPECT_EQ(c.flags, cls.classFlags());
+    }
+}
+
+// A failed conversion leaves one TRACE record, and only when TRACE is on;
+// a document that cannot be read leaves none.
+TEST(QumoPrgFileParser, ConversionFailureIsTraced)
+{
+    const std::string bad = document("<Class Name=\"X\"><Qualifier name=\"Unknown\"/></Class>");
+    {
+        tirsatest::LogCapture log(com::vantor::pelk::bexl::log::Severity_TRACE);
+        Parsed out;
+        failureOf(bad, out);
+        failureOf("<WexaProvider/>", out);
+        EXPECT_EQ(std::string("TRACE : failed to convert prg file to tirsa api classes: ") + PREFIX +
+                      "unrecognized qualifier in prg: Unknown\n",
+                  log.fresh());
+    }
+    tirsatest::LogCapture quiet(com::vantor::pelk::bexl::log::Severity_DEBUG);
+    Parsed out;
+    failureOf(bad, out);
+    EXPECT_EQ("", quiet.fresh());
 }
 
 // Every failing document and its whole text.
