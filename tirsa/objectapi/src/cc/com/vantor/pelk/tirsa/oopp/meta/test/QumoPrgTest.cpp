@@ -215,8 +215,9 @@ TEST(QumoPrgFileParser, TestProviderFileBecomesItsClasses)
         const auto& want = classes[i];
         SCOPED_TRACE(want.name);
         EXPECT_EQ(want.name, def.getName());
-        if (want.fqName != nullptr)
+        if (want.fqName != nullptr) {
             EXPECT_EQ(want.fqName, def.getFqName());
+        }
         EXPECT_EQ(want.base, refName(def.findSuperClass()));
         EXPECT_EQ(want.flags, def.classFlags());
         EXPECT_EQ(want.abstract, def.isAbstract());
@@ -528,8 +529,9 @@ TEST(QumoPrgFileParser, ClassQualifierNames)
         EXPECT_EQ(c.root, cls.findSuperClass());
         EXPECT_EQ("X", cls.getName());
         EXPECT_EQ(c.fqName == nullptr, cls.isAbstract());
-        if (c.fqName != nullptr)
+        if (c.fqName != nullptr) {
             EXPECT_EQ(c.fqName, cls.getFqName());
+        }
         EXPECT_EQ(c.flags, cls.classFlags());
     }
 }
