@@ -759,4 +759,133 @@ TEST(QumoPrgBindings, ReadingRules)
                  xsd::cxx::tree::unexpected_enumerator<char>);
 }
 
+// What a failed read names: the first missing member in schema order, or
+// the value outside its list.
+TEST(QumoPrgBindings, FailuresNameTheirMember)
+{
+    const std::string info = "<Namespace Value=\"n\"/><Name Value=\"T\"/>"
+                             "<ProtocolInterface Value=\"p\"/><ApiMapping Value=\"a\"/>"
+                             "<Vendor Value=\"v\"/><Location Value=\"l\"/>";
+    const struct {
+        std::string doc;
+        const char* kind;
+        const char* name;
+    } cases[] = {
+        {"<WexaProvider/>", "element", "Namespace"},
+        {"<WexaProvider><Namespace Value=\"n\"/><ProtocolInterface Value=\"p\"/>"
+         "<ApiMapping Value=\"a\"/><Location Value=\"l\"/></WexaProvider>",
+         "element", "Name"},
+        // A second Namespace is read, then drops the rest of the level.
+        {"<WexaProvider><Namespace Value=\"n\"/><Name Value=\"T\"/><Namespace/></WexaProvider>",
+         "attribute", "Value"},
+        {"<WexaProvider><Namespace Value=\"n\"/><Name Value=\"T\"/><ProtocolInterface "
+         "Value=\"p\"/><Namespace Value=\"m\"/><ApiMapping Value=\"a\"/><Vendor Value=\"v\"/>"
+         "<Location Value=\"l\"/></WexaProvider>",
+         "element", "ApiMapping"},
+        {"<WexaProvider><x:Name xmlns:x=\"urn:x\" Value=\"T\"/>" + info + "</WexaProvider>",
+         "element", "Namespace"},
+        {"<WexaProvider>" + info + "<Dependencies><Provider Name=\"x\"/></Dependencies>"
+         "</WexaProvider>",
+         "attribute", "name"},
+        {"<WexaProvider>" + info + "<QualifierDefList><QualifierDef/></QualifierDefList>"
+         "</WexaProvider>",
+         "attribute", "Name"},
+        {"<WexaProvider>" + info + "<QualifierDefList><QualifierDef Name=\"q\"/>"
+         "</QualifierDefList></WexaProvider>",
+         "attribute", "Type"},
+        {"<WexaProvider>" + info + "<QualifierDefList><QualifierDef><Scope><ScopeValue>Class"
+         "</ScopeValue></Scope></QualifierDef></QualifierDefList></WexaProvider>",
+         "enumerator", "Class"},
+        {"<WexaProvider>" + info + "<QualifierDefList><QualifierDef Name=\"q\" Type=\"sint8 \"/>"
+         "</QualifierDefList></WexaProvider>",
+         "enumerator", "sint8 "},
+        {"<WexaProvider>" + info + "<ClassList><Class Name=\"X\"><Property/></Class></ClassList>"
+         "</WexaProvider>",
+         "attribute", "Name"},
+        {"<WexaProvider>" + info + "<ClassList><Class Name=\"X\"><Property Name=\"p\"/></Class>"
+         "</ClassList></WexaProvider>",
+         "attribute", "Type"},
+        // A child's failure comes before its parent's missing attribute.
+        {"<WexaProvider>" + info + "<ClassList><Class><Method><Parameter Name=\"p\"/></Method>"
+         "</Class></ClassList></WexaProvider>",
+         "attribute", "Type"},
+        {"<WexaProvider>" + info + "<ClassList><Class Name=\"X\"><Qualifier Name=\"q\"/>"
+         "</Class></ClassList></WexaProvider>",
+         "attribute", "name"},
+        {"<WEXAPROVIDER/>", "root", "WEXAPROVIDER"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.doc);
+        std::istringstream in(c.doc);
+        std::string kind = "none";
+        std::string name;
+        try {
+            prg::parseWexaProvider(in, prg::xml_schema::Flags::dont_validate);
+        } catch (const xsd::cxx::tree::expected_element<char>& e) {
+            kind = "element";
+            name = e.name();
+            EXPECT_EQ("", e.namespace_());
+        } catch (const xsd::cxx::tree::expected_attribute<char>& e) {
+            kind = "attribute";
+            name = e.name();
+            EXPECT_EQ("", e.namespace_());
+        } catch (const xsd::cxx::tree::unexpected_enumerator<char>& e) {
+            kind = "enumerator";
+            name = e.enumerator();
+        } catch (const xsd::cxx::tree::unexpected_element<char>& e) {
+            kind = "root";
+            name = e.encountered_name();
+            EXPECT_EQ("WexaProvider", e.expected_name());
+        }
+        EXPECT_EQ(c.kind, kind);
+        EXPECT_EQ(c.name, name);
+    }
+}
+
+// Order is free at each level, and what the reader does not know is
+// passed over: attributes, content of value-only elements, later siblings.
+TEST(QumoPrgBindings, OrderAndUnknownParts)
+{
+    auto read = [](const std::string& text) {
+        std::istringstream in(text);
+        return prg::parseWexaProvider(in, prg::xml_schema::Flags::dont_validate);
+    };
+    std::unique_ptr<prg::WexaProviderType> reversed =
+        read("<WexaProvider a=\"1\"><ClassList b=\"2\"><Class Name=\"X\" BaseClass=\"\"/>"
+             "</ClassList><Location Value=\"l\"/><Vendor Value=\"v\"/><ApiMapping Value=\"a\"/>"
+             "<ProtocolInterface Value=\"p\"/><Name Value=\"T\">text<Inner/></Name>"
+             "<Namespace Value=\" n \" x:Value=\"no\" xmlns:x=\"urn:x\"/><Dependencies c=\"3\">"
+             "<Provider name=\"d\">ignored</Provider></Dependencies>"
+             "<QualifierDefList><QualifierDef Name=\"a\" Type=\"string\"><DefaultValue/>"
+             "</QualifierDef><Unknown/><QualifierDef Name=\"b\" Type=\"string\"/>"
+             "</QualifierDefList></WexaProvider>");
+    EXPECT_EQ(" n ", reversed->getNamespace().getValue());
+    EXPECT_EQ("T", reversed->getName().getValue());
+    EXPECT_EQ("l", reversed->getLocation().getValue());
+    ASSERT_TRUE(reversed->getDependencies().present());
+    ASSERT_EQ(1u, reversed->getDependencies().get().getProvider().size());
+    EXPECT_EQ("d", reversed->getDependencies().get().getProvider()[0].getName());
+    ASSERT_TRUE(reversed->getClassList().present());
+    EXPECT_EQ("", reversed->getClassList().get().getClass()[0].getBaseClass());
+    ASSERT_TRUE(reversed->getQualifierDefList().present());
+    const auto& defs = reversed->getQualifierDefList().get().getQualifierDef();
+    ASSERT_EQ(1u, defs.size());
+    EXPECT_EQ("", defs[0].getDefaultValue().get());
+    EXPECT_FALSE(defs[0].getDefaultValues().present());
+
+    // A second Namespace after the six ends the level: ClassList is lost.
+    std::unique_ptr<prg::WexaProviderType> repeated =
+        read(std::string(HEAD) + "<Namespace Value=\"m\"/><ClassList/></WexaProvider>");
+    EXPECT_EQ("root/t", repeated->getNamespace().getValue());
+    EXPECT_FALSE(repeated->getClassList().present());
+    std::unique_ptr<prg::WexaProviderType> foreign =
+        read(std::string(HEAD) + "<QualifierDefList xmlns=\"urn:x\"/><ClassList/></WexaProvider>");
+    EXPECT_FALSE(foreign->getQualifierDefList().present());
+    EXPECT_FALSE(foreign->getClassList().present());
+    std::unique_ptr<prg::WexaProviderType> empty =
+        read(std::string(HEAD) + "<QualifierDefList/></WexaProvider>");
+    ASSERT_TRUE(empty->getQualifierDefList().present());
+    EXPECT_TRUE(empty->getQualifierDefList().get().getQualifierDef().empty());
+}
+
 }  // namespace
