@@ -25,6 +25,7 @@
 #include "com/vantor/pelk/tirsa/api/Property.h"
 #include "com/vantor/pelk/tirsa/oopp/SoftwareException.h"
 #include "com/vantor/pelk/tirsa/oopp/ipc/IpcException.h"
+#include "com/vantor/pelk/tirsa/oopp/ipc/ServiceHandler.h"
 #include "com/vantor/pelk/tirsa/oopp/ipc/tcp/TcpMechanism.h"
 #include "com/vantor/pelk/tirsa/oopp/ipc/tcp/TcpMessageStream.h"
 #include "com/vantor/pelk/tirsa/oopp/req/OoppXmlOps.h"
@@ -183,6 +184,40 @@ TEST(OoppFraming, Rules)
     // A default handle has no connection.
     tcp::TcpStream none;
     EXPECT_EQ("Attempt to dereference null reference.", failure([&] { none.closed(); }));
+}
+
+// A handler that answers each message with its length, until the peer
+// closes.
+class Echo : public ipc::ServiceHandler<tcp::TcpMechanism> {
+public:
+    void run() override
+    {
+        std::string text;
+        while (msg_stream.recv(text) && !msg_stream.closed()) {
+            msg_stream.send(std::to_string(text.size()));
+            text.clear();
+        }
+    }
+};
+
+TEST(OoppFraming, ServiceHandlerOwnsTheConnectionHandedOver)
+{
+    Listener l;
+    tcp::TcpMessageStream client(l.connect());
+    com::vantor::pelk::bexl::mem::RcoRef<Echo> echo(new Echo);
+    EXPECT_EQ(0u, echo->name().rfind("ServiceHandler", 0)) << echo->name();
+    echo->setStream(l.acceptor.accept());
+    std::thread worker([&] { echo->run(); });
+    client.send("abc");
+    client.send("de");
+    std::string a, b;
+    EXPECT_TRUE(client.recv(a));
+    EXPECT_TRUE(client.recv(b));
+    EXPECT_EQ("3", a);
+    EXPECT_EQ("2", b);
+    client.getStream().close();
+    worker.join();
+    EXPECT_TRUE(echo->getStream().closed());  // the peer closed it
 }
 
 TEST(OoppFraming, MessagesOverTheCapAreRefused)

@@ -9,6 +9,8 @@
 
 #include <xercesc/util/PlatformUtils.hpp>
 
+#include "com/vantor/pelk/bexl/log/Control.h"
+#include "com/vantor/pelk/bexl/log/Log.h"
 #include "support/FixtureClasses.h"
 #include "support/FixtureInstance.h"
 #include "support/FixtureSession.h"
@@ -546,6 +548,14 @@ TEST(OoppDocuments, ReadFailuresAndLayout)
     std::string text;
     ops.serialize(d, text);
     EXPECT_EQ(doc("<rsp id=\"1\" req=\"2\"/>"), text);
+    // The layout was chosen at the first write; TRACE now changes nothing.
+    com::vantor::pelk::bexl::log::Control& control = com::vantor::pelk::bexl::log::com_vantor_pelk_bexl_log_control;
+    const com::vantor::pelk::bexl::log::Severity was = control.getSeverity();
+    control.setSeverity(com::vantor::pelk::bexl::log::Severity_TRACE);
+    std::string later;
+    ops.serialize(d, later);
+    control.setSeverity(was);
+    EXPECT_EQ(text, later);
 }
 
 // Text the wire cannot carry is refused before anything is written.
