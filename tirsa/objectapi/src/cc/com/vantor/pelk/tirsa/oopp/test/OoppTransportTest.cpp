@@ -23,6 +23,7 @@
 
 #include "OoppTestDocuments.h"
 #include "com/vantor/pelk/tirsa/api/Property.h"
+#include "OoppTestSupport.h"
 #include "com/vantor/pelk/tirsa/oopp/SoftwareException.h"
 #include "com/vantor/pelk/tirsa/oopp/ipc/IpcException.h"
 #include "com/vantor/pelk/tirsa/oopp/ipc/ServiceHandler.h"
@@ -43,24 +44,8 @@ const std::string PARSE_FAILED =
     "SoftwareException: internal error: oopp-xml de-serialization failed unexpectedly: "
     "instance document parsing failed";
 
-class XmlRuntime : public ::testing::Environment {
-public:
-    void SetUp() override { OoppXmlOps::initialize(); }
-    void TearDown() override { OoppXmlOps::terminate(); }
-};
-::testing::Environment* const runtime = ::testing::AddGlobalTestEnvironment(new XmlRuntime);
-
-std::string failure(const std::function<void()>& body)
-{
-    try {
-        body();
-    } catch (const api::Exception& e) {
-        return e.detail();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "no exception";
-}
+::testing::Environment* const runtime = ::testing::AddGlobalTestEnvironment(new oopptest::XmlRuntime);
+using oopptest::failure;
 
 // A listener on 127.0.0.1 with a port the system chose.
 struct Listener {

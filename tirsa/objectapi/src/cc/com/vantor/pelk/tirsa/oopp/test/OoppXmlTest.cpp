@@ -25,6 +25,7 @@
 #include "com/vantor/pelk/tirsa/api/meta/Qualifier.h"
 #include "com/vantor/pelk/tirsa/api/meta/QualifierDef.h"
 #include "com/vantor/pelk/tirsa/api/StandardQualifierDefs.h"
+#include "OoppTestSupport.h"
 #include "com/vantor/pelk/tirsa/oopp/SoftwareException.h"
 #include "com/vantor/pelk/tirsa/oopp/req/OoppXmlOps.h"
 #include "com/vantor/pelk/tirsa/oopp/req/xml/DomParser.h"
@@ -41,12 +42,8 @@ using oopp::req::OoppXmlOps;
 
 const std::string NS = "http://www.vantor.com/qumo/tirsa/oopp-xml/1";
 
-class XmlRuntime : public ::testing::Environment {
-public:
-    void SetUp() override { OoppXmlOps::initialize(); }
-    void TearDown() override { OoppXmlOps::terminate(); }
-};
-::testing::Environment* const runtime = ::testing::AddGlobalTestEnvironment(new XmlRuntime);
+::testing::Environment* const runtime = ::testing::AddGlobalTestEnvironment(new oopptest::XmlRuntime);
+using oopptest::failure;
 
 std::string doc(const std::string& body)
 {
@@ -326,19 +323,6 @@ Value array(Type::TypeE type, const std::vector<Value>& items)
     Value v(type);
     v.getArray() = items;
     return v;
-}
-
-// The text of whatever the body throws.
-std::string failure(const std::function<void()>& body)
-{
-    try {
-        body();
-    } catch (const api::Exception& e) {
-        return e.detail();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "no exception";
 }
 
 struct ValueCase {
