@@ -171,6 +171,33 @@ TEST(OoppFraming, Rules)
     EXPECT_EQ("Attempt to dereference null reference.", failure([&] { none.closed(); }));
 }
 
+TEST(OoppFraming, AddressesAndClosingAListener)
+{
+    const tcp::TcpAddress a("127.0.0.1", 5);
+    EXPECT_TRUE(a == tcp::TcpAddress("127.0.0.1", 5));
+    EXPECT_FALSE(a != tcp::TcpAddress("127.0.0.1", 5));
+    EXPECT_TRUE(a != tcp::TcpAddress("localhost", 5));  // names are not resolved
+    EXPECT_TRUE(a != tcp::TcpAddress("127.0.0.1", 6));
+    EXPECT_TRUE(a != ipc::Address::ANY);
+    EXPECT_TRUE(a.hasHost() && a.hasPort());
+    EXPECT_FALSE(tcp::TcpAddress().hasHost() || tcp::TcpAddress().hasPort());
+
+    // close() from another thread ends a waiting accept().
+    tcp::TcpAcceptor acceptor = tcp::TcpMechanism::makeAcceptor(tcp::TcpAddress("127.0.0.1", 0));
+    EXPECT_EQ(0, acceptor.getAddress().getPort());
+    acceptor.open();
+    EXPECT_NE(0, acceptor.getAddress().getPort());
+    EXPECT_FALSE(acceptor.closed());
+    std::future<std::string> waiting = std::async(std::launch::async, [&] {
+        return failure([&] { acceptor.accept(); });
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    acceptor.close();
+    ASSERT_EQ(std::future_status::ready, waiting.wait_for(std::chrono::seconds(10)));
+    EXPECT_EQ(0u, waiting.get().rfind("IpcException: ", 0));
+    EXPECT_TRUE(acceptor.closed());
+}
+
 // A handler that answers each message with its length, until the peer
 // closes.
 class Echo : public ipc::ServiceHandler<tcp::TcpMechanism> {

@@ -5,6 +5,7 @@
 #ifndef COM_VANTOR_PELK_TIRSA_OOPP_IPC_TCP_URT_URTTCPACCEPTOR_H
 #define COM_VANTOR_PELK_TIRSA_OOPP_IPC_TCP_URT_URTTCPACCEPTOR_H
 
+#include <atomic>
 #include <memory>
 
 #include "com/vantor/pelk/tirsa/oopp/ipc/tcp/TcpAcceptor.h"
@@ -29,6 +30,7 @@ public:
 private:
     std::unique_ptr<CI_FlowHead_U> flow;
     CI_FlowTCP_U* listener;
+    std::atomic<bool> accepting{false};
 };
 
 }  // namespace com::vantor::pelk::tirsa::oopp::ipc::tcp::urt

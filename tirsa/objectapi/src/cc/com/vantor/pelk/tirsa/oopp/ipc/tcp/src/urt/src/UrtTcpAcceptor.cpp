@@ -1,5 +1,11 @@
 #include "com/vantor/pelk/tirsa/oopp/ipc/tcp/src/urt/UrtTcpAcceptor.h"
 
+#include <netdb.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+
 #include "CI_Exception.h"
 #include "CI_FlowTCP_U.h"
 #include "CI_Flow_U.h"
@@ -11,8 +17,33 @@
 namespace com::vantor::pelk::tirsa::oopp::ipc::tcp::urt {
 
 namespace {
+
 const int LISTEN_QUEUE = 5;
+
+// One connection to the listener, dropped at once: a waiting accept() wakes
+// and finds the close request.
+void knock(const TcpAddress& at)
+{
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICSERV;
+    addrinfo* found = nullptr;
+    const std::string port = std::to_string(at.getPort());
+    if (::getaddrinfo(at.getHost().c_str(), port.c_str(), &hints, &found) != 0)
+        return;
+    for (addrinfo* a = found; a; a = a->ai_next) {
+        int s = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
+        if (s < 0)
+            continue;
+        const bool done = ::connect(s, a->ai_addr, a->ai_addrlen) == 0;
+        ::close(s);
+        if (done)
+            break;
+    }
+    ::freeaddrinfo(found);
 }
+
+}  // namespace
 
 UrtTcpAcceptor::UrtTcpAcceptor(const TcpAddress& address)
     : TcpAcceptorImpl(address), flow(new CI_FlowHead_U()), listener(nullptr)
@@ -39,11 +70,14 @@ void UrtTcpAcceptor::open()
 
 void UrtTcpAcceptor::close()
 {
-    // A request the waiting accept() (or the next look at the state) acts
-    // on: the flow may be polled by another thread right now.
+    // Only a close request may come from another thread: the thread in
+    // accept() acts on it, woken by a knock; without one it is done here.
     try {
         flow->forceClose();
-        listener->isOpen();
+        if (accepting.load())
+            knock(addr);
+        else
+            listener->isOpen();
     } catch (const CI_Exception_& e) {
         throw IpcException(flowError(e));
     }
@@ -56,6 +90,11 @@ bool UrtTcpAcceptor::closed() const
 
 TcpStream UrtTcpAcceptor::accept()
 {
+    struct Accepting {
+        std::atomic<bool>& flag;
+        explicit Accepting(std::atomic<bool>& f) : flag(f) { flag.store(true); }
+        ~Accepting() { flag.store(false); }
+    } mark(accepting);
     try {
         if (!listener->isOpen())
             listener->open();
