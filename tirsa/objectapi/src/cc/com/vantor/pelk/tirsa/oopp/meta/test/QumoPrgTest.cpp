@@ -169,6 +169,17 @@ std::string document(const std::string& classes)
     return std::string(HEAD) + QUALDEFS + "<ClassList>" + classes + "</ClassList></WexaProvider>";
 }
 
+// depth elements inside each other, below a Name.
+std::string nested(int depth)
+{
+    std::string text = "<Name Value=\"x\">";
+    for (int i = 0; i < depth; ++i)
+        text += "<a>";
+    for (int i = 0; i < depth; ++i)
+        text += "</a>";
+    return text + "</Name>";
+}
+
 std::string testProviderPath()
 {
     return std::string(QUMOPRG_TEST_DATA) + "/TestProvider_prg.xml";
@@ -574,6 +585,9 @@ TEST(QumoPrgFileParser, FailingDocumentsAndTheirTexts)
         {"<wexaprovider/>", read + "unexpected element encountered"},
         {"<WexaProvider xmlns=\"urn:x\"/>", read + "unexpected element encountered"},
         {"<WexaProvider/>", read + "expected element not encountered"},
+        // Nesting is bounded before the parser's cost per tag grows with it.
+        {std::string(HEAD) + nested(300) + "</WexaProvider>",
+         read + "instance document parsing failed"},
         // A second Namespace ends the level before Location.
         {"<WexaProvider><Namespace Value=\"n\"/><Name Value=\"T\"/><ProtocolInterface Value=\"p\"/>"
          "<ApiMapping Value=\"a\"/><Vendor Value=\"v\"/><Namespace Value=\"m\"/>"
