@@ -253,7 +253,17 @@ TEST(OoppFraming, MessagesOverTheCapAreRefused)
     EXPECT_EQ(cap, got.size());
     EXPECT_EQ(std::string::npos, got.find_first_not_of('a'));
     got = "before";
-    EXPECT_EQ("IpcException: message exceeds 16777216 bytes", failure([&] { server.recv(got); }));
+    try {
+        server.recv(got);
+        ADD_FAILURE() << "no exception";
+    } catch (const ipc::IpcException& e) {
+        EXPECT_STREQ("IpcException: message exceeds 16777216 bytes", e.detail());
+        EXPECT_EQ(api::ERROR_CLASS_COMM, e.classification());
+        EXPECT_EQ(api::ERROR_FAMILY_FAILED, e.family());
+        EXPECT_EQ(0u, e.reason());
+        EXPECT_EQ(0, e.flags());
+        EXPECT_EQ(0u, e.location());
+    }
     EXPECT_EQ("before", got);
     EXPECT_TRUE(server.closed());
     client.getStream().close();
