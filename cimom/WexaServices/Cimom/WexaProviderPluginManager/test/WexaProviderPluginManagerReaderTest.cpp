@@ -227,4 +227,35 @@ TEST(WexaProviderPluginManagerReader, TypeTextsAndDefaultValues)
     }
 }
 
+// Out-of-process providers' files spell the attribute name of Qualifier and
+// Provider in lower case; this reader takes them as they are.
+TEST(WexaProviderPluginManagerReader, ReadsOutOfProcessProviderFiles)
+{
+    const char* build = getenv("QUMO_BUILD_DIR");
+    const std::string path = std::string(build != nullptr ? build : ".") +
+                             "/source/tirsa/objectapi/src/cc/com/vantor/pelk/tirsa/oopp/meta/"
+                             "test/data/TestProvider_prg.xml";
+    std::ifstream in(path);
+    ASSERT_TRUE(in.good()) << path;
+    std::stringstream text;
+    text << in.rdbuf();
+    Reader r;
+    r.read("QumoOoppTest_prg.xml", text.str());
+    EXPECT_FALSE(r.log.has(r.parseError("QumoOoppTest_prg.xml"))) << r.log.all();
+    WXNSmrPtr<WexaProviderInfo> info = r.manager.getProviderInfo("QumoOoppTestProvider");
+    ASSERT_FALSE(info.IsNull()) << r.log.all();
+    EXPECT_EQ("root/oopptest", str(info->getNameSpace()));
+    ASSERT_EQ(1u, info->getDependencies()->entries());
+    EXPECT_EQ("qumoooppbaseprovider", str(info->getDependencies()->at(0)));
+    for (const char* cls :
+         {"QT_ManagedElement", "QT_Device", "QT_Disk", "QT_DiskOnDevice", "QT_Alert"})
+        EXPECT_EQ(1u, r.manager.locateProviders("root/oopptest", cls)->entries()) << cls;
+    const qumo::ProvListQualifierDef* values =
+        qumo::ProvListQualifierDef::findQualifierDef("ValueMap");
+    ASSERT_NE(nullptr, values);
+    EXPECT_TRUE(values->getType().isArray());
+    ASSERT_NE(nullptr, values->getDefaultValue());
+    EXPECT_EQ(2u, values->getDefaultValue()->getArray()->entries());
+}
+
 }  // namespace

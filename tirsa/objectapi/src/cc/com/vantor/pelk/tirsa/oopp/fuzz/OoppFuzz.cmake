@@ -1,0 +1,9 @@
+# libFuzzer target of the protocol's message reader: framing, document
+# reading and the conversions a receiver makes. Its fake session comes from
+# the object layer's test support.
+if(TARGET tirsa_api_testsupport)
+  add_executable(fuzz_oopp_message ${OOPP_DIR}/fuzz/fuzz_oopp_message.cpp)
+  target_link_libraries(fuzz_oopp_message PRIVATE VantorTirsa4Oopp tirsa_api_testsupport)
+  target_compile_options(fuzz_oopp_message PRIVATE -fsanitize=fuzzer)
+  target_link_options(fuzz_oopp_message PRIVATE -fsanitize=fuzzer)
+endif()

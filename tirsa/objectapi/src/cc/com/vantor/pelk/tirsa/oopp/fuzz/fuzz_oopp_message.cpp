@@ -1,0 +1,174 @@
+// Bytes from a peer through the message framing into documents, then every
+// prop, ins and exp converted as a receiver does before it picks a
+// responder. Seeds: corpus/ (the transport tests' documents, framed).
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "support/FixtureClasses.h"
+#include "support/FixtureSession.h"
+#include "com/vantor/pelk/tirsa/api/PropertySet.h"
+#include "com/vantor/pelk/tirsa/api/Session.h"
+#include "com/vantor/pelk/tirsa/oopp/ipc/MessageStream.h"
+#include "com/vantor/pelk/tirsa/oopp/req/OoppXmlOps.h"
+#include "com/vantor/pelk/tirsa/serial/Element.h"
+
+namespace {
+
+namespace api = com::vantor::pelk::tirsa::api;
+namespace v1 = com::vantor::pelk::tirsa::oopp::xml::v1;
+using com::vantor::pelk::tirsa::oopp::req::OoppXmlOps;
+
+// The peer's bytes, handed out in reads of varying size.
+class BytesStream {
+public:
+    BytesStream() = default;
+    BytesStream(const uint8_t* d, size_t n) : data(d), size(n) {}
+    void open() {}
+    void close() { is_closed = true; }
+    bool closed() const { return is_closed; }
+    size_t recv(char* buffer, size_t n)
+    {
+        size_t take = size - pos < n ? size - pos : n;
+        if (take > 1 && (pos & 1))
+            take = take / 2 + 1;
+        std::memcpy(buffer, data + pos, take);
+        pos += take;
+        return take;
+    }
+    size_t send(const char*, size_t n) { return n; }
+
+private:
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    size_t pos = 0;
+    bool is_closed = false;
+};
+
+template <class F>
+void guarded(F f)
+{
+    try {
+        f();
+    } catch (const std::exception&) {
+    }
+}
+
+void convertProps(const OoppXmlOps& ops, const OoppXmlOps::prop_sequence& props, const api::SessionRef& s)
+{
+    guarded([&] {
+        api::PropertySet set;
+        ops.convertProperties(props, set, s);
+    });
+    guarded([&] {
+        api::PropertySet set;
+        ops.convertProperties(props, set, tirsatest::classes::every(), s);
+    });
+}
+
+void convertIns(const v1::ins_type& ins, const api::SessionRef& s)
+{
+    guarded([&] {
+        com::vantor::pelk::tirsa::serial::Element e(ins);
+        e.setFullRef(true);
+        e.reconstitute(*s, true);
+    });
+}
+
+void convertTree(const OoppXmlOps& ops, const v1::oopp_type& root, const api::SessionRef& s)
+{
+    if (root.req().present()) {
+        const v1::req_type& r = root.req().get();
+        if (r.gi().present())
+            convertProps(ops, r.gi()->cn(), s);
+        if (r.gis().present())
+            convertProps(ops, r.gis()->cn(), s);
+        if (r.gcs().present())
+            convertProps(ops, r.gcs()->cn(), s);
+        if (r.ga().present())
+            convertProps(ops, r.ga()->cn(), s);
+        if (r.gr().present())
+            convertProps(ops, r.gr()->cn(), s);
+        if (r.ci().present()) {
+            convertProps(ops, r.ci()->prop(), s);
+            convertProps(ops, r.ci()->cn(), s);
+        }
+        if (r.im().present())
+            convertProps(ops, r.im()->prop(), s);
+        if (r.sps().present())
+            convertProps(ops, r.sps()->prop(), s);
+        if (r.sp().present()) {
+            OoppXmlOps::prop_sequence one;
+            one.push_back(r.sp()->prop());
+            convertProps(ops, one, s);
+        }
+        if (r.trns().present())
+            convertProps(ops, r.trns()->prop(), s);
+        if (r.cci().present() && r.cci()->ins().present())
+            convertIns(r.cci()->ins().get(), s);
+        if (r.si().present())
+            for (const v1::ins_type& i : r.si()->ins())
+                convertIns(i, s);
+    }
+    if (root.rsp().present()) {
+        const v1::rsp_type& r = root.rsp().get();
+        for (const v1::ins_type& i : r.ins())
+            convertIns(i, s);
+        if (r.im_ret().present()) {
+            convertProps(ops, r.im_ret()->prop(), s);
+            OoppXmlOps::prop_sequence one;
+            one.push_back(r.im_ret()->ret());
+            convertProps(ops, one, s);
+        }
+        if (r.exp().present()) {
+            api::Exception e = ops.convertException(r.exp().get());
+            (void)e.what();
+            for (const v1::ins_type& i : r.exp()->ins())
+                convertIns(i, s);
+        }
+    }
+    // What a receiver may write back: the tree must serialize or refuse.
+    guarded([&] {
+        std::string out;
+        ops.serialize(root, out);
+    });
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    OoppXmlOps::initialize();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const api::SessionRef session = tirsatest::FixtureSession::standard();
+    OoppXmlOps ops;
+    com::vantor::pelk::tirsa::oopp::ipc::MessageStream<BytesStream, 4> stream{BytesStream(data, size)};
+    for (;;) {
+        std::string text;
+        bool complete = false;
+        try {
+            complete = stream.recv(text);
+        } catch (const std::exception&) {
+            break;
+        }
+        if (!complete && text.empty())
+            break;
+        std::unique_ptr<v1::oopp_type> root;
+        try {
+            ops.deserialize(text, root);
+        } catch (const std::exception&) {
+            root.reset();
+        }
+        if (root)
+            convertTree(ops, *root, session);
+        if (!complete)
+            break;
+    }
+    return 0;
+}

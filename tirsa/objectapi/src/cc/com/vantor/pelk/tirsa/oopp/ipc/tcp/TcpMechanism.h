@@ -1,0 +1,27 @@
+// com::vantor::pelk::tirsa::oopp::ipc::tcp::TcpMechanism: makes the TCP
+// endpoints, each over a fresh implementation on the class library's
+// flows. Nothing is opened here.
+#ifndef COM_VANTOR_PELK_TIRSA_OOPP_IPC_TCP_TCPMECHANISM_H
+#define COM_VANTOR_PELK_TIRSA_OOPP_IPC_TCP_TCPMECHANISM_H
+
+#include "com/vantor/pelk/tirsa/oopp/ipc/tcp/TcpAcceptor.h"
+#include "com/vantor/pelk/tirsa/oopp/ipc/tcp/TcpAddress.h"
+#include "com/vantor/pelk/tirsa/oopp/ipc/tcp/TcpConnector.h"
+#include "com/vantor/pelk/tirsa/oopp/ipc/tcp/TcpStream.h"
+
+namespace com::vantor::pelk::tirsa::oopp::ipc::tcp {
+
+class TcpMechanism {
+public:
+    typedef TcpAddress AddressType;
+    typedef TcpStream StreamType;
+    typedef TcpConnector ConnectorType;
+    typedef TcpAcceptor AcceptorType;
+
+    static TcpConnector makeConnector(const TcpAddress& address);
+    static TcpAcceptor makeAcceptor(const TcpAddress& address);
+};
+
+}  // namespace com::vantor::pelk::tirsa::oopp::ipc::tcp
+
+#endif

@@ -1,0 +1,38 @@
+// com::vantor::pelk::tirsa::oopp::ipc::tcp::urt::UrtTcpAcceptor: a
+// listening TCP flow under a plain head. open() binds and listens and
+// records the bound port; accept() opens the listener first when needed.
+// close() may come from another thread and ends a waiting accept().
+#ifndef COM_VANTOR_PELK_TIRSA_OOPP_IPC_TCP_URT_URTTCPACCEPTOR_H
+#define COM_VANTOR_PELK_TIRSA_OOPP_IPC_TCP_URT_URTTCPACCEPTOR_H
+
+#include <atomic>
+#include <memory>
+
+#include "com/vantor/pelk/tirsa/oopp/ipc/tcp/TcpAcceptor.h"
+
+class CI_FlowHead_U;
+class CI_FlowTCP_U;
+
+namespace com::vantor::pelk::tirsa::oopp::ipc::tcp::urt {
+
+class UrtTcpAcceptor : public TcpAcceptorImpl {
+public:
+    explicit UrtTcpAcceptor(const TcpAddress& address);
+    UrtTcpAcceptor(const UrtTcpAcceptor&) = delete;
+    UrtTcpAcceptor& operator=(const UrtTcpAcceptor&) = delete;
+    ~UrtTcpAcceptor() override;
+
+    void open() override;
+    void close() override;
+    bool closed() const override;
+    TcpStream accept() override;
+
+private:
+    std::unique_ptr<CI_FlowHead_U> flow;
+    CI_FlowTCP_U* listener;
+    std::atomic<bool> accepting{false};
+};
+
+}  // namespace com::vantor::pelk::tirsa::oopp::ipc::tcp::urt
+
+#endif

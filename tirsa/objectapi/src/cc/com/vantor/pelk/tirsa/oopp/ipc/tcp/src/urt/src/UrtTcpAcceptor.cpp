@@ -1,0 +1,111 @@
+#include "com/vantor/pelk/tirsa/oopp/ipc/tcp/src/urt/UrtTcpAcceptor.h"
+
+#include <netdb.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "CI_Exception.h"
+#include "CI_FlowTCP_U.h"
+#include "CI_Flow_U.h"
+#include "NX_SockAddr.h"
+#include "com/vantor/pelk/tirsa/oopp/ipc/IpcException.h"
+#include "com/vantor/pelk/tirsa/oopp/ipc/tcp/src/urt/UrtFlows.h"
+#include "com/vantor/pelk/tirsa/oopp/ipc/tcp/src/urt/UrtTcpStream.h"
+
+namespace com::vantor::pelk::tirsa::oopp::ipc::tcp::urt {
+
+namespace {
+
+const int LISTEN_QUEUE = 5;
+
+// One connection to the listener, dropped at once: a waiting accept() wakes
+// and finds the close request.
+void knock(const TcpAddress& at)
+{
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICSERV;
+    addrinfo* found = nullptr;
+    const std::string port = std::to_string(at.getPort());
+    if (::getaddrinfo(at.getHost().c_str(), port.c_str(), &hints, &found) != 0)
+        return;
+    for (addrinfo* a = found; a; a = a->ai_next) {
+        int s = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
+        if (s < 0)
+            continue;
+        const bool done = ::connect(s, a->ai_addr, a->ai_addrlen) == 0;
+        ::close(s);
+        if (done)
+            break;
+    }
+    ::freeaddrinfo(found);
+}
+
+}  // namespace
+
+UrtTcpAcceptor::UrtTcpAcceptor(const TcpAddress& address)
+    : TcpAcceptorImpl(address), flow(new CI_FlowHead_U()), listener(nullptr)
+{
+    listener = new CI_FlowTCP_U(CI_String(address.getHost().c_str()), address.getPort(), 1,
+                                static_cast<CI_FlowSocket_U::Options>(CI_FlowSocket_U::REUSE_ADDR |
+                                                                      CI_FlowSocket_U::NO_DELAY),
+                                LISTEN_QUEUE);
+    listener->insertBelow(flow.get(), CI_Flow_U::NONE);
+}
+
+UrtTcpAcceptor::~UrtTcpAcceptor() = default;
+
+void UrtTcpAcceptor::open()
+{
+    try {
+        if (!listener->isOpen())
+            listener->open();
+        addr.setPort(listener->getLocalAddress().getPort());
+    } catch (const CI_Exception_& e) {
+        throw IpcException(flowError(e));
+    }
+}
+
+void UrtTcpAcceptor::close()
+{
+    // Only a close request may come from another thread: the thread in
+    // accept() acts on it, woken by a knock; without one it is done here.
+    try {
+        flow->forceClose();
+        if (accepting.load())
+            knock(addr);
+        else
+            listener->isOpen();
+    } catch (const CI_Exception_& e) {
+        throw IpcException(flowError(e));
+    }
+}
+
+bool UrtTcpAcceptor::closed() const
+{
+    return !listener->isOpen();
+}
+
+TcpStream UrtTcpAcceptor::accept()
+{
+    struct Accepting {
+        std::atomic<bool>& flag;
+        explicit Accepting(std::atomic<bool>& f) : flag(f) { flag.store(true); }
+        ~Accepting() { flag.store(false); }
+    } mark(accepting);
+    try {
+        if (!listener->isOpen())
+            listener->open();
+        CI_FlowPhysical_U* connection = listener->awaitConnection();
+        std::unique_ptr<CI_FlowHead_U> head(new CI_FlowHead_U());
+        connection->insertBelow(head.get(), CI_Flow_U::NONE);
+        connection->name(CI_String("UrtTcpAcceptor Client Accepted Flow"));
+        return TcpStream(bexl::mem::RcoRef<TcpStreamImpl>(new UrtTcpStream(head.release())));
+    } catch (const CI_Exception_& e) {
+        throw IpcException(flowError(e));
+    }
+}
+
+}  // namespace com::vantor::pelk::tirsa::oopp::ipc::tcp::urt
