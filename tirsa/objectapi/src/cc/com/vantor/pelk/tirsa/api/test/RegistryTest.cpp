@@ -122,6 +122,13 @@ tirsatest::Failure failedWith(const std::string& text)
     return {false, 0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_FAILED, 0, text};
 }
 
+// The out-of-process library is found, but it has no session managers
+// yet: the loader names the factory it looked for.
+std::string missingFactory(const std::string& manager)
+{
+    return "Unable to resolve dynamic symbol \"com_vantor_pelk_tirsa_oopp_" + manager + "\"";
+}
+
 // The loader's failure: its text begins with lead.
 void expectLoaderFailure(const std::function<void()>& body, const std::string& lead)
 {
@@ -404,25 +411,26 @@ TEST_F(RegistryTest, ASessionWhoseSubscriptionsCannotBeReadIsGivenBackAnyway)
 
 TEST_F(RegistryTest, OutOfProcessSettingsNameTheOutOfProcessLibrary)
 {
-    const std::string unable = "Unable to load \"VantorTirsa4Oopp\": ";
+    const std::string proxy = missingFactory("SessionProxyManager");
+    const std::string oopp = missingFactory("OOPPSessionManager");
     Properties p = standardSettings();
     p.setProperty("*/" + S + "provider.p1.oopp.enable", "true");
     p.setProperty("*/" + S + "provider.p1.oopp.provider", "q");
     const std::map<std::string, std::string> given = contents(p);
-    expectLoaderFailure([&] { Session::getSession("i1:p1", p); }, unable);
+    expectLoaderFailure([&] { Session::getSession("i1:p1", p); }, proxy);
     EXPECT_EQ(given, contents(p));
 
     Properties listed = standardSettings();
     listed.setProperty(S + "oopp.providers", "p0 p1");
-    expectLoaderFailure([&] { Session::getSession("i1:p1", listed); }, unable);
+    expectLoaderFailure([&] { Session::getSession("i1:p1", listed); }, oopp);
 
     // Inside a provider host, the parent's side and other providers go
     // through the out-of-process layer...
     Properties host = standardSettings();
     host.setProperty(S + "oopp.process", "true");
     host.setProperty(S + "oopp.process.provider_id", "p1");
-    expectLoaderFailure([&] { Session::getSession("i1:oopp_parent", host); }, unable);
-    expectLoaderFailure([&] { Session::getSession("i1:p1", host); }, unable);
+    expectLoaderFailure([&] { Session::getSession("i1:oopp_parent", host); }, oopp);
+    expectLoaderFailure([&] { Session::getSession("i1:p1", host); }, proxy);
     EXPECT_EQ(given.size(), contents(p).size());
     // ...and the provider the host serves is loaded in process.
     host.setProperty("*/" + S + "provider.p1.oopp.enable", "true");
@@ -750,7 +758,7 @@ TEST_F(TestProviderTest, AProviderHostLoadsTheProviderItServesInProcess)
     Properties outside = settings;
     outside.setProperty(S + "oopp.process", "false");
     expectLoaderFailure([&] { Session::getSession("i9:p1", outside); },
-                        "Unable to load \"VantorTirsa4Oopp\": ");
+                        missingFactory("SessionProxyManager"));
 }
 
 TEST_F(TestProviderTest, EightThreadsOpenAndDropWhileFourEnumerateAndRelease)
