@@ -10,6 +10,10 @@ list(APPEND SETUPWEB_SETUP_SOURCES
 if(QUMO_TESTS)
   include(${SETUPWEB_DIR}/test/storage/storage.cmake)
   function(setupweb_storage_test_links)
+    if(TARGET setupweb_CIMOMSetupStorageTest)
+      target_include_directories(setupweb_CIMOMSetupStorageTest PRIVATE
+                                 ${CMAKE_SOURCE_DIR}/cimom/WexaServices/WexaUtilities/Security/test)
+    endif()
     set(t setupweb_CIMOMSetupStorageEndToEndTest)
     if(TARGET ${t} AND TARGET qumo)
       target_link_libraries(${t} PRIVATE CimomCore)
