@@ -37,14 +37,48 @@ enum Field { F_IPADDRESS, F_PORTS, F_USERNAME, F_PASSWORD, F_TOKEN, F_LANGUAGE, 
 // they answer 404 like a path without a route.
 const char* const UNOFFERED_ROUTES[] = {
     "/qumosetup/restartCIMOM",          "/qumosetup/addaccount",
-    "/qumosetup/createpsm",             "/qumosetup/setprivilegeduser",
-    "/qumosetup/changeUpdateParameters", "/qumosetup/resetSystemID",
-    "/qumosetup/setAutomanage",         "/qumosetup/resetall",
-    "/qumosetup/manageCertificates",    "/qumosetup/selfSignedCertificate",
-    "/qumosetup/generateCsr",           "/qumosetup/submitCertificate",
-    "/qumosetup/importCAfile",          "/qumosetup/changeIPFilterParameters",
+    "/qumosetup/resetSystemID",         "/qumosetup/resetall",
+    "/qumosetup/changeIPFilterParameters",
     "/qumosetup/confirmIPFilterParameters", "/qumosetup/applyIPFilterParameters",
 };
+
+typedef void (*PageFunction)(WXNGenericHTTPOStream&, WXNHTTPRequest&, const WXNString&, bool);
+
+// The certificate, storage-provider, privileged-user and PSM pages. A row
+// marked notForSecAdmin has no page for a caller whose only role is the
+// security administrator.
+struct PageRoute {
+    const char* path;
+    PageFunction page;
+    const char* member;
+    bool notForSecAdmin;
+};
+
+const PageRoute PAGE_ROUTES[] = {
+    {"/qumosetup/manageCertificates", &CIMOMSetup::_manageCertificatesPage,
+     "_manageCertificatesPage", false},
+    {"/qumosetup/selfSignedCertificate", &CIMOMSetup::_selfSignedCertPage, "_selfSignedCertPage",
+     false},
+    {"/qumosetup/generateCsr", &CIMOMSetup::_generateCsrPage, "_generateCsrPage", false},
+    {"/qumosetup/submitCertificate", &CIMOMSetup::_submitCertifcatePage,
+     "_submitCertifcatePage", false},
+    {"/qumosetup/importCAfile", &CIMOMSetup::_importCAfile, "_importCAfile", false},
+    {"/qumosetup/changeUpdateParameters", &CIMOMSetup::DisplayChangeUpdateParametersPage,
+     "DisplayChangeUpdateParametersPage", true},
+    {"/qumosetup/setAutomanage", &CIMOMSetup::DisplaySetAutomanagePage,
+     "DisplaySetAutomanagePage", true},
+    {"/qumosetup/setprivilegeduser", &CIMOMSetup::DisplayPrivilegedUserPage,
+     "DisplayPrivilegedUserPage", false},
+    {"/qumosetup/createpsm", &CIMOMSetup::DisplayCreatePSMPage, "DisplayCreatePSMPage", false},
+};
+
+const PageRoute* pageRouteOf(const WXNString& path)
+{
+    for (const PageRoute& route : PAGE_ROUTES)
+        if (path.compareTo(route.path, 0) == 0)
+            return &route;
+    return nullptr;
+}
 
 struct MenuRow {
     const char* action;
@@ -542,6 +576,16 @@ void CIMOMSetup::DisplaySetupPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& r
     CWebSessionManager::getInstance()->getUserRoles(r.securityToken, roles);
     r.isSecAdminFlag = CIMOMWebPageTools::IsOnlySecAdmin(roles);
 
+    if (const PageRoute* route = pageRouteOf(r.path)) {
+        if (route->notForSecAdmin && r.isSecAdminFlag)
+            return;  // the dispatch answers 404
+        if (!webform::sessionMayUse(r.securityToken, webform::SetupClass, route->member)) {
+            webform::sendAccessDenied(ostr, request, url);
+            return;
+        }
+        route->page(ostr, request, url, isPPP);
+        return;
+    }
     const bool logout = r.path.compareTo("/qumosetup/logout", 0) == 0;
     if (!logout && (isUnoffered(r.path) || !isRootPath(r.path)))
         return;  // the dispatch answers 404
