@@ -273,6 +273,12 @@ public:
     static bool _isNetworkEnabled();
     static bool _getCurrentSPNetworkSettings(WXNString& ipAddress, WXNString& hostName,
                                              WXNString& subnetMask, WXNString& gateway);
+    // Where these pages find the network administration and storage
+    // subsystem objects: _getLocalObjects, unless a caller that holds
+    // such objects in process puts its own source here.
+    typedef bool (*LocalObjectsSource)(WXNSmrPtr<IWexaObject>& networkAdmin,
+                                       WXNSmrPtr<IWexaObject>& storageSubsystem);
+    static LocalObjectsSource localObjectsSource;
 
     // Shared by the setup pages.
     static const WXNString DEFAULT_NAMESPACE;

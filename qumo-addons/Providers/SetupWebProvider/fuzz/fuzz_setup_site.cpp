@@ -3,6 +3,8 @@
 //      into a table, whose keys are then looked up;
 //   1: the target text of a setup page request (path, "?" and fields),
 //      dispatched without a session;
+//   2: a posted serial number and common-name list of the certificate
+//      forms;
 //   other: a typed address and a posted port pair.
 // Reading must stay within the input, keep every line within its limit,
 // and a request must get at most one answer.
@@ -17,6 +19,8 @@
 
 #include "CIMOMI18N.h"
 #include "CIMOMSetup.h"
+#include "CertificateInfo.h"
+#include "UtilityException.h"
 #include "HTTPTestStreams.h"
 #include "SetupWebForm.h"
 #include "WXNHTTPRequest.h"
@@ -64,6 +68,32 @@ void setupRequest(const uint8_t* data, size_t size)
         abort();
 }
 
+// The serial number is at most one byte per two characters; every name of
+// the list is a trimmed piece of the text.
+void certificateFields(const uint8_t* data, size_t size)
+{
+    const WXNString text(reinterpret_cast<const char*>(data), size);
+    CertificateInfo info;
+    try {
+        qumo::CIMOMSetup::_setSerialNumber(info, text);
+        WXNBuffer serial;
+        info.getSerialNumber(serial);
+        if (serial.size() > 4 && serial.size() > text.length() / 2)
+            abort();
+    } catch (const UtilityException& e) {
+        if (e.getCode() != 16536)
+            abort();
+    }
+    size_t total = 0;
+    for (const WXNString& name : qumo::CIMOMSetup::_parseCommonNameList(text)) {
+        if (name.length() > text.length() || name.contains(';'))
+            abort();
+        total += name.length() + 1;
+    }
+    if (total > text.length() + 1)
+        abort();
+}
+
 void addressAndPorts(const uint8_t* data, size_t size)
 {
     const WXNString text(reinterpret_cast<const char*>(data), size);
@@ -83,6 +113,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         break;
     case 1:
         setupRequest(data + 1, size - 1);
+        break;
+    case 2:
+        certificateFields(data + 1, size - 1);
         break;
     default:
         addressAndPorts(data + 1, size - 1);

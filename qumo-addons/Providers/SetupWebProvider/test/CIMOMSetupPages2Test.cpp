@@ -3,12 +3,21 @@
 // storage queries of this system, and pages that refuse a caller.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "CIMOMI18N.h"
 #include "CIMOMSetup.h"
 #include "CIMOMSetupHtmlHelper.h"
+#include "CIMApi.h"
 #include "CIMUtil.h"
+#include "FakeCimPeer.h"
+#include "CWexaInstanceName.h"
+#include "CWexaProperty.h"
+#include "CWexaType.h"
+#include "CWexaValue.h"
+#include "IWexaActualParameter.h"
+#include "IWexaObject.h"
 #include "CWebSessionManager.h"
 #include "CertificateInfo.h"
 #include "HTTPTestStreams.h"
@@ -442,6 +451,198 @@ TEST(SetupPages2, RefusedCallersGetNothing)
              false);
         EXPECT_EQ("", out.text());
     }
+}
+
+// An in-process stand-in for the storage system's network administration
+// and storage subsystem objects.
+class StandIn : public IWexaObject {
+public:
+    const WXNSmrPtr<IWexaInstanceName> getInstanceName() const override
+    {
+        return WXNSmrPtr<IWexaInstanceName>(new CWexaInstanceName(
+            "Test_NetworkAnswer", WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaProperty> > >(),
+            WXNSmrPtr<IWexaNameSpacePath>()));
+    }
+    WXNSmrPtr<IWexaProperty> getPropertyByName(const WXNString& name, bool) override
+    {
+        auto it = properties.find(str(name));
+        if (it == properties.end())
+            return WXNSmrPtr<IWexaProperty>();
+        return WXNSmrPtr<IWexaProperty>(new CWexaProperty(name, it->second, false));
+    }
+    WXNSmrPtr<IWexaValue> executeMethod(const WXNString& method,
+                                        WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaActualParameter> > > in,
+                                        WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaActualParameter> > >) override
+    {
+        std::string call = str(method);
+        for (uint64_t i = 0; i < in->entries(); ++i)
+            call += " " + str(in->at(i)->getName()) + "=" + str(in->at(i)->getValue()->getAsString());
+        calls.push_back(call);
+        return answer;
+    }
+    void set(const char* name, const WXNSmrPtr<IWexaValue>& value) { properties[name] = value; }
+
+    std::map<std::string, WXNSmrPtr<IWexaValue> > properties;
+    std::vector<std::string> calls;
+    WXNSmrPtr<IWexaValue> answer;
+};
+
+WXNSmrPtr<IWexaValue> text(const char* value)
+{
+    return WXNSmrPtr<IWexaValue>(new CWexaValue(WXNString(value)));
+}
+
+WXNSmrPtr<IWexaValue> flag(bool value)
+{
+    return WXNSmrPtr<IWexaValue>(new CWexaValue(value, CWexaType::boolean));
+}
+
+WXNSmrPtr<IWexaObject>* g_networkAdmin = nullptr;
+WXNSmrPtr<IWexaObject>* g_subsystem = nullptr;
+
+bool standInObjects(WXNSmrPtr<IWexaObject>& networkAdmin, WXNSmrPtr<IWexaObject>& subsystem)
+{
+    networkAdmin = *g_networkAdmin;
+    subsystem = *g_subsystem;
+    return true;
+}
+
+class NetworkPages : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // The directory update finds no server on this port.
+        CIMApi::setPortInfo(WXNSmrPtr<qumo::PortInfo>(new cimtest::PeerPortInfo(1)));
+        networkAdmin = new StandIn();
+        subsystem = new StandIn();
+        networkAdminRef = WXNSmrPtr<IWexaObject>(networkAdmin);
+        subsystemRef = WXNSmrPtr<IWexaObject>(subsystem);
+        g_networkAdmin = &networkAdminRef;
+        g_subsystem = &subsystemRef;
+        subsystem->set("IsNonHA", flag(false));
+        networkAdmin->set("NetAdminIP", text("10.1.1.5"));
+        networkAdmin->set("NetAdminSubnetMask", text("255.255.255.0"));
+        networkAdmin->set("NetAdminGateway", text("10.1.1.1"));
+        networkAdmin->set("NetAdminNetworkName", text("sp-a"));
+        WXNSmrPtr<IWexaObject> reply(new StandIn());
+        static_cast<StandIn*>(reply.operator->())->set("why", text("Accepted <now>"));
+        static_cast<StandIn*>(reply.operator->())->set("success", flag(true));
+        networkAdmin->answer = WXNSmrPtr<IWexaValue>(new CWexaValue(reply));
+    }
+    void TearDown() override { CIMOMSetup::localObjectsSource = &CIMOMSetup::_getLocalObjects; }
+
+    std::string apply(const std::string& fields)
+    {
+        WXNHTTPRequest request("HTTP/1.1", "/qumosetup", "POST");
+        qumo::webform::RequestScope scope(request, true);
+        wxnhttptest::MemoryOStream out;
+        CIMOMSetup::ApplyNetworkSettingsPage(out, request, "/qumosetup?" + WXNString(fields.c_str()),
+                                             false, subsystemRef);
+        return bodyOf(out.text());
+    }
+
+    StandIn* networkAdmin;
+    StandIn* subsystem;
+    WXNSmrPtr<IWexaObject> networkAdminRef;
+    WXNSmrPtr<IWexaObject> subsystemRef;
+};
+
+TEST_F(NetworkPages, LookupsReadTheStorageObjects)
+{
+    WXNString ip("unchanged"), host("unchanged"), mask("unchanged"), gateway("unchanged");
+    EXPECT_FALSE(CIMOMSetup::_getCurrentSPNetworkSettings(ip, host, mask, gateway));
+    EXPECT_EQ("unchanged", str(ip));
+    CIMOMSetup::localObjectsSource = &standInObjects;
+    ASSERT_TRUE(CIMOMSetup::_getCurrentSPNetworkSettings(ip, host, mask, gateway));
+    EXPECT_EQ("sp-a", str(host));
+    if (CIMOMSetup::_isNetworkEnabled()) {
+        EXPECT_EQ("10.1.1.5", str(ip));
+        EXPECT_EQ("255.255.255.0", str(mask));
+        EXPECT_EQ("10.1.1.1", str(gateway));
+    }
+    EXPECT_FALSE(CIMOMSetup::_isSingleSPArray(subsystemRef));
+    subsystem->set("IsNonHA", flag(true));
+    EXPECT_TRUE(CIMOMSetup::_isSingleSPArray(subsystemRef));
+    EXPECT_EQ("", str(CIMOMSetup::_getPeerIP())) << "no server: no peer";
+    WXNString empty;
+    WXNString error("kept");
+    EXPECT_TRUE(CIMOMSetup::_setPorts(empty, error));
+    EXPECT_EQ("kept", str(error));
+}
+
+TEST_F(NetworkPages, VerifyPageCarriesTheValues)
+{
+    WXNHTTPRequest request("HTTP/1.1", "/qumosetup", "POST");
+    qumo::webform::RequestScope scope(request, true);
+    wxnhttptest::MemoryOStream out;
+    CIMOMSetup::VerifyNetworkSettings(out, request,
+                                      "/qumosetup?IPAddress=10.1.1.6&HostName=+sp-b%0A&SubnetMask="
+                                      "255.255.255.0&Gateway=10.1.1.1&PeerIP=10.1.1.7&Ports=%3C80%3E/443",
+                                      false);
+    const std::string lines = "IP Address: <B>10.1.1.6</B><BR>\nPeer IP Address: <B>10.1.1.7</B><BR>\n"
+                              "Hostname: <B>sp-b</B><BR>\nSubnet mask: <B>255.255.255.0</B><BR>\n"
+                              "Gateway: <B>10.1.1.1</B><BR>\nManagement ports: <B>&lt;80&gt;/443</B><BR>\n";
+    EXPECT_EQ("<HTML>\n<META http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n<BODY>\n"
+              "System Network Configuration\n<hr width=\"100%\" size=\"2\"><br>\n" + HELP_EN +
+                  "<B>WARNING:</B>  This node is in a domain.  Changing the IP address of a node that "
+                  "is presently in a domain can result in problems.  Please remove the node before "
+                  "changing its IP address and then re-add it to the domain.  <BR><P>\n"
+                  "The new network settings will be:<BR><br>\n" + lines +
+                  "<form method=\"POST\" action=\"/qumosetup\">\n<br>Are you sure you wish to "
+                  "continue?<br>\n<input type=\"radio\" name=\"Continue\" value=\"Yes\">Yes\n"
+                  "<input type=\"radio\" name=\"Continue\" value=\"No\" checked>No\n"
+                  "<input type=\"hidden\" name=\"IPAddress\" value=\"10.1.1.6\">\n"
+                  "<input type=\"hidden\" name=\"HostName\" value=\"sp-b\">\n"
+                  "<input type=\"hidden\" name=\"SubnetMask\" value=\"255.255.255.0\">\n"
+                  "<input type=\"hidden\" name=\"Gateway\" value=\"10.1.1.1\">\n"
+                  "<input type=\"hidden\" name=\"PeerIP\" value=\"10.1.1.7\">\n"
+                  "<input type=\"hidden\" name=\"Ports\" value=\"&lt;80&gt;/443\">\n"
+                  "    <input type=\"hidden\" name=\"SecurityToken\" value=\"\">\n"
+                  "    <input type=\"hidden\" name=\"Language\" value=\"\">\n"
+                  "<input type=\"submit\" value=\"Submit\">\n</form>\n</BODY>\n</HTML>\n",
+              bodyOf(out.text()));
+}
+
+TEST_F(NetworkPages, ApplyPageOutcomes)
+{
+    const std::string good = "IPAddress=10.1.1.6&HostName=sp-b&SubnetMask=255.255.255.0&Gateway=10.1.1.1";
+    // Checks before any change.
+    EXPECT_NE(std::string::npos,
+              apply("IPAddress=10.1.1.6&HostName=x&SubnetMask=255.255.255.0&Gateway=300.1.1.1&PeerIP=10.1.1.7")
+                  .find("Please type in valid addresses in the input fields IPAddress, SubnetMask and Gateway"));
+    EXPECT_NE(std::string::npos, apply(good + "&PeerIP=").find("Please type in valid addresses"))
+        << "two processors: the peer is checked";
+    EXPECT_NE(std::string::npos, apply(good + "&PeerIP=10.1.1.6")
+                                     .find("<b>IP Address and Peer IP Address:</b><br>\n<br>The IP "
+                                           "Address and Peer IP Address cannot be identical.<br>\n"));
+    EXPECT_EQ("Internal error occurred - could not get network admin object!\n",
+              apply(good + "&PeerIP=10.1.1.7"));
+    EXPECT_TRUE(networkAdmin->calls.empty());
+
+    // Through the stand-in: the method gets the four values.
+    CIMOMSetup::localObjectsSource = &standInObjects;
+    std::string page = apply(good + "&PeerIP=10.1.1.7");
+    EXPECT_NE(std::string::npos, page.find("Result of changing network configuration: <B>Accepted &lt;now&gt;"
+                                           "</B><BR><P>\nThe storage processor is rebooting now.  The new "
+                                           "network settings will be:<BR>\nIP Address: <B>10.1.1.6</B><BR>\n"))
+        << page;
+    EXPECT_NE(std::string::npos, page.find("<BR><EM>Please allow several minutes for the storage "
+                                           "processor to reboot.</EM><BR>\n"));
+    ASSERT_EQ(1u, networkAdmin->calls.size());
+    EXPECT_EQ("SetNetAdminAllParameters IP=10.1.1.6 NetworkName=sp-b subnet=255.255.255.0 Gateway=10.1.1.1",
+              networkAdmin->calls[0]);
+    // A single processor: an empty peer passes; a refusal asks for the
+    // host name.
+    subsystem->set("IsNonHA", flag(true));
+    WXNSmrPtr<IWexaObject> refusal(new StandIn());
+    static_cast<StandIn*>(refusal.operator->())->set("why", text("Bad name"));
+    static_cast<StandIn*>(refusal.operator->())->set("success", flag(false));
+    networkAdmin->answer = WXNSmrPtr<IWexaValue>(new CWexaValue(refusal));
+    page = apply(good + "&PeerIP=");
+    EXPECT_NE(std::string::npos, page.find("<B>Bad name</B><BR><P>\nPlease type in a valid hostname in the "
+                                           "HostName input field <BR><P>\n"))
+        << page;
+    EXPECT_EQ(2u, networkAdmin->calls.size());
 }
 
 }  // namespace
