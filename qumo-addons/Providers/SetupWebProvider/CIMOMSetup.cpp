@@ -33,20 +33,6 @@ const char* const ROOT_PATH = "/qumosetup";
 // The fields the dispatcher reads, in this order.
 enum Field { F_IPADDRESS, F_PORTS, F_USERNAME, F_PASSWORD, F_TOKEN, F_LANGUAGE, F_METHOD };
 
-// The pages of the route table that the setup site does not offer yet:
-// they answer 404 like a path without a route.
-const char* const UNOFFERED_ROUTES[] = {
-    "/qumosetup/createpsm",
-    "/qumosetup/setprivilegeduser",
-    "/qumosetup/changeUpdateParameters",
-    "/qumosetup/setAutomanage",
-    "/qumosetup/manageCertificates",
-    "/qumosetup/selfSignedCertificate",
-    "/qumosetup/generateCsr",
-    "/qumosetup/submitCertificate",
-    "/qumosetup/importCAfile",
-};
-
 typedef void (*Page)(WXNGenericHTTPOStream&, WXNHTTPRequest&, const WXNString&, bool);
 
 // The pages below the setup root, in the order they are matched. A row
@@ -69,6 +55,17 @@ const Route ROUTES[] = {
      "DisplayIPFilterConfirmationPage", false},
     {"/qumosetup/applyIPFilterParameters", &CIMOMSetup::DisplayIPFilterApplyPage,
      "DisplayIPFilterApplyPage", false},
+
+    {"/qumosetup/manageCertificates", &CIMOMSetup::_manageCertificatesPage, "_manageCertificatesPage", false},
+    {"/qumosetup/selfSignedCertificate", &CIMOMSetup::_selfSignedCertPage, "_selfSignedCertPage", false},
+    {"/qumosetup/generateCsr", &CIMOMSetup::_generateCsrPage, "_generateCsrPage", false},
+    {"/qumosetup/submitCertificate", &CIMOMSetup::_submitCertifcatePage, "_submitCertifcatePage", false},
+    {"/qumosetup/importCAfile", &CIMOMSetup::_importCAfile, "_importCAfile", false},
+    {"/qumosetup/changeUpdateParameters", &CIMOMSetup::DisplayChangeUpdateParametersPage,
+     "DisplayChangeUpdateParametersPage", true},
+    {"/qumosetup/setAutomanage", &CIMOMSetup::DisplaySetAutomanagePage, "DisplaySetAutomanagePage", true},
+    {"/qumosetup/setprivilegeduser", &CIMOMSetup::DisplayPrivilegedUserPage, "DisplayPrivilegedUserPage", false},
+    {"/qumosetup/createpsm", &CIMOMSetup::DisplayCreatePSMPage, "DisplayCreatePSMPage", false},
 };
 
 const Route* routeOf(const WXNString& path, bool isSecAdmin)
@@ -165,9 +162,6 @@ bool isRootPath(const WXNString& path)
 
 bool isUnoffered(const WXNString& path)
 {
-    for (const char* route : UNOFFERED_ROUTES)
-        if (path.compareTo(route, 0) == 0)
-            return true;
     // A restricted page passed over for its caller.
     for (const Route& route : ROUTES)
         if (path.compareTo(route.path, 0) == 0)

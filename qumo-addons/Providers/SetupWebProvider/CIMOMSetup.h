@@ -14,11 +14,13 @@
 #include <atomic>
 #include <cstdint>
 #include <sstream>
+#include <vector>
 
 #include "WXNSmrPtr.h"
 #include "WXNString.h"
 #include "WXNValSlist.h"
 
+class CertificateInfo;
 class CIMApi;
 class CIMOMI18N;
 class IWexaValue;
@@ -207,6 +209,76 @@ public:
     // of a setup action, naming the session's user.
     static void _logSetupEvent(WXNGenericHTTPOStream& ostr, const WXNString& sessionToken,
                                const char* action);
+
+    // ---- certificate pages; also reached from the administration site.
+    static void _manageCertificatesPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& request,
+                                        const WXNString& url, bool isPPP);
+    static void _qeManageCertificatesPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& request,
+                                          const WXNString& url, bool isPPP);
+    static void _selfSignedCertPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& request,
+                                    const WXNString& url, bool isPPP);
+    static void _generateCsrPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& request,
+                                 const WXNString& url, bool isPPP);
+    static void _submitCertifcatePage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& request,
+                                      const WXNString& url, bool isPPP);
+    static void _importCAfile(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& request,
+                              const WXNString& url, bool isPPP);
+    // The session token (from its cookie) and the language of the request.
+    static bool _canUserAccess(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& request,
+                               const WXNString& url, bool isPPP, WXNString& securityToken,
+                               WXNString& language);
+    // Names separated by ";", each trimmed, up to the first empty piece.
+    static std::vector<WXNString> _parseCommonNameList(const WXNString& commonNames);
+    // "0x" and hexadecimal digits, or a signed 32-bit decimal; throws
+    // UtilityException 16536 for an invalid hexadecimal number.
+    static void _setSerialNumber(CertificateInfo& description, const WXNString& serialNumber);
+    // One audit record to the event log and the security log.
+    static void _auditLog(const WXNString& eventName, const WXNString& message,
+                          const WXNString& securityToken, bool success,
+                          WXNGenericHTTPOStream& ostr);
+
+    // ---- storage provider settings, privileged user, PSM LUN.
+    static void DisplaySetAutomanagePage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& request,
+                                         const WXNString& url, bool isPPP);
+    static void DisplayChangeUpdateParametersPage(WXNGenericHTTPOStream& ostr,
+                                                  WXNHTTPRequest& request, const WXNString& url,
+                                                  bool isPPP);
+    static void DisplayInvalidUpdateParamsError(WXNGenericHTTPOStream& ostr,
+                                                WXNHTTPRequest& request, bool& defaultLanguage,
+                                                CIMOMI18N& table, WXNString& language,
+                                                WXNString& securityToken);
+    static void DisplayPrivilegedUserPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& request,
+                                          const WXNString& url, bool isPPP);
+    static void ApplyPrivilegedUserPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& request,
+                                        const WXNString& url, bool isPPP);
+    static void DisplayCreatePSMPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& request,
+                                     const WXNString& url, bool isPPP);
+    static void ApplyCreatePSMPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& request,
+                                   const WXNString& url, bool isPPP);
+    static WXNString _createPSM(const WXNString& raidType, const bool useDisk[10], bool& success,
+                                WXNString language, CIMOMI18N& table, bool defaultLanguage);
+    static bool _doesPSMRAIDGroupExist(WXNSmrPtr<IWexaObject> subsystem);
+    // The binding is given up after this many polls (10 s apart).
+    static const int maxPSMPolls = 30;
+
+    // ---- storage-processor network pages (no request reaches them).
+    static void VerifyNetworkSettings(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& request,
+                                      const WXNString& url, bool isPPP);
+    static void ApplyNetworkSettingsPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& request,
+                                         const WXNString& url, bool isPPP,
+                                         const WXNSmrPtr<IWexaObject>& subsystem);
+    static bool _setPorts(WXNString& portPair, WXNString& errorString);
+    static WXNString _getPeerIP();
+    static bool _isSingleSPArray(const WXNSmrPtr<IWexaObject>& subsystem);
+    static bool _isNetworkEnabled();
+    static bool _getCurrentSPNetworkSettings(WXNString& ipAddress, WXNString& hostName,
+                                             WXNString& subnetMask, WXNString& gateway);
+    // Where these pages find the network administration and storage
+    // subsystem objects: _getLocalObjects, unless a caller that holds
+    // such objects in process puts its own source here.
+    typedef bool (*LocalObjectsSource)(WXNSmrPtr<IWexaObject>& networkAdmin,
+                                       WXNSmrPtr<IWexaObject>& storageSubsystem);
+    static LocalObjectsSource localObjectsSource;
 
     // Shared by the setup pages.
     static const WXNString DEFAULT_NAMESPACE;

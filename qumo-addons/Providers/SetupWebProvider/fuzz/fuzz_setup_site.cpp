@@ -3,9 +3,11 @@
 //      into a table, whose keys are then looked up;
 //   1: the target text of a setup page request (path, "?" and fields),
 //      dispatched without a session;
-//   2: a box name, a newline and a carried list of the IP filter pages,
+//   2: a posted serial number and common-name list of the certificate
+//      forms;
+//   3: a box name, a newline and a carried list of the IP filter pages,
 //      read back with the carried-list reader;
-//   3: the fields of a posted IP filter confirmation: the box counts and
+//   4: the fields of a posted IP filter confirmation: the box counts and
 //      the boxes they name, read into lists and a carried list;
 //   other: a typed address and a posted port pair.
 // Reading must stay within the input, keep every line within its limit,
@@ -22,6 +24,8 @@
 #include "CIMOMI18N.h"
 #include "CIMOMSetup.h"
 #include "CIMOMWebPageTools.h"
+#include "CertificateInfo.h"
+#include "UtilityException.h"
 #include "HTTPTestStreams.h"
 #include "SetupWebForm.h"
 #include "WXNHTTPRequest.h"
@@ -66,6 +70,32 @@ void setupRequest(const uint8_t* data, size_t size)
     qumo::CIMOMSetup::DisplaySetupPage(out, request, target, false);
     const std::string text = out.text();
     if (text.find("HTTP/1.1 ", 1) != std::string::npos)
+        abort();
+}
+
+// The serial number is at most one byte per two characters; every name of
+// the list is a trimmed piece of the text.
+void certificateFields(const uint8_t* data, size_t size)
+{
+    const WXNString text(reinterpret_cast<const char*>(data), size);
+    CertificateInfo info;
+    try {
+        qumo::CIMOMSetup::_setSerialNumber(info, text);
+        WXNBuffer serial;
+        info.getSerialNumber(serial);
+        if (serial.size() > 4 && serial.size() > text.length() / 2)
+            abort();
+    } catch (const UtilityException& e) {
+        if (e.getCode() != 16536)
+            abort();
+    }
+    size_t total = 0;
+    for (const WXNString& name : qumo::CIMOMSetup::_parseCommonNameList(text)) {
+        if (name.length() > text.length() || name.contains(';'))
+            abort();
+        total += name.length() + 1;
+    }
+    if (total > text.length() + 1)
         abort();
 }
 
@@ -144,9 +174,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         setupRequest(data + 1, size - 1);
         break;
     case 2:
-        carriedList(data + 1, size - 1);
+        certificateFields(data + 1, size - 1);
         break;
     case 3:
+        carriedList(data + 1, size - 1);
+        break;
+    case 4:
         postedBoxes(data + 1, size - 1);
         break;
     default:
