@@ -266,6 +266,15 @@ TEST(CIMOMSetupStorageEndToEnd, StoragePagesAgainstTheSubstituteProviders)
               r.body);
     for (const std::string& f : files)
         EXPECT_NE(0, access(f.c_str(), F_OK)) << f;
+    // Over HTTP/1.0 the answer has no Connection header.
+    r = s.request("/qumosetup/resetall", admin, "resetall=Yes&SecurityToken=" + token, "--http1.0");
+    EXPECT_EQ(200, r.status);
+    EXPECT_FALSE(contains(r.head, "Connection:")) << r.head;
+    EXPECT_TRUE(contains(r.body, "Could not get directory provider!")) << r.body;
+    // A language value with markup comes back escaped in the hidden field.
+    r = s.request("/qumosetup/resetall", admin, "Language=%3Cx%22&SecurityToken=" + token);
+    EXPECT_TRUE(contains(r.body, "name=\"Language\" value=\"&lt;x&quot;\"")) << r.body;
+    EXPECT_FALSE(contains(r.body, "<x\"")) << r.body;
 
     // ---- The first account: the form, then the stub's answers.
     r = s.request("/qumosetup/addaccount", admin, "NewUsername=a&NewPassword=b&SecurityToken=" + token);
