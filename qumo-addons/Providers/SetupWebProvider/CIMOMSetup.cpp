@@ -33,18 +33,48 @@ const char* const ROOT_PATH = "/qumosetup";
 // The fields the dispatcher reads, in this order.
 enum Field { F_IPADDRESS, F_PORTS, F_USERNAME, F_PASSWORD, F_TOKEN, F_LANGUAGE, F_METHOD };
 
-// The pages of the route table that the setup site does not offer yet:
-// they answer 404 like a path without a route.
-const char* const UNOFFERED_ROUTES[] = {
-    "/qumosetup/restartCIMOM",          "/qumosetup/addaccount",
-    "/qumosetup/createpsm",             "/qumosetup/setprivilegeduser",
-    "/qumosetup/changeUpdateParameters", "/qumosetup/resetSystemID",
-    "/qumosetup/setAutomanage",         "/qumosetup/resetall",
-    "/qumosetup/manageCertificates",    "/qumosetup/selfSignedCertificate",
-    "/qumosetup/generateCsr",           "/qumosetup/submitCertificate",
-    "/qumosetup/importCAfile",          "/qumosetup/changeIPFilterParameters",
-    "/qumosetup/confirmIPFilterParameters", "/qumosetup/applyIPFilterParameters",
+typedef void (*Page)(WXNGenericHTTPOStream&, WXNHTTPRequest&, const WXNString&, bool);
+
+// The pages below the setup root, in the order they are matched. A row
+// marked notForSecAdmin is passed over for a caller whose only role is the
+// security administrator; its path then has no page.
+struct Route {
+    const char* path;
+    Page page;
+    const char* member;
+    bool notForSecAdmin;
 };
+
+const Route ROUTES[] = {
+    {"/qumosetup/restartCIMOM", &CIMOMSetup::DisplayRestartCIMOMPage, "DisplayRestartCIMOMPage", true},
+    {"/qumosetup/addaccount", &CIMOMSetup::DisplaySecuritySettingsPage, "DisplaySecuritySettingsPage", false},
+    {"/qumosetup/resetSystemID", &CIMOMSetup::DisplayResetSystemIDPage, "DisplayResetSystemIDPage", false},
+    {"/qumosetup/resetall", &CIMOMSetup::DisplayResetAllPage, "DisplayResetAllPage", false},
+    {"/qumosetup/changeIPFilterParameters", &CIMOMSetup::DisplayIPFilterPage, "DisplayIPFilterPage", false},
+    {"/qumosetup/confirmIPFilterParameters", &CIMOMSetup::DisplayIPFilterConfirmationPage,
+     "DisplayIPFilterConfirmationPage", false},
+    {"/qumosetup/applyIPFilterParameters", &CIMOMSetup::DisplayIPFilterApplyPage,
+     "DisplayIPFilterApplyPage", false},
+
+    {"/qumosetup/manageCertificates", &CIMOMSetup::_manageCertificatesPage, "_manageCertificatesPage", false},
+    {"/qumosetup/selfSignedCertificate", &CIMOMSetup::_selfSignedCertPage, "_selfSignedCertPage", false},
+    {"/qumosetup/generateCsr", &CIMOMSetup::_generateCsrPage, "_generateCsrPage", false},
+    {"/qumosetup/submitCertificate", &CIMOMSetup::_submitCertifcatePage, "_submitCertifcatePage", false},
+    {"/qumosetup/importCAfile", &CIMOMSetup::_importCAfile, "_importCAfile", false},
+    {"/qumosetup/changeUpdateParameters", &CIMOMSetup::DisplayChangeUpdateParametersPage,
+     "DisplayChangeUpdateParametersPage", true},
+    {"/qumosetup/setAutomanage", &CIMOMSetup::DisplaySetAutomanagePage, "DisplaySetAutomanagePage", true},
+    {"/qumosetup/setprivilegeduser", &CIMOMSetup::DisplayPrivilegedUserPage, "DisplayPrivilegedUserPage", false},
+    {"/qumosetup/createpsm", &CIMOMSetup::DisplayCreatePSMPage, "DisplayCreatePSMPage", false},
+};
+
+const Route* routeOf(const WXNString& path, bool isSecAdmin)
+{
+    for (const Route& route : ROUTES)
+        if (!(route.notForSecAdmin && isSecAdmin) && path.compareTo(route.path, 0) == 0)
+            return &route;
+    return nullptr;
+}
 
 struct MenuRow {
     const char* action;
@@ -132,8 +162,9 @@ bool isRootPath(const WXNString& path)
 
 bool isUnoffered(const WXNString& path)
 {
-    for (const char* route : UNOFFERED_ROUTES)
-        if (path.compareTo(route, 0) == 0)
+    // A restricted page passed over for its caller.
+    for (const Route& route : ROUTES)
+        if (path.compareTo(route.path, 0) == 0)
             return true;
     return false;
 }
@@ -484,6 +515,12 @@ CIMOMI18N& CIMOMSetup::getStringTable()
     return CIMOMI18N::getInstance();
 }
 
+bool CIMOMSetup::_confirmedPost(WXNHTTPRequest& request, const WXNString& url)
+{
+    return webform::isPost(request) &&
+           webform::checkAntiForgery(webform::sessionToken(request), url);
+}
+
 WXNString CIMOMSetup::_tr(const WXNString& language, const WXNString& key,
                           const WXNString& english)
 {
@@ -542,6 +579,14 @@ void CIMOMSetup::DisplaySetupPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& r
     CWebSessionManager::getInstance()->getUserRoles(r.securityToken, roles);
     r.isSecAdminFlag = CIMOMWebPageTools::IsOnlySecAdmin(roles);
 
+    if (const Route* route = routeOf(r.path, r.isSecAdminFlag)) {
+        if (!webform::sessionMayUse(r.securityToken, webform::SetupClass, route->member)) {
+            webform::sendAccessDenied(ostr, request, url);
+            return;
+        }
+        route->page(ostr, request, url, isPPP);
+        return;
+    }
     const bool logout = r.path.compareTo("/qumosetup/logout", 0) == 0;
     if (!logout && (isUnoffered(r.path) || !isRootPath(r.path)))
         return;  // the dispatch answers 404

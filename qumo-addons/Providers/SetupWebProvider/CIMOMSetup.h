@@ -12,12 +12,18 @@
 #define QUMO_CIMOM_SETUP_H
 
 #include <atomic>
+#include <cstdint>
 #include <sstream>
+#include <vector>
 
 #include "WXNSmrPtr.h"
 #include "WXNString.h"
+#include "WXNValSlist.h"
 
+class CertificateInfo;
+class CIMApi;
 class CIMOMI18N;
+class IWexaValue;
 class IWexaObject;
 class WXNGenericHTTPOStream;
 class WXNHTTPRequest;
@@ -116,6 +122,163 @@ public:
                                               bool isPPP);
     static void ApplyServicePasswordPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& request,
                                          const WXNString& url, bool isPPP);
+
+    // ---- storage-system setup pages -------------------------------------
+    // Client IP filter: change, confirmation and apply pages.
+    static void DisplayIPFilterPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& request,
+                                    const WXNString& url, bool isPPP);
+    static void DisplayIPFilterConfirmationPage(WXNGenericHTTPOStream& ostr,
+                                                WXNHTTPRequest& request, const WXNString& url,
+                                                bool isPPP);
+    static void DisplayIPFilterApplyPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& request,
+                                         const WXNString& url, bool isPPP);
+    static void _getTrustedClients(WXNValSlist<WXNString>& tcLocalList,
+                                   WXNValSlist<WXNString>& tcDomainList);
+    static bool _isFilteringEnabled();
+    // True when the apply button is to be left out.
+    static bool _buildIPFilterConfirmationMsg(
+        const WXNValSlist<WXNString>& tcLocalPageList, const WXNValSlist<WXNString>& tcLocalCache,
+        const WXNValSlist<WXNString>& tcDomainPageList,
+        const WXNValSlist<WXNString>& tcDomainCache, bool bFilterEnabledPage,
+        bool bFilterEnabledCache, const WXNString& clientAddress, const WXNString& language,
+        WXNString& i18nConfirmationMessage);
+    // True when the value found is not empty; valueResult keeps what it
+    // held when nothing matches.
+    static bool _parseIPFilter(const WXNString& content, WXNString name2find,
+                               WXNString& valueResult);
+    // The boxes a table of that many addresses shows.
+    static long _ipFilterBoxCount(uint64_t addresses);
+    // A posted box count: its leading decimal number, 0 when there is none.
+    static long _postedBoxCount(const WXNString& text);
+    // The non-empty boxes prefix0 .. prefix(count-1) of the fields, in
+    // index order, and their carried list.
+    static void _readPostedBoxes(const WXNString& url, const WXNString& prefix, long count,
+                                 WXNValSlist<WXNString>& values, WXNString& carried);
+    // The apply stage's computation for one scope: what is to be added and
+    // removed to make the current list the posted one.
+    static void _ipFilterChanges(const WXNValSlist<WXNString>& posted,
+                                 const WXNValSlist<WXNString>& current,
+                                 WXNValSlist<WXNString>& toAdd, WXNValSlist<WXNString>& toRemove);
+
+    // Directory entries and the domain node identity.
+    static WXNString generateUniqueID();
+    static WXNSmrPtr<IWexaObject> _buildDirectoryEntry(
+        WXNString& systemID, WXNString& systemName, WXNString& providerInfo,
+        WXNString& localNodeIP, WXNString& localNodeName, WXNString& localPort,
+        WXNString& localSecurePort, WXNString& peerIP, WXNString& peerName, WXNString& peerPort,
+        WXNString& peerSecurePort);
+    // The entry as the write service's "entriesToAdd".
+    static WXNSmrPtr<IWexaValue> _entriesToAdd(const WXNSmrPtr<IWexaObject>& entry);
+    static bool modifyLocalDirectory(WXNSmrPtr<IWexaValue> dirEntryObjectsToAdd,
+                                     CIMApi& cimApiObject, bool addOnlyIfSystemExists,
+                                     WXNString domainID);
+    static bool modifyDirectory(WXNString localNodeIP, WXNString localPort,
+                                WXNString localSecurePort, WXNString peerNodeIP,
+                                WXNString peerPort, WXNString peerSecurePort);
+    static bool _resetDirectorySystemID();
+    static void DisplayResetSystemIDPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& request,
+                                         const WXNString& url, bool isPPP);
+    static WXNString _resetSecurity(WXNString language, CIMOMI18N& strTable,
+                                    bool defaultLanguage, const WXNString& digest);
+    static WXNString _destroyDirectory(WXNString language, CIMOMI18N& strTable,
+                                       bool defaultLanguage, const WXNString& digest, bool flag);
+
+    // Reset-all and restart.
+    static void DisplayResetAllPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& request,
+                                    const WXNString& url, bool isPPP);
+    static void DisplayRestartCIMOMPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& request,
+                                        const WXNString& url, bool isPPP);
+    static WXNString _resetAll(WXNString language, CIMOMI18N& strTable, bool defaultLanguage,
+                               const WXNString& digest);
+
+    // The first account and the single-system domain.
+    static void DisplaySecuritySettingsPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& request,
+                                            const WXNString& url, bool isPPP);
+    static void ApplySecuritySettingsPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& request,
+                                          const WXNString& url, bool isPPP);
+    static WXNString _createNewAccount(const WXNString& userName, const WXNString& password,
+                                       const WXNString& confirmation, WXNString language,
+                                       CIMOMI18N& strTable, bool defaultLanguage);
+    static WXNString _createSingleSystemDomain(WXNString language, CIMOMI18N& strTable,
+                                               bool defaultLanguage);
+
+    // True for a POST whose form carries the session's anti-forgery value:
+    // only such a request may act.
+    static bool _confirmedPost(WXNHTTPRequest& request, const WXNString& url);
+    // The event line "'<action>' called by '<user>' from client '<address>'"
+    // of a setup action, naming the session's user.
+    static void _logSetupEvent(WXNGenericHTTPOStream& ostr, const WXNString& sessionToken,
+                               const char* action);
+
+    // ---- certificate pages; also reached from the administration site.
+    static void _manageCertificatesPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& request,
+                                        const WXNString& url, bool isPPP);
+    static void _qeManageCertificatesPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& request,
+                                          const WXNString& url, bool isPPP);
+    static void _selfSignedCertPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& request,
+                                    const WXNString& url, bool isPPP);
+    static void _generateCsrPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& request,
+                                 const WXNString& url, bool isPPP);
+    static void _submitCertifcatePage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& request,
+                                      const WXNString& url, bool isPPP);
+    static void _importCAfile(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& request,
+                              const WXNString& url, bool isPPP);
+    // The session token (from its cookie) and the language of the request.
+    static bool _canUserAccess(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& request,
+                               const WXNString& url, bool isPPP, WXNString& securityToken,
+                               WXNString& language);
+    // Names separated by ";", each trimmed, up to the first empty piece.
+    static std::vector<WXNString> _parseCommonNameList(const WXNString& commonNames);
+    // "0x" and hexadecimal digits, or a signed 32-bit decimal; throws
+    // UtilityException 16536 for an invalid hexadecimal number.
+    static void _setSerialNumber(CertificateInfo& description, const WXNString& serialNumber);
+    // One audit record to the event log and the security log.
+    static void _auditLog(const WXNString& eventName, const WXNString& message,
+                          const WXNString& securityToken, bool success,
+                          WXNGenericHTTPOStream& ostr);
+
+    // ---- storage provider settings, privileged user, PSM LUN.
+    static void DisplaySetAutomanagePage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& request,
+                                         const WXNString& url, bool isPPP);
+    static void DisplayChangeUpdateParametersPage(WXNGenericHTTPOStream& ostr,
+                                                  WXNHTTPRequest& request, const WXNString& url,
+                                                  bool isPPP);
+    static void DisplayInvalidUpdateParamsError(WXNGenericHTTPOStream& ostr,
+                                                WXNHTTPRequest& request, bool& defaultLanguage,
+                                                CIMOMI18N& table, WXNString& language,
+                                                WXNString& securityToken);
+    static void DisplayPrivilegedUserPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& request,
+                                          const WXNString& url, bool isPPP);
+    static void ApplyPrivilegedUserPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& request,
+                                        const WXNString& url, bool isPPP);
+    static void DisplayCreatePSMPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& request,
+                                     const WXNString& url, bool isPPP);
+    static void ApplyCreatePSMPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& request,
+                                   const WXNString& url, bool isPPP);
+    static WXNString _createPSM(const WXNString& raidType, const bool useDisk[10], bool& success,
+                                WXNString language, CIMOMI18N& table, bool defaultLanguage);
+    static bool _doesPSMRAIDGroupExist(WXNSmrPtr<IWexaObject> subsystem);
+    // The binding is given up after this many polls (10 s apart).
+    static const int maxPSMPolls = 30;
+
+    // ---- storage-processor network pages (no request reaches them).
+    static void VerifyNetworkSettings(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& request,
+                                      const WXNString& url, bool isPPP);
+    static void ApplyNetworkSettingsPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& request,
+                                         const WXNString& url, bool isPPP,
+                                         const WXNSmrPtr<IWexaObject>& subsystem);
+    static bool _setPorts(WXNString& portPair, WXNString& errorString);
+    static WXNString _getPeerIP();
+    static bool _isSingleSPArray(const WXNSmrPtr<IWexaObject>& subsystem);
+    static bool _isNetworkEnabled();
+    static bool _getCurrentSPNetworkSettings(WXNString& ipAddress, WXNString& hostName,
+                                             WXNString& subnetMask, WXNString& gateway);
+    // Where these pages find the network administration and storage
+    // subsystem objects: _getLocalObjects, unless a caller that holds
+    // such objects in process puts its own source here.
+    typedef bool (*LocalObjectsSource)(WXNSmrPtr<IWexaObject>& networkAdmin,
+                                       WXNSmrPtr<IWexaObject>& storageSubsystem);
+    static LocalObjectsSource localObjectsSource;
 
     // Shared by the setup pages.
     static const WXNString DEFAULT_NAMESPACE;

@@ -33,9 +33,29 @@ public:
     void textArea(std::ostringstream& buffer, const WXNString& name,
                   const WXNSecureBuffer& data) const;
 
+    // The certificate pages' option lists, forms and views.
+    void manageCertificatesPage(std::ostringstream& buffer) const;
+    void qeManageCertificatesPage(std::ostringstream& buffer) const;
+    void createCsrPage(std::ostringstream& buffer) const;
+    void createCrtPage(std::ostringstream& buffer) const;
+    void viewCsrPage(std::ostringstream& buffer, const WXNSecureBuffer& request) const;
+    void viewCrtPage(std::ostringstream& buffer, const WXNSecureBuffer& certificate) const;
+    void submitCertPage(std::ostringstream& buffer) const;
+    void importCAfile(std::ostringstream& buffer) const;
+
 private:
     CIMOMSetupHtmlHelper(const CIMOMSetupHtmlHelper&) = delete;
     CIMOMSetupHtmlHelper& operator=(const CIMOMSetupHtmlHelper&) = delete;
+
+    // The signed-certificate steps; step 0 highlights none.
+    void _csrText(std::ostringstream& buffer, unsigned int highlight) const;
+    void _csrStep(std::ostringstream& buffer, const WXNString& text, bool highlight) const;
+    void _optionBlock(std::ostringstream& buffer, const WXNString& heading,
+                      const WXNString& description, const WXNString& action,
+                      const WXNString& button) const;
+    void _createForm(std::ostringstream& buffer, bool selfSigned) const;
+    void _referenceLink(std::ostringstream& buffer, const char* textKey, const char* text,
+                        const char* addressKey, const char* address) const;
 
     WXNString _securityToken;
     WXNString _language;

@@ -1,5 +1,7 @@
 #include "QumoConfig.h"
 
+#include "CIMOMSetup.h"
+
 #include <mutex>
 
 #include "CIMOMWebPageTools.h"
@@ -288,10 +290,24 @@ void QumoConfig::handleRequest(WXNGenericHTTPOStream& out, WXNHTTPRequest& reque
                                WXNString& shortPath, WXNString&, TokenPtr const& secToken) const
 {
     const WXNString route = routeOf(shortPath);
-    // The certificate pages of the setup site are not served here.
-    if (is(route, "/QumoConfig/manageCertificates") || is(route, "/QumoConfig/selfSignedCertificate") ||
-        is(route, "/QumoConfig/generateCsr") || is(route, "/QumoConfig/submitCertificate"))
+    // The certificate pages of the setup site make their own access check.
+    typedef void (*SetupPage)(WXNGenericHTTPOStream&, WXNHTTPRequest&, const WXNString&, bool);
+    static const struct {
+        const char* path;
+        SetupPage page;
+        const char* member;
+    } CertificatePages[] = {
+        {"/QumoConfig/manageCertificates", &CIMOMSetup::_manageCertificatesPage, "_manageCertificatesPage"},
+        {"/QumoConfig/selfSignedCertificate", &CIMOMSetup::_selfSignedCertPage, "_selfSignedCertPage"},
+        {"/QumoConfig/generateCsr", &CIMOMSetup::_generateCsrPage, "_generateCsrPage"},
+        {"/QumoConfig/submitCertificate", &CIMOMSetup::_submitCertifcatePage, "_submitCertifcatePage"}};
+    for (const auto& c : CertificatePages) {
+        if (!is(route, c.path))
+            continue;
+        if (webform::sessionMayUse(webform::sessionToken(request), webform::SetupClass, c.member))
+            c.page(out, request, shortPath, isPPP);
         return;
+    }
 
     if (route.beginsWith("/management", 0)) {
         std::call_once(apiOnce, &QumoConfig::_populateApiMap);
@@ -380,8 +396,13 @@ void QumoConfig::handleRequest(WXNGenericHTTPOStream& out, WXNHTTPRequest& reque
                 return;
         }
     }
-    if (is(route, "/QEQumoConfig/manageCertificates"))
+    if (is(route, "/QEQumoConfig/manageCertificates")) {
+        if (webform::sessionMayUse(securityToken, webform::SetupClass, "_qeManageCertificatesPage"))
+            CIMOMSetup::_qeManageCertificatesPage(out, request, shortPath, isPPP);
+        else
+            _displayDefaultPage(out, request, request.getUri());
         return;
+    }
     _displayDefaultPage(out, request, request.getUri());
 }
 

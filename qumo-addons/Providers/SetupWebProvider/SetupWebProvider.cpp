@@ -205,6 +205,21 @@ void SetupWebProvider::logAuditInfo(const WXNValue&, const WXNTransaction&, cons
 
 // ---- the dispatch --------------------------------------------------------
 
+namespace {
+
+// A request whose page failed before it answered: 500, and the connection
+// ends.
+[[noreturn]] void failed(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const WXNString& why)
+{
+    webLog(WXNString("Request for ") + pathOf(request.getUri()) + " failed: " + why,
+           WexaTraceLog::WEXA_ERROR);
+    qumo::webform::sendEmpty(out, request, "500", "Internal Server Error");
+    throw WXNHTTPException("SetupWebProvider::processHTTPRequest", DATA_REMAINING,
+                           WXN_HTTP_ERROR_TERMINATE_CONNECTION);
+}
+
+}  // namespace
+
 void SetupWebProvider::processHTTPRequest(WXNGenericHTTPIStream& in, WXNGenericHTTPOStream& out,
                                           WXNHTTPRequest& request, WXNHTTPResponse&, bool& persistConnection,
                                           WXNTransaction transaction)
@@ -241,12 +256,13 @@ void SetupWebProvider::processHTTPRequest(WXNGenericHTTPIStream& in, WXNGenericH
         if (scope.answered())
             throw;
         const WexaBaseException* base = dynamic_cast<const WexaBaseException*>(&e);
-        webLog(WXNString("Request for ") + pathOf(request.getUri()) + " failed: " +
-                   (base != nullptr ? base->getMessage() : WXNString(e.what())),
-               WexaTraceLog::WEXA_ERROR);
-        qumo::webform::sendEmpty(out, request, "500", "Internal Server Error");
-        throw WXNHTTPException("SetupWebProvider::processHTTPRequest", DATA_REMAINING,
-                               WXN_HTTP_ERROR_TERMINATE_CONNECTION);
+        failed(out, request, base != nullptr ? base->getMessage() : WXNString(e.what()));
+    } catch (const WexaBaseException& e) {
+        // The system's own errors have no standard base: answered alike.
+        persistConnection = false;
+        if (scope.answered())
+            throw;
+        failed(out, request, e.getMessage());
     }
     if (!scope.answered()) {
         qumo::webform::sendNotFound(out, request);

@@ -398,7 +398,12 @@ void WXNSSLKeyTool::setCA(const WXNSecureBuffer& ca)
         const WXNString block =
             text.substr(static_cast<size_t>(header), static_cast<size_t>(end - header));
         qumo::security::Certificate certificate(WXNSecureBuffer(block), CERT_FORMAT_PEM);
-        qumo::security::CertificateStore::add(certificate);
+        // A certificate the store could not keep is no import.
+        if (!qumo::security::CertificateStore::add(certificate)) {
+            const WXNString text("The certificate could not be added to the trusted store");
+            logError(text);
+            throw UtilityException("WXNSSLKeyTool::setCA", text, ToolError);
+        }
         header = text.find(CERTIFICATE_HEADER, end);
         footer = header < 0 ? -1 : text.find(CERTIFICATE_FOOTER, header);
     }

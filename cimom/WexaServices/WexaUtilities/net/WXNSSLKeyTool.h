@@ -88,7 +88,8 @@ public:
     WXNSecureBuffer getPK();
     void setPK(const WXNSecureBuffer& pk);
     // The trusted store's certificates as PEM; setCA adds every PEM
-    // certificate block of the text to the store.
+    // certificate block of the text to the store, and throws (16528) at the
+    // first one the store cannot keep; the blocks before it stay added.
     WXNSecureBuffer getCA();
     void setCA(const WXNSecureBuffer& ca);
 

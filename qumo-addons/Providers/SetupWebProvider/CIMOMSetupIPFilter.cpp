@@ -1,0 +1,498 @@
+// The client IP filter pages: the trusted client lists and the filter state
+// of the storage system, shown in boxes, compared with what was posted,
+// and the apply stage, which works out the changes and applies none.
+#include <climits>
+#include <cstdlib>
+#include <map>
+#include <vector>
+
+#include "CIMApi.h"
+#include "CIMOMSetup.h"
+#include "CIMOMSetupHtmlHelper.h"
+#include "CIMOMSetupStorage.h"
+#include "CIMOMWebPageTools.h"
+#include "CIMUtil.h"
+#include "IWexaObject.h"
+#include "SetupWebForm.h"
+#include "WXNBoundsException.h"
+#include "WXNGenericHTTPOStream.h"
+#include "WXNHTTPRequest.h"
+#include "WXNLog.h"
+#include "WexaTraceLog.h"
+
+namespace qumo {
+
+namespace {
+
+const char* const CHANGE_PATH = "/qumosetup/changeIPFilterParameters";
+const char* const CONFIRM_PATH = "/qumosetup/confirmIPFilterParameters";
+const char* const APPLY_PATH = "/qumosetup/applyIPFilterParameters";
+
+void pageLog(const WXNString& text, WexaTraceLog::Severity severity)
+{
+    WXNLog::log("SetupPage", text, severity, WexaTraceLog::WEXA_DEBUG_HIGH, 0, WXNLog::CIMOMLOG);
+}
+
+std::string lowered(const char* data, size_t length)
+{
+    std::string out(data, length);
+    for (char& c : out)
+        c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// The index k of a name "<prefix>k" (any case, k in plain decimal, below
+// limit), or -1.
+long boxIndex(const std::string& lowerName, const std::string& lowerPrefix, long limit)
+{
+    if (lowerName.size() <= lowerPrefix.size() || lowerName.compare(0, lowerPrefix.size(), lowerPrefix) != 0)
+        return -1;
+    const std::string digits = lowerName.substr(lowerPrefix.size());
+    if (digits.size() > 18 || (digits.size() > 1 && digits[0] == '0'))
+        return -1;
+    long k = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9')
+            return -1;
+        k = k * 10 + (c - '0');
+    }
+    return k < limit ? k : -1;
+}
+
+// The page's fields, as every setup page reads them.
+struct Fields {
+    explicit Fields(const WXNString& url)
+    {
+        static const WXNString names[] = {"FilteringState", "NumOfLocBoxes", "NumOfDomBoxes",
+                                          "UrlLocContent",  "UrlDomContent", "SecurityToken",
+                                          "Language",       ""};
+        WXNValSlist<WXNString> values;
+        CIMOMWebPageTools::ParseParameters(url, names, values, true);
+        state = values[0];
+        numLoc = values[1];
+        numDom = values[2];
+        locContent = values[3];
+        domContent = values[4];
+        language = values[6];
+    }
+    bool enabled() const { return state.compareTo("Enable", 0) == 0; }
+
+    WXNString state, numLoc, numDom, locContent, domContent, language;
+};
+
+// The common start of the three pages; false when access is refused.
+bool mayShow(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& request, const WXNString& url,
+             bool isPPP, const Fields& f)
+{
+    return CIMOMSetup::CanUserAccess(ostr, request, url, isPPP, webform::sessionToken(request),
+                                     f.language);
+}
+
+WXNString formToken(WXNHTTPRequest& request)
+{
+    return webform::antiForgeryValue(webform::sessionToken(request));
+}
+
+void hidden(std::ostringstream& page, const char* name, const WXNString& value)
+{
+    page << "    <input type=\"hidden\" name=\"" << name << "\" value=\""
+         << CIMUtil::xmlEncode(value) << "\">\n";
+}
+
+void boxTable(std::ostringstream& page, const WXNString& prefix,
+              const WXNValSlist<WXNString>& addresses, long boxes)
+{
+    page << "  <table align=\"Center\">\n";
+    for (long k = 0; k < boxes; ++k) {
+        if (k % CIMOMSetup::rowcount == 0)
+            page << "    <tr>\n";
+        const WXNString value = static_cast<uint64_t>(k) < addresses.entries()
+                                    ? addresses.at(static_cast<uint64_t>(k))
+                                    : WXNString();
+        page << "      <td><input type=\"text\" name=\"" << prefix << k << "\" value=\""
+             << CIMUtil::xmlEncode(value) << "\" size=\"20\" maxlength=\"64\"></td>\n";
+        if (k % CIMOMSetup::rowcount == CIMOMSetup::rowcount - 1 || k == boxes - 1)
+            page << "    </tr>\n";
+    }
+    page << "  </table>\n";
+}
+
+bool contains(const WXNValSlist<WXNString>& list, const WXNString& value)
+{
+    for (uint64_t i = 0; i < list.entries(); ++i)
+        if (list.at(i) == value)
+            return true;
+    return false;
+}
+
+bool sameList(const WXNValSlist<WXNString>& posted, const WXNValSlist<WXNString>& current)
+{
+    if (posted.entries() != current.entries())
+        return false;
+    for (uint64_t i = 0; i < current.entries(); ++i)
+        if (!contains(posted, current.at(i)))
+            return false;
+    return true;
+}
+
+// The posted values of one table read back from its carried list, in
+// index order.
+WXNValSlist<WXNString> carriedValues(const WXNString& content, const WXNString& prefix, long count)
+{
+    std::map<long, WXNString> found;
+    const std::string lowerPrefix = lowered(prefix.data(), prefix.length());
+    const std::string text = content.isNull() ? std::string() : std::string(content.data(), content.length());
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(',', start);
+        if (end == std::string::npos)
+            end = text.size();
+        if (end == start)
+            break;
+        const std::string piece = text.substr(start, end - start);
+        const size_t eq = piece.find('=');
+        const std::string name = piece.substr(0, eq);
+        const long k = boxIndex(lowered(name.data(), name.size()), lowerPrefix, count);
+        // The first piece of a name counts, as _parseIPFilter reads it.
+        if (k >= 0 && found.count(k) == 0)
+            found[k] = eq == std::string::npos ? WXNString("") : WXNString(piece.substr(eq + 1).c_str());
+        start = end + 1;
+    }
+    WXNValSlist<WXNString> values;
+    for (const auto& entry : found)
+        if (!entry.second.isNull())
+            values.append(entry.second);
+    return values;
+}
+
+}  // namespace
+
+long CIMOMSetup::_ipFilterBoxCount(uint64_t addresses)
+{
+    if (addresses < static_cast<uint64_t>(minboxes))
+        return minboxes;
+    const uint64_t boxes = (addresses + 5) / rowcount * rowcount;
+    return boxes > static_cast<uint64_t>(LONG_MAX) ? LONG_MAX : static_cast<long>(boxes);
+}
+
+long CIMOMSetup::_postedBoxCount(const WXNString& text)
+{
+    if (text.isNull())
+        return 0;
+    return strtol(text.buffer(), nullptr, 10);
+}
+
+void CIMOMSetup::_readPostedBoxes(const WXNString& url, const WXNString& prefix, long count,
+                                  WXNValSlist<WXNString>& values, WXNString& carried)
+{
+    if (count <= 0)
+        return;
+    // One pass over the fields, whatever the count says: a box that is not
+    // posted reads as empty.
+    std::map<long, WXNString> found;
+    const std::string lowerPrefix = lowered(prefix.data(), prefix.length());
+    const int q = url.find('?');
+    const std::string fields =
+        q < 0 ? std::string() : std::string(url.data() + q + 1, url.length() - static_cast<size_t>(q) - 1);
+    size_t start = 0;
+    while (q >= 0 && start < fields.size()) {
+        size_t end = fields.find('&', start);
+        if (end == std::string::npos)
+            end = fields.size();
+        if (end == start)
+            break;
+        const std::string item = fields.substr(start, end - start);
+        const size_t eq = item.find('=');
+        const WXNString name = webform::formDecode(item.substr(0, eq));
+        const long k = boxIndex(lowered(name.data(), name.length()), lowerPrefix, count);
+        if (k >= 0 && found.count(k) == 0)
+            found[k] = eq == std::string::npos ? WXNString("") : webform::formDecode(item.substr(eq + 1));
+        start = end + 1;
+    }
+    for (const auto& entry : found) {
+        if (entry.second.isNull())
+            continue;
+        values.append(entry.second);
+        carried += prefix;
+        carried += WXNString(std::to_string(entry.first).c_str());
+        carried += "=";
+        carried += entry.second;
+        carried += ipfilterDelim;
+    }
+}
+
+bool CIMOMSetup::_parseIPFilter(const WXNString& content, WXNString name2find,
+                                WXNString& valueResult)
+{
+    if (!name2find.isNull()) {
+        const std::string text =
+            content.isNull() ? std::string() : std::string(content.data(), content.length());
+        size_t start = 0;
+        while (start < text.size()) {
+            size_t end = text.find(',', start);
+            if (end == std::string::npos)
+                end = text.size();
+            if (end == start)
+                break;
+            const std::string piece = text.substr(start, end - start);
+            const size_t eq = piece.find('=');
+            const WXNString name(piece.substr(0, eq).c_str());
+            if (name.compareTo(name2find, 0) == 0) {
+                valueResult = eq == std::string::npos ? WXNString("") : WXNString(piece.substr(eq + 1).c_str());
+                break;
+            }
+            start = end + 1;
+        }
+    }
+    return !valueResult.isNull();
+}
+
+void CIMOMSetup::_ipFilterChanges(const WXNValSlist<WXNString>& posted,
+                                  const WXNValSlist<WXNString>& current,
+                                  WXNValSlist<WXNString>& toAdd, WXNValSlist<WXNString>& toRemove)
+{
+    std::vector<bool> postedPaired(posted.entries(), false);
+    std::vector<bool> currentPaired(current.entries(), false);
+    for (uint64_t i = posted.entries(); i-- > 0;) {
+        for (uint64_t j = current.entries(); j-- > 0;) {
+            if (!currentPaired[j] && posted.at(i).compareTo(current.at(j), 0) == 0) {
+                currentPaired[j] = true;
+                postedPaired[i] = true;
+                break;
+            }
+        }
+    }
+    for (uint64_t i = 0; i < posted.entries(); ++i)
+        if (!postedPaired[i])
+            toAdd.append(posted.at(i));
+    for (uint64_t j = 0; j < current.entries(); ++j)
+        if (!currentPaired[j])
+            toRemove.append(current.at(j));
+}
+
+void CIMOMSetup::_getTrustedClients(WXNValSlist<WXNString>& tcLocalList,
+                                    WXNValSlist<WXNString>& tcDomainList)
+{
+    tcLocalList.clear();
+    tcDomainList.clear();
+    try {
+        CIMApi client;
+        CIMApi::ObjectList clients =
+            setupstorage::enumerateStorageInstances(client, setupstorage::TrustedClientClass);
+        if (clients.IsNull())
+            return;
+        for (uint64_t i = 0; i < clients->entries(); ++i) {
+            const WXNSmrPtr<IWexaObject>& tc = clients->at(i);
+            if (setupstorage::propertyBool(tc, "appliesToLocal"))
+                tcLocalList.append(setupstorage::propertyText(tc, "ipaddress"));
+            else if (setupstorage::propertyBool(tc, "appliesToAll"))
+                tcDomainList.append(setupstorage::propertyText(tc, "ipaddress"));
+        }
+    } catch (...) {
+        pageLog("Unable to retrieve WexaSec_TrustedClient objects", WexaTraceLog::WEXA_ERROR);
+    }
+}
+
+bool CIMOMSetup::_isFilteringEnabled()
+{
+    try {
+        CIMApi client;
+        WXNSmrPtr<IWexaObject> filter = setupstorage::firstInstance(
+            setupstorage::enumerateStorageInstances(client, setupstorage::IPFilterClass));
+        if (filter.IsNull())
+            return false;
+        return setupstorage::propertyBool(filter, "IsIPFilteringEnabled");
+    } catch (...) {
+        pageLog("Unable to get the filtering state from WexaSec_IPFilter object",
+                WexaTraceLog::WEXA_ERROR);
+    }
+    return false;
+}
+
+bool CIMOMSetup::_buildIPFilterConfirmationMsg(
+    const WXNValSlist<WXNString>& tcLocalPageList, const WXNValSlist<WXNString>& tcLocalCache,
+    const WXNValSlist<WXNString>& tcDomainPageList, const WXNValSlist<WXNString>& tcDomainCache,
+    bool bFilterEnabledPage, bool bFilterEnabledCache, const WXNString& clientAddress,
+    const WXNString& language, WXNString& i18nConfirmationMessage)
+{
+    static const char* const PREFIX = "ENUM_LANG_IPFILTER_CONFIRM_";
+    auto say = [&](const char* key, const char* english) {
+        i18nConfirmationMessage = _tr(language, WXNString(PREFIX) + key, english);
+    };
+    const bool stateChanges = bFilterEnabledPage != bFilterEnabledCache;
+    const bool clientListed =
+        contains(tcLocalPageList, clientAddress) || contains(tcDomainPageList, clientAddress);
+    const bool allEmpty = tcLocalPageList.isEmpty() && tcLocalCache.isEmpty() &&
+                          tcDomainPageList.isEmpty() && tcDomainCache.isEmpty();
+    if (sameList(tcLocalPageList, tcLocalCache) && sameList(tcDomainPageList, tcDomainCache) &&
+        !stateChanges) {
+        say("NOCHANGES", " No changes entered.");
+        return true;
+    }
+    if (allEmpty && bFilterEnabledPage)
+        say("ENABLE_EMPTY",
+            " Enabling filtering will not have any affect until trusted clients have been "
+            "configured.");
+    else if (allEmpty)
+        say("W_DISABLE_EMPTY",
+            "WARNING: You are about to disable IP Filtering. Any filters added will not restrict "
+            "access until filtering is enabled.");
+    else if (stateChanges && bFilterEnabledPage && clientListed)
+        say("W_TCENABLE_YES",
+            "WARNING: You are about to enable IP Filtering which may cut off access from "
+            "clients.");
+    else if (stateChanges && bFilterEnabledPage)
+        say("W_TCENABLE_CUTOFF",
+            "WARNING! If you proceed, access will be terminated for the initiating client.");
+    else if (stateChanges)
+        say("W_TCENABLE_NO",
+            "WARNING: You are about to disable IP Filtering which will allow unrestricted access "
+            "to all storage systems.");
+    else if (bFilterEnabledPage && clientListed)
+        say("W_TCALTER", "WARNING: You are about to alter the trusted client access list.");
+    else if (bFilterEnabledPage)
+        say("W_TCREMOVE_CUTOFF",
+            "WARNING! If you proceed, access will be terminated for the initiating client.");
+    else if (clientListed)
+        say("W_TCADD_CONTAINS_US",
+            "WARNING: The trusted client changes will not take effect until IP Filtering is "
+            "enabled.");
+    else
+        say("W_TCADD_CUTOFF",
+            "WARNING: The trusted client changes will not take effect until IP Filtering is "
+            "enabled.\nNote, once enabled, the current client will not have access because it "
+            "is currently not in the trusted client list.");
+    return false;
+}
+
+void CIMOMSetup::DisplayIPFilterPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& request,
+                                     const WXNString& url, bool isPPP)
+{
+    const Fields f(url);
+    if (!mayShow(ostr, request, url, isPPP, f))
+        return;
+    WXNValSlist<WXNString> local;
+    WXNValSlist<WXNString> domain;
+    _getTrustedClients(local, domain);
+    const bool enabled = _isFilteringEnabled();
+    const WXNString token = formToken(request);
+    CIMOMSetupHtmlHelper helper(token, f.language);
+    const long localBoxes = _ipFilterBoxCount(local.entries());
+    const long domainBoxes = _ipFilterBoxCount(domain.entries());
+    std::ostringstream body;
+    body << "<form method=\"POST\" action=\"" << CONFIRM_PATH << "\">\n";
+    helper.displayMessage(body, helper._tr("ENUM_LANG_IPFILTER_W_INTENT",
+                                           "Warning, values entered for Filters should be those "
+                                           "for clients using static IP Addresses."));
+    body << "  <div align=\"Center\"><b>"
+         << helper._tr("ENUM_LANG_IPFILTER_SINGLE",
+                       "Filters that apply to the connected storage system only")
+         << "</b></div>\n";
+    boxTable(body, textBoxLocPrefix, local, localBoxes);
+    body << "  <div align=\"Center\"><b>"
+         << helper._tr("ENUM_LANG_IPFILTER_DOMAIN",
+                       "Filters that apply to all storage systems in the domain")
+         << "</b></div>\n";
+    boxTable(body, textBoxDomPrefix, domain, domainBoxes);
+    body << "  " << helper._tr("ENUM_LANG_IPFILTER_STATE", "IP Filtering State:") << "\n"
+         << "  <input type=\"radio\" name=\"FilteringState\" value=\"Enable\""
+         << (enabled ? " checked" : "") << ">" << helper._tr("ENUM_LANG_ENABLE", "Enable") << "\n"
+         << "  <input type=\"radio\" name=\"FilteringState\" value=\"Disable\""
+         << (enabled ? "" : " checked") << ">" << helper._tr("ENUM_LANG_DISABLE", "Disable")
+         << "<br><br>\n"
+         << "  <input type=\"submit\" value=\""
+         << helper._tr("ENUM_LANG_APPLY_SETTINGS", "Apply Settings") << "\">\n";
+    hidden(body, "NumOfLocBoxes", WXNString(std::to_string(localBoxes).c_str()));
+    hidden(body, "NumOfDomBoxes", WXNString(std::to_string(domainBoxes).c_str()));
+    helper.hiddenFields(body);
+    body << "</form>\n";
+    _writeHtmlPage(ostr, request.getProtocol(), f.language, token,
+                   helper._tr("ENUM_LANG_IPFILTER_CONFIG", "IP Filter Configuration"), body,
+                   "/qumosetup");
+}
+
+void CIMOMSetup::DisplayIPFilterConfirmationPage(WXNGenericHTTPOStream& ostr,
+                                                 WXNHTTPRequest& request, const WXNString& url,
+                                                 bool isPPP)
+{
+    const Fields f(url);
+    if (!mayShow(ostr, request, url, isPPP, f))
+        return;
+    WXNString address;
+    WXNString port;
+    ostr.getPeerAddressString(address, port);
+    const long numLoc = _postedBoxCount(f.numLoc);
+    const long numDom = _postedBoxCount(f.numDom);
+    WXNValSlist<WXNString> postedLocal;
+    WXNValSlist<WXNString> postedDomain;
+    WXNString carriedLocal("");
+    WXNString carriedDomain("");
+    _readPostedBoxes(url, textBoxLocPrefix, numLoc, postedLocal, carriedLocal);
+    _readPostedBoxes(url, textBoxDomPrefix, numDom, postedDomain, carriedDomain);
+    const bool currentEnabled = _isFilteringEnabled();
+    WXNValSlist<WXNString> local;
+    WXNValSlist<WXNString> domain;
+    _getTrustedClients(local, domain);
+    WXNString message;
+    const bool noButton =
+        _buildIPFilterConfirmationMsg(postedLocal, local, postedDomain, domain, f.enabled(),
+                                      currentEnabled, address, f.language, message);
+    const WXNString token = formToken(request);
+    CIMOMSetupHtmlHelper helper(token, f.language);
+    std::ostringstream body;
+    helper.displayMessage(body, message);
+    if (!noButton) {
+        body << "<form method=\"POST\" action=\"" << APPLY_PATH << "\">\n"
+             << "  <input type=\"submit\" value=\""
+             << helper._tr("ENUM_LANG_APPLY_SETTINGS", "Apply Settings") << "\">\n";
+        hidden(body, "FilteringState", f.state);
+        hidden(body, "NumOfLocBoxes", WXNString(std::to_string(numLoc).c_str()));
+        hidden(body, "UrlLocContent", carriedLocal);
+        hidden(body, "NumOfDomBoxes", WXNString(std::to_string(numDom).c_str()));
+        hidden(body, "UrlDomContent", carriedDomain);
+        helper.hiddenFields(body);
+        body << "</form>\n";
+    }
+    _writeHtmlPage(ostr, request.getProtocol(), f.language, token,
+                   helper._tr("ENUM_LANG_IPFILTER_CONFIRMATION",
+                              "IP Filter Configuration - Confirmation"),
+                   body, CHANGE_PATH);
+}
+
+void CIMOMSetup::DisplayIPFilterApplyPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& request,
+                                          const WXNString& url, bool isPPP)
+{
+    const Fields f(url);
+    if (!mayShow(ostr, request, url, isPPP, f))
+        return;
+    const long numLoc = _postedBoxCount(f.numLoc);
+    if (numLoc < 0)
+        throw WXNBoundsException("DisplayIPFilterApplyPage", "numoflocboxes > UINT_MAX)", 0);
+    WXNValSlist<WXNString> local;
+    WXNValSlist<WXNString> domain;
+    _getTrustedClients(local, domain);
+    // No operation of the storage system takes these changes: they are
+    // worked out and left unapplied.
+    WXNValSlist<WXNString> addLocal, removeLocal, addDomain, removeDomain;
+    _ipFilterChanges(carriedValues(f.locContent, textBoxLocPrefix, numLoc), local, addLocal,
+                     removeLocal);
+    _ipFilterChanges(carriedValues(f.domContent, textBoxDomPrefix, _postedBoxCount(f.numDom)),
+                     domain, addDomain, removeDomain);
+    WXNLog::log("SetupPage",
+                WXNString("IP filter changes not applied: local +") +
+                    WXNString(std::to_string(addLocal.entries()).c_str()) + " -" +
+                    WXNString(std::to_string(removeLocal.entries()).c_str()) + ", domain +" +
+                    WXNString(std::to_string(addDomain.entries()).c_str()) + " -" +
+                    WXNString(std::to_string(removeDomain.entries()).c_str()) + ", filtering " +
+                    (f.enabled() ? "enabled" : "disabled"),
+                WexaTraceLog::WEXA_TRACE, WexaTraceLog::WEXA_DEBUG_HIGH, 0, WXNLog::CIMOMLOG);
+    const WXNString token = formToken(request);
+    CIMOMSetupHtmlHelper helper(token, f.language);
+    std::ostringstream body;
+    helper.displayMessage(body, "");
+    _writeHtmlPage(ostr, request.getProtocol(), f.language, token,
+                   helper._tr("ENUM_LANG_IPFILTER_CONFIG_APPLY", "IP Filter Configuration - Apply"),
+                   body, "/qumosetup");
+}
+
+}  // namespace qumo

@@ -1,0 +1,320 @@
+// The storage-system setup pages of the real server against the substitute
+// storage-system providers (libsetupstoragesubstitutes.so, registered in
+// the test's run directory only), driven with curl over HTTPS: the IP
+// filter pages and their apply stage that changes nothing, the domain node
+// reset with the write service's recorded call, reset-all with its wait
+// and the account files it removes, the first-account page, the safe form
+// (links and forged posts act on nothing) and the restart, which ends the
+// server with exit code 0.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "QumoServerTestSupport.h"
+#include "SetupWebTestServer.h"
+
+namespace {
+
+using servertest::contains;
+using setuptest::Reply;
+using setuptest::SetupServer;
+using setuptest::formToken;
+
+const char* const FIXTURE =
+    "systemName=ARRAY<1>\nproviderInfo=prov 2.0\nsystemID=OLD-SYSTEM-ID\nlocalNodeName=spa\n"
+    "localNodeIP=10.1.1.1\nlocalPort=80\nlocalSecurePort=443\npeerNodeIP=\npeerNodeName=spb\n"
+    "peerPort=81\npeerSecurePort=444\nfiltering=false\ndomainID=dom-1\n"
+    "trusted=local,10.0.0.5\ntrusted=domain,10.0.0.6\ntrusted=none,10.0.0.7\n"
+    "trusted=local,10.0.0.8\n";
+
+std::string login(const std::string& user, const std::string& password)
+{
+    return "Username=" + user + "&Password=" + password + "&Language=";
+}
+
+// name -> value of every text box, in page order.
+std::vector<std::pair<std::string, std::string> > boxes(const std::string& page)
+{
+    std::vector<std::pair<std::string, std::string> > out;
+    const std::regex re("<input type=\"text\" name=\"([A-Z]+BOX_[0-9]+)\" value=\"([^\"]*)\" "
+                        "size=\"20\" maxlength=\"64\">");
+    for (std::sregex_iterator it(page.begin(), page.end(), re), end; it != end; ++it)
+        out.emplace_back((*it)[1].str(), (*it)[2].str());
+    return out;
+}
+
+std::string hiddenValue(const std::string& page, const std::string& name)
+{
+    std::smatch m;
+    const std::regex re("name=\"" + name + "\" value=\"([^\"]*)\"");
+    return std::regex_search(page, m, re) ? m[1].str() : std::string("<absent>");
+}
+
+std::string footer(const std::string& token)
+{
+    return "<br>\n<form method=\"POST\" action=\"/qumosetup\">\n"
+           "<div align=\"Center\"><input type=\"submit\" value=\"Back\"></div>\n"
+           "<input type=\"hidden\" name=\"SecurityToken\" value=\"" + token + "\">\n"
+           "<input type=\"hidden\" name=\"Language\" value=\"\">\n</form>\n</div>\n</body>\n</html>\n";
+}
+
+const std::string HELP =
+    "<script language=\"Javascript\" type=\"text/javascript\">\n"
+    "function openwindowlink() {\n"
+    "  window.open(\"/Help/HelpSetupPage_EN_US.html\", \"Help\", \"scrollbars,resizable\");\n"
+    "}\n</script>\n<br>\n"
+    "<div align=\"right\"><a href=\"JavaScript: openwindowlink()\">Help</a>"
+    "&nbsp;&nbsp;&nbsp;<br><br></div>\n";
+
+const std::string HEAD_START =
+    "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n<html>\n"
+    "<META http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n";
+
+class Storage {
+public:
+    Storage()
+    {
+        dir = _scratch.path();
+        cimomtest::writeFile(dir + "/storage.txt", std::string(FIXTURE) + "success=true\n");
+        setenv("QUMO_SETUP_STORAGE_DIR", dir.c_str(), 1);
+    }
+    std::string calls() const { return wxn_test::readFile(dir + "/calls.txt"); }
+    std::string dir;
+
+private:
+    wxn_test::ScratchDir _scratch;
+};
+
+TEST(CIMOMSetupStorageEndToEnd, StoragePagesAgainstTheSubstituteProviders)
+{
+    Storage storage;
+    SetupServer s("legacy_security", [](const std::string& conf) {
+        cimomtest::writeFile(conf + "/../providers/SetupStorageSubstitutes_prg.xml",
+                             wxn_test::readFile(SetupServer::source() +
+                                                "/qumo-addons/Providers/SetupWebProvider/test/"
+                                                "storage/SetupStorageSubstitutes_prg.xml"));
+    });
+    ASSERT_TRUE(s.started) << s.diagnostics();
+    wxn_test::ScratchDir jars;
+    const std::string admin = jars.path() + "/admin";
+    Reply r = s.request("/qumosetup/login", admin, login("admin", s.adminPassword));
+    const std::string token = formToken(r.body);
+    ASSERT_FALSE(token.empty()) << r.body;
+
+    // ---- IP filter: the change page shows both lists and the state.
+    r = s.request("/qumosetup/changeIPFilterParameters", admin);
+    ASSERT_EQ(200, r.status);
+    std::vector<std::pair<std::string, std::string> > want;
+    for (int k = 0; k < 20; ++k)
+        want.emplace_back("LOCALBOX_" + std::to_string(k),
+                          k == 0 ? "10.0.0.5" : k == 1 ? "10.0.0.8" : "");
+    for (int k = 0; k < 20; ++k)
+        want.emplace_back("DOMAINBOX_" + std::to_string(k), k == 0 ? "10.0.0.6" : "");
+    EXPECT_EQ(want, boxes(r.body));
+    EXPECT_TRUE(contains(r.body, "<form method=\"POST\" action=\"/qumosetup/confirmIPFilterParameters\">"));
+    EXPECT_TRUE(contains(r.body, "value=\"Enable\">Enable\n  <input type=\"radio\" name=\"FilteringState\" "
+                                 "value=\"Disable\" checked>Disable"))
+        << r.body;
+    EXPECT_EQ("20", hiddenValue(r.body, "NumOfLocBoxes"));
+    EXPECT_EQ("20", hiddenValue(r.body, "NumOfDomBoxes"));
+    EXPECT_EQ(token, hiddenValue(r.body, "SecurityToken"));
+
+    // The confirmation: a table of what was posted and what it says.
+    const std::string counts = "NumOfLocBoxes=20&NumOfDomBoxes=20&SecurityToken=" + token;
+    const std::string current = "&LOCALBOX_0=10.0.0.8&LOCALBOX_3=10.0.0.5&DOMAINBOX_7=10.0.0.6";
+    const struct {
+        std::string fields;
+        std::string message;
+        bool button;
+    } confirmations[] = {
+        {"FilteringState=Disable" + current, " No changes entered.", false},
+        {"FilteringState=Enable" + current + "&LOCALBOX_4=127.0.0.1",
+         "WARNING: You are about to enable IP Filtering which may cut off access from clients.", true},
+        {"FilteringState=ENABLE" + current,
+         "WARNING! If you proceed, access will be terminated for the initiating client.", true},
+        {"FilteringState=Disable&LOCALBOX_0=10.0.0.8&LOCALBOX_3=10.0.0.5&DOMAINBOX_7=10.0.0.6"
+         "&DOMAINBOX_8=127.0.0.1",
+         "WARNING: The trusted client changes will not take effect until IP Filtering is enabled.", true},
+    };
+    for (const auto& c : confirmations) {
+        r = s.request("/qumosetup/confirmIPFilterParameters", admin, c.fields + "&" + counts);
+        EXPECT_EQ(200, r.status) << c.fields;
+        EXPECT_TRUE(contains(r.body, "<b>IP Filter Configuration - Confirmation</b><br><br>\n  <br><i>" +
+                                         c.message + "</i><br>\n"))
+            << c.fields << "\n" << r.body;
+        EXPECT_EQ(c.button, contains(r.body, "action=\"/qumosetup/applyIPFilterParameters\"")) << c.fields;
+    }
+    // The carried lists of the posted boxes, in index order, markup escaped.
+    r = s.request("/qumosetup/confirmIPFilterParameters", admin,
+                  "FilteringState=Enable&LOCALBOX_3=10.0.0.5&LOCALBOX_0=%3Cb%3Ea%3D1%3C%2Fb%3E"
+                  "&LOCALBOX_25=10.9.9.9&DOMAINBOX_1=127.0.0.1&" + counts);
+    EXPECT_EQ("LOCALBOX_0=&lt;b&gt;a=1&lt;/b&gt;,LOCALBOX_3=10.0.0.5,", hiddenValue(r.body, "UrlLocContent"));
+    EXPECT_EQ("DOMAINBOX_1=127.0.0.1,", hiddenValue(r.body, "UrlDomContent"));
+    EXPECT_EQ("Enable", hiddenValue(r.body, "FilteringState"));
+    EXPECT_FALSE(contains(r.body, "<b>a")) << r.body;
+
+    // The apply page: its page, and no change reaches the storage system.
+    r = s.request("/qumosetup/applyIPFilterParameters", admin,
+                  "FilteringState=Enable&NumOfLocBoxes=20&UrlLocContent=LOCALBOX_0%3D10.0.0.1%2C"
+                  "&NumOfDomBoxes=20&UrlDomContent=&SecurityToken=" + token);
+    EXPECT_EQ(200, r.status);
+    EXPECT_EQ(HEAD_START + "<head><title>Setup</title></head>\n<body>\nIP Filter Configuration - Apply\n"
+                           "<hr width=\"100%\" size=\"2\"><br>\n<div align=\"Center\">\n"
+                           "<b>IP Filter Configuration - Apply</b><br><br>\n  <br><i></i><br>\n" +
+                  footer(token),
+              r.body);
+    r = s.request("/qumosetup/applyIPFilterParameters", admin,
+                  "FilteringState=Enable&NumOfLocBoxes=-1&SecurityToken=" + token);
+    EXPECT_EQ(500, r.status);
+    EXPECT_EQ("", r.body);
+    EXPECT_EQ("", storage.calls());
+
+    // ---- The domain node reset: a link or a forged post asks again.
+    const std::string resetForm = HEAD_START +
+        "<head><title>Reset Domain Node ID</title></head>\n<body>\n<form method=\"POST\">\n"
+        "Reset Domain Node ID\n<hr width=\"100%\" size=\"2\"><br>\n" + HELP +
+        "Do you really want to reset the Domain Node ID?<br><br>\n"
+        "<input type=\"radio\" name=\"restart\" value=\"Yes\">Yes\n"
+        "<input type=\"radio\" name=\"restart\" value=\"No\" checked>No<br><br>\n"
+        "If you choose \"Yes\", the local directory data will be reset and the Domain Node ID for "
+        "the local system will be changed.  This should only be necessary to fix a misconfigured "
+        "system.<br><br>\n<div align=\"Center\"><input type=\"submit\" value=\"Submit\"></div>\n"
+        "    <input type=\"hidden\" name=\"SecurityToken\" value=\"" + token + "\">\n"
+        "    <input type=\"hidden\" name=\"Language\" value=\"\">\n</form>\n</body>\n</html>\n";
+    for (const auto& req : {std::make_pair(std::string("/qumosetup/resetSystemID"), std::string()),
+                            std::make_pair(std::string("/qumosetup/resetSystemID?restart=Yes&SecurityToken=") + token,
+                                           std::string()),
+                            std::make_pair(std::string("/qumosetup/resetSystemID"),
+                                           std::string("restart=Yes&SecurityToken=forged"))}) {
+        r = s.request(req.first, admin, req.second);
+        EXPECT_EQ(resetForm, r.body) << req.first << " " << req.second;
+    }
+    r = s.request("/qumosetup/resetSystemID", admin, "restart=no&SecurityToken=" + token);
+    EXPECT_EQ(HEAD_START + "<head><title>Reset Domain Node ID</title></head>\n<body>\n"
+                           "<form method=\"POST\" action=\"/qumosetup\">\nReset Domain Node ID\n"
+                           "<hr width=\"100%\" size=\"2\"><br>\n" + HELP +
+                  "The Domain Node ID was not reset.<br>\n</form>\n" + footer(token),
+              r.body);
+    EXPECT_EQ("", storage.calls());
+
+    // Confirmed: the account files go after the wait, and one entry with a
+    // new identifier and the directory's nodes is written.
+    const std::string common = s.run + "/common/Providers";
+    const std::string files[] = {common + "/SecurityProvider/SecurityLocalAccounts.xml",
+                                 common + "/PersistenceProvider/GlobalDir/SecurityGlobalAccounts.xml"};
+    auto plantFiles = [&]() {
+        for (const char* d : {"", "/SecurityProvider", "/PersistenceProvider", "/PersistenceProvider/GlobalDir"})
+            mkdir((common + d).c_str(), 0700);
+        for (const std::string& f : files)
+            cimomtest::writeFile(f, "<accounts/>");
+    };
+    plantFiles();
+    const std::string resultPage = HEAD_START +
+        "<head><title>Reset Domain Node ID</title></head>\n<body>\n" + HELP +
+        "<div align=\"Center\">Result of destroying the directory: Could not get directory provider!</div>\n";
+    auto started = std::chrono::steady_clock::now();
+    r = s.request("/qumosetup/resetSystemID", admin, "restart=YES&SecurityToken=" + token);
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    EXPECT_EQ(resultPage +
+                  "<div align=\"Center\">The Domain Node ID has been reset successfully.</div>\n"
+                  "<div align=\"Center\">Please initialize security for the storage system at this point.</div>\n" +
+                  footer(token),
+              r.body);
+    for (const std::string& f : files)
+        EXPECT_NE(0, access(f.c_str(), F_OK)) << f;
+    std::smatch m;
+    const std::string call = storage.calls();
+    ASSERT_TRUE(std::regex_match(call, m, std::regex(
+        "addOnlyIfSystemExists=false domainID= \\| class=WexaDir_DirectoryEntry systemID=(\\S+) "
+        "systemName=ARRAY<1> providerInfo=prov 2.0 versionStamp=(\\S+) "
+        "nodeInfo=ipAddress=10.1.1.1,name=spa,port=80,securePort=443; reserved=0\n")))
+        << call;
+    EXPECT_EQ(36u, m[1].str().size()) << m[1];
+    EXPECT_NE("OLD-SYSTEM-ID", m[1].str());
+    EXPECT_NE(m[1].str(), m[2].str());
+
+    // A failing write service: its reason in the log, the failure line.
+    cimomtest::writeFile(storage.dir + "/storage.txt",
+                         std::string(FIXTURE) + "success=false\nwhy=disk full\nwhere=dir.c:12\n");
+    r = s.request("/qumosetup/resetSystemID", admin, "restart=Yes&SecurityToken=" + token);
+    EXPECT_EQ(resultPage + "<div align=\"Center\">Resetting the Domain Node ID failed.</div>\n" + footer(token),
+              r.body);
+    EXPECT_TRUE(contains(servertest::serverLog(s.run), "error returned by Directory - dir.c:12::disk full"));
+
+    // ---- Reset-all: a link asks; a confirmed post answers after the wait.
+    r = s.request("/QUMOSETUP/RESETALL?resetall=Yes&SecurityToken=" + token, admin);
+    EXPECT_TRUE(contains(r.body, "<input type=\"radio\" name=\"resetall\" value=\"No\" checked>No")) << r.body;
+    EXPECT_FALSE(contains(r.head, "Connection: close")) << r.head;
+    // Another site's form: refused before anything is read.
+    r = s.request("/qumosetup/resetall", admin, "resetall=Yes&SecurityToken=" + token,
+                  "-H 'Origin: https://elsewhere.example'");
+    EXPECT_EQ(403, r.status);
+    plantFiles();
+    started = std::chrono::steady_clock::now();
+    r = s.request("/qumosetup/resetall", admin, "RESETALL=yes&SecurityToken=" + token);
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    EXPECT_TRUE(contains(r.head, "Connection: close")) << r.head;
+    EXPECT_EQ(HEAD_START + "<head><title>Destroy Security and Domain Information</title></head>\n<body>\n" +
+                  HELP + "Status of Destroy Security and Domain Information: <br><br>\n"
+                         "Could not get directory provider!\n" + footer(token),
+              r.body);
+    for (const std::string& f : files)
+        EXPECT_NE(0, access(f.c_str(), F_OK)) << f;
+    // Over HTTP/1.0 the answer has no Connection header.
+    r = s.request("/qumosetup/resetall", admin, "resetall=Yes&SecurityToken=" + token, "--http1.0");
+    EXPECT_EQ(200, r.status);
+    EXPECT_FALSE(contains(r.head, "Connection:")) << r.head;
+    EXPECT_TRUE(contains(r.body, "Could not get directory provider!")) << r.body;
+    // A language value with markup comes back escaped in the hidden field.
+    r = s.request("/qumosetup/resetall", admin, "Language=%3Cx%22&SecurityToken=" + token);
+    EXPECT_TRUE(contains(r.body, "name=\"Language\" value=\"&lt;x&quot;\"")) << r.body;
+    EXPECT_FALSE(contains(r.body, "<x\"")) << r.body;
+
+    // ---- The first account: the form, then the stub's answers.
+    r = s.request("/qumosetup/addaccount", admin, "NewUsername=a&NewPassword=b&SecurityToken=" + token);
+    EXPECT_TRUE(contains(r.body, "<input type=\"password\" name=\"ConfirmPassword\" value=\"\" size=\"20\" "
+                                 "maxlength=\"15\">"))
+        << r.body;
+    const struct {
+        const char* confirm;
+        const char* account;
+    } accounts[] = {{"Secret", "Password does not match password confirmation."},
+                    {"secret", "Acount could not be created.  An internal error occurred."}};
+    for (const auto& a : accounts) {
+        r = s.request("/qumosetup/addaccount", admin,
+                      std::string("NewUsername=first&NewPassword=secret&ConfirmPassword=") + a.confirm +
+                          "&Username=other&SecurityToken=" + token);
+        EXPECT_EQ(HEAD_START + "<head><title>Add User</title></head>\n<body>\n"
+                               "<form method=\"POST\" action=\"/qumosetup\">\n"
+                               "Storage Processor Security Configuration\n<hr width=\"100%\" size=\"2\"><br>\n" +
+                      HELP + "Result of account creation: <b>" + a.account + "</b><p>\n"
+                             "Result of domain creation: <b>Could not get directory provider.</b><p>\n"
+                             "</form>\n" + footer(token),
+                  r.body);
+    }
+
+    // ---- Restart: a link asks; the confirmed post answers, closes and
+    // the server ends through its shutdown path.
+    r = s.request("/qumosetup/restartCIMOM?restart=Yes&SecurityToken=" + token, admin);
+    EXPECT_TRUE(contains(r.body, "Do you really want to restart the Management Server ?")) << r.body;
+    EXPECT_TRUE(s.server().running());
+    r = s.request("/qumosetup/restartCIMOM", admin, "restart=Yes&SecurityToken=" + token);
+    EXPECT_EQ(200, r.status);
+    EXPECT_TRUE(contains(r.head, "Connection: close")) << r.head;
+    EXPECT_EQ(HEAD_START + "<head><title>Restart Management Server</title></head>\n<body>\n" + HELP +
+                  "<div align=\"Center\">The Management Server has been stopped and will restart "
+                  "automatically. Please wait a moment before reconnecting. </div>\n"
+                  "<hr width=\"100%\" size=\"2\"><br>\n</body>\n</html>\n",
+              r.body);
+    EXPECT_EQ(0, s.server().ended()) << s.diagnostics();
+    EXPECT_TRUE(contains(servertest::serverLog(s.run), "Shut down CIMOM per setup page request"));
+    unsetenv("QUMO_SETUP_STORAGE_DIR");
+}
+
+}  // namespace
