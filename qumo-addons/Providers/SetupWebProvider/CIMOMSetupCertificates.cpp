@@ -267,36 +267,41 @@ bool CIMOMSetup::_canUserAccess(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& req
     return CanUserAccess(ostr, request, url, isPPP, securityToken, language);
 }
 
-void CIMOMSetup::_manageCertificatesPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& request,
-                                         const WXNString& url, bool isPPP)
+namespace {
+
+// A list of options, with the main page of its site as the way back.
+void optionsPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& request, const WXNString& url,
+                 bool isPPP, void (CIMOMSetupHtmlHelper::*options)(std::ostringstream&) const,
+                 const char* backLink)
 {
     WXNString token;
     WXNString language;
-    if (!_canUserAccess(ostr, request, url, isPPP, token, language))
+    if (!CIMOMSetup::_canUserAccess(ostr, request, url, isPPP, token, language))
         return;
     const WXNString formValue = webform::antiForgeryValue(token);
     CIMOMSetupHtmlHelper helper(formValue, language);
     std::ostringstream body;
-    helper.manageCertificatesPage(body);
-    _writeHtmlPage(ostr, request.getProtocol(), language, formValue,
-                   _tr(language, "ENUM_LANG_CERT_TITLE", "SSL Certificate Management"), body,
-                   "/QumoConfig/Main");
+    (helper.*options)(body);
+    CIMOMSetup::_writeHtmlPage(ostr, request.getProtocol(), language, formValue,
+                               CIMOMSetup::_tr(language, "ENUM_LANG_CERT_TITLE",
+                                               "SSL Certificate Management"),
+                               body, backLink);
+}
+
+}  // namespace
+
+void CIMOMSetup::_manageCertificatesPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& request,
+                                         const WXNString& url, bool isPPP)
+{
+    optionsPage(ostr, request, url, isPPP, &CIMOMSetupHtmlHelper::manageCertificatesPage,
+                "/QumoConfig/Main");
 }
 
 void CIMOMSetup::_qeManageCertificatesPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& request,
                                            const WXNString& url, bool isPPP)
 {
-    WXNString token;
-    WXNString language;
-    if (!_canUserAccess(ostr, request, url, isPPP, token, language))
-        return;
-    const WXNString formValue = webform::antiForgeryValue(token);
-    CIMOMSetupHtmlHelper helper(formValue, language);
-    std::ostringstream body;
-    helper.qeManageCertificatesPage(body);
-    _writeHtmlPage(ostr, request.getProtocol(), language, formValue,
-                   _tr(language, "ENUM_LANG_CERT_TITLE", "SSL Certificate Management"), body,
-                   "/QEQumoConfig/Main");
+    optionsPage(ostr, request, url, isPPP, &CIMOMSetupHtmlHelper::qeManageCertificatesPage,
+                "/QEQumoConfig/Main");
 }
 
 namespace {
