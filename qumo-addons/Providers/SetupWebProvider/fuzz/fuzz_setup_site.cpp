@@ -5,6 +5,10 @@
 //      dispatched without a session;
 //   2: a posted serial number and common-name list of the certificate
 //      forms;
+//   3: a box name, a newline and a carried list of the IP filter pages,
+//      read back with the carried-list reader;
+//   4: the fields of a posted IP filter confirmation: the box counts and
+//      the boxes they name, read into lists and a carried list;
 //   other: a typed address and a posted port pair.
 // Reading must stay within the input, keep every line within its limit,
 // and a request must get at most one answer.
@@ -19,6 +23,7 @@
 
 #include "CIMOMI18N.h"
 #include "CIMOMSetup.h"
+#include "CIMOMWebPageTools.h"
 #include "CertificateInfo.h"
 #include "UtilityException.h"
 #include "HTTPTestStreams.h"
@@ -101,6 +106,60 @@ void addressAndPorts(const uint8_t* data, size_t size)
     qumo::CIMOMSetup::_isValidHostName(text);
 }
 
+void carriedList(const uint8_t* data, size_t size)
+{
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    const size_t newline = text.find('\n');
+    const std::string name = text.substr(0, newline);
+    const std::string content = newline == std::string::npos ? std::string() : text.substr(newline + 1);
+    WXNString value("\x01kept");
+    const bool found = qumo::CIMOMSetup::_parseIPFilter(content.c_str(), name.c_str(), value);
+    // What it finds lies inside the list, and never holds the delimiter.
+    if (found != !value.isNull())
+        abort();
+    if (value != "\x01kept" && (content.find(value.buffer()) == std::string::npos ||
+                                 value.find(",") >= 0))
+        abort();
+}
+
+void postedBoxes(const uint8_t* data, size_t size)
+{
+    const WXNString url = WXNString("/qumosetup/confirmIPFilterParameters?") +
+                          WXNString(reinterpret_cast<const char*>(data), size);
+    for (const char* prefix : {"LOCALBOX_", "DOMAINBOX_"}) {
+        WXNString countText;
+        qumo::CIMOMWebPageTools::ParseParameters(
+            url, prefix[0] == 'L' ? "NumOfLocBoxes" : "NumOfDomBoxes", countText);
+        const long count = qumo::CIMOMSetup::_postedBoxCount(countText);
+        WXNValSlist<WXNString> values;
+        WXNString carried("");
+        qumo::CIMOMSetup::_readPostedBoxes(url, prefix, count, values, carried);
+        if ((count <= 0 && !values.isEmpty()) || (count > 0 && values.entries() > static_cast<uint64_t>(count)) ||
+            values.entries() > size)
+            abort();
+        if (qumo::CIMOMSetup::_ipFilterBoxCount(values.entries()) <= static_cast<long>(values.entries()))
+            abort();
+        // The carried list gives back each box that holds no delimiter.
+        for (uint64_t i = 0; i < values.entries(); ++i) {
+            if (values.at(i).isNull())
+                abort();
+        }
+        WXNValSlist<WXNString> add;
+        WXNValSlist<WXNString> remove;
+        qumo::CIMOMSetup::_ipFilterChanges(values, values, add, remove);
+        if (!add.isEmpty() || !remove.isEmpty())
+            abort();
+        WXNString first;
+        if (!values.isEmpty() && values.at(0).find(",") < 0 &&
+            carried.find(",") > 0) {
+            const int eq = carried.find("=");
+            if (eq < 0 || !qumo::CIMOMSetup::_parseIPFilter(carried, carried.left(static_cast<size_t>(eq)), first) ||
+                first != values.at(0))
+                abort();
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -116,6 +175,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         break;
     case 2:
         certificateFields(data + 1, size - 1);
+        break;
+    case 3:
+        carriedList(data + 1, size - 1);
+        break;
+    case 4:
+        postedBoxes(data + 1, size - 1);
         break;
     default:
         addressAndPorts(data + 1, size - 1);

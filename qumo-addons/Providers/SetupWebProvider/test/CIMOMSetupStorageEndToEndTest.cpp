@@ -248,7 +248,7 @@ TEST(CIMOMSetupStorageEndToEnd, StoragePagesAgainstTheSubstituteProviders)
     EXPECT_TRUE(contains(servertest::serverLog(s.run), "error returned by Directory - dir.c:12::disk full"));
 
     // ---- Reset-all: a link asks; a confirmed post answers after the wait.
-    r = s.request("/qumosetup/resetall?resetall=Yes&SecurityToken=" + token, admin);
+    r = s.request("/QUMOSETUP/RESETALL?resetall=Yes&SecurityToken=" + token, admin);
     EXPECT_TRUE(contains(r.body, "<input type=\"radio\" name=\"resetall\" value=\"No\" checked>No")) << r.body;
     EXPECT_FALSE(contains(r.head, "Connection: close")) << r.head;
     // Another site's form: refused before anything is read.

@@ -180,9 +180,9 @@ TEST(SetupSiteEndToEnd, ServesTheSetupSiteAndEndsTheServerOnANetworkChange)
     r = s.request("/QUMOSETUP/", admin);
     EXPECT_EQ(mainPage(s, "/QUMOSETUP/", token, false), r.body) << "the form token lasts";
 
-    // Routes this site does not offer, in any case, get one empty answer.
-    for (const char* path : {"/qumosetup/resetall", "/QUMOSETUP/RESETALL", "/qumosetup/addaccount",
-                             "/qumosetup/restartCIMOM", "/qumosetup/other"}) {
+    // Paths without a page, in any case, get one empty answer.
+    for (const char* path : {"/qumosetup/other", "/QUMOSETUP/OTHER", "/qumosetup/resetall/more",
+                             "/qumosetup/restartCIMOMs", "/qumosetup/addaccount2"}) {
         r = s.request(path, admin);
         EXPECT_EQ(404, r.status) << path;
         EXPECT_EQ("", r.body) << path;

@@ -619,7 +619,8 @@ class Walk:
     # started like the first; the browser then talks to it until
     # ctx.back_to_server(old)). A walk leaves the server it was given running,
     # with its shipped settings back where it changed them.
-    OTHER_WALKS = ("support_walk", "admin_settings_walk", "admin_security_walk")
+    OTHER_WALKS = ("support_walk", "admin_settings_walk", "admin_security_walk",
+                   "setup_storage_walk")
 
     def other_walks(self):
         for name in self.OTHER_WALKS:

@@ -1,0 +1,165 @@
+"""The storage-system setup pages in the browser run of
+setupweb_browser_test.py: run(ctx) with ctx the walk of that run.
+
+On the walk's server, which no storage-system provider serves: the IP
+filter page shows empty boxes with Disable checked, and the confirmed
+domain node reset answers "Could not get directory provider!" and
+"Resetting the Domain Node ID failed.". Then on a server of its own with the
+substitute storage-system providers: the IP filter page shows their local
+and domain addresses and the state; posting them back unchanged gives
+" No changes entered." and no apply button; enabling with the browser's own
+address in a box gives the enable warning, without it the cut-off warning;
+the apply page changes nothing; the reset confirmed with "Yes" writes one
+entry with a new identifier and the substitute's nodes, and "No" writes
+nothing.
+"""
+
+import os
+import re
+import time
+
+from selenium.webdriver.common.by import By
+
+from qumo_browser import check, check_equal
+
+FIXTURE = ("systemName=ARRAY1\nproviderInfo=prov\nsystemID=OLD-ID\nlocalNodeName=spa\n"
+           "localNodeIP=10.1.1.1\nlocalPort=80\nlocalSecurePort=443\npeerNodeIP=10.1.1.2\n"
+           "peerNodeName=spb\npeerPort=81\npeerSecurePort=444\nfiltering=false\n"
+           "trusted=local,10.0.0.5\ntrusted=domain,10.0.0.6\ntrusted=none,10.0.0.7\n"
+           "success=true\n")
+NO_CHANGES = "No changes entered."
+ENABLE_YES = "WARNING: You are about to enable IP Filtering which may cut off access from clients."
+CUTOFF = "WARNING! If you proceed, access will be terminated for the initiating client."
+
+
+def setup_login(ctx):
+    b = ctx.browser
+    b.get(ctx.url("/qumosetup"))
+    form = b.form("/qumosetup/login")
+    b.fill("Username", "admin", form)
+    b.fill("Password", ctx.server.admin_password, form)
+    b.submit(form)
+    check("Management Server Networking Configuration" in b.text(), "the setup main page",
+          b.text())
+    ctx.remember_session()
+
+
+def boxes(ctx):
+    """The filter boxes of the change page: {name: value}."""
+    return {e.get_attribute("name"): e.get_attribute("value")
+            for e in ctx.browser.driver.find_elements(By.CSS_SELECTOR, "input[type=text]")
+            if re.match(r"(LOCAL|DOMAIN)BOX_\d+$", e.get_attribute("name") or "")}
+
+
+def checked_state(ctx):
+    return [e.get_attribute("value") for e in ctx.browser.driver.find_elements(
+        By.CSS_SELECTOR, "input[name=FilteringState]") if e.is_selected()]
+
+
+def expected_boxes(local, domain):
+    want = {}
+    for prefix, values in (("LOCALBOX_", local), ("DOMAINBOX_", domain)):
+        for k in range(20):
+            want[prefix + str(k)] = values[k] if k < len(values) else ""
+    return want
+
+
+def confirm(ctx, state, fills):
+    b = ctx.browser
+    b.get(ctx.url("/qumosetup/changeIPFilterParameters"))
+    form = b.form("/qumosetup/confirmIPFilterParameters")
+    for name, value in fills.items():
+        b.fill(name, value, form)
+    b.driver.find_element(By.CSS_SELECTOR,
+                          "input[name=FilteringState][value=%s]" % state).click()
+    b.submit(form)
+    return b.text()
+
+
+def reset(ctx, answer):
+    b = ctx.browser
+    b.get(ctx.url("/qumosetup/resetSystemID"))
+    form = b.driver.find_elements(By.TAG_NAME, "form")[0]
+    b.driver.find_element(By.CSS_SELECTOR, "input[name=restart][value=%s]" % answer).click()
+    started = time.time()
+    b.submit(form)
+    return b.text(), time.time() - started
+
+
+def without_substitutes(ctx):
+    setup_login(ctx)
+    ctx.browser.get(ctx.url("/qumosetup/changeIPFilterParameters"))
+    check_equal(expected_boxes([], []), boxes(ctx), "no provider: empty boxes")
+    check_equal(["Disable"], checked_state(ctx), "no provider: Disable checked")
+    text, took = reset(ctx, "Yes")
+    check("Result of destroying the directory: Could not get directory provider!" in text,
+          "no provider: the directory result", text)
+    check("Resetting the Domain Node ID failed." in text, "no provider: the reset fails", text)
+    check(took >= 5, "the reset waits 5 s", str(took))
+    ctx.swap_session(None)
+
+
+def with_substitutes(ctx):
+    old = ctx.fresh_server()
+    try:
+        server = ctx.server
+        fixture = os.path.join(server.scratch, "storage")
+        os.makedirs(fixture)
+        with open(os.path.join(fixture, "storage.txt"), "w") as f:
+            f.write(FIXTURE)
+        prg = os.path.join(server.source, "qumo-addons", "Providers", "SetupWebProvider", "test",
+                           "storage", "SetupStorageSubstitutes_prg.xml")
+        with open(prg) as src, open(os.path.join(server.run, "providers",
+                                                 "SetupStorageSubstitutes_prg.xml"), "w") as dst:
+            dst.write(src.read())
+        server.restart({"QUMO_SETUP_STORAGE_DIR": fixture})
+        ctx.secrets.append(server.admin_password)
+        ctx.browser.set_server_credentials("admin", server.admin_password)
+        calls = os.path.join(fixture, "calls.txt")
+        setup_login(ctx)
+        b = ctx.browser
+        b.get(ctx.url("/qumosetup/changeIPFilterParameters"))
+        check_equal(expected_boxes(["10.0.0.5"], ["10.0.0.6"]), boxes(ctx),
+                    "the substitute's addresses in their boxes")
+        check_equal(["Disable"], checked_state(ctx), "the substitute's state")
+
+        text = confirm(ctx, "Disable", {})
+        check(NO_CHANGES in text, "posted back unchanged", text)
+        check(not b.driver.find_elements(
+            By.CSS_SELECTOR, 'form[action$="/qumosetup/applyIPFilterParameters"]'),
+            "no apply button without changes")
+
+        text = confirm(ctx, "Enable", {"LOCALBOX_5": "127.0.0.1"})
+        check(ENABLE_YES in text, "enabling with the client's own address", text)
+        text = confirm(ctx, "Enable", {"LOCALBOX_5": "10.20.30.40"})
+        check(CUTOFF in text, "enabling without the client's address", text)
+        b.submit(b.form("/qumosetup/applyIPFilterParameters"))
+        check("IP Filter Configuration - Apply" in b.text(), "the apply page", b.text())
+        check(not os.path.exists(calls), "the apply page changes nothing")
+
+        text, _ = reset(ctx, "No")
+        check("The Domain Node ID was not reset." in text, "No resets nothing", text)
+        check(not os.path.exists(calls), "No calls nothing")
+        text, _ = reset(ctx, "Yes")
+        check("The Domain Node ID has been reset successfully." in text and
+              "Please initialize security for the storage system at this point." in text,
+              "the reset's lines", text)
+        with open(calls) as f:
+            lines = f.read().splitlines()
+        check_equal(1, len(lines), "one modifyLocalDirectory call")
+        m = re.match(r"addOnlyIfSystemExists=false domainID= \| class=WexaDir_DirectoryEntry "
+                     r"systemID=(\S+) systemName=ARRAY1 providerInfo=prov versionStamp=\S+ "
+                     r"nodeInfo=(\S+) reserved=0$", lines[0])
+        check(m is not None, "the written entry", lines[0])
+        check(m.group(1) != "OLD-ID" and len(m.group(1)) == 36, "a new systemID", m.group(1))
+        check_equal("ipAddress=10.1.1.1,name=spa,port=80,securePort=443;"
+                    "ipAddress=10.1.1.2,name=spb,port=81,securePort=444;", m.group(2),
+                    "the entry's nodeInfo")
+        ctx.swap_session(None)
+    finally:
+        ctx.back_to_server(old)
+
+
+def run(ctx):
+    without_substitutes(ctx)
+    with_substitutes(ctx)
