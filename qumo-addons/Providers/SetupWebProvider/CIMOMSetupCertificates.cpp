@@ -267,126 +267,137 @@ bool CIMOMSetup::_canUserAccess(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& req
     return CanUserAccess(ostr, request, url, isPPP, securityToken, language);
 }
 
-void CIMOMSetup::_manageCertificatesPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& request,
-                                         const WXNString& url, bool isPPP)
+namespace {
+
+// A list of options, with the main page of its site as the way back.
+void optionsPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& request, const WXNString& url,
+                 bool isPPP, void (CIMOMSetupHtmlHelper::*options)(std::ostringstream&) const,
+                 const char* backLink)
 {
     WXNString token;
     WXNString language;
-    if (!_canUserAccess(ostr, request, url, isPPP, token, language))
+    if (!CIMOMSetup::_canUserAccess(ostr, request, url, isPPP, token, language))
         return;
     const WXNString formValue = webform::antiForgeryValue(token);
     CIMOMSetupHtmlHelper helper(formValue, language);
     std::ostringstream body;
-    helper.manageCertificatesPage(body);
-    _writeHtmlPage(ostr, request.getProtocol(), language, formValue,
-                   _tr(language, "ENUM_LANG_CERT_TITLE", "SSL Certificate Management"), body,
-                   "/QumoConfig/Main");
+    (helper.*options)(body);
+    CIMOMSetup::_writeHtmlPage(ostr, request.getProtocol(), language, formValue,
+                               CIMOMSetup::_tr(language, "ENUM_LANG_CERT_TITLE",
+                                               "SSL Certificate Management"),
+                               body, backLink);
+}
+
+}  // namespace
+
+void CIMOMSetup::_manageCertificatesPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& request,
+                                         const WXNString& url, bool isPPP)
+{
+    optionsPage(ostr, request, url, isPPP, &CIMOMSetupHtmlHelper::manageCertificatesPage,
+                "/QumoConfig/Main");
 }
 
 void CIMOMSetup::_qeManageCertificatesPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& request,
                                            const WXNString& url, bool isPPP)
 {
-    WXNString token;
-    WXNString language;
-    if (!_canUserAccess(ostr, request, url, isPPP, token, language))
-        return;
-    const WXNString formValue = webform::antiForgeryValue(token);
-    CIMOMSetupHtmlHelper helper(formValue, language);
-    std::ostringstream body;
-    helper.qeManageCertificatesPage(body);
-    _writeHtmlPage(ostr, request.getProtocol(), language, formValue,
-                   _tr(language, "ENUM_LANG_CERT_TITLE", "SSL Certificate Management"), body,
-                   "/QEQumoConfig/Main");
+    optionsPage(ostr, request, url, isPPP, &CIMOMSetupHtmlHelper::qeManageCertificatesPage,
+                "/QEQumoConfig/Main");
 }
 
-void CIMOMSetup::_selfSignedCertPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& request,
-                                     const WXNString& url, bool isPPP)
+namespace {
+
+// An action page: its form while its input is missing or not posted by
+// this session, else its action; then the page with the title and the
+// certificate page as the way back.
+template <class Form, class Step>
+void actionPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& request, const WXNString& url,
+                bool isPPP, const Action& a, bool (*inputMissing)(const Page&), Form form,
+                Step step)
 {
     Page p(ostr, request, url);
     if (!access(p, isPPP))
         return;
     CIMOMSetupHtmlHelper helper(webform::antiForgeryValue(p.session), p.language());
     std::ostringstream body;
-    if (p.subjectEmpty() || !p.mayAct()) {
-        helper.createCrtPage(body);
-    } else {
-        runAction(p, SELF_SIGNED, helper, body, [&] {
-            CertificateInfo description;
-            description.setSubjectName(p.subject());
-            // Read before any key work, so a bad number changes nothing.
-            _setSerialNumber(description, p.fields[F_SERIAL]);
-            WXNSSLKeyTool* tool = WXNSSLKeyTool::instance();
-            tool->generateCertificate(description, WXNString());
-            helper.viewCrtPage(body, tool->getCRT());
-        });
-    }
-    p.send(p.text(SELF_SIGNED.titleKey, SELF_SIGNED.title), body, MANAGE_PAGE);
+    if (inputMissing(p) || !p.mayAct())
+        (helper.*form)(body);
+    else
+        runAction(p, a, helper, body, [&] { step(p, helper, body); });
+    p.send(p.text(a.titleKey, a.title), body, MANAGE_PAGE);
+}
+
+bool noSubject(const Page& p)
+{
+    return p.subjectEmpty();
+}
+
+bool noCertificate(const Page& p)
+{
+    return p.fields[F_CERTIFICATE].isNull();
+}
+
+bool noCertificateField(const Page& p)
+{
+    return !p.url.contains("Certificate", 0);
+}
+
+}  // namespace
+
+void CIMOMSetup::_selfSignedCertPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& request,
+                                     const WXNString& url, bool isPPP)
+{
+    actionPage(ostr, request, url, isPPP, SELF_SIGNED, &noSubject,
+               &CIMOMSetupHtmlHelper::createCrtPage,
+               [](Page& p, CIMOMSetupHtmlHelper& helper, std::ostringstream& body) {
+                   CertificateInfo description;
+                   description.setSubjectName(p.subject());
+                   // Read before any key work, so a bad number changes nothing.
+                   _setSerialNumber(description, p.fields[F_SERIAL]);
+                   WXNSSLKeyTool* tool = WXNSSLKeyTool::instance();
+                   tool->generateCertificate(description, WXNString());
+                   helper.viewCrtPage(body, tool->getCRT());
+               });
 }
 
 void CIMOMSetup::_generateCsrPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& request,
                                   const WXNString& url, bool isPPP)
 {
-    Page p(ostr, request, url);
-    if (!access(p, isPPP))
-        return;
-    CIMOMSetupHtmlHelper helper(webform::antiForgeryValue(p.session), p.language());
-    std::ostringstream body;
-    if (p.subjectEmpty() || !p.mayAct()) {
-        helper.createCsrPage(body);
-    } else {
-        runAction(p, CSR, helper, body, [&] {
-            helper.viewCsrPage(body, WXNSSLKeyTool::instance()->generateCSR(p.subject()));
-        });
-    }
-    p.send(p.text(CSR.titleKey, CSR.title), body, MANAGE_PAGE);
+    actionPage(ostr, request, url, isPPP, CSR, &noSubject, &CIMOMSetupHtmlHelper::createCsrPage,
+               [](Page& p, CIMOMSetupHtmlHelper& helper, std::ostringstream& body) {
+                   helper.viewCsrPage(body, WXNSSLKeyTool::instance()->generateCSR(p.subject()));
+               });
 }
 
 void CIMOMSetup::_submitCertifcatePage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& request,
                                        const WXNString& url, bool isPPP)
 {
-    Page p(ostr, request, url);
-    if (!access(p, isPPP))
-        return;
-    CIMOMSetupHtmlHelper helper(webform::antiForgeryValue(p.session), p.language());
-    std::ostringstream body;
-    if (p.fields[F_CERTIFICATE].isNull() || !p.mayAct()) {
-        helper.submitCertPage(body);
-    } else {
-        runAction(p, SUBMIT, helper, body, [&] {
-            WXNSSLKeyTool::instance()->importSignedCsr(p.certificate());
-            helper.displayMessage(body, p.text("ENUM_LANG_CERT_IMPORT_SUCCESS",
-                                               "Your certificate has been successfully imported."));
-        });
-    }
-    p.send(p.text(SUBMIT.titleKey, SUBMIT.title), body, MANAGE_PAGE);
+    actionPage(ostr, request, url, isPPP, SUBMIT, &noCertificate,
+               &CIMOMSetupHtmlHelper::submitCertPage,
+               [](Page& p, CIMOMSetupHtmlHelper& helper, std::ostringstream& body) {
+                   WXNSSLKeyTool::instance()->importSignedCsr(p.certificate());
+                   helper.displayMessage(
+                       body, p.text("ENUM_LANG_CERT_IMPORT_SUCCESS",
+                                    "Your certificate has been successfully imported."));
+               });
 }
 
 void CIMOMSetup::_importCAfile(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& request,
                                const WXNString& url, bool isPPP)
 {
-    Page p(ostr, request, url);
-    if (!access(p, isPPP))
-        return;
-    CIMOMSetupHtmlHelper helper(webform::antiForgeryValue(p.session), p.language());
-    std::ostringstream body;
-    if (!url.contains("Certificate", 0) || !p.mayAct()) {
-        helper.importCAfile(body);
-    } else {
-        runAction(p, CA_IMPORT, helper, body, [&] {
-            // A text without a certificate block imports nothing: a failure.
-            const WXNString& text = p.fields[F_CERTIFICATE];
-            const int header = text.find("-----BEGIN CERTIFICATE-----");
-            if (header < 0 || text.find("-----END CERTIFICATE-----", header) < 0)
-                throw UtilityException("CIMOMSetup::_importCAfile",
-                                       "No PEM certificate in the text.", 16528);
-            WXNSSLKeyTool::instance()->setCA(p.certificate());
-            helper.displayMessage(body,
-                                  p.text("ENUM_LANG_CERT_IMPORT_SUCCESS",
-                                         "Your CA certificate file has been successfully "
-                                         "imported."));
-        });
-    }
-    p.send(p.text(CA_IMPORT.titleKey, CA_IMPORT.title), body, MANAGE_PAGE);
+    actionPage(ostr, request, url, isPPP, CA_IMPORT, &noCertificateField,
+               &CIMOMSetupHtmlHelper::importCAfile,
+               [](Page& p, CIMOMSetupHtmlHelper& helper, std::ostringstream& body) {
+                   // A text without a certificate block imports nothing: a failure.
+                   const WXNString& text = p.fields[F_CERTIFICATE];
+                   const int header = text.find("-----BEGIN CERTIFICATE-----");
+                   if (header < 0 || text.find("-----END CERTIFICATE-----", header) < 0)
+                       throw UtilityException("CIMOMSetup::_importCAfile",
+                                              "No PEM certificate in the text.", 16528);
+                   WXNSSLKeyTool::instance()->setCA(p.certificate());
+                   helper.displayMessage(body, p.text("ENUM_LANG_CERT_IMPORT_SUCCESS",
+                                                      "Your CA certificate file has been "
+                                                      "successfully imported."));
+               });
 }
 
 }  // namespace qumo

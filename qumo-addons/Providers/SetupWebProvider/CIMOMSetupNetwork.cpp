@@ -8,6 +8,7 @@
 #include "CIMApi.h"
 #include "CIMOMI18N.h"
 #include "CIMOMSetupHtmlHelper.h"
+#include "CIMOMSetupRequest.h"
 #include "CIMOMWebPageTools.h"
 #include "CIMUtil.h"
 #include "CWexaActualParameter.h"
@@ -33,22 +34,15 @@ const char* const PORTS_SOURCE = "qumo::CIMOMSetup::_setPorts";
 
 enum Field { F_IP, F_HOST, F_SUBNET, F_GATEWAY, F_PEER, F_PORTS, F_TOKEN, F_LANGUAGE, F_CONTINUE };
 
-struct Network {
+const WXNString NETWORK_FIELDS[] = {"IPAddress", "HostName", "SubnetMask", "Gateway",
+                                    "PeerIP",    "Ports",    "SecurityToken", "Language",
+                                    "Continue",  ""};
+
+struct Network : CIMOMSetupRequest {
     Network(WXNGenericHTTPOStream& o, WXNHTTPRequest& r, const WXNString& u)
-        : ostr(o), request(r), url(u), table(CIMOMSetup::getStringTable())
+        : CIMOMSetupRequest(o, r, u, NETWORK_FIELDS)
     {
-        static const WXNString names[] = {"IPAddress", "HostName", "SubnetMask",
-                                          "Gateway",   "PeerIP",   "Ports",
-                                          "SecurityToken", "Language", "Continue", ""};
-        CIMOMWebPageTools::ParseParameters(url, names, fields, true);
         fields[F_HOST].trim(" \t\n");
-        language = fields[F_LANGUAGE];
-        defaultLanguage = language.isNull();
-        formValue = webform::antiForgeryValue(webform::sessionToken(request));
-    }
-    WXNString text(const char* key, const char* english) const
-    {
-        return defaultLanguage ? WXNString(english) : table.getLanguageString(language, key);
     }
     // A label whose English form ends in ": <B>": the key's text then the
     // same ending.
@@ -57,15 +51,6 @@ struct Network {
         return defaultLanguage ? WXNString(english) : table.getLanguageString(language, key) + ": <B>";
     }
     WXNString value(Field f) const { return CIMUtil::xmlEncode(fields[f]); }
-
-    WXNGenericHTTPOStream& ostr;
-    WXNHTTPRequest& request;
-    const WXNString& url;
-    CIMOMI18N& table;
-    WXNValSlist<WXNString> fields;
-    WXNString language;
-    bool defaultLanguage;
-    WXNString formValue;
 };
 
 void valueLines(std::ostringstream& page, const Network& n)

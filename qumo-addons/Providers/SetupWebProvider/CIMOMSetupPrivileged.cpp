@@ -6,6 +6,7 @@
 
 #include "CIMOMI18N.h"
 #include "CIMOMSetupHtmlHelper.h"
+#include "CIMOMSetupRequest.h"
 #include "CIMOMWebPageTools.h"
 #include "SetupWebForm.h"
 #include "WXNEMLog.h"
@@ -16,37 +17,15 @@ namespace qumo {
 
 namespace {
 
-struct Privileged {
+const WXNString PRIVILEGED_FIELDS[] = {"NewUsername", ""};
+
+struct Privileged : CIMOMSetupRequest {
     Privileged(WXNGenericHTTPOStream& o, WXNHTTPRequest& r, const WXNString& u)
-        : ostr(o), request(r), url(u), table(CIMOMSetup::getStringTable())
+        : CIMOMSetupRequest(o, r, u, PRIVILEGED_FIELDS), newUser(fields[0])
     {
-        static const WXNString names[] = {"NewUsername", "Language", ""};
-        WXNValSlist<WXNString> fields;
-        CIMOMWebPageTools::ParseParameters(url, names, fields, true);
-        newUser = fields[0];
-        language = fields[1];
-        defaultLanguage = language.isNull();
-        session = webform::sessionToken(request);
-        formValue = webform::antiForgeryValue(session);
-    }
-    WXNString text(const char* key, const char* english) const
-    {
-        return defaultLanguage ? WXNString(english) : table.getLanguageString(language, key);
-    }
-    bool access(bool isPPP)
-    {
-        return CIMOMSetup::CanUserAccess(ostr, request, url, isPPP, session, language);
     }
 
-    WXNGenericHTTPOStream& ostr;
-    WXNHTTPRequest& request;
-    const WXNString& url;
-    CIMOMI18N& table;
     WXNString newUser;
-    WXNString language;
-    bool defaultLanguage;
-    WXNString session;
-    WXNString formValue;
 };
 
 void writeForm(Privileged& p)

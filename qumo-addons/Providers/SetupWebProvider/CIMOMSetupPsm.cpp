@@ -8,6 +8,7 @@
 
 #include "CIMOMI18N.h"
 #include "CIMOMSetupHtmlHelper.h"
+#include "CIMOMSetupRequest.h"
 #include "CIMOMWebPageTools.h"
 #include "CIMUtil.h"
 #include "IWexaObject.h"
@@ -24,38 +25,10 @@ namespace {
 
 const int DISKS = 10;
 
-struct Psm {
-    Psm(WXNGenericHTTPOStream& o, WXNHTTPRequest& r, const WXNString& u)
-        : ostr(o), request(r), url(u), table(CIMOMSetup::getStringTable())
-    {
-        static const WXNString names[] = {"RaidType", "Disk0", "Disk1", "Disk2", "Disk3",
-                                          "Disk4",    "Disk5", "Disk6", "Disk7", "Disk8",
-                                          "Disk9",    "Language", ""};
-        CIMOMWebPageTools::ParseParameters(url, names, fields, true);
-        language = fields[DISKS + 1];
-        defaultLanguage = language.isNull();
-        session = webform::sessionToken(request);
-        formValue = webform::antiForgeryValue(session);
-    }
-    WXNString text(const char* key, const char* english) const
-    {
-        return defaultLanguage ? WXNString(english) : table.getLanguageString(language, key);
-    }
-    bool access(bool isPPP)
-    {
-        return CIMOMSetup::CanUserAccess(ostr, request, url, isPPP, session, language);
-    }
+const WXNString PSM_FIELDS[] = {"RaidType", "Disk0", "Disk1", "Disk2", "Disk3", "Disk4",
+                                "Disk5",    "Disk6", "Disk7", "Disk8", "Disk9", ""};
 
-    WXNGenericHTTPOStream& ostr;
-    WXNHTTPRequest& request;
-    const WXNString& url;
-    CIMOMI18N& table;
-    WXNValSlist<WXNString> fields;
-    WXNString language;
-    bool defaultLanguage;
-    WXNString session;
-    WXNString formValue;
-};
+typedef CIMOMSetupRequest Psm;
 
 void pause(int milliseconds)
 {
@@ -229,7 +202,7 @@ WXNString CIMOMSetup::_createPSM(const WXNString& raidType, const bool useDisk[1
 void CIMOMSetup::DisplayCreatePSMPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& request,
                                       const WXNString& url, bool isPPP)
 {
-    Psm p(ostr, request, url);
+    Psm p(ostr, request, url, PSM_FIELDS);
     if (!p.access(isPPP))
         return;
     if (!p.fields[0].isNull()) {
@@ -242,12 +215,11 @@ void CIMOMSetup::DisplayCreatePSMPage(WXNGenericHTTPOStream& ostr, WXNHTTPReques
 void CIMOMSetup::ApplyCreatePSMPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& request,
                                     const WXNString& url, bool isPPP)
 {
-    Psm p(ostr, request, url);
+    Psm p(ostr, request, url, PSM_FIELDS);
     if (!p.access(isPPP))
         return;
     // Only a form posted by this session creates anything.
-    if (p.fields[0].isNull() || !webform::isPost(request) ||
-        !webform::checkAntiForgery(p.session, url)) {
+    if (p.fields[0].isNull() || !p.mayChange()) {
         writeForm(p);
         return;
     }

@@ -4,6 +4,7 @@
 
 #include "CIMOMI18N.h"
 #include "CIMOMSetupHtmlHelper.h"
+#include "CIMOMSetupRequest.h"
 #include "CIMOMWebPageTools.h"
 #include "CIMUtil.h"
 #include "QumoConfigManager.h"
@@ -22,48 +23,7 @@ const char* const SAVE_FAILED = "Unable to save update settings.";
 const uint32_t MIN_UPDATE_VALUE = 60;
 const uint32_t MAX_UPDATE_VALUE = 300;
 
-// The fields and texts of one request of these pages.
-struct Settings {
-    Settings(WXNGenericHTTPOStream& o, WXNHTTPRequest& r, const WXNString& u, const char* valueA,
-             const char* valueB)
-        : ostr(o), request(r), url(u), table(CIMOMSetup::getStringTable())
-    {
-        const WXNString names[] = {"SecurityToken", "Language", valueA,
-                                   valueB != nullptr ? valueB : "Language", ""};
-        CIMOMWebPageTools::ParseParameters(url, names, fields, true);
-        language = fields[1];
-        defaultLanguage = language.isNull();
-        session = webform::sessionToken(request);
-        formValue = webform::antiForgeryValue(session);
-    }
-
-    WXNString text(const char* key, const char* english) const
-    {
-        return defaultLanguage ? WXNString(english) : table.getLanguageString(language, key);
-    }
-    bool access(bool isPPP) { return CIMOMSetup::CanUserAccess(ostr, request, url, isPPP, session, language); }
-    // Only a form posted by this session changes a setting.
-    bool mayChange() const
-    {
-        return webform::isPost(request) && webform::checkAntiForgery(session, url);
-    }
-    void hidden(std::ostringstream& page) const
-    {
-        CIMOMSetupHtmlHelper(formValue, language).hiddenFields(page);
-    }
-    void help(std::ostringstream& page) { CIMOMSetup::DisplayHelpLink(page, language, table, defaultLanguage); }
-    void send(const std::ostringstream& page) { CIMOMSetup::_sendPage(ostr, request.getProtocol(), page.str()); }
-
-    WXNGenericHTTPOStream& ostr;
-    WXNHTTPRequest& request;
-    const WXNString& url;
-    CIMOMI18N& table;
-    WXNValSlist<WXNString> fields;
-    WXNString language;
-    bool defaultLanguage;
-    WXNString session;
-    WXNString formValue;
-};
+typedef CIMOMSetupRequest Settings;
 
 void logError(const char* source, const char* text, WexaTraceLog::Verbosity verbosity)
 {
@@ -80,7 +40,7 @@ void formStart(std::ostringstream& page, Settings& s, const char* action, const 
          << "<form method=\"POST\" action=\"" << action << "\">\n"
          << heading << "\n"
          << "<hr width=\"100%\" size=\"2\"><br>\n";
-    s.help(page);
+    s.helpLink(page);
 }
 
 // The start of a result or rejection page: heading, rule, help link and
@@ -93,7 +53,7 @@ void resultStart(std::ostringstream& page, Settings& s, const WXNString& heading
          << "<body>\n"
          << heading << "\n"
          << "<hr width=\"100%\" size=\"2\"><br>\n";
-    s.help(page);
+    s.helpLink(page);
     page << resultLine << ": <em>"
          << (success ? s.text("ENUM_LANG_SUCCESS", "Success") : s.text("ENUM_LANG_FAILED", "Failed"));
 }
@@ -190,7 +150,7 @@ void automanageForm(Settings& s)
     page << "</form>\n"
          << "</body>\n"
          << "</html>\n";
-    s.send(page);
+    s.send(page.str());
 }
 
 void updateForm(Settings& s)
@@ -226,7 +186,7 @@ void updateForm(Settings& s)
     s.hidden(page);
     page << "</form>\n";
     CIMOMSetup::_htmlFooter(page, s.language, s.formValue, "/qumosetup");
-    s.send(page);
+    s.send(page.str());
 }
 
 }  // namespace
@@ -234,10 +194,11 @@ void updateForm(Settings& s)
 void CIMOMSetup::DisplaySetAutomanagePage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& request,
                                           const WXNString& url, bool isPPP)
 {
-    Settings s(ostr, request, url, "AutoManage", nullptr);
+    static const WXNString names[] = {"AutoManage", ""};
+    Settings s(ostr, request, url, names);
     if (!s.access(isPPP))
         return;
-    const WXNString& value = s.fields[2];
+    const WXNString& value = s.fields[0];
     if (value.isNull() || !s.mayChange()) {
         automanageForm(s);
         return;
@@ -260,18 +221,19 @@ void CIMOMSetup::DisplaySetAutomanagePage(WXNGenericHTTPOStream& ostr, WXNHTTPRe
         page << s.text("ENUM_LANG_DISABLE", "Disable");
     page << "] </em>\n";
     resultEnd(page, s, restartNote(s));
-    s.send(page);
+    s.send(page.str());
 }
 
 void CIMOMSetup::DisplayChangeUpdateParametersPage(WXNGenericHTTPOStream& ostr,
                                                    WXNHTTPRequest& request, const WXNString& url,
                                                    bool isPPP)
 {
-    Settings s(ostr, request, url, "updateInterval", "timeout");
+    static const WXNString names[] = {"updateInterval", "timeout", ""};
+    Settings s(ostr, request, url, names);
     if (!s.access(isPPP))
         return;
-    const WXNString& interval = s.fields[2];
-    const WXNString& timeout = s.fields[3];
+    const WXNString& interval = s.fields[0];
+    const WXNString& timeout = s.fields[1];
     if (interval.isNull() || timeout.isNull() || !s.mayChange()) {
         updateForm(s);
         return;
@@ -295,7 +257,7 @@ void CIMOMSetup::DisplayChangeUpdateParametersPage(WXNGenericHTTPOStream& ostr,
                 success);
     page << "</em>\n";
     resultEnd(page, s, restartNote(s));
-    s.send(page);
+    s.send(page.str());
 }
 
 void CIMOMSetup::DisplayInvalidUpdateParamsError(WXNGenericHTTPOStream& ostr,

@@ -6,6 +6,7 @@ list(APPEND SETUPWEB_SETUP_SOURCES
   ${SETUPWEB_DIR}/CIMOMSetupNetwork.cpp
   ${SETUPWEB_DIR}/CIMOMSetupPrivileged.cpp
   ${SETUPWEB_DIR}/CIMOMSetupPsm.cpp
+  ${SETUPWEB_DIR}/CIMOMSetupRequest.cpp
   ${SETUPWEB_DIR}/CIMOMSetupUpdate.cpp)
 
 if(QUMO_TESTS)

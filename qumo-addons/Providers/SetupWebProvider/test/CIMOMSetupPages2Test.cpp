@@ -645,4 +645,40 @@ TEST_F(NetworkPages, ApplyPageOutcomes)
     EXPECT_EQ(2u, networkAdmin->calls.size());
 }
 
+TEST(NetworkPorts, StoredOnlyWhenTheyChange)
+{
+    QumoConfigManager* config = QumoConfigManager::getInstance();
+    const struct {
+        const char* name;
+        uint32_t value;
+    } initial[] = {{"ActiveSecurePort", 5989},      {"ActiveNonSecurePort", 5988},
+                   {"PortPair1SecurePort", 5989},   {"PortPair1NonSecurePort", 5988},
+                   {"PortPair2SecurePort", 443},    {"PortPair2NonSecurePort", 80}};
+    for (const auto& i : initial)
+        ASSERT_TRUE(config->setUint32("NetworkPort", i.name, i.value));
+    auto active = [&] {
+        uint32_t nonSecure = 0;
+        uint32_t secure = 0;
+        config->getUint32("NetworkPort", "ActiveNonSecurePort", nonSecure);
+        config->getUint32("NetworkPort", "ActiveSecurePort", secure);
+        return std::to_string(nonSecure) + "/" + std::to_string(secure);
+    };
+    const struct {
+        const char* pair;
+        const char* error;
+        const char* active;
+    } cases[] = {
+        {"5988/5989", "There is no change in Network port settings !", "5988/5989"},
+        {"80/443", "The Network port settings were saved successfully!", "80/443"},
+        {"8080", "The Network port settings were saved successfully!", "8080/0"},
+    };
+    for (const auto& c : cases) {
+        WXNString pair(c.pair);
+        WXNString error;
+        EXPECT_TRUE(CIMOMSetup::_setPorts(pair, error)) << c.pair;
+        EXPECT_EQ(c.error, str(error)) << c.pair;
+        EXPECT_EQ(c.active, active()) << c.pair;
+    }
+}
+
 }  // namespace
