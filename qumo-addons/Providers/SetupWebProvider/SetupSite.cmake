@@ -13,8 +13,8 @@ set(SETUPWEB_SETUP_SOURCES
   ${SETUPWEB_DIR}/CIMOMSetupPorts.cpp
   ${SETUPWEB_DIR}/CIMOMSetupShell.cpp)
 # Further pages of the site, each fragment appending to the list above.
-include(${SETUPWEB_DIR}/SetupSite59a.cmake OPTIONAL)
-include(${SETUPWEB_DIR}/SetupSite59b.cmake OPTIONAL)
+include(${SETUPWEB_DIR}/SetupSiteStorage.cmake OPTIONAL)
+include(${SETUPWEB_DIR}/SetupSiteCertificates.cmake OPTIONAL)
 
 if(QUMO_TESTS)
   # What the server of the shipped configuration loads.

@@ -10,7 +10,7 @@ list(APPEND SETUPWEB_SETUP_SOURCES
   ${SETUPWEB_DIR}/CIMOMSetupUpdate.cpp)
 
 if(QUMO_TESTS)
-  function(setupweb_59b_test_links)
+  function(setupweb_certificate_test_links)
     if(TARGET setupweb_CIMOMSetupPages2Test)
       target_include_directories(setupweb_CIMOMSetupPages2Test PRIVATE
                                  ${CMAKE_SOURCE_DIR}/cimom/WexaServices/WexaUtilities/Security/test
@@ -30,5 +30,5 @@ if(QUMO_TESTS)
       endforeach()
     endif()
   endfunction()
-  cmake_language(DEFER CALL setupweb_59b_test_links)
+  cmake_language(DEFER CALL setupweb_certificate_test_links)
 endif()
