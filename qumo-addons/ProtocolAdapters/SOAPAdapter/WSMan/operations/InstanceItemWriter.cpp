@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <optional>
 #include <typeinfo>
 
 #if defined(__SSE2__)
@@ -110,10 +111,9 @@ void appendEscaped(std::string& out, const char* text, size_t length, bool attri
 }
 
 // A name as a WXNString gives it to the tree: up to its first NUL.
-void appendName(std::string& out, const WXNString& name)
+size_t nameLength(const WXNString& name)
 {
-    if (!name.isNull())
-        out.append(name.data());
+    return name.isNull() ? 0 : std::strlen(name.data());
 }
 
 void appendName(std::string& out, const SOAPQName& name)
@@ -136,9 +136,8 @@ void appendNumber(Number number, std::string& out)
 // The text toString gives, read from the value itself where its kind
 // allows (toString goes through a string stream per value); false when
 // only toString can tell. text points into the value or into own.
-bool quickText(const IWexaValue& value, std::string& own, const char*& text, size_t& length)
+bool quickText(const CWexaValue* stored, std::string& own, const char*& text, size_t& length)
 {
-    const CWexaValue* stored = dynamic_cast<const CWexaValue*>(&value);
     if (stored == nullptr)
         return false;
     text = nullptr;
@@ -248,7 +247,7 @@ void InstanceItemWriter::writeInstance(IWexaObject& object)
             cimxmlpa::CIMXMLModelAccess::touchProperties(*plain, count);
         }
         for (size_t i = 0; i < count; ++i)
-            writeProperty(object, WXNString(""), i);
+            writeProperty(object, WXNString::emptyString(), i);
     } else {
         WXNValSlistIterator<WXNString> it(*m_propertyList);
         while (it())
@@ -294,7 +293,7 @@ InstanceItemWriter::InPlace InstanceItemWriter::readInPlace(IWexaObject& object,
     const IWexaType* type = static_cast<const CWexaValue*>(value)->storedType().Get();
     if (type == nullptr || type->isArray() || type->isReference() || !type->isAtomic())
         return ELSEWHERE;
-    if (!quickText(*value, m_number, data, length))
+    if (!quickText(static_cast<const CWexaValue*>(value), m_number, data, length))
         return ELSEWHERE;
     propertyName = &property->getName();
     return READ;
@@ -302,11 +301,12 @@ InstanceItemWriter::InPlace InstanceItemWriter::readInPlace(IWexaObject& object,
 
 bool InstanceItemWriter::writeAtomic(IWexaObject& object, const WXNString& name, size_t index)
 {
-    WXNString text;
+    // Only the general reading below holds strings of its own.
+    std::optional<WXNString> text;
     const char* data = nullptr;
     size_t length = 0;
-    WXNString nameHeld;
-    const WXNString* propertyName = &nameHeld;
+    std::optional<WXNString> nameHeld;
+    const WXNString* propertyName = &WXNString::emptyString();
     switch (readInPlace(object, index, propertyName, data, length)) {
     case NO_VALUE:
         return true;
@@ -331,28 +331,29 @@ bool InstanceItemWriter::writeAtomic(IWexaObject& object, const WXNString& name,
             WXNSmrPtr<IWexaType> valueType = value->getType();
             if (valueType.IsNull() || valueType->isReference() || valueType->isArray() || !valueType->isAtomic())
                 return false;
-            if (!quickText(*value, m_number, data, length)) {
-                text = value->toString();
-                data = text.data();
-                length = text.isNull() ? 0 : text.length();
+            if (!quickText(dynamic_cast<const CWexaValue*>(value.Get()), m_number, data, length)) {
+                text.emplace(value->toString());
+                data = text->data();
+                length = text->isNull() ? 0 : text->length();
             }
-            nameHeld = property->getName();
+            propertyName = &nameHeld.emplace(property->getName());
         } catch (...) {
             return false;
         }
         break;
     }
     openContent();
-    m_text += "<i:";
-    appendName(m_text, *propertyName);
+    const size_t nameSize = nameLength(*propertyName);
+    m_text.append("<i:", 3);
+    m_text.append(propertyName->data(), nameSize);
     if (length == 0) {
-        m_text += "/>";
+        m_text.append("/>", 2);
         return true;
     }
     m_text += '>';
     appendEscaped(m_text, data, length, false);
-    m_text += "</i:";
-    appendName(m_text, *propertyName);
+    m_text.append("</i:", 4);
+    m_text.append(propertyName->data(), nameSize);
     m_text += '>';
     return true;
 }

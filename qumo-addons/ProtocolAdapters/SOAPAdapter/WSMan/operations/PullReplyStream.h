@@ -2,20 +2,19 @@
 // stream's buffer. It gathers what is written into runs of HELD_BYTES
 // before handing them on, so that a reply of many small items leaves in few
 // large sends, and counts what it handed on, so that a failure can tell
-// whether any of the reply is on the wire yet. The first run and the last
-// leave from the writer's thread; the runs between them from a sending
-// thread, while the writer fills the next, a few runs at most in flight.
-// One reply, one writer thread.
+// whether any of the reply is on the wire yet. At most HELD_BYTES of the
+// reply are held at once. Every run leaves from the writer's thread: the
+// items are written slower than the connection takes them, so a sending
+// thread would gain little and cost two task switches per run. One reply,
+// one thread.
 #ifndef WSMAN_PULL_REPLY_STREAM_H
 #define WSMAN_PULL_REPLY_STREAM_H
 
 #include <cstddef>
-#include <memory>
 #include <ostream>
 #include <streambuf>
 #include <vector>
 
-#include "CIMXMLBlockSender.h"
 #include "WXNString.h"
 
 class WXNGenericHTTPOStream;
@@ -25,8 +24,7 @@ public:
     static constexpr size_t HELD_BYTES = 131072;
 
     explicit PullReplyStream(WXNGenericHTTPOStream& target);
-    // What is still held is dropped: a reply is ended by flush. Runs
-    // already handed to the sending thread still go out.
+    // What is still held is dropped: a reply is ended by flush.
     ~PullReplyStream() override;
 
     // Bytes handed on to the connection's stream.
@@ -42,18 +40,14 @@ private:
     std::streambuf::int_type overflow(std::streambuf::int_type c) override;
     std::streamsize xsputn(const char* s, std::streamsize n) override;
     int sync() override;
-    // Hands the held bytes on; false when the target took fewer. more:
-    // the reply goes on, so they may leave from the sending thread.
-    // Throws what the sending thread met.
-    bool handOn(bool more);
+    // Hands the held bytes on; false when the target took fewer.
+    bool handOn();
     void dropHeld();
 
     WXNGenericHTTPOStream& _target;
     std::streambuf* _buffer;
     size_t _written;
     std::vector<char> _held;
-    // From the second run of a reply on; it holds the writer's area then.
-    std::unique_ptr<cimxmlpa::CIMXMLBlockSender> _sender;
 };
 
 #endif

@@ -819,13 +819,13 @@ std::vector<std::string> expectedRuns(const std::string& body)
 
 }  // namespace
 
-TEST(WSManPullReplyStream, LongRepliesLeaveInWholeRunsTheMiddleOnesFromASendingThread)
+TEST(WSManPullReplyStream, LongRepliesLeaveInWholeRunsFromTheWriter)
 {
     const size_t run = PullReplyStream::HELD_BYTES;
     for (size_t length : {size_t(100), run, run + 1, 3 * run, 10 * run + 1234}) {
         const std::string body = replyBody(length);
         const std::vector<std::string> runs = expectedRuns(body);
-        // Twice each: the second reply takes the sending thread the first gave back.
+        // Twice each: a reply leaves nothing behind for the next.
         for (int round = 0; round < 2; ++round) {
             RunRecorder target;
             {
@@ -838,11 +838,7 @@ TEST(WSManPullReplyStream, LongRepliesLeaveInWholeRunsTheMiddleOnesFromASendingT
             ASSERT_EQ(runs.size(), target.runs.size()) << length;
             for (size_t i = 0; i < runs.size(); ++i) {
                 EXPECT_EQ(runs[i], target.runs[i].bytes) << length << " run " << i;
-                // The first (with the response's head) and the last from the writer.
-                if (i == 0 || i + 1 == runs.size())
-                    EXPECT_EQ(std::this_thread::get_id(), target.runs[i].thread) << length << " run " << i;
-                else
-                    EXPECT_NE(std::this_thread::get_id(), target.runs[i].thread) << length << " run " << i;
+                EXPECT_EQ(std::this_thread::get_id(), target.runs[i].thread) << length << " run " << i;
             }
             EXPECT_EQ(1, target.syncs);
             EXPECT_EQ(0, target.abandoned);
@@ -857,7 +853,7 @@ TEST(WSManPullReplyStream, AClientThatLeavesStopsTheReplyAfterWholeRuns)
     const std::string body = replyBody(10 * PullReplyStream::HELD_BYTES + 7);
     const std::vector<std::string> runs = expectedRuns(body);
     ASSERT_EQ(11u, runs.size());
-    // The first run (the writer's), one of the sending thread's, and the last.
+    // The first run (with the response's head), one between, and the last.
     for (size_t failAt : {1, 4, 11}) {
         RunRecorder target(failAt);
         std::string before;
@@ -868,11 +864,7 @@ TEST(WSManPullReplyStream, AClientThatLeavesStopsTheReplyAfterWholeRuns)
             writeInItems(out, body);
             out.flush();
             EXPECT_TRUE(out.bad()) << failAt;
-            // What was queued for the sending thread counts as handed on.
-            if (failAt == 1)
-                EXPECT_EQ(0u, out.written());
-            else
-                EXPECT_GE(out.written(), before.size()) << failAt;
+            EXPECT_EQ(before.size(), out.written()) << failAt;
             EXPECT_EQ(failAt == 1, out.mayStillFault("test", "peer gone")) << failAt;
         }
         ASSERT_EQ(failAt - 1, target.runs.size());
