@@ -11,6 +11,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "FilterClasses.h"
 #include "TestProviderProbe.h"
 #include "com/vantor/pelk/tirsa/api/ApiStringTable.h"
 #include "com/vantor/pelk/tirsa/api/CIM_IndicationSubscription.h"
@@ -356,7 +357,16 @@ protected:
     {
         regLists.push_back(diskList);
         regLists.push_back(otherList);
+        regLists.push_back(filterList);
     }
+
+    // Counted: a query compiled for this session looks its classes up here.
+    const api::ClassDef* findClass(const std::string& name, bool search_all_ns) const override
+    {
+        ++theProbe.classLookups;
+        return StaticClassDefSession::findClass(name, search_all_ns);
+    }
+    using StaticClassDefSession::findClass;
 
     void collectReferences(api::InstanceCollector& out, const api::ConstInstanceRef& instance,
                            const api::ClassDef&, const api::ClassDef&, const std::string&,

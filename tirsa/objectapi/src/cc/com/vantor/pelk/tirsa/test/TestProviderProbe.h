@@ -20,6 +20,7 @@
 //   delay.us      microseconds the producers sleep before each instance
 //   nested        the TST_Disk producer first enumerates TST_BigDisk through
 //                 the session and records whether that ran on the pool
+//   x.count       CIM_X items made by its producer (FilterClasses.h)
 //   cache.file    the session's cache file (default: a file named after the
 //                 process and session in TMPDIR or /tmp)
 #ifndef TIRSATEST_PROVIDER_TESTPROVIDERPROBE_H
@@ -49,6 +50,8 @@ struct Probe {
     std::atomic<int> end2Calls{0};
     // 1 when the nested enumeration ran on the pool, 0 when synchronously.
     std::atomic<int> nestedAsync{-1};
+    // Calls of a session's findClass by name across namespaces.
+    std::atomic<long> classLookups{0};
 
     void record(const std::string& event)
     {

@@ -19,6 +19,7 @@
 #include "com/vantor/pelk/tirsa/api/MetaSession.h"
 #include "com/vantor/pelk/tirsa/api/PropertyDef.h"
 #include "com/vantor/pelk/tirsa/api/PropertySet.h"
+#include "com/vantor/pelk/tirsa/api/filt/cql/CqlFilterFactory.h"
 #include "com/vantor/pelk/tirsa/api/SessionConfig.h"
 #include "com/vantor/pelk/tirsa/api/base/NamespaceNames.h"
 #include "com/vantor/pelk/tirsa/api/base/src/Internal.h"
@@ -110,6 +111,12 @@ AnyClassDefSession::AnyClassDefSession(const std::string& instName, const std::s
 AnyClassDefSession::~AnyClassDefSession()
 {
     StackTrack mark("~AnyClassDefSession()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    // Compiled filters point to this session's class definitions.
+    try {
+        filt::cql::CqlFilterFactory::forgetSession(ses_id);
+    } catch (...) {
+        // A destructor reports nothing; the lock failure is the platform's.
+    }
     std::map<bexl::mt::Task*, bool> targets;
     {
         StateLock lock(this);

@@ -1,0 +1,67 @@
+// libFuzzer target over the CQL compiler: the input is a query text,
+// compiled for a fixed session of the object layer's test provider; a text
+// that compiles is evaluated on five fixed items. Every input must end in
+// a filter or the object layer's Exception.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "com/vantor/pelk/bexl/io/Properties.h"
+#include "com/vantor/pelk/tirsa/api/Exception.h"
+#include "com/vantor/pelk/tirsa/api/Instance.h"
+#include "com/vantor/pelk/tirsa/api/PropertySet.h"
+#include "com/vantor/pelk/tirsa/api/Session.h"
+#include "com/vantor/pelk/tirsa/api/filt/cql/CqlFilterFactory.h"
+
+namespace {
+
+namespace api = com::vantor::pelk::tirsa::api;
+namespace cql = com::vantor::pelk::tirsa::api::filt::cql;
+
+struct Fixture {
+    Fixture()
+    {
+        const std::string prefix = "fz/com.vantor.pelk.tirsa.api.Session.";
+        com::vantor::pelk::bexl::io::Properties p;
+        p.setProperty(prefix + "providers", "p1");
+        p.setProperty(prefix + "provider.p1.resource", "TirsaTestProvider");
+        p.setProperty(prefix + "provider.p1.entry", "com.vantor.pelk.tirsa.test.TestSession");
+        p.setProperty(prefix + "cache.file", "/tmp/fuzz-tirsa-cql-" + std::to_string(::getpid()));
+        p.setProperty(prefix + "x.count", "5");
+        session = api::Session::getSession("fz", p);
+        api::Session::InstanceIteratorRef all =
+            session->getInstances(session->getClass("root/tirsatest:CIM_X"), api::PropertySet::EMPTY);
+        while (all->hasNext())
+            items.push_back(api::ConstInstanceRef(all->next()));
+        if (items.size() != 5)
+            std::abort();
+    }
+    api::SessionRef session;
+    std::vector<api::ConstInstanceRef> items;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static Fixture* fixture = new Fixture;
+    const std::string query(reinterpret_cast<const char*>(data), size);
+    api::ConstInstanceRef kept;
+    try {
+        const com::vantor::pelk::bexl::mem::ConstRcoRef<cql::CqlQueryFilter> filter(
+            new cql::CqlQueryFilter(query, *fixture->session));
+        for (const api::ConstInstanceRef& item : fixture->items) {
+            try {
+                kept = filter->evaluate(item);
+            } catch (const api::Exception&) {
+                // A filter may fail on an instance (a missing property).
+            }
+        }
+    } catch (const api::Exception&) {
+        // A bad query.
+    }
+    return 0;
+}
