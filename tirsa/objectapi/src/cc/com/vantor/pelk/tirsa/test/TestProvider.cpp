@@ -27,6 +27,7 @@
 #include "com/vantor/pelk/tirsa/api/base/AssociationOps.h"
 #include "com/vantor/pelk/tirsa/api/base/SessionManager.h"
 #include "com/vantor/pelk/tirsa/api/base/StaticClassDefSession.h"
+#include "com/vantor/pelk/tirsa/api/core/ApiClassRegistrar.h"
 #include "com/vantor/pelk/tirsa/api/meta/ClassDef.h"
 #include "com/vantor/pelk/tirsa/api/meta/ClassRegistrar.h"
 #include "com/vantor/pelk/tirsa/api/meta/PropertyDef.h"
@@ -57,7 +58,7 @@ public:
           throwAfter(sin64_prop("throw.after", -1)),
           throwForeign(bool_prop("throw.foreign", false)),
           delayUs(unsigned_prop("delay.us", 0)), nested(bool_prop("nested", false)),
-          cacheFile(string_prop("cache.file"))
+          cacheFile(string_prop("cache.file")), apiClasses(bool_prop("api.classes", false))
     {
     }
 
@@ -69,6 +70,7 @@ public:
     const uint32_t delayUs;
     const bool nested;
     const std::string cacheFile;
+    const bool apiClasses;
 };
 
 // ---- class definitions
@@ -358,6 +360,8 @@ protected:
         regLists.push_back(diskList);
         regLists.push_back(otherList);
         regLists.push_back(filterList);
+        if (settings().apiClasses)
+            regLists.push_back(com::vantor::pelk::tirsa::api::core::ApiClassRegistrar::listHead());
     }
 
     // Counted: a query compiled for this session looks its classes up here.

@@ -77,8 +77,11 @@ IndicationSubscription::IndicationSubscription(SessionRef session, const Indicat
     : InstanceOps(session), AssociationOps(session), is_active(false)
 {
     StackTrack mark("IndicationSubscription()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    privilegedSetProperty("Filter", Value(InstanceRef(filter), Type::TYPE_REFERENCE));
-    privilegedSetProperty("Handler", Value(InstanceRef(handler), Type::TYPE_REFERENCE));
+    // The ends are required: a null end is left absent.
+    if (filter)
+        privilegedSetProperty("Filter", Value(InstanceRef(filter), Type::TYPE_REFERENCE));
+    if (handler)
+        privilegedSetProperty("Handler", Value(InstanceRef(handler), Type::TYPE_REFERENCE));
     setInitialState();
 }
 
