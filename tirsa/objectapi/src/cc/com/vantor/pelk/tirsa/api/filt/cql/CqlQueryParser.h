@@ -51,7 +51,7 @@ public:
     typedef bexl::mem::ConstRcoRef<FunctionExpression> ConstFunctionExpressionRef;
     typedef ConstFunctionExpressionRef (*FunctionFactory)(const ValueExpressionVector& args);
     // Parentheses, NOT, arithmetic operators of a chain, nested array
-    // indexes, function calls and property path steps each add one.
+    // indexes and property path steps each add one, a function call four.
     static const unsigned MAX_NESTING = 256;
 
     // Registers a CQL function under its lower-cased name; only at load time.

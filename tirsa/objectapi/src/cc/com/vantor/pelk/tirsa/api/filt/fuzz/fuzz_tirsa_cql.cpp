@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <pthread.h>
 #include <unistd.h>
 #include <vector>
 
@@ -43,12 +44,16 @@ struct Fixture {
     std::vector<api::ConstInstanceRef> items;
 };
 
-}  // namespace
+struct Input {
+    Fixture* fixture;
+    std::string query;
+};
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+void* compileAndEvaluate(void* arg)
 {
-    static Fixture* fixture = new Fixture;
-    const std::string query(reinterpret_cast<const char*>(data), size);
+    const Input& in = *static_cast<const Input*>(arg);
+    Fixture* fixture = in.fixture;
+    const std::string& query = in.query;
     api::ConstInstanceRef kept;
     try {
         const com::vantor::pelk::bexl::mem::ConstRcoRef<cql::CqlQueryFilter> filter(
@@ -63,5 +68,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const api::Exception&) {
         // A bad query.
     }
+    return nullptr;
+}
+
+}  // namespace
+
+// Each input runs on a thread with the platform threads' 2 MB stack, where
+// the object layer compiles queries in the server.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static Fixture* fixture = new Fixture;
+    Input in{fixture, std::string(reinterpret_cast<const char*>(data), size)};
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 2 * 1024 * 1024);
+    pthread_t thread;
+    if (pthread_create(&thread, &attr, &compileAndEvaluate, &in) != 0)
+        std::abort();
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
     return 0;
 }

@@ -11,14 +11,23 @@
 #include <set>
 #include <thread>
 
+#include <pthread.h>
+
 #include "com/vantor/pelk/tirsa/api/Property.h"
 #include "com/vantor/pelk/tirsa/api/PropertyDef.h"
+#include "com/vantor/pelk/tirsa/api/StandardQualifierDefs.h"
+#include "com/vantor/pelk/tirsa/api/meta/Qualifier.h"
+#include "com/vantor/pelk/tirsa/api/base/AssociationOps.h"
+#include "com/vantor/pelk/tirsa/api/meta/ClassDef.h"
+#include "com/vantor/pelk/tirsa/api/meta/PropertyDef.h"
 #include "com/vantor/pelk/tirsa/api/filt/cql/CqlFilterFactory.h"
 
 namespace tirsatest::filt {
 namespace {
 
 using provider::Probe;
+namespace base = com::vantor::pelk::tirsa::api::base;
+namespace meta = com::vantor::pelk::tirsa::api::meta;
 
 Probe& probe()
 {
@@ -212,6 +221,8 @@ TEST(CqlQueryParser, PredicateTable)
         {"Count = f(Small, 1.2.3)", "E4:1.2.3: Malformed floating point literal"},
         {"Count = f(Small = 1)", "Multiple comparison operators found in expression, Count = f ( Small = 1 )"},
         {"Count = (5)", tree("EQ(Count,5:UINT64)")},
+        {"Count = ((5))", "( 5 ), invalid CQL function declaration"},
+        {"Count = 1 + ((5))", tree("EQ(Count,(1:UINT64+5:UINT64))")},
         {"Count = ()", "Expected value expression not found"},
         {"Count = (f)", tree("EQ(Count,f)")},
         {"Tags[ 'x  y' ] = 1", tree("EQ(ARRAY,1:UINT64)")},
@@ -227,13 +238,55 @@ TEST(CqlQueryParser, PredicateTable)
         {"Count = 1" + nested(257, " - 1", "", ""), "Expression nesting too deep"},
         // An index holds no bracket of its own, so brackets never nest deep.
         {"Count = " + nested(300, "Values[", "0", "]"), tree("EQ(Count,ARRAY)")},
-        {"Count = " + nested(300, "f(", "0", ")"), "Expression nesting too deep"},
+        {"Count = " + nested(64, "f(", "0", ")"), "Unrecognized or unsupported CQL function f"},
+        {"Count = " + nested(65, "f(", "0", ")"), "Expression nesting too deep"},
         {"Count = e" + nested(300, ".e", "", ""), "Expression nesting too deep"},
     };
     std::vector<ParseRow> table;
     for (const auto& row : rows)
         table.push_back({where(row.first), row.second});
     runParseTable(table);
+}
+
+// Runs body on a thread with the platform's 2 MB stack.
+void onPlatformStack(const std::function<void()>& body)
+{
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 2 * 1024 * 1024);
+    pthread_t thread;
+    std::function<void()> run = body;
+    ASSERT_EQ(0, pthread_create(&thread, &attr,
+                                [](void* arg) -> void* {
+                                    (*static_cast<std::function<void()>*>(arg))();
+                                    return nullptr;
+                                },
+                                &run));
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+}
+
+TEST(CqlQueryParser, DeepestQueriesCompileAndRunOnAPlatformStack)
+{
+    const std::vector<std::string> deepest = {
+        where(nested(256, "( ", "Count = 1", " )")),
+        where(nested(128, "NOT ( ", "Count = 1", " )")),
+        where("Count = 1" + nested(256, " - 1", "", "")),
+        where("Link" + nested(255, ".Link", "", "") + " IS NULL"),
+        where("Count = " + nested(64, "f(", "0", ")")),
+    };
+    std::vector<std::string> results(deepest.size());
+    onPlatformStack([&] {
+        for (std::size_t i = 0; i < deepest.size(); ++i)
+            results[i] = outcome([&] {
+                return std::string(predicateOf(deepest[i])->evaluate(few().at(3)) ? "true" : "false");
+            });
+    });
+    EXPECT_EQ("false", results[0]);
+    EXPECT_EQ("false", results[1]) << "an even number of NOTs";
+    EXPECT_EQ("false", results[2]);
+    EXPECT_EQ("true", results[3]) << "item 3 links to an instance without Link";
+    EXPECT_EQ("E4:" + deepest[4] + ": Unrecognized or unsupported CQL function f", results[4]);
 }
 
 // ---- alias roots
@@ -620,6 +673,111 @@ TEST(QueryFilter, ProjectionTable)
     EXPECT_EQ("E14:No filter factory available for  query language.",
               outcome([] { return std::string(filt::FilterFactory::getInstance("") ? "found" : "null"); }));
     EXPECT_EQ(factory.get(), filt::FilterFactory::getInstance("dmtf:cql").get());
+}
+
+// An indication class and instance that no query names: the projection
+// keeps its identifier and time.
+struct NoteDefs {
+    NoteDefs()
+        : note("Note", Type::TYPE_STRING, nullptr, nullptr, nullptr, Value(Type::TYPE_STRING)),
+          time("IndicationTime", Type::TYPE_DATETIME, nullptr, &note, nullptr, Value(Type::TYPE_DATETIME)),
+          id("IndicationIdentifier", Type::TYPE_STRING, nullptr, &time, nullptr, Value(Type::TYPE_STRING)),
+          cls(&api::Indication::classDef(), "root/tirsatest:TST_Note", nullptr, &id, nullptr, nullptr,
+              nullptr, &make, nullptr, 0)
+    {
+    }
+    static api::InstanceRef make(const api::SessionRef& session, const api::ClassDef& type,
+                                 const api::PropertySet&, const api::PropertySet&);
+    const meta::PropertyDef note, time, id;
+    const meta::ClassDef cls;
+};
+
+class Note : public base::IndicationOps {
+public:
+    Note(const api::SessionRef& session, const api::ClassDef& type, bool filled)
+        : InstanceOps(session), IndicationOps(session), cls(type)
+    {
+        if (!filled)
+            return;
+        privilegedSetProperty("IndicationIdentifier", Value("n-1", Type::TYPE_STRING));
+        privilegedSetProperty("IndicationTime", Value(api::DateTime(5, false), Type::TYPE_DATETIME));
+        privilegedSetProperty("Note", Value("hello", Type::TYPE_STRING));
+    }
+    void send() override {}
+    const api::ClassDef& getClass() const override { return cls; }
+
+protected:
+    ~Note() override {}
+    void privilegedPopulate() override {}
+
+private:
+    const api::ClassDef& cls;
+};
+
+// A keyed class and an instance of it that lacks the key.
+struct KeyedDefs {
+    KeyedDefs()
+        : yes(true, Type::TYPE_BOOLEAN), key(api::getKeyQualifierDef(), yes),
+          note("Note", Type::TYPE_STRING, nullptr, nullptr, nullptr, Value(Type::TYPE_STRING)),
+          id("Id", Type::TYPE_STRING, &key, &note, nullptr, Value(Type::TYPE_STRING)),
+          cls(&api::Instance::classDef(), "TST_Keyed", nullptr, &id)
+    {
+    }
+    const Value yes;
+    const meta::Qualifier key;
+    const meta::PropertyDef note, id;
+    const meta::ClassDef cls;
+};
+
+class Keyless : public base::InstanceOps {
+public:
+    Keyless(const api::SessionRef& session, const api::ClassDef& type) : InstanceOps(session), cls(type)
+    {
+        privilegedSetProperty("Note", Value("hello", Type::TYPE_STRING));
+    }
+    const api::ClassDef& getClass() const override { return cls; }
+
+protected:
+    ~Keyless() override {}
+    void privilegedPopulate() override {}
+
+private:
+    const api::ClassDef& cls;
+};
+
+api::InstanceRef NoteDefs::make(const api::SessionRef& session, const api::ClassDef& type,
+                               const api::PropertySet&, const api::PropertySet&)
+{
+    return api::InstanceRef(new Note(session, type, false));
+}
+
+std::string projectedNames(const api::ConstInstanceRef& out)
+{
+    std::set<std::string> names;
+    CI_AutoPtr_U<api::ConstPropertyIterator> all = out->getProperties(false);
+    while (all->hasNext())
+        names.insert(all->next().getName());
+    std::string text;
+    for (const std::string& n : names)
+        text += (text.empty() ? "" : " ") + n;
+    return text;
+}
+
+TEST(QueryFilter, ProjectionKeepsIndicationStampsAndNeedsKeys)
+{
+    static const NoteDefs defs;
+    const api::ConstInstanceRef note(new Note(few().ref(), defs.cls, true));
+    const filt::ConstAliasRef x(new filt::Alias("CIM_X", few().ses(), filt::Alias::ANONYMOUS_ALIAS));
+    auto select = [&](const char* name) {
+        return filt::ConstSelectFilterRef(new filt::SelectFilter({filt::ConstAliasedPropertyRef(
+            new filt::AliasedProperty(x, filt::ConstPropertyValueRef(new filt::SimpleProperty(name))))}));
+    };
+    EXPECT_EQ("IndicationIdentifier IndicationTime Note", projectedNames(select("note")->evaluate(note)));
+    EXPECT_EQ("IndicationIdentifier IndicationTime", projectedNames(select("Other")->evaluate(note)));
+    static const KeyedDefs keyed;
+    const api::ConstInstanceRef keyless(new Keyless(few().ref(), keyed.cls));
+    EXPECT_EQ("E4:Input instance argument must contain all the key properties",
+              outcome([&] { return projectedNames(select("Count")->evaluate(keyless)); }));
 }
 
 // ---- the filter cache

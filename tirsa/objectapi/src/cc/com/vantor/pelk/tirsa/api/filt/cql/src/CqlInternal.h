@@ -12,13 +12,14 @@ bool equalsIgnoreCase(const String& a, const char* b);
 // "Expression nesting too deep" beyond the limit.
 class CqlQueryParser::Nest {
 public:
-    explicit Nest(const CqlQueryParser& parser);
+    explicit Nest(const CqlQueryParser& parser, unsigned levels = 1);
     Nest(const Nest&) = delete;
     Nest& operator=(const Nest&) = delete;
     ~Nest();
 
 private:
     const CqlQueryParser& parser;
+    const unsigned levels;
 };
 
 }  // namespace com::vantor::pelk::tirsa::api::filt::cql

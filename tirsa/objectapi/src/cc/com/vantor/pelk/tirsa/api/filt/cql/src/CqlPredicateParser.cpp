@@ -413,7 +413,8 @@ ConstValueExpressionRef CqlQueryParser::processCqlFunction(const TokenList& toke
     const size_t open = s.find('(');
     if (open == String::npos || open == 0)
         bad(s + ", invalid CQL function declaration");
-    const Nest call(*this);
+    // A call recurses through four routines per level: it counts four.
+    const Nest call(*this, 4);
     String name = StringOps::trimWS(s.substr(0, open));
     const String args = StringOps::trimWS(s.substr(open + 1, s.size() - open - 2));
     ValueExpressionVector parameters;

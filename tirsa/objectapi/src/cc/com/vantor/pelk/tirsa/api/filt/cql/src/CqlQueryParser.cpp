@@ -224,17 +224,18 @@ bool CqlQueryParser::stripParens(const TokenList& tokens, TokenList& stripped)
 
 // ---- nesting
 
-CqlQueryParser::Nest::Nest(const CqlQueryParser& p) : parser(p)
+CqlQueryParser::Nest::Nest(const CqlQueryParser& p, unsigned n) : parser(p), levels(n)
 {
-    if (++parser.depth > MAX_NESTING) {
-        --parser.depth;
+    parser.depth += levels;
+    if (parser.depth > MAX_NESTING) {
+        parser.depth -= levels;
         parser.bad("Expression nesting too deep");
     }
 }
 
 CqlQueryParser::Nest::~Nest()
 {
-    --parser.depth;
+    parser.depth -= levels;
 }
 
 // ---- the statement
