@@ -3,6 +3,8 @@
 // indications, the filter, destination and subscription rules, the WQL
 // rewrite, and delivery end to end and under threads.
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -10,6 +12,9 @@
 #include <thread>
 
 #include "ProviderSupport.h"
+#include "com/vantor/pelk/bexl/log/Control.h"
+#include "com/vantor/pelk/bexl/log/Log.h"
+#include "com/vantor/pelk/bexl/log/LogTypes.h"
 #include "com/vantor/pelk/bexl/sys/System.h"
 #include "com/vantor/pelk/tirsa/api/CIM_Indication.h"
 #include "com/vantor/pelk/tirsa/api/CIM_IndicationSubscription.h"
@@ -847,6 +852,125 @@ TEST(IndicationDeliveryTest, SendersAndTogglesAgree)
     for (const api::InstanceRef& s : subs)
         disable(s);
     EXPECT_EQ(0u, provider::drain(*f.session->getCachedInstances(cls, api::PropertySet())));
+}
+
+
+// ---------------------------------------------------------------------------
+// The log control class, served by the same sessions.
+
+std::vector<std::string> strings(const api::Instance& inst, const char* name)
+{
+    return inst.getProperty(name).getValue().getStringArray();
+}
+
+TEST(LogControlTest, ReadAndChangeTheLogger)
+{
+    namespace bl = com::vantor::pelk::bexl::log;
+    bl::Control& ctl = bl::com_vantor_pelk_bexl_log_control;
+    Fixture& f = few();
+    using Coll = bl::Control::StringColl;
+    const auto mask = [&] {
+        Coll c;
+        ctl.getSeverityMask(c);
+        return c;
+    };
+    const auto filter = [&] {
+        Coll c;
+        ctl.getModuleFilter(c);
+        return c;
+    };
+    const auto enumerate = [&] {
+        std::vector<api::InstanceRef> all;
+        api::Session::InstanceIteratorRef it =
+            f.session->getInstances(f.session->getClass("TIRSA_LogControl", "root/vantor"),
+                                    api::PropertySet::EMPTY);
+        while (it->hasNext())
+            all.push_back(it->next());
+        return all;
+    };
+    std::vector<api::InstanceRef> all = enumerate();
+    ASSERT_EQ(1u, all.size());
+    api::Instance& lc = *all[0];
+    EXPECT_EQ("LogControl:default:" + f.session->getConfigSessionId(), text(lc, "ElementName"));
+    EXPECT_EQ("BEXL Log Control interface.", text(lc, "Caption"));
+    EXPECT_EQ("BEXL Log Control interface.", text(lc, "Description"));
+    EXPECT_EQ(bl::getSeverityName(ctl.getSeverity()), text(lc, "VantorSeverityId"));
+    EXPECT_EQ(mask(), strings(lc, "VantorSeverityMask"));
+    EXPECT_EQ(filter(), strings(lc, "VantorModulesRequested"));
+    Coll available;
+    ctl.getModulesRegisteredStatic(available);
+    EXPECT_EQ(available, strings(lc, "VantorModulesAvailable"));
+    EXPECT_NE(available.end(), std::find(available.begin(), available.end(), "com.vantor.pelk.tirsa.api.ind"));
+
+    const bl::Severity severity = ctl.getSeverity();
+    const Coll maskBefore = mask();
+    const Coll filterBefore = filter();
+    const std::string pathBefore = ctl.getPath();
+    const auto write = [&](const char* name, const Value& v) {
+        return outcome([&] {
+            lc.setProperty(name, v);
+            return std::string("ok");
+        });
+    };
+    const auto array = [](std::vector<std::string> texts) {
+        Value v(Type::TYPE_STRING_ARRAY);
+        Value::ValueArray& elements = v.getArray();
+        for (const std::string& t : texts)
+            elements.push_back(Value(t, Type::TYPE_STRING));
+        return v;
+    };
+
+    // Remote control off: every write fails and nothing changes.
+    ctl.allowRemoteControl(false);
+    const std::vector<std::pair<const char*, Value>> writes = {
+        {"VantorSeverityId", Value("ERROR", Type::TYPE_STRING)},
+        {"vantorseveritymask", array({"ERROR"})},
+        {"VantorModulesRequested", array({"+a"})},
+    };
+    for (const auto& w : writes)
+        EXPECT_EQ("E2/0:Remote logging control is not enabled.", write(w.first, w.second)) << w.first;
+    EXPECT_EQ(severity, ctl.getSeverity());
+    EXPECT_EQ(maskBefore, mask());
+    EXPECT_EQ(filterBefore, filter());
+
+    provider::TempDir logDir;
+    const std::string logFile = logDir.file("log");
+    ctl.setPath(logFile);
+    ctl.allowRemoteControl(true);
+    EXPECT_EQ("ok", write("VantorSeverityMask", array({"ERROR", "FATAL"})));
+    EXPECT_EQ(Coll({"ERROR", "FATAL"}), mask());
+    EXPECT_EQ("ok", write("VantorSeverityMask", array({})));
+    EXPECT_EQ(bl::Control::getSeverityDefault(), ctl.getSeverity());
+    ctl.setModuleFilter("b", true);
+    EXPECT_EQ("ok", write("VantorModulesRequested", array({"+a", "-b", "c", "", "+"})));
+    Coll now = filter();
+    EXPECT_NE(now.end(), std::find(now.begin(), now.end(), "a"));
+    EXPECT_NE(now.end(), std::find(now.begin(), now.end(), "c"));
+    EXPECT_EQ(now.end(), std::find(now.begin(), now.end(), "b"));
+    EXPECT_EQ("ok", write("vantorseverityid", Value("WARNING", Type::TYPE_STRING)));
+    EXPECT_EQ(bl::Severity_WARNING, ctl.getSeverity());
+    EXPECT_EQ("E1/0:Unrecognized BEXL Log Severity", write("VantorSeverityId", Value("warning", Type::TYPE_STRING)));
+    EXPECT_EQ("ok", write("VantorModulesRequested", array({"-"})));
+    EXPECT_EQ(Coll(), filter());
+
+    // Every change left its record.
+    std::ifstream in(logFile);
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const char* record : {"Changing logging setting: SeverityMask",
+                               "Changing logging setting: ModuleFilter\n\tmodule \"a\" added",
+                               "Changing logging setting: ModuleFilter\n\tmodule \"b\" removed",
+                               "Changing logging setting: ModuleFilter\n\tmodule \"c\" added",
+                               "Changing logging setting: Severity\n"})
+        EXPECT_NE(std::string::npos, log.find(record)) << record;
+
+    ctl.allowRemoteControl(false);
+    ctl.setSeverityMask(bl::Severity_NONE, false);
+    if (!maskBefore.empty())
+        ctl.setSeverityMask(maskBefore, true);
+    ctl.setSeverity(severity);
+    for (const std::string& m : filterBefore)
+        ctl.setModuleFilter(m, true);
+    ctl.setPath(pathBefore);
 }
 
 }  // namespace
