@@ -30,6 +30,7 @@
 #include "com/vantor/pelk/tirsa/api/PropertySet.h"
 #include "com/vantor/pelk/tirsa/api/base/InstanceOps.h"
 #include "com/vantor/pelk/tirsa/api/ind/IndicationFactory.h"
+#include "com/vantor/pelk/tirsa/api/ind/IndicationFilterMatch.h"
 #include "com/vantor/pelk/tirsa/api/ind/IndicationQueue.h"
 #include "com/vantor/pelk/tirsa/api/ind/IndicationSubscription.h"
 #include "com/vantor/pelk/tirsa/api/ind/Indications.h"
@@ -971,6 +972,99 @@ TEST(LogControlTest, ReadAndChangeTheLogger)
     for (const std::string& m : filterBefore)
         ctl.setModuleFilter(m, true);
     ctl.setPath(pathBefore);
+}
+
+
+// ---------------------------------------------------------------------------
+// Filter matching.
+
+class Matcher : public ind::IndicationFilterMatch {
+public:
+    using IndicationFilterMatch::IndicationFilterMatch;
+    using IndicationFilterMatch::getErrorCodesFatal;
+    using IndicationFilterMatch::setErrorCodesFatal;
+};
+
+TEST(IndicationFilterMatchTest, SubscriptionsFiltersAndCodes)
+{
+    Fixture f("ind6", 5);
+    typedef ind::IndicationFilterMatch M;
+    api::InstanceRef indication = f.factory()->createInstCreation(f.items.at(2));
+    const char* const reject = "SELECT * FROM CIM_InstCreation WHERE SourceInstance.CIM_X::Count = 3";
+    const char* const accept = "SELECT * FROM CIM_InstCreation WHERE SourceInstance.CIM_X::Count = 2";
+
+    // No filters and no subscriptions in the session.
+    {
+        Matcher m(f.session, indication);
+        EXPECT_FALSE(m.isSatisfied());
+        EXPECT_EQ(uint32_t(M::Error_None | M::Error_NoMatch_Instances), m.getErrorCodes());
+        EXPECT_EQ(uint32_t(M::Error_NotFound_ClassType), m.getErrorCodesFatal());
+        m.setErrorCodesFatal(M::Error_Exception_Unknown, true);
+        m.setErrorCodesFatal(M::Error_Null_Session, false);
+        EXPECT_EQ(uint32_t(M::Error_NotFound_ClassType), m.getErrorCodesFatal());
+        m.setErrorCodesFatal(M::Error_Null_Session, true);
+        m.setErrorCodesFatal(M::Error_Null_Session, false);
+        EXPECT_EQ(uint32_t(M::Error_NotFound_ClassType | M::Error_Null_Session), m.getErrorCodesFatal());
+    }
+    // A disabled subscription, one whose filter rejects, one in WQL that
+    // selects: satisfied, the no-match bits cleared.
+    api::InstanceRef off = subscribe(f, "m-off", accept, "DMTF:CQL", ind::IndicationReceiverRef(), false, false);
+    api::InstanceRef no = subscribe(f, "m-no", reject, "DMTF:CQL", ind::IndicationReceiverRef());
+    api::InstanceRef yes = subscribe(f, "m-yes", accept, "Wql", ind::IndicationReceiverRef());
+    {
+        Matcher m(f.session, indication);
+        m.addFilter(off).addFilter(no).addFilter(yes);
+        EXPECT_TRUE(m.isSatisfied());
+        EXPECT_EQ(uint32_t(M::Error_None), m.getErrorCodes());
+    }
+    {
+        Matcher m(f.session, indication);
+        m.addFilter(off).addFilter(no);
+        EXPECT_FALSE(m.isSatisfied());
+        EXPECT_EQ(uint32_t(M::Error_None | M::Error_NoMatch_SubscriptionDisabled | M::Error_NoMatch_Query),
+                  m.getErrorCodes());
+        // The answer stays until the list is cleared.
+        m.addFilter(yes);
+        EXPECT_FALSE(m.isSatisfied());
+        m.clearFilters();
+        m.addFilter(yes);
+        EXPECT_TRUE(m.isSatisfied());
+    }
+    // Without filters: the session's subscriptions (the enabled ones; the
+    // disabled one is not in the table).
+    {
+        Matcher m(f.session, indication);
+        EXPECT_TRUE(m.isSatisfied());
+    }
+    // An element of no filter class stops the walk.
+    {
+        Matcher m(f.session, indication);
+        m.addFilter(f.items.at(1)).addFilter(yes);
+        EXPECT_FALSE(m.isSatisfied());
+        EXPECT_EQ(uint32_t(M::Error_None | M::Error_NotFound_ClassType | M::Error_Exception_Exception),
+                  m.getErrorCodes());
+    }
+    // The report line, made fatal so that it leaves the matcher.
+    {
+        Matcher m(f.session, indication);
+        m.setErrorCodesFatal(M::Error_NoMatch_Query | M::Error_Exception_Exception, true);
+        m.addFilter(no);
+        const api::InstanceRef noFilter = no->getProperty("Filter").getValue().getReference();
+        EXPECT_EQ("E1/16777216:Code: 24, Message: No match for filter, Query: " + std::string(reject)
+                      + ", Filter: " + noFilter->instanceName(),
+                  outcome([&] { return std::to_string(m.isSatisfied()); }));
+    }
+    // From named values, with a filter made from a query.
+    {
+        api::NamedValueSet* values = new api::NamedValueSet(true);
+        values->add("SourceInstance", Value(f.items.at(2), Type::TYPE_REFERENCE), false);
+        Matcher m(f.session, ind::IndicationNamedValueSet(ind::ClassType_InstCreation,
+                                                          CI_AutoPtr_U<api::NamedValueSet>(values)));
+        m.addFilter(yes);
+        EXPECT_TRUE(m.isSatisfied());
+    }
+    for (const api::InstanceRef& s : {no, yes})
+        disable(s);
 }
 
 }  // namespace
