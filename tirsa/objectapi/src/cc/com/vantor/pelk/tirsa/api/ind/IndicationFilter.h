@@ -62,4 +62,8 @@ typedef bexl::mem::RcoRef<IndicationFilter> IndicationFilterRef;
 
 }  // namespace com::vantor::pelk::tirsa::api::ind
 
+// Instantiated once, in this library.
+extern template class com::vantor::pelk::bexl::mem::ConstRcoRef<com::vantor::pelk::tirsa::api::ind::IndicationFilter>;
+extern template class com::vantor::pelk::bexl::mem::RcoRef<com::vantor::pelk::tirsa::api::ind::IndicationFilter>;
+
 #endif

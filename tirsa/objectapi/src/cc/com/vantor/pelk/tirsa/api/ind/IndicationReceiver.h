@@ -32,4 +32,8 @@ typedef bexl::mem::RcoRef<IndicationReceiver> IndicationReceiverRef;
 
 }  // namespace com::vantor::pelk::tirsa::api::ind
 
+// Instantiated once, in this library.
+extern template class com::vantor::pelk::bexl::mem::ConstRcoRef<com::vantor::pelk::tirsa::api::ind::IndicationReceiver>;
+extern template class com::vantor::pelk::bexl::mem::RcoRef<com::vantor::pelk::tirsa::api::ind::IndicationReceiver>;
+
 #endif

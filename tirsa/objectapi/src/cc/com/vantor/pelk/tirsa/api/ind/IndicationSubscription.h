@@ -47,4 +47,8 @@ typedef bexl::mem::RcoRef<IndicationSubscription> IndicationSubscriptionRef;
 
 }  // namespace com::vantor::pelk::tirsa::api::ind
 
+// Instantiated once, in this library.
+extern template class com::vantor::pelk::bexl::mem::ConstRcoRef<com::vantor::pelk::tirsa::api::ind::IndicationSubscription>;
+extern template class com::vantor::pelk::bexl::mem::RcoRef<com::vantor::pelk::tirsa::api::ind::IndicationSubscription>;
+
 #endif

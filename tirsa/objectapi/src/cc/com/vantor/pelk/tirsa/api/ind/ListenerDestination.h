@@ -71,4 +71,8 @@ typedef bexl::mem::RcoRef<ListenerDestination> ListenerDestinationRef;
 
 }  // namespace com::vantor::pelk::tirsa::api::ind
 
+// Instantiated once, in this library.
+extern template class com::vantor::pelk::bexl::mem::ConstRcoRef<com::vantor::pelk::tirsa::api::ind::ListenerDestination>;
+extern template class com::vantor::pelk::bexl::mem::RcoRef<com::vantor::pelk::tirsa::api::ind::ListenerDestination>;
+
 #endif

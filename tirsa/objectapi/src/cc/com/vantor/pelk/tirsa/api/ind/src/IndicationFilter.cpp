@@ -198,3 +198,6 @@ CI_AutoPtr_U<InstanceIterator> IndicationFilter::associators() const
 }
 
 }  // namespace com::vantor::pelk::tirsa::api::ind
+
+template class com::vantor::pelk::bexl::mem::ConstRcoRef<com::vantor::pelk::tirsa::api::ind::IndicationFilter>;
+template class com::vantor::pelk::bexl::mem::RcoRef<com::vantor::pelk::tirsa::api::ind::IndicationFilter>;

@@ -194,3 +194,6 @@ void IndicationSubscription::interceptSetProperty(const std::string& name, Value
 }
 
 }  // namespace com::vantor::pelk::tirsa::api::ind
+
+template class com::vantor::pelk::bexl::mem::ConstRcoRef<com::vantor::pelk::tirsa::api::ind::IndicationSubscription>;
+template class com::vantor::pelk::bexl::mem::RcoRef<com::vantor::pelk::tirsa::api::ind::IndicationSubscription>;

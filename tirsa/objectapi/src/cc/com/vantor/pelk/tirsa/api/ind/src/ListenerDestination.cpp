@@ -214,3 +214,6 @@ CI_AutoPtr_U<InstanceIterator> ListenerDestination::associators() const
 }
 
 }  // namespace com::vantor::pelk::tirsa::api::ind
+
+template class com::vantor::pelk::bexl::mem::ConstRcoRef<com::vantor::pelk::tirsa::api::ind::ListenerDestination>;
+template class com::vantor::pelk::bexl::mem::RcoRef<com::vantor::pelk::tirsa::api::ind::ListenerDestination>;

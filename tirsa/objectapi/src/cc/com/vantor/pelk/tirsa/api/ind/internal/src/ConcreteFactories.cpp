@@ -408,3 +408,6 @@ void IndicationReceiver::receive(const bexl::mem::ConstRcoRef<CIM_Indication>&,
 }
 
 }  // namespace com::vantor::pelk::tirsa::api::ind
+
+template class com::vantor::pelk::bexl::mem::ConstRcoRef<com::vantor::pelk::tirsa::api::ind::IndicationReceiver>;
+template class com::vantor::pelk::bexl::mem::RcoRef<com::vantor::pelk::tirsa::api::ind::IndicationReceiver>;
