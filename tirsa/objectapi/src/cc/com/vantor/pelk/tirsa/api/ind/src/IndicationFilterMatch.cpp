@@ -11,7 +11,10 @@
 #include "com/vantor/pelk/tirsa/api/Property.h"
 #include "com/vantor/pelk/tirsa/api/PropertySet.h"
 #include "com/vantor/pelk/tirsa/api/Session.h"
+#include "com/vantor/pelk/tirsa/api/CIM_System.h"
 #include "com/vantor/pelk/tirsa/api/filt/cql/CqlFilterFactory.h"
+#include "com/vantor/pelk/tirsa/api/ind/IndicationFilter.h"
+#include "com/vantor/pelk/tirsa/api/ind/internal/SubscriptionEnds.h"
 
 namespace com::vantor::pelk::tirsa::api::ind {
 
@@ -119,6 +122,11 @@ IndicationFilterMatch& IndicationFilterMatch::addFilter(const String& q, const S
 {
     NamedValueSet* values = new NamedValueSet(true);
     IndicationNamedValueSet pair(ClassType_IndicationFilter, CI_AutoPtr_U<NamedValueSet>(values));
+    // The filter class needs its four keys to make an instance.
+    for (const auto& key : internal::endKeys(session, bexl::mem::ConstRcoRef<CIM_System>(),
+                                             IndicationFilter::classDef().getName(),
+                                             "IndicationFilterMatch-" + std::to_string(filters.size())))
+        values->add(key.first, key.second, false);
     values->add(pn_Query, Value(q, Type::TYPE_STRING), false);
     values->add(pn_QueryLanguage, Value(lang.empty() ? getQueryLanguageDefault() : lang, Type::TYPE_STRING),
                 false);

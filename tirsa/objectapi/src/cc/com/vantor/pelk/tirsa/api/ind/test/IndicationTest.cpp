@@ -1063,6 +1063,18 @@ TEST(IndicationFilterMatchTest, SubscriptionsFiltersAndCodes)
         m.addFilter(yes);
         EXPECT_TRUE(m.isSatisfied());
     }
+    // Filters made from query texts, the default language for an empty one.
+    {
+        Matcher m(f.session, indication);
+        m.setIndicationFactory(f.factory());
+        m.addFilter(reject, "").addFilter(accept, "");
+        EXPECT_TRUE(m.isSatisfied());
+        Matcher n(f.session, indication);
+        n.setIndicationFactory(f.factory());
+        n.addFilter(reject, "DMTF:CQL");
+        EXPECT_FALSE(n.isSatisfied());
+        EXPECT_EQ(uint32_t(M::Error_None | M::Error_NoMatch_Query), n.getErrorCodes());
+    }
     for (const api::InstanceRef& s : {no, yes})
         disable(s);
 }
