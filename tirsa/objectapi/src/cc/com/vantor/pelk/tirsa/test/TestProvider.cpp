@@ -27,7 +27,6 @@
 #include "com/vantor/pelk/tirsa/api/base/AssociationOps.h"
 #include "com/vantor/pelk/tirsa/api/base/SessionManager.h"
 #include "com/vantor/pelk/tirsa/api/base/StaticClassDefSession.h"
-#include "com/vantor/pelk/tirsa/api/core/ApiClassRegistrar.h"
 #include "com/vantor/pelk/tirsa/api/meta/ClassDef.h"
 #include "com/vantor/pelk/tirsa/api/meta/ClassRegistrar.h"
 #include "com/vantor/pelk/tirsa/api/meta/PropertyDef.h"
@@ -58,7 +57,7 @@ public:
           throwAfter(sin64_prop("throw.after", -1)),
           throwForeign(bool_prop("throw.foreign", false)),
           delayUs(unsigned_prop("delay.us", 0)), nested(bool_prop("nested", false)),
-          cacheFile(string_prop("cache.file")), apiClasses(bool_prop("api.classes", false))
+          cacheFile(string_prop("cache.file"))
     {
     }
 
@@ -70,7 +69,6 @@ public:
     const uint32_t delayUs;
     const bool nested;
     const std::string cacheFile;
-    const bool apiClasses;
 };
 
 // ---- class definitions
@@ -360,8 +358,6 @@ protected:
         regLists.push_back(diskList);
         regLists.push_back(otherList);
         regLists.push_back(filterList);
-        if (settings().apiClasses)
-            regLists.push_back(com::vantor::pelk::tirsa::api::core::ApiClassRegistrar::listHead());
     }
 
     // Counted: a query compiled for this session looks its classes up here.

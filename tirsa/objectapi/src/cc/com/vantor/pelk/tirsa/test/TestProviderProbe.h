@@ -21,8 +21,6 @@
 //   nested        the TST_Disk producer first enumerates TST_BigDisk through
 //                 the session and records whether that ran on the pool
 //   x.count       CIM_X items made by its producer (FilterClasses.h)
-//   api.classes   also serve the object layer's registered classes (the
-//                 generated views and the indication classes)
 //   cache.file    the session's cache file (default: a file named after the
 //                 process and session in TMPDIR or /tmp)
 #ifndef TIRSATEST_PROVIDER_TESTPROVIDERPROBE_H

@@ -55,7 +55,8 @@ provider::Probe& probe()
     return loaded->probe();
 }
 
-// A test-provider session with the registered classes and count CIM_X
+// A test-provider session (every session serves the object layer's
+// registered classes) with count CIM_X
 // items (Count 0..count-1, Name "item-<Count>").
 class Fixture {
 public:
@@ -63,7 +64,6 @@ public:
     {
         probe();
         tags["x.count"] = std::to_string(count);
-        tags["api.classes"] = "true";
         settings = provider::providerSettings(id, dir.file(id), tags);
         session = api::Session::getSession(id, settings);
         api::Session::InstanceIteratorRef all = session->getInstances(
