@@ -226,7 +226,7 @@ TEST(CqlQueryParser, PredicateTable)
         {"Count = ()", "Expected value expression not found"},
         {"Count = (f)", tree("EQ(Count,f)")},
         {"Tags[ 'x  y' ] = 1", tree("EQ(ARRAY,1:UINT64)")},
-        // Settled points: literals that do not read, and the nesting bound.
+        // Literals that do not read, and the nesting bound.
         {"Count = 18446744073709551615", tree("EQ(Count,18446744073709551615:UINT64)")},
         {"Count = 18446744073709551616", "E4:18446744073709551616: Numeric literal out of range"},
         {"Count = .", "E4:.: Malformed floating point literal"},
