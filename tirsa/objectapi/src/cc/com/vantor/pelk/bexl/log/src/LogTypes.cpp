@@ -108,14 +108,16 @@ String toString(int value)
 
 const String& getProcessName()
 {
-    static const String name = [] {
+    // Never destroyed: objects destroyed at exit still log, also when the
+    // first record was written after they were made.
+    static const String* const name = new String([] {
         try {
             return sys::System::getProcessPath(sys::System::EXECUTABLE_NAME_ONLY);
         } catch (const std::exception&) {
             return String();
         }
-    }();
-    return name;
+    }());
+    return *name;
 }
 
 int getProcessId()

@@ -82,20 +82,25 @@ TEST_F(AsyncCollectionTest, TheClassesAndTheSettingChooseTheWay)
         const api::ClassDef& cls;
         bool pooled;
         std::size_t count;
-        const char* trace;
+        std::vector<std::string> trace;
     } cases[] = {
-        {plain, disk, false, 3, "TRACE : Collecting root/tirsatest:TST_Disk synchronously."},
-        {async, disk, true, 3, "TRACE : Collecting root/tirsatest:TST_Disk asynchronously."},
-        {async, link, false, 2, "TRACE : Collecting root/tirsatest:TST_DiskLink synchronously."},
-        {async, api::Instance::classDef(), true, 5, "TRACE : Collecting :Instance asynchronously."},
+        {plain, disk, false, 3, {"TRACE : Collecting root/tirsatest:TST_Disk synchronously."}},
+        {async, disk, true, 3, {"TRACE : Collecting root/tirsatest:TST_Disk asynchronously."}},
+        {async, link, false, 2, {"TRACE : Collecting root/tirsatest:TST_DiskLink synchronously."}},
+        // With the one log control instance; the collectors of the object
+        // layer's filter and destination classes each read the subscriptions.
+        {async, api::Instance::classDef(), true, 6,
+         {"TRACE : Collecting :Instance asynchronously.",
+          "TRACE : Collecting :CIM_IndicationSubscription synchronously.",
+          "TRACE : Collecting :CIM_IndicationSubscription synchronously."}},
     };
     log.fresh();
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.trace);
+        SCOPED_TRACE(c.trace[0]);
         api::Session::InstanceIteratorRef it = c.session->getInstances(c.cls, api::PropertySet::EMPTY);
         EXPECT_EQ(c.pooled, pooled(it));
         EXPECT_EQ(c.count, drain(*it));
-        EXPECT_EQ(std::vector<std::string>{c.trace}, log.lines("TRACE : Collecting"));
+        EXPECT_EQ(c.trace, log.lines("TRACE : Collecting"));
     }
 }
 

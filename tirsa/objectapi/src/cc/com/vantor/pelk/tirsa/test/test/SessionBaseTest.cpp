@@ -237,7 +237,8 @@ TEST_F(SessionBaseTest, SearchingAllNamespacesAndRebuildingTheMap)
     EXPECT_EQ(nullptr, s->findClass("Only", false));
     api::Session::StringVector names{"kept"};
     s->getNamespaces(names);
-    EXPECT_EQ((api::Session::StringVector{"kept", "root/a", "root/b", "root/x"}), names);
+    // root/vantor: the object layer's own registered classes.
+    EXPECT_EQ((api::Session::StringVector{"kept", "root/a", "root/b", "root/vantor", "root/x"}), names);
 
     auto later = cls("root/z:Later", &api::Instance::classDef());
     lists.add(1, *later);
@@ -246,7 +247,7 @@ TEST_F(SessionBaseTest, SearchingAllNamespacesAndRebuildingTheMap)
     EXPECT_EQ(later.get(), s->findClass("root/z:Later")) << "the map is built again";
     api::Session::StringVector again;
     s->getNamespaces(again);
-    EXPECT_EQ((api::Session::StringVector{"root/a", "root/b", "root/x"}), again)
+    EXPECT_EQ((api::Session::StringVector{"root/a", "root/b", "root/vantor", "root/x"}), again)
         << "the namespaces of the first build stay";
 }
 
@@ -322,7 +323,8 @@ TEST_F(SessionBaseTest, CacheOperationsFindTheLibrarysSubscriptionClass)
     const api::InstanceRef inst = disk.newInstance(provider, keys, api::PropertySet::EMPTY);
     api::Session::StringVector none;
     s->getNamespaces(none);
-    EXPECT_TRUE(none.empty()) << "no class, no namespace";
+    EXPECT_EQ(api::Session::StringVector{"root/vantor"}, none)
+        << "no class of its own: the object layer's own classes' namespace only";
     EXPECT_EQ(&api::CIM_IndicationSubscription::classDef(),
               s->findClass(api::CIM_IndicationSubscription::CLASS_NAME, true));
     s->cacheInstance(inst, false, 0);
@@ -414,7 +416,8 @@ TEST_F(ProviderSession, EnumerationCoversTheSubclasses)
     EXPECT_EQ(2u, drain(*subs));
     api::Session::InstanceIteratorRef everything =
         session->getInstances(api::Instance::classDef(), api::PropertySet::EMPTY);
-    EXPECT_EQ(6u, drain(*everything));
+    // The six disks and the one instance of the object layer's log control class.
+    EXPECT_EQ(7u, drain(*everything));
 }
 
 TEST_F(ProviderSession, InstancesByName)

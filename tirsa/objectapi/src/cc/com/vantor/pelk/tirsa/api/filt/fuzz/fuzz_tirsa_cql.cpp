@@ -1,7 +1,9 @@
 // libFuzzer target over the CQL compiler: the input is a query text,
 // compiled for a fixed session of the object layer's test provider; a text
 // that compiles is evaluated on five fixed items. Every input must end in
-// a filter or the object layer's Exception.
+// a filter or the object layer's Exception. An input whose first byte is
+// 0x80 or above is a WQL filter query instead: the rest is rewritten as CQL
+// the way the indication queue rewrites it, then compiled and evaluated.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -16,6 +18,7 @@
 #include "com/vantor/pelk/tirsa/api/PropertySet.h"
 #include "com/vantor/pelk/tirsa/api/Session.h"
 #include "com/vantor/pelk/tirsa/api/filt/cql/CqlFilterFactory.h"
+#include "com/vantor/pelk/tirsa/api/ind/IndicationQueue.h"
 
 namespace {
 
@@ -79,6 +82,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static Fixture* fixture = new Fixture;
     Input in{fixture, std::string(reinterpret_cast<const char*>(data), size)};
+    if (size > 0 && data[0] >= 0x80) {
+        const std::string wql = in.query.substr(1);
+        in.query = com::vantor::pelk::tirsa::api::ind::translateWqlToCql(wql);
+        // The rewrite only inserts scopes: the original text stays in order.
+        if (in.query.size() < wql.size())
+            std::abort();
+    }
     pthread_attr_t attr;
     pthread_attr_init(&attr);
     pthread_attr_setstacksize(&attr, 2 * 1024 * 1024);
