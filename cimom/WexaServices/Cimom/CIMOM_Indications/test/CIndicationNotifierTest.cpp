@@ -209,7 +209,9 @@ TEST_F(LegacyNotifier, ALoopBackListenerThatHangsUpKeepsItsSubscriberAndTheRestO
     WXNSmrPtr<CSubscriber> s = queued("127.0.0.1", listener.port(), {"alpha", "bravo", "charlie"});
     {
         CIndicationNotifier notifier(held);
-        ASSERT_TRUE(eventually([&] { return listener.count() == 3; }));
+        // At the start of a full parallel run this has taken more than the
+        // usual ten seconds; what is checked is that all three arrive.
+        ASSERT_TRUE(eventually([&] { return listener.count() == 3; }, 30000));
     }
     std::vector<Request> requests = listener.requests();
     ASSERT_EQ(3u, requests.size());
