@@ -2,6 +2,9 @@
 // thread that polls them and tunes its interval, and the dump registry.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -398,4 +401,85 @@ TEST(TrackedVarDumpManager, DumpsMembersOfOneClass)
     EXPECT_EQ("", dumpClass("Other"));
     Dumpable again("delta", "Pool");
     EXPECT_EQ("Tracked variables for Pool\nvar delta\n", dumpClass("Pool"));
+}
+
+namespace {
+
+// Set by exitHook once the registry's exit shutdown is over and the
+// statics are about to go; read by SlowVariable.
+std::atomic<bool> exitBegun(false);
+std::atomic<bool> cycleStarted(false);
+std::atomic<bool> cycleOverlappedExit(false);
+
+// Its first poll takes 300 ms, long enough to be in progress when the
+// process exits.
+class SlowVariable : public CI_Track_Base_ {
+public:
+    SlowVariable() : CI_Track_Base_(0.0) { add(); }
+    ~SlowVariable() override { remove(); }
+
+protected:
+    void update() override
+    {
+        if (cycleStarted.exchange(true))
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        if (exitBegun.load())
+            cycleOverlappedExit = true;
+    }
+};
+
+SlowVariable* slow = nullptr;
+
+bool objectDeletedLogged()
+{
+    static unsigned int pos = 0;
+    CI_String item;
+    unsigned int missed = 0;
+    bool found = false;
+    while (CI_Exception_::getExceptionLogItem(pos, item, missed))
+        if (std::string(item.data(), item.length()).find("EOBJECTDELETED") != std::string::npos)
+            found = true;
+    return found;
+}
+
+// Registered before the registry exists, so it runs after the registry's
+// exit shutdown and before the library's statics are destroyed.
+void exitHook()
+{
+    bool retired = false;
+    try {
+        CI_ShutdownRegistry::std();
+    } catch (CI_ExError const& e) {
+        retired = e.getCode() == CI_EOBJECTDELETED;
+    }
+    if (!retired)
+        _exit(4);
+    exitBegun = true;
+    // A manager still polling would leave soon after; give it the time.
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    if (cycleOverlappedExit.load())
+        _exit(5);
+    if (objectDeletedLogged())
+        _exit(6);
+    delete slow;
+}
+
+}  // namespace
+
+// A process that exits while the manager polls: the registry's exit shutdown
+// waits for the cycle, so the manager neither polls nor logs once the
+// statics start going.
+TEST(TrackedVariableManager, ExitWaitsForThePollInProgress)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::atexit(&exitHook);
+            slow = new SlowVariable;
+            if (!eventually([] { return cycleStarted.load(); }))
+                _exit(7);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }

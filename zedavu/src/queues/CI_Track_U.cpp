@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "CI_Closure.h"
 #include "CI_Errors.h"
 #include "CI_Exception.h"
 #include "CI_HashSet_U.h"
@@ -41,6 +42,23 @@ CI_HashSet_U<CI_Track_Base_*>& trackedVars()
 
 // The running manager (its creator's reference), guarded by mu.
 CI_TrackedVarMgr_* trackedVarMgr = nullptr;
+
+// The process-wide shutdown registry, fetched once under mu. The pointer
+// stays usable after the registry retires at exit, when std() fails.
+CI_ShutdownRegistry* registry = nullptr;
+// Whether stopCycles is registered with it, guarded by mu.
+bool stopRegistered = false;
+
+// Seconds the registry gives stopCycles: one poll cycle at most.
+const unsigned kStopAllowance = 10;
+
+// Run by the registry's shutdown, which at exit comes before the statics are
+// destroyed: holding mu it waits out a cycle in progress, and no cycle starts
+// after it, so the manager only leaves from here on.
+void stopCycles()
+{
+    CI_Locked_ g(mu());
+}
 
 std::once_flag onceFlag;
 
@@ -118,7 +136,19 @@ void CI_Track_Base_::add()
     CI_Locked_ g(mu());
     trackedVars().add(this);
     try {
-        if (!CI_ShutdownRegistry::std()->isShuttingDown() && trackedVarMgr == nullptr) {
+        if (registry == nullptr)
+            registry = CI_ShutdownRegistry::std();
+        if (!registry->isShuttingDown() && trackedVarMgr == nullptr) {
+            if (!stopRegistered) {
+                CI_Closure* stop = new CI_Closure0(&stopCycles);
+                try {
+                    registry->insert(stop, CI_RelTime(kStopAllowance, 0));
+                } catch (...) {
+                    stop->detach();
+                    throw;
+                }
+                stopRegistered = true;
+            }
             CI_TrackedVarMgr_* m = new CI_TrackedVarMgr_();
             trackedVarMgr = m;
             try {
@@ -130,6 +160,8 @@ void CI_Track_Base_::add()
                 throw;
             }
         }
+    } catch (CI_ExWarningCI_EQUECLOSED const&) {
+        // Shutdown began since the registry was asked: no manager.
     } catch (CI_ExError const& e) {
         // At process exit the registry may already be gone.
         if (e.getCode() != CI_EOBJECTDELETED)
@@ -179,11 +211,19 @@ void CI_TrackedVarMgr_::run()
         }
     };
 
+    CI_ShutdownRegistry* reg;
+    {
+        CI_Locked_ g(mu());
+        reg = registry;
+    }
     try {
         for (;;) {
             CI_RelTime sleep(0, 0);
             {
                 CI_Locked_ g(mu());
+                // Past stopCycles the process may be destroying its statics.
+                if (reg->isShuttingDown())
+                    break;
                 CI_AbsTime start;
                 CI_HashSet_U<CI_Track_Base_*>& vars = trackedVars();
                 if (vars.isEmpty()) {
@@ -218,7 +258,7 @@ void CI_TrackedVarMgr_::run()
                 }
                 sleep = CI_Track_Base_::_sleep;
             }
-            if (CI_ShutdownRegistry::std()->timedWaitForShutdown(sleep))
+            if (reg->timedWaitForShutdown(sleep))
                 break;
         }
     } catch (...) {
