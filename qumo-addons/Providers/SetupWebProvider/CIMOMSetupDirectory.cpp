@@ -2,6 +2,8 @@
 // write service, the new domain node identifier and its reset page, and
 // the destruction of the directory with the security account files.
 #include <iostream>
+#include <cstring>
+#include <sys/stat.h>
 
 #include "CGUIDHelper.h"
 #include "CIMApi.h"
@@ -222,8 +224,19 @@ WXNString CIMOMSetup::_destroyDirectory(WXNString language, CIMOMI18N& strTable,
         const WXNString global =
             common.isNull() ? WXNString("PersistenceProvider/GlobalDir/SecurityGlobalAccounts.xml")
                             : common + "/Providers/PersistenceProvider/GlobalDir/SecurityGlobalAccounts.xml";
-        WXNPort::deleteFile(local.buffer());
-        WXNPort::deleteFile(global.buffer());
+        // A file that stays is named on the page: the reset did not finish.
+        for (const WXNString& file : {local, global}) {
+            struct stat status;
+            if (::lstat(file.buffer(), &status) != 0)
+                continue;
+            const int rc = WXNPort::deleteFile(file.buffer());
+            if (rc != 0) {
+                serverLog("qumo::CIMOMSetup::_destroyDirectory",
+                          "Could not remove " + file + ": " + strerror(rc));
+                result += WXNString(result.isNull() ? "" : " ") + "Could not remove " +
+                          webform::escape(file) + ": " + strerror(rc) + ".";
+            }
+        }
     } catch (...) {
         serverLog("qumo::CIMOMSetup::_destroyDirectory", "Exception handled removing files");
     }

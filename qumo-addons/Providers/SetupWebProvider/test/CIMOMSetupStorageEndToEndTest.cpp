@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -266,6 +267,22 @@ TEST(CIMOMSetupStorageEndToEnd, StoragePagesAgainstTheSubstituteProviders)
               r.body);
     for (const std::string& f : files)
         EXPECT_NE(0, access(f.c_str(), F_OK)) << f;
+    // A file that cannot be removed (here a directory in its place) is
+    // named, and the global file still goes.
+    plantFiles();
+    ASSERT_EQ(0, unlink(files[0].c_str()));
+    ASSERT_EQ(0, mkdir(files[0].c_str(), 0700));
+    cimomtest::writeFile(files[0] + "/keep", "x");
+    r = s.request("/qumosetup/resetall", admin, "resetall=Yes&SecurityToken=" + token);
+    EXPECT_EQ(HEAD_START + "<head><title>Destroy Security and Domain Information</title></head>\n<body>\n" +
+                  HELP + "Status of Destroy Security and Domain Information: <br><br>\n"
+                         "Could not get directory provider! Could not remove " + files[0] +
+                         ": Is a directory.\n" + footer(token),
+              r.body);
+    EXPECT_EQ(0, access(files[0].c_str(), F_OK));
+    EXPECT_NE(0, access(files[1].c_str(), F_OK));
+    ASSERT_EQ(0, unlink((files[0] + "/keep").c_str()));
+    ASSERT_EQ(0, rmdir(files[0].c_str()));
     // Over HTTP/1.0 the answer has no Connection header.
     r = s.request("/qumosetup/resetall", admin, "resetall=Yes&SecurityToken=" + token, "--http1.0");
     EXPECT_EQ(200, r.status);
