@@ -1,25 +1,26 @@
 // send of 10,000 creation indications over 100 enabled subscriptions whose
-// CQL filters each select one indication in ten (a range on the source
-// instance's Count), beside the server's query library answering the same
-// 100 WHERE clauses over the same 10,000 values as server instances.
+// CQL filters take four shapes on the source instance (equality on its
+// string key, a range on a uint32, LIKE on a string, ANY over a string
+// array, each ANDed with two further comparisons; about one pair in ten of
+// subscription and indication selected), beside the server's indication
+// filter statements matching the same 100 WHERE clauses against the same
+// 10,000 indications as server instances with their embedded SourceInstance.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
+#include "CQLQueryStatement.h"
+#include "CQLTestClasses.h"
 #include "CWexaBaseObject.h"
 #include "CWexaProperty.h"
 #include "CWexaType.h"
 #include "CWexaValue.h"
 #include "WXNLog.h"
-#include "WXNQL_DataTable.h"
-#include "WXNQL_InstanceSource.h"
-#include "WXNQL_Lexer.h"
-#include "WXNQL_Query.h"
-#include "WXNQL_SymbolTable.h"
-#include "WexaBaseException.h"
 #include "com/vantor/pelk/bexl/io/Properties.h"
 #include "com/vantor/pelk/tirsa/api/Instance.h"
 #include "com/vantor/pelk/tirsa/api/Property.h"
@@ -37,12 +38,36 @@ namespace ind = com::vantor::pelk::tirsa::api::ind;
 const unsigned kItems = 10000;
 const unsigned kSubscriptions = 100;
 
-// The clause of subscription j: 1,000 of the 10,000 Counts.
-std::string clause(const char* scope, unsigned j)
+const char* const kNamespace = "root/tirsatest";
+
+// The WHERE clause of subscription j; prefix names a source property. A key
+// equality selects one indication, so the other shapes select a little more
+// than one in ten, for about one in ten of all pairs.
+std::string clause(const std::string& prefix, unsigned j)
 {
-    const unsigned low = j * 90;
-    return std::string(scope) + "Count >= " + std::to_string(low) + " AND " + scope
-           + "Count < " + std::to_string(low + 1000);
+    const unsigned n = j / 4;
+    switch (j % 4) {
+    case 0:
+        return prefix + "Name = 'item-" + std::to_string(j * 97) + "' AND " + prefix
+               + "Count > 10 AND " + prefix + "Short < 65000";
+    case 1:
+        return prefix + "Count >= " + std::to_string(n * 360) + " AND " + prefix + "Count < "
+               + std::to_string(n * 360 + 1300) + " AND " + prefix + "Short < 65000 AND "
+               + prefix + "Name <> 'x'";
+    case 2:
+        return prefix + "Name LIKE 'item-" + std::to_string(n % 9 + 1) + "' AND " + prefix
+               + "Count > 10 AND " + prefix + "Short < 65000";
+    default:
+        return "ANY " + prefix + "Tags = 't" + std::to_string(n % 5) + "' AND " + prefix
+               + "Count >= " + std::to_string(n * 140) + " AND " + prefix + "Count < "
+               + std::to_string(n * 140 + 6500);
+    }
+}
+
+std::string query(unsigned j)
+{
+    return "SELECT * FROM CIM_InstCreation WHERE SourceInstance ISA CIM_X AND "
+           + clause("SourceInstance.CIM_X::", j);
 }
 
 class Counter : public ind::IndicationReceiver {
@@ -72,11 +97,8 @@ struct Layer {
             indications.push_back(factory->createInstCreation(item));
         }
         for (unsigned j = 0; j < kSubscriptions; ++j) {
-            api::InstanceRef filter = factory->createFilter(
-                "bench-" + std::to_string(j),
-                "SELECT * FROM CIM_InstCreation WHERE SourceInstance ISA CIM_X AND "
-                    + clause("SourceInstance.CIM_X::", j),
-                "DMTF:CQL", false);
+            api::InstanceRef filter =
+                factory->createFilter("bench-" + std::to_string(j), query(j), "DMTF:CQL", false);
             api::InstanceRef dest =
                 factory->createListenerDestination("bench-dest-" + std::to_string(j), counter.get());
             api::InstanceRef sub = factory->createSubscription(filter, dest);
@@ -97,20 +119,6 @@ Layer& layer()
     return *held;
 }
 
-void BM_SendOverSubscriptions(benchmark::State& state)
-{
-    Layer& l = layer();
-    for (auto _ : state) {
-        l.counter->n = 0;
-        for (const api::InstanceRef& i : l.indications)
-            dynamic_cast<ind::InstCreation&>(*i).send();
-        if (l.counter->n != long(kSubscriptions) * 1000)
-            state.SkipWithError(("wrong delivery count " + std::to_string(l.counter->n)).c_str());
-    }
-    state.counters["deliveries"] = double(kSubscriptions) * 1000;
-}
-BENCHMARK(BM_SendOverSubscriptions)->Unit(benchmark::kMillisecond);
-
 class NullLog : public qumo::log::ILogDestination {
 public:
     void log(const char*, Severity, uint32_t, const char*) override {}
@@ -121,73 +129,127 @@ public:
 typedef WXNSmrPtr<IWexaObject> Obj;
 typedef WXNSmrPtr<IWexaValue> WValue;
 
-// The source instances' Name and Count as server instances of A.
-class Server : public WXNQL_InstanceSource {
-public:
-    Server() : list(new WXNValSlist<Obj>())
+WXNSmrPtr<IWexaType> stringArray()
+{
+    return WXNSmrPtr<IWexaType>(new CWexaType("string", true, false, true, false, false));
+}
+
+Obj object(const char* className, const WXNString& key,
+           const WXNSmrPtr<CWexaBaseObject::PropertyList>& p)
+{
+    return Obj(new CWexaBaseObject(kNamespace, className, key, p));
+}
+
+// The classes the statements are checked against, the 100 validated
+// statements and the indications as server instances of CIM_InstCreation.
+struct Server {
+    Server()
     {
         WXNLog::Initialize(WXNLog::CIMOMLOG, new NullLog(), "indbench");
+        cqltest::Repository* r = new cqltest::Repository();
+        r->add(kNamespace, "CIM_ManagedElement").property("Caption", CWexaType::string);
+        r->add(kNamespace, "CIM_X", "CIM_ManagedElement")
+            .property("Name", CWexaType::string)
+            .property("Count", CWexaType::uint32)
+            .property("Short", CWexaType::uint16)
+            .property("Tags", stringArray());
+        r->add(kNamespace, "CIM_A", "CIM_X");
+        r->add(kNamespace, "CIM_B", "CIM_X");
+        r->add(kNamespace, "CIM_Indication").property("IndicationIdentifier", CWexaType::string);
+        r->add(kNamespace, "CIM_InstIndication", "CIM_Indication")
+            .property("SourceInstance", CWexaType::string);
+        r->add(kNamespace, "CIM_InstCreation", "CIM_InstIndication");
+        repository.reset(new cqltest::InstalledRepository(r));
+        for (unsigned j = 0; j < kSubscriptions; ++j) {
+            statements.emplace_back(new CQLQueryStatement("DMTF:CQL", query(j).c_str(), kNamespace,
+                                                          kNamespace));
+            if (statements.back()->validate() != QUERY_VALIDATE_SUCCESS)
+                throw std::runtime_error("invalid statement: " + query(j));
+        }
         for (const api::InstanceRef& item : layer().items) {
             WXNSmrPtr<CWexaBaseObject::PropertyList> p(new CWexaBaseObject::PropertyList());
             const std::string& name = item->getProperty("Name").getValue().getString();
+            const uint32_t count = item->getProperty("Count").getValue().getUint32();
             p->append(WXNSmrPtr<IWexaProperty>(
                 new CWexaProperty("Name", WValue(new CWexaValue(WXNString(name.c_str()))), true)));
             p->append(WXNSmrPtr<IWexaProperty>(new CWexaProperty(
-                "Count",
-                WValue(new CWexaValue(item->getProperty("Count").getValue().getUint32(), CWexaType::uint32)),
+                "Count", WValue(new CWexaValue(count, CWexaType::uint32)), false)));
+            p->append(WXNSmrPtr<IWexaProperty>(new CWexaProperty(
+                "Short",
+                WValue(new CWexaValue(item->getProperty("Short").getValue().getUint16(),
+                                      CWexaType::uint16)),
                 false)));
-            list->append(Obj(new CWexaBaseObject("root/bench", "A", WXNString(name.c_str()), p)));
+            WXNSmrPtr<WXNValSlist<WValue>> tags(new WXNValSlist<WValue>());
+            for (const api::Value& t : item->getProperty("Tags").getValue().getArray())
+                tags->append(WValue(new CWexaValue(WXNString(t.getString().c_str()))));
+            p->append(WXNSmrPtr<IWexaProperty>(
+                new CWexaProperty("Tags", WValue(new CWexaValue(tags, CWexaType::string)), false)));
+            // The test provider's classes of item i.
+            const char* cls = count % 5 == 3 ? "CIM_A" : count % 5 == 4 ? "CIM_B" : "CIM_X";
+            const Obj source = object(cls, WXNString(name.c_str()), p);
+            WXNSmrPtr<CWexaBaseObject::PropertyList> q(new CWexaBaseObject::PropertyList());
+            const WXNString id = WXNString::itoa(count, 10);
+            q->append(WXNSmrPtr<IWexaProperty>(
+                new CWexaProperty("IndicationIdentifier", WValue(new CWexaValue(id)), true)));
+            q->append(WXNSmrPtr<IWexaProperty>(
+                new CWexaProperty("SourceInstance", WValue(new CWexaValue(source)), false)));
+            indications.push_back(object("CIM_InstCreation", id, q));
         }
     }
-    WXNSmrPtr<IWexaClass> getClass(const WXNString&, const WXNString&) override
+    long matches() const
     {
-        return WXNSmrPtr<IWexaClass>();
+        long n = 0;
+        for (const Obj& i : indications)
+            for (const auto& s : statements)
+                n += s->isMatch(i, kNamespace) ? 1 : 0;
+        return n;
     }
-    InstanceList enumerateInstances(const WXNString&, const WXNString&, const PropertyList&,
-                                    const WXNString&, const WXNString&) override
-    {
-        return InstanceList(new WXNValSlist<Obj>(*list));
-    }
-    InstanceList associators(const WXNString&, const WXNSmrPtr<IWexaInstanceName>&, const WXNString&,
-                             const WXNString&, const PropertyList&) override
-    {
-        return InstanceList(new WXNValSlist<Obj>());
-    }
-    Obj getInstance(const WXNString&, const WXNSmrPtr<IWexaInstanceName>&, const PropertyList&) override
-    {
-        return Obj();
-    }
-    InstanceList list;
+    std::unique_ptr<cqltest::InstalledRepository> repository;
+    std::vector<std::unique_ptr<CQLQueryStatement>> statements;
+    std::vector<Obj> indications;
 };
 
-void BM_QueryLibrarySameClauses(benchmark::State& state)
+Server& server()
 {
-    static Server* server = new Server;
-    std::vector<WXNString> queries;
-    for (unsigned j = 0; j < kSubscriptions; ++j)
-        queries.push_back(WXNString(("SELECT * FROM A WHERE " + clause("A.", j)).c_str()));
-    for (auto _ : state) {
-        std::size_t rows = 0;
-        try {
-            for (const WXNString& query : queries) {
-                WXNQL_SymbolTable symbols(nullptr);
-                symbols.setInstanceSource(server);
-                WXNQL_Lexer lexer(query, false);
-                WXNSmrPtr<WXNQL_Executable> statement =
-                    WXNQL_Query::parse(symbols, lexer, true, query, "CQL", "root/bench");
-                WXNSmrPtr<WXNQL_DataTable> table(new WXNQL_DataTable());
-                statement->execute(symbols, table, nullptr, "root/bench");
-                rows += table->getRowCount();
-            }
-        } catch (const WexaBaseException& e) {
-            state.SkipWithError(std::string(e.getMessage().data() ? e.getMessage().data() : "").c_str());
-            break;
-        }
-        if (rows != std::size_t(kSubscriptions) * 1000)
-            state.SkipWithError(("wrong row count " + std::to_string(rows)).c_str());
-    }
-    state.counters["rows"] = double(kSubscriptions) * 1000;
+    static Server* held = new Server;
+    return *held;
 }
-BENCHMARK(BM_QueryLibrarySameClauses)->Unit(benchmark::kMillisecond);
+
+// What the server's statements select; the object layer must deliver as many.
+long expectedDeliveries()
+{
+    static const long n = server().matches();
+    return n;
+}
+
+void BM_SendOverSubscriptions(benchmark::State& state)
+{
+    Layer& l = layer();
+    const long want = expectedDeliveries();
+    for (auto _ : state) {
+        l.counter->n = 0;
+        for (const api::InstanceRef& i : l.indications)
+            dynamic_cast<ind::InstCreation&>(*i).send();
+        if (l.counter->n != want)
+            state.SkipWithError(("wrong delivery count " + std::to_string(l.counter->n) + ", not "
+                                 + std::to_string(want))
+                                    .c_str());
+    }
+    state.counters["deliveries"] = double(want);
+}
+BENCHMARK(BM_SendOverSubscriptions)->Unit(benchmark::kMillisecond);
+
+void BM_ServerStatementsSameClauses(benchmark::State& state)
+{
+    const Server& s = server();
+    const long want = expectedDeliveries();
+    for (auto _ : state) {
+        const long n = s.matches();
+        if (n != want)
+            state.SkipWithError(("wrong match count " + std::to_string(n)).c_str());
+    }
+    state.counters["matches"] = double(want);
+}
+BENCHMARK(BM_ServerStatementsSameClauses)->Unit(benchmark::kMillisecond);
 
 }  // namespace
