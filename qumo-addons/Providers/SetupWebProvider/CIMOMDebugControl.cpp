@@ -8,6 +8,7 @@
 
 #include "CIMOMDebug.h"
 #include "CIMOMDebugSupport.h"
+#include "CIMOMDirectoryHelper.h"
 #include "SetupWebForm.h"
 #include "WXNGenericHTTPOStream.h"
 #include "WXNHTTPRequest.h"
@@ -39,12 +40,8 @@ void sendFinal(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const WXNStr
 // first that could not be removed.
 WXNString removeAccountFiles()
 {
-    const WXNString common = debugsite::commonDir();
-    const WXNString files[] = {
-        common.isNull() ? WXNString("SecurityProvider/SecurityLocalAccounts.xml")
-                        : common + "/Providers/SecurityProvider/SecurityLocalAccounts.xml",
-        common.isNull() ? WXNString("PersistenceProvider/GlobalDir/SecurityGlobalAccounts.xml")
-                        : common + "/Providers/PersistenceProvider/GlobalDir/SecurityGlobalAccounts.xml"};
+    WXNString files[2];
+    CIMOMDirectoryHelper::accountFiles(debugsite::commonDir(), files[0], files[1]);
     WXNString removed;
     WXNString failed;
     for (const WXNString& file : files) {

@@ -41,3 +41,11 @@ bool CIMOMDirectoryHelper::hasClientData()
 {
     return false;
 }
+
+void CIMOMDirectoryHelper::accountFiles(const WXNString& common, WXNString& local, WXNString& global)
+{
+    local = common.isNull() ? WXNString("SecurityProvider/SecurityLocalAccounts.xml")
+                            : common + "/Providers/SecurityProvider/SecurityLocalAccounts.xml";
+    global = common.isNull() ? WXNString("PersistenceProvider/GlobalDir/SecurityGlobalAccounts.xml")
+                             : common + "/Providers/PersistenceProvider/GlobalDir/SecurityGlobalAccounts.xml";
+}

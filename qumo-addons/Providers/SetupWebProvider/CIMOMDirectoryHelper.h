@@ -20,6 +20,9 @@ public:
     static int numberOfSystemsInDomain();
     static WXNSmrPtr<IWexaValue> destroyLocalDirectoryClientData();
     static bool hasClientData();
+    // The storage system's local and global account files under the common
+    // directory, or relative names when none is set; the resets remove them.
+    static void accountFiles(const WXNString& common, WXNString& local, WXNString& global);
 
 private:
     CIMOMDirectoryHelper() = delete;

@@ -218,12 +218,8 @@ WXNString CIMOMSetup::_destroyDirectory(WXNString language, CIMOMI18N& strTable,
         WXNString common;
         QumoConfigManager::getInstance()->getString("QUMO", "CommonDir", common);
         QumoConfigManager::cvtToAbsolutePath(common);
-        const WXNString local = common.isNull()
-                                    ? WXNString("SecurityProvider/SecurityLocalAccounts.xml")
-                                    : common + "/Providers/SecurityProvider/SecurityLocalAccounts.xml";
-        const WXNString global =
-            common.isNull() ? WXNString("PersistenceProvider/GlobalDir/SecurityGlobalAccounts.xml")
-                            : common + "/Providers/PersistenceProvider/GlobalDir/SecurityGlobalAccounts.xml";
+        WXNString local, global;
+        CIMOMDirectoryHelper::accountFiles(common, local, global);
         // A file that stays is named on the page: the reset did not finish.
         for (const WXNString& file : {local, global}) {
             struct stat status;
