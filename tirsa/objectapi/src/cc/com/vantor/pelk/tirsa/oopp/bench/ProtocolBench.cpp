@@ -67,7 +67,8 @@ const api::ClassDef& volume()
 struct Fixture {
     api::SessionRef session{new tirsatest::FixtureSession({&volume()})};
     std::vector<api::InstanceRef> instances;
-    tcp::TcpAcceptor acceptor = tcp::TcpMechanism::makeAcceptor(tcp::TcpAddress("127.0.0.1", 0));
+    tcp::ConnectionSecretRef secret = tcp::ConnectionSecret::generate();
+    tcp::TcpAcceptor acceptor = tcp::TcpMechanism::makeAcceptor(tcp::TcpAddress("127.0.0.1", 0), secret);
     std::unique_ptr<tcp::TcpMessageStream> out;
     std::unique_ptr<tcp::TcpMessageStream> in;
 
@@ -105,7 +106,7 @@ struct Fixture {
             instances.push_back(api::InstanceRef(new tirsatest::FixtureInstance(session.get(), c, p)));
         }
         acceptor.open();
-        tcp::TcpConnector connector = tcp::TcpMechanism::makeConnector(acceptor.getAddress());
+        tcp::TcpConnector connector = tcp::TcpMechanism::makeConnector(acceptor.getAddress(), secret);
         out.reset(new tcp::TcpMessageStream(connector.connect()));
         in.reset(new tcp::TcpMessageStream(acceptor.accept()));
     }

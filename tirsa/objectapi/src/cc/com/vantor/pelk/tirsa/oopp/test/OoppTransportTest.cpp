@@ -45,17 +45,20 @@ const std::string PARSE_FAILED =
     "instance document parsing failed";
 
 ::testing::Environment* const runtime = ::testing::AddGlobalTestEnvironment(new oopptest::XmlRuntime);
+// Both ends of every connection here carry it; the peer program reads it
+// from its standard input.
+const tcp::ConnectionSecretRef SECRET = tcp::ConnectionSecret::generate();
 using oopptest::failure;
 
 // A listener on 127.0.0.1 with a port the system chose.
 struct Listener {
-    tcp::TcpAcceptor acceptor = tcp::TcpMechanism::makeAcceptor(tcp::TcpAddress("127.0.0.1", 0));
+    tcp::TcpAcceptor acceptor = tcp::TcpMechanism::makeAcceptor(tcp::TcpAddress("127.0.0.1", 0), SECRET);
     Listener() { acceptor.open(); }
     ~Listener() { acceptor.close(); }
     int port() const { return acceptor.getAddress().getPort(); }
     tcp::TcpStream connect() const
     {
-        return tcp::TcpMechanism::makeConnector(tcp::TcpAddress("127.0.0.1", port())).connect();
+        return tcp::TcpMechanism::makeConnector(tcp::TcpAddress("127.0.0.1", port()), SECRET).connect();
     }
 };
 
@@ -101,7 +104,9 @@ std::string peerProgram()
 void startPeer(Child& child, const std::string& mode, int port)
 {
     int fds[2];
+    int in[2];
     ASSERT_EQ(0, ::pipe(fds));
+    ASSERT_EQ(0, ::pipe(in));
     const std::string program = peerProgram();
     const std::string portText = std::to_string(port);
     child.pid = ::fork();
@@ -109,12 +114,18 @@ void startPeer(Child& child, const std::string& mode, int port)
     if (child.pid == 0) {
         unblockSignals();
         ::dup2(fds[1], 1);
+        ::dup2(in[0], 0);
         ::close(fds[0]);
         ::close(fds[1]);
+        ::close(in[0]);
+        ::close(in[1]);
         ::execl(program.c_str(), program.c_str(), mode.c_str(), portText.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
     ::close(fds[1]);
+    ::close(in[0]);
+    SECRET->writeLine(in[1]);
+    ::close(in[1]);
     child.out = fds[0];
 }
 
@@ -183,7 +194,7 @@ TEST(OoppFraming, AddressesAndClosingAListener)
     EXPECT_FALSE(tcp::TcpAddress().hasHost() || tcp::TcpAddress().hasPort());
 
     // close() from another thread ends a waiting accept().
-    tcp::TcpAcceptor acceptor = tcp::TcpMechanism::makeAcceptor(tcp::TcpAddress("127.0.0.1", 0));
+    tcp::TcpAcceptor acceptor = tcp::TcpMechanism::makeAcceptor(tcp::TcpAddress("127.0.0.1", 0), SECRET);
     EXPECT_EQ(0, acceptor.getAddress().getPort());
     acceptor.open();
     EXPECT_NE(0, acceptor.getAddress().getPort());

@@ -1,6 +1,6 @@
-// The other process of the transport tests. It connects to the port it is
-// given and sends protocol documents through the TCP handles and the
-// message framing:
+// The other process of the transport tests. It reads the connection secret
+// from its standard input, connects to the port it is given and sends
+// protocol documents through the TCP handles and the message framing:
 //   documents  every test document, then it closes;
 //   trace      one document, written with TRACE on before the first write;
 //   large      half of a large document, then "h" on standard output, then
@@ -50,7 +50,9 @@ int main(int argc, char** argv)
     int rc = 0;
     try {
         OoppXmlOps ops;
-        tcp::TcpConnector connector = tcp::TcpMechanism::makeConnector(tcp::TcpAddress("127.0.0.1", std::atoi(argv[2])));
+        const tcp::ConnectionSecretRef secret = tcp::ConnectionSecret::readLine(0);
+        tcp::TcpConnector connector =
+            tcp::TcpMechanism::makeConnector(tcp::TcpAddress("127.0.0.1", std::atoi(argv[2])), secret);
         tcp::TcpMessageStream stream(connector.connect());
         std::string text;
         if (mode == "documents") {

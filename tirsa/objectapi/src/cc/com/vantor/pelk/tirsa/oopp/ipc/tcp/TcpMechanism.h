@@ -1,11 +1,14 @@
 // com::vantor::pelk::tirsa::oopp::ipc::tcp::TcpMechanism: makes the TCP
 // endpoints, each over a fresh implementation on the class library's
-// flows. Nothing is opened here.
+// flows. Nothing is opened here. Both ends carry the connection secret:
+// the connector sends it first on every connection, the acceptor admits
+// only connections that present it.
 #ifndef COM_VANTOR_PELK_TIRSA_OOPP_IPC_TCP_TCPMECHANISM_H
 #define COM_VANTOR_PELK_TIRSA_OOPP_IPC_TCP_TCPMECHANISM_H
 
 #include "com/vantor/pelk/tirsa/oopp/ipc/tcp/TcpAcceptor.h"
 #include "com/vantor/pelk/tirsa/oopp/ipc/tcp/TcpAddress.h"
+#include "com/vantor/pelk/tirsa/oopp/ipc/tcp/ConnectionSecret.h"
 #include "com/vantor/pelk/tirsa/oopp/ipc/tcp/TcpConnector.h"
 #include "com/vantor/pelk/tirsa/oopp/ipc/tcp/TcpStream.h"
 
@@ -18,8 +21,8 @@ public:
     typedef TcpConnector ConnectorType;
     typedef TcpAcceptor AcceptorType;
 
-    static TcpConnector makeConnector(const TcpAddress& address);
-    static TcpAcceptor makeAcceptor(const TcpAddress& address);
+    static TcpConnector makeConnector(const TcpAddress& address, const ConnectionSecretRef& secret);
+    static TcpAcceptor makeAcceptor(const TcpAddress& address, const ConnectionSecretRef& secret);
 };
 
 }  // namespace com::vantor::pelk::tirsa::oopp::ipc::tcp

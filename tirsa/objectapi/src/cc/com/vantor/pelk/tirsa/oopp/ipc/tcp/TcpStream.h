@@ -21,6 +21,13 @@ public:
     virtual bool closed() const = 0;
     virtual std::size_t recv(char* buffer, std::size_t n) = 0;
     virtual std::size_t send(const char* bytes, std::size_t n) = 0;
+    // Accepted connections: takes the peer's secret on first use and says
+    // whether it was the right one (a wrong or late one closes the
+    // connection). Connections this process opened are admitted.
+    virtual bool admitted() { return true; }
+    // Reads after this give up once the milliseconds have passed, counted
+    // from now (IpcException); 0 lifts the limit.
+    virtual void setReadDeadline(unsigned milliseconds) { (void)milliseconds; }
 };
 
 class TcpStream : public Stream {
@@ -40,6 +47,8 @@ public:
     bool closed() const override { return impl->closed(); }
     std::size_t recv(char* buffer, std::size_t n) override { return impl->recv(buffer, n); }
     std::size_t send(const char* bytes, std::size_t n) override { return impl->send(bytes, n); }
+    bool admitted() { return impl->admitted(); }
+    void setReadDeadline(unsigned milliseconds) { impl->setReadDeadline(milliseconds); }
 
 private:
     bexl::mem::RcoRef<TcpStreamImpl> impl;

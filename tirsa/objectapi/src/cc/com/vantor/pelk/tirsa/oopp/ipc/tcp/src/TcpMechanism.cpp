@@ -5,14 +5,14 @@
 
 namespace com::vantor::pelk::tirsa::oopp::ipc::tcp {
 
-TcpConnector TcpMechanism::makeConnector(const TcpAddress& address)
+TcpConnector TcpMechanism::makeConnector(const TcpAddress& address, const ConnectionSecretRef& secret)
 {
-    return TcpConnector(address, bexl::mem::RcoRef<TcpConnectorImpl>(new urt::UrtTcpConnector(address)));
+    return TcpConnector(address, bexl::mem::RcoRef<TcpConnectorImpl>(new urt::UrtTcpConnector(address, secret)));
 }
 
-TcpAcceptor TcpMechanism::makeAcceptor(const TcpAddress& address)
+TcpAcceptor TcpMechanism::makeAcceptor(const TcpAddress& address, const ConnectionSecretRef& secret)
 {
-    return TcpAcceptor(address, bexl::mem::RcoRef<TcpAcceptorImpl>(new urt::UrtTcpAcceptor(address)));
+    return TcpAcceptor(address, bexl::mem::RcoRef<TcpAcceptorImpl>(new urt::UrtTcpAcceptor(address, secret)));
 }
 
 }  // namespace com::vantor::pelk::tirsa::oopp::ipc::tcp

@@ -21,6 +21,8 @@ UrtTcpConnector::~UrtTcpConnector() = default;
 TcpStream UrtTcpConnector::connect()
 {
     bl::Module& module = ::com_vantor_pelk_bexl_log_module;
+    if (!secret)
+        throw IpcException("no connection secret");
     std::string errors;
     // One attempt at once, then one after each pause.
     for (int pause = FIRST_PAUSE;; pause *= 2) {
@@ -31,6 +33,7 @@ TcpStream UrtTcpConnector::connect()
             tcp->insertBelow(head.get(), CI_Flow_U::NONE);
             tcp->open();
             tcp->name(CI_String("UrtTcpConnector Client Connected Flow"));
+            head->write(secret->message(), ConnectionSecret::MESSAGE);
             return TcpStream(bexl::mem::RcoRef<TcpStreamImpl>(new UrtTcpStream(head.release())));
         } catch (const CI_Exception_& e) {
             const std::string text = flowError(e);

@@ -3,12 +3,19 @@
 #include "CI_Exception.h"
 #include "CI_FlowPhysical_U.h"
 #include "CI_Flow_U.h"
+#include "CI_Time.h"
 #include "com/vantor/pelk/tirsa/oopp/ipc/IpcException.h"
 #include "com/vantor/pelk/tirsa/oopp/ipc/tcp/src/urt/UrtFlows.h"
+#include "com/vantor/pelk/tirsa/oopp/req/src/OoppLog.h"
 
 namespace com::vantor::pelk::tirsa::oopp::ipc::tcp::urt {
 
 UrtTcpStream::UrtTcpStream(CI_FlowHead_U* head) : flow(head) {}
+
+UrtTcpStream::UrtTcpStream(CI_FlowHead_U* head, const ConnectionSecretRef& s, int p)
+    : admission(Pending), secret(s), port(p), flow(head)
+{
+}
 
 UrtTcpStream::~UrtTcpStream() = default;
 
@@ -45,8 +52,68 @@ bool UrtTcpStream::closed() const
     return !p || !p->isOpen();
 }
 
+bool UrtTcpStream::admitted()
+{
+    if (admission == Pending)
+        admission = admit() ? Admitted : Rejected;
+    return admission == Admitted;
+}
+
+bool UrtTcpStream::admit()
+{
+    char got[ConnectionSecret::MESSAGE];
+    std::size_t have = 0;
+    bool ok = false;
+    try {
+        setReadDeadline(ConnectionSecret::ADMIT_TIMEOUT);
+        // Exactly the secret's message: the document behind it stays unread.
+        while (have < sizeof got) {
+            const std::size_t n = flow->read(got + have, sizeof got - have);
+            if (n == 0)
+                break;
+            have += n;
+        }
+        ok = secret->matches(got, have);
+        setReadDeadline(0);
+    } catch (const CI_Exception_&) {
+        ok = false;
+    }
+    wipe(got, sizeof got);
+    secret.clear();
+    if (!ok)
+        reject();
+    return ok;
+}
+
+void UrtTcpStream::reject()
+{
+    OOPP_LOG(WARNING, "rejected connection without a valid secret on port " << port);
+    try {
+        close();
+    } catch (const std::exception&) {
+    }
+}
+
+void UrtTcpStream::setReadDeadline(unsigned milliseconds)
+{
+    try {
+        CI_FlowPhysical_U* p = physical();
+        if (!p)
+            return;
+        if (milliseconds == 0)
+            p->setDeadman(CI_Time::endOfTime());
+        else
+            p->setDeadman(CI_AbsTime(CI_RelTime(static_cast<int32_t>(milliseconds / 1000),
+                                                static_cast<int32_t>(milliseconds % 1000) * 1000000)));
+    } catch (const CI_Exception_& e) {
+        throw IpcException(flowError(e));
+    }
+}
+
 std::size_t UrtTcpStream::recv(char* buffer, std::size_t n)
 {
+    if (!admitted())
+        return 0;
     try {
         return flow->read(buffer, n);
     } catch (const CI_ExErrorCI_EFLOWCLOSED&) {
@@ -58,6 +125,8 @@ std::size_t UrtTcpStream::recv(char* buffer, std::size_t n)
 
 std::size_t UrtTcpStream::send(const char* bytes, std::size_t n)
 {
+    if (!admitted())
+        throw IpcException("connection not admitted");
     try {
         flow->write(bytes, n);
         return n;

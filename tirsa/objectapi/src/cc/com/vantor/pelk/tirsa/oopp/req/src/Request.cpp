@@ -1,0 +1,145 @@
+#include "com/vantor/pelk/tirsa/oopp/req/Request.h"
+
+#include <sstream>
+
+#include "dv_si_mutex.h"
+#include "com/vantor/pelk/tirsa/api/Transaction.h"
+#include "com/vantor/pelk/tirsa/oopp/OOPPSession.h"
+#include "com/vantor/pelk/tirsa/oopp/SessionProxy.h"
+#include "com/vantor/pelk/tirsa/oopp/SoftwareException.h"
+#include "com/vantor/pelk/tirsa/oopp/ipc/IpcException.h"
+#include "com/vantor/pelk/tirsa/oopp/req/src/OoppLog.h"
+
+namespace com::vantor::pelk::tirsa::oopp::req {
+
+namespace v1 = xml::v1;
+
+const char* const NAMESPACE_NAME = "com.vantor.pelk.tirsa.oopp.req";
+
+namespace {
+
+si_atomic_t& req_counter()
+{
+    static si_atomic_t counter = 0;
+    return counter;
+}
+
+}  // namespace
+
+Request::Request(const OOPPSessionRef& s) : oopp_session(s) {}
+
+Request::~Request() noexcept = default;
+
+std::string Request::getId() const
+{
+    return "Request";
+}
+
+void Request::compose(v1::req_type&) {}
+
+bool Request::decompose(const v1::rsp_type&)
+{
+    return false;
+}
+
+void Request::setProviderId(const std::string& id)
+{
+    providerId = id;
+}
+
+void Request::setSessionProxy(const SessionProxyRef& proxy)
+{
+    session = proxy;
+}
+
+const SessionProxyRef& Request::getSessionProxy() const
+{
+    return session;
+}
+
+const OOPPSessionRef& Request::getOOPPSession() const
+{
+    return oopp_session;
+}
+
+int64_t Request::requestId()
+{
+    return static_cast<int64_t>(static_cast<uint32_t>(dv_si_atomic_increment(&req_counter())));
+}
+
+void Request::set_tgt(v1::req_type& req) const
+{
+    if (!providerId.empty())
+        req.tgt(providerId);
+}
+
+void Request::set_trns(v1::req_type& req) const
+{
+    if (!session || !session->supportsTransactions())
+        return;
+    api::Transaction::TransactionRef t =
+        session->getTransaction(api::Transaction::Argument(api::Transaction::Flag_Get));
+    if (!t || t->getState() == api::Transaction::State_Ended)
+        return;
+    v1::trns_type trns;
+    const api::Transaction::ConstOperationRef& op = t->getRequestOperation();
+    if (!!op)
+        convertProperties(op->getProperties(), trns.prop());
+    trns.id(t->name());
+    req.trns(trns);
+}
+
+v1::rsp_type Request::get_rsp(const std::string& text) const
+{
+    std::unique_ptr<v1::oopp_type> root;
+    deserialize(text, root);
+    if (!root->rsp().present())
+        throw SoftwareException("unexpected incoming oopp-xml message. no response found");
+    v1::rsp_type rsp(root->rsp().get());
+    if (rsp.fail()) {
+        if (rsp.exp().present())
+            convertException(rsp.exp().get()).raise();
+        OOPP_LOG(WARNING, "failure reply " << rsp.id() << " to request " << rsp.req()
+                                           << " carries no exception");
+        throw SoftwareException("Request failed but no exception supplied");
+    }
+    return rsp;
+}
+
+void Request::run()
+{
+    const int64_t n = requestId();
+    v1::req_type req(n);
+    compose(req);
+    set_tgt(req);
+    set_trns(req);
+    v1::oopp_type root;
+    root.ver("1.0");
+    root.tirsaver("4.0");
+    root.req(req);
+    std::string text;
+    serialize(root, text);
+    OOPP_LOG(TRACE, "sending request:\n\n" << traceDocument(text) << "\n");
+    msg_stream.send(text);
+    for (;;) {
+        std::string reply;
+        const bool complete = msg_stream.recv(reply);
+        // A reply cut short, or none: the peer has gone before the last one.
+        if (!complete || (reply.empty() && msg_stream.closed()))
+            throw ipc::IpcException("connection closed before the last reply");
+        OOPP_LOG(TRACE, "received response:\n\n" << traceDocument(reply) << "\n");
+        if (!decompose(get_rsp(reply)))
+            break;
+    }
+    msg_stream.getStream().close();
+    if (traceOn() && !decomposed_insts.empty()) {
+        std::ostringstream all;
+        for (const api::InstanceRef& i : decomposed_insts) {
+            i->displayFormatted(all, "\t");
+            all << "\n";
+        }
+        OOPP_LOG(TRACE, "decomposed instances[" << decomposed_insts.size() << "]:\n" << all.str());
+    }
+}
+
+}  // namespace com::vantor::pelk::tirsa::oopp::req

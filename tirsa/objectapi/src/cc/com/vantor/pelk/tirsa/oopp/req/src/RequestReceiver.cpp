@@ -1,0 +1,203 @@
+#include "com/vantor/pelk/tirsa/oopp/req/RequestReceiver.h"
+
+#include <atomic>
+#include <exception>
+
+#include "dv_si_mutex.h"
+#include "com/vantor/pelk/tirsa/api/MetaSession.h"
+#include "com/vantor/pelk/tirsa/api/PropertySet.h"
+#include "com/vantor/pelk/tirsa/api/Session.h"
+#include "com/vantor/pelk/tirsa/api/Transaction.h"
+#include "com/vantor/pelk/tirsa/oopp/OOPPSession.h"
+#include "com/vantor/pelk/tirsa/oopp/SoftwareException.h"
+#include "com/vantor/pelk/tirsa/oopp/ipc/IpcException.h"
+#include "com/vantor/pelk/tirsa/oopp/req/src/OoppLog.h"
+
+namespace com::vantor::pelk::tirsa::oopp::req {
+
+namespace v1 = xml::v1;
+
+namespace {
+
+si_atomic_t& rsp_counter()
+{
+    static si_atomic_t counter = 0;
+    return counter;
+}
+
+std::atomic<unsigned> read_timeout{RequestReceiver::READ_TIMEOUT};
+
+void closeQuietly(ipc::tcp::TcpStream& stream)
+{
+    try {
+        if (!stream.closed())
+            stream.close();
+    } catch (...) {
+    }
+}
+
+}  // namespace
+
+RequestReceiver::RequestReceiver(const OOPPSessionRef& s) : oopp_session(s) {}
+
+RequestReceiver::~RequestReceiver() noexcept = default;
+
+int64_t RequestReceiver::responseId()
+{
+    return static_cast<int64_t>(static_cast<uint32_t>(dv_si_atomic_increment(&rsp_counter())));
+}
+
+void RequestReceiver::setReadTimeoutForTest(unsigned milliseconds)
+{
+    read_timeout.store(milliseconds == 0 ? READ_TIMEOUT : milliseconds);
+}
+
+api::SessionRef RequestReceiver::findSession(const std::string& id) const
+{
+    return api::MetaSession::getMetaSession().findSession(id, api::MetaSession::Filter::ProviderId,
+                                                          api::MetaSession::Flag::None);
+}
+
+void RequestReceiver::respond(Responder& responder, const v1::req_type& req, bool has_session, int64_t n)
+{
+    OOPP_LOG(TRACE, "executing...");
+    if (has_session && req.trns().present()) {
+        api::PropertySet props;
+        convertProperties(req.trns()->prop(), props, api::SessionRef());
+        api::Transaction::ConstOperationRef op(new api::Transaction::Operation(props));
+        const api::Transaction::Argument arg(
+            static_cast<api::Transaction::Flag>(api::Transaction::Flag_Create | api::Transaction::Flag_CalledByClient),
+            op);
+        api::Transaction::TransactionRef t = responder.getSession()->getTransaction(arg);
+        api::Transaction::Auto guard(t);
+        responder.execute();
+    } else {
+        responder.execute();
+    }
+    OOPP_LOG(TRACE, "execution completed successfully!");
+    bool last = false;
+    while (!last) {
+        v1::rsp_type rsp(responseId(), n);
+        std::size_t bytes = 0;
+        std::size_t calls = 0;
+        while (!last && bytes < chunk_size && calls < chunk_elements) {
+            bytes += responder.collect(rsp, last);
+            ++calls;
+        }
+        rsp.last(last);
+        v1::oopp_type root;
+        root.rsp(rsp);
+        std::string text;
+        serialize(root, text);
+        OOPP_LOG(TRACE, "sending response:\n\n" << traceDocument(text) << "\n");
+        msg_stream.send(text);
+    }
+}
+
+void RequestReceiver::run()
+{
+    ipc::tcp::TcpStream& stream = msg_stream.getStream();
+    // The transport takes the peer's secret first; a peer without it has
+    // been logged and dropped there, and nothing of it is read here.
+    bool admitted = false;
+    try {
+        admitted = stream.admitted();
+    } catch (...) {
+    }
+    if (!admitted) {
+        closeQuietly(stream);
+        oopp_session.clear();
+        return;
+    }
+    api::Exception failure = SoftwareException("");
+    bool failed = false;
+    int64_t n = 0;
+    std::string providerId;
+    std::string text;
+    const auto logFailure = [&](const char* what, const std::string& why) {
+        OOPP_LOG(ERROR, what << n << "[" << providerId << "]"
+                             << ": " << why);
+        OOPP_LOG(ERROR, "oopp-xml message: " << traceDocument(text));
+    };
+    try {
+        OOPP_LOG(TRACE, "waiting to receive request... " << static_cast<const void*>(this));
+        bool complete = false;
+        try {
+            stream.setReadDeadline(read_timeout.load());
+            complete = msg_stream.recv(text) && !text.empty();
+            stream.setReadDeadline(0);
+        } catch (const ipc::IpcException&) {
+            complete = false;
+        }
+        if (!complete) {
+            OOPP_LOG(WARNING, "did not get a request, closing stream and aborting...");
+            closeQuietly(stream);
+            oopp_session.clear();
+            return;
+        }
+        OOPP_LOG(TRACE, "received request:\n\n" << traceDocument(text) << "\n");
+        std::unique_ptr<v1::oopp_type> root;
+        deserialize(text, root);
+        if (!root->req().present())
+            throw SoftwareException("unexpected incoming oopp-xml message. no request found");
+        const v1::req_type req(root->req().get());
+        root.reset();
+        n = req.id();
+        ResponderRef responder = assign_responder(req, oopp_session);
+        if (!responder)
+            throw SoftwareException("could not identify a responder for incoming request: " + std::to_string(n));
+        bool has_session = false;
+        if (req.tgt().present()) {
+            providerId = req.tgt().get();
+            api::SessionRef target = findSession(providerId);
+            if (!target)
+                throw SoftwareException("couldn't find (expected) session for provider: " + providerId);
+            OOPP_LOG(TRACE, "set session in responder: " << target->getConfigSessionId());
+            responder->setSession(target);
+            has_session = true;
+        }
+        respond(*responder, req, has_session, n);
+    } catch (const ipc::IpcException& e) {
+        logFailure("RequestReceiver: ipc exception, failed processing request: ", e.what());
+    } catch (const api::Exception& e) {
+        logFailure("RequestReceiver: failed processing request: ", e.what());
+        failure = e;
+        failed = true;
+    } catch (const std::exception& e) {
+        logFailure("RequestReceiver: failed processing request: ", e.what());
+        failure = SoftwareException(e.what());
+        failed = true;
+    } catch (...) {
+        OOPP_LOG(ERROR, "RequestReceiver: failed processing request: " << n << "[" << providerId << "]"
+                                                                       << ": unknown exception");
+        OOPP_LOG(ERROR, "oopp-xml message: " << traceDocument(text));
+        failure = SoftwareException("Unknown exception occurred");
+        failed = true;
+    }
+    if (failed)
+        sendFailure(failure, n);
+    OOPP_LOG(TRACE, "completed running, closing stream and releasing oopp_session");
+    oopp_session.clear();
+    closeQuietly(stream);
+}
+
+void RequestReceiver::sendFailure(const api::Exception& failure, int64_t n)
+{
+    try {
+        v1::rsp_type rsp(responseId(), n);
+        rsp.fail(true);
+        rsp.exp(convertException(failure));
+        rsp.last(true);
+        v1::oopp_type root;
+        root.rsp(rsp);
+        std::string text;
+        serialize(root, text);
+        msg_stream.send(text);
+    } catch (const std::exception& e) {
+        OOPP_LOG(ERROR, "RequestReceiver: exception while trying to report exception: " << e.what());
+    } catch (...) {
+        OOPP_LOG(ERROR, "RequestReceiver: unknown exception while trying to report exception");
+    }
+}
+
+}  // namespace com::vantor::pelk::tirsa::oopp::req
