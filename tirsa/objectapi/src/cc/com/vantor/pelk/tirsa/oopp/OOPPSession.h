@@ -88,6 +88,12 @@ public:
     // indication queue.
     void repeat(const api::SessionRef& target, const api::Value::InstanceVector& inds);
 
+    // The peer asked this side to stop (ShutdownOopp); what stops is the
+    // owner's choice. waitShutdownRequest: true once asked, false after
+    // the milliseconds.
+    void shutdownRequested();
+    bool waitShutdownRequest(unsigned milliseconds);
+
 protected:
     ~OOPPSession() override;
 
@@ -102,6 +108,7 @@ private:
     std::atomic<bool> registered{false};
     std::atomic<bool> started{false};
     std::atomic<bool> stopped{false};
+    std::atomic<bool> stopAsked{false};
     mutable bexl::mt::CriticalSection locker;
     req::RequestConnectorRef connector;
     std::vector<SessionProxyRef> proxies;

@@ -4,6 +4,7 @@
 
 #include "com/vantor/pelk/bexl/mt/MutexHolder.h"
 #include "com/vantor/pelk/bexl/mt/ThreadPool.h"
+#include "com/vantor/pelk/bexl/sys/System.h"
 #include "com/vantor/pelk/tirsa/api/Instance.h"
 #include "com/vantor/pelk/tirsa/api/ind/IndicationFactory.h"
 #include "com/vantor/pelk/tirsa/api/ind/IndicationQueue.h"
@@ -151,6 +152,21 @@ void OOPPSession::repeat(const api::SessionRef& target, const api::Value::Instan
             throw SoftwareException("could not make an indication of " + i->instanceName());
         api::ind::IndicationQueue::send(*indication);
     }
+}
+
+void OOPPSession::shutdownRequested()
+{
+    stopAsked.store(true);
+}
+
+bool OOPPSession::waitShutdownRequest(unsigned milliseconds)
+{
+    for (unsigned waited = 0; !stopAsked.load(); waited += 20) {
+        if (waited >= milliseconds)
+            return false;
+        bexl::sys::System::sleep(20);
+    }
+    return true;
 }
 
 }  // namespace com::vantor::pelk::tirsa::oopp

@@ -1,5 +1,6 @@
 # The protocol library's tests: the bindings and conversions in one
-# program, the transport with its peer program in the other.
+# program, the transport with its peer program in the other, the exchange
+# across two processes (the test provider host) in the third.
 set(OOPP_TEST_DIR ${OOPP_DIR}/test)
 set(oopp_test_libs VantorTirsa4Oopp)
 if(TARGET tirsa_api_testsupport)
@@ -17,3 +18,17 @@ if(EXISTS ${OOPP_TEST_DIR}/OoppTransportTest.cpp)
   target_include_directories(oopp_OoppTransportTest PRIVATE ${OOPP_TEST_DIR})
   add_dependencies(oopp_OoppTransportTest oopp_test_peer)
 endif()
+# The test provider (loaded by the session registry by name), the host
+# program that serves it, and the tests of the exchange.
+qumo_library(oopp_test_provider SOURCES ${OOPP_TEST_DIR}/OoppTestProvider.cpp LIBS VantorTirsa4Api)
+target_include_directories(oopp_test_provider PRIVATE ${OOPP_TEST_DIR})
+qumo_program(oopp_test_host SOURCES ${OOPP_TEST_DIR}/oopp_test_host.cpp LIBS VantorTirsa4Oopp oopp_test_provider)
+target_include_directories(oopp_test_host PRIVATE ${OOPP_TEST_DIR})
+target_compile_options(oopp_test_host PRIVATE ${QUMO_TEST_COMPILE_OPTIONS})
+if(EXISTS ${OOPP_TEST_DIR}/OoppRequestTest.cpp)
+  qumo_test(oopp_OoppRequestTest SOURCES ${OOPP_TEST_DIR}/OoppRequestTest.cpp
+            LIBS ${oopp_test_libs} oopp_test_provider)
+  target_include_directories(oopp_OoppRequestTest PRIVATE ${OOPP_TEST_DIR})
+  add_dependencies(oopp_OoppRequestTest oopp_test_host)
+endif()
+include(${OOPP_TEST_DIR}/OoppOperations.cmake OPTIONAL)
