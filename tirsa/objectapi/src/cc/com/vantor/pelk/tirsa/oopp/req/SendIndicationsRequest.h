@@ -1,0 +1,34 @@
+// com::vantor::pelk::tirsa::oopp::req::SendIndications: carries one batch
+// of indications raised in this process to the peer (si), each populated
+// and, when it is a plain instance, first copied into an indication by its
+// session's factory. The request names the provider's session as its
+// target. The answer is one empty reply. One thread.
+#ifndef COM_VANTOR_PELK_TIRSA_OOPP_REQ_SENDINDICATIONSREQUEST_H
+#define COM_VANTOR_PELK_TIRSA_OOPP_REQ_SENDINDICATIONSREQUEST_H
+
+#include <string>
+#include <vector>
+
+#include "com/vantor/pelk/tirsa/api/Value.h"
+#include "com/vantor/pelk/tirsa/oopp/req/Request.h"
+
+namespace com::vantor::pelk::tirsa::oopp::req {
+
+class SendIndications : public Request {
+public:
+    typedef api::Value::InstanceVector InstanceVector;
+
+    SendIndications(const OOPPSessionRef& session, const std::string& providerId, const InstanceVector& inds);
+    ~SendIndications() noexcept override;
+
+    std::string getId() const override;
+    void compose(xml::v1::req_type& req) override;
+    bool decompose(const xml::v1::rsp_type& rsp) override;
+
+private:
+    InstanceVector inds;
+};
+
+}  // namespace com::vantor::pelk::tirsa::oopp::req
+
+#endif

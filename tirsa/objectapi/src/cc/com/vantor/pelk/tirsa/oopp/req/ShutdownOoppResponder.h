@@ -1,0 +1,28 @@
+// com::vantor::pelk::tirsa::oopp::req::ShutdownOoppResponder: acknowledges
+// sd with one empty reply and does nothing else; stopping a provider
+// process is its controller's work. One thread.
+#ifndef COM_VANTOR_PELK_TIRSA_OOPP_REQ_SHUTDOWNOOPPRESPONDER_H
+#define COM_VANTOR_PELK_TIRSA_OOPP_REQ_SHUTDOWNOOPPRESPONDER_H
+
+#include "com/vantor/pelk/tirsa/oopp/req/Request.h"
+#include "com/vantor/pelk/tirsa/oopp/req/Responder.h"
+
+namespace com::vantor::pelk::tirsa::oopp::req {
+
+class ShutdownOoppResponder : public Responder {
+public:
+    ShutdownOoppResponder(const xml::v1::sd_type& sd, const OOPPSessionRef& oopp_session);
+    ~ShutdownOoppResponder() override;
+
+    void execute() override;
+    std::size_t collect(xml::v1::rsp_type& rsp, bool& last) override;
+
+private:
+    // Empty: its presence is the whole request.
+    [[maybe_unused]] const xml::v1::sd_type& sd;
+    OOPPSessionRef oopp_session;
+};
+
+}  // namespace com::vantor::pelk::tirsa::oopp::req
+
+#endif

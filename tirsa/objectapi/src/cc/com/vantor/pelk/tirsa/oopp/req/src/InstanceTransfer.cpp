@@ -1,0 +1,121 @@
+#include "com/vantor/pelk/tirsa/oopp/req/src/InstanceTransfer.h"
+
+#include "com/vantor/pelk/bexl/log/Header.h"
+#include "com/vantor/pelk/bexl/log/Module.h"
+#include "com/vantor/pelk/tirsa/api/ClassDef.h"
+#include "com/vantor/pelk/tirsa/api/InstanceCollector.h"
+#include "com/vantor/pelk/tirsa/api/InstanceConstraints.h"
+#include "com/vantor/pelk/tirsa/api/MetaSession.h"
+#include "com/vantor/pelk/tirsa/api/Property.h"
+#include "com/vantor/pelk/tirsa/api/PropertyDef.h"
+#include "com/vantor/pelk/tirsa/api/PropertySet.h"
+#include "com/vantor/pelk/tirsa/oopp/Instance.h"
+#include "com/vantor/pelk/tirsa/oopp/OOPPSession.h"
+#include "com/vantor/pelk/tirsa/oopp/SessionProxy.h"
+#include "com/vantor/pelk/tirsa/oopp/SoftwareException.h"
+#include "com/vantor/pelk/tirsa/serial/Element.h"
+
+namespace com::vantor::pelk::tirsa::oopp::req::transfer {
+
+namespace bl = bexl::log;
+
+const char* const MISSING_CLASS_NAME =
+    "unexpected incoming oopp-xml message. expecting fully qualified class name with encoded instances ";
+const char* const MORE_THAN_ONE = "More than one instance in the response";
+
+bool assurePopulated(const api::PropertySet& constraints)
+{
+    const api::Property* p = constraints.find(api::InstanceConstraints::getAssurePopulated().getName());
+    return p != nullptr && p->getValue().isAssigned() && p->getValue().getBoolean();
+}
+
+api::InstanceRef rebuild(const xml::v1::ins_type& ins, const OOPPSessionRef& oopp_session,
+                         const SessionProxyRef& proxy, bool full, bool mark)
+{
+    const serial::Element element(static_cast<const std::string&>(ins));
+    SessionProxyRef through = proxy;
+    if (!through) {
+        if (!ins.cl())
+            throw SoftwareException(MISSING_CLASS_NAME);
+        through = oopp_session->getSession(*ins.cl());
+    }
+    const api::Session& session = *through;
+    api::InstanceRef made = element.reconstitute(session, full);
+    if (full && mark)
+        if (oopp::Instance* proxied = dynamic_cast<oopp::Instance*>(made.get()))
+            proxied->populated();
+    return made;
+}
+
+bool collectReceived(const xml::v1::rsp_type& rsp, const OOPPSessionRef& oopp_session,
+                     const SessionProxyRef& proxy, bool full, bool mark, api::InstanceCollector& collector,
+                     std::vector<api::InstanceRef>& decomposed)
+{
+    for (const xml::v1::ins_type& ins : rsp.ins()) {
+        api::InstanceRef inst = rebuild(ins, oopp_session, proxy, full, mark);
+        collector.add(inst);
+        decomposed.push_back(inst);
+    }
+    return !rsp.last();
+}
+
+ClassPath::ClassPath(const api::ClassDef& cls)
+{
+    api::MetaSession::decomposeClassPath(cls.getFqName(), name, ns, true);
+}
+
+std::size_t append(xml::v1::rsp_type& rsp, const api::Instance& instance, bool full, bool with_class)
+{
+    const serial::Element element(instance, full);
+    const std::string& text = element.marshal();
+    xml::v1::ins_type ins(text);
+    if (with_class)
+        ins.cl(instance.getClass().getFqName());
+    rsp.ins().push_back(ins);
+    return text.size();
+}
+
+std::size_t collectNext(api::Session::InstanceIteratorRef& res, xml::v1::rsp_type& rsp, bool& last,
+                        bool full, bool with_class)
+{
+    if (res.get() == nullptr || !res->hasNext()) {
+        last = true;
+        return 0;
+    }
+    api::InstanceRef next = res->next();
+    const std::size_t size = append(rsp, *next, full, with_class);
+    last = !res->hasNext();
+    return size;
+}
+
+void notice(const std::string& text)
+{
+    bl::Module& module = ::com_vantor_pelk_bexl_log_module;
+    if (!module.isSeveritySatisfied(bl::Severity_NOTICE))
+        return;
+    bl::Header record(bl::Severity_NOTICE, __FILE__, __LINE__);
+    record.os() << text;
+    module += record;
+}
+
+api::InstanceRef findSource(const api::SessionRef& session, const std::string& id, const char* skipping)
+{
+    api::InstanceRef found;
+    if (!session) {
+        found = api::MetaSession::getMetaSession().findInstance(id, api::PropertySet::EMPTY);
+        if (!found)
+            notice("meta session could not find instance (skipping) : " + id);
+        return found;
+    }
+    try {
+        found = session->findInstance(id, api::PropertySet::EMPTY);
+    } catch (const api::Exception& e) {
+        notice(std::string(skipping) + id + "[" + e.what() + "]");
+        return api::InstanceRef();
+    }
+    if (!found)
+        notice(skipping + id);
+    return found;
+}
+
+}  // namespace com::vantor::pelk::tirsa::oopp::req::transfer
