@@ -3,6 +3,7 @@
 
 #include "com/vantor/pelk/tirsa/oopp/OOPPSession.h"
 #include "com/vantor/pelk/tirsa/oopp/OOPPSessionContext.h"
+#include "com/vantor/pelk/tirsa/oopp/SessionProxy.h"
 #include "com/vantor/pelk/tirsa/oopp/req/RequestRunner.h"
 #include "com/vantor/pelk/tirsa/oopp/req/InvokeMethodRequest.h"
 #include "com/vantor/pelk/tirsa/oopp/req/RegisterOoppRequest.h"
