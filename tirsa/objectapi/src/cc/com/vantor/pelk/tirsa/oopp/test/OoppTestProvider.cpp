@@ -101,6 +101,7 @@ struct Row {
     Type::TypeE type;
     bool key;
     const api::ClassDef* ref;
+    bool write = false;  // clients may set it
 };
 
 struct ParamRow {
@@ -126,6 +127,10 @@ public:
             const meta::Qualifier* q = nullptr;
             if (r->key) {
                 quals.emplace_back(api::getKeyQualifierDef(), Value(true, Type::TYPE_BOOLEAN), q);
+                q = &quals.back();
+            }
+            if (r->write) {
+                quals.emplace_back(api::getWriteQualifierDef(), Value(true, Type::TYPE_BOOLEAN), q);
                 q = &quals.back();
             }
             props.emplace_back(r->name, r->type, q, nextProp, r->ref, Value(r->type));
@@ -224,7 +229,8 @@ public:
         for (const auto& l : links)
             add(self, poolDiskClass(), {{"Pool", Value(byKey(poolClass(), l.first), Type::TYPE_REFERENCE)},
                                         {"Disk", Value(byKey(diskClass(), l.second), Type::TYPE_REFERENCE)}});
-        const std::string count = getConfigProperties().getProperty(getConfigInstanceId() + "/oopptest.volumes");
+        // The session's view of its settings has the instance's scope taken off.
+        const std::string count = getConfigProperties().getProperty("oopptest.volumes");
         const unsigned volumes = count.empty() ? 0 : static_cast<unsigned>(std::stoul(count));
         for (unsigned v = 0; v < volumes; ++v)
             add(self, volumeClass(), volumeValues(v));
@@ -552,7 +558,7 @@ const api::ClassDef& diskClass()
     static const TestClass c("OT_Disk", nullptr,
                              {{"Id", Type::TYPE_STRING, true, nullptr},
                               {"Size", Type::TYPE_UINT64, false, nullptr},
-                              {"Label", Type::TYPE_STRING, false, nullptr},
+                              {"Label", Type::TYPE_STRING, false, nullptr, true},
                               {"Status", Type::TYPE_UINT16, false, nullptr}},
                              {{"Resize",
                                {{"NewSize", Type::TYPE_UINT64, true, false},

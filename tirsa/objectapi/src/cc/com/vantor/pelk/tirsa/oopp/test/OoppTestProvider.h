@@ -2,7 +2,7 @@
 // session on the library's session base, loaded by the session registry
 // as provider entry "oopptest.provider.Session" of library
 // "oopp_test_provider". Namespace root/oopptest:
-//   OT_Disk      key Id (STRING); Size (UINT64), Label (STRING), Status
+//   OT_Disk      key Id (STRING); Size (UINT64), Label (STRING, Write), Status
 //                (UINT16); methods Resize (in NewSize UINT64, out OldSize
 //                UINT64, in-out Label STRING; returns UINT32 0, or fails with
 //                invalid parameter for NewSize 0), Sleep (in Milliseconds
