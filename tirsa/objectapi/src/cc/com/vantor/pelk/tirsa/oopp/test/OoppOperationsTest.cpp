@@ -789,6 +789,108 @@ TEST(OoppOperations, CacheUncacheAndGetCachedInstances)
 }
 
 // ---------------------------------------------------------------------------
+// Replies that break the protocol, as a foreign peer might send them: each
+// request's own reading of one reply.
+
+TEST(OoppOperations, RepliesThatBreakTheProtocolFailTheCall)
+{
+    World& w = world();
+    const std::string text = marshalled(*localInstance("OT_Disk", "d1"), true);
+    const std::string fq = diskClass().getFqName();
+    const auto reply = [&](std::vector<const char*> classes, bool last) {
+        v1::rsp_type rsp(1, 1);
+        for (const char* cl : classes) {
+            v1::ins_type ins(text);
+            if (cl != nullptr)
+                ins.cl(cl);
+            rsp.ins().push_back(ins);
+        }
+        rsp.last(last);
+        return rsp;
+    };
+    const std::string nullRef = outcome([] { com::vantor::pelk::bexl::mem::RcoRef<api::Instance>()->getSession(); });
+    const std::string missingClass = software(
+        "unexpected incoming oopp-xml message. expecting fully qualified class name with encoded instances ");
+    const std::string twice = software("More than one instance in the response");
+    Collected sink;
+    api::ParameterSet params;
+    struct Case {
+        const char* name;
+        std::function<req::RequestRef()> request;
+        bool proxy;
+        v1::rsp_type rsp;
+        std::string expected;  // "true"/"false": decompose's answer
+    };
+    const auto gis = [&] { return req::RequestRef(new req::GetInstances(w.host.session, sink, diskClass(), api::PropertySet::EMPTY)); };
+    const auto gi = [&] { return req::RequestRef(new req::GetInstance(w.host.session, "x", api::PropertySet::EMPTY)); };
+    const auto ci = [&] { return req::RequestRef(new req::CreateInstance(w.host.session, "x", api::PropertySet::EMPTY)); };
+    const auto ga = [&] {
+        return req::RequestRef(new req::GetAssociators(w.host.session, sink, localInstance("OT_Pool", "p1"), poolDiskClass(),
+                                                       diskClass(), "", "", api::PropertySet::EMPTY));
+    };
+    const auto gr = [&] {
+        return req::RequestRef(new req::GetReferences(w.host.session, sink, localInstance("OT_Pool", "p1"), poolDiskClass(),
+                                                      poolDiskClass(), "", api::PropertySet::EMPTY));
+    };
+    const auto gcs = [&] { return req::RequestRef(new req::GetCachedInstances(w.host.session, diskClass(), api::PropertySet::EMPTY)); };
+    const std::vector<Case> cases = {
+        {"gis more to come", gis, true, reply({nullptr}, false), "true"},
+        {"gis last", gis, true, reply({nullptr, nullptr}, true), "false"},
+        {"gis without cl or proxy", gis, false, reply({fq.c_str(), nullptr}, false), missingClass},
+        {"gis cl of no proxy", gis, false, reply({"root/elsewhere:OT_Disk"}, true), nullRef},
+        {"gi two instances", gi, true, reply({nullptr, nullptr}, true), twice},
+        {"gi no instance", gi, true, reply({}, true), nullRef},
+        {"gi without cl or proxy", gi, false, reply({nullptr}, true), missingClass},
+        {"gi with cl, no proxy", gi, false, reply({fq.c_str()}, false), "false"},
+        {"ci two instances", ci, true, reply({nullptr, nullptr}, true), twice},
+        {"ci no instance", ci, true, reply({}, true), "false"},
+        {"ci without cl or proxy", ci, false, reply({nullptr}, true), missingClass},
+        {"ga without cl or proxy", ga, false, reply({nullptr}, true), missingClass},
+        {"gr without cl or proxy", gr, false, reply({nullptr}, true), missingClass},
+        {"gcs without cl or proxy", gcs, false, reply({nullptr}, true), missingClass},
+        {"gcs more to come", gcs, true, reply({nullptr}, false), "true"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        req::RequestRef r = c.request();
+        if (c.proxy)
+            r->setSessionProxy(w.host.proxy);
+        bool more = false;
+        const std::string got = outcome([&] { more = r->decompose(c.rsp); });
+        EXPECT_EQ(c.expected, got == "ok" ? (more ? "true" : "false") : got);
+    }
+
+    // A method answer naming a parameter the method lacks: the return
+    // value is taken, no parameter merged.
+    api::ParameterSet sent = resizeParams("5", "l", nullptr);
+    req::InvokeMethod im(w.host.session, "x", diskClass(), "Resize", sent);
+    im.setSessionProxy(w.host.proxy);
+    v1::rsp_type answer(1, 1);
+    v1::prop_type ret("InvokeMethodReturnValue", static_cast<signed char>(Type::TYPE_UINT32));
+    ret.val().push_back("7");
+    v1::im_ret_type imRet(ret);
+    v1::prop_type bogus("Bogus", static_cast<signed char>(Type::TYPE_STRING));
+    bogus.val().push_back("b");
+    v1::prop_type label("Label", static_cast<signed char>(Type::TYPE_STRING));
+    label.val().push_back("changed");
+    imRet.prop().push_back(label);
+    imRet.prop().push_back(bogus);
+    answer.im_ret(imRet);
+    EXPECT_EQ(software("no meta data found for parameter: Bogus"), outcome([&] { im.decompose(answer); }));
+    EXPECT_EQ("7", im.getReturnValue().toString());
+    EXPECT_EQ("NewSize=5;Label=l;", parameters(sent));
+
+    // An uncache answer without its result reads as not removed.
+    req::UncacheInstance dci(w.host.session, "x");
+    EXPECT_FALSE(dci.decompose(v1::rsp_type(1, 1)));
+    EXPECT_FALSE(dci.getResult());
+    v1::rsp_type removed(1, 1);
+    removed.dci_ret(v1::dci_ret_type());
+    dci.decompose(removed);
+    EXPECT_TRUE(dci.getResult());
+}
+
+// ---------------------------------------------------------------------------
 // Transactions.
 
 TEST(OoppOperations, TransactionTravelsAndTheResponderRunsInsideIt)
@@ -840,8 +942,15 @@ public:
     void receive(const com::vantor::pelk::bexl::mem::ConstRcoRef<api::CIM_Indication>& indication,
                  const com::vantor::pelk::bexl::mem::RcoRef<api::CIM_IndicationSubscription>&) override
     {
+        const api::Instance& inst = *indication;
         std::lock_guard<std::mutex> hold(lock);
         ids.push_back(indication->getIndicationIdentifier());
+        classes.push_back(inst.getClass().getName());
+    }
+    std::vector<std::string> kinds()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        return classes;
     }
     std::vector<std::string> all()
     {
@@ -852,6 +961,7 @@ public:
 private:
     std::mutex lock;
     std::vector<std::string> ids;
+    std::vector<std::string> classes;
 };
 
 TEST(OoppOperations, IndicationsRaisedInTheHostReachTheSubscriberHereOnce)
@@ -896,6 +1006,44 @@ TEST(OoppOperations, IndicationsRaisedInTheHostReachTheSubscriberHereOnce)
         EXPECT_EQ(c.expected, outcome([&] { runToParent(*si, c.provider); }));
     }
     EXPECT_EQ(count, recorder->all().size());
+
+    // Batches straight to this side: raised in the order sent; a plain
+    // instance is copied by its session's factory before anything is sent,
+    // so a copy that fails sends nothing; an empty batch raises nothing.
+    com::vantor::pelk::bexl::mem::RcoRef<Recorder> every(new Recorder);
+    api::InstanceRef anyFilter = factory->createFilter("any", "SELECT * FROM CIM_Indication", "DMTF:CQL", false);
+    api::InstanceRef anySub =
+        factory->createSubscription(anyFilter, factory->createListenerDestination("dest-any", every.get()));
+    ind::Operations::setSubscriptionState(anySub, api::CIM_AbstractIndicationSubscription::kSubscriptionState_Enabled);
+    const auto alert = [&](const char* id) {
+        api::PropertySet props;
+        props.add(api::Property(one.front()->getClass().getProperty("IndicationIdentifier", false),
+                                Value(id, Type::TYPE_STRING)));
+        return factory->createAlert(props);
+    };
+    const api::InstanceRef plain = localInstance("OT_Disk", "d1");
+    const std::string noCopy = outcome([&] { factory->copyIndication(api::ConstInstanceRef(plain.get())); });
+    EXPECT_NE("ok", noCopy);
+    struct Batch {
+        const char* name;
+        api::Value::InstanceVector inds;
+        std::string expected;
+        std::vector<std::string> raised;
+    };
+    const std::vector<Batch> batches = {
+        {"three", {alert("first"), alert("second"), alert("third")}, "ok", {"first", "second", "third"}},
+        {"a plain instance", {alert("before"), plain}, noCopy, {}},
+        {"empty", {}, "ok", {}},
+    };
+    for (const Batch& b : batches) {
+        SCOPED_TRACE(b.name);
+        const std::size_t before = every->all().size();
+        com::vantor::pelk::bexl::mem::RcoRef<req::SendIndications> si(new req::SendIndications(w.host.session, PROVIDER, b.inds));
+        EXPECT_EQ(b.expected, outcome([&] { runToParent(*si, PROVIDER); }));
+        const std::vector<std::string> all = every->all();
+        EXPECT_EQ(b.raised, std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end()));
+    }
+    ind::Operations::setSubscriptionState(anySub, api::CIM_AbstractIndicationSubscription::kSubscriptionState_Disabled);
 }
 
 TEST(OoppOperations, RegistrationIsTakenOnceAndOnlyForTheOwnProvider)
