@@ -322,7 +322,6 @@ TEST(OoppOperations, EnumerationOfAThousandInstancesInChunks)
         {REGISTRY, [] { return api::PropertySet(); }, false},
         {SESSION, [] { return assurePopulated(true); }, true},
         {REGISTRY, [] { return assurePopulated(true); }, true},
-        {SESSION, [] { return assurePopulated(false); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(modeName(c.mode)) + (c.full ? " full" : " keys"));
@@ -346,6 +345,41 @@ TEST(OoppOperations, EnumerationOfAThousandInstancesInChunks)
             for (std::size_t i = 0; i < here.size(); ++i)
                 ASSERT_EQ(shown(*here[i]), shown(*got.all[i])) << i;
         }
+    }
+}
+
+// The assure-populated constraint asks for full instances only when it is
+// assigned and true.
+TEST(OoppOperations, EnumerationFormFollowsTheAssurePopulatedConstraint)
+{
+    static const Value unassigned(Type::TYPE_BOOLEAN);
+    struct Case {
+        const char* name;
+        std::function<api::PropertySet()> constraints;
+        bool full;
+    };
+    const std::vector<Case> cases = {
+        {"true", [] { return assurePopulated(true); }, true},
+        {"false", [] { return assurePopulated(false); }, false},
+        {"unassigned",
+         [] {
+             api::PropertySet set;
+             set.add(api::Property(api::InstanceConstraints::getAssurePopulated(), unassigned));
+             return set;
+         },
+         false},
+        {"absent", [] { return api::PropertySet(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const api::PropertySet constraints = c.constraints();
+        Collected got;
+        auto r = make<req::GetInstances>(got, diskClass(), constraints);
+        run(SESSION, *r);
+        const Expected e = expect(SESSION, drain(world().local->getInstances(diskClass(), constraints)), c.full);
+        EXPECT_EQ(e.texts, r->replies.texts);
+        EXPECT_EQ(e.shape, r->replies.shape);
+        EXPECT_EQ(e.names, names(got.all));
     }
 }
 
@@ -786,6 +820,28 @@ TEST(OoppOperations, CacheUncacheAndGetCachedInstances)
         EXPECT_EQ(c.deleted, r->getResult());
     }
     EXPECT_EQ(std::vector<std::string>{"0/0/last"}, cached(SESSION).first.shape);
+
+    // Thirty cached volumes come back whole, chunked like any answer.
+    const std::vector<api::InstanceRef> volumes = drain(world().local->getInstances(volumeClass(), api::PropertySet()));
+    for (std::size_t i = 0; i < 30; ++i) {
+        world().local->cacheInstance(volumes[i], false, 1);
+        auto r = make<req::CacheInstance>(volumes[i], false, 1);
+        run(SESSION, *r);
+    }
+    auto many = make<req::GetCachedInstances>(volumeClass(), api::PropertySet::EMPTY);
+    run(SESSION, *many);
+    const Expected thirty =
+        expect(SESSION, drain(world().local->getCachedInstances(volumeClass(), api::PropertySet::EMPTY)), true);
+    EXPECT_EQ(30u, thirty.texts.size());
+    EXPECT_EQ(thirty.texts, many->replies.texts);
+    EXPECT_EQ(thirty.shape, many->replies.shape);
+    EXPECT_EQ(thirty.names, names(drain(many->getCachedInstances())));
+    for (std::size_t i = 0; i < 30; ++i) {
+        world().local->uncacheInstance(volumes[i]);
+        auto r = make<req::UncacheInstance>(volumes[i]->instanceName());
+        run(SESSION, *r);
+        EXPECT_TRUE(r->getResult());
+    }
 }
 
 // ---------------------------------------------------------------------------
