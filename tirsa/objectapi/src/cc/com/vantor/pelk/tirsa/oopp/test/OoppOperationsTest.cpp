@@ -946,6 +946,97 @@ TEST(OoppOperations, RepliesThatBreakTheProtocolFailTheCall)
     EXPECT_TRUE(dci.getResult());
 }
 
+// Requests that no request class of this side would compose, as a foreign
+// peer might send them; each failure as the same step gives it here.
+class Crafted : public req::Request {
+public:
+    explicit Crafted(std::function<void(v1::req_type&)> f) : req::Request(world().host.session), fill(std::move(f)) {}
+    std::string getId() const override { return "Crafted"; }
+    void compose(v1::req_type& req) override { fill(req); }
+    bool decompose(const v1::rsp_type& rsp) override
+    {
+        replies.add(rsp);
+        return !rsp.last();
+    }
+    Replies replies;
+
+private:
+    std::function<void(v1::req_type&)> fill;
+};
+
+TEST(OoppOperations, RequestsTheResponderRefuses)
+{
+    const std::string d1 = nameOf("OT_Disk", "d1");
+    const std::string noClass = std::string(oopptest::NAMESPACE) + ":OT_Nothing";
+    const std::string garbled = "VTRS not an instance";
+    struct Case {
+        const char* name;
+        Mode mode;
+        std::function<void(v1::req_type&)> fill;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"cci without ins", SESSION, [](v1::req_type& r) { r.cci(v1::cci_type()); },
+         software("cannot cache instance - instance is not present in request")},
+        {"gis of a class the session lacks", SESSION, [&](v1::req_type& r) { r.gis(v1::gis_type(noClass)); },
+         outcome([&] { world().local->getClass(noClass); })},
+        {"gcs of a class the session lacks", SESSION, [&](v1::req_type& r) { r.gcs(v1::gcs_type(noClass)); },
+         outcome([&] { world().local->getClass(noClass); })},
+        {"si with a text that is no instance", SESSION,
+         [&](v1::req_type& r) {
+             v1::si_type si;
+             si.ins().push_back(v1::ins_type(garbled));
+             r.si(si);
+         },
+         // Not an object-layer error: the receiver carries its text.
+         [&] {
+             try {
+                 serial::Element e(garbled);
+             } catch (const api::Exception& e) {
+                 return std::string(e.what());
+             } catch (const std::exception& e) {
+                 return software(e.what());
+             }
+             return std::string("ok");
+         }()},
+        {"im with a parameter the method lacks", SESSION,
+         [&](v1::req_type& r) {
+             v1::im_type im(d1, "Resize");
+             v1::prop_type p("Speed", static_cast<signed char>(Type::TYPE_UINT32));
+             p.val().push_back("1");
+             im.prop().push_back(p);
+             r.im(im);
+         },
+         software("no meta data found for parameter: Speed")},
+        {"sps with a property the class lacks", SESSION,
+         [&](v1::req_type& r) {
+             v1::sps_type sps(d1);
+             sps.prop().push_back(v1::prop_type("Colour", static_cast<signed char>(Type::TYPE_STRING)));
+             r.sps(sps);
+         },
+         software("no meta data found for property: Colour")},
+        {"ci whose reference names no instance", SESSION,
+         [&](v1::req_type& r) {
+             v1::ci_type ci(poolDiskClass().getFqName());
+             v1::prop_type p("Pool", static_cast<signed char>(Type::TYPE_REFERENCE));
+             p.val().push_back(std::string(oopptest::NAMESPACE) + ":OT_Pool%Id=nowhere");
+             ci.prop().push_back(p);
+             r.ci(ci);
+         },
+         outcome([&] {
+             world().local->getInstance(std::string(oopptest::NAMESPACE) + ":OT_Pool%Id=nowhere",
+                                        api::PropertySet::EMPTY);
+         })},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NE("ok", c.expected);
+        com::vantor::pelk::bexl::mem::RcoRef<Crafted> r(new Crafted(c.fill));
+        EXPECT_EQ(c.expected, outcome([&] { run(c.mode, *r); }));
+        EXPECT_TRUE(r->replies.shape.empty());
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Transactions.
 
