@@ -18,6 +18,10 @@
 #include "com/vantor/pelk/tirsa/oopp/ipc/tcp/ConnectionSecret.h"
 #include "com/vantor/pelk/tirsa/oopp/req/RequestConnector.h"
 
+namespace com::vantor::pelk::bexl::mt {
+class Thread;
+}
+
 namespace com::vantor::pelk::tirsa::oopp::req {
 
 class RequestConnectorPool : public virtual bexl::mem::RefCntObject {
@@ -63,6 +67,8 @@ private:
     std::atomic<bool> closed{false};
     mutable bexl::mt::CriticalSection locker;
     CleanupWatchdog* watchdog;
+    // The watchdog's thread, joined by close().
+    bexl::mt::Thread* thread;
 };
 
 typedef bexl::mem::RcoRef<RequestConnectorPool> RequestConnectorPoolRef;

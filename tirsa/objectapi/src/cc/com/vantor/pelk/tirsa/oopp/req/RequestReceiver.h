@@ -45,6 +45,8 @@ public:
     static void setReadTimeoutForTest(unsigned milliseconds);
 
 protected:
+    // The responder of the request's operation (assign_responder).
+    virtual ResponderRef chooseResponder(const xml::v1::req_type& req);
     // The session serving providerId, empty when there is none.
     virtual api::SessionRef findSession(const std::string& providerId) const;
     // Runs the responder and sends its replies, numbered for request n.

@@ -51,5 +51,4 @@ api::Value OOPPSession::invokeMethod(const api::ClassDef& cls, const std::string
     return r->getReturnValue();
 }
 
-
 }  // namespace com::vantor::pelk::tirsa::oopp

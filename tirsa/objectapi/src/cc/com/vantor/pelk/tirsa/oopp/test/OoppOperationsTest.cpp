@@ -1046,7 +1046,7 @@ TEST(OoppOperations, TransactionTravelsAndTheResponderRunsInsideIt)
     const std::string d1 = nameOf("OT_Disk", "d1");
     oopp::SessionProxyRef withTransactions(new oopp::SessionProxy(
         "proxyT", oopptest::providerSettings("proxyT", PROVIDER, w.host.dir, 0), w.host.dir + "/proxyT.cache",
-        oopp::SessionProxy::ClassDefVector(oopptest::proxyClasses().begin(), oopptest::proxyClasses().end()),
+        oopptest::proxyClasses(),
         w.host.session, true));
     withTransactions->start();
     const auto info = [&](const oopp::SessionProxyRef& proxy) {

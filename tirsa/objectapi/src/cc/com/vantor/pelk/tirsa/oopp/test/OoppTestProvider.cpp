@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <deque>
 #include <map>
 #include <memory>
@@ -204,7 +205,8 @@ class TestSession : public api::base::AnyClassDefSession {
 public:
     TestSession(const std::string& instanceId, const Properties& config)
         : AnyClassDefSession(instanceId, instanceId, config,
-                             config.getProperty(instanceId + "/oopptest.cachefile"))
+                             config.getProperty(instanceId + "/oopptest.cachefile")),
+          volumes(std::strtoul(config.getProperty(instanceId + "/oopptest.volumes").c_str(), nullptr, 10))
     {
     }
 
@@ -229,10 +231,7 @@ public:
         for (const auto& l : links)
             add(self, poolDiskClass(), {{"Pool", Value(byKey(poolClass(), l.first), Type::TYPE_REFERENCE)},
                                         {"Disk", Value(byKey(diskClass(), l.second), Type::TYPE_REFERENCE)}});
-        // The session's view of its settings has the instance's scope taken off.
-        const std::string count = getConfigProperties().getProperty("oopptest.volumes");
-        const unsigned volumes = count.empty() ? 0 : static_cast<unsigned>(std::stoul(count));
-        for (unsigned v = 0; v < volumes; ++v)
+        for (unsigned long v = 0; v < volumes; ++v)
             add(self, volumeClass(), volumeValues(v));
     }
 
@@ -476,7 +475,7 @@ private:
         return api::InstanceRef();
     }
 
-    static std::vector<std::pair<std::string, Value>> volumeValues(unsigned v)
+    static std::vector<std::pair<std::string, Value>> volumeValues(unsigned long v)
     {
         const std::string n = std::to_string(v);
         return {{"Id", Value(("v" + n).c_str(), Type::TYPE_STRING)},
@@ -522,6 +521,7 @@ private:
         order.push_back(key);
     }
 
+    const unsigned long volumes;
     mutable std::mutex lock;
     std::map<std::string, api::InstanceRef> store;
     std::vector<std::string> order;

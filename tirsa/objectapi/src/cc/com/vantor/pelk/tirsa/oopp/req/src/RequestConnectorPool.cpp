@@ -50,11 +50,13 @@ void RequestConnectorPool::CleanupWatchdog::stop()
 }
 
 RequestConnectorPool::RequestConnectorPool(int peer, std::size_t size, const ipc::tcp::ConnectionSecretRef& s)
-    : desired_size(size), peer_port(peer), secret(s), locker(true), watchdog(nullptr)
+    : desired_size(size), peer_port(peer), secret(s), locker(true), watchdog(nullptr), thread(nullptr)
 {
     watchdog = new CleanupWatchdog(this);
     try {
-        bexl::mt::Thread::start(watchdog, false, false, nullptr);
+        // Joinable, so that close() knows the thread is gone before the
+        // watchdog is.
+        thread = bexl::mt::Thread::start(watchdog, true, false, nullptr);
     } catch (...) {
         delete watchdog;
         watchdog = nullptr;
@@ -64,7 +66,10 @@ RequestConnectorPool::RequestConnectorPool(int peer, std::size_t size, const ipc
 
 RequestConnectorPool::~RequestConnectorPool()
 {
-    delete watchdog;
+    // Without close() the watchdog keeps the pool: it is only here after
+    // close() joined its thread.
+    if (thread == nullptr)
+        delete watchdog;
 }
 
 std::size_t RequestConnectorPool::size() const
@@ -123,9 +128,14 @@ void RequestConnectorPool::cleanup()
 
 void RequestConnectorPool::close()
 {
-    if (watchdog)
+    if (closed.exchange(true))
+        return;
+    if (thread != nullptr) {
         watchdog->stop();
-    closed.store(true);
+        thread->join();
+        delete thread;
+        thread = nullptr;
+    }
     Holder hold(locker.acquire());
     OOPP_LOG(TRACE, "closing connectors in pool: " << pool.size());
     std::size_t at = 0;

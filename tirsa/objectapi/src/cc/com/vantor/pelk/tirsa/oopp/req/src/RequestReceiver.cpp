@@ -52,6 +52,11 @@ void RequestReceiver::setReadTimeoutForTest(unsigned milliseconds)
     read_timeout.store(milliseconds == 0 ? READ_TIMEOUT : milliseconds);
 }
 
+ResponderRef RequestReceiver::chooseResponder(const v1::req_type& req)
+{
+    return assign_responder(req, oopp_session);
+}
+
 api::SessionRef RequestReceiver::findSession(const std::string& id) const
 {
     return api::MetaSession::getMetaSession().findSession(id, api::MetaSession::Filter::ProviderId,
@@ -143,7 +148,7 @@ void RequestReceiver::run()
         const v1::req_type req(root->req().get());
         root.reset();
         n = req.id();
-        ResponderRef responder = assign_responder(req, oopp_session);
+        ResponderRef responder = chooseResponder(req);
         if (!responder)
             throw SoftwareException("could not identify a responder for incoming request: " + std::to_string(n));
         bool has_session = false;

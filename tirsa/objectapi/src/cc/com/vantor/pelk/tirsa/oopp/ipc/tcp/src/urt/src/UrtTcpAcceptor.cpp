@@ -18,7 +18,9 @@ namespace com::vantor::pelk::tirsa::oopp::ipc::tcp::urt {
 
 namespace {
 
-const int LISTEN_QUEUE = 5;
+// Bursts of connections (many callers at once) wait in the kernel, not in
+// SYN retries.
+const int LISTEN_QUEUE = SOMAXCONN;
 
 // One connection to the listener, dropped at once: a waiting accept() wakes
 // and finds the close request.
