@@ -317,10 +317,10 @@ TEST(OoppOperations, EnumerationOfAThousandInstancesInChunks)
         std::function<api::PropertySet()> constraints;
         bool full;
     };
+    // Key form fills replies to 25, full form closes them at 8192 bytes;
+    // the two modes over the small classes follow below.
     const std::vector<Case> cases = {
         {SESSION, [] { return api::PropertySet(); }, false},
-        {REGISTRY, [] { return api::PropertySet(); }, false},
-        {SESSION, [] { return assurePopulated(true); }, true},
         {REGISTRY, [] { return assurePopulated(true); }, true},
     };
     for (const Case& c : cases) {
@@ -349,7 +349,7 @@ TEST(OoppOperations, EnumerationOfAThousandInstancesInChunks)
 }
 
 // The assure-populated constraint asks for full instances only when it is
-// assigned and true.
+// assigned and true, in either mode.
 TEST(OoppOperations, EnumerationFormFollowsTheAssurePopulatedConstraint)
 {
     static const Value unassigned(Type::TYPE_BOOLEAN);
@@ -370,16 +370,23 @@ TEST(OoppOperations, EnumerationFormFollowsTheAssurePopulatedConstraint)
          false},
         {"absent", [] { return api::PropertySet(); }, false},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const api::PropertySet constraints = c.constraints();
-        Collected got;
-        auto r = make<req::GetInstances>(got, diskClass(), constraints);
-        run(SESSION, *r);
-        const Expected e = expect(SESSION, drain(world().local->getInstances(diskClass(), constraints)), c.full);
-        EXPECT_EQ(e.texts, r->replies.texts);
-        EXPECT_EQ(e.shape, r->replies.shape);
-        EXPECT_EQ(e.names, names(got.all));
+    for (Mode mode : {SESSION, REGISTRY}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(modeName(mode)) + " " + c.name);
+            const api::PropertySet constraints = c.constraints();
+            Collected got;
+            auto r = make<req::GetInstances>(got, diskClass(), constraints);
+            run(mode, *r);
+            const std::vector<api::InstanceRef> here = drain(world().local->getInstances(diskClass(), constraints));
+            const Expected e = expect(mode, here, c.full);
+            EXPECT_EQ(e.texts, r->replies.texts);
+            EXPECT_EQ(e.classes, r->replies.classes);
+            EXPECT_EQ(e.shape, r->replies.shape);
+            EXPECT_EQ(e.names, names(got.all));
+            ASSERT_EQ(here.size(), got.all.size());
+            for (std::size_t i = 0; c.full && i < here.size(); ++i)
+                EXPECT_EQ(shown(*here[i]), shown(*got.all[i]));
+        }
     }
 }
 
