@@ -1,6 +1,7 @@
 // com::vantor::pelk::tirsa::oopp::req::ShutdownOoppResponder: acknowledges
-// sd with one empty reply and does nothing else; stopping a provider
-// process is its controller's work. One thread.
+// sd with one empty reply and tells the receiving session that its peer
+// asked it to stop; stopping a provider process is its owner's work. One
+// thread.
 #ifndef COM_VANTOR_PELK_TIRSA_OOPP_REQ_SHUTDOWNOOPPRESPONDER_H
 #define COM_VANTOR_PELK_TIRSA_OOPP_REQ_SHUTDOWNOOPPRESPONDER_H
 

@@ -24,7 +24,9 @@ void SessionProxy::getClassDefs(ClassDefVector& classdefs) const
 api::Transaction::ContextManager::TransactionRef SessionProxy::getTransaction(
     const api::Transaction::Argument& argument) const
 {
-    return api::Transaction::ContextManager::get(argument.getKey());
+    // An argument made from flags alone carries key 0: the default key.
+    return api::Transaction::ContextManager::get(argument.getKey() != 0 ? argument.getKey()
+                                                                         : api::Transaction::KEY);
 }
 
 void SessionProxy::setProperties(const std::string& instanceName, const api::PropertySet& properties)

@@ -21,6 +21,8 @@
 #include "com/vantor/pelk/tirsa/api/Property.h"
 #include "com/vantor/pelk/tirsa/api/PropertySet.h"
 #include "com/vantor/pelk/tirsa/api/StandardQualifierDefs.h"
+#include "com/vantor/pelk/tirsa/api/Transaction.h"
+#include "com/vantor/pelk/tirsa/api/ind/IndicationFactory.h"
 #include "com/vantor/pelk/tirsa/api/base/AnyClassDefSession.h"
 #include "com/vantor/pelk/tirsa/api/base/InstanceOps.h"
 #include "com/vantor/pelk/tirsa/api/base/SessionManager.h"
@@ -49,6 +51,39 @@ const std::string S = "com.vantor.pelk.tirsa.api.Session.";
 
 class TestSession;
 
+std::mutex senderLock;
+IndicationSender indicationSender;
+
+class TestTransaction : public api::Transaction {
+public:
+    TestTransaction(const api::SessionRef& session, const Argument& argument) : api::Transaction(session, argument) {}
+    uint32_t key() const override { return KEY; }
+    std::string name() const override { return "OoppTestTransaction"; }
+
+protected:
+    ~TestTransaction() override = default;
+    void start2() override {}
+    void end2() override {}
+};
+
+// The calling thread's transaction as text: name, state and the request
+// operation's properties.
+std::string transactionInfo()
+{
+    api::Transaction::TransactionRef t = api::Transaction::ContextManager::get(api::Transaction::KEY);
+    if (!t)
+        return "none";
+    std::string text = t->name() + " state=" + std::to_string(t->getState());
+    if (const api::Transaction::Operation* op = t->getRequestOperation().get()) {
+        CI_AutoPtr_U<api::ConstPropertyIterator> all = op->getProperties().getAll();
+        while (all->hasNext()) {
+            const api::Property& p = all->next();
+            text += " " + p.getName() + "=" + p.getValue().toString();
+        }
+    }
+    return text;
+}
+
 api::InstanceRef makeInstance(const api::SessionRef& session, const api::ClassDef& type,
                               const api::PropertySet& keys, const api::PropertySet& constraints);
 void collectNothing(api::InstanceCollector&, const api::SessionRef&, const api::ClassDef&,
@@ -67,6 +102,7 @@ struct Row {
     Type::TypeE type;
     bool key;
     const api::ClassDef* ref;
+    bool write = false;  // clients may set it
 };
 
 struct ParamRow {
@@ -92,6 +128,10 @@ public:
             const meta::Qualifier* q = nullptr;
             if (r->key) {
                 quals.emplace_back(api::getKeyQualifierDef(), Value(true, Type::TYPE_BOOLEAN), q);
+                q = &quals.back();
+            }
+            if (r->write) {
+                quals.emplace_back(api::getWriteQualifierDef(), Value(true, Type::TYPE_BOOLEAN), q);
                 q = &quals.back();
             }
             props.emplace_back(r->name, r->type, q, nextProp, r->ref, Value(r->type));
@@ -257,8 +297,28 @@ public:
         order.erase(std::find(order.begin(), order.end(), key));
     }
 
+    api::Transaction::ContextManager::TransactionRef getTransaction(
+        const api::Transaction::Argument& argument) const override
+    {
+        if ((argument.getFlag() & api::Transaction::Flag_Get) != 0)
+            return api::Transaction::ContextManager::get(argument.getKey() != 0 ? argument.getKey()
+                                                                                : api::Transaction::KEY);
+        if ((argument.getFlag() & api::Transaction::Flag_Create) != 0)
+            return api::Transaction::ContextManager::TransactionRef(
+                new TestTransaction(api::SessionRef(const_cast<TestSession*>(this)), argument));
+        return api::Transaction::ContextManager::TransactionRef();
+    }
+
     Value invoke(TestInstance& target, const std::string& method, api::ParameterSet& parameters)
     {
+        if (method == "TransactionInfo") {
+            const api::MethodDef& def = target.getClass().getMethod(method, false);
+            parameters.remove("Info");
+            parameters.add(api::Parameter(*def.findParameter("Info"), Value(transactionInfo().c_str(), Type::TYPE_STRING)));
+            return Value(static_cast<uint32_t>(0), Type::TYPE_UINT32);
+        }
+        if (method == "RaiseIndications")
+            return raise(parameters);
         if (method == "Sleep") {
             const api::Parameter* ms = parameters.find("Milliseconds");
             if (ms && !ms->getValue().isNull())
@@ -296,6 +356,36 @@ public:
 
 protected:
     ~TestSession() override = default;
+
+    Value raise(const api::ParameterSet& parameters)
+    {
+        const api::Parameter* count = parameters.find("Count");
+        const api::Parameter* batch = parameters.find("Batch");
+        const uint32_t n = count && !count->getValue().isNull() ? count->getValue().getUint32() : 0;
+        const uint32_t per = batch && !batch->getValue().isNull() ? batch->getValue().getUint32() : 0;
+        IndicationSender send;
+        {
+            std::lock_guard<std::mutex> hold(senderLock);
+            send = indicationSender;
+        }
+        if (!send || per == 0)
+            throw api::Exception(1, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_OTHER, 0, 0,
+                                 "no indication sender");
+        api::ind::IndicationFactoryRef factory = api::ind::getIndicationFactory(api::SessionRef(this));
+        const api::PropertyDef& id =
+            factory->createAlert(api::PropertySet())->getClass().getProperty("IndicationIdentifier", false);
+        api::Value::InstanceVector pending;
+        for (uint32_t i = 1; i <= n; ++i) {
+            api::PropertySet props;
+            props.add(api::Property(id, Value(("ind-" + std::to_string(i)).c_str(), Type::TYPE_STRING)));
+            pending.push_back(factory->createAlert(props));
+            if (pending.size() == per || i == n) {
+                send(pending);
+                pending.clear();
+            }
+        }
+        return Value(n, Type::TYPE_UINT32);
+    }
 
     void getClassDefs(ClassDefVector& classdefs) const override
     {
@@ -468,13 +558,16 @@ const api::ClassDef& diskClass()
     static const TestClass c("OT_Disk", nullptr,
                              {{"Id", Type::TYPE_STRING, true, nullptr},
                               {"Size", Type::TYPE_UINT64, false, nullptr},
-                              {"Label", Type::TYPE_STRING, false, nullptr},
+                              {"Label", Type::TYPE_STRING, false, nullptr, true},
                               {"Status", Type::TYPE_UINT16, false, nullptr}},
                              {{"Resize",
                                {{"NewSize", Type::TYPE_UINT64, true, false},
                                 {"OldSize", Type::TYPE_UINT64, false, true},
                                 {"Label", Type::TYPE_STRING, true, true}}},
-                              {"Sleep", {{"Milliseconds", Type::TYPE_UINT32, true, false}}}});
+                              {"Sleep", {{"Milliseconds", Type::TYPE_UINT32, true, false}}},
+                              {"TransactionInfo", {{"Info", Type::TYPE_STRING, false, true}}},
+                              {"RaiseIndications",
+                               {{"Count", Type::TYPE_UINT32, true, false}, {"Batch", Type::TYPE_UINT32, true, false}}}});
     return c.def();
 }
 
@@ -528,6 +621,12 @@ Properties providerSettings(const std::string& instance, const std::string& prov
     p.setProperty(instance + "/oopptest.cachefile", dir + "/" + instance + "-" + provider + ".cache");
     p.setProperty(instance + "/oopptest.volumes", std::to_string(volumes));
     return p;
+}
+
+void setIndicationSender(const IndicationSender& sender)
+{
+    std::lock_guard<std::mutex> hold(senderLock);
+    indicationSender = sender;
 }
 
 }  // namespace oopptest

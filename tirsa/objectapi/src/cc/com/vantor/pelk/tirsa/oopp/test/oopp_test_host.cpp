@@ -57,9 +57,14 @@ int main(int argc, char** argv)
         oopp::OOPPSessionRef session(
             new oopp::OOPPSession(oopp::OOPPSession::HostSide, provider, std::atoi(argv[1]), secret));
         session->start();
+        // The provider's raised indications go to the parent, in the name
+        // of the provider's session there.
+        oopptest::setIndicationSender(
+            [session, provider](const api::Value::InstanceVector& batch) { session->sendIndications(provider, batch); });
         session->registerOopp(provider, std::to_string(session->getPort()));
         while (!session->waitShutdownRequest(100) && !pipeClosed()) {
         }
+        oopptest::setIndicationSender(oopptest::IndicationSender());
         session->shutdown();
         served.clear();
     } catch (const std::exception& e) {

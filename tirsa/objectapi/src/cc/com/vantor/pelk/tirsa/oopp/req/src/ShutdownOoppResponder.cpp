@@ -14,7 +14,12 @@ ShutdownOoppResponder::~ShutdownOoppResponder()
     oopp_session.clear();
 }
 
-void ShutdownOoppResponder::execute() {}
+// Only tells the session that its peer asked; whether anything stops is
+// the session owner's choice.
+void ShutdownOoppResponder::execute()
+{
+    oopp_session->shutdownRequested();
+}
 
 std::size_t ShutdownOoppResponder::collect(xml::v1::rsp_type&, bool& last)
 {
