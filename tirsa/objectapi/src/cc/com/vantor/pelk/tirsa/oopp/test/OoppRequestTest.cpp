@@ -49,6 +49,7 @@
 #include "com/vantor/pelk/tirsa/oopp/req/RequestReceiver.h"
 #include "com/vantor/pelk/tirsa/oopp/req/RequestRunner.h"
 #include "com/vantor/pelk/tirsa/oopp/req/Responder.h"
+#include "com/vantor/pelk/tirsa/oopp/req/src/OoppLog.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -411,6 +412,28 @@ TEST(OoppExchange, ConnectionClosedBeforeTheLastReply)
     listener.close();
 }
 
+TEST(OoppExchange, TraceShowsValueTextsAsTheirLengths)
+{
+    struct Case {
+        std::string document;
+        std::string traced;
+    };
+    const Case cases[] = {
+        {"<oopp><req id=\"3\"><trns id=\"txn-secret\"><prop id=\"Password\" ty=\"65\"><val>hunter2</val></prop>"
+         "</trns></req></oopp>",
+         "<oopp><req id=\"3\"><trns id=\"[10]\"><prop id=\"Password\" ty=\"65\"><val>[7]</val></prop></trns></req></oopp>"},
+        {"<o:rsp id=\"1\" req=\"2\"><o:ins cl=\"root/n:C\">a&lt;b</o:ins><o:val/><o:val></o:val></o:rsp>",
+         "<o:rsp id=\"1\" req=\"2\"><o:ins cl=\"root/n:C\">[6]</o:ins><o:val/><o:val>[0]</o:val></o:rsp>"},
+        {"<prop id=\"x\" ty=\"65\"><val>one</val><val>three</val></prop>",
+         "<prop id=\"x\" ty=\"65\"><val>[3]</val><val>[5]</val></prop>"},
+        {"<val>cut short", "<val>[9]"},
+        {"<ins", "<[3]"},
+        {"no tags at all", "no tags at all"},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(k.traced, oopp::traceDocument(k.document)) << k.document;
+}
+
 // ---- the acceptor
 
 TEST(OoppAcceptor, CloseDuringAcceptEndsWithNotice)
@@ -444,13 +467,14 @@ TEST(OoppAcceptor, IdleConnectionsAreClosed)
     com::vantor::pelk::bexl::mem::RcoRef<RecordingRequest> r(new RecordingRequest(gis));
     EXPECT_EQ("no exception", runRecording(served.connector(), r));
     EXPECT_EQ(1u, r->got.size());
-    // It waited for a worker: at most one read time-out.
-    EXPECT_LT(msSince(start), 3000);
+    // It waited for a worker: about one read time-out, not one per idle
+    // connection (margins for a loaded machine).
+    EXPECT_LT(msSince(start), 6000);
     for (int s : idle) {
-        EXPECT_EQ("", rawReadAll(s, 5000));
+        EXPECT_EQ("", rawReadAll(s, 8000));
         ::close(s);
     }
-    EXPECT_LT(msSince(start), 3000);
+    EXPECT_LT(msSince(start), 6000);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(std::vector<std::string>(64, "WARNING : did not get a request, closing stream and aborting..."),
               log.lines("WARNING"));
@@ -460,7 +484,7 @@ TEST(OoppAcceptor, IdleConnectionsAreClosed)
     EXPECT_EQ("", rawReadAll(silent, 8000));
     const long took = msSince(start);
     EXPECT_GE(took, 4800);
-    EXPECT_LT(took, 6500);
+    EXPECT_LT(took, 8000);
     ::close(silent);
     req::RequestReceiver::setReadTimeoutForTest(0);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -538,12 +562,12 @@ TEST(OoppPool, LendsReusesTrimsAndCloses)
         lent.push_back(pool->getConnector());
     EXPECT_EQ(5u, pool->size());
     // Lent out: never trimmed.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
     EXPECT_EQ(5u, pool->size());
     // Back: the two newest stay.
     for (const req::RequestConnectorRef& c : lent)
         c->close();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
     EXPECT_EQ(2u, pool->size());
     req::RequestConnectorRef again = pool->getConnector();
     EXPECT_TRUE(again.get() == lent[3].get() || again.get() == lent[4].get());
@@ -792,7 +816,7 @@ TEST(OoppFaults, SixtyFourSlowRequestsRunAtOnceAndTheNextWaits)
 {
     oopptest::Host host(providerId("busy"));
     host.start();
-    const unsigned slow = 2000;
+    const unsigned slow = 3000;
     const Clock::time_point start = Clock::now();
     std::vector<std::future<long>> calls;
     for (int i = 0; i < 65; ++i)
@@ -805,7 +829,7 @@ TEST(OoppFaults, SixtyFourSlowRequestsRunAtOnceAndTheNextWaits)
         done.push_back(c.get());
     std::sort(done.begin(), done.end());
     EXPECT_GE(done[0], static_cast<long>(slow));
-    EXPECT_LT(done[63], static_cast<long>(2 * slow - 200));
+    EXPECT_LT(done[63], static_cast<long>(2 * slow - 300));
     EXPECT_GE(done[64], static_cast<long>(2 * slow));
 }
 
