@@ -1,6 +1,11 @@
-// Bytes from a peer through the message framing into documents, then every
-// prop, ins and exp converted as a receiver does before it picks a
-// responder. Seeds: corpus/ (the transport tests' documents, framed).
+// Bytes from a peer, twice. First as an accepted connection: the secret
+// check, the framing, the request document, the responder's choice and the
+// target session's lookup in a fake registry, and the failure reply, all
+// of the receiver up to the responder's run. Then through the framing into
+// documents, every prop, ins and exp converted as a receiver does. When the
+// first byte is even ('<' is) the right secret goes ahead of the bytes, so
+// that the documents are reached; otherwise the bytes must bring it.
+// Seeds: corpus/ (the transport tests' documents, framed).
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -11,8 +16,14 @@
 #include "support/FixtureSession.h"
 #include "com/vantor/pelk/tirsa/api/PropertySet.h"
 #include "com/vantor/pelk/tirsa/api/Session.h"
+#include "com/vantor/pelk/bexl/log/Control.h"
+#include "com/vantor/pelk/bexl/log/Log.h"
+#include "com/vantor/pelk/tirsa/oopp/OOPPSession.h"
 #include "com/vantor/pelk/tirsa/oopp/ipc/MessageStream.h"
+#include "com/vantor/pelk/tirsa/oopp/ipc/tcp/ConnectionSecret.h"
+#include "com/vantor/pelk/tirsa/oopp/ipc/tcp/TcpStream.h"
 #include "com/vantor/pelk/tirsa/oopp/req/OoppXmlOps.h"
+#include "com/vantor/pelk/tirsa/oopp/req/RequestReceiver.h"
 #include "com/vantor/pelk/tirsa/serial/Element.h"
 
 namespace {
@@ -46,6 +57,88 @@ private:
     size_t pos = 0;
     bool is_closed = false;
 };
+
+namespace req = com::vantor::pelk::tirsa::oopp::req;
+namespace tcp = com::vantor::pelk::tirsa::oopp::ipc::tcp;
+
+const char DIGITS[] = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
+
+const tcp::ConnectionSecretRef& secret()
+{
+    static const tcp::ConnectionSecretRef s = tcp::ConnectionSecret::fromDigits(DIGITS, 64);
+    return s;
+}
+
+// An accepted connection carrying the peer's bytes; what is sent back is
+// dropped. Admission is the transport's own check.
+class AcceptedBytes : public tcp::TcpStreamImpl {
+public:
+    AcceptedBytes(std::string b) : bytes(std::move(b)) {}
+    void open() override {}
+    void close() override { is_closed = true; }
+    bool closed() const override { return is_closed; }
+    size_t recv(char* buffer, size_t n) override
+    {
+        if (!admitted())
+            return 0;
+        return take(buffer, n);
+    }
+    size_t send(const char*, size_t n) override { return n; }
+    bool admitted() override
+    {
+        if (state == 0)
+            state = secret()->admit([this](char* into, size_t n) { return take(into, n); }) ? 1 : 2;
+        if (state == 2)
+            is_closed = true;
+        return state == 1;
+    }
+
+private:
+    size_t take(char* buffer, size_t n)
+    {
+        size_t t = bytes.size() - pos < n ? bytes.size() - pos : n;
+        if (t > 1 && (pos & 1))
+            t = t / 2 + 1;
+        std::memcpy(buffer, bytes.data() + pos, t);
+        pos += t;
+        return t;
+    }
+
+    std::string bytes;
+    size_t pos = 0;
+    int state = 0;
+    bool is_closed = false;
+};
+
+// The receiver with a registry of one provider, "fixture", and no
+// responder run: the walk ends at the responder the request chose.
+class ChoosingReceiver : public req::RequestReceiver {
+public:
+    ChoosingReceiver() : RequestReceiver(com::vantor::pelk::tirsa::oopp::OOPPSessionRef()) {}
+
+protected:
+    api::SessionRef findSession(const std::string& id) const override
+    {
+        return id == "fixture" ? tirsatest::FixtureSession::standard() : api::SessionRef();
+    }
+    void respond(req::Responder& responder, const v1::req_type&, bool has_session, int64_t) override
+    {
+        if (has_session && !responder.getSession())
+            __builtin_trap();
+    }
+};
+
+void receive(const uint8_t* data, size_t size)
+{
+    std::string bytes;
+    if (size > 0 && !(data[0] & 1))
+        bytes.assign(secret()->message(), tcp::ConnectionSecret::MESSAGE);
+    bytes.append(reinterpret_cast<const char*>(data), size);
+    com::vantor::pelk::bexl::mem::RcoRef<ChoosingReceiver> receiver(new ChoosingReceiver());
+    receiver->setStream(tcp::TcpStream(com::vantor::pelk::bexl::mem::RcoRef<tcp::TcpStreamImpl>(
+        new AcceptedBytes(std::move(bytes)))));
+    receiver->run();
+}
 
 template <class F>
 void guarded(F f)
@@ -141,12 +234,16 @@ void convertTree(const OoppXmlOps& ops, const v1::oopp_type& root, const api::Se
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     OoppXmlOps::initialize();
+    // The receiver logs every refusal; the lines are not what is tested.
+    com::vantor::pelk::bexl::log::com_vantor_pelk_bexl_log_control.setSeverity(
+        com::vantor::pelk::bexl::log::Severity_FATAL);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const api::SessionRef session = tirsatest::FixtureSession::standard();
+    receive(data, size);
     OoppXmlOps ops;
     com::vantor::pelk::tirsa::oopp::ipc::MessageStream<BytesStream, 4> stream{BytesStream(data, size)};
     for (;;) {

@@ -16,6 +16,8 @@
 
 namespace com::vantor::pelk::tirsa::oopp::ipc::tcp {
 
+// Wipes n bytes so that the compiler keeps the stores.
+void wipe(void* bytes, std::size_t n);
 class ConnectionSecret;
 typedef bexl::mem::ConstRcoRef<ConnectionSecret> ConnectionSecretRef;
 
@@ -45,6 +47,24 @@ public:
     // Whether the MESSAGE bytes received are this secret's message; the
     // time taken does not depend on where they differ.
     bool matches(const char* received, std::size_t length) const;
+    // Takes exactly MESSAGE bytes from read (which gives up to n bytes, 0
+    // at the end) and tells whether they were this secret's message;
+    // nothing beyond them is read. What was read is wiped.
+    template <class Read>
+    bool admit(Read&& read) const
+    {
+        char got[MESSAGE];
+        std::size_t have = 0;
+        while (have < MESSAGE) {
+            const std::size_t n = read(got + have, MESSAGE - have);
+            if (n == 0)
+                break;
+            have += n;
+        }
+        const bool ok = matches(got, have);
+        wipe(got, sizeof got);
+        return ok;
+    }
     // Writes the digits and a line feed to the descriptor (a child's pipe).
     void writeLine(int fd) const;
 
@@ -57,8 +77,6 @@ private:
     char framed[MESSAGE];
 };
 
-// Wipes n bytes so that the compiler keeps the stores.
-void wipe(void* bytes, std::size_t n);
 
 }  // namespace com::vantor::pelk::tirsa::oopp::ipc::tcp
 

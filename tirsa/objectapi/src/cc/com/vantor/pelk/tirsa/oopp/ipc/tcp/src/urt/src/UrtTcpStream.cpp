@@ -61,24 +61,16 @@ bool UrtTcpStream::admitted()
 
 bool UrtTcpStream::admit()
 {
-    char got[ConnectionSecret::MESSAGE];
-    std::size_t have = 0;
     bool ok = false;
     try {
         setReadDeadline(ConnectionSecret::ADMIT_TIMEOUT);
-        // Exactly the secret's message: the document behind it stays unread.
-        while (have < sizeof got) {
-            const std::size_t n = flow->read(got + have, sizeof got - have);
-            if (n == 0)
-                break;
-            have += n;
-        }
-        ok = secret->matches(got, have);
+        ok = secret->admit([this](char* into, std::size_t n) { return flow->read(into, n); });
         setReadDeadline(0);
     } catch (const CI_Exception_&) {
         ok = false;
+    } catch (const IpcException&) {
+        ok = false;
     }
-    wipe(got, sizeof got);
     secret.clear();
     if (!ok)
         reject();
