@@ -17,6 +17,7 @@
 #include "OoppHostHarness.h"
 #include "OoppTestProvider.h"
 #include "support/FixtureClasses.h"
+#include "support/LogCapture.h"
 #include "com/vantor/pelk/tirsa/api/CIM_AbstractIndicationSubscription.h"
 #include "com/vantor/pelk/tirsa/api/CIM_Indication.h"
 #include "com/vantor/pelk/tirsa/api/Exception.h"
@@ -552,16 +553,18 @@ TEST(OoppOperations, SetProperties)
         const std::string here = outcome([&] {
             world().local->getInstance(c.instance, api::PropertySet::EMPTY)->setProperties(*c.props);
         });
-        if (c.expected == "ok")
+        if (c.expected == "ok") {
             ASSERT_EQ("ok", here);
+        }
         const std::string expected = c.expected.empty() || c.expected == "ok" ? here : c.expected;
         auto r = make<req::SetProperties>(c.instance, *c.props);
         EXPECT_EQ(expected, outcome([&] { run(c.mode, *r); }));
         auto back = make<req::GetInstance>(d3, api::PropertySet::EMPTY);
         run(SESSION, *back);
         EXPECT_EQ(shown(*localInstance("OT_Disk", "d3")), shown(*back->getInstance()));
-        if (expected != "ok")
+        if (expected != "ok") {
             EXPECT_EQ(before, shown(*back->getInstance()));
+        }
     }
     api::PropertySet restore;
     restore.add(api::Property(diskClass().getProperty("Label", false), Value("disk 3", Type::TYPE_STRING)));
@@ -943,6 +946,18 @@ TEST(OoppOperations, RepliesThatBreakTheProtocolFailTheCall)
     EXPECT_EQ("7", im.getReturnValue().toString());
     EXPECT_EQ("NewSize=5;Label=l;", parameters(sent));
 
+    // A method that returned nothing: a ret without val is a null value of
+    // the type the answer names.
+    api::ParameterSet none;
+    req::InvokeMethod nothing(w.host.session, "x", diskClass(), "Sleep", none);
+    nothing.setSessionProxy(w.host.proxy);
+    v1::rsp_type empty(1, 1);
+    empty.im_ret(v1::im_ret_type(v1::prop_type("InvokeMethodReturnValue", static_cast<signed char>(Type::TYPE_STRING))));
+    EXPECT_FALSE(nothing.decompose(empty));
+    EXPECT_TRUE(nothing.getReturnValue().isNull());
+    EXPECT_EQ(Type::TYPE_STRING, nothing.getReturnValue().getType().getType());
+    EXPECT_EQ("", parameters(none));
+
     // An uncache answer without its result reads as not removed.
     req::UncacheInstance dci(w.host.session, "x");
     EXPECT_FALSE(dci.decompose(v1::rsp_type(1, 1)));
@@ -1193,9 +1208,24 @@ TEST(OoppOperations, IndicationsRaisedInTheHostReachTheSubscriberHereOnce)
         SCOPED_TRACE(b.name);
         const std::size_t before = every->all().size();
         com::vantor::pelk::bexl::mem::RcoRef<req::SendIndications> si(new req::SendIndications(w.host.session, PROVIDER, b.inds));
-        EXPECT_EQ(b.expected, outcome([&] { runToParent(*si, PROVIDER); }));
+        std::string traced;
+        {
+            tirsatest::LogCapture log(com::vantor::pelk::bexl::log::Severity_TRACE);
+            EXPECT_EQ(b.expected, outcome([&] { runToParent(*si, PROVIDER); }));
+            traced = log.fresh();
+        }
         const std::vector<std::string> all = every->all();
         EXPECT_EQ(b.raised, std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end()));
+        // The receiving side traces the rebuilt batch, one indication a
+        // block, before it raises them.
+        const std::size_t head =
+            traced.find("decomposed indications[" + std::to_string(b.raised.size()) + "]:\n");
+        EXPECT_EQ(b.expected == "ok", head != std::string::npos) << traced;
+        std::size_t at = head;
+        for (const std::string& id : b.raised) {
+            at = traced.find(id, at);
+            ASSERT_NE(std::string::npos, at) << id << "\n" << traced;
+        }
     }
     ind::Operations::setSubscriptionState(anySub, api::CIM_AbstractIndicationSubscription::kSubscriptionState_Disabled);
 }
