@@ -81,11 +81,9 @@ void GetInstancesAcross(benchmark::State& state)
 
 void GetInstancesInProcess(benchmark::State& state)
 {
-    static char dir[] = "/tmp/ooppbenchXXXXXX";
-    static const bool made = ::mkdtemp(dir) != nullptr;
-    (void)made;
+    // The cache file goes to the host's directory, removed at the end.
     static api::SessionRef local = api::Session::getSession(
-        "benchlocal:inproc", oopptest::providerSettings("benchlocal", "inproc", dir, VOLUMES));
+        "benchlocal:inproc", oopptest::providerSettings("benchlocal", "inproc", host().dir, VOLUMES));
     const api::PropertySet cn = populated();
     for (auto _ : state) {
         Counter c;
