@@ -25,4 +25,12 @@ bool alwaysReturnTrue();
                                                                  __LINE__);               \
     } while (false)
 
+// The same with the condition's text given, where the tested expression
+// differs from the text the condition is known by.
+#define FW_ASSERT_TEXT(condition, text)                                                      \
+    do {                                                                                  \
+        if (!(condition))                                                                 \
+            ::com::vantor::pelk::tirsa::framework::AssertFailure(text, __FILE__, __LINE__);  \
+    } while (false)
+
 #endif

@@ -28,7 +28,7 @@ AutoTransactionIterator::AutoTransactionIterator(InstanceIteratorRef iter,
                                                  const ConstOperationRef& operation)
     : _currentClassDef(nullptr), _isTransactionStarted(false), _iter(iter), _operation(operation)
 {
-    FW_REQUIRE(_iter.get() != nullptr, "NULL != _iter.get()");
+    FW_ASSERT_TEXT(_iter.get() != nullptr, "NULL != _iter.get()");
 }
 
 AutoTransactionIterator::~AutoTransactionIterator()

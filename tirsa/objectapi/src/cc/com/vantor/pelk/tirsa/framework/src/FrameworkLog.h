@@ -1,70 +1,66 @@
-// The framework's log records go to the foundation's default module; a
-// record is built only when the module writes its severity.
-// FW_LOG(severity, stream expression), for example
-//   FW_LOG(bexl::log::Severity_DEBUG, "Added step " << n);
-// logCaught writes the two error records of a caught object-layer
-// exception: the lead text with its detail, then its call trace.
-// FW_REQUIRE(condition, text) fails the framework assertion with text,
-// for conditions whose source text is not the one the log should show.
+// Log records of the framework go to the foundation's default module; a
+// record is built only when the module takes its severity. Private to the
+// library.
 #ifndef COM_VANTOR_PELK_TIRSA_FRAMEWORK_SRC_FRAMEWORKLOG_H
 #define COM_VANTOR_PELK_TIRSA_FRAMEWORK_SRC_FRAMEWORKLOG_H
 
-#include <sstream>
+#include <ostream>
+#include <string>
 
 #include "com/vantor/pelk/bexl/log/Header.h"
 #include "com/vantor/pelk/bexl/log/Module.h"
+#include "com/vantor/pelk/bexl/sys/StackTrack.h"
 #include "com/vantor/pelk/tirsa/api/Exception.h"
 #include "com/vantor/pelk/tirsa/framework/FrameworkAssert.h"
 
-namespace com::vantor::pelk::tirsa::framework::detail {
+namespace com::vantor::pelk::tirsa::framework {
 
-inline bool logEnabled(bexl::log::Severity severity)
+namespace bl = bexl::log;
+
+inline bool fwLogs(bl::Severity severity)
 {
     return ::com_vantor_pelk_bexl_log_module.isSeveritySatisfied(severity);
 }
 
-inline void logRecord(bexl::log::Header& record)
+template <class Build>
+void fwLog(bl::Severity severity, const char* file, unsigned int line, Build build)
 {
-    ::com_vantor_pelk_bexl_log_module += record;
+    bl::Module& module = ::com_vantor_pelk_bexl_log_module;
+    if (!module.isSeveritySatisfied(severity))
+        return;
+    bl::Header record(severity, file, line);
+    build(record.os());
+    module += record;
 }
 
-}  // namespace com::vantor::pelk::tirsa::framework::detail
+// The calling thread's call markers, one a line after four blanks.
+std::string formattedStackTrace();
 
-#define FW_LOG(severity, text)                                                           \
-    do {                                                                                 \
-        if (::com::vantor::pelk::tirsa::framework::detail::logEnabled(severity)) {       \
-            ::com::vantor::pelk::bexl::log::Header fw_log_record_((severity), __FILE__,  \
-                                                                 __LINE__);              \
-            fw_log_record_.os() << text;                                                 \
-            ::com::vantor::pelk::tirsa::framework::detail::logRecord(fw_log_record_);    \
-        }                                                                                \
-    } while (0)
-
-#define FW_REQUIRE(condition, text)                                                      \
-    do {                                                                                 \
-        if (!(condition))                                                                \
-            ::com::vantor::pelk::tirsa::framework::AssertFailure(text, __FILE__, __LINE__); \
-    } while (0)
-
-namespace com::vantor::pelk::tirsa::framework::detail {
-
+// "<lead><detail>" then "Exception location " with the exception's own
+// trace, four blanks a line; both at error severity.
 inline void logCaught(const char* file, unsigned int line, const char* lead,
                       const api::Exception& e)
 {
-    if (!logEnabled(bexl::log::Severity_ERROR))
-        return;
-    {
-        bexl::log::Header record(bexl::log::Severity_ERROR, file, line);
-        record.os() << lead << e.detail();
-        logRecord(record);
-    }
-    std::ostringstream trace;
-    e.displayFormatted(trace, "    ", false);
-    bexl::log::Header record(bexl::log::Severity_ERROR, file, line);
-    record.os() << "Exception location " << trace.str();
-    logRecord(record);
+    fwLog(bl::Severity_ERROR, file, line, [&](std::ostream& os) { os << lead << e.detail(); });
+    fwLog(bl::Severity_ERROR, file, line, [&](std::ostream& os) {
+        os << "Exception location ";
+        e.displayFormatted(os, "    ", false);
+    });
 }
 
-}  // namespace com::vantor::pelk::tirsa::framework::detail
+}  // namespace com::vantor::pelk::tirsa::framework
+
+#define FW_DEBUG(text) \
+    ::com::vantor::pelk::tirsa::framework::fwLog(bl::Severity_DEBUG, __FILE__, __LINE__, \
+                                                 [&](std::ostream& os) { os << text; })
+#define FW_ERROR(text) \
+    ::com::vantor::pelk::tirsa::framework::fwLog(bl::Severity_ERROR, __FILE__, __LINE__, \
+                                                 [&](std::ostream& os) { os << text; })
+#define FW_LOG(severity, text)                                                            \
+    ::com::vantor::pelk::tirsa::framework::fwLog((severity), __FILE__, __LINE__,          \
+                                                 [&](std::ostream& os) { os << text; })
+// A call marker labelled with the class's name and the framework namespace.
+#define FW_MARKER(function) \
+    ::com::vantor::pelk::bexl::sys::StackTrack fwMarker(function, CLASS_NAME, NAMESPACE_NAME, __LINE__)
 
 #endif

@@ -92,12 +92,12 @@ api::SessionRef IndicationManagerShutdown::getSession() const
 
 void IndicationManager::initialize(const api::SessionRef& indicationSession)
 {
-    FW_REQUIRE(indicationSession, "NULL != indicationSession");
-    FW_REQUIRE(nullptr == _pSingleton, "NULL == _pSingleton");
+    FW_ASSERT_TEXT(indicationSession, "NULL != indicationSession");
+    FW_ASSERT_TEXT(nullptr == _pSingleton, "NULL == _pSingleton");
     Holder hold(_criticalSection.acquire());
     if (_pSingleton == nullptr)
         _pSingleton = new IndicationManager(indicationSession);
-    FW_REQUIRE(nullptr != _pSingleton, "NULL != _pSingleton");
+    FW_ASSERT_TEXT(nullptr != _pSingleton, "NULL != _pSingleton");
 }
 
 IndicationManager::IndicationManager(const api::SessionRef& indicationSession)
@@ -132,7 +132,7 @@ IndicationManager& IndicationManager::getInstance()
         throw api::LogicException(0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_FAILED,
                                   api::ERROR_FLAG_LOGICAL, 0,
                                   "Indication Manager is already shutdown");
-    FW_REQUIRE(nullptr != _pSingleton, "NULL != _pSingleton");
+    FW_ASSERT_TEXT(nullptr != _pSingleton, "NULL != _pSingleton");
     return *_pSingleton;
 }
 
@@ -143,14 +143,14 @@ void IndicationManager::shutdown()
         return;
     IndicationManager* manager = _pSingleton;
     try {
-        FW_REQUIRE(!_pShutdown->getShutdown(), "!_pShutdown->getShutdown()");
+        FW_ASSERT_TEXT(!_pShutdown->getShutdown(), "!_pShutdown->getShutdown()");
         FW_LOG(bl::Severity_DEBUG, "Shutting down the indication manager");
         _pShutdown->setShutdown(true);
         // No manager counts once its destruction has begun, even if it fails.
         _pSingleton = nullptr;
         delete manager;
     } catch (const api::Exception& e) {
-        detail::logCaught(__FILE__, __LINE__,
+        logCaught(__FILE__, __LINE__,
                           "Exception caught when shutting down IndicationManager : ", e);
     } catch (...) {
         FW_LOG(bl::Severity_ERROR, "Unknown error when shutting down IndicationManager ");
@@ -174,7 +174,7 @@ void IndicationManager::disableAllSubscriptions()
         const api::InstanceRef subscription = subscriptions->next();
         FW_LOG(bl::Severity_DEBUG, "Disabling " << subscription->instanceName());
         const api::InstanceRef filter = subscription->getProperty("Filter").getValue().getReference();
-        if (detail::logEnabled(bl::Severity_DEBUG)) {
+        if (fwLogs(bl::Severity_DEBUG)) {
             const std::string query = filter->getProperty("Query").getValue().getString();
             FW_LOG(bl::Severity_DEBUG, "Filter: " << query);
         }
@@ -188,8 +188,8 @@ api::InstanceRef IndicationManager::createSubscription(
 {
     FW_LOG(bl::Severity_DEBUG, "creating subscription with filter: " << filter);
     Holder hold(_criticalSection.acquire());
-    FW_REQUIRE(!_pShutdown->getShutdown(), "!_pShutdown->getShutdown()");
-    FW_REQUIRE(receiverRef, "NULL != receiverRef");
+    FW_ASSERT_TEXT(!_pShutdown->getShutdown(), "!_pShutdown->getShutdown()");
+    FW_ASSERT_TEXT(receiverRef, "NULL != receiverRef");
     const std::string number = std::to_string(++_mySubscriptionNum);
     const ind::IndicationFactoryRef factory = ind::getIndicationFactory(_mySession);
     const api::InstanceRef destination =
@@ -211,7 +211,7 @@ void IndicationManager::sendInstIndication(Kind kind, const api::InstanceRef& so
     // Before the section: a framework instance takes its session's lock.
     sourceInstance->assurePopulated();
     Holder hold(_criticalSection.acquire());
-    FW_REQUIRE(!_pShutdown->getShutdown(), "!_pShutdown->getShutdown()");
+    FW_ASSERT_TEXT(!_pShutdown->getShutdown(), "!_pShutdown->getShutdown()");
     const ind::IndicationFactoryRef factory = ind::getIndicationFactory(_mySession);
     api::InstanceRef indication;
     switch (kind) {
@@ -242,7 +242,7 @@ void IndicationManager::sendInstModification(const api::InstanceRef& sourceInsta
 
 api::InstanceRef IndicationManager::createAlertIndication(const api::PropertySet& properties)
 {
-    FW_REQUIRE(!_pShutdown->getShutdown(), "!_pShutdown->getShutdown()");
+    FW_ASSERT_TEXT(!_pShutdown->getShutdown(), "!_pShutdown->getShutdown()");
     return ind::getIndicationFactory(_mySession)->createAlert(properties);
 }
 
@@ -256,8 +256,8 @@ void IndicationManager::sendAlertIndication(const api::InstanceRef& alertIndicat
 {
     FW_LOG(bl::Severity_DEBUG, "sending alert indication " << alertIndication->instanceName());
     Holder hold(_criticalSection.acquire());
-    FW_REQUIRE(!_pShutdown->getShutdown(), "!_pShutdown->getShutdown()");
-    FW_REQUIRE(alertIndication->getSession().get() == this->getSession().get(),
+    FW_ASSERT_TEXT(!_pShutdown->getShutdown(), "!_pShutdown->getShutdown()");
+    FW_ASSERT_TEXT(alertIndication->getSession().get() == this->getSession().get(),
                "alertIndication->getSession() == this->getSession()");
     IndicationQueue::getInstance().sendIndication(alertIndication);
 }

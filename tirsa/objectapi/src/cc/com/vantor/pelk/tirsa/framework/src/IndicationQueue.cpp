@@ -150,7 +150,7 @@ void IndicationQueue::shutdown()
 
 IndicationQueue& IndicationQueue::getInstance()
 {
-    FW_REQUIRE(nullptr != _pSingleton.get(), "NULL != _pSingleton.get()");
+    FW_ASSERT_TEXT(nullptr != _pSingleton.get(), "NULL != _pSingleton.get()");
     return *_pSingleton;
 }
 
@@ -223,7 +223,7 @@ void IndicationQueueTask::run()
             }
             deliver(*element, leave);
         } catch (const api::Exception& e) {
-            detail::logCaught(__FILE__, __LINE__, "Exception caught when processing indication : ",
+            logCaught(__FILE__, __LINE__, "Exception caught when processing indication : ",
                               e);
         } catch (...) {
             FW_LOG(bl::Severity_ERROR, "Exception during Indication processing");
