@@ -1767,4 +1767,165 @@ TEST(FrameworkCleanup, ShutdownWhileAStepWaitsForTheLock)
               }));
 }
 
+// ---- many threads at once
+
+// The names of the instances a collector received.
+std::set<std::string> nameSet(api::meta::InstanceVectorCollector& out)
+{
+    std::set<std::string> names;
+    for (const api::InstanceRef& i : out.getVector())
+        names.insert(i->instanceName());
+    return names;
+}
+
+TEST(FrameworkStress, EightThreadsKeepTheCacheConsistent)
+{
+    Core core("fwstress");
+    std::vector<api::InstanceRef> pools;
+    for (int i = 0; i < 4; ++i) {
+        Disk* p = core.disk("pool" + std::to_string(i), poolClass());
+        core.manager.registerInstance(api::InstanceRef(p));
+        pools.push_back(api::InstanceRef(p));
+    }
+    const int THREADS = 8, OPERATIONS = 250;
+    std::atomic<int> refusedUpgrades{0}, failures{0};
+    const auto worker = [&](int number) {
+        std::mt19937 random(1234 + number);
+        std::vector<api::InstanceRef> mine;
+        std::vector<api::InstanceRef> links;
+        int made = 0;
+        for (int op = 0; op < OPERATIONS; ++op) {
+            try {
+                const int choice = random() % 6;
+                const api::InstanceRef& pool = pools[random() % pools.size()];
+                if (choice == 0 || mine.empty()) {
+                    Disk* d = new Disk(core.session, diskClass(),
+                                       "t" + std::to_string(number) + "-" + std::to_string(made++));
+                    const api::InstanceRef disk(d);
+                    Link* l = new Link(core.session, linkClass(), {{"Disk", disk}, {"Pool", pool}});
+                    const api::InstanceRef link(l);
+                    fw::LockHolder holder(core.session);
+                    holder.requestLock(fw::LockHolder::WriteLockRequest);
+                    core.manager.registerInstance(disk);
+                    core.manager.registerInstance(link);
+                    d->registerAssociation(link);
+                    fw::ManagedInstance::getManagedInstanceRef(pool)->registerAssociation(link);
+                    mine.push_back(disk);
+                    links.push_back(link);
+                } else if (choice == 1) {
+                    const std::size_t at = random() % mine.size();
+                    fw::ManagedInstance::getManagedInstanceRef(mine[at])->unRegisterInstance();
+                    mine.erase(mine.begin() + at);
+                } else if (choice == 2) {
+                    const api::InstanceRef& d = mine[random() % mine.size()];
+                    if (core.manager.lookupInstance(d->instanceName(), api::PropertySet::EMPTY) != d)
+                        ++failures;
+                } else if (choice == 3) {
+                    api::meta::InstanceVectorCollector out;
+                    core.manager.associatorsInsts(out, api::ConstInstanceRef(pool.get()), linkClass(),
+                                                  diskClass(), "", "", api::PropertySet::EMPTY);
+                } else if (choice == 4) {
+                    mine[random() % mine.size()]->setProperty(
+                        "Label", Value("l" + std::to_string(op), Type::TYPE_STRING));
+                } else {
+                    fw::LockHolder outer(core.session);
+                    outer.requestLock(fw::LockHolder::ReadLockRequest);
+                    const api::InstanceRef& d = mine[random() % mine.size()];
+                    core.manager.lookupInstance(d->instanceName(), api::PropertySet::EMPTY);
+                    fw::LockHolder inner(core.session);
+                    try {
+                        inner.requestLock(fw::LockHolder::WriteLockRequest);
+                        d->setProperty("Label", Value("upgraded", Type::TYPE_STRING));
+                    } catch (const std::exception&) {
+                        ++refusedUpgrades;  // another reader was upgrading
+                    }
+                }
+            } catch (const std::exception& e) {
+                ++failures;
+                ADD_FAILURE() << e.what();
+            }
+        }
+        // The links of disks still registered stay; the others' cycles end.
+        for (const api::InstanceRef& l : links)
+            if (!fw::ManagedInstance::getManagedInstanceRef(l)->isManagedInstanceRegistered())
+                fw::ManagedInstance::getManagedInstanceRef(l)->removeReferencesToAssociation(false, fw::CachedAssociationRef());
+    };
+    std::promise<void> done;
+    std::future<void> finished = done.get_future();
+    std::thread runner([&] {
+        std::vector<std::thread> threads;
+        for (int t = 0; t < THREADS; ++t)
+            threads.emplace_back(worker, t);
+        for (std::thread& t : threads)
+            t.join();
+        done.set_value();
+    });
+    if (finished.wait_for(std::chrono::seconds(120)) != std::future_status::ready) {
+        ADD_FAILURE() << "the threads did not finish: deadlock";
+        std::_Exit(1);
+    }
+    runner.join();
+    EXPECT_EQ(0, failures);
+    // Every cached association's ends are registered and hold it; every
+    // entry of an end's set names a cached association.
+    api::meta::InstanceVectorCollector links, disks;
+    core.manager.enumerateInstances(links, core.session, linkClass(), api::PropertySet::EMPTY);
+    core.manager.enumerateInstances(disks, core.session, diskClass(), api::PropertySet::EMPTY);
+    EXPECT_LT(0u, links.getVector().size());
+    std::size_t entries = 0;
+    for (const api::InstanceRef& link : links.getVector()) {
+        const fw::CachedAssociationRef assoc = fw::CachedAssociation::getCachedAssociationRef(link);
+        ASSERT_TRUE(assoc);
+        for (const char* role : {"Disk", "Pool"}) {
+            const api::InstanceRef end = link->getProperty(role).getValue().getReference();
+            const fw::ManagedInstanceRef managed = fw::ManagedInstance::getManagedInstanceRef(end);
+            EXPECT_TRUE(managed->isManagedInstanceRegistered()) << end->instanceName();
+            EXPECT_EQ(end, core.manager.lookupInstance(end->instanceName(), api::PropertySet::EMPTY));
+            api::meta::InstanceVectorCollector held;
+            managed->referencesInst(held, linkClass(), role, api::Instance::classDef());
+            EXPECT_EQ(1u, nameSet(held).count(link->instanceName())) << end->instanceName();
+        }
+    }
+    std::vector<api::InstanceRef> ends = disks.getVector();
+    ends.insert(ends.end(), pools.begin(), pools.end());
+    for (const api::InstanceRef& end : ends) {
+        api::meta::InstanceVectorCollector held;
+        fw::ManagedInstance::getManagedInstanceRef(end)->referencesInst(held, linkClass(), "", api::Instance::classDef());
+        for (const api::InstanceRef& link : held.getVector()) {
+            ++entries;
+            EXPECT_EQ(link, core.manager.lookupInstance(link->instanceName(), api::PropertySet::EMPTY))
+                << link->instanceName();
+        }
+    }
+    EXPECT_EQ(2 * links.getVector().size(), entries);
+}
+
+// ---- the object layer's shut-down
+
+// Runs alone in its process: the handlers run once per process.
+TEST(FrameworkLifetime, MetaSessionShutdownEmptiesTheCacheAndRunsNoDeadHandler)
+{
+    LogCapture log;
+    Core a("fwlifeA");
+    Disk* d = a.disk("d");
+    a.manager.registerInstance(api::InstanceRef(d));
+    { CoreManager never; }  // constructed and destroyed unstarted
+    { Core gone("fwlifeD"); }  // started, shut down and destroyed
+    Core c("fwlifeC");  // shut down by hand and kept
+    {
+        fw::LockHolder holder(c.session);
+        holder.requestLock(fw::LockHolder::WriteLockRequest);
+        c.manager.shutdown();
+    }
+    log.fresh();
+    EXPECT_NO_THROW(api::MetaSession::Shutdown::runAll());
+    const std::string text = log.fresh();
+    EXPECT_FALSE(a.manager.getSession()) << "the handler ran shutdown";
+    EXPECT_FALSE(d->isManagedInstanceRegistered() && a.manager.getSession());
+    EXPECT_EQ(Lines{"DEBUG : Shutting down fwlifeA"}, LogCapture::select(text, "DEBUG : Shutting down "));
+    EXPECT_EQ(Lines{}, LogCapture::select(text, "ERROR : "));
+    expectAssertion([&] { a.manager.lookupInstance(d->instanceName(), diskClass(), api::PropertySet::EMPTY); },
+                    "NULL != _myClassDirectory", "InstanceManager.cpp");
+}
+
 }  // namespace
