@@ -106,6 +106,7 @@ private:
     CachedAssociationSet::PerClassSet::const_iterator _end;
     CachedAssociationSet::ClassMap::const_iterator _map_current;
     CachedAssociationSet::ClassMap::const_iterator _map_end;
+    bool _hasNext;
 };
 
 }  // namespace com::vantor::pelk::tirsa::framework

@@ -23,6 +23,7 @@ namespace com::vantor::pelk::tirsa::framework {
 
 class ClassDirectory : public virtual bexl::mem::RefCntObject {
 public:
+    static const char* const CLASS_NAME;  // "ClassDirectory"
     typedef bexl::mem::RcoRef<ClassDirectory> ClassDirectoryRef;
     typedef InstanceDirectory::InstanceDirectoryRef InstanceDirectoryRef;
 
