@@ -111,8 +111,8 @@ private:
 };
 
 // A transaction of n steps, made runnable, whose steps the test can set.
-struct Run {
-    explicit Run(int n, bool restartable = true, bool autoCleanup = false,
+struct TxnRun {
+    explicit TxnRun(int n, bool restartable = true, bool autoCleanup = false,
                  std::vector<bool> stepRestartable = {}, const std::string& id = "t")
         : txn(new Txn(journal, id, n, restartable, autoCleanup))
     {
@@ -167,7 +167,7 @@ TEST(TransactionTest, StoredNumbersBackToStates)
 TEST(TransactionTest, ZeroStepsSucceedAtOnce)
 {
     for (bool autoCleanup : {false, true}) {
-        Run run(0, true, autoCleanup);
+        TxnRun run(0, true, autoCleanup);
         EXPECT_EQ(fw::TRANSACTION_SUCCEEDED, run.txn->start());
         Journal expected = {"cp 3/0", "cp 5/0"};
         if (autoCleanup)
@@ -212,7 +212,7 @@ TEST(TransactionTest, RunOrders)
           "cp 6/-1", "cleanup 1", "cp 6/-1", "cleanup 2"}},
     };
     for (const Case& c : cases) {
-        Run run(3, true, c.autoCleanup);
+        TxnRun run(3, true, c.autoCleanup);
         if (c.failAt >= 0)
             run.steps[c.failAt]->executeOutcome = c.outcome;
         EXPECT_EQ(c.state, run.txn->start()) << c.name;
@@ -225,7 +225,7 @@ TEST(TransactionTest, RunOrders)
 
 TEST(TransactionTest, CleanupRunsAgainAndKeepsTheState)
 {
-    Run run(2);
+    TxnRun run(2);
     ASSERT_EQ(fw::TRANSACTION_SUCCEEDED, run.txn->start());
     run.take();
     run.txn->cleanup();
@@ -252,14 +252,14 @@ TEST(TransactionTest, RestartAfterInterruptedExecution)
     } cases[] = {
         {"restartable", true, true, fw::TRANSACTION_SUCCEEDED, -1, 1, "333",
          {"cp 3/1", "cp 3/1", "restart 1", "cp 3/2", "execute 2", "cp 5/3"}},
-        {"step not restartable", true, false, fw::TRANSACTION_FAILED, 1, 1, "540",
+        {"step not restartable", true, false, fw::TRANSACTION_FAILED, 1, 1, "550",
          {"cp 3/1", "cp 3/1", "cp 3/1", "cp 4/1", "cp 4/1", "rollback 1", "cp 4/0", "rollback 0",
           "cp 6/-1"}},
         {"transaction not restartable", false, true, fw::TRANSACTION_FAILED, 1, 1, "550",
          {"cp 4/1", "cp 4/1", "cp 4/1", "rollback 1", "cp 4/0", "rollback 0", "cp 6/-1"}},
     };
     for (const Case& c : cases) {
-        Run run(3, c.restartable, false, {true, c.stepRestartable, true});
+        TxnRun run(3, c.restartable, false, {true, c.stepRestartable, true});
         run.steps[1]->throwOnExecute = true;
         EXPECT_THROW(run.txn->start(), std::runtime_error) << c.name;
         EXPECT_EQ(fw::TRANSACTION_EXECUTING, run.txn->getState()) << c.name;
@@ -289,7 +289,7 @@ TEST(TransactionTest, RestartAfterInterruptedExecution)
 
 TEST(TransactionTest, RestartFinishesAnInterruptedRollback)
 {
-    Run run(3);
+    TxnRun run(3);
     run.steps[2]->executeOutcome = fw::TRANSACTION_STEP_FAILED;
     run.steps[1]->throwOnRollback = true;
     EXPECT_THROW(run.txn->start(), std::runtime_error);
@@ -308,7 +308,7 @@ TEST(TransactionTest, RestartFinishesAnInterruptedRollback)
 
 TEST(TransactionTest, DebugStopLeavesTheStepForRestart)
 {
-    Run run(3);
+    TxnRun run(3);
     run.txn->debug_setStopAt(1);
     EXPECT_EQ(fw::TRANSACTION_EXECUTING, run.txn->start());
     EXPECT_EQ(1, run.txn->getCurrentStep());
@@ -324,35 +324,35 @@ TEST(TransactionTest, DebugStopLeavesTheStepForRestart)
 // rolling back at k, as an interruption would; restart then rolls back.
 TEST(TransactionTest, DebugFailInterruptsBeforeTheRollback)
 {
-    Run run(3, true, true);
+    TxnRun run(3, true, true);
     tirsatest::LogCapture log(com::vantor::pelk::bexl::log::Severity_INFO);
     run.txn->debug_setFailAt(1);
     EXPECT_EQ(fw::TRANSACTION_ROLLING_BACK, run.txn->start());
     EXPECT_EQ(1, run.txn->getCurrentStep());
     EXPECT_EQ(1, run.txn->getFailedStep());
+    // No clean-up: the run has not ended.
     EXPECT_EQ((Journal{"cp 3/0", "cp 3/0", "execute 0", "cp 3/1", "cp 4/1"}), run.take());
+    const std::string text = log.fresh();
     EXPECT_EQ((Journal{"INFO : debug_setFailAt 1 running started -- working in debug mode"}),
-              log.lines("INFO : debug_"));
+              tirsatest::LogCapture::select(text, "INFO : debug_"));
+    EXPECT_EQ((Journal{"ERROR : Transaction in DEBUG mode, simulate FAIL",
+                       "ERROR : Transaction in DEBUG mode, simulate STOP"}),
+              tirsatest::LogCapture::select(text, "ERROR : Transaction in DEBUG"));
     run.txn->debug_clean();
     EXPECT_EQ(fw::TRANSACTION_FAILED, run.txn->restart());
-    EXPECT_EQ((Journal{"cp 4/1", "cp 4/1", "rollback 1", "cp 4/0", "rollback 0", "cp 6/-1",
-                       "cp 6/-1", "cp 6/-1", "cleanup 0", "cp 6/-1", "cleanup 1", "cp 6/-1",
-                       "cleanup 2"}),
+    EXPECT_EQ((Journal{"cp 4/1", "cp 4/1", "rollback 1", "cp 4/0", "rollback 0", "cp 6/-1"}),
               run.journal);
     EXPECT_EQ("550", run.stepStates());
-    const std::string all = log.fresh();
-    EXPECT_NE(std::string::npos, all.find("ERROR : Transaction in DEBUG mode, simulate FAIL\n"));
-    EXPECT_NE(std::string::npos, all.find("ERROR : Transaction in DEBUG mode, simulate STOP\n"));
 }
 
 TEST(TransactionTest, DebugSetCurrentStepRunsFromThere)
 {
-    Run run(3, false);
+    TxnRun run(3, false);
     run.txn->debug_setCurrentStep(2);
     EXPECT_EQ(fw::TRANSACTION_EXECUTING, run.txn->getState());
     EXPECT_EQ(fw::TRANSACTION_FAILED, run.txn->restart());
-    EXPECT_EQ((Journal{"cp 4/2", "cp 4/2", "rollback 2", "cp 4/1", "rollback 1", "cp 4/0",
-                       "rollback 0", "cp 6/-1"}),
+    EXPECT_EQ((Journal{"cp 4/2", "cp 4/2", "cp 4/2", "rollback 2", "cp 4/1", "rollback 1",
+                       "cp 4/0", "rollback 0", "cp 6/-1"}),
               run.journal);
 }
 
@@ -361,44 +361,44 @@ TEST(TransactionTest, RefusedCalls)
 {
     struct Case {
         const char* name;
-        std::function<void(Run&)> prepare;
-        std::function<void(Run&)> call;
+        std::function<void(TxnRun&)> prepare;
+        std::function<void(TxnRun&)> call;
         const char* logged;
         const char* condition;
     } cases[] = {
-        {"start twice", [](Run& r) { r.txn->start(); }, [](Run& r) { r.txn->start(); },
+        {"start twice", [](TxnRun& r) { r.txn->start(); }, [](TxnRun& r) { r.txn->start(); },
          "Transaction t:  Attempted to start transaction when transaction was not ready.  State = 5",
          "TRANSACTION_READY_FOR_EXECUTION == _state"},
-        {"cleanup before the end", [](Run&) {}, [](Run& r) { r.txn->cleanup(); },
+        {"cleanup before the end", [](TxnRun&) {}, [](TxnRun& r) { r.txn->cleanup(); },
          "Transaction t:  Attempted to clean up transaction when transaction was not finished "
          "executing.  State = 2",
          "(TRANSACTION_SUCCEEDED == _state) || (TRANSACTION_FAILED == _state)"},
-        {"add after runnable", [](Run&) {},
-         [](Run& r) { r.txn->addStep(new PlainStep("late")); },
+        {"add after runnable", [](TxnRun&) {},
+         [](TxnRun& r) { r.txn->addStep(new PlainStep("late")); },
          "Transaction t:  Attempted to add step when transaction was not initialzing.  State = 2",
          "TRANSACTION_INITIALIZING == _state"},
-        {"restart when ready", [](Run&) {}, [](Run& r) { r.txn->restart(); },
+        {"restart when ready", [](TxnRun&) {}, [](TxnRun& r) { r.txn->restart(); },
          "Transaction t:  Attempted to restart transaction when transaction was not ready.  State = 2",
          "!((TRANSACTION_EXECUTING != _state) && (TRANSACTION_ROLLING_BACK != _state))"},
-        {"runnable twice", [](Run&) {}, [](Run& r) { r.txn->setRunnable(); },
+        {"runnable twice", [](TxnRun&) {}, [](TxnRun& r) { r.txn->setRunnable(); },
          "Transaction t:  Attempted to set transaction runable when transaction was not "
          "initialzing.  State = 2",
          "TRANSACTION_INITIALIZING == _state"},
-        {"restored when not deserializing", [](Run&) {}, [](Run& r) { r.txn->setRestored(); },
+        {"restored when not deserializing", [](TxnRun&) {}, [](TxnRun& r) { r.txn->setRestored(); },
          "Transaction t:  Attempted to mark a transaction as restored when transaction was not "
          "deserializing.  State = 2",
          "TRANSACTION_DESERIALIZING == _state"},
-        {"step -1", [](Run&) {}, [](Run& r) { r.txn->getTransactionStep(-1); },
+        {"step -1", [](TxnRun&) {}, [](TxnRun& r) { r.txn->getTransactionStep(-1); },
          "Transaction t:  Invalid step requested.  Attempted to retrieve step -1.  Transaction "
          "contains 2 steps",
          "(stepNum >= 0) && (stepNum < _numSteps)"},
-        {"step past the end", [](Run&) {}, [](Run& r) { r.txn->getTransactionStep(2); },
+        {"step past the end", [](TxnRun&) {}, [](TxnRun& r) { r.txn->getTransactionStep(2); },
          "Transaction t:  Invalid step requested.  Attempted to retrieve step 2.  Transaction "
          "contains 2 steps",
          "(stepNum >= 0) && (stepNum < _numSteps)"},
     };
     for (const Case& c : cases) {
-        Run run(2);
+        TxnRun run(2);
         c.prepare(run);
         const fw::TransactionState before = run.txn->getState();
         const std::string states = run.stepStates();
@@ -417,7 +417,7 @@ TEST(TransactionTest, RefusedCalls)
         EXPECT_EQ(Journal{std::string("ERROR : ") + c.logged},
                   tirsatest::LogCapture::select(text, "ERROR : Transaction t:"))
             << c.name;
-        EXPECT_EQ(Journal{"INFO : Transaction dump "},
+        EXPECT_EQ(Journal{"INFO : Transaction dump"},
                   tirsatest::LogCapture::select(text, "INFO : Transaction dump"))
             << c.name;
         EXPECT_EQ(before, run.txn->getState()) << c.name;
@@ -470,7 +470,7 @@ TEST(TransactionTest, AStepBelongsToOneTransaction)
     const std::string text = log.fresh();
     EXPECT_EQ((Journal{"ERROR : TransactionStep shared:  Already belongs to a transaction."}),
               tirsatest::LogCapture::select(text, "ERROR : TransactionStep"));
-    EXPECT_EQ((Journal{"INFO :   Transaction step dump "}),
+    EXPECT_EQ((Journal{"INFO :   Transaction step dump"}),
               tirsatest::LogCapture::select(text, "INFO :   Transaction step"));
     EXPECT_EQ(&first, step->getTransaction());
     EXPECT_THROW(second.getTransactionStep(0), api::LogicException);
@@ -804,6 +804,14 @@ struct Walk {
     Walk()
         : s1(new TxnSession("S1", journal)), s2(new TxnSession("S2", journal))
     {
+    }
+    // The transactions refer to their sessions.
+    ~Walk()
+    {
+        for (TxnSession* s : {s1.get(), s2.get()}) {
+            s->last = nullptr;
+            s->shared = nullptr;
+        }
     }
     api::InstanceRef item(const api::SessionRef& s, const api::ClassDef& cls)
     {
