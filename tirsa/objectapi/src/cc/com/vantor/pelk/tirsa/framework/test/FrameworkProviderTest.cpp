@@ -36,6 +36,7 @@
 #include "com/vantor/pelk/tirsa/framework/IndicationManager.h"
 #include "com/vantor/pelk/tirsa/framework/IndicationQueue.h"
 #include "com/vantor/pelk/tirsa/framework/InstanceManager.h"
+#include "com/vantor/pelk/tirsa/framework/LockHolder.h"
 #include "com/vantor/pelk/tirsa/framework/Session.h"
 
 namespace fwtest {
@@ -432,6 +433,7 @@ TEST(FrameworkProviderTest, VanishedForeignEndIsCleanedUp)
 
 void restartIndications()
 {
+    world();
     fw::IndicationManager::shutdown();
     fw::IndicationManager::initialize(world().disks);
 }
@@ -512,6 +514,32 @@ TEST(IndicationManagerTest, SendRules)
         << refused;
     EXPECT_EQ(Lines{}, recorder->take(0));
     fw::IndicationManager::disableSubscription(sub);
+}
+
+// The session's lock comes before the manager's section: a sender that
+// must wait for the session lock to populate its instance holds no section
+// meanwhile, so the lock's holder can send as well.
+TEST(IndicationManagerTest, SendTakesTheSessionLockFirst)
+{
+    restartIndications();
+    World& w = world();
+    const api::InstanceRef d0 = in(w.disks, "FW_Disk", "D0");
+    const api::InstanceRef d1 = in(w.disks, "FW_Disk", "D1");
+    std::atomic<bool> sent(false);
+    std::thread other;
+    {
+        fw::LockHolder hold(w.disks);
+        hold.requestLock(fw::LockHolder::WriteLockRequest);
+        other = std::thread([&] {
+            indications().sendInstCreation(d0);
+            sent = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_FALSE(sent.load());
+        indications().sendInstCreation(d1);
+    }
+    other.join();
+    EXPECT_TRUE(sent.load());
 }
 
 // Indications still queued when the manager shuts down are dropped; each
