@@ -36,7 +36,10 @@
 #include "com/vantor/pelk/tirsa/framework/IndicationManager.h"
 #include "com/vantor/pelk/tirsa/framework/IndicationQueue.h"
 #include "com/vantor/pelk/tirsa/framework/InstanceManager.h"
+#include "com/vantor/pelk/tirsa/framework/AutoTransactionIterator.h"
 #include "com/vantor/pelk/tirsa/framework/LockHolder.h"
+#include "com/vantor/pelk/tirsa/framework/MultiTransaction.h"
+#include "com/vantor/pelk/tirsa/framework/OperationFactory.h"
 #include "com/vantor/pelk/tirsa/framework/Session.h"
 
 namespace fwtest {
@@ -70,8 +73,10 @@ struct World {
         put(settings, "fwb", {{"items", "3"}});
         put(settings, "fwa", {{"disks", "4"}, {"pools", "2"}, {"link.session", "fwb"},
                               {"indications", "true"}});
+        put(settings, "fwc", {{"disks", "2"}, {"pools", "1"}, {"transactions", "true"}});
         items = api::Session::getSession("fwb", settings);
         disks = api::Session::getSession("fwa", settings);
+        dealing = api::Session::getSession("fwc", settings);
     }
     const api::ClassDef& cls(const char* name) const
     {
@@ -85,6 +90,8 @@ struct World {
     bio::Properties settings;
     api::SessionRef items;
     api::SessionRef disks;
+    // Hands out transactions that log their start and end.
+    api::SessionRef dealing;
 };
 
 bool classHas(const api::ClassDef& cls, const char* name)
@@ -426,6 +433,105 @@ TEST(FrameworkProviderTest, VanishedForeignEndIsCleanedUp)
     EXPECT_EQ((Lines{"D1-P1"}), ends(w.disks->getReferences(d1, w.cls("FW_DiskInPool"),
                                                             w.cls("FW_Pool"), "",
                                                             api::PropertySet::EMPTY)));
+}
+
+// ---------------------------------------------------------------------------
+// Transactions of a framework session
+
+Lines transactionLines(tirsatest::LogCapture& log)
+{
+    return log.lines("NOTICE : fwtest transaction ");
+}
+
+TEST(FrameworkTransactionSessionTest, OperationsRunInTheirTransaction)
+{
+    World& w = world();
+    tirsatest::LogCapture log(bl::Severity_NOTICE);
+    api::Session::InstanceIteratorRef all =
+        w.dealing->getInstances(w.cls("FW_Disk"), api::PropertySet::EMPTY);
+    // Ended before the caller walks the answer.
+    EXPECT_EQ((Lines{"NOTICE : fwtest transaction start EnumerateInstances root/fwtest:FW_Disk in fwc",
+                     "NOTICE : fwtest transaction end EnumerateInstances root/fwtest:FW_Disk in fwc"}),
+              transactionLines(log));
+    EXPECT_EQ((Lines{"D0", "D1"}), keys(all));
+    api::PropertySet properties;
+    properties.add(api::Property(w.cls("FW_Pool").getProperty("PoolID", false),
+                                 Value("P7", Type::TYPE_STRING)));
+    const api::InstanceRef made =
+        w.dealing->createInstance(w.cls("FW_Pool"), properties, api::PropertySet::EMPTY);
+    ASSERT_TRUE(made);
+    EXPECT_EQ("P7", keyOf(*made));
+    EXPECT_EQ((Lines{"NOTICE : fwtest transaction start CreateInstance root/fwtest:FW_Pool in fwc",
+                     "NOTICE : fwtest transaction end CreateInstance root/fwtest:FW_Pool in fwc"}),
+              transactionLines(log));
+    // Without transactions nothing is logged, as the base session does.
+    EXPECT_EQ((Lines{"D0", "D1", "D2", "D3"}), enumerate(w.disks, "FW_Disk"));
+    EXPECT_EQ(Lines{}, transactionLines(log));
+}
+
+// Within a client's transaction: an operation neither starts nor ends the
+// transaction it is given, and association answers are wrapped to open
+// transactions as they are walked.
+TEST(FrameworkTransactionSessionTest, ClientCallsKeepTheirTransaction)
+{
+    World& w = world();
+    const api::InstanceRef d0 = in(w.dealing, "FW_Disk", "D0");
+    auto wrapped = [&] {
+        api::Session::InstanceIteratorRef found = w.dealing->getAssociators(
+            d0, w.cls("FW_DiskInPool"), w.cls("FW_Pool"), "", "", api::PropertySet::EMPTY);
+        const bool isWrapped = dynamic_cast<fw::AutoTransactionIterator*>(found.get()) != nullptr;
+        EXPECT_EQ((Lines{"P0"}), keys(found));
+        return isWrapped;
+    };
+    EXPECT_FALSE(wrapped());
+    tirsatest::LogCapture log(bl::Severity_NOTICE);
+    const api::Transaction::TransactionRef client =
+        w.dealing->getTransaction(api::Transaction::Argument(0, api::Transaction::Flag_CalledByClient));
+    ASSERT_TRUE(client->start());
+    EXPECT_EQ((Lines{"D0", "D1"}), enumerate(w.dealing, "FW_Disk"));
+    EXPECT_EQ((Lines{"NOTICE : fwtest transaction start client in fwc"}), transactionLines(log));
+    // The object layer's collection ends the client's transaction; the
+    // walk then runs in a transaction of the pool's session, for a
+    // get-property operation of its class, ended with the iterator.
+    EXPECT_TRUE(wrapped());
+    EXPECT_EQ((Lines{"NOTICE : fwtest transaction end client in fwc",
+                     "NOTICE : fwtest transaction start GetProperty root/fwtest:FW_Pool in fwc",
+                     "NOTICE : fwtest transaction end GetProperty root/fwtest:FW_Pool in fwc"}),
+              transactionLines(log));
+    EXPECT_EQ(api::Transaction::State_Ended, client->getState());
+}
+
+bool byName(const fw::MultiTransaction::TransactionRef& a, const fw::MultiTransaction::TransactionRef& b)
+{
+    return a->name() < b->name();
+}
+
+// The group collects the transactions of the other sessions that serve an
+// association's external ends, never the enclosing session's.
+TEST(FrameworkTransactionSessionTest, GroupOfTheExternalEndsSessions)
+{
+    World& w = world();
+    com::vantor::pelk::bexl::mem::RcoRef<fw::MultiTransaction> group(new fw::MultiTransaction(byName));
+    group->addTransactionsForAssociationReferences(w.cls("FW_DiskOnItem"), w.dealing);
+    EXPECT_FALSE(group->hasTransactionFromSession(w.dealing));
+    group->addTransactionsForAssociationReferences(w.cls("FW_DiskOnItem"), w.disks);
+    // Only the session with transactions to give has one.
+    EXPECT_FALSE(group->hasTransactionFromSession(w.items));
+    EXPECT_FALSE(group->hasTransactionFromSession(w.disks));
+    const fw::MultiTransaction::TransactionRef held = group->hasTransactionFromSession(w.dealing);
+    ASSERT_TRUE(held);
+    EXPECT_EQ("FrameworkTestTransaction GetProperty root/fwtest:FW_Item", held->name());
+    // The pool end is not external.
+    group->addTransactionsForAssociationReference(
+        w.cls("FW_DiskInPool"), "Pool", fw::OperationFactory::createGetPropertyOperation(w.cls("FW_Pool")),
+        w.items);
+    EXPECT_EQ(held.get(), group->hasTransactionFromSession(w.dealing).get());
+    tirsatest::LogCapture log(bl::Severity_NOTICE);
+    group->start();
+    group->end();
+    EXPECT_EQ((Lines{"NOTICE : fwtest transaction start GetProperty root/fwtest:FW_Item in fwc",
+                     "NOTICE : fwtest transaction end GetProperty root/fwtest:FW_Item in fwc"}),
+              transactionLines(log));
 }
 
 // ---------------------------------------------------------------------------

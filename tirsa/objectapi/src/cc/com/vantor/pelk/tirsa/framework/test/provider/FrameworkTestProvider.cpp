@@ -8,7 +8,10 @@
 #include <string>
 #include <unistd.h>
 
+#include "com/vantor/pelk/bexl/log/Header.h"
+#include "com/vantor/pelk/bexl/log/Module.h"
 #include "com/vantor/pelk/tirsa/api/Exception.h"
+#include "com/vantor/pelk/tirsa/api/Transaction.h"
 #include "com/vantor/pelk/tirsa/api/MetaSession.h"
 #include "com/vantor/pelk/tirsa/api/Parameter.h"
 #include "com/vantor/pelk/tirsa/api/ParameterSet.h"
@@ -192,7 +195,8 @@ public:
     Settings(const bio::Properties& config, const std::string& sessionId)
         : api::SessionConfig(config, sessionId), disks(unsigned_prop("disks", 0)),
           pools(unsigned_prop("pools", 0)), items(unsigned_prop("items", 0)),
-          linkSession(string_prop("link.session")), indications(bool_prop("indications", false))
+          linkSession(string_prop("link.session")), indications(bool_prop("indications", false)),
+          transactions(bool_prop("transactions", false))
     {
     }
     const uint32_t disks;
@@ -200,6 +204,50 @@ public:
     const uint32_t items;
     const std::string linkSession;
     const bool indications;
+    const bool transactions;
+};
+
+// The session's transactions log their start and end with the operation
+// they were made for.
+class TestTransaction : public api::Transaction {
+public:
+    TestTransaction(const api::SessionRef& session, const Argument& argument)
+        : api::Transaction(session, argument), label(describe(argument))
+    {
+    }
+    uint32_t key() const override { return KEY; }
+    std::string name() const override { return "FrameworkTestTransaction " + label; }
+
+protected:
+    ~TestTransaction() override {}
+    void start2() override { note("start"); }
+    void end2() override { note("end"); }
+
+private:
+    static std::string describe(const Argument& argument)
+    {
+        std::string text = (argument.getFlag() & Flag_CalledByClient) != 0 ? "client" : "";
+        const ConstOperationRef& op = argument.getRequestOperation();
+        if (op) {
+            for (const char* name : {"MethodName", "ObjectClass"})
+                if (const api::Property* p = op->getProperties().find(name))
+                    text += (text.empty() ? "" : " ") + p->getValue().getString();
+        }
+        return text.empty() ? "plain" : text;
+    }
+    void note(const char* what) const
+    {
+        com::vantor::pelk::bexl::log::Module& module = ::com_vantor_pelk_bexl_log_module;
+        if (!module.isSeveritySatisfied(com::vantor::pelk::bexl::log::Severity_NOTICE))
+            return;
+        com::vantor::pelk::bexl::log::Header record(com::vantor::pelk::bexl::log::Severity_NOTICE,
+                                                    __FILE__, __LINE__);
+        record.os() << "fwtest transaction " << what << " " << label << " in "
+                    << getSession()->getConfigInstanceId();
+        module += record;
+    }
+
+    const std::string label;
 };
 
 }  // namespace
@@ -354,6 +402,21 @@ public:
 
     fw::InstanceManager& getInstanceManager() override { return manager; }
     void start() override;
+    // With the setting "transactions": the current transaction for a look
+    // (Flag_Get) and for any call while one is started, else a new one.
+    api::Transaction::ContextManager::TransactionRef getTransaction(
+        const api::Transaction::Argument& argument) const override
+    {
+        typedef api::Transaction::ContextManager::TransactionRef Ref;
+        if (!cfg->transactions)
+            return Ref();
+        const Ref current = api::Transaction::ContextManager::get(api::Transaction::KEY);
+        if ((argument.getFlag() & api::Transaction::Flag_Get) != 0)
+            return current;
+        if (current && current->getState() == api::Transaction::State_Started)
+            return current;
+        return Ref(new TestTransaction(api::SessionRef(const_cast<TestSession*>(this)), argument));
+    }
     const Settings& settings() const { return *cfg; }
 
     // Disk and pool association under the write lock, both ends told.

@@ -17,6 +17,9 @@
 //   link.session  instance id of the session whose items disk i is linked
 //                 to (FW_DiskOnItem, item i), when it has one
 //   indications   "true": the session is the indication manager's session
+//   transactions  "true": the session hands out transactions that log their
+//                 start and end ("fwtest transaction start <operation> in
+//                 <instance id>")
 #ifndef FWTEST_PROVIDER_FRAMEWORKTESTPROVIDER_H
 #define FWTEST_PROVIDER_FRAMEWORKTESTPROVIDER_H
 
