@@ -67,6 +67,8 @@ private:
 
 class AssociationCleanupThread : public bexl::mt::Thread {
 public:
+    static const char* const CLASS_NAME;  // "AssociationCleanupThread"
+
     explicit AssociationCleanupThread(InstanceManager& instanceManager);
     AssociationCleanupThread(const AssociationCleanupThread&) = delete;
     AssociationCleanupThread& operator=(const AssociationCleanupThread&) = delete;

@@ -18,7 +18,7 @@ class Session;
 
 class ThreadLockInfo {
 public:
-    enum LockType { HasNoLock = 0, HasReadLock = 1, HasWriteLock = 3 };
+    enum LockType : int { HasNoLock = 0, HasReadLock = 1, HasWriteLock = 3 };
 
     explicit ThreadLockInfo(si_thread_key_t key);
     // Asserts "NULL != frameworkSession".
@@ -44,8 +44,8 @@ class LockHolder {
 public:
     static const char* const CLASS_NAME;  // "LockHolder"
 
-    enum LockRequest { ReadLockRequest = 1, WriteLockRequest = 3 };
-    enum DestructorAction { NoOperation = 0, ReleaseLock = 1 };
+    enum LockRequest : int { ReadLockRequest = 1, WriteLockRequest = 3 };
+    enum DestructorAction : int { NoOperation = 0, ReleaseLock = 1 };
 
     // Asserts "NULL != _mySessionRef" (a framework session).
     explicit LockHolder(const api::SessionRef& session);

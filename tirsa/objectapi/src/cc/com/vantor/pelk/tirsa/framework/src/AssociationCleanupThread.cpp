@@ -8,6 +8,8 @@
 
 namespace com::vantor::pelk::tirsa::framework {
 
+const char* const AssociationCleanupThread::CLASS_NAME = "AssociationCleanupThread";
+
 namespace {
 const unsigned int NO_LIMIT = 0xFFFFFFFFu;
 }
@@ -21,6 +23,7 @@ AssociationCleanupThread::~AssociationCleanupThread() noexcept {}
 
 void AssociationCleanupThread::run()
 {
+    FW_MARKER("run()");
     FW_ASSERT(NULL != _instanceManager.getSession());
     const std::string sessionName = _instanceManager.getSession()->instanceName();
     FW_DEBUG("=====> Starting AssociationCleanupThread for " << sessionName);

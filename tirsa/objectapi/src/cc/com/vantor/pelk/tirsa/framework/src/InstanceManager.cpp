@@ -162,8 +162,12 @@ void InstanceManager::assertWriteLock(const char* file, unsigned int line) const
 
 void InstanceManager::startup(const api::SessionRef& session)
 {
+    FW_MARKER("startup()");
     FW_ASSERT(NULL != dynamic_cast<Session*>(session.get()));
     const std::string name = session->instanceName();
+    // Registered once, also after an earlier shutdown took it out.
+    _myShutdown.remove();
+    _myShutdown.add();
     try {
         _mySessionRef = session;
         assertWriteLock(__FILE__, __LINE__);
@@ -211,6 +215,7 @@ void InstanceManager::stopCleanupThread()
 
 void InstanceManager::shutdown()
 {
+    FW_MARKER("shutdown()");
     const std::string name = _mySessionRef ? _mySessionRef->instanceName() : "NULL";
     FW_DEBUG("Shutting down " << name);
     try {
@@ -221,6 +226,8 @@ void InstanceManager::shutdown()
         _unResolveObjectRefs();
         _unRegisterAllInstances();
         _mySessionRef = api::SessionRef();
+        // The registry runs only handlers whose session is bound.
+        _myShutdown.remove();
     } catch (const api::Exception& e) {
         FW_ERROR("Exception caught when shutting down InstanceManager in " << name << " : "
                                                                            << e.detail());
@@ -247,6 +254,7 @@ void InstanceManager::_setIsCachePopulated(bool populated)
 
 void InstanceManager::registerClass(const api::ClassDef& classDef, bool isAssociation)
 {
+    FW_MARKER("registerClass()");
     FW_DEBUG("Registering class " << classDef.getFqName() << "/" << classDef.getName());
     FW_ASSERT(NULL != _mySessionRef);
     LockHolder holder(_mySessionRef);
@@ -256,6 +264,7 @@ void InstanceManager::registerClass(const api::ClassDef& classDef, bool isAssoci
 
 void InstanceManager::registerInstance(const ManagedInstanceRef& managedInstance)
 {
+    FW_MARKER("registerInstance()");
     FW_ASSERT(NULL != managedInstance);
     const std::string name = managedInstance->instanceName();
     FW_DEBUG("registerInstance: " << name);
@@ -290,6 +299,7 @@ void InstanceManager::registerInstance(const InstanceRef& instance)
 
 void InstanceManager::unRegisterInstance(const ManagedInstanceRef& managedInstance)
 {
+    FW_MARKER("unRegisterInstance()");
     const std::string name = managedInstance ? managedInstance->instanceName() : "NULL";
     FW_DEBUG("unregisterInstance: " << name);
     FW_ASSERT(NULL != _myClassDirectory);
@@ -373,6 +383,7 @@ void InstanceManager::_unRegisterAllInstances()
 InstanceRef InstanceManager::lookupInstance(const std::string& name, const api::ClassDef& classDef,
                                             const api::PropertySet& /*constraints*/) const
 {
+    FW_MARKER("lookupInstance()");
     FW_ASSERT(NULL != _myClassDirectory);
     FW_ASSERT(NULL != _mySessionRef);
     LockHolder holder(_mySessionRef);
@@ -417,6 +428,7 @@ void InstanceManager::enumerateInstances(api::InstanceCollector& collector,
                                          const api::ClassDef& classDef,
                                          const api::PropertySet& /*constraints*/) const
 {
+    FW_MARKER("enumerateInstances()");
     FW_ASSERT(NULL != _mySessionRef);
     LockHolder holder(_mySessionRef);
     holder.requestLock(LockHolder::ReadLockRequest);
@@ -484,6 +496,7 @@ void InstanceManager::associatorsInsts(api::InstanceCollector& output,
                                        const std::string& resultRole,
                                        const api::PropertySet& constraints)
 {
+    FW_MARKER("associatorsInsts()");
     InstanceRef external;
     const ManagedInstanceRef managed = managedSource(source, external);
     api::meta::InstanceVectorCollectorIterator collected;
@@ -517,6 +530,7 @@ void InstanceManager::referencesInsts(api::InstanceCollector& output,
                                       const api::ClassDef& resultClass, const std::string& role,
                                       const api::PropertySet& constraints)
 {
+    FW_MARKER("referencesInsts()");
     InstanceRef external;
     const ManagedInstanceRef managed = managedSource(source, external);
     api::meta::InstanceVectorCollectorIterator collected;
