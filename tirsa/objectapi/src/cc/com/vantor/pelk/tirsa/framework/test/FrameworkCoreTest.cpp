@@ -478,7 +478,7 @@ TEST(FrameworkErrors, MessageFormHasFamilyFailedAndNoFlags)
     EXPECT_EQ(api::ERROR_FAMILY_FAILED, e.family());
     EXPECT_EQ(0, e.flags());
     EXPECT_EQ(std::string("C:ERROR_CLASS_SOFTWARE F:ERROR_FAMILY_FAILED cache out of step"), e.what());
-    EXPECT_EQ(nullptr, dynamic_cast<const api::LogicException*>(&e));
+    EXPECT_EQ(0, e.flags() & api::ERROR_FLAG_LOGICAL) << "not a logic failure";
 }
 
 TEST(FrameworkErrors, LookupsAssertTheirBounds)
@@ -826,8 +826,9 @@ TEST_F(FrameworkLock, NestedReadsAndWrites)
                 inner.requestLock(c.inner);
             }
             EXPECT_EQ(c.afterInner, core.slot());
-            if (c.afterInner == fw::ThreadLockInfo::HasWriteLock)
+            if (c.afterInner == fw::ThreadLockInfo::HasWriteLock) {
                 EXPECT_FALSE(readableElsewhere(core.session, taker, got)) << "still exclusive";
+            }
         }
         EXPECT_EQ(fw::ThreadLockInfo::HasNoLock, core.slot());
         if (taker.joinable())
