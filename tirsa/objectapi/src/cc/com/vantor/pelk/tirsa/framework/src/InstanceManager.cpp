@@ -136,12 +136,11 @@ InstanceManager::~InstanceManager()
     // refers to it.
     _associationCleanupQueue.complete();
     _associationCleanupQueue.shutdown();
-    if (_associationCleanupThread.running()) {
-        try {
-            _associationCleanupThread.interrupt(CLEANUP_INTERRUPT);
-            _associationCleanupThread.join();
-        } catch (...) {
-        }
+    try {
+        _associationCleanupThread.interrupt(CLEANUP_INTERRUPT);
+        _associationCleanupThread.join();
+    } catch (...) {
+        // Never started, or joined by shutdown already.
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -1671,6 +1672,12 @@ TEST_F(FrameworkManagerCache, ExternalInstancesAndReferenceHolders)
     fw::ExternalRefHolder external{api::InstanceRef()};
     EXPECT_EQ("", external.getInstancePath());
     EXPECT_FALSE(external.getInstanceRef());
+    // By name through the registry, which serves no session here.
+    fw::ExternalRefHolder named(foreign);
+    EXPECT_EQ(foreign->instanceName(), named.getInstancePath());
+    EXPECT_FALSE(named.getInstanceRef());
+    named.cleanUp();
+    EXPECT_EQ(foreign->instanceName(), named.getInstancePath());
     core.manager.registerObjectRefHolder(&internal);
     core.manager.registerObjectRefHolder(&internal);
     core.manager.registerObjectRefHolder(&external);
@@ -1766,6 +1773,26 @@ TEST(FrameworkCleanup, ShutdownWhileAStepWaitsForTheLock)
     EXPECT_EQ(lines.end(), std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
                   return l.compare(0, 8, "ERROR : ") == 0;
               }));
+}
+
+TEST(FrameworkCleanup, ACompletedQueueIsWaitedOnNotPolled)
+{
+    LogCapture log;
+    Core core("fwidle");
+    std::string seen;
+    ASSERT_TRUE(waitForLine(log, seen, "DEBUG : =====> Starting AssociationCleanupThread for fwidle"));
+    core.manager.getAssociationCleanupQueue().complete();
+    const std::clock_t before = std::clock();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const double used = double(std::clock() - before) / CLOCKS_PER_SEC;
+    EXPECT_GT(0.1, used) << "the cleanup thread spun for " << used << " s of processor time";
+    {
+        fw::LockHolder holder(core.session);
+        holder.requestLock(fw::LockHolder::WriteLockRequest);
+        core.manager.shutdown();
+    }
+    seen += log.fresh();
+    EXPECT_EQ(1u, LogCapture::select(seen, "DEBUG : =====> Exiting run method of AssociationCleanupThread for fwidle").size());
 }
 
 // ---- locked instance operations
@@ -1966,6 +1993,18 @@ TEST(FrameworkLifetime, MetaSessionShutdownEmptiesTheCacheAndRunsNoDeadHandler)
     a.manager.registerInstance(api::InstanceRef(d));
     { CoreManager never; }  // constructed and destroyed unstarted
     { Core gone("fwlifeD"); }  // started, shut down and destroyed
+    {
+        // Started and destroyed without shutdown: its thread ends with it.
+        TempDir dir;
+        CoreManager* running = new CoreManager();
+        const api::SessionRef session(new CoreSession("fwlifeE", dir.path + "/cache", *running));
+        {
+            fw::LockHolder holder(session);
+            holder.requestLock(fw::LockHolder::WriteLockRequest);
+            running->startup(session);
+        }
+        delete running;
+    }
     Core c("fwlifeC");  // shut down by hand and kept
     {
         fw::LockHolder holder(c.session);
