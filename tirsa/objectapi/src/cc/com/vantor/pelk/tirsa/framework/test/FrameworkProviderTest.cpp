@@ -750,6 +750,26 @@ TEST(IndicationQueueTest, EmptySummaryAndWrongTypes)
     fw::IndicationManager::disableSubscription(sub);
 }
 
+// A new queue is built before the one it replaces goes, with that one's
+// statistics; indications then go through the new one.
+TEST(IndicationQueueTest, StartupReplacesTheQueue)
+{
+    indications();
+    Recorder* recorder = new Recorder;
+    const api::InstanceRef sub = indications().createSubscription(
+        api::ind::IndicationReceiverRef(recorder), "SELECT * FROM CIM_AlertIndication", true);
+    fw::IndicationQueue* before = &fw::IndicationQueue::getInstance();
+    tirsatest::LogCapture log(bl::Severity_INFO);
+    fw::IndicationQueue::startup();
+    EXPECT_NE(before, &fw::IndicationQueue::getInstance());
+    EXPECT_EQ(1u, log.lines("INFO : IndicationQueue statistics - summary: ").size());
+    const api::InstanceRef alert = indications().createAlertIndication();
+    alert->setProperty("Description", Value("through the new queue", Type::TYPE_STRING));
+    indications().sendAlertIndication(alert);
+    EXPECT_EQ((Lines{"TIRSA_AlertIndication through the new queue"}), recorder->take(1));
+    fw::IndicationManager::disableSubscription(sub);
+}
+
 TEST(IndicationQueueTest, Statistics)
 {
     struct Case {
