@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "FrameworkTestProvider.h"
+#include "support/FixtureSession.h"
 #include "support/LogCapture.h"
 #include "com/vantor/pelk/bexl/io/Properties.h"
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
@@ -620,6 +621,40 @@ TEST(IndicationManagerTest, SendRules)
         << refused;
     EXPECT_EQ(Lines{}, recorder->take(0));
     fw::IndicationManager::disableSubscription(sub);
+}
+
+// A session whose cached instances cannot be listed.
+class BrokenSession : public tirsatest::FixtureSession {
+public:
+    BrokenSession() : tirsatest::FixtureSession({}, "broken:p") {}
+    InstanceIteratorRef getCachedInstances(const api::ClassDef&,
+                                           const api::PropertySet&) const override
+    {
+        throw api::Exception(0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_FAILED, 0, 0,
+                             "cache unavailable");
+    }
+
+protected:
+    ~BrokenSession() override {}
+};
+
+// A manager whose destruction fails is logged and counts as shut down.
+TEST(IndicationManagerTest, FailedShutdownIsLogged)
+{
+    world();
+    fw::IndicationManager::shutdown();
+    fw::IndicationManager::initialize(api::SessionRef(new BrokenSession));
+    tirsatest::LogCapture log(bl::Severity_ERROR);
+    fw::IndicationManager::shutdown();
+    const Lines errors = log.lines("ERROR : ");
+    ASSERT_LE(2u, errors.size());
+    EXPECT_EQ("ERROR : Exception caught when shutting down IndicationManager : cache unavailable",
+              errors[0]);
+    EXPECT_EQ(0u, errors[1].find("ERROR : Exception location")) << errors[1];
+    EXPECT_EQ("4/1/32768 Indication Manager is already shutdown",
+              failure([] { fw::IndicationManager::getInstance(); }));
+    fw::IndicationManager::initialize(world().disks);
+    EXPECT_EQ(world().disks.get(), fw::IndicationManager::getInstance().getSession().get());
 }
 
 // The session's lock comes before the manager's section: a sender that
