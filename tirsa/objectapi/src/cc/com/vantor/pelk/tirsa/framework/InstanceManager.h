@@ -12,6 +12,7 @@
 #define COM_VANTOR_PELK_TIRSA_FRAMEWORK_INSTANCEMANAGER_H
 
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -160,6 +161,9 @@ private:
     // The source of an association query as a managed instance; external
     // set to the external instance standing for a foreign source.
     ManagedInstanceRef managedSource(const ConstInstanceRef& source, InstanceRef& external) const;
+    // Walks the source's association set under the read lock.
+    void collectFromSource(const ConstInstanceRef& source,
+                           const std::function<void(const ManagedInstance&)>& collect);
     // The foreign instance behind a far end, or null after queueing its
     // external instance for the cleanup thread.
     InstanceRef actualForeignInstance(const InstanceRef& farEnd);

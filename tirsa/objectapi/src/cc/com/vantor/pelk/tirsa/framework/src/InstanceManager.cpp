@@ -453,6 +453,20 @@ ManagedInstanceRef InstanceManager::managedSource(const ConstInstanceRef& source
     return ManagedInstance::getManagedInstanceRef(InstanceRef(const_cast<api::Instance*>(source.get())));
 }
 
+void InstanceManager::collectFromSource(const ConstInstanceRef& source,
+                                        const std::function<void(const ManagedInstance&)>& collect)
+{
+    InstanceRef external;
+    const ManagedInstanceRef managed = managedSource(source, external);
+    LockHolder holder(_mySessionRef);
+    holder.requestLock(LockHolder::ReadLockRequest);
+    if (!managed)
+        return;
+    // A foreign source is held only for the walk, under the read lock.
+    const UnResolveExternalInstance guard(ExternalInstance::getExternalInstanceRef(external));
+    collect(*managed);
+}
+
 InstanceRef InstanceManager::actualForeignInstance(const InstanceRef& farEnd)
 {
     const InstanceRef tmpInstance = lookupExternalInstance(farEnd);
@@ -497,18 +511,10 @@ void InstanceManager::associatorsInsts(api::InstanceCollector& output,
                                        const api::PropertySet& constraints)
 {
     FW_MARKER("associatorsInsts()");
-    InstanceRef external;
-    const ManagedInstanceRef managed = managedSource(source, external);
     api::meta::InstanceVectorCollectorIterator collected;
-    {
-        LockHolder holder(_mySessionRef);
-        holder.requestLock(LockHolder::ReadLockRequest);
-        if (managed) {
-            const UnResolveExternalInstance guard(ExternalInstance::getExternalInstanceRef(external));
-            managed->relatedInsts(collected.getCollector(), assocClass, role, resultClass,
-                                  resultRole);
-        }
-    }
+    collectFromSource(source, [&](const ManagedInstance& managed) {
+        managed.relatedInsts(collected.getCollector(), assocClass, role, resultClass, resultRole);
+    });
     collected.setBegin();
     while (collected.hasNext()) {
         InstanceRef instance = collected.next();
@@ -531,17 +537,10 @@ void InstanceManager::referencesInsts(api::InstanceCollector& output,
                                       const api::PropertySet& constraints)
 {
     FW_MARKER("referencesInsts()");
-    InstanceRef external;
-    const ManagedInstanceRef managed = managedSource(source, external);
     api::meta::InstanceVectorCollectorIterator collected;
-    {
-        LockHolder holder(_mySessionRef);
-        holder.requestLock(LockHolder::ReadLockRequest);
-        if (managed) {
-            const UnResolveExternalInstance guard(ExternalInstance::getExternalInstanceRef(external));
-            managed->referencesInst(collected.getCollector(), assocClass, role, resultClass);
-        }
-    }
+    collectFromSource(source, [&](const ManagedInstance& managed) {
+        managed.referencesInst(collected.getCollector(), assocClass, role, resultClass);
+    });
     collected.setBegin();
     while (collected.hasNext()) {
         InstanceRef association = collected.next();

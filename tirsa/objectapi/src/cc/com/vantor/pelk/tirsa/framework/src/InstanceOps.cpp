@@ -104,9 +104,15 @@ bool InstanceOps::hasModifyIndicationQualifierInAnyProperties(const api::ClassDe
 
 InstanceOps::InstanceOps(const api::SessionRef& session) : Base(session) {}
 
-InstanceOps::InstanceOps(const InstanceOps& other) : Base(other) {}
+InstanceOps::InstanceOps(const InstanceOps& other)
+    : bexl::mem::RefCntObject(other), api::Instance(other), Base(other)
+{
+}
 
-InstanceOps::InstanceOps(const api::base::InstanceOps& other) : Base(other) {}
+InstanceOps::InstanceOps(const api::base::InstanceOps& other)
+    : bexl::mem::RefCntObject(other), api::Instance(other), Base(other)
+{
+}
 
 InstanceOps::~InstanceOps() {}
 

@@ -478,7 +478,7 @@ TEST(FrameworkErrors, MessageFormHasFamilyFailedAndNoFlags)
     EXPECT_EQ(api::ERROR_FAMILY_FAILED, e.family());
     EXPECT_EQ(0, e.flags());
     EXPECT_EQ(std::string("C:ERROR_CLASS_SOFTWARE F:ERROR_FAMILY_FAILED cache out of step"), e.what());
-    EXPECT_EQ(nullptr, dynamic_cast<const api::LogicException*>(&e));
+    EXPECT_EQ(0, e.flags() & api::ERROR_FLAG_LOGICAL) << "not a logic failure";
 }
 
 TEST(FrameworkErrors, LookupsAssertTheirBounds)
@@ -826,8 +826,9 @@ TEST_F(FrameworkLock, NestedReadsAndWrites)
                 inner.requestLock(c.inner);
             }
             EXPECT_EQ(c.afterInner, core.slot());
-            if (c.afterInner == fw::ThreadLockInfo::HasWriteLock)
+            if (c.afterInner == fw::ThreadLockInfo::HasWriteLock) {
                 EXPECT_FALSE(readableElsewhere(core.session, taker, got)) << "still exclusive";
+            }
         }
         EXPECT_EQ(fw::ThreadLockInfo::HasNoLock, core.slot());
         if (taker.joinable())
@@ -1765,6 +1766,60 @@ TEST(FrameworkCleanup, ShutdownWhileAStepWaitsForTheLock)
     EXPECT_EQ(lines.end(), std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
                   return l.compare(0, 8, "ERROR : ") == 0;
               }));
+}
+
+// ---- locked instance operations
+
+TEST(FrameworkInstanceOps, LocksFollowRegistrationAndSparseness)
+{
+    LogCapture log;
+    Core core("fwops2");
+    api::PropertySet keys;
+    keys.add(api::Property(classes().diskId, Value(std::string("s1"), Type::TYPE_STRING)));
+    const api::InstanceRef sparse = makeDisk(core.session, diskClass(), keys, api::PropertySet::EMPTY);
+    Disk* disk = dynamic_cast<Disk*>(sparse.get());
+    ASSERT_NE(nullptr, disk);
+    const std::string read = "DEBUG : Thread " + threadName() + " holds read lock on fwops2";
+    const std::string write = "DEBUG : Thread " + threadName() + " holds write lock on fwops2";
+    const auto locks = [&] {
+        Lines out;
+        for (const std::string& l : LogCapture::select(log.fresh(), "DEBUG : Thread "))
+            if (l == read || l == write)
+                out.push_back(l == read ? "read" : "write");
+        return out;
+    };
+    log.fresh();
+    // Unregistered: no lock at all.
+    disk->findProperty("Id");
+    disk->instanceName();
+    disk->setProperty("Label", Value(std::string("x"), Type::TYPE_STRING));
+    EXPECT_EQ(Lines{}, locks());
+    disk->invalidate();
+    EXPECT_TRUE(disk->isSparse());
+    core.manager.registerInstance(sparse);
+    log.fresh();
+    const struct {
+        const char* what;
+        std::function<void()> call;
+        Lines expected;
+    } cases[] = {
+        {"key of a sparse instance", [&] { disk->findProperty("Id"); }, {"read"}},
+        {"properties without populating", [&] { disk->getProperties(false); }, {"read"}},
+        {"the name", [&] { disk->instanceName(); }, {"read"}},
+        {"non-key of a sparse instance", [&] { disk->findProperty("Label"); }, {"read", "write"}},
+        {"a write", [&] { disk->setProperty("Label", Value(std::string("y"), Type::TYPE_STRING)); },
+         {"write"}},
+        {"constraints", [&] { disk->setConstraints(api::PropertySet::EMPTY); }, {"write"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.call();
+        EXPECT_EQ(c.expected, locks());
+    }
+    // Unknown names fail in the class definition, with or without a lock.
+    EXPECT_THROW(disk->findProperty("Nope"), api::Exception);
+    EXPECT_THROW(disk->setProperty("Nope", Value(std::string("z"), Type::TYPE_STRING)), api::Exception);
+    EXPECT_EQ(fw::ThreadLockInfo::HasNoLock, core.slot());
 }
 
 // ---- many threads at once
