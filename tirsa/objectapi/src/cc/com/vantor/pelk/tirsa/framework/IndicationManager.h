@@ -66,7 +66,8 @@ public:
 
     IndicationManager(const IndicationManager&) = delete;
     IndicationManager& operator=(const IndicationManager&) = delete;
-    virtual ~IndicationManager();
+    // Its failures reach shutdown, which logs them.
+    virtual ~IndicationManager() noexcept(false);
 
     // Creates the manager, its queue and its shutdown handler; asserts that
     // there is none yet.

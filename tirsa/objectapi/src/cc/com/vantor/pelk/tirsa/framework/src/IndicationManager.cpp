@@ -114,7 +114,7 @@ IndicationManager::IndicationManager(const api::SessionRef& indicationSession)
     _pShutdown = handler;
 }
 
-IndicationManager::~IndicationManager()
+IndicationManager::~IndicationManager() noexcept(false)
 {
     FunctionTracker track(__PRETTY_FUNCTION__);
     FW_LOG(bl::Severity_DEBUG, "Shutting down Indication manager, session refCount "

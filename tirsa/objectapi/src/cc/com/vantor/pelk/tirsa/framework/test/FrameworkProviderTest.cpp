@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "FrameworkTestProvider.h"
+#include "support/FixtureSession.h"
 #include "support/LogCapture.h"
 #include "com/vantor/pelk/bexl/io/Properties.h"
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
@@ -622,6 +623,40 @@ TEST(IndicationManagerTest, SendRules)
     fw::IndicationManager::disableSubscription(sub);
 }
 
+// A session whose cached instances cannot be listed.
+class BrokenSession : public tirsatest::FixtureSession {
+public:
+    BrokenSession() : tirsatest::FixtureSession({}, "broken:p") {}
+    InstanceIteratorRef getCachedInstances(const api::ClassDef&,
+                                           const api::PropertySet&) const override
+    {
+        throw api::Exception(0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_FAILED, 0, 0,
+                             "cache unavailable");
+    }
+
+protected:
+    ~BrokenSession() override {}
+};
+
+// A manager whose destruction fails is logged and counts as shut down.
+TEST(IndicationManagerTest, FailedShutdownIsLogged)
+{
+    world();
+    fw::IndicationManager::shutdown();
+    fw::IndicationManager::initialize(api::SessionRef(new BrokenSession));
+    tirsatest::LogCapture log(bl::Severity_ERROR);
+    fw::IndicationManager::shutdown();
+    const Lines errors = log.lines("ERROR : ");
+    ASSERT_LE(2u, errors.size());
+    EXPECT_EQ("ERROR : Exception caught when shutting down IndicationManager : cache unavailable",
+              errors[0]);
+    EXPECT_EQ(0u, errors[1].find("ERROR : Exception location")) << errors[1];
+    EXPECT_EQ("4/1/32768 Indication Manager is already shutdown",
+              failure([] { fw::IndicationManager::getInstance(); }));
+    fw::IndicationManager::initialize(world().disks);
+    EXPECT_EQ(world().disks.get(), fw::IndicationManager::getInstance().getSession().get());
+}
+
 // The session's lock comes before the manager's section: a sender that
 // must wait for the session lock to populate its instance holds no section
 // meanwhile, so the lock's holder can send as well.
@@ -747,6 +782,26 @@ TEST(IndicationQueueTest, EmptySummaryAndWrongTypes)
     ASSERT_EQ(1u, wrong.size());
     EXPECT_TRUE(std::regex_match(wrong[0], std::regex("ERROR : Got wrong type of indication!! in Indication task [1-4][0-9]+")))
         << wrong[0];
+    fw::IndicationManager::disableSubscription(sub);
+}
+
+// A new queue is built before the one it replaces goes, with that one's
+// statistics; indications then go through the new one.
+TEST(IndicationQueueTest, StartupReplacesTheQueue)
+{
+    indications();
+    Recorder* recorder = new Recorder;
+    const api::InstanceRef sub = indications().createSubscription(
+        api::ind::IndicationReceiverRef(recorder), "SELECT * FROM CIM_AlertIndication", true);
+    fw::IndicationQueue* before = &fw::IndicationQueue::getInstance();
+    tirsatest::LogCapture log(bl::Severity_INFO);
+    fw::IndicationQueue::startup();
+    EXPECT_NE(before, &fw::IndicationQueue::getInstance());
+    EXPECT_EQ(1u, log.lines("INFO : IndicationQueue statistics - summary: ").size());
+    const api::InstanceRef alert = indications().createAlertIndication();
+    alert->setProperty("Description", Value("through the new queue", Type::TYPE_STRING));
+    indications().sendAlertIndication(alert);
+    EXPECT_EQ((Lines{"TIRSA_AlertIndication through the new queue"}), recorder->take(1));
     fw::IndicationManager::disableSubscription(sub);
 }
 

@@ -18,7 +18,11 @@
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
 #include "com/vantor/pelk/tirsa/api/Exception.h"
 #include "com/vantor/pelk/tirsa/api/Transaction.h"
+#include "com/vantor/pelk/tirsa/api/meta/ClassDef.h"
 #include "com/vantor/pelk/tirsa/api/meta/InstanceVectorCollector.h"
+#include "com/vantor/pelk/tirsa/api/meta/PropertyDef.h"
+#include "com/vantor/pelk/tirsa/api/meta/Qualifier.h"
+#include "com/vantor/pelk/tirsa/api/meta/QualifierDef.h"
 #include "com/vantor/pelk/tirsa/framework/AutoTransactionIterator.h"
 #include "com/vantor/pelk/tirsa/framework/MultiTransaction.h"
 #include "com/vantor/pelk/tirsa/framework/OperationFactory.h"
@@ -751,6 +755,62 @@ TEST(MultiTransactionTest, ReleasedStartedGroupEndsItsTransactions)
         group->start();
     }
     EXPECT_EQ((Journal{"start A", "start B", "end B", "end A"}), journal);
+}
+
+// An association of references: Lost (external, no class to reference),
+// Local (not external) and Odd (its qualifier not a boolean).
+struct ExternalDefs {
+    ExternalDefs()
+        : external("Vantor_external", api::Type::TYPE_BOOLEAN, 0x01FF, nullptr, 0),
+          label("Vantor_external", api::Type::TYPE_STRING, 0x01FF, nullptr, 0),
+          yes(external, api::Value(true, api::Type::TYPE_BOOLEAN)),
+          no(external, api::Value(false, api::Type::TYPE_BOOLEAN)),
+          text(label, api::Value("yes", api::Type::TYPE_STRING)),
+          odd("Odd", api::Type::TYPE_REFERENCE, &text, nullptr, &tirsatest::classes::disk(),
+              api::Value(api::Type::TYPE_REFERENCE)),
+          local("Local", api::Type::TYPE_REFERENCE, &no, &odd, &tirsatest::classes::disk(),
+                api::Value(api::Type::TYPE_REFERENCE)),
+          lost("Lost", api::Type::TYPE_REFERENCE, &yes, &local, nullptr,
+               api::Value(api::Type::TYPE_REFERENCE)),
+          plain("Plain", api::Type::TYPE_REFERENCE, nullptr, nullptr, nullptr,
+                api::Value(api::Type::TYPE_REFERENCE)),
+          cls(&api::Association::classDef(), "root/fwtx:FWX_Links", nullptr, &lost, nullptr,
+              nullptr, nullptr, &tirsatest::FixtureInstance::make, nullptr, 0)
+    {
+    }
+    const api::meta::QualifierDef external, label;
+    const api::meta::Qualifier yes, no, text;
+    const api::meta::PropertyDef odd, local, lost, plain;
+    const api::meta::ClassDef cls;
+};
+
+TEST(MultiTransactionTest, BooleanQualifiers)
+{
+    const ExternalDefs defs;
+    EXPECT_TRUE(fw::hasBooleanQualifier(defs.lost, "Vantor_external"));
+    EXPECT_FALSE(fw::hasBooleanQualifier(defs.local, "Vantor_external"));
+    EXPECT_FALSE(fw::hasBooleanQualifier(defs.plain, "Vantor_external"));
+    EXPECT_THROW(fw::hasBooleanQualifier(defs.odd, "Vantor_external"), api::Exception);
+}
+
+TEST(MultiTransactionTest, ExternalReferenceWithoutAClassIsPassedOver)
+{
+    const ExternalDefs defs;
+    Sessions s;
+    com::vantor::pelk::bexl::mem::RcoRef<Group> group(new Group(byName));
+    tirsatest::LogCapture log(com::vantor::pelk::bexl::log::Severity_WARNING);
+    // Lost comes first and is passed over; Odd then fails reading its qualifier.
+    EXPECT_THROW(group->addTransactionsForAssociationReferences(defs.cls, s.all[0]), api::Exception);
+    EXPECT_EQ((Journal{"WARNING : addTransactionsForAssociationReferences() - Cannot find the type "
+                       "of external reference Lost from association root/fwtx:FWX_Links"}),
+              log.lines("WARNING : addTransactionsFor"));
+    EXPECT_EQ("", group->names());
+    // A role without a class to reference adds nothing; an unknown role fails.
+    group->addTransactionsForAssociationReference(defs.cls, "Lost", fw::OperationFactory::createGetPropertyOperation(defs.cls), s.all[0]);
+    EXPECT_EQ("", group->names());
+    EXPECT_THROW(group->addTransactionsForAssociationReference(
+                     defs.cls, "Nowhere", fw::OperationFactory::createGetPropertyOperation(defs.cls), s.all[0]),
+                 api::Exception);
 }
 
 // ---------------------------------------------------------------------------
