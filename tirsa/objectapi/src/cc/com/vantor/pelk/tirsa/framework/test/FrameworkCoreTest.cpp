@@ -961,6 +961,14 @@ TEST_F(FrameworkLock, NonFrameworkSessionsAreRefused)
     EXPECT_EQ(fw::Session::getSessionRef(core.session).get(), core.session.get());
 }
 
+// The other session of the tests. Its instances refer to it by a plain
+// pointer, so it lives as long as the program.
+api::SessionRef farSession()
+{
+    static const api::SessionRef* far = new api::SessionRef(tirsatest::FixtureSession::standard());
+    return *far;
+}
+
 // An instance of another session.
 api::InstanceRef foreignDisk(const api::SessionRef& session, uint32_t id)
 {
@@ -1290,8 +1298,7 @@ TEST_F(FrameworkAssociations, RegistrationFlag)
     EXPECT_FALSE(fw::ManagedInstance::isCachedAssociation(fw::ManagedInstanceRef(a)));
     EXPECT_TRUE(fw::ManagedInstance::isCachedAssociation(
         fw::ManagedInstanceRef(core.link({{"Disk", ra}}))));
-    const api::SessionRef fixture = tirsatest::FixtureSession::standard();
-    const api::InstanceRef foreign = foreignDisk(fixture, 1);
+    const api::InstanceRef foreign = foreignDisk(farSession(), 1);
     EXPECT_FALSE(fw::ManagedInstance::getManagedInstanceRef(foreign));
     EXPECT_FALSE(fw::ManagedInstance::isManagedInstance(foreign));
     EXPECT_FALSE(fw::ManagedInstance::getManagedInstanceRef(api::InstanceRef()));
@@ -1335,6 +1342,15 @@ TEST_F(FrameworkAssociations, RemoveAssociationsUnregistersEachOnce)
     EXPECT_EQ(1, stray->unregisterCalls);
     EXPECT_EQ(0u, a->getAssociationSetSize());
     EXPECT_EQ(0u, c->getAssociationSetSize());
+}
+
+// The names of the instances a collector received.
+std::set<std::string> nameSet(api::meta::InstanceVectorCollector& out)
+{
+    std::set<std::string> names;
+    for (const api::InstanceRef& i : out.getVector())
+        names.insert(i->instanceName());
+    return names;
 }
 
 // ---- the instance manager
@@ -1645,7 +1661,7 @@ TEST_F(FrameworkManagerCache, SessionFindAndDelete)
 TEST_F(FrameworkManagerCache, ExternalInstancesAndReferenceHolders)
 {
     LogCapture log;
-    const api::SessionRef far = tirsatest::FixtureSession::standard();
+    const api::SessionRef far = farSession();
     const api::InstanceRef foreign = foreignDisk(far, 7);
     const api::InstanceRef ext = core.manager.createExternalInstance(foreign);
     EXPECT_EQ(ext.get(), core.manager.lookupExternalInstance(api::ConstInstanceRef(foreign.get())).get());
@@ -1693,6 +1709,46 @@ TEST_F(FrameworkManagerCache, ExternalInstancesAndReferenceHolders)
     EXPECT_EQ("", internal.getInstancePath());
 }
 
+TEST_F(FrameworkManagerCache, ForeignEndLeavesWithItsLastAssociation)
+{
+    const api::SessionRef far = farSession();
+    const api::InstanceRef foreign = foreignDisk(far, 3);
+    const api::InstanceRef ext = core.manager.createExternalInstance(foreign);
+    const fw::ManagedInstanceRef managedExt = fw::ManagedInstance::getManagedInstanceRef(ext);
+    Disk* d1 = core.disk("d1");
+    Disk* d2 = core.disk("d2");
+    reg(d1);
+    reg(d2);
+    // Two links from local disks to the foreign disk (as their pool end).
+    std::vector<Link*> links;
+    for (Disk* d : {d1, d2}) {
+        Link* l = core.link({{"Disk", api::InstanceRef(d)}, {"Pool", foreign}});
+        fw::LockHolder holder(core.session);
+        holder.requestLock(fw::LockHolder::WriteLockRequest);
+        reg(l);
+        d->registerAssociation(api::InstanceRef(l));
+        managedExt->registerAssociation(api::InstanceRef(l));
+        links.push_back(l);
+    }
+    EXPECT_EQ(2u, managedExt->getAssociationSetSize());
+    core.manager.unRegisterInstance(api::InstanceRef(links[0]));
+    EXPECT_EQ(1u, managedExt->getAssociationSetSize());
+    EXPECT_TRUE(managedExt->isManagedInstanceRegistered());
+    // The foreign far end is found through its external instance; an
+    // answer must be an instance of the object layer's property-map base,
+    // which the fixture's foreign instances are not.
+    api::meta::InstanceVectorCollector out;
+    EXPECT_THROW(core.manager.associatorsInsts(out, api::ConstInstanceRef(d2), linkClass(),
+                                               tirsatest::classes::disk(), "", "",
+                                               api::PropertySet::EMPTY),
+                 std::bad_cast);
+    EXPECT_EQ(0u, out.getVector().size());
+    core.manager.unRegisterInstance(api::InstanceRef(links[1]));
+    EXPECT_EQ(0u, managedExt->getAssociationSetSize());
+    EXPECT_FALSE(managedExt->isManagedInstanceRegistered()) << "its last association went";
+    EXPECT_FALSE(core.manager.lookupExternalInstance(api::ConstInstanceRef(foreign.get())));
+}
+
 // ---- the cleanup thread
 
 // An external instance of the core session for a foreign disk.
@@ -1711,7 +1767,7 @@ TEST(FrameworkCleanup, ElementsAreUnregisteredAndFailuresLogged)
 {
     LogCapture log;
     Core core("fwclean");
-    const api::SessionRef far = tirsatest::FixtureSession::standard();
+    const api::SessionRef far = farSession();
     const api::InstanceRef x = external(core, far, 1);
     const api::InstanceRef y = external(core, far, 2);
     std::string seen;
@@ -1736,7 +1792,7 @@ TEST(FrameworkCleanup, ShutdownWhileAStepWaitsForTheLock)
 {
     LogCapture log;
     Core core("fwwait");
-    const api::SessionRef far = tirsatest::FixtureSession::standard();
+    const api::SessionRef far = farSession();
     const api::InstanceRef x = external(core, far, 1);
     const api::InstanceRef y = external(core, far, 2);
     std::string seen;
@@ -1850,15 +1906,6 @@ TEST(FrameworkInstanceOps, LocksFollowRegistrationAndSparseness)
 }
 
 // ---- many threads at once
-
-// The names of the instances a collector received.
-std::set<std::string> nameSet(api::meta::InstanceVectorCollector& out)
-{
-    std::set<std::string> names;
-    for (const api::InstanceRef& i : out.getVector())
-        names.insert(i->instanceName());
-    return names;
-}
 
 TEST(FrameworkStress, EightThreadsKeepTheCacheConsistent)
 {
