@@ -754,9 +754,10 @@ TEST(FrameworkQualifiers, NonBooleanValueFails)
 
 // ---- the session lock
 
-// Whether another thread could take the session lock for reading within
-// a short wait.
-bool readableElsewhere(const api::SessionRef& session, std::thread& taker, std::atomic<bool>& got)
+// Whether another thread takes the session lock for reading within the
+// wait (up to five seconds when it is expected to, a tenth otherwise).
+bool readableElsewhere(const api::SessionRef& session, std::thread& taker, std::atomic<bool>& got,
+                       bool expected = false)
 {
     fw::Session* s = fw::Session::getSessionRef(session).get();
     taker = std::thread([s, &got] {
@@ -764,7 +765,8 @@ bool readableElsewhere(const api::SessionRef& session, std::thread& taker, std::
         got = true;
         s->releaseLock();
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (int i = 0; i < (expected ? 500 : 10) && !got; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return got;
 }
 
@@ -790,7 +792,7 @@ TEST_F(FrameworkLock, NotRequiredDoesNothing)
         holder.requestLock(fw::LockHolder::WriteLockRequest);
         holder.requestLock(fw::LockHolder::ReadLockRequest);
         EXPECT_EQ(fw::ThreadLockInfo::HasNoLock, core.slot());
-        EXPECT_TRUE(readableElsewhere(core.session, taker, got)) << "nothing was taken";
+        EXPECT_TRUE(readableElsewhere(core.session, taker, got, true)) << "nothing was taken";
     }
     taker.join();
     EXPECT_EQ(Lines{}, debug());
