@@ -21,6 +21,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -1831,6 +1832,78 @@ TEST(FrameworkCleanup, ShutdownWhileAStepWaitsForTheLock)
     EXPECT_EQ(lines.end(), std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
                   return l.compare(0, 8, "ERROR : ") == 0;
               }));
+}
+
+// A stand-in for a foreign instance that has gone from its session.
+class VanishedEnd : public fw::ExternalInstance {
+public:
+    VanishedEnd(const std::string& path, const api::SessionRef& local)
+        : fw::ExternalInstance(path), local(local)
+    {
+    }
+    api::SessionRef getSession() const override { return local; }
+    std::string instanceName() const override { return _myInstancePath; }
+    void unRegisterInstance() override { managerOf(*this).unRegisterInstance(fw::ManagedInstanceRef(this)); }
+    void registerInstance() override { managerOf(*this).registerInstance(fw::ManagedInstanceRef(this)); }
+    api::InstanceRef getActualInstanceRef() const override { return api::InstanceRef(); }
+    void resolveExternalInstance() override {}
+    void unResolveExternalInstance() override {}
+    bool isResolved() const override { return false; }
+
+private:
+    const api::SessionRef local;
+};
+
+TEST(FrameworkCleanup, VanishedForeignEndIsLeftOutAndCleanedUp)
+{
+    LogCapture log;
+    Core core("fwgone");
+    // A local disk linked to a foreign disk whose stand-in finds nothing.
+    const auto linkedToVanished = [&](const std::string& id, uint32_t foreignId) {
+        Disk* d = core.disk(id);
+        core.manager.registerInstance(api::InstanceRef(d));
+        const api::InstanceRef foreign = foreignDisk(farSession(), foreignId);
+        VanishedEnd* end = new VanishedEnd(foreign->instanceName(), core.session);
+        core.kept.emplace_back(end);
+        Link* l = core.link({{"Disk", api::InstanceRef(d)}, {"Pool", foreign}});
+        fw::LockHolder holder(core.session);
+        holder.requestLock(fw::LockHolder::WriteLockRequest);
+        core.manager.registerInstance(api::InstanceRef(end));
+        core.manager.registerInstance(api::InstanceRef(l));
+        d->registerAssociation(api::InstanceRef(l));
+        end->registerAssociation(api::InstanceRef(l));
+        return std::make_tuple(d, end, l);
+    };
+    const auto associators = [&](Disk* d) {
+        api::meta::InstanceVectorCollector out;
+        core.manager.associatorsInsts(out, api::ConstInstanceRef(d), linkClass(),
+                                      tirsatest::classes::disk(), "", "", api::PropertySet::EMPTY);
+        return out.getVector().size();
+    };
+    Disk* d;
+    VanishedEnd* end;
+    Link* l;
+    std::tie(d, end, l) = linkedToVanished("d", 9);
+    EXPECT_EQ(0u, associators(d)) << "the vanished end is left out";
+    std::string seen;
+    ASSERT_TRUE(waitForLine(log, seen, "DEBUG : Cleaning up " + end->instanceName()));
+    ASSERT_TRUE(waitForLine(log, seen, "DEBUG : Removing " + end->instanceName()));
+    EXPECT_FALSE(end->isManagedInstanceRegistered());
+    EXPECT_FALSE(l->isManagedInstanceRegistered());
+    EXPECT_EQ(0u, d->getAssociationSetSize());
+    EXPECT_FALSE(core.manager.lookupInstance(l->instanceName(), api::PropertySet::EMPTY));
+    EXPECT_EQ(Lines{}, LogCapture::select(seen, "ERROR : "));
+    // Once the queue is shut down it takes nothing: the query lets go of
+    // what it made (a leak would show at exit).
+    Disk* d2;
+    VanishedEnd* end2;
+    Link* l2;
+    std::tie(d2, end2, l2) = linkedToVanished("d2", 10);
+    core.manager.getAssociationCleanupQueue().complete();
+    core.manager.getAssociationCleanupQueue().shutdown();
+    EXPECT_EQ(0u, associators(d2));
+    EXPECT_TRUE(end2->isManagedInstanceRegistered());
+    EXPECT_TRUE(l2->isManagedInstanceRegistered());
 }
 
 TEST(FrameworkCleanup, ACompletedQueueIsWaitedOnNotPolled)
