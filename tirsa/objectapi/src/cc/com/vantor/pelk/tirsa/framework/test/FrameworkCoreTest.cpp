@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <ctime>
@@ -1406,7 +1407,7 @@ TEST(FrameworkManager, StartupAndShutdownLines)
         seen += log.fresh();
     }
     const Lines lines = managerLines(seen);
-    const std::vector<std::string> expected = {
+    const Lines expected = {
         "DEBUG : InstanceManager() - Initializing the InstanceManager singleton",
         "DEBUG : fwlife1 - _populateCache()",
         "DEBUG : InstanceManager() - _populateCache",
@@ -1419,7 +1420,18 @@ TEST(FrameworkManager, StartupAndShutdownLines)
         "DEBUG : Shutting down NULL",
     };
     ASSERT_LE(expected.size() + 2, lines.size()) << seen;
-    EXPECT_EQ(expected, Lines(lines.begin(), lines.begin() + expected.size())) << seen;
+    // The thread's exit line may come any time after the queue was shut.
+    const std::string exitLine = "DEBUG : =====> Exiting run method of AssociationCleanupThread for fwlife1";
+    Lines head(lines.begin(), lines.begin() + expected.size());
+    const auto exitAt = std::find(head.begin(), head.end(), exitLine) - head.begin();
+    const auto queueAt = std::find(head.begin(), head.end(), "DEBUG : shutting down clean up queue") - head.begin();
+    const auto joinedAt = std::find(head.begin(), head.end(), "DEBUG : Cleanup thread exited") - head.begin();
+    EXPECT_LT(queueAt, exitAt);
+    EXPECT_LT(exitAt, joinedAt);
+    Lines ordered = expected;
+    ordered.erase(std::find(ordered.begin(), ordered.end(), exitLine));
+    head.erase(std::remove(head.begin(), head.end(), exitLine), head.end());
+    EXPECT_EQ(ordered, head) << seen;
     EXPECT_TRUE(std::regex_match(lines[expected.size()], std::regex(
         R"(ERROR : Error: \(NULL != pfSession\) is not true at .*/InstanceManager\.cpp:[0-9]+)")))
         << lines[expected.size()];
