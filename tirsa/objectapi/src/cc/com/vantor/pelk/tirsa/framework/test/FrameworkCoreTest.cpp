@@ -1846,25 +1846,58 @@ TEST(FrameworkCleanup, ShutdownWhileAStepWaitsForTheLock)
               }));
 }
 
-// A stand-in for a foreign instance that has gone from its session.
+// A stand-in for a foreign instance: the foreign session's current object
+// for it is `actual`, none when it has gone.
 class VanishedEnd : public fw::ExternalInstance {
 public:
-    VanishedEnd(const std::string& path, const api::SessionRef& local)
-        : fw::ExternalInstance(path), local(local)
+    VanishedEnd(const std::string& path, const api::SessionRef& local,
+                const api::InstanceRef& actual = api::InstanceRef())
+        : fw::ExternalInstance(path), local(local), actual(actual)
     {
     }
     api::SessionRef getSession() const override { return local; }
     std::string instanceName() const override { return _myInstancePath; }
     void unRegisterInstance() override { managerOf(*this).unRegisterInstance(fw::ManagedInstanceRef(this)); }
     void registerInstance() override { managerOf(*this).registerInstance(fw::ManagedInstanceRef(this)); }
-    api::InstanceRef getActualInstanceRef() const override { return api::InstanceRef(); }
+    api::InstanceRef getActualInstanceRef() const override { return actual; }
     void resolveExternalInstance() override {}
     void unResolveExternalInstance() override {}
     bool isResolved() const override { return false; }
 
 private:
     const api::SessionRef local;
+    const api::InstanceRef actual;
 };
+
+TEST(FrameworkCleanup, StaleForeignEndIsInvalidatedAndKept)
+{
+    LogCapture log;
+    Core core("fwstale");
+    Disk* d = core.disk("d");
+    core.manager.registerInstance(api::InstanceRef(d));
+    const api::InstanceRef held = foreignDisk(farSession(), 11);
+    const api::InstanceRef current = foreignDisk(farSession(), 11);  // same name, other object
+    VanishedEnd* end = new VanishedEnd(held->instanceName(), core.session, current);
+    core.kept.emplace_back(end);
+    Link* l = core.link({{"Disk", api::InstanceRef(d)}, {"Pool", held}});
+    {
+        fw::LockHolder holder(core.session);
+        holder.requestLock(fw::LockHolder::WriteLockRequest);
+        core.manager.registerInstance(api::InstanceRef(end));
+        core.manager.registerInstance(api::InstanceRef(l));
+        d->registerAssociation(api::InstanceRef(l));
+        end->registerAssociation(api::InstanceRef(l));
+    }
+    log.fresh();
+    api::meta::InstanceVectorCollector out;
+    core.manager.referencesInsts(out, api::ConstInstanceRef(d), linkClass(),
+                                 tirsatest::classes::disk(), "", api::PropertySet::EMPTY);
+    ASSERT_EQ(1u, out.getVector().size());
+    EXPECT_EQ(l, out.getVector()[0].get()) << "the association is still answered";
+    EXPECT_EQ(Lines{"DEBUG : Invalidating external reference: " + held->instanceName()},
+              LogCapture::select(log.fresh(), "DEBUG : Invalidating "));
+    EXPECT_TRUE(end->isManagedInstanceRegistered()) << "nothing queued";
+}
 
 TEST(FrameworkCleanup, VanishedForeignEndIsLeftOutAndCleanedUp)
 {
