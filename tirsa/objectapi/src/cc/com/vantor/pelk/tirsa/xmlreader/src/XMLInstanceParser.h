@@ -126,6 +126,7 @@ private:
     bool textRun;
     bool valueText;
     std::string valueBuffer;
+    std::string propertyText;
 };
 
 class XMLInstanceParser {

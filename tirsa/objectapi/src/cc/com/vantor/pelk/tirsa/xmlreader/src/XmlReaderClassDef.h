@@ -131,6 +131,14 @@ public:
     static std::string defaultNamespace(const api::ClassDef& type);
 
 private:
+    struct LocalMembers;
+    ClassDef(const api::ClassDef* superDef, const std::string& name, LocalMembers&& local,
+             InstanceAccess_f instCollect, InstanceFactory_f instFactory,
+             RelatedInstances_f relatedInsts, AssociatorInstances_f associatorsInsts,
+             ReferenceInstances_f referencesInsts, NamespaceAccess_f nsFactory,
+             InstanceDeleter_f instDeleter, bool noNamespace, bool asyncCollect,
+             bool creatable);
+
     const RelatedInstances_f relatedInsts;
     const AssociatorInstances_f associatorsInsts;
     const ReferenceInstances_f referencesInsts;
@@ -154,8 +162,8 @@ public:
     // whose other keys refer to second. Every key must be a reference.
     static api::InstanceRef generateDorvikAssociation(const api::SessionRef& session,
                                                       const api::ClassDef& assocClass,
-                                                      const api::ConstInstanceRef& first,
-                                                      const api::ConstInstanceRef& second,
+                                                      const api::InstanceRef& first,
+                                                      const api::InstanceRef& second,
                                                       const std::string& role,
                                                       const api::PropertySet& constraints);
     // One such association per concrete class of assocClass's subtree,
@@ -163,8 +171,8 @@ public:
     static void generateDorvikChildAssociations(api::meta::InstanceVectorCollector& collector,
                                                 const api::SessionRef& session,
                                                 const api::ClassDef& assocClass,
-                                                const api::ConstInstanceRef& first,
-                                                const api::ConstInstanceRef& second,
+                                                const api::InstanceRef& first,
+                                                const api::InstanceRef& second,
                                                 const std::string& role,
                                                 const api::PropertySet& constraints);
 
