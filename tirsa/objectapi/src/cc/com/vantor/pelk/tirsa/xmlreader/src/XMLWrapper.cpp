@@ -54,7 +54,8 @@ public:
         const xc::DOMLocator* where = error.getLocation();
         std::string text = "Error at file ";
         if (where != nullptr) {
-            text += narrow(where->getURI());
+            const std::string uri = narrow(where->getURI());
+            text += uri.empty() ? file : uri;
             text += ", line " + std::to_string(where->getLineNumber()) + ", char " +
                     std::to_string(where->getColumnNumber());
         }
@@ -62,6 +63,8 @@ public:
         logError(__LINE__, text);
         return false;
     }
+    // The path, where the parser has no URI to tell (a file it cannot open).
+    std::string file;
     bool failed = false;
 };
 
@@ -103,12 +106,32 @@ struct XMLInterface::ReadSettings {
         config->setParameter(xc::XMLUni::fgXercesLoadSchema, false);
         config->setParameter(xc::XMLUni::fgXercesSecurityManager,
                              static_cast<const void*>(&security));
-        // Entity references and CDATA sections become plain text, merged
-        // with the text around them, so an element's value is one node.
+        // Entity references become plain text, merged with the text
+        // around them, so that an element's value is one node.
         config->setParameter(xc::XMLUni::fgDOMEntities, false);
-        config->setParameter(xc::XMLUni::fgDOMCDATASections, false);
     }
 };
+
+namespace {
+
+// CDATA sections as plain text merged with their neighbours, for the same
+// reason (the parser keeps them apart).
+void mergeTexts(xc::DOMDocument& document)
+{
+    std::vector<xc::DOMNode*> sections;
+    Released<xc::DOMNodeIterator> walk(document.createNodeIterator(
+        &document, xc::DOMNodeFilter::SHOW_CDATA_SECTION, nullptr, true));
+    for (xc::DOMNode* node = walk->nextNode(); node != nullptr; node = walk->nextNode())
+        sections.push_back(node);
+    walk.reset();
+    for (xc::DOMNode* section : sections) {
+        xc::DOMNode* text = document.createTextNode(section->getNodeValue());
+        section->getParentNode()->replaceChild(text, section)->release();
+    }
+    document.normalize();
+}
+
+}  // namespace
 
 XStr::XStr(const std::string& text) : form(nullptr)
 {
@@ -212,6 +235,7 @@ int XMLInterface::ReadFromFile()
             xc::DOMImplementationLS::MODE_SYNCHRONOUS, nullptr);
         settings->apply(*builder);
         settings->errors.failed = false;
+        settings->errors.file = fileName;
         XStr path(fileName);
         xc::DOMDocument* read = builder->parseURI(path.unicodeForm());
         // A second attempt only where the first reported nothing.
@@ -219,6 +243,7 @@ int XMLInterface::ReadFromFile()
             read = builder->parseURI(path.unicodeForm());
         failed = settings->errors.failed;
         if (read != nullptr && !failed) {
+            mergeTexts(*read);
             document = read;
             if (const xc::DOMElement* root = read->getDocumentElement())
                 rootTag = narrow(root->getNodeName());
