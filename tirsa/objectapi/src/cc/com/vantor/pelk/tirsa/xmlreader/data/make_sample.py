@@ -82,12 +82,12 @@ VBASE = ("VANTOR_Base", ["true"])
 LEAF = ("VANTOR_IsLeaf", ["true"])
 
 # Properties every vendor class adds to its standard base.
-def vendor_props(ref_name=None, ref_type=None, ref_desc=None, ref_quals=None):
+def vendor_props(ref_name=None, ref_type=None, ref_desc=None, ref_quals=None, common=True):
     props = [
         ("VantorCreated", "datetime", [d("When the simulated element was configured")]),
         ("VantorSequence", "uint64", [d("Order in which the simulation configured the element")]),
         ("VantorTags", "string[]", [d("Free labels of the element"), WRITE]),
-    ]
+    ] if common else []
     if ref_name:
         props.append((ref_name, ref_type, [d(ref_desc)] + (ref_quals or [])))
     return props
@@ -126,19 +126,20 @@ cls("CIM_ComputerSystem", "CIM_System", [d("A system that computes")], [
     ("Dedicated", "uint16[]", [d("What the system is dedicated to")]),
     ("OtherIdentifyingInfo", "string[]", [d("Further identities")]),
 ])
-cls("VANTOR_ComputerSystem", "CIM_ComputerSystem", [VBASE, d("Vendor computer system")])
+cls("VANTOR_ComputerSystem", "CIM_ComputerSystem", [VBASE, d("Vendor computer system")],
+    vendor_props("VantorManagingSystem", "REF VANTOR_ComputerSystem", "System that manages this one"))
 cls("VANTOR_StorageSystem", "VANTOR_ComputerSystem", [
     VBASE, d("A block storage array"), ("Source", ["//./root/vantor"]), ("Sourcetype", ["http"])],
     [("Model", "string", [d("Model name")])] + vendor_props(
         "VantorPartnerArray", "REF VANTOR_StorageSystem", "Remote replication partner",
-        [("Nonlocal", ["//partner/root/vantor"]), ("Nonlocaltype", ["http"])]))
+        [("Nonlocal", ["//partner/root/vantor"]), ("Nonlocaltype", ["http"])], common=False))
 cls("VANTOR_StorageProcessorSystem", "VANTOR_ComputerSystem", [VBASE, d("A storage processor of an array")], [
     ("VantorAdapterName", "string", [d("Adapter name")]),
     ("VantorSlotNumber", "uint32", [d("Slot of the adapter")]),
     ("VantorProtocol", "uint32", [d("Front-end protocol")]),
     ("VantorNumPorts", "uint32", [d("Number of front-end ports")]),
 ] + vendor_props("VantorPeerProcessor", "REF VANTOR_StorageProcessorSystem",
-                 "The processor that takes over on failure"))
+                 "The processor that takes over on failure", common=False))
 
 cls("CIM_Service", "CIM_EnabledLogicalElement", [ABSTRACT], SCOPED_KEYS + [
     ("Name", "string", [KEY, ov("Name")]),
@@ -258,7 +259,10 @@ cls("CIM_ComponentCS", "CIM_SystemComponent", [ASSOC, d("Systems inside a system
     ("GroupComponent", "REF CIM_ComputerSystem", [ov("GroupComponent")]),
     ("PartComponent", "REF CIM_ComputerSystem", [ov("PartComponent")]),
 ])
-cls("CIM_ConcreteDependency", "CIM_Dependency", [ASSOC, d("A dependency of concrete elements")])
+cls("CIM_ConcreteDependency", "CIM_Dependency", [ASSOC, d("A dependency of concrete elements")], [
+    ("Antecedent", "REF CIM_ManagedElement", [ov("Antecedent")]),
+    ("Dependent", "REF CIM_ManagedElement", [ov("Dependent")]),
+])
 cls("CIM_AllocatedFromStoragePool", "CIM_Dependency", [ASSOC, d("Space taken from a pool")], [
     ("Antecedent", "REF CIM_StoragePool", [ov("Antecedent"), ("Max", ["1"])]),
     ("Dependent", "REF CIM_LogicalElement", [ov("Dependent")]),

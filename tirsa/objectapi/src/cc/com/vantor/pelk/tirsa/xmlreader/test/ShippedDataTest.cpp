@@ -31,6 +31,8 @@
 #include "XMLInstanceParser.h"
 #include "XmlSimSession.h"
 #include "com/vantor/pelk/bexl/io/Properties.h"
+#include "com/vantor/pelk/bexl/log/LogTypes.h"
+#include "com/vantor/pelk/bexl/log/Write.h"
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
 #include "com/vantor/pelk/tirsa/api/Instance.h"
 #include "com/vantor/pelk/tirsa/api/Iterator.h"
@@ -45,6 +47,7 @@ namespace {
 namespace api = com::vantor::pelk::tirsa::api;
 namespace xr = com::vantor::pelk::tirsa::xmlreader;
 namespace xc = XERCES_CPP_NAMESPACE;
+namespace blog = com::vantor::pelk::bexl::log;
 
 const std::string DATA_DIR = XMLSIM_DATA_DIR;
 const std::string SOURCE_ROOT = XMLSIM_SOURCE_ROOT;
@@ -178,6 +181,53 @@ const std::vector<Rule> RULES = {
 };
 const uint64_t RULE_MAX = 9223372036854775807ULL;
 
+// The loaders' log records (module name and severity, then the text)
+// while it lives: the lines a stand-alone reader would print.
+class Records {
+public:
+    Records() : log(blog::default_write_instance()), mask(log.getOutputMask()), level(log.getSeverity())
+    {
+        log.setStream(text);
+        log.setOutputMask(blog::Mask_MODULENAME | blog::Mask_SEVERITY);
+        log.setSeverity(blog::Severity_INFO);
+    }
+    ~Records()
+    {
+        log.setSeverity(level);
+        log.setOutputMask(mask);
+        log.setStream("STDERR");
+    }
+    // The xmlreader module's records, each "SEVERITY : text", a record's
+    // further lines joined to it, trailing blanks dropped.
+    std::vector<std::string> str() const
+    {
+        static const std::string ours = "com.vantor.pelk.tirsa.xmlreader ";
+        std::vector<std::string> found;
+        std::istringstream in(text.str());
+        std::string line;
+        bool inOurs = false;
+        while (std::getline(in, line)) {
+            if (line.compare(0, ours.size(), ours) == 0) {
+                found.push_back(line.substr(ours.size()));
+                inOurs = true;
+            } else if (line.compare(0, 12, "com.vantor.p") == 0) {
+                inOurs = false;
+            } else if (inOurs) {
+                found.back() += "\n" + line;
+            }
+        }
+        for (std::string& r : found)
+            r.erase(r.find_last_not_of(' ') + 1);
+        return found;
+    }
+
+private:
+    blog::Write& log;
+    std::stringstream text;
+    unsigned int mask;
+    blog::Severity level;
+};
+
 std::string narrow(const XMLCh* text)
 {
     char* c = xc::XMLString::transcode(text);
@@ -294,17 +344,27 @@ protected:
         prgParser->parse(PRG.c_str());
         prgRoot = prgParser->getDocument() ? prgParser->getDocument()->getDocumentElement() : nullptr;
 
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        xr::PRGParser parser;
-        defs = new xr::PRGParser::ClassDefList(parser.processPRGXML(PRG, &ns));
-        prgOut = new std::string(testing::internal::GetCapturedStdout());
-        prgErr = new std::string(testing::internal::GetCapturedStderr());
+        {
+            Records records;
+            testing::internal::CaptureStdout();
+            testing::internal::CaptureStderr();
+            xr::PRGParser parser;
+            defs = new xr::PRGParser::ClassDefList(parser.processPRGXML(PRG, &ns));
+            prgOut = new std::string(testing::internal::GetCapturedStdout());
+            prgErr = new std::string(testing::internal::GetCapturedStderr());
+            prgLog = new std::vector<std::string>(records.str());
+        }
 
         classes = new std::vector<xr::XMLClass>();
-        testing::internal::CaptureStderr();
-        instanceCode = xr::XMLInstanceParser(INSTANCES.c_str()).ParseXMLInstanceFile(classes);
-        instanceErr = new std::string(testing::internal::GetCapturedStderr());
+        {
+            Records records;
+            testing::internal::CaptureStdout();
+            testing::internal::CaptureStderr();
+            instanceCode = xr::XMLInstanceParser(INSTANCES.c_str()).ParseXMLInstanceFile(classes);
+            instanceOut = new std::string(testing::internal::GetCapturedStdout());
+            instanceErr = new std::string(testing::internal::GetCapturedStderr());
+            instanceLog = new std::vector<std::string>(records.str());
+        }
     }
     static void TearDownTestSuite()
     {
@@ -325,20 +385,26 @@ protected:
     static const xc::DOMElement* prgRoot;
     static std::string ns;
     static xr::PRGParser::ClassDefList* defs;
+    static std::vector<std::string>* prgLog;
     static std::string* prgOut;
     static std::string* prgErr;
     static std::vector<xr::XMLClass>* classes;
     static int instanceCode;
+    static std::vector<std::string>* instanceLog;
+    static std::string* instanceOut;
     static std::string* instanceErr;
 };
 xc::XercesDOMParser* ShippedData::prgParser = nullptr;
 const xc::DOMElement* ShippedData::prgRoot = nullptr;
 std::string ShippedData::ns;
 xr::PRGParser::ClassDefList* ShippedData::defs = nullptr;
+std::vector<std::string>* ShippedData::prgLog = nullptr;
 std::string* ShippedData::prgOut = nullptr;
 std::string* ShippedData::prgErr = nullptr;
 std::vector<xr::XMLClass>* ShippedData::classes = nullptr;
 int ShippedData::instanceCode = -1;
+std::vector<std::string>* ShippedData::instanceLog = nullptr;
+std::string* ShippedData::instanceOut = nullptr;
 std::string* ShippedData::instanceErr = nullptr;
 
 TEST(ShippedDataFiles, XmllintAcceptsEach)
@@ -354,6 +420,10 @@ TEST(ShippedDataFiles, XmllintAcceptsEach)
 TEST_F(ShippedData, EveryClassIsBuiltOnceWithNothingReported)
 {
     EXPECT_EQ(NS, ns);
+    const std::vector<std::string> reading = {"INFO : PRG XML Parsing Started",
+                                              "INFO :  Namespace => root/vantor",
+                                              "INFO :   PRG XML Parsing Completed"};
+    EXPECT_EQ(reading, *prgLog);
     EXPECT_EQ("", *prgOut);
     EXPECT_EQ("", *prgErr);
     ASSERT_EQ(CLASSES.size(), defs->size());
@@ -376,11 +446,16 @@ TEST_F(ShippedData, EveryClassIsBuiltOnceWithNothingReported)
             << d.getName();
     }
     // A second reading hands back the same definitions, none built again.
-    testing::internal::CaptureStdout();
     std::string again;
-    xr::PRGParser parser;
-    xr::PRGParser::ClassDefList second = parser.processPRGXML(PRG, &again);
-    EXPECT_EQ("", testing::internal::GetCapturedStdout());
+    std::vector<std::string> log;
+    xr::PRGParser::ClassDefList second;
+    {
+        Records records;
+        xr::PRGParser parser;
+        second = parser.processPRGXML(PRG, &again);
+        log = records.str();
+    }
+    EXPECT_EQ(*prgLog, log);
     EXPECT_EQ(NS, again);
     EXPECT_EQ(*defs, second);
 }
@@ -413,7 +488,7 @@ TEST_F(ShippedData, FileListsEveryBaseReferenceAndQualifierItUses)
             ++refs;
             EXPECT_EQ(1u, names.count(r)) << attr(m, "Name") << " " << r;
         }
-    EXPECT_EQ(35u, refs);
+    EXPECT_EQ(38u, refs);
 
     std::set<std::string> defined, used;
     auto qdefs = children(prgRoot, "QualifierDefList");
@@ -494,6 +569,8 @@ bool parseName(const std::string& name, std::string* cls,
 TEST_F(ShippedData, EveryInstanceIsReadWithItsKeysAndReferencesResolved)
 {
     EXPECT_EQ(0, instanceCode);
+    EXPECT_EQ(std::vector<std::string>(), *instanceLog);
+    EXPECT_EQ("", *instanceOut);
     EXPECT_EQ("", *instanceErr);
     std::map<std::string, size_t> counts;
     std::map<std::string, const xr::XMLInstance*> byName;
@@ -652,11 +729,23 @@ TEST_F(ShippedData, EveryStatisticsRuleIsAccepted)
     xr::Session* session =
         new xr::Session("simarray", "ShippedDataTest", settings, std::string(dir) + "/cache.db");
     api::SessionRef ref(session);
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    xr::PDCConfigDataParser().parsePDCConfigData(ref, PDC);
-    EXPECT_EQ("", testing::internal::GetCapturedStdout());
-    EXPECT_EQ("", testing::internal::GetCapturedStderr());
+    std::vector<std::string> log;
+    std::string out, err;
+    {
+        Records records;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        xr::PDCConfigDataParser().parsePDCConfigData(ref, PDC);
+        out = testing::internal::GetCapturedStdout();
+        err = testing::internal::GetCapturedStderr();
+        log = records.str();
+    }
+    EXPECT_EQ("", out);
+    EXPECT_EQ("", err);
+    const std::vector<std::string> reading = {
+        "INFO :   PDC Config Data XML Parsing Started " + PDC,
+        "INFO :   PDC Config Data XML Parsing Completed"};
+    EXPECT_EQ(reading, log);
 
     const xr::Session::ConfigDataMap& rules = session->getConfigDataMap();
     EXPECT_EQ(RULES.size(), rules.size());
