@@ -392,18 +392,28 @@ std::string XMLNode::GetText() const
     return text;
 }
 
+namespace {
+
+// The first element from `from` on, through the sibling links, whose name
+// is `name`; with `any` set, the first element.
+xc::DOMNode* nextElement(xc::DOMNode* from, const XMLCh* name, bool any)
+{
+    for (xc::DOMNode* child = from; child != nullptr; child = child->getNextSibling()) {
+        if (child->getNodeType() == xc::DOMNode::ELEMENT_NODE &&
+            (any || xc::XMLString::equals(child->getNodeName(), name)))
+            return child;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 XMLNode XMLNode::GetFirstChild(const std::string& tag) const
 {
     check();
     XStr name(tag);
-    for (xc::DOMNode* child = node->getFirstChild(); child != nullptr;
-         child = child->getNextSibling()) {
-        if (child->getNodeType() != xc::DOMNode::ELEMENT_NODE)
-            continue;
-        if (tag.empty() || xc::XMLString::equals(child->getNodeName(), name.unicodeForm()))
-            return XMLNode(child, owner);
-    }
-    return XMLNode();
+    xc::DOMNode* child = nextElement(node->getFirstChild(), name.unicodeForm(), tag.empty());
+    return child != nullptr ? XMLNode(child, owner) : XMLNode();
 }
 
 std::vector<XMLNode> XMLNode::GetChildren(const std::string& tag) const
@@ -411,13 +421,10 @@ std::vector<XMLNode> XMLNode::GetChildren(const std::string& tag) const
     check();
     std::vector<XMLNode> found;
     XStr name(tag);
-    for (xc::DOMNode* child = node->getFirstChild(); child != nullptr;
-         child = child->getNextSibling()) {
-        if (child->getNodeType() != xc::DOMNode::ELEMENT_NODE)
-            continue;
-        if (tag.empty() || xc::XMLString::equals(child->getNodeName(), name.unicodeForm()))
-            found.emplace_back(child, owner);
-    }
+    for (xc::DOMNode* child = nextElement(node->getFirstChild(), name.unicodeForm(), tag.empty());
+         child != nullptr;
+         child = nextElement(child->getNextSibling(), name.unicodeForm(), tag.empty()))
+        found.emplace_back(child, owner);
     return found;
 }
 
@@ -466,11 +473,10 @@ XMLNode XMLNode::FindChild(const std::string& tag, AttributeMap required) const
 {
     check();
     XStr name(tag);
-    for (xc::DOMNode* child = node->getFirstChild(); child != nullptr;
-         child = child->getNextSibling()) {
-        if (child->getNodeType() == xc::DOMNode::ELEMENT_NODE &&
-            xc::XMLString::equals(child->getNodeName(), name.unicodeForm()) &&
-            hasAttributes(child, required))
+    // Exact names only: an empty tag finds nothing.
+    for (xc::DOMNode* child = nextElement(node->getFirstChild(), name.unicodeForm(), false);
+         child != nullptr; child = nextElement(child->getNextSibling(), name.unicodeForm(), false)) {
+        if (hasAttributes(child, required))
             return XMLNode(child, owner);
     }
     return XMLNode();

@@ -659,8 +659,9 @@ TEST(ClassLoaderTest, BadInputTable)
         expected.push_back("INFO   PRG XML Parsing Completed ");
         EXPECT_EQ(joined(expected), joined(log.records()));
         EXPECT_EQ(c.classes, outline(since(all, before)));
-        if (c.classes.empty())
+        if (c.classes.empty()) {
             EXPECT_EQ("kept", ns);
+        }
     }
     // What the table's files built.
     const Defs all = load("/nonexistent/nothing.xml");
