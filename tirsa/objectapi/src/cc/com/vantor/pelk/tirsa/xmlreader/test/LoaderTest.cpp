@@ -650,10 +650,14 @@ TEST(ClassLoaderTest, BadInputTable)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        const size_t before = loadedSoFar();
+        const Defs previous = load("/nonexistent/nothing.xml");
+        const size_t before = previous.size();
         const LogCapture log;
         std::string ns = "kept";
         const Defs all = load(dir + c.file, &ns);
+        // Nothing built before is lost or replaced.
+        ASSERT_GE(all.size(), before);
+        EXPECT_EQ(previous, Defs(all.begin(), all.begin() + before));
         std::vector<std::string> expected{"INFO PRG XML Parsing Started"};
         expected.insert(expected.end(), c.lines.begin(), c.lines.end());
         expected.push_back("INFO   PRG XML Parsing Completed ");
