@@ -14,9 +14,11 @@
 #include <vector>
 
 #include "DSF_IndicationControl.h"
+#include "PDCConfigDataParser.h"
 #include "XmlReaderClassDef.h"
 #include "XmlReaderLog.h"
 #include "XmlReaderScaffolding.h"
+#include "XmlSimSession.h"
 #include "com/vantor/pelk/bexl/io/Properties.h"
 #include "com/vantor/pelk/tirsa/api/ApiXMLReaderQualifierDefs.h"
 #include "com/vantor/pelk/tirsa/api/CIM_ManagedElement.h"
@@ -672,6 +674,37 @@ TEST(GeneratedVantorBase, QualifierDefinitions)
         EXPECT_FALSE(r.def.getDefault().isAssigned());
     }
     EXPECT_EQ(&api::getSourceQualifierDef(), &api::getSourceQualifierDef());
+}
+
+// ---------------------------------------------------------------- session
+
+TEST(XmlSimSessionLeast, RulesByTypeAndNameAndFunctionsThatServeNothing)
+{
+    CacheFile file;
+    com::vantor::pelk::bexl::mem::RcoRef<xr::Session> session(
+        new xr::Session("t", "t:simarray", com::vantor::pelk::bexl::io::Properties(), file.path));
+    auto rule = [](const char* name, uint64_t to) {
+        xr::PerformanceDataConfiguration* r = new xr::PerformanceDataConfiguration;
+        r->setPropertyName(name);
+        r->setRangeTo(to);
+        return r;
+    };
+    session->pushToConfigDataMap(8, "KBytesRead", rule("KBytesRead", 1));
+    session->pushToConfigDataMap(18, "KBytesRead", rule("KBytesRead", 2));
+    session->pushToConfigDataMap(8, "KBytesRead", rule("KBytesRead", 3));
+    session->pushToConfigDataMap(-5, "", rule("", 4));
+    Strings seen;
+    for (const auto& entry : session->getConfigDataMap())
+        seen.push_back(entry.first + "=" + std::to_string(entry.second->getRangeTo()));
+    EXPECT_EQ((Strings{"-5:=4", "18:KBytesRead=2", "8:KBytesRead=3"}), seen)
+        << "a later rule of the same key replaces the earlier";
+
+    const api::SessionRef ref(session.get());
+    meta::InstanceVectorCollector out;
+    xr::instEnumerate(out, ref, xr::XMLReader_Dummy::classDef(), api::PropertySet::EMPTY);
+    EXPECT_TRUE(out.getVector().empty());
+    EXPECT_FALSE(xr::Instance::NewInstance(ref, xr::XMLReader_Dummy::classDef(),
+                                           api::PropertySet::EMPTY, api::PropertySet::EMPTY));
 }
 
 }  // namespace
