@@ -241,8 +241,11 @@ TEST(XmlReaderClassDef, FlagsAndNamespaceFromTheThreeBooleans)
         EXPECT_EQ(r.flags, cd.classFlags());
         EXPECT_EQ(r.isAbstract, cd.isAbstract());
         EXPECT_EQ("A", cd.getName());
-        if (r.nsName != nullptr)
+        if (r.nsName != nullptr) {
             EXPECT_EQ(r.nsName, cd.getNamespace());
+        } else {
+            EXPECT_THROW(cd.getNamespace(), api::LogicException);
+        }
     }
 }
 
