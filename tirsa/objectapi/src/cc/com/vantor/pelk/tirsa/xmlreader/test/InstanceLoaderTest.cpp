@@ -248,6 +248,16 @@ TEST(InstanceOutside, NoExternalEntityDtdOrSchemaIsRead)
     EXPECT_EQ(4, code) << "an external entity that is not resolved is an error: " << text;
 }
 
+TEST(InstanceOutside, AnExternalDtdIsNotRead)
+{
+    // The DTD beside the file would give the instance a leaf class.
+    tirsatest::LogCapture log;
+    std::vector<XMLClass> classes;
+    EXPECT_EQ(0, XMLInstanceParser(fixture("external_dtd.xml").c_str()).ParseXMLInstanceFile(&classes));
+    EXPECT_EQ("CC\n Ii|\n", describe(classes));
+    EXPECT_EQ("", log.fresh());
+}
+
 TEST(InstanceOutside, EntityExpansionIsBounded)
 {
     tirsatest::LogCapture log;
