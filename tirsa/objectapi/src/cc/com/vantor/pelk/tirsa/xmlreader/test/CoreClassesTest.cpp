@@ -367,6 +367,21 @@ TEST(XmlReaderClassDef, RelatedInstancesEdgeCases)
                   {true, 0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_INVALID_PARAMETER, 0,
                    "Unable to operate on nil Session reference."});
     EXPECT_TRUE(calls().empty());
+
+    // A session that lacks the class: the sessions of its namespace are
+    // asked instead (none here), and the class alone is the family.
+    xr::ClassDef quiet(&api::Instance::classDef(), "Quiet", nullptr, nullptr, nullptr, nullptr,
+                       &makeHeld, nullptr, nullptr, nullptr, nullptr, nullptr, false, false, false);
+    const api::SessionRef lacking(new tirsatest::FixtureSession({}, "fixture:lacking"));
+    EXPECT_FALSE(quiet.getRelatedInstances(api::ConstInstanceRef(held(quiet, lacking)), *assoc.cd,
+                                           "R")
+                     ->hasNext());
+    CI_AutoPtr_U<api::InstanceIterator> one =
+        top.getRelatedInstances(api::ConstInstanceRef(held(top, lacking)), *assoc.cd, "R");
+    ASSERT_TRUE(one->hasNext());
+    one->next();
+    EXPECT_FALSE(one->hasNext());
+    EXPECT_EQ((Strings{"A 1 Link R"}), calls()) << "the class's own function still runs";
 }
 
 TEST(XmlReaderClassDef, AllAssociatorsAndReferences)
