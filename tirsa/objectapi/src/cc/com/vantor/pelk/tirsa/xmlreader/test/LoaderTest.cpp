@@ -186,6 +186,26 @@ TEST(XMLWrapperTest, WalksChildrenAttributesAndText)
     EXPECT_FALSE(root.FindChild("")());
 }
 
+// Reading and merging texts need no stack in proportion to the nesting.
+TEST(XMLWrapperTest, DeeplyNestedDocument)
+{
+    const size_t depth = 100000;
+    std::string content;
+    for (size_t i = 0; i < depth; ++i)
+        content += "<a>";
+    content += "x<![CDATA[y]]>z";
+    for (size_t i = 0; i < depth; ++i)
+        content += "</a>";
+    const TempFile file(content);
+    xr::XMLInterface xml;
+    ASSERT_EQ(0, xml.Initialize(file.path, "root"));
+    ASSERT_EQ(0, xml.ReadFromFile());
+    xr::XMLNode node = xml.GetRoot();
+    for (size_t i = 1; i < depth; ++i)
+        node = node.GetFirstChild("a");
+    EXPECT_EQ("xyz", node.GetText());
+}
+
 TEST(XMLWrapperTest, BuildsRemovesAndWritesBack)
 {
     const TempFile file("<Doc><Keep/></Doc>");
@@ -639,8 +659,9 @@ TEST(ClassLoaderTest, BadInputTable)
         expected.push_back("INFO   PRG XML Parsing Completed ");
         EXPECT_EQ(joined(expected), joined(log.records()));
         EXPECT_EQ(c.classes, outline(since(all, before)));
-        if (c.classes.empty())
+        if (c.classes.empty()) {
             EXPECT_EQ("kept", ns);
+        }
     }
     // What the table's files built.
     const Defs all = load("/nonexistent/nothing.xml");
