@@ -417,6 +417,24 @@ TEST(ShippedDataFiles, XmllintAcceptsEach)
     }
 }
 
+// The checked-in files are what make_sample.py writes, so an edit of the
+// one without the other shows.
+TEST(ShippedDataFiles, AreWhatTheirScriptWrites)
+{
+    char dir[] = "/tmp/xmlsim-sample-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(dir));
+    int status = -1;
+    EXPECT_EQ("", run("python3 " + quoted(DATA_DIR + "/make_sample.py") + " " + quoted(dir) + " 2>&1",
+                      &status));
+    EXPECT_EQ(0, status);
+    for (const char* n : {"SimArray_prg.xml", "SimArray_instances.xml", "SimArray_pdc.xml"}) {
+        const std::string shipped = slurp(DATA_DIR + "/" + n);
+        EXPECT_FALSE(shipped.empty()) << n;
+        EXPECT_TRUE(shipped == slurp(std::string(dir) + "/" + n)) << n;
+    }
+    run("rm -rf " + quoted(dir), &status);
+}
+
 TEST_F(ShippedData, EveryClassIsBuiltOnceWithNothingReported)
 {
     EXPECT_EQ(NS, ns);
@@ -488,7 +506,7 @@ TEST_F(ShippedData, FileListsEveryBaseReferenceAndQualifierItUses)
             ++refs;
             EXPECT_EQ(1u, names.count(r)) << attr(m, "Name") << " " << r;
         }
-    EXPECT_EQ(38u, refs);
+    EXPECT_EQ(40u, refs);
 
     std::set<std::string> defined, used;
     auto qdefs = children(prgRoot, "QualifierDefList");
@@ -523,16 +541,27 @@ TEST_F(ShippedData, ArrayClassesCarryEveryKindOfProperty)
         EXPECT_TRUE(array && datetime && reference && uint64) << n;
     }
     EXPECT_EQ(32u, checked);
-    // The configuration service's method and its reference parameters.
+    // The configuration service's methods, inherited, with their parameters.
     const api::ClassDef* svc = def("Corv_StorageConfigurationService");
     ASSERT_NE(nullptr, svc);
-    const api::MethodDef* m = svc->findMethod("CreateOrModifyElementFromStoragePool", false);
-    ASSERT_NE(nullptr, m);
-    EXPECT_EQ(api::Type::TYPE_UINT32, m->getType().getType());
-    ASSERT_NE(nullptr, m->findParameter("InPool"));
-    EXPECT_EQ(api::Type::TYPE_REFERENCE, m->findParameter("InPool")->getType().getType());
-    ASSERT_NE(nullptr, m->findParameter("Size"));
-    EXPECT_EQ(api::Type::TYPE_UINT64, m->findParameter("Size")->getType().getType());
+    std::map<std::string, std::map<std::string, int>> methods;
+    auto mit = svc->getMethods(false);
+    while (mit->hasNext()) {
+        const api::MethodDef& m = mit->next();
+        EXPECT_EQ(api::Type::TYPE_UINT32, m.getType().getType()) << m.getName();
+        std::map<std::string, int>& params = methods[m.getName()];
+        auto pit = m.getParameters();
+        while (pit->hasNext()) {
+            const api::ParameterDef& p = pit->next();
+            params[p.getName()] = p.getType().getType();
+        }
+    }
+    const std::map<std::string, std::map<std::string, int>> expected = {
+        {"CreateOrModifyElementFromStoragePool",
+         {{"ElementName", 65}, {"ElementType", 10}, {"Job", 75}, {"Goal", 75}, {"InPool", 75},
+          {"TheElement", 75}, {"Size", 18}}},
+        {"ReturnToStoragePool", {{"TheElement", 75}}}};
+    EXPECT_EQ(expected, methods);
 }
 
 // Decodes a record name: class and key texts in ascending key order.
