@@ -116,12 +116,18 @@ const std::vector<std::pair<std::string, std::string>> CLASSES = {
 };
 
 const std::set<std::string> ASSOCIATIONS = {
-    "CIM_Dependency",        "CIM_Component",
-    "CIM_SystemComponent",   "CIM_SystemDevice",
-    "CIM_ComponentCS",       "CIM_ConcreteDependency",
-    "CIM_AllocatedFromStoragePool", "CIM_ElementStatisticalData",
-    "VANTOR_ComponentCS",    "VANTOR_SystemDevice",
-    "VANTOR_AllocatedFromStoragePool", "VANTOR_ConcreteDependency",
+    "CIM_Dependency",
+    "CIM_Component",
+    "CIM_SystemComponent",
+    "CIM_SystemDevice",
+    "CIM_ComponentCS",
+    "CIM_ConcreteDependency",
+    "CIM_AllocatedFromStoragePool",
+    "CIM_ElementStatisticalData",
+    "VANTOR_ComponentCS",
+    "VANTOR_SystemDevice",
+    "VANTOR_AllocatedFromStoragePool",
+    "VANTOR_ConcreteDependency",
     "VANTOR_ElementStatisticalData",
 };
 
@@ -185,7 +191,8 @@ const uint64_t RULE_MAX = 9223372036854775807ULL;
 // while it lives: the lines a stand-alone reader would print.
 class Records {
 public:
-    Records() : log(blog::default_write_instance()), mask(log.getOutputMask()), level(log.getSeverity())
+    Records()
+        : log(blog::default_write_instance()), mask(log.getOutputMask()), level(log.getSeverity())
     {
         log.setStream(text);
         log.setOutputMask(blog::Mask_MODULENAME | blog::Mask_SEVERITY);
@@ -342,7 +349,8 @@ protected:
         prgParser = new xc::XercesDOMParser();
         prgParser->setLoadExternalDTD(false);
         prgParser->parse(PRG.c_str());
-        prgRoot = prgParser->getDocument() ? prgParser->getDocument()->getDocumentElement() : nullptr;
+        const xc::DOMDocument* doc = prgParser->getDocument();
+        prgRoot = doc ? doc->getDocumentElement() : nullptr;
 
         {
             Records records;
@@ -424,8 +432,8 @@ TEST(ShippedDataFiles, AreWhatTheirScriptWrites)
     char dir[] = "/tmp/xmlsim-sample-XXXXXX";
     ASSERT_NE(nullptr, mkdtemp(dir));
     int status = -1;
-    EXPECT_EQ("", run("python3 " + quoted(DATA_DIR + "/make_sample.py") + " " + quoted(dir) + " 2>&1",
-                      &status));
+    const std::string script = DATA_DIR + "/make_sample.py";
+    EXPECT_EQ("", run("python3 " + quoted(script) + " " + quoted(dir) + " 2>&1", &status));
     EXPECT_EQ(0, status);
     for (const char* n : {"SimArray_prg.xml", "SimArray_instances.xml", "SimArray_pdc.xml"}) {
         const std::string shipped = slurp(DATA_DIR + "/" + n);
@@ -493,8 +501,9 @@ TEST_F(ShippedData, FileListsEveryBaseReferenceAndQualifierItUses)
     // Bases come before their classes, so nothing is built twice.
     std::set<std::string> seen;
     for (const auto& c : listed) {
-        if (!c.second.empty())
+        if (!c.second.empty()) {
             EXPECT_EQ(1u, seen.count(c.second)) << c.first;
+        }
         seen.insert(c.first);
     }
     size_t refs = 0;
@@ -696,7 +705,8 @@ TEST_F(ShippedData, CapacitiesAndStatisticsAgreeAcrossAssociations)
         if (!poolClasses.count(cls))
             continue;
         ++pools;
-        EXPECT_EQ(u64(name, "TotalManagedSpace"), u64(name, "RemainingManagedSpace") + allocated[name])
+        EXPECT_EQ(u64(name, "TotalManagedSpace"),
+                  u64(name, "RemainingManagedSpace") + allocated[name])
             << name;
         EXPECT_EQ(props[name]["Primordial"] == "true", dependents.count(name) == 0) << name;
     }
@@ -814,10 +824,11 @@ TEST_F(ShippedData, EveryStatisticsRuleIsAccepted)
                 else if (p.GetType() == "uint64" && p.GetName() != "VantorSequence")
                     counters.insert(p.GetName());
             }
-            if (carried.count(type))
+            if (carried.count(type)) {
                 EXPECT_EQ(carried[type], counters) << i.GetInstanceName();
-            else
+            } else {
                 carried[type] = counters;
+            }
         }
     EXPECT_EQ(ruled, carried);
     }
