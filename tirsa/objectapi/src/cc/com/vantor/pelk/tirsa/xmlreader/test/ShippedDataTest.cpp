@@ -759,6 +759,34 @@ TEST_F(ShippedData, CapacitiesAndStatisticsAgreeAcrossAssociations)
     }
 }
 
+// The session tells the families apart by substrings of a record's name:
+// "FARL" or "Farl_" (hidden in the SMI-S 8.0 mode) and "CORV" or "Corv_".
+// Each name names one family, and no element is one that the session
+// leaves out of statistics ("+DF-") or builds itself ("V3" arrays).
+TEST_F(ShippedData, EveryNameTellsItsArrayFamily)
+{
+    auto has = [](const std::string& s, const char* part) {
+        return s.find(part) != std::string::npos;
+    };
+    std::map<std::string, size_t> perFamily;
+    for (const xr::XMLClass& c : *classes)
+        for (const xr::XMLInstance& i : c.GetXMLInstanceVector()) {
+            const std::string& n = i.GetInstanceName();
+            const bool farl = has(n, "FARL") || has(n, "Farl_");
+            const bool corv = has(n, "CORV") || has(n, "Corv_");
+            EXPECT_NE(farl, corv) << n;
+            ++perFamily[farl ? "Farlight" : "Corvanta"];
+            EXPECT_FALSE(has(n, "+DF-")) << n;
+            for (const xr::XMLProperty& p : i.GetXMLPropertyVector()) {
+                if (p.GetName() == "ElementName") {
+                    EXPECT_FALSE(has(p.GetValue(), "V3")) << n;
+                }
+            }
+        }
+    const std::map<std::string, size_t> expected = {{"Corvanta", 295}, {"Farlight", 295}};
+    EXPECT_EQ(expected, perFamily);
+}
+
 TEST_F(ShippedData, EveryStatisticsRuleIsAccepted)
 {
     char dir[] = "/tmp/xmlsim-data-XXXXXX";
