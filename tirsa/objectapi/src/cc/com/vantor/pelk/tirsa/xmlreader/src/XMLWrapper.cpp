@@ -54,7 +54,8 @@ public:
         const xc::DOMLocator* where = error.getLocation();
         std::string text = "Error at file ";
         if (where != nullptr) {
-            text += narrow(where->getURI());
+            const std::string uri = narrow(where->getURI());
+            text += uri.empty() ? file : uri;
             text += ", line " + std::to_string(where->getLineNumber()) + ", char " +
                     std::to_string(where->getColumnNumber());
         }
@@ -62,6 +63,8 @@ public:
         logError(__LINE__, text);
         return false;
     }
+    // The path, where the parser has no URI to tell (a file it cannot open).
+    std::string file;
     bool failed = false;
 };
 
@@ -103,12 +106,60 @@ struct XMLInterface::ReadSettings {
         config->setParameter(xc::XMLUni::fgXercesLoadSchema, false);
         config->setParameter(xc::XMLUni::fgXercesSecurityManager,
                              static_cast<const void*>(&security));
-        // Entity references and CDATA sections become plain text, merged
-        // with the text around them, so an element's value is one node.
+        // Entity references become plain text, merged with the text
+        // around them, so that an element's value is one node.
         config->setParameter(xc::XMLUni::fgDOMEntities, false);
-        config->setParameter(xc::XMLUni::fgDOMCDATASections, false);
+        // Names are compared as written; the library's namespace mapping
+        // also costs time in proportion to the nesting at every element.
+        config->setParameter(xc::XMLUni::fgDOMNamespaces, false);
     }
 };
+
+namespace {
+
+// CDATA sections as plain text merged with their neighbours, for the same
+// reason (the parser keeps them apart). Loops only: documents nest deeply.
+void mergeTexts(xc::DOMDocument& document)
+{
+    // The library's node iterator climbs to the root at every step.
+    std::vector<xc::DOMNode*> sections;
+    xc::DOMNode* node = document.getFirstChild();
+    while (node != nullptr) {
+        if (node->getNodeType() == xc::DOMNode::CDATA_SECTION_NODE)
+            sections.push_back(node);
+        if (node->getFirstChild() != nullptr) {
+            node = node->getFirstChild();
+            continue;
+        }
+        while (node != nullptr && node->getNextSibling() == nullptr)
+            node = node->getParentNode();
+        if (node != nullptr)
+            node = node->getNextSibling();
+    }
+    std::vector<xc::DOMNode*> parents;
+    for (xc::DOMNode* section : sections) {
+        xc::DOMNode* parent = section->getParentNode();
+        if (parents.empty() || parents.back() != parent)
+            parents.push_back(parent);
+        xc::DOMNode* text = document.createTextNode(section->getNodeValue());
+        parent->replaceChild(text, section)->release();
+    }
+    for (xc::DOMNode* parent : parents) {
+        xc::DOMNode* child = parent->getFirstChild();
+        while (child != nullptr) {
+            xc::DOMNode* next = child->getNextSibling();
+            if (next != nullptr && child->getNodeType() == xc::DOMNode::TEXT_NODE &&
+                next->getNodeType() == xc::DOMNode::TEXT_NODE) {
+                static_cast<xc::DOMText*>(child)->appendData(next->getNodeValue());
+                parent->removeChild(next)->release();
+                continue;
+            }
+            child = next;
+        }
+    }
+}
+
+}  // namespace
 
 XStr::XStr(const std::string& text) : form(nullptr)
 {
@@ -212,6 +263,7 @@ int XMLInterface::ReadFromFile()
             xc::DOMImplementationLS::MODE_SYNCHRONOUS, nullptr);
         settings->apply(*builder);
         settings->errors.failed = false;
+        settings->errors.file = fileName;
         XStr path(fileName);
         xc::DOMDocument* read = builder->parseURI(path.unicodeForm());
         // A second attempt only where the first reported nothing.
@@ -219,6 +271,7 @@ int XMLInterface::ReadFromFile()
             read = builder->parseURI(path.unicodeForm());
         failed = settings->errors.failed;
         if (read != nullptr && !failed) {
+            mergeTexts(*read);
             document = read;
             if (const xc::DOMElement* root = read->getDocumentElement())
                 rootTag = narrow(root->getNodeName());
@@ -339,18 +392,28 @@ std::string XMLNode::GetText() const
     return text;
 }
 
+namespace {
+
+// The first element from `from` on, through the sibling links, whose name
+// is `name`; with `any` set, the first element.
+xc::DOMNode* nextElement(xc::DOMNode* from, const XMLCh* name, bool any)
+{
+    for (xc::DOMNode* child = from; child != nullptr; child = child->getNextSibling()) {
+        if (child->getNodeType() == xc::DOMNode::ELEMENT_NODE &&
+            (any || xc::XMLString::equals(child->getNodeName(), name)))
+            return child;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 XMLNode XMLNode::GetFirstChild(const std::string& tag) const
 {
     check();
     XStr name(tag);
-    for (xc::DOMNode* child = node->getFirstChild(); child != nullptr;
-         child = child->getNextSibling()) {
-        if (child->getNodeType() != xc::DOMNode::ELEMENT_NODE)
-            continue;
-        if (tag.empty() || xc::XMLString::equals(child->getNodeName(), name.unicodeForm()))
-            return XMLNode(child, owner);
-    }
-    return XMLNode();
+    xc::DOMNode* child = nextElement(node->getFirstChild(), name.unicodeForm(), tag.empty());
+    return child != nullptr ? XMLNode(child, owner) : XMLNode();
 }
 
 std::vector<XMLNode> XMLNode::GetChildren(const std::string& tag) const
@@ -358,13 +421,10 @@ std::vector<XMLNode> XMLNode::GetChildren(const std::string& tag) const
     check();
     std::vector<XMLNode> found;
     XStr name(tag);
-    for (xc::DOMNode* child = node->getFirstChild(); child != nullptr;
-         child = child->getNextSibling()) {
-        if (child->getNodeType() != xc::DOMNode::ELEMENT_NODE)
-            continue;
-        if (tag.empty() || xc::XMLString::equals(child->getNodeName(), name.unicodeForm()))
-            found.emplace_back(child, owner);
-    }
+    for (xc::DOMNode* child = nextElement(node->getFirstChild(), name.unicodeForm(), tag.empty());
+         child != nullptr;
+         child = nextElement(child->getNextSibling(), name.unicodeForm(), tag.empty()))
+        found.emplace_back(child, owner);
     return found;
 }
 
@@ -413,11 +473,10 @@ XMLNode XMLNode::FindChild(const std::string& tag, AttributeMap required) const
 {
     check();
     XStr name(tag);
-    for (xc::DOMNode* child = node->getFirstChild(); child != nullptr;
-         child = child->getNextSibling()) {
-        if (child->getNodeType() == xc::DOMNode::ELEMENT_NODE &&
-            xc::XMLString::equals(child->getNodeName(), name.unicodeForm()) &&
-            hasAttributes(child, required))
+    // Exact names only: an empty tag finds nothing.
+    for (xc::DOMNode* child = nextElement(node->getFirstChild(), name.unicodeForm(), false);
+         child != nullptr; child = nextElement(child->getNextSibling(), name.unicodeForm(), false)) {
+        if (hasAttributes(child, required))
             return XMLNode(child, owner);
     }
     return XMLNode();
