@@ -41,6 +41,7 @@
 #include "com/vantor/pelk/tirsa/api/PropertyDef.h"
 #include "com/vantor/pelk/tirsa/api/SessionRef.h"
 #include "com/vantor/pelk/tirsa/api/Type.h"
+#include "com/vantor/pelk/tirsa/api/Value.h"
 
 namespace {
 
@@ -624,7 +625,7 @@ TEST_F(ShippedData, EveryInstanceIsReadWithItsKeysAndReferencesResolved)
     EXPECT_EQ(590u, total);
     EXPECT_EQ(INSTANCE_COUNTS.size(), classes->size());
 
-    size_t references = 0;
+    size_t references = 0, values = 0;
     for (const auto& [name, inst] : byName) {
         const api::ClassDef* d = def(inst->GetLeafClass());
         ASSERT_NE(nullptr, d) << inst->GetLeafClass();
@@ -645,6 +646,20 @@ TEST_F(ShippedData, EveryInstanceIsReadWithItsKeysAndReferencesResolved)
             if (p.GetType() == "REFERENCE") {
                 ++references;
                 EXPECT_EQ(1u, byName.count(p.GetValue())) << name << " " << p.GetName();
+            } else {
+                // Every value reads back as the text it was written in.
+                const api::Type::TypeE base = pd->getType().getBase();
+                const std::vector<std::string> texts =
+                    pd->getType().isArray() ? p.GetValues()
+                                            : std::vector<std::string>{p.GetValue()};
+                for (const std::string& t : texts) {
+                    try {
+                        EXPECT_EQ(t, api::Value(t, base).toString()) << name << " " << p.GetName();
+                    } catch (const std::exception& e) {
+                        ADD_FAILURE() << name << " " << p.GetName() << " " << t << ": " << e.what();
+                    }
+                }
+                ++values;
             }
         }
         std::set<std::string> keyNames;
@@ -660,6 +675,7 @@ TEST_F(ShippedData, EveryInstanceIsReadWithItsKeysAndReferencesResolved)
         EXPECT_EQ(recordKeys, nameKeys) << name;
     }
     EXPECT_EQ(696u, references);
+    EXPECT_EQ(5772u, values);
 }
 
 // Values that tie the instances together: capacities add up, each element
