@@ -130,7 +130,7 @@ cls("VANTOR_ComputerSystem", "CIM_ComputerSystem", [VBASE, d("Vendor computer sy
     vendor_props("VantorManagingSystem", "REF VANTOR_ComputerSystem", "System that manages this one"))
 cls("VANTOR_StorageSystem", "VANTOR_ComputerSystem", [
     VBASE, d("A block storage array"), ("Source", ["//./root/vantor"]), ("Sourcetype", ["http"])],
-    [("Model", "string", [d("Model name")])] + vendor_props(
+    [("Model", "string", [d("Model name"), WRITE])] + vendor_props(
         "VantorPartnerArray", "REF VANTOR_StorageSystem", "Remote replication partner",
         [("Nonlocal", ["//partner/root/vantor"]), ("Nonlocaltype", ["http"])], common=False))
 cls("VANTOR_StorageProcessorSystem", "VANTOR_ComputerSystem", [VBASE, d("A storage processor of an array")], [
@@ -151,6 +151,10 @@ cls("CIM_StorageConfigurationService", "CIM_Service", [d("Allocates storage from
         ("CreateOrModifyElementFromStoragePool", "uint32", [d("Creates or grows an element from a pool")], [
             ("ElementName", "string", [("In", ["true"])]),
             ("ElementType", "uint16", [("In", ["true"])]),
+            # The job and setting classes are not defined here; the loader
+            # keeps no referenced class, so the most general one stands.
+            ("Job", "REF CIM_ManagedElement", [("In", ["false"]), ("Out", ["true"])]),
+            ("Goal", "REF CIM_ManagedElement", [("In", ["true"])]),
             ("InPool", "REF CIM_StoragePool", [("In", ["true"])]),
             ("TheElement", "REF CIM_LogicalElement", [("In", ["true"]), ("Out", ["true"])]),
             ("Size", "uint64", [("In", ["true"]), ("Out", ["true"])]),
@@ -174,7 +178,13 @@ cls("CIM_StorageExtent", "CIM_LogicalDevice", [d("A run of blocks")], [
     ("ExtentStatus", "uint16[]", [d("Statuses of the extent")]),
 ])
 cls("CIM_StorageVolume", "CIM_StorageExtent", [d("A volume exported to hosts")])
+# A new volume's properties are written one by one, inherited ones too.
 cls("VANTOR_StorageVolume", "CIM_StorageVolume", [VBASE, d("A volume of an array")], [
+    ("Caption", "string", [ov("Caption"), WRITE]),
+    ("Name", "string", [ov("Name"), WRITE]),
+    ("BlockSize", "uint64", [ov("BlockSize"), WRITE]),
+    ("ConsumableBlocks", "uint64", [ov("ConsumableBlocks"), WRITE]),
+    ("StatusDescriptions", "string[]", [ov("StatusDescriptions"), WRITE]),
     ("VantorWWN", "string", [d("World-wide name of the volume"), WRITE]),
     ("VantorSpaceConsumed", "uint64", [d("Bytes taken from the pool"), WRITE]),
     ("VantorIsComposite", "boolean", [d("Whether the volume is made of others"), WRITE]),

@@ -1,5 +1,6 @@
 #include "XMLInstanceParser.h"
 
+#include <cstdint>
 #include <memory>
 #include <sstream>
 
@@ -11,7 +12,6 @@
 #include <xercesc/util/OutOfMemoryException.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/SecurityManager.hpp>
-#include <xercesc/util/TransService.hpp>
 #include <xercesc/util/XMLException.hpp>
 #include <xercesc/util/XMLUni.hpp>
 
@@ -35,6 +35,7 @@ void logError(const std::string& text)
 }
 
 const char* const INIT_NAME = "initname";
+const XMLSize_t ENTITY_EXPANSION_LIMIT = 10000;
 
 }  // namespace
 
@@ -162,10 +163,38 @@ std::string SAXInstanceHandler::ConvertXMLCharStarToString(const XMLCh* text)
 
 std::string SAXInstanceHandler::ConvertXMLCharStarToString(const XMLCh* text, XMLSize_t length)
 {
-    if (text == nullptr || length == 0)
-        return std::string();
-    xercesc::TranscodeToStr utf8(text, length, "UTF-8");
-    return std::string(reinterpret_cast<const char*>(utf8.str()), utf8.length());
+    // UTF-16 to UTF-8 by hand: a transcoder per text piece costs more than
+    // the parse. A lone surrogate becomes U+FFFD.
+    std::string out;
+    if (text == nullptr)
+        return out;
+    out.reserve(length);
+    for (XMLSize_t i = 0; i < length; ++i) {
+        uint32_t cp = text[i];
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < length && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+            cp = 0xFFFD;
+        }
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            out += static_cast<char>(0xC0 | (cp >> 6));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            out += static_cast<char>(0xE0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (cp >> 18));
+            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+    return out;
 }
 
 void SAXInstanceHandler::startElement(const XMLCh*, const XMLCh*, const XMLCh* qname,
@@ -328,9 +357,11 @@ int XMLInstanceParser::parse(const char* bytes, std::size_t length, bool fromMem
         reader->setFeature(XMLUni::fgXercesSchemaFullChecking, false);
         reader->setFeature(XMLUni::fgSAX2CoreNameSpacePrefixes, false);
         // The file may name no other file: no schema hints, no external
-        // entities, and a bound on entity expansion.
+        // entities. Expansions of the document's own entities are bounded
+        // (the predefined ones and character references do not count).
         reader->setFeature(XMLUni::fgXercesLoadSchema, false);
         reader->setFeature(XMLUni::fgXercesDisableDefaultEntityResolution, true);
+        security.setEntityExpansionLimit(ENTITY_EXPANSION_LIMIT);
         reader->setProperty(XMLUni::fgXercesSecurityManager, &security);
 
         SAXInstanceHandler handler(classes);

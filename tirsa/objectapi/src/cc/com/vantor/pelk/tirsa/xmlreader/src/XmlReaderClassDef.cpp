@@ -28,8 +28,14 @@ namespace {
 
 uint64_t flagsOf(bool noNamespace, bool asyncCollect, bool creatable)
 {
-    return (noNamespace ? ClassDef::CLS_NO_NAMESPACE : 0) | (asyncCollect ? ClassDef::CLS_ASYNC : 0) |
-           (creatable ? ClassDef::CLS_CREATE : 0);
+    uint64_t flags = 0;
+    if (noNamespace)
+        flags |= ClassDef::CLS_NO_NAMESPACE;
+    if (asyncCollect)
+        flags |= ClassDef::CLS_ASYNC;
+    if (creatable)
+        flags |= ClassDef::CLS_CREATE;
+    return flags;
 }
 
 api::meta::ClassDef::NamespaceAccess_f namespaceOf(api::meta::ClassDef::NamespaceAccess_f given,

@@ -41,6 +41,7 @@
 #include "com/vantor/pelk/tirsa/api/PropertyDef.h"
 #include "com/vantor/pelk/tirsa/api/SessionRef.h"
 #include "com/vantor/pelk/tirsa/api/Type.h"
+#include "com/vantor/pelk/tirsa/api/Value.h"
 
 namespace {
 
@@ -116,12 +117,18 @@ const std::vector<std::pair<std::string, std::string>> CLASSES = {
 };
 
 const std::set<std::string> ASSOCIATIONS = {
-    "CIM_Dependency",        "CIM_Component",
-    "CIM_SystemComponent",   "CIM_SystemDevice",
-    "CIM_ComponentCS",       "CIM_ConcreteDependency",
-    "CIM_AllocatedFromStoragePool", "CIM_ElementStatisticalData",
-    "VANTOR_ComponentCS",    "VANTOR_SystemDevice",
-    "VANTOR_AllocatedFromStoragePool", "VANTOR_ConcreteDependency",
+    "CIM_Dependency",
+    "CIM_Component",
+    "CIM_SystemComponent",
+    "CIM_SystemDevice",
+    "CIM_ComponentCS",
+    "CIM_ConcreteDependency",
+    "CIM_AllocatedFromStoragePool",
+    "CIM_ElementStatisticalData",
+    "VANTOR_ComponentCS",
+    "VANTOR_SystemDevice",
+    "VANTOR_AllocatedFromStoragePool",
+    "VANTOR_ConcreteDependency",
     "VANTOR_ElementStatisticalData",
 };
 
@@ -185,7 +192,8 @@ const uint64_t RULE_MAX = 9223372036854775807ULL;
 // while it lives: the lines a stand-alone reader would print.
 class Records {
 public:
-    Records() : log(blog::default_write_instance()), mask(log.getOutputMask()), level(log.getSeverity())
+    Records()
+        : log(blog::default_write_instance()), mask(log.getOutputMask()), level(log.getSeverity())
     {
         log.setStream(text);
         log.setOutputMask(blog::Mask_MODULENAME | blog::Mask_SEVERITY);
@@ -342,7 +350,8 @@ protected:
         prgParser = new xc::XercesDOMParser();
         prgParser->setLoadExternalDTD(false);
         prgParser->parse(PRG.c_str());
-        prgRoot = prgParser->getDocument() ? prgParser->getDocument()->getDocumentElement() : nullptr;
+        const xc::DOMDocument* doc = prgParser->getDocument();
+        prgRoot = doc ? doc->getDocumentElement() : nullptr;
 
         {
             Records records;
@@ -417,6 +426,24 @@ TEST(ShippedDataFiles, XmllintAcceptsEach)
     }
 }
 
+// The checked-in files are what make_sample.py writes, so an edit of the
+// one without the other shows.
+TEST(ShippedDataFiles, AreWhatTheirScriptWrites)
+{
+    char dir[] = "/tmp/xmlsim-sample-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(dir));
+    int status = -1;
+    const std::string script = DATA_DIR + "/make_sample.py";
+    EXPECT_EQ("", run("python3 " + quoted(script) + " " + quoted(dir) + " 2>&1", &status));
+    EXPECT_EQ(0, status);
+    for (const char* n : {"SimArray_prg.xml", "SimArray_instances.xml", "SimArray_pdc.xml"}) {
+        const std::string shipped = slurp(DATA_DIR + "/" + n);
+        EXPECT_FALSE(shipped.empty()) << n;
+        EXPECT_TRUE(shipped == slurp(std::string(dir) + "/" + n)) << n;
+    }
+    run("rm -rf " + quoted(dir), &status);
+}
+
 TEST_F(ShippedData, EveryClassIsBuiltOnceWithNothingReported)
 {
     EXPECT_EQ(NS, ns);
@@ -475,8 +502,9 @@ TEST_F(ShippedData, FileListsEveryBaseReferenceAndQualifierItUses)
     // Bases come before their classes, so nothing is built twice.
     std::set<std::string> seen;
     for (const auto& c : listed) {
-        if (!c.second.empty())
+        if (!c.second.empty()) {
             EXPECT_EQ(1u, seen.count(c.second)) << c.first;
+        }
         seen.insert(c.first);
     }
     size_t refs = 0;
@@ -488,7 +516,7 @@ TEST_F(ShippedData, FileListsEveryBaseReferenceAndQualifierItUses)
             ++refs;
             EXPECT_EQ(1u, names.count(r)) << attr(m, "Name") << " " << r;
         }
-    EXPECT_EQ(38u, refs);
+    EXPECT_EQ(40u, refs);
 
     std::set<std::string> defined, used;
     auto qdefs = children(prgRoot, "QualifierDefList");
@@ -523,16 +551,27 @@ TEST_F(ShippedData, ArrayClassesCarryEveryKindOfProperty)
         EXPECT_TRUE(array && datetime && reference && uint64) << n;
     }
     EXPECT_EQ(32u, checked);
-    // The configuration service's method and its reference parameters.
+    // The configuration service's methods, inherited, with their parameters.
     const api::ClassDef* svc = def("Corv_StorageConfigurationService");
     ASSERT_NE(nullptr, svc);
-    const api::MethodDef* m = svc->findMethod("CreateOrModifyElementFromStoragePool", false);
-    ASSERT_NE(nullptr, m);
-    EXPECT_EQ(api::Type::TYPE_UINT32, m->getType().getType());
-    ASSERT_NE(nullptr, m->findParameter("InPool"));
-    EXPECT_EQ(api::Type::TYPE_REFERENCE, m->findParameter("InPool")->getType().getType());
-    ASSERT_NE(nullptr, m->findParameter("Size"));
-    EXPECT_EQ(api::Type::TYPE_UINT64, m->findParameter("Size")->getType().getType());
+    std::map<std::string, std::map<std::string, int>> methods;
+    auto mit = svc->getMethods(false);
+    while (mit->hasNext()) {
+        const api::MethodDef& m = mit->next();
+        EXPECT_EQ(api::Type::TYPE_UINT32, m.getType().getType()) << m.getName();
+        std::map<std::string, int>& params = methods[m.getName()];
+        auto pit = m.getParameters();
+        while (pit->hasNext()) {
+            const api::ParameterDef& p = pit->next();
+            params[p.getName()] = p.getType().getType();
+        }
+    }
+    const std::map<std::string, std::map<std::string, int>> expected = {
+        {"CreateOrModifyElementFromStoragePool",
+         {{"ElementName", 65}, {"ElementType", 10}, {"Job", 75}, {"Goal", 75}, {"InPool", 75},
+          {"TheElement", 75}, {"Size", 18}}},
+        {"ReturnToStoragePool", {{"TheElement", 75}}}};
+    EXPECT_EQ(expected, methods);
 }
 
 // Decodes a record name: class and key texts in ascending key order.
@@ -586,7 +625,7 @@ TEST_F(ShippedData, EveryInstanceIsReadWithItsKeysAndReferencesResolved)
     EXPECT_EQ(590u, total);
     EXPECT_EQ(INSTANCE_COUNTS.size(), classes->size());
 
-    size_t references = 0;
+    size_t references = 0, values = 0;
     for (const auto& [name, inst] : byName) {
         const api::ClassDef* d = def(inst->GetLeafClass());
         ASSERT_NE(nullptr, d) << inst->GetLeafClass();
@@ -607,6 +646,20 @@ TEST_F(ShippedData, EveryInstanceIsReadWithItsKeysAndReferencesResolved)
             if (p.GetType() == "REFERENCE") {
                 ++references;
                 EXPECT_EQ(1u, byName.count(p.GetValue())) << name << " " << p.GetName();
+            } else {
+                // Every value reads back as the text it was written in.
+                const api::Type::TypeE base = pd->getType().getBase();
+                const std::vector<std::string> texts =
+                    pd->getType().isArray() ? p.GetValues()
+                                            : std::vector<std::string>{p.GetValue()};
+                for (const std::string& t : texts) {
+                    try {
+                        EXPECT_EQ(t, api::Value(t, base).toString()) << name << " " << p.GetName();
+                    } catch (const std::exception& e) {
+                        ADD_FAILURE() << name << " " << p.GetName() << " " << t << ": " << e.what();
+                    }
+                }
+                ++values;
             }
         }
         std::set<std::string> keyNames;
@@ -622,6 +675,7 @@ TEST_F(ShippedData, EveryInstanceIsReadWithItsKeysAndReferencesResolved)
         EXPECT_EQ(recordKeys, nameKeys) << name;
     }
     EXPECT_EQ(696u, references);
+    EXPECT_EQ(5772u, values);
 }
 
 // Values that tie the instances together: capacities add up, each element
@@ -667,7 +721,8 @@ TEST_F(ShippedData, CapacitiesAndStatisticsAgreeAcrossAssociations)
         if (!poolClasses.count(cls))
             continue;
         ++pools;
-        EXPECT_EQ(u64(name, "TotalManagedSpace"), u64(name, "RemainingManagedSpace") + allocated[name])
+        EXPECT_EQ(u64(name, "TotalManagedSpace"),
+                  u64(name, "RemainingManagedSpace") + allocated[name])
             << name;
         EXPECT_EQ(props[name]["Primordial"] == "true", dependents.count(name) == 0) << name;
     }
@@ -718,6 +773,34 @@ TEST_F(ShippedData, CapacitiesAndStatisticsAgreeAcrossAssociations)
         const std::string& part = props[a->GetInstanceName()]["PartComponent"];
         EXPECT_EQ(0u, props[part]["Name"].rfind(props[group]["Name"] + "+", 0)) << part;
     }
+}
+
+// The session tells the families apart by substrings of a record's name:
+// "FARL" or "Farl_" (hidden in the SMI-S 8.0 mode) and "CORV" or "Corv_".
+// Each name names one family, and no element is one that the session
+// leaves out of statistics ("+DF-") or builds itself ("V3" arrays).
+TEST_F(ShippedData, EveryNameTellsItsArrayFamily)
+{
+    auto has = [](const std::string& s, const char* part) {
+        return s.find(part) != std::string::npos;
+    };
+    std::map<std::string, size_t> perFamily;
+    for (const xr::XMLClass& c : *classes)
+        for (const xr::XMLInstance& i : c.GetXMLInstanceVector()) {
+            const std::string& n = i.GetInstanceName();
+            const bool farl = has(n, "FARL") || has(n, "Farl_");
+            const bool corv = has(n, "CORV") || has(n, "Corv_");
+            EXPECT_NE(farl, corv) << n;
+            ++perFamily[farl ? "Farlight" : "Corvanta"];
+            EXPECT_FALSE(has(n, "+DF-")) << n;
+            for (const xr::XMLProperty& p : i.GetXMLPropertyVector()) {
+                if (p.GetName() == "ElementName") {
+                    EXPECT_FALSE(has(p.GetValue(), "V3")) << n;
+                }
+            }
+        }
+    const std::map<std::string, size_t> expected = {{"Corvanta", 295}, {"Farlight", 295}};
+    EXPECT_EQ(expected, perFamily);
 }
 
 TEST_F(ShippedData, EveryStatisticsRuleIsAccepted)
@@ -785,10 +868,11 @@ TEST_F(ShippedData, EveryStatisticsRuleIsAccepted)
                 else if (p.GetType() == "uint64" && p.GetName() != "VantorSequence")
                     counters.insert(p.GetName());
             }
-            if (carried.count(type))
+            if (carried.count(type)) {
                 EXPECT_EQ(carried[type], counters) << i.GetInstanceName();
-            else
+            } else {
                 carried[type] = counters;
+            }
         }
     EXPECT_EQ(ruled, carried);
     }
