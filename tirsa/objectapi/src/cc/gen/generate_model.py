@@ -134,8 +134,16 @@ What is written (into OUTPUT_DIR): <Class>.h and src/<Class>.cpp per class,
 QualifierDefs.h and src/QualifierDefs.cpp, ApiStringTable.h and
 src/ApiStringTable.cpp. A file whose text is unchanged is not rewritten.
 
-    generate_model.py --list MODEL_FILE...          (the files it would write)
-    generate_model.py OUTPUT_DIR MODEL_FILE...
+A library of its own on top of the object layer's classes names the object
+layer's description with --import and itself with --module <Module>: its
+classes may derive from the imported ones and use their qualifier
+definitions, and only its own are written, with <Module>QualifierDefs.h and
+<Module>StringTable.h (the names the imported table lacks) in place of the
+shared files.
+
+    generate_model.py --list [OPTIONS] MODEL_FILE...     (the files it would write)
+    generate_model.py [OPTIONS] OUTPUT_DIR MODEL_FILE...
+    OPTIONS: --import MODEL_FILE (repeatable) --module <Module>
 """
 
 import os
@@ -540,7 +548,7 @@ class Model:
         self.order = []      # classes in reading order
         self.pending = []    # qualifier lines, resolved once every table is read
 
-    def read(self, path):
+    def read(self, path, imported=False):
         base = os.path.basename(path)
         with open(path, encoding="utf-8") as f:
             lines = f.read().split("\n")
@@ -556,6 +564,7 @@ class Model:
                 raise ModelError(where, "a line starts with a keyword")
             if kw == "qualifier":
                 d = QualDef(where, rest)
+                d.imported = imported
                 if d.name.lower() in self.qualdefs:
                     first = self.qualdefs[d.name.lower()].where
                     raise ModelError(where, "duplicate qualifier definition %s (first at %s:%d)"
@@ -564,6 +573,7 @@ class Model:
                 cls = elem = method = None
             elif kw == "class":
                 cls = Cls(where, rest)
+                cls.imported = imported
                 if cls.name in self.classes:
                     first = self.classes[cls.name].where
                     raise ModelError(where, "duplicate class %s (first at %s:%d)"
@@ -944,9 +954,21 @@ def guard(name):
 class Names:
     """The shared name table: names and call-marker texts."""
 
-    def __init__(self, model):
+    def __init__(self, model, module=None):
+        self.module = module
+        own_names, own_markers = self.collect([c for c in model.order if not c.imported])
+        # A module's table holds only what the imported table lacks.
+        if module:
+            old_names, old_markers = self.collect([c for c in model.order if c.imported])
+            own_names -= old_names
+            own_markers -= old_markers
+        self.names = sorted(own_names, key=lambda s: s.encode())
+        self.markers = sorted(own_markers, key=lambda s: s.encode())
+
+    @staticmethod
+    def collect(classes):
         names, markers = set(), {"classDef()", "getClass()"}
-        for c in model.order:
+        for c in classes:
             names.add(c.name)
             for p in c.props:
                 names.add(p.name)
@@ -958,8 +980,11 @@ class Names:
                 names.add(m.name)
                 for p in m.params:
                     names.add(p.name)
-        self.names = sorted(names, key=lambda s: s.encode())
-        self.markers = sorted(markers, key=lambda s: s.encode())
+        return names, markers
+
+    @property
+    def table(self):
+        return (self.module + "StringTable") if self.module else "ApiStringTable"
 
     @staticmethod
     def name(text):
@@ -973,8 +998,8 @@ class Names:
         out = [HEADER_NOTE,
                "// The names of the generated classes, their members and call markers, each\n"
                "// as constant text with static storage (call markers keep the pointer).\n",
-               "#ifndef %s\n#define %s\n\nnamespace %s {\n\n" % (guard("ApiStringTable"),
-                                                                guard("ApiStringTable"),
+               "#ifndef %s\n#define %s\n\nnamespace %s {\n\n" % (guard(self.table),
+                                                                guard(self.table),
                                                                 NAMESPACE)]
         for n in self.names:
             out.append("extern const char %s[];\n" % self.name(n))
@@ -984,8 +1009,8 @@ class Names:
         return "".join(out)
 
     def source(self):
-        out = [HEADER_NOTE, '#include "%s/ApiStringTable.h"\n\nnamespace %s {\n\n'
-               % (INCLUDE_DIR, NAMESPACE)]
+        out = [HEADER_NOTE, '#include "%s/%s.h"\n\nnamespace %s {\n\n'
+               % (INCLUDE_DIR, self.table, NAMESPACE)]
         for n in self.names:
             out.append("const char %s[] = %s;\n" % (self.name(n), cpp_string(n)))
         for m in self.markers:
@@ -994,19 +1019,21 @@ class Names:
         return "".join(out)
 
 
-def qualifier_defs(model):
-    defs = sorted(model.qualdefs.values(), key=lambda d: d.name.encode())
+def qualifier_defs(model, module=None):
+    defs = sorted([d for d in model.qualdefs.values() if not d.imported],
+                  key=lambda d: d.name.encode())
+    table = qualifier_table(module)
     h = [HEADER_NOTE,
          "// The process-wide qualifier definitions. Each accessor builds its\n"
          "// definition on its first call (concurrent first callers wait for it) and\n"
          "// returns that one object until the process ends.\n",
          "#ifndef %s\n#define %s\n\nnamespace %s {\n\nclass QualifierDef;\n\n"
-         % (guard("QualifierDefs"), guard("QualifierDefs"), NAMESPACE)]
+         % (guard(table), guard(table), NAMESPACE)]
     for d in defs:
         h.append("const QualifierDef& %s();\n" % d.accessor)
     h.append("\n}  // namespace %s\n\n#endif\n" % NAMESPACE)
     s = [HEADER_NOTE,
-         '#include "%s/QualifierDefs.h"\n\n' % INCLUDE_DIR,
+         '#include "%s/%s.h"\n\n' % (INCLUDE_DIR, table),
          '#include "%s/Value.h"\n#include "%s/meta/QualifierDef.h"\n\n' % (INCLUDE_DIR,
                                                                          INCLUDE_DIR),
          "namespace %s {\n" % NAMESPACE]
@@ -1041,8 +1068,8 @@ def vector(t):
 
 
 class ClassWriter:
-    def __init__(self, model, cls):
-        self.model, self.cls = model, cls
+    def __init__(self, model, cls, module=None):
+        self.model, self.cls, self.module = model, cls, module
 
     # Accessor and parameter types as the class declares them.
     def value_type(self, tu):
@@ -1216,6 +1243,9 @@ class ClassWriter:
                 INCLUDE_DIR + "/TypedIteratorImpl.h", INCLUDE_DIR + "/core/ApiClassRegistrar.h",
                 INCLUDE_DIR + "/meta/ClassDef.h", INCLUDE_DIR + "/meta/PropertyDef.h",
                 INCLUDE_DIR + "/meta/Qualifier.h"}
+        if self.module:
+            incs.update([INCLUDE_DIR + "/%sStringTable.h" % self.module,
+                         INCLUDE_DIR + "/%s.h" % qualifier_table(self.module)])
         if c.methods:
             incs.update([INCLUDE_DIR + "/meta/MethodDef.h", INCLUDE_DIR + "/meta/ParameterDef.h"])
         for dep in sorted((set(class_dependencies(self.model, c)) | set(self.end_views()))
@@ -1501,12 +1531,14 @@ class ClassWriter:
         return "".join(o)
 
 
-def outputs(model):
-    files = ["QualifierDefs.h", "src/QualifierDefs.cpp", "ApiStringTable.h",
-             "src/ApiStringTable.cpp"]
-    for c in model.order:
-        files += ["%s.h" % c.name, "src/%s.cpp" % c.name]
-    return files
+def qualifier_table(module):
+    return (module + "QualifierDefs") if module else "QualifierDefs"
+
+
+def shared_files(module):
+    table = (module + "StringTable") if module else "ApiStringTable"
+    quals = qualifier_table(module)
+    return ["%s.h" % quals, "src/%s.cpp" % quals, "%s.h" % table, "src/%s.cpp" % table]
 
 
 def write_if_changed(path, text):
@@ -1523,12 +1555,31 @@ def write_if_changed(path, text):
     os.replace(tmp, path)
 
 
-def load(paths):
+def load(paths, imports=()):
     model = Model()
+    for p in imports:
+        model.read(p, imported=True)
     for p in paths:
         model.read(p)
     model.resolve()
     return model
+
+
+def options(argv):
+    """(imports, module, the other arguments)."""
+    imports, module, rest = [], None, []
+    i = 0
+    while i < len(argv):
+        if argv[i] in ("--import", "--module") and i + 1 < len(argv):
+            if argv[i] == "--import":
+                imports.append(argv[i + 1])
+            else:
+                module = argv[i + 1]
+            i += 2
+        else:
+            rest.append(argv[i])
+            i += 1
+    return imports, module, rest
 
 
 def list_classes(paths):
@@ -1544,10 +1595,18 @@ def list_classes(paths):
 
 
 def main(argv):
-    if len(argv) >= 1 and argv[0] == "--list":
-        files = ["QualifierDefs.h", "src/QualifierDefs.cpp", "ApiStringTable.h",
-                 "src/ApiStringTable.cpp"]
-        for name in list_classes(argv[1:]):
+    listing = len(argv) >= 1 and argv[0] == "--list"
+    imports, module, argv = options(argv[1:] if listing else argv)
+    if imports and not module:
+        sys.stderr.write("--import needs --module: the imported classes' shared files are "
+                         "not written again\n")
+        return 2
+    if module is not None and not (module.isidentifier() and module.isascii()):
+        sys.stderr.write("--module %s is not a name\n" % module)
+        return 2
+    if listing:
+        files = shared_files(module)
+        for name in list_classes(argv):
             files += ["%s.h" % name, "src/%s.cpp" % name]
         sys.stdout.write("".join(f + "\n" for f in files))
         return 0
@@ -1556,16 +1615,18 @@ def main(argv):
         return 2
     out_dir, paths = argv[0], argv[1:]
     try:
-        model = load(paths)
+        model = load(paths, imports)
     except ModelError as e:
         sys.stderr.write("%s\n" % e)
         return 1
-    names = Names(model)
-    qh, qs = qualifier_defs(model)
-    texts = {"QualifierDefs.h": qh, "src/QualifierDefs.cpp": qs,
-             "ApiStringTable.h": names.header(), "src/ApiStringTable.cpp": names.source()}
+    names = Names(model, module)
+    qh, qs = qualifier_defs(model, module)
+    qfile, qsrc, nfile, nsrc = shared_files(module)
+    texts = {qfile: qh, qsrc: qs, nfile: names.header(), nsrc: names.source()}
     for c in model.order:
-        w = ClassWriter(model, c)
+        if c.imported:
+            continue
+        w = ClassWriter(model, c, module)
         texts["%s.h" % c.name] = w.header()
         texts["src/%s.cpp" % c.name] = w.source()
     for rel, text in texts.items():

@@ -259,5 +259,87 @@ class Output(unittest.TestCase):
                              r.stdout.split())
 
 
+class ModuleOnImportedModel(unittest.TestCase):
+    """A library's own classes on top of an imported description."""
+
+    MODULE = """qualifier Source string 0x7
+class CIM_Leaf : CIM_Base
+    qual Source "here"
+    property Name2 string
+        qual Description
+        qual MaxLen 8
+"""
+
+    def generate(self, d, extra=()):
+        imported = os.path.join(d, "Base.model")
+        with open(imported, "w") as f:
+            f.write(BASE)
+        module = os.path.join(d, "Leaf.model")
+        with open(module, "w") as f:
+            f.write(self.MODULE)
+        args = ["--import", QUALIFIERS, "--import", imported, "--module", "Lib"] + list(extra)
+        return subprocess.run([sys.executable, GENERATOR] + args + [os.path.join(d, "out"),
+                                                                     module],
+                              capture_output=True, text=True), args, module
+
+    def test_only_the_modules_files_are_written(self):
+        with tempfile.TemporaryDirectory() as d:
+            r, args, module = self.generate(d)
+            self.assertEqual(0, r.returncode, r.stderr)
+            out = os.path.join(d, "out")
+            written = sorted(os.path.relpath(os.path.join(root, f), out)
+                             for root, _, files in os.walk(out) for f in files)
+            expect = ["CIM_Leaf.h", "LibQualifierDefs.h", "LibStringTable.h", "src/CIM_Leaf.cpp",
+                      "src/LibQualifierDefs.cpp", "src/LibStringTable.cpp"]
+            self.assertEqual(expect, written)
+            listed = subprocess.run([sys.executable, GENERATOR, "--list"] + args + [module],
+                                    capture_output=True, text=True, check=True)
+            self.assertEqual(sorted(expect), sorted(listed.stdout.split()))
+            with open(os.path.join(out, "src", "LibQualifierDefs.cpp")) as f:
+                quals = f.read()
+            self.assertIn('meta::QualifierDef def("Source", Type::TYPE_STRING, 0x7, nullptr, 0);',
+                          quals)
+            self.assertNotIn("getDescriptionQualifierDef", quals)
+            with open(os.path.join(out, "src", "LibStringTable.cpp")) as f:
+                table = f.read()
+            # Only what the imported table lacks: the class, the new
+            # property and its markers; not Name, classDef() or getClass().
+            import re
+            rows = re.findall(r'^const char kStrApi_(\w+)\[\]', table, re.M)
+            self.assertEqual(["CIM_Leaf", "Name2", "getName2_01_02", "hasName2_01_02",
+                              "removeName2_01_02", "setName2_01_02"], rows)
+            with open(os.path.join(out, "src", "CIM_Leaf.cpp")) as f:
+                source = f.read()
+            for header in ("ApiStringTable.h", "QualifierDefs.h", "LibStringTable.h",
+                           "LibQualifierDefs.h"):
+                self.assertIn('#include "com/vantor/pelk/tirsa/api/%s"' % header, source)
+            self.assertIn("&CIM_Base::classDef()", source)
+            with open(os.path.join(out, "CIM_Leaf.h")) as f:
+                self.assertIn('#include "com/vantor/pelk/tirsa/api/CIM_Base.h"', f.read())
+
+    def test_import_needs_a_module_name(self):
+        with tempfile.TemporaryDirectory() as d:
+            path = os.path.join(d, "Case.model")
+            with open(path, "w") as f:
+                f.write(BASE)
+            r = subprocess.run([sys.executable, GENERATOR, "--import", QUALIFIERS,
+                                os.path.join(d, "out"), path], capture_output=True, text=True)
+            self.assertEqual(2, r.returncode)
+            self.assertIn("--import needs --module", r.stderr)
+            r = subprocess.run([sys.executable, GENERATOR, "--module", "no-name",
+                                os.path.join(d, "out"), path], capture_output=True, text=True)
+            self.assertEqual(2, r.returncode)
+            self.assertEqual("--module no-name is not a name\n", r.stderr)
+            self.assertFalse(os.path.exists(os.path.join(d, "out")))
+
+    def test_errors_name_the_modules_file(self):
+        self.MODULE = "class CIM_Leaf : CIM_Missing\n"
+        with tempfile.TemporaryDirectory() as d:
+            r, _, _ = self.generate(d)
+            self.assertEqual(1, r.returncode)
+            self.assertEqual("Leaf.model:1: superclass CIM_Missing of CIM_Leaf is not described\n",
+                             r.stderr)
+
+
 if __name__ == "__main__":
     unittest.main()

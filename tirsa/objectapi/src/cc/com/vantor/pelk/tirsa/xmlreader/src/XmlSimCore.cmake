@@ -1,0 +1,31 @@
+# The generated schema library VantorTirsa4ApiXMLReader, and TirsaXmlSim's
+# instance loader, run-time class definitions, scaffolding classes and
+# session code. Included by the folder's CMakeLists.txt after TirsaXmlSim.
+
+# VANTOR_Base and the schema's qualifier definitions, generated on top of
+# the object layer's description by its own generator, into the build tree.
+get_filename_component(XMLSIM_GEN_DIR ${XMLSIM_DIR}/../../../../../gen ABSOLUTE)
+include(${XMLSIM_GEN_DIR}/TirsaModel.cmake)
+file(RELATIVE_PATH xmlsim_gen_rel ${CMAKE_SOURCE_DIR} ${XMLSIM_GEN_DIR})
+set(XMLSIM_GEN_INCLUDE_ROOT ${CMAKE_BINARY_DIR}/${xmlsim_gen_rel}/xmlreader)
+file(GLOB xmlsim_imported_model CONFIGURE_DEPENDS ${XMLSIM_GEN_DIR}/model/*.model)
+file(GLOB xmlsim_model CONFIGURE_DEPENDS ${XMLSIM_GEN_DIR}/xmlreader/*.model)
+qumo_model_classes(xmlsim_model_sources MODEL ${xmlsim_model}
+                   IMPORT ${xmlsim_imported_model} MODULE ApiXMLReader
+                   OUTPUT_DIR ${XMLSIM_GEN_INCLUDE_ROOT}/com/vantor/pelk/tirsa/api
+                   COMMENT "Generating the simulated-array schema classes")
+qumo_library(VantorTirsa4ApiXMLReader SOURCES ${xmlsim_model_sources}
+             INCLUDES ${XMLSIM_GEN_INCLUDE_ROOT}
+             LIBS VantorTirsa4Api VantorBexl4 dv_zedavu dv_platform)
+
+set(XMLSIM_CORE_SOURCES
+  ${XMLSIM_SRC_DIR}/XmlReaderLog.cpp
+  ${XMLSIM_SRC_DIR}/XMLInstanceParser.cpp
+  ${XMLSIM_SRC_DIR}/XmlReaderClassDef.cpp
+  ${XMLSIM_SRC_DIR}/XmlReaderScaffolding.cpp
+  ${XMLSIM_SRC_DIR}/DSF_IndicationControl.cpp)
+# The least session needs the statistics rule's type.
+if(EXISTS ${XMLSIM_SRC_DIR}/PDCConfigDataParser.h)
+  list(APPEND XMLSIM_CORE_SOURCES ${XMLSIM_SRC_DIR}/XmlSimSession.cpp)
+endif()
+target_sources(TirsaXmlSim PRIVATE ${XMLSIM_CORE_SOURCES})
