@@ -94,7 +94,8 @@ function(qumo_test target)
   file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake CONTENT
 "if(EXISTS \"$<TARGET_FILE:${target}>\")
   if(NOT EXISTS \"${suites}\" OR NOT \"${suites}\" IS_NEWER_THAN \"$<TARGET_FILE:${target}>\"
-     OR NOT \"${suites}\" IS_NEWER_THAN \"${QUMO_TESTS_ALONE_FILE}\")
+     OR NOT \"${suites}\" IS_NEWER_THAN \"${QUMO_TESTS_ALONE_FILE}\"
+     OR NOT \"${suites}\" IS_NEWER_THAN \"${QUMO_TEST_COSTS_FILE}\")
     execute_process(COMMAND ${list_cmd_text})
   endif()
   include(\"${suites}\")
@@ -158,6 +159,19 @@ endfunction()
 find_package(Threads REQUIRED)
 set(QUMO_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/QumoTestSuites.cmake)
 set(QUMO_TESTS_ALONE_FILE ${CMAKE_CURRENT_LIST_DIR}/QumoTestsAlone.cmake)
+set(QUMO_TEST_COSTS_FILE ${CMAKE_CURRENT_LIST_DIR}/QumoTestCosts.cmake)
+include(${QUMO_TEST_COSTS_FILE})
+
+# qumo_set_test_cost(<test>...): the COST of QumoTestCosts.cmake on tests
+# added by add_test directly.
+function(qumo_set_test_cost)
+  foreach(test ${ARGN})
+    qumo_test_cost(${test} cost)
+    if(NOT cost STREQUAL "")
+      set_tests_properties(${test} PROPERTIES COST ${cost})
+    endif()
+  endforeach()
+endfunction()
 
 # Tests find the source tree (fixtures, shared data) at $QUMO_BUILD_DIR/source.
 file(CREATE_LINK ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/source SYMBOLIC)
