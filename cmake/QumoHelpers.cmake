@@ -74,6 +74,15 @@ function(_qumo_test_pch target)
   target_precompile_headers(${target} REUSE_FROM qumo_test_pch)
 endfunction()
 
+# qumo_optimized_sources(<source>...): sources whose inner loops nearly
+# every test runs (big-number arithmetic, the per-call stack marker) are
+# optimised in Debug builds too; the sanitizers check them as before. They
+# skip the precompiled header, which was built unoptimised.
+function(qumo_optimized_sources)
+  set_source_files_properties(${ARGN} PROPERTIES SKIP_PRECOMPILE_HEADERS ON
+                              COMPILE_OPTIONS "$<$<CONFIG:Debug>:-O2>")
+endfunction()
+
 # qumo_test(<target> SOURCES ... [LIBS ...])
 # A GoogleTest executable; the cases of each suite run as one CTest test
 # <target>.<Suite> (see QumoTestSuites.cmake). The suites are listed after
