@@ -74,6 +74,15 @@ function(_qumo_test_pch target)
   target_precompile_headers(${target} REUSE_FROM qumo_test_pch)
 endfunction()
 
+# qumo_optimized_sources(<source>...): sources whose inner loops nearly
+# every test runs (big-number arithmetic, the per-call stack marker) are
+# optimised in Debug builds too; the sanitizers check them as before. They
+# skip the precompiled header, which was built unoptimised.
+function(qumo_optimized_sources)
+  set_source_files_properties(${ARGN} PROPERTIES SKIP_PRECOMPILE_HEADERS ON
+                              COMPILE_OPTIONS "$<$<CONFIG:Debug>:-O2>")
+endfunction()
+
 # qumo_test(<target> SOURCES ... [LIBS ...])
 # A GoogleTest executable; the cases of each suite run as one CTest test
 # <target>.<Suite> (see QumoTestSuites.cmake). The suites are listed after
@@ -94,7 +103,8 @@ function(qumo_test target)
   file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake CONTENT
 "if(EXISTS \"$<TARGET_FILE:${target}>\")
   if(NOT EXISTS \"${suites}\" OR NOT \"${suites}\" IS_NEWER_THAN \"$<TARGET_FILE:${target}>\"
-     OR NOT \"${suites}\" IS_NEWER_THAN \"${QUMO_TESTS_ALONE_FILE}\")
+     OR NOT \"${suites}\" IS_NEWER_THAN \"${QUMO_TESTS_ALONE_FILE}\"
+     OR NOT \"${suites}\" IS_NEWER_THAN \"${QUMO_TEST_COSTS_FILE}\")
     execute_process(COMMAND ${list_cmd_text})
   endif()
   include(\"${suites}\")
@@ -158,6 +168,19 @@ endfunction()
 find_package(Threads REQUIRED)
 set(QUMO_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/QumoTestSuites.cmake)
 set(QUMO_TESTS_ALONE_FILE ${CMAKE_CURRENT_LIST_DIR}/QumoTestsAlone.cmake)
+set(QUMO_TEST_COSTS_FILE ${CMAKE_CURRENT_LIST_DIR}/QumoTestCosts.cmake)
+include(${QUMO_TEST_COSTS_FILE})
+
+# qumo_set_test_cost(<test>...): the COST of QumoTestCosts.cmake on tests
+# added by add_test directly.
+function(qumo_set_test_cost)
+  foreach(test ${ARGN})
+    qumo_test_cost(${test} cost)
+    if(NOT cost STREQUAL "")
+      set_tests_properties(${test} PROPERTIES COST ${cost})
+    endif()
+  endforeach()
+endfunction()
 
 # Tests find the source tree (fixtures, shared data) at $QUMO_BUILD_DIR/source.
 file(CREATE_LINK ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/source SYMBOLIC)

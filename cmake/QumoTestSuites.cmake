@@ -18,6 +18,17 @@ endforeach()
 
 set(env "QUMO_BUILD_DIR=${BUILD_DIR}")
 include(${CMAKE_CURRENT_LIST_DIR}/QumoTestsAlone.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/QumoTestCosts.cmake)
+
+# " COST <seconds>" for a test named in QumoTestCosts.cmake, else "".
+function(_qumo_cost_property test out)
+  qumo_test_cost("${test}" cost)
+  if(cost STREQUAL "")
+    set(${out} "" PARENT_SCOPE)
+  else()
+    set(${out} " COST ${cost}" PARENT_SCOPE)
+  endif()
+endfunction()
 
 # A suite of one case keeps the old per-case limit; longer suites get more,
 # within what one stuck process may cost a run.
@@ -40,10 +51,11 @@ execute_process(
 set(content "")
 if(NOT rc EQUAL 0)
   message(WARNING "${TARGET}: listing its tests failed (${rc}); it runs as one test\n${listing_err}")
+  _qumo_cost_property("${TARGET}" cost)
   string(APPEND content
     "add_test([==[${TARGET}]==] [==[${EXE}]==])\n"
     "set_tests_properties([==[${TARGET}]==] PROPERTIES ENVIRONMENT [==[${env}]==]"
-    " WORKING_DIRECTORY [==[${WORK_DIR}]==] TIMEOUT 1800)\n")
+    " WORKING_DIRECTORY [==[${WORK_DIR}]==] TIMEOUT 1800${cost})\n")
   file(WRITE "${OUT}" "${content}")
   return()
 endif()
@@ -84,10 +96,11 @@ foreach(suite IN LISTS suites)
     endif()
     foreach(case IN LISTS cases)
       list(APPEND alone "${case}")
+      _qumo_cost_property("${TARGET}.${case}" cost)
       string(APPEND content
         "add_test([==[${TARGET}.${case}]==] [==[${EXE}]==] [==[--gtest_filter=${case}]==])\n"
         "set_tests_properties([==[${TARGET}.${case}]==] PROPERTIES ENVIRONMENT [==[${env}]==]"
-        " WORKING_DIRECTORY [==[${WORK_DIR}]==] TIMEOUT 300)\n")
+        " WORKING_DIRECTORY [==[${WORK_DIR}]==] TIMEOUT 300${cost})\n")
     endforeach()
   endforeach()
   list(LENGTH alone alone_count)
@@ -100,10 +113,11 @@ foreach(suite IN LISTS suites)
     set(filter "${filter}-${excluded}")
   endif()
   _qumo_suite_timeout(${cases_${suite}} timeout)
+  _qumo_cost_property("${name}" cost)
   string(APPEND content
     "add_test([==[${name}]==] [==[${EXE}]==] [==[--gtest_filter=${filter}]==])\n"
     "set_tests_properties([==[${name}]==] PROPERTIES ENVIRONMENT [==[${env}]==]"
-    " WORKING_DIRECTORY [==[${WORK_DIR}]==] TIMEOUT ${timeout}")
+    " WORKING_DIRECTORY [==[${WORK_DIR}]==] TIMEOUT ${timeout}${cost}")
   if(enabled_${suite} EQUAL 0)
     string(APPEND content " DISABLED TRUE")
   endif()
