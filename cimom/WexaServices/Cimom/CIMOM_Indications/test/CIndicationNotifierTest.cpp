@@ -211,7 +211,7 @@ TEST_F(LegacyNotifier, ALoopBackListenerThatHangsUpKeepsItsSubscriberAndTheRestO
         CIndicationNotifier notifier(held);
         // At the start of a full parallel run this has taken more than the
         // usual ten seconds; what is checked is that all three arrive.
-        ASSERT_TRUE(eventually([&] { return listener.count() == 3; }, 30000));
+        ASSERT_TRUE(eventually([&] { return listener.count() == 3; }));
     }
     std::vector<Request> requests = listener.requests();
     ASSERT_EQ(3u, requests.size());

@@ -31,8 +31,9 @@
 
 namespace notifiertest {
 
-// Polls the condition for up to ten seconds.
-inline bool eventually(const std::function<bool()>& condition, int ms = 10000)
+// Polls the condition for up to thirty seconds: a loaded two-core run has
+// taken more than ten for a few exports.
+inline bool eventually(const std::function<bool()>& condition, int ms = 30000)
 {
     for (int waited = 0; waited < ms; waited += 20) {
         if (condition())
