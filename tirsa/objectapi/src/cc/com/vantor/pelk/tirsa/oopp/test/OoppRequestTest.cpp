@@ -291,8 +291,9 @@ TEST(OoppExchange, RequestDocumentAndNumbers)
         const std::size_t at = text.find("<req id=\"");
         ASSERT_NE(std::string::npos, at) << text;
         const long id = std::stol(text.substr(at + 9));
-        if (previous != 0)
+        if (previous != 0) {
             EXPECT_EQ(previous + 1, id);
+        }
         previous = id;
         // Attribute order is the serializer's.
         EXPECT_EQ("<oopp xmlns=\"" + NS + "\" tirsaver=\"4.0\" ver=\"1.0\"><req id=\"" + std::to_string(id) + "\"" +
@@ -336,8 +337,9 @@ TEST(OoppExchange, ChunkedReplies)
             EXPECT_EQ(k.chunks[i], r->got[i].cls().size()) << k.count << " reply " << i;
             EXPECT_EQ(i + 1 == k.chunks.size() && k.error == "no exception", r->got[i].last());
             EXPECT_FALSE(r->got[i].fail());
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_EQ(r->got[i - 1].id() + 1, r->got[i].id());
+            }
         }
     }
     scriptedFail = -1;
