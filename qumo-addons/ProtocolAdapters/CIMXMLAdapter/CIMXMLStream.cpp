@@ -196,7 +196,13 @@ private:
 };
 
 CIMXMLStream::CIMXMLStream(std::ostream& target, size_t blockSize)
-    : std::ostream(nullptr), _buffer(target, blockSize)
+    : CIMXMLStream(target, CIMXMLBlockSender::Sending::OwnThread, blockSize)
+{
+}
+
+CIMXMLStream::CIMXMLStream(std::ostream& target, CIMXMLBlockSender::Sending sending,
+                           size_t blockSize)
+    : std::ostream(nullptr), _buffer(target, blockSize, sending)
 {
     rdbuf(&_buffer);
     exceptions(std::ios::badbit);
@@ -210,14 +216,16 @@ CIMXMLStream::CIMXMLStream() : std::ostream(nullptr)
 
 CIMXMLStream::~CIMXMLStream() {}
 
-CIMXMLStream::Buffer::Buffer(std::ostream& target, size_t blockSize)
+CIMXMLStream::Buffer::Buffer(std::ostream& target, size_t blockSize,
+                             CIMXMLBlockSender::Sending sending)
     : _targetStream(&target),
       _target(target.rdbuf()),
       _blockSize(blockSize < 256 ? 256 : blockSize),
       _largeBlockSize(_blockSize * LARGE_BLOCK_FACTOR),
       _handed(0),
       _grown(false),
-      _abandoned(false)
+      _abandoned(false),
+      _sending(sending)
 {
     _block = CIMXMLBlockSender::newBlock(_blockSize);
     setp(_block.get(), _block.get() + _blockSize);
@@ -230,7 +238,8 @@ CIMXMLStream::Buffer::Buffer()
       _largeBlockSize(0),
       _handed(0),
       _grown(false),
-      _abandoned(false)
+      _abandoned(false),
+      _sending(CIMXMLBlockSender::Sending::OwnThread)
 {
     _memory.resize(256);
     setp(&_memory[0], &_memory[0] + _memory.size());
@@ -284,7 +293,8 @@ void CIMXMLStream::Buffer::handOverFull()
     }
     if (_grown && !_sender)
         _sender.reset(new CIMXMLBlockSender(*_target, std::move(_block), _blockSize,
-                                            _largeBlockSize));
+                                            _largeBlockSize, CIMXMLBlockSender::DEFAULT_BLOCKS,
+                                            _sending));
     handOver();
     if (!_grown) {
         _grown = true;

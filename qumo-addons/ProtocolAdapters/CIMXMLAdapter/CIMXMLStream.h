@@ -12,8 +12,9 @@
 // A body longer than its first block goes on in blocks LARGE_BLOCK_FACTOR
 // times as large (each leaves as one large send), and from the second of
 // those on a thread of its own (CIMXMLBlockSender) sends them while the
-// writer formats the next; flushOut() returns once the target has taken
-// everything.
+// writer formats the next, unless the stream is made to send from the
+// writer's thread (a pulled batch); flushOut() returns once the target has
+// taken everything. Either way the blocks leave in the same runs.
 //
 // Failures of the target (WXNNetException from the connection) reach the
 // caller of the write, of << and of flushOut() unchanged, at the latest at
@@ -50,6 +51,9 @@ public:
 
     // Writes full blocks into target's stream buffer.
     explicit CIMXMLStream(std::ostream& target, size_t blockSize = DEFAULT_BLOCK_SIZE);
+    // The same, the blocks of a long body sent as sending says.
+    CIMXMLStream(std::ostream& target, CIMXMLBlockSender::Sending sending,
+                 size_t blockSize = DEFAULT_BLOCK_SIZE);
     // Collects in memory.
     CIMXMLStream();
     ~CIMXMLStream() override;
@@ -117,7 +121,7 @@ private:
     // The block (or, in memory mode, the growing text) as a stream buffer.
     class Buffer : public std::streambuf {
     public:
-        Buffer(std::ostream& target, size_t blockSize);
+        Buffer(std::ostream& target, size_t blockSize, CIMXMLBlockSender::Sending sending);
         Buffer();
         ~Buffer() override;
 
@@ -177,6 +181,7 @@ private:
         uint64_t _handed;
         bool _grown;
         bool _abandoned;
+        CIMXMLBlockSender::Sending _sending;
         std::unique_ptr<CIMXMLBlockSender> _sender;
     };
     class EscapingBuf;

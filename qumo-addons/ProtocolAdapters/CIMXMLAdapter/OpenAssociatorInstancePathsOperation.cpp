@@ -85,7 +85,7 @@ bool OpenAssociatorInstancePathsOperation::isValid() const
 
 void OpenAssociatorInstancePathsOperation::writeResponse(WXNGenericHTTPOStream& httpStream)
 {
-    CIMXMLStream ostr(httpStream);
+    CIMXMLStream ostr(httpStream, CIMXMLBlockSender::Sending::WritersThread);
     Pulled::writeBatch<WXNSmrPtr<IWexaInstanceName> >(
         ostr, *this, getOperationHandlerContext(), response->waitForResponse(),
         "OpenAssociatorInstancePathsOperation",

@@ -75,7 +75,7 @@ bool OpenEnumerateInstancePathsOperation::isValid() const
 
 void OpenEnumerateInstancePathsOperation::writeResponse(WXNGenericHTTPOStream& httpStream)
 {
-    CIMXMLStream ostr(httpStream);
+    CIMXMLStream ostr(httpStream, CIMXMLBlockSender::Sending::WritersThread);
     Pulled::writeBatch<WXNSmrPtr<IWexaInstanceName> >(
         ostr, *this, getOperationHandlerContext(), response->waitForResponse(),
         "OpenEnumerateInstancePathsOperation",

@@ -78,7 +78,7 @@ bool OpenReferenceInstancePathsOperation::isValid() const
 
 void OpenReferenceInstancePathsOperation::writeResponse(WXNGenericHTTPOStream& httpStream)
 {
-    CIMXMLStream ostr(httpStream);
+    CIMXMLStream ostr(httpStream, CIMXMLBlockSender::Sending::WritersThread);
     Pulled::writeBatch<WXNSmrPtr<IWexaInstanceName> >(
         ostr, *this, getOperationHandlerContext(), response->waitForResponse(),
         "OpenReferenceInstancePathsOperation",

@@ -61,7 +61,7 @@ bool PullInstancePathsOperation::isValid() const
 
 void PullInstancePathsOperation::writeResponse(WXNGenericHTTPOStream& httpStream)
 {
-    CIMXMLStream ostr(httpStream);
+    CIMXMLStream ostr(httpStream, CIMXMLBlockSender::Sending::WritersThread);
     Pulled::writeBatch<WXNSmrPtr<IWexaInstanceName> >(
         ostr, *this, getOperationHandlerContext(), response->waitForResponse(),
         "PullInstancePathsOperation",

@@ -15,6 +15,7 @@
 // not reported, as for a gathered one. A failure while a result is written
 // stops the writing: the results that follow are taken and dropped, and
 // writeBatch then gives the reply up as it does for a gathered batch.
+// Its blocks leave from the request's thread, as every pulled reply's do.
 //
 // Ownership: a member of its operation; the reply's stream is its own from
 // the first written result (or writeResponse) until end(), which must come

@@ -261,6 +261,53 @@ TEST(CIMXMLBlockSender, TheLastBlockLeavesFromTheWriterAfterTheQueuedOnes)
     }
 }
 
+// Sent from the writer's thread, each block has reached the target when
+// submit returns, and so has a failure; no pooled block is taken.
+TEST(CIMXMLBlockSender, FromTheWritersThreadEachBlockLeavesAtItsSubmit)
+{
+    Target target;
+    std::string expected;
+    const size_t pooled = CIMXMLBlockSender::pooledBytes();
+    {
+        CIMXMLBlockSender sender(target, CIMXMLBlockSender::newBlock(1000), 1000, 262144,
+                                 CIMXMLBlockSender::DEFAULT_BLOCKS,
+                                 CIMXMLBlockSender::Sending::WritersThread);
+        EXPECT_FALSE(sender.threaded());
+        EXPECT_EQ(pooled, CIMXMLBlockSender::pooledBytes());
+        for (int i = 0; i < 20; ++i) {
+            fill(sender, 1000 - static_cast<size_t>(i), expected);
+            sender.submit(1000 - static_cast<size_t>(i));
+            EXPECT_TRUE(expected == target.bytes) << i;
+            EXPECT_EQ(1000u, sender.blockSize()) << i;
+        }
+        sender.enlargeBlock(5000);
+        fill(sender, 5000, expected);
+        sender.submit(5000);
+        fill(sender, 9, expected);
+        sender.sendLast(9);
+        EXPECT_TRUE(expected == target.bytes);
+    }
+    EXPECT_EQ(std::vector<long>({threadId()}), target.senders);
+
+    Target failing(Target::THROWS, 2500);
+    std::string sent;
+    CIMXMLBlockSender sender(failing, CIMXMLBlockSender::newBlock(1000), 1000, 1000,
+                             CIMXMLBlockSender::DEFAULT_BLOCKS,
+                             CIMXMLBlockSender::Sending::WritersThread);
+    int failedAt = -1;
+    for (int i = 0; i < 5 && failedAt < 0; ++i) {
+        fill(sender, 1000, sent);
+        try {
+            sender.submit(1000);
+        } catch (const WXNNetException& e) {
+            EXPECT_EQ(104, e.getCode());
+            failedAt = i;
+        }
+    }
+    EXPECT_EQ(2, failedAt);
+    EXPECT_TRUE(sent.substr(0, 2000) == failing.bytes);
+}
+
 // Writers at once, and a sender made while another is alive on the same
 // writer thread: each reply has a sending thread of its own for as long as
 // it is written, and every byte arrives in order.

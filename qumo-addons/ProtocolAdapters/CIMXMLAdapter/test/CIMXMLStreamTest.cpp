@@ -1,18 +1,23 @@
 // The reply-body stream: escaping as the shared encoder does it, block
-// hand-over to the target, and connection failures reaching the writer.
+// hand-over to the target (from a sending thread or the writer's, in the
+// same runs), and connection failures reaching the writer.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "CIMUtil.h"
 #include "CIMXMLStream.h"
+#include "RunRecorder.h"
 #include "WXNNetException.h"
 
 namespace {
 
 using cimxmlpa::CIMXMLStream;
+using cxatest::RunRecorder;
+using cxatest::threadId;
 
 std::string escaped(const std::string& in, int times)
 {
@@ -86,6 +91,65 @@ TEST(CIMXMLStream, HandsFullBlocksToTheTarget)
     }
     // The destructor hands over the rest.
     EXPECT_EQ(expected, target.str());
+}
+
+TEST(CIMXMLStream, BlocksLeaveInTheSameRunsFromEitherThread)
+{
+    // Blocks of 256 bytes, then 2048: short bodies, bodies that take a
+    // sender, one append longer than a block, and a long escaped value.
+    const std::string big(5000, 'b');
+    const std::string markup(3000, '<');
+    const struct {
+        const char* name;
+        int items;
+        bool bigAppend;
+    } cases[] = {
+        {"within the first block", 3, false},
+        {"one large block", 40, false},
+        {"many large blocks", 2000, false},
+        {"a long append among them", 2000, true},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> runsBy[2];
+        std::vector<long> sendersBy[2];
+        const cimxmlpa::CIMXMLBlockSender::Sending sendings[2] = {
+            cimxmlpa::CIMXMLBlockSender::Sending::OwnThread,
+            cimxmlpa::CIMXMLBlockSender::Sending::WritersThread};
+        std::string expected;
+        for (int way = 0; way < 2; ++way) {
+            RunRecorder recorder;
+            std::ostream target(&recorder);
+            expected.clear();
+            {
+                CIMXMLStream out(target, sendings[way], 256);
+                for (int i = 0; i < c.items; ++i) {
+                    out.append("<VALUE>");
+                    out.appendDecimal(static_cast<uint64_t>(i) * 7919u);
+                    out << "</VALUE>\n";
+                    expected += "<VALUE>" + std::to_string(i * 7919ull) + "</VALUE>\n";
+                    if (c.bigAppend && i == c.items / 2) {
+                        out.append(big.data(), big.size());
+                        out.appendEscaped(markup.data(), markup.size(), 1);
+                        expected += big;
+                        for (size_t k = 0; k < markup.size(); ++k)
+                            expected += "&lt;";
+                    }
+                }
+                out.flushOut();
+            }
+            EXPECT_TRUE(expected == recorder.bytes()) << c.name << ", way " << way;
+            runsBy[way] = recorder.runs;
+            sendersBy[way] = recorder.senders;
+        }
+        EXPECT_TRUE(runsBy[0] == runsBy[1]) << c.name << ": " << runsBy[0].size() << " runs against "
+                                            << runsBy[1].size();
+        // From the writer's thread every run is the writer's; with a thread
+        // of its own the long bodies' middle runs are not.
+        EXPECT_EQ(std::vector<long>(sendersBy[1].size(), threadId()), sendersBy[1]) << c.name;
+        const bool othersSent =
+            sendersBy[0] != std::vector<long>(sendersBy[0].size(), threadId());
+        EXPECT_EQ(c.items >= 2000, othersSent) << c.name;
+    }
 }
 
 // A connection that breaks after a number of bytes, or takes none.

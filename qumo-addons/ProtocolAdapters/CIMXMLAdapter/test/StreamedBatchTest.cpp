@@ -1,7 +1,8 @@
 // The response a pulled operation hands the handler: results handed over
 // on the request's thread are written at once, the others gathered in the
 // collection; a collection that takes no more input refuses as before; a
-// failed write stops the writing.
+// failed write stops the writing; a long batch leaves from the request's
+// thread.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "HTTPTestStreams.h"
+#include "RunRecorder.h"
 #include "StreamedBatch.h"
 #include "WXNString.h"
 #include "WexaBaseException.h"
@@ -152,6 +154,44 @@ TEST(StreamedBatch, TheReplyStreamIsTheOneTheResultsWentTo)
     Fixture g;
     g.batch.stream(g.target) << "<only/>";
     EXPECT_EQ(g.written(), "<only/>");
+}
+
+// A reply target that keeps every run it is handed and the thread that
+// handed it.
+class RunRecordingTarget : public wxnhttptest::MemoryOStream {
+public:
+    RunRecordingTarget() { rdbuf(&runs); }
+    cxatest::RunRecorder runs;
+};
+
+TEST(StreamedBatch, ALongBatchLeavesFromTheRequestThread)
+{
+    RunRecordingTarget target;
+    cimxmlpa::StreamedBatch batch;
+    WXNSmrPtr<Collection> collection(Collection::newCollection(0, -1));
+    std::string expected = Start;
+    {
+        Response response(batch, collection,
+                          [](cimxmlpa::CIMXMLStream& out, const WXNString& item) {
+                              out << "<r>" << item.data() << "</r>";
+                          });
+        batch.begin(target, "Pull", false);
+        // About 3 MB: many blocks, enough for a sending thread to take part.
+        const std::string value(1000, 'v');
+        for (int i = 0; i < 3000; ++i) {
+            const std::string item = std::to_string(i) + value;
+            EXPECT_TRUE(response.add(WXNString(item.c_str()), true)) << i;
+            expected += "<r>" + item + "</r>";
+        }
+        batch.stream(target) << "<end/>";
+        expected += "<end/>";
+        batch.stream(target).flushOut();
+        batch.end();
+    }
+    EXPECT_TRUE(expected == target.runs.bytes()) << target.runs.bytes().size() << " bytes";
+    EXPECT_GT(target.runs.senders.size(), 10u);
+    EXPECT_EQ(std::vector<long>(target.runs.senders.size(), cxatest::threadId()),
+              target.runs.senders);
 }
 
 }  // namespace

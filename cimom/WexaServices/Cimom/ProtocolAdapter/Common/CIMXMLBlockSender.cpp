@@ -262,10 +262,13 @@ CIMXMLBlockSender::Block CIMXMLBlockSender::newBlock(size_t size)
 }
 
 CIMXMLBlockSender::CIMXMLBlockSender(std::streambuf& target, Block writerBlock,
-                                     size_t writerBlockSize, size_t blockSize, size_t blocks)
+                                     size_t writerBlockSize, size_t blockSize, size_t blocks,
+                                     Sending sending)
     : _target(target), _writerSlot(0), _thread(nullptr)
 {
-    if (blocks < 2)
+    if (sending == Sending::WritersThread)
+        blocks = 1;
+    else if (blocks < 2)
         blocks = 2;
     _slots.reserve(blocks);
     _slots.push_back(std::move(writerBlock));
@@ -276,7 +279,8 @@ CIMXMLBlockSender::CIMXMLBlockSender(std::streambuf& target, Block writerBlock,
     }
     _lengths.assign(blocks, 0);
     // Without a thread every block is sent by submit() itself.
-    _thread = Thread::take(*this);
+    if (sending == Sending::OwnThread)
+        _thread = Thread::take(*this);
 }
 
 CIMXMLBlockSender::~CIMXMLBlockSender()

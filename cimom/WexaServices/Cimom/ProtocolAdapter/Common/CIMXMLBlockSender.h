@@ -7,7 +7,8 @@
 // A failure of the target (what its sputn throws, or a short write) ends the
 // sending: the blocks still queued are dropped and every later submit() or
 // drain() throws that same failure on the writer's thread. When no thread
-// can be started, submit() sends on the caller's thread.
+// can be started, or the sender is made to send from the writer's thread,
+// submit() sends on the caller's thread.
 //
 // Sending threads are kept for later replies: a sender takes one that waits
 // (or starts one) and gives it back when it is done.
@@ -32,6 +33,12 @@ class CIMXMLBlockSender {
 public:
     static const size_t DEFAULT_BLOCKS = 3;
 
+    // Who hands the blocks to the target. A reply bounded by its request (a
+    // pulled batch) gains little from the overlap, while every hand-over to
+    // a thread costs a wake-up and two task switches; it sends its blocks
+    // itself, in the same runs.
+    enum class Sending { OwnThread, WritersThread };
+
     // A block of a reply body. Large ones are mapped from the system; a
     // released one waits in a small process-wide pool for the next reply
     // (mapping and unmapping per reply flushes the TLBs of every thread);
@@ -48,9 +55,11 @@ public:
     static size_t pooledBytes();
 
     // writerBlock (writerBlockSize bytes) becomes the writer's first block;
-    // the others have blockSize bytes, blocks counting the writer's.
+    // the others have blockSize bytes, blocks counting the writer's (sent
+    // from the writer's thread, the writer's block is the only one).
     CIMXMLBlockSender(std::streambuf& target, Block writerBlock, size_t writerBlockSize,
-                      size_t blockSize, size_t blocks = DEFAULT_BLOCKS);
+                      size_t blockSize, size_t blocks = DEFAULT_BLOCKS,
+                      Sending sending = Sending::OwnThread);
     ~CIMXMLBlockSender();
 
     // The block the writer fills and its size.
