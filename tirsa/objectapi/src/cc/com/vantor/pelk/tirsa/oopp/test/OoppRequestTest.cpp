@@ -10,12 +10,14 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <memory>
@@ -205,6 +207,7 @@ template <class A>
 struct Served {
     tcp::ConnectionSecretRef secret = tcp::ConnectionSecret::generate();
     com::vantor::pelk::bexl::mem::RcoRef<A> acceptor;
+    std::atomic<long> loopThread{0};
     std::thread loop;
 
     Served()
@@ -213,6 +216,7 @@ struct Served {
     {
         acceptor->open();
         loop = std::thread([this] {
+            loopThread.store(syscall(SYS_gettid));
             try {
                 acceptor->run();
             } catch (...) {
@@ -225,6 +229,29 @@ struct Served {
         loop.join();
     }
     int port() const { return acceptor->getAddress().getPort(); }
+    // True once the accept loop sleeps in the kernel waiting for a
+    // connection; a fixed pause was not enough on a loaded machine.
+    bool waitingForConnections() const
+    {
+        for (int i = 0; i < 1000; ++i) {
+            if (const long tid = loopThread.load()) {
+                std::ifstream calls("/proc/self/task/" + std::to_string(tid) + "/syscall");
+                long number = -1;
+                if (calls >> number) {
+#ifdef SYS_poll
+                    if (number == SYS_poll)
+                        return true;
+#endif
+#ifdef SYS_ppoll
+                    if (number == SYS_ppoll)
+                        return true;
+#endif
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
     req::RequestConnectorRef connector() const
     {
         return req::RequestConnectorRef(new req::RequestConnector(
@@ -444,7 +471,7 @@ TEST(OoppAcceptor, CloseDuringAcceptEndsWithNotice)
     {
         Served<req::RequestAcceptor> served;
         EXPECT_NE(0, served.port());
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_TRUE(served.waitingForConnections());
     }
     EXPECT_EQ(std::vector<std::string>{"NOTICE : completed waiting for client connection"},
               log.lines("NOTICE"));
