@@ -1,4 +1,5 @@
 #include "XMLInstanceParser.h"
+#include "XMLWrapper.h"
 
 #include <cstdint>
 #include <memory>
@@ -163,38 +164,7 @@ std::string SAXInstanceHandler::ConvertXMLCharStarToString(const XMLCh* text)
 
 std::string SAXInstanceHandler::ConvertXMLCharStarToString(const XMLCh* text, XMLSize_t length)
 {
-    // UTF-16 to UTF-8 by hand: a transcoder per text piece costs more than
-    // the parse. A lone surrogate becomes U+FFFD.
-    std::string out;
-    if (text == nullptr)
-        return out;
-    out.reserve(length);
-    for (XMLSize_t i = 0; i < length; ++i) {
-        uint32_t cp = text[i];
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < length && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF) {
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-            cp = 0xFFFD;
-        }
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
-    return out;
+    return narrow(text, length);
 }
 
 void SAXInstanceHandler::startElement(const XMLCh*, const XMLCh*, const XMLCh* qname,

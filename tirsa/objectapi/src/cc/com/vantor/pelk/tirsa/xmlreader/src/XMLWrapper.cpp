@@ -1,5 +1,7 @@
 #include "XMLWrapper.h"
 
+#include <cstdint>
+
 #include <xercesc/dom/DOM.hpp>
 #include <xercesc/framework/LocalFileFormatTarget.hpp>
 #include <xercesc/util/OutOfMemoryException.hpp>
@@ -172,12 +174,47 @@ XStr::~XStr()
     releaseForm(form);
 }
 
+std::string narrow(const XMLCh* text, XMLSize_t length)
+{
+    // UTF-16 to UTF-8 by hand: a transcoder per text piece costs more than
+    // the SAX parse. A lone surrogate becomes U+FFFD.
+    std::string out;
+    if (text == nullptr)
+        return out;
+    out.reserve(length);
+    for (XMLSize_t i = 0; i < length; ++i) {
+        uint32_t cp = text[i];
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < length && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+            cp = 0xFFFD;
+        }
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            out += static_cast<char>(0xC0 | (cp >> 6));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            out += static_cast<char>(0xE0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (cp >> 18));
+            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+    return out;
+}
+
 std::string narrow(const XMLCh* text)
 {
-    if (text == nullptr || *text == 0)
+    if (text == nullptr)
         return std::string();
-    xc::TranscodeToStr bytes(text, UTF8);
-    return std::string(reinterpret_cast<const char*>(bytes.str()), bytes.length());
+    return narrow(text, xc::XMLString::stringLen(text));
 }
 
 XMLInterface::XMLInterface()

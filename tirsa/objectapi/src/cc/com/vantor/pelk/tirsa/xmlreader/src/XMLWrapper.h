@@ -48,8 +48,9 @@ private:
     XMLCh* form;
 };
 
-// The narrow form of a UTF-16 string (null gives the empty string).
+// The narrow (UTF-8) form of a UTF-16 string (null gives the empty string).
 std::string narrow(const XMLCh* text);
+std::string narrow(const XMLCh* text, XMLSize_t length);
 
 class XMLNode;
 
