@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <string>
 
+#include "com/vantor/pelk/tirsa/oopp/OoppLimits.h"
 #include "com/vantor/pelk/bexl/mem/RcoRef.h"
 #include "com/vantor/pelk/bexl/mem/RefCntObject.h"
 
@@ -27,7 +28,7 @@ public:
     static constexpr std::size_t DIGITS = 2 * BYTES;
     // The framed message: the digits and the delimiter 0x04.
     static constexpr std::size_t MESSAGE = DIGITS + 1;
-    static constexpr unsigned ADMIT_TIMEOUT = 5000;  // milliseconds
+    static constexpr unsigned ADMIT_TIMEOUT = limits::SECRET_TIMEOUT_MS;
 
     // 32 bytes of the platform's random data; IpcException when it fails.
     static ConnectionSecretRef generate();

@@ -1,0 +1,24 @@
+// com::vantor::pelk::tirsa::oopp limits chosen for the out-of-process
+// machinery where nothing else fixes them: how long a connection may take
+// to show its secret, how a host that will not stop is ended, and how often
+// a host that keeps failing at once is restarted. Waits go through
+// testhook::waitMs.
+#ifndef COM_VANTOR_PELK_TIRSA_OOPP_OOPPLIMITS_H
+#define COM_VANTOR_PELK_TIRSA_OOPP_OOPPLIMITS_H
+
+namespace com::vantor::pelk::tirsa::oopp::limits {
+
+// A connection shows the secret of the current start within this time.
+constexpr unsigned SECRET_TIMEOUT_MS = 5000;
+// After the stop checks and closing the pipe: the wait for the host to
+// end, then SIGTERM to its process group, the wait after it, then SIGKILL.
+constexpr unsigned STOP_EXIT_WAIT_MS = 5000;
+constexpr unsigned STOP_TERM_WAIT_MS = 2000;
+// A host that ends within QUICK_FAILURE_MS of its start failed quickly;
+// after QUICK_FAILURES such ends in a row the watchdog gives up.
+constexpr unsigned QUICK_FAILURE_MS = 30000;
+constexpr unsigned QUICK_FAILURES = 5;
+
+}  // namespace com::vantor::pelk::tirsa::oopp::limits
+
+#endif
