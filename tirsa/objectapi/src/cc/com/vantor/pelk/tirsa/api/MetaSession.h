@@ -311,6 +311,10 @@ private:
                            std::string& entryId, std::string& resourceId, bool& isOopp);
     SessionRef getSession(const std::string& sessionId, const bexl::io::Properties& configData,
                           bool hidden);
+    // The work of getSession; entry is the provider's entry it resolved,
+    // which keeps its library loaded until a failure has been taken over.
+    SessionRef loadSession(const std::string& sessionId, const bexl::io::Properties& configData,
+                           bool hidden, bexl::mem::ConstRcoRef<bexl::sys::DynSymbol>& entry);
 
     bool applyFlags(std::size_t size, Flag::Flags flag) const;
     SessionVectorRef findSessions(const std::string& instanceId, const std::string& providerId,

@@ -2,6 +2,10 @@
 // sessions and the release of idle ones.
 #include "com/vantor/pelk/tirsa/api/MetaSession.h"
 
+#include <dlfcn.h>
+
+#include <typeinfo>
+
 #include "ApiLog.h"
 #include "Exceptions.h"
 #include "RegistryLock.h"
@@ -100,6 +104,14 @@ auto failedAs(Op op, const std::string& lead, const std::string& unknown) -> dec
     } catch (...) {
         throw Exception(0, ERROR_CLASS_SOFTWARE, ERROR_FAMILY_FAILED, 0, 0, unknown);
     }
+}
+
+// Whether the two addresses lie in one loaded image.
+bool sameImage(const void* a, const void* b)
+{
+    Dl_info x;
+    Dl_info y;
+    return dladdr(a, &x) != 0 && dladdr(b, &y) != 0 && x.dli_fbase == y.dli_fbase;
 }
 
 }  // namespace
@@ -341,6 +353,23 @@ SessionRef MetaSessionManager::getSessionHidden(const std::string& sessionId,
 SessionRef MetaSessionManager::getSession(const std::string& sessionId,
                                           const Properties& configData, bool hidden)
 {
+    // A provider's failure may be of a type of its own library, which goes
+    // when its last handle does: such a failure is handed on as the object
+    // layer's own exception, made while the library is still there.
+    ConstRcoRef<DynSymbol> entry;
+    try {
+        return loadSession(sessionId, configData, hidden, entry);
+    } catch (const Exception& e) {
+        if (!entry || !sameImage(&typeid(e), reinterpret_cast<const void*>(entry->func())))
+            throw;
+        throw Exception(e);
+    }
+}
+
+SessionRef MetaSessionManager::loadSession(const std::string& sessionId,
+                                           const Properties& configData, bool hidden,
+                                           ConstRcoRef<DynSymbol>& entry)
+{
     StackTrack mark("getSession()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     Properties settings(configData, false);
     std::string entryId;
@@ -351,7 +380,8 @@ SessionRef MetaSessionManager::getSession(const std::string& sessionId,
     // Loading and resolving happen outside the lock; the loader keeps one
     // handle per library and symbol.
     const ConstRcoRef<DynLibrary> library = DynLibrary::load(resourceId, true);
-    const ConstRcoRef<DynSymbol> symbol = library->symbol(entryId);
+    entry = library->symbol(entryId);
+    const ConstRcoRef<DynSymbol>& symbol = entry;
     const std::string mgrId = base::SessionManager::managerName(symbol);
 
     std::string inst;

@@ -12,6 +12,7 @@
 #include <map>
 #include <stdexcept>
 #include <thread>
+#include <typeinfo>
 #include <vector>
 
 #include "com/vantor/pelk/bexl/io/Properties.h"
@@ -354,6 +355,21 @@ TEST_F(RegistryTest, FailuresOfMakingASession)
                   {false, 1, api::ERROR_CLASS_SECURITY, api::ERROR_FAMILY_ACCESS_DENIED, 2,
                    "acquire failed"});
     expectFailure([&] { Session::getSession("u:p1", p); }, failedWith("unknown exception"));
+    EXPECT_FALSE(loaded(LIB));
+    // A failure of the provider's own type outlives the library that made
+    // it: it arrives as the object layer's exception with its codes.
+    p.setProperty("x/fixture.acquire", "own");
+    try {
+        Session::getSession("x:p1", p);
+        ADD_FAILURE() << "no exception";
+    } catch (const api::Exception& e) {
+        EXPECT_EQ(typeid(api::Exception), typeid(e));
+        EXPECT_EQ(3u, e.reason());
+        EXPECT_EQ(api::ERROR_CLASS_SOFTWARE, e.classification());
+        EXPECT_EQ(api::ERROR_FAMILY_FAILED, e.family());
+        EXPECT_EQ(4u, e.location());
+        EXPECT_STREQ("acquire failed", e.detail());
+    }
     EXPECT_FALSE(loaded(LIB));
 
     // A shared manager's failure passes unchanged.

@@ -49,8 +49,21 @@ const api::ClassDef* hostClass(const std::string& which)
     return which == "h1" ? &h1.def() : which == "h2" ? &h2.def() : &plain.def();
 }
 
+// A provider's own failure type: its code goes with the library.
+class FixtureException : public api::Exception {
+public:
+    explicit FixtureException(const char* what)
+        : api::Exception(3, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_FAILED, 0, 4, what)
+    {
+    }
+    com::vantor::pelk::bexl::type::Cloneable* clone(bool) const override { return new FixtureException(*this); }
+    [[noreturn]] void raise() const override { throw *this; }
+};
+
 [[noreturn]] void fail(const std::string& how, const char* what)
 {
+    if (how == "own")
+        throw FixtureException(what);
     if (how == "object")
         throw api::Exception(1, api::ERROR_CLASS_SECURITY, api::ERROR_FAMILY_ACCESS_DENIED, 0, 2,
                              what);
