@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "CI_Flow_U.h"
 #include "OoppTestDocuments.h"
 #include "com/vantor/pelk/tirsa/api/Property.h"
 #include "OoppTestSupport.h"
@@ -637,6 +638,14 @@ std::string readExactly(int fd, std::size_t n)
     return out;
 }
 
+// Every flow of the process, as the class library describes them.
+std::string allFlows()
+{
+    std::ostringstream out;
+    CI_Flow_U::dumpAllFlows(out);
+    return out.str();
+}
+
 int openDescriptors()
 {
     int n = 0;
@@ -712,6 +721,9 @@ TEST(OoppTransport, StreamsAndThePortReadBack)
     connector.close();
     tcp::TcpStream server = acceptor.accept();
     EXPECT_FALSE(client.closed());
+    const std::string flows = allFlows();
+    EXPECT_NE(std::string::npos, flows.find("[UrtTcpConnector Client Connected Flow]")) << flows;
+    EXPECT_NE(std::string::npos, flows.find("[UrtTcpAcceptor Client Accepted Flow]")) << flows;
 
     // More than the socket buffers hold: the writer waits for the reader.
     std::string big(24u << 20, '\0');
@@ -746,6 +758,9 @@ TEST(OoppTransport, StreamsAndThePortReadBack)
     EXPECT_TRUE(server.closed());
     EXPECT_EQ(0u, server.recv(&c, 1));
     acceptor.close();
+    client = tcp::TcpStream();
+    server = tcp::TcpStream();
+    EXPECT_EQ(std::string::npos, allFlows().find("Client")) << allFlows();
 }
 
 // Nothing listens: seven attempts, the six retries after 2 to 64 seconds in
@@ -761,6 +776,7 @@ TEST(OoppConnector, SevenAttemptsThenAllTheirFailures)
         tcp::TcpMechanism::makeConnector(tcp::TcpAddress("127.0.0.1", dead.port), SECRET).connect();
     });
     EXPECT_EQ(before, openDescriptors());
+    EXPECT_EQ(std::string::npos, allFlows().find(":" + std::to_string(dead.port) + " ")) << allFlows();
     EXPECT_EQ(retryWarnings({2, 4, 8, 16, 32, 64}), log.lines("WARNING"));
     const std::vector<std::string> failed = log.records(CONNECT_FAILED);
     ASSERT_EQ(7u, failed.size());
