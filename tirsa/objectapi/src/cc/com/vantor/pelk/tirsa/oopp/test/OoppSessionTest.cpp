@@ -28,6 +28,9 @@
 #include "OoppHostHarness.h"
 #include "OoppTestProvider.h"
 #include "OoppTestSupport.h"
+#include "support/FixtureClasses.h"
+#include "support/FixtureInstance.h"
+#include "support/FixtureSession.h"
 #include "support/LogCapture.h"
 #include "com/vantor/pelk/bexl/type/ContainerContext.h"
 #include "com/vantor/pelk/tirsa/api/CIM_AlertIndication.h"
@@ -42,6 +45,7 @@
 #include "com/vantor/pelk/tirsa/api/Transaction.h"
 #include "com/vantor/pelk/tirsa/api/ind/IndicationFactory.h"
 #include "com/vantor/pelk/tirsa/oopp/IndicationDrain.h"
+#include "com/vantor/pelk/tirsa/oopp/Instance.h"
 #include "com/vantor/pelk/tirsa/oopp/OOPPSessionContext.h"
 #include "com/vantor/pelk/tirsa/oopp/TransactionProxy.h"
 #include "com/vantor/pelk/tirsa/oopp/ipc/tcp/TcpMechanism.h"
@@ -731,6 +735,68 @@ TEST(OoppProxy, AfterShutdownForwardedOperationsFailWhileLocalOnesAnswer)
     // Each of the four classes after the object layer's root it derives from.
     EXPECT_EQ(8u, classes.size());
     EXPECT_EQ(&disk, proxy->findClass("OT_Disk", "root/oopptest"));
+    session->shutdown();
+}
+
+TEST(OoppProxy, AssociationQueriesGoOutOnlyForSourcesOfTheProvidersNamespaces)
+{
+    ScriptedPeer peer(&ScriptedPeer::emptyReply);
+    const oopp::OOPPSessionRef session = serverSession("assoc", "as", "oopp_assoc");
+    peer.serve(session);
+    const oopp::SessionProxyRef proxy = proxyOn(session, "assoc", "as", "oopp_assoc");
+    const api::ClassDef& disk = *proxy->findClass("root/oopptest:OT_Disk");
+    const api::ClassDef& poolDisk = *proxy->findClass("root/oopptest:OT_PoolDisk");
+    const api::ClassDef& pool = *proxy->findClass("root/oopptest:OT_Pool");
+    static const tirsatest::FixtureClass bare(":Bare", nullptr, {{"Id", api::Type::TYPE_STRING, true, false, nullptr}});
+    static const tirsatest::FixtureClass unknownHere("root/oopptest:OT_Unknown", nullptr,
+                                                     {{"Id", api::Type::TYPE_STRING, true, false, nullptr}});
+    const api::SessionRef fixtures(new tirsatest::FixtureSession(
+        {&tirsatest::classes::disk(), &bare.def(), &unknownHere.def()}, "fixture:assoc"));
+    const auto sourceOf = [&](const api::ClassDef& cls, const std::vector<std::pair<std::string, api::Value>>& keys) {
+        return api::ConstInstanceRef(tirsatest::makeInstance(*fixtures, cls, keys).get());
+    };
+    api::InstanceRef made(new oopp::Instance(api::SessionRef(proxy.get()), disk));
+    {
+        api::PropertySet keys;
+        keys.add(api::Property(disk.getProperty("Id", false), api::Value("d1", api::Type::TYPE_STRING)));
+        dynamic_cast<oopp::Instance&>(*made).setKeyProperties(keys);
+    }
+    struct Case {
+        const char* name;
+        api::ConstInstanceRef source;
+        bool sent;
+    };
+    const std::vector<Case> cases = {
+        {"the provider's namespace", api::ConstInstanceRef(made.get()), true},
+        {"no namespace", sourceOf(bare.def(), {{"Id", api::Value("b1", api::Type::TYPE_STRING)}}), true},
+        {"another namespace", sourceOf(tirsatest::classes::disk(), {{"Id", api::Value(7u, api::Type::TYPE_UINT32)},
+                                                      {"System", api::Value("s", api::Type::TYPE_STRING)}}), false},
+        {"a class the proxy does not know", sourceOf(unknownHere.def(), {{"Id", api::Value("u", api::Type::TYPE_STRING)}}), false},
+        {"no instance", api::ConstInstanceRef(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.sent, proxy->supported(c.source));
+        if (!c.source)
+            continue;
+        std::size_t before = peer.documents().size();
+        EXPECT_EQ("ok", outcome([&] {
+            api::Session::InstanceIteratorRef it =
+                proxy->getAssociators(c.source, poolDisk, pool, "Disk", "Pool", api::PropertySet::EMPTY);
+            while (it->hasNext())
+                it->next();
+        }));
+        EXPECT_EQ(c.sent ? 1u : 0u, peer.documents().size() - before);
+        before = peer.documents().size();
+        EXPECT_EQ("ok", outcome([&] {
+            api::Session::InstanceIteratorRef it =
+                proxy->getReferences(c.source, poolDisk, poolDisk, "Disk", api::PropertySet::EMPTY);
+            while (it->hasNext())
+                it->next();
+        }));
+        EXPECT_EQ(c.sent ? 1u : 0u, peer.documents().size() - before);
+    }
+    proxy->shutdown();
     session->shutdown();
 }
 
