@@ -541,7 +541,8 @@ TEST_F(OoppController, HostStateTellsWhetherARestartIsPending)
                      "TRACE : standin changed state: Down", "INFO : restarting standin",
                      "TRACE : starting standin ..."}),
               until("TRACE : starting standin ...", 2));
-    EXPECT_EQ(tcp::HostState::Up, controller->hostState());
+    // Up once the start that logged that line is through.
+    EXPECT_TRUE(waitFor([&] { return controller->hostState() == tcp::HostState::Up; }));
     ASSERT_TRUE(waitFor([&] { return hostHas("record.2"); }));
     testhook::setTimeDivisor(20);
     controller->stop(true);

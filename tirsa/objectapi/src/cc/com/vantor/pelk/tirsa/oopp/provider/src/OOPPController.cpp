@@ -394,6 +394,9 @@ void OOPPControllerImpl::launch()
     if (err != 0)
         refuseStart(providerId, "cannot start host program " + loggable(program) + ": " +
                                     errorText(static_cast<int>(err)));
+    startedAt = nowMs();
+    pid.store(pipe.pid);
+    state.store(Up);
     {
         // A host that ended at once cannot take it; the next status sees
         // it gone.
@@ -403,9 +406,6 @@ void OOPPControllerImpl::launch()
         } catch (const api::Exception&) {
         }
     }
-    startedAt = nowMs();
-    pid.store(pipe.pid);
-    state.store(Up);
 }
 
 OOPPController::State OOPPControllerImpl::status()
