@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "CI_Closure.h"
+#include "CI_HeldSigpipe.h"
 #include "CI_Thread.h"
 #include "com/vantor/pelk/bexl/mt/MutexHolder.h"
 #include "com/vantor/pelk/bexl/mt/Runnable.h"
@@ -86,40 +87,8 @@ std::string errorText(int e)
     return std::strerror(e);
 }
 
-// A write to a host that has gone must not end this process: SIGPIPE is
-// held for the calling thread, and one our write raised is taken back.
-class HeldSigpipe {
-public:
-    HeldSigpipe()
-    {
-        sigset_t s;
-        sigemptyset(&s);
-        sigaddset(&s, SIGPIPE);
-        pthread_sigmask(SIG_BLOCK, &s, &saved);
-        sigset_t p;
-        sigpending(&p);
-        wasPending = sigismember(&p, SIGPIPE) == 1;
-    }
-    ~HeldSigpipe()
-    {
-        sigset_t p;
-        sigpending(&p);
-        if (!wasPending && sigismember(&p, SIGPIPE) == 1) {
-            sigset_t s;
-            sigemptyset(&s);
-            sigaddset(&s, SIGPIPE);
-            const timespec zero{0, 0};
-            (void)sigtimedwait(&s, nullptr, &zero);
-        }
-        pthread_sigmask(SIG_SETMASK, &saved, nullptr);
-    }
-    HeldSigpipe(const HeldSigpipe&) = delete;
-    HeldSigpipe& operator=(const HeldSigpipe&) = delete;
-
-private:
-    sigset_t saved;
-    bool wasPending;
-};
+// A write to a host that has gone must not end this process.
+typedef CI_HeldSigpipe HeldSigpipe;
 
 // Whether the child has ended, without collecting it: while it is not
 // collected its process group id cannot pass to another process, so the
