@@ -253,10 +253,10 @@ void OOPPControllerImpl::Watchdog::run()
     OOPP_LOG(INFO, "restarting " << id);
     for (std::size_t attempt = 0; attempt < retry_count; ++attempt) {
         try {
-            // A final stop that came meanwhile ends the watch quietly.
-            if (!ctrlr->startUnlessShutdown())
-                return;
-            ctrlr->watch();
+            // A final stop that came meanwhile ends the watch quietly; a
+            // host someone else started already has its watchdog.
+            if (ctrlr->startUnlessShutdown() == Launched)
+                ctrlr->watch();
             return;
         } catch (const api::Exception& e) {
             OOPP_LOG(ERROR, "failed to restart " << id << ", exception: " << e.detail());
@@ -310,21 +310,21 @@ std::string OOPPControllerImpl::getWorkArea()
 void OOPPControllerImpl::start()
 {
     StackTrack marker("start()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    if (!startUnlessShutdown())
+    if (startUnlessShutdown() == Refused)
         refuseStart(providerId, loggable(providerId) + " was stopped for good; not starting");
 }
 
-bool OOPPControllerImpl::startUnlessShutdown()
+OOPPControllerImpl::StartResult OOPPControllerImpl::startUnlessShutdown()
 {
     Holder hold(locker.acquire());
     if (shutdown.load())
-        return false;
+        return Refused;
     if (state.load() == Up) {
         OOPP_LOG(TRACE, loggable(providerId) << " is already up");
-        return true;
+        return AlreadyUp;
     }
     launch();
-    return true;
+    return Launched;
 }
 
 void OOPPControllerImpl::launch()
