@@ -164,8 +164,9 @@ protected:
     {
         if (controller && controller->getState() == OOPPController::Up)
             controller->stop(true);
-        if (controller)
+        if (controller) {
             EXPECT_TRUE(alone()) << "a watchdog still runs";
+        }
         controller = OOPPControllerImplRef();
         testhook::setHostProgram("");
         testhook::setTimeDivisor(1);
@@ -571,8 +572,9 @@ TEST_F(OoppController, StartRefusesAProgramThatIsNotSafeToRun)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.mode != 0)
+        if (c.mode != 0) {
             ASSERT_EQ(0, ::chmod(c.path.c_str(), c.mode));
+        }
         testhook::setHostProgram(c.path);
         EXPECT_EQ(REFUSED, failureOf([&] { controller->start(); }));
         EXPECT_EQ((Lines{"ERROR : " + c.reason, "ERROR : failed to start standin"}), fresh());
