@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -38,6 +40,8 @@
 #include "com/vantor/pelk/tirsa/api/Exception.h"
 #include "com/vantor/pelk/tirsa/api/InstanceCollector.h"
 #include "com/vantor/pelk/tirsa/api/InstanceConstraints.h"
+#include "com/vantor/pelk/tirsa/api/InstanceName.h"
+#include "com/vantor/pelk/tirsa/api/MetaSession.h"
 #include "com/vantor/pelk/tirsa/api/ParameterSet.h"
 #include "com/vantor/pelk/tirsa/api/Property.h"
 #include "com/vantor/pelk/tirsa/api/PropertyDef.h"
@@ -913,6 +917,94 @@ TEST(OoppSessionLifeCycle, AHostThatEndsAtOnceEndsTheWaitAtOnce)
     EXPECT_LT(ms, 15000);
     EXPECT_EQ(std::vector<std::string>{"ERROR : oopp did not register back" + host.session->getPortId()},
               log.lines("ERROR : oopp did not"));
+}
+
+// ---------------------------------------------------------------------------
+// Through the object layer's registry, as the server opens a provider.
+
+// Settings of instance `instance` serving `provider` out of process in the
+// host of "oopp_" + provider, whose knobs file names the provider.
+Properties registrySettings(const std::string& instance, const std::string& provider, const std::string& knobs)
+{
+    const std::string oop = "oopp_" + provider;
+    const std::string dir = prgDir() + "/" + instance;
+    ::mkdir(dir.c_str(), 0700);
+    oopptest::writeFile(dir + "/" + instance + "_" + provider + "_prg.xml",
+                        oopptest::readFile(std::string(OOPP_TEST_DIR) + "/OoppTestProvider_prg.xml"));
+    oopptest::writeFile(dir + "/host.properties",
+                        "provider=" + provider + "\nvolumes=0\nlog=" + dir + "/host.log\n" + knobs);
+    Properties p;
+    const std::string i = instance + "/" + S;
+    p.setProperty(i + "providers", provider);
+    p.setProperty(i + "provider." + provider + ".oopp.enable", "true");
+    p.setProperty(i + "provider." + provider + ".oopp.provider", oop);
+    p.setProperty(i + "oopp.providers", oop);
+    p.setProperty(i + "oopp.config.prg_dir", dir);
+    p.setProperty(i + "oopp.config.path", dir + "/host.properties");
+    return p;
+}
+
+// Whether a process runs with the text in its command line.
+bool runningWith(const std::string& text)
+{
+    FILE* p = ::popen("cat /proc/[0-9]*/cmdline 2>/dev/null | tr '\\0' ' '", "r");
+    std::string all;
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;)
+        all.append(buf, n);
+    ::pclose(p);
+    return all.find(text) != std::string::npos;
+}
+
+TEST(OoppSessionRegistry, TheObjectLayerOpensTheProxyWithItsHostAndShutsBothDown)
+{
+    oopp::testhook::setTimeDivisor(40);
+    oopp::testhook::setHostProgram(oopptest::siblingProgram("oopp_test_host"));
+    oopp::provider::OOPPControllerImpl::setWorkArea(prgDir() + "/work");
+
+    // A host that never registers: no proxy, no host left.
+    const Properties never = registrySettings("rgn", "rgq", "register=false\n");
+    EXPECT_EQ("SoftwareException: startup failure: oopp did not register back",
+              failure([&] { api::Session::getSession("rgn:rgq", never); }));
+    EXPECT_TRUE(!api::MetaSession::getMetaSession().findSession("rgn:rgq", api::MetaSession::Filter::SessionId,
+                                                                 api::MetaSession::Flag::None));
+    EXPECT_FALSE(runningWith(prgDir() + "/rgn/host.properties"));
+
+    const Properties settings = registrySettings("rgi", "rgp", "");
+    api::SessionRef opened = api::Session::getSession("rgi:rgp", settings);
+    oopp::SessionProxyRef proxy(dynamic_cast<oopp::SessionProxy*>(opened.get()));
+    ASSERT_TRUE(!!proxy);
+    EXPECT_EQ("rgi:rgp", proxy->getConfigSessionId());
+    EXPECT_EQ(prgDir() + "/rgi/rgi_rgp_prg.xml", proxy->getPrgFilePath());
+    const oopp::OOPPSessionRef session = proxy->getOOPPSession();
+    ASSERT_TRUE(!!session);
+    EXPECT_EQ("rgi:oopp_rgp", session->getConfigSessionId());
+    EXPECT_TRUE(session->isRegistered());
+    const pid_t host = session->getController()->getPid();
+    EXPECT_GT(host, 0);
+    // Hidden: no lookup finds the protocol session.
+    EXPECT_TRUE(!api::MetaSession::getMetaSession().findSession("rgi:oopp_rgp", api::MetaSession::Filter::SessionId,
+                                                                 api::MetaSession::Flag::None));
+
+    // Before the start-up tasks the registry of the protocol session is
+    // empty; after them it serves the proxy's classes.
+    EXPECT_TRUE(!session->getSession("root/oopptest:OT_Disk"));
+    api::MetaSession::Startup::runAll();
+    EXPECT_EQ(proxy.get(), session->getSession("root/oopptest:OT_Disk").get());
+    const api::InstanceRef d1 = proxy->getInstance(
+        api::InstanceName::encode("root/oopptest:OT_Disk", {{"Id", "d1"}}, opened), api::PropertySet::EMPTY);
+    ASSERT_TRUE(!!d1);
+    EXPECT_EQ("d1", d1->getProperty("Id").getValue().toString());
+    EXPECT_EQ(proxy.get(), d1->getSession().get());
+
+    // The shut-down tasks break the cycle from both sides and stop the host.
+    opened.clear();
+    api::Session::releaseSessions(true);
+    EXPECT_TRUE(!proxy->getOOPPSession());
+    EXPECT_TRUE(!session->getSession("root/oopptest:OT_Disk"));
+    EXPECT_EQ(0, session->getController()->getPid());
+    EXPECT_NE(0, ::kill(host, 0));
+    EXPECT_EQ(NULL_REFERENCE, outcome([&] { proxy->getInstance("x", api::PropertySet::EMPTY); }));
 }
 
 }  // namespace
