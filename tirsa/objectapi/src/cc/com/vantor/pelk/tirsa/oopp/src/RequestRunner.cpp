@@ -22,11 +22,11 @@ void RequestRunner::run()
         req->run();
     } catch (const api::Exception& e) {
         OOPP_LOG(ERROR, "failed running request " << req->getId() << "[" << escaped(req->getProviderId())
-                                                  << "]: " << e.detail());
+                                                  << "]: " << escaped(e.detail()));
         throw;
     } catch (const std::exception& e) {
         OOPP_LOG(ERROR, "failed running request " << req->getId() << "[" << escaped(req->getProviderId())
-                                                  << "]: " << e.what());
+                                                  << "]: " << escaped(e.what()));
         throw;
     } catch (...) {
         OOPP_LOG(ERROR, "failed running request " << req->getId() << "[" << escaped(req->getProviderId())
