@@ -355,8 +355,9 @@ TEST(OoppSessionRegistration, OnlyTheOwnProviderWithAValidPortIsTaken)
         EXPECT_EQ(c.peerPort, session->getPeerPortId());
         const oopp::req::RequestConnectorRef now = session->getRequestConnector();
         EXPECT_EQ(c.registered, !!now);
-        if (c.registered)
+        if (c.registered) {
             EXPECT_EQ(std::stoi(c.peerPort), session->getPeerEndpoint()->address().getPort());
+        }
         // Each registration taken makes a new connector.
         EXPECT_EQ(!c.lines.empty() && c.registered, now.get() != previous.get());
         previous = now;
@@ -802,6 +803,33 @@ TEST(OoppProxy, AssociationQueriesGoOutOnlyForSourcesOfTheProvidersNamespaces)
     }
     proxy->shutdown();
     session->shutdown();
+}
+
+TEST(OoppProxy, ACachedInstanceIsWrittenWhileItsClassStillExists)
+{
+    // A directory of its own for the cache file of this proxy.
+    const std::string here = prgDir() + "/cache";
+    ASSERT_EQ(0, ::mkdir(here.c_str(), 0700));
+    ASSERT_EQ(0, ::chdir(here.c_str()));
+    {
+        const oopp::OOPPSessionRef session = serverSession("cache", "cp", "oopp_cache");
+        oopp::SessionProxyRef proxy = proxyOn(session, "cache", "cp", "oopp_cache");
+        const api::ClassDef& pool = *proxy->findClass("root/oopptest:OT_Pool");
+        api::InstanceRef made(new oopp::Instance(api::SessionRef(proxy.get()), pool));
+        api::PropertySet keys;
+        keys.add(api::Property(pool.getProperty("Id", false), api::Value("kept", api::Type::TYPE_STRING)));
+        dynamic_cast<oopp::Instance&>(*made).setKeyProperties(keys);
+        dynamic_cast<oopp::Instance&>(*made).populated();
+        // The instance holds one reference to its session.
+        proxy->cacheInstance(made, true, 1);
+        made.clear();
+        proxy->shutdown();
+        session->shutdown();
+        proxy.clear();
+    }
+    // One record (the file's own encoding).
+    EXPECT_EQ(0u, oopptest::readFile(here + "/InstCache.db").rfind("1 ", 0));
+    ASSERT_EQ(0, ::chdir(prgDir().c_str()));
 }
 
 TEST(OoppProxy, TransactionsFollowTheFlagsAndTheThreadsCurrentOne)
