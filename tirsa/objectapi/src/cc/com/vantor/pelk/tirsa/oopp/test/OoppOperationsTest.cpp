@@ -122,8 +122,7 @@ void run(Mode mode, req::Request& r)
     World& w = world();
     r.setProviderId(mode == SESSION ? w.host.provider : std::string());
     r.setSessionProxy(mode == SESSION ? w.host.proxy : oopp::SessionProxyRef());
-    req::RequestConnectorRef c = w.host.session->getRequestConnector();
-    req::RequestRunner(req::RequestRef(&r), *c).run();
+    req::RequestRunner(req::RequestRef(&r), w.host.session->getRequestConnector()).run();
 }
 
 // Sends the request to this process's own acceptor, as the host would.
@@ -131,8 +130,8 @@ void runToParent(req::Request& r, const std::string& provider)
 {
     World& w = world();
     r.setProviderId(provider);
-    req::RequestConnector c(tcp::TcpMechanism::makeConnector(
-        tcp::TcpAddress("127.0.0.1", w.host.session->getPort()), w.host.secret));
+    req::RequestConnectorRef c(new req::RequestConnector(
+        tcp::TcpMechanism::makeConnector(tcp::TcpAddress("127.0.0.1", w.host.port()), w.host.secret)));
     req::RequestRunner(req::RequestRef(&r), c).run();
 }
 
@@ -1066,28 +1065,23 @@ TEST(OoppOperations, TransactionTravelsAndTheResponderRunsInsideIt)
 {
     World& w = world();
     const std::string d1 = nameOf("OT_Disk", "d1");
-    oopp::SessionProxyRef withTransactions(new oopp::SessionProxy(
-        "proxyT", oopptest::providerSettings("proxyT", PROVIDER, w.host.dir, 0), w.host.dir + "/proxyT.cache",
-        oopptest::proxyClasses(),
-        w.host.session, true));
-    withTransactions->start();
+    oopp::SessionProxyRef withTransactions = w.host.makeProxy("proxyT", true);
     const auto info = [&](const oopp::SessionProxyRef& proxy) {
         api::ParameterSet params;
         auto r = make<req::InvokeMethod>(d1, diskClass(), "TransactionInfo", params);
         r->setProviderId(w.host.provider);
         r->setSessionProxy(proxy);
-        req::RequestConnectorRef c = w.host.session->getRequestConnector();
-        req::RequestRunner(req::RequestRef(r.get()), *c).run();
+        req::RequestRunner(req::RequestRef(r.get()), w.host.session->getRequestConnector()).run();
         return parameters(params);
     };
     EXPECT_EQ("Info=none;", info(withTransactions));
 
-    // A transaction of this side, started on this thread.
+    // A transaction of the proxy, current and started on this thread.
     static const meta::PropertyDef user("User", Type::TYPE_STRING, nullptr, nullptr, nullptr, Value());
     api::PropertySet opProps;
     opProps.add(api::Property(user, Value("alice", Type::TYPE_STRING)));
     api::Transaction::ConstOperationRef op(new api::Transaction::Operation(opProps));
-    api::Transaction::TransactionRef mine = w.local->getTransaction(api::Transaction::Argument(
+    api::Transaction::TransactionRef mine = withTransactions->getTransaction(api::Transaction::Argument(
         static_cast<api::Transaction::Flag>(api::Transaction::Flag_Create | api::Transaction::Flag_CalledByClient),
         op));
     ASSERT_TRUE(!!mine);
@@ -1099,7 +1093,7 @@ TEST(OoppOperations, TransactionTravelsAndTheResponderRunsInsideIt)
     }
     // Ended: nothing travels.
     EXPECT_EQ("Info=none;", info(withTransactions));
-    withTransactions->release();
+    withTransactions->shutdown();
 }
 
 // ---------------------------------------------------------------------------
@@ -1230,28 +1224,40 @@ TEST(OoppOperations, IndicationsRaisedInTheHostReachTheSubscriberHereOnce)
     ind::Operations::setSubscriptionState(anySub, api::CIM_AbstractIndicationSubscription::kSubscriptionState_Disabled);
 }
 
-TEST(OoppOperations, RegistrationIsTakenOnceAndOnlyForTheOwnProvider)
+TEST(OoppOperations, RegistrationIsTakenOnlyForTheOwnProviderWithAValidPort)
 {
     World& w = world();
-    const int peer = w.host.session->getPeerPort();
+    const std::string peer = w.host.session->getPeerPortId();
     struct Case {
         std::string provider;
-        std::string expected;
+        std::string port;
+        bool replaced;
+        std::vector<std::string> warnings;
     };
     const std::vector<Case> cases = {
-        {"someone-else", "ok"},
-        {PROVIDER, software("provider already registered")},
+        {"someone-else", "1", false, {}},
+        {w.host.oop, "0", false, {"WARNING : ignored registration with invalid port: 0"}},
+        {w.host.oop, "65536", false, {"WARNING : ignored registration with invalid port: 65536"}},
+        {w.host.oop, "+80", false, {"WARNING : ignored registration with invalid port: +80"}},
+        {w.host.oop, "80\n", false, {"WARNING : ignored registration with invalid port: 80\\x0A"}},
+        // The host again, as a restarted host would: a new connector.
+        {w.host.oop, peer, true, {}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.provider);
+        SCOPED_TRACE(c.provider + " " + c.port);
+        const req::RequestConnectorRef before = w.host.session->getRequestConnector();
         com::vantor::pelk::bexl::mem::RcoRef<req::RegisterOopp> rp(
-            new req::RegisterOopp(w.host.session, c.provider, "1"));
-        EXPECT_EQ(c.expected, outcome([&] { runToParent(*rp, ""); }));
-        EXPECT_EQ(peer, w.host.session->getPeerPort());
+            new req::RegisterOopp(w.host.session, c.provider, c.port));
+        tirsatest::LogCapture log(com::vantor::pelk::bexl::log::Severity_WARNING);
+        EXPECT_EQ("ok", outcome([&] { runToParent(*rp, ""); }));
+        EXPECT_EQ(c.warnings, log.lines("WARNING"));
+        EXPECT_EQ(peer, w.host.session->getPeerPortId());
+        EXPECT_EQ(c.replaced, w.host.session->getRequestConnector().get() != before.get());
+        EXPECT_TRUE(w.host.session->isRegistered());
+        // The host still answers on its registered port.
+        auto r = make<req::GetInstance>(nameOf("OT_Pool", "p1"), api::PropertySet::EMPTY);
+        EXPECT_EQ("ok", outcome([&] { run(SESSION, *r); }));
     }
-    // The host still answers on its registered port.
-    auto r = make<req::GetInstance>(nameOf("OT_Pool", "p1"), api::PropertySet::EMPTY);
-    EXPECT_EQ("ok", outcome([&] { run(SESSION, *r); }));
 }
 
 // Last: the host stops once asked.
