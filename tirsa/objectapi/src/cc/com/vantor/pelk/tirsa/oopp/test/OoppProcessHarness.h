@@ -167,8 +167,9 @@ struct Spec {
     bool autoRestart = false;
     bool outgoing = false;  // "oopp.request.outgoing.enable"
     bool trace = true;      // the host logs at TRACE, else at INFO
-    // Further item providers of the instance, served in the test process
-    // (ids prefixed "<provider>-"), each with this many items.
+    // Further providers of the instance, served in the test process (ids
+    // prefixed "<provider>-"), each with this many items. The object layer
+    // keeps one session of a provider library per instance: name one.
     std::vector<std::string> local;
     unsigned localCount = 3;
     // More settings lines ("key=value", the key as it stands).
@@ -216,6 +217,19 @@ public:
     tapi::SessionRef openLocal(const std::string& provider)
     {
         return tapi::Session::getSession(spec.instance + ":" + provider, settings);
+    }
+    // The item provider in this process under a settings instance of its
+    // own (one session of a provider library per instance), its ids after
+    // prefix: the same data as the host's when count is spec.count.
+    tapi::SessionRef openInProcess(const std::string& instance, unsigned n, const std::string& prefix)
+    {
+        const std::string P = instance + "/" + SESSION;
+        settings.setProperty(P + "providers", spec.provider);
+        settings.setProperty(P + "provider." + spec.provider + ".count", std::to_string(n));
+        settings.setProperty(P + "provider." + spec.provider + ".groups", std::to_string(spec.groups));
+        settings.setProperty(P + "provider." + spec.provider + ".idprefix", prefix);
+        settings.setProperty(P + "provider." + spec.provider + ".cachefile", dir + "/" + instance + ".cache");
+        return tapi::Session::getSession(instance + ":" + spec.provider, settings);
     }
     // The server-side protocol session (the registry's hidden session).
     toopp::OOPPSessionRef protocolSession()

@@ -64,15 +64,20 @@ const char* const MEMBER = "TEST_OoppMember";
 // 2026-01-01T00:00:00Z in microseconds since the epoch.
 const int64_t BASE_TIME = 1767225600LL * 1000000;
 
-// An instance as one text: its name, then each property as
-// "\n<name>=<value>" in the order of its property iterator.
+// An instance as one text, populated first: its name, then each property as
+// "\n<name>=<value>" in the order of its property iterator; a reference as
+// "-> " and the name of the instance it refers to.
 inline std::string describe(const com::vantor::pelk::tirsa::api::Instance& instance)
 {
     std::string text = instance.instanceName();
-    CI_AutoPtr_U<com::vantor::pelk::tirsa::api::ConstPropertyIterator> all = instance.getProperties(false);
+    CI_AutoPtr_U<com::vantor::pelk::tirsa::api::ConstPropertyIterator> all = instance.getProperties(true);
     while (all->hasNext()) {
         const com::vantor::pelk::tirsa::api::Property& p = all->next();
-        text += "\n" + p.getName() + "=" + p.getValue().toString();
+        const com::vantor::pelk::tirsa::api::Value& v = p.getValue();
+        if (v.getType().getType() == com::vantor::pelk::tirsa::api::Type::TYPE_REFERENCE && !v.isNull())
+            text += "\n" + p.getName() + "=-> " + v.getReference()->instanceName();
+        else
+            text += "\n" + p.getName() + "=" + v.toString();
     }
     return text;
 }
