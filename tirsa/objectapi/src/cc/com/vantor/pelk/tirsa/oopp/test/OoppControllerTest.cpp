@@ -284,6 +284,7 @@ TEST_F(OoppController, StartHandsTheHostItsArgumentsSecretAndDirectory)
 {
     modes("obey\n");
     ASSERT_EQ(0, ::chmod(hostDir.c_str(), 0755));
+    ASSERT_EQ(0, ::chmod((tmp + "/work/oopp").c_str(), 0755));
     controller->start();
     const pid_t pid = controller->getPid();
     ASSERT_GT(pid, 0);
@@ -312,6 +313,9 @@ TEST_F(OoppController, StartHandsTheHostItsArgumentsSecretAndDirectory)
     struct stat st;
     ASSERT_EQ(0, ::stat(hostDir.c_str(), &st));
     EXPECT_EQ(0700u, st.st_mode & 07777u);
+    // The work area and its oopp folder are the server's: left as they are.
+    ASSERT_EQ(0, ::stat((tmp + "/work/oopp").c_str(), &st));
+    EXPECT_EQ(0755u, st.st_mode & 07777u);
     Lines fds;
     if (DIR* d = ::opendir(("/proc/" + std::to_string(pid) + "/fd").c_str())) {
         while (dirent* e = ::readdir(d)) {
@@ -594,6 +598,17 @@ TEST_F(OoppController, StartRefusesAProgramThatIsNotSafeToRun)
                   fresh());
     }
     EXPECT_FALSE(exists(tmp + "/work/up"));
+
+    // A host's directory must be its own: not something a link points to.
+    (void)::system(("mkdir -p '" + tmp + "/work/oopp'").c_str());
+    ASSERT_EQ(0, ::symlink((tmp + "/bin").c_str(), (tmp + "/work/oopp/linked").c_str()));
+    OOPPControllerImplRef linked = make("linked");
+    EXPECT_EQ("C:ERROR_CLASS_SOFTWARE F:ERROR_FAMILY_FAILED X:ERROR_FLAG_LOGICAL failed to start linked",
+              failureOf([&] { linked->start(); }));
+    EXPECT_EQ((Lines{"ERROR : cannot make directory " + tmp +
+                         "/work/oopp/linked: not a directory of this user",
+                     "ERROR : failed to start linked"}),
+              fresh());
 }
 
 TEST_F(OoppController, TheProgramLiesBesideTheRunningOne)

@@ -53,7 +53,7 @@ std::int64_t nowMs()
         .count();
 }
 
-void pause(std::int64_t ms)
+void sleepFor(std::int64_t ms)
 {
     if (ms <= 0)
         return;
@@ -114,7 +114,7 @@ bool awaitEnd(const si_pipe_t& pipe, unsigned limit)
         const std::int64_t left = until - nowMs();
         if (left <= 0)
             return false;
-        pause(left < 20 ? left : 20);
+        sleepFor(left < 20 ? left : 20);
     }
 }
 
@@ -156,8 +156,21 @@ std::string programFault(const std::string& path)
     return std::string();
 }
 
-// Makes dir with mode 0700, or gives an existing directory of ours that
-// mode; the failure's text, empty on success.
+// Makes a directory on the way to a host's own one, unless it is there.
+std::string makeDir(const std::string& dir)
+{
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
+        return "cannot make directory " + loggable(dir) + ": " + errorText(errno);
+    struct stat st;
+    if (::stat(dir.c_str(), &st) != 0)
+        return "cannot make directory " + loggable(dir) + ": " + errorText(errno);
+    if (!S_ISDIR(st.st_mode))
+        return "cannot make directory " + loggable(dir) + ": not a directory";
+    return std::string();
+}
+
+// Makes a host's own directory with mode 0700, or gives an existing one of
+// this user that mode; the failure's text, empty on success.
 std::string makePrivateDir(const std::string& dir)
 {
     if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
@@ -167,6 +180,7 @@ std::string makePrivateDir(const std::string& dir)
         return "cannot make directory " + loggable(dir) + ": " + errorText(errno);
     if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
         return "cannot make directory " + loggable(dir) + ": not a directory of this user";
+    // mkdir's mode passed through the umask.
     if ((st.st_mode & 07777) != 0700 && ::chmod(dir.c_str(), 0700) != 0)
         return "cannot make directory " + loggable(dir) + ": " + errorText(errno);
     return std::string();
@@ -244,7 +258,7 @@ void OOPPControllerImpl::Watchdog::run()
 {
     StackTrack marker("run()", "Watchdog", NAMESPACE_NAME, __LINE__);
     while (ctrlr->status() == Up)
-        pause(testhook::waitMs(sleep_time));
+        sleepFor(testhook::waitMs(sleep_time));
     if (ctrlr->isShutdown())
         return;
     if (ctrlr->watchdogGivesUp())
@@ -338,11 +352,14 @@ void OOPPControllerImpl::launch()
     const std::string area = getWorkArea();
     const std::string oopp = area + "/oopp";
     const std::string dir = oopp + "/" + providerId;
-    for (const std::string& d : {area, oopp, dir}) {
-        const std::string failure = makePrivateDir(d);
+    for (const std::string& d : {area, oopp}) {
+        const std::string failure = makeDir(d);
         if (!failure.empty())
             refuseStart(providerId, failure);
     }
+    const std::string failure = makePrivateDir(dir);
+    if (!failure.empty())
+        refuseStart(providerId, failure);
 
     // The endpoint holds the new secret before the child exists, so the
     // host's first connection finds it.
@@ -448,7 +465,7 @@ void OOPPControllerImpl::stop(bool down)
             break;
         }
         OOPP_LOG(TRACE, id << " is still running... ");
-        pause(testhook::waitMs(sleep_time));
+        sleepFor(testhook::waitMs(sleep_time));
     }
     OOPP_LOG(TRACE, "closing pipe of " << id);
     {
