@@ -614,13 +614,20 @@ TEST_F(OoppController, StartRefusesAProgramThatIsNotSafeToRun)
 TEST_F(OoppController, TheProgramLiesBesideTheRunningOne)
 {
     const std::string beside = selfDirectory() + "/QUMO_oopp";
-    if (exists(beside))
-        GTEST_SKIP() << beside << " is built: this test would start it";
     testhook::setHostProgram("");
-    EXPECT_EQ(REFUSED, failureOf([&] { controller->start(); }));
-    EXPECT_EQ((Lines{"ERROR : host program " + beside + ": No such file or directory",
-                     "ERROR : failed to start standin"}),
-              fresh());
+    if (!exists(beside)) {
+        EXPECT_EQ(REFUSED, failureOf([&] { controller->start(); }));
+        EXPECT_EQ((Lines{"ERROR : host program " + beside + ": No such file or directory",
+                         "ERROR : failed to start standin"}),
+                  fresh());
+        return;
+    }
+    // The build's own host program: it ran, in the host's folder, when its
+    // log file is there.
+    controller->start();
+    EXPECT_TRUE(waitFor([&] { return hostHas("log/QUMO_oopp_standin.log"); }));
+    controller->stop(true);
+    EXPECT_FALSE(hostHas("starts"));
 }
 
 TEST_F(OoppController, TheWorkAreaIsTheRunDirectorysUnlessSet)
