@@ -126,12 +126,18 @@ protected:
     ~OOPPControllerImpl() override;
 
 private:
-    // Under locker.
+    // start; Refused once a final stop is recorded (tested under locker).
+    enum StartResult { Refused, AlreadyUp, Launched };
+    StartResult startUnlessShutdown();
+    // Under locker: the start itself; the non-blocking status; closing and
+    // collecting the child.
     void launch();
-    State collectEnded();
-    void finishStop();
+    State check();
+    void finish();
+    // After too many quick failures in a row: logs it, true.
     bool watchdogGivesUp();
     void watchdogEnded() { --watchdogs; }
+    static void runWatchdog(Watchdog* dog);
 
     si_pipe_t pipe;
     bexl::mt::CriticalSection locker;
