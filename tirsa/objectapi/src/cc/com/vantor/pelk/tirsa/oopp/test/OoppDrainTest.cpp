@@ -7,6 +7,9 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <chrono>
+#include <functional>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -29,6 +32,7 @@
 #include "com/vantor/pelk/tirsa/oopp/IndicationDrain.h"
 #include "com/vantor/pelk/tirsa/oopp/OOPPSession.h"
 #include "com/vantor/pelk/tirsa/oopp/OoppTestHook.h"
+#include "com/vantor/pelk/tirsa/oopp/ipc/tcp/ConnectionSecret.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -65,13 +69,16 @@ public:
     std::string dir;
 };
 
-// An alert of the session with the given identifier.
-api::InstanceRef alert(const api::SessionRef& session, const std::string& id)
+// An alert of the session with the given identifier, and description
+// when one is given.
+api::InstanceRef alert(const api::SessionRef& session, const std::string& id, const std::string& description = "")
 {
     ind::IndicationFactoryRef factory = ind::getIndicationFactory(session);
+    const api::ClassDef& cls = factory->createAlert(api::PropertySet())->getClass();
     api::PropertySet props;
-    props.add(api::Property(factory->createAlert(api::PropertySet())->getClass().getProperty("IndicationIdentifier", false),
-                            Value(id, Type::TYPE_STRING)));
+    props.add(api::Property(cls.getProperty("IndicationIdentifier", false), Value(id, Type::TYPE_STRING)));
+    if (!description.empty())
+        props.add(api::Property(cls.getProperty("Description", false), Value(description, Type::TYPE_STRING)));
     return factory->createAlert(props);
 }
 
@@ -133,17 +140,35 @@ public:
     void receive(const mem::ConstRcoRef<api::CIM_Indication>& indication,
                  const mem::RcoRef<api::CIM_IndicationSubscription>&) override
     {
-        std::lock_guard<std::mutex> hold(lock);
+        std::unique_lock<std::mutex> hold(lock);
+        changed.wait(hold, [this] { return open; });
         ids.push_back(indication->getIndicationIdentifier());
+        changed.notify_all();
     }
     std::vector<std::string> all()
     {
         std::lock_guard<std::mutex> hold(lock);
         return ids;
     }
+    // Waits up to 30 s for count identifiers; all there are then.
+    std::vector<std::string> await(std::size_t count)
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        changed.wait_for(hold, std::chrono::seconds(30), [&] { return ids.size() >= count; });
+        return ids;
+    }
+    // A closed recorder holds every delivering thread until it opens.
+    void gate(bool opened)
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        open = opened;
+        changed.notify_all();
+    }
 
 private:
     std::mutex lock;
+    std::condition_variable changed;
+    bool open = true;
     std::vector<std::string> ids;
 };
 
@@ -481,6 +506,219 @@ TEST(OoppDrain, CloseRightAfterOpenEndsTheLoop)
     EXPECT_EQ(expected, rest);
     EXPECT_EQ(1, std::count(got.begin(), got.end(), "TRACE : broke out of event loop"));
     EXPECT_EQ(1, std::count(got.begin(), got.end(), "TRACE : going into event loop..."));
+}
+
+// ---------------------------------------------------------------------------
+// Sending: a drain over a protocol session that sends to a second one in
+// this process. The receiving side raises what arrives in the first
+// session of the provider by session id ("a..."), which the drain does not
+// watch; the drain watches the provider's session "z...".
+
+::testing::Environment* const xml = ::testing::AddGlobalTestEnvironment(new oopptest::XmlRuntime);
+
+class Link {
+public:
+    Link()
+        : secret(oopp::ipc::tcp::ConnectionSecret::generate()),
+          receiver(new oopp::OOPPSession(oopp::OOPPSession::HostSide, "drainPeer", 1, secret))
+    {
+        receiver->start();
+        sender = oopp::OOPPSessionRef(
+            new oopp::OOPPSession(oopp::OOPPSession::HostSide, "drainSender", receiver->getPort(), secret));
+    }
+    ~Link() { receiver->shutdown(); }
+
+    oopp::ipc::tcp::ConnectionSecretRef secret;
+    oopp::OOPPSessionRef receiver;
+    oopp::OOPPSessionRef sender;
+};
+
+// One provider as the tests see it: the session the drain watches, the
+// session where its indications arrive, and a recorder there.
+struct Provider {
+    Provider(const Sessions& sessions, const std::string& name)
+        : watched(sessions.open("z" + name, name)), target(sessions.open("a" + name, name)),
+          recorder(new Recorder), listening(listen(target, recorder))
+    {
+    }
+    ~Provider() { ind::Operations::setSubscriptionState(listening, 4); }
+
+    api::SessionRef watched;
+    api::SessionRef target;
+    mem::RcoRef<Recorder> recorder;
+    api::InstanceRef listening;
+};
+
+std::vector<std::string> idsOf(const std::vector<api::InstanceRef>& inds)
+{
+    std::vector<std::string> out;
+    for (const api::InstanceRef& i : inds)
+        out.push_back(text(*i, "IndicationIdentifier"));
+    return out;
+}
+
+// The counts of the batches the receiving side raised, in order.
+std::vector<unsigned> repeated(const std::string& log)
+{
+    const std::string lead = "TRACE : repeating indications from provider [";
+    std::vector<unsigned> out;
+    for (const std::string& line : tirsatest::LogCapture::select(log, lead))
+        out.push_back(static_cast<unsigned>(std::stoul(line.substr(line.rfind(' ') + 1))));
+    return out;
+}
+
+std::vector<std::string> startingWith(const std::vector<std::string>& lines, const std::string& lead)
+{
+    std::vector<std::string> out;
+    for (const std::string& line : lines) {
+        if (line.compare(0, lead.size(), lead) == 0)
+            out.push_back(line);
+    }
+    return out;
+}
+
+TEST(OoppDrainSending, EachProviderSendsItsBufferOnceACycle)
+{
+    FastTime fast(20);  // cycle 100 ms
+    Sessions sessions;
+    Link link;
+    Provider a(sessions, "dSendA");
+    Provider b(sessions, "dSendB");
+    oopp::IndicationDrainRef drain(new oopp::IndicationDrain(link.sender));
+    drain->subscribe(a.watched);
+    drain->subscribe(b.watched);
+    const std::vector<api::InstanceRef> first = alerts(a.watched, "sendA-", 3);
+    const std::vector<api::InstanceRef> second = alerts(b.watched, "sendB-", 2);
+    tirsatest::LogCapture log(bl::Severity_TRACE);
+    for (const api::InstanceRef& i : first)
+        raise(i);
+    for (const api::InstanceRef& i : second)
+        raise(i);
+    drain->open();
+    EXPECT_EQ(idsOf(first), a.recorder->await(3));
+    EXPECT_EQ(idsOf(second), b.recorder->await(2));
+    // A later indication goes in a cycle of its own; the empty buffer of
+    // the other provider sends nothing.
+    const api::InstanceRef later = alert(a.watched, "sendA-later");
+    raise(later);
+    EXPECT_EQ(4u, a.recorder->await(4).size());
+    com::vantor::pelk::bexl::sys::System::sleep(300);
+    drain->close();
+    const std::string all = log.fresh();
+    EXPECT_EQ((std::vector<std::string>{"sendA-1", "sendA-2", "sendA-3", "sendA-later"}), a.recorder->all());
+    EXPECT_EQ(idsOf(second), b.recorder->all());
+    const std::vector<std::string> expected = {
+        "TRACE : sending indications for provider [dSendA]: 3",
+        "TRACE : sending indications for provider [dSendB]: 2",
+        "TRACE : sending indications for provider [dSendA]: 1",
+    };
+    EXPECT_EQ(expected, startingWith(drainLinesInOrder(all), "TRACE : sending indications"));
+    // The two providers' first batches travel side by side.
+    std::vector<unsigned> counts = repeated(all);
+    ASSERT_EQ(3u, counts.size());
+    std::sort(counts.begin(), counts.begin() + 2);
+    EXPECT_EQ((std::vector<unsigned>{2, 3, 1}), counts);
+    EXPECT_EQ(std::vector<std::string>{}, tirsatest::LogCapture::select(all, "ERROR"));
+}
+
+TEST(OoppDrainSending, ABurstDeliversTheFirstThousandAndOne)
+{
+    FastTime fast(20);
+    Sessions sessions;
+    Link link;
+    Provider p(sessions, "dBurst");
+    oopp::IndicationDrainRef drain(new oopp::IndicationDrain(link.sender));
+    drain->subscribe(p.watched);
+    const std::vector<api::InstanceRef> burst = alerts(p.watched, "burst-", 1200);
+    tirsatest::LogCapture log(bl::Severity_TRACE);
+    for (const api::InstanceRef& i : burst)
+        raise(i);
+    drain->open();
+    std::vector<std::string> expected = idsOf(burst);
+    expected.resize(1001);
+    EXPECT_EQ(expected, p.recorder->await(1001));
+    com::vantor::pelk::bexl::sys::System::sleep(300);
+    drain->close();
+    EXPECT_EQ(1001u, p.recorder->all().size());
+    const std::vector<std::string> lines = drainLinesInOrder(log.fresh());
+    EXPECT_EQ(std::vector<std::string>{"TRACE : sending indications for provider [dBurst]: 1001"},
+              startingWith(lines, "TRACE : sending indications"));
+    EXPECT_EQ(199u, startingWith(lines, "WARNING : dropping indication [session indication buffer overflow]: ").size());
+}
+
+TEST(OoppDrainCap, BatchesStayUnderTheMessageCap)
+{
+    FastTime fast(20);
+    Sessions sessions;
+    Link link;
+    Provider p(sessions, "dCap");
+    oopp::IndicationDrainRef drain(new oopp::IndicationDrain(link.sender));
+    drain->subscribe(p.watched);
+    // Marshalled, 4.5 MB take 6 MB: two fit in one message, not three. In
+    // one request the peer would refuse them all. 13 MB fit in none.
+    const std::vector<api::InstanceRef> inds = {
+        alert(p.watched, "cap-1", std::string(4500000, 'x')), alert(p.watched, "cap-2", std::string(4500000, 'y')),
+        alert(p.watched, "cap-3", std::string(4500000, 'z')), alert(p.watched, "cap-4", std::string(13000000, 'w')),
+        alert(p.watched, "cap-5", "small"),
+    };
+    tirsatest::LogCapture log(bl::Severity_NOTICE);
+    for (const api::InstanceRef& i : inds)
+        raise(i);
+    drain->open();
+    EXPECT_EQ((std::vector<std::string>{"cap-1", "cap-2", "cap-3", "cap-5"}), p.recorder->await(4));
+    com::vantor::pelk::bexl::sys::System::sleep(300);
+    drain->close();
+    EXPECT_EQ((std::vector<std::string>{"cap-1", "cap-2", "cap-3", "cap-5"}), p.recorder->all());
+    EXPECT_EQ(std::vector<std::string>{"ERROR : failed sending indications from provider: dCap[indications count=1] "
+                                       "indication larger than the message limit of 16777216 bytes: "
+                                       + inds[3]->instanceName()},
+              tirsatest::LogCapture::select(log.fresh(), "ERROR"));
+}
+
+TEST(OoppDrainSending, AFullPoolKeepsTheBufferForALaterCycle)
+{
+    FastTime fast(2000);  // cycle 1 ms
+    Sessions sessions;
+    Link link;
+    Provider p(sessions, "dFull");
+    oopp::IndicationDrainRef drain(new oopp::IndicationDrain(link.sender));
+    drain->subscribe(p.watched);
+    // The receiving side holds every request until the gate opens: the
+    // drain's 16 senders wait, 1000 more tasks queue, the next is refused.
+    p.recorder->gate(false);
+    tirsatest::LogCapture log(bl::Severity_WARNING);
+    drain->open();
+    std::vector<std::string> raised;
+    const std::string refused = "WARNING : could not schedule SendIndicationsTask for running, "
+                                "thread pool is exhausted [ignore if rare and does not repeat]";
+    std::size_t refusals = 0;
+    const int64_t start = com::vantor::pelk::bexl::sys::System::timeMillis();
+    while (refusals < 3 && com::vantor::pelk::bexl::sys::System::timeMillis() - start < 60000) {
+        const std::string id = "full-" + std::to_string(raised.size() + 1);
+        raise(alert(p.watched, id));
+        raised.push_back(id);
+        com::vantor::pelk::bexl::sys::System::sleep(1);
+        if (raised.size() % 64 == 0) {
+            for (const std::string& line : log.lines("WARNING")) {
+                ASSERT_EQ(refused, line);
+                ++refusals;
+            }
+        }
+    }
+    ASSERT_GE(refusals, 3u);
+    // Fewer than a full buffer waited after the refusals, or overflow
+    // lines would have come.
+    ASSERT_GE(raised.size(), 1017u);
+    p.recorder->gate(true);
+    // Everything comes, once, the refused batches in a later cycle; the
+    // batches run side by side, so their order is the pool's.
+    std::vector<std::string> got = p.recorder->await(raised.size());
+    com::vantor::pelk::bexl::sys::System::sleep(100);
+    drain->close();
+    got = p.recorder->all();
+    std::sort(raised.begin(), raised.end());
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(raised, got);
 }
 
 }  // namespace

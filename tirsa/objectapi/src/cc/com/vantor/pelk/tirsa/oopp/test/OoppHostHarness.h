@@ -105,16 +105,22 @@ public:
     }
 
     // A new server-side session: its start starts the host with a new
-    // secret and returns once the host registered.
-    void start(const std::string& extraKnobs = "")
+    // secret and returns once the host registered. The host program, its
+    // extra knobs and the test hook's time divisor may be given.
+    void start(const std::string& extraKnobs = "", const std::string& program = "", unsigned divisor = 10)
     {
         stop();
         // The sessions keep their cache file "InstCache.db" in the working
-        // directory.
+        // directory; the caller's comes back at stop.
+        if (previousDir.empty()) {
+            char here[4096];
+            if (::getcwd(here, sizeof here) != nullptr)
+                previousDir = here;
+        }
         if (::chdir(dir.c_str()) != 0)
             throw std::runtime_error("no working directory");
-        oopp::testhook::setTimeDivisor(10);
-        oopp::testhook::setHostProgram(siblingProgram("oopp_test_host"));
+        oopp::testhook::setTimeDivisor(divisor);
+        oopp::testhook::setHostProgram(program.empty() ? siblingProgram("oopp_test_host") : program);
         oopp::provider::OOPPControllerImpl::setWorkArea(dir + "/work");
         writeFile(dir + "/host.properties", "provider=" + provider + "\nvolumes=" + std::to_string(volumes) + "\ntrace=" +
                                                 (trace ? "true" : "false") + "\nlog=" + dir + "/host.log\n" +
@@ -158,6 +164,8 @@ public:
             session.clear();
         }
         pid = -1;
+        if (!previousDir.empty() && ::chdir(previousDir.c_str()) == 0)
+            previousDir.clear();
     }
 
     void kill()
@@ -201,6 +209,9 @@ public:
     oopp::ipc::tcp::ConnectionSecretRef secret;
     oopp::OOPPSessionRef session;
     oopp::SessionProxyRef proxy;
+
+private:
+    std::string previousDir;
 };
 
 }  // namespace oopptest
