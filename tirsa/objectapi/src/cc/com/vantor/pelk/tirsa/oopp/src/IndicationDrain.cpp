@@ -23,6 +23,7 @@
 #include "com/vantor/pelk/tirsa/oopp/OOPPSession.h"
 #include "com/vantor/pelk/tirsa/oopp/OoppTestHook.h"
 #include "com/vantor/pelk/tirsa/oopp/SoftwareException.h"
+#include "com/vantor/pelk/tirsa/oopp/conf/NamespaceNames.h"
 #include "com/vantor/pelk/tirsa/oopp/ipc/tcp/TcpMessageStream.h"
 #include "com/vantor/pelk/tirsa/oopp/req/src/OoppLog.h"
 #include "com/vantor/pelk/tirsa/serial/Element.h"
@@ -36,7 +37,6 @@ namespace {
 
 typedef bexl::mt::MutexHolder<bexl::mt::CriticalSection> Holder;
 
-const char* const NS = "com.vantor.pelk.tirsa.oopp";
 const char* const IDENTIFIER = "IndicationIdentifier";
 const char* const LANGUAGE = "DMTF:CQL";
 
@@ -213,7 +213,10 @@ IndicationDrain::~IndicationDrain()
 
 void IndicationDrain::open()
 {
-    bexl::sys::StackTrack mark("open()", CLASS_NAME, NS, __LINE__);
+    bexl::sys::StackTrack mark("open()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    // One loop per drain, and none once closed.
+    if (timer != nullptr || closed.load())
+        return;
     timer = new Loop(this);
     timer->attach();  // the thread's
     CI_Thread* thread = nullptr;
@@ -234,7 +237,7 @@ void IndicationDrain::open()
 
 void IndicationDrain::subscribe(const api::SessionRef& session)
 {
-    bexl::sys::StackTrack mark("subscribe()", CLASS_NAME, NS, __LINE__);
+    bexl::sys::StackTrack mark("subscribe()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     if (subscribeAll(session) || subscribeRestricted(session))
         return;
     OOPP_LOG(WARNING, "failed to subscribe to indications, for session: " << printable(session->getConfigSessionId()));
@@ -321,7 +324,7 @@ void IndicationDrain::receive(const api::ConstInstanceRef& indication, const api
 
 void IndicationDrain::repeat(const api::SessionRef& session, const api::Value::InstanceVector& inds)
 {
-    bexl::sys::StackTrack mark("repeat()", CLASS_NAME, NS, __LINE__);
+    bexl::sys::StackTrack mark("repeat()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     OOPP_LOG(TRACE, "repeating indications from provider [" << printable(providerOf(*session)) << "]: " << inds.size());
     for (const api::InstanceRef& inst : inds) {
         api::InstanceRef indication = inst;
@@ -391,7 +394,7 @@ void IndicationDrain::eventLoop()
 
 void IndicationDrain::close()
 {
-    bexl::sys::StackTrack mark("close()", CLASS_NAME, NS, __LINE__);
+    bexl::sys::StackTrack mark("close()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     OOPP_LOG(TRACE, "closing ... ");
     closed.store(true);
     workers->shutdown(true, true);

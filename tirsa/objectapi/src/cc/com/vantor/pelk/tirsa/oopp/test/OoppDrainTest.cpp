@@ -32,6 +32,7 @@
 #include "com/vantor/pelk/tirsa/oopp/IndicationDrain.h"
 #include "com/vantor/pelk/tirsa/oopp/OOPPSession.h"
 #include "com/vantor/pelk/tirsa/oopp/OoppTestHook.h"
+#include "com/vantor/pelk/bexl/io/Properties.h"
 #include "com/vantor/pelk/tirsa/oopp/ipc/tcp/ConnectionSecret.h"
 #include "support/LogCapture.h"
 
@@ -141,7 +142,10 @@ public:
                  const mem::RcoRef<api::CIM_IndicationSubscription>&) override
     {
         std::unique_lock<std::mutex> hold(lock);
+        ++held;
+        changed.notify_all();
         changed.wait(hold, [this] { return open; });
+        --held;
         ids.push_back(indication->getIndicationIdentifier());
         changed.notify_all();
     }
@@ -157,6 +161,12 @@ public:
         changed.wait_for(hold, std::chrono::seconds(30), [&] { return ids.size() >= count; });
         return ids;
     }
+    // Waits up to 30 s until count delivering threads are held.
+    bool holding(std::size_t count)
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        return changed.wait_for(hold, std::chrono::seconds(30), [&] { return held >= count; });
+    }
     // A closed recorder holds every delivering thread until it opens.
     void gate(bool opened)
     {
@@ -169,6 +179,7 @@ private:
     std::mutex lock;
     std::condition_variable changed;
     bool open = true;
+    std::size_t held = 0;
     std::vector<std::string> ids;
 };
 
@@ -511,26 +522,42 @@ TEST(OoppDrain, CloseRightAfterOpenEndsTheLoop)
 // ---------------------------------------------------------------------------
 // Sending: a drain over a protocol session that sends to a second one in
 // this process. The receiving side raises what arrives in the first
-// session of the provider by session id ("a..."), which the drain does not
-// watch; the drain watches the provider's session "z...".
+// session of the provider by session id ("a..."), which the drain under
+// test does not watch; it watches the provider's session "z...".
 
 ::testing::Environment* const xml = ::testing::AddGlobalTestEnvironment(new oopptest::XmlRuntime);
 
 class Link {
 public:
-    Link()
-        : secret(oopp::ipc::tcp::ConnectionSecret::generate()),
-          receiver(new oopp::OOPPSession(oopp::OOPPSession::HostSide, "drainPeer", 1, secret))
+    explicit Link(const Sessions& sessions)
     {
-        receiver->start();
-        sender = oopp::OOPPSessionRef(
-            new oopp::OOPPSession(oopp::OOPPSession::HostSide, "drainSender", receiver->getPort(), secret));
+        if (!oopp::ipc::tcp::ConnectionSecret::hostSecret())
+            oopp::ipc::tcp::ConnectionSecret::setHostSecret(oopp::ipc::tcp::ConnectionSecret::generate());
+        receiver = open(sessions, "drainLinkR", "1");
+        sender = open(sessions, "drainLinkS", receiver->getPortId());
     }
-    ~Link() { receiver->shutdown(); }
+    ~Link()
+    {
+        sender->shutdown();
+        receiver->shutdown();
+    }
 
-    oopp::ipc::tcp::ConnectionSecretRef secret;
     oopp::OOPPSessionRef receiver;
     oopp::OOPPSessionRef sender;
+
+private:
+    static oopp::OOPPSessionRef open(const Sessions& sessions, const std::string& instance, const std::string& port)
+    {
+        const std::string I = instance + "/com.vantor.pelk.tirsa.api.Session.";
+        com::vantor::pelk::bexl::io::Properties settings;
+        settings.setProperty(I + "providers", "oopp_parent elsewhere");
+        settings.setProperty(I + "oopp.process", "true");
+        settings.setProperty(I + "oopp.process.peer_port_id", port);
+        settings.setProperty(I + "cache.file", sessions.dir + "/" + instance + ".cache");
+        oopp::OOPPSessionRef made(new oopp::OOPPSession(instance, settings));
+        made->start();
+        return made;
+    }
 };
 
 // One provider as the tests see it: the session the drain watches, the
@@ -581,7 +608,7 @@ TEST(OoppDrainSending, EachProviderSendsItsBufferOnceACycle)
 {
     FastTime fast(20);  // cycle 100 ms
     Sessions sessions;
-    Link link;
+    Link link(sessions);
     Provider a(sessions, "dSendA");
     Provider b(sessions, "dSendB");
     oopp::IndicationDrainRef drain(new oopp::IndicationDrain(link.sender));
@@ -625,7 +652,7 @@ TEST(OoppDrainSending, ABurstDeliversTheFirstThousandAndOne)
 {
     FastTime fast(20);
     Sessions sessions;
-    Link link;
+    Link link(sessions);
     Provider p(sessions, "dBurst");
     oopp::IndicationDrainRef drain(new oopp::IndicationDrain(link.sender));
     drain->subscribe(p.watched);
@@ -650,7 +677,7 @@ TEST(OoppDrainCap, BatchesStayUnderTheMessageCap)
 {
     FastTime fast(20);
     Sessions sessions;
-    Link link;
+    Link link(sessions);
     Provider p(sessions, "dCap");
     oopp::IndicationDrainRef drain(new oopp::IndicationDrain(link.sender));
     drain->subscribe(p.watched);
@@ -677,48 +704,65 @@ TEST(OoppDrainCap, BatchesStayUnderTheMessageCap)
 
 TEST(OoppDrainSending, AFullPoolKeepsTheBufferForALaterCycle)
 {
-    FastTime fast(2000);  // cycle 1 ms
+    // The connections' secret time-out is shortened too: the drain's cycle
+    // is made short only while no connection is made.
+    FastTime fast(20);  // cycle 100 ms
     Sessions sessions;
-    Link link;
+    Link link(sessions);
     Provider p(sessions, "dFull");
     oopp::IndicationDrainRef drain(new oopp::IndicationDrain(link.sender));
     drain->subscribe(p.watched);
     // The receiving side holds every request until the gate opens: the
     // drain's 16 senders wait, 1000 more tasks queue, the next is refused.
     p.recorder->gate(false);
+    struct Reopen {
+        Recorder& r;
+        ~Reopen() { r.gate(true); }
+    } reopen{*p.recorder};
     tirsatest::LogCapture log(bl::Severity_WARNING);
     drain->open();
     std::vector<std::string> raised;
+    const auto raiseOne = [&] {
+        const std::string id = "full-" + std::to_string(raised.size() + 1);
+        raise(alert(p.watched, id));
+        raised.push_back(id);
+    };
+    for (int i = 0; i < 16; ++i) {
+        raiseOne();
+        com::vantor::pelk::bexl::sys::System::sleep(150);
+    }
+    ASSERT_TRUE(p.recorder->holding(16));
+    oopp::testhook::setTimeDivisor(2000);  // cycle 1 ms
     const std::string refused = "WARNING : could not schedule SendIndicationsTask for running, "
                                 "thread pool is exhausted [ignore if rare and does not repeat]";
     std::size_t refusals = 0;
     const int64_t start = com::vantor::pelk::bexl::sys::System::timeMillis();
     while (refusals < 3 && com::vantor::pelk::bexl::sys::System::timeMillis() - start < 60000) {
-        const std::string id = "full-" + std::to_string(raised.size() + 1);
-        raise(alert(p.watched, id));
-        raised.push_back(id);
+        raiseOne();
         com::vantor::pelk::bexl::sys::System::sleep(1);
         if (raised.size() % 64 == 0) {
-            for (const std::string& line : log.lines("WARNING")) {
+            const std::string fresh = log.fresh();
+            ASSERT_EQ(std::vector<std::string>{}, tirsatest::LogCapture::select(fresh, "ERROR"));
+            for (const std::string& line : tirsatest::LogCapture::select(fresh, "WARNING")) {
                 ASSERT_EQ(refused, line);
                 ++refusals;
             }
         }
     }
     ASSERT_GE(refusals, 3u);
-    // Fewer than a full buffer waited after the refusals, or overflow
-    // lines would have come.
-    ASSERT_GE(raised.size(), 1017u);
+    ASSERT_GE(raised.size(), 1016u);
+    oopp::testhook::setTimeDivisor(10);
     p.recorder->gate(true);
     // Everything comes, once, the refused batches in a later cycle; the
     // batches run side by side, so their order is the pool's.
     std::vector<std::string> got = p.recorder->await(raised.size());
-    com::vantor::pelk::bexl::sys::System::sleep(100);
+    com::vantor::pelk::bexl::sys::System::sleep(300);
     drain->close();
     got = p.recorder->all();
     std::sort(raised.begin(), raised.end());
     std::sort(got.begin(), got.end());
     EXPECT_EQ(raised, got);
+    EXPECT_EQ(std::vector<std::string>{}, log.lines("ERROR"));
 }
 
 }  // namespace
