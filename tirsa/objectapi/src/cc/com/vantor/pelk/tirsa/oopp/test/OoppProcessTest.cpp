@@ -131,10 +131,15 @@ std::vector<std::string> messages(const std::string& text)
     return all;
 }
 
+// what ending in "..." stands for any message that begins with the rest.
 bool hasMessage(const std::string& text, const std::string& what)
 {
-    const std::vector<std::string> all = messages(text);
-    return std::find(all.begin(), all.end(), what) != all.end();
+    const bool prefix = what.size() >= 3 && what.compare(what.size() - 3, 3, "...") == 0;
+    const std::string head = prefix ? what.substr(0, what.size() - 3) : what;
+    for (const std::string& m : messages(text))
+        if (prefix ? m.compare(0, head.size(), head) == 0 : m == what)
+            return true;
+    return false;
 }
 
 TEST(OoppHostProgram, OtherThanSixArgumentsPrintUsageAndExitOne)
@@ -196,8 +201,11 @@ TEST(OoppHostProgram, StartFailuresEndWithTheirStatusAndLogLines)
         std::vector<std::string> lines;  // messages of the host log
     };
     const std::string S = "ot/" + SESSION;
-    const std::string providers = S + "providers=items other\n" + S + "provider.items.oopp.enable=true\n" + S +
-                                  "provider.items.oopp.provider=itemhost\n" + S + "oopp.providers=itemhost\n" +
+    const std::string providers = S + "providers=items other broken\n" + S + "provider.items.oopp.enable=true\n" + S +
+                                  "provider.items.oopp.provider=itemhost\n" + S + "oopp.providers=itemhost\n" + S +
+                                  "provider.broken.oopp.enable=true\n" + S + "provider.broken.oopp.provider=itemhost\n" +
+                                  "*/" + SESSION + "provider.broken.resource=NoSuchProviderLibrary\n" + "*/" +
+                                  SESSION + "provider.broken.entry=no.such.Session\n" +
                                   "*/" + SESSION + "provider.items.resource=" + items::RESOURCE + "\n" + "*/" +
                                   SESSION + "provider.items.entry=" + items::ENTRY + "\n" + "/" + LOG +
                                   "severity.id=TRACE\n";
@@ -210,12 +218,13 @@ TEST(OoppHostProgram, StartFailuresEndWithTheirStatusAndLogLines)
               "severity.id\"",
           "main() failed : ERROR: host.properties:3: End-of-line encountered in unicode escape sequence."}},
         {"invalid peer port", providers + "/" + LOG + "severity.id=TRACE\n", "x1", 1,
-         {"warning parsing config properties: WARNING: host.properties:8: Overriding property \"/" + LOG +
+         {"warning parsing config properties: WARNING: host.properties:12: Overriding property \"/" + LOG +
               "severity.id\"",
           "OOPP starting:  parentId=4711, providerId=itemhost, peerPortId=x1, configId=ot, configPath=<dir>/"
           "host.properties, prgDir=<dir>",
           "loaded and holding reference to session:  ot:items",
           "Skipped loading provider:  other is not OOPP enabled for OOPP: itemhost, and no up-calls allowed",
+          "system error while loading session [ot:broken]: Unable to load \"NoSuchProviderLibrary\": ...",
           "main() failed : C:ERROR_CLASS_SOFTWARE F:ERROR_FAMILY_FAILED SoftwareException: invalid peer port"}},
     };
     for (const Case& c : cases) {
