@@ -257,7 +257,8 @@ public:
     std::string settingsPath() const { return dir + "/settings.properties"; }
     std::string hostLogPath() const { return dir + "/log/QUMO_oopp_" + spec.host + ".log"; }
     std::string hostLog() const { return readFile(hostLogPath()); }
-    static std::string testLog() { return readFile(processDir() + "/test.log"); }
+    static std::string testLogPath() { return processDir() + "/test.log"; }
+    static std::string testLog() { return readFile(testLogPath()); }
     std::string pidfilePath() const { return dir + "/" + spec.instance + "-" + spec.provider + ".pid"; }
     std::vector<std::string> pidLines() const { return lines(readFile(pidfilePath())); }
     // The pid of the last start, 0 before the first.

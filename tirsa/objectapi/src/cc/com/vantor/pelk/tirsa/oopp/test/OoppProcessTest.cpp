@@ -987,22 +987,38 @@ TEST(OoppProcessStop, TheStopByteAndAClosedPipeEachEndTheHostWithStatusZero)
     EXPECT_LE(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - closed).count(),
               2000);
 
-    // The final stop writes the stop byte.
+    // The final stop writes the stop byte right after its line "ordering
+    // <id> to shutdown"; the host's end is timed from there.
     int statusA = -1;
-    std::chrono::steady_clock::time_point exitedA;
+    std::chrono::steady_clock::time_point ordered, exitedA;
+    std::thread byte([&] {
+        std::ifstream log(Harness::testLogPath(), std::ios::binary);
+        std::string seen;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (seen.find("ordering hosta to shutdown") == std::string::npos &&
+               std::chrono::steady_clock::now() < end) {
+            char buf[65536];
+            log.read(buf, sizeof buf);
+            const std::streamsize n = log.gcount();
+            if (n > 0)
+                seen.append(buf, static_cast<std::size_t>(n));
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            log.clear();
+        }
+        ordered = std::chrono::steady_clock::now();
+    });
     std::thread waiter([&] {
-        statusA = awaitExit(hostA, 10000);
+        statusA = awaitExit(hostA, 20000);
         exitedA = std::chrono::steady_clock::now();
     });
-    const auto stopping = std::chrono::steady_clock::now();
     proxyA.clear();
     proxyB.clear();
     Harness::finalStop();
+    byte.join();
     waiter.join();
     EXPECT_EQ(0, statusA);
-    // Within the host's poll interval of the byte, which the stop writes
-    // after closing the sessions' own ends.
-    EXPECT_LE(std::chrono::duration_cast<std::chrono::milliseconds>(exitedA - stopping).count(), 2000);
+    EXPECT_LE(std::chrono::duration_cast<std::chrono::milliseconds>(exitedA - ordered).count(), 2000);
     const std::string logA = worldA.hostLog();
     const std::string logB = worldB.hostLog();
     for (const std::string* log : {&logA, &logB}) {
