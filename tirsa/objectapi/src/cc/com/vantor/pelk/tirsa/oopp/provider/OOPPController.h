@@ -126,8 +126,9 @@ protected:
     ~OOPPControllerImpl() override;
 
 private:
-    // start, false once a final stop is recorded (tested under locker).
-    bool startUnlessShutdown();
+    // start; Refused once a final stop is recorded (tested under locker).
+    enum StartResult { Refused, AlreadyUp, Launched };
+    StartResult startUnlessShutdown();
     // Under locker: the start itself; the non-blocking status; closing and
     // collecting the child.
     void launch();

@@ -214,7 +214,7 @@ OOPPSession::OOPPSession(const std::string& sessionId, const bexl::io::Propertie
             threads->add(new AcceptorTask(acceptor), true, true);
         } catch (const std::exception& e) {
             OOPP_LOG(ERROR, "failed start the acceptor thread for provider: " << escaped(providerId) << ": "
-                                                                            << e.what());
+                                                                            << escaped(e.what()));
             throw;
         }
         if (parent) {
@@ -542,7 +542,8 @@ void OOPPSession::shutdown()
         if (parent)
             oopp->stop(true);
     } catch (const std::exception& e) {
-        OOPP_LOG(WARNING, "exception while shutting down " << escaped(getConfigSessionId()) << ": " << e.what());
+        OOPP_LOG(WARNING,
+                 "exception while shutting down " << escaped(getConfigSessionId()) << ": " << escaped(e.what()));
     } catch (...) {
         OOPP_LOG(WARNING, "unknown exception shutting down: " << escaped(getConfigSessionId()));
     }

@@ -1,6 +1,6 @@
 // Values from peers and settings as log lines may carry them: control
-// bytes (and the backslash that would make an escape ambiguous) written
-// as \xHH, the rest unchanged.
+// bytes written as \xHH, the rest unchanged (instance names keep their
+// own backslash escapes readable).
 #ifndef COM_VANTOR_PELK_TIRSA_OOPP_SRC_OOPPSESSIONLOG_H
 #define COM_VANTOR_PELK_TIRSA_OOPP_SRC_OOPPSESSIONLOG_H
 
@@ -15,7 +15,7 @@ inline std::string escaped(const std::string& value)
     out.reserve(value.size());
     for (const char c : value) {
         const unsigned char b = static_cast<unsigned char>(c);
-        if (b < 0x20 || b == 0x7F || c == '\\') {
+        if (b < 0x20 || b == 0x7F) {
             out += "\\x";
             out += HEX[b >> 4];
             out += HEX[b & 0x0F];

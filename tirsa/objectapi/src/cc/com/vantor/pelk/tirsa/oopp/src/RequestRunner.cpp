@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "com/vantor/pelk/tirsa/api/Exception.h"
 #include "com/vantor/pelk/tirsa/oopp/req/src/OoppLog.h"
 #include "com/vantor/pelk/tirsa/oopp/src/OOPPSessionLog.h"
 
@@ -19,9 +20,13 @@ void RequestRunner::run()
     try {
         conn->connect(*req);
         req->run();
+    } catch (const api::Exception& e) {
+        OOPP_LOG(ERROR, "failed running request " << req->getId() << "[" << escaped(req->getProviderId())
+                                                  << "]: " << escaped(e.detail()));
+        throw;
     } catch (const std::exception& e) {
         OOPP_LOG(ERROR, "failed running request " << req->getId() << "[" << escaped(req->getProviderId())
-                                                  << "]: " << e.what());
+                                                  << "]: " << escaped(e.what()));
         throw;
     } catch (...) {
         OOPP_LOG(ERROR, "failed running request " << req->getId() << "[" << escaped(req->getProviderId())

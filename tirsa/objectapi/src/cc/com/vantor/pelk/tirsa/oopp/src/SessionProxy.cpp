@@ -112,6 +112,14 @@ SessionProxy::~SessionProxy()
     // The registry keeps plain pointers to the handlers.
     startupHandler.remove();
     shutdownHandler.remove();
+    // The base writes a changed cache file as it goes, from instances of
+    // these classes: written here while they still exist.
+    try {
+        flushCachedInstances();
+    } catch (const std::exception& e) {
+        OOPP_LOG(ERROR, "could not write the instance cache of " << escaped(getConfigSessionId()) << ": "
+                                                                 << escaped(e.what()));
+    }
     for (auto it = cdefs.rbegin(); it != cdefs.rend(); ++it)
         if (!isRoot(*it))
             delete *it;

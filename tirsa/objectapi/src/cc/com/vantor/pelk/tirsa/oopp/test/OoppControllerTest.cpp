@@ -164,8 +164,9 @@ protected:
     {
         if (controller && controller->getState() == OOPPController::Up)
             controller->stop(true);
-        if (controller)
+        if (controller) {
             EXPECT_TRUE(alone()) << "a watchdog still runs";
+        }
         controller = OOPPControllerImplRef();
         testhook::setHostProgram("");
         testhook::setTimeDivisor(1);
@@ -541,7 +542,8 @@ TEST_F(OoppController, HostStateTellsWhetherARestartIsPending)
                      "TRACE : standin changed state: Down", "INFO : restarting standin",
                      "TRACE : starting standin ..."}),
               until("TRACE : starting standin ...", 2));
-    EXPECT_EQ(tcp::HostState::Up, controller->hostState());
+    // Up once the start that logged that line is through.
+    EXPECT_TRUE(waitFor([&] { return controller->hostState() == tcp::HostState::Up; }));
     ASSERT_TRUE(waitFor([&] { return hostHas("record.2"); }));
     testhook::setTimeDivisor(20);
     controller->stop(true);
@@ -570,8 +572,9 @@ TEST_F(OoppController, StartRefusesAProgramThatIsNotSafeToRun)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.mode != 0)
+        if (c.mode != 0) {
             ASSERT_EQ(0, ::chmod(c.path.c_str(), c.mode));
+        }
         testhook::setHostProgram(c.path);
         EXPECT_EQ(REFUSED, failureOf([&] { controller->start(); }));
         EXPECT_EQ((Lines{"ERROR : " + c.reason, "ERROR : failed to start standin"}), fresh());

@@ -111,7 +111,12 @@ public:
     {
         stop();
         // The sessions keep their cache file "InstCache.db" in the working
-        // directory.
+        // directory; the caller's comes back at stop.
+        if (previousDir.empty()) {
+            char here[4096];
+            if (::getcwd(here, sizeof here) != nullptr)
+                previousDir = here;
+        }
         if (::chdir(dir.c_str()) != 0)
             throw std::runtime_error("no working directory");
         oopp::testhook::setTimeDivisor(divisor);
@@ -159,6 +164,8 @@ public:
             session.clear();
         }
         pid = -1;
+        if (!previousDir.empty() && ::chdir(previousDir.c_str()) == 0)
+            previousDir.clear();
     }
 
     void kill()
@@ -202,6 +209,9 @@ public:
     oopp::ipc::tcp::ConnectionSecretRef secret;
     oopp::OOPPSessionRef session;
     oopp::SessionProxyRef proxy;
+
+private:
+    std::string previousDir;
 };
 
 }  // namespace oopptest

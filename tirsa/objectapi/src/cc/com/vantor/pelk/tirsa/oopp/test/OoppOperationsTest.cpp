@@ -35,6 +35,7 @@
 #include "com/vantor/pelk/tirsa/api/ind/IndicationReceiver.h"
 #include "com/vantor/pelk/tirsa/api/ind/Operations.h"
 #include "com/vantor/pelk/tirsa/api/meta/PropertyDef.h"
+#include "com/vantor/pelk/tirsa/oopp/Instance.h"
 #include "com/vantor/pelk/tirsa/oopp/SoftwareException.h"
 #include "com/vantor/pelk/tirsa/oopp/req/CacheInstanceRequest.h"
 #include "com/vantor/pelk/tirsa/oopp/req/CreateInstanceRequest.h"
@@ -651,6 +652,62 @@ TEST(OoppOperations, InvokeMethodMergesOutAndInOutParametersInPlace)
         run(SESSION, *back);
         return shown(*back->getInstance());
     }());
+}
+
+// ---------------------------------------------------------------------------
+// Proxy instances: what the proxy session hands out.
+
+TEST(OoppOperations, ProxyInstancesFillFromTheHostAndWriteAndCallThroughIt)
+{
+    World& w = world();
+    const api::ClassDef* disk = w.host.proxy->findClass("root/oopptest:OT_Disk");
+    ASSERT_NE(nullptr, disk);
+    // Enumerated without the assure-populated constraint: keys only.
+    const std::vector<api::InstanceRef> all = drain(w.host.proxy->getInstances(*disk, api::PropertySet::EMPTY));
+    ASSERT_EQ((std::vector<std::string>{nameOf("OT_Disk", "d1"), nameOf("OT_Disk", "d2"), nameOf("OT_Disk", "d3")}),
+              names(all));
+    const api::InstanceRef d2 = all[1];
+    oopp::Instance* proxied = dynamic_cast<oopp::Instance*>(d2.get());
+    ASSERT_NE(nullptr, proxied);
+    EXPECT_TRUE(proxied->isSparse());
+    EXPECT_EQ(d2->getSession().get(), w.host.proxy.get());
+
+    // The first read of another property fills the whole instance from the
+    // host.
+    const api::InstanceRef local = localInstance("OT_Disk", "d2");
+    EXPECT_EQ(local->getProperty("Size").getValue().toString(), d2->getProperty("Size").getValue().toString());
+    EXPECT_FALSE(proxied->isSparse());
+    EXPECT_EQ(shown(*local), shown(*d2));
+
+    // A write goes to the host first, then here.
+    const std::string label = local->getProperty("Label").getValue().toString();
+    d2->setProperty("Label", Value("through the proxy", Type::TYPE_STRING));
+    EXPECT_EQ("through the proxy", d2->getProperty("Label").getValue().toString());
+    auto there = make<req::GetInstance>(nameOf("OT_Disk", "d2"), api::PropertySet::EMPTY);
+    run(SESSION, *there);
+    EXPECT_EQ("through the proxy", there->getInstance()->getProperty("Label").getValue().toString());
+    // A property the class lacks fails before anything is sent.
+    EXPECT_NE("ok", outcome([&] { d2->setProperty("Nope", Value("x", Type::TYPE_STRING)); }));
+    api::PropertySet back;
+    back.add(api::Property(disk->getProperty("Label", false), Value(label, Type::TYPE_STRING)));
+    d2->setProperties(back);
+    run(SESSION, *there);
+    EXPECT_EQ(shown(*local), shown(*there->getInstance()));
+
+    // A method call through the instance is the host's, as here.
+    api::ParameterSet here = resizeParams("200", nullptr, nullptr);
+    const Value hereRet = local->invokeMethod("Resize", here);
+    api::ParameterSet viaProxy = resizeParams("200", nullptr, nullptr);
+    const Value ret = d2->invokeMethod("Resize", viaProxy);
+    EXPECT_EQ(hereRet.toString(), ret.toString());
+    EXPECT_EQ(parameters(here), parameters(viaProxy));
+
+    // invalidate drops the filled properties: sparse again, filled again on
+    // the next read.
+    EXPECT_TRUE(d2->invalidate());
+    EXPECT_TRUE(proxied->isSparse());
+    EXPECT_EQ(local->getProperty("Size").getValue().toString(), d2->getProperty("Size").getValue().toString());
+    EXPECT_FALSE(proxied->isSparse());
 }
 
 // ---------------------------------------------------------------------------

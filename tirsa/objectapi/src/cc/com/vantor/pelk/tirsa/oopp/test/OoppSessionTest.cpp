@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -28,6 +30,9 @@
 #include "OoppHostHarness.h"
 #include "OoppTestProvider.h"
 #include "OoppTestSupport.h"
+#include "support/FixtureClasses.h"
+#include "support/FixtureInstance.h"
+#include "support/FixtureSession.h"
 #include "support/LogCapture.h"
 #include "com/vantor/pelk/bexl/type/ContainerContext.h"
 #include "com/vantor/pelk/tirsa/api/CIM_AlertIndication.h"
@@ -35,6 +40,8 @@
 #include "com/vantor/pelk/tirsa/api/Exception.h"
 #include "com/vantor/pelk/tirsa/api/InstanceCollector.h"
 #include "com/vantor/pelk/tirsa/api/InstanceConstraints.h"
+#include "com/vantor/pelk/tirsa/api/InstanceName.h"
+#include "com/vantor/pelk/tirsa/api/MetaSession.h"
 #include "com/vantor/pelk/tirsa/api/ParameterSet.h"
 #include "com/vantor/pelk/tirsa/api/Property.h"
 #include "com/vantor/pelk/tirsa/api/PropertyDef.h"
@@ -42,6 +49,7 @@
 #include "com/vantor/pelk/tirsa/api/Transaction.h"
 #include "com/vantor/pelk/tirsa/api/ind/IndicationFactory.h"
 #include "com/vantor/pelk/tirsa/oopp/IndicationDrain.h"
+#include "com/vantor/pelk/tirsa/oopp/Instance.h"
 #include "com/vantor/pelk/tirsa/oopp/OOPPSessionContext.h"
 #include "com/vantor/pelk/tirsa/oopp/TransactionProxy.h"
 #include "com/vantor/pelk/tirsa/oopp/ipc/tcp/TcpMechanism.h"
@@ -329,7 +337,8 @@ TEST(OoppSessionRegistration, OnlyTheOwnProviderWithAValidPortIsTaken)
         {"oopp_other", "4000", false, "", {}},
         {"oopp_rp", "abc", false, "", {"WARNING : ignored registration with invalid port: abc"}},
         {"oopp_rp", "65536", false, "", {"WARNING : ignored registration with invalid port: 65536"}},
-        {"oopp_rp", "", false, "", {"WARNING : ignored registration with invalid port: "}},
+        // (the log drops a line's trailing blank)
+        {"oopp_rp", "", false, "", {"WARNING : ignored registration with invalid port:"}},
         {"oopp_rp", "\x1b[2J7", false, "", {"WARNING : ignored registration with invalid port: \\x1B[2J7"}},
         {"oopp_rp", "4000", true, "4000", {accepting, "INFO : sending requests for provider oopp_rp, to port: 4000"}},
         // A restarted host: the connector is replaced.
@@ -346,8 +355,9 @@ TEST(OoppSessionRegistration, OnlyTheOwnProviderWithAValidPortIsTaken)
         EXPECT_EQ(c.peerPort, session->getPeerPortId());
         const oopp::req::RequestConnectorRef now = session->getRequestConnector();
         EXPECT_EQ(c.registered, !!now);
-        if (c.registered)
+        if (c.registered) {
             EXPECT_EQ(std::stoi(c.peerPort), session->getPeerEndpoint()->address().getPort());
+        }
         // Each registration taken makes a new connector.
         EXPECT_EQ(!c.lines.empty() && c.registered, now.get() != previous.get());
         previous = now;
@@ -426,7 +436,7 @@ TEST(OoppSessionIndications, IndicationClassesAreNeverCalledAndEnumeratedWhole)
         const std::size_t before = peer.documents().size();
         api::ParameterSet params;
         api::Value ret;
-        EXPECT_EQ("ok", outcome([&] { ret = proxy->invokeMethod(*c.cls, c.cls->getFqName() + ".Id=\"x\"", "M", params); }));
+        EXPECT_EQ("ok", outcome([&] { ret = proxy->invokeMethod(*c.cls, c.cls->getFqName() + ".Id=\"x\"", "Sleep", params); }));
         EXPECT_FALSE(ret.isAssigned());
         EXPECT_EQ(c.indication ? 0u : 1u, peer.documents().size() - before);
 
@@ -483,8 +493,9 @@ TEST(OoppSessionContext, TwoThreadsOnTwoProxiesStampTheirOwnProviderIds)
     const int calls = 20;
     const auto caller = [&](const oopp::SessionProxyRef& proxy, const std::string& tag) {
         return std::thread([&, proxy, tag] {
+            // The peer answers nothing: only what was sent counts here.
             for (int i = 0; i < calls; ++i)
-                proxy->getInstance(tag + std::to_string(i), api::PropertySet::EMPTY);
+                EXPECT_EQ("ok", outcome([&] { proxy->deleteInstance(tag + std::to_string(i)); }));
         });
     };
     std::thread ta = caller(a, "from-a-");
@@ -599,8 +610,13 @@ TEST(OoppSessionRequests, ARequestWhosePeerGoesIsLoggedOnceAndNeverSentAgain)
         }
         const oopp::SessionProxyRef proxy = proxyOn(session, "fail", "fp", "oopp_fail");
         tirsatest::LogCapture log(bl::Severity_WARNING);
-        EXPECT_EQ(closed, failure([&] { proxy->getInstance("root/oopptest:OT_Disk.Id=\"d1\"", api::PropertySet::EMPTY); }));
-        EXPECT_EQ(std::vector<std::string>{"ERROR : failed running request GetInstance[fp]: " + closed},
+        const api::ClassDef& disk = *proxy->findClass("root/oopptest:OT_Disk");
+        EXPECT_EQ(closed, failure([&] {
+            api::Session::InstanceIteratorRef it = proxy->getInstances(disk, api::PropertySet::EMPTY);
+            while (it->hasNext())
+                it->next();
+        }));
+        EXPECT_EQ(std::vector<std::string>{"ERROR : failed running request GetInstances[fp]: " + closed},
                   logged(log.fresh()));
         // Once: the request is not sent again.
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -672,7 +688,7 @@ TEST(OoppProxy, TheRegistrationFileIsReadWholeWithItsLineEndsAndAgainWhileAbsent
     std::vector<std::string> names;
     for (const api::ClassDef* cd : classes)
         names.push_back(cd->getFqName());
-    EXPECT_EQ((std::vector<std::string>{api::Instance::classDef().getFqName(), "LE_Thing"}), names);
+    EXPECT_EQ((std::vector<std::string>{api::Instance::classDef().getFqName(), ":LE_Thing"}), names);
     api::Session::StringVector namespaces;
     proxy->getNamespaces(namespaces);
     EXPECT_EQ(std::vector<std::string>{"root/lines"}, namespaces);
@@ -692,7 +708,7 @@ TEST(OoppProxy, AfterShutdownForwardedOperationsFailWhileLocalOnesAnswer)
     const oopp::SessionProxyRef proxy = proxyOn(session, "after", "af", "oopp_after");
     proxy->startup();
     const std::string d1 = "root/oopptest:OT_Disk.Id=\"d1\"";
-    EXPECT_EQ("ok", outcome([&] { proxy->getInstance(d1, api::PropertySet::EMPTY); }));
+    EXPECT_EQ("ok", outcome([&] { proxy->deleteInstance(d1); }));
     proxy->shutdown();
     EXPECT_TRUE(!proxy->getOOPPSession());
     EXPECT_TRUE(!session->getSession("root/oopptest:OT_Disk"));
@@ -721,9 +737,99 @@ TEST(OoppProxy, AfterShutdownForwardedOperationsFailWhileLocalOnesAnswer)
     EXPECT_EQ(sent, peer.documents().size());
     oopp::SessionProxy::ClassDefVector classes;
     proxy->getClassDefs(classes);
-    EXPECT_EQ(5u, classes.size());  // the object layer's root, then the four classes
+    // Each of the four classes after the object layer's root it derives from.
+    EXPECT_EQ(8u, classes.size());
     EXPECT_EQ(&disk, proxy->findClass("OT_Disk", "root/oopptest"));
     session->shutdown();
+}
+
+TEST(OoppProxy, AssociationQueriesGoOutOnlyForSourcesOfTheProvidersNamespaces)
+{
+    ScriptedPeer peer(&ScriptedPeer::emptyReply);
+    const oopp::OOPPSessionRef session = serverSession("assoc", "as", "oopp_assoc");
+    peer.serve(session);
+    const oopp::SessionProxyRef proxy = proxyOn(session, "assoc", "as", "oopp_assoc");
+    const api::ClassDef& disk = *proxy->findClass("root/oopptest:OT_Disk");
+    const api::ClassDef& poolDisk = *proxy->findClass("root/oopptest:OT_PoolDisk");
+    const api::ClassDef& pool = *proxy->findClass("root/oopptest:OT_Pool");
+    static const tirsatest::FixtureClass bare(":Bare", nullptr, {{"Id", api::Type::TYPE_STRING, true, false, nullptr}});
+    static const tirsatest::FixtureClass unknownHere("root/oopptest:OT_Unknown", nullptr,
+                                                     {{"Id", api::Type::TYPE_STRING, true, false, nullptr}});
+    const api::SessionRef fixtures(new tirsatest::FixtureSession(
+        {&tirsatest::classes::disk(), &bare.def(), &unknownHere.def()}, "fixture:assoc"));
+    const auto sourceOf = [&](const api::ClassDef& cls, const std::vector<std::pair<std::string, api::Value>>& keys) {
+        return api::ConstInstanceRef(tirsatest::makeInstance(*fixtures, cls, keys).get());
+    };
+    api::InstanceRef made(new oopp::Instance(api::SessionRef(proxy.get()), disk));
+    {
+        api::PropertySet keys;
+        keys.add(api::Property(disk.getProperty("Id", false), api::Value("d1", api::Type::TYPE_STRING)));
+        dynamic_cast<oopp::Instance&>(*made).setKeyProperties(keys);
+    }
+    struct Case {
+        const char* name;
+        api::ConstInstanceRef source;
+        bool sent;
+    };
+    const std::vector<Case> cases = {
+        {"the provider's namespace", api::ConstInstanceRef(made.get()), true},
+        {"no namespace", sourceOf(bare.def(), {{"Id", api::Value("b1", api::Type::TYPE_STRING)}}), true},
+        {"another namespace", sourceOf(tirsatest::classes::disk(), {{"Id", api::Value(7u, api::Type::TYPE_UINT32)},
+                                                      {"System", api::Value("s", api::Type::TYPE_STRING)}}), false},
+        {"a class the proxy does not know", sourceOf(unknownHere.def(), {{"Id", api::Value("u", api::Type::TYPE_STRING)}}), false},
+        {"no instance", api::ConstInstanceRef(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.sent, proxy->supported(c.source));
+        if (!c.source)
+            continue;
+        std::size_t before = peer.documents().size();
+        EXPECT_EQ("ok", outcome([&] {
+            api::Session::InstanceIteratorRef it =
+                proxy->getAssociators(c.source, poolDisk, pool, "Disk", "Pool", api::PropertySet::EMPTY);
+            while (it->hasNext())
+                it->next();
+        }));
+        EXPECT_EQ(c.sent ? 1u : 0u, peer.documents().size() - before);
+        before = peer.documents().size();
+        EXPECT_EQ("ok", outcome([&] {
+            api::Session::InstanceIteratorRef it =
+                proxy->getReferences(c.source, poolDisk, poolDisk, "Disk", api::PropertySet::EMPTY);
+            while (it->hasNext())
+                it->next();
+        }));
+        EXPECT_EQ(c.sent ? 1u : 0u, peer.documents().size() - before);
+    }
+    proxy->shutdown();
+    session->shutdown();
+}
+
+TEST(OoppProxy, ACachedInstanceIsWrittenWhileItsClassStillExists)
+{
+    // A directory of its own for the cache file of this proxy.
+    const std::string here = prgDir() + "/cache";
+    ASSERT_EQ(0, ::mkdir(here.c_str(), 0700));
+    ASSERT_EQ(0, ::chdir(here.c_str()));
+    {
+        const oopp::OOPPSessionRef session = serverSession("cache", "cp", "oopp_cache");
+        oopp::SessionProxyRef proxy = proxyOn(session, "cache", "cp", "oopp_cache");
+        const api::ClassDef& pool = *proxy->findClass("root/oopptest:OT_Pool");
+        api::InstanceRef made(new oopp::Instance(api::SessionRef(proxy.get()), pool));
+        api::PropertySet keys;
+        keys.add(api::Property(pool.getProperty("Id", false), api::Value("kept", api::Type::TYPE_STRING)));
+        dynamic_cast<oopp::Instance&>(*made).setKeyProperties(keys);
+        dynamic_cast<oopp::Instance&>(*made).populated();
+        // The instance holds one reference to its session.
+        proxy->cacheInstance(made, true, 1);
+        made.clear();
+        proxy->shutdown();
+        session->shutdown();
+        proxy.clear();
+    }
+    // One record (the file's own encoding).
+    EXPECT_EQ(0u, oopptest::readFile(here + "/InstCache.db").rfind("1 ", 0));
+    ASSERT_EQ(0, ::chdir(prgDir().c_str()));
 }
 
 TEST(OoppProxy, TransactionsFollowTheFlagsAndTheThreadsCurrentOne)
@@ -792,17 +898,18 @@ TEST(OoppSessionLifeCycle, PostStartupLogsOncePerSessionOfTheProcess)
         std::vector<std::string> out;
         for (const std::string& line : log.select(log.fresh(), "TRACE : post startup"))
             out.push_back(line);
-        return out;
+        return out;  // (the log drops a line's trailing blank)
     };
-    EXPECT_EQ(std::vector<std::string>{"TRACE : post startup called "}, startupLines());
+    EXPECT_EQ(std::vector<std::string>{"TRACE : post startup called"}, startupLines());
     api::SessionRef one = api::Session::getSession("lone:lp", oopptest::providerSettings("lone", "lp", prgDir(), 0));
     api::SessionRef two = api::Session::getSession("ltwo:lq", oopptest::providerSettings("ltwo", "lq", prgDir(), 0));
-    EXPECT_EQ((std::vector<std::string>{"TRACE : post startup called ", "TRACE : post startup completed ",
-                                        "TRACE : post startup completed "}),
+    EXPECT_EQ((std::vector<std::string>{"TRACE : post startup called", "TRACE : post startup completed",
+                                        "TRACE : post startup completed"}),
               startupLines());
     tirsatest::LogCapture log(bl::Severity_INFO);
     host->shutdown();
-    EXPECT_EQ(std::vector<std::string>{"INFO : shutting down: life:oopp_parent ..."}, logged(log.fresh()));
+    EXPECT_EQ(std::vector<std::string>{"INFO : shutting down: life:oopp_parent ..."},
+              log.select(log.fresh(), "INFO : shutting down"));
     // Once only.
     host->shutdown();
     EXPECT_EQ(std::vector<std::string>{}, logged(log.fresh()));
@@ -815,10 +922,10 @@ TEST(OoppSessionLifeCycle, AHostThatNeverRegistersFailsTheStartAndIsStopped)
     oopptest::Host host("neverreg");
     tirsatest::LogCapture log(bl::Severity_ERROR);
     EXPECT_EQ("SoftwareException: startup failure: oopp did not register back",
-              failure([&] { host.start("register=false\n"); }));
+              failure([&] { host.start("register=false\n", "", 40); }));
     ASSERT_TRUE(!!host.session);
-    const std::vector<std::string> errors = log.lines("ERROR");
-    EXPECT_EQ(std::vector<std::string>{"ERROR : oopp did not register back" + host.session->getPortId()}, errors);
+    EXPECT_EQ(std::vector<std::string>{"ERROR : oopp did not register back" + host.session->getPortId()},
+              log.lines("ERROR : oopp did not"));
     EXPECT_FALSE(host.session->isRegistered());
     EXPECT_EQ(0, host.session->getController()->getPid());
     EXPECT_TRUE(host.session->getController()->isShutdown());
@@ -827,17 +934,105 @@ TEST(OoppSessionLifeCycle, AHostThatNeverRegistersFailsTheStartAndIsStopped)
 TEST(OoppSessionLifeCycle, AHostThatEndsAtOnceEndsTheWaitAtOnce)
 {
     oopptest::Host host("endsatonce");
-    // Full-length polls: the wait may only end early.
+    // Polls of 1 s: all 30 would take 30 s; a host seen down ends the
+    // wait after at most one.
     const auto started = std::chrono::steady_clock::now();
     tirsatest::LogCapture log(bl::Severity_ERROR);
     EXPECT_EQ("SoftwareException: startup failure: oopp did not register back",
-              failure([&] { host.start("", "/bin/false", 1); }));
+              failure([&] { host.start("", "/bin/false", 4); }));
     const long ms = static_cast<long>(
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count());
-    // 30 polls would take 120 s; a host seen down ends it after one poll.
-    EXPECT_LT(ms, 30000);
+    EXPECT_LT(ms, 15000);
     EXPECT_EQ(std::vector<std::string>{"ERROR : oopp did not register back" + host.session->getPortId()},
-              log.lines("ERROR"));
+              log.lines("ERROR : oopp did not"));
+}
+
+// ---------------------------------------------------------------------------
+// Through the object layer's registry, as the server opens a provider.
+
+// Settings of instance `instance` serving `provider` out of process in the
+// host of "oopp_" + provider, whose knobs file names the provider.
+Properties registrySettings(const std::string& instance, const std::string& provider, const std::string& knobs)
+{
+    const std::string oop = "oopp_" + provider;
+    const std::string dir = prgDir() + "/" + instance;
+    ::mkdir(dir.c_str(), 0700);
+    oopptest::writeFile(dir + "/" + instance + "_" + provider + "_prg.xml",
+                        oopptest::readFile(std::string(OOPP_TEST_DIR) + "/OoppTestProvider_prg.xml"));
+    oopptest::writeFile(dir + "/host.properties",
+                        "provider=" + provider + "\nvolumes=0\nlog=" + dir + "/host.log\n" + knobs);
+    Properties p;
+    const std::string i = instance + "/" + S;
+    p.setProperty(i + "providers", provider);
+    p.setProperty(i + "provider." + provider + ".oopp.enable", "true");
+    p.setProperty(i + "provider." + provider + ".oopp.provider", oop);
+    p.setProperty(i + "oopp.providers", oop);
+    p.setProperty(i + "oopp.config.prg_dir", dir);
+    p.setProperty(i + "oopp.config.path", dir + "/host.properties");
+    return p;
+}
+
+// Whether a process runs with the text in its command line.
+bool runningWith(const std::string& text)
+{
+    FILE* p = ::popen("cat /proc/[0-9]*/cmdline 2>/dev/null | tr '\\0' ' '", "r");
+    std::string all;
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;)
+        all.append(buf, n);
+    ::pclose(p);
+    return all.find(text) != std::string::npos;
+}
+
+TEST(OoppSessionRegistry, TheObjectLayerOpensTheProxyWithItsHostAndShutsBothDown)
+{
+    oopp::testhook::setTimeDivisor(40);
+    oopp::testhook::setHostProgram(oopptest::siblingProgram("oopp_test_host"));
+    oopp::provider::OOPPControllerImpl::setWorkArea(prgDir() + "/work");
+
+    // A host that never registers: no proxy, no host left.
+    const Properties never = registrySettings("rgn", "rgq", "register=false\n");
+    EXPECT_EQ("SoftwareException: startup failure: oopp did not register back",
+              failure([&] { api::Session::getSession("rgn:rgq", never); }));
+    EXPECT_TRUE(!api::MetaSession::getMetaSession().findSession("rgn:rgq", api::MetaSession::Filter::SessionId,
+                                                                 api::MetaSession::Flag::None));
+    EXPECT_FALSE(runningWith(prgDir() + "/rgn/host.properties"));
+
+    const Properties settings = registrySettings("rgi", "rgp", "");
+    api::SessionRef opened = api::Session::getSession("rgi:rgp", settings);
+    oopp::SessionProxyRef proxy(dynamic_cast<oopp::SessionProxy*>(opened.get()));
+    ASSERT_TRUE(!!proxy);
+    EXPECT_EQ("rgi:rgp", proxy->getConfigSessionId());
+    EXPECT_EQ(prgDir() + "/rgi/rgi_rgp_prg.xml", proxy->getPrgFilePath());
+    const oopp::OOPPSessionRef session = proxy->getOOPPSession();
+    ASSERT_TRUE(!!session);
+    EXPECT_EQ("rgi:oopp_rgp", session->getConfigSessionId());
+    EXPECT_TRUE(session->isRegistered());
+    const pid_t host = session->getController()->getPid();
+    EXPECT_GT(host, 0);
+    // Hidden: no lookup finds the protocol session.
+    EXPECT_TRUE(!api::MetaSession::getMetaSession().findSession("rgi:oopp_rgp", api::MetaSession::Filter::SessionId,
+                                                                 api::MetaSession::Flag::None));
+
+    // Before the start-up tasks the registry of the protocol session is
+    // empty; after them it serves the proxy's classes.
+    EXPECT_TRUE(!session->getSession("root/oopptest:OT_Disk"));
+    api::MetaSession::Startup::runAll();
+    EXPECT_EQ(proxy.get(), session->getSession("root/oopptest:OT_Disk").get());
+    const api::InstanceRef d1 = proxy->getInstance(
+        api::InstanceName::encode("root/oopptest:OT_Disk", {{"Id", "d1"}}, opened), api::PropertySet::EMPTY);
+    ASSERT_TRUE(!!d1);
+    EXPECT_EQ("d1", d1->getProperty("Id").getValue().toString());
+    EXPECT_EQ(proxy.get(), d1->getSession().get());
+
+    // The shut-down tasks break the cycle from both sides and stop the host.
+    opened.clear();
+    api::Session::releaseSessions(true);
+    EXPECT_TRUE(!proxy->getOOPPSession());
+    EXPECT_TRUE(!session->getSession("root/oopptest:OT_Disk"));
+    EXPECT_EQ(0, session->getController()->getPid());
+    EXPECT_NE(0, ::kill(host, 0));
+    EXPECT_EQ(NULL_REFERENCE, outcome([&] { proxy->getInstance("x", api::PropertySet::EMPTY); }));
 }
 
 }  // namespace

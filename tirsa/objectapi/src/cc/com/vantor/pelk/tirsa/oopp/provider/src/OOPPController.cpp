@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "CI_Closure.h"
+#include "CI_HeldSigpipe.h"
 #include "CI_Thread.h"
 #include "com/vantor/pelk/bexl/mt/MutexHolder.h"
 #include "com/vantor/pelk/bexl/mt/Runnable.h"
@@ -86,40 +87,8 @@ std::string errorText(int e)
     return std::strerror(e);
 }
 
-// A write to a host that has gone must not end this process: SIGPIPE is
-// held for the calling thread, and one our write raised is taken back.
-class HeldSigpipe {
-public:
-    HeldSigpipe()
-    {
-        sigset_t s;
-        sigemptyset(&s);
-        sigaddset(&s, SIGPIPE);
-        pthread_sigmask(SIG_BLOCK, &s, &saved);
-        sigset_t p;
-        sigpending(&p);
-        wasPending = sigismember(&p, SIGPIPE) == 1;
-    }
-    ~HeldSigpipe()
-    {
-        sigset_t p;
-        sigpending(&p);
-        if (!wasPending && sigismember(&p, SIGPIPE) == 1) {
-            sigset_t s;
-            sigemptyset(&s);
-            sigaddset(&s, SIGPIPE);
-            const timespec zero{0, 0};
-            (void)sigtimedwait(&s, nullptr, &zero);
-        }
-        pthread_sigmask(SIG_SETMASK, &saved, nullptr);
-    }
-    HeldSigpipe(const HeldSigpipe&) = delete;
-    HeldSigpipe& operator=(const HeldSigpipe&) = delete;
-
-private:
-    sigset_t saved;
-    bool wasPending;
-};
+// A write to a host that has gone must not end this process.
+typedef CI_HeldSigpipe HeldSigpipe;
 
 // Whether the child has ended, without collecting it: while it is not
 // collected its process group id cannot pass to another process, so the
@@ -284,10 +253,10 @@ void OOPPControllerImpl::Watchdog::run()
     OOPP_LOG(INFO, "restarting " << id);
     for (std::size_t attempt = 0; attempt < retry_count; ++attempt) {
         try {
-            // A final stop that came meanwhile ends the watch quietly.
-            if (!ctrlr->startUnlessShutdown())
-                return;
-            ctrlr->watch();
+            // A final stop that came meanwhile ends the watch quietly; a
+            // host someone else started already has its watchdog.
+            if (ctrlr->startUnlessShutdown() == Launched)
+                ctrlr->watch();
             return;
         } catch (const api::Exception& e) {
             OOPP_LOG(ERROR, "failed to restart " << id << ", exception: " << e.detail());
@@ -341,21 +310,21 @@ std::string OOPPControllerImpl::getWorkArea()
 void OOPPControllerImpl::start()
 {
     StackTrack marker("start()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    if (!startUnlessShutdown())
+    if (startUnlessShutdown() == Refused)
         refuseStart(providerId, loggable(providerId) + " was stopped for good; not starting");
 }
 
-bool OOPPControllerImpl::startUnlessShutdown()
+OOPPControllerImpl::StartResult OOPPControllerImpl::startUnlessShutdown()
 {
     Holder hold(locker.acquire());
     if (shutdown.load())
-        return false;
+        return Refused;
     if (state.load() == Up) {
         OOPP_LOG(TRACE, loggable(providerId) << " is already up");
-        return true;
+        return AlreadyUp;
     }
     launch();
-    return true;
+    return Launched;
 }
 
 void OOPPControllerImpl::launch()
@@ -394,6 +363,9 @@ void OOPPControllerImpl::launch()
     if (err != 0)
         refuseStart(providerId, "cannot start host program " + loggable(program) + ": " +
                                     errorText(static_cast<int>(err)));
+    startedAt = nowMs();
+    pid.store(pipe.pid);
+    state.store(Up);
     {
         // A host that ended at once cannot take it; the next status sees
         // it gone.
@@ -403,9 +375,6 @@ void OOPPControllerImpl::launch()
         } catch (const api::Exception&) {
         }
     }
-    startedAt = nowMs();
-    pid.store(pipe.pid);
-    state.store(Up);
 }
 
 OOPPController::State OOPPControllerImpl::status()
