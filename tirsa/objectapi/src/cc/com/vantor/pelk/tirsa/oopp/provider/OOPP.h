@@ -20,6 +20,7 @@
 #include "com/vantor/pelk/bexl/mt/CriticalSection.h"
 #include "com/vantor/pelk/bexl/mt/Runnable.h"
 #include "com/vantor/pelk/tirsa/api/SessionRef.h"
+#include "com/vantor/pelk/tirsa/oopp/ipc/tcp/ConnectionSecret.h"
 
 template <class T>
 class CI_ClosureM0S;
@@ -44,6 +45,13 @@ public:
     // Logged, exit status 1, when the start secret line is not 64
     // hexadecimal digits and a line feed.
     static const char* const MISSING_SECRET;  // "missing start secret"
+
+    // The start secret line from the descriptor (the host's standard
+    // input): exactly 64 lower-case hexadecimal digits and a line feed,
+    // read byte by byte up to the first that does not fit, so that nothing
+    // after the line is taken from the parent watch. Null for end of file
+    // or anything else; what was read is wiped.
+    static ipc::tcp::ConnectionSecretRef readStartSecret(int fd);
 
     OOPP();
     OOPP(const OOPP&) = delete;

@@ -167,6 +167,7 @@ struct Spec {
     bool autoRestart = false;
     bool outgoing = false;  // "oopp.request.outgoing.enable"
     bool trace = true;      // the host logs at TRACE, else at INFO
+    bool testTrace = true;  // so does this process (set by its first harness)
     // Further providers of the instance, served in the test process (ids
     // prefixed "<provider>-"), each with this many items. The object layer
     // keeps one session of a provider library per instance: name one.
@@ -179,7 +180,7 @@ struct Spec {
 class Harness {
 public:
     // The test process's own log (the controller's and protocol session's
-    // records) goes to <dir>/test.log at TRACE; the sessions' relative cache
+    // records) goes to <dir>/test.log; the sessions' relative cache
     // files and the hosts' work area lie in the directory of the first
     // harness made.
     explicit Harness(const Spec& spec, unsigned divisor = 10) : spec(spec)
@@ -197,7 +198,7 @@ public:
             toopp::provider::OOPPControllerImpl::setWorkArea(dir + "/work");
             bio::Properties logging;
             logging.setProperty(LOG + "file", dir + "/test.log");
-            logging.setProperty(LOG + "severity.id", "TRACE");
+            logging.setProperty(LOG + "severity.id", spec.testTrace ? "TRACE" : "INFO");
             com::vantor::pelk::bexl::sys::System::setConfiguration(logging);
         }
         writeSettings();
@@ -256,7 +257,8 @@ public:
     std::string settingsPath() const { return dir + "/settings.properties"; }
     std::string hostLogPath() const { return dir + "/log/QUMO_oopp_" + spec.host + ".log"; }
     std::string hostLog() const { return readFile(hostLogPath()); }
-    static std::string testLog() { return readFile(processDir() + "/test.log"); }
+    static std::string testLogPath() { return processDir() + "/test.log"; }
+    static std::string testLog() { return readFile(testLogPath()); }
     std::string pidfilePath() const { return dir + "/" + spec.instance + "-" + spec.provider + ".pid"; }
     std::vector<std::string> pidLines() const { return lines(readFile(pidfilePath())); }
     // The pid of the last start, 0 before the first.

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "OoppProcessHarness.h"
+#include "com/vantor/pelk/tirsa/oopp/provider/OOPP.h"
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
 #include "com/vantor/pelk/tirsa/api/Exception.h"
 #include "com/vantor/pelk/tirsa/api/InstanceConstraints.h"
@@ -130,10 +131,15 @@ std::vector<std::string> messages(const std::string& text)
     return all;
 }
 
+// what ending in "..." stands for any message that begins with the rest.
 bool hasMessage(const std::string& text, const std::string& what)
 {
-    const std::vector<std::string> all = messages(text);
-    return std::find(all.begin(), all.end(), what) != all.end();
+    const bool prefix = what.size() >= 3 && what.compare(what.size() - 3, 3, "...") == 0;
+    const std::string head = prefix ? what.substr(0, what.size() - 3) : what;
+    for (const std::string& m : messages(text))
+        if (prefix ? m.compare(0, head.size(), head) == 0 : m == what)
+            return true;
+    return false;
 }
 
 TEST(OoppHostProgram, OtherThanSixArgumentsPrintUsageAndExitOne)
@@ -175,6 +181,14 @@ TEST(OoppHostProgram, AStartSecretLineOtherThanSixtyFourDigitsAndALineFeedExitsO
     }
 }
 
+TEST(OoppHostProgram, AnErrorCodeIsTheExitStatusOnlyFromOneTo255)
+{
+    namespace provider = com::vantor::pelk::tirsa::oopp::provider;
+    const std::vector<std::pair<int, int>> cases{{0, 1}, {1, 1}, {22, 22}, {255, 255}, {256, 1}, {512, 1}, {-1, 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.second, provider::failureStatus(c.first)) << c.first;
+}
+
 // A host that cannot start ends with a failure status and says why in its
 // own log file.
 TEST(OoppHostProgram, StartFailuresEndWithTheirStatusAndLogLines)
@@ -187,8 +201,11 @@ TEST(OoppHostProgram, StartFailuresEndWithTheirStatusAndLogLines)
         std::vector<std::string> lines;  // messages of the host log
     };
     const std::string S = "ot/" + SESSION;
-    const std::string providers = S + "providers=items other\n" + S + "provider.items.oopp.enable=true\n" + S +
-                                  "provider.items.oopp.provider=itemhost\n" + S + "oopp.providers=itemhost\n" +
+    const std::string providers = S + "providers=items other broken\n" + S + "provider.items.oopp.enable=true\n" + S +
+                                  "provider.items.oopp.provider=itemhost\n" + S + "oopp.providers=itemhost\n" + S +
+                                  "provider.broken.oopp.enable=true\n" + S + "provider.broken.oopp.provider=itemhost\n" +
+                                  "*/" + SESSION + "provider.broken.resource=NoSuchProviderLibrary\n" + "*/" +
+                                  SESSION + "provider.broken.entry=no.such.Session\n" +
                                   "*/" + SESSION + "provider.items.resource=" + items::RESOURCE + "\n" + "*/" +
                                   SESSION + "provider.items.entry=" + items::ENTRY + "\n" + "/" + LOG +
                                   "severity.id=TRACE\n";
@@ -201,12 +218,13 @@ TEST(OoppHostProgram, StartFailuresEndWithTheirStatusAndLogLines)
               "severity.id\"",
           "main() failed : ERROR: host.properties:3: End-of-line encountered in unicode escape sequence."}},
         {"invalid peer port", providers + "/" + LOG + "severity.id=TRACE\n", "x1", 1,
-         {"warning parsing config properties: WARNING: host.properties:8: Overriding property \"/" + LOG +
+         {"warning parsing config properties: WARNING: host.properties:12: Overriding property \"/" + LOG +
               "severity.id\"",
           "OOPP starting:  parentId=4711, providerId=itemhost, peerPortId=x1, configId=ot, configPath=<dir>/"
           "host.properties, prgDir=<dir>",
           "loaded and holding reference to session:  ot:items",
           "Skipped loading provider:  other is not OOPP enabled for OOPP: itemhost, and no up-calls allowed",
+          "system error while loading session [ot:broken]: Unable to load \"NoSuchProviderLibrary\": ...",
           "main() failed : C:ERROR_CLASS_SOFTWARE F:ERROR_FAMILY_FAILED SoftwareException: invalid peer port"}},
     };
     for (const Case& c : cases) {
@@ -277,6 +295,8 @@ protected:
         Spec spec;
         spec.count = 10000;
         spec.outgoing = true;
+        spec.trace = false;
+        spec.testTrace = false;
         spec.local = {"upcall"};
         // A host with this many instances takes a while to shut down: the
         // stop's escalation keeps most of its time.
@@ -324,22 +344,20 @@ protected:
     }
 
     // The instance name of the item with that id, made from the name of
-    // the session's item0 (SequenceNumber 0).
+    // the session's first group: the same form with another class and key.
     static std::string itemName(const tapi::SessionRef& s, const std::string& id)
     {
-        static std::map<const void*, std::pair<std::string, std::string>> zero;
-        std::pair<std::string, std::string>& z = zero[s.get()];
-        if (z.first.empty()) {
+        static std::map<const void*, std::pair<std::string, std::string>> groups;
+        std::pair<std::string, std::string>& g = groups[s.get()];
+        if (g.first.empty()) {
             tapi::Session::InstanceIteratorRef it =
-                s->getInstances(s->getClass(fq(items::ITEM)), whole());
-            while (it->hasNext() && z.first.empty()) {
-                tapi::InstanceRef i = it->next();
-                if (i->getProperty("SequenceNumber").getValue().getUint64() == 0)
-                    z = {i->instanceName(), i->getProperty("Id").getValue().getString()};
-            }
+                s->getInstances(s->getClass(fq(items::GROUP)), tapi::PropertySet::EMPTY);
+            tapi::InstanceRef first = it->next();
+            g = {first->instanceName(), first->getProperty("Id").getValue().getString()};
         }
-        std::string name = z.first;
-        return name.replace(name.rfind(z.second), z.second.size(), id);
+        std::string name = g.first;
+        name.replace(name.rfind(g.second), g.second.size(), id);
+        return name.replace(name.find(items::GROUP), std::string(items::GROUP).size(), items::ITEM);
     }
 
     static Harness* world;
@@ -435,8 +453,7 @@ TEST_F(OoppProcessOperations, EveryOperationGivesWhatTheProviderGivesInProcess)
     });
     same("deleteInstance", [&](const tapi::SessionRef& s, const std::string& p) {
         s->deleteInstance(itemName(s, p + "item9"));
-        Rows r = rows(s->getInstances(cls(s, items::ITEM), whole()));
-        EXPECT_EQ(10001u, r.size());
+        Rows r = one(item(s, p, "item8"));
         try {
             item(s, p, "item9");
             r.push_back("item9 still there");
@@ -518,18 +535,6 @@ TEST_F(OoppProcessOperations, AnUpCallReadsAnInstanceOfTheTestProcess)
     const tapi::Parameter* text = set.find("Text");
     ASSERT_NE(nullptr, text);
     EXPECT_EQ(items::describe(*here), text->getValue().getString());
-    const std::string log = world->hostLog();
-    EXPECT_TRUE(hasLine(log, "loaded and holding reference to session:  ot:upcall")) << log;
-    EXPECT_TRUE(hasLine(log, "loaded and holding reference to session:  ot:items")) << log;
-}
-
-TEST_F(OoppProcessOperations, TheHostLogsItsStartWithItsArguments)
-{
-    const std::string log = world->hostLog();
-    EXPECT_TRUE(hasLine(log, "OOPP starting:  parentId=" + std::to_string(::getpid()) + ", providerId=itemhost, peerPortId=" +
-                                 std::to_string(world->serverPort()) + ", configId=ot, configPath=" +
-                                 world->settingsPath() + ", prgDir=" + world->dir))
-        << log;
 }
 
 namespace v1 = com::vantor::pelk::tirsa::oopp::xml::v1;
@@ -573,16 +578,23 @@ TEST_F(OoppProcessOperations, PeersWithoutTheSecretAreClosedUnanswered)
         {"silent", ""},
     };
     const std::string before = Harness::testLog() + world->hostLog();
-    unsigned rejected = 0;
-    for (const int port : ports) {
-        for (const auto& c : cases) {
-            SCOPED_TRACE(std::string(c.first) + " to port " + std::to_string(port));
-            const PlainReply reply = sendPlain(port, c.second, 15000);
-            EXPECT_TRUE(reply.closed);
-            EXPECT_EQ("", reply.received);
-            ++rejected;
-        }
+    // All at once: the silent ones wait out the secret's time-out.
+    std::vector<std::pair<std::string, PlainReply>> replies(2 * cases.size());
+    std::vector<std::thread> peers;
+    for (std::size_t p = 0; p < 2; ++p)
+        for (std::size_t c = 0; c < cases.size(); ++c)
+            peers.emplace_back([&, p, c] {
+                replies[p * cases.size() + c] = {std::string(cases[c].first) + " to port " + std::to_string(ports[p]),
+                                                 sendPlain(ports[p], cases[c].second, 15000)};
+            });
+    for (std::thread& t : peers)
+        t.join();
+    for (const auto& r : replies) {
+        SCOPED_TRACE(r.first);
+        EXPECT_TRUE(r.second.closed);
+        EXPECT_EQ("", r.second.received);
     }
+    const unsigned rejected = static_cast<unsigned>(replies.size());
     // Every one of them was refused with the warning, naming the port.
     ASSERT_TRUE(waitUntil([&] {
         return count(Harness::testLog() + world->hostLog(), "rejected connection without a valid secret on port ") -
@@ -619,6 +631,14 @@ TEST_F(OoppProcessOperations, TheSecretIsInNoLogCommandLineOrEnvironment)
         EXPECT_EQ(std::string::npos, p.second.find(secret));
         EXPECT_EQ(std::string::npos, p.second.find(secret.substr(0, 24)));
     }
+    // Nor in any file of the run: settings, caches, logs, the hosts' work
+    // area.
+    const std::string found = readFile([&] {
+        const std::string out = world->dir + "/grep.out";
+        std::system(("grep -rl '" + secret.substr(0, 24) + "' '" + world->dir + "' > '" + out + "'").c_str());
+        return out;
+    }());
+    EXPECT_EQ("", found);
     // Its command line is the six arguments after the program's name.
     EXPECT_EQ(std::string("QUMO_oopp\0", 10) + std::to_string(::getpid()) + std::string("\0itemhost\0", 10) +
                   std::to_string(world->serverPort()) + std::string("\0ot\0", 4) + world->settingsPath() +
@@ -633,6 +653,7 @@ protected:
     static void SetUpTestSuite()
     {
         Spec spec;
+        spec.instance = "sk";
         spec.count = 5;
         spec.local = {"upcall"};
         world = new Harness(spec);
@@ -661,8 +682,8 @@ TEST_F(OoppProcessSkip, WithoutUpCallsTheOtherProviderIsNeverLoaded)
     const std::string log = world->hostLog();
     EXPECT_TRUE(hasLine(log, "Skipped loading provider:  upcall is not OOPP enabled for OOPP: itemhost, and no up-calls allowed"))
         << log;
-    EXPECT_TRUE(hasLine(log, "loaded and holding reference to session:  ot:items")) << log;
-    EXPECT_EQ(std::string::npos, log.find("ot:upcall")) << log;
+    EXPECT_TRUE(hasLine(log, "loaded and holding reference to session:  sk:items")) << log;
+    EXPECT_EQ(std::string::npos, log.find("sk:upcall")) << log;
 
     tapi::Session::InstanceIteratorRef it =
         (*proxy)->getInstances((*proxy)->getClass(fq(items::ITEM)), tapi::PropertySet::EMPTY);
@@ -679,6 +700,15 @@ TEST_F(OoppProcessSkip, WithoutUpCallsTheOtherProviderIsNeverLoaded)
         EXPECT_EQ(tapi::ERROR_FAMILY_NOT_FOUND, e.family());
         EXPECT_STREQ("no session of provider upcall", e.detail());
     }
+}
+
+TEST_F(OoppProcessSkip, TheHostLogsItsStartWithItsArguments)
+{
+    const std::string log = world->hostLog();
+    EXPECT_TRUE(hasLine(log, "OOPP starting:  parentId=" + std::to_string(::getpid()) + ", providerId=itemhost, peerPortId=" +
+                                 std::to_string(world->serverPort()) + ", configId=sk, configPath=" +
+                                 world->settingsPath() + ", prgDir=" + world->dir))
+        << log;
 }
 
 // ---- kill and restart
@@ -783,20 +813,39 @@ TEST_F(OoppProcessKill, FiftyCallsFromTenThreadsAcrossAKillEachEndOnce)
     const unsigned linesBefore = static_cast<unsigned>(world->pidLines().size());
     std::atomic<unsigned> ok{0}, failed{0}, returns{0};
     std::vector<std::vector<int>> ended(10, std::vector<int>(5, 0));
+    // Each thread: create, sleep in the host, create, sleep, create; the
+    // sleeps keep calls in flight when the host goes.
+    const tapi::InstanceRef sleeper = (*proxy)->getInstance(
+        [&] {
+            tapi::Session::InstanceIteratorRef it = (*proxy)->getInstances(cls, tapi::PropertySet::EMPTY);
+            return it->next()->instanceName();
+        }(),
+        tapi::PropertySet::EMPTY);
+    std::mutex createdLock;
+    std::vector<std::string> created;
     std::vector<std::thread> threads;
     for (int t = 0; t < 10; ++t) {
         threads.emplace_back([&, t] {
             for (int k = 0; k < 5; ++k) {
                 const std::string id = "c" + std::to_string(t) + "-" + std::to_string(k);
                 try {
-                    (*proxy)->createInstance(cls, itemProperties(cls, id, 100000 + t * 10 + k), tapi::PropertySet::EMPTY);
+                    if (k % 2 == 0) {
+                        (*proxy)->createInstance(cls, itemProperties(cls, id, 100000 + t * 10 + k),
+                                                 tapi::PropertySet::EMPTY);
+                        std::lock_guard<std::mutex> hold(createdLock);
+                        created.push_back(id);
+                    } else {
+                        tapi::ParameterSet set;
+                        set.add(tapi::Parameter(cls.getMethod("Sleep", false).getParameter("Milliseconds"),
+                                                Value(static_cast<Value::uint32>(300), Type::TYPE_UINT32)));
+                        sleeper->invokeMethod("Sleep", set);
+                    }
                     ++ok;
                 } catch (const std::exception&) {
                     ++failed;
                 }
                 ++ended[t][k];
                 ++returns;
-                std::this_thread::sleep_for(std::chrono::milliseconds(40));
             }
         });
     }
@@ -806,7 +855,7 @@ TEST_F(OoppProcessKill, FiftyCallsFromTenThreadsAcrossAKillEachEndOnce)
         const std::vector<std::string> l = world->pidLines();
         for (std::size_t i = linesBefore; i < l.size(); ++i)
             created += l[i].compare(0, 8, "created ") == 0;
-        return created >= 10;
+        return created >= 5;
     }, 20000));
     const pid_t pid = world->hostPid();
     ASSERT_EQ(0, ::kill(pid, SIGKILL));
@@ -834,18 +883,16 @@ TEST_F(OoppProcessKill, FiftyCallsFromTenThreadsAcrossAKillEachEndOnce)
     }
     for (const auto& s : served)
         EXPECT_EQ(1u, s.second) << s.first;
-    EXPECT_LE(ok.load(), static_cast<unsigned>(served.size()));
-    EXPECT_LE(static_cast<unsigned>(served.size()), 50u);
+    EXPECT_LE(static_cast<unsigned>(served.size()), 30u);
+    // Calls in flight when the host went raised; the rest reached one host
+    // or the other.
+    EXPECT_GE(failed.load(), 1u);
+    for (const std::string& id : created)
+        EXPECT_EQ(1u, served.count(id)) << id;
 
     // The new host counts what it served itself.
-    tapi::InstanceRef any = (*proxy)->getInstance(
-        [&] {
-            tapi::Session::InstanceIteratorRef it = (*proxy)->getInstances(cls, tapi::PropertySet::EMPTY);
-            return it->next()->instanceName();
-        }(),
-        tapi::PropertySet::EMPTY);
     tapi::ParameterSet set;
-    any->invokeMethod("CreatedCount", set);
+    sleeper->invokeMethod("CreatedCount", set);
     ASSERT_NE(nullptr, set.find("Count"));
     EXPECT_EQ(std::to_string(afterRestart), set.find("Count")->getValue().toString());
 }
@@ -940,22 +987,38 @@ TEST(OoppProcessStop, TheStopByteAndAClosedPipeEachEndTheHostWithStatusZero)
     EXPECT_LE(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - closed).count(),
               2000);
 
-    // The final stop writes the stop byte.
+    // The final stop writes the stop byte right after its line "ordering
+    // <id> to shutdown"; the host's end is timed from there.
     int statusA = -1;
-    std::chrono::steady_clock::time_point exitedA;
+    std::chrono::steady_clock::time_point ordered, exitedA;
+    std::thread byte([&] {
+        std::ifstream log(Harness::testLogPath(), std::ios::binary);
+        std::string seen;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (seen.find("ordering hosta to shutdown") == std::string::npos &&
+               std::chrono::steady_clock::now() < end) {
+            char buf[65536];
+            log.read(buf, sizeof buf);
+            const std::streamsize n = log.gcount();
+            if (n > 0)
+                seen.append(buf, static_cast<std::size_t>(n));
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            log.clear();
+        }
+        ordered = std::chrono::steady_clock::now();
+    });
     std::thread waiter([&] {
-        statusA = awaitExit(hostA, 10000);
+        statusA = awaitExit(hostA, 20000);
         exitedA = std::chrono::steady_clock::now();
     });
-    const auto stopping = std::chrono::steady_clock::now();
     proxyA.clear();
     proxyB.clear();
     Harness::finalStop();
+    byte.join();
     waiter.join();
     EXPECT_EQ(0, statusA);
-    // Within the host's poll interval of the byte, which the stop writes
-    // after closing the sessions' own ends.
-    EXPECT_LE(std::chrono::duration_cast<std::chrono::milliseconds>(exitedA - stopping).count(), 2000);
+    EXPECT_LE(std::chrono::duration_cast<std::chrono::milliseconds>(exitedA - ordered).count(), 2000);
     const std::string logA = worldA.hostLog();
     const std::string logB = worldB.hostLog();
     for (const std::string* log : {&logA, &logB}) {

@@ -1,5 +1,8 @@
 #include "com/vantor/pelk/tirsa/oopp/provider/OOPP.h"
 
+#include <errno.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <fstream>
 #include <iostream>
@@ -46,6 +49,36 @@ const std::string SESSION_KEY = std::string("/") + api::SessionConfig::TAG_SESSI
 int failureStatus(int code)
 {
     return code >= 1 && code <= 255 ? code : 1;
+}
+
+ipc::tcp::ConnectionSecretRef OOPP::readStartSecret(int fd)
+{
+    typedef ipc::tcp::ConnectionSecret Secret;
+    char line[Secret::DIGITS + 1];
+    std::size_t got = 0;
+    bool good = true;
+    while (good && got < sizeof line) {
+        const ssize_t n = ::read(fd, line + got, 1);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            good = false;
+            break;
+        }
+        const char c = line[got];
+        good = got < Secret::DIGITS ? (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') : c == '\n';
+        ++got;
+    }
+    ipc::tcp::ConnectionSecretRef secret;
+    if (good) {
+        try {
+            secret = Secret::fromDigits(line, Secret::DIGITS);
+        } catch (const std::exception&) {
+            secret.clear();
+        }
+    }
+    ipc::tcp::wipe(line, sizeof line);
+    return secret;
 }
 
 OOPP::OOPP() : go_down(false), exit_status(0), sleep_time(DEFAULT_SLEEP), locker(true), timer(nullptr) {}

@@ -2,9 +2,6 @@
 // The provider host program, started by the server's provider-process
 // controller. Its first line of standard input is the start secret of this
 // start; the rest of standard input is the parent's stop channel.
-#include <errno.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <exception>
 #include <iostream>
@@ -24,38 +21,6 @@ namespace oopp = com::vantor::pelk::tirsa::oopp;
 namespace tcp = com::vantor::pelk::tirsa::oopp::ipc::tcp;
 using oopp::provider::failureStatus;
 
-// Exactly 64 lower-case hexadecimal digits and a line feed, read byte by
-// byte so that nothing after the line is taken from the parent watch.
-// Null for end of file or anything else; what was read is wiped.
-tcp::ConnectionSecretRef readStartSecret()
-{
-    char line[tcp::ConnectionSecret::DIGITS + 1];
-    std::size_t got = 0;
-    bool good = true;
-    while (good && got < sizeof line) {
-        const ssize_t n = ::read(0, line + got, 1);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            good = false;
-            break;
-        }
-        const char c = line[got];
-        good = got < tcp::ConnectionSecret::DIGITS ? (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') : c == '\n';
-        ++got;
-    }
-    tcp::ConnectionSecretRef secret;
-    if (good) {
-        try {
-            secret = tcp::ConnectionSecret::fromDigits(line, tcp::ConnectionSecret::DIGITS);
-        } catch (const std::exception&) {
-            secret.clear();
-        }
-    }
-    tcp::wipe(line, sizeof line);
-    return secret;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -64,7 +29,7 @@ int main(int argc, char** argv)
         std::cerr << oopp::provider::OOPP::USAGE << std::endl;
         return 1;
     }
-    const tcp::ConnectionSecretRef secret = readStartSecret();
+    const tcp::ConnectionSecretRef secret = oopp::provider::OOPP::readStartSecret(0);
     if (!secret) {
         OOPP_LOG(ERROR, oopp::provider::OOPP::MISSING_SECRET);
         std::exit(1);

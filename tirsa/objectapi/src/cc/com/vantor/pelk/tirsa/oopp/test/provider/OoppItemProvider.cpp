@@ -245,7 +245,7 @@ public:
         note(std::to_string(::getpid()));
         const api::SessionRef self(this);
         std::lock_guard<std::mutex> hold(lock);
-        if (!order.empty())
+        if (!store.empty())
             return;
         std::vector<api::InstanceRef> groups;
         for (uint32_t g = 0; g < cfg->groups; ++g)
@@ -314,7 +314,6 @@ public:
             if (store.count(key))
                 fail(api::ERROR_FAMILY_ALREADY_EXISTS, "Object already exists '" + ref->instanceName() + "'.");
             store[key] = ref;
-            order.push_back(key);
         }
         const api::Property* id = ref->findProperty("Id");
         note("created " + (id != nullptr && !id->getValue().isNull() ? id->getValue().getString() : ref->instanceName()));
@@ -329,19 +328,15 @@ public:
         const auto it = store.find(key);
         if (it == store.end())
             fail(api::ERROR_FAMILY_NOT_FOUND, "Object not found '" + name + "'.");
-        std::vector<std::string> going{key};
-        for (const std::string& k : order) {
-            const api::InstanceRef& link = store.at(k);
-            if (&link->getClass() != &memberClass())
-                continue;
-            const api::Property* item = link->findProperty("Item");
+        store.erase(it);
+        for (auto link = store.begin(); link != store.end();) {
+            const api::Property* item =
+                &link->second->getClass() == &memberClass() ? link->second->findProperty("Item") : nullptr;
             if (item != nullptr && !item->getValue().isNull() &&
                 lower(item->getValue().getReference()->instanceName()) == key)
-                going.push_back(k);
-        }
-        for (const std::string& k : going) {
-            store.erase(k);
-            order.erase(std::find(order.begin(), order.end(), k));
+                link = store.erase(link);
+            else
+                ++link;
         }
     }
 
@@ -394,13 +389,14 @@ private:
         out.add(instance);
     }
 
+    // In name order; delivered outside the lock.
     std::vector<api::InstanceRef> snapshot() const
     {
-        std::lock_guard<std::mutex> hold(lock);
         std::vector<api::InstanceRef> all;
-        all.reserve(order.size());
-        for (const std::string& k : order)
-            all.push_back(store.at(k));
+        std::lock_guard<std::mutex> hold(lock);
+        all.reserve(store.size());
+        for (const auto& e : store)
+            all.push_back(e.second);
         return all;
     }
 
@@ -445,9 +441,7 @@ private:
         for (const auto& v : values)
             if (!cls.getProperty(v.first, false).isKey())
                 made->set(v.first, v.second);
-        const std::string key = lower(ref->instanceName());
-        store[key] = ref;
-        order.push_back(key);
+        store[lower(ref->instanceName())] = ref;
         return ref;
     }
 
@@ -465,8 +459,8 @@ private:
     const std::unique_ptr<const Settings> cfg;
     mutable std::mutex lock;
     mutable std::mutex noteLock;
+    // By instance name in lower case.
     std::map<std::string, api::InstanceRef> store;
-    std::vector<std::string> order;
 };
 
 uint32_t inUint32(const api::ParameterSet& parameters, const char* name)
