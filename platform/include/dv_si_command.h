@@ -7,8 +7,8 @@
  * status, stops it and collects its exit through the same handle; a child is
  * reaped only by these calls.
  *
- * Options of a start, one letter each (at most one of r, w, b, s; "e" once;
- * not "p" with "e"):
+ * Options of a start, one letter each (at most one of r, w, b, s; "e", "X"
+ * and "d" once each; not "p" with "e"):
  *   r  f reads the child's standard output and standard error
  *   w  f writes the child's standard input
  *   b  f reads its standard output and error, fout writes its standard input
@@ -18,6 +18,13 @@
  *   e  an environment vector follows; the child gets exactly that environment
  *   n  the child keeps every inherited descriptor (default: 3 and up closed)
  *   p  the program is searched for on the PATH
+ *   X  a program path follows; it is executed in place of argv[0], which
+ *      stays the name the program sees
+ *   d  a directory follows; the child changes to it before the exec and,
+ *      when it cannot, ends as a failed exec does ("%s: chdir failed: %s!")
+ *
+ * The further arguments follow the handle in the order e, X, d, whatever
+ * the order of the letters; a null one gives EINVAL.
  *
  * Ownership: the caller owns the handle; the streams belong to it until
  * dv_si_command_close. Thread-safety: one thread at a time per handle.
@@ -60,7 +67,7 @@ dv_err_t dv_si_command_destruct(void);
  * (const char **, null-terminated) follows handle. */
 dv_err_t dv_si_command_open(const char *command, const char *options,
                             const char *user, si_pipe_t *handle, ...);
-/* Starts argv[0] with argv. 0 once the child exists; EINVAL for bad
+/* Starts argv[0] (or the "X" program) with argv. 0 once the child exists; EINVAL for bad
  * arguments or options, ENOSYS for another user, or the system error of the
  * pipe, fork or stream. A failing exec shows as the child's exit status. */
 dv_err_t dv_si_command_openv(const char **argv, const char *options,

@@ -27,6 +27,15 @@ struct si_options {
     bool env = false;
     bool keepfds = false;
     bool path = false;
+    bool program = false;
+    bool directory = false;
+};
+
+// The further arguments a start takes after the handle, in this order.
+struct si_extra {
+    char *const *env = nullptr;
+    const char *program = nullptr;
+    const char *directory = nullptr;
 };
 
 dv_err_t si_parse_options(const char *options, si_options *o)
@@ -46,6 +55,16 @@ dv_err_t si_parse_options(const char *options, si_options *o)
             if (o->env)
                 return EINVAL;
             o->env = true;
+            continue;
+        case 'X':
+            if (o->program)
+                return EINVAL;
+            o->program = true;
+            continue;
+        case 'd':
+            if (o->directory)
+                return EINVAL;
+            o->directory = true;
             continue;
         default:
             return EINVAL;
@@ -106,7 +125,7 @@ void si_close_from_3()
 }
 
 [[noreturn]] void si_run_child(const char **argv, const si_options &o,
-                               char *const *env, int p[2], int q[2])
+                               const si_extra &x, int p[2], int q[2])
 {
     struct sigaction sa;
     memset(&sa, 0, sizeof sa);
@@ -152,16 +171,24 @@ void si_close_from_3()
     if (!o.keepfds)
         si_close_from_3();
 
+    if (x.directory != nullptr && chdir(x.directory) != 0) {
+        int e = errno;
+        if (si_child_log_wanted(SI_LOG_NOTICE))
+            dv_si_syslog(SI_LOG_NOTICE, "%s: chdir failed: %s!\n", x.directory, strerror(e));
+        _exit(e);
+    }
+
+    const char *prog = x.program != nullptr ? x.program : argv[0];
     char *const *cargv = const_cast<char *const *>(argv);
     if (o.env)
-        execve(argv[0], cargv, env);
+        execve(prog, cargv, x.env);
     else if (o.path)
-        execvp(argv[0], cargv);
+        execvp(prog, cargv);
     else
-        execv(argv[0], cargv);
+        execv(prog, cargv);
     int e = errno;
     if (si_child_log_wanted(SI_LOG_NOTICE))
-        dv_si_syslog(SI_LOG_NOTICE, "%s: exec failed: %s!\n", argv[0], strerror(e));
+        dv_si_syslog(SI_LOG_NOTICE, "%s: exec failed: %s!\n", prog, strerror(e));
     _exit(e);
 }
 
@@ -184,7 +211,7 @@ dv_err_t si_keep_end(int pipefd[2], bool reading, bool cloexec, FILE **stream)
 }
 
 dv_err_t si_start(const char **argv, const char *user,
-                  si_pipe_t *handle, char *const *env, const si_options &o)
+                  si_pipe_t *handle, const si_extra &x, const si_options &o)
 {
     if (user != dv_si_current_user_extern)
         return ENOSYS;
@@ -210,7 +237,7 @@ dv_err_t si_start(const char **argv, const char *user,
         return e;
     }
     if (pid == 0)
-        si_run_child(argv, o, env, p, q);
+        si_run_child(argv, o, x, p, q);
 
     handle->pid = pid;
     handle->stat_valid = 0;
@@ -260,10 +287,14 @@ dv_err_t si_openv(const char **argv, const char *options, const char *user,
     dv_err_t err = si_parse_options(options, &o);
     if (err != 0)
         return err;
-    char *const *env = nullptr;
+    si_extra x;
     if (o.env)
-        env = va_arg(ap, char *const *);
-    return si_start(argv, user, handle, env, o);
+        x.env = va_arg(ap, char *const *);
+    if (o.program && (x.program = va_arg(ap, const char *)) == nullptr)
+        return EINVAL;
+    if (o.directory && (x.directory = va_arg(ap, const char *)) == nullptr)
+        return EINVAL;
+    return si_start(argv, user, handle, x, o);
 }
 
 }  // namespace

@@ -263,6 +263,75 @@ TEST(CommandExec, EnvironmentIsExactlyTheGivenOne)
     EXPECT_EQ(dv_si_command_close(&h, nullptr), 0);
 }
 
+// "X" runs another file than argv[0] names, "d" starts the child in a
+// directory; their arguments follow in the order e, X, d whatever the order
+// of the letters.
+TEST_F(CommandFiles, ProgramAndDirectoryOptions)
+{
+    char *real = realpath(dir_.c_str(), nullptr);
+    ASSERT_NE(real, nullptr);
+    const std::string where = real;
+    free(real);
+    const char *argv[] = {"seen-name", "-c", "echo \"$0 [$A] $(pwd)\"", nullptr};
+    const char *env[] = {"A=1", nullptr};
+    struct Case {
+        const char *opts;
+        bool env;
+        const char *out;
+    } cases[] = {
+        {"rXd", false, "seen-name [] "},
+        {"dXr", false, "seen-name [] "},
+        {"redX", true, "seen-name [1] "},
+    };
+    for (const Case &c : cases) {
+        si_pipe_t h;
+        dv_err_t err = c.env ? dv_si_command_openv(argv, c.opts, kUser, &h, env, "/bin/sh", dir_.c_str())
+                             : dv_si_command_openv(argv, c.opts, kUser, &h, "/bin/sh", dir_.c_str());
+        ASSERT_EQ(err, 0) << c.opts;
+        EXPECT_EQ(ReadAll(h.f), c.out + where + "\n") << c.opts;
+        dv_err_t st = -1;
+        EXPECT_EQ(dv_si_command_close(&h, &st), 0);
+        EXPECT_EQ(st, 0) << c.opts;
+    }
+
+    // Only the program: the child stays in the caller's directory.
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    si_pipe_t h;
+    ASSERT_EQ(dv_si_command_openv(argv, "rX", kUser, &h, "/bin/sh"), 0);
+    EXPECT_EQ(ReadAll(h.f), std::string("seen-name [] ") + cwd + "\n");
+    EXPECT_EQ(dv_si_command_close(&h, nullptr), 0);
+}
+
+TEST_F(CommandFiles, ProgramAndDirectoryFailures)
+{
+    // A directory that cannot be entered ends the child as a failed exec.
+    const std::string missing = dir_ + "/missing";
+    const char *argv[] = {"seen-name", "-c", "exit 0", nullptr};
+    si_pipe_t h;
+    ASSERT_EQ(dv_si_command_openv(argv, "sXd", kUser, &h, "/bin/sh", missing.c_str()), 0);
+    dv_err_t st = -1;
+    EXPECT_EQ(dv_si_command_close(&h, &st), 0);
+    EXPECT_EQ(st, ENOENT);
+
+    // The program is the "X" one, not argv[0]: a missing one fails so.
+    const char *named[] = {"/bin/true", nullptr};
+    ASSERT_EQ(dv_si_command_openv(named, "sX", kUser, &h, missing.c_str()), 0);
+    EXPECT_EQ(dv_si_command_close(&h, &st), 0);
+    EXPECT_EQ(st, ENOENT);
+
+    for (const char *opts : {"rXX", "rdd"}) {
+        EXPECT_EQ(dv_si_command_openv(named, opts, kUser, &h, "/bin/true", "/bin/true"), EINVAL) << opts;
+        EXPECT_EQ(h.magic, SI_PIPE_MAGIC_CLOSED) << opts;
+    }
+    const char *none = nullptr;
+    EXPECT_EQ(dv_si_command_openv(named, "rX", kUser, &h, none), EINVAL);
+    EXPECT_EQ(dv_si_command_openv(named, "rd", kUser, &h, none), EINVAL);
+    EXPECT_EQ(dv_si_command_openv(named, "rXd", kUser, &h, "/bin/true", none), EINVAL);
+    EXPECT_EQ(h.magic, SI_PIPE_MAGIC_CLOSED);
+    EXPECT_EQ(h.pid, 0);
+}
+
 TEST(CommandStatus, SignalsDecoded)
 {
     struct Case {

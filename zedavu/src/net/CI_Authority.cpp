@@ -14,6 +14,7 @@
 #include "CI_Errors.h"
 #include "CI_Exception.h"
 #include "CI_Filespec.h"
+#include "CI_HeldSigpipe.h"
 #include "CI_Mutex.h"
 #include "CI_RedString_U.h"
 #include "CI_fmt.h"
@@ -75,40 +76,8 @@ bool recognised(CI_String const& message)
     return false;
 }
 
-// Writing to a program that has gone must not kill the process: SIGPIPE is
-// held for the thread and a signal raised by our write is taken back.
-class HeldSigpipe {
-public:
-    HeldSigpipe()
-    {
-        sigset_t s;
-        sigemptyset(&s);
-        sigaddset(&s, SIGPIPE);
-        pthread_sigmask(SIG_BLOCK, &s, &_old);
-        sigset_t p;
-        sigpending(&p);
-        _wasPending = sigismember(&p, SIGPIPE) == 1;
-    }
-    ~HeldSigpipe()
-    {
-        sigset_t p;
-        sigpending(&p);
-        if (!_wasPending && sigismember(&p, SIGPIPE) == 1) {
-            sigset_t s;
-            sigemptyset(&s);
-            sigaddset(&s, SIGPIPE);
-            timespec zero = {0, 0};
-            (void)sigtimedwait(&s, nullptr, &zero);
-        }
-        pthread_sigmask(SIG_SETMASK, &_old, nullptr);
-    }
-    HeldSigpipe(HeldSigpipe const&) = delete;
-    HeldSigpipe& operator=(HeldSigpipe const&) = delete;
-
-private:
-    sigset_t _old;
-    bool _wasPending;
-};
+// Writing to a program that has gone must not kill the process.
+typedef CI_HeldSigpipe HeldSigpipe;
 
 int inputOf(CI_Authority::OneAuth const& a)
 {

@@ -91,8 +91,11 @@ protected:
     std::string session_key(bool delimit_session) const;
     std::string provider_key(bool delimit_session) const;
     std::string oop_provider_key(bool delimit_session) const;
-    // An absent or empty value gives the default; a value that does not
-    // read gives it too, with one WARNING line naming key and value.
+    // An absent or empty value gives the default; otherwise the first word
+    // decides: "true" alone is true, anything else false (other than
+    // "false" with one WARNING line naming key and value). The numeric
+    // readers give the default for a value that does not read, with the
+    // same WARNING.
     bool bool_prop(const char* key, bool default_val) const;
     uint32_t unsigned_prop(const char* key, uint32_t default_val) const;
     int64_t sin64_prop(const char* key, int64_t default_val) const;

@@ -86,12 +86,25 @@ std::string printable(const std::string& value)
     return out;
 }
 
-void warnUnreadable(const char* key, const std::string& value, const char* what)
+void warnUnreadable(const char* key, const std::string& value, const char* what,
+                    const char* outcome = "the default applies")
 {
     logTo(apiModule(), bexl::log::Severity_WARNING, __FILE__, __LINE__, [&](std::ostream& os) {
         os << "Session setting " << key << " is not " << what << ": \"" << printable(value)
-           << "\"; the default applies";
+           << "\"; " << outcome;
     });
+}
+
+// The first word of text: leading white space skipped, up to the next.
+std::string firstWord(const std::string& text)
+{
+    std::size_t from = 0;
+    while (from < text.size() && isSpace(text[from]))
+        ++from;
+    std::size_t to = from;
+    while (to < text.size() && !isSpace(text[to]))
+        ++to;
+    return text.substr(from, to - from);
 }
 
 // The digits of text after an optional sign (only when signed_ok), all of
@@ -184,13 +197,13 @@ bool SessionConfig::bool_prop(const char* key, bool default_val) const
     const std::string& value = string_prop(key);
     if (value.empty())
         return default_val;
-    const std::string word = bexl::type::StringOps::trimWS(value);
-    if (bexl::type::StringOps::compareIgnoreCase(word.c_str(), VAL_TRUE) == 0)
+    // Only the word itself counts: "True", "1" or "yes" switch nothing on.
+    const std::string word = firstWord(value);
+    if (word == VAL_TRUE)
         return true;
-    if (bexl::type::StringOps::compareIgnoreCase(word.c_str(), VAL_FALSE) == 0)
-        return false;
-    warnUnreadable(key, value, "true or false");
-    return default_val;
+    if (word != VAL_FALSE)
+        warnUnreadable(key, value, "true or false", "read as false");
+    return false;
 }
 
 uint32_t SessionConfig::unsigned_prop(const char* key, uint32_t default_val) const

@@ -117,14 +117,14 @@ TEST(SessionConfigTest, TypedReadersAndTheirDefaults)
     }
 
     const SessionConfig set(
-        settings({{S + "provider.p1.oopp.process", "TRUE"},
+        settings({{S + "provider.p1.oopp.process", "true"},
                   {S + "oopp.process.provider_id", "pp"},
                   {S + "oopp.process.parent_id", "parent"},
                   {S + "oopp.process.peer_port_id", "port"},
                   {S + "oopp.provider", "q"},
-                  {S + "oopp.enable", "True"},
+                  {S + "oopp.enable", " true"},
                   {S + "resource", "Lib"},
-                  {S + "indications.filter.enable", "fAlSe"}}),
+                  {S + "indications.filter.enable", "false"}}),
         "i1:p1");
     EXPECT_TRUE(set.isOoppProcess());
     EXPECT_TRUE(set.isOoppEnabled());
@@ -143,7 +143,7 @@ TEST(SessionConfigTest, ThePoolHasThreadsOnlyForAsynchronousCollection)
         const char* max;
         uint32_t expected;
     } cases[] = {
-        {nullptr, "8", 0}, {"false", "8", 0}, {"true", "8", 8}, {"TRUE", "3", 3},
+        {nullptr, "8", 0}, {"false", "8", 0}, {"true", "8", 8}, {"TRUE", "3", 0},
         {"true", "0", 1},  {"true", nullptr, 1}, {"true", "", 1},
     };
     for (const auto& c : cases) {
@@ -191,18 +191,18 @@ TEST(SessionConfigTest, AnUnreadableValueGivesTheDefaultAndOneWarning)
     }
 
     const Reader yes(settings({{S + "indications.enable", "yes"}}), "i1:p1");
-    EXPECT_TRUE(yes.isIndicationsEnabled());
+    EXPECT_FALSE(yes.isIndicationsEnabled());
     EXPECT_FALSE(yes.bool_prop("indications.enable", false));
     const std::vector<std::string> warned = log.lines("WARNING");
     ASSERT_EQ(2u, warned.size());
     EXPECT_EQ("WARNING : Session setting indications.enable is not true or false: \"yes\"; "
-              "the default applies",
+              "read as false",
               warned[0]);
 
     const Reader controls(settings({{S + "oopp.enable", "tr\nue\"\\"}}), "i1:p1");
     EXPECT_FALSE(controls.isOoppEnabled());
     EXPECT_EQ(std::vector<std::string>{"WARNING : Session setting oopp.enable is not true or "
-                                       "false: \"tr\\x0Aue\\x22\\x5C\"; the default applies"},
+                                       "false: \"tr\\x0Aue\\x22\\x5C\"; read as false"},
               log.lines("WARNING"));
 
     const Reader bad(settings({{S + "async_collection", "true"}, {S + "thread.pool.max", "8x"}}),
@@ -211,6 +211,38 @@ TEST(SessionConfigTest, AnUnreadableValueGivesTheDefaultAndOneWarning)
     EXPECT_EQ(std::vector<std::string>{"WARNING : Session setting thread.pool.max is not an "
                                        "unsigned decimal number: \"8x\"; the default applies"},
               log.lines("WARNING"));
+}
+
+// Only the word "true", after any leading blanks, is true; every other
+// text is false, also for a key whose default is true.
+TEST(SessionConfigTest, ABooleanIsTrueOnlyForTheWordTrue)
+{
+    tirsatest::LogCapture log(com::vantor::pelk::bexl::log::Severity_WARNING);
+    const struct {
+        const char* value;  // null: absent
+        bool defaultFalse;  // the result for a key whose default is false
+        bool defaultTrue;   // and for one whose default is true
+        bool warned;
+    } cases[] = {
+        {nullptr, false, true, false}, {"", false, true, false},     {"true", true, true, false},
+        {" \ttrue", true, true, false}, {"true ", true, true, false}, {"true later", true, true, false},
+        {"false", false, false, false}, {"  false", false, false, false}, {"True", false, false, true},
+        {"TRUE", false, false, true},   {"yes", false, false, true},   {"1", false, false, true},
+        {"on", false, false, true},     {"truely", false, false, true}, {"   ", false, false, true},
+        {"FALSE", false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value ? std::string("\"") + c.value + "\"" : std::string("absent"));
+        Properties p;
+        if (c.value) {
+            p.setProperty(S + "oopp.enable", c.value);
+            p.setProperty(S + "indications.enable", c.value);
+        }
+        const SessionConfig r(p, "i1:p1");
+        EXPECT_EQ(c.defaultFalse, r.isOoppEnabled());
+        EXPECT_EQ(c.defaultTrue, r.isIndicationsEnabled());
+        EXPECT_EQ(c.warned ? 2u : 0u, log.lines("WARNING").size());
+    }
 }
 
 TEST(SessionConfigTest, ListsKeepTheirWordsInOrderAndNoEmptyOne)

@@ -59,7 +59,7 @@ oopptest::Host& host()
         Started() : h("bench" + std::to_string(::getpid()), VOLUMES)
         {
             req::OoppXmlOps::initialize();
-            h.start(120000);
+            h.start();
         }
         oopptest::Host h;
     } started;

@@ -15,3 +15,5 @@ if(TARGET tirsa_api_testsupport)
   target_compile_options(fuzz_oopp_responders PRIVATE -fsanitize=fuzzer)
   target_link_options(fuzz_oopp_responders PRIVATE -fsanitize=fuzzer)
 endif()
+# The protocol session's target, in the tests' folder.
+include(${OOPP_DIR}/test/fuzz/OoppSessionFuzz.cmake OPTIONAL)

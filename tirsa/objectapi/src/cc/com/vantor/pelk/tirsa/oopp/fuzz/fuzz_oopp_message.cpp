@@ -25,6 +25,7 @@
 #include "com/vantor/pelk/tirsa/oopp/req/OoppXmlOps.h"
 #include "com/vantor/pelk/tirsa/oopp/req/RequestReceiver.h"
 #include "com/vantor/pelk/tirsa/serial/Element.h"
+#include "OoppFuzzSupport.h"
 
 namespace {
 
@@ -69,47 +70,6 @@ const tcp::ConnectionSecretRef& secret()
     return s;
 }
 
-// An accepted connection carrying the peer's bytes; what is sent back is
-// dropped. Admission is the transport's own check.
-class AcceptedBytes : public tcp::TcpStreamImpl {
-public:
-    AcceptedBytes(std::string b) : bytes(std::move(b)) {}
-    void open() override {}
-    void close() override { is_closed = true; }
-    bool closed() const override { return is_closed; }
-    size_t recv(char* buffer, size_t n) override
-    {
-        if (!admitted())
-            return 0;
-        return take(buffer, n);
-    }
-    size_t send(const char*, size_t n) override { return n; }
-    bool admitted() override
-    {
-        if (state == 0)
-            state = secret()->admit([this](char* into, size_t n) { return take(into, n); }) ? 1 : 2;
-        if (state == 2)
-            is_closed = true;
-        return state == 1;
-    }
-
-private:
-    size_t take(char* buffer, size_t n)
-    {
-        size_t t = bytes.size() - pos < n ? bytes.size() - pos : n;
-        if (t > 1 && (pos & 1))
-            t = t / 2 + 1;
-        std::memcpy(buffer, bytes.data() + pos, t);
-        pos += t;
-        return t;
-    }
-
-    std::string bytes;
-    size_t pos = 0;
-    int state = 0;
-    bool is_closed = false;
-};
-
 // The receiver with a registry of one provider, "fixture", and no
 // responder run: the walk ends at the responder the request chose.
 class ChoosingReceiver : public req::RequestReceiver {
@@ -136,7 +96,7 @@ void receive(const uint8_t* data, size_t size)
     bytes.append(reinterpret_cast<const char*>(data), size);
     com::vantor::pelk::bexl::mem::RcoRef<ChoosingReceiver> receiver(new ChoosingReceiver());
     receiver->setStream(tcp::TcpStream(com::vantor::pelk::bexl::mem::RcoRef<tcp::TcpStreamImpl>(
-        new AcceptedBytes(std::move(bytes)))));
+        new oopp_fuzz::AcceptedBytes(std::move(bytes), secret()))));
     receiver->run();
 }
 

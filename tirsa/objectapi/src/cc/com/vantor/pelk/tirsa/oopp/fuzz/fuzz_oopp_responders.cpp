@@ -10,9 +10,6 @@
 #include <memory>
 #include <string>
 
-#include "support/FixtureClasses.h"
-#include "support/FixtureInstance.h"
-#include "support/FixtureSession.h"
 #include "com/vantor/pelk/bexl/log/Control.h"
 #include "com/vantor/pelk/bexl/log/Log.h"
 #include "com/vantor/pelk/tirsa/api/Exception.h"
@@ -20,31 +17,13 @@
 #include "com/vantor/pelk/tirsa/oopp/OOPPSession.h"
 #include "com/vantor/pelk/tirsa/oopp/req/OoppXmlOps.h"
 #include "com/vantor/pelk/tirsa/oopp/req/RequestReceiver.h"
+#include "OoppFuzzSupport.h"
 
 namespace {
 
 namespace api = com::vantor::pelk::tirsa::api;
 namespace req = com::vantor::pelk::tirsa::oopp::req;
 namespace v1 = com::vantor::pelk::tirsa::oopp::xml::v1;
-using api::Type;
-using api::Value;
-
-api::SessionRef freshSession()
-{
-    tirsatest::FixtureSession* s = new tirsatest::FixtureSession(tirsatest::classes::all(), "fixture:fuzz");
-    api::SessionRef session(s);
-    for (uint32_t id : {1u, 2u}) {
-        api::InstanceRef disk = tirsatest::makeInstance(
-            *s, tirsatest::classes::disk(),
-            {{"Id", Value(id, Type::TYPE_UINT32)}, {"System", Value("sys", Type::TYPE_STRING)}});
-        s->cacheInstance(disk, false, 1);
-        if (id == 1)
-            s->cacheInstance(tirsatest::makeInstance(*s, tirsatest::classes::link(),
-                                                     {{"Disk", Value(disk, Type::TYPE_REFERENCE)}}),
-                             false, 1);
-    }
-    return session;
-}
 
 }  // namespace
 
@@ -73,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!responder)
             return 0;
         if (request.tgt().present())
-            responder->setSession(freshSession());
+            responder->setSession(oopp_fuzz::freshSession("fixture:fuzz"));
         responder->execute();
         bool last = false;
         for (int replies = 0; !last && replies < 100; ++replies) {

@@ -1,51 +1,49 @@
 #include "com/vantor/pelk/tirsa/oopp/OOPPSessionContext.h"
 
+#include "com/vantor/pelk/bexl/type/ContainerContext.h"
 #include "com/vantor/pelk/tirsa/oopp/SessionProxy.h"
 
 namespace com::vantor::pelk::tirsa::oopp {
 
-namespace {
+namespace bt = bexl::type;
 
-struct Context {
-    std::string providerId;
-    SessionProxyRef proxy;
-};
+const char* const OOPPSessionContext::CLASS_NAME = "OOPPSessionContext";
+// Attributes 0: a new thread's container never inherits a call context.
+const uint32_t OOPPSessionContext::KEY = bt::Context::allocateKey(0);
 
-Context& current()
+OOPPSessionContext::OOPPSessionContext() = default;
+
+OOPPSessionContext::~OOPPSessionContext() = default;
+
+bexl::mem::RcoRef<OOPPSessionContext> OOPPSessionContext::instance()
 {
-    thread_local Context context;
-    return context;
+    const bexl::mem::RcoRef<bt::ContainerContext> container = bt::ContainerContext::current();
+    const bt::ContainerContext::ContentRef& found = container->find(KEY);
+    if (!!found)
+        return bexl::mem::RcoRef<OOPPSessionContext>::cast(found);
+    bexl::mem::RcoRef<OOPPSessionContext> made(new OOPPSessionContext);
+    container->add(bt::ContainerContext::ContentRef(made.get()), KEY);
+    return made;
 }
 
-}  // namespace
-
-OOPPSessionContext::Scope::Scope(const std::string& providerId, const SessionProxyRef& proxy)
-    : savedId(current().providerId), savedProxy(current().proxy)
+void OOPPSessionContext::removeInstance()
 {
-    current().providerId = providerId;
-    current().proxy = proxy;
+    bt::ContainerContext::current()->remove(KEY);
 }
 
-OOPPSessionContext::Scope::~Scope()
+void OOPPSessionContext::setSessionProxy(const SessionProxyRef& proxy)
 {
-    current().providerId = savedId;
-    current().proxy = savedProxy;
+    sessionProxy = proxy;
 }
 
-std::string OOPPSessionContext::getProviderId()
+SessionProxyRef OOPPSessionContext::getSessionProxy() const
 {
-    return current().providerId;
+    return sessionProxy;
 }
 
-SessionProxyRef OOPPSessionContext::getSessionProxy()
+uint32_t OOPPSessionContext::key() const
 {
-    return current().proxy;
-}
-
-void OOPPSessionContext::apply(req::Request& request)
-{
-    request.setProviderId(current().providerId);
-    request.setSessionProxy(current().proxy);
+    return KEY;
 }
 
 }  // namespace com::vantor::pelk::tirsa::oopp

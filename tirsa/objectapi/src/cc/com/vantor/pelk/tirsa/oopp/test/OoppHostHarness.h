@@ -1,15 +1,14 @@
-// The server side of the two-process tests: for each start of the test host
-// a new connection secret and a new server-side session, the host started
-// with the secret on its standard input (never in its arguments or
-// environment), and a wait for its registration. The host's standard error
-// (its log) goes to a file of the harness's directory. Header only.
+// The server side of the two-process tests, on the real classes: a
+// server-side protocol session made from settings, whose controller starts
+// the test host (oopp_test_host, through the test hook) with a new secret
+// on its standard input and whose start waits for the host's registration,
+// and a proxy session reading the test provider's registration file. The
+// host logs to a file of the harness's directory. Header only.
 #ifndef OOPP_TEST_OOPPHOSTHARNESS_H
 #define OOPP_TEST_OOPPHOSTHARNESS_H
 
-#include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -18,16 +17,22 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "OoppTestProvider.h"
-#include "com/vantor/pelk/tirsa/api/meta/ClassDef.h"
-#include "com/vantor/pelk/tirsa/oopp/Instance.h"
+#include "com/vantor/pelk/bexl/io/Properties.h"
 #include "com/vantor/pelk/tirsa/api/Session.h"
+#include "com/vantor/pelk/tirsa/api/SessionConfig.h"
 #include "com/vantor/pelk/tirsa/oopp/OOPPSession.h"
+#include "com/vantor/pelk/tirsa/oopp/OoppTestHook.h"
 #include "com/vantor/pelk/tirsa/oopp/SessionProxy.h"
 #include "com/vantor/pelk/tirsa/oopp/ipc/tcp/ConnectionSecret.h"
+#include "com/vantor/pelk/tirsa/oopp/ipc/tcp/PeerEndpoint.h"
+#include "com/vantor/pelk/tirsa/oopp/provider/OOPPController.h"
 #include "com/vantor/pelk/tirsa/oopp/req/RequestRunner.h"
+
+#ifndef OOPP_TEST_DIR
+#error "OOPP_TEST_DIR names the folder of the test provider's registration file"
+#endif
 
 namespace oopptest {
 
@@ -49,35 +54,42 @@ inline std::string readFile(const std::string& path)
     return text.str();
 }
 
-// The proxy side's view of the provider's classes: the same members, with
-// instances made as proxy instances bound to the proxy session.
-inline com::vantor::pelk::bexl::mem::RcoRef<com::vantor::pelk::tirsa::api::Instance> proxyInstance(
-    const com::vantor::pelk::tirsa::api::SessionRef& session, const com::vantor::pelk::tirsa::api::ClassDef& cls,
-    const com::vantor::pelk::tirsa::api::PropertySet& keys, const com::vantor::pelk::tirsa::api::PropertySet&)
+inline void writeFile(const std::string& path, const std::string& text)
 {
-    oopp::Instance* made = new oopp::Instance(session, cls);
-    com::vantor::pelk::bexl::mem::RcoRef<com::vantor::pelk::tirsa::api::Instance> ref(made);
-    made->setKeyProperties(keys);
-    return ref;
+    std::ofstream(path, std::ios::binary) << text;
 }
 
-inline const oopp::SessionProxy::ClassDefVector& proxyClasses()
+// The settings of instance `instance` where `provider` runs out of process
+// in the host of out-of-process provider `oop`, with its registration file
+// in `prgDir`; `first` leads the provider list as the registry puts the
+// requested provider first.
+inline com::vantor::pelk::bexl::io::Properties outOfProcessSettings(const std::string& instance,
+                                                                   const std::string& provider,
+                                                                   const std::string& oop,
+                                                                   const std::string& prgDir,
+                                                                   const std::string& first)
 {
-    namespace meta = com::vantor::pelk::tirsa::api::meta;
-    static const meta::ClassDef disk(diskClass(), nullptr, nullptr, &proxyInstance, nullptr, 0x10);
-    static const meta::ClassDef pool(poolClass(), nullptr, nullptr, &proxyInstance, nullptr, 0x10);
-    static const meta::ClassDef poolDisk(poolDiskClass(), nullptr, nullptr, &proxyInstance, nullptr, 0x10);
-    static const meta::ClassDef volume(volumeClass(), nullptr, nullptr, &proxyInstance, nullptr, 0x10);
-    static const oopp::SessionProxy::ClassDefVector all{&disk, &pool, &poolDisk, &volume};
-    return all;
+    namespace api = com::vantor::pelk::tirsa::api;
+    com::vantor::pelk::bexl::io::Properties p;
+    const std::string s = instance + "/" + api::SessionConfig::TAG_SESSION_PREFIX + ".";
+    const std::string other = first == provider ? oop : provider;
+    p.setProperty(s + api::SessionConfig::TAG_PROVIDER_LIST, first + " " + other);
+    p.setProperty(s + api::SessionConfig::TAG_OOPP_PROVIDER_LIST, oop);
+    p.setProperty(s + "provider." + provider + "." + api::SessionConfig::TAG_PROVIDER_OOPP_ENABLE, "true");
+    p.setProperty(s + "provider." + provider + "." + api::SessionConfig::TAG_PROVIDER_OOPP_PROVIDER, oop);
+    p.setProperty(s + "oopp.config.prg_dir", prgDir);
+    p.setProperty(s + "oopp.config.path", prgDir + "/host.properties");
+    return p;
 }
 
 class Host {
 public:
+    static constexpr const char* INSTANCE = "oopptest";
+
     // volumes: OT_Volume instances of the host's session; trace: the host
     // logs at TRACE.
     explicit Host(const std::string& provider, unsigned volumes = 0, bool trace = false)
-        : provider(provider), volumes(volumes), trace(trace)
+        : provider(provider), oop("oopp_" + provider), volumes(volumes), trace(trace)
     {
         char templ[] = "/tmp/oopphostXXXXXX";
         if (::mkdtemp(templ) == nullptr)
@@ -92,42 +104,68 @@ public:
         std::system(("rm -rf '" + dir + "'").c_str());
     }
 
-    // A new secret, a new server-side session, the host, its registration.
-    void start(unsigned waitMs = 20000)
+    // A new server-side session: its start starts the host with a new
+    // secret and returns once the host registered. The host program, its
+    // extra knobs and the test hook's time divisor may be given.
+    void start(const std::string& extraKnobs = "", const std::string& program = "", unsigned divisor = 10)
     {
         stop();
-        secret = oopp::ipc::tcp::ConnectionSecret::generate();
-        session = oopp::OOPPSessionRef(new oopp::OOPPSession(oopp::OOPPSession::ServerSide, provider, 0, secret));
-        session->start();
-        proxy = oopp::SessionProxyRef(new oopp::SessionProxy("proxy", providerSettings("proxy", provider, dir, 0),
-                                                             dir + "/proxy.cache", proxyClasses(), session, false));
-        proxy->start();
-        session->addSessionProxy(proxy);
-        launch();
-        for (unsigned waited = 0; !session->isRegistered(); waited += 10) {
-            if (waited >= waitMs || !alive())
-                throw std::runtime_error("the test host did not register:\n" + log());
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        // The sessions keep their cache file "InstCache.db" in the working
+        // directory; the caller's comes back at stop.
+        if (previousDir.empty()) {
+            char here[4096];
+            if (::getcwd(here, sizeof here) != nullptr)
+                previousDir = here;
         }
+        if (::chdir(dir.c_str()) != 0)
+            throw std::runtime_error("no working directory");
+        oopp::testhook::setTimeDivisor(divisor);
+        oopp::testhook::setHostProgram(program.empty() ? siblingProgram("oopp_test_host") : program);
+        oopp::provider::OOPPControllerImpl::setWorkArea(dir + "/work");
+        writeFile(dir + "/host.properties", "provider=" + provider + "\nvolumes=" + std::to_string(volumes) + "\ntrace=" +
+                                                (trace ? "true" : "false") + "\nlog=" + dir + "/host.log\n" +
+                                                extraKnobs);
+        com::vantor::pelk::bexl::io::Properties sessionSettings =
+            outOfProcessSettings(INSTANCE, provider, oop, dir, oop);
+        session = oopp::OOPPSessionRef(new oopp::OOPPSession(INSTANCE, sessionSettings));
+        session->start();
+        proxy = makeProxy(INSTANCE, false);
+        proxy->startup();
+        secret = session->getPeerEndpoint()->secret();
+        pid = session->getController()->getPid();
     }
 
-    // Closes the host's pipe, waits for it (killing it after 5 s), and
-    // shuts the server-side session down.
+    // A started proxy of instance `instance` for the provider, on the
+    // session; with transactions it carries them.
+    oopp::SessionProxyRef makeProxy(const std::string& instance, bool transactions)
+    {
+        namespace api = com::vantor::pelk::tirsa::api;
+        writeFile(dir + "/" + instance + "_" + provider + "_prg.xml",
+                  readFile(std::string(OOPP_TEST_DIR) + "/OoppTestProvider_prg.xml"));
+        com::vantor::pelk::bexl::io::Properties settings = outOfProcessSettings(instance, provider, oop, dir, provider);
+        if (transactions)
+            settings.setProperty(instance + "/" + api::SessionConfig::TAG_SESSION_PREFIX + ".oopp.transaction.enable",
+                                 "true");
+        oopp::SessionProxyRef made(new oopp::SessionProxy(instance, settings, session));
+        made->start();
+        return made;
+    }
+
+    // Leaves the registry, shuts the session down (the controller stops
+    // the host for good) and forgets both.
     void stop()
     {
-        if (in >= 0) {
-            ::close(in);
-            in = -1;
-        }
-        if (pid > 0) {
-            for (int i = 0; i < 500 && alive(); ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            kill();
+        if (!!proxy) {
+            proxy->shutdown();
+            proxy.clear();
         }
         if (!!session) {
             session->shutdown();
             session.clear();
         }
+        pid = -1;
+        if (!previousDir.empty() && ::chdir(previousDir.c_str()) == 0)
+            previousDir.clear();
     }
 
     void kill()
@@ -135,21 +173,15 @@ public:
         if (pid <= 0)
             return;
         ::kill(pid, SIGKILL);
-        int st = 0;
-        ::waitpid(pid, &st, 0);
-        pid = -1;
+        for (int i = 0; i < 500 && alive(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 
     bool alive()
     {
-        if (pid <= 0)
+        if (!session || pid <= 0)
             return false;
-        int st = 0;
-        if (::waitpid(pid, &st, WNOHANG) == pid) {
-            pid = -1;
-            return false;
-        }
-        return true;
+        return session->getController()->status() == oopp::provider::OOPPController::Up;
     }
 
     // Runs the request, addressed to the provider, through the session.
@@ -157,10 +189,11 @@ public:
     {
         request->setProviderId(provider);
         request->setSessionProxy(proxy);
-        oopp::req::RequestConnectorRef c = session->getRequestConnector();
-        oopp::req::RequestRunner(request, *c).run();
+        oopp::req::RequestRunner(request, session->getRequestConnector()).run();
     }
 
+    int port() const { return std::stoi(session->getPortId()); }
+    int peerPort() const { return std::stoi(session->getPeerPortId()); }
     std::string log() const { return readFile(dir + "/host.log"); }
     std::string secretDigits() const
     {
@@ -168,47 +201,17 @@ public:
     }
 
     const std::string provider;
+    const std::string oop;
     const unsigned volumes;
     const bool trace;
     std::string dir;
     pid_t pid = -1;
-    int in = -1;
     oopp::ipc::tcp::ConnectionSecretRef secret;
     oopp::OOPPSessionRef session;
     oopp::SessionProxyRef proxy;
 
 private:
-    void launch()
-    {
-        int fds[2];
-        if (::pipe(fds) != 0)
-            throw std::runtime_error("no pipe");
-        const std::string program = siblingProgram("oopp_test_host");
-        const std::string port = std::to_string(session->getPort());
-        const std::string count = std::to_string(volumes);
-        const std::string logPath = dir + "/host.log";
-        pid = ::fork();
-        if (pid < 0)
-            throw std::runtime_error("no fork");
-        if (pid == 0) {
-            sigset_t none;
-            sigemptyset(&none);
-            ::sigprocmask(SIG_SETMASK, &none, nullptr);
-            ::dup2(fds[0], 0);
-            const int err = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-            if (err >= 0)
-                ::dup2(err, 2);
-            ::close(fds[0]);
-            ::close(fds[1]);
-            ::execl(program.c_str(), program.c_str(), port.c_str(), provider.c_str(), dir.c_str(), count.c_str(),
-                    trace ? "trace" : "quiet", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(fds[0]);
-        ::fcntl(fds[1], F_SETFD, FD_CLOEXEC);
-        in = fds[1];
-        secret->writeLine(in);
-    }
+    std::string previousDir;
 };
 
 }  // namespace oopptest

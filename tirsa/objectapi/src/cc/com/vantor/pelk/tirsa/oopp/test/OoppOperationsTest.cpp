@@ -35,6 +35,7 @@
 #include "com/vantor/pelk/tirsa/api/ind/IndicationReceiver.h"
 #include "com/vantor/pelk/tirsa/api/ind/Operations.h"
 #include "com/vantor/pelk/tirsa/api/meta/PropertyDef.h"
+#include "com/vantor/pelk/tirsa/oopp/Instance.h"
 #include "com/vantor/pelk/tirsa/oopp/SoftwareException.h"
 #include "com/vantor/pelk/tirsa/oopp/req/CacheInstanceRequest.h"
 #include "com/vantor/pelk/tirsa/oopp/req/CreateInstanceRequest.h"
@@ -122,8 +123,7 @@ void run(Mode mode, req::Request& r)
     World& w = world();
     r.setProviderId(mode == SESSION ? w.host.provider : std::string());
     r.setSessionProxy(mode == SESSION ? w.host.proxy : oopp::SessionProxyRef());
-    req::RequestConnectorRef c = w.host.session->getRequestConnector();
-    req::RequestRunner(req::RequestRef(&r), *c).run();
+    req::RequestRunner(req::RequestRef(&r), w.host.session->getRequestConnector()).run();
 }
 
 // Sends the request to this process's own acceptor, as the host would.
@@ -131,8 +131,8 @@ void runToParent(req::Request& r, const std::string& provider)
 {
     World& w = world();
     r.setProviderId(provider);
-    req::RequestConnector c(tcp::TcpMechanism::makeConnector(
-        tcp::TcpAddress("127.0.0.1", w.host.session->getPort()), w.host.secret));
+    req::RequestConnectorRef c(new req::RequestConnector(
+        tcp::TcpMechanism::makeConnector(tcp::TcpAddress("127.0.0.1", w.host.port()), w.host.secret)));
     req::RequestRunner(req::RequestRef(&r), c).run();
 }
 
@@ -655,6 +655,62 @@ TEST(OoppOperations, InvokeMethodMergesOutAndInOutParametersInPlace)
 }
 
 // ---------------------------------------------------------------------------
+// Proxy instances: what the proxy session hands out.
+
+TEST(OoppOperations, ProxyInstancesFillFromTheHostAndWriteAndCallThroughIt)
+{
+    World& w = world();
+    const api::ClassDef* disk = w.host.proxy->findClass("root/oopptest:OT_Disk");
+    ASSERT_NE(nullptr, disk);
+    // Enumerated without the assure-populated constraint: keys only.
+    const std::vector<api::InstanceRef> all = drain(w.host.proxy->getInstances(*disk, api::PropertySet::EMPTY));
+    ASSERT_EQ((std::vector<std::string>{nameOf("OT_Disk", "d1"), nameOf("OT_Disk", "d2"), nameOf("OT_Disk", "d3")}),
+              names(all));
+    const api::InstanceRef d2 = all[1];
+    oopp::Instance* proxied = dynamic_cast<oopp::Instance*>(d2.get());
+    ASSERT_NE(nullptr, proxied);
+    EXPECT_TRUE(proxied->isSparse());
+    EXPECT_EQ(d2->getSession().get(), w.host.proxy.get());
+
+    // The first read of another property fills the whole instance from the
+    // host.
+    const api::InstanceRef local = localInstance("OT_Disk", "d2");
+    EXPECT_EQ(local->getProperty("Size").getValue().toString(), d2->getProperty("Size").getValue().toString());
+    EXPECT_FALSE(proxied->isSparse());
+    EXPECT_EQ(shown(*local), shown(*d2));
+
+    // A write goes to the host first, then here.
+    const std::string label = local->getProperty("Label").getValue().toString();
+    d2->setProperty("Label", Value("through the proxy", Type::TYPE_STRING));
+    EXPECT_EQ("through the proxy", d2->getProperty("Label").getValue().toString());
+    auto there = make<req::GetInstance>(nameOf("OT_Disk", "d2"), api::PropertySet::EMPTY);
+    run(SESSION, *there);
+    EXPECT_EQ("through the proxy", there->getInstance()->getProperty("Label").getValue().toString());
+    // A property the class lacks fails before anything is sent.
+    EXPECT_NE("ok", outcome([&] { d2->setProperty("Nope", Value("x", Type::TYPE_STRING)); }));
+    api::PropertySet back;
+    back.add(api::Property(disk->getProperty("Label", false), Value(label, Type::TYPE_STRING)));
+    d2->setProperties(back);
+    run(SESSION, *there);
+    EXPECT_EQ(shown(*local), shown(*there->getInstance()));
+
+    // A method call through the instance is the host's, as here.
+    api::ParameterSet here = resizeParams("200", nullptr, nullptr);
+    const Value hereRet = local->invokeMethod("Resize", here);
+    api::ParameterSet viaProxy = resizeParams("200", nullptr, nullptr);
+    const Value ret = d2->invokeMethod("Resize", viaProxy);
+    EXPECT_EQ(hereRet.toString(), ret.toString());
+    EXPECT_EQ(parameters(here), parameters(viaProxy));
+
+    // invalidate drops the filled properties: sparse again, filled again on
+    // the next read.
+    EXPECT_TRUE(d2->invalidate());
+    EXPECT_TRUE(proxied->isSparse());
+    EXPECT_EQ(local->getProperty("Size").getValue().toString(), d2->getProperty("Size").getValue().toString());
+    EXPECT_FALSE(proxied->isSparse());
+}
+
+// ---------------------------------------------------------------------------
 // Associations.
 
 TEST(OoppOperations, AssociatorsAndReferences)
@@ -1066,28 +1122,23 @@ TEST(OoppOperations, TransactionTravelsAndTheResponderRunsInsideIt)
 {
     World& w = world();
     const std::string d1 = nameOf("OT_Disk", "d1");
-    oopp::SessionProxyRef withTransactions(new oopp::SessionProxy(
-        "proxyT", oopptest::providerSettings("proxyT", PROVIDER, w.host.dir, 0), w.host.dir + "/proxyT.cache",
-        oopptest::proxyClasses(),
-        w.host.session, true));
-    withTransactions->start();
+    oopp::SessionProxyRef withTransactions = w.host.makeProxy("proxyT", true);
     const auto info = [&](const oopp::SessionProxyRef& proxy) {
         api::ParameterSet params;
         auto r = make<req::InvokeMethod>(d1, diskClass(), "TransactionInfo", params);
         r->setProviderId(w.host.provider);
         r->setSessionProxy(proxy);
-        req::RequestConnectorRef c = w.host.session->getRequestConnector();
-        req::RequestRunner(req::RequestRef(r.get()), *c).run();
+        req::RequestRunner(req::RequestRef(r.get()), w.host.session->getRequestConnector()).run();
         return parameters(params);
     };
     EXPECT_EQ("Info=none;", info(withTransactions));
 
-    // A transaction of this side, started on this thread.
+    // A transaction of the proxy, current and started on this thread.
     static const meta::PropertyDef user("User", Type::TYPE_STRING, nullptr, nullptr, nullptr, Value());
     api::PropertySet opProps;
     opProps.add(api::Property(user, Value("alice", Type::TYPE_STRING)));
     api::Transaction::ConstOperationRef op(new api::Transaction::Operation(opProps));
-    api::Transaction::TransactionRef mine = w.local->getTransaction(api::Transaction::Argument(
+    api::Transaction::TransactionRef mine = withTransactions->getTransaction(api::Transaction::Argument(
         static_cast<api::Transaction::Flag>(api::Transaction::Flag_Create | api::Transaction::Flag_CalledByClient),
         op));
     ASSERT_TRUE(!!mine);
@@ -1099,7 +1150,7 @@ TEST(OoppOperations, TransactionTravelsAndTheResponderRunsInsideIt)
     }
     // Ended: nothing travels.
     EXPECT_EQ("Info=none;", info(withTransactions));
-    withTransactions->release();
+    withTransactions->shutdown();
 }
 
 // ---------------------------------------------------------------------------
@@ -1230,28 +1281,40 @@ TEST(OoppOperations, IndicationsRaisedInTheHostReachTheSubscriberHereOnce)
     ind::Operations::setSubscriptionState(anySub, api::CIM_AbstractIndicationSubscription::kSubscriptionState_Disabled);
 }
 
-TEST(OoppOperations, RegistrationIsTakenOnceAndOnlyForTheOwnProvider)
+TEST(OoppOperations, RegistrationIsTakenOnlyForTheOwnProviderWithAValidPort)
 {
     World& w = world();
-    const int peer = w.host.session->getPeerPort();
+    const std::string peer = w.host.session->getPeerPortId();
     struct Case {
         std::string provider;
-        std::string expected;
+        std::string port;
+        bool replaced;
+        std::vector<std::string> warnings;
     };
     const std::vector<Case> cases = {
-        {"someone-else", "ok"},
-        {PROVIDER, software("provider already registered")},
+        {"someone-else", "1", false, {}},
+        {w.host.oop, "0", false, {"WARNING : ignored registration with invalid port: 0"}},
+        {w.host.oop, "65536", false, {"WARNING : ignored registration with invalid port: 65536"}},
+        {w.host.oop, "+80", false, {"WARNING : ignored registration with invalid port: +80"}},
+        {w.host.oop, "80\n", false, {"WARNING : ignored registration with invalid port: 80\\x0A"}},
+        // The host again, as a restarted host would: a new connector.
+        {w.host.oop, peer, true, {}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.provider);
+        SCOPED_TRACE(c.provider + " " + c.port);
+        const req::RequestConnectorRef before = w.host.session->getRequestConnector();
         com::vantor::pelk::bexl::mem::RcoRef<req::RegisterOopp> rp(
-            new req::RegisterOopp(w.host.session, c.provider, "1"));
-        EXPECT_EQ(c.expected, outcome([&] { runToParent(*rp, ""); }));
-        EXPECT_EQ(peer, w.host.session->getPeerPort());
+            new req::RegisterOopp(w.host.session, c.provider, c.port));
+        tirsatest::LogCapture log(com::vantor::pelk::bexl::log::Severity_WARNING);
+        EXPECT_EQ("ok", outcome([&] { runToParent(*rp, ""); }));
+        EXPECT_EQ(c.warnings, log.lines("WARNING"));
+        EXPECT_EQ(peer, w.host.session->getPeerPortId());
+        EXPECT_EQ(c.replaced, w.host.session->getRequestConnector().get() != before.get());
+        EXPECT_TRUE(w.host.session->isRegistered());
+        // The host still answers on its registered port.
+        auto r = make<req::GetInstance>(nameOf("OT_Pool", "p1"), api::PropertySet::EMPTY);
+        EXPECT_EQ("ok", outcome([&] { run(SESSION, *r); }));
     }
-    // The host still answers on its registered port.
-    auto r = make<req::GetInstance>(nameOf("OT_Pool", "p1"), api::PropertySet::EMPTY);
-    EXPECT_EQ("ok", outcome([&] { run(SESSION, *r); }));
 }
 
 // Last: the host stops once asked.

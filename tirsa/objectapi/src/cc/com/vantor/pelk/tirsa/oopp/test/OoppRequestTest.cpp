@@ -286,7 +286,7 @@ void gis(v1::req_type& r)
 
 std::string runRecording(const req::RequestConnectorRef& c, const com::vantor::pelk::bexl::mem::RcoRef<RecordingRequest>& r)
 {
-    return failure([&] { req::RequestRunner(req::RequestRef(r.get()), *c).run(); });
+    return failure([&] { req::RequestRunner(req::RequestRef(r.get()), c).run(); });
 }
 
 // ---- requests and replies
@@ -669,8 +669,8 @@ TEST(OoppAuthentication, PeersWithoutTheSecretAreClosedUnanswered)
     oopptest::Host host(providerId("auth"));
     host.start();
     tirsatest::LogCapture log(bl::Severity_TRACE);
-    const int port = host.session->getPort();
-    const int peerPort = host.session->getPeerPort();
+    const int port = host.port();
+    const int peerPort = host.peerPort();
     const tcp::ConnectionSecretRef wrong = tcp::ConnectionSecret::generate();
     struct Case {
         const char* name;
@@ -683,9 +683,9 @@ TEST(OoppAuthentication, PeersWithoutTheSecretAreClosedUnanswered)
         {"di with a wrong secret", framedSecret(wrong), 0,
          requestText("<di id=\"root/oopptest:OT_Disk%Id=d1\"/>", 2, host.provider)},
         {"rp with a short secret", host.secretDigits().substr(0, 63) + '\x04', 0,
-         requestText("<rp id=\"" + host.provider + "\" port=\"1\"/>", 3)},
+         requestText("<rp id=\"" + host.oop + "\" port=\"1\"/>", 3)},
         {"rp after the secret's time", framedSecret(host.secret), 5600,
-         requestText("<rp id=\"" + host.provider + "\" port=\"2\"/>", 4)},
+         requestText("<rp id=\"" + host.oop + "\" port=\"2\"/>", 4)},
     };
     for (const Case& k : cases) {
         const int s = rawConnect(port);
@@ -716,27 +716,27 @@ TEST(OoppAuthentication, PeersWithoutTheSecretAreClosedUnanswered)
               tirsatest::LogCapture::select(after, "WARNING"));
     // No document of them was read, no responder ran, nothing moved.
     EXPECT_EQ(std::string::npos, after.find("received request"));
-    EXPECT_EQ(peerPort, host.session->getPeerPort());
+    EXPECT_EQ(peerPort, host.peerPort());
     Keys disks;
     host.run(req::RequestRef(new req::GetInstances(host.session, disks, oopptest::diskClass(), api::PropertySet::EMPTY)));
     EXPECT_EQ(3u, disks.names.size());
 }
 
-TEST(OoppAuthentication, ASecondRegistrationIsRefused)
+TEST(OoppAuthentication, ARegistrationWithAnInvalidPortIsIgnored)
 {
     oopptest::Host host(providerId("again"));
     host.start();
-    const int peerPort = host.session->getPeerPort();
-    const int s = rawConnect(host.session->getPort());
-    rawSend(s, framedSecret(host.secret) + requestText("<rp id=\"" + host.provider + "\" port=\"1234\"/>", 9) + '\x04');
+    const int peerPort = host.peerPort();
+    tirsatest::LogCapture log(bl::Severity_WARNING);
+    const int s = rawConnect(host.port());
+    rawSend(s, framedSecret(host.secret) + requestText("<rp id=\"" + host.oop + "\" port=\"1234x\"/>", 9) + '\x04');
     const std::vector<v1::rsp_type> got = replies(rawReadAll(s, 10000));
     ::close(s);
     ASSERT_EQ(1u, got.size());
-    EXPECT_TRUE(got[0].fail());
+    EXPECT_FALSE(got[0].fail());
     EXPECT_EQ(9, got[0].req());
-    ASSERT_TRUE(got[0].exp().present());
-    EXPECT_EQ("SoftwareException: provider already registered", got[0].exp()->detail());
-    EXPECT_EQ(peerPort, host.session->getPeerPort());
+    EXPECT_EQ(std::vector<std::string>{"WARNING : ignored registration with invalid port: 1234x"}, log.lines("WARNING"));
+    EXPECT_EQ(peerPort, host.peerPort());
     Keys pools;
     host.run(req::RequestRef(new req::GetInstances(host.session, pools, oopptest::poolClass(), api::PropertySet::EMPTY)));
     EXPECT_EQ(2u, pools.names.size());
@@ -769,7 +769,7 @@ TEST(OoppAuthentication, TheSecretIsInNoLogArgumentOrEnvironment)
     const std::size_t first = there.find("<req id=\"1\">", sent);
     ASSERT_NE(std::string::npos, first);
     EXPECT_EQ(first, there.find("<req ", sent));
-    EXPECT_LT(first, there.find("<rp id=\"" + host.provider + "\" port=\"" + std::to_string(host.session->getPeerPort()) + "\"/>"));
+    EXPECT_LT(first, there.find("<rp id=\"" + host.oop + "\" port=\"" + std::to_string(host.peerPort()) + "\"/>"));
 }
 
 // ---- faults
@@ -804,10 +804,10 @@ TEST(OoppFaults, HostKilledDuringALargeEnumeration)
     EXPECT_EQ(1u, received);
     // Started again, the host registers its new port and serves the next
     // request once.
-    const int oldPort = host.session->getPeerPort();
+    const int oldPort = host.peerPort();
     const std::string before = host.log();
     host.start();
-    EXPECT_NE(0, host.session->getPeerPort());
+    EXPECT_NE(0, host.peerPort());
     (void)oldPort;
     com::vantor::pelk::bexl::mem::RcoRef<req::GetInstance> one(
         new req::GetInstance(host.session, "root/oopptest:OT_Disk%Id=d2", api::PropertySet::EMPTY));
@@ -824,8 +824,7 @@ api::Value sleepOn(oopptest::Host& host, unsigned ms)
     api::ParameterSet params;
     const api::MethodDef& m = oopptest::diskClass().getMethod("Sleep", false);
     params.add(api::Parameter(*m.findParameter("Milliseconds"), api::Value(static_cast<uint32_t>(ms), api::Type::TYPE_UINT32)));
-    com::vantor::pelk::tirsa::oopp::OOPPSessionContext::Scope scope(host.provider, host.proxy);
-    return host.session->invokeMethod(oopptest::diskClass(), "root/oopptest:OT_Disk%Id=d1", "Sleep", params);
+    return host.proxy->invokeMethod(oopptest::diskClass(), "root/oopptest:OT_Disk%Id=d1", "Sleep", params);
 }
 
 TEST(OoppFaults, AHungHostHoldsTheCallerUntilItIsKilled)

@@ -29,6 +29,18 @@ if(EXISTS ${OOPP_TEST_DIR}/OoppRequestTest.cpp)
   qumo_test(oopp_OoppRequestTest SOURCES ${OOPP_TEST_DIR}/OoppRequestTest.cpp
             LIBS ${oopp_test_libs} oopp_test_provider)
   target_include_directories(oopp_OoppRequestTest PRIVATE ${OOPP_TEST_DIR})
+  target_compile_definitions(oopp_OoppRequestTest PRIVATE "OOPP_TEST_DIR=\"${OOPP_TEST_DIR}\"")
   add_dependencies(oopp_OoppRequestTest oopp_test_host)
 endif()
+# The protocol and proxy sessions on their own, with a scripted peer and
+# the test host.
+qumo_test(oopp_OoppSessionTest SOURCES ${OOPP_TEST_DIR}/OoppSessionTest.cpp
+          LIBS ${oopp_test_libs} oopp_test_provider)
+target_include_directories(oopp_OoppSessionTest PRIVATE ${OOPP_TEST_DIR})
+target_compile_definitions(oopp_OoppSessionTest PRIVATE "OOPP_TEST_DIR=\"${OOPP_TEST_DIR}\"")
+add_dependencies(oopp_OoppSessionTest oopp_test_host)
 include(${OOPP_TEST_DIR}/OoppOperations.cmake OPTIONAL)
+include(${CMAKE_CURRENT_LIST_DIR}/OoppProcess.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/OoppConf.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/OoppDrain.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/OoppController.cmake)

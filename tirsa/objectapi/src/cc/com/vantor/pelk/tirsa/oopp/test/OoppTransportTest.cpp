@@ -1,17 +1,21 @@
-// The transport over loopback: the framing's rules, the size limit, a
-// second process sending documents of every kind (and being killed in the
-// middle of one), and input the reader must refuse without fetching or
-// reading anything.
+// The transport over loopback: addresses, streams, the connector's retry
+// schedule and the peer endpoint it dials, the acceptor's secret check, the
+// framing's rules, the size limit, a second process sending documents of
+// every kind (and being killed in the middle of one), and input the reader
+// must refuse without fetching or reading anything.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -21,15 +25,19 @@
 #include <thread>
 #include <vector>
 
+#include "CI_Flow_U.h"
 #include "OoppTestDocuments.h"
 #include "com/vantor/pelk/tirsa/api/Property.h"
 #include "OoppTestSupport.h"
+#include "com/vantor/pelk/tirsa/oopp/OoppTestHook.h"
 #include "com/vantor/pelk/tirsa/oopp/SoftwareException.h"
 #include "com/vantor/pelk/tirsa/oopp/ipc/IpcException.h"
 #include "com/vantor/pelk/tirsa/oopp/ipc/ServiceHandler.h"
+#include "com/vantor/pelk/tirsa/oopp/ipc/tcp/PeerEndpoint.h"
 #include "com/vantor/pelk/tirsa/oopp/ipc/tcp/TcpMechanism.h"
 #include "com/vantor/pelk/tirsa/oopp/ipc/tcp/TcpMessageStream.h"
 #include "com/vantor/pelk/tirsa/oopp/req/OoppXmlOps.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -528,6 +536,459 @@ TEST(OoppBadInput, RefusedAndTheReaderGoesOn)
     ::unlink((tmp + "/evil.dtd").c_str());
     ::unlink(fifo.c_str());
     ::rmdir(dir);
+}
+
+namespace hook = com::vantor::pelk::tirsa::oopp::testhook;
+namespace bl = com::vantor::pelk::bexl::log;
+
+// The long waits divided for one test.
+struct Shortened {
+    explicit Shortened(unsigned divisor) { hook::setTimeDivisor(divisor); }
+    ~Shortened() { hook::setTimeDivisor(1); }
+};
+
+// The log of the test, kept whole, so that a test can wait for a line and
+// then look at everything.
+struct LogWatch {
+    tirsatest::LogCapture capture{bl::Severity_TRACE};
+    std::string text;
+    void take() { text += capture.fresh(); }
+    bool waitFor(const std::string& line, int ms)
+    {
+        for (int waited = 0; waited < ms; waited += 5) {
+            take();
+            if (text.find("\n" + line + "\n") != std::string::npos || text.rfind(line + "\n", 0) == 0)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+    std::vector<std::string> lines(const std::string& lead)
+    {
+        take();
+        return tirsatest::LogCapture::select(text, lead);
+    }
+    // Whole records that begin with lead, their continuation lines and
+    // line ends kept.
+    std::vector<std::string> records(const std::string& lead)
+    {
+        take();
+        std::vector<std::size_t> starts;
+        for (std::size_t at = 0; at < text.size(); at = text.find('\n', at) + 1) {
+            std::size_t word = at;
+            while (word < text.size() && text[word] >= 'A' && text[word] <= 'Z')
+                ++word;
+            if (word > at && text.compare(word, 3, " : ") == 0)
+                starts.push_back(at);
+            if (text.find('\n', at) == std::string::npos)
+                break;
+        }
+        starts.push_back(text.size());
+        std::vector<std::string> out;
+        for (std::size_t i = 0; i + 1 < starts.size(); ++i) {
+            // A record's text ends at its line end, which the logger adds
+            // only when the text has none of its own.
+            const std::string r = text.substr(starts[i], starts[i + 1] - starts[i]);
+            if (r.compare(0, lead.size(), lead) == 0)
+                out.push_back(r);
+        }
+        return out;
+    }
+};
+
+// A socket bound on 127.0.0.1 that refuses connections until listen().
+struct RawPort {
+    int fd = -1;
+    int port = 0;
+    RawPort()
+    {
+        fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+        port = ntohs(a.sin_port);
+    }
+    ~RawPort() { ::close(fd); }
+    void listen() { ::listen(fd, 8); }
+    // The next connection within ms, or -1.
+    int accept(int ms)
+    {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, ms) != 1)
+            return -1;
+        return ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
+    }
+};
+
+// Exactly n bytes from the descriptor, or what came before the end.
+std::string readExactly(int fd, std::size_t n)
+{
+    std::string out(n, '\0');
+    std::size_t got = 0;
+    while (got < n) {
+        const ssize_t r = ::recv(fd, &out[got], n - got, 0);
+        if (r <= 0)
+            break;
+        got += static_cast<std::size_t>(r);
+    }
+    out.resize(got);
+    return out;
+}
+
+// Every flow of the process, as the class library describes them.
+std::string allFlows()
+{
+    std::ostringstream out;
+    CI_Flow_U::dumpAllFlows(out);
+    return out.str();
+}
+
+int openDescriptors()
+{
+    int n = 0;
+    DIR* d = ::opendir("/proc/self/fd");
+    while (d && ::readdir(d))
+        ++n;
+    if (d)
+        ::closedir(d);
+    return n;
+}
+
+const std::string CONNECT_FAILED = "TRACE : connect failed: ";
+
+std::vector<std::string> retryWarnings(std::initializer_list<int> seconds)
+{
+    std::vector<std::string> out;
+    for (int s : seconds)
+        out.push_back("WARNING : retrying after sleeping for " + std::to_string(s) + " seconds");
+    return out;
+}
+
+TEST(OoppTransport, AddressEquality)
+{
+    const tcp::TcpAddress a("127.0.0.1", 5000);
+    const tcp::TcpAddress same("127.0.0.1", 5000), copy(a), named("localhost", 5000), port("127.0.0.1", 5001),
+        host("127.0.0.2", 5000), blank("127.0.0.1 ", 5000);
+    const ipc::Address abstractTcp(ipc::Address::Tcp);  // of type Tcp, but no TCP address
+    const struct {
+        const char* name;
+        const ipc::Address& other;
+        bool equal;
+    } cases[] = {
+        {"same host text and port", same, true},
+        {"a copy", copy, true},
+        {"a name of the same host", named, false},
+        {"another port", port, false},
+        {"another host", host, false},
+        {"the host text with a blank", blank, false},
+        {"an abstract address", ipc::Address::ANY, false},
+        {"a plain address of type Tcp", abstractTcp, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.equal, a == c.other);
+        EXPECT_EQ(!c.equal, a != c.other);
+    }
+    EXPECT_EQ(ipc::Address::Abstract, ipc::Address::ANY.getType());
+    EXPECT_STREQ("*", tcp::TcpAddress::ANY_ADDRESS);
+    EXPECT_TRUE(tcp::TcpAddress("localhost", 1) == tcp::TcpAddress("localhost", 1));
+    tcp::TcpAddress moved = a;
+    moved.setPort(5001);
+    EXPECT_EQ(5001, moved.getPort());
+    EXPECT_EQ("127.0.0.1", moved.getHost());
+    EXPECT_TRUE(moved == tcp::TcpAddress("127.0.0.1", 5001));
+}
+
+// Port 0 asks the system; the handle reads the chosen port back at open
+// and a connector reaches it. send gives n after many partial writes; recv
+// gives 0 once the peer closed, and the stream is closed then. The
+// connecting end's open and close leave its streams alone.
+TEST(OoppTransport, StreamsAndThePortReadBack)
+{
+    tcp::TcpAcceptor acceptor = tcp::TcpMechanism::makeAcceptor(tcp::TcpAddress("127.0.0.1", 0), SECRET);
+    EXPECT_EQ(0, acceptor.getAddress().getPort());
+    acceptor.open();
+    const int port = acceptor.getAddress().getPort();
+    EXPECT_GT(port, 0);
+    EXPECT_EQ("127.0.0.1", acceptor.getAddress().getHost());
+
+    tcp::TcpConnector connector = tcp::TcpMechanism::makeConnector(tcp::TcpAddress("127.0.0.1", port), SECRET);
+    connector.open();
+    tcp::TcpStream client = connector.connect();
+    connector.close();
+    tcp::TcpStream server = acceptor.accept();
+    EXPECT_FALSE(client.closed());
+    const std::string flows = allFlows();
+    EXPECT_NE(std::string::npos, flows.find("[UrtTcpConnector Client Connected Flow]")) << flows;
+    EXPECT_NE(std::string::npos, flows.find("[UrtTcpAcceptor Client Accepted Flow]")) << flows;
+
+    // More than the socket buffers hold: the writer waits for the reader.
+    std::string big(24u << 20, '\0');
+    for (std::size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<char>('a' + i % 23);
+    std::string received;
+    std::thread reader([&] {
+        char chunk[70000];
+        while (received.size() < big.size()) {
+            const std::size_t n = server.recv(chunk, sizeof chunk);
+            if (n == 0)
+                break;
+            received.append(chunk, n);
+        }
+    });
+    EXPECT_EQ(big.size(), client.send(big.data(), big.size()));
+    reader.join();
+    EXPECT_TRUE(received == big);
+
+    connector.open();
+    EXPECT_EQ(3u, client.send("end", 3));
+    char three[3];
+    std::size_t got = 0;
+    while (got < 3)
+        got += server.recv(three + got, 3 - got);
+    EXPECT_EQ("end", std::string(three, 3));
+
+    client.close();
+    EXPECT_TRUE(client.closed());
+    char c;
+    EXPECT_EQ(0u, server.recv(&c, 1));
+    EXPECT_TRUE(server.closed());
+    EXPECT_EQ(0u, server.recv(&c, 1));
+    acceptor.close();
+    client = tcp::TcpStream();
+    server = tcp::TcpStream();
+    EXPECT_EQ(std::string::npos, allFlows().find("Client")) << allFlows();
+}
+
+// Nothing listens: seven attempts, the six retries after 2 to 64 seconds in
+// that order, each failure traced, and the exception lists the seven texts,
+// each followed by "; ". No descriptor stays behind.
+TEST(OoppConnector, SevenAttemptsThenAllTheirFailures)
+{
+    Shortened quick(1000);
+    RawPort dead;
+    LogWatch log;
+    const int before = openDescriptors();
+    const std::string what = failure([&] {
+        tcp::TcpMechanism::makeConnector(tcp::TcpAddress("127.0.0.1", dead.port), SECRET).connect();
+    });
+    EXPECT_EQ(before, openDescriptors());
+    EXPECT_EQ(std::string::npos, allFlows().find(":" + std::to_string(dead.port) + " ")) << allFlows();
+    EXPECT_EQ(retryWarnings({2, 4, 8, 16, 32, 64}), log.lines("WARNING"));
+    const std::vector<std::string> failed = log.records(CONNECT_FAILED);
+    ASSERT_EQ(7u, failed.size());
+    std::string expected = "IpcException: connect failed despite all retries: ";
+    for (const std::string& line : failed) {
+        const std::string text = line.substr(CONNECT_FAILED.size());
+        EXPECT_NE(std::string::npos, text.find(std::to_string(dead.port))) << text;
+        expected += text + "; ";
+    }
+    EXPECT_EQ(expected, what);
+    // Each warning comes between two failures.
+    std::vector<std::string> order;
+    for (const std::string& line : log.lines("")) {
+        if (line.rfind(CONNECT_FAILED, 0) == 0)
+            order.push_back("failed");
+        else if (line.rfind("WARNING : retrying", 0) == 0)
+            order.push_back("retry");
+    }
+    const std::vector<std::string> alternating = {"failed", "retry", "failed", "retry", "failed", "retry", "failed",
+                                                  "retry",  "failed", "retry", "failed", "retry", "failed"};
+    EXPECT_EQ(alternating, order);
+}
+
+// The listener appears while the connector sleeps its second pause: the
+// third attempt connects and sends the secret first.
+TEST(OoppConnector, TheThirdAttemptConnects)
+{
+    Shortened quick(2);  // pauses of 1 and 2 seconds
+    RawPort later;
+    LogWatch log;
+    std::future<tcp::TcpStream> connecting = std::async(std::launch::async, [&] {
+        return tcp::TcpMechanism::makeConnector(tcp::TcpAddress("127.0.0.1", later.port), SECRET).connect();
+    });
+    ASSERT_TRUE(log.waitFor("WARNING : retrying after sleeping for 4 seconds", 20000));
+    later.listen();
+    tcp::TcpStream client = connecting.get();
+    const int peer = later.accept(5000);
+    ASSERT_GE(peer, 0);
+    EXPECT_EQ(std::string(SECRET->message(), tcp::ConnectionSecret::MESSAGE),
+              readExactly(peer, tcp::ConnectionSecret::MESSAGE));
+    EXPECT_EQ(5u, client.send("hello", 5));
+    EXPECT_EQ("hello", readExactly(peer, 5));
+    ::close(peer);
+    EXPECT_EQ(retryWarnings({2, 4}), log.lines("WARNING"));
+    EXPECT_EQ(2u, log.lines(CONNECT_FAILED).size());
+}
+
+// A host reported down fails the call at once: before any attempt, and
+// before a retry once it goes down during the schedule.
+TEST(OoppConnector, AHostReportedDownFailsAtOnce)
+{
+    Shortened quick(1000);
+    RawPort listening;
+    listening.listen();
+    LogWatch log;
+    tcp::PeerEndpointRef peer(new tcp::PeerEndpoint("127.0.0.1", listening.port, SECRET));
+    EXPECT_TRUE(peer->hostState() == tcp::HostState::Up);
+    peer->setHostProbe([] { return tcp::HostState::Down; });
+    EXPECT_TRUE(peer->hostState() == tcp::HostState::Down);
+    tcp::TcpConnector connector = tcp::TcpMechanism::makeConnector(peer);
+    EXPECT_EQ("IpcException: provider host is down", failure([&] { connector.connect(); }));
+    EXPECT_EQ(-1, listening.accept(200));  // never dialled
+    EXPECT_TRUE(log.lines(CONNECT_FAILED).empty());
+    EXPECT_TRUE(log.lines("WARNING").empty());
+
+    // Up for the first attempt, down after it: no retry, no pause.
+    RawPort dead;
+    std::atomic<int> asked{0};
+    tcp::PeerEndpointRef dying(new tcp::PeerEndpoint("127.0.0.1", dead.port, SECRET));
+    dying->setHostProbe([&] { return asked++ == 0 ? tcp::HostState::Up : tcp::HostState::Down; });
+    EXPECT_EQ("IpcException: provider host is down",
+              failure([&] { tcp::TcpMechanism::makeConnector(dying).connect(); }));
+    EXPECT_EQ(1u, log.lines(CONNECT_FAILED).size());
+    EXPECT_TRUE(log.lines("WARNING").empty());
+
+    // A restart pending keeps the schedule going; an empty probe is Up.
+    peer->setHostProbe([] { return tcp::HostState::RestartPending; });
+    tcp::TcpStream s = connector.connect();
+    const int in = listening.accept(5000);
+    ASSERT_GE(in, 0);
+    EXPECT_EQ(std::string(SECRET->message(), tcp::ConnectionSecret::MESSAGE),
+              readExactly(in, tcp::ConnectionSecret::MESSAGE));
+    ::close(in);
+    peer->setHostProbe({});
+    EXPECT_TRUE(peer->hostState() == tcp::HostState::Up);
+}
+
+// A restarted host registers another port while a call sleeps in its
+// schedule: the next attempt dials the new port, with the new secret.
+TEST(OoppConnector, ThePortSetDuringTheScheduleIsDialledNext)
+{
+    Shortened quick(2);
+    RawPort dead;
+    LogWatch log;
+    tcp::PeerEndpointRef peer(new tcp::PeerEndpoint("127.0.0.1", dead.port, SECRET));
+    peer->setHostProbe([] { return tcp::HostState::RestartPending; });
+    tcp::TcpConnector connector = tcp::TcpMechanism::makeConnector(peer);
+    EXPECT_EQ(dead.port, connector.getAddress().getPort());
+    std::future<tcp::TcpStream> connecting = std::async(std::launch::async, [&] { return connector.connect(); });
+    ASSERT_TRUE(log.waitFor("WARNING : retrying after sleeping for 2 seconds", 20000));
+    const tcp::ConnectionSecretRef next = tcp::ConnectionSecret::generate();
+    tcp::TcpAcceptor restarted = tcp::TcpMechanism::makeAcceptor(tcp::TcpAddress("127.0.0.1", 0), next);
+    restarted.open();
+    peer->setSecret(next);
+    peer->setPort(restarted.getAddress().getPort());
+    EXPECT_TRUE(peer->address() == restarted.getAddress());
+    tcp::TcpStream client = connecting.get();
+    tcp::TcpMessageStream server(restarted.accept());
+    tcp::TcpMessageStream(client).send("<oopp/>");
+    std::string got;
+    EXPECT_TRUE(server.recv(got));
+    EXPECT_EQ("<oopp/>", got);
+    EXPECT_EQ(retryWarnings({2}), log.lines("WARNING"));
+    EXPECT_EQ(1u, log.lines(CONNECT_FAILED).size());
+    restarted.close();
+}
+
+// The acceptor takes the endpoint's secret at each accept: a swap turns
+// the old secret away from the next connection on, without a new
+// listener; connections admitted before stay. Without a secret nobody gets
+// in and nobody connects. The log names the port, never a secret.
+TEST(OoppAcceptor, TheSecretOfEachAcceptIsTheEndpointsThen)
+{
+    LogWatch log;
+    const tcp::ConnectionSecretRef first = tcp::ConnectionSecret::generate();
+    const tcp::ConnectionSecretRef second = tcp::ConnectionSecret::generate();
+    tcp::PeerEndpointRef hostSide(new tcp::PeerEndpoint("127.0.0.1", 0, first));
+    tcp::TcpAcceptor acceptor = tcp::TcpMechanism::makeAcceptor(tcp::TcpAddress("127.0.0.1", 0), hostSide);
+    acceptor.open();
+    const int port = acceptor.getAddress().getPort();
+    tcp::PeerEndpointRef dialler(new tcp::PeerEndpoint("127.0.0.1", port, first));
+    tcp::TcpConnector connector = tcp::TcpMechanism::makeConnector(dialler);
+    const std::string rejected = "WARNING : rejected connection without a valid secret on port " + std::to_string(port);
+
+    // Whether a connection made now gets through: the server's first read
+    // either has the byte or ends.
+    auto admitted = [&](tcp::TcpStream& keep) {
+        tcp::TcpStream client = connector.connect();
+        tcp::TcpStream server = acceptor.accept();
+        client.send("x", 1);
+        char c = 0;
+        const bool in = server.recv(&c, 1) == 1 && c == 'x';
+        keep = server;
+        return in;
+    };
+    tcp::TcpStream kept;
+    EXPECT_TRUE(admitted(kept));
+    EXPECT_TRUE(log.lines("WARNING").empty());
+
+    hostSide->setSecret(second);
+    tcp::TcpStream refused;
+    EXPECT_FALSE(admitted(refused));
+    EXPECT_TRUE(refused.closed());
+    EXPECT_EQ(std::vector<std::string>{rejected}, log.lines("WARNING"));
+    // The connection of before still carries bytes.
+    tcp::TcpStream back = kept;
+    EXPECT_FALSE(back.closed());
+
+    dialler->setSecret(second);
+    tcp::TcpStream again;
+    EXPECT_TRUE(admitted(again));
+    EXPECT_EQ(std::vector<std::string>{rejected}, log.lines("WARNING"));
+
+    hostSide->setSecret(tcp::ConnectionSecretRef());
+    EXPECT_FALSE(admitted(refused));
+    EXPECT_EQ((std::vector<std::string>{rejected, rejected}), log.lines("WARNING"));
+    dialler->setSecret(tcp::ConnectionSecretRef());
+    EXPECT_EQ("IpcException: no connection secret", failure([&] { connector.connect(); }));
+
+    for (const tcp::ConnectionSecretRef& s : {first, second})
+        EXPECT_EQ(std::string::npos, log.text.find(std::string(s->message(), tcp::ConnectionSecret::DIGITS)));
+    acceptor.close();
+}
+
+// A connection that stays silent is turned away once the secret's time
+// is up (shortened here), with the warning.
+TEST(OoppAcceptor, ASilentConnectionIsTurnedAwayInTime)
+{
+    Shortened quick(100);
+    LogWatch log;
+    Listener l;
+    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<uint16_t>(l.port()));
+    ASSERT_EQ(0, ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a));
+    tcp::TcpStream server = l.acceptor.accept();
+    std::future<std::size_t> read = std::async(std::launch::async, [&] {
+        char c;
+        return server.recv(&c, 1);
+    });
+    // Well before the unshortened 5 s.
+    ASSERT_EQ(std::future_status::ready, read.wait_for(std::chrono::seconds(4)));
+    EXPECT_EQ(0u, read.get());
+    EXPECT_TRUE(server.closed());
+    EXPECT_EQ(std::vector<std::string>{"WARNING : rejected connection without a valid secret on port " +
+                                       std::to_string(l.port())},
+              log.lines("WARNING"));
+    EXPECT_EQ("", readExactly(s, 1));  // closed unanswered
+    ::close(s);
+}
+
+TEST(OoppTransport, TheHostSecretIsProcessWide)
+{
+    EXPECT_FALSE(tcp::ConnectionSecret::hostSecret());
+    tcp::ConnectionSecret::setHostSecret(SECRET);
+    std::future<tcp::ConnectionSecretRef> elsewhere =
+        std::async(std::launch::async, [] { return tcp::ConnectionSecret::hostSecret(); });
+    EXPECT_TRUE(elsewhere.get() == SECRET);
+    tcp::ConnectionSecret::setHostSecret(tcp::ConnectionSecretRef());
+    EXPECT_FALSE(tcp::ConnectionSecret::hostSecret());
 }
 
 }  // namespace

@@ -69,6 +69,11 @@ public:
     // Writes the digits and a line feed to the descriptor (a child's pipe).
     void writeLine(int fd) const;
 
+    // The secret of this process's own start, when it is a provider host:
+    // set by the host's main before any session opens; null until then.
+    static void setHostSecret(const ConnectionSecretRef& s);
+    static ConnectionSecretRef hostSecret();
+
 protected:
     ~ConnectionSecret() override;
 

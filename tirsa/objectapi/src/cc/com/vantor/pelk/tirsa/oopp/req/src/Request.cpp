@@ -1,5 +1,6 @@
 #include "com/vantor/pelk/tirsa/oopp/req/Request.h"
 
+#include <cstring>
 #include <sstream>
 
 #include "dv_si_mutex.h"
@@ -17,6 +18,9 @@ namespace v1 = xml::v1;
 const char* const NAMESPACE_NAME = "com.vantor.pelk.tirsa.oopp.req";
 
 namespace {
+
+// The transport's refusal of a message over the framing's cap.
+const char* const MESSAGE_CAP = "IpcException: message exceeds ";
 
 si_atomic_t& req_counter()
 {
@@ -123,7 +127,16 @@ void Request::run()
     msg_stream.send(text);
     for (;;) {
         std::string reply;
-        const bool complete = msg_stream.recv(reply);
+        bool complete = false;
+        try {
+            complete = msg_stream.recv(reply);
+        } catch (const ipc::IpcException& e) {
+            // A reset is the peer gone as well; a reply over the cap stays
+            // what it is.
+            if (std::strncmp(e.detail(), MESSAGE_CAP, std::strlen(MESSAGE_CAP)) == 0)
+                throw;
+            complete = false;
+        }
         // A reply cut short, or none: the peer has gone before the last one.
         if (!complete || (reply.empty() && msg_stream.closed()))
             throw ipc::IpcException("connection closed before the last reply");

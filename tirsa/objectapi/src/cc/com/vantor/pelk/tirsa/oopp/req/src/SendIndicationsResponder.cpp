@@ -7,6 +7,7 @@
 #include "com/vantor/pelk/bexl/log/Module.h"
 #include "com/vantor/pelk/tirsa/api/Instance.h"
 #include "com/vantor/pelk/tirsa/api/Session.h"
+#include "com/vantor/pelk/tirsa/oopp/IndicationDrain.h"
 #include "com/vantor/pelk/tirsa/oopp/OOPPSession.h"
 #include "com/vantor/pelk/tirsa/oopp/SoftwareException.h"
 #include "com/vantor/pelk/tirsa/serial/Element.h"
@@ -51,7 +52,8 @@ void SendIndicationsResponder::execute()
         record.os() << "decomposed indications[" << indications.size() << "]:\n" << text.str();
         module += record;
     }
-    oopp_session->repeat(session, indications);
+    // Raised here by the drain, which also drops the echo of its own.
+    oopp_session->getIndicationDrain()->repeat(session, indications);
 }
 
 std::size_t SendIndicationsResponder::collect(xml::v1::rsp_type&, bool& last)

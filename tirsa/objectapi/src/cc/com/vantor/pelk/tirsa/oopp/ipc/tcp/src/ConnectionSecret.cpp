@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <mutex>
+#include <utility>
 
 #include "dv_si_random.h"
 #include "com/vantor/pelk/tirsa/oopp/ipc/IpcException.h"
@@ -17,6 +19,13 @@ const char DIGIT[] = "0123456789abcdef";
 bool isDigit(char c)
 {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+}
+
+std::mutex hostLock;
+ConnectionSecretRef& hostSlot()
+{
+    static ConnectionSecretRef slot;
+    return slot;
 }
 
 }  // namespace
@@ -119,6 +128,19 @@ void ConnectionSecret::writeLine(int fd) const
     wipe(line, sizeof line);
     if (done != sizeof line)
         throw IpcException("could not hand the connection secret over");
+}
+
+void ConnectionSecret::setHostSecret(const ConnectionSecretRef& s)
+{
+    ConnectionSecretRef old(s);
+    std::lock_guard<std::mutex> hold(hostLock);
+    std::swap(old, hostSlot());
+}
+
+ConnectionSecretRef ConnectionSecret::hostSecret()
+{
+    std::lock_guard<std::mutex> hold(hostLock);
+    return hostSlot();
 }
 
 }  // namespace com::vantor::pelk::tirsa::oopp::ipc::tcp

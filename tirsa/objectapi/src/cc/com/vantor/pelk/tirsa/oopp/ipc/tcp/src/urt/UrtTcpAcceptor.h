@@ -2,15 +2,15 @@
 // listening TCP flow under a plain head. open() binds and listens and
 // records the bound port; accept() opens the listener first when needed.
 // close() may come from another thread and ends a waiting accept(). The
-// streams it hands out admit their peer by the connection secret before
-// anything else is read from them.
+// streams it hands out admit their peer by the peer endpoint's secret as
+// it stood at their accept, before anything else is read from them.
 #ifndef COM_VANTOR_PELK_TIRSA_OOPP_IPC_TCP_URT_URTTCPACCEPTOR_H
 #define COM_VANTOR_PELK_TIRSA_OOPP_IPC_TCP_URT_URTTCPACCEPTOR_H
 
 #include <atomic>
 #include <memory>
 
-#include "com/vantor/pelk/tirsa/oopp/ipc/tcp/ConnectionSecret.h"
+#include "com/vantor/pelk/tirsa/oopp/ipc/tcp/PeerEndpoint.h"
 #include "com/vantor/pelk/tirsa/oopp/ipc/tcp/TcpAcceptor.h"
 
 class CI_FlowHead_U;
@@ -20,7 +20,7 @@ namespace com::vantor::pelk::tirsa::oopp::ipc::tcp::urt {
 
 class UrtTcpAcceptor : public TcpAcceptorImpl {
 public:
-    UrtTcpAcceptor(const TcpAddress& address, const ConnectionSecretRef& secret);
+    UrtTcpAcceptor(const TcpAddress& address, const PeerEndpointRef& peer);
     UrtTcpAcceptor(const UrtTcpAcceptor&) = delete;
     UrtTcpAcceptor& operator=(const UrtTcpAcceptor&) = delete;
     ~UrtTcpAcceptor() override;
@@ -34,7 +34,7 @@ private:
     std::unique_ptr<CI_FlowHead_U> flow;
     CI_FlowTCP_U* listener;
     std::atomic<bool> accepting{false};
-    ConnectionSecretRef secret;
+    PeerEndpointRef peer;
 };
 
 }  // namespace com::vantor::pelk::tirsa::oopp::ipc::tcp::urt

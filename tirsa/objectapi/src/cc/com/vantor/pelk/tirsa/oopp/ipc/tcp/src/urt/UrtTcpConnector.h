@@ -1,24 +1,25 @@
 // com::vantor::pelk::tirsa::oopp::ipc::tcp::urt::UrtTcpConnector: opens a
-// new TCP connection per connect(), retrying after pauses of 1, 2, 4 ... 64
-// seconds before it gives up with every error it met. Every connection
-// first carries the connection secret.
+// new TCP connection per connect(): one attempt at once, then one after
+// each sleep of 2, 4, 8, 16, 32 and 64 seconds, before it gives up with
+// every error it met. Each attempt dials the peer endpoint's address as it
+// stands then and first sends the endpoint's secret of that moment; a host
+// reported down ends the schedule at once.
 #ifndef COM_VANTOR_PELK_TIRSA_OOPP_IPC_TCP_URT_URTTCPCONNECTOR_H
 #define COM_VANTOR_PELK_TIRSA_OOPP_IPC_TCP_URT_URTTCPCONNECTOR_H
 
-#include "com/vantor/pelk/tirsa/oopp/ipc/tcp/ConnectionSecret.h"
+#include "com/vantor/pelk/tirsa/oopp/ipc/tcp/PeerEndpoint.h"
 #include "com/vantor/pelk/tirsa/oopp/ipc/tcp/TcpConnector.h"
 
 namespace com::vantor::pelk::tirsa::oopp::ipc::tcp::urt {
 
 class UrtTcpConnector : public TcpConnectorImpl {
 public:
-    static const int FIRST_PAUSE = 1;  // seconds
-    static const int LAST_PAUSE = 64;
+    // Seconds: the value doubles after every failed attempt, and attempts
+    // go on while it is at most LAST_SLEEP; the first retry sleeps 2.
+    static const int FIRST_SLEEP = 1;
+    static const int LAST_SLEEP = 64;
 
-    UrtTcpConnector(const TcpAddress& address, const ConnectionSecretRef& s)
-        : TcpConnectorImpl(address), secret(s)
-    {
-    }
+    explicit UrtTcpConnector(const PeerEndpointRef& peer);
     ~UrtTcpConnector() override;
 
     void open() override {}
@@ -26,7 +27,7 @@ public:
     TcpStream connect() override;
 
 private:
-    ConnectionSecretRef secret;
+    PeerEndpointRef peer;
 };
 
 }  // namespace com::vantor::pelk::tirsa::oopp::ipc::tcp::urt

@@ -47,8 +47,8 @@ void knock(const TcpAddress& at)
 
 }  // namespace
 
-UrtTcpAcceptor::UrtTcpAcceptor(const TcpAddress& address, const ConnectionSecretRef& s)
-    : TcpAcceptorImpl(address), flow(new CI_FlowHead_U()), listener(nullptr), secret(s)
+UrtTcpAcceptor::UrtTcpAcceptor(const TcpAddress& address, const PeerEndpointRef& p)
+    : TcpAcceptorImpl(address), flow(new CI_FlowHead_U()), listener(nullptr), peer(p)
 {
     listener = new CI_FlowTCP_U(CI_String(address.getHost().c_str()), address.getPort(), 1,
                                 static_cast<CI_FlowSocket_U::Options>(CI_FlowSocket_U::REUSE_ADDR |
@@ -99,12 +99,12 @@ TcpStream UrtTcpAcceptor::accept()
     } mark(accepting);
     try {
         if (!listener->isOpen())
-            listener->open();
+            open();
         CI_FlowPhysical_U* connection = listener->awaitConnection();
         std::unique_ptr<CI_FlowHead_U> head(new CI_FlowHead_U());
         connection->insertBelow(head.get(), CI_Flow_U::NONE);
         connection->name(CI_String("UrtTcpAcceptor Client Accepted Flow"));
-        return TcpStream(bexl::mem::RcoRef<TcpStreamImpl>(new UrtTcpStream(head.release(), secret, addr.getPort())));
+        return TcpStream(bexl::mem::RcoRef<TcpStreamImpl>(new UrtTcpStream(head.release(), peer->secret(), addr.getPort())));
     } catch (const CI_Exception_& e) {
         throw IpcException(flowError(e));
     }

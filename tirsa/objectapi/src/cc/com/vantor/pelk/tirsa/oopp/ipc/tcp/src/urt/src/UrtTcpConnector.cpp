@@ -1,58 +1,83 @@
 #include "com/vantor/pelk/tirsa/oopp/ipc/tcp/src/urt/UrtTcpConnector.h"
 
+#include <cstdint>
 #include <memory>
 
 #include "CI_Exception.h"
 #include "CI_FlowTCP_U.h"
 #include "CI_Flow_U.h"
 #include "CI_Time.h"
-#include "com/vantor/pelk/bexl/log/Header.h"
-#include "com/vantor/pelk/bexl/log/Module.h"
+#include "com/vantor/pelk/tirsa/oopp/OoppTestHook.h"
 #include "com/vantor/pelk/tirsa/oopp/ipc/IpcException.h"
 #include "com/vantor/pelk/tirsa/oopp/ipc/tcp/src/urt/UrtFlows.h"
 #include "com/vantor/pelk/tirsa/oopp/ipc/tcp/src/urt/UrtTcpStream.h"
+#include "com/vantor/pelk/tirsa/oopp/req/src/OoppLog.h"
 
 namespace com::vantor::pelk::tirsa::oopp::ipc::tcp::urt {
 
-namespace bl = bexl::log;
+namespace {
+
+void sleepSeconds(int seconds)
+{
+    const std::int64_t ms = testhook::waitMs(std::int64_t(seconds) * 1000);
+    CI_RelTime(static_cast<int32_t>(ms / 1000), static_cast<int32_t>(ms % 1000) * 1000000).sleep();
+}
+
+void refuseDownHost(const PeerEndpoint& peer)
+{
+    if (peer.hostState() == HostState::Down)
+        throw IpcException("provider host is down");
+}
+
+// One connection to the address, with the secret sent first. The flow
+// of a failed attempt goes at once with its head.
+TcpStream attempt(const TcpAddress& at, const ConnectionSecret& secret)
+{
+    std::unique_ptr<CI_FlowHead_U> head(new CI_FlowHead_U());
+    std::unique_ptr<CI_FlowTCP_U> tcp(
+        new CI_FlowTCP_U(CI_String(at.getHost().c_str()), at.getPort(), 0, CI_FlowSocket_U::REUSE_ADDR, 5));
+    if (!tcp->insertBelow(head.get(), CI_Flow_U::NONE))
+        throw IpcException("no flow head for the connection");
+    CI_FlowTCP_U* flow = tcp.release();  // the head owns it now
+    flow->open();
+    flow->name(CI_String("UrtTcpConnector Client Connected Flow"));
+    head->write(secret.message(), ConnectionSecret::MESSAGE);
+    return TcpStream(bexl::mem::RcoRef<TcpStreamImpl>(new UrtTcpStream(head.release())));
+}
+
+}  // namespace
+
+UrtTcpConnector::UrtTcpConnector(const PeerEndpointRef& p) : TcpConnectorImpl(p->address()), peer(p) {}
 
 UrtTcpConnector::~UrtTcpConnector() = default;
 
 TcpStream UrtTcpConnector::connect()
 {
-    bl::Module& module = ::com_vantor_pelk_bexl_log_module;
-    if (!secret)
-        throw IpcException("no connection secret");
     std::string errors;
-    // One attempt at once, then one after each pause.
-    for (int pause = FIRST_PAUSE;; pause *= 2) {
+    bool failed = false;
+    for (int sleep = FIRST_SLEEP; sleep <= LAST_SLEEP;) {
+        refuseDownHost(*peer);
+        if (failed) {
+            OOPP_LOG(WARNING, "retrying after sleeping for " << sleep << " seconds");
+            sleepSeconds(sleep);
+            refuseDownHost(*peer);
+        }
+        // Both are read anew: a restarted host listens elsewhere, with
+        // another secret.
+        const TcpAddress at = peer->address();
+        const ConnectionSecretRef secret = peer->secret();
+        if (!secret)
+            throw IpcException("no connection secret");
         try {
-            std::unique_ptr<CI_FlowHead_U> head(new CI_FlowHead_U());
-            CI_FlowTCP_U* tcp = new CI_FlowTCP_U(CI_String(addr.getHost().c_str()), addr.getPort(), 0,
-                                                 CI_FlowSocket_U::REUSE_ADDR, 5);
-            tcp->insertBelow(head.get(), CI_Flow_U::NONE);
-            tcp->open();
-            tcp->name(CI_String("UrtTcpConnector Client Connected Flow"));
-            head->write(secret->message(), ConnectionSecret::MESSAGE);
-            return TcpStream(bexl::mem::RcoRef<TcpStreamImpl>(new UrtTcpStream(head.release())));
+            return attempt(at, *secret);
         } catch (const CI_Exception_& e) {
             const std::string text = flowError(e);
-            if (module.isSeveritySatisfied(bl::Severity_TRACE)) {
-                bl::Header record(bl::Severity_TRACE, __FILE__, __LINE__);
-                record.os() << "connect failed: " << text;
-                module += record;
-            }
+            failed = true;
+            OOPP_LOG(TRACE, "connect failed: " << text);
             errors += text;
             errors += "; ";
+            sleep *= 2;
         }
-        if (pause > LAST_PAUSE)
-            break;
-        if (module.isSeveritySatisfied(bl::Severity_WARNING)) {
-            bl::Header record(bl::Severity_WARNING, __FILE__, __LINE__);
-            record.os() << "retrying after sleeping for " << pause << " seconds";
-            module += record;
-        }
-        CI_RelTime(static_cast<int32_t>(pause), 0).sleep();
     }
     throw IpcException("connect failed despite all retries: " + errors);
 }

@@ -4,6 +4,7 @@
 #include "CI_FlowPhysical_U.h"
 #include "CI_Flow_U.h"
 #include "CI_Time.h"
+#include "com/vantor/pelk/tirsa/oopp/OoppTestHook.h"
 #include "com/vantor/pelk/tirsa/oopp/ipc/IpcException.h"
 #include "com/vantor/pelk/tirsa/oopp/ipc/tcp/src/urt/UrtFlows.h"
 #include "com/vantor/pelk/tirsa/oopp/req/src/OoppLog.h"
@@ -61,15 +62,18 @@ bool UrtTcpStream::admitted()
 
 bool UrtTcpStream::admit()
 {
+    // Without a secret (no host started yet) nobody is admitted.
     bool ok = false;
-    try {
-        setReadDeadline(ConnectionSecret::ADMIT_TIMEOUT);
-        ok = secret->admit([this](char* into, std::size_t n) { return flow->read(into, n); });
-        setReadDeadline(0);
-    } catch (const CI_Exception_&) {
-        ok = false;
-    } catch (const IpcException&) {
-        ok = false;
+    if (secret) {
+        try {
+            setReadDeadline(static_cast<unsigned>(testhook::waitMs(ConnectionSecret::ADMIT_TIMEOUT)));
+            ok = secret->admit([this](char* into, std::size_t n) { return flow->read(into, n); });
+            setReadDeadline(0);
+        } catch (const CI_Exception_&) {
+            ok = false;
+        } catch (const IpcException&) {
+            ok = false;
+        }
     }
     secret.clear();
     if (!ok)

@@ -1,0 +1,98 @@
+// com::vantor::pelk::tirsa::oopp::IndicationDrain: carries indications from
+// this process to the peer of its protocol session and back. It subscribes
+// to sessions of this process, buffers what they raise per provider (at
+// most DEFAULT_MAX_SESSION_IND + 1 each), and every DEFAULT_SLEEP ms its
+// event loop hands each non-empty buffer to a send task on its own pool.
+// repeat raises a batch from the peer here and remembers the identifiers,
+// so that their echo through the drain's own subscriptions is dropped.
+// Counted; any thread. Order: construct, open, subscribe, then receive and
+// repeat at any time, close once.
+#ifndef COM_VANTOR_PELK_TIRSA_OOPP_INDICATIONDRAIN_H
+#define COM_VANTOR_PELK_TIRSA_OOPP_INDICATIONDRAIN_H
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "com/vantor/pelk/bexl/mem/RcoRef.h"
+#include "com/vantor/pelk/bexl/mt/CriticalSection.h"
+#include "com/vantor/pelk/tirsa/api/SessionRef.h"
+#include "com/vantor/pelk/tirsa/api/Value.h"
+#include "com/vantor/pelk/tirsa/api/ind/IndicationReceiver.h"
+
+class CI_Closure;
+
+namespace com::vantor::pelk::bexl::mt {
+class ThreadPool;
+}
+
+namespace com::vantor::pelk::tirsa::oopp {
+
+class OOPPSession;
+typedef bexl::mem::RcoRef<OOPPSession> OOPPSessionRef;
+
+class IndicationDrain : public api::ind::IndicationReceiver {
+public:
+    static const char* const CLASS_NAME;  // "IndicationDrain"
+    // Filters and the destination of a session of provider P are named P
+    // followed by this (sic).
+    static const char* const NAME_SUFFIX;  // "::InidicationDrain"
+
+    static constexpr unsigned DEFAULT_SLEEP = 2000;
+    static constexpr int64_t DEFAULT_MAX_AGE = 30000;
+    static constexpr std::size_t DEFAULT_MAX_SESSION_IND = 1000;
+    static constexpr unsigned WORKER_THREADS = 16;
+    static constexpr unsigned WORKER_PENDING = 1000;
+
+    explicit IndicationDrain(const OOPPSessionRef& session);
+    IndicationDrain(const IndicationDrain&) = delete;
+    IndicationDrain& operator=(const IndicationDrain&) = delete;
+
+    // Starts the event-loop thread.
+    void open();
+    // Subscribes to every indication of the session, else to its instance
+    // life-cycle indications; object-layer failures are logged only.
+    void subscribe(const api::SessionRef& session);
+    using api::ind::IndicationReceiver::receive;
+    // Buffers one indication of a subscribed session, or drops it (echo,
+    // full buffer, unknown provider). Throws when it has no identifier.
+    void receive(const api::ConstInstanceRef& indication, const api::InstanceRef& subscription) override;
+    // Raises a batch of the peer in this process, in the calling thread.
+    void repeat(const api::SessionRef& session, const api::Value::InstanceVector& indications);
+    // Stops the pool and the loop, disables and forgets the subscriptions
+    // and drops the buffers and the protocol session.
+    void close();
+
+protected:
+    ~IndicationDrain() override;
+
+private:
+    class Loop;
+
+    void eventLoop();
+    bool subscribeAll(const api::SessionRef& session);
+    bool subscribeRestricted(const api::SessionRef& session);
+
+    std::atomic<bool> closed{false};
+    std::atomic<bool> event_loop_running{false};
+    const unsigned sleep_time;
+    const int64_t max_age;
+    const std::size_t max_session_indications;
+    bexl::mt::CriticalSection locker;
+    std::vector<api::InstanceRef> subscriptions;
+    std::unique_ptr<bexl::mt::ThreadPool> workers;
+    CI_Closure* timer = nullptr;
+    std::map<std::string, api::Value::InstanceVector> indications;
+    OOPPSessionRef oopp_session;
+    std::map<std::string, int64_t> ignore;
+};
+
+typedef bexl::mem::RcoRef<IndicationDrain> IndicationDrainRef;
+
+}  // namespace com::vantor::pelk::tirsa::oopp
+
+#endif

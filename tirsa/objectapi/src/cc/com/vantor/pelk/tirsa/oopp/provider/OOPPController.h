@@ -1,0 +1,164 @@
+// com::vantor::pelk::tirsa::oopp::provider::OOPPController: starts the
+// provider host QUMO_oopp as a child process with a pipe to its standard
+// input, tells whether it still runs, stops it, and with a watchdog starts
+// it again when it ends without being told to. It knows nothing of
+// requests or registration: the protocol session that owns it does.
+//
+// Each start makes a new connection secret, puts it on the peer endpoint
+// the session's acceptor and connector share, and hands it to the child as
+// the first line of its standard input; it is never an argument, part of
+// the environment, a file or a log line.
+#ifndef COM_VANTOR_PELK_TIRSA_OOPP_PROVIDER_OOPPCONTROLLER_H
+#define COM_VANTOR_PELK_TIRSA_OOPP_PROVIDER_OOPPCONTROLLER_H
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "dv_si_command.h"
+#include "com/vantor/pelk/bexl/mem/RcoRef.h"
+#include "com/vantor/pelk/bexl/mem/RefCntObject.h"
+#include "com/vantor/pelk/bexl/mt/CriticalSection.h"
+
+namespace com::vantor::pelk::bexl::io {
+class Properties;
+}
+
+namespace com::vantor::pelk::tirsa::oopp::ipc::tcp {
+enum class HostState;
+class PeerEndpoint;
+typedef bexl::mem::RcoRef<PeerEndpoint> PeerEndpointRef;
+}  // namespace com::vantor::pelk::tirsa::oopp::ipc::tcp
+
+namespace com::vantor::pelk::tirsa::oopp::provider {
+
+// The name the host sees as element 0 of its arguments, and the file
+// name of the program beside the running one.
+extern const char* const OOPP_EXEC_ID;  // "QUMO_oopp"
+// Written to the host's standard input: stop. The negative counterpart is
+// never sent.
+constexpr char OOPP_REQ_ACK = 0x06;
+constexpr char OOPP_REQ_NAK = 0x15;
+// Watchdog poll and the pause between stop checks (ms); number of stop
+// checks and of restart attempts.
+constexpr unsigned DEFAULT_SLEEP = 2000;
+constexpr unsigned DEFAULT_RETRYCOUNT = 3;
+
+class OOPPController : public virtual bexl::mem::RefCntObject {
+public:
+    static const char* const CLASS_NAME;  // "OOPPController"
+
+    enum State { Down = 0, Up = 1 };
+
+    OOPPController(const std::string& parentId, const std::string& parentPortId,
+                   const std::string& providerId, const std::string& configId,
+                   const std::string& configPath, const std::string& prgDir,
+                   const bexl::io::Properties& settings);
+    OOPPController(const OOPPController&) = delete;
+    OOPPController& operator=(const OOPPController&) = delete;
+
+    // Starts the host unless it runs; throws the object-layer Exception
+    // "failed to start <id>" when it cannot.
+    virtual void start() = 0;
+    // Starts a watchdog thread and returns at once.
+    virtual void watch() = 0;
+    // Stops the host; down true makes the stop final: nothing restarts it.
+    virtual void stop(bool down) = 0;
+    // Reads "oopp.provider.auto_restart.enable" for configId:providerId.
+    virtual void parseConfig(const bexl::io::Properties& settings);
+
+    State getState() const { return state.load(); }
+    std::string getProviderId() const { return providerId; }
+    bool isAutoRestartEnabled() const { return auto_restart; }
+
+protected:
+    ~OOPPController() override;
+
+    std::atomic<State> state;
+    const std::string providerId;
+    const std::string parentId;
+    const std::string parentPortId;
+    const std::string configId;
+    const std::string configPath;
+    const std::string prgDir;
+    bool auto_restart;
+};
+
+class OOPPControllerImpl : public OOPPController {
+public:
+    static const char* const CLASS_NAME;  // "OOPPControllerImpl"
+
+    class Watchdog;
+
+    // The seven arguments of the base, then the endpoint into which each
+    // start puts its new secret before the child exists, and from which the
+    // session's acceptor and connector take it.
+    OOPPControllerImpl(const std::string& parentId, const std::string& parentPortId,
+                       const std::string& providerId, const std::string& configId,
+                       const std::string& configPath, const std::string& prgDir,
+                       const bexl::io::Properties& settings,
+                       const ipc::tcp::PeerEndpointRef& peer);
+
+    void start() override;
+    void watch() override;
+    void stop(bool down) override;
+
+    // Up while the host runs; notices and collects a host that ended.
+    State status();
+    // Whether the last stop was final.
+    bool isShutdown() const { return shutdown.load(); }
+    // Up while running; RestartPending while a watchdog will start it
+    // again; Down otherwise (requests then fail at once).
+    ipc::tcp::HostState hostState();
+    // The current child, 0 when none.
+    pid_t getPid() const { return pid.load(); }
+
+    // Hosts run in <area>/oopp/<provider id>; the server sets the area
+    // from its provider work area. Unset: "work" under the current
+    // working directory. Process-wide.
+    static void setWorkArea(const std::string& area);
+    static std::string getWorkArea();
+
+protected:
+    ~OOPPControllerImpl() override;
+
+private:
+    // start; Refused once a final stop is recorded (tested under locker).
+    enum StartResult { Refused, AlreadyUp, Launched };
+    StartResult startUnlessShutdown();
+    // Under locker: the start itself; the non-blocking status; closing and
+    // collecting the child.
+    void launch();
+    State check();
+    void finish();
+    // After too many quick failures in a row: logs it, true.
+    bool watchdogGivesUp();
+    void watchdogEnded() { --watchdogs; }
+    static void runWatchdog(Watchdog* dog);
+
+    si_pipe_t pipe;
+    bexl::mt::CriticalSection locker;
+    std::atomic<bool> shutdown;
+    std::size_t retry_count;
+    std::uint32_t sleep_time;
+
+    const ipc::tcp::PeerEndpointRef peer;
+    std::atomic<pid_t> pid;
+    // Monotonic milliseconds of the current start.
+    std::int64_t startedAt;
+    // Hosts that ended within the quick-failure window of their start, in a
+    // row; a longer run resets it.
+    unsigned quickFailures;
+    // Watchdog threads alive (a restarting one hands over to the next).
+    std::atomic<int> watchdogs;
+};
+
+typedef bexl::mem::RcoRef<OOPPController> OOPPControllerRef;
+typedef bexl::mem::RcoRef<OOPPControllerImpl> OOPPControllerImplRef;
+
+}  // namespace com::vantor::pelk::tirsa::oopp::provider
+
+#endif

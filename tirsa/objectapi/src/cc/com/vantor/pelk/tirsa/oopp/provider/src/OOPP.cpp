@@ -1,0 +1,263 @@
+#include "com/vantor/pelk/tirsa/oopp/provider/OOPP.h"
+
+#include <errno.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+
+#include "CI_Closure.h"
+#include "CI_ShutdownRegistry.h"
+#include "CI_String.h"
+#include "CI_Thread.h"
+#include "com/vantor/pelk/bexl/io/Properties.h"
+#include "com/vantor/pelk/bexl/mt/MutexHolder.h"
+#include "com/vantor/pelk/bexl/sys/StackTrack.h"
+#include "com/vantor/pelk/bexl/sys/System.h"
+#include "com/vantor/pelk/bexl/sys/system_error.h"
+#include "com/vantor/pelk/tirsa/api/MetaSession.h"
+#include "com/vantor/pelk/tirsa/api/Session.h"
+#include "com/vantor/pelk/tirsa/api/SessionConfig.h"
+#include "com/vantor/pelk/tirsa/oopp/OOPPSession.h"
+#include "com/vantor/pelk/tirsa/oopp/OoppTestHook.h"
+#include "com/vantor/pelk/tirsa/oopp/conf/SessionConfig.h"
+#include "com/vantor/pelk/tirsa/oopp/provider/OOPPController.h"
+#include "com/vantor/pelk/tirsa/oopp/req/src/OoppLog.h"
+#include "com/vantor/pelk/tirsa/oopp/src/OOPPSessionLog.h"
+
+namespace com::vantor::pelk::tirsa::oopp::provider {
+
+using bexl::io::Properties;
+using bexl::sys::StackTrack;
+
+const char* const OOPP::CLASS_NAME = "OOPP";
+const char* const OOPP::USAGE = "usage: QUMO_oopp parentId providerId peerPortId configId configPath prgDir";
+const char* const OOPP::MISSING_SECRET = "missing start secret";
+
+namespace {
+
+typedef bexl::mt::MutexHolder<bexl::mt::CriticalSection> Holder;
+
+const char* const LOG_FILE_KEY = "com.vantor.pelk.bexl.log.Control.file";
+const std::string SESSION_KEY = std::string("/") + api::SessionConfig::TAG_SESSION_PREFIX + ".";
+
+}  // namespace
+
+int failureStatus(int code)
+{
+    return code >= 1 && code <= 255 ? code : 1;
+}
+
+ipc::tcp::ConnectionSecretRef OOPP::readStartSecret(int fd)
+{
+    typedef ipc::tcp::ConnectionSecret Secret;
+    char line[Secret::DIGITS + 1];
+    std::size_t got = 0;
+    bool good = true;
+    while (good && got < sizeof line) {
+        const ssize_t n = ::read(fd, line + got, 1);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            good = false;
+            break;
+        }
+        const char c = line[got];
+        good = got < Secret::DIGITS ? (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') : c == '\n';
+        ++got;
+    }
+    ipc::tcp::ConnectionSecretRef secret;
+    if (good) {
+        try {
+            secret = Secret::fromDigits(line, Secret::DIGITS);
+        } catch (const std::exception&) {
+            secret.clear();
+        }
+    }
+    ipc::tcp::wipe(line, sizeof line);
+    return secret;
+}
+
+OOPP::OOPP() : go_down(false), exit_status(0), sleep_time(DEFAULT_SLEEP), locker(true), timer(nullptr) {}
+
+OOPP::~OOPP() = default;
+
+void OOPP::parseArgs(int argc, const char* const* argv)
+{
+    StackTrack mark("parseArgs()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    std::string* const members[] = {&parentId, &providerId, &peerPortId, &configId, &configPath, &prgDir};
+    for (int i = 1; i < argc && i <= 6; ++i)
+        *members[i - 1] = argv[i];
+}
+
+void OOPP::setConfig(Properties& config)
+{
+    StackTrack mark("setConfig()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    std::ifstream in(configPath.c_str());
+    std::ostringstream warnings;
+    std::ostringstream notes;
+    const std::string logFile = std::string(OOPP_EXEC_ID) + "_" + providerId + ".log";
+    // The provider's own log file receives the failure before the program
+    // ends.
+    const auto failed = [&](const std::string& message) {
+        Properties only;
+        only.setProperty(LOG_FILE_KEY, logFile);
+        bexl::sys::System::setConfiguration(only);
+        OOPP_LOG(ERROR, message);
+        if (!warnings.str().empty())
+            OOPP_LOG(WARNING, "previous warnings to this error: " << warnings.str());
+        if (!notes.str().empty())
+            OOPP_LOG(NOTICE, "previous notes to this error: " << notes.str());
+    };
+    try {
+        config.load(in, configPath, warnings, notes, Properties::SEV_WARNING, false);
+        std::unique_ptr<Properties> selected(bexl::io::Config::getDefaultedProperties(config, configId, false));
+        selected->setProperty(LOG_FILE_KEY, logFile);
+        bexl::sys::System::setConfiguration(*selected);
+        if (!warnings.str().empty())
+            OOPP_LOG(WARNING, "warning parsing config properties: " << warnings.str());
+        if (!notes.str().empty())
+            OOPP_LOG(NOTICE, "notes parsing config properties: " << notes.str());
+    } catch (const std::exception& e) {
+        failed(std::string("failed to load configuration properties: ") + e.what());
+        throw;
+    } catch (...) {
+        failed("failed to load configuration properties: unexpected exception");
+        throw;
+    }
+}
+
+void OOPP::startup(const Properties& config)
+{
+    StackTrack mark("startup()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    Holder hold(locker.acquire());
+    // These keys make the object layer and the protocol session take this
+    // process for a provider host.
+    Properties working(config);
+    const std::string prefix = configId + SESSION_KEY;
+    working.setProperty(prefix + api::SessionConfig::TAG_OOPP_PROCESS, api::SessionConfig::VAL_TRUE);
+    working.setProperty(prefix + api::SessionConfig::TAG_OOPP_PROCESS_PROVIDER_ID, providerId);
+    working.setProperty(prefix + api::SessionConfig::TAG_OOPP_PROCESS_PARENT_ID, parentId);
+    working.setProperty(prefix + api::SessionConfig::TAG_OOPP_PROCESS_PEER_PORT_ID, peerPortId);
+    working.setProperty(prefix + conf::SessionConfig::TAG_OOPP_CONFIG_PATH, configPath);
+    working.setProperty(prefix + conf::SessionConfig::TAG_OOPP_CONFIG_PRG_DIR, prgDir);
+
+    OOPP_LOG(TRACE, "OOPP starting:  parentId=" << escaped(parentId) << ", providerId=" << escaped(providerId)
+                                               << ", peerPortId=" << escaped(peerPortId) << ", configId="
+                                               << escaped(configId) << ", configPath=" << escaped(configPath)
+                                               << ", prgDir=" << escaped(prgDir));
+
+    std::vector<std::string> ids;
+    bool upcalls = false;
+    {
+        const conf::SessionConfig instance(working, configId);
+        upcalls = instance.isOutgoingRequestsEnabled();
+        instance.getProviderIds(ids);
+    }
+    for (const std::string& id : ids) {
+        const std::string sessionId = configId + api::SessionConfig::VAL_DELIMITER_INSTANCEID_PROVIDERID + id;
+        try {
+            bool local = false;
+            {
+                const conf::SessionConfig provider(working, sessionId);
+                local = provider.isOoppEnabled() && provider.getOopProviderId() == providerId;
+            }
+            if (!local && !upcalls) {
+                OOPP_LOG(TRACE, "Skipped loading provider:  " << escaped(id) << " is not OOPP enabled for OOPP: "
+                                                               << escaped(providerId) << ", and no up-calls allowed");
+                continue;
+            }
+            const Properties settings(working);
+            const api::SessionRef session = api::Session::getSession(sessionId, settings);
+            if (session) {
+                sessions.push_back(session);
+                OOPP_LOG(TRACE, "loaded and holding reference to session:  " << escaped(session->getConfigSessionId()));
+            } else {
+                OOPP_LOG(ERROR, "failed loading session (null session ref returned from getSession() ): "
+                                    << escaped(sessionId));
+            }
+        } catch (const bexl::sys::system_error& e) {
+            OOPP_LOG(ERROR, "system error while loading session [" << escaped(sessionId) << "]: " << e.what()
+                                                                   << " (error=" << e.error() << ")");
+        } catch (const std::exception& e) {
+            OOPP_LOG(ERROR, "execption while loading session [" << escaped(sessionId) << "]: " << e.what());
+        } catch (...) {
+            OOPP_LOG(ERROR, "unknown (...) execption while loading session [" << escaped(sessionId) << "]");
+        }
+    }
+
+    // The watch thread holds the closure's other count and drops timer's
+    // when it ends.
+    timer = new CI_ClosureM0S<OOPP>(this, &OOPP::watchParent);
+    timer->attach();
+    CI_Thread* watch = new CI_Thread(timer);
+    watch->setName(CI_String("OOPP::watchParent"));
+    watch->start();
+    watch->detach();
+
+    const api::SessionRef parent = api::MetaSession::getMetaSession().getSessionHidden(
+        configId + api::SessionConfig::VAL_DELIMITER_INSTANCEID_PROVIDERID +
+            api::SessionConfig::VAL_OOPP_PROCESS_PARENT_OOPP_PROVIDER_ID,
+        working);
+    // Anything but a protocol session leaves the reference null, and its
+    // first use fails with the null-reference error.
+    oopp_session = bexl::mem::RcoRef<OOPPSession>(dynamic_cast<OOPPSession*>(parent.get()));
+    portId = oopp_session->getPortId();
+    oopp_session->registerOopp(providerId, portId);
+    api::MetaSession::Startup::runAll();
+}
+
+void OOPP::run()
+{
+    eventLoop();
+    shutdown();
+}
+
+void OOPP::eventLoop()
+{
+    StackTrack mark("eventLoop()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    OOPP_LOG(TRACE, "going into event loop...");
+    std::unique_lock<std::mutex> hold(wake_lock);
+    while (!go_down.load())
+        wake.wait_for(hold, std::chrono::milliseconds(testhook::waitMs(sleep_time)));
+    hold.unlock();
+    OOPP_LOG(TRACE, "broke out of event loop");
+}
+
+void OOPP::watchParent()
+{
+    char c = OOPP_REQ_NAK;
+    bool stop = false;
+    // The secret line was read before; hexadecimal digits are never the
+    // stop byte. End of file and a read error stop as the byte does.
+    while (std::cin.good() && !stop) {
+        if (std::cin >> c && c == OOPP_REQ_ACK)
+            stop = true;
+    }
+    {
+        std::lock_guard<std::mutex> hold(wake_lock);
+        go_down.store(true);
+    }
+    wake.notify_all();
+    CI_ClosureM0S<OOPP>* mine = timer;
+    timer = nullptr;
+    mine->detach();
+}
+
+void OOPP::shutdown()
+{
+    StackTrack mark("shutdown()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    Holder hold(locker.acquire());
+    OOPP_LOG(TRACE, "shutting down ... ");
+    api::MetaSession::Shutdown::runAll();
+    sessions.clear();
+    oopp_session.clear();
+    api::Session::releaseSessions(true);
+    CI_ShutdownRegistry::std()->shutdown();
+    OOPP_LOG(TRACE, "completed shutdown");
+}
+
+}  // namespace com::vantor::pelk::tirsa::oopp::provider

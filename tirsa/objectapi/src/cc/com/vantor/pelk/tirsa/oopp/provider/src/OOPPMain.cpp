@@ -1,0 +1,71 @@
+// QUMO_oopp parentId providerId peerPortId configId configPath prgDir
+// The provider host program, started by the server's provider-process
+// controller. Its first line of standard input is the start secret of this
+// start; the rest of standard input is the parent's stop channel.
+#include <cstdlib>
+#include <exception>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+
+#include "com/vantor/pelk/bexl/io/Properties.h"
+#include "com/vantor/pelk/bexl/mt/Thread.h"
+#include "com/vantor/pelk/bexl/sys/system_error.h"
+#include "com/vantor/pelk/tirsa/oopp/ipc/tcp/ConnectionSecret.h"
+#include "com/vantor/pelk/tirsa/oopp/provider/OOPP.h"
+#include "com/vantor/pelk/tirsa/oopp/req/src/OoppLog.h"
+
+namespace {
+
+namespace oopp = com::vantor::pelk::tirsa::oopp;
+namespace tcp = com::vantor::pelk::tirsa::oopp::ipc::tcp;
+using oopp::provider::failureStatus;
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 7) {
+        std::cerr << oopp::provider::OOPP::USAGE << std::endl;
+        return 1;
+    }
+    const tcp::ConnectionSecretRef secret = oopp::provider::OOPP::readStartSecret(0);
+    if (!secret) {
+        OOPP_LOG(ERROR, oopp::provider::OOPP::MISSING_SECRET);
+        std::exit(1);
+    }
+    tcp::ConnectionSecret::setHostSecret(secret);
+
+    // Every exit below goes through exit with the host object still held.
+    oopp::provider::OOPPRef host;
+    com::vantor::pelk::bexl::mt::Thread* thread = nullptr;
+    try {
+        host = oopp::provider::OOPPRef(new oopp::provider::OOPP());
+        com::vantor::pelk::bexl::io::Properties config;
+        host->parseArgs(argc, argv);
+        host->setConfig(config);
+        host->startup(config);
+        thread = com::vantor::pelk::bexl::mt::Thread::start(*host, true, nullptr);
+    } catch (const com::vantor::pelk::bexl::sys::system_error& e) {
+        OOPP_LOG(ERROR, "main() failed: " << e.what() << "\n");
+        std::exit(failureStatus(e.error()));
+    } catch (const std::exception& e) {
+        OOPP_LOG(ERROR, "main() failed : " << e.what() << "\n");
+        std::exit(1);
+    } catch (...) {
+        OOPP_LOG(ERROR, "main() failed : unknown exception\n");
+        std::exit(1);
+    }
+    // The thread owns what join hands back.
+    const std::exception* failure = thread->join();
+    int status = host->exitStatus();
+    if (failure == nullptr) {
+        OOPP_LOG(INFO, "shutdown completed successfully");
+    } else {
+        OOPP_LOG(ERROR, "terminated with errors: " << failure->what() << "\n");
+        const auto* code = dynamic_cast<const com::vantor::pelk::bexl::sys::system_error*>(failure);
+        status = code != nullptr ? failureStatus(code->error()) : 1;
+    }
+    delete thread;
+    std::exit(status);
+}

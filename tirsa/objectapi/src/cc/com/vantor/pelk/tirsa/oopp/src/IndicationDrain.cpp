@@ -1,0 +1,430 @@
+#include "com/vantor/pelk/tirsa/oopp/IndicationDrain.h"
+
+#include <cstdio>
+#include <exception>
+#include <stdexcept>
+
+#include "CI_Closure.h"
+#include "CI_Thread.h"
+#include "com/vantor/pelk/bexl/mt/MutexHolder.h"
+#include "com/vantor/pelk/bexl/mt/Task.h"
+#include "com/vantor/pelk/bexl/mt/ThreadPool.h"
+#include "com/vantor/pelk/bexl/sys/StackTrack.h"
+#include "com/vantor/pelk/bexl/sys/System.h"
+#include "com/vantor/pelk/tirsa/api/CIM_Indication.h"
+#include "com/vantor/pelk/tirsa/api/Exception.h"
+#include "com/vantor/pelk/tirsa/api/Instance.h"
+#include "com/vantor/pelk/tirsa/api/MetaSession.h"
+#include "com/vantor/pelk/tirsa/api/Property.h"
+#include "com/vantor/pelk/tirsa/api/Session.h"
+#include "com/vantor/pelk/tirsa/api/base/AssociationOps.h"
+#include "com/vantor/pelk/tirsa/api/ind/IndicationFactory.h"
+#include "com/vantor/pelk/tirsa/api/ind/Operations.h"
+#include "com/vantor/pelk/tirsa/oopp/OOPPSession.h"
+#include "com/vantor/pelk/tirsa/oopp/OoppTestHook.h"
+#include "com/vantor/pelk/tirsa/oopp/SoftwareException.h"
+#include "com/vantor/pelk/tirsa/oopp/conf/NamespaceNames.h"
+#include "com/vantor/pelk/tirsa/oopp/ipc/tcp/TcpMessageStream.h"
+#include "com/vantor/pelk/tirsa/oopp/req/src/OoppLog.h"
+#include "com/vantor/pelk/tirsa/serial/Element.h"
+
+namespace com::vantor::pelk::tirsa::oopp {
+
+const char* const IndicationDrain::CLASS_NAME = "IndicationDrain";
+const char* const IndicationDrain::NAME_SUFFIX = "::InidicationDrain";
+
+namespace {
+
+typedef bexl::mt::MutexHolder<bexl::mt::CriticalSection> Holder;
+
+const char* const IDENTIFIER = "IndicationIdentifier";
+const char* const LANGUAGE = "DMTF:CQL";
+
+const char* const QUERY_ALL = "SELECT * FROM CIM_Indication";
+struct Restricted {
+    const char* suffix;
+    const char* query;
+};
+const Restricted RESTRICTED[] = {
+    {"inst_create", "SELECT * FROM CIM_InstCreation WHERE SourceInstance ISA CIM_ManagedElement"},
+    {"inst_modify", "SELECT * FROM CIM_InstModification WHERE SourceInstance ISA CIM_ManagedElement"},
+    {"inst_delete", "SELECT * FROM CIM_InstDeletion WHERE SourceInstance ISA CIM_ManagedElement"},
+};
+
+// The largest message the peer's framing takes, and what a request adds
+// around its indications: the document's envelope, and per indication its
+// element (with the indentation of a traced document).
+constexpr std::size_t MESSAGE_CAP = ipc::tcp::TcpMessageStream::MAX_MESSAGE;
+constexpr std::size_t ENVELOPE_RESERVE = 65536;
+constexpr std::size_t ELEMENT_RESERVE = 64;
+
+// Peer and settings texts in log lines: control characters as \xNN.
+std::string printable(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f) {
+            char esc[5];
+            std::snprintf(esc, sizeof esc, "\\x%02x", u);
+            out += esc;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string providerOf(const api::Session& session)
+{
+    std::string instance;
+    std::string provider;
+    api::MetaSession::decomposeSessionId(session.getConfigSessionId(), instance, provider, false, true);
+    return provider;
+}
+
+// The bytes a text takes in a document at most, markup escaped.
+std::size_t escapedSize(const std::string& text)
+{
+    std::size_t n = 0;
+    for (const char c : text) {
+        switch (c) {
+        case '&':
+        case '\r':
+            n += 5;
+            break;
+        case '<':
+        case '>':
+            n += 4;
+            break;
+        case '"':
+        case '\'':
+            n += 6;
+            break;
+        default:
+            ++n;
+        }
+    }
+    return n;
+}
+
+// What one indication adds to a SendIndications document, as the request
+// composes it.
+std::size_t wireSize(const api::InstanceRef& inst)
+{
+    inst->assurePopulated();
+    api::InstanceRef indication = inst;
+    if (dynamic_cast<api::CIM_Indication*>(inst.get()) == nullptr)
+        indication = api::ind::getIndicationFactory(inst->getSession())->copyIndication(inst);
+    const serial::Element element(*indication, true);
+    return escapedSize(element.marshal()) + ELEMENT_RESERVE;
+}
+
+// Sends one provider's batch, split so that no request passes the cap.
+class SendIndications : public bexl::mt::Task {
+public:
+    SendIndications(const OOPPSessionRef& s, const std::string& p, const api::Value::InstanceVector& i)
+        : bexl::mt::Task(nullptr, "SendIndicationsTask"), sess(s), provider(p), inds(i)
+    {
+    }
+    ~SendIndications() noexcept override { sess.clear(); }
+
+    void run() override
+    {
+        // Sent, or dropped as too large.
+        std::size_t settled = 0;
+        try {
+            const std::size_t budget = MESSAGE_CAP - ENVELOPE_RESERVE - escapedSize(provider);
+            api::Value::InstanceVector batch;
+            std::size_t bytes = 0;
+            for (const api::InstanceRef& inst : inds) {
+                const std::size_t size = wireSize(inst);
+                if (size > budget) {
+                    failed(1, "indication larger than the message limit of " + std::to_string(MESSAGE_CAP)
+                                  + " bytes: " + printable(inst->instanceName()));
+                    ++settled;
+                    continue;
+                }
+                if (bytes + size > budget) {
+                    flush(batch, settled);
+                    bytes = 0;
+                }
+                batch.push_back(inst);
+                bytes += size;
+            }
+            flush(batch, settled);
+        } catch (const std::exception& e) {
+            failed(inds.size() - settled, e.what());
+        } catch (...) {
+            failed(inds.size() - settled, "unknown exception");
+        }
+    }
+
+private:
+    void flush(api::Value::InstanceVector& batch, std::size_t& settled)
+    {
+        if (batch.empty())
+            return;
+        sess->sendIndications(provider, batch);
+        settled += batch.size();
+        batch.clear();
+    }
+    void failed(std::size_t count, const std::string& why) const
+    {
+        OOPP_LOG(ERROR, "failed sending indications from provider: " << printable(provider)
+                                                                     << "[indications count=" << count << "] "
+                                                                     << why);
+    }
+
+    OOPPSessionRef sess;
+    const std::string provider;
+    const api::Value::InstanceVector inds;
+};
+
+}  // namespace
+
+// The closure of the event-loop thread; it keeps the drain alive while
+// the loop runs.
+class IndicationDrain::Loop : public CI_Closure {
+public:
+    explicit Loop(IndicationDrain* d) : drain(d) {}
+    void apply() override { drain->eventLoop(); }
+
+protected:
+    ~Loop() noexcept(false) override {}
+
+private:
+    IndicationDrainRef drain;
+};
+
+IndicationDrain::IndicationDrain(const OOPPSessionRef& session)
+    : sleep_time(DEFAULT_SLEEP), max_age(DEFAULT_MAX_AGE), max_session_indications(DEFAULT_MAX_SESSION_IND),
+      workers(new bexl::mt::ThreadPool(nullptr, WORKER_THREADS, 1, 16, 1, 300, WORKER_PENDING)),
+      oopp_session(session)
+{
+}
+
+IndicationDrain::~IndicationDrain()
+{
+    if (timer != nullptr)
+        timer->detach();
+}
+
+void IndicationDrain::open()
+{
+    bexl::sys::StackTrack mark("open()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    // One loop per drain, and none once closed.
+    if (timer != nullptr || closed.load())
+        return;
+    timer = new Loop(this);
+    timer->attach();  // the thread's
+    CI_Thread* thread = nullptr;
+    try {
+        thread = new CI_Thread(timer);
+        thread->setName(CI_String("IndicationDrain::eventLoop"));
+        thread->start();
+    } catch (...) {
+        if (thread != nullptr)
+            thread->detach();
+        else
+            timer->detach();
+        throw;
+    }
+    thread->detach();
+    OOPP_LOG(TRACE, "opened");
+}
+
+void IndicationDrain::subscribe(const api::SessionRef& session)
+{
+    bexl::sys::StackTrack mark("subscribe()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    if (subscribeAll(session) || subscribeRestricted(session))
+        return;
+    OOPP_LOG(WARNING, "failed to subscribe to indications, for session: " << printable(session->getConfigSessionId()));
+}
+
+bool IndicationDrain::subscribeAll(const api::SessionRef& session)
+{
+    const std::string provider = providerOf(*session);
+    try {
+        const std::string name = provider + NAME_SUFFIX;
+        api::ind::IndicationFactoryRef factory = api::ind::getIndicationFactory(session);
+        api::InstanceRef filter = factory->createFilter(name, QUERY_ALL, LANGUAGE, false);
+        api::InstanceRef dest = factory->createListenerDestination(name, api::ind::IndicationReceiverRef(this));
+        api::InstanceRef sub = factory->createSubscription(filter, dest);
+        {
+            Holder hold(locker.acquire());
+            subscriptions.push_back(sub);
+            // A second session of a provider keeps what the first buffered.
+            indications.emplace(provider, api::Value::InstanceVector());
+        }
+        api::ind::Operations::setSubscriptionState(sub, 2);
+        OOPP_LOG(TRACE, "subscribed to all indications from provider: " << printable(provider));
+        return true;
+    } catch (const api::Exception& e) {
+        OOPP_LOG(NOTICE, "failed to subscribe to indications from [" << printable(provider) << "]: " << e.what());
+        return false;
+    }
+}
+
+bool IndicationDrain::subscribeRestricted(const api::SessionRef& session)
+{
+    const std::string provider = providerOf(*session);
+    try {
+        const std::string name = provider + NAME_SUFFIX;
+        api::ind::IndicationFactoryRef factory = api::ind::getIndicationFactory(session);
+        api::InstanceRef dest = factory->createListenerDestination(name, api::ind::IndicationReceiverRef(this));
+        api::InstanceRef filters[3];
+        for (int i = 0; i < 3; ++i)
+            filters[i] = factory->createFilter(name + RESTRICTED[i].suffix, RESTRICTED[i].query, LANGUAGE, false);
+        api::InstanceRef subs[3];
+        for (int i = 0; i < 3; ++i)
+            subs[i] = factory->createSubscription(filters[i], dest);
+        {
+            Holder hold(locker.acquire());
+            for (const api::InstanceRef& sub : subs)
+                subscriptions.push_back(sub);
+            indications.emplace(provider, api::Value::InstanceVector());
+        }
+        for (const api::InstanceRef& sub : subs)
+            api::ind::Operations::setSubscriptionState(sub, 2);
+        OOPP_LOG(TRACE, "subscribed to inst creation/deletion/modify indications from provider: " << printable(provider));
+        return true;
+    } catch (const api::Exception& e) {
+        OOPP_LOG(NOTICE, "failed to subscribe to inst creation/deletion/modify indications from ["
+                             << printable(provider) << "]: " << e.what());
+        return false;
+    }
+}
+
+void IndicationDrain::receive(const api::ConstInstanceRef& indication, const api::InstanceRef&)
+{
+    const std::string id = indication->getProperty(IDENTIFIER).getValue().getString();
+    const std::string provider = providerOf(*indication->getSession());
+    Holder hold(locker.acquire());
+    const auto echo = ignore.find(id);
+    if (echo != ignore.end()) {
+        ignore.erase(echo);
+        OOPP_LOG(TRACE, "dropping indication [echo]: " << printable(indication->instanceName()));
+        return;
+    }
+    const auto buffer = indications.find(provider);
+    if (buffer == indications.end()) {
+        OOPP_LOG(WARNING, "dropping indication [unrecognized provider: " << printable(provider)
+                                                                        << "]: " << printable(indication->instanceName()));
+        return;
+    }
+    if (buffer->second.size() > max_session_indications) {
+        OOPP_LOG(WARNING, "dropping indication [session indication buffer overflow]: "
+                              << printable(indication->instanceName()));
+        return;
+    }
+    buffer->second.push_back(api::InstanceRef(const_cast<api::Instance*>(indication.get())));
+}
+
+void IndicationDrain::repeat(const api::SessionRef& session, const api::Value::InstanceVector& inds)
+{
+    bexl::sys::StackTrack mark("repeat()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    OOPP_LOG(TRACE, "repeating indications from provider [" << printable(providerOf(*session)) << "]: " << inds.size());
+    for (const api::InstanceRef& inst : inds) {
+        api::InstanceRef indication = inst;
+        // What cannot be sent as it stands is made an indication of the
+        // session first.
+        if (dynamic_cast<api::base::IndicationOps*>(inst.get()) == nullptr)
+            indication = api::ind::getIndicationFactory(session)->copyIndication(inst);
+        api::base::IndicationOps* ops = dynamic_cast<api::base::IndicationOps*>(indication.get());
+        if (ops == nullptr)
+            throw SoftwareException("could not make an indication of " + inst->instanceName());
+        const std::string id = indication->getProperty(IDENTIFIER).getValue().getString();
+        {
+            Holder hold(locker.acquire());
+            ignore[id] = bexl::sys::System::timeMicros();
+        }
+        // Not under the lock: delivery may come back into receive.
+        ops->send();
+    }
+}
+
+void IndicationDrain::eventLoop()
+{
+    OOPP_LOG(TRACE, "going into event loop...");
+    event_loop_running.store(true);
+    while (!closed.load()) {
+        bexl::sys::System::sleep(static_cast<unsigned>(testhook::waitMs(sleep_time)));
+        if (closed.load())
+            break;
+        Holder hold(locker.acquire());
+        for (auto& entry : indications) {
+            api::Value::InstanceVector& buffer = entry.second;
+            if (buffer.empty())
+                continue;
+            OOPP_LOG(TRACE, "sending indications for provider [" << printable(entry.first) << "]: " << buffer.size());
+            SendIndications* task = new SendIndications(oopp_session, entry.first, buffer);
+            bool accepted = false;
+            try {
+                accepted = workers->add(task, true, false);
+            } catch (const std::logic_error&) {
+                // The pool has been shut down meanwhile.
+            }
+            if (!accepted) {
+                delete task;
+                OOPP_LOG(WARNING, "could not schedule SendIndicationsTask for running, "
+                                  "thread pool is exhausted [ignore if rare and does not repeat] ");
+                break;
+            }
+            buffer.clear();
+        }
+        const int64_t now = bexl::sys::System::timeMicros();
+        const int64_t limit = testhook::waitMs(max_age);
+        std::size_t dropped = 0;
+        for (auto it = ignore.begin(); it != ignore.end();) {
+            if ((now - it->second) / 1000 > limit) {
+                it = ignore.erase(it);
+                ++dropped;
+            } else {
+                ++it;
+            }
+        }
+        if (dropped != 0)
+            OOPP_LOG(TRACE, "cleaned up ignore map, dropped indications: " << dropped);
+    }
+    OOPP_LOG(TRACE, "broke out of event loop");
+    event_loop_running.store(false);
+}
+
+void IndicationDrain::close()
+{
+    bexl::sys::StackTrack mark("close()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    OOPP_LOG(TRACE, "closing ... ");
+    closed.store(true);
+    workers->shutdown(true, true);
+    std::vector<api::InstanceRef> subs;
+    CI_Closure* loop = nullptr;
+    {
+        Holder hold(locker.acquire());
+        subs.swap(subscriptions);
+        indications.clear();
+        oopp_session.clear();
+        loop = timer;
+        timer = nullptr;
+    }
+    // Outside the lock: the object layer takes its own locks here.
+    for (const api::InstanceRef& sub : subs) {
+        try {
+            api::ind::Operations::setSubscriptionState(sub, 4);
+        } catch (const api::Exception& e) {
+            OOPP_LOG(NOTICE, "could not disable subscription " << printable(sub->instanceName()) << ": "
+                                                                << e.what());
+        }
+    }
+    subs.clear();
+    if (loop != nullptr)
+        loop->detach();
+    for (int i = 0; i < 10 && event_loop_running.load(); ++i) {
+        OOPP_LOG(TRACE, "waiting for event loop to complete");
+        bexl::sys::System::sleep(static_cast<unsigned>(testhook::waitMs(sleep_time)));
+    }
+    OOPP_LOG(TRACE, "closed " << (event_loop_running.load() ? "(event loop did not complete running!)" : ""));
+}
+
+}  // namespace com::vantor::pelk::tirsa::oopp

@@ -1,0 +1,85 @@
+// The library's exported entries: the two session managers the object layer
+// binds by name, and the image information record.
+#include <typeinfo>
+
+#include "com/vantor/pelk/tirsa/api/MetaSession.h"
+#include "com/vantor/pelk/tirsa/api/base/SessionManager.h"
+#include "com/vantor/pelk/tirsa/oopp/OOPPSession.h"
+#include "com/vantor/pelk/tirsa/oopp/SessionProxy.h"
+#include "com/vantor/pelk/tirsa/oopp/conf/SessionConfig.h"
+#include "com/vantor/pelk/tirsa/sys/ImageInfo.h"
+
+namespace oopp = com::vantor::pelk::tirsa::oopp;
+namespace api = com::vantor::pelk::tirsa::api;
+
+extern "C" api::base::SessionManager* com_vantor_pelk_tirsa_oopp_SessionProxyManager()
+{
+    class SessionProxyManager : public api::base::SessionManager {
+    protected:
+        // The protocol session of the provider's host comes first (its start
+        // starts the host and awaits its registration); a failure leaves no
+        // proxy.
+        api::SessionRef getSession(const std::string& sessionId, const com::vantor::pelk::bexl::io::Properties& settings) override
+        {
+            std::string oopId;
+            {
+                const oopp::conf::SessionConfig config(settings, sessionId);
+                oopId = config.getOopProviderId();
+            }
+            api::SessionRef hidden = api::MetaSession::getMetaSession().getSessionHidden(
+                sessionId + api::MetaSession::getSessionIdDelimiter() + oopId, settings);
+            oopp::OOPPSessionRef session(&dynamic_cast<oopp::OOPPSession&>(*hidden));
+            return api::SessionRef(new oopp::SessionProxy(sessionId, settings, session));
+        }
+    };
+    return new SessionProxyManager;
+}
+
+extern "C" api::base::SessionManager* com_vantor_pelk_tirsa_oopp_OOPPSessionManager()
+{
+    class OOPPSessionManager : public api::base::SessionManager {
+    protected:
+        api::SessionRef getSession(const std::string& sessionId, const com::vantor::pelk::bexl::io::Properties& settings) override
+        {
+            return api::SessionRef(new oopp::OOPPSession(sessionId, settings));
+        }
+    };
+    return new OOPPSessionManager;
+}
+
+namespace {
+
+const BexlImageAttr_t OOPP_ATTRIBUTES[] = {
+    {"InternalName", "VantorTirsa4Oopp"},
+    {"OriginalFilename", "libVantorTirsa4Oopp.so"},
+};
+
+const BexlImageInfo_t OOPP_IMAGE_INFO = {
+    1,
+    {1, 0, 0, 0},
+    "Qumo out-of-process provider Library",
+    "Qumo out-of-process providers",
+    "Vantor",
+    "Copyright (c) Qumo contributors",
+    "1.0.0.0",
+    "1.0.0.1",
+    sizeof(OOPP_ATTRIBUTES) / sizeof(OOPP_ATTRIBUTES[0]),
+    OOPP_ATTRIBUTES,
+};
+
+}  // namespace
+
+// Bound within this library, so that a tool asking it by handle gets its own.
+extern "C" __attribute__((visibility("protected"))) const BexlImageInfo_t* get_tirsa_image_info()
+{
+    return &OOPP_IMAGE_INFO;
+}
+
+namespace com::vantor::pelk::tirsa::api {
+
+__attribute__((visibility("protected"))) const BexlImageInfo_t* GetImageInfo()
+{
+    return &OOPP_IMAGE_INFO;
+}
+
+}  // namespace com::vantor::pelk::tirsa::api

@@ -1,0 +1,239 @@
+// Indications between the test process and a real QUMO_oopp host: the
+// item provider runs in the host, a second item provider here. One world
+// for the program: the object layer's start-up runs once per process.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "OoppProcessHarness.h"
+#include "com/vantor/pelk/bexl/sys/System.h"
+#include "com/vantor/pelk/tirsa/api/CIM_Indication.h"
+#include "com/vantor/pelk/tirsa/api/CIM_IndicationSubscription.h"
+#include "com/vantor/pelk/tirsa/api/ClassDef.h"
+#include "com/vantor/pelk/tirsa/api/Instance.h"
+#include "com/vantor/pelk/tirsa/api/MethodDef.h"
+#include "com/vantor/pelk/tirsa/api/Parameter.h"
+#include "com/vantor/pelk/tirsa/api/ParameterDef.h"
+#include "com/vantor/pelk/tirsa/api/ParameterSet.h"
+#include "com/vantor/pelk/tirsa/api/Property.h"
+#include "com/vantor/pelk/tirsa/api/PropertySet.h"
+#include "com/vantor/pelk/tirsa/api/base/AssociationOps.h"
+#include "com/vantor/pelk/tirsa/api/ind/IndicationFactory.h"
+#include "com/vantor/pelk/tirsa/api/ind/Operations.h"
+
+namespace {
+
+namespace api = com::vantor::pelk::tirsa::api;
+namespace ind = com::vantor::pelk::tirsa::api::ind;
+namespace mem = com::vantor::pelk::bexl::mem;
+namespace proc = oopptest::process;
+using api::Type;
+using api::Value;
+
+// The host's drain cycle: the host's waits are never shortened.
+const unsigned HOST_CYCLE_MS = 2000;
+
+struct World {
+    World() : harness(spec()) {}
+    static proc::Spec spec()
+    {
+        proc::Spec s;
+        s.instance = "dw";
+        s.provider = "items";
+        s.host = "drainhost";
+        s.count = 1;
+        s.outgoing = true;
+        s.local = {"here"};
+        return s;
+    }
+    proc::Harness harness;
+    api::SessionRef remote;
+    api::SessionRef local;
+};
+
+World* world = nullptr;
+
+class WorldEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        world = new World;
+        world->remote = world->harness.open();
+        world->local = world->harness.openLocal("here");
+        proc::Harness::startup();
+    }
+    void TearDown() override
+    {
+        world->remote.clear();
+        world->local.clear();
+        proc::Harness::finalStop();
+        delete world;
+        world = nullptr;
+    }
+};
+::testing::Environment* const environment = ::testing::AddGlobalTestEnvironment(new WorldEnvironment);
+
+// What the subscribers of one session were handed: identifiers and
+// instance names, in order.
+class Recorder : public ind::IndicationReceiver {
+public:
+    using ind::IndicationReceiver::receive;
+    void receive(const mem::ConstRcoRef<api::CIM_Indication>& indication,
+                 const mem::RcoRef<api::CIM_IndicationSubscription>&) override
+    {
+        const api::Instance& inst = *indication;
+        std::lock_guard<std::mutex> hold(lock);
+        ids.push_back(indication->getIndicationIdentifier());
+        names.push_back(inst.instanceName());
+        changed.notify_all();
+    }
+    std::vector<std::string> all()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        return ids;
+    }
+    std::string nameOf(std::size_t i)
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        return i < names.size() ? names[i] : std::string();
+    }
+    // Waits up to ms for count identifiers; all there are then.
+    std::vector<std::string> await(std::size_t count, unsigned ms)
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        changed.wait_for(hold, std::chrono::milliseconds(ms), [&] { return ids.size() >= count; });
+        return ids;
+    }
+
+private:
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<std::string> ids;
+    std::vector<std::string> names;
+};
+
+// A recorder subscribed to every indication of the session while it lives.
+class Listening {
+public:
+    explicit Listening(const api::SessionRef& session, const std::string& name) : recorder(new Recorder)
+    {
+        ind::IndicationFactoryRef factory = ind::getIndicationFactory(session);
+        api::InstanceRef filter = factory->createFilter(name, "SELECT * FROM CIM_Indication", "DMTF:CQL", false);
+        sub = factory->createSubscription(
+            filter, factory->createListenerDestination(name, ind::IndicationReceiverRef(recorder.get())));
+        ind::Operations::setSubscriptionState(sub, 2);
+    }
+    ~Listening() { ind::Operations::setSubscriptionState(sub, 4); }
+
+    mem::RcoRef<Recorder> recorder;
+
+private:
+    api::InstanceRef sub;
+};
+
+// Has item0 of the host's provider raise count alerts named lead-1 ...
+void raiseInHost(unsigned count, const std::string& lead)
+{
+    const api::ClassDef& item = world->remote->getClass(std::string(oopptest::items::NAMESPACE) + ":"
+                                                        + oopptest::items::ITEM);
+    api::Session::InstanceIteratorRef all = world->remote->getInstances(item, api::PropertySet());
+    ASSERT_TRUE(all->hasNext());
+    api::InstanceRef target = all->next();
+    const api::MethodDef& method = item.getMethod("RaiseAlert", false);
+    api::ParameterSet params;
+    params.add(api::Parameter(method.getParameter("Count"), Value(count, Type::TYPE_UINT32)));
+    params.add(api::Parameter(method.getParameter("Identifier"), Value(lead, Type::TYPE_STRING)));
+    EXPECT_EQ(std::to_string(count), target->invokeMethod("RaiseAlert", params).toString());
+}
+
+std::vector<std::string> numbered(const std::string& lead, unsigned from, unsigned to)
+{
+    std::vector<std::string> out;
+    for (unsigned i = from; i <= to; ++i)
+        out.push_back(lead + "-" + std::to_string(i));
+    return out;
+}
+
+// The parts after `text` of the host log's lines that hold it.
+std::vector<std::string> hostLines(const std::string& text)
+{
+    std::vector<std::string> out;
+    for (const std::string& line : proc::lines(world->harness.hostLog())) {
+        const std::string::size_type at = line.find(text);
+        if (at != std::string::npos)
+            out.push_back(line.substr(at + text.size()));
+    }
+    return out;
+}
+
+int64_t now()
+{
+    return com::vantor::pelk::bexl::sys::System::timeMillis();
+}
+
+TEST(OoppDrainProcess, AnAlertOfTheHostReachesASubscriberHereOnceWithinACycle)
+{
+    Listening here(world->remote, "fromHost");
+    const int64_t raised = now();
+    raiseInHost(1, "single");
+    EXPECT_EQ(numbered("single", 1, 1), here.recorder->await(1, 10 * HOST_CYCLE_MS));
+    // One cycle of the host, and the way here.
+    EXPECT_LE(now() - raised, HOST_CYCLE_MS + 1500);
+    // Nothing more comes in the next cycles.
+    com::vantor::pelk::bexl::sys::System::sleep(HOST_CYCLE_MS + 500);
+    EXPECT_EQ(numbered("single", 1, 1), here.recorder->all());
+}
+
+// The host raises it in its session of the provider (the proxy through
+// which it reaches this process), which its drain does not watch: nothing
+// comes back, and this side's drain would drop it as its echo.
+TEST(OoppDrainProcess, AnIndicationOfThisProcessReachesTheHostOnceAndDoesNotComeBack)
+{
+    Listening here(world->local, "fromHere");
+    ind::IndicationFactoryRef factory = ind::getIndicationFactory(world->local);
+    const api::ClassDef& cls = factory->createAlert(api::PropertySet())->getClass();
+    api::PropertySet props;
+    props.add(api::Property(cls.getProperty("IndicationIdentifier", false), Value("local-1", Type::TYPE_STRING)));
+    api::InstanceRef alert = factory->createAlert(props);
+    const std::string name = alert->instanceName();
+    dynamic_cast<api::base::IndicationOps&>(*alert).send();
+    const std::string repeating = "repeating indications from provider [here]: ";
+    ASSERT_TRUE(proc::waitUntil([&] { return !hostLines(repeating).empty(); }, 10 * HOST_CYCLE_MS))
+        << world->harness.hostLog();
+    com::vantor::pelk::bexl::sys::System::sleep(HOST_CYCLE_MS + 500);
+    EXPECT_EQ(std::vector<std::string>{"1"}, hostLines(repeating));
+    EXPECT_EQ(1u, proc::count(world->harness.hostLog(), "sending indication:\n\t" + name + "\n"));
+    EXPECT_EQ(std::vector<std::string>{}, hostLines("sending indications for provider [here]"));
+    EXPECT_EQ(1u, proc::count(proc::Harness::testLog(), "sending indications for provider [here]: 1\n"));
+    // Raised here once, and nothing came back.
+    EXPECT_EQ(std::vector<std::string>{"local-1"}, here.recorder->all());
+}
+
+TEST(OoppDrainProcess, ABurstOfTwelveHundredInOneCycleDeliversTheFirstThousandAndOne)
+{
+    Listening here(world->remote, "burst");
+    // Just after a cycle of the host sent the first, the burst has the
+    // whole next cycle.
+    raiseInHost(1, "sync");
+    ASSERT_EQ(numbered("sync", 1, 1), here.recorder->await(1, 10 * HOST_CYCLE_MS));
+    raiseInHost(1200, "burst");
+    std::vector<std::string> expected = numbered("sync", 1, 1);
+    for (const std::string& id : numbered("burst", 1, 1001))
+        expected.push_back(id);
+    EXPECT_EQ(expected, here.recorder->await(expected.size(), 10 * HOST_CYCLE_MS));
+    com::vantor::pelk::bexl::sys::System::sleep(HOST_CYCLE_MS + 500);
+    EXPECT_EQ(expected, here.recorder->all());
+    // The host dropped the rest, one warning each, named as they arrive.
+    const std::string first = here.recorder->nameOf(1);
+    const std::string lead = first.substr(0, first.size() - std::string("burst-1").size());
+    std::vector<std::string> dropped;
+    for (const std::string& id : numbered("burst", 1002, 1200))
+        dropped.push_back(lead + id);
+    EXPECT_EQ(dropped, hostLines("dropping indication [session indication buffer overflow]: "));
+}
+
+}  // namespace

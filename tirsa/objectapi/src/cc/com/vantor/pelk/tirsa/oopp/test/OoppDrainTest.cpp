@@ -1,0 +1,768 @@
+// The indication drain against real sessions of the in-process test
+// provider: what it subscribes, what it buffers and drops, how it raises a
+// peer's batch and drops the echo, how it forgets identifiers, and what
+// close leaves. Every test uses sessions of its own.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "OoppTestProvider.h"
+#include "OoppTestSupport.h"
+#include "com/vantor/pelk/bexl/log/LogTypes.h"
+#include "com/vantor/pelk/bexl/sys/System.h"
+#include "com/vantor/pelk/tirsa/api/CIM_Indication.h"
+#include "com/vantor/pelk/tirsa/api/CIM_IndicationSubscription.h"
+#include "com/vantor/pelk/tirsa/api/Instance.h"
+#include "com/vantor/pelk/tirsa/api/Property.h"
+#include "com/vantor/pelk/tirsa/api/PropertySet.h"
+#include "com/vantor/pelk/tirsa/api/Session.h"
+#include "com/vantor/pelk/tirsa/api/base/AssociationOps.h"
+#include "com/vantor/pelk/tirsa/api/ind/IndicationFactory.h"
+#include "com/vantor/pelk/tirsa/api/ind/IndicationQueue.h"
+#include "com/vantor/pelk/tirsa/api/ind/Operations.h"
+#include "com/vantor/pelk/tirsa/oopp/IndicationDrain.h"
+#include "com/vantor/pelk/tirsa/oopp/OOPPSession.h"
+#include "com/vantor/pelk/tirsa/oopp/OoppTestHook.h"
+#include "com/vantor/pelk/bexl/io/Properties.h"
+#include "com/vantor/pelk/tirsa/oopp/ipc/tcp/ConnectionSecret.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+namespace api = com::vantor::pelk::tirsa::api;
+namespace ind = com::vantor::pelk::tirsa::api::ind;
+namespace oopp = com::vantor::pelk::tirsa::oopp;
+namespace bl = com::vantor::pelk::bexl::log;
+namespace mem = com::vantor::pelk::bexl::mem;
+using api::Type;
+using api::Value;
+
+// Sessions of the test provider with their cache files in a directory of
+// the test's own.
+class Sessions {
+public:
+    Sessions()
+    {
+        char pattern[] = "/tmp/oopp-drain-XXXXXX";
+        if (::mkdtemp(pattern) != nullptr)
+            dir = pattern;
+    }
+    ~Sessions()
+    {
+        if (!dir.empty())
+            std::system(("rm -rf '" + dir + "'").c_str());
+    }
+    api::SessionRef open(const std::string& instance, const std::string& provider) const
+    {
+        return api::Session::getSession(instance + ":" + provider,
+                                        oopptest::providerSettings(instance, provider, dir, 0));
+    }
+
+    std::string dir;
+};
+
+// An alert of the session with the given identifier, and description
+// when one is given.
+api::InstanceRef alert(const api::SessionRef& session, const std::string& id, const std::string& description = "")
+{
+    ind::IndicationFactoryRef factory = ind::getIndicationFactory(session);
+    const api::ClassDef& cls = factory->createAlert(api::PropertySet())->getClass();
+    api::PropertySet props;
+    props.add(api::Property(cls.getProperty("IndicationIdentifier", false), Value(id, Type::TYPE_STRING)));
+    if (!description.empty())
+        props.add(api::Property(cls.getProperty("Description", false), Value(description, Type::TYPE_STRING)));
+    return factory->createAlert(props);
+}
+
+std::vector<api::InstanceRef> alerts(const api::SessionRef& session, const std::string& lead, unsigned count)
+{
+    std::vector<api::InstanceRef> out;
+    for (unsigned i = 1; i <= count; ++i)
+        out.push_back(alert(session, lead + std::to_string(i)));
+    return out;
+}
+
+// An instance of the provider that is no indication.
+api::InstanceRef aDisk(const api::SessionRef& session)
+{
+    api::Session::InstanceIteratorRef it = session->getInstances(oopptest::diskClass(), api::PropertySet());
+    return it->next();
+}
+
+void raise(const api::InstanceRef& indication)
+{
+    dynamic_cast<api::base::IndicationOps&>(*indication).send();
+}
+
+uint32_t refs(const api::InstanceRef& inst)
+{
+    return inst->refCount(false);
+}
+
+std::string text(const api::Instance& inst, const char* name)
+{
+    const api::Property* p = inst.findProperty(name);
+    return p == nullptr ? "<absent>" : p->getValue().toString();
+}
+
+// The subscriptions the session delivers to, each as filter name, query,
+// language and destination name.
+std::vector<std::string> active(const api::SessionRef& session)
+{
+    std::vector<std::string> out;
+    api::Session::InstanceIteratorRef it =
+        session->getCachedInstances(ind::IndicationQueue::getSubscriptionClassDef(session), api::PropertySet());
+    while (it->hasNext()) {
+        api::InstanceRef sub = it->next();
+        api::InstanceRef filter = sub->getProperty("Filter").getValue().getReference();
+        api::InstanceRef handler = sub->getProperty("Handler").getValue().getReference();
+        filter->assurePopulated();
+        handler->assurePopulated();
+        out.push_back(text(*filter, "Name") + "|" + text(*filter, "Query") + "|" + text(*filter, "QueryLanguage")
+                      + "|" + text(*handler, "Name"));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// What a receiver of a session was handed, by identifier, in order.
+class Recorder : public ind::IndicationReceiver {
+public:
+    using ind::IndicationReceiver::receive;
+    void receive(const mem::ConstRcoRef<api::CIM_Indication>& indication,
+                 const mem::RcoRef<api::CIM_IndicationSubscription>&) override
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        ++held;
+        changed.notify_all();
+        changed.wait(hold, [this] { return open; });
+        --held;
+        ids.push_back(indication->getIndicationIdentifier());
+        changed.notify_all();
+    }
+    std::vector<std::string> all()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        return ids;
+    }
+    // Waits up to 30 s for count identifiers; all there are then.
+    std::vector<std::string> await(std::size_t count)
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        changed.wait_for(hold, std::chrono::seconds(30), [&] { return ids.size() >= count; });
+        return ids;
+    }
+    // Waits up to 30 s until count delivering threads are held.
+    bool holding(std::size_t count)
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        return changed.wait_for(hold, std::chrono::seconds(30), [&] { return held >= count; });
+    }
+    // A closed recorder holds every delivering thread until it opens.
+    void gate(bool opened)
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        open = opened;
+        changed.notify_all();
+    }
+
+private:
+    std::mutex lock;
+    std::condition_variable changed;
+    bool open = true;
+    std::size_t held = 0;
+    std::vector<std::string> ids;
+};
+
+api::InstanceRef listen(const api::SessionRef& session, const mem::RcoRef<Recorder>& recorder)
+{
+    ind::IndicationFactoryRef factory = ind::getIndicationFactory(session);
+    api::InstanceRef filter = factory->createFilter("recorder", "SELECT * FROM CIM_Indication", "DMTF:CQL", false);
+    api::InstanceRef sub = factory->createSubscription(
+        filter, factory->createListenerDestination("recorder", ind::IndicationReceiverRef(recorder.get())));
+    ind::Operations::setSubscriptionState(sub, 2);
+    return sub;
+}
+
+// The drain's own lines of a log text, the severity first (the logger
+// drops trailing blanks).
+std::vector<std::string> drainLines(const std::string& log)
+{
+    static const char* const texts[] = {
+        "opened",
+        "subscribed to ",
+        "failed to subscribe to ",
+        "dropping indication [",
+        "going into event loop...",
+        "sending indications for provider [",
+        "could not schedule SendIndicationsTask",
+        "cleaned up ignore map",
+        "broke out of event loop",
+        "failed sending indications from provider: ",
+        "repeating indications from provider [",
+        "closing ...",
+        "waiting for event loop to complete",
+        "closed",
+    };
+    std::vector<std::string> out;
+    for (const char* severity : {"TRACE : ", "NOTICE : ", "WARNING : ", "ERROR : "}) {
+        for (const std::string& line : tirsatest::LogCapture::select(log, severity)) {
+            const std::string rest = line.substr(std::string(severity).size());
+            for (const char* t : texts) {
+                if (rest.compare(0, std::string(t).size(), t) == 0) {
+                    out.push_back(line);
+                    break;
+                }
+            }
+        }
+    }
+    return out;
+}
+
+// Lines in the order written, whatever their severity.
+std::vector<std::string> drainLinesInOrder(const std::string& log)
+{
+    const std::vector<std::string> mine = drainLines(log);
+    std::vector<std::string> out;
+    std::istringstream in(log);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (std::find(mine.begin(), mine.end(), line) != mine.end())
+            out.push_back(line);
+    }
+    return out;
+}
+
+// Shortens the drain's cycle and ages for one test.
+class FastTime {
+public:
+    explicit FastTime(unsigned divisor) { oopp::testhook::setTimeDivisor(divisor); }
+    ~FastTime() { oopp::testhook::setTimeDivisor(1); }
+};
+
+oopp::IndicationDrainRef newDrain()
+{
+    return oopp::IndicationDrainRef(new oopp::IndicationDrain(oopp::OOPPSessionRef()));
+}
+
+TEST(OoppDrain, SubscribesToEveryIndicationOfTheSessionAndCloseTakesItBack)
+{
+    Sessions sessions;
+    api::SessionRef s = sessions.open("drainSub", "dSub");
+    tirsatest::LogCapture log(bl::Severity_TRACE);
+    oopp::IndicationDrainRef drain = newDrain();
+    drain->subscribe(s);
+    EXPECT_EQ(std::vector<std::string>{"dSub::InidicationDrain|SELECT * FROM CIM_Indication|DMTF:CQL|"
+                                       "dSub::InidicationDrain"},
+              active(s));
+    drain->close();
+    EXPECT_EQ(std::vector<std::string>{}, active(s));
+    const std::vector<std::string> expected = {
+        "TRACE : subscribed to all indications from provider: dSub",
+        "TRACE : closing ...",
+        "TRACE : closed",
+    };
+    EXPECT_EQ(expected, drainLinesInOrder(log.fresh()));
+}
+
+TEST(OoppDrain, BuffersAtMostOneThousandAndOneAndDropsTheRestWithAWarningEach)
+{
+    Sessions sessions;
+    api::SessionRef s = sessions.open("drainOver", "dOver");
+    oopp::IndicationDrainRef drain = newDrain();
+    drain->subscribe(s);
+    const std::vector<api::InstanceRef> burst = alerts(s, "over-", 1200);
+    std::vector<uint32_t> before;
+    for (const api::InstanceRef& a : burst)
+        before.push_back(refs(a));
+    tirsatest::LogCapture log(bl::Severity_TRACE);
+    for (const api::InstanceRef& a : burst)
+        raise(a);
+    std::vector<std::string> expected;
+    for (std::size_t i = 1001; i < burst.size(); ++i)
+        expected.push_back("WARNING : dropping indication [session indication buffer overflow]: "
+                           + burst[i]->instanceName());
+    EXPECT_EQ(expected, drainLines(log.fresh()));
+    // The buffer holds the first 1001 and nothing of the rest.
+    for (std::size_t i = 0; i < burst.size(); ++i)
+        ASSERT_EQ(before[i] + (i < 1001 ? 1 : 0), refs(burst[i])) << i;
+    // Closing drops what was buffered.
+    drain->close();
+    for (std::size_t i = 0; i < burst.size(); ++i)
+        ASSERT_EQ(before[i], refs(burst[i])) << i;
+}
+
+TEST(OoppDrain, AnIndicationOfAProviderWithoutBufferIsDroppedWithAWarning)
+{
+    Sessions sessions;
+    api::SessionRef mine = sessions.open("drainKnown", "dKnown");
+    api::SessionRef other = sessions.open("drainStranger", "dStranger");
+    oopp::IndicationDrainRef drain = newDrain();
+    drain->subscribe(mine);
+    const api::InstanceRef strange = alert(other, "stranger-1");
+    const api::InstanceRef known = alert(mine, "known-1");
+    const uint32_t strangeRefs = refs(strange);
+    tirsatest::LogCapture log(bl::Severity_TRACE);
+    drain->receive(api::ConstInstanceRef(strange.get()), api::InstanceRef());
+    EXPECT_EQ(strangeRefs, refs(strange));
+    drain->close();
+    // After close no provider is known.
+    const uint32_t knownRefs = refs(known);
+    drain->receive(api::ConstInstanceRef(known.get()), api::InstanceRef());
+    EXPECT_EQ(knownRefs, refs(known));
+    const std::vector<std::string> expected = {
+        "WARNING : dropping indication [unrecognized provider: dStranger]: " + strange->instanceName(),
+        "TRACE : closing ...",
+        "TRACE : closed",
+        "WARNING : dropping indication [unrecognized provider: dKnown]: " + known->instanceName(),
+    };
+    EXPECT_EQ(expected, drainLinesInOrder(log.fresh()));
+}
+
+TEST(OoppDrain, AnIndicationWithoutIdentifierIsRefusedAndNothingBuffered)
+{
+    Sessions sessions;
+    api::SessionRef s = sessions.open("drainNoId", "dNoId");
+    oopp::IndicationDrainRef drain = newDrain();
+    drain->subscribe(s);
+    // A plain instance of the provider stands for an indication without
+    // the property.
+    api::InstanceRef plain = aDisk(s);
+    const uint32_t before = refs(plain);
+    EXPECT_NE("no exception", oopptest::failure([&] {
+                  drain->receive(api::ConstInstanceRef(plain.get()), api::InstanceRef());
+              }));
+    EXPECT_EQ(before, refs(plain));
+    drain->close();
+}
+
+TEST(OoppDrain, ARepeatedIndicationIsRaisedHereOnceAndItsEchoDroppedOnce)
+{
+    Sessions sessions;
+    api::SessionRef s = sessions.open("drainEcho", "dEcho");
+    mem::RcoRef<Recorder> recorder(new Recorder);
+    api::InstanceRef listening = listen(s, recorder);
+    oopp::IndicationDrainRef drain = newDrain();
+    drain->subscribe(s);
+    const api::InstanceRef a = alert(s, "echo-1");
+    const uint32_t before = refs(a);
+    tirsatest::LogCapture log(bl::Severity_TRACE);
+    drain->repeat(s, {a});
+    EXPECT_EQ(std::vector<std::string>{"echo-1"}, recorder->all());
+    EXPECT_EQ(before, refs(a));
+    // Its identifier is forgotten: the next delivery is buffered.
+    raise(a);
+    EXPECT_EQ(before + 1, refs(a));
+    EXPECT_EQ((std::vector<std::string>{"echo-1", "echo-1"}), recorder->all());
+    const std::vector<std::string> expected = {
+        "TRACE : repeating indications from provider [dEcho]: 1",
+        "TRACE : dropping indication [echo]: " + a->instanceName(),
+    };
+    EXPECT_EQ(expected, drainLinesInOrder(log.fresh()));
+    drain->close();
+    ind::Operations::setSubscriptionState(listening, 4);
+}
+
+TEST(OoppDrain, ARepeatStopsAtTheFirstInstanceThatIsNoIndication)
+{
+    Sessions sessions;
+    api::SessionRef s = sessions.open("drainBadBatch", "dBadBatch");
+    mem::RcoRef<Recorder> recorder(new Recorder);
+    api::InstanceRef listening = listen(s, recorder);
+    oopp::IndicationDrainRef drain = newDrain();
+    api::InstanceRef plain = aDisk(s);
+    const std::string why = oopptest::failure([&] {
+        ind::getIndicationFactory(s)->copyIndication(api::ConstInstanceRef(plain.get()));
+    });
+    ASSERT_NE("no exception", why);
+    EXPECT_EQ(why, oopptest::failure([&] {
+                  drain->repeat(s, {alert(s, "bad-1"), plain, alert(s, "bad-2")});
+              }));
+    EXPECT_EQ(std::vector<std::string>{"bad-1"}, recorder->all());
+    drain->close();
+    ind::Operations::setSubscriptionState(listening, 4);
+}
+
+TEST(OoppDrain, AnIdentifierThatNeverComesBackIsForgottenAfterTheMaximumAge)
+{
+    FastTime fast(100);  // cycle 20 ms, maximum age 300 ms
+    Sessions sessions;
+    api::SessionRef elsewhere = sessions.open("drainAgeOther", "dAgeOther");
+    api::SessionRef s = sessions.open("drainAge", "dAge");
+    oopp::IndicationDrainRef drain = newDrain();
+    drain->subscribe(s);
+    tirsatest::LogCapture log(bl::Severity_TRACE);
+    drain->open();
+    // Raised in a session the drain does not watch: no echo ever comes.
+    drain->repeat(elsewhere, {alert(elsewhere, "age-1"), alert(elsewhere, "age-2")});
+    const int64_t start = com::vantor::pelk::bexl::sys::System::timeMillis();
+    // The two may be forgotten in one cycle or in two.
+    const std::string cleaned = "TRACE : cleaned up ignore map, dropped indications: ";
+    std::vector<std::string> got;
+    unsigned forgotten = 0;
+    while (forgotten < 2 && com::vantor::pelk::bexl::sys::System::timeMillis() - start < 20000) {
+        com::vantor::pelk::bexl::sys::System::sleep(20);
+        for (const std::string& line : drainLinesInOrder(log.fresh())) {
+            got.push_back(line);
+            if (line.compare(0, cleaned.size(), cleaned) == 0)
+                forgotten += static_cast<unsigned>(std::stoul(line.substr(cleaned.size())));
+        }
+    }
+    EXPECT_EQ(2u, forgotten);
+    EXPECT_GE(com::vantor::pelk::bexl::sys::System::timeMillis() - start, 300);
+    // The same identifier arriving now is an indication like any other.
+    const api::InstanceRef again = alert(s, "age-1");
+    const uint32_t before = refs(again);
+    drain->receive(api::ConstInstanceRef(again.get()), api::InstanceRef());
+    EXPECT_EQ(before + 1, refs(again));
+    drain->close();
+    for (const std::string& line : drainLinesInOrder(log.fresh()))
+        got.push_back(line);
+    // The loop's first line may come before or after the repeat's.
+    std::vector<std::string> kept;
+    for (const std::string& line : got) {
+        if (line.compare(0, cleaned.size(), cleaned) != 0 && line != "TRACE : waiting for event loop to complete")
+            kept.push_back(line);
+    }
+    ASSERT_EQ(6u, kept.size());
+    std::sort(kept.begin() + 1, kept.begin() + 3);
+    const std::vector<std::string> expected = {
+        "TRACE : opened",
+        "TRACE : going into event loop...",
+        "TRACE : repeating indications from provider [dAgeOther]: 2",
+        "TRACE : closing ...",
+        "TRACE : broke out of event loop",
+        "TRACE : closed",
+    };
+    EXPECT_EQ(expected, kept);
+}
+
+TEST(OoppDrain, ASecondSessionOfAProviderKeepsItsBuffer)
+{
+    Sessions sessions;
+    api::SessionRef first = sessions.open("drainTwiceA", "dTwice");
+    api::SessionRef second = sessions.open("drainTwiceB", "dTwice");
+    oopp::IndicationDrainRef drain = newDrain();
+    drain->subscribe(first);
+    const std::vector<api::InstanceRef> early = alerts(first, "early-", 3);
+    for (const api::InstanceRef& a : early)
+        raise(a);
+    std::vector<uint32_t> before;
+    for (const api::InstanceRef& a : early)
+        before.push_back(refs(a));
+    tirsatest::LogCapture log(bl::Severity_TRACE);
+    drain->subscribe(second);
+    for (std::size_t i = 0; i < early.size(); ++i)
+        EXPECT_EQ(before[i], refs(early[i]));
+    // Both sessions fill the one buffer of the provider.
+    const std::vector<api::InstanceRef> late = alerts(second, "late-", 997);
+    for (const api::InstanceRef& a : late)
+        raise(a);
+    const api::InstanceRef last = alert(first, "last-1");
+    const api::InstanceRef over = alert(second, "over-1");
+    raise(last);
+    raise(over);
+    const std::vector<std::string> expected = {
+        "TRACE : subscribed to all indications from provider: dTwice",
+        "WARNING : dropping indication [session indication buffer overflow]: " + over->instanceName(),
+    };
+    EXPECT_EQ(expected, drainLinesInOrder(log.fresh()));
+    drain->close();
+    for (std::size_t i = 0; i < early.size(); ++i)
+        EXPECT_EQ(before[i] - 1, refs(early[i]));
+}
+
+TEST(OoppDrain, CloseRightAfterOpenEndsTheLoop)
+{
+    FastTime fast(20);  // cycle 100 ms
+    Sessions sessions;
+    api::SessionRef s = sessions.open("drainQuick", "dQuick");
+    tirsatest::LogCapture log(bl::Severity_TRACE);
+    oopp::IndicationDrainRef drain = newDrain();
+    drain->open();
+    drain->subscribe(s);
+    drain->close();
+    EXPECT_EQ(std::vector<std::string>{}, active(s));
+    // The loop ends within a cycle of close, whether close saw it run or
+    // not; nothing was sent.
+    const int64_t start = com::vantor::pelk::bexl::sys::System::timeMillis();
+    std::string all = log.fresh();
+    while (all.find("broke out of event loop") == std::string::npos
+           && com::vantor::pelk::bexl::sys::System::timeMillis() - start < 20000) {
+        com::vantor::pelk::bexl::sys::System::sleep(10);
+        all += log.fresh();
+    }
+    std::vector<std::string> got = drainLinesInOrder(all);
+    std::vector<std::string> rest;
+    for (const std::string& line : got) {
+        if (line != "TRACE : going into event loop..." && line != "TRACE : broke out of event loop"
+            && line != "TRACE : waiting for event loop to complete")
+            rest.push_back(line);
+    }
+    const std::vector<std::string> expected = {
+        "TRACE : opened",
+        "TRACE : subscribed to all indications from provider: dQuick",
+        "TRACE : closing ...",
+        "TRACE : closed",
+    };
+    EXPECT_EQ(expected, rest);
+    EXPECT_EQ(1, std::count(got.begin(), got.end(), "TRACE : broke out of event loop"));
+    EXPECT_EQ(1, std::count(got.begin(), got.end(), "TRACE : going into event loop..."));
+}
+
+// ---------------------------------------------------------------------------
+// Sending: a drain over a protocol session that sends to a second one in
+// this process. The receiving side raises what arrives in the first
+// session of the provider by session id ("a..."), which the drain under
+// test does not watch; it watches the provider's session "z...".
+
+::testing::Environment* const xml = ::testing::AddGlobalTestEnvironment(new oopptest::XmlRuntime);
+
+class Link {
+public:
+    explicit Link(const Sessions& sessions)
+    {
+        if (!oopp::ipc::tcp::ConnectionSecret::hostSecret())
+            oopp::ipc::tcp::ConnectionSecret::setHostSecret(oopp::ipc::tcp::ConnectionSecret::generate());
+        receiver = open(sessions, "drainLinkR", "1");
+        sender = open(sessions, "drainLinkS", receiver->getPortId());
+    }
+    ~Link()
+    {
+        sender->shutdown();
+        receiver->shutdown();
+    }
+
+    oopp::OOPPSessionRef receiver;
+    oopp::OOPPSessionRef sender;
+
+private:
+    static oopp::OOPPSessionRef open(const Sessions& sessions, const std::string& instance, const std::string& port)
+    {
+        const std::string I = instance + "/com.vantor.pelk.tirsa.api.Session.";
+        com::vantor::pelk::bexl::io::Properties settings;
+        settings.setProperty(I + "providers", "oopp_parent elsewhere");
+        settings.setProperty(I + "oopp.process", "true");
+        settings.setProperty(I + "oopp.process.peer_port_id", port);
+        settings.setProperty(I + "cache.file", sessions.dir + "/" + instance + ".cache");
+        oopp::OOPPSessionRef made(new oopp::OOPPSession(instance, settings));
+        made->start();
+        return made;
+    }
+};
+
+// One provider as the tests see it: the session the drain watches, the
+// session where its indications arrive, and a recorder there.
+struct Provider {
+    Provider(const Sessions& sessions, const std::string& name)
+        : watched(sessions.open("z" + name, name)), target(sessions.open("a" + name, name)),
+          recorder(new Recorder), listening(listen(target, recorder))
+    {
+    }
+    ~Provider() { ind::Operations::setSubscriptionState(listening, 4); }
+
+    api::SessionRef watched;
+    api::SessionRef target;
+    mem::RcoRef<Recorder> recorder;
+    api::InstanceRef listening;
+};
+
+std::vector<std::string> idsOf(const std::vector<api::InstanceRef>& inds)
+{
+    std::vector<std::string> out;
+    for (const api::InstanceRef& i : inds)
+        out.push_back(text(*i, "IndicationIdentifier"));
+    return out;
+}
+
+// The counts of the batches the receiving side raised, in order.
+std::vector<unsigned> repeated(const std::string& log)
+{
+    const std::string lead = "TRACE : repeating indications from provider [";
+    std::vector<unsigned> out;
+    for (const std::string& line : tirsatest::LogCapture::select(log, lead))
+        out.push_back(static_cast<unsigned>(std::stoul(line.substr(line.rfind(' ') + 1))));
+    return out;
+}
+
+std::vector<std::string> startingWith(const std::vector<std::string>& lines, const std::string& lead)
+{
+    std::vector<std::string> out;
+    for (const std::string& line : lines) {
+        if (line.compare(0, lead.size(), lead) == 0)
+            out.push_back(line);
+    }
+    return out;
+}
+
+TEST(OoppDrainSending, EachProviderSendsItsBufferOnceACycle)
+{
+    FastTime fast(20);  // cycle 100 ms
+    Sessions sessions;
+    Link link(sessions);
+    Provider a(sessions, "dSendA");
+    Provider b(sessions, "dSendB");
+    oopp::IndicationDrainRef drain(new oopp::IndicationDrain(link.sender));
+    drain->subscribe(a.watched);
+    drain->subscribe(b.watched);
+    const std::vector<api::InstanceRef> first = alerts(a.watched, "sendA-", 3);
+    const std::vector<api::InstanceRef> second = alerts(b.watched, "sendB-", 2);
+    tirsatest::LogCapture log(bl::Severity_TRACE);
+    for (const api::InstanceRef& i : first)
+        raise(i);
+    for (const api::InstanceRef& i : second)
+        raise(i);
+    drain->open();
+    EXPECT_EQ(idsOf(first), a.recorder->await(3));
+    EXPECT_EQ(idsOf(second), b.recorder->await(2));
+    // A later indication goes in a cycle of its own; the empty buffer of
+    // the other provider sends nothing.
+    const api::InstanceRef later = alert(a.watched, "sendA-later");
+    raise(later);
+    EXPECT_EQ(4u, a.recorder->await(4).size());
+    com::vantor::pelk::bexl::sys::System::sleep(300);
+    drain->close();
+    const std::string all = log.fresh();
+    EXPECT_EQ((std::vector<std::string>{"sendA-1", "sendA-2", "sendA-3", "sendA-later"}), a.recorder->all());
+    EXPECT_EQ(idsOf(second), b.recorder->all());
+    const std::vector<std::string> expected = {
+        "TRACE : sending indications for provider [dSendA]: 3",
+        "TRACE : sending indications for provider [dSendB]: 2",
+        "TRACE : sending indications for provider [dSendA]: 1",
+    };
+    EXPECT_EQ(expected, startingWith(drainLinesInOrder(all), "TRACE : sending indications"));
+    // The two providers' first batches travel side by side.
+    std::vector<unsigned> counts = repeated(all);
+    ASSERT_EQ(3u, counts.size());
+    std::sort(counts.begin(), counts.begin() + 2);
+    EXPECT_EQ((std::vector<unsigned>{2, 3, 1}), counts);
+    EXPECT_EQ(std::vector<std::string>{}, tirsatest::LogCapture::select(all, "ERROR"));
+}
+
+TEST(OoppDrainSending, ABurstDeliversTheFirstThousandAndOne)
+{
+    FastTime fast(20);
+    Sessions sessions;
+    Link link(sessions);
+    Provider p(sessions, "dBurst");
+    oopp::IndicationDrainRef drain(new oopp::IndicationDrain(link.sender));
+    drain->subscribe(p.watched);
+    const std::vector<api::InstanceRef> burst = alerts(p.watched, "burst-", 1200);
+    tirsatest::LogCapture log(bl::Severity_TRACE);
+    for (const api::InstanceRef& i : burst)
+        raise(i);
+    drain->open();
+    std::vector<std::string> expected = idsOf(burst);
+    expected.resize(1001);
+    EXPECT_EQ(expected, p.recorder->await(1001));
+    com::vantor::pelk::bexl::sys::System::sleep(300);
+    drain->close();
+    EXPECT_EQ(1001u, p.recorder->all().size());
+    const std::vector<std::string> lines = drainLinesInOrder(log.fresh());
+    EXPECT_EQ(std::vector<std::string>{"TRACE : sending indications for provider [dBurst]: 1001"},
+              startingWith(lines, "TRACE : sending indications"));
+    EXPECT_EQ(199u, startingWith(lines, "WARNING : dropping indication [session indication buffer overflow]: ").size());
+}
+
+TEST(OoppDrainCap, BatchesStayUnderTheMessageCap)
+{
+    FastTime fast(20);
+    Sessions sessions;
+    Link link(sessions);
+    Provider p(sessions, "dCap");
+    oopp::IndicationDrainRef drain(new oopp::IndicationDrain(link.sender));
+    drain->subscribe(p.watched);
+    // Marshalled, 4.5 MB take 6 MB: two fit in one message, not three. In
+    // one request the peer would refuse them all. 13 MB fit in none.
+    const std::vector<api::InstanceRef> inds = {
+        alert(p.watched, "cap-1", std::string(4500000, 'x')), alert(p.watched, "cap-2", std::string(4500000, 'y')),
+        alert(p.watched, "cap-3", std::string(4500000, 'z')), alert(p.watched, "cap-4", std::string(13000000, 'w')),
+        alert(p.watched, "cap-5", "small"),
+    };
+    tirsatest::LogCapture log(bl::Severity_NOTICE);
+    for (const api::InstanceRef& i : inds)
+        raise(i);
+    drain->open();
+    EXPECT_EQ((std::vector<std::string>{"cap-1", "cap-2", "cap-3", "cap-5"}), p.recorder->await(4));
+    com::vantor::pelk::bexl::sys::System::sleep(300);
+    drain->close();
+    EXPECT_EQ((std::vector<std::string>{"cap-1", "cap-2", "cap-3", "cap-5"}), p.recorder->all());
+    EXPECT_EQ(std::vector<std::string>{"ERROR : failed sending indications from provider: dCap[indications count=1] "
+                                       "indication larger than the message limit of 16777216 bytes: "
+                                       + inds[3]->instanceName()},
+              tirsatest::LogCapture::select(log.fresh(), "ERROR"));
+}
+
+TEST(OoppDrainSending, AFullPoolKeepsTheBufferForALaterCycle)
+{
+    // The connections' secret time-out is shortened too: the drain's cycle
+    // is made short only while no connection is made.
+    FastTime fast(20);  // cycle 100 ms
+    Sessions sessions;
+    Link link(sessions);
+    Provider p(sessions, "dFull");
+    oopp::IndicationDrainRef drain(new oopp::IndicationDrain(link.sender));
+    drain->subscribe(p.watched);
+    // The receiving side holds every request until the gate opens: the
+    // drain's 16 senders wait, 1000 more tasks queue, the next is refused.
+    p.recorder->gate(false);
+    struct Reopen {
+        Recorder& r;
+        ~Reopen() { r.gate(true); }
+    } reopen{*p.recorder};
+    tirsatest::LogCapture log(bl::Severity_WARNING);
+    drain->open();
+    std::vector<std::string> raised;
+    const auto raiseOne = [&] {
+        const std::string id = "full-" + std::to_string(raised.size() + 1);
+        raise(alert(p.watched, id));
+        raised.push_back(id);
+    };
+    for (int i = 0; i < 16; ++i) {
+        raiseOne();
+        com::vantor::pelk::bexl::sys::System::sleep(150);
+    }
+    ASSERT_TRUE(p.recorder->holding(16));
+    oopp::testhook::setTimeDivisor(2000);  // cycle 1 ms
+    const std::string refused = "WARNING : could not schedule SendIndicationsTask for running, "
+                                "thread pool is exhausted [ignore if rare and does not repeat]";
+    std::size_t refusals = 0;
+    const int64_t start = com::vantor::pelk::bexl::sys::System::timeMillis();
+    while (refusals < 3 && com::vantor::pelk::bexl::sys::System::timeMillis() - start < 60000) {
+        raiseOne();
+        com::vantor::pelk::bexl::sys::System::sleep(1);
+        if (raised.size() % 64 == 0) {
+            const std::string fresh = log.fresh();
+            ASSERT_EQ(std::vector<std::string>{}, tirsatest::LogCapture::select(fresh, "ERROR"));
+            for (const std::string& line : tirsatest::LogCapture::select(fresh, "WARNING")) {
+                ASSERT_EQ(refused, line);
+                ++refusals;
+            }
+        }
+    }
+    ASSERT_GE(refusals, 3u);
+    ASSERT_GE(raised.size(), 1016u);
+    oopp::testhook::setTimeDivisor(10);
+    p.recorder->gate(true);
+    // Everything comes, once, the refused batches in a later cycle; the
+    // batches run side by side, so their order is the pool's.
+    std::vector<std::string> got = p.recorder->await(raised.size());
+    com::vantor::pelk::bexl::sys::System::sleep(300);
+    drain->close();
+    got = p.recorder->all();
+    std::sort(raised.begin(), raised.end());
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(raised, got);
+    EXPECT_EQ(std::vector<std::string>{}, log.lines("ERROR"));
+}
+
+}  // namespace

@@ -1,0 +1,575 @@
+// The item provider of the out-of-process tests (see OoppItemProvider.h):
+// its class definitions, its session on the static class-definition base
+// with the instances made from the settings, and the session manager the
+// registry reaches through the entry.
+#include "OoppItemProvider.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "com/vantor/pelk/bexl/io/Properties.h"
+#include "com/vantor/pelk/tirsa/api/DateTime.h"
+#include "com/vantor/pelk/tirsa/api/Exception.h"
+#include "com/vantor/pelk/tirsa/api/InstanceCollector.h"
+#include "com/vantor/pelk/tirsa/api/MetaSession.h"
+#include "com/vantor/pelk/tirsa/api/Parameter.h"
+#include "com/vantor/pelk/tirsa/api/ParameterSet.h"
+#include "com/vantor/pelk/tirsa/api/PropertySet.h"
+#include "com/vantor/pelk/tirsa/api/SessionConfig.h"
+#include "com/vantor/pelk/tirsa/api/StandardQualifierDefs.h"
+#include "com/vantor/pelk/tirsa/api/base/AssociationOps.h"
+#include "com/vantor/pelk/tirsa/api/base/InstanceOps.h"
+#include "com/vantor/pelk/tirsa/api/base/SessionManager.h"
+#include "com/vantor/pelk/tirsa/api/base/StaticClassDefSession.h"
+#include "com/vantor/pelk/tirsa/api/ind/IndicationFactory.h"
+#include "com/vantor/pelk/tirsa/api/meta/ClassDef.h"
+#include "com/vantor/pelk/tirsa/api/meta/ClassRegistrar.h"
+#include "com/vantor/pelk/tirsa/api/meta/MethodDef.h"
+#include "com/vantor/pelk/tirsa/api/meta/ParameterDef.h"
+#include "com/vantor/pelk/tirsa/api/meta/PropertyDef.h"
+#include "com/vantor/pelk/tirsa/api/meta/Qualifier.h"
+#include "com/vantor/pelk/tirsa/api/meta/QualifierDef.h"
+
+namespace oopptest::items {
+
+namespace api = com::vantor::pelk::tirsa::api;
+namespace meta = com::vantor::pelk::tirsa::api::meta;
+namespace bio = com::vantor::pelk::bexl::io;
+using api::Type;
+using api::Value;
+
+namespace {
+
+// ---- class definitions
+
+Value yes() { return Value(true, Type::TYPE_BOOLEAN); }
+std::string fq(const char* name) { return std::string(NAMESPACE) + ":" + name; }
+
+const meta::QualifierDef& outQualifierDef()
+{
+    static const meta::QualifierDef def("Out", Type::TYPE_BOOLEAN, meta::QualifierDef::SCOPE_ANY, nullptr, 0);
+    return def;
+}
+
+api::InstanceRef makeInstance(const api::SessionRef& session, const api::ClassDef& type,
+                              const api::PropertySet& keys, const api::PropertySet& constraints);
+void collectNone(api::InstanceCollector&, const api::SessionRef&, const api::ClassDef&, const api::PropertySet&)
+{
+}
+
+const uint64_t CREATABLE = meta::ClassDef::CLS_CREATABLE;
+
+struct ItemDefs {
+    ItemDefs()
+        : key(api::getKeyQualifierDef(), yes()), writeInterval(api::getWriteQualifierDef(), yes()),
+          writePattern(api::getWriteQualifierDef(), yes()), in1(api::getInQualifierDef(), yes()),
+          in2(api::getInQualifierDef(), yes()), in3(api::getInQualifierDef(), yes()),
+          in4(api::getInQualifierDef(), yes()), in5(api::getInQualifierDef(), yes()),
+          in6(api::getInQualifierDef(), yes()), in7(api::getInQualifierDef(), yes()),
+          in8(api::getInQualifierDef(), yes()),
+          textIn(api::getInQualifierDef(), yes()), textInOut(outQualifierDef(), yes(), &textIn),
+          productOut(outQualifierDef(), yes()), countOut(outQualifierDef(), yes()),
+          remoteOut(outQualifierDef(), yes()),
+          pattern("Pattern", Type::TYPE_STRING, &writePattern, nullptr, nullptr, Value(Type::TYPE_STRING)),
+          timeStamp("TimeStamp", Type::TYPE_DATETIME, nullptr, &pattern, nullptr, Value(Type::TYPE_DATETIME)),
+          interval("Interval", Type::TYPE_UINT32, &writeInterval, &timeStamp, nullptr, Value(Type::TYPE_UINT32)),
+          sequence("SequenceNumber", Type::TYPE_UINT64, nullptr, &interval, nullptr, Value(Type::TYPE_UINT64)),
+          id("Id", Type::TYPE_STRING, &key, &sequence, nullptr, Value(Type::TYPE_STRING)),
+          alertIdentifier("Identifier", Type::TYPE_STRING, &in1, nullptr),
+          alertCount("Count", Type::TYPE_UINT32, &in2, &alertIdentifier),
+          sleepMs("Milliseconds", Type::TYPE_UINT32, &in3, nullptr),
+          failMessage("Message", Type::TYPE_STRING, &in4, nullptr),
+          failFamily("Family", Type::TYPE_UINT32, &in5, &failMessage),
+          transformText("Text", Type::TYPE_STRING, &textInOut, nullptr),
+          transformProduct("Product", Type::TYPE_UINT64, &productOut, &transformText),
+          transformFactor("Factor", Type::TYPE_UINT32, &in6, &transformProduct),
+          createdCount("Count", Type::TYPE_UINT64, &countOut, nullptr),
+          remoteText("Text", Type::TYPE_STRING, &remoteOut, nullptr),
+          remoteName("Name", Type::TYPE_STRING, &in7, &remoteText),
+          remoteProvider("Provider", Type::TYPE_STRING, &in8, &remoteName),
+          readRemote("ReadRemote", Type::TYPE_UINT32, nullptr, &remoteProvider, nullptr),
+          created("CreatedCount", Type::TYPE_UINT32, nullptr, &createdCount, &readRemote),
+          transform("Transform", Type::TYPE_UINT32, nullptr, &transformFactor, &created),
+          fail("Fail", Type::TYPE_UINT32, nullptr, &failFamily, &transform),
+          sleep("Sleep", Type::TYPE_UINT32, nullptr, &sleepMs, &fail),
+          raiseAlert("RaiseAlert", Type::TYPE_UINT32, nullptr, &alertCount, &sleep),
+          cls(&api::Instance::classDef(), fq(ITEM), nullptr, &id, &raiseAlert, &collectNone, nullptr,
+              &makeInstance, nullptr, CREATABLE)
+    {
+    }
+    const meta::Qualifier key, writeInterval, writePattern, in1, in2, in3, in4, in5, in6, in7, in8, textIn,
+        textInOut, productOut, countOut, remoteOut;
+    const meta::PropertyDef pattern, timeStamp, interval, sequence, id;
+    const meta::ParameterDef alertIdentifier, alertCount, sleepMs, failMessage, failFamily, transformText,
+        transformProduct, transformFactor, createdCount, remoteText, remoteName, remoteProvider;
+    const meta::MethodDef readRemote, created, transform, fail, sleep, raiseAlert;
+    const meta::ClassDef cls;
+};
+
+struct GroupDefs {
+    GroupDefs()
+        : key(api::getKeyQualifierDef(), yes()),
+          name("Name", Type::TYPE_STRING, nullptr, nullptr, nullptr, Value(Type::TYPE_STRING)),
+          id("Id", Type::TYPE_STRING, &key, &name, nullptr, Value(Type::TYPE_STRING)),
+          cls(&api::Instance::classDef(), fq(GROUP), nullptr, &id, nullptr, &collectNone, nullptr, &makeInstance,
+              nullptr, CREATABLE)
+    {
+    }
+    const meta::Qualifier key;
+    const meta::PropertyDef name, id;
+    const meta::ClassDef cls;
+};
+
+const api::ClassDef& itemClass()
+{
+    static const ItemDefs defs;
+    return defs.cls;
+}
+
+const api::ClassDef& groupClass()
+{
+    static const GroupDefs defs;
+    return defs.cls;
+}
+
+struct MemberDefs {
+    MemberDefs()
+        : groupKey(api::getKeyQualifierDef(), yes()), itemKey(api::getKeyQualifierDef(), yes()),
+          item("Item", Type::TYPE_REFERENCE, &itemKey, nullptr, &itemClass(), Value(Type::TYPE_REFERENCE)),
+          group("Group", Type::TYPE_REFERENCE, &groupKey, &item, &groupClass(), Value(Type::TYPE_REFERENCE)),
+          cls(&api::Association::classDef(), fq(MEMBER), nullptr, &group, nullptr, &collectNone, nullptr,
+              &makeInstance, nullptr, CREATABLE)
+    {
+    }
+    const meta::Qualifier groupKey, itemKey;
+    const meta::PropertyDef item, group;
+    const meta::ClassDef cls;
+};
+
+const api::ClassDef& memberClass()
+{
+    static const MemberDefs defs;
+    return defs.cls;
+}
+
+const meta::ClassRegistrar* classList = nullptr;
+const meta::ClassRegistrar itemReg(&itemClass, classList);
+const meta::ClassRegistrar groupReg(&groupClass, classList);
+const meta::ClassRegistrar memberReg(&memberClass, classList);
+
+// ---- settings
+
+class Settings : public api::SessionConfig {
+public:
+    Settings(const bio::Properties& config, const std::string& sessionId)
+        : api::SessionConfig(config, sessionId), count(unsigned_prop("count", 0)),
+          groups(std::max<uint32_t>(1, unsigned_prop("groups", 10))), delayUs(unsigned_prop("delay_us", 0)),
+          pidfile(string_prop("pidfile")), cachefile(string_prop("cachefile")), idprefix(string_prop("idprefix"))
+    {
+    }
+    const uint32_t count;
+    const uint32_t groups;
+    const uint32_t delayUs;
+    const std::string pidfile;
+    const std::string cachefile;
+    const std::string idprefix;
+};
+
+std::string lower(std::string s)
+{
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    return s;
+}
+
+std::atomic<uint64_t> createsServed{0};
+
+// ---- instances
+
+class Item : public api::base::InstanceOps {
+public:
+    Item(const api::SessionRef& session, const api::ClassDef& cls) : api::base::InstanceOps(session), type(cls)
+    {
+        assurePopulated();
+    }
+    const api::ClassDef& getClass() const override { return type; }
+    void keys(const api::PropertySet& set) { setKeyProperties(set); }
+    void set(const std::string& name, const Value& value) { privilegedSetProperty(name, value); }
+    Value invokeMethod(const std::string& name, api::ParameterSet& parameters) override;
+
+protected:
+    ~Item() override = default;
+    void privilegedPopulate() override {}
+
+private:
+    const api::ClassDef& type;
+};
+
+api::InstanceRef makeInstance(const api::SessionRef& session, const api::ClassDef& type,
+                              const api::PropertySet& keys, const api::PropertySet&)
+{
+    Item* made = new Item(session, type);
+    api::InstanceRef ref(made);
+    made->keys(keys);
+    return ref;
+}
+
+[[noreturn]] void fail(api::ErrorFamily family, const std::string& text)
+{
+    throw api::Exception(1, api::ERROR_CLASS_SOFTWARE, family, 0, 0, text);
+}
+
+// ---- the session
+
+class ItemSession : public api::base::StaticClassDefSession {
+public:
+    ItemSession(const std::string& instanceId, const bio::Properties& config,
+                std::unique_ptr<const Settings> settings)
+        : StaticClassDefSession(instanceId, instanceId, config,
+                                settings->cachefile.empty() ? std::string("InstCache.db") : settings->cachefile),
+          cfg(std::move(settings))
+    {
+    }
+
+    void start() override
+    {
+        StaticClassDefSession::start();
+        note(std::to_string(::getpid()));
+        const api::SessionRef self(this);
+        std::lock_guard<std::mutex> hold(lock);
+        if (!store.empty())
+            return;
+        std::vector<api::InstanceRef> groups;
+        for (uint32_t g = 0; g < cfg->groups; ++g)
+            groups.push_back(add(self, groupClass(), {{"Id", Value(cfg->idprefix + "group" + std::to_string(g), Type::TYPE_STRING)},
+                                                      {"Name", Value("group number " + std::to_string(g),
+                                                                     Type::TYPE_STRING)}}));
+        for (uint32_t i = 0; i < cfg->count; ++i) {
+            const std::string n = std::to_string(i);
+            const api::InstanceRef item = add(
+                self, itemClass(),
+                {{"Id", Value(cfg->idprefix + "item" + n, Type::TYPE_STRING)},
+                 {"SequenceNumber", Value(static_cast<Value::uint64>(i), Type::TYPE_UINT64)},
+                 {"Interval", Value(static_cast<Value::uint32>(i % 1000), Type::TYPE_UINT32)},
+                 {"TimeStamp", Value(api::DateTime(BASE_TIME + static_cast<int64_t>(i) * 1000000, int16_t(0)),
+                                     Type::TYPE_DATETIME)},
+                 {"Pattern", Value("pattern-" + n, Type::TYPE_STRING)}});
+            add(self, memberClass(), {{"Group", Value(groups[i % cfg->groups], Type::TYPE_REFERENCE)},
+                                      {"Item", Value(item, Type::TYPE_REFERENCE)}});
+        }
+    }
+
+    api::InstanceRef findInstance(const std::string& name, const api::PropertySet&) const override
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        const auto it = store.find(lower(name));
+        return it == store.end() ? api::InstanceRef() : it->second;
+    }
+
+    api::InstanceRef getInstance(const std::string& name, const api::PropertySet& constraints) const override
+    {
+        api::InstanceRef found = findInstance(name, constraints);
+        if (!found)
+            fail(api::ERROR_FAMILY_NOT_FOUND, "Object not found '" + name + "'.");
+        return found;
+    }
+
+    // Both forms of createInstance end here; each call counts once.
+    api::InstanceRef createInstance(const api::ClassDef& cls, const api::PropertySet& properties,
+                                    const api::PropertySet&) override
+    {
+        ++createsServed;
+        const api::ClassDef* mine = findClass(cls.getFqName());
+        if (mine == nullptr)
+            fail(api::ERROR_FAMILY_INVALID_CLASS, "Invalid class '" + cls.getFqName() + "'.");
+        Item* made = new Item(api::SessionRef(this), *mine);
+        api::InstanceRef ref(made);
+        api::PropertySet keys;
+        std::vector<std::pair<std::string, Value>> rest;
+        CI_AutoPtr_U<api::ConstPropertyIterator> all = properties.getAll();
+        while (all->hasNext()) {
+            const api::Property& p = all->next();
+            const api::PropertyDef* def = mine->findProperty(p.getName(), false);
+            if (def == nullptr)
+                fail(api::ERROR_FAMILY_NO_SUCH_PROPERTY, "No such property '" + p.getName() + "'.");
+            if (def->isKey())
+                keys.add(api::Property(*def, p.getValue()));
+            else
+                rest.emplace_back(def->getName(), p.getValue());
+        }
+        made->keys(keys);
+        for (const auto& v : rest)
+            made->set(v.first, v.second);
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            const std::string key = lower(ref->instanceName());
+            if (store.count(key))
+                fail(api::ERROR_FAMILY_ALREADY_EXISTS, "Object already exists '" + ref->instanceName() + "'.");
+            store[key] = ref;
+        }
+        const api::Property* id = ref->findProperty("Id");
+        note("created " + (id != nullptr && !id->getValue().isNull() ? id->getValue().getString() : ref->instanceName()));
+        return ref;
+    }
+
+    // An item goes with its memberships.
+    void deleteInstance(const std::string& name) override
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        const std::string key = lower(name);
+        const auto it = store.find(key);
+        if (it == store.end())
+            fail(api::ERROR_FAMILY_NOT_FOUND, "Object not found '" + name + "'.");
+        store.erase(it);
+        for (auto link = store.begin(); link != store.end();) {
+            const api::Property* item =
+                &link->second->getClass() == &memberClass() ? link->second->findProperty("Item") : nullptr;
+            if (item != nullptr && !item->getValue().isNull() &&
+                lower(item->getValue().getReference()->instanceName()) == key)
+                link = store.erase(link);
+            else
+                ++link;
+        }
+    }
+
+    Value invoke(Item& target, const std::string& method, api::ParameterSet& parameters);
+
+protected:
+    ~ItemSession() override = default;
+
+    void getClassRegistrars(ClassRegVector& regLists) const override { regLists.push_back(classList); }
+
+    void collectInstances(api::InstanceCollector& out, const api::ClassDef& type,
+                          const api::PropertySet&) const override
+    {
+        note("enumerating");
+        for (const api::InstanceRef& i : snapshot())
+            if (i->getClass().isA(type))
+                deliver(out, i);
+    }
+
+    void collectAssociators(api::InstanceCollector& out, const api::ConstInstanceRef& source,
+                            const api::ClassDef& assocClass, const api::ClassDef& resultClass,
+                            const std::string& role, const std::string& resultRole,
+                            const api::PropertySet&) const override
+    {
+        links(source, assocClass, role, [&](const api::InstanceRef& link, const std::string& from) {
+            const std::string to = from == "Group" ? "Item" : "Group";
+            if (!resultRole.empty() && lower(resultRole) != lower(to))
+                return;
+            const api::InstanceRef other = link->getProperty(to).getValue().getReference();
+            const api::InstanceRef held = findInstance(other->instanceName(), api::PropertySet::EMPTY);
+            if (held && held->getClass().isA(resultClass))
+                deliver(out, held);
+        });
+    }
+
+    void collectReferences(api::InstanceCollector& out, const api::ConstInstanceRef& source,
+                           const api::ClassDef& remoteClass, const api::ClassDef&, const std::string& role,
+                           const api::PropertySet&) const override
+    {
+        links(source, remoteClass, role, [&](const api::InstanceRef& link, const std::string&) { deliver(out, link); });
+    }
+
+private:
+    ItemSession(const ItemSession&) = delete;
+
+    void deliver(api::InstanceCollector& out, const api::InstanceRef& instance) const
+    {
+        if (cfg->delayUs != 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(cfg->delayUs));
+        out.add(instance);
+    }
+
+    // In name order; delivered outside the lock.
+    std::vector<api::InstanceRef> snapshot() const
+    {
+        std::vector<api::InstanceRef> all;
+        std::lock_guard<std::mutex> hold(lock);
+        all.reserve(store.size());
+        for (const auto& e : store)
+            all.push_back(e.second);
+        return all;
+    }
+
+    // Each membership of assocClass that refers to source (through role
+    // when one is named), with the name of the end that does.
+    template <class F>
+    void links(const api::ConstInstanceRef& source, const api::ClassDef& assocClass, const std::string& role,
+               F each) const
+    {
+        if (!memberClass().isA(assocClass) && !assocClass.isA(memberClass()))
+            return;
+        const std::string name = lower(source->instanceName());
+        for (const api::InstanceRef& link : snapshot()) {
+            if (&link->getClass() != &memberClass())
+                continue;
+            for (const char* end : {"Group", "Item"}) {
+                if (!role.empty() && lower(role) != lower(end))
+                    continue;
+                const api::Property* p = link->findProperty(end);
+                if (p != nullptr && !p->getValue().isNull() &&
+                    lower(p->getValue().getReference()->instanceName()) == name) {
+                    each(link, end);
+                    break;
+                }
+            }
+        }
+    }
+
+    // Under the lock.
+    api::InstanceRef add(const api::SessionRef& self, const api::ClassDef& cls,
+                         const std::vector<std::pair<std::string, Value>>& values)
+    {
+        Item* made = new Item(self, cls);
+        api::InstanceRef ref(made);
+        api::PropertySet keys;
+        for (const auto& v : values) {
+            const api::PropertyDef& def = cls.getProperty(v.first, false);
+            if (def.isKey())
+                keys.add(api::Property(def, v.second));
+        }
+        made->keys(keys);
+        for (const auto& v : values)
+            if (!cls.getProperty(v.first, false).isKey())
+                made->set(v.first, v.second);
+        store[lower(ref->instanceName())] = ref;
+        return ref;
+    }
+
+    // One line appended to the pid file, written through at once so that a
+    // process killed right after still leaves it.
+    void note(const std::string& line) const
+    {
+        if (cfg->pidfile.empty())
+            return;
+        std::lock_guard<std::mutex> hold(noteLock);
+        std::ofstream out(cfg->pidfile, std::ios::app);
+        out << line << '\n';
+    }
+
+    const std::unique_ptr<const Settings> cfg;
+    mutable std::mutex lock;
+    mutable std::mutex noteLock;
+    // By instance name in lower case.
+    std::map<std::string, api::InstanceRef> store;
+};
+
+uint32_t inUint32(const api::ParameterSet& parameters, const char* name)
+{
+    const api::Parameter* p = parameters.find(name);
+    return p != nullptr && !p->getValue().isNull() ? p->getValue().getUint32() : 0;
+}
+
+std::string inString(const api::ParameterSet& parameters, const char* name)
+{
+    const api::Parameter* p = parameters.find(name);
+    return p != nullptr && !p->getValue().isNull() ? p->getValue().getString() : std::string();
+}
+
+// Sets an output parameter, adding it when the caller did not pass it.
+void output(api::ParameterSet& parameters, const api::MethodDef& method, const char* name, const Value& value)
+{
+    if (api::Parameter* p = parameters.find(name))
+        *p = value;
+    else
+        parameters.add(api::Parameter(method.getParameter(name), value));
+}
+
+const Value ZERO(static_cast<Value::uint32>(0), Type::TYPE_UINT32);
+
+Value ItemSession::invoke(Item& target, const std::string& method, api::ParameterSet& parameters)
+{
+    const api::MethodDef* def = target.getClass().findMethod(method, false);
+    if (def == nullptr)
+        fail(api::ERROR_FAMILY_OPERATION_NOT_FOUND, "Method not found '" + method + "'.");
+    if (method == "RaiseAlert") {
+        const uint32_t count = inUint32(parameters, "Count");
+        const std::string prefix = inString(parameters, "Identifier");
+        const api::ind::IndicationFactoryRef factory = api::ind::getIndicationFactory(api::SessionRef(this));
+        const api::Property* id = target.findProperty("Id");
+        const std::string message = "alert from " + (id != nullptr ? id->getValue().toString() : std::string());
+        const api::ClassDef& alertClass = factory->createAlert(api::PropertySet())->getClass();
+        for (uint32_t i = 1; i <= count; ++i) {
+            api::PropertySet props;
+            props.add(api::Property(alertClass.getProperty("IndicationIdentifier", false),
+                                    Value(prefix + "-" + std::to_string(i), Type::TYPE_STRING)));
+            props.add(api::Property(alertClass.getProperty("Message", false), Value(message, Type::TYPE_STRING)));
+            api::InstanceRef alert = factory->createAlert(props);
+            api::base::IndicationOps* indication = dynamic_cast<api::base::IndicationOps*>(alert.get());
+            if (indication == nullptr)
+                fail(api::ERROR_FAMILY_FAILED, "not an indication: " + alert->instanceName());
+            // Delivered here when the session has indications enabled.
+            indication->send();
+        }
+        return Value(count, Type::TYPE_UINT32);
+    }
+    if (method == "Sleep") {
+        std::this_thread::sleep_for(std::chrono::milliseconds(inUint32(parameters, "Milliseconds")));
+        return ZERO;
+    }
+    if (method == "Fail") {
+        const uint32_t family = inUint32(parameters, "Family");
+        if (family > api::ERROR_FAMILY_MAX)
+            fail(api::ERROR_FAMILY_INVALID_PARAMETER, "no such family: " + std::to_string(family));
+        fail(static_cast<api::ErrorFamily>(family), inString(parameters, "Message"));
+    }
+    if (method == "Transform") {
+        std::lock_guard<std::mutex> hold(lock);
+        const Value::uint64 sequence = target.getProperty("SequenceNumber").getValue().getUint64();
+        output(parameters, *def, "Product", Value(sequence * inUint32(parameters, "Factor"), Type::TYPE_UINT64));
+        const std::string was = target.getProperty("Pattern").getValue().getString();
+        target.set("Pattern", Value(inString(parameters, "Text"), Type::TYPE_STRING));
+        output(parameters, *def, "Text", Value(was, Type::TYPE_STRING));
+        return ZERO;
+    }
+    if (method == "CreatedCount") {
+        output(parameters, *def, "Count", Value(static_cast<Value::uint64>(createsServed.load()), Type::TYPE_UINT64));
+        return ZERO;
+    }
+    // ReadRemote: only a session already open here; nothing is loaded for it.
+    const std::string provider = inString(parameters, "Provider");
+    const api::SessionRef remote = api::MetaSession::getMetaSession().findSession(
+        provider, api::MetaSession::Filter::ProviderId, api::MetaSession::Flag::None);
+    if (!remote)
+        fail(api::ERROR_FAMILY_NOT_FOUND, "no session of provider " + provider);
+    const api::InstanceRef found = remote->getInstance(inString(parameters, "Name"), api::PropertySet::EMPTY);
+    if (!found)
+        fail(api::ERROR_FAMILY_NOT_FOUND, "no instance " + inString(parameters, "Name"));
+    output(parameters, *def, "Text", Value(describe(*found), Type::TYPE_STRING));
+    return ZERO;
+}
+
+Value Item::invokeMethod(const std::string& name, api::ParameterSet& parameters)
+{
+    ItemSession* session = dynamic_cast<ItemSession*>(getSession().get());
+    if (session == nullptr)
+        fail(api::ERROR_FAMILY_FAILED, "instance without its session");
+    return session->invoke(*this, name, parameters);
+}
+
+class Manager : public api::base::SessionManager {
+protected:
+    api::SessionRef getSession(const std::string& instanceId, const bio::Properties& config) override
+    {
+        return api::SessionRef(new ItemSession(instanceId, config, std::make_unique<const Settings>(config, instanceId)));
+    }
+};
+
+}  // namespace
+
+}  // namespace oopptest::items
+
+extern "C" __attribute__((visibility("default"))) com::vantor::pelk::tirsa::api::base::SessionManager*
+com_vantor_pelk_tirsa_oopptest_SessionManager()
+{
+    return new oopptest::items::Manager();
+}

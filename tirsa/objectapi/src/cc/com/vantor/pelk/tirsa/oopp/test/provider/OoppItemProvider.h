@@ -1,0 +1,87 @@
+// The object-layer provider that the out-of-process tests and benchmarks
+// serve in a host process and, for comparison, in the calling process: a
+// session library loaded through the session registry (resource and entry
+// below). Namespace "root/oopptest":
+//   TEST_OoppItem    key Id (STRING); SequenceNumber (UINT64), Interval
+//                    (UINT32, Write), TimeStamp (DATETIME), Pattern (STRING,
+//                    Write). Methods, each returning UINT32 0 unless said:
+//                    RaiseAlert (in Count UINT32, in Identifier STRING):
+//                      raises Count alert indications in this process with
+//                      IndicationIdentifier Identifier-1 ... Identifier-Count
+//                      and Message "alert from <Id>"; returns Count
+//                    Sleep (in Milliseconds UINT32)
+//                    Fail (in Family UINT32, in Message STRING): throws the
+//                      object-layer exception of that family (class
+//                      SOFTWARE, reason 1) with the message as its detail
+//                    Transform (in Factor UINT32, out Product UINT64, in-out
+//                      Text STRING): Product = SequenceNumber * Factor; the
+//                      instance's Pattern becomes Text, and Text comes back
+//                      as the Pattern it replaced
+//                    CreatedCount (out Count UINT64): the createInstance
+//                      calls this process's sessions of the provider served
+//                    ReadRemote (in Provider STRING, in Name STRING, out
+//                      Text STRING): reads the instance of that name from
+//                      the session of that provider id already open in this
+//                      process (in a host: a proxy, so an up-call) and
+//                      gives it as describe() writes it
+//   TEST_OoppGroup   key Id (STRING); Name (STRING)
+//   TEST_OoppMember  association, keys Group (REFERENCE to TEST_OoppGroup)
+//                    and Item (REFERENCE to TEST_OoppItem)
+// Session settings (tags of the session prefix, per instance or provider):
+//   count     items item0 ... item<count-1> (default 0, ids after idprefix); item i has
+//             SequenceNumber i, Interval i % 1000, TimeStamp BASE_TIME + i s,
+//             Pattern "pattern-<i>", and is a member of group i % groups
+//   groups    groups group0 ... (default 10, ids after idprefix), Name "group
+//             number <g>"
+//   idprefix  text in front of every item and group id (default none), so
+//             that sessions of one process hold distinct instances
+//   delay_us  pause in microseconds before each instance delivered to a
+//             collector (instances, associators, references)
+//   pidfile   file to which the process id is appended as a line at start,
+//             the line "enumerating" whenever an enumeration begins and
+//             "created <Id>" for every createInstance served
+//   cachefile the session's instance cache file (default "InstCache.db")
+// Any thread.
+#ifndef OOPP_TEST_PROVIDER_OOPPITEMPROVIDER_H
+#define OOPP_TEST_PROVIDER_OOPPITEMPROVIDER_H
+
+#include <cstdint>
+#include <string>
+
+#include "CI_AutoPtr_U.h"
+#include "com/vantor/pelk/tirsa/api/Instance.h"
+#include "com/vantor/pelk/tirsa/api/Iterator.h"
+#include "com/vantor/pelk/tirsa/api/Property.h"
+
+namespace oopptest::items {
+
+const char* const RESOURCE = "TirsaOoppTestProvider";
+const char* const ENTRY = "com.vantor.pelk.tirsa.oopptest.Session";
+const char* const NAMESPACE = "root/oopptest";
+const char* const ITEM = "TEST_OoppItem";
+const char* const GROUP = "TEST_OoppGroup";
+const char* const MEMBER = "TEST_OoppMember";
+// 2026-01-01T00:00:00Z in microseconds since the epoch.
+const int64_t BASE_TIME = 1767225600LL * 1000000;
+
+// An instance as one text, populated first: its name, then each property as
+// "\n<name>=<value>" in the order of its property iterator; a reference as
+// "-> " and the name of the instance it refers to.
+inline std::string describe(const com::vantor::pelk::tirsa::api::Instance& instance)
+{
+    std::string text = instance.instanceName();
+    CI_AutoPtr_U<com::vantor::pelk::tirsa::api::ConstPropertyIterator> all = instance.getProperties(true);
+    while (all->hasNext()) {
+        const com::vantor::pelk::tirsa::api::Property& p = all->next();
+        const com::vantor::pelk::tirsa::api::Value& v = p.getValue();
+        if (v.getType().getType() == com::vantor::pelk::tirsa::api::Type::TYPE_REFERENCE && !v.isNull())
+            text += "\n" + p.getName() + "=-> " + v.getReference()->instanceName();
+        else
+            text += "\n" + p.getName() + "=" + v.toString();
+    }
+    return text;
+}
+
+}  // namespace oopptest::items
+
+#endif
