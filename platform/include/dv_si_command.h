@@ -7,8 +7,8 @@
  * status, stops it and collects its exit through the same handle; a child is
  * reaped only by these calls.
  *
- * Options of a start, one letter each (at most one of r, w, b, s; "e" once;
- * not "p" with "e"):
+ * Options of a start, one letter each (at most one of r, w, b, s; "e", "X"
+ * and "d" once each; not "p" with "e"):
  *   r  f reads the child's standard output and standard error
  *   w  f writes the child's standard input
  *   b  f reads its standard output and error, fout writes its standard input

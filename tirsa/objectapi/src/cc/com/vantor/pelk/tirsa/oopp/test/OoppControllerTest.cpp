@@ -284,6 +284,7 @@ TEST_F(OoppController, StartHandsTheHostItsArgumentsSecretAndDirectory)
 {
     modes("obey\n");
     ASSERT_EQ(0, ::chmod(hostDir.c_str(), 0755));
+    ASSERT_EQ(0, ::chmod((tmp + "/work/oopp").c_str(), 0755));
     controller->start();
     const pid_t pid = controller->getPid();
     ASSERT_GT(pid, 0);
@@ -312,6 +313,9 @@ TEST_F(OoppController, StartHandsTheHostItsArgumentsSecretAndDirectory)
     struct stat st;
     ASSERT_EQ(0, ::stat(hostDir.c_str(), &st));
     EXPECT_EQ(0700u, st.st_mode & 07777u);
+    // The work area and its oopp folder are the server's: left as they are.
+    ASSERT_EQ(0, ::stat((tmp + "/work/oopp").c_str(), &st));
+    EXPECT_EQ(0755u, st.st_mode & 07777u);
     Lines fds;
     if (DIR* d = ::opendir(("/proc/" + std::to_string(pid) + "/fd").c_str())) {
         while (dirent* e = ::readdir(d)) {
@@ -594,18 +598,36 @@ TEST_F(OoppController, StartRefusesAProgramThatIsNotSafeToRun)
                   fresh());
     }
     EXPECT_FALSE(exists(tmp + "/work/up"));
+
+    // A host's directory must be its own: not something a link points to.
+    (void)::system(("mkdir -p '" + tmp + "/work/oopp'").c_str());
+    ASSERT_EQ(0, ::symlink((tmp + "/bin").c_str(), (tmp + "/work/oopp/linked").c_str()));
+    OOPPControllerImplRef linked = make("linked");
+    EXPECT_EQ("C:ERROR_CLASS_SOFTWARE F:ERROR_FAMILY_FAILED X:ERROR_FLAG_LOGICAL failed to start linked",
+              failureOf([&] { linked->start(); }));
+    EXPECT_EQ((Lines{"ERROR : cannot make directory " + tmp +
+                         "/work/oopp/linked: not a directory of this user",
+                     "ERROR : failed to start linked"}),
+              fresh());
 }
 
 TEST_F(OoppController, TheProgramLiesBesideTheRunningOne)
 {
     const std::string beside = selfDirectory() + "/QUMO_oopp";
-    if (exists(beside))
-        GTEST_SKIP() << beside << " is built: this test would start it";
     testhook::setHostProgram("");
-    EXPECT_EQ(REFUSED, failureOf([&] { controller->start(); }));
-    EXPECT_EQ((Lines{"ERROR : host program " + beside + ": No such file or directory",
-                     "ERROR : failed to start standin"}),
-              fresh());
+    if (!exists(beside)) {
+        EXPECT_EQ(REFUSED, failureOf([&] { controller->start(); }));
+        EXPECT_EQ((Lines{"ERROR : host program " + beside + ": No such file or directory",
+                         "ERROR : failed to start standin"}),
+                  fresh());
+        return;
+    }
+    // The build's own host program: it ran, in the host's folder, when its
+    // log file is there.
+    controller->start();
+    EXPECT_TRUE(waitFor([&] { return hostHas("log/QUMO_oopp_standin.log"); }));
+    controller->stop(true);
+    EXPECT_FALSE(hostHas("starts"));
 }
 
 TEST_F(OoppController, TheWorkAreaIsTheRunDirectorysUnlessSet)

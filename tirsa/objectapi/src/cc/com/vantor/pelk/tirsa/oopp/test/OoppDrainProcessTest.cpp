@@ -188,7 +188,10 @@ TEST(OoppDrainProcess, AnAlertOfTheHostReachesASubscriberHereOnceWithinACycle)
     EXPECT_EQ(numbered("single", 1, 1), here.recorder->all());
 }
 
-TEST(OoppDrainProcess, AnIndicationOfThisProcessReachesTheHostOnceAndItsEchoIsDropped)
+// The host raises it in its session of the provider (the proxy through
+// which it reaches this process), which its drain does not watch: nothing
+// comes back, and this side's drain would drop it as its echo.
+TEST(OoppDrainProcess, AnIndicationOfThisProcessReachesTheHostOnceAndDoesNotComeBack)
 {
     Listening here(world->local, "fromHere");
     ind::IndicationFactoryRef factory = ind::getIndicationFactory(world->local);
@@ -198,13 +201,14 @@ TEST(OoppDrainProcess, AnIndicationOfThisProcessReachesTheHostOnceAndItsEchoIsDr
     api::InstanceRef alert = factory->createAlert(props);
     const std::string name = alert->instanceName();
     dynamic_cast<api::base::IndicationOps&>(*alert).send();
-    const std::string echo = "dropping indication [echo]: ";
-    ASSERT_TRUE(proc::waitUntil([&] { return !hostLines(echo + name).empty(); }, 10 * HOST_CYCLE_MS))
+    const std::string repeating = "repeating indications from provider [here]: ";
+    ASSERT_TRUE(proc::waitUntil([&] { return !hostLines(repeating).empty(); }, 10 * HOST_CYCLE_MS))
         << world->harness.hostLog();
     com::vantor::pelk::bexl::sys::System::sleep(HOST_CYCLE_MS + 500);
-    EXPECT_EQ(std::vector<std::string>{"1"}, hostLines("repeating indications from provider [here]: "));
-    EXPECT_EQ(std::vector<std::string>{""}, hostLines(echo + name));
+    EXPECT_EQ(std::vector<std::string>{"1"}, hostLines(repeating));
+    EXPECT_EQ(1u, proc::count(world->harness.hostLog(), "sending indication:\n\t" + name + "\n"));
     EXPECT_EQ(std::vector<std::string>{}, hostLines("sending indications for provider [here]"));
+    EXPECT_EQ(1u, proc::count(proc::Harness::testLog(), "sending indications for provider [here]: 1\n"));
     // Raised here once, and nothing came back.
     EXPECT_EQ(std::vector<std::string>{"local-1"}, here.recorder->all());
 }

@@ -154,11 +154,11 @@ public:
         std::lock_guard<std::mutex> hold(lock);
         return ids;
     }
-    // Waits up to 30 s for count identifiers; all there are then.
-    std::vector<std::string> await(std::size_t count)
+    // Waits up to the seconds for count identifiers; all there are then.
+    std::vector<std::string> await(std::size_t count, unsigned seconds = 30)
     {
         std::unique_lock<std::mutex> hold(lock);
-        changed.wait_for(hold, std::chrono::seconds(30), [&] { return ids.size() >= count; });
+        changed.wait_for(hold, std::chrono::seconds(seconds), [&] { return ids.size() >= count; });
         return ids;
     }
     // Waits up to 30 s until count delivering threads are held.
@@ -519,6 +519,37 @@ TEST(OoppDrain, CloseRightAfterOpenEndsTheLoop)
     EXPECT_EQ(1, std::count(got.begin(), got.end(), "TRACE : going into event loop..."));
 }
 
+// A host stops within its bounds only if close does not sit out the
+// loop's sleep.
+TEST(OoppDrain, CloseEndsTheSleepingLoopAtOnce)
+{
+    tirsatest::LogCapture log(bl::Severity_TRACE);
+    oopp::IndicationDrainRef drain = newDrain();
+    drain->open();
+    const int64_t start = com::vantor::pelk::bexl::sys::System::timeMillis();
+    std::string all;
+    while (all.find("going into event loop...") == std::string::npos
+           && com::vantor::pelk::bexl::sys::System::timeMillis() - start < 20000) {
+        com::vantor::pelk::bexl::sys::System::sleep(5);
+        all += log.fresh();
+    }
+    // The loop now sleeps its whole cycle of 2000 ms unless woken.
+    const int64_t closing = com::vantor::pelk::bexl::sys::System::timeMillis();
+    drain->close();
+    EXPECT_LT(com::vantor::pelk::bexl::sys::System::timeMillis() - closing, 1500);
+    all += log.fresh();
+    std::vector<std::string> got;
+    for (const std::string& line : drainLinesInOrder(all)) {
+        if (line != "TRACE : waiting for event loop to complete")
+            got.push_back(line);
+    }
+    const std::vector<std::string> expected = {
+        "TRACE : opened", "TRACE : going into event loop...", "TRACE : closing ...",
+        "TRACE : broke out of event loop", "TRACE : closed",
+    };
+    EXPECT_EQ(expected, got);
+}
+
 // ---------------------------------------------------------------------------
 // Sending: a drain over a protocol session that sends to a second one in
 // this process. The receiving side raises what arrives in the first
@@ -692,7 +723,8 @@ TEST(OoppDrainCap, BatchesStayUnderTheMessageCap)
     for (const api::InstanceRef& i : inds)
         raise(i);
     drain->open();
-    EXPECT_EQ((std::vector<std::string>{"cap-1", "cap-2", "cap-3", "cap-5"}), p.recorder->await(4));
+    // Megabytes of documents take their time with the sanitizers.
+    EXPECT_EQ((std::vector<std::string>{"cap-1", "cap-2", "cap-3", "cap-5"}), p.recorder->await(4, 180));
     com::vantor::pelk::bexl::sys::System::sleep(300);
     drain->close();
     EXPECT_EQ((std::vector<std::string>{"cap-1", "cap-2", "cap-3", "cap-5"}), p.recorder->all());

@@ -27,6 +27,7 @@
 #include "com/vantor/pelk/tirsa/oopp/ipc/tcp/ConnectionSecret.h"
 #include "com/vantor/pelk/tirsa/oopp/ipc/tcp/PeerEndpoint.h"
 #include "com/vantor/pelk/tirsa/oopp/req/src/OoppLog.h"
+#include "com/vantor/pelk/tirsa/oopp/src/OOPPSessionLog.h"
 
 namespace com::vantor::pelk::tirsa::oopp::provider {
 
@@ -53,33 +54,13 @@ std::int64_t nowMs()
         .count();
 }
 
-void pause(std::int64_t ms)
+void sleepFor(std::int64_t ms)
 {
     if (ms <= 0)
         return;
     timespec t{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
     while (::nanosleep(&t, &t) != 0 && errno == EINTR) {
     }
-}
-
-// Ids and paths come from settings: control characters are shown escaped.
-std::string loggable(const std::string& text)
-{
-    static const char HEX[] = "0123456789abcdef";
-    std::string out;
-    for (const char c : text) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7f) {
-            out += "\\x";
-            out += HEX[u >> 4];
-            out += HEX[u & 0xf];
-        } else if (c == '\\') {
-            out += "\\\\";
-        } else {
-            out += c;
-        }
-    }
-    return out;
 }
 
 std::string errorText(int e)
@@ -114,7 +95,7 @@ bool awaitEnd(const si_pipe_t& pipe, unsigned limit)
         const std::int64_t left = until - nowMs();
         if (left <= 0)
             return false;
-        pause(left < 20 ? left : 20);
+        sleepFor(left < 20 ? left : 20);
     }
 }
 
@@ -141,7 +122,7 @@ std::string programFault(const std::string& path)
 {
     if (path.empty())
         return "cannot tell where the host program lies";
-    const std::string shown = loggable(path);
+    const std::string shown = escaped(path);
     if (path[0] != '/')
         return "host program " + shown + " is not an absolute path";
     struct stat st;
@@ -156,19 +137,33 @@ std::string programFault(const std::string& path)
     return std::string();
 }
 
-// Makes dir with mode 0700, or gives an existing directory of ours that
-// mode; the failure's text, empty on success.
+// Makes a directory on the way to a host's own one, unless it is there.
+std::string makeDir(const std::string& dir)
+{
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
+        return "cannot make directory " + escaped(dir) + ": " + errorText(errno);
+    struct stat st;
+    if (::stat(dir.c_str(), &st) != 0)
+        return "cannot make directory " + escaped(dir) + ": " + errorText(errno);
+    if (!S_ISDIR(st.st_mode))
+        return "cannot make directory " + escaped(dir) + ": not a directory";
+    return std::string();
+}
+
+// Makes a host's own directory with mode 0700, or gives an existing one of
+// this user that mode; the failure's text, empty on success.
 std::string makePrivateDir(const std::string& dir)
 {
     if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
-        return "cannot make directory " + loggable(dir) + ": " + errorText(errno);
+        return "cannot make directory " + escaped(dir) + ": " + errorText(errno);
     struct stat st;
     if (::lstat(dir.c_str(), &st) != 0)
-        return "cannot make directory " + loggable(dir) + ": " + errorText(errno);
+        return "cannot make directory " + escaped(dir) + ": " + errorText(errno);
     if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
-        return "cannot make directory " + loggable(dir) + ": not a directory of this user";
+        return "cannot make directory " + escaped(dir) + ": not a directory of this user";
+    // mkdir's mode passed through the umask.
     if ((st.st_mode & 07777) != 0700 && ::chmod(dir.c_str(), 0700) != 0)
-        return "cannot make directory " + loggable(dir) + ": " + errorText(errno);
+        return "cannot make directory " + escaped(dir) + ": " + errorText(errno);
     return std::string();
 }
 
@@ -181,7 +176,7 @@ bool namesOneDirectory(const std::string& id)
 
 [[noreturn]] void failStart(const std::string& providerId)
 {
-    OOPP_LOG(ERROR, "failed to start " << loggable(providerId));
+    OOPP_LOG(ERROR, "failed to start " << escaped(providerId));
     throw api::Exception(0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_FAILED, 0x8000, 0,
                          "failed to start " + providerId);
 }
@@ -244,12 +239,12 @@ void OOPPControllerImpl::Watchdog::run()
 {
     StackTrack marker("run()", "Watchdog", NAMESPACE_NAME, __LINE__);
     while (ctrlr->status() == Up)
-        pause(testhook::waitMs(sleep_time));
+        sleepFor(testhook::waitMs(sleep_time));
     if (ctrlr->isShutdown())
         return;
     if (ctrlr->watchdogGivesUp())
         return;
-    const std::string id = loggable(ctrlr->providerId);
+    const std::string id = escaped(ctrlr->providerId);
     OOPP_LOG(INFO, "restarting " << id);
     for (std::size_t attempt = 0; attempt < retry_count; ++attempt) {
         try {
@@ -311,7 +306,7 @@ void OOPPControllerImpl::start()
 {
     StackTrack marker("start()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     if (startUnlessShutdown() == Refused)
-        refuseStart(providerId, loggable(providerId) + " was stopped for good; not starting");
+        refuseStart(providerId, escaped(providerId) + " was stopped for good; not starting");
 }
 
 OOPPControllerImpl::StartResult OOPPControllerImpl::startUnlessShutdown()
@@ -320,7 +315,7 @@ OOPPControllerImpl::StartResult OOPPControllerImpl::startUnlessShutdown()
     if (shutdown.load())
         return Refused;
     if (state.load() == Up) {
-        OOPP_LOG(TRACE, loggable(providerId) << " is already up");
+        OOPP_LOG(TRACE, escaped(providerId) << " is already up");
         return AlreadyUp;
     }
     launch();
@@ -334,15 +329,18 @@ void OOPPControllerImpl::launch()
     if (!fault.empty())
         refuseStart(providerId, fault);
     if (!namesOneDirectory(providerId))
-        refuseStart(providerId, "provider id " + loggable(providerId) + " cannot name a directory");
+        refuseStart(providerId, "provider id " + escaped(providerId) + " cannot name a directory");
     const std::string area = getWorkArea();
     const std::string oopp = area + "/oopp";
     const std::string dir = oopp + "/" + providerId;
-    for (const std::string& d : {area, oopp, dir}) {
-        const std::string failure = makePrivateDir(d);
+    for (const std::string& d : {area, oopp}) {
+        const std::string failure = makeDir(d);
         if (!failure.empty())
             refuseStart(providerId, failure);
     }
+    const std::string failure = makePrivateDir(dir);
+    if (!failure.empty())
+        refuseStart(providerId, failure);
 
     // The endpoint holds the new secret before the child exists, so the
     // host's first connection finds it.
@@ -357,11 +355,11 @@ void OOPPControllerImpl::launch()
     const char* argv[] = {OOPP_EXEC_ID,       parentId.c_str(), providerId.c_str(),
                           parentPortId.c_str(), configId.c_str(), configPath.c_str(),
                           prgDir.c_str(),     nullptr};
-    OOPP_LOG(TRACE, "starting " << loggable(providerId) << " ...");
+    OOPP_LOG(TRACE, "starting " << escaped(providerId) << " ...");
     const dv_err_t err = dv_si_command_openv(argv, "wXd", dv_si_current_user_extern, &pipe,
                                              program.c_str(), dir.c_str());
     if (err != 0)
-        refuseStart(providerId, "cannot start host program " + loggable(program) + ": " +
+        refuseStart(providerId, "cannot start host program " + escaped(program) + ": " +
                                     errorText(static_cast<int>(err)));
     startedAt = nowMs();
     pid.store(pipe.pid);
@@ -391,7 +389,7 @@ OOPPController::State OOPPControllerImpl::check()
     dv_err_t exit = 0;
     if (dv_si_command_status(&pipe, &exit) != 0)
         return Up;
-    OOPP_LOG(ERROR, loggable(providerId) << " terminated unexpectedly");
+    OOPP_LOG(ERROR, escaped(providerId) << " terminated unexpectedly");
     if (nowMs() - startedAt < testhook::waitMs(limits::QUICK_FAILURE_MS))
         ++quickFailures;
     else
@@ -408,7 +406,7 @@ void OOPPControllerImpl::finish()
     }
     pid.store(0);
     state.store(Down);
-    OOPP_LOG(TRACE, loggable(providerId) << " changed state: Down");
+    OOPP_LOG(TRACE, escaped(providerId) << " changed state: Down");
 }
 
 bool OOPPControllerImpl::watchdogGivesUp()
@@ -416,7 +414,7 @@ bool OOPPControllerImpl::watchdogGivesUp()
     Holder hold(locker.acquire());
     if (quickFailures < limits::QUICK_FAILURES)
         return false;
-    OOPP_LOG(ERROR, loggable(providerId) << " ended " << limits::QUICK_FAILURES << " times within "
+    OOPP_LOG(ERROR, escaped(providerId) << " ended " << limits::QUICK_FAILURES << " times within "
                                          << limits::QUICK_FAILURE_MS / 1000
                                          << " s of its start; not restarting");
     return true;
@@ -427,7 +425,7 @@ void OOPPControllerImpl::stop(bool down)
     StackTrack marker("stop()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     Holder hold(locker.acquire());
     shutdown.store(down);
-    const std::string id = loggable(providerId);
+    const std::string id = escaped(providerId);
     if (state.load() == Down) {
         OOPP_LOG(TRACE, id << " is already down");
         return;
@@ -448,7 +446,7 @@ void OOPPControllerImpl::stop(bool down)
             break;
         }
         OOPP_LOG(TRACE, id << " is still running... ");
-        pause(testhook::waitMs(sleep_time));
+        sleepFor(testhook::waitMs(sleep_time));
     }
     OOPP_LOG(TRACE, "closing pipe of " << id);
     {
@@ -499,9 +497,9 @@ void OOPPControllerImpl::runWatchdog(Watchdog* dog)
     try {
         dog->run();
     } catch (const std::exception& e) {
-        OOPP_LOG(WARNING, "watchdog of " << loggable(dog->ctrlr->providerId) << " ended: " << e.what());
+        OOPP_LOG(WARNING, "watchdog of " << escaped(dog->ctrlr->providerId) << " ended: " << e.what());
     } catch (...) {
-        OOPP_LOG(WARNING, "watchdog of " << loggable(dog->ctrlr->providerId) << " ended");
+        OOPP_LOG(WARNING, "watchdog of " << escaped(dog->ctrlr->providerId) << " ended");
     }
     delete dog;
 }
