@@ -299,7 +299,7 @@ protected:
         spec.testTrace = false;
         spec.local = {"upcall"};
         // A host with this many instances takes a while to shut down: the
-        // stop's escalation keeps most of its time.
+        // stop's escalation keeps more of its time.
         world = new Harness(spec, 4);
         proxy = new tapi::SessionRef(world->open());
         // The same items as the host's, under a prefix of their own.
@@ -316,8 +316,8 @@ protected:
         delete world;
     }
 
-    // Runs op on both sessions and expects the same outcome; name maps an
-    // item id ("item5") to its instance name on the given side.
+    // Runs op on both sessions (with the side's id prefix) and expects the
+    // same rows or the same exception text, the prefix taken out.
     template <class Op>
     void same(const char* what, Op op)
     {
