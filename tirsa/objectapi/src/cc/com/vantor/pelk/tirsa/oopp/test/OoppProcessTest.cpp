@@ -783,7 +783,9 @@ TEST_F(OoppProcessKill, AKilledEnumerationRaisesAndTheRestartedHostAnswersWhole)
     const bool raisedSoon = waitUntil([&] { return done.load(); }, 10000);
     caller.join();
     EXPECT_TRUE(raisedSoon);
-    EXPECT_EQ(0u, outcome.find("raised: ")) << outcome << " after " << delivered;
+    EXPECT_EQ("raised: C:ERROR_CLASS_COMM F:ERROR_FAMILY_FAILED IpcException: connection closed before the last reply",
+              outcome)
+        << " after " << delivered;
     EXPECT_LT(delivered, 3000u);
 
     // The watchdog's lines, in this order, within one poll.
