@@ -78,6 +78,9 @@ private:
     void eventLoop();
     bool subscribeAll(const api::SessionRef& session);
     bool subscribeRestricted(const api::SessionRef& session);
+    // Registers the subscriptions and the provider's buffer, then enables
+    // them; when one fails, takes them all back and rethrows.
+    void enable(const std::string& provider, const std::vector<api::InstanceRef>& subs);
 
     std::atomic<bool> closed{false};
     std::atomic<bool> event_loop_running{false};

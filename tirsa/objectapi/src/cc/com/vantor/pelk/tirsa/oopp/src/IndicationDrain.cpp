@@ -1,5 +1,6 @@
 #include "com/vantor/pelk/tirsa/oopp/IndicationDrain.h"
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <stdexcept>
@@ -234,14 +235,7 @@ bool IndicationDrain::subscribeAll(const api::SessionRef& session)
         api::ind::IndicationFactoryRef factory = api::ind::getIndicationFactory(session);
         api::InstanceRef filter = factory->createFilter(name, QUERY_ALL, LANGUAGE, false);
         api::InstanceRef dest = factory->createListenerDestination(name, api::ind::IndicationReceiverRef(this));
-        api::InstanceRef sub = factory->createSubscription(filter, dest);
-        {
-            Holder hold(locker.acquire());
-            subscriptions.push_back(sub);
-            // A second session of a provider keeps what the first buffered.
-            indications.emplace(provider, api::Value::InstanceVector());
-        }
-        api::ind::Operations::setSubscriptionState(sub, 2);
+        enable(provider, {factory->createSubscription(filter, dest)});
         OOPP_LOG(TRACE, "subscribed to all indications from provider: " << escaped(provider));
         return true;
     } catch (const api::Exception& e) {
@@ -256,27 +250,54 @@ bool IndicationDrain::subscribeRestricted(const api::SessionRef& session)
     try {
         const std::string name = provider + NAME_SUFFIX;
         api::ind::IndicationFactoryRef factory = api::ind::getIndicationFactory(session);
-        api::InstanceRef dest = factory->createListenerDestination(name, api::ind::IndicationReceiverRef(this));
         api::InstanceRef filters[3];
         for (int i = 0; i < 3; ++i)
             filters[i] = factory->createFilter(name + RESTRICTED[i].suffix, RESTRICTED[i].query, LANGUAGE, false);
-        api::InstanceRef subs[3];
-        for (int i = 0; i < 3; ++i)
-            subs[i] = factory->createSubscription(filters[i], dest);
-        {
-            Holder hold(locker.acquire());
-            for (const api::InstanceRef& sub : subs)
-                subscriptions.push_back(sub);
-            indications.emplace(provider, api::Value::InstanceVector());
-        }
-        for (const api::InstanceRef& sub : subs)
-            api::ind::Operations::setSubscriptionState(sub, 2);
+        // One destination (of the same name) each: an enabled subscription
+        // stands for three references to its session, its own, its
+        // filter's and its destination's, which a shared destination would
+        // not hold.
+        std::vector<api::InstanceRef> subs;
+        for (const api::InstanceRef& filter : filters)
+            subs.push_back(factory->createSubscription(
+                filter, factory->createListenerDestination(name, api::ind::IndicationReceiverRef(this))));
+        enable(provider, subs);
         OOPP_LOG(TRACE, "subscribed to inst creation/deletion/modify indications from provider: " << escaped(provider));
         return true;
     } catch (const api::Exception& e) {
         OOPP_LOG(NOTICE, "failed to subscribe to inst creation/deletion/modify indications from ["
                              << escaped(provider) << "]: " << e.what());
         return false;
+    }
+}
+
+void IndicationDrain::enable(const std::string& provider, const std::vector<api::InstanceRef>& subs)
+{
+    bool made = false;
+    {
+        Holder hold(locker.acquire());
+        subscriptions.insert(subscriptions.end(), subs.begin(), subs.end());
+        // A second session of a provider keeps what the first buffered.
+        made = indications.emplace(provider, api::Value::InstanceVector()).second;
+    }
+    try {
+        for (const api::InstanceRef& sub : subs)
+            api::ind::Operations::setSubscriptionState(sub, 2);
+    } catch (const api::Exception&) {
+        // A failed form forwards nothing: none of its subscriptions stays
+        // enabled, and a provider it made known is forgotten again.
+        for (const api::InstanceRef& sub : subs) {
+            try {
+                api::ind::Operations::setSubscriptionState(sub, 4);
+            } catch (const api::Exception&) {
+            }
+        }
+        Holder hold(locker.acquire());
+        for (const api::InstanceRef& sub : subs)
+            subscriptions.erase(std::remove(subscriptions.begin(), subscriptions.end(), sub), subscriptions.end());
+        if (made)
+            indications.erase(provider);
+        throw;
     }
 }
 
