@@ -26,7 +26,7 @@ set(QUMO_TEST_COSTS
   "oh_CQumoOperationHandlerWatchdogTest.CQumoOperationHandlerWatchdog=28"
   "wsme2e_WSManEndToEndTest.WSManEndToEnd=27"
   "tirsa_filt_FilterTest.CqlEndToEnd=27"
-  "oopp_OoppDrainTest.OoppDrainCap=18"
+  "oopp_OoppDrainTest.OoppDrainCap=30"
   "wxn_WXNHTTPServerTest.WxnHttpServer=26"
   "kesto_KestoEndToEndTest.KestoEndToEnd=24"
   "cxa_CIMIndicationDeliveryServiceTest.IndicationDelivery=24"

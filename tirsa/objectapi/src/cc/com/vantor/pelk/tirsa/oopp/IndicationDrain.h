@@ -11,10 +11,12 @@
 #define COM_VANTOR_PELK_TIRSA_OOPP_INDICATIONDRAIN_H
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -76,9 +78,16 @@ private:
     void eventLoop();
     bool subscribeAll(const api::SessionRef& session);
     bool subscribeRestricted(const api::SessionRef& session);
+    // Registers the subscriptions and the provider's buffer, then enables
+    // them; when one fails, takes them all back and rethrows.
+    void enable(const std::string& provider, const std::vector<api::InstanceRef>& subs);
 
     std::atomic<bool> closed{false};
     std::atomic<bool> event_loop_running{false};
+    // Wakes the loop's sleep when closed is set, and close's wait when the
+    // loop ends.
+    std::mutex wake_mu;
+    std::condition_variable wake;
     const unsigned sleep_time;
     const int64_t max_age;
     const std::size_t max_session_indications;

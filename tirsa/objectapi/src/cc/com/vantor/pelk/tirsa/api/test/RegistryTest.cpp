@@ -123,11 +123,17 @@ tirsatest::Failure failedWith(const std::string& text)
     return {false, 0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_FAILED, 0, text};
 }
 
-// The out-of-process library is found, but it has no session managers
-// yet: the loader names the factory it looked for.
-std::string missingFactory(const std::string& manager)
+// The out-of-process library's sessions refuse settings that name no host
+// of theirs: the refusal shows which of its entries the registry bound.
+void expectOutOfProcessFailure(const std::function<void()>& body, const std::string& detail)
 {
-    return "Unable to resolve dynamic symbol \"com_vantor_pelk_tirsa_oopp_" + manager + "\"";
+    SCOPED_TRACE(detail);
+    try {
+        body();
+        ADD_FAILURE() << "no exception";
+    } catch (const api::Exception& e) {
+        EXPECT_EQ("SoftwareException: " + detail, std::string(e.detail()));
+    }
 }
 
 // The loader's failure: its text begins with lead.
@@ -427,26 +433,29 @@ TEST_F(RegistryTest, ASessionWhoseSubscriptionsCannotBeReadIsGivenBackAnyway)
 
 TEST_F(RegistryTest, OutOfProcessSettingsNameTheOutOfProcessLibrary)
 {
-    const std::string proxy = missingFactory("SessionProxyManager");
-    const std::string oopp = missingFactory("OOPPSessionManager");
     Properties p = standardSettings();
     p.setProperty("*/" + S + "provider.p1.oopp.enable", "true");
     p.setProperty("*/" + S + "provider.p1.oopp.provider", "q");
     const std::map<std::string, std::string> given = contents(p);
-    expectLoaderFailure([&] { Session::getSession("i1:p1", p); }, proxy);
+    // The proxy asks for its host's session i1:q, which the protocol
+    // session's entry makes.
+    expectOutOfProcessFailure([&] { Session::getSession("i1:p1", p); },
+                              "oopp q is not specified in the oopp provider list: [ ]");
     EXPECT_EQ(given, contents(p));
 
     Properties listed = standardSettings();
     listed.setProperty(S + "oopp.providers", "p0 p1");
-    expectLoaderFailure([&] { Session::getSession("i1:p1", listed); }, oopp);
+    expectOutOfProcessFailure([&] { Session::getSession("i1:p1", listed); },
+                              "oopp p1 is not enabled for any provider: [ p1 ]");
 
     // Inside a provider host, the parent's side and other providers go
     // through the out-of-process layer...
     Properties host = standardSettings();
     host.setProperty(S + "oopp.process", "true");
     host.setProperty(S + "oopp.process.provider_id", "p1");
-    expectLoaderFailure([&] { Session::getSession("i1:oopp_parent", host); }, oopp);
-    expectLoaderFailure([&] { Session::getSession("i1:p1", host); }, proxy);
+    // (the host's protocol session needs the start secret first)
+    expectOutOfProcessFailure([&] { Session::getSession("i1:oopp_parent", host); }, "missing start secret");
+    expectOutOfProcessFailure([&] { Session::getSession("i1:p1", host); }, "missing start secret");
     EXPECT_EQ(given.size(), contents(p).size());
     // ...and the provider the host serves is loaded in process.
     host.setProperty("*/" + S + "provider.p1.oopp.enable", "true");
@@ -773,8 +782,9 @@ TEST_F(TestProviderTest, AProviderHostLoadsTheProviderItServesInProcess)
 
     Properties outside = settings;
     outside.setProperty(S + "oopp.process", "false");
-    expectLoaderFailure([&] { Session::getSession("i9:p1", outside); },
-                        missingFactory("SessionProxyManager"));
+    // A provider named as its own host is refused by the proxy's entry.
+    expectOutOfProcessFailure([&] { Session::getSession("i9:p1", outside); },
+                              "no out-of-process provider for i9:p1: \"p1\"");
 }
 
 TEST_F(TestProviderTest, EightThreadsOpenAndDropWhileFourEnumerateAndRelease)

@@ -1,6 +1,7 @@
 #include "com/vantor/pelk/tirsa/oopp/IndicationDrain.h"
 
-#include <cstdio>
+#include <algorithm>
+#include <chrono>
 #include <exception>
 #include <stdexcept>
 
@@ -26,6 +27,7 @@
 #include "com/vantor/pelk/tirsa/oopp/conf/NamespaceNames.h"
 #include "com/vantor/pelk/tirsa/oopp/ipc/tcp/TcpMessageStream.h"
 #include "com/vantor/pelk/tirsa/oopp/req/src/OoppLog.h"
+#include "com/vantor/pelk/tirsa/oopp/src/OOPPSessionLog.h"
 #include "com/vantor/pelk/tirsa/serial/Element.h"
 
 namespace com::vantor::pelk::tirsa::oopp {
@@ -57,24 +59,6 @@ const Restricted RESTRICTED[] = {
 constexpr std::size_t MESSAGE_CAP = ipc::tcp::TcpMessageStream::MAX_MESSAGE;
 constexpr std::size_t ENVELOPE_RESERVE = 65536;
 constexpr std::size_t ELEMENT_RESERVE = 64;
-
-// Peer and settings texts in log lines: control characters as \xNN.
-std::string printable(const std::string& text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7f) {
-            char esc[5];
-            std::snprintf(esc, sizeof esc, "\\x%02x", u);
-            out += esc;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
 
 std::string providerOf(const api::Session& session)
 {
@@ -142,7 +126,7 @@ public:
                 const std::size_t size = wireSize(inst);
                 if (size > budget) {
                     failed(1, "indication larger than the message limit of " + std::to_string(MESSAGE_CAP)
-                                  + " bytes: " + printable(inst->instanceName()));
+                                  + " bytes: " + escaped(inst->instanceName()));
                     ++settled;
                     continue;
                 }
@@ -172,7 +156,7 @@ private:
     }
     void failed(std::size_t count, const std::string& why) const
     {
-        OOPP_LOG(ERROR, "failed sending indications from provider: " << printable(provider)
+        OOPP_LOG(ERROR, "failed sending indications from provider: " << escaped(provider)
                                                                      << "[indications count=" << count << "] "
                                                                      << why);
     }
@@ -240,7 +224,7 @@ void IndicationDrain::subscribe(const api::SessionRef& session)
     bexl::sys::StackTrack mark("subscribe()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     if (subscribeAll(session) || subscribeRestricted(session))
         return;
-    OOPP_LOG(WARNING, "failed to subscribe to indications, for session: " << printable(session->getConfigSessionId()));
+    OOPP_LOG(WARNING, "failed to subscribe to indications, for session: " << escaped(session->getConfigSessionId()));
 }
 
 bool IndicationDrain::subscribeAll(const api::SessionRef& session)
@@ -251,18 +235,11 @@ bool IndicationDrain::subscribeAll(const api::SessionRef& session)
         api::ind::IndicationFactoryRef factory = api::ind::getIndicationFactory(session);
         api::InstanceRef filter = factory->createFilter(name, QUERY_ALL, LANGUAGE, false);
         api::InstanceRef dest = factory->createListenerDestination(name, api::ind::IndicationReceiverRef(this));
-        api::InstanceRef sub = factory->createSubscription(filter, dest);
-        {
-            Holder hold(locker.acquire());
-            subscriptions.push_back(sub);
-            // A second session of a provider keeps what the first buffered.
-            indications.emplace(provider, api::Value::InstanceVector());
-        }
-        api::ind::Operations::setSubscriptionState(sub, 2);
-        OOPP_LOG(TRACE, "subscribed to all indications from provider: " << printable(provider));
+        enable(provider, {factory->createSubscription(filter, dest)});
+        OOPP_LOG(TRACE, "subscribed to all indications from provider: " << escaped(provider));
         return true;
     } catch (const api::Exception& e) {
-        OOPP_LOG(NOTICE, "failed to subscribe to indications from [" << printable(provider) << "]: " << e.what());
+        OOPP_LOG(NOTICE, "failed to subscribe to indications from [" << escaped(provider) << "]: " << e.what());
         return false;
     }
 }
@@ -273,27 +250,54 @@ bool IndicationDrain::subscribeRestricted(const api::SessionRef& session)
     try {
         const std::string name = provider + NAME_SUFFIX;
         api::ind::IndicationFactoryRef factory = api::ind::getIndicationFactory(session);
-        api::InstanceRef dest = factory->createListenerDestination(name, api::ind::IndicationReceiverRef(this));
         api::InstanceRef filters[3];
         for (int i = 0; i < 3; ++i)
             filters[i] = factory->createFilter(name + RESTRICTED[i].suffix, RESTRICTED[i].query, LANGUAGE, false);
-        api::InstanceRef subs[3];
-        for (int i = 0; i < 3; ++i)
-            subs[i] = factory->createSubscription(filters[i], dest);
-        {
-            Holder hold(locker.acquire());
-            for (const api::InstanceRef& sub : subs)
-                subscriptions.push_back(sub);
-            indications.emplace(provider, api::Value::InstanceVector());
-        }
-        for (const api::InstanceRef& sub : subs)
-            api::ind::Operations::setSubscriptionState(sub, 2);
-        OOPP_LOG(TRACE, "subscribed to inst creation/deletion/modify indications from provider: " << printable(provider));
+        // One destination (of the same name) each: an enabled subscription
+        // stands for three references to its session, its own, its
+        // filter's and its destination's, which a shared destination would
+        // not hold.
+        std::vector<api::InstanceRef> subs;
+        for (const api::InstanceRef& filter : filters)
+            subs.push_back(factory->createSubscription(
+                filter, factory->createListenerDestination(name, api::ind::IndicationReceiverRef(this))));
+        enable(provider, subs);
+        OOPP_LOG(TRACE, "subscribed to inst creation/deletion/modify indications from provider: " << escaped(provider));
         return true;
     } catch (const api::Exception& e) {
         OOPP_LOG(NOTICE, "failed to subscribe to inst creation/deletion/modify indications from ["
-                             << printable(provider) << "]: " << e.what());
+                             << escaped(provider) << "]: " << e.what());
         return false;
+    }
+}
+
+void IndicationDrain::enable(const std::string& provider, const std::vector<api::InstanceRef>& subs)
+{
+    bool made = false;
+    {
+        Holder hold(locker.acquire());
+        subscriptions.insert(subscriptions.end(), subs.begin(), subs.end());
+        // A second session of a provider keeps what the first buffered.
+        made = indications.emplace(provider, api::Value::InstanceVector()).second;
+    }
+    try {
+        for (const api::InstanceRef& sub : subs)
+            api::ind::Operations::setSubscriptionState(sub, 2);
+    } catch (const api::Exception&) {
+        // A failed form forwards nothing: none of its subscriptions stays
+        // enabled, and a provider it made known is forgotten again.
+        for (const api::InstanceRef& sub : subs) {
+            try {
+                api::ind::Operations::setSubscriptionState(sub, 4);
+            } catch (const api::Exception&) {
+            }
+        }
+        Holder hold(locker.acquire());
+        for (const api::InstanceRef& sub : subs)
+            subscriptions.erase(std::remove(subscriptions.begin(), subscriptions.end(), sub), subscriptions.end());
+        if (made)
+            indications.erase(provider);
+        throw;
     }
 }
 
@@ -305,18 +309,18 @@ void IndicationDrain::receive(const api::ConstInstanceRef& indication, const api
     const auto echo = ignore.find(id);
     if (echo != ignore.end()) {
         ignore.erase(echo);
-        OOPP_LOG(TRACE, "dropping indication [echo]: " << printable(indication->instanceName()));
+        OOPP_LOG(TRACE, "dropping indication [echo]: " << escaped(indication->instanceName()));
         return;
     }
     const auto buffer = indications.find(provider);
     if (buffer == indications.end()) {
-        OOPP_LOG(WARNING, "dropping indication [unrecognized provider: " << printable(provider)
-                                                                        << "]: " << printable(indication->instanceName()));
+        OOPP_LOG(WARNING, "dropping indication [unrecognized provider: "
+                              << escaped(provider) << "]: " << escaped(indication->instanceName()));
         return;
     }
     if (buffer->second.size() > max_session_indications) {
         OOPP_LOG(WARNING, "dropping indication [session indication buffer overflow]: "
-                              << printable(indication->instanceName()));
+                              << escaped(indication->instanceName()));
         return;
     }
     buffer->second.push_back(api::InstanceRef(const_cast<api::Instance*>(indication.get())));
@@ -325,7 +329,7 @@ void IndicationDrain::receive(const api::ConstInstanceRef& indication, const api
 void IndicationDrain::repeat(const api::SessionRef& session, const api::Value::InstanceVector& inds)
 {
     bexl::sys::StackTrack mark("repeat()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    OOPP_LOG(TRACE, "repeating indications from provider [" << printable(providerOf(*session)) << "]: " << inds.size());
+    OOPP_LOG(TRACE, "repeating indications from provider [" << escaped(providerOf(*session)) << "]: " << inds.size());
     for (const api::InstanceRef& inst : inds) {
         api::InstanceRef indication = inst;
         // What cannot be sent as it stands is made an indication of the
@@ -350,7 +354,12 @@ void IndicationDrain::eventLoop()
     OOPP_LOG(TRACE, "going into event loop...");
     event_loop_running.store(true);
     while (!closed.load()) {
-        bexl::sys::System::sleep(static_cast<unsigned>(testhook::waitMs(sleep_time)));
+        {
+            // close ends the sleep at once.
+            std::unique_lock<std::mutex> hold(wake_mu);
+            wake.wait_for(hold, std::chrono::milliseconds(testhook::waitMs(sleep_time)),
+                          [this] { return closed.load(); });
+        }
         if (closed.load())
             break;
         Holder hold(locker.acquire());
@@ -358,7 +367,7 @@ void IndicationDrain::eventLoop()
             api::Value::InstanceVector& buffer = entry.second;
             if (buffer.empty())
                 continue;
-            OOPP_LOG(TRACE, "sending indications for provider [" << printable(entry.first) << "]: " << buffer.size());
+            OOPP_LOG(TRACE, "sending indications for provider [" << escaped(entry.first) << "]: " << buffer.size());
             SendIndications* task = new SendIndications(oopp_session, entry.first, buffer);
             bool accepted = false;
             try {
@@ -389,14 +398,22 @@ void IndicationDrain::eventLoop()
             OOPP_LOG(TRACE, "cleaned up ignore map, dropped indications: " << dropped);
     }
     OOPP_LOG(TRACE, "broke out of event loop");
-    event_loop_running.store(false);
+    {
+        std::lock_guard<std::mutex> hold(wake_mu);
+        event_loop_running.store(false);
+    }
+    wake.notify_all();
 }
 
 void IndicationDrain::close()
 {
     bexl::sys::StackTrack mark("close()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     OOPP_LOG(TRACE, "closing ... ");
-    closed.store(true);
+    {
+        std::lock_guard<std::mutex> hold(wake_mu);
+        closed.store(true);
+    }
+    wake.notify_all();
     workers->shutdown(true, true);
     std::vector<api::InstanceRef> subs;
     CI_Closure* loop = nullptr;
@@ -413,7 +430,7 @@ void IndicationDrain::close()
         try {
             api::ind::Operations::setSubscriptionState(sub, 4);
         } catch (const api::Exception& e) {
-            OOPP_LOG(NOTICE, "could not disable subscription " << printable(sub->instanceName()) << ": "
+            OOPP_LOG(NOTICE, "could not disable subscription " << escaped(sub->instanceName()) << ": "
                                                                 << e.what());
         }
     }
@@ -422,7 +439,9 @@ void IndicationDrain::close()
         loop->detach();
     for (int i = 0; i < 10 && event_loop_running.load(); ++i) {
         OOPP_LOG(TRACE, "waiting for event loop to complete");
-        bexl::sys::System::sleep(static_cast<unsigned>(testhook::waitMs(sleep_time)));
+        std::unique_lock<std::mutex> hold(wake_mu);
+        wake.wait_for(hold, std::chrono::milliseconds(testhook::waitMs(sleep_time)),
+                      [this] { return !event_loop_running.load(); });
     }
     OOPP_LOG(TRACE, "closed " << (event_loop_running.load() ? "(event loop did not complete running!)" : ""));
 }

@@ -189,9 +189,6 @@ OOPPSession::OOPPSession(const std::string& sessionId, const bexl::io::Propertie
       locker(true)
 {
     parseConfig(settings);
-    // Before the listening end opens: it may serve before start.
-    req::OoppXmlOps::initialize();
-
     ipc::tcp::ConnectionSecretRef secret;
     if (!parent) {
         secret = ipc::tcp::ConnectionSecret::hostSecret();
@@ -200,6 +197,8 @@ OOPPSession::OOPPSession(const std::string& sessionId, const bexl::io::Propertie
     }
     // Server side: each start of the host puts its new secret here.
     peer = ipc::tcp::PeerEndpointRef(new ipc::tcp::PeerEndpoint(LOOPBACK_HOST, 0, secret));
+    // Before the listening end opens: it may serve before start.
+    req::OoppXmlOps::initialize();
 
     // The acceptor holds this session from here on; the guard count keeps a
     // failure below from deleting the object being constructed.

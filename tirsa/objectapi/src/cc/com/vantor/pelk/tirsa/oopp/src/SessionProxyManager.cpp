@@ -6,11 +6,29 @@
 #include "com/vantor/pelk/tirsa/api/base/SessionManager.h"
 #include "com/vantor/pelk/tirsa/oopp/OOPPSession.h"
 #include "com/vantor/pelk/tirsa/oopp/SessionProxy.h"
+#include "com/vantor/pelk/tirsa/oopp/SoftwareException.h"
 #include "com/vantor/pelk/tirsa/oopp/conf/SessionConfig.h"
 #include "com/vantor/pelk/tirsa/sys/ImageInfo.h"
 
 namespace oopp = com::vantor::pelk::tirsa::oopp;
 namespace api = com::vantor::pelk::tirsa::api;
+
+namespace {
+
+// The registry may unload this library while a failure of one of its
+// sessions is still on its way: what leaves it is of the object layer's
+// own exception type, whose code stays loaded.
+template <class F>
+api::SessionRef portable(F&& make)
+{
+    try {
+        return make();
+    } catch (const api::Exception& e) {
+        throw api::Exception(e);
+    }
+}
+
+}  // namespace
 
 extern "C" api::base::SessionManager* com_vantor_pelk_tirsa_oopp_SessionProxyManager()
 {
@@ -19,17 +37,28 @@ extern "C" api::base::SessionManager* com_vantor_pelk_tirsa_oopp_SessionProxyMan
         // The protocol session of the provider's host comes first (its start
         // starts the host and awaits its registration); a failure leaves no
         // proxy.
-        api::SessionRef getSession(const std::string& sessionId, const com::vantor::pelk::bexl::io::Properties& settings) override
+        api::SessionRef getSession(const std::string& sessionId,
+                                   const com::vantor::pelk::bexl::io::Properties& settings) override
         {
-            std::string oopId;
-            {
-                const oopp::conf::SessionConfig config(settings, sessionId);
-                oopId = config.getOopProviderId();
-            }
-            api::SessionRef hidden = api::MetaSession::getMetaSession().getSessionHidden(
-                sessionId + api::MetaSession::getSessionIdDelimiter() + oopId, settings);
-            oopp::OOPPSessionRef session(&dynamic_cast<oopp::OOPPSession&>(*hidden));
-            return api::SessionRef(new oopp::SessionProxy(sessionId, settings, session));
+            return portable([&] {
+                std::string oopId;
+                std::string providerId;
+                {
+                    const oopp::conf::SessionConfig config(settings, sessionId);
+                    oopId = config.getOopProviderId();
+                    providerId = config.getProviderId();
+                }
+                // A host named like the provider itself (or not at all) would
+                // bind this same entry again, without end.
+                if (oopId.empty() || oopId == providerId)
+                    throw oopp::SoftwareException("no out-of-process provider for " + sessionId +
+                                                  api::MetaSession::getSessionIdDelimiter() + providerId + ": \"" +
+                                                  oopId + "\"");
+                api::SessionRef hidden = api::MetaSession::getMetaSession().getSessionHidden(
+                    sessionId + api::MetaSession::getSessionIdDelimiter() + oopId, settings);
+                oopp::OOPPSessionRef session(&dynamic_cast<oopp::OOPPSession&>(*hidden));
+                return api::SessionRef(new oopp::SessionProxy(sessionId, settings, session));
+            });
         }
     };
     return new SessionProxyManager;
@@ -39,9 +68,10 @@ extern "C" api::base::SessionManager* com_vantor_pelk_tirsa_oopp_OOPPSessionMana
 {
     class OOPPSessionManager : public api::base::SessionManager {
     protected:
-        api::SessionRef getSession(const std::string& sessionId, const com::vantor::pelk::bexl::io::Properties& settings) override
+        api::SessionRef getSession(const std::string& sessionId,
+                                   const com::vantor::pelk::bexl::io::Properties& settings) override
         {
-            return api::SessionRef(new oopp::OOPPSession(sessionId, settings));
+            return portable([&] { return api::SessionRef(new oopp::OOPPSession(sessionId, settings)); });
         }
     };
     return new OOPPSessionManager;

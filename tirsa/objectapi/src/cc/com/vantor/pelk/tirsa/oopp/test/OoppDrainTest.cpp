@@ -13,6 +13,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "OoppTestProvider.h"
@@ -25,6 +26,8 @@
 #include "com/vantor/pelk/tirsa/api/Property.h"
 #include "com/vantor/pelk/tirsa/api/PropertySet.h"
 #include "com/vantor/pelk/tirsa/api/Session.h"
+#include "com/vantor/pelk/tirsa/api/Exception.h"
+#include "com/vantor/pelk/tirsa/api/base/AnyClassDefSession.h"
 #include "com/vantor/pelk/tirsa/api/base/AssociationOps.h"
 #include "com/vantor/pelk/tirsa/api/ind/IndicationFactory.h"
 #include "com/vantor/pelk/tirsa/api/ind/IndicationQueue.h"
@@ -154,11 +157,11 @@ public:
         std::lock_guard<std::mutex> hold(lock);
         return ids;
     }
-    // Waits up to 30 s for count identifiers; all there are then.
-    std::vector<std::string> await(std::size_t count)
+    // Waits up to the seconds for count identifiers; all there are then.
+    std::vector<std::string> await(std::size_t count, unsigned seconds = 30)
     {
         std::unique_lock<std::mutex> hold(lock);
-        changed.wait_for(hold, std::chrono::seconds(30), [&] { return ids.size() >= count; });
+        changed.wait_for(hold, std::chrono::seconds(seconds), [&] { return ids.size() >= count; });
         return ids;
     }
     // Waits up to 30 s until count delivering threads are held.
@@ -268,6 +271,77 @@ TEST(OoppDrain, SubscribesToEveryIndicationOfTheSessionAndCloseTakesItBack)
     EXPECT_EQ(std::vector<std::string>{}, active(s));
     const std::vector<std::string> expected = {
         "TRACE : subscribed to all indications from provider: dSub",
+        "TRACE : closing ...",
+        "TRACE : closed",
+    };
+    EXPECT_EQ(expected, drainLinesInOrder(log.fresh()));
+}
+
+// A provider session that refuses to enable the subscriptions whose
+// filter asks one of the given queries.
+class Refusing : public api::base::AnyClassDefSession {
+public:
+    Refusing(const std::string& id, const std::string& cacheFile, std::vector<std::string> refused)
+        : AnyClassDefSession(id, id, com::vantor::pelk::bexl::io::Properties(), cacheFile),
+          refused(std::move(refused))
+    {
+    }
+    void cacheInstance(const api::InstanceRef& instance, bool persist, uint32_t refs) override
+    {
+        if (const api::Property* filter = instance->findProperty("Filter")) {
+            api::InstanceRef f = filter->getValue().getReference();
+            const std::string query = text(*f, "Query");
+            if (std::find(refused.begin(), refused.end(), query) != refused.end())
+                throw api::Exception(0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_FAILED, 0, 0,
+                                     "refused: " + query);
+        }
+        AnyClassDefSession::cacheInstance(instance, persist, refs);
+    }
+
+protected:
+    void getClassDefs(ClassDefVector&) const override {}
+
+private:
+    const std::vector<std::string> refused;
+};
+
+TEST(OoppDrain, FallsBackToLifeCycleIndicationsThenGivesUpWithAWarning)
+{
+    Sessions sessions;
+    const std::string all = "SELECT * FROM CIM_Indication";
+    const std::string create = "SELECT * FROM CIM_InstCreation WHERE SourceInstance ISA CIM_ManagedElement";
+    const std::string modify = "SELECT * FROM CIM_InstModification WHERE SourceInstance ISA CIM_ManagedElement";
+    const std::string remove = "SELECT * FROM CIM_InstDeletion WHERE SourceInstance ISA CIM_ManagedElement";
+    // Made directly, its provider id is the default one.
+    api::SessionRef some(new Refusing("drainSome", sessions.dir + "/some.cache", {all}));
+    api::SessionRef none(new Refusing("drainNone", sessions.dir + "/none.cache", {all, modify}));
+    tirsatest::LogCapture log(bl::Severity_TRACE);
+    oopp::IndicationDrainRef drain = newDrain();
+    drain->subscribe(some);
+    drain->subscribe(none);
+    const std::vector<std::string> restricted = {
+        "default::InidicationDrain|" + all + "|DMTF:CQL|default::InidicationDrain",
+        "default::InidicationDraininst_create|" + create + "|DMTF:CQL|default::InidicationDrain",
+        "default::InidicationDraininst_delete|" + remove + "|DMTF:CQL|default::InidicationDrain",
+        "default::InidicationDraininst_modify|" + modify + "|DMTF:CQL|default::InidicationDrain",
+    };
+    std::vector<std::string> got = active(some);
+    // The refused one never became active.
+    EXPECT_EQ(std::vector<std::string>(restricted.begin() + 1, restricted.end()), got);
+    // Of the three, the first was enabled before the second was refused.
+    EXPECT_EQ(std::vector<std::string>{}, active(none));
+    drain->close();
+    EXPECT_EQ(std::vector<std::string>{}, active(some));
+    EXPECT_EQ(std::vector<std::string>{}, active(none));
+    const std::vector<std::string> expected = {
+        "NOTICE : failed to subscribe to indications from [default]: C:ERROR_CLASS_SOFTWARE F:ERROR_FAMILY_FAILED "
+        "refused: " + all,
+        "TRACE : subscribed to inst creation/deletion/modify indications from provider: default",
+        "NOTICE : failed to subscribe to indications from [default]: C:ERROR_CLASS_SOFTWARE F:ERROR_FAMILY_FAILED "
+        "refused: " + all,
+        "NOTICE : failed to subscribe to inst creation/deletion/modify indications from [default]: "
+        "C:ERROR_CLASS_SOFTWARE F:ERROR_FAMILY_FAILED refused: " + modify,
+        "WARNING : failed to subscribe to indications, for session: drainNone:default",
         "TRACE : closing ...",
         "TRACE : closed",
     };
@@ -519,6 +593,37 @@ TEST(OoppDrain, CloseRightAfterOpenEndsTheLoop)
     EXPECT_EQ(1, std::count(got.begin(), got.end(), "TRACE : going into event loop..."));
 }
 
+// A host stops within its bounds only if close does not sit out the
+// loop's sleep.
+TEST(OoppDrain, CloseEndsTheSleepingLoopAtOnce)
+{
+    tirsatest::LogCapture log(bl::Severity_TRACE);
+    oopp::IndicationDrainRef drain = newDrain();
+    drain->open();
+    const int64_t start = com::vantor::pelk::bexl::sys::System::timeMillis();
+    std::string all;
+    while (all.find("going into event loop...") == std::string::npos
+           && com::vantor::pelk::bexl::sys::System::timeMillis() - start < 20000) {
+        com::vantor::pelk::bexl::sys::System::sleep(5);
+        all += log.fresh();
+    }
+    // The loop now sleeps its whole cycle of 2000 ms unless woken.
+    const int64_t closing = com::vantor::pelk::bexl::sys::System::timeMillis();
+    drain->close();
+    EXPECT_LT(com::vantor::pelk::bexl::sys::System::timeMillis() - closing, 1500);
+    all += log.fresh();
+    std::vector<std::string> got;
+    for (const std::string& line : drainLinesInOrder(all)) {
+        if (line != "TRACE : waiting for event loop to complete")
+            got.push_back(line);
+    }
+    const std::vector<std::string> expected = {
+        "TRACE : opened", "TRACE : going into event loop...", "TRACE : closing ...",
+        "TRACE : broke out of event loop", "TRACE : closed",
+    };
+    EXPECT_EQ(expected, got);
+}
+
 // ---------------------------------------------------------------------------
 // Sending: a drain over a protocol session that sends to a second one in
 // this process. The receiving side raises what arrives in the first
@@ -692,7 +797,8 @@ TEST(OoppDrainCap, BatchesStayUnderTheMessageCap)
     for (const api::InstanceRef& i : inds)
         raise(i);
     drain->open();
-    EXPECT_EQ((std::vector<std::string>{"cap-1", "cap-2", "cap-3", "cap-5"}), p.recorder->await(4));
+    // Megabytes of documents take their time with the sanitizers.
+    EXPECT_EQ((std::vector<std::string>{"cap-1", "cap-2", "cap-3", "cap-5"}), p.recorder->await(4, 180));
     com::vantor::pelk::bexl::sys::System::sleep(300);
     drain->close();
     EXPECT_EQ((std::vector<std::string>{"cap-1", "cap-2", "cap-3", "cap-5"}), p.recorder->all());

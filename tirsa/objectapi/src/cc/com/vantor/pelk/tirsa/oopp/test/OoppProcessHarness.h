@@ -183,6 +183,7 @@ public:
     // records) goes to <dir>/test.log; the sessions' relative cache
     // files and the hosts' work area lie in the directory of the first
     // harness made.
+    // OOPP_TEST_KEEP in the environment keeps the directories.
     explicit Harness(const Spec& spec, unsigned divisor = 10) : spec(spec)
     {
         char templ[] = "/tmp/ooppprocXXXXXX";
@@ -193,6 +194,12 @@ public:
         toopp::testhook::setTimeDivisor(divisor);
         if (processDir().empty()) {
             processDir() = dir;
+            // The process's directory goes when the process ends (the
+            // hosts are stopped by then, or see end of file and stop).
+            std::atexit([] {
+                if (std::getenv("OOPP_TEST_KEEP") == nullptr && !processDir().empty())
+                    std::system(("rm -rf '" + processDir() + "'").c_str());
+            });
             if (::chdir(dir.c_str()) != 0)
                 throw std::runtime_error("cannot enter " + dir);
             toopp::provider::OOPPControllerImpl::setWorkArea(dir + "/work");

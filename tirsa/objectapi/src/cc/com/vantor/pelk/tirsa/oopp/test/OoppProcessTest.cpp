@@ -299,7 +299,7 @@ protected:
         spec.testTrace = false;
         spec.local = {"upcall"};
         // A host with this many instances takes a while to shut down: the
-        // stop's escalation keeps most of its time.
+        // stop's escalation keeps more of its time.
         world = new Harness(spec, 4);
         proxy = new tapi::SessionRef(world->open());
         // The same items as the host's, under a prefix of their own.
@@ -316,8 +316,8 @@ protected:
         delete world;
     }
 
-    // Runs op on both sessions and expects the same outcome; name maps an
-    // item id ("item5") to its instance name on the given side.
+    // Runs op on both sessions (with the side's id prefix) and expects the
+    // same rows or the same exception text, the prefix taken out.
     template <class Op>
     void same(const char* what, Op op)
     {
@@ -783,7 +783,9 @@ TEST_F(OoppProcessKill, AKilledEnumerationRaisesAndTheRestartedHostAnswersWhole)
     const bool raisedSoon = waitUntil([&] { return done.load(); }, 10000);
     caller.join();
     EXPECT_TRUE(raisedSoon);
-    EXPECT_EQ(0u, outcome.find("raised: ")) << outcome << " after " << delivered;
+    EXPECT_EQ("raised: C:ERROR_CLASS_COMM F:ERROR_FAMILY_FAILED IpcException: connection closed before the last reply",
+              outcome)
+        << " after " << delivered;
     EXPECT_LT(delivered, 3000u);
 
     // The watchdog's lines, in this order, within one poll.

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <dlfcn.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <netinet/in.h>
@@ -22,6 +23,7 @@
 #include <sstream>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -47,6 +49,7 @@
 #include "com/vantor/pelk/tirsa/api/PropertyDef.h"
 #include "com/vantor/pelk/tirsa/api/PropertySet.h"
 #include "com/vantor/pelk/tirsa/api/Transaction.h"
+#include "com/vantor/pelk/tirsa/api/base/SessionManager.h"
 #include "com/vantor/pelk/tirsa/api/ind/IndicationFactory.h"
 #include "com/vantor/pelk/tirsa/oopp/IndicationDrain.h"
 #include "com/vantor/pelk/tirsa/oopp/Instance.h"
@@ -54,6 +57,7 @@
 #include "com/vantor/pelk/tirsa/oopp/TransactionProxy.h"
 #include "com/vantor/pelk/tirsa/oopp/ipc/tcp/TcpMechanism.h"
 #include "com/vantor/pelk/tirsa/oopp/ipc/tcp/TcpMessageStream.h"
+#include "com/vantor/pelk/tirsa/sys/ImageInfo.h"
 
 namespace {
 
@@ -1033,6 +1037,37 @@ TEST(OoppSessionRegistry, TheObjectLayerOpensTheProxyWithItsHostAndShutsBothDown
     EXPECT_EQ(0, session->getController()->getPid());
     EXPECT_NE(0, ::kill(host, 0));
     EXPECT_EQ(NULL_REFERENCE, outcome([&] { proxy->getInstance("x", api::PropertySet::EMPTY); }));
+}
+
+// ---------------------------------------------------------------------------
+// The library's exported entries.
+
+TEST(OoppLibrary, ExportsBothManagersAndItsOwnImageInformation)
+{
+    void* lib = ::dlopen("libVantorTirsa4Oopp.so", RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(nullptr, lib) << ::dlerror();
+    typedef const BexlImageInfo_t* (*Info)();
+    const Info info = reinterpret_cast<Info>(::dlsym(lib, "get_tirsa_image_info"));
+    ASSERT_NE(nullptr, info);
+    const BexlImageInfo_t* record = info();
+    ASSERT_NE(nullptr, record);
+    EXPECT_EQ(record, info());
+    EXPECT_EQ(1, record->schema_ver);
+    std::map<std::string, std::string> attributes;
+    for (uint16_t i = 0; i < record->attr_count; ++i)
+        attributes[record->attributes[i].name] = record->attributes[i].value;
+    EXPECT_EQ("VantorTirsa4Oopp", attributes["InternalName"]);
+    EXPECT_EQ("libVantorTirsa4Oopp.so", attributes["OriginalFilename"]);
+    typedef api::base::SessionManager* (*Factory)();
+    for (const char* entry :
+         {"com_vantor_pelk_tirsa_oopp_SessionProxyManager", "com_vantor_pelk_tirsa_oopp_OOPPSessionManager"}) {
+        SCOPED_TRACE(entry);
+        const Factory factory = reinterpret_cast<Factory>(::dlsym(lib, entry));
+        ASSERT_NE(nullptr, factory);
+        const com::vantor::pelk::bexl::mem::RcoRef<api::base::SessionManager> made(factory());
+        EXPECT_TRUE(!!made);
+    }
+    ::dlclose(lib);
 }
 
 }  // namespace
