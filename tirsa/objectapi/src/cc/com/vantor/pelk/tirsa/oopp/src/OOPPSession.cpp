@@ -331,8 +331,10 @@ void OOPPSession::start()
         ind_drain = drain;
     }
     drain->open();
-    startupHandler.add();
     shutdownHandler.add();
+    // A session opened after the start-up tasks ran does its part now.
+    if (startupHandler.add())
+        startup();
     OOPP_LOG(TRACE, "completed start");
 }
 

@@ -314,8 +314,10 @@ void SessionProxy::start()
             [&](std::ostream& os) { os << "Start SessionProxy: " << escaped(getConfigSessionId()); });
     ClassDefVector loaded;
     getClassDefs(loaded);
-    startupHandler.add();
     shutdownHandler.add();
+    // A session opened after the start-up tasks ran does its part now.
+    if (startupHandler.add())
+        startup();
 }
 
 void SessionProxy::startup()

@@ -1002,7 +1002,13 @@ TEST(OoppSessionRegistry, TheObjectLayerOpensTheProxyWithItsHostAndShutsBothDown
                                                                  api::MetaSession::Flag::None));
     EXPECT_FALSE(runningWith(prgDir() + "/rgn/host.properties"));
 
-    const Properties settings = registrySettings("rgi", "rgp", "");
+    Properties settings = registrySettings("rgi", "rgp", "");
+    // A second provider of the same host, opened after the start-up tasks.
+    settings.setProperty("rgi/" + S + "providers", "rgp rgl");
+    settings.setProperty("rgi/" + S + "provider.rgl.oopp.enable", "true");
+    settings.setProperty("rgi/" + S + "provider.rgl.oopp.provider", "oopp_rgp");
+    oopptest::writeFile(prgDir() + "/rgi/rgi_rgl_prg.xml",
+                        oopptest::readFile(std::string(OOPP_TEST_DIR) + "/OoppTestProvider_prg.xml"));
     api::SessionRef opened = api::Session::getSession("rgi:rgp", settings);
     oopp::SessionProxyRef proxy(dynamic_cast<oopp::SessionProxy*>(opened.get()));
     ASSERT_TRUE(!!proxy);
@@ -1029,10 +1035,20 @@ TEST(OoppSessionRegistry, TheObjectLayerOpensTheProxyWithItsHostAndShutsBothDown
     EXPECT_EQ("d1", d1->getProperty("Id").getValue().toString());
     EXPECT_EQ(proxy.get(), d1->getSession().get());
 
+    // Opened after the start-up tasks ran: it enters the registry at its
+    // start, on the same protocol session.
+    api::SessionRef lateOpened = api::Session::getSession("rgi:rgl", settings);
+    oopp::SessionProxyRef late(dynamic_cast<oopp::SessionProxy*>(lateOpened.get()));
+    ASSERT_TRUE(!!late);
+    EXPECT_EQ(session.get(), late->getOOPPSession().get());
+    EXPECT_EQ(late.get(), session->getSession("root/oopptest:OT_Disk").get());
+    lateOpened.clear();
+
     // The shut-down tasks break the cycle from both sides and stop the host.
     opened.clear();
     api::Session::releaseSessions(true);
     EXPECT_TRUE(!proxy->getOOPPSession());
+    EXPECT_TRUE(!late->getOOPPSession());
     EXPECT_TRUE(!session->getSession("root/oopptest:OT_Disk"));
     EXPECT_EQ(0, session->getController()->getPid());
     EXPECT_NE(0, ::kill(host, 0));
