@@ -492,8 +492,12 @@ TEST_F(OoppProcessOperations, EveryOperationGivesWhatTheProviderGivesInProcess)
         set.add(tapi::Parameter(m.getParameter("Message"), Value("asked to fail", Type::TYPE_STRING)));
         return Rows{i->invokeMethod("Fail", set).toString()};
     });
-    // Associators and references come whole only when asked: the proxy
-    // takes the key-only answer for the whole instance.
+    // Associators and references come whole when asked; otherwise the
+    // key-only answer is filled on its first read, as in process.
+    same("associators of an item, filled on first read", [&](const tapi::SessionRef& s, const std::string& p) {
+        return rows(s->getAssociators(tapi::ConstInstanceRef(item(s, p, "item42").get()), cls(s, items::MEMBER),
+                                      cls(s, items::GROUP), "Item", "Group", tapi::PropertySet::EMPTY));
+    });
     same("associators of a group", [&](const tapi::SessionRef& s, const std::string& p) {
         Rows r = rows(s->getAssociators(tapi::ConstInstanceRef(group(s, p, "group3").get()), cls(s, items::MEMBER),
                                         cls(s, items::ITEM), "", "", whole()));

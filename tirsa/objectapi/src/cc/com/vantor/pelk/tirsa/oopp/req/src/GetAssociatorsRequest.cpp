@@ -40,7 +40,9 @@ void GetAssociators::compose(xml::v1::req_type& req)
 
 bool GetAssociators::decompose(const xml::v1::rsp_type& rsp)
 {
-    return transfer::collectReceived(rsp, oopp_session, session, true, false, instances, decomposed_insts);
+    // A key-only answer stays sparse: reading it fills it through the proxy.
+    const bool full = transfer::assurePopulated(constraints);
+    return transfer::collectReceived(rsp, oopp_session, session, full, true, instances, decomposed_insts);
 }
 
 }  // namespace com::vantor::pelk::tirsa::oopp::req
