@@ -31,6 +31,10 @@ public:
     // Trims in place; the first non-space character, or null for null.
     static char* trimWS(char* s);
 
+    // The text as a log line may hold it: control bytes (and any byte of
+    // also) as \xHH with upper-case digits, the rest as it stands.
+    static String escapeControls(const String& s, const char* also = "");
+
     static CI_String convBexlStrToCIString(const String& s);
     static String convCIStringToBexlStr(const CI_String& s);
 

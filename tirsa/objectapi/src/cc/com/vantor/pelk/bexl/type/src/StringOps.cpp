@@ -139,6 +139,24 @@ char* StringOps::trimWS(char* s)
     return s;
 }
 
+String StringOps::escapeControls(const String& s, const char* also)
+{
+    static const char HEX[] = "0123456789ABCDEF";
+    String out;
+    out.reserve(s.size());
+    for (const char c : s) {
+        const unsigned char b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b == 0x7F || (c != '\0' && std::strchr(also, c) != nullptr)) {
+            out += "\\x";
+            out += HEX[b >> 4];
+            out += HEX[b & 0x0F];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 CI_String StringOps::convBexlStrToCIString(const String& s)
 {
     return CI_String(s.c_str());

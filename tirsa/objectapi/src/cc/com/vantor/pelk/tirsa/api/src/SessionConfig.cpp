@@ -71,19 +71,7 @@ std::vector<std::string> splitWords(const std::string& text)
 // The value as a log line may hold it: control bytes and quotes escaped.
 std::string printable(const std::string& value)
 {
-    static const char HEX[] = "0123456789ABCDEF";
-    std::string out;
-    for (const char c : value) {
-        const unsigned char b = static_cast<unsigned char>(c);
-        if (b < 0x20 || b == 0x7F || c == '"' || c == '\\') {
-            out += "\\x";
-            out += HEX[b >> 4];
-            out += HEX[b & 0x0F];
-        } else {
-            out += c;
-        }
-    }
-    return out;
+    return bexl::type::StringOps::escapeControls(value, "\"\\");
 }
 
 void warnUnreadable(const char* key, const std::string& value, const char* what,

@@ -6,24 +6,13 @@
 
 #include <string>
 
+#include "com/vantor/pelk/bexl/type/StringOps.h"
+
 namespace com::vantor::pelk::tirsa::oopp {
 
 inline std::string escaped(const std::string& value)
 {
-    static const char HEX[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(value.size());
-    for (const char c : value) {
-        const unsigned char b = static_cast<unsigned char>(c);
-        if (b < 0x20 || b == 0x7F) {
-            out += "\\x";
-            out += HEX[b >> 4];
-            out += HEX[b & 0x0F];
-        } else {
-            out += c;
-        }
-    }
-    return out;
+    return bexl::type::StringOps::escapeControls(value);
 }
 
 }  // namespace com::vantor::pelk::tirsa::oopp
