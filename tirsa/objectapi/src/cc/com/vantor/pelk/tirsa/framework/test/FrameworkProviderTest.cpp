@@ -202,9 +202,13 @@ public:
             text += " with previous";
         if (classHas(cls, "Description") && indication->hasProperty("Description"))
             text += " " + indication->getProperty("Description").getValue().getString();
+        if (skip && skip(text))
+            return;
         std::lock_guard<std::mutex> hold(lock);
         got.push_back(text);
     }
+    // Deliveries left out, set before the subscription exists.
+    std::function<bool(const std::string&)> skip;
     Lines all()
     {
         std::lock_guard<std::mutex> hold(lock);
@@ -374,6 +378,11 @@ TEST(FrameworkProviderTest, LifeCycleIndicationsReachTheSubscription)
 {
     World& w = world();
     Recorder* recorder = new Recorder;
+    // The queue matches at delivery: creations of the start-up cache may
+    // still be on their way when the subscription is made.
+    recorder->skip = [](const std::string& text) {
+        return text.rfind("TIRSA_InstCreation D", 0) == 0 && text.find(" disk D") != std::string::npos;
+    };
     const api::ind::IndicationReceiverRef receiver(recorder);
     const api::InstanceRef subscription =
         indications().createSubscription(receiver, "SELECT * FROM CIM_Indication", true);

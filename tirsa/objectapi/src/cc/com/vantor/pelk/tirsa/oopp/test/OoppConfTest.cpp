@@ -20,11 +20,14 @@ const std::string S = "com.vantor.pelk.tirsa.api.Session";
 // Every answer of the reader in one line, so that a table row checks all.
 std::string answers(const SessionConfig& c)
 {
-    return "path=" + c.getOoppConfigPath() + " prg=" + c.getPrgDir() +
-           " restart=" + (c.isAutoRestartEnabled() ? "1" : "0") +
-           " trans=" + (c.isTransactionEnabled() ? "1" : "0") +
-           " out=" + (c.isOutgoingRequestsEnabled() ? "1" : "0") +
-           " native=" + (c.isNativeProvider() ? "1" : "0");
+    // One read after the other: the readers log, and the log's order counts.
+    std::string text = "path=" + c.getOoppConfigPath();
+    text += " prg=" + c.getPrgDir();
+    text += std::string(" restart=") + (c.isAutoRestartEnabled() ? "1" : "0");
+    text += std::string(" trans=") + (c.isTransactionEnabled() ? "1" : "0");
+    text += std::string(" out=") + (c.isOutgoingRequestsEnabled() ? "1" : "0");
+    text += std::string(" native=") + (c.isNativeProvider() ? "1" : "0");
+    return text;
 }
 
 TEST(OoppConf, KeysAndNamespaceNames)
