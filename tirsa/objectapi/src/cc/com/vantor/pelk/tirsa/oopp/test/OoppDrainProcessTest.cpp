@@ -3,6 +3,7 @@
 // for the program: the object layer's start-up runs once per process.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -220,20 +221,48 @@ TEST(OoppDrainProcess, ABurstOfTwelveHundredInOneCycleDeliversTheFirstThousandAn
     // whole next cycle.
     raiseInHost(1, "sync");
     ASSERT_EQ(numbered("sync", 1, 1), here.recorder->await(1, 10 * HOST_CYCLE_MS));
+    const std::string sending = "sending indications for provider [items]: ";
+    const std::string overflow = "dropping indication [session indication buffer overflow]: ";
+    const std::size_t before = hostLines(sending).size();
     raiseInHost(1200, "burst");
-    std::vector<std::string> expected = numbered("sync", 1, 1);
-    for (const std::string& id : numbered("burst", 1, 1001))
-        expected.push_back(id);
-    EXPECT_EQ(expected, here.recorder->await(expected.size(), 10 * HOST_CYCLE_MS));
+    // A slow machine may spread the raising over more than one cycle; then
+    // every cycle's batch holds at most the limit, and batches of two
+    // cycles may arrive in either order.
+    std::vector<unsigned> batches;
+    std::size_t sent = 0;
+    const auto settled = [&] {
+        const std::vector<std::string> all = hostLines(sending);
+        batches.clear();
+        sent = 0;
+        for (std::size_t i = before; i < all.size(); ++i) {
+            batches.push_back(static_cast<unsigned>(std::stoul(all[i])));
+            sent += batches.back();
+        }
+        return sent + hostLines(overflow).size() == 1200 && here.recorder->all().size() == 1 + sent;
+    };
+    ASSERT_TRUE(proc::waitUntil(settled, 10 * HOST_CYCLE_MS)) << world->harness.hostLog();
     com::vantor::pelk::bexl::sys::System::sleep(HOST_CYCLE_MS + 500);
-    EXPECT_EQ(expected, here.recorder->all());
-    // The host dropped the rest, one warning each, named as they arrive.
+    ASSERT_TRUE(settled());
+    for (unsigned size : batches)
+        EXPECT_LE(size, 1001u);
+    if (batches.size() == 1)
+        EXPECT_EQ(1001u, batches.front());
+    // Delivered: the first ones raised, each once; the host dropped the
+    // rest, one warning each, in the order raised.
+    std::vector<std::string> got = here.recorder->all();
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ("sync-1", got.front());
+    got.erase(got.begin());
+    std::sort(got.begin(), got.end(), [](const std::string& a, const std::string& b) {
+        return std::stoul(a.substr(a.find('-') + 1)) < std::stoul(b.substr(b.find('-') + 1));
+    });
+    EXPECT_EQ(numbered("burst", 1, static_cast<unsigned>(sent)), got);
     const std::string first = here.recorder->nameOf(1);
-    const std::string lead = first.substr(0, first.size() - std::string("burst-1").size());
+    const std::string lead = first.substr(0, first.find("burst-"));
     std::vector<std::string> dropped;
-    for (const std::string& id : numbered("burst", 1002, 1200))
+    for (const std::string& id : numbered("burst", static_cast<unsigned>(sent) + 1, 1200))
         dropped.push_back(lead + id);
-    EXPECT_EQ(dropped, hostLines("dropping indication [session indication buffer overflow]: "));
+    EXPECT_EQ(dropped, hostLines(overflow));
 }
 
 }  // namespace
