@@ -1,0 +1,8 @@
+#include "Globals.h"
+
+namespace qumo::provider::tirsa {
+
+const WXNString n_providerName("TirsaProvider");
+WXNString n_pluginVersion;
+
+}  // namespace qumo::provider::tirsa
