@@ -25,6 +25,7 @@
 #include "com/vantor/pelk/tirsa/api/ind/IndicationReceiver.h"
 
 class IWexaInstanceName;
+class IWexaObject;
 class IWexaSubscriptionFilter;
 class IWexaValue;
 class IQueryStatement;
@@ -120,7 +121,10 @@ private:
     // True when the indication is to be passed on; updates the history.
     bool admit(const com::vantor::pelk::tirsa::api::Instance& indication,
                const com::vantor::pelk::tirsa::api::Instance& subscription, SubscriptionRef& record);
-    void deliver(const com::vantor::pelk::tirsa::api::ConstInstanceRef& indication);
+    // Hands a converted indication of a legacy record to its observers.
+    void notifySubscribers(const com::vantor::pelk::tirsa::api::Instance& indication,
+                           const com::vantor::pelk::tirsa::api::Instance& subscription,
+                           const SubscriptionRef& record, const WXNSmrPtr<IWexaObject>& converted);
 
     com::vantor::pelk::tirsa::api::SessionRef& f_session;
     WXNSmrPtr<qumo::IProviderContext>& n_indicationManager;
