@@ -23,6 +23,7 @@
 #include "com/vantor/pelk/tirsa/api/SessionRef.h"
 
 namespace com::vantor::pelk::tirsa::api {
+class ClassDef;
 class PropertySet;
 }
 
@@ -94,6 +95,10 @@ public:
                     const PropertyList& propertyList) const;
 
 private:
+    WXNString resolveNamespace(const WXNSmrPtr<IWexaInstanceName>& name) const;
+    const com::vantor::pelk::tirsa::api::ClassDef& associationClass(const WXNString& className) const;
+    const com::vantor::pelk::tirsa::api::ClassDef& instanceClass(const WXNString& className) const;
+
     const Container& container;
     const com::vantor::pelk::tirsa::api::SessionRef& f_session;
     WXNString n_namespace;

@@ -1,6 +1,6 @@
 #include "manager/Container.h"
 
-#include "IndicationUse.h"
+#include "manager/Indication.h"
 
 namespace qumo::provider::tirsa::manager {
 

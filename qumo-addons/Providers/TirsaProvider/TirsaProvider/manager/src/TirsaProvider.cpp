@@ -1,11 +1,13 @@
 #include "manager/TirsaProvider.h"
 
+#include <iterator>
 #include <mutex>
+#include <vector>
 
 #include "CWexaProviderException.h"
 #include "Globals.h"
 #include "IWexaClass.h"
-#include "IndicationUse.h"
+#include "manager/Indication.h"
 #include "WXNLog.h"
 #include "WexaProviderArgument.h"
 #include "WexaProviderPluginManager.h"
@@ -14,6 +16,9 @@
 #include "ProviderUtil/WexaProviderTransaction.h"
 #include "com/vantor/pelk/tirsa/oopp/provider/OOPPController.h"
 #include "translator/Exception.h"
+#include "translator/Transaction.h"
+#include "IQumoServer.h"
+#include "com/vantor/pelk/tirsa/api/Session.h"
 
 namespace qumo::provider::tirsa::manager {
 
@@ -52,12 +57,16 @@ public:
     CurrentStartup& operator=(const CurrentStartup&) = delete;
 };
 
-// Interim until the transaction bridge is merged.
-class RequestScope {
-public:
-    RequestScope(const WXNTransaction&, TirsaProvider&) {}
-    void end(const com::vantor::pelk::tirsa::api::SessionRef&) {}
+namespace Scope = translator::F::Context::Provider::Scope;
+typedef translator::N::Session::D ServerTransaction;
+
+// The callers of the server transactions started on this thread and not
+// yet ended, latest last; the pointers only identify them.
+struct Started {
+    const ServerTransaction* transaction;
+    ServerTransaction::TokenPtr token;
 };
+thread_local std::vector<Started> startedHere;
 
 // The part of the instance identifier after its first ":", also before
 // start-up has split it.
@@ -67,6 +76,11 @@ std::string providerIdOf(const Container& container)
         return container.f_providerId;
     const std::string::size_type colon = container.f_instanceId.find(':');
     return colon == std::string::npos ? std::string() : container.f_instanceId.substr(colon + 1);
+}
+
+WXNCIMStatus status(int code)
+{
+    return static_cast<WXNCIMStatus>(code);
 }
 
 [[noreturn]] void notSupported(const char* suffix)
@@ -98,10 +112,10 @@ void serve(const char* operation, TirsaProvider& provider, const WXNString& name
            const WXNTransaction& transaction, Body&& body)
 {
     Exception::operationGuard(operation, [&] {
-        RequestScope scope(transaction, provider);
+        Scope::Activate scope(transaction, provider);
         Intrinsic intrinsic(provider.getContainer(), nameSpace);
         body(intrinsic);
-        scope.end(provider.getContainer().f_session);
+        Scope::Deactivate(transaction, provider.getContainer().f_session).steps();
     });
 }
 
@@ -412,7 +426,7 @@ WXNCIMStatus TirsaProvider::enableIndications()
     if (nativeMode())
         return n_provider2->enableIndications();
     return Exception::operationGuard("enableIndications",
-                                     [&] { return indications().enable(true); });
+                                     [&] { return status(indications().enable(true)); });
 }
 
 WXNCIMStatus TirsaProvider::disableIndications()
@@ -422,7 +436,7 @@ WXNCIMStatus TirsaProvider::disableIndications()
     if (nativeMode())
         return n_provider2->disableIndications();
     return Exception::operationGuard("disableIndications",
-                                     [&] { return indications().enable(false); });
+                                     [&] { return status(indications().enable(false)); });
 }
 
 WXNCIMStatus TirsaProvider::authorizeSubscription(const WXNInstanceName& instanceName,
@@ -442,7 +456,7 @@ WXNCIMStatus TirsaProvider::activateSubscription(const WXNInstanceName& instance
     if (nativeMode())
         return n_provider2->activateSubscription(instanceName, classes, query);
     return Exception::operationGuard("activateSubscription", [&] {
-        return indications().subscribe(instanceName, query);
+        return status(indications().subscribe(instanceName, query));
     });
 }
 
@@ -455,7 +469,7 @@ WXNCIMStatus TirsaProvider::deactivateSubscription(const WXNInstanceName& instan
     if (nativeMode())
         return n_provider2->deactivateSubscription(instanceName, classes, query);
     return Exception::operationGuard("deactivateSubscription", [&] {
-        return indications().unsubscribe(instanceName, query);
+        return status(indications().unsubscribe(instanceName, query));
     });
 }
 
@@ -490,18 +504,50 @@ Indication& TirsaProvider::indications() const
 }
 
 WXNSmrPtr<IWexaTransaction> TirsaProvider::startServerTransaction(
-    const WXNSmrPtr<WexaTransactionInfo>&)
+    const WXNSmrPtr<WexaTransactionInfo>& info)
 {
-    Exception::raise("startTransaction not yet", Family::ERROR_FAMILY_FAILED, Exception::Internal);
+    ServerTransaction* transaction = new ServerTransaction(container->f_session, info);
+    WXNSmrPtr<IWexaTransaction> result(transaction);
+    startedHere.push_back(Started{transaction, transaction->getToken()});
+    return result;
 }
 
-void TirsaProvider::endServerTransaction(const WXNTransaction&)
+void TirsaProvider::endServerTransaction(const WXNTransaction& transaction)
 {
-    Exception::raise("endTransaction not yet", Family::ERROR_FAMILY_FAILED, Exception::Internal);
+    ServerTransaction& ours = dynamic_cast<ServerTransaction&>(*transaction);
+    for (auto it = startedHere.rbegin(); it != startedHere.rend(); ++it) {
+        if (it->transaction == &ours) {
+            startedHere.erase(std::next(it).base());
+            break;
+        }
+    }
+    ours.end();
 }
 
-bool TirsaProvider::callerMayRead(const ClassList&) const
+// A subscription by no caller is the server's own (a restore after
+// restart) and passes.
+bool TirsaProvider::callerMayRead(const ClassList& classes) const
 {
+    if (startedHere.empty() || startedHere.back().token.IsNull() || classes.IsNull())
+        return true;
+    const ServerTransaction::TokenPtr& token = startedHere.back().token;
+    if (container->n_indicationManager.IsNull() || !container->f_session)
+        return false;
+    const qumo::IQumoServer& server = container->n_indicationManager->getQumoServer();
+    WXNValSlistIterator<WXNSmrPtr<IWexaClass> > it(*classes);
+    while (it()) {
+        const WXNSmrPtr<IWexaClass>& cls = it.key();
+        if (cls.IsNull())
+            continue;
+        const WXNString nameSpace = cls->getNamespace();
+        const WXNString className = cls->getName();
+        if (container->f_session->findClass(std::string(className.data(), className.length()),
+                                            std::string(nameSpace.data(), nameSpace.length())) ==
+            nullptr)
+            continue;
+        if (!server.checkRequestorAccess("class", nameSpace, className, "", token, true))
+            return false;
+    }
     return true;
 }
 
