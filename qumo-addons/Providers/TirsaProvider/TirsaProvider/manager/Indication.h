@@ -107,6 +107,12 @@ public:
     void receive(const com::vantor::pelk::tirsa::api::ConstInstanceRef& indication,
                  const com::vantor::pelk::tirsa::api::InstanceRef& subscription) override;
 
+    // The namespace an indication of a class in classNamespace is delivered
+    // in, given the session's namespaces: the object layer's internal
+    // namespace gives way to one the session serves.
+    static std::string originatingNamespace(const std::string& classNamespace,
+                                            const std::vector<std::string>& sessionNamespaces);
+
     // Read-only views for tests and diagnostics, taken under sync.
     uint16_t state() const;
     std::vector<std::string> namesIn() const;

@@ -22,6 +22,7 @@
 #include "com/vantor/pelk/tirsa/api/Property.h"
 #include "com/vantor/pelk/tirsa/api/Session.h"
 #include "com/vantor/pelk/tirsa/api/Value.h"
+#include "com/vantor/pelk/tirsa/api/CIM_System.h"
 #include "com/vantor/pelk/tirsa/api/ind/IndicationSubscription.h"
 #include "Globals.h"
 #include "translator/Exception.h"
@@ -309,23 +310,17 @@ void completeModelPath(const api::Instance& indication, const api::SessionRef& s
             C::Property::n2n(WXNString("SourceInstanceModelPath"), C::Value::n2n(name->toFullPathString()), false));
 }
 
-// The namespace an indication is delivered in: the object layer's internal
-// namespace is replaced by one the session serves.
-WXNString originatingNamespace(const api::Instance& indication, const api::SessionRef& session)
-{
-    const std::string ns = indication.getClass().getNamespace();
-    if (ns != VantorNamespace)
-        return C::String::f2n(ns);
-    api::StringVector all;
-    session->getNamespaces(all);
-    if (all.empty())
-        return C::String::f2n(ns);
-    if (all[0] != VantorNamespace || all.size() < 2)
-        return C::String::f2n(all[0]);
-    return C::String::f2n(all[1]);
-}
-
 }  // namespace
+
+std::string Indication::originatingNamespace(const std::string& classNamespace,
+                                             const std::vector<std::string>& sessionNamespaces)
+{
+    if (classNamespace != VantorNamespace || sessionNamespaces.empty())
+        return classNamespace;
+    if (sessionNamespaces[0] != VantorNamespace || sessionNamespaces.size() < 2)
+        return sessionNamespaces[0];
+    return sessionNamespaces[1];
+}
 
 void Indication::receive(const api::ConstInstanceRef& indication, const api::InstanceRef& subscription)
 {
@@ -340,7 +335,10 @@ void Indication::receive(const api::ConstInstanceRef& indication, const api::Ins
         const WXNSmrPtr<IWexaObject> converted = C::Indication::f2n(C::Indication::f2f(indication));
         completeModelPath(*indication, session, converted);
         if (!record || record->getSource() == Client) {
-            n_indicationManager->deliverIndication(originatingNamespace(*indication, session), converted);
+            api::Session::StringVector namespaces;
+            session->getNamespaces(namespaces);
+            n_indicationManager->deliverIndication(
+                C::String::f2n(originatingNamespace(indication->getClass().getNamespace(), namespaces)), converted);
             return;
         }
         notifySubscribers(*indication, *subscription, record, converted);

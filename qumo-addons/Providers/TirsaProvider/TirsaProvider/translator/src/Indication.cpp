@@ -3,6 +3,7 @@
 #include "IWexaObject.h"
 #include "com/vantor/pelk/tirsa/api/CIM_Indication.h"
 #include "com/vantor/pelk/tirsa/api/Instance.h"
+#include "com/vantor/pelk/tirsa/api/SessionRef.h"
 #include "com/vantor/pelk/tirsa/api/ind/IndicationFactory.h"
 #include "translator/Instance.h"
 
