@@ -51,6 +51,16 @@ public:
     // Never throws.
     static void shutdown(Container& container) noexcept;
 
+    // The object layer's log severity name for the server's Log/Severity
+    // value; "WARNING" for any other.
+    static std::string logSeverityOf(const WXNString& serverSeverity);
+    // The settings of a native session served by this plug-in's own
+    // session manager, one line each.
+    static std::string nativeConfiguration(const std::string& sid, const std::string& pid,
+                                           const std::string& logSeverity);
+    // The configuration loader's notes and warnings to the server log.
+    static void logLoadMessages(const std::string& notes, const std::string& warnings);
+
     Intrinsic(const Container& container, const WXNString& nameSpace);
     ~Intrinsic() noexcept;
     Intrinsic(const Intrinsic&) = delete;

@@ -67,59 +67,6 @@ void logLine(const WXNString& text, WexaTraceLog::Severity severity)
     return WXNString(text.data(), text.length());
 }
 
-// The object layer's severity for the server's log severity; anything else
-// is a warning.
-std::string chooseLogSeverity()
-{
-    static const struct {
-        const char* server;
-        const char* objectLayer;
-    } sevs[] = {{"WEXA_WARNING", "WARNING"},
-                {"WEXA_ERROR", "ERROR"},
-                {"WEXA_INFORMATION", "INFO"},
-                {"WEXA_CRITICAL", "FATAL"},
-                {"WEXA_TRACE", "TRACE"}};
-    WXNString value;
-    if (QumoConfigManager* settings = QumoConfigManager::getInstance())
-        settings->getString("Log", "Severity", value);
-    for (const auto& row : sevs)
-        if (!value.isNull() && value.compareTo(row.server, 1) == 0)
-            return row.objectLayer;
-    return sevs[0].objectLayer;
-}
-
-// The six settings of a native session served by this plug-in's own
-// session manager.
-std::string nativeConfiguration(const std::string& sid, const std::string& pid)
-{
-    static const std::string valueEntryName = "Native";
-    static const std::string valueLogDir = "log";
-    static const std::string valueIndication = "true";
-    // Chosen at the first native start-up of the process.
-    static const std::string valueLogSev = chooseLogSeverity();
-    const std::string root = "com.vantor.pelk.";
-    const std::string tirsa = root + "tirsa.";
-    const std::string bexl = root + "bexl.";
-    const std::string session = tirsa + "api.Session.";
-    const std::string logControl = bexl + "log.Control.";
-    std::string entryName = valueEntryName;
-    std::string pidLower = pid;
-    for (std::string* s : {&entryName, &pidLower})
-        for (char& c : *s)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    std::ostringstream lines;
-    lines << sid << "/" << session << "providers=" << pid << "\n"
-          << sid << "/" << session << "provider." << pid << ".resource=" << n_providerName.data()
-          << "\n"
-          << sid << "/" << session << "provider." << pid << ".entry=" << tirsa << entryName
-          << ".Session\n"
-          << sid << "/" << tirsa << pidLower << ".Session.indications.enable=" << valueIndication
-          << "\n"
-          << sid << "/" << logControl << "directory=" << valueLogDir << "\n"
-          << sid << "/" << logControl << "severity.id=" << valueLogSev << "\n";
-    return lines.str();
-}
-
 // The plug-in directories of the server's settings, in order, each made
 // absolute; empty pieces are skipped.
 std::vector<std::string> pluginDirectories()
@@ -164,17 +111,6 @@ void openConfiguration(std::ifstream& file, std::string& path, std::string& dire
     Exception::raise(tried, Family::ERROR_FAMILY_NOT_FOUND, Exception::Internal);
 }
 
-void logLoadMessages(const std::ostringstream& notes, const std::ostringstream& warnings)
-{
-    const std::string n = notes.str();
-    const std::string w = warnings.str();
-    if (!n.empty())
-        logLine(WXNString("TirsaProvider.conf load Notes:\n") + n.c_str(),
-                WexaTraceLog::WEXA_INFORMATION);
-    if (!w.empty())
-        logLine(WXNString("TirsaProvider.conf load Warnings:\n") + w.c_str(),
-                WexaTraceLog::WEXA_WARNING);
-}
 
 api::Value populated()
 {
@@ -218,6 +154,61 @@ WXNString traceText(const WXNSmrPtr<IWexaValue>& value, const api::Value& conver
 
 }  // namespace
 
+std::string Intrinsic::logSeverityOf(const WXNString& serverSeverity)
+{
+    static const struct {
+        const char* server;
+        const char* objectLayer;
+    } sevs[] = {{"WEXA_WARNING", "WARNING"},
+                {"WEXA_ERROR", "ERROR"},
+                {"WEXA_INFORMATION", "INFO"},
+                {"WEXA_CRITICAL", "FATAL"},
+                {"WEXA_TRACE", "TRACE"}};
+    for (const auto& row : sevs)
+        if (!serverSeverity.isNull() && serverSeverity.compareTo(row.server, 1) == 0)
+            return row.objectLayer;
+    return sevs[0].objectLayer;
+}
+
+std::string Intrinsic::nativeConfiguration(const std::string& sid, const std::string& pid,
+                                           const std::string& logSeverity)
+{
+    static const std::string valueEntryName = "Native";
+    static const std::string valueLogDir = "log";
+    static const std::string valueIndication = "true";
+    const std::string root = "com.vantor.pelk.";
+    const std::string tirsa = root + "tirsa.";
+    const std::string bexl = root + "bexl.";
+    const std::string session = tirsa + "api.Session.";
+    const std::string logControl = bexl + "log.Control.";
+    std::string entryName = valueEntryName;
+    std::string pidLower = pid;
+    for (std::string* s : {&entryName, &pidLower})
+        for (char& c : *s)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::ostringstream lines;
+    lines << sid << "/" << session << "providers=" << pid << "\n"
+          << sid << "/" << session << "provider." << pid << ".resource=" << n_providerName.data()
+          << "\n"
+          << sid << "/" << session << "provider." << pid << ".entry=" << tirsa << entryName
+          << ".Session\n"
+          << sid << "/" << tirsa << pidLower << ".Session.indications.enable=" << valueIndication
+          << "\n"
+          << sid << "/" << logControl << "directory=" << valueLogDir << "\n"
+          << sid << "/" << logControl << "severity.id=" << logSeverity << "\n";
+    return lines.str();
+}
+
+void Intrinsic::logLoadMessages(const std::string& notes, const std::string& warnings)
+{
+    if (!notes.empty())
+        logLine(WXNString("TirsaProvider.conf load Notes:\n") + notes.c_str(),
+                WexaTraceLog::WEXA_INFORMATION);
+    if (!warnings.empty())
+        logLine(WXNString("TirsaProvider.conf load Warnings:\n") + warnings.c_str(),
+                WexaTraceLog::WEXA_WARNING);
+}
+
 void Intrinsic::startup(Container& container)
 {
     const std::string::size_type colon = container.f_instanceId.find(':');
@@ -241,7 +232,15 @@ void Intrinsic::startup(Container& container)
         container.f_sessionId = container.f_providerId;
         api::MetaSession::composeSessionId(container.f_instanceId, container.f_sessionId,
                                            container.f_providerId, true, true);
-        nativeLines.str(nativeConfiguration(container.f_sessionId, container.f_providerId));
+        // Chosen at the first native start-up of the process.
+        static const std::string valueLogSev = [] {
+            WXNString value;
+            if (QumoConfigManager* settings = QumoConfigManager::getInstance())
+                settings->getString("Log", "Severity", value);
+            return logSeverityOf(value);
+        }();
+        nativeLines.str(
+            nativeConfiguration(container.f_sessionId, container.f_providerId, valueLogSev));
         source = &nativeLines;
     } else {
         openConfiguration(file, configPath, pluginDir);
@@ -254,11 +253,11 @@ void Intrinsic::startup(Container& container)
         configuration.load(*source, configPath, warnings, notes, bio::Properties::SEV_WARNING,
                            false);
     } catch (const std::exception& e) {
-        logLoadMessages(notes, warnings);
+        logLoadMessages(notes.str(), warnings.str());
         logLine(e.what(), WexaTraceLog::WEXA_ERROR);
         throw;
     }
-    logLoadMessages(notes, warnings);
+    logLoadMessages(notes.str(), warnings.str());
 
     const std::unique_ptr<bio::Properties> defaulted(
         bio::Config::getDefaultedProperties(configuration, container.f_sessionId, false));
@@ -295,6 +294,13 @@ void Intrinsic::postStartupIsComplete(Container& container)
 void Intrinsic::shutdown(Container& container) noexcept
 {
     container.state.shutdown.store(true);
+    // Forgetting the mirrored subscriptions lets the listener destinations
+    // that hold the manager go with the sessions.
+    try {
+        if (container.f_indicationManager)
+            container.f_indicationManager->enable(false);
+    } catch (...) {
+    }
     try {
         api::MetaSession::Shutdown::runAll();
     } catch (...) {
