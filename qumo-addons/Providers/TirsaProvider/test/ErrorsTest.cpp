@@ -356,6 +356,27 @@ TEST_F(ErrorsTest, RaiseForms)
     }
     EXPECT_EQ(std::vector<std::string>{"TirsaProvider|1|" + text}, errtest::serverLog().take());
 
+    // The bridge's own faults reach the server as status 1 whatever the family.
+    struct Case {
+        int family;
+        Exception::Scope scope;
+        int status;
+        int severity;
+    } cases[] = {{7, Exception::Internal, 1, 1}, {7, Exception::External, 7, 2},
+                 {20, Exception::External, 1, 1}, {4, Exception::Min, 4, 2}};
+    for (const Case& c : cases) {
+        try {
+            Exception::raise(WXNString("no such thing"), static_cast<api::ErrorFamily>(c.family),
+                             c.scope);
+        } catch (const WexaBaseException& e) {
+            EXPECT_EQ(c.status, e.getCode()) << c.family << "/" << c.scope;
+            EXPECT_EQ(std::vector<std::string>{"TirsaProvider|" + std::to_string(c.severity) + "|" +
+                                               str(e.getMessage())},
+                      errtest::serverLog().take())
+                << c.family << "/" << c.scope;
+        }
+    }
+
     try {
         Exception::raise(std::string("bad key"), api::ERROR_FAMILY_INVALID_PARAMETER,
                          Exception::External);
