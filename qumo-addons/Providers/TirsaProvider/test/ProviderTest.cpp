@@ -9,6 +9,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <fstream>
@@ -43,7 +44,7 @@
 #include "manager/Intrinsic.h"
 #include "manager/TirsaProvider.h"
 
-extern "C" qumo::IProvider* getWexaTirsaProvider(const WexaProviderArgument* argument);
+extern "C" qumo::IProvider* getWexaTirsaProvider(WexaProviderArgument* argument);
 extern "C" void deleteWexaTirsaProvider();
 
 namespace {
@@ -88,6 +89,9 @@ RecordingLog& serverLog()
     }();
     return *log;
 }
+
+// Every suite may run alone in its own process.
+[[maybe_unused]] const bool logReady = (serverLog(), true);
 
 // The lines taken since the last take whose text begins with prefix.
 std::vector<std::string> linesStarting(const std::string& prefix)
@@ -331,8 +335,7 @@ TEST(ProviderEntry, ConfiguredModeAnswersWithTheBridgesNameAndThePlatformVersion
 }
 
 // The release function names no provider: one still running must survive
-// the release of another. The server log is not set up yet here: the
-// shutdown lines are lost, the shutdown is not.
+// the release of another.
 TEST(ProviderEntry, ReleaseFreesOnlyProvidersThatWereShutDown)
 {
     qumo::IProvider* first = entry("TirsaProvider:First");
@@ -471,6 +474,23 @@ TEST_F(Configured, AnUnknownInstanceIsNotFound)
                            call.transaction, qumo::IProvider::PropertyList());
     });
     EXPECT_EQ(6, f.code) << f.message;
+}
+
+// The object layer's own classes are looked for in "root/vantor", whatever
+// the request's namespace; a call without a caller needs no access check.
+TEST_F(Configured, ReservedClassesAreLookedUpInTheObjectLayersNamespace)
+{
+    Call call(*items, "TIRSA_Thing", "GetInstance");
+    WXNObject out;
+    const Failure f = failureOf([&] {
+        items->getInstance(out, "root/oopptest", nameOf("root/oopptest:TIRSA_Thing.Id=\"x\""),
+                           call.transaction, qumo::IProvider::PropertyList());
+    });
+    EXPECT_EQ(5, f.code);
+    const std::string end = "root/vantor:TIRSA_Thing";
+    EXPECT_EQ(end, f.message.substr(f.message.size() - std::min(f.message.size(), end.size())))
+        << f.message;
+    serverLog().take();
 }
 
 WXNObject fetch(qumo::IProvider& provider, const char* name)
