@@ -4,7 +4,12 @@
 // TranslatorSession.h.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
 #include <sstream>
+#include <unistd.h>
+#include <stdlib.h>
 #include <string>
 #include <vector>
 
@@ -16,6 +21,8 @@
 #include "CWexaType.h"
 #include "CWexaValue.h"
 #include "IWexaTransaction.h"
+#include "com/vantor/pelk/bexl/io/Properties.h"
+#include "com/vantor/pelk/tirsa/api/Session.h"
 #include "TranslatorSession.h"
 #include "WXNCIMMessage.h"
 #include "WXNCIMMethodCall.h"
@@ -1036,6 +1043,79 @@ TEST_F(Translator, EmbeddedConversionNeedsAContainerContext)
     state->contextRef = saved;
     EXPECT_EQ(inner(1, "no container context for embedded-instance conversion"), r);
     EXPECT_EQ("TR_Part", text(C::EmbeddedInstance::f2n(part("c", 1))->getClassName()));
+}
+
+// ---- a client's CreateInstance, and sessions found through the registry
+
+TEST_F(Translator, AClientsNewInstanceAsTheReaderGivesIt)
+{
+    std::ifstream file(std::string(TRANSLATOR_SEEDS) + "/create_thing.xml");
+    ASSERT_TRUE(file.good());
+    WXNCIMMessage message(file, false, false);
+    WXNSmrPtr<WXNCIMMethodCall> call = message.getSimpleRequestList()->first()->getMethodCall();
+    const NObject object = call->getParameterByName("NewInstance")->getValue()->getObject();
+    ASSERT_FALSE(object.IsNull());
+    const api::InstanceRef owner = trtest::make("TR_Thing", {{"Id", Value("o", T::TYPE_STRING)}});
+    trtest::Session::get().put(owner);
+    const api::InstanceRef made = C::Instance::n2f(object, session, WXNString(trtest::NS), false);
+    std::vector<std::string> got;
+    for (CI_AutoPtr_U<api::ConstPropertyIterator> it = made->getProperties(true); it->hasNext();) {
+        const api::Property& p = it->next();
+        got.push_back(p.getName() + "=" + describe(p.getValue()));
+    }
+    // The reader keeps no particular order.
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ((std::vector<std::string>{
+                  "Any=75 root/trtest:TR_Circle%Kind=round", "Count=14 7", "Flags=208 {80 true, 80 false}", "Id=65 t1",
+                  "Inner=75 root/trtest:TR_BigPart%Name=b", "Owner=75 root/trtest:TR_Thing%Id=o",
+                  "Parts=203 {75 root/trtest:TR_Part%Name=p}", "Ratio=19 2.500000",
+                  "Sizes=146 {18 1, 18 18446744073709551615}", "Small=5 -3", "When=74 20261220061500.000000+060"}),
+              got);
+    EXPECT_EQ(0u, trtest::Session::get().created());
+}
+
+TEST_F(Translator, ClassesAndInstancesOfAnotherSession)
+{
+    char dir[] = "/tmp/tirsa-translator-XXXXXX";
+    ASSERT_NE(nullptr, ::mkdtemp(dir));
+    const std::string S = "com.vantor.pelk.tirsa.api.Session.";
+    com::vantor::pelk::bexl::io::Properties settings;
+    settings.setProperty("*/" + S + "provider.items.resource", "TirsaOoppTestProvider");
+    settings.setProperty("*/" + S + "provider.items.entry", "com.vantor.pelk.tirsa.oopptest.Session");
+    settings.setProperty("*/" + S + "count", "2");
+    settings.setProperty("*/" + S + "cachefile", std::string(dir) + "/items.cache");
+    api::SessionRef items = api::Session::getSession("trx:items", settings);
+    ASSERT_TRUE(items);
+    const std::string item0 = "root/oopptest:TEST_OoppItem%Id=item0";
+
+    EXPECT_EQ(items.get(), C::InstanceName::f2f(item0, session).get());
+    // The registry does not know the test session.
+    EXPECT_EQ(outer(6, partName("x")), raised([&] { C::InstanceName::f2f(partName("x"), items); }));
+    {
+    const api::InstanceRef found = C::Instance::f2f(item0, session, api::PropertySet::EMPTY);
+    EXPECT_EQ(item0, found->instanceName());
+    EXPECT_EQ(items.get(), found->getSession().get());
+    // A reference names the instance in its own session's namespace.
+    EXPECT_EQ(std::string("TEST_OoppItemr //") + HOST + "/root/oopptest:test_ooppitem.Id=\"item0\"",
+              describe(C::Value::f2n(Value(found, T::TYPE_REFERENCE), T::TYPE_UNKNOWN)));
+    // An instance of a class this session does not know is built in the
+    // session that does.
+    WXNSmrPtr<CWexaBaseObject::PropertyList> props(new CWexaBaseObject::PropertyList);
+    props->append(C::Property::n2n("Id", stringv("new1"), true));
+    props->append(C::Property::n2n("Pattern", stringv("p"), false));
+    const api::InstanceRef made = C::Instance::n2f(NObject(new CWexaBaseObject("root/oopptest", "TEST_OoppItem", "", props)),
+                                                   session, WXNString(), false);
+    EXPECT_EQ("root/oopptest:TEST_OoppItem%Id=new1", made->instanceName());
+    EXPECT_EQ(items.get(), made->getSession().get());
+    EXPECT_EQ("65 p", describe(made->getProperty("Pattern").getValue()));
+    EXPECT_EQ(outer(6, "root/oopptest:TEST_OoppItem%Id=item9"),
+              raised([&] { C::Instance::f2f("root/oopptest:TEST_OoppItem%Id=item9", session, api::PropertySet::EMPTY); }));
+    }
+    items.clear();
+    // Its own cached instances hold it: only a shut-down lets it go.
+    api::Session::releaseSessions(true);
+    std::remove((std::string(dir) + "/items.cache").c_str());
+    ::rmdir(dir);
 }
 
 }  // namespace
