@@ -332,8 +332,9 @@ TEST_F(ErrorsTest, CallbackGuard)
             const api::Exception* fe = dynamic_cast<const api::Exception*>(&thrown);
             EXPECT_EQ(c.objectLayer, fe != nullptr) << c.name;
             EXPECT_EQ(c.what, std::string(thrown.what())) << c.name;
-            if (fe != nullptr)
+            if (fe != nullptr) {
                 EXPECT_EQ(describe(c.expected), describe(fields(*fe))) << c.name;
+            }
         }
         EXPECT_EQ(c.log, errtest::serverLog().take()) << c.name;
     }
