@@ -182,6 +182,14 @@ TEST_F(ErrorsClassTest, SuperClassAndName)
         EXPECT_EQ(0u, built->classFlags()) << c.name;
         EXPECT_FALSE(built->isAbstract()) << c.name;
     }
+    // Without a namespace the bare name; such a class is abstract and takes
+    // no instance factory.
+    registerClass(trees, *classRecord("CIM_Bare"), provider("TEST_Bare", ""));
+    const C::ClassRef bare = C::Class::n2f(
+        *trees.findClassList("")->findProviderList("CIM_Bare")->getClassDef(), nullptr, session);
+    EXPECT_EQ("CIM_Bare", bare->getName());
+    EXPECT_TRUE(bare->isAbstract());
+
     const C::ClassRef assoc = build("CIM_Assoc");
     EXPECT_EQ(&api::Association::classDef(), assoc->findSuperClass());
     EXPECT_EQ(&api::Indication::classDef(), build("CIM_Alert")->findSuperClass());
