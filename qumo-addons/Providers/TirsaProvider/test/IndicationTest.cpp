@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "CWexaBaseObject.h"
 #include "CWexaInstanceName.h"
 #include "CWexaNameSpacePath.h"
 #include "CWexaProperty.h"
@@ -41,7 +42,10 @@
 #include "com/vantor/pelk/tirsa/api/Value.h"
 #include "com/vantor/pelk/tirsa/api/base/AssociationOps.h"
 #include "com/vantor/pelk/tirsa/api/ind/IndicationFactory.h"
+#include "CWexaIndication.h"
 #include "manager/Indication.h"
+#include "translator/Indication.h"
+#include "translator/Instance.h"
 
 namespace {
 
@@ -658,6 +662,93 @@ TEST_F(IndicationTest, ObserverRegistrationIsNotSupportedYet)
                 << e.getMessage().data();
         }
     }
+}
+
+// What the object layer raised: class, changed names and source, one line
+// per indication.
+class Recorder : public api::ind::IndicationReceiver {
+public:
+    using api::ind::IndicationReceiver::receive;
+    void receive(const api::ConstInstanceRef& indication, const api::InstanceRef&) override
+    {
+        const api::Property* source = indication->findProperty("SourceInstance");
+        std::lock_guard<std::mutex> guard(lock);
+        seen.push_back(indication->getClass().getName() + " " + text(*indication, "ChangedPropertyNames") + " " +
+                       (source != nullptr && source->getValue().isAssigned()
+                            ? source->getValue().getReference()->instanceName()
+                            : std::string("-")));
+    }
+    std::vector<std::string> take()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        std::vector<std::string> out;
+        out.swap(seen);
+        return out;
+    }
+
+private:
+    std::mutex lock;
+    std::vector<std::string> seen;
+};
+
+TEST_F(IndicationTest, ObservedServerChangesAreRaisedAgainInTheObjectLayer)
+{
+    const api::ind::IndicationFactoryRef factory = api::ind::getIndicationFactory(session);
+    Recorder* recorder = new Recorder();
+    const api::ind::IndicationReceiverRef held(recorder);
+    api::InstanceRef sub = factory->createSubscription(
+        factory->createFilter("observed", "", "DMTF:CQL", false), factory->createListenerDestination("observed", held));
+    sub->setProperty("SubscriptionState", api::Value(uint16_t(2), api::Type::TYPE_UINT16));
+
+    namespace S = qumo::provider::tirsa::translator::N::Indication::Subscriber;
+    const WXNSmrPtr<IWexaSubscriber> observer(new S::D(session));
+    const api::InstanceRef source = item(2);
+    const WXNSmrPtr<IWexaObject> object = qumo::provider::tirsa::translator::C::Instance::f2n(source);
+    const std::string path = source->instanceName();
+    const auto legacy = [&](int type, int intent, const WXNSmrPtr<IWexaObject>& what) {
+        WXNSmrPtr<WXNValSlist<WXNString> > changed(new WXNValSlist<WXNString>());
+        changed->append(WXNString("Pattern"));
+        return WXNSmrPtr<IWexaIndication>(new CWexaIndication(
+            what, IWexaIndication::IndicationType(type), changed, nullptr, IWexaIndication::IndicationIntent(intent),
+            WXNSmrPtr<WXNValSlist<WXNString> >(), false));
+    };
+    struct Case {
+        int type;
+        int intent;
+        std::vector<std::string> raised;
+    } cases[] = {
+        {8, 2, {}},
+        {8, 3, {}},
+        {2 | 4 | 32, 1, {}},
+        {8, 1, {"VANTOR_InstCreation <absent> " + path}},
+        {16, 1, {"VANTOR_InstDeletion <absent> " + path}},
+        {1, 1, {"VANTOR_InstModification \"Pattern\" " + path}},
+        {1 | 8 | 16, 1,
+         {"VANTOR_InstModification \"Pattern\" " + path, "VANTOR_InstDeletion <absent> " + path,
+          "VANTOR_InstCreation <absent> " + path}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + "/" + std::to_string(c.intent));
+        EXPECT_TRUE(observer->notify(legacy(c.type, c.intent, object)));
+        EXPECT_EQ(c.raised, recorder->take());
+    }
+    EXPECT_TRUE(observer->notify(WXNSmrPtr<IWexaIndication>()));
+    EXPECT_EQ(std::vector<std::string>(), serverLog().take());
+
+    // An object of a class no session serves cannot be raised again.
+    const WXNSmrPtr<IWexaObject> stranger(new CWexaBaseObject(
+        *name("NO_SuchClass", [] {
+            Keys k = keys();
+            addString(k, "Id", "x");
+            return k;
+        }()),
+        WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaProperty> > >()));
+    const WXNSmrPtr<IWexaIndication> bad = legacy(8, 1, stranger);
+    EXPECT_FALSE(observer->notify(bad));
+    EXPECT_EQ(std::vector<std::string>(), recorder->take());
+    EXPECT_EQ(std::vector<std::string>{"1|Notify failed on indication: " + std::string(bad->toString().data())},
+              serverLog().take());
+    sub->setProperty("SubscriptionState", api::Value(uint16_t(4), api::Type::TYPE_UINT16));
 }
 
 }  // namespace
