@@ -1,0 +1,216 @@
+#include "translator/Exception.h"
+
+#include <cstring>
+#include <new>
+#include <stdexcept>
+#include <typeinfo>
+
+#include "CWexaProviderFailOverException.h"
+#include "IWexaObject.h"
+#include "Globals.h"
+#include "WXNLog.h"
+#include "com/vantor/pelk/bexl/sys/system_error.h"
+
+namespace qumo::provider::tirsa::translator::C {
+
+namespace api = com::vantor::pelk::tirsa::api;
+namespace sys = com::vantor::pelk::bexl::sys;
+
+namespace {
+
+const char* const kUnknown = "[unknown]";
+
+// The getters of WexaBaseException put defaults in place of empty texts;
+// the detail must show which ones were really empty.
+struct RawTexts : WexaBaseException {
+    static const WXNString& type(const WexaBaseException& e) { return e.*(&RawTexts::_type); }
+    static const WXNString& where(const WexaBaseException& e) { return e.*(&RawTexts::_where); }
+    static const WXNString& who(const WexaBaseException& e) { return e.*(&RawTexts::_who); }
+};
+
+void appendText(std::string& out, const WXNString& text)
+{
+    if (text.isNull())
+        out += kUnknown;
+    else
+        out.append(text.data(), text.length());
+}
+
+api::ErrorFamily statusFamily(long status)
+{
+    if (status < 1 || status > 19)
+        return api::ERROR_FAMILY_FAILED;
+    return static_cast<api::ErrorFamily>(status);
+}
+
+}  // namespace
+
+void Exception::log(const WexaBaseException& e)
+{
+    WXNLog::log(e.getWhere(), e.getMessage(),
+                e.getCode() == 1 ? WexaTraceLog::WEXA_ERROR : WexaTraceLog::WEXA_WARNING,
+                WexaTraceLog::WEXA_DEBUG_HIGH, 0, WXNLog::CIMOMLOG);
+}
+
+Exception::FException Exception::f2f(const std::string& message, ErrorFamily family, Scope scope)
+{
+    const api::ErrorFamily fam = statusFamily(family);
+    const api::ErrorFlags flags =
+        scope == Internal || fam == api::ERROR_FAMILY_FAILED ? api::ERROR_FLAG_LOGICAL : 0;
+    return FException(0, api::ERROR_CLASS_SOFTWARE, fam, flags, 0, message);
+}
+
+std::unique_ptr<Exception::FException> Exception::f2f(const std::exception& e)
+{
+    api::ErrorClass cls = api::ERROR_CLASS_SOFTWARE;
+    api::ErrorFamily family = api::ERROR_FAMILY_FAILED;
+    api::ErrorFlags flags = 0;
+    int code = 0;
+    if (const sys::system_error* se = dynamic_cast<const sys::system_error*>(&e)) {
+        code = se->error();
+    } else if (dynamic_cast<const std::bad_alloc*>(&e) != nullptr) {
+        code = sys::sys_err_num();
+        cls = api::ERROR_CLASS_RESOURCE_EXHAUSTED;
+    } else if (dynamic_cast<const std::invalid_argument*>(&e) != nullptr) {
+        code = sys::sys_err_num();
+        family = api::ERROR_FAMILY_INVALID_PARAMETER;
+        flags = api::ERROR_FLAG_LOGICAL;
+    } else if (dynamic_cast<const std::logic_error*>(&e) != nullptr) {
+        code = sys::sys_err_num();
+        flags = api::ERROR_FLAG_LOGICAL;
+    } else {
+        code = sys::sys_err_num();
+    }
+
+    const std::string typeName = sys::demangle(typeid(e).name(), nullptr);
+    // Compared raw: a what() that is a mangled type name differs from the
+    // demangled one and is shown demangled.
+    const char* raw = e.what();
+    std::string whatText;
+    if (raw == nullptr || *raw == '\0' || typeName == raw)
+        whatText = "Unknown exception";
+    else
+        whatText = sys::demangle(raw, nullptr);
+
+    std::string detail = "C:" + typeName + " E:" + whatText;
+    if (code != 0) {
+        const std::string systemText = sys::sys_err_string(code);
+        if (systemText != whatText)
+            detail += " : " + systemText;
+    }
+    return std::make_unique<FException>(static_cast<uint32_t>(code), cls, family, flags, 0,
+                                        detail);
+}
+
+Exception::FException Exception::n2f(const WexaBaseException& e)
+{
+    std::string detail = "E: TYPE: ";
+    appendText(detail, RawTexts::type(e));
+    detail += " WHAT: ";
+    appendText(detail, e.getMessage());
+    detail += " WHERE: ";
+    appendText(detail, RawTexts::where(e));
+    detail += " WHO: ";
+    appendText(detail, RawTexts::who(e));
+    return FException(0, api::ERROR_CLASS_SOFTWARE, statusFamily(e.getCode()), 0, 0, detail);
+}
+
+CWexaProviderException Exception::f2n(const std::exception& e)
+{
+    std::unique_ptr<FException> converted;
+    const FException* fe = dynamic_cast<const FException*>(&e);
+    if (fe == nullptr) {
+        converted = f2f(e);
+        fe = converted.get();
+    }
+    std::string message = fe->where();
+    if (!message.empty())
+        message += ' ';
+    message += fe->what();
+    const int status = (fe->flags() & api::ERROR_FLAG_LOGICAL) != 0 ? 1 : fe->family();
+    return CWexaProviderException(n_providerName, n_providerName,
+                                  WXNString(message.c_str()), status, errorInstances(*fe));
+}
+
+void Exception::raise(const std::string& message, ErrorFamily family, Scope scope)
+{
+    f2f(message, family, scope).raise();
+}
+
+void Exception::raise(const WXNString& message, ErrorFamily family, Scope scope)
+{
+    const std::string text(message.data(), message.length());
+    raise(f2n(f2f(text, family, scope)));
+}
+
+void Exception::raise(const WexaBaseException& e)
+{
+    log(e);
+    throw WexaBaseException(e.getType(), e.getWhere(), e.getWho(), e.getMessage(), e.getCode(),
+                            e.getInstances());
+}
+
+void Exception::raise(const std::exception& e, const WexaBaseException* caught)
+{
+    if (caught != nullptr)
+        log(*caught);
+    else
+        log(f2n(e));
+    if (const FException* fe = dynamic_cast<const FException*>(&e))
+        fe->raise();
+    // The dynamic type is not kept, but the text is: it names the cause.
+    throw std::runtime_error(e.what() != nullptr ? e.what() : "");
+}
+
+void Exception::raise(const FException& e)
+{
+    if (e.family() == api::ERROR_FAMILY_NAMESPACE_NOT_EMPTY &&
+        e.flags() == api::ERROR_FLAG_TRANSIENT &&
+        e.classification() == api::ERROR_CLASS_RESOURCE_UNAVAILABLE)
+        throw CWexaProviderFailOverException(n_providerName, WXNString("TirsaProvider"),
+                                             WXNString(e.detail()),
+                                             static_cast<int>(e.reason()));
+    throw f2n(e);
+}
+
+void Exception::operationFailed(const char* operation)
+{
+    try {
+        throw;
+    } catch (const FException& e) {
+        raise(e);
+    } catch (const std::exception& e) {
+        raise(f2n(e));
+    } catch (const WexaBaseException& e) {
+        log(e);
+        throw;
+    } catch (...) {
+        WXNString message(n_providerName);
+        message += ":";
+        message += WXNString(operation != nullptr ? operation : "");
+        raise(message, api::ERROR_FAMILY_FAILED, Internal);
+    }
+}
+
+WexaBaseException::InstanceListPtr Exception::errorInstances(const FException& e)
+{
+    // Interim: the instance translation lands with the translator.
+    (void)dynamic_cast<const api::MultiException*>(&e);
+    return WexaBaseException::InstanceListPtr();
+}
+
+void Exception::callbackFailed(const char* function)
+{
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        raise(e, nullptr);
+    } catch (const WexaBaseException& e) {
+        raise(n2f(e), &e);
+    } catch (...) {
+        raise(std::string(function != nullptr ? function : ""), api::ERROR_FAMILY_FAILED,
+              Internal);
+    }
+}
+
+}  // namespace qumo::provider::tirsa::translator::C
