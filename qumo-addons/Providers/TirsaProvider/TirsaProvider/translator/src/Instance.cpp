@@ -1,1 +1,150 @@
 #include "translator/Instance.h"
+
+#include "CWexaBaseObject.h"
+#include "CWexaInstanceName.h"
+#include "IWexaObject.h"
+#include "com/vantor/pelk/tirsa/api/ClassDef.h"
+#include "com/vantor/pelk/tirsa/api/Instance.h"
+#include "com/vantor/pelk/tirsa/api/InstanceName.h"
+#include "com/vantor/pelk/tirsa/api/MetaSession.h"
+#include "com/vantor/pelk/tirsa/api/PropertySet.h"
+#include "com/vantor/pelk/tirsa/api/Session.h"
+#include "com/vantor/pelk/tirsa/api/ind/InstPopulator.h"
+#include "translator/EmbeddedInstance.h"
+#include "translator/Exception.h"
+#include "translator/InstanceName.h"
+#include "translator/Namespace.h"
+#include "translator/Property.h"
+#include "translator/String.h"
+
+namespace qumo::provider::tirsa::translator::C {
+
+namespace {
+
+namespace api = com::vantor::pelk::tirsa::api;
+typedef Instance::FInstance FInstance;
+typedef Instance::NObject NObject;
+typedef Instance::NName NName;
+
+}  // namespace
+
+FInstance Instance::f2f(const FInstance& instance)
+{
+    instance->assurePopulated();
+    return instance;
+}
+
+FInstance Instance::f2f(const std::string& name, const api::SessionRef& session,
+                        const api::PropertySet& constraints)
+{
+    FInstance found;
+    if (session && session->findClass(api::InstanceName::getClassName(name)) != nullptr)
+        found = session->findInstance(name, constraints);
+    if (!found)
+        found = api::MetaSession::getMetaSession().findInstance(name, constraints);
+    if (!found)
+        Exception::raise(name, api::ERROR_FAMILY_NOT_FOUND, Exception::External);
+    return found;
+}
+
+NObject Instance::f2n(const FInstance& instance)
+{
+    if (!instance) {
+        const CWexaInstanceName empty{WXNString(), WXNSmrPtr<CWexaBaseObject::PropertyList>(),
+                                      WXNSmrPtr<IWexaNameSpacePath>()};
+        return NObject(new CWexaBaseObject(empty, WXNSmrPtr<CWexaBaseObject::PropertyList>()));
+    }
+    const std::string name = instance->instanceName();
+    const CI_AutoPtr_U<api::ConstPropertyIterator> properties = instance->getProperties(true);
+    const api::SessionRef owner = InstanceName::f2f(name, instance->getSession());
+    const WXNSmrPtr<CWexaBaseObject::PropertyList> list = Property::f2n(*properties, owner);
+    const NName instanceName = InstanceName::f2n(name, owner, WXNSmrPtr<IWexaNameSpacePath>());
+    return NObject(new CWexaBaseObject(*instanceName, list));
+}
+
+WXNSmrPtr<WXNValSlist<NObject> > Instance::f2n(const std::vector<FInstance>& instances)
+{
+    WXNSmrPtr<WXNValSlist<NObject> > list(new WXNValSlist<NObject>);
+    for (const FInstance& instance : instances)
+        list->append(f2n(instance));
+    return list;
+}
+
+FInstance Instance::n2f(const NObject& object, const NName& name, const api::SessionRef& session,
+                        const WXNString& ns, bool nameOnly, bool userCreation)
+{
+    if (object.IsNull() && name.IsNull())
+        return FInstance();
+    const NName instanceName = !name.IsNull() ? name : object->getInstanceName();
+    WXNString where = ns;
+    size_t keyCount = 0;
+    WXNString className;
+    if (!instanceName.IsNull()) {
+        const WXNString own = Namespace::n2n(instanceName);
+        if (!own.isNull())
+            where = own;
+        keyCount = instanceName->getNumberOfKeyProperties();
+        className = instanceName->getClassname();
+    } else {
+        className = object->getClassName();
+    }
+    if (nameOnly)
+        return f2f(InstanceName::n2f(instanceName, session, where), session, api::PropertySet::EMPTY);
+
+    const std::string bareName = String::n2f(className);
+    const std::string classPath = Namespace::f2f(bareName, String::n2f(where));
+    api::SessionRef use = session;
+    const api::ClassDef* cls = session ? session->findClass(classPath) : nullptr;
+    if (cls == nullptr) {
+        const api::MetaSession::ClassDefSessionRef found =
+            api::MetaSession::getMetaSession().findClass(classPath);
+        if (found.get() != nullptr && found->second != nullptr) {
+            cls = found->second;
+            use = found->first;
+        }
+    }
+    if (cls == nullptr && !userCreation && session) {
+        // An embedded instance may name a class the session knows only
+        // without a namespace; build it on a concrete child where one fits.
+        cls = session->findClass(Namespace::f2f(bareName, std::string()));
+        if (cls != nullptr) {
+            const api::ClassDef* replacement = EmbeddedInstance::f2f(session, *cls);
+            if (replacement != nullptr)
+                cls = replacement;
+        }
+    }
+    if (cls == nullptr)
+        Exception::raise(classPath, api::ERROR_FAMILY_NOT_FOUND, Exception::External);
+
+    api::PropertySet properties;
+    for (size_t i = 0; i < keyCount; ++i) {
+        const WXNSmrPtr<IWexaProperty> key = instanceName->getKeyPropertyAt(i);
+        if (!key.IsNull())
+            properties.add(Property::n2f(key, *cls, use));
+    }
+    if (!object.IsNull()) {
+        const size_t count = object->getNumberOfProperties(true);
+        for (size_t i = 0; i < count; ++i) {
+            const WXNSmrPtr<IWexaProperty> property = object->getPropertyAt(i, true);
+            // Keys come from the name when it has any.
+            if (property.IsNull() || (keyCount != 0 && property->isKey()))
+                continue;
+            properties.add(Property::n2f(property, *cls, use));
+        }
+    }
+    return api::ind::InstPopulator::createPopulated(use, *cls, properties, api::PropertySet::EMPTY,
+                                                    userCreation);
+}
+
+FInstance Instance::n2f(const NObject& object, const api::SessionRef& session, const WXNString& ns,
+                        bool userCreation)
+{
+    return n2f(object, NName(), session, ns, false, userCreation);
+}
+
+FInstance Instance::n2f(const NName& name, const api::SessionRef& session, const WXNString& ns)
+{
+    return n2f(NObject(), name, session, ns, true, false);
+}
+
+}  // namespace qumo::provider::tirsa::translator::C

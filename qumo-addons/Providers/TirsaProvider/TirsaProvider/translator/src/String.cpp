@@ -1,1 +1,50 @@
 #include "translator/String.h"
+
+#include <charconv>
+
+#include "WXNValSlist.h"
+
+namespace qumo::provider::tirsa::translator::C {
+
+WXNString String::f2n(const std::string& text) { return WXNString(text.data(), text.size()); }
+
+std::string String::n2f(const WXNString& text)
+{
+    return text.data() != nullptr ? std::string(text.data(), text.length()) : std::string();
+}
+
+std::vector<std::string> String::n2f(const WXNSmrPtr<WXNValSlist<WXNString> >& list)
+{
+    std::vector<std::string> out;
+    if (list.IsNull())
+        return out;
+    out.reserve(list->entries());
+    for (WXNValSlistIterator<WXNString> it(*list); it();)
+        out.push_back(n2f(it.key()));
+    return out;
+}
+
+std::string String::f2f(uint64_t number)
+{
+    char buf[24];
+    const auto end = std::to_chars(buf, buf + sizeof buf, number).ptr;
+    return std::string(buf, end);
+}
+
+WXNString String::n2n(uint64_t number)
+{
+    char buf[24];
+    const auto end = std::to_chars(buf, buf + sizeof buf, number).ptr;
+    return WXNString(buf, static_cast<size_t>(end - buf));
+}
+
+uint32_t String::n2n(const WXNString& text)
+{
+    if (text.isNull())
+        return 0;
+    // A negative number wraps round, as the C library's conversion to an
+    // unsigned type does.
+    return static_cast<uint32_t>(text.atoi());
+}
+
+}  // namespace qumo::provider::tirsa::translator::C
