@@ -218,8 +218,11 @@ struct Options {
     std::string logSeverity;
     // Front-end adapters (comma-separated, beside the server's libraries).
     std::string adapters = "cimxml_adapter";
+    // More settings of the category QUMO (cimomtest::setting lines), added
+    // to the run directory's QUMO_settings.xml.
+    std::string qumoSettings;
     // Registrations and roles of further providers (file name, content),
-    // put into providers/.
+    // put into providers/ after the fixtures (the same name replaces one).
     std::vector<std::pair<std::string, std::string>> moreProviders;
 };
 
@@ -249,19 +252,7 @@ public:
         }
         conf.pop_back();
         installFixtures();
-        _server.reset(new servertest::Server(conf, dir));
-        if (!servertest::startedUp(*_server, dir)) {
-            failure = "the server did not start";
-            return;
-        }
-        password = wxn_test::readFile(conf + "/DefaultAdminPassword.txt");
-        while (!password.empty() && (password.back() == '\n' || password.back() == '\r'))
-            password.pop_back();
-        if (password.empty()) {
-            failure = "no administrator password in " + conf;
-            return;
-        }
-        started = true;
+        start();
     }
     ~QumoRun()
     {
@@ -271,6 +262,28 @@ public:
     QumoRun(const QumoRun&) = delete;
     QumoRun& operator=(const QumoRun&) = delete;
 
+    // Starts the server on the run directory (again, after stop()); sets
+    // started, and failure when it did not start.
+    bool start()
+    {
+        started = false;
+        failure.clear();
+        _server.reset();
+        _server.reset(new servertest::Server(conf, dir));
+        if (!servertest::startedUp(*_server, dir)) {
+            failure = "the server did not start";
+            return false;
+        }
+        password = wxn_test::readFile(conf + "/DefaultAdminPassword.txt");
+        while (!password.empty() && (password.back() == '\n' || password.back() == '\r'))
+            password.pop_back();
+        if (password.empty()) {
+            failure = "no administrator password in " + conf;
+            return false;
+        }
+        started = true;
+        return true;
+    }
     // SIGTERM; the server's exit code (-1 when it did not end in time).
     int stop() { return _server ? _server->terminate() : -1; }
     servertest::Server& server() { return *_server; }
@@ -425,6 +438,13 @@ private:
         cimomtest::writeSettings(conf, "FrontEndPluginManager",
                                  cimomtest::setting("PluginDir", "string", lib) +
                                      cimomtest::setting("PluginList", "string", _options.adapters));
+        if (!_options.qumoSettings.empty()) {
+            const std::string path = conf + "/QUMO_settings.xml";
+            std::string text = wxn_test::readFile(path);
+            const size_t end = text.rfind("</QumoSettings>");
+            if (end != std::string::npos)
+                cimomtest::writeFile(path, text.insert(end, _options.qumoSettings));
+        }
         if (!_options.logSeverity.empty())
             cimomtest::writeSettings(conf, "Log",
                                      cimomtest::setting("LogDir", "string", "logs") +

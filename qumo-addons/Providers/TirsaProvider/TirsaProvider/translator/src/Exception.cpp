@@ -192,13 +192,6 @@ void Exception::operationFailed(const char* operation)
     }
 }
 
-WexaBaseException::InstanceListPtr Exception::errorInstances(const FException& e)
-{
-    // Interim: the instance translation lands with the translator.
-    (void)dynamic_cast<const api::MultiException*>(&e);
-    return WexaBaseException::InstanceListPtr();
-}
-
 void Exception::callbackFailed(const char* function)
 {
     try {
