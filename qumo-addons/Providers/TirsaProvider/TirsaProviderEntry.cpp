@@ -1,42 +1,65 @@
-// The plug-in's entry functions, looked up by the provider manager when it
-// hands a native provider over.
+// The plug-in's entry functions, looked up by the provider manager for
+// every registration named "TirsaProvider:<instance>" and for every native
+// provider it hands over.
 #include <memory>
 #include <mutex>
 #include <vector>
 
-#include "TirsaProvider.h"
-#include "WexaProviderArgument.h"
+#include "manager/TirsaProvider.h"
 
 namespace {
 
-std::mutex providersMutex;
-std::vector<std::unique_ptr<TirsaProvider>> providers;
+using qumo::provider::tirsa::manager::TirsaProvider;
+
+// The provider objects handed out, until the provider manager releases
+// them. Never destroyed itself: at process exit the object layer may be
+// gone before this library's statics.
+struct Handed {
+    std::mutex lock;
+    std::vector<std::unique_ptr<TirsaProvider>> providers;
+};
+
+Handed& handed()
+{
+    static Handed* const all = new Handed;
+    return *all;
+}
 
 }  // namespace
 
-// Null for a missing argument, an empty instance identifier, no native
-// provider, or any failure while building.
+// Null for a missing argument, an empty instance identifier or any failure
+// while building.
 extern "C" __attribute__((visibility("default"))) qumo::IProvider* getWexaTirsaProvider(
-    WexaProviderArgument* argument)
+    const WexaProviderArgument* argument)
 {
     try {
-        if (argument == nullptr || argument->getString().isNull() ||
-            argument->getProvider() == nullptr)
-            return nullptr;
-        WXNValSlist<WXNString> nameSpaces;
-        argument->getNamespaces(nameSpaces);
-        std::unique_ptr<TirsaProvider> provider(
-            new TirsaProvider(argument->getString(), *argument->getProvider(), nameSpaces));
-        std::lock_guard<std::mutex> lock(providersMutex);
-        providers.push_back(std::move(provider));
-        return providers.back().get();
+        std::unique_ptr<TirsaProvider> provider(new TirsaProvider(argument));
+        Handed& h = handed();
+        std::lock_guard<std::mutex> hold(h.lock);
+        h.providers.push_back(std::move(provider));
+        return h.providers.back().get();
     } catch (...) {
         return nullptr;
     }
 }
 
+// The provider manager calls this after it has shut one of the plug-in's
+// providers down, and when it drops a registration; it names none. Only
+// providers that have been shut down go: the others may still be serving.
+// The native providers wrapped are their own libraries'.
 extern "C" __attribute__((visibility("default"))) void deleteWexaTirsaProvider()
 {
-    std::lock_guard<std::mutex> lock(providersMutex);
-    providers.clear();
+    std::vector<std::unique_ptr<TirsaProvider>> done;
+    {
+        Handed& h = handed();
+        std::lock_guard<std::mutex> hold(h.lock);
+        auto keep = h.providers.begin();
+        for (auto& p : h.providers) {
+            if (p->hasShutDown())
+                done.push_back(std::move(p));
+            else
+                *keep++ = std::move(p);
+        }
+        h.providers.erase(keep, h.providers.end());
+    }
 }

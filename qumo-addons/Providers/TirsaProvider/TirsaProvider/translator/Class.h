@@ -63,6 +63,11 @@ class Qualifier::D : private detail::QualifierParts,
 public:
     D(std::unique_ptr<const com::vantor::pelk::tirsa::api::meta::QualifierDef> definition,
       const com::vantor::pelk::tirsa::api::Value& value, QualifierRef successor);
+
+    const com::vantor::pelk::tirsa::api::meta::QualifierDef& definition() const
+    {
+        return *ownDefinition;
+    }
 };
 
 class ParameterDef {

@@ -1,26 +1,33 @@
-// TirsaProvider: the controlling provider native providers can be handed
-// to. Until the object layer exists it is the least such provider: it
-// serves the one native provider it was built for in the namespaces it was
-// given, passing every operation on unchanged. Its instance identifier is
-// the whole registered name ("TirsaProvider:" + native name).
-//
-// The native provider belongs to its own library and must outlive this
-// object. Thread-safety is the native provider's.
-#ifndef TIRSA_PROVIDER_H
-#define TIRSA_PROVIDER_H
+// TirsaProvider: the bridge between the server's provider interface and
+// object-layer sessions. Configured mode (no native provider in the
+// argument) serves every operation through the one object-layer session
+// its container opens at start-up, configured by "TirsaProvider.conf".
+// Native mode passes nearly every call on to the native provider it was
+// handed; it does not own that provider. Request operations run on the
+// operation handler's threads at once; life-cycle operations on the
+// provider manager's thread.
+#ifndef QUMO_PROVIDER_TIRSA_MANAGER_TIRSAPROVIDER_H
+#define QUMO_PROVIDER_TIRSA_MANAGER_TIRSAPROVIDER_H
+
+#include <atomic>
+#include <memory>
 
 #include "IProvider.h"
-#include "WXNString.h"
-#include "WXNValSlist.h"
+
+class WexaProviderArgument;
+
+namespace qumo::provider::tirsa::manager {
+
+class Container;
+class Indication;
 
 class TirsaProvider : public qumo::IProvider {
 public:
-    TirsaProvider(const WXNString& instanceId, qumo::IProvider& native,
-                  const WXNValSlist<WXNString>& nameSpaces);
-    ~TirsaProvider() override;
-
-    const WXNString& getInstanceId() const { return _instanceId; }
-    const WXNValSlist<WXNString>& getNamespaces() const { return _nameSpaces; }
+    // Raises for a null argument or an empty instance identifier.
+    explicit TirsaProvider(const WexaProviderArgument* argument);
+    ~TirsaProvider() noexcept override;
+    TirsaProvider(const TirsaProvider&) = delete;
+    TirsaProvider& operator=(const TirsaProvider&) = delete;
 
     void setProperty(const WXNString& nameSpace, const WXNInstanceName& instanceName,
                      const WXNString& propertyName, const WXNValue& value,
@@ -84,11 +91,9 @@ public:
                                 IWexaIndication::IndicationType indicationType,
                                 WXNSmrPtr<IWexaSubscriptionFilter> filter,
                                 WXNTransaction transaction) override;
+    using qumo::IProvider::processHTTPRequest;
     void processHTTPRequest(WXNGenericHTTPIStream& in, WXNGenericHTTPOStream& out,
                             WXNHTTPRequest& request, bool& handled,
-                            WXNTransaction transaction) override;
-    void processHTTPRequest(WXNGenericHTTPIStream& in, WXNGenericHTTPOStream& out,
-                            WXNHTTPRequest& request, WXNHTTPResponse& response, bool& handled,
                             WXNTransaction transaction) override;
     void startup() override;
     void postStartup() override;
@@ -114,10 +119,34 @@ public:
     void setProviderContext(const WXNSmrPtr<qumo::IProviderContext>& providerContext) override;
     WXNSmrPtr<qumo::IProviderContext> getProviderContext() const override;
 
+
+    // The native provider of native mode, null in configured mode.
+    qumo::IProvider* getProvider2() const { return n_provider2; }
+    Container& getContainer() { return *container; }
+    const Container& getContainer() const { return *container; }
+    // True once shutdown() has run: the provider manager is done with it.
+    bool hasShutDown() const { return shutDown.load(); }
+
 private:
-    WXNString _instanceId;
-    qumo::IProvider* _native;
-    WXNValSlist<WXNString> _nameSpaces;
+    bool nativeMode() const { return n_provider2 != nullptr; }
+    // Native mode's class test of the association operations.
+    bool passAssociationOn(const WXNString& nameSpace, const WXNInstanceName& instanceName) const;
+    WXNSmrPtr<IWexaTransaction> startServerTransaction(const WXNSmrPtr<WexaTransactionInfo>& info);
+    void endServerTransaction(const WXNTransaction& transaction);
+    // The indication manager of a started provider; raises before.
+    Indication& indications() const;
+    // Whether the caller of the current provider transaction may read
+    // every class of the list that this provider serves.
+    bool callerMayRead(const ClassList& classes) const;
+
+    std::unique_ptr<Container> container;
+    qumo::IProvider* n_provider2;
+    std::atomic<bool> shutDown{false};
 };
+
+// The provider whose start-up is running, or null; taken under a lock.
+TirsaProvider* getProviderCurrent();
+
+}  // namespace qumo::provider::tirsa::manager
 
 #endif

@@ -1,0 +1,157 @@
+// The plug-in's indication manager: SMI-S subscriptions on the bridged
+// classes mirrored as object-layer filter, listener destination and
+// subscription, and the way back: object-layer indications that reach the
+// listener are converted and handed to the server. One per plug-in, held by
+// the container and by every listener destination it made.
+#ifndef TIRSA_PROVIDER_MANAGER_INDICATION_H
+#define TIRSA_PROVIDER_MANAGER_INDICATION_H
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "IWexaIndication.h"
+#include "IWexaSubscriber.h"
+#include "WXNSmrPtr.h"
+#include "WXNString.h"
+#include "com/vantor/pelk/bexl/mem/RcoRef.h"
+#include "com/vantor/pelk/bexl/mem/RefCntObject.h"
+#include "com/vantor/pelk/bexl/mt/CriticalSection.h"
+#include "com/vantor/pelk/bexl/type/StringOps.h"
+#include "com/vantor/pelk/tirsa/api/SessionRef.h"
+#include "com/vantor/pelk/tirsa/api/ind/IndicationReceiver.h"
+
+class IWexaInstanceName;
+class IWexaObject;
+class IWexaSubscriptionFilter;
+class IWexaValue;
+class IQueryStatement;
+
+namespace qumo {
+class IProviderContext;
+}
+
+namespace com::vantor::pelk::tirsa::api {
+class CIM_IndicationSubscription;
+}
+
+namespace qumo::provider::tirsa::manager {
+
+class Indication : public com::vantor::pelk::tirsa::api::ind::IndicationReceiver {
+public:
+    enum Source { Provider = 0, Client = 1 };
+
+    // One mirrored subscription.
+    class Subscription : public virtual com::vantor::pelk::bexl::mem::RefCntObject {
+    public:
+        typedef std::vector<WXNSmrPtr<IWexaSubscriber> > Subscribers;
+
+        Subscription(const com::vantor::pelk::bexl::mem::RcoRef<com::vantor::pelk::tirsa::api::CIM_IndicationSubscription>&
+                         subscription,
+                     Source source);
+        ~Subscription() override;
+
+        Subscription& operator+=(const WXNSmrPtr<IWexaSubscriber>& subscriber);
+        const Subscribers& getSubscribers() const { return n_subscribers; }
+        Subscribers& getSubscribers() { return n_subscribers; }
+        Source getSource() const { return source; }
+
+        com::vantor::pelk::bexl::mem::RcoRef<com::vantor::pelk::tirsa::api::CIM_IndicationSubscription> f_subscription;
+        std::string f_subscriptionNameIn;
+        std::string f_subscriptionNameOut;
+        // The server subscription's full path; empty when it names no filter.
+        std::string f_destination;
+
+    private:
+        Subscribers n_subscribers;
+        Source source;
+    };
+    typedef com::vantor::pelk::bexl::mem::RcoRef<Subscription> SubscriptionRef;
+    typedef std::map<std::string, SubscriptionRef, com::vantor::pelk::bexl::type::StringLessIgnoreCase> Map;
+
+    static const char* const queryLanguageDefault;  // "DMTF:CQL"
+
+    // Both are the container's, which outlives the manager.
+    Indication(com::vantor::pelk::tirsa::api::SessionRef& f_session,
+               WXNSmrPtr<qumo::IProviderContext>& n_indicationManager);
+    ~Indication() override;
+
+    // CIM status codes.
+    int enable(bool flag);
+    // Disables and forgets every mirrored subscription, whatever the state:
+    // also those mirrored while the manager was disabled, which a disable
+    // from the disabled state leaves alone. Their listener destinations
+    // hold the manager, so the plug-in calls this before it lets go.
+    void shutdown();
+    int subscribe(const WXNSmrPtr<IWexaInstanceName>& subscriptionName,
+                  const WXNSmrPtr<IQueryStatement>& query);
+    int unsubscribe(const WXNSmrPtr<IWexaInstanceName>& subscriptionName,
+                    const WXNSmrPtr<IQueryStatement>& query);
+
+    // Legacy observers; raise not-supported for now.
+    WXNSmrPtr<IWexaValue> subscribe(const WXNSmrPtr<IWexaInstanceName>& instanceName,
+                                    const WXNSmrPtr<IWexaSubscriber>& subscriber,
+                                    IWexaIndication::IndicationType indicationType,
+                                    const WXNSmrPtr<IWexaSubscriptionFilter>& filter);
+    WXNSmrPtr<IWexaValue> unsubscribe(const WXNSmrPtr<IWexaInstanceName>& instanceName,
+                                      const WXNSmrPtr<IWexaSubscriber>& subscriber,
+                                      IWexaIndication::IndicationType indicationType,
+                                      const WXNSmrPtr<IWexaSubscriptionFilter>& filter);
+
+    // The caller holds sync for these two.
+    SubscriptionRef subscribe(const WXNSmrPtr<IWexaInstanceName>& subscriptionName,
+                              const WXNString& queryLanguage, const WXNString& query,
+                              const std::string& nameIn, Source source);
+    SubscriptionRef getSubscription(const WXNSmrPtr<IWexaInstanceName>& subscriptionName,
+                                    std::string& nameIn);
+
+    using com::vantor::pelk::tirsa::api::ind::IndicationReceiver::receive;
+    void receive(const com::vantor::pelk::tirsa::api::ConstInstanceRef& indication,
+                 const com::vantor::pelk::tirsa::api::InstanceRef& subscription) override;
+
+    // The namespace an indication of a class in classNamespace is delivered
+    // in, given the session's namespaces: the object layer's internal
+    // namespace gives way to one the session serves.
+    static std::string originatingNamespace(const std::string& classNamespace,
+                                            const std::vector<std::string>& sessionNamespaces);
+
+    // Read-only views for tests and diagnostics, taken under sync.
+    uint16_t state() const;
+    std::vector<std::string> namesIn() const;
+    std::vector<std::string> namesOut() const;
+    std::vector<std::string> historyKeys() const;
+
+private:
+    Indication(const Indication&) = delete;
+    Indication& operator=(const Indication&) = delete;
+
+    void setState(Subscription& record, uint16_t state);
+    // Every record disabled, both maps emptied; the caller holds sync.
+    void forget();
+    // True when the indication is to be passed on; updates the history.
+    bool admit(const com::vantor::pelk::tirsa::api::Instance& indication,
+               const com::vantor::pelk::tirsa::api::Instance& subscription, SubscriptionRef& record);
+    // Hands a converted indication of a legacy record to its observers.
+    void notifySubscribers(const com::vantor::pelk::tirsa::api::Instance& indication,
+                           const com::vantor::pelk::tirsa::api::Instance& subscription,
+                           const SubscriptionRef& record, const WXNSmrPtr<IWexaObject>& converted);
+
+    com::vantor::pelk::tirsa::api::SessionRef& f_session;
+    WXNSmrPtr<qumo::IProviderContext>& n_indicationManager;
+    mutable com::vantor::pelk::bexl::mt::CriticalSection sync;
+    std::set<std::string> history;
+    std::deque<std::string> historyQueue;
+    uint32_t historyMax;
+    uint16_t f_stateCurrent;
+    Map f_subscriptionsIn;
+    Map f_subscriptionsOut;
+};
+
+typedef com::vantor::pelk::bexl::mem::RcoRef<Indication> IndicationRef;
+
+}  // namespace qumo::provider::tirsa::manager
+
+#endif

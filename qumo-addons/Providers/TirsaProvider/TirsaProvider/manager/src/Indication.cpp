@@ -1,0 +1,449 @@
+#include "manager/Indication.h"
+
+#include <sstream>
+
+#include "CWexaBaseObject.h"
+#include "CWexaIndication.h"
+#include "IProviderContext.h"
+#include "IQueryStatement.h"
+#include "IWexaInstanceName.h"
+#include "IWexaObject.h"
+#include "IWexaProperty.h"
+#include "IWexaValue.h"
+#include "WXNLog.h"
+#include "WXNValSlist.h"
+#include "com/vantor/pelk/bexl/mt/MutexHolder.h"
+#include "com/vantor/pelk/bexl/sys/UniqueID.h"
+#include "com/vantor/pelk/tirsa/api/CIM_IndicationSubscription.h"
+#include "com/vantor/pelk/tirsa/api/CIM_InstCreation.h"
+#include "com/vantor/pelk/tirsa/api/CIM_InstDeletion.h"
+#include "com/vantor/pelk/tirsa/api/CIM_InstModification.h"
+#include "com/vantor/pelk/tirsa/api/ClassDef.h"
+#include "com/vantor/pelk/tirsa/api/Property.h"
+#include "com/vantor/pelk/tirsa/api/Session.h"
+#include "com/vantor/pelk/tirsa/api/Value.h"
+#include "com/vantor/pelk/tirsa/api/CIM_System.h"
+#include "com/vantor/pelk/tirsa/api/ind/IndicationSubscription.h"
+#include "Globals.h"
+#include "translator/Exception.h"
+#include "translator/Indication.h"
+#include "translator/InstanceName.h"
+#include "translator/Property.h"
+#include "translator/String.h"
+#include "translator/Value.h"
+
+namespace qumo::provider::tirsa::manager {
+
+namespace api = com::vantor::pelk::tirsa::api;
+namespace bexl = com::vantor::pelk::bexl;
+namespace C = translator::C;
+
+typedef bexl::mt::MutexHolder<bexl::mt::CriticalSection> Hold;
+
+namespace {
+
+const uint16_t Enabled = api::CIM_AbstractIndicationSubscription::kSubscriptionState_Enabled;
+const uint16_t Disabled = api::CIM_AbstractIndicationSubscription::kSubscriptionState_Disabled;
+const char* const VantorNamespace = "root/vantor";
+
+// Values from requests and indications may carry control bytes: never
+// raw into the log.
+void log(const std::string& text, WexaTraceLog::Severity severity)
+{
+    WXNLog::log(n_providerName, C::String::f2n(bexl::type::StringOps::escapeControls(text)), severity,
+                WexaTraceLog::WEXA_DEBUG_HIGH, 0, WXNLog::CIMOMLOG);
+}
+
+std::string describe(const api::Instance& instance)
+{
+    std::ostringstream os;
+    os << instance;
+    return os.str();
+}
+
+// The "Name" key of the instance that a reference key of the name points
+// to; empty when either is missing.
+std::string referencedName(const WXNSmrPtr<IWexaProperty>& reference)
+{
+    if (reference.IsNull() || reference->getValue().IsNull())
+        return std::string();
+    WXNSmrPtr<IWexaInstanceName> target = reference->getValue()->getReference();
+    WXNSmrPtr<IWexaProperty> name = C::InstanceName::n2n(target, WXNString("Name"));
+    if (name.IsNull() || name->getValue().IsNull())
+        return std::string();
+    return C::String::n2f(name->getValue()->toString());
+}
+
+}  // namespace
+
+const char* const Indication::queryLanguageDefault = "DMTF:CQL";
+
+Indication::Subscription::Subscription(const bexl::mem::RcoRef<api::CIM_IndicationSubscription>& subscription,
+                                       Source source)
+    : f_subscription(subscription), source(source)
+{
+}
+
+Indication::Subscription::~Subscription() {}
+
+Indication::Subscription& Indication::Subscription::operator+=(const WXNSmrPtr<IWexaSubscriber>& subscriber)
+{
+    n_subscribers.push_back(subscriber);
+    return *this;
+}
+
+Indication::Indication(api::SessionRef& session, WXNSmrPtr<qumo::IProviderContext>& context)
+    : f_session(session), n_indicationManager(context), sync(true), historyMax(64), f_stateCurrent(Disabled)
+{
+}
+
+Indication::~Indication()
+{
+    try {
+        shutdown();
+    } catch (const std::exception& e) {
+        log(std::string("indication manager release: ") + e.what(), WexaTraceLog::WEXA_ERROR);
+    } catch (...) {
+        log("indication manager release: unknown exception", WexaTraceLog::WEXA_ERROR);
+    }
+}
+
+void Indication::setState(Subscription& record, uint16_t state)
+{
+    record.f_subscription->setSubscriptionState(state);
+}
+
+void Indication::forget()
+{
+    for (auto& entry : f_subscriptionsIn)
+        setState(*entry.second, Disabled);
+    // A record displaced from the name-in map by a second activation under
+    // the same name lives on in the name-out map only; it is forgotten too,
+    // so it must not stay enabled in the session.
+    for (auto& entry : f_subscriptionsOut) {
+        const auto in = f_subscriptionsIn.find(entry.second->f_subscriptionNameIn);
+        if (in == f_subscriptionsIn.end() || in->second.get() != entry.second.get())
+            setState(*entry.second, Disabled);
+    }
+    f_subscriptionsIn.clear();
+    f_subscriptionsOut.clear();
+}
+
+int Indication::enable(bool flag)
+{
+    Hold hold(sync.acquire());
+    const uint16_t wanted = flag ? Enabled : Disabled;
+    if (f_stateCurrent == wanted)
+        return 0;
+    if (flag) {
+        for (auto& entry : f_subscriptionsIn)
+            setState(*entry.second, wanted);
+    } else {
+        forget();
+    }
+    f_stateCurrent = wanted;
+    return 0;
+}
+
+void Indication::shutdown()
+{
+    Hold hold(sync.acquire());
+    forget();
+    f_stateCurrent = Disabled;
+}
+
+Indication::SubscriptionRef Indication::getSubscription(const WXNSmrPtr<IWexaInstanceName>& subscriptionName,
+                                                        std::string& nameIn)
+{
+    if (subscriptionName.IsNull())
+        return SubscriptionRef();
+    nameIn = C::String::n2f(subscriptionName->toFullPathString());
+    const auto found = f_subscriptionsIn.find(nameIn);
+    return found == f_subscriptionsIn.end() ? SubscriptionRef() : found->second;
+}
+
+Indication::SubscriptionRef Indication::subscribe(const WXNSmrPtr<IWexaInstanceName>& subscriptionName,
+                                                  const WXNString& queryLanguage, const WXNString& query,
+                                                  const std::string& nameIn, Source source)
+{
+    std::string filterName;
+    std::string destination;
+    const WXNSmrPtr<IWexaProperty> filterKey = C::InstanceName::n2n(subscriptionName, WXNString("Filter"));
+    if (!filterKey.IsNull()) {
+        destination = C::String::n2f(subscriptionName->toFullPathString());
+        filterName = referencedName(filterKey);
+    }
+    if (filterName.empty())
+        filterName = "Filter";
+    std::string handlerName = referencedName(C::InstanceName::n2n(subscriptionName, WXNString("Handler")));
+    if (handlerName.empty())
+        handlerName = "Handler";
+
+    const std::string prefix = C::String::n2f(n_providerName) + "." + f_session->getConfigSessionId() + ".";
+    api::ind::IndicationFilterRef filter(new api::ind::IndicationFilter(
+        f_session, prefix + filterName + "." + C::String::f2f(bexl::sys::UniqueID::nextUid64()),
+        bexl::mem::ConstRcoRef<api::CIM_System>(), source == Client));
+    filter->setQueryLanguage(queryLanguage.isNull() ? std::string(queryLanguageDefault)
+                                                    : C::String::n2f(queryLanguage));
+    filter->setQuery(C::String::n2f(query));
+
+    api::ind::ListenerDestinationRef listener(new api::ind::ListenerDestination(
+        f_session, prefix + handlerName + "." + C::String::f2f(bexl::sys::UniqueID::nextUid64()),
+        bexl::mem::ConstRcoRef<api::CIM_System>()));
+    listener->registerReceiver(api::ind::IndicationReceiverRef(this));
+
+    api::ind::IndicationSubscriptionRef made(new api::ind::IndicationSubscription(f_session, filter, listener));
+    SubscriptionRef record(new Subscription(bexl::mem::RcoRef<api::CIM_IndicationSubscription>(made), source));
+    record->f_subscriptionNameIn = nameIn;
+    record->f_subscriptionNameOut = made->instanceName();
+    record->f_destination = destination;
+    setState(*record, Enabled);
+
+    f_subscriptionsIn[record->f_subscriptionNameIn] = record;
+    f_subscriptionsOut[record->f_subscriptionNameOut] = record;
+    return record;
+}
+
+int Indication::subscribe(const WXNSmrPtr<IWexaInstanceName>& subscriptionName,
+                          const WXNSmrPtr<IQueryStatement>& statement)
+{
+    const std::string nameIn = C::String::n2f(subscriptionName->toFullPathString());
+    Hold hold(sync.acquire());
+    const WXNString query = statement->getQuery();
+    const WXNString language = statement->getQueryLanguage();
+    subscribe(subscriptionName, language, query, nameIn, Client);
+    return 0;
+}
+
+int Indication::unsubscribe(const WXNSmrPtr<IWexaInstanceName>& subscriptionName,
+                            const WXNSmrPtr<IQueryStatement>&)
+{
+    Hold hold(sync.acquire());
+    std::string nameIn;
+    const SubscriptionRef record = getSubscription(subscriptionName, nameIn);
+    if (!record) {
+        log("No subscription found while unsubscribing. details: " + nameIn, WexaTraceLog::WEXA_INFORMATION);
+        return 6;
+    }
+    setState(*record, Disabled);
+    f_subscriptionsIn.erase(record->f_subscriptionNameIn);
+    f_subscriptionsOut.erase(record->f_subscriptionNameOut);
+    return 0;
+}
+
+WXNSmrPtr<IWexaValue> Indication::subscribe(const WXNSmrPtr<IWexaInstanceName>&, const WXNSmrPtr<IWexaSubscriber>&,
+                                            IWexaIndication::IndicationType, const WXNSmrPtr<IWexaSubscriptionFilter>&)
+{
+    C::Exception::raise("TirsaProvider: observer registration is not supported", api::ERROR_FAMILY_NOT_SUPPORTED,
+                        C::Exception::External);
+}
+
+WXNSmrPtr<IWexaValue> Indication::unsubscribe(const WXNSmrPtr<IWexaInstanceName>&, const WXNSmrPtr<IWexaSubscriber>&,
+                                              IWexaIndication::IndicationType,
+                                              const WXNSmrPtr<IWexaSubscriptionFilter>&)
+{
+    C::Exception::raise("TirsaProvider: observer deregistration is not supported", api::ERROR_FAMILY_NOT_SUPPORTED,
+                        C::Exception::External);
+}
+
+bool Indication::admit(const api::Instance& indication, const api::Instance& subscription, SubscriptionRef& record)
+{
+    if (f_stateCurrent == Disabled || subscription.getProperty("SubscriptionState").getValue().getUint16() == Disabled)
+        return false;
+    const auto found = f_subscriptionsOut.find(subscription.instanceName());
+    if (found == f_subscriptionsOut.end())
+        return true;
+    record = found->second;
+    if (record->getSource() != Client || record->f_destination.empty())
+        return true;
+    const std::string key =
+        indication.getProperty("IndicationIdentifier").getValue().getString() + "." + record->f_destination;
+    if (history.insert(key).second) {
+        historyQueue.push_back(key);
+        if (historyMax != 0 && historyQueue.size() > historyMax) {
+            history.erase(historyQueue.front());
+            historyQueue.pop_front();
+        }
+        return true;
+    }
+    // A repeat counts as the most recent use of its key.
+    for (auto it = historyQueue.rbegin(); it != historyQueue.rend(); ++it) {
+        if (*it == key) {
+            if (it != historyQueue.rbegin()) {
+                historyQueue.erase(std::next(it).base());
+                historyQueue.push_back(key);
+            }
+            break;
+        }
+    }
+    return false;
+}
+
+namespace {
+
+// The model path of an alert's element or of an instance indication's
+// source, as the server's full path text.
+void completeModelPath(const api::Instance& indication, const api::SessionRef& session,
+                       const WXNSmrPtr<IWexaObject>& converted)
+{
+    const api::ClassDef* alert = session->findClass("CIM_AlertIndication", true);
+    const api::ClassDef* inst = session->findClass("CIM_InstIndication", true);
+    const api::ClassDef& cls = indication.getClass();
+    const auto qualify = [&](const char* name) {
+        api::Value path;
+        C::InstanceNameQualified::f2f(indication.getProperty(name).getValue(), path, session);
+        const WXNSmrPtr<IWexaProperty> target = converted->getPropertyByName(WXNString(name), true);
+        if (!target.IsNull())
+            target->setValue(C::Value::f2n(path, api::Type::TYPE_UNKNOWN));
+    };
+    if (alert != nullptr && cls.isA(*alert)) {
+        const api::Property* format = indication.findProperty("AlertingElementFormat");
+        if (format != nullptr && format->getValue().isAssigned() && format->getValue().getUint16() == 2 &&
+            indication.findProperty("AlertingManagedElement") != nullptr)
+            qualify("AlertingManagedElement");
+        return;
+    }
+    if (inst == nullptr || !cls.isA(*inst))
+        return;
+    if (indication.findProperty("SourceInstanceModelPath") != nullptr) {
+        qualify("SourceInstanceModelPath");
+        return;
+    }
+    const api::Property* source = indication.findProperty("SourceInstance");
+    if (source == nullptr || !source->getValue().isAssigned())
+        return;
+    const WXNSmrPtr<IWexaValue> embedded = C::Value::f2n(source->getValue().getReference());
+    if (embedded.IsNull() || embedded->getObject().IsNull())
+        return;
+    const WXNSmrPtr<IWexaInstanceName> name = embedded->getObject()->getInstanceName();
+    if (name.IsNull())
+        return;
+    WXNSmrPtr<CWexaBaseObject> object;
+    ForceCopySmrPtr(object, converted);
+    if (!object.IsNull())
+        object->addProperty(
+            C::Property::n2n(WXNString("SourceInstanceModelPath"), C::Value::n2n(name->toFullPathString()), false));
+}
+
+}  // namespace
+
+std::string Indication::originatingNamespace(const std::string& classNamespace,
+                                             const std::vector<std::string>& sessionNamespaces)
+{
+    if (classNamespace != VantorNamespace || sessionNamespaces.empty())
+        return classNamespace;
+    if (sessionNamespaces[0] != VantorNamespace || sessionNamespaces.size() < 2)
+        return sessionNamespaces[0];
+    return sessionNamespaces[1];
+}
+
+void Indication::receive(const api::ConstInstanceRef& indication, const api::InstanceRef& subscription)
+{
+    try {
+        SubscriptionRef record;
+        {
+            Hold hold(sync.acquire());
+            if (!admit(*indication, *subscription, record))
+                return;
+        }
+        const api::SessionRef session = indication->getSession();
+        const WXNSmrPtr<IWexaObject> converted = C::Indication::f2n(C::Indication::f2f(indication));
+        completeModelPath(*indication, session, converted);
+        if (!record || record->getSource() == Client) {
+            api::Session::StringVector namespaces;
+            session->getNamespaces(namespaces);
+            n_indicationManager->deliverIndication(
+                C::String::f2n(originatingNamespace(indication->getClass().getNamespace(), namespaces)), converted);
+            return;
+        }
+        notifySubscribers(*indication, *subscription, record, converted);
+    } catch (...) {
+        log("unknown exception at: receive", WexaTraceLog::WEXA_ERROR);
+    }
+}
+
+void Indication::notifySubscribers(const api::Instance& indication, const api::Instance& subscription,
+                                   const SubscriptionRef& record, const WXNSmrPtr<IWexaObject>& converted)
+{
+    Hold hold(sync.acquire());
+    const Subscription::Subscribers subscribers = record->getSubscribers();
+    if (subscribers.empty()) {
+        log("No subscribers were found while trying to reroute indication to providers: details: " +
+                describe(subscription),
+            WexaTraceLog::WEXA_ERROR);
+        return;
+    }
+    const api::ClassDef& cls = indication.getClass();
+    IWexaIndication::IndicationType type;
+    if (cls.isA(api::CIM_InstModification::classDef()))
+        type = IWexaIndication::IndicationChange;
+    else if (cls.isA(api::CIM_InstCreation::classDef()))
+        type = IWexaIndication::IndicationCreation;
+    else if (cls.isA(api::CIM_InstDeletion::classDef()))
+        type = IWexaIndication::IndicationDestruction;
+    else {
+        log("Cannot determine the type of indication that needs to be sent back to a provider based on the type "
+            "of the indication class: " +
+                C::String::n2f(converted->getClassName()) + " details: " + describe(subscription),
+            WexaTraceLog::WEXA_ERROR);
+        return;
+    }
+    WXNSmrPtr<WXNValSlist<WXNString> > changed(new WXNValSlist<WXNString>());
+    if (type == IWexaIndication::IndicationChange) {
+        const WXNSmrPtr<IWexaProperty> names = converted->getPropertyByName(WXNString("ChangedPropertyNames"), true);
+        if (!names.IsNull() && !names->getValue().IsNull() && !names->getValue()->getArray().IsNull()) {
+            WXNValSlistIterator<WXNSmrPtr<IWexaValue> > it(*names->getValue()->getArray());
+            while (it()) {
+                const WXNSmrPtr<IWexaValue> element = it.key();
+                if (element.IsNull() || !element->isAssigned())
+                    continue;
+                const WXNString text = element->getAsString();
+                if (!text.isNull())
+                    changed->append(text);
+            }
+        }
+    }
+    const WXNSmrPtr<IWexaIndication> legacy(new CWexaIndication(converted, type, changed, nullptr,
+                                                                IWexaIndication::IndicationInstance,
+                                                                WXNSmrPtr<WXNValSlist<WXNString> >(), false));
+    for (const WXNSmrPtr<IWexaSubscriber>& subscriber : subscribers) {
+        try {
+            subscriber->notify(legacy);
+        } catch (...) {
+            log("An error occurred while trying to execute a provider callback. details: " + describe(subscription),
+                WexaTraceLog::WEXA_ERROR);
+        }
+    }
+}
+
+uint16_t Indication::state() const
+{
+    Hold hold(sync.acquire());
+    return f_stateCurrent;
+}
+
+std::vector<std::string> Indication::namesIn() const
+{
+    Hold hold(sync.acquire());
+    std::vector<std::string> out;
+    for (const auto& entry : f_subscriptionsIn)
+        out.push_back(entry.first);
+    return out;
+}
+
+std::vector<std::string> Indication::namesOut() const
+{
+    Hold hold(sync.acquire());
+    std::vector<std::string> out;
+    for (const auto& entry : f_subscriptionsOut)
+        out.push_back(entry.first);
+    return out;
+}
+
+std::vector<std::string> Indication::historyKeys() const
+{
+    Hold hold(sync.acquire());
+    return std::vector<std::string>(historyQueue.begin(), historyQueue.end());
+}
+
+}  // namespace qumo::provider::tirsa::manager

@@ -1,0 +1,856 @@
+// The bridge's indication manager over a real object-layer session of the
+// out-of-process test provider opened in this process: mirrored
+// subscriptions and their names, enable and disable, deactivation,
+// duplicate suppression with its bounded history, model paths, the
+// namespace of delivery and the observer records.
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <sstream>
+#include <regex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "CWexaBaseObject.h"
+#include "CWexaInstanceName.h"
+#include "CWexaNameSpacePath.h"
+#include "CWexaProperty.h"
+#include "CWexaType.h"
+#include "CWexaValue.h"
+#include "ILogDestination.h"
+#include "IManager.h"
+#include "IProviderContext.h"
+#include "ISMISSubscriptionManager.h"
+#include "IWexaSubscriptionFilter.h"
+#include "IQueryStatement.h"
+#include "IWexaObject.h"
+#include "IWexaProperty.h"
+#include "IWexaValue.h"
+#include "OoppItemProvider.h"
+#include "WXNLog.h"
+#include "WexaBaseException.h"
+#include "com/vantor/pelk/bexl/io/Properties.h"
+#include "com/vantor/pelk/bexl/type/StringOps.h"
+#include "com/vantor/pelk/tirsa/api/CIM_IndicationSubscription.h"
+#include "com/vantor/pelk/tirsa/api/ClassDef.h"
+#include "com/vantor/pelk/tirsa/api/Exception.h"
+#include "com/vantor/pelk/tirsa/api/Parameter.h"
+#include "com/vantor/pelk/tirsa/api/ParameterSet.h"
+#include "com/vantor/pelk/tirsa/api/MethodDef.h"
+#include "com/vantor/pelk/tirsa/api/Property.h"
+#include "com/vantor/pelk/tirsa/api/PropertySet.h"
+#include "com/vantor/pelk/tirsa/api/Session.h"
+#include "com/vantor/pelk/tirsa/api/Value.h"
+#include "com/vantor/pelk/tirsa/api/base/AssociationOps.h"
+#include "com/vantor/pelk/tirsa/api/ind/IndicationFactory.h"
+#include "CWexaIndication.h"
+#include "manager/Indication.h"
+#include "translator/Indication.h"
+#include "translator/Instance.h"
+#include "translator/Namespace.h"
+
+namespace {
+
+namespace api = com::vantor::pelk::tirsa::api;
+namespace bio = com::vantor::pelk::bexl::io;
+using qumo::provider::tirsa::manager::Indication;
+using qumo::provider::tirsa::manager::IndicationRef;
+
+const std::string SESSION = "com.vantor.pelk.tirsa.api.Session.";
+
+// Keeps the server log's lines as "severity|text" for lines of the bridge.
+class RecordingLog : public qumo::log::ILogDestination {
+public:
+    void log(const char* source, Severity severity, uint32_t, const char* msg) override
+    {
+        if (std::string(source ? source : "") != "TirsaProvider")
+            return;
+        std::lock_guard<std::mutex> guard(lock);
+        lines.push_back(std::to_string(severity) + "|" + (msg ? msg : ""));
+    }
+    Severity getSeverity() const override { return LOGSEV_TRACE; }
+    void setSeverity(Severity) override {}
+    std::vector<std::string> take()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        std::vector<std::string> out;
+        out.swap(lines);
+        return out;
+    }
+
+private:
+    std::mutex lock;
+    std::vector<std::string> lines;
+};
+
+RecordingLog& serverLog()
+{
+    static RecordingLog* log = [] {
+        RecordingLog* made = new RecordingLog();
+        WXNLog::Initialize(WXNLog::CIMOMLOG, made, "cimomlog.txt");
+        return made;
+    }();
+    return *log;
+}
+
+// The server side: what reached deliverIndication, in order.
+class Context : public qumo::IProviderContext {
+public:
+    struct Delivery {
+        std::string ns;
+        WXNSmrPtr<IWexaObject> indication;
+    };
+    void deliverIndication(const WXNString& ns, const WXNSmrPtr<IWexaObject>& indication) override
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        got.push_back({ns.data(), indication});
+    }
+    void deliverLegacyIndication(const WXNSmrPtr<IWexaIndication>&) override {}
+    WXNSmrPtr<qumo::profile::IManager> getProfileManager() override { return WXNSmrPtr<qumo::profile::IManager>(); }
+    WXNSmrPtr<IWexaRepository> getCimomOperationInterface() const override { return WXNSmrPtr<IWexaRepository>(); }
+    WXNString getAdvertisedHostName() const override { return WXNString("testhost"); }
+    qumo::IQumoServer& getQumoServer() const override { throw std::logic_error("no server"); }
+    WXNString getListeningUrl() const override { return WXNString(); }
+    void setListeningUrl(const WXNString&) override {}
+    std::vector<Delivery> take()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        std::vector<Delivery> out;
+        out.swap(got);
+        return out;
+    }
+
+protected:
+    WXNSmrPtr<qumo::ISMISSubscriptionManager> getSMISSubscriptionManager() override
+    {
+        return WXNSmrPtr<qumo::ISMISSubscriptionManager>();
+    }
+
+private:
+    std::mutex lock;
+    std::vector<Delivery> got;
+};
+
+class Query : public IQueryStatement {
+public:
+    Query(const char* language, const char* query) : language(language), query(query) {}
+    WXNString getQueryLanguage() const override { return language; }
+    WXNString getQuery() const override { return query; }
+    QUERY_VALIDATE validate() override { return QUERY_VALIDATE_SUCCESS; }
+    PropertyList getPropertyList(const WXNSmrPtr<IWexaInstanceName>&) const override { return PropertyList(); }
+    PropertyList getSelectPropertyList(const WXNSmrPtr<IWexaInstanceName>&) const override { return PropertyList(); }
+    PropertyList getWherePropertyList(const WXNSmrPtr<IWexaInstanceName>&) const override { return PropertyList(); }
+    ClassList getClassList() const override { return ClassList(); }
+    bool isMatch(const WXNSmrPtr<IWexaObject>&, const WXNString&) const override { return true; }
+
+private:
+    WXNString language, query;
+};
+
+WXNSmrPtr<IQueryStatement> query(const char* language = "DMTF:CQL",
+                                 const char* text = "SELECT * FROM CIM_AlertIndication")
+{
+    return WXNSmrPtr<IQueryStatement>(new Query(language, text));
+}
+
+typedef WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaProperty> > > Keys;
+
+Keys keys() { return Keys(new WXNValSlist<WXNSmrPtr<IWexaProperty> >()); }
+
+void addString(const Keys& k, const char* name, const std::string& value)
+{
+    k->append(WXNSmrPtr<IWexaProperty>(
+        new CWexaProperty(WXNString(name), WXNSmrPtr<IWexaValue>(new CWexaValue(WXNString(value.c_str()))), true)));
+}
+
+WXNSmrPtr<IWexaInstanceName> name(const char* cls, const Keys& k)
+{
+    return WXNSmrPtr<IWexaInstanceName>(new CWexaInstanceName(
+        WXNString(cls), k, WXNSmrPtr<IWexaNameSpacePath>(new CWexaNameSpacePath(WXNString("srv"), WXNString("interop")))));
+}
+
+// A server subscription name; an absent part (nullptr) leaves its key out,
+// so "" gives a reference to an end with an empty Name.
+WXNSmrPtr<IWexaInstanceName> subscriptionName(const char* filter, const char* handler)
+{
+    Keys k = keys();
+    const auto end = [&](const char* key, const char* cls, const char* endName) {
+        Keys e = keys();
+        addString(e, "CreationClassName", cls);
+        addString(e, "Name", endName);
+        k->append(WXNSmrPtr<IWexaProperty>(new CWexaProperty(
+            WXNString(key), WXNSmrPtr<IWexaValue>(new CWexaValue(name(cls, e))), true)));
+    };
+    if (filter != nullptr)
+        end("Filter", "CIM_IndicationFilter", filter);
+    if (handler != nullptr)
+        end("Handler", "CIM_ListenerDestinationCIMXML", handler);
+    return name("CIM_IndicationSubscription", k);
+}
+
+// A text as the server log holds it: control bytes escaped, and every '%'
+// doubled by the log for its destinations.
+std::string logged(const std::string& text)
+{
+    std::string out;
+    for (char c : com::vantor::pelk::bexl::type::StringOps::escapeControls(text)) {
+        out += c;
+        if (c == '%')
+            out += '%';
+    }
+    return out;
+}
+
+std::string fullPath(const WXNSmrPtr<IWexaInstanceName>& n) { return n->toFullPathString().data(); }
+
+std::string property(const WXNSmrPtr<IWexaObject>& object, const char* propertyName)
+{
+    const WXNSmrPtr<IWexaProperty> p = object->getPropertyByName(WXNString(propertyName), true);
+    if (p.IsNull())
+        return "<absent>";
+    if (p->getValue().IsNull() || !p->getValue()->isAssigned())
+        return "<null>";
+    return p->getValue()->getAsString().data();
+}
+
+std::string text(const api::Instance& instance, const char* propertyName)
+{
+    const api::Property* p = instance.findProperty(propertyName);
+    return p == nullptr ? "<absent>" : p->getValue().toString();
+}
+
+// One in-process session of the item provider for the whole program.
+struct Items {
+    Items()
+    {
+        const std::string I = "indtest/" + SESSION;
+        settings.setProperty("*/" + SESSION + "provider.items.resource", oopptest::items::RESOURCE);
+        settings.setProperty("*/" + SESSION + "provider.items.entry", oopptest::items::ENTRY);
+        settings.setProperty(I + "providers", "items");
+        settings.setProperty(I + "provider.items.count", "3");
+        settings.setProperty(I + "provider.items.cachefile", std::string(::testing::TempDir()) + "/indtest.cache");
+        session = api::Session::getSession("indtest:items", settings);
+    }
+    bio::Properties settings;
+    api::SessionRef session;
+};
+
+Items& items()
+{
+    static Items* made = new Items();
+    return *made;
+}
+
+class IndicationTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        serverLog().take();
+        qumo::provider::tirsa::translator::C::Namespace::setDefaultHost(WXNString("testhost"));
+        session = items().session;
+        context = WXNSmrPtr<qumo::IProviderContext>(recorder = new Context());
+        manager = IndicationRef(new Indication(session, context));
+    }
+    void TearDown() override
+    {
+        // The listener destinations hold the manager until a disable lets
+        // the mirrored subscriptions go.
+        manager->shutdown();
+        manager = IndicationRef();
+    }
+
+    Indication::SubscriptionRef record(const WXNSmrPtr<IWexaInstanceName>& n)
+    {
+        std::string nameIn;
+        return manager->getSubscription(n, nameIn);
+    }
+    api::InstanceRef end(const Indication::SubscriptionRef& r, const char* role)
+    {
+        return r->f_subscription->getProperty(role).getValue().getReference();
+    }
+    api::InstanceRef item(unsigned i)
+    {
+        const api::ClassDef* cls = session->findClass(oopptest::items::ITEM, true);
+        EXPECT_NE(nullptr, cls);
+        api::Session::InstanceIteratorRef all = session->getInstances(*cls, api::PropertySet::EMPTY);
+        while (all->hasNext()) {
+            api::InstanceRef one = all->next();
+            if (text(*one, "Id") == "item" + std::to_string(i))
+                return one;
+        }
+        ADD_FAILURE() << "no item" << i;
+        return api::InstanceRef();
+    }
+    // Raises alerts through the provider's own method: identifiers
+    // prefix-1 .. prefix-count.
+    void raise(const std::string& prefix, unsigned count = 1)
+    {
+        api::InstanceRef target = item(0);
+        api::ParameterSet parameters;
+        const api::MethodDef& method = target->getClass().getMethod("RaiseAlert", false);
+        parameters.add(api::Parameter(method.getParameter("Count"), api::Value(count, api::Type::TYPE_UINT32)));
+        parameters.add(api::Parameter(method.getParameter("Identifier"), api::Value(prefix, api::Type::TYPE_STRING)));
+        target->invokeMethod("RaiseAlert", parameters);
+    }
+    // Hands the manager an alert for the record's subscription, as the
+    // object layer's queue does.
+    void offer(const std::string& id, const Indication::SubscriptionRef& r)
+    {
+        const api::ind::IndicationFactoryRef factory = api::ind::getIndicationFactory(session);
+        const api::ClassDef& cls = factory->createAlert(api::PropertySet())->getClass();
+        api::PropertySet props;
+        props.add(api::Property(cls.getProperty("IndicationIdentifier", false), api::Value(id, api::Type::TYPE_STRING)));
+        manager->receive(api::ConstInstanceRef(factory->createAlert(props)), api::InstanceRef(r->f_subscription));
+    }
+    void offer(const std::string& prefix, unsigned count, const Indication::SubscriptionRef& r)
+    {
+        for (unsigned i = 1; i <= count; ++i)
+            offer(prefix + "-" + std::to_string(i), r);
+    }
+    std::vector<std::string> identifiers()
+    {
+        std::vector<std::string> out;
+        for (const Context::Delivery& d : recorder->take())
+            out.push_back(property(d.indication, "IndicationIdentifier"));
+        return out;
+    }
+
+    api::SessionRef session;
+    WXNSmrPtr<qumo::IProviderContext> context;
+    Context* recorder = nullptr;
+    IndicationRef manager;
+};
+
+TEST_F(IndicationTest, MirroredObjectsAreNamedFromTheSubscriptionsEnds)
+{
+    const std::string prefix = "TirsaProvider\\." + session->getConfigSessionId() + "\\.";
+    struct Case {
+        const char* filter;
+        const char* handler;
+        const char* language;
+        const char* filterPart;
+        const char* handlerPart;
+        const char* languageSet;
+        bool hasDestination;
+    } cases[] = {
+        {"f1", "h1", "DMTF:CQL", "f1", "h1", "DMTF:CQL", true},
+        {"f2", "h2", "", "f2", "h2", "DMTF:CQL", true},
+        {"f3", nullptr, "WQL", "f3", "Handler", "WQL", true},
+        {"", "", "DMTF:CQL", "Filter", "Handler", "DMTF:CQL", true},
+        {nullptr, "h5", "DMTF:CQL", "Filter", "h5", "DMTF:CQL", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.filterPart) + "/" + c.handlerPart);
+        const WXNSmrPtr<IWexaInstanceName> n = subscriptionName(c.filter, c.handler);
+        ASSERT_EQ(0, manager->subscribe(n, query(c.language, "SELECT * FROM CIM_AlertIndication")));
+        const Indication::SubscriptionRef r = record(n);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(Indication::Client, r->getSource());
+        EXPECT_EQ(fullPath(n), r->f_subscriptionNameIn);
+        EXPECT_EQ(c.hasDestination ? fullPath(n) : std::string(), r->f_destination);
+        EXPECT_EQ(r->f_subscription->instanceName(), r->f_subscriptionNameOut);
+        EXPECT_EQ("2", text(*r->f_subscription, "SubscriptionState"));
+        const api::InstanceRef filter = end(r, "Filter");
+        EXPECT_TRUE(std::regex_match(text(*filter, "Name"), std::regex(prefix + c.filterPart + "\\.[0-9]+")))
+            << text(*filter, "Name");
+        EXPECT_EQ(c.languageSet, text(*filter, "QueryLanguage"));
+        EXPECT_EQ("SELECT * FROM CIM_AlertIndication", text(*filter, "Query"));
+        EXPECT_EQ("true", text(*filter, "VantorIsExternallyControlled"));
+        const api::InstanceRef handler = end(r, "Handler");
+        EXPECT_TRUE(std::regex_match(text(*handler, "Name"), std::regex(prefix + c.handlerPart + "\\.[0-9]+")))
+            << text(*handler, "Name");
+    }
+    EXPECT_EQ(5u, manager->namesIn().size());
+    EXPECT_EQ(5u, manager->namesOut().size());
+}
+
+TEST_F(IndicationTest, SameNamesGetDistinctObjectsAndTheLaterRecordTakesTheNameIn)
+{
+    const WXNSmrPtr<IWexaInstanceName> n = subscriptionName("same", "same");
+    ASSERT_EQ(0, manager->subscribe(n, query()));
+    const Indication::SubscriptionRef first = record(n);
+    ASSERT_EQ(0, manager->subscribe(subscriptionName("same", "same"), query()));
+    const Indication::SubscriptionRef second = record(n);
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first.get(), second.get());
+    EXPECT_NE(text(*end(first, "Filter"), "Name"), text(*end(second, "Filter"), "Name"));
+    EXPECT_NE(text(*end(first, "Handler"), "Name"), text(*end(second, "Handler"), "Name"));
+    EXPECT_NE(first->f_subscriptionNameOut, second->f_subscriptionNameOut);
+    EXPECT_EQ(std::vector<std::string>{fullPath(n)}, manager->namesIn());
+    EXPECT_EQ(2u, manager->namesOut().size());
+
+    // Both are live and share the destination: an alert reaches the server
+    // once.
+    manager->enable(true);
+    raise("twin");
+    EXPECT_EQ(std::vector<std::string>{"twin-1"}, identifiers());
+    EXPECT_EQ(std::vector<std::string>(), serverLog().take());
+
+    // A disable forgets both and leaves neither enabled in the session.
+    manager->enable(false);
+    EXPECT_EQ("4", text(*first->f_subscription, "SubscriptionState"));
+    EXPECT_EQ("4", text(*second->f_subscription, "SubscriptionState"));
+    manager->enable(true);
+    raise("after");
+    EXPECT_EQ(std::vector<std::string>(), identifiers());
+}
+
+TEST_F(IndicationTest, UnsubscribeFindsTheNameInWithoutRegardToCaseAndLogsWhatItDoesNotFind)
+{
+    const WXNSmrPtr<IWexaInstanceName> n = subscriptionName("cased", "cased");
+    ASSERT_EQ(0, manager->subscribe(n, query()));
+    const Indication::SubscriptionRef r = record(n);
+    ASSERT_TRUE(r);
+
+    // The same path with every letter upper-cased names the same record.
+    Keys k = keys();
+    {
+        Keys e = keys();
+        addString(e, "CreationClassName", "CIM_INDICATIONFILTER");
+        addString(e, "NAME", "CASED");
+        k->append(WXNSmrPtr<IWexaProperty>(new CWexaProperty(
+            WXNString("FILTER"), WXNSmrPtr<IWexaValue>(new CWexaValue(name("CIM_INDICATIONFILTER", e))), true)));
+        Keys h = keys();
+        addString(h, "CreationClassName", "CIM_LISTENERDESTINATIONCIMXML");
+        addString(h, "NAME", "CASED");
+        k->append(WXNSmrPtr<IWexaProperty>(new CWexaProperty(
+            WXNString("HANDLER"), WXNSmrPtr<IWexaValue>(new CWexaValue(name("CIM_LISTENERDESTINATIONCIMXML", h))), true)));
+    }
+    WXNSmrPtr<IWexaInstanceName> upper = name("CIM_INDICATIONSUBSCRIPTION", k);
+    upper = WXNSmrPtr<IWexaInstanceName>(new CWexaInstanceName(
+        WXNString("CIM_INDICATIONSUBSCRIPTION"), k,
+        WXNSmrPtr<IWexaNameSpacePath>(new CWexaNameSpacePath(WXNString("SRV"), WXNString("INTEROP")))));
+    ASSERT_NE(fullPath(n), fullPath(upper));
+    EXPECT_EQ(0, manager->unsubscribe(upper, query()));
+    EXPECT_EQ("4", text(*r->f_subscription, "SubscriptionState"));
+    EXPECT_EQ(std::vector<std::string>(), manager->namesIn());
+    EXPECT_EQ(std::vector<std::string>(), manager->namesOut());
+    EXPECT_EQ(std::vector<std::string>(), serverLog().take());
+
+    // Gone now; a name with a control byte reaches the log escaped.
+    EXPECT_EQ(6, manager->unsubscribe(n, query()));
+    const WXNSmrPtr<IWexaInstanceName> odd = subscriptionName("line\nbreak", "h");
+    EXPECT_EQ(6, manager->unsubscribe(odd, query()));
+    std::string escaped = fullPath(odd);
+    ASSERT_NE(std::string::npos, escaped.find('\n'));
+    escaped.replace(escaped.find('\n'), 1, "\\x0A");
+    EXPECT_EQ((std::vector<std::string>{
+                  "3|No subscription found while unsubscribing. details: " + logged(fullPath(n)),
+                  "3|No subscription found while unsubscribing. details: " + escaped,
+              }),
+              serverLog().take());
+}
+
+TEST_F(IndicationTest, EnableAndDisable)
+{
+    EXPECT_EQ(4, manager->state());
+    // Mirroring works while disabled and gives enabled subscriptions.
+    const WXNSmrPtr<IWexaInstanceName> a = subscriptionName("a", "a");
+    ASSERT_EQ(0, manager->subscribe(a, query()));
+    const Indication::SubscriptionRef r = record(a);
+    EXPECT_EQ("2", text(*r->f_subscription, "SubscriptionState"));
+    // Nothing is delivered while the manager is disabled.
+    raise("off");
+    EXPECT_EQ(std::vector<std::string>(), identifiers());
+
+    struct Step {
+        bool flag;
+        uint16_t state;
+        size_t records;
+        const char* subscriptionState;
+    } steps[] = {
+        {false, 4, 1, "2"},  // already disabled: nothing changes
+        {true, 2, 1, "2"},
+        {true, 2, 1, "2"},  // already enabled
+        {false, 4, 0, "4"},
+        {true, 2, 0, "4"},  // re-enabling brings nothing back
+    };
+    for (const Step& s : steps) {
+        EXPECT_EQ(0, manager->enable(s.flag));
+        EXPECT_EQ(s.state, manager->state());
+        EXPECT_EQ(s.records, manager->namesIn().size());
+        EXPECT_EQ(s.records, manager->namesOut().size());
+        EXPECT_EQ(s.subscriptionState, text(*r->f_subscription, "SubscriptionState"));
+    }
+    // The forgotten subscription is not found any more.
+    EXPECT_EQ(6, manager->unsubscribe(a, query()));
+    raise("on");
+    EXPECT_EQ(std::vector<std::string>(), identifiers());
+
+    // Mirrored while disabled: a disable leaves it alone, the plug-in's
+    // shutdown does not.
+    manager->enable(false);
+    const WXNSmrPtr<IWexaInstanceName> b = subscriptionName("b", "b");
+    ASSERT_EQ(0, manager->subscribe(b, query()));
+    const Indication::SubscriptionRef late = record(b);
+    EXPECT_EQ(0, manager->enable(false));
+    EXPECT_EQ("2", text(*late->f_subscription, "SubscriptionState"));
+    manager->shutdown();
+    EXPECT_EQ(4, manager->state());
+    EXPECT_EQ("4", text(*late->f_subscription, "SubscriptionState"));
+    EXPECT_EQ(std::vector<std::string>(), manager->namesIn());
+    EXPECT_EQ(std::vector<std::string>(), manager->namesOut());
+}
+
+// Through the provider's own method and the object layer's queue: the
+// server is handed each alert once (the queue hands an alert to one
+// externally controlled subscription only; the server does the matching).
+TEST_F(IndicationTest, RaisedAlertsReachTheServerUntilTheSubscriptionIsDeactivated)
+{
+    manager->enable(true);
+    const WXNSmrPtr<IWexaInstanceName> one = subscriptionName("one", "h");
+    ASSERT_EQ(0, manager->subscribe(one, query()));
+    raise("x", 2);
+    const std::vector<Context::Delivery> got = recorder->take();
+    ASSERT_EQ(2u, got.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(oopptest::items::NAMESPACE, got[i].ns);
+        EXPECT_EQ("TIRSA_AlertIndication", std::string(got[i].indication->getClassName().data()));
+        EXPECT_EQ("x-" + std::to_string(i + 1), property(got[i].indication, "IndicationIdentifier"));
+        EXPECT_EQ("alert from item0", property(got[i].indication, "Message"));
+    }
+    EXPECT_EQ((std::vector<std::string>{"x-1." + fullPath(one), "x-2." + fullPath(one)}), manager->historyKeys());
+    raise("x", 1);  // a repeat
+    EXPECT_EQ(std::vector<std::string>(), identifiers());
+
+    ASSERT_EQ(0, manager->unsubscribe(one, query()));
+    raise("y", 1);
+    EXPECT_EQ(std::vector<std::string>(), identifiers());
+    EXPECT_EQ(std::vector<std::string>(), serverLog().take());
+}
+
+TEST_F(IndicationTest, RepeatsAreDroppedPerDestination)
+{
+    manager->enable(true);
+    const WXNSmrPtr<IWexaInstanceName> one = subscriptionName("one", "h");
+    const WXNSmrPtr<IWexaInstanceName> two = subscriptionName("two", "h");
+    const WXNSmrPtr<IWexaInstanceName> bare = subscriptionName(nullptr, "h");
+    ASSERT_EQ(0, manager->subscribe(one, query()));
+    ASSERT_EQ(0, manager->subscribe(two, query()));
+    ASSERT_EQ(0, manager->subscribe(bare, query()));
+    const WXNSmrPtr<IWexaInstanceName> legacy = subscriptionName("legacy", "IndicationHandler");
+    const Indication::SubscriptionRef observed =
+        manager->subscribe(legacy, WXNString("DMTF:CQL"), WXNString("SELECT * FROM CIM_AlertIndication"),
+                           fullPath(legacy), Indication::Provider);
+    struct Case {
+        const char* id;
+        Indication::SubscriptionRef r;
+        bool delivered;
+    } cases[] = {
+        {"a", record(one), true},
+        {"a", record(one), false},
+        {"a", record(two), true},  // another destination
+        {"a", record(two), false},
+        {"a", record(bare), true},  // no destination: never suppressed
+        {"a", record(bare), true},
+        {"b", record(one), true},
+    };
+    for (const Case& c : cases) {
+        offer(c.id, c.r);
+        EXPECT_EQ(c.delivered ? std::vector<std::string>{c.id} : std::vector<std::string>(), identifiers())
+            << c.id << " " << c.r->f_subscriptionNameIn;
+    }
+    EXPECT_EQ((std::vector<std::string>{"a." + fullPath(one), "a." + fullPath(two), "b." + fullPath(one)}),
+              manager->historyKeys());
+    // Observer records are not suppressed either (and go to no server).
+    offer("a", observed);
+    offer("a", observed);
+    EXPECT_EQ(3u, manager->historyKeys().size());
+
+    EXPECT_EQ(2u, serverLog().take().size());  // no observers on the record
+
+    // A subscription without "SubscriptionState" ends in the guard.
+    manager->receive(api::ConstInstanceRef(api::ind::getIndicationFactory(session)->createAlert(api::PropertySet())),
+                     item(0));
+    EXPECT_EQ(std::vector<std::string>(), identifiers());
+    EXPECT_EQ(std::vector<std::string>{"1|unknown exception at: receive"}, serverLog().take());
+}
+
+TEST_F(IndicationTest, TheHistoryHoldsSixtyFourKeysAndARepeatRefreshesItsKey)
+{
+    manager->enable(true);
+    const WXNSmrPtr<IWexaInstanceName> n = subscriptionName("hist", "h");
+    ASSERT_EQ(0, manager->subscribe(n, query()));
+    const Indication::SubscriptionRef r = record(n);
+    const std::string tail = "." + fullPath(n);
+    offer("a", 1, r);  // a-1
+    offer("b", 10, r);  // b-1 .. b-10
+    offer("a", 1, r);  // a repeat: moves behind b-10
+    ASSERT_EQ(11u, identifiers().size());
+    std::vector<std::string> keys = manager->historyKeys();
+    ASSERT_EQ(11u, keys.size());
+    EXPECT_EQ("b-1" + tail, keys.front());
+    EXPECT_EQ("a-1" + tail, keys.back());
+
+    // 53 more fill the history to 64; then b-1 .. b-10 are evicted first.
+    offer("c", 53, r);
+    EXPECT_EQ(53u, identifiers().size());
+    EXPECT_EQ(64u, manager->historyKeys().size());
+    offer("d", 10, r);
+    EXPECT_EQ(10u, identifiers().size());
+    keys = manager->historyKeys();
+    ASSERT_EQ(64u, keys.size());
+    EXPECT_EQ("a-1" + tail, keys.front());
+    // A repeat of the oldest key saves it: the next new key evicts the one
+    // behind it.
+    offer("a", 1, r);
+    EXPECT_EQ(std::vector<std::string>(), identifiers());
+    keys = manager->historyKeys();
+    EXPECT_EQ("c-1" + tail, keys.front());
+    EXPECT_EQ("a-1" + tail, keys.back());
+    offer("b", 1, r);  // evicted before: delivered again
+    EXPECT_EQ(std::vector<std::string>{"b-1"}, identifiers());
+    keys = manager->historyKeys();
+    ASSERT_EQ(64u, keys.size());
+    EXPECT_EQ("c-2" + tail, keys.front());
+    offer("a", 1, r);
+    EXPECT_EQ(std::vector<std::string>(), identifiers());
+}
+
+// A subscription the manager has no record of, in state Enabled: its
+// indications go to the server unsuppressed.
+TEST_F(IndicationTest, UnrecordedSubscriptionsDeliverWithoutSuppression)
+{
+    manager->enable(true);
+    const api::ind::IndicationFactoryRef factory = api::ind::getIndicationFactory(session);
+    api::InstanceRef filter = factory->createFilter("bare", "SELECT * FROM CIM_AlertIndication", "DMTF:CQL", false);
+    api::InstanceRef dest = factory->createListenerDestination("bare", api::ind::IndicationReceiverRef(manager.get()));
+    api::InstanceRef sub = factory->createSubscription(filter, dest);
+    sub->setProperty("SubscriptionState", api::Value(uint16_t(2), api::Type::TYPE_UINT16));
+    raise("bare", 1);
+    raise("bare", 1);
+    EXPECT_EQ((std::vector<std::string>{"bare-1", "bare-1"}), identifiers());
+    sub->setProperty("SubscriptionState", api::Value(uint16_t(4), api::Type::TYPE_UINT16));
+    raise("bare", 1);
+    EXPECT_EQ(std::vector<std::string>(), identifiers());
+}
+
+TEST_F(IndicationTest, ModelPathsOfAlertsAndInstanceIndications)
+{
+    manager->enable(true);
+    const WXNSmrPtr<IWexaInstanceName> n = subscriptionName(nullptr, "paths");
+    ASSERT_EQ(0, manager->subscribe(n, query("DMTF:CQL", "SELECT * FROM CIM_Indication")));
+    const api::ind::IndicationFactoryRef factory = api::ind::getIndicationFactory(session);
+    const api::InstanceRef source = item(1);
+    // The server writes class names in lower case.
+    const std::string itemPath = "//testhost/root/oopptest:test_ooppitem.Id=\"item1\"";
+    const auto send = [](const api::InstanceRef& indication) {
+        dynamic_cast<api::base::IndicationOps&>(*indication).send();
+    };
+    const auto alert = [&](const char* id, int format) {
+        const api::ClassDef& cls = factory->createAlert(api::PropertySet())->getClass();
+        api::PropertySet props;
+        props.add(api::Property(cls.getProperty("IndicationIdentifier", false), api::Value(id, api::Type::TYPE_STRING)));
+        props.add(api::Property(cls.getProperty("AlertingManagedElement", false),
+                                api::Value(source->instanceName(), api::Type::TYPE_STRING)));
+        props.add(api::Property(cls.getProperty("AlertingElementFormat", false),
+                                api::Value(uint16_t(format), api::Type::TYPE_UINT16)));
+        send(factory->createAlert(props));
+    };
+    alert("fmt2", 2);
+    alert("fmt1", 1);
+    send(factory->createInstCreation(source));
+
+    const std::vector<Context::Delivery> got = recorder->take();
+    ASSERT_EQ(3u, got.size());
+    EXPECT_EQ(itemPath, property(got[0].indication, "AlertingManagedElement"));
+    EXPECT_EQ(source->instanceName(), property(got[1].indication, "AlertingManagedElement"));
+    EXPECT_EQ("<absent>", property(got[0].indication, "SourceInstanceModelPath"));
+    EXPECT_EQ(itemPath, property(got[2].indication, "SourceInstanceModelPath"));
+    for (const Context::Delivery& d : got)
+        EXPECT_EQ(oopptest::items::NAMESPACE, d.ns);
+}
+
+TEST(IndicationNamespaceTest, TheInternalNamespaceIsReplacedByOneTheSessionServes)
+{
+    struct Case {
+        const char* classNamespace;
+        std::vector<std::string> session;
+        const char* delivered;
+    } cases[] = {
+        {"root/oopptest", {"root/vantor", "root/other"}, "root/oopptest"},
+        {"root/vantor", {"root/vantor", "root/other"}, "root/other"},
+        {"root/vantor", {"root/other", "root/vantor"}, "root/other"},
+        {"root/vantor", {"root/vantor"}, "root/vantor"},
+        {"root/vantor", {}, "root/vantor"},
+        {"root/vantor", {"root/vantor", "root/a", "root/b"}, "root/a"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.delivered, Indication::originatingNamespace(c.classNamespace, c.session)) << c.classNamespace;
+}
+
+// Legacy records, made through the mirroring form: their indications go to
+// the observers, never to the server.
+class Observer : public IWexaSubscriber {
+public:
+    explicit Observer(std::vector<std::string>& seen, bool fails = false) : seen(seen), fails(fails) {}
+    bool notify(WXNSmrPtr<IWexaIndication> indication) override
+    {
+        if (fails)
+            throw std::runtime_error("observer down");
+        std::string changed;
+        if (!indication->getChangedProperties().IsNull())
+            changed = std::to_string(indication->getChangedProperties()->entries());
+        seen.push_back(std::to_string(indication->getIndicationType()) + "/" +
+                       std::to_string(indication->getIndicationIntent()) + "/" +
+                       indication->getObject()->getClassName().data() + "/" + changed);
+        return true;
+    }
+
+private:
+    std::vector<std::string>& seen;
+    bool fails;
+};
+
+TEST_F(IndicationTest, ObserverRecordsNotifyTheirSubscribers)
+{
+    manager->enable(true);
+    const WXNSmrPtr<IWexaInstanceName> n = subscriptionName("legacy", "IndicationHandler");
+    const Indication::SubscriptionRef r =
+        manager->subscribe(n, WXNString("DMTF:CQL"), WXNString("SELECT * FROM CIM_Indication"), fullPath(n), Indication::Provider);
+    EXPECT_EQ("false", text(*end(r, "Filter"), "VantorIsExternallyControlled"));
+    const api::ind::IndicationFactoryRef factory = api::ind::getIndicationFactory(session);
+    const auto send = [](const api::InstanceRef& indication) {
+        dynamic_cast<api::base::IndicationOps&>(*indication).send();
+    };
+    const std::string subscriptionText = [&] {
+        std::ostringstream os;
+        os << *r->f_subscription;
+        return os.str();
+    }();
+
+    // No observers yet.
+    send(factory->createInstCreation(item(2)));
+    EXPECT_EQ(std::vector<std::string>{"1|No subscribers were found while trying to reroute indication to "
+                                       "providers: details: " + logged(subscriptionText)},
+              serverLog().take());
+
+    std::vector<std::string> seen;
+    *r += WXNSmrPtr<IWexaSubscriber>(new Observer(seen, true));
+    *r += WXNSmrPtr<IWexaSubscriber>(new Observer(seen));
+    send(factory->createInstCreation(item(2)));
+    send(factory->createInstDeletion(item(2)));
+    raise("legacy", 1);
+    EXPECT_EQ((std::vector<std::string>{"8/1/TIRSA_InstCreation/0", "16/1/TIRSA_InstDeletion/0"}), seen);
+    const std::vector<std::string> lines = serverLog().take();
+    ASSERT_EQ(3u, lines.size());
+    EXPECT_EQ("1|An error occurred while trying to execute a provider callback. details: " + logged(subscriptionText), lines[0]);
+    EXPECT_EQ(lines[0], lines[1]);
+    EXPECT_EQ("1|Cannot determine the type of indication that needs to be sent back to a provider based on the "
+              "type of the indication class: TIRSA_AlertIndication details: " + logged(subscriptionText),
+              lines[2]);
+    EXPECT_EQ(std::vector<std::string>(), identifiers());
+}
+
+TEST_F(IndicationTest, ObserverRegistrationIsNotSupportedYet)
+{
+    for (bool registering : {true, false}) {
+        try {
+            if (registering)
+                manager->subscribe(WXNSmrPtr<IWexaInstanceName>(), WXNSmrPtr<IWexaSubscriber>(),
+                                   IWexaIndication::IndicationCreation, WXNSmrPtr<IWexaSubscriptionFilter>());
+            else
+                manager->unsubscribe(WXNSmrPtr<IWexaInstanceName>(), WXNSmrPtr<IWexaSubscriber>(),
+                                     IWexaIndication::IndicationCreation, WXNSmrPtr<IWexaSubscriptionFilter>());
+            ADD_FAILURE() << "no exception";
+        } catch (const api::Exception& e) {
+            // The provider operation's guard makes it status 7.
+            EXPECT_EQ(api::ERROR_FAMILY_NOT_SUPPORTED, e.family());
+            EXPECT_EQ(std::string("TirsaProvider: observer ") + (registering ? "" : "de") +
+                          "registration is not supported",
+                      e.detail());
+        }
+    }
+}
+
+// What the object layer raised: class, changed names and source, one line
+// per indication.
+class Recorder : public api::ind::IndicationReceiver {
+public:
+    using api::ind::IndicationReceiver::receive;
+    void receive(const api::ConstInstanceRef& indication, const api::InstanceRef&) override
+    {
+        const api::Property* source = indication->findProperty("SourceInstance");
+        std::lock_guard<std::mutex> guard(lock);
+        const bool modification = indication->getClass().findProperty("ChangedPropertyNames", false) != nullptr;
+        seen.push_back(indication->getClass().getName() + " " +
+                       (modification ? text(*indication, "ChangedPropertyNames") : std::string("-")) + " " +
+                       (source != nullptr && source->getValue().isAssigned()
+                            ? source->getValue().getReference()->instanceName()
+                            : std::string("-")));
+    }
+    std::vector<std::string> take()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        std::vector<std::string> out;
+        out.swap(seen);
+        return out;
+    }
+
+private:
+    std::mutex lock;
+    std::vector<std::string> seen;
+};
+
+TEST_F(IndicationTest, ObservedServerChangesAreRaisedAgainInTheObjectLayer)
+{
+    const api::ind::IndicationFactoryRef factory = api::ind::getIndicationFactory(session);
+    Recorder* recorder = new Recorder();
+    const api::ind::IndicationReceiverRef held(recorder);
+    api::InstanceRef sub = factory->createSubscription(
+        factory->createFilter("observed", "SELECT * FROM CIM_Indication", "DMTF:CQL", false), factory->createListenerDestination("observed", held));
+    sub->setProperty("SubscriptionState", api::Value(uint16_t(2), api::Type::TYPE_UINT16));
+
+    namespace S = qumo::provider::tirsa::translator::N::Indication::Subscriber;
+    const WXNSmrPtr<IWexaSubscriber> observer(new S::D(session));
+    const api::InstanceRef source = item(2);
+    const WXNSmrPtr<IWexaObject> object = qumo::provider::tirsa::translator::C::Instance::f2n(source);
+    const std::string path = source->instanceName();
+    const auto legacy = [&](int type, int intent, const WXNSmrPtr<IWexaObject>& what) {
+        WXNSmrPtr<WXNValSlist<WXNString> > changed(new WXNValSlist<WXNString>());
+        changed->append(WXNString("Pattern"));
+        return WXNSmrPtr<IWexaIndication>(new CWexaIndication(
+            what, IWexaIndication::IndicationType(type), changed, nullptr, IWexaIndication::IndicationIntent(intent),
+            WXNSmrPtr<WXNValSlist<WXNString> >(), false));
+    };
+    struct Case {
+        int type;
+        int intent;
+        std::vector<std::string> raised;
+    } cases[] = {
+        {8, 2, {}},
+        {8, 3, {}},
+        {2 | 4 | 32, 1, {}},
+        {8, 1, {"TIRSA_InstCreation - " + path}},
+        {16, 1, {"TIRSA_InstDeletion - " + path}},
+        {1, 1, {"TIRSA_InstModification {[Pattern]} " + path}},
+        {1 | 8 | 16, 1,
+         {"TIRSA_InstModification {[Pattern]} " + path, "TIRSA_InstDeletion - " + path,
+          "TIRSA_InstCreation - " + path}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + "/" + std::to_string(c.intent));
+        EXPECT_TRUE(observer->notify(legacy(c.type, c.intent, object)));
+        EXPECT_EQ(c.raised, recorder->take());
+    }
+    EXPECT_TRUE(observer->notify(WXNSmrPtr<IWexaIndication>()));
+    EXPECT_EQ(std::vector<std::string>(), serverLog().take());
+
+    // An object of a class no session serves cannot be raised again.
+    const WXNSmrPtr<IWexaObject> stranger(new CWexaBaseObject(
+        *name("NO_SuchClass", [] {
+            Keys k = keys();
+            addString(k, "Id", "x");
+            return k;
+        }()),
+        WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaProperty> > >()));
+    const WXNSmrPtr<IWexaIndication> bad = legacy(8, 1, stranger);
+    EXPECT_FALSE(observer->notify(bad));
+    EXPECT_EQ(std::vector<std::string>(), recorder->take());
+    EXPECT_EQ(std::vector<std::string>{"1|Notify failed on indication: " + std::string(bad->toString().data())},
+              serverLog().take());
+    sub->setProperty("SubscriptionState", api::Value(uint16_t(4), api::Type::TYPE_UINT16));
+}
+
+}  // namespace

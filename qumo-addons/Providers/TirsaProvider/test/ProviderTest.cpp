@@ -1,0 +1,953 @@
+// The bridge provider as the provider manager drives it, through its entry:
+// configured mode over the item provider and the framework's test provider
+// opened in this process from a TirsaProvider.conf in a plug-in directory
+// of the test; native mode over a native provider of the test; start-up
+// failures, the configuration messages and the server log lines.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CWexaActualParameter.h"
+#include "CWexaBaseObject.h"
+#include "CWexaInstanceName.h"
+#include "CWexaProperty.h"
+#include "CWexaType.h"
+#include "CWexaValue.h"
+#include "ILogDestination.h"
+#include "IManager.h"
+#include "IProviderContext.h"
+#include "IQumoServer.h"
+#include "ISMISSubscriptionManager.h"
+#include "IWexaProvider.h"
+#include "ProviderUtil/WexaProviderTransaction.h"
+#include "QumoConfigManager.h"
+#include "WXNLog.h"
+#include "WexaBaseException.h"
+#include "WexaProviderArgument.h"
+#include "WexaProviderAuthorization.h"
+#include "WexaTransactionInfo.h"
+#include "manager/Container.h"
+#include "manager/Intrinsic.h"
+#include "manager/TirsaProvider.h"
+
+extern "C" qumo::IProvider* getWexaTirsaProvider(const WexaProviderArgument* argument);
+extern "C" void deleteWexaTirsaProvider();
+
+namespace {
+
+using qumo::provider::tirsa::manager::Container;
+using qumo::provider::tirsa::manager::Intrinsic;
+using qumo::provider::tirsa::manager::TirsaProvider;
+
+const std::string SESSION = "com.vantor.pelk.tirsa.api.Session.";
+
+// The bridge's lines of the server log as "severity|text".
+class RecordingLog : public qumo::log::ILogDestination {
+public:
+    void log(const char* source, Severity severity, uint32_t, const char* msg) override
+    {
+        if (std::string(source ? source : "") != "TirsaProvider")
+            return;
+        std::lock_guard<std::mutex> guard(lock);
+        lines.push_back(std::to_string(severity) + "|" + (msg ? msg : ""));
+    }
+    Severity getSeverity() const override { return LOGSEV_TRACE; }
+    void setSeverity(Severity) override {}
+    std::vector<std::string> take()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        std::vector<std::string> out;
+        out.swap(lines);
+        return out;
+    }
+
+private:
+    std::mutex lock;
+    std::vector<std::string> lines;
+};
+
+RecordingLog& serverLog()
+{
+    static RecordingLog* log = [] {
+        RecordingLog* made = new RecordingLog();
+        WXNLog::Initialize(WXNLog::CIMOMLOG, made, "cimomlog.txt");
+        return made;
+    }();
+    return *log;
+}
+
+// The lines taken since the last take whose text begins with prefix.
+std::vector<std::string> linesStarting(const std::string& prefix)
+{
+    std::vector<std::string> out;
+    for (const std::string& line : serverLog().take())
+        if (line.compare(line.find('|') + 1, prefix.size(), prefix) == 0)
+            out.push_back(line);
+    return out;
+}
+
+class Context : public qumo::IProviderContext {
+public:
+    void deliverIndication(const WXNString&, const WXNSmrPtr<IWexaObject>&) override {}
+    void deliverLegacyIndication(const WXNSmrPtr<IWexaIndication>&) override {}
+    WXNSmrPtr<qumo::profile::IManager> getProfileManager() override
+    {
+        return WXNSmrPtr<qumo::profile::IManager>();
+    }
+    WXNSmrPtr<IWexaRepository> getCimomOperationInterface() const override
+    {
+        return WXNSmrPtr<IWexaRepository>();
+    }
+    WXNString getAdvertisedHostName() const override { return WXNString("testhost"); }
+    qumo::IQumoServer& getQumoServer() const override { throw std::logic_error("no server"); }
+    WXNString getListeningUrl() const override { return WXNString(); }
+    void setListeningUrl(const WXNString&) override {}
+
+protected:
+    WXNSmrPtr<qumo::ISMISSubscriptionManager> getSMISSubscriptionManager() override
+    {
+        return WXNSmrPtr<qumo::ISMISSubscriptionManager>();
+    }
+};
+
+std::string str(const WXNString& text)
+{
+    return std::string(text.data(), text.length());
+}
+
+void writeFile(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path.c_str());
+    out << text;
+}
+
+// A private directory for the program, which becomes its working directory
+// (the object layer's log directory is relative to it).
+const std::string& workDir()
+{
+    static const std::string dir = [] {
+        std::string pattern = std::string(::testing::TempDir()) + "/tirsaprovXXXXXX";
+        std::vector<char> buffer(pattern.begin(), pattern.end());
+        buffer.push_back('\0');
+        const char* made = ::mkdtemp(buffer.data());
+        EXPECT_NE(nullptr, made);
+        const std::string d = made != nullptr ? made : ".";
+        EXPECT_EQ(0, ::chdir(d.c_str()));
+        return d;
+    }();
+    return dir;
+}
+
+std::string makeDir(const std::string& name)
+{
+    const std::string dir = workDir() + "/" + name;
+    ::mkdir(dir.c_str(), 0700);
+    return dir;
+}
+
+void setPluginDir(const std::string& value)
+{
+    QumoConfigManager::getInstance()->setString("PluginManager", "PluginDir", value.c_str());
+}
+
+// The configuration of the two test providers, items in process.
+std::string configuration(const std::string& dir)
+{
+    const std::string I = "TirsaProvider/" + SESSION;
+    std::ostringstream c;
+    c << "# the bridge's object-layer sessions\n"
+      << I << "providers=OoppTest FwTest\n"
+      << I << "provider.OoppTest.resource=TirsaOoppTestProvider\n"
+      << I << "provider.OoppTest.entry=com.vantor.pelk.tirsa.oopptest.Session\n"
+      << I << "provider.OoppTest.count=3\n"
+      << I << "provider.OoppTest.groups=2\n"
+      << I << "provider.OoppTest.cachefile=" << dir << "/items.cache\n"
+      << I << "provider.FwTest.resource=TirsaFrameworkTestProvider\n"
+      << I << "provider.FwTest.entry=com.vantor.pelk.tirsa.framework.test.FrameworkTestSession\n"
+      << I << "provider.FwTest.disks=2\n"
+      << I << "provider.FwTest.pools=1\n";
+    return c.str();
+}
+
+typedef std::unique_ptr<qumo::IProvider, void (*)(qumo::IProvider*)> Handed;
+
+// A provider from the entry for a registration name; null when the entry
+// refused. The plug-in keeps ownership: the provider manager never deletes.
+qumo::IProvider* entry(const char* registration, qumo::IProvider* native = nullptr,
+                       const char* nameSpace = nullptr)
+{
+    WexaProviderArgument argument;
+    if (registration != nullptr)
+        argument.setString(registration);
+    if (nameSpace != nullptr)
+        argument.setNamespace(nameSpace);
+    argument.setProvider(native);
+    return getWexaTirsaProvider(&argument);
+}
+
+// One server transaction of a provider, ended with the object.
+class Call {
+public:
+    explicit Call(qumo::IProvider& provider, const char* cls = "TEST_OoppItem",
+                  const char* method = "GetInstance")
+        : provider(provider)
+    {
+        WXNSmrPtr<WexaProviderAuthorization> authorization(
+            new WexaProviderAuthorization(WXNSmrPtr<qumo::security::ISecurityToken>()));
+        WXNSmrPtr<WexaTransactionInfo> info(
+            new WexaTransactionInfo(authorization, cls, method, -1, "", "", "", "", ""));
+        transaction = provider.startTransaction(info);
+    }
+    ~Call() { provider.endTransaction(transaction); }
+    Call(const Call&) = delete;
+    Call& operator=(const Call&) = delete;
+
+    qumo::IProvider& provider;
+    WXNTransaction transaction;
+};
+
+template <class T>
+class Collect : public qumo::ICollector<T> {
+public:
+    void add(const T& item) override { items.push_back(item); }
+    std::vector<T> items;
+};
+
+WXNInstanceName nameOf(const std::string& text)
+{
+    return qumo::CWexaInstanceNameHelper::convert(text.c_str(), true);
+}
+
+std::vector<std::string> texts(const std::vector<WXNInstanceName>& names)
+{
+    std::vector<std::string> out;
+    for (const WXNInstanceName& n : names)
+        out.push_back(str(n->toString()) + " @ " +
+                      (n->getNameSpacePath().IsNull()
+                           ? std::string("-")
+                           : str(n->getNameSpacePath()->getLocalNameSpacePath())));
+    return out;
+}
+
+// "name=value" for every property of an object, in its order.
+std::vector<std::string> properties(const WXNObject& object)
+{
+    std::vector<std::string> out;
+    for (size_t i = 0; i < object->getNumberOfProperties(true); ++i) {
+        const WXNSmrPtr<IWexaProperty> p = object->getPropertyAt(i, true);
+        const WXNValue v = p->getValue();
+        out.push_back(str(p->getName()) + "=" +
+                      (v.IsNull() || !v->isAssigned() ? std::string("<null>") : str(v->toString())));
+    }
+    return out;
+}
+
+WXNSmrPtr<WXNValSlist<WXNString> > list(std::initializer_list<const char*> names)
+{
+    WXNSmrPtr<WXNValSlist<WXNString> > l(new WXNValSlist<WXNString>());
+    for (const char* n : names)
+        l->append(n);
+    return l;
+}
+
+WXNValue uint32Value(unsigned value)
+{
+    return WXNValue(new CWexaValue(value, CWexaType::uint32));
+}
+
+WXNValue stringValue(const char* value)
+{
+    return WXNValue(new CWexaValue(WXNString(value)));
+}
+
+WXNParameterList parameters(std::initializer_list<std::pair<const char*, WXNValue> > items)
+{
+    WXNParameterList l(new WXNValSlist<WXNParameter>());
+    for (const auto& item : items)
+        l->append(WXNParameter(new CWexaActualParameter(item.first, item.second)));
+    return l;
+}
+
+struct Failure {
+    int code;
+    std::string message;
+};
+
+// The server exception the call raised; code -1 when none.
+Failure failureOf(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const WexaBaseException& e) {
+        return Failure{static_cast<int>(e.getCode()), str(e.getMessage())};
+    } catch (const std::exception& e) {
+        return Failure{-2, e.what()};
+    }
+    return Failure{-1, ""};
+}
+
+// ---- the entry
+
+TEST(ProviderEntry, RefusesAMissingArgumentOrAnEmptyName)
+{
+    EXPECT_EQ(nullptr, getWexaTirsaProvider(nullptr));
+    EXPECT_EQ(nullptr, entry(nullptr));
+    EXPECT_EQ(nullptr, entry(""));
+}
+
+TEST(ProviderEntry, ConfiguredModeAnswersWithTheBridgesNameAndThePlatformVersion)
+{
+    qumo::IProvider* provider = entry("TirsaProvider:Plain");
+    ASSERT_NE(nullptr, provider);
+    EXPECT_EQ("TirsaProvider", str(provider->getProviderName()));
+    WXNString platform;
+    const bool hasPlatform = WexaProviderGetDllVersion(platform);
+    WXNString version("untouched");
+    EXPECT_EQ(hasPlatform, provider->getVersion(version));
+    EXPECT_EQ(hasPlatform ? str(platform) : std::string("untouched"), str(version));
+    TirsaProvider& bridge = dynamic_cast<TirsaProvider&>(*provider);
+    EXPECT_EQ(nullptr, bridge.getProvider2());
+    EXPECT_EQ("TirsaProvider:Plain", bridge.getContainer().f_instanceId);
+    EXPECT_TRUE(bridge.getContainer().state.shutdown.load());
+    // Not started: the stop answers succeed without work.
+    EXPECT_EQ(CIM_SUCCESS, provider->disableIndications());
+    EXPECT_EQ(CIM_SUCCESS, provider->deactivateSubscription(WXNInstanceName(),
+                                                            qumo::IProvider::ClassList(),
+                                                            WXNSmrPtr<IQueryStatement>()));
+}
+
+// The release function names no provider: one still running must survive
+// the release of another.
+TEST(ProviderEntry, ReleaseFreesOnlyProvidersThatWereShutDown)
+{
+    qumo::IProvider* first = entry("TirsaProvider:First");
+    qumo::IProvider* second = entry("TirsaProvider:Second");
+    ASSERT_NE(nullptr, first);
+    ASSERT_NE(nullptr, second);
+    first->shutdown();
+    deleteWexaTirsaProvider();
+    EXPECT_EQ("TirsaProvider:Second", dynamic_cast<TirsaProvider&>(*second).getContainer().f_instanceId);
+    EXPECT_FALSE(dynamic_cast<TirsaProvider&>(*second).hasShutDown());
+    second->shutdown();
+    deleteWexaTirsaProvider();
+    serverLog().take();
+}
+
+// ---- configured mode over the two test providers
+
+class Configured : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        serverLog();
+        const std::string dir = makeDir("plugins");
+        writeFile(dir + "/TirsaProvider.conf", configuration(dir));
+        setPluginDir(dir);
+        items = entry("TirsaProvider:OoppTest");
+        disks = entry("TirsaProvider:FwTest");
+        for (qumo::IProvider* p : {items, disks}) {
+            ASSERT_NE(nullptr, p);
+            p->initialize(WXNSmrPtr<IWexaRepository>());
+            p->setProviderContext(context);
+            p->startup();
+        }
+        serverLog().take();
+    }
+    static void TearDownTestSuite()
+    {
+        for (qumo::IProvider* p : {items, disks})
+            if (p != nullptr)
+                p->shutdown();
+        deleteWexaTirsaProvider();
+        serverLog().take();
+    }
+
+    static WXNSmrPtr<qumo::IProviderContext> context;
+    static qumo::IProvider* items;
+    static qumo::IProvider* disks;
+};
+
+WXNSmrPtr<qumo::IProviderContext> Configured::context(new Context());
+qumo::IProvider* Configured::items = nullptr;
+qumo::IProvider* Configured::disks = nullptr;
+
+TEST_F(Configured, StartUpSplitsTheIdentifierAndRuns)
+{
+    const Container& c = dynamic_cast<TirsaProvider&>(*items).getContainer();
+    EXPECT_EQ("TirsaProvider:OoppTest", c.f_instanceId);
+    EXPECT_EQ("TirsaProvider", c.f_sessionId);
+    EXPECT_EQ("OoppTest", c.f_providerId);
+    EXPECT_FALSE(c.state.shutdown.load());
+    EXPECT_TRUE(static_cast<bool>(c.f_session));
+    EXPECT_TRUE(static_cast<bool>(c.f_indicationManager));
+    EXPECT_EQ(context.Get(), items->getProviderContext().Get());
+}
+
+TEST_F(Configured, EnumeratesNamesWithoutAPathAndInstancesOfBothProviders)
+{
+    Collect<WXNInstanceName> names;
+    {
+        Call call(*items, "TEST_OoppItem", "EnumerateInstanceNames");
+        items->enumerateInstanceNames(names, "root/oopptest", "TEST_OoppItem", call.transaction);
+    }
+    EXPECT_EQ((std::vector<std::string>{"TEST_OoppItem.Id=\"item0\" @ -",
+                                        "TEST_OoppItem.Id=\"item1\" @ -",
+                                        "TEST_OoppItem.Id=\"item2\" @ -"}),
+              texts(names.items));
+
+    Collect<WXNObject> objects;
+    {
+        Call call(*items, "TEST_OoppItem", "EnumerateInstances");
+        items->enumerateInstances(objects, "root/oopptest", "TEST_OoppItem", call.transaction,
+                                  qumo::IProvider::PropertyList());
+    }
+    ASSERT_EQ(3u, objects.items.size());
+    EXPECT_EQ((std::vector<std::string>{"Id=item1", "SequenceNumber=1", "Interval=1",
+                                        "TimeStamp=20260101000001.000000+000",
+                                        "Pattern=pattern-1"}),
+              properties(objects.items[1]));
+
+    Collect<WXNInstanceName> disksFound;
+    {
+        Call call(*disks, "FW_Disk", "EnumerateInstanceNames");
+        disks->enumerateInstanceNames(disksFound, "root/fwtest", "FW_Disk", call.transaction);
+    }
+    EXPECT_EQ((std::vector<std::string>{"FW_Disk.DeviceID=\"D0\" @ -", "FW_Disk.DeviceID=\"D1\" @ -"}),
+              texts(disksFound.items));
+}
+
+TEST_F(Configured, GetsAnInstanceWholeOrItsListedPropertiesAndTheListFormWhole)
+{
+    const WXNInstanceName name = nameOf("root/oopptest:TEST_OoppItem.Id=\"item2\"");
+    WXNObject whole;
+    WXNObject some;
+    WXNObject listForm;
+    {
+        Call call(*items);
+        items->getInstance(whole, "root/oopptest", name, call.transaction,
+                           qumo::IProvider::PropertyList());
+        items->getInstance(some, "root/oopptest", name, call.transaction, list({"Pattern"}));
+        listForm = items->getInstance("root/oopptest", name, call.transaction);
+    }
+    const std::vector<std::string> all{"Id=item2", "SequenceNumber=2", "Interval=2",
+                                       "TimeStamp=20260101000002.000000+000", "Pattern=pattern-2"};
+    EXPECT_EQ(all, properties(whole));
+    EXPECT_EQ((std::vector<std::string>{"Id=item2", "Pattern=pattern-2"}), properties(some));
+    EXPECT_EQ(all, properties(listForm));
+    EXPECT_EQ("TEST_OoppItem.Id=\"item2\"", str(whole->getInstanceName()->toString()));
+}
+
+TEST_F(Configured, AnUnknownInstanceIsNotFound)
+{
+    Call call(*items);
+    WXNObject out;
+    const Failure f = failureOf([&] {
+        items->getInstance(out, "root/oopptest", nameOf("root/oopptest:TEST_OoppItem.Id=\"nope\""),
+                           call.transaction, qumo::IProvider::PropertyList());
+    });
+    EXPECT_EQ(6, f.code) << f.message;
+}
+
+WXNObject fetch(qumo::IProvider& provider, const char* name)
+{
+    Call call(provider);
+    WXNObject out;
+    provider.getInstance(out, "root/oopptest", nameOf(name), call.transaction,
+                         qumo::IProvider::PropertyList());
+    return out;
+}
+
+// Without a list only changed properties are written: the unchanged
+// SequenceNumber, which the class does not let clients write, is left out.
+// With a list every listed one is written, a missing one with its default.
+TEST_F(Configured, ModifyWritesChangedPropertiesOrEveryListedOne)
+{
+    const char* const item = "root/oopptest:TEST_OoppItem.Id=\"item1\"";
+    WXNObject changed = fetch(*items, item);
+    changed->getPropertyByName("Pattern", true)->setValue(stringValue("changed"));
+    {
+        Call call(*items, "TEST_OoppItem", "ModifyInstance");
+        items->modifyInstance("root/oopptest", changed, qumo::IProvider::PropertyList(),
+                              call.transaction);
+    }
+    EXPECT_EQ((std::vector<std::string>{"Id=item1", "SequenceNumber=1", "Interval=1",
+                                        "TimeStamp=20260101000001.000000+000", "Pattern=changed"}),
+              properties(fetch(*items, item)));
+
+    CWexaBaseObject* partialObject = new CWexaBaseObject(
+        *nameOf(item), WXNSmrPtr<CWexaBaseObject::PropertyList>(new CWexaBaseObject::PropertyList()));
+    WXNObject partial(partialObject);
+    partialObject->addProperty(WXNSmrPtr<IWexaProperty>(
+        new CWexaProperty("Interval", uint32Value(77), false)));
+    {
+        Call call(*items, "TEST_OoppItem", "ModifyInstance");
+        items->modifyInstance("root/oopptest", partial, list({"Interval", "Pattern"}),
+                              call.transaction);
+    }
+    EXPECT_EQ((std::vector<std::string>{"Id=item1", "SequenceNumber=1", "Interval=77",
+                                        "TimeStamp=20260101000001.000000+000", "Pattern=<null>"}),
+              properties(fetch(*items, item)));
+}
+
+TEST_F(Configured, InvokeMethodDropsObjectNameAndReturnsItsOutputs)
+{
+    const char* const item = "root/oopptest:TEST_OoppItem.Id=\"item2\"";
+    WXNParameterList out(new WXNValSlist<WXNParameter>());
+    WXNValue result;
+    serverLog().take();
+    {
+        Call call(*items, "TEST_OoppItem", "Transform");
+        result = items->executeMethod(
+            "root/oopptest", nameOf(item), "Transform",
+            parameters({{"objectname", stringValue(item)},
+                        {"Factor", uint32Value(5)},
+                        {"Text", stringValue("swapped")}}),
+            out, call.transaction);
+    }
+    EXPECT_EQ("0", str(result->toString()));
+    std::vector<std::string> outputs;
+    WXNValSlistIterator<WXNParameter> it(*out);
+    while (it())
+        outputs.push_back(str(it.key()->getName()) + "=" + str(it.key()->getValue()->toString()));
+    EXPECT_EQ((std::vector<std::string>{"Product=10", "Text=pattern-2"}), outputs);
+    EXPECT_EQ((std::vector<std::string>{
+                  "4|InvokeMethod: Adding parameter Factor=\"5\" for method Transform",
+                  "4|InvokeMethod: Adding parameter Text=\"swapped\" for method Transform",
+                  "4|InvokeMethod: Executing method Transform on instance "
+                  "TEST_OoppItem.Id=\"item2\""}),
+              linesStarting("InvokeMethod:"));
+}
+
+TEST_F(Configured, InvokeMethodRefusesOutputsAsInputsAndMapsAMissingPropertyToStatusFour)
+{
+    const char* const item = "root/oopptest:TEST_OoppItem.Id=\"item0\"";
+    const struct {
+        const char* method;
+        WXNParameterList in;
+        int code;
+        const char* messageEnd;
+    } cases[] = {
+        {"Transform", parameters({{"Factor", uint32Value(2)}, {"Product", uint32Value(1)}}), 4,
+         "Product"},
+        {"Fail", parameters({{"Family", uint32Value(12)}, {"Message", stringValue("no such thing")}}),
+         4, "no such thing"},
+        {"Fail", parameters({{"Family", uint32Value(4)}, {"Message", stringValue("bad input")}}), 4,
+         "bad input"},
+        {"Fail", parameters({{"Family", uint32Value(6)}, {"Message", stringValue("gone")}}), 6,
+         "gone"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.messageEnd);
+        Call call(*items, "TEST_OoppItem", c.method);
+        const Failure f = failureOf([&] {
+            items->executeMethod("root/oopptest", nameOf(item), c.method, c.in,
+                                 WXNParameterList(new WXNValSlist<WXNParameter>()),
+                                 call.transaction);
+        });
+        EXPECT_EQ(c.code, f.code);
+        const std::string end = c.messageEnd;
+        EXPECT_TRUE(f.message.size() >= end.size() &&
+                    f.message.compare(f.message.size() - end.size(), end.size(), end) == 0)
+            << f.message;
+    }
+    serverLog().take();
+}
+
+TEST_F(Configured, ReferencesAndAssociatorsCarryTheRequestsNamespace)
+{
+    const WXNInstanceName group = nameOf("root/oopptest:TEST_OoppGroup.Id=\"group1\"");
+    Collect<WXNInstanceName> associated;
+    Collect<WXNInstanceName> referring;
+    {
+        Call call(*items, "TEST_OoppGroup", "AssociatorNames");
+        items->associatorNames(associated, "root/oopptest", group, call.transaction, "", "", "", "");
+        items->referenceNames(referring, "root/oopptest", group, call.transaction, "", "");
+    }
+    EXPECT_EQ((std::vector<std::string>{"TEST_OoppItem.Id=\"item1\" @ root/oopptest"}),
+              texts(associated.items));
+    ASSERT_EQ(1u, referring.items.size());
+    EXPECT_EQ("root/oopptest", str(referring.items[0]->getNameSpacePath()->getLocalNameSpacePath()));
+    EXPECT_EQ("TEST_OoppMember", str(referring.items[0]->getClassname()));
+}
+
+// Served by no object-layer call: each fails with status 1 and its text,
+// which also goes to the server log.
+TEST_F(Configured, OperationsOutsideTheObjectLayerFailWithTheirTexts)
+{
+    serverLog().take();
+    Collect<WXNString> classNames;
+    Collect<WXNSmrPtr<IWexaClass> > classes;
+    const WXNInstanceName name = nameOf("root/oopptest:TEST_OoppItem.Id=\"item0\"");
+    const struct {
+        const char* suffix;
+        std::function<void()> call;
+    } cases[] = {
+        {"::getClass", [&] { items->getClass("root/oopptest", "TEST_OoppItem"); }},
+        {"::enumerateClasses", [&] { items->enumerateClasses(classes, "root/oopptest"); }},
+        {"::enumerateClassNames", [&] { items->enumerateClassNames(classNames, "root/oopptest"); }},
+        {"::getStaticSubscriber", [&] { items->getStaticSubscriber(); }},
+        {"::setStaticSubscriber", [&] { items->setStaticSubscriber(WXNSmrPtr<IWexaSubscriber>()); }},
+        {"::enumerateInstances",
+         [&] { items->enumerateInstances("root/oopptest", "TEST_OoppItem", WXNTransaction()); }},
+        {"::references", [&] { items->references("root/oopptest", name, WXNTransaction(), "", ""); }},
+        {"::associators",
+         [&] { items->associators("root/oopptest", name, WXNTransaction(), "", "", "", ""); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.suffix);
+        const Failure f = failureOf(c.call);
+        EXPECT_EQ(1, f.code);
+        EXPECT_NE(std::string::npos, f.message.find(std::string("TirsaProvider") + c.suffix))
+            << f.message;
+        const std::vector<std::string> logged = serverLog().take();
+        ASSERT_EQ(1u, logged.size());
+        EXPECT_NE(std::string::npos, logged[0].find(std::string("TirsaProvider") + c.suffix))
+            << logged[0];
+    }
+}
+
+TEST_F(Configured, EndingATransactionTheBridgeDidNotStartFailsWithStatusOne)
+{
+    class Foreign : public IWexaTransaction {
+    public:
+        ~Foreign() override = default;
+    };
+    const Failure f = failureOf([&] { items->endTransaction(WXNTransaction(new Foreign())); });
+    EXPECT_EQ(1, f.code) << f.message;
+    serverLog().take();
+}
+
+// ---- native mode
+
+// A native provider that records what reached it.
+class Native : public IWexaProvider {
+public:
+    explicit Native(bool failShutdown = false) : failShutdown(failShutdown) {}
+    ~Native() override = default;
+
+    WXNValue deregisterObserver(WXNInstanceName, WXNSmrPtr<IWexaSubscriber>,
+                                IWexaIndication::IndicationType,
+                                WXNSmrPtr<IWexaSubscriptionFilter>, WXNTransaction) override
+    {
+        record("deregisterObserver");
+        return WXNValue();
+    }
+    WXNValue registerObserver(WXNInstanceName, WXNSmrPtr<IWexaSubscriber>,
+                              IWexaIndication::IndicationType, WXNSmrPtr<IWexaSubscriptionFilter>,
+                              WXNTransaction) override
+    {
+        record("registerObserver");
+        return WXNValue();
+    }
+    WXNString getProviderName() override { return "NativeName"; }
+    bool getVersion(WXNString& version) override
+    {
+        version = "9.9";
+        return true;
+    }
+    void initialize(WXNSmrPtr<IWexaRepository> repository) override
+    {
+        record(repository.IsNull() ? "initialize null" : "initialize");
+    }
+    void setWorkArea(const WXNString& area) override { record("setWorkArea " + str(area)); }
+    void debugDump(WXNuint32 level, std::ostream& os) override { os << "native dump " << level; }
+    void setProviderContext(const WXNSmrPtr<qumo::IProviderContext>& c) override { ctx = c; }
+    WXNSmrPtr<qumo::IProviderContext> getProviderContext() const override { return ctx; }
+    WXNCIMStatus disableIndications() override
+    {
+        record("disableIndications");
+        return CIM_ERR_FAILED;
+    }
+    void associatorNames(IInstanceNameCollector&, const WXNString&, const WXNInstanceName&,
+                         const WXNTransaction&, const WXNString&, const WXNString&,
+                         const WXNString&, const WXNString&) override
+    {
+        record("associatorNames");
+    }
+    void startup() override
+    {
+        record("startup");
+        if (holdStartup) {
+            std::unique_lock<std::mutex> hold(lock);
+            inStartup = true;
+            changed.notify_all();
+            changed.wait(hold, [this] { return !holdStartup; });
+        }
+    }
+    void postStartup() override { record("postStartup"); }
+    void postStartupIsComplete() override { record("postStartupIsComplete"); }
+    void shutdown() override
+    {
+        record("shutdown");
+        if (failShutdown)
+            throw std::runtime_error("native shutdown failed");
+    }
+
+    std::vector<std::string> calls()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        return recorded;
+    }
+
+    std::mutex lock;
+    std::condition_variable changed;
+    bool holdStartup = false;
+    bool inStartup = false;
+
+private:
+    void record(const std::string& what)
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        recorded.push_back(what);
+    }
+
+    bool failShutdown;
+    std::vector<std::string> recorded;
+    WXNSmrPtr<qumo::IProviderContext> ctx;
+};
+
+TEST(ProviderNative, WritesTheSixSessionSettingsWithTheProviderInLowerCaseForIndications)
+{
+    EXPECT_EQ(
+        "MyProv/com.vantor.pelk.tirsa.api.Session.providers=MyProv\n"
+        "MyProv/com.vantor.pelk.tirsa.api.Session.provider.MyProv.resource=TirsaProvider\n"
+        "MyProv/com.vantor.pelk.tirsa.api.Session.provider.MyProv.entry="
+        "com.vantor.pelk.tirsa.native.Session\n"
+        "MyProv/com.vantor.pelk.tirsa.myprov.Session.indications.enable=true\n"
+        "MyProv/com.vantor.pelk.bexl.log.Control.directory=log\n"
+        "MyProv/com.vantor.pelk.bexl.log.Control.severity.id=FATAL\n",
+        Intrinsic::nativeConfiguration("MyProv", "MyProv", "FATAL"));
+}
+
+TEST(ProviderNative, TakesTheObjectLayerSeverityFromTheServersLogSeverity)
+{
+    const struct {
+        const char* server;
+        const char* objectLayer;
+    } cases[] = {{"WEXA_WARNING", "WARNING"}, {"WEXA_ERROR", "ERROR"},
+                 {"WEXA_INFORMATION", "INFO"}, {"WEXA_CRITICAL", "FATAL"},
+                 {"WEXA_TRACE", "TRACE"},     {"wexa_trace", "WARNING"},
+                 {"WEXA_DEBUG", "WARNING"},   {"", "WARNING"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.objectLayer, Intrinsic::logSeverityOf(c.server)) << c.server;
+}
+
+TEST(ProviderNative, PassesCallsOnExceptTheBridgesOwnAnswers)
+{
+    makeDir("native");
+    Native native;
+    qumo::IProvider* provider = entry("TirsaProvider:Legacy", &native, "root/legacy");
+    ASSERT_NE(nullptr, provider);
+    TirsaProvider& bridge = dynamic_cast<TirsaProvider&>(*provider);
+    EXPECT_EQ(&native, bridge.getProvider2());
+    EXPECT_EQ(std::vector<std::string>{"root/legacy"}, bridge.getContainer().f_namespaces);
+
+    provider->initialize(WXNSmrPtr<IWexaRepository>());
+    provider->setWorkArea("/area");
+    EXPECT_EQ("NativeName", str(provider->getProviderName()));
+    WXNString version;
+    EXPECT_TRUE(provider->getVersion(version));
+    EXPECT_EQ("9.9", str(version));
+    WXNSmrPtr<qumo::IProviderContext> context(new Context());
+    provider->setProviderContext(context);
+    EXPECT_EQ(context.Get(), provider->getProviderContext().Get());
+    EXPECT_TRUE(bridge.getContainer().n_indicationManager.IsNull());
+    std::ostringstream dump;
+    provider->debugDump(3, dump);
+    EXPECT_EQ("native dump 3", dump.str());
+    // Before start-up the bridge answers the stop itself.
+    EXPECT_EQ(CIM_SUCCESS, provider->disableIndications());
+
+    provider->startup();
+    EXPECT_FALSE(bridge.getContainer().state.shutdown.load());
+    EXPECT_EQ("Legacy:Legacy", bridge.getContainer().f_instanceId);
+    EXPECT_EQ("Legacy", bridge.getContainer().f_sessionId);
+    EXPECT_EQ(context.Get(), bridge.getContainer().n_indicationManager.Get());
+    provider->postStartup();
+    provider->postStartupIsComplete();
+    EXPECT_FALSE(bridge.getContainer().state.postStartupIsComplete.load());
+    EXPECT_EQ(CIM_ERR_FAILED, provider->disableIndications());
+
+    // No server here to describe the class: the native provider answers.
+    Collect<WXNInstanceName> names;
+    provider->associatorNames(names, "root/legacy", nameOf("root/legacy:L_Thing.Id=\"1\""),
+                              WXNTransaction(), "", "", "", "");
+    // Observers are the bridge's, which has no indication manager without
+    // an object-layer session.
+    const Failure observed = failureOf([&] {
+        provider->registerObserver(WXNInstanceName(), WXNSmrPtr<IWexaSubscriber>(),
+                                   IWexaIndication::IndicationCreation,
+                                   WXNSmrPtr<IWexaSubscriptionFilter>(), WXNTransaction());
+    });
+    EXPECT_EQ(1, observed.code) << observed.message;
+
+    EXPECT_EQ((std::vector<std::string>{"initialize null", "setWorkArea /area", "startup",
+                                        "postStartup", "postStartupIsComplete",
+                                        "disableIndications", "associatorNames"}),
+              native.calls());
+    serverLog().take();
+    provider->shutdown();
+    EXPECT_EQ((std::vector<std::string>{"3|shutdown: shutdown begins"}),
+              linesStarting("shutdown:"));
+    deleteWexaTirsaProvider();
+}
+
+TEST(ProviderNative, AFailingNativeShutdownIsLoggedAndTheBridgeStillShutsDown)
+{
+    Native native(true);
+    qumo::IProvider* provider = entry("TirsaProvider:Fragile", &native);
+    ASSERT_NE(nullptr, provider);
+    serverLog().take();
+    provider->shutdown();
+    EXPECT_EQ((std::vector<std::string>{
+                  "3|shutdown: shutdown begins",
+                  "2|shutdown: Provider Fragile had an exception while shutting down ... continuing"}),
+              linesStarting("shutdown:"));
+    EXPECT_TRUE(dynamic_cast<TirsaProvider&>(*provider).hasShutDown());
+    EXPECT_TRUE(dynamic_cast<TirsaProvider&>(*provider).getContainer().state.shutdown.load());
+    deleteWexaTirsaProvider();
+}
+
+TEST(ProviderNative, ASecondStartUpWhileOneRunsFails)
+{
+    Native slow;
+    slow.holdStartup = true;
+    Native other;
+    qumo::IProvider* first = entry("TirsaProvider:Slow", &slow);
+    qumo::IProvider* second = entry("TirsaProvider:Other", &other);
+    ASSERT_NE(nullptr, first);
+    ASSERT_NE(nullptr, second);
+    std::thread starting([&] { first->startup(); });
+    {
+        std::unique_lock<std::mutex> hold(slow.lock);
+        slow.changed.wait(hold, [&] { return slow.inStartup; });
+    }
+    EXPECT_EQ(first, qumo::provider::tirsa::manager::getProviderCurrent());
+    const Failure f = failureOf([&] { second->startup(); });
+    {
+        std::lock_guard<std::mutex> hold(slow.lock);
+        slow.holdStartup = false;
+        slow.changed.notify_all();
+    }
+    starting.join();
+    EXPECT_EQ(1, f.code);
+    EXPECT_EQ("TirsaProvider: concurrent start-up", f.message);
+    EXPECT_EQ(nullptr, qumo::provider::tirsa::manager::getProviderCurrent());
+    EXPECT_TRUE(other.calls().empty());
+    EXPECT_TRUE(dynamic_cast<TirsaProvider&>(*second).getContainer().state.shutdown.load());
+    first->shutdown();
+    second->shutdown();
+    deleteWexaTirsaProvider();
+    serverLog().take();
+}
+
+// ---- start-up failures and the configuration messages
+
+TEST(ProviderStartup, AnIdentifierWithoutBothPartsFailsWithFamilyFour)
+{
+    for (const char* id : {"TirsaProvider:", ":", "TirsaProvider", ":Orphan"}) {
+        SCOPED_TRACE(id);
+        qumo::IProvider* provider = entry(id);
+        ASSERT_NE(nullptr, provider);
+        const Failure f = failureOf([&] { provider->startup(); });
+        EXPECT_EQ(1, f.code);
+        EXPECT_NE(std::string::npos, f.message.find(" F:4 ")) << f.message;
+        const std::string end = std::string(" ") + id;
+        EXPECT_EQ(end, f.message.substr(f.message.size() - end.size())) << f.message;
+        EXPECT_TRUE(dynamic_cast<TirsaProvider&>(*provider).getContainer().state.shutdown.load());
+        provider->shutdown();
+    }
+    deleteWexaTirsaProvider();
+    serverLog().take();
+}
+
+TEST(ProviderStartup, NoConfigurationInAnyPluginDirectoryFailsWithFamilySixNamingThePaths)
+{
+    const std::string a = makeDir("emptyA");
+    const std::string b = makeDir("emptyB");
+    setPluginDir(a + ",," + b);
+    qumo::IProvider* provider = entry("TirsaProvider:Missing");
+    ASSERT_NE(nullptr, provider);
+    const Failure f = failureOf([&] { provider->startup(); });
+    EXPECT_EQ(1, f.code);
+    EXPECT_NE(std::string::npos, f.message.find(" F:6 ")) << f.message;
+    const std::string paths = a + "/TirsaProvider.conf, " + b + "/TirsaProvider.conf";
+    EXPECT_EQ(paths, f.message.substr(f.message.size() - paths.size())) << f.message;
+    provider->shutdown();
+    deleteWexaTirsaProvider();
+    serverLog().take();
+}
+
+TEST(ProviderStartup, TakesTheFirstDirectoryHoldingTheFileAndLogsItsWarnings)
+{
+    const std::string none = makeDir("noconf");
+    const std::string dir = makeDir("second");
+    const std::string path = dir + "/TirsaProvider.conf";
+    writeFile(path, configuration(dir) + "TirsaProvider/" + SESSION +
+                        "provider.OoppTest.count=2\n");
+    setPluginDir(none + "," + dir);
+    qumo::IProvider* provider = entry("TirsaProvider:OoppTest");
+    ASSERT_NE(nullptr, provider);
+    provider->setProviderContext(WXNSmrPtr<qumo::IProviderContext>(new Context()));
+    serverLog().take();
+    provider->startup();
+    EXPECT_EQ((std::vector<std::string>{"2|TirsaProvider.conf load Warnings:\nWARNING: " + path +
+                                        ":13: Overriding property \"TirsaProvider/" + SESSION +
+                                        "provider.OoppTest.count\"\n"}),
+              linesStarting("TirsaProvider.conf"));
+    Collect<WXNInstanceName> names;
+    {
+        Call call(*provider, "TEST_OoppItem", "EnumerateInstanceNames");
+        provider->enumerateInstanceNames(names, "root/oopptest", "TEST_OoppItem", call.transaction);
+    }
+    EXPECT_EQ(2u, names.items.size());
+    provider->shutdown();
+    deleteWexaTirsaProvider();
+    serverLog().take();
+}
+
+TEST(ProviderStartup, AMalformedConfigurationLogsItsErrorAndFails)
+{
+    const std::string dir = makeDir("malformed");
+    const std::string path = dir + "/TirsaProvider.conf";
+    writeFile(path, "a=1\na=2\n%pragma frobnicate now\n");
+    setPluginDir(dir);
+    qumo::IProvider* provider = entry("TirsaProvider:Broken");
+    ASSERT_NE(nullptr, provider);
+    serverLog().take();
+    const Failure f = failureOf([&] { provider->startup(); });
+    EXPECT_EQ(1, f.code);
+    const std::vector<std::string> logged = linesStarting("");
+    ASSERT_LE(2u, logged.size());
+    EXPECT_EQ("2|TirsaProvider.conf load Warnings:\nWARNING: " + path +
+                  ":2: Overriding property \"a\"\n",
+              logged[0]);
+    EXPECT_EQ(0u, logged[1].find("1|ERROR: ")) << logged[1];
+    provider->shutdown();
+    deleteWexaTirsaProvider();
+    serverLog().take();
+}
+
+TEST(ProviderStartup, LoadNotesAndWarningsComeUnderTheirHeaders)
+{
+    serverLog().take();
+    Intrinsic::logLoadMessages("NOTE: one\n", "WARNING: two\n");
+    Intrinsic::logLoadMessages("", "");
+    EXPECT_EQ((std::vector<std::string>{"3|TirsaProvider.conf load Notes:\nNOTE: one\n",
+                                        "2|TirsaProvider.conf load Warnings:\nWARNING: two\n"}),
+              serverLog().take());
+}
+
+}  // namespace
