@@ -543,6 +543,12 @@ TEST_F(TirsaEndToEnd, ChangesOfAnInstance)
          [&](const QumoRun& r) { return r.intrinsic(OOPP_NS, "CreateInstance", iparam("NewInstance", newItem("made1", "first", 5))); },
          {"TEST_OoppItem.Id=made1"},
          "TEST_OoppItem{Id=made1;Interval=5;Pattern=first;SequenceNumber=42;}");
+    // The provider itself served the creation, once.
+    const Cim created = both([](const QumoRun& r) {
+        return r.extrinsic(OOPP_NS, "TEST_OoppItem.Id=\"item1\"", instanceName("TEST_OoppItem", {{"Id", "item1"}}),
+                           "CreatedCount", "");
+    });
+    EXPECT_EQ(std::vector<std::string>{"Count=1"}, created.outParams) << show(created);
     step("modify without a list",
          [&](const QumoRun& r) {
              return r.intrinsic(OOPP_NS, "ModifyInstance", iparam("ModifiedInstance", namedItem("made1", "second", 6)));
@@ -582,6 +588,52 @@ TEST_F(TirsaEndToEnd, ChangesOfAnInstance)
     EXPECT_EQ(0, a.status) << a.err;
     a = remote->wbemcli({"gi", path});
     EXPECT_NE(0, a.status) << a.out;
+}
+
+std::string namedDisk(const std::string& id, const std::string& label, unsigned size)
+{
+    return "<VALUE.NAMEDINSTANCE>" + instanceName("FW_Disk", {{"DeviceID", id}}) +
+           "<INSTANCE CLASSNAME=\"FW_Disk\"><PROPERTY NAME=\"DeviceID\" TYPE=\"string\"><VALUE>" + id +
+           "</VALUE></PROPERTY><PROPERTY NAME=\"Label\" TYPE=\"string\"><VALUE>" + label +
+           "</VALUE></PROPERTY><PROPERTY NAME=\"Size\" TYPE=\"uint64\"><VALUE>" + std::to_string(size) +
+           "</VALUE></PROPERTY></INSTANCE></VALUE.NAMEDINSTANCE>";
+}
+
+// The framework provider's disks: a property set, modifications with and
+// without a property list, a deletion.
+TEST_F(TirsaEndToEnd, ChangesOfFrameworkInstances)
+{
+    const auto name = [](const char* id) { return instanceName("FW_Disk", {{"DeviceID", id}}); };
+    const struct {
+        const char* what;
+        const char* disk;
+        const char* op;
+        std::string params;
+        std::string after;
+    } cases[] = {
+        {"set a property", "D7", "SetProperty",
+         iparam("InstanceName", name("D7")) + iparam("PropertyName", "<VALUE>Label</VALUE>") +
+             iparam("NewValue", "<VALUE>relabelled</VALUE>"),
+         "FW_Disk{DeviceID=D7;Label=relabelled;Size=1024;}"},
+        {"modify without a list", "D8", "ModifyInstance", iparam("ModifiedInstance", namedDisk("D8", "changed", 1024)),
+         "FW_Disk{DeviceID=D8;Label=changed;Size=1024;}"},
+        {"modify with a list", "D9", "ModifyInstance",
+         iparam("ModifiedInstance", namedDisk("D9", "listed", 2048)) + propertyList({"Label"}),
+         "FW_Disk{DeviceID=D9;Label=listed;Size=1024;}"},
+    };
+    for (const auto& c : cases) {
+        const Cim done = both([&](const QumoRun& r) { return r.intrinsic(FW_NS, c.op, c.params); });
+        EXPECT_EQ("", done.error) << c.what;
+        const Cim now =
+            both([&](const QumoRun& r) { return r.intrinsic(FW_NS, "GetInstance", iparam("InstanceName", name(c.disk))); });
+        EXPECT_EQ(std::vector<std::string>{c.after}, now.items) << c.what << "\n" << show(now);
+    }
+    const Cim deleted =
+        both([&](const QumoRun& r) { return r.intrinsic(FW_NS, "DeleteInstance", iparam("InstanceName", name("D10"))); });
+    EXPECT_EQ("", deleted.error);
+    const Cim gone =
+        both([&](const QumoRun& r) { return r.intrinsic(FW_NS, "GetInstance", iparam("InstanceName", name("D10"))); });
+    EXPECT_EQ(0u, gone.error.find("6 ")) << show(gone);
 }
 
 TEST_F(TirsaEndToEnd, MethodsWithInAndOutParameters)
