@@ -43,6 +43,7 @@
 #include "manager/Container.h"
 #include "manager/Intrinsic.h"
 #include "manager/TirsaProvider.h"
+#include "com/vantor/pelk/tirsa/oopp/provider/OOPPController.h"
 
 extern "C" qumo::IProvider* getWexaTirsaProvider(WexaProviderArgument* argument);
 extern "C" void deleteWexaTirsaProvider();
@@ -327,6 +328,10 @@ TEST(ProviderEntry, ConfiguredModeAnswersWithTheBridgesNameAndThePlatformVersion
     EXPECT_EQ(nullptr, bridge.getProvider2());
     EXPECT_EQ("TirsaProvider:Plain", bridge.getContainer().f_instanceId);
     EXPECT_TRUE(bridge.getContainer().state.shutdown.load());
+    // Out-of-process hosts run below the work area the server gives.
+    const std::string area = workDir() + "/work/TirsaProvider";
+    provider->setWorkArea(area.c_str());
+    EXPECT_EQ(area, com::vantor::pelk::tirsa::oopp::provider::OOPPControllerImpl::getWorkArea());
     // Not started: the stop answers succeed without work.
     EXPECT_EQ(CIM_SUCCESS, provider->disableIndications());
     EXPECT_EQ(CIM_SUCCESS, provider->deactivateSubscription(WXNInstanceName(),
@@ -651,6 +656,17 @@ TEST_F(Configured, OperationsOutsideTheObjectLayerFailWithTheirTexts)
         EXPECT_NE(std::string::npos, logged[0].find(std::string("TirsaProvider") + c.suffix))
             << logged[0];
     }
+}
+
+// The server's own subscriptions (a restore) carry no caller and pass.
+TEST_F(Configured, ASubscriptionWithoutACallerIsAuthorized)
+{
+    qumo::IProvider::ClassList classes(new WXNValSlist<WXNSmrPtr<IWexaClass> >());
+    EXPECT_EQ(CIM_SUCCESS,
+              items->authorizeSubscription(WXNInstanceName(), classes, WXNSmrPtr<IQueryStatement>()));
+    Call call(*items, "TEST_OoppItem", "authorizeSubscription");
+    EXPECT_EQ(CIM_SUCCESS,
+              items->authorizeSubscription(WXNInstanceName(), classes, WXNSmrPtr<IQueryStatement>()));
 }
 
 TEST_F(Configured, EndingATransactionTheBridgeDidNotStartFailsWithStatusOne)
