@@ -407,7 +407,7 @@ protected:
         if (tirsae2e::sharedDir().empty())
             return;
         RunSpec spec;
-        spec.delayUs = 200;
+        spec.delayUs = 100;
         world = new KillWorld(spec);
     }
     static void TearDownTestSuite()
@@ -524,8 +524,9 @@ TEST_F(TirsaKillWithRestart, AKilledEnumerationGivesACimErrorAndTheRestartedHost
     });
     const bool enumerating = cimomtest::waitUntil([&] { return world->enumeratingSince(from); }, 60);
     const pid_t pid = run.hostPid();
-    if (enumerating)
+    if (enumerating) {
         EXPECT_EQ(0, ::kill(pid, SIGKILL));
+    }
     const Clock::time_point at = Clock::now();
     client.join();
     ASSERT_TRUE(enumerating) << run.diagnostics();
@@ -601,8 +602,9 @@ TEST_F(TirsaKillWithRestart, TwentyClientsAcrossAKillEachGetOneAnswerAndNoCreati
             return created >= 10;
         },
         60);
-    if (served10)
+    if (served10) {
         EXPECT_EQ(0, ::kill(before, SIGKILL));
+    }
     for (std::thread& t : clients)
         t.join();
     ASSERT_TRUE(served10) << run.diagnostics();
