@@ -5,7 +5,8 @@ qumo_test(tirsaprov_TirsaKillTest SOURCES ${TP_DIR}/test/TirsaKillTest.cpp LIBS 
 target_include_directories(tirsaprov_TirsaKillTest PRIVATE
   ${CMAKE_SOURCE_DIR}/cimom/WexaServices/Cimom/test
   ${CMAKE_SOURCE_DIR}/cimom/WexaServices/WexaUtilities/test
-  ${CMAKE_SOURCE_DIR}/cimom/WexaServices/Cimom/ProtocolAdapter/Common/test)
+  ${CMAKE_SOURCE_DIR}/cimom/WexaServices/Cimom/ProtocolAdapter/Common/test
+  ${CMAKE_SOURCE_DIR}/tirsa/objectapi/src/cc/com/vantor/pelk/tirsa/oopp/test)
 # What the server of the test loads is mostly defined after this folder.
 function(tirsaprov_add_kill_dependencies)
   foreach(t qumo QUMO_oopp TirsaProvider TirsaOoppTestProvider TirsaFrameworkTestProvider

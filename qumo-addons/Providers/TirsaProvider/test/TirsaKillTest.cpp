@@ -4,11 +4,7 @@
 // the server, and closed to peers that do not open with its start secret.
 // Each suite starts its own server (CTest runs each suite in a process of
 // its own); the cases of one server share it, in order.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -24,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "OoppPlainPeer.h"
 #include "TirsaE2EHarness.h"
 
 namespace {
@@ -226,54 +223,6 @@ void expectAllItems(const Reply& r, unsigned n)
 
 // ---- plain peers
 
-// What a plain connection to a loop-back port got: the bytes the peer sent
-// before it closed, and whether it closed within the wait.
-struct PlainReply {
-    std::string received;
-    bool closed = false;
-};
-
-PlainReply sendPlain(int port, const std::string& bytes, unsigned waitMs)
-{
-    PlainReply reply;
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return reply;
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(static_cast<uint16_t>(port));
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0) {
-        ::close(fd);
-        reply.received = "<no connection>";
-        return reply;
-    }
-    for (std::size_t done = 0; done < bytes.size();) {
-        const ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-        if (n <= 0)
-            break;
-        done += static_cast<std::size_t>(n);
-    }
-    const auto end = Clock::now() + std::chrono::milliseconds(waitMs);
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
-        if (left <= 0)
-            break;
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, static_cast<int>(left)) <= 0)
-            break;
-        char buf[4096];
-        const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-        if (n <= 0) {
-            reply.closed = true;
-            break;
-        }
-        reply.received.append(buf, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return reply;
-}
-
 // One request document of the out-of-process protocol, framed.
 std::string protocolRequest(const std::string& op, long id, const std::string& target)
 {
@@ -465,16 +414,8 @@ TEST_F(TirsaKillWithRestart, PlainPeersWithoutTheSecretAreClosedUnserved)
     const unsigned registered = world->registrations();
 
     // All at once: the silent ones wait out the secret's time-out.
-    std::vector<std::pair<std::string, PlainReply>> replies(2 * cases.size());
-    std::vector<std::thread> peers;
-    for (std::size_t p = 0; p < 2; ++p)
-        for (std::size_t c = 0; c < cases.size(); ++c)
-            peers.emplace_back([&, p, c] {
-                replies[p * cases.size() + c] = {std::string(cases[c].first) + " to port " + std::to_string(ports[p]),
-                                                 sendPlain(ports[p], cases[c].second, 20000)};
-            });
-    for (std::thread& t : peers)
-        t.join();
+    const std::vector<std::pair<std::string, oopptest::PlainReply>> replies =
+        oopptest::sendPlainToAll({ports[0], ports[1]}, cases, 20000);
     for (const auto& r : replies) {
         SCOPED_TRACE(r.first);
         EXPECT_TRUE(r.second.closed);
