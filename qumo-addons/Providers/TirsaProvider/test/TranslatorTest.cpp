@@ -200,6 +200,8 @@ public:
 };
 std::vector<std::string> CapturedLog::lines;
 
+std::vector<std::string> rows(const NObject& o);
+
 class Translator : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -623,6 +625,39 @@ TEST_F(Translator, InstancesToTheServerAndBack)
     const NObject none = C::Instance::f2n(api::InstanceRef());
     EXPECT_EQ(0u, none->getNumberOfProperties(true));
     EXPECT_TRUE(none->getInstanceName()->getClassname().isNull());
+}
+
+// Instances are sent without encoding and decoding their names where the
+// result is the same: the object equals the one built from the name text.
+TEST_F(Translator, InstancesGoOutAsTheirNamesSay)
+{
+    const api::InstanceRef thing = trtest::make("TR_Thing", {{"Id", Value("t \"1\"", T::TYPE_STRING)},
+                                                             {"Count", Value(static_cast<uint32_t>(3), T::TYPE_UINT32)}});
+    const api::InstanceRef keyless = trtest::make("TR_Thing", {{"Count", Value(static_cast<uint32_t>(3), T::TYPE_UINT32)}});
+    const api::InstanceRef link = trtest::make(
+        "TR_Link", {{"Left", Value(thing, T::TYPE_REFERENCE)}, {"Tag", Value("a", T::TYPE_STRING)}});
+    const api::InstanceRef mistyped = trtest::make("TR_Part", {{"Name", Value("m", T::TYPE_STRING)}});
+    mistyped->setProperty("Size", Value(static_cast<uint16_t>(2), T::TYPE_UINT16));
+    const struct {
+        const char* name;
+        api::InstanceRef instance;
+    } cases[] = {{"plain keys", thing},
+                 {"a reference key", link},
+                 {"a non-key of another type", mistyped},
+                 {"a key of another type", trtest::make("TR_Part", {{"Name", Value(static_cast<uint32_t>(5), T::TYPE_UINT32)}})}};
+    for (const auto& c : cases) {
+        const std::string name = c.instance->instanceName();
+        const api::SessionRef owner = C::InstanceName::f2f(name, c.instance->getSession());
+        const NName serverName = C::InstanceName::f2n(name, owner, WXNSmrPtr<IWexaNameSpacePath>());
+        const NObject expected(new CWexaBaseObject(*serverName, C::Property::f2n(*c.instance->getProperties(true), owner)));
+        const NObject got = C::Instance::f2n(c.instance);
+        EXPECT_EQ(rows(expected), rows(got)) << c.name;
+        EXPECT_EQ(text(expected->getInstanceName()->toFullPathString()), text(got->getInstanceName()->toFullPathString()))
+            << c.name;
+        EXPECT_EQ(text(expected->getClassName()), text(got->getClassName())) << c.name;
+    }
+    // Without its key the instance has no name to give.
+    EXPECT_EQ((Raised{12, "Property \"Id\" not found.", false, false}), raised([&] { C::Instance::f2n(keyless); }));
 }
 
 TEST_F(Translator, KeysComeFromTheNameWhenItHasAny)
