@@ -30,9 +30,9 @@ using tirsae2e::OOPP_HOST;
 using tirsae2e::OOPP_NS;
 using servertest::Reply;
 
-// The server's transaction time-out (s), its default: a killed request is
+// The server's transaction time-out (s) of these runs: a killed request is
 // answered before it.
-const int TRANSACTION_TIMEOUT = 600;
+const int TRANSACTION_TIMEOUT = 60;
 // The server log's line at the end of each start.
 const char* const STARTED = "PostStartup Leaving.";
 const char* const SESSION = "TirsaProvider/com.vantor.pelk.tirsa.api.Session.";
@@ -249,6 +249,7 @@ tirsae2e::Options options(const RunSpec& spec)
         // The in-process provider only has to start.
         {providerKey("FwTest", "disks"), "3"},
     };
+    o.qumoSettings = cimomtest::setting("CimTransactionTimeout", "sint32", std::to_string(TRANSACTION_TIMEOUT));
     return o;
 }
 
