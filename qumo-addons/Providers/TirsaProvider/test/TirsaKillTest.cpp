@@ -7,7 +7,9 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <map>
@@ -74,6 +76,41 @@ unsigned countMessage(const std::string& text, const std::string& what)
     for (const std::string& m : messages(text))
         n += m == what;
     return n;
+}
+
+// Each host process that wrote to a host log, and whether it logged its
+// orderly end.
+std::map<pid_t, bool> hostEnds(const std::string& log)
+{
+    std::map<pid_t, bool> ends;
+    for (const std::string& l : tirsae2e::lines(log)) {
+        // "<weekday> <month> <day> <time> <zone> <year> <host> <program> <pid> ..."
+        std::istringstream in(l);
+        std::vector<std::string> head(9);
+        for (std::string& h : head)
+            in >> h;
+        if (head[7] != "QUMO_oopp" || !isNumber(head[8]))
+            continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(head[8]));
+        const std::string::size_type at = l.find(" : ");
+        ends[pid] = ends[pid] || (at != std::string::npos && l.substr(at + 3) == "shutdown completed successfully");
+    }
+    return ends;
+}
+
+// The processes of the host program still running for the run directory
+// dir (their command line names its configuration).
+std::vector<pid_t> hostsOf(const std::string& dir)
+{
+    std::vector<pid_t> found;
+    for (const std::string& entry : wxntest::listDir("/proc")) {
+        if (!isNumber(entry))
+            continue;
+        const std::string cmd = wxn_test::readFile("/proc/" + entry + "/cmdline");
+        if (cmd.compare(0, 10, std::string("QUMO_oopp\0", 10)) == 0 && cmd.find(dir + "/") != std::string::npos)
+            found.push_back(static_cast<pid_t>(std::stol(entry)));
+    }
+    return found;
 }
 
 // Whether wanted occur in this order among the messages; an entry ending
@@ -486,7 +523,9 @@ TEST_F(TirsaKillWithRestart, AKilledEnumerationGivesACimErrorAndTheRestartedHost
         EXPECT_EQ("", tirsae2e::dtdErrors(killed.body));
     } else {
         EXPECT_EQ(200, killed.status);
-        EXPECT_NE(std::string::npos, killed.headers.find("Transfer-Encoding: chunked")) << killed.headers;
+        std::string headers = killed.headers;
+        std::transform(headers.begin(), headers.end(), headers.begin(), ::tolower);
+        EXPECT_NE(std::string::npos, headers.find("\ntransfer-encoding: chunked\r\n")) << killed.headers;
         EXPECT_LT(rows(killed.body).instances, 10000u);
     }
 
@@ -596,9 +635,10 @@ TEST_F(TirsaKillWithRestart, TwentyClientsAcrossAKillEachGetOneAnswerAndNoCreati
         << sinceRestart << "\n" << counted.body;
 }
 
-// Last of the suite: the server's SIGTERM stops the host it runs, which
-// says so in its log, and leaves no host process behind.
-TEST_F(TirsaKillWithRestart, ServerShutdownStopsTheHost)
+// Last of the suite: the server's SIGTERM while the watchdog restarts a
+// killed host leaves no host behind, and every host that ran since says in
+// its log that it stopped.
+TEST_F(TirsaKillWithRestart, ShutdownWhileAHostRestartsLeavesNoHost)
 {
     tirsae2e::QumoRun& run = world->run;
     const pid_t host = run.hostPid();
@@ -606,12 +646,19 @@ TEST_F(TirsaKillWithRestart, ServerShutdownStopsTheHost)
     // Hosts killed earlier were collected: the one running is the only
     // child.
     EXPECT_EQ((Processes{{host, "QUMO_oopp"}}), world->children());
-    const unsigned stopped = countMessage(run.hostLog(), "shutdown completed successfully");
+    const std::string logBefore = run.tirsaLog();
+    const std::string::size_type hostLogBefore = run.hostLog().size();
+    ASSERT_EQ(0, ::kill(host, SIGKILL));
+    EXPECT_TRUE(cimomtest::waitUntil(
+        [&] { return countMessage(run.tirsaLog().substr(logBefore.size()), std::string("restarting ") + OOPP_HOST) > 0; },
+        30))
+        << run.tirsaLog().substr(logBefore.size());
     EXPECT_NE(-1, world->stop()) << world->diagnostics();
-    EXPECT_EQ(stopped + 1, countMessage(run.hostLog(), "shutdown completed successfully")) << run.hostLog();
-    errno = 0;
-    EXPECT_NE(0, ::kill(host, 0));
-    EXPECT_EQ(ESRCH, errno);
+
+    EXPECT_EQ(std::vector<pid_t>{}, hostsOf(run.dir));
+    const std::map<pid_t, bool> ends = hostEnds(run.hostLog().substr(hostLogBefore));
+    for (const auto& e : ends)
+        EXPECT_TRUE(e.second || e.first == host) << "host " << e.first << "\n" << run.hostLog().substr(hostLogBefore);
 }
 
 // ---- without restarts
@@ -677,6 +724,9 @@ TEST(TirsaKillWithoutRestart, RequestsFailAtOnceUntilTheServerStartsAgain)
     const unsigned stopped = countMessage(run.hostLog(), "shutdown completed successfully");
     EXPECT_NE(-1, world.stop()) << world.diagnostics();
     EXPECT_EQ(stopped + 1, countMessage(run.hostLog(), "shutdown completed successfully")) << run.hostLog();
+    EXPECT_TRUE(hostEnds(run.hostLog())[second]) << run.hostLog();
+    EXPECT_FALSE(hostEnds(run.hostLog())[pid]) << run.hostLog();
+    EXPECT_EQ(std::vector<pid_t>{}, hostsOf(run.dir));
     errno = 0;
     EXPECT_NE(0, ::kill(second, 0));
     EXPECT_EQ(ESRCH, errno);
