@@ -488,6 +488,16 @@ TEST(ErrorsContextTest, EndStepAttachesTheAuditRecord)
         EXPECT_EQ(c.expected, auditLists(txn)) << c.name;
     }
 
+    // A session that hands out no transaction: still a record, with no lists.
+    const api::SessionRef plain = tirsatest::FixtureSession::empty();
+    const WXNSmrPtr<IWexaTransaction> bare(
+        new tr::N::Session::D(plain, storedInfo(WXNSmrPtr<qumo::security::ISecurityToken>())));
+    {
+        tr::F::Context::Provider::Scope::Activate scope(bare, provider);
+        tr::F::Context::Provider::Scope::Deactivate(bare, plain).steps();
+    }
+    EXPECT_EQ((std::vector<std::vector<std::string> >{}), auditLists(bare));
+
     // Only the bridge's own server transaction gets a record.
     const WXNSmrPtr<IWexaTransaction> other(new ForeignTransaction());
     tr::F::Context::Provider::Scope::Deactivate(other, session).steps();

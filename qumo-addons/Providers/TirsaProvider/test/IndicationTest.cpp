@@ -31,8 +31,10 @@
 #include "WXNLog.h"
 #include "WexaBaseException.h"
 #include "com/vantor/pelk/bexl/io/Properties.h"
+#include "com/vantor/pelk/bexl/type/StringOps.h"
 #include "com/vantor/pelk/tirsa/api/CIM_IndicationSubscription.h"
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
+#include "com/vantor/pelk/tirsa/api/Exception.h"
 #include "com/vantor/pelk/tirsa/api/Parameter.h"
 #include "com/vantor/pelk/tirsa/api/ParameterSet.h"
 #include "com/vantor/pelk/tirsa/api/MethodDef.h"
@@ -46,6 +48,7 @@
 #include "manager/Indication.h"
 #include "translator/Indication.h"
 #include "translator/Instance.h"
+#include "translator/Namespace.h"
 
 namespace {
 
@@ -186,6 +189,19 @@ WXNSmrPtr<IWexaInstanceName> subscriptionName(const char* filter, const char* ha
     return name("CIM_IndicationSubscription", k);
 }
 
+// A text as the server log holds it: control bytes escaped, and every '%'
+// doubled by the log for its destinations.
+std::string logged(const std::string& text)
+{
+    std::string out;
+    for (char c : com::vantor::pelk::bexl::type::StringOps::escapeControls(text)) {
+        out += c;
+        if (c == '%')
+            out += '%';
+    }
+    return out;
+}
+
 std::string fullPath(const WXNSmrPtr<IWexaInstanceName>& n) { return n->toFullPathString().data(); }
 
 std::string property(const WXNSmrPtr<IWexaObject>& object, const char* propertyName)
@@ -231,6 +247,7 @@ protected:
     void SetUp() override
     {
         serverLog().take();
+        qumo::provider::tirsa::translator::C::Namespace::setDefaultHost(WXNString("testhost"));
         session = items().session;
         context = WXNSmrPtr<qumo::IProviderContext>(recorder = new Context());
         manager = IndicationRef(new Indication(session, context));
@@ -239,7 +256,7 @@ protected:
     {
         // The listener destinations hold the manager until a disable lets
         // the mirrored subscriptions go.
-        manager->enable(false);
+        manager->shutdown();
         manager = IndicationRef();
     }
 
@@ -254,9 +271,16 @@ protected:
     }
     api::InstanceRef item(unsigned i)
     {
-        return session->findInstance(std::string(oopptest::items::NAMESPACE) + ":" + oopptest::items::ITEM +
-                                         ".Id=\"item" + std::to_string(i) + "\"",
-                                     api::PropertySet::EMPTY);
+        const api::ClassDef* cls = session->findClass(oopptest::items::ITEM, true);
+        EXPECT_NE(nullptr, cls);
+        api::Session::InstanceIteratorRef all = session->getInstances(*cls, api::PropertySet::EMPTY);
+        while (all->hasNext()) {
+            api::InstanceRef one = all->next();
+            if (text(*one, "Id") == "item" + std::to_string(i))
+                return one;
+        }
+        ADD_FAILURE() << "no item" << i;
+        return api::InstanceRef();
     }
     // Raises alerts through the provider's own method: identifiers
     // prefix-1 .. prefix-count.
@@ -268,6 +292,21 @@ protected:
         parameters.add(api::Parameter(method.getParameter("Count"), api::Value(count, api::Type::TYPE_UINT32)));
         parameters.add(api::Parameter(method.getParameter("Identifier"), api::Value(prefix, api::Type::TYPE_STRING)));
         target->invokeMethod("RaiseAlert", parameters);
+    }
+    // Hands the manager an alert for the record's subscription, as the
+    // object layer's queue does.
+    void offer(const std::string& id, const Indication::SubscriptionRef& r)
+    {
+        const api::ind::IndicationFactoryRef factory = api::ind::getIndicationFactory(session);
+        const api::ClassDef& cls = factory->createAlert(api::PropertySet())->getClass();
+        api::PropertySet props;
+        props.add(api::Property(cls.getProperty("IndicationIdentifier", false), api::Value(id, api::Type::TYPE_STRING)));
+        manager->receive(api::ConstInstanceRef(factory->createAlert(props)), api::InstanceRef(r->f_subscription));
+    }
+    void offer(const std::string& prefix, unsigned count, const Indication::SubscriptionRef& r)
+    {
+        for (unsigned i = 1; i <= count; ++i)
+            offer(prefix + "-" + std::to_string(i), r);
     }
     std::vector<std::string> identifiers()
     {
@@ -346,6 +385,7 @@ TEST_F(IndicationTest, SameNamesGetDistinctObjectsAndTheLaterRecordTakesTheNameI
     manager->enable(true);
     raise("twin");
     EXPECT_EQ(std::vector<std::string>{"twin-1"}, identifiers());
+    EXPECT_EQ(std::vector<std::string>(), serverLog().take());
 
     // A disable forgets both and leaves neither enabled in the session.
     manager->enable(false);
@@ -393,9 +433,10 @@ TEST_F(IndicationTest, UnsubscribeFindsTheNameInWithoutRegardToCaseAndLogsWhatIt
     const WXNSmrPtr<IWexaInstanceName> odd = subscriptionName("line\nbreak", "h");
     EXPECT_EQ(6, manager->unsubscribe(odd, query()));
     std::string escaped = fullPath(odd);
+    ASSERT_NE(std::string::npos, escaped.find('\n'));
     escaped.replace(escaped.find('\n'), 1, "\\x0A");
     EXPECT_EQ((std::vector<std::string>{
-                  "3|No subscription found while unsubscribing. details: " + fullPath(n),
+                  "3|No subscription found while unsubscribing. details: " + logged(fullPath(n)),
                   "3|No subscription found while unsubscribing. details: " + escaped,
               }),
               serverLog().take());
@@ -436,39 +477,94 @@ TEST_F(IndicationTest, EnableAndDisable)
     EXPECT_EQ(6, manager->unsubscribe(a, query()));
     raise("on");
     EXPECT_EQ(std::vector<std::string>(), identifiers());
+
+    // Mirrored while disabled: a disable leaves it alone, the plug-in's
+    // shutdown does not.
+    manager->enable(false);
+    const WXNSmrPtr<IWexaInstanceName> b = subscriptionName("b", "b");
+    ASSERT_EQ(0, manager->subscribe(b, query()));
+    const Indication::SubscriptionRef late = record(b);
+    EXPECT_EQ(0, manager->enable(false));
+    EXPECT_EQ("2", text(*late->f_subscription, "SubscriptionState"));
+    manager->shutdown();
+    EXPECT_EQ(4, manager->state());
+    EXPECT_EQ("4", text(*late->f_subscription, "SubscriptionState"));
+    EXPECT_EQ(std::vector<std::string>(), manager->namesIn());
+    EXPECT_EQ(std::vector<std::string>(), manager->namesOut());
 }
 
-TEST_F(IndicationTest, AlertsReachTheServerOncePerDestination)
+// Through the provider's own method and the object layer's queue: the
+// server is handed each alert once (the queue hands an alert to one
+// externally controlled subscription only; the server does the matching).
+TEST_F(IndicationTest, RaisedAlertsReachTheServerUntilTheSubscriptionIsDeactivated)
 {
     manager->enable(true);
     const WXNSmrPtr<IWexaInstanceName> one = subscriptionName("one", "h");
-    const WXNSmrPtr<IWexaInstanceName> two = subscriptionName("two", "h");
     ASSERT_EQ(0, manager->subscribe(one, query()));
     raise("x", 2);
     const std::vector<Context::Delivery> got = recorder->take();
     ASSERT_EQ(2u, got.size());
     for (size_t i = 0; i < got.size(); ++i) {
         EXPECT_EQ(oopptest::items::NAMESPACE, got[i].ns);
+        EXPECT_EQ("TIRSA_AlertIndication", std::string(got[i].indication->getClassName().data()));
         EXPECT_EQ("x-" + std::to_string(i + 1), property(got[i].indication, "IndicationIdentifier"));
         EXPECT_EQ("alert from item0", property(got[i].indication, "Message"));
     }
     EXPECT_EQ((std::vector<std::string>{"x-1." + fullPath(one), "x-2." + fullPath(one)}), manager->historyKeys());
+    raise("x", 1);  // a repeat
+    EXPECT_EQ(std::vector<std::string>(), identifiers());
 
-    // A repeat is dropped; a second destination gets its own copy.
-    ASSERT_EQ(0, manager->subscribe(two, query()));
-    raise("x", 1);
-    EXPECT_EQ(std::vector<std::string>{"x-1"}, identifiers());
-    // Without a filter key there is no destination and no suppression.
-    ASSERT_EQ(0, manager->subscribe(subscriptionName(nullptr, "h"), query()));
-    raise("x", 1);
-    EXPECT_EQ(std::vector<std::string>{"x-1"}, identifiers());
-    ASSERT_EQ(0, manager->unsubscribe(subscriptionName(nullptr, "h"), query()));
-
-    // Deactivated: its alerts stop.
-    ASSERT_EQ(0, manager->unsubscribe(two, query()));
     ASSERT_EQ(0, manager->unsubscribe(one, query()));
     raise("y", 1);
     EXPECT_EQ(std::vector<std::string>(), identifiers());
+    EXPECT_EQ(std::vector<std::string>(), serverLog().take());
+}
+
+TEST_F(IndicationTest, RepeatsAreDroppedPerDestination)
+{
+    manager->enable(true);
+    const WXNSmrPtr<IWexaInstanceName> one = subscriptionName("one", "h");
+    const WXNSmrPtr<IWexaInstanceName> two = subscriptionName("two", "h");
+    const WXNSmrPtr<IWexaInstanceName> bare = subscriptionName(nullptr, "h");
+    ASSERT_EQ(0, manager->subscribe(one, query()));
+    ASSERT_EQ(0, manager->subscribe(two, query()));
+    ASSERT_EQ(0, manager->subscribe(bare, query()));
+    const WXNSmrPtr<IWexaInstanceName> legacy = subscriptionName("legacy", "IndicationHandler");
+    const Indication::SubscriptionRef observed =
+        manager->subscribe(legacy, WXNString("DMTF:CQL"), WXNString("SELECT * FROM CIM_AlertIndication"),
+                           fullPath(legacy), Indication::Provider);
+    struct Case {
+        const char* id;
+        Indication::SubscriptionRef r;
+        bool delivered;
+    } cases[] = {
+        {"a", record(one), true},
+        {"a", record(one), false},
+        {"a", record(two), true},  // another destination
+        {"a", record(two), false},
+        {"a", record(bare), true},  // no destination: never suppressed
+        {"a", record(bare), true},
+        {"b", record(one), true},
+    };
+    for (const Case& c : cases) {
+        offer(c.id, c.r);
+        EXPECT_EQ(c.delivered ? std::vector<std::string>{c.id} : std::vector<std::string>(), identifiers())
+            << c.id << " " << c.r->f_subscriptionNameIn;
+    }
+    EXPECT_EQ((std::vector<std::string>{"a." + fullPath(one), "a." + fullPath(two), "b." + fullPath(one)}),
+              manager->historyKeys());
+    // Observer records are not suppressed either (and go to no server).
+    offer("a", observed);
+    offer("a", observed);
+    EXPECT_EQ(3u, manager->historyKeys().size());
+
+    EXPECT_EQ(2u, serverLog().take().size());  // no observers on the record
+
+    // A subscription without "SubscriptionState" ends in the guard.
+    manager->receive(api::ConstInstanceRef(api::ind::getIndicationFactory(session)->createAlert(api::PropertySet())),
+                     item(0));
+    EXPECT_EQ(std::vector<std::string>(), identifiers());
+    EXPECT_EQ(std::vector<std::string>{"1|unknown exception at: receive"}, serverLog().take());
 }
 
 TEST_F(IndicationTest, TheHistoryHoldsSixtyFourKeysAndARepeatRefreshesItsKey)
@@ -476,38 +572,39 @@ TEST_F(IndicationTest, TheHistoryHoldsSixtyFourKeysAndARepeatRefreshesItsKey)
     manager->enable(true);
     const WXNSmrPtr<IWexaInstanceName> n = subscriptionName("hist", "h");
     ASSERT_EQ(0, manager->subscribe(n, query()));
+    const Indication::SubscriptionRef r = record(n);
     const std::string tail = "." + fullPath(n);
-    raise("a", 1);  // a-1
-    raise("b", 10);  // b-1 .. b-10
-    raise("a", 1);  // a repeat: moves behind b-10
+    offer("a", 1, r);  // a-1
+    offer("b", 10, r);  // b-1 .. b-10
+    offer("a", 1, r);  // a repeat: moves behind b-10
     ASSERT_EQ(11u, identifiers().size());
     std::vector<std::string> keys = manager->historyKeys();
     ASSERT_EQ(11u, keys.size());
     EXPECT_EQ("b-1" + tail, keys.front());
     EXPECT_EQ("a-1" + tail, keys.back());
 
-    // 53 more fill the history to 64, then b-1 .. b-10 are evicted first.
-    raise("c", 53);
+    // 53 more fill the history to 64; then b-1 .. b-10 are evicted first.
+    offer("c", 53, r);
     EXPECT_EQ(53u, identifiers().size());
     EXPECT_EQ(64u, manager->historyKeys().size());
-    raise("d", 10);
+    offer("d", 10, r);
     EXPECT_EQ(10u, identifiers().size());
     keys = manager->historyKeys();
     ASSERT_EQ(64u, keys.size());
     EXPECT_EQ("a-1" + tail, keys.front());
     // A repeat of the oldest key saves it: the next new key evicts the one
     // behind it.
-    raise("a", 1);
+    offer("a", 1, r);
     EXPECT_EQ(std::vector<std::string>(), identifiers());
     keys = manager->historyKeys();
     EXPECT_EQ("c-1" + tail, keys.front());
     EXPECT_EQ("a-1" + tail, keys.back());
-    raise("b", 1);  // evicted before: delivered again
+    offer("b", 1, r);  // evicted before: delivered again
     EXPECT_EQ(std::vector<std::string>{"b-1"}, identifiers());
     keys = manager->historyKeys();
     ASSERT_EQ(64u, keys.size());
     EXPECT_EQ("c-2" + tail, keys.front());
-    raise("a", 1);
+    offer("a", 1, r);
     EXPECT_EQ(std::vector<std::string>(), identifiers());
 }
 
@@ -533,10 +630,11 @@ TEST_F(IndicationTest, ModelPathsOfAlertsAndInstanceIndications)
 {
     manager->enable(true);
     const WXNSmrPtr<IWexaInstanceName> n = subscriptionName(nullptr, "paths");
-    ASSERT_EQ(0, manager->subscribe(n, query("DMTF:CQL", "")));
+    ASSERT_EQ(0, manager->subscribe(n, query("DMTF:CQL", "SELECT * FROM CIM_Indication")));
     const api::ind::IndicationFactoryRef factory = api::ind::getIndicationFactory(session);
     const api::InstanceRef source = item(1);
-    const std::string itemPath = "//testhost/root/oopptest:TEST_OoppItem.Id=\"item1\"";
+    // The server writes class names in lower case.
+    const std::string itemPath = "//testhost/root/oopptest:test_ooppitem.Id=\"item1\"";
     const auto send = [](const api::InstanceRef& indication) {
         dynamic_cast<api::base::IndicationOps&>(*indication).send();
     };
@@ -610,7 +708,7 @@ TEST_F(IndicationTest, ObserverRecordsNotifyTheirSubscribers)
     manager->enable(true);
     const WXNSmrPtr<IWexaInstanceName> n = subscriptionName("legacy", "IndicationHandler");
     const Indication::SubscriptionRef r =
-        manager->subscribe(n, WXNString("DMTF:CQL"), WXNString(""), fullPath(n), Indication::Provider);
+        manager->subscribe(n, WXNString("DMTF:CQL"), WXNString("SELECT * FROM CIM_Indication"), fullPath(n), Indication::Provider);
     EXPECT_EQ("false", text(*end(r, "Filter"), "VantorIsExternallyControlled"));
     const api::ind::IndicationFactoryRef factory = api::ind::getIndicationFactory(session);
     const auto send = [](const api::InstanceRef& indication) {
@@ -625,7 +723,7 @@ TEST_F(IndicationTest, ObserverRecordsNotifyTheirSubscribers)
     // No observers yet.
     send(factory->createInstCreation(item(2)));
     EXPECT_EQ(std::vector<std::string>{"1|No subscribers were found while trying to reroute indication to "
-                                       "providers: details: " + subscriptionText},
+                                       "providers: details: " + logged(subscriptionText)},
               serverLog().take());
 
     std::vector<std::string> seen;
@@ -634,13 +732,13 @@ TEST_F(IndicationTest, ObserverRecordsNotifyTheirSubscribers)
     send(factory->createInstCreation(item(2)));
     send(factory->createInstDeletion(item(2)));
     raise("legacy", 1);
-    EXPECT_EQ((std::vector<std::string>{"8/1/VANTOR_InstCreation/0", "16/1/VANTOR_InstDeletion/0"}), seen);
+    EXPECT_EQ((std::vector<std::string>{"8/1/TIRSA_InstCreation/0", "16/1/TIRSA_InstDeletion/0"}), seen);
     const std::vector<std::string> lines = serverLog().take();
     ASSERT_EQ(3u, lines.size());
-    EXPECT_EQ("1|An error occurred while trying to execute a provider callback. details: " + subscriptionText, lines[0]);
+    EXPECT_EQ("1|An error occurred while trying to execute a provider callback. details: " + logged(subscriptionText), lines[0]);
     EXPECT_EQ(lines[0], lines[1]);
     EXPECT_EQ("1|Cannot determine the type of indication that needs to be sent back to a provider based on the "
-              "type of the indication class: VANTOR_AlertIndication details: " + subscriptionText,
+              "type of the indication class: TIRSA_AlertIndication details: " + logged(subscriptionText),
               lines[2]);
     EXPECT_EQ(std::vector<std::string>(), identifiers());
 }
@@ -656,10 +754,12 @@ TEST_F(IndicationTest, ObserverRegistrationIsNotSupportedYet)
                 manager->unsubscribe(WXNSmrPtr<IWexaInstanceName>(), WXNSmrPtr<IWexaSubscriber>(),
                                      IWexaIndication::IndicationCreation, WXNSmrPtr<IWexaSubscriptionFilter>());
             ADD_FAILURE() << "no exception";
-        } catch (const WexaBaseException& e) {
-            EXPECT_EQ(7, e.getCode());
-            EXPECT_NE(std::string::npos, std::string(e.getMessage().data()).find("not supported"))
-                << e.getMessage().data();
+        } catch (const api::Exception& e) {
+            // The provider operation's guard makes it status 7.
+            EXPECT_EQ(api::ERROR_FAMILY_NOT_SUPPORTED, e.family());
+            EXPECT_EQ(std::string("TirsaProvider: observer ") + (registering ? "" : "de") +
+                          "registration is not supported",
+                      e.detail());
         }
     }
 }
@@ -673,7 +773,9 @@ public:
     {
         const api::Property* source = indication->findProperty("SourceInstance");
         std::lock_guard<std::mutex> guard(lock);
-        seen.push_back(indication->getClass().getName() + " " + text(*indication, "ChangedPropertyNames") + " " +
+        const bool modification = indication->getClass().findProperty("ChangedPropertyNames", false) != nullptr;
+        seen.push_back(indication->getClass().getName() + " " +
+                       (modification ? text(*indication, "ChangedPropertyNames") : std::string("-")) + " " +
                        (source != nullptr && source->getValue().isAssigned()
                             ? source->getValue().getReference()->instanceName()
                             : std::string("-")));
@@ -697,7 +799,7 @@ TEST_F(IndicationTest, ObservedServerChangesAreRaisedAgainInTheObjectLayer)
     Recorder* recorder = new Recorder();
     const api::ind::IndicationReceiverRef held(recorder);
     api::InstanceRef sub = factory->createSubscription(
-        factory->createFilter("observed", "", "DMTF:CQL", false), factory->createListenerDestination("observed", held));
+        factory->createFilter("observed", "SELECT * FROM CIM_Indication", "DMTF:CQL", false), factory->createListenerDestination("observed", held));
     sub->setProperty("SubscriptionState", api::Value(uint16_t(2), api::Type::TYPE_UINT16));
 
     namespace S = qumo::provider::tirsa::translator::N::Indication::Subscriber;
@@ -720,12 +822,12 @@ TEST_F(IndicationTest, ObservedServerChangesAreRaisedAgainInTheObjectLayer)
         {8, 2, {}},
         {8, 3, {}},
         {2 | 4 | 32, 1, {}},
-        {8, 1, {"VANTOR_InstCreation <absent> " + path}},
-        {16, 1, {"VANTOR_InstDeletion <absent> " + path}},
-        {1, 1, {"VANTOR_InstModification \"Pattern\" " + path}},
+        {8, 1, {"TIRSA_InstCreation - " + path}},
+        {16, 1, {"TIRSA_InstDeletion - " + path}},
+        {1, 1, {"TIRSA_InstModification {[Pattern]} " + path}},
         {1 | 8 | 16, 1,
-         {"VANTOR_InstModification \"Pattern\" " + path, "VANTOR_InstDeletion <absent> " + path,
-          "VANTOR_InstCreation <absent> " + path}},
+         {"TIRSA_InstModification {[Pattern]} " + path, "TIRSA_InstDeletion - " + path,
+          "TIRSA_InstCreation - " + path}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.type) + "/" + std::to_string(c.intent));

@@ -81,6 +81,11 @@ public:
 
     // CIM status codes.
     int enable(bool flag);
+    // Disables and forgets every mirrored subscription, whatever the state:
+    // also those mirrored while the manager was disabled, which a disable
+    // from the disabled state leaves alone. Their listener destinations
+    // hold the manager, so the plug-in calls this before it lets go.
+    void shutdown();
     int subscribe(const WXNSmrPtr<IWexaInstanceName>& subscriptionName,
                   const WXNSmrPtr<IQueryStatement>& query);
     int unsubscribe(const WXNSmrPtr<IWexaInstanceName>& subscriptionName,
@@ -124,6 +129,8 @@ private:
     Indication& operator=(const Indication&) = delete;
 
     void setState(Subscription& record, uint16_t state);
+    // Every record disabled, both maps emptied; the caller holds sync.
+    void forget();
     // True when the indication is to be passed on; updates the history.
     bool admit(const com::vantor::pelk::tirsa::api::Instance& indication,
                const com::vantor::pelk::tirsa::api::Instance& subscription, SubscriptionRef& record);

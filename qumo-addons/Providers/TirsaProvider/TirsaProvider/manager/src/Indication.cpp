@@ -100,7 +100,7 @@ Indication::Indication(api::SessionRef& session, WXNSmrPtr<qumo::IProviderContex
 Indication::~Indication()
 {
     try {
-        enable(false);
+        shutdown();
     } catch (const std::exception& e) {
         log(std::string("indication manager release: ") + e.what(), WexaTraceLog::WEXA_ERROR);
     } catch (...) {
@@ -113,28 +113,43 @@ void Indication::setState(Subscription& record, uint16_t state)
     record.f_subscription->setSubscriptionState(state);
 }
 
+void Indication::forget()
+{
+    for (auto& entry : f_subscriptionsIn)
+        setState(*entry.second, Disabled);
+    // A record displaced from the name-in map by a second activation under
+    // the same name lives on in the name-out map only; it is forgotten too,
+    // so it must not stay enabled in the session.
+    for (auto& entry : f_subscriptionsOut) {
+        const auto in = f_subscriptionsIn.find(entry.second->f_subscriptionNameIn);
+        if (in == f_subscriptionsIn.end() || in->second.get() != entry.second.get())
+            setState(*entry.second, Disabled);
+    }
+    f_subscriptionsIn.clear();
+    f_subscriptionsOut.clear();
+}
+
 int Indication::enable(bool flag)
 {
     Hold hold(sync.acquire());
     const uint16_t wanted = flag ? Enabled : Disabled;
     if (f_stateCurrent == wanted)
         return 0;
-    for (auto& entry : f_subscriptionsIn)
-        setState(*entry.second, wanted);
-    if (!flag) {
-        // A record displaced from the name-in map by a second activation
-        // under the same name lives on in the name-out map only; it is
-        // forgotten here too, so it must not stay enabled in the session.
-        for (auto& entry : f_subscriptionsOut) {
-            const auto in = f_subscriptionsIn.find(entry.second->f_subscriptionNameIn);
-            if (in == f_subscriptionsIn.end() || in->second.get() != entry.second.get())
-                setState(*entry.second, wanted);
-        }
-        f_subscriptionsIn.clear();
-        f_subscriptionsOut.clear();
+    if (flag) {
+        for (auto& entry : f_subscriptionsIn)
+            setState(*entry.second, wanted);
+    } else {
+        forget();
     }
     f_stateCurrent = wanted;
     return 0;
+}
+
+void Indication::shutdown()
+{
+    Hold hold(sync.acquire());
+    forget();
+    f_stateCurrent = Disabled;
 }
 
 Indication::SubscriptionRef Indication::getSubscription(const WXNSmrPtr<IWexaInstanceName>& subscriptionName,

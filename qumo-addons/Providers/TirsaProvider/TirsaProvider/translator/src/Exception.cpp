@@ -47,9 +47,14 @@ api::ErrorFamily statusFamily(long status)
 
 void Exception::log(const WexaBaseException& e)
 {
-    WXNLog::log(e.getWhere(), e.getMessage(),
-                e.getCode() == 1 ? WexaTraceLog::WEXA_ERROR : WexaTraceLog::WEXA_WARNING,
-                WexaTraceLog::WEXA_DEBUG_HIGH, 0, WXNLog::CIMOMLOG);
+    try {
+        WXNLog::log(e.getWhere(), e.getMessage(),
+                    e.getCode() == 1 ? WexaTraceLog::WEXA_ERROR : WexaTraceLog::WEXA_WARNING,
+                    WexaTraceLog::WEXA_DEBUG_HIGH, 0, WXNLog::CIMOMLOG);
+    } catch (const WXNLog::LogException&) {
+        // No server log to write to (a process without one): the error
+        // being raised must still be the one that reaches the caller.
+    }
 }
 
 Exception::FException Exception::f2f(const std::string& message, ErrorFamily family, Scope scope)
