@@ -7,3 +7,6 @@ target_include_directories(tirsaprov_ErrorsTest PRIVATE
   ${tp_errors_server}/WexaUtilities/Security/test
   ${tp_errors_server}/ProviderUtilities/test
   ${tp_errors_server}/Cimom/WexaProviderPluginManager/test)
+# The session registry's lookup loads this provider library by name (its
+# folder is configured after this one).
+add_dependencies(tirsaprov_ErrorsTest tirsa_registry_fixture)

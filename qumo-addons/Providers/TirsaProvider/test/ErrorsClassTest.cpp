@@ -10,7 +10,9 @@
 #include "ClassTreeTestSupport.h"
 #include "ErrorsTestSupport.h"
 #include "ProvListQualifierDef.h"
+#include "com/vantor/pelk/bexl/io/Properties.h"
 #include "com/vantor/pelk/tirsa/api/Instance.h"
+#include "com/vantor/pelk/tirsa/api/Session.h"
 #include "com/vantor/pelk/tirsa/api/Qualifier.h"
 #include "support/FixtureClasses.h"
 #include "support/FixtureInstance.h"
@@ -180,6 +182,14 @@ TEST_F(ErrorsClassTest, SuperClassAndName)
         EXPECT_EQ(0u, built->classFlags()) << c.name;
         EXPECT_FALSE(built->isAbstract()) << c.name;
     }
+    // Without a namespace the bare name; such a class is abstract and takes
+    // no instance factory.
+    registerClass(trees, *classRecord("CIM_Bare"), provider("TEST_Bare", ""));
+    const C::ClassRef bare = C::Class::n2f(
+        *trees.findClassList("")->findProviderList("CIM_Bare")->getClassDef(), nullptr, session);
+    EXPECT_EQ("CIM_Bare", bare->getName());
+    EXPECT_TRUE(bare->isAbstract());
+
     const C::ClassRef assoc = build("CIM_Assoc");
     EXPECT_EQ(&api::Association::classDef(), assoc->findSuperClass());
     EXPECT_EQ(&api::Indication::classDef(), build("CIM_Alert")->findSuperClass());
@@ -288,6 +298,24 @@ TEST_F(ErrorsClassTest, LookUpAnExistingDefinition)
         EXPECT_EQ(0, e.flags());
         EXPECT_EQ("root/x:CIM_None", std::string(e.detail()));
     }
+}
+
+// A class that only another session serves is found through the session
+// registry (which loads that session's provider library).
+TEST_F(ErrorsClassTest, LookUpThroughTheSessionRegistry)
+{
+    const std::string prefix = "*/com.vantor.pelk.tirsa.api.Session.provider.p1.";
+    com::vantor::pelk::bexl::io::Properties settings;
+    settings.setProperty(prefix + "resource", "tirsa_registry_fixture");
+    settings.setProperty(prefix + "entry", "tirsatest.fixture.Session");
+    {
+        const api::SessionRef other = api::Session::getSession("elsewhere:p1", settings);
+        const api::SessionRef empty = tirsatest::FixtureSession::empty();
+        const api::ClassDef& found = C::Class::n2f("root/none", "Disk", empty);
+        EXPECT_EQ("ns:Disk", found.getFqName());
+        EXPECT_EQ(other->findClass("ns:Disk"), &found);
+    }
+    EXPECT_TRUE(api::Session::releaseSessions(false));
 }
 
 }  // namespace

@@ -91,6 +91,20 @@ std::string describe(const ServerFields& f)
 
 const int kLogical = api::ERROR_FLAG_LOGICAL;
 
+// Runs in a process of its own under CTest, before any server log exists:
+// raising still throws the error itself, not the log's complaint.
+TEST(ErrorsWithoutLog, RaiseStillThrowsTheError)
+{
+    try {
+        Exception::raise(CWexaProviderException("TEST_Who", "getDisk", "no disk", 6));
+    } catch (const WXNLog::LogException&) {
+        ADD_FAILURE() << "the log's exception";
+    } catch (const WexaBaseException& e) {
+        EXPECT_EQ(6, e.getCode());
+        EXPECT_EQ("no disk", str(e.getMessage()));
+    }
+}
+
 class ErrorsTest : public ::testing::Test {
 protected:
     void SetUp() override { errtest::serverLog().take(); }
@@ -332,8 +346,9 @@ TEST_F(ErrorsTest, CallbackGuard)
             const api::Exception* fe = dynamic_cast<const api::Exception*>(&thrown);
             EXPECT_EQ(c.objectLayer, fe != nullptr) << c.name;
             EXPECT_EQ(c.what, std::string(thrown.what())) << c.name;
-            if (fe != nullptr)
+            if (fe != nullptr) {
                 EXPECT_EQ(describe(c.expected), describe(fields(*fe))) << c.name;
+            }
         }
         EXPECT_EQ(c.log, errtest::serverLog().take()) << c.name;
     }

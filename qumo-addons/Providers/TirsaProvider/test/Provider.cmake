@@ -5,3 +5,5 @@ qumo_test(tirsaprov_ProviderTest
           SOURCES ${TP_DIR}/test/ProviderTest.cpp ${TP_DIR}/TirsaProviderEntry.cpp
           LIBS tirsaprov_core)
 add_dependencies(tirsaprov_ProviderTest TirsaOoppTestProvider TirsaFrameworkTestProvider)
+target_compile_definitions(tirsaprov_ProviderTest PRIVATE
+                           TP_TEST_LIB_DIR="$<TARGET_FILE_DIR:TirsaFrameworkTestProvider>")

@@ -9,7 +9,7 @@
 #include "Globals.h"
 #include "manager/Indication.h"
 #include "QumoConfigManager.h"
-#include "WXNLog.h"
+#include "manager/src/Log.h"
 #include "com/vantor/pelk/bexl/io/Properties.h"
 #include "com/vantor/pelk/bexl/sys/System.h"
 #include "com/vantor/pelk/tirsa/api/MetaSession.h"
@@ -55,12 +55,6 @@ using translator::C::Exception;
 typedef Exception::ErrorFamily Family;
 
 const char* const configFileName = "TirsaProvider.conf";
-
-void logLine(const WXNString& text, WexaTraceLog::Severity severity)
-{
-    WXNLog::log(n_providerName, text, severity, WexaTraceLog::WEXA_DEBUG_HIGH, 0,
-                WXNLog::CIMOMLOG);
-}
 
 [[maybe_unused]] WXNString n(const std::string& text)
 {

@@ -8,7 +8,7 @@
 #include "Globals.h"
 #include "IWexaClass.h"
 #include "manager/Indication.h"
-#include "WXNLog.h"
+#include "manager/src/Log.h"
 #include "WexaProviderArgument.h"
 #include "WexaProviderPluginManager.h"
 #include "manager/Container.h"
@@ -26,12 +26,6 @@ namespace {
 
 using translator::C::Exception;
 typedef Exception::ErrorFamily Family;
-
-void logLine(const WXNString& text, WexaTraceLog::Severity severity)
-{
-    WXNLog::log(n_providerName, text, severity, WexaTraceLog::WEXA_DEBUG_HIGH, 0,
-                WXNLog::CIMOMLOG);
-}
 
 // The start-up in progress; the native session manager looks its provider
 // up here while the session opens.

@@ -23,11 +23,6 @@ namespace api = com::vantor::pelk::tirsa::api;
 
 namespace {
 
-std::string text(const WXNString& s)
-{
-    return std::string(s.data(), s.length());
-}
-
 // A true qualifier value, as the object layer reads one.
 bool isTrue(const api::Qualifier* q)
 {
@@ -44,12 +39,13 @@ api::Type::TypeE typeCode(const IWexaType& type)
 
 // Reads the iterator to its end, each element made with the one before as
 // its successor: the head is the element read last.
-template <class Ref, class Iterator, class Make>
-Ref chain(Iterator& it, Make make)
+template <class Element, class Ref, class Iterator>
+Ref chain(Iterator& it, Ref (*make)(const Element&, Ref, const api::SessionRef&),
+          const api::SessionRef& session)
 {
     Ref head;
     while (it.get() != nullptr && it->hasNext())
-        head = make(it->next(), std::move(head));
+        head = make(it->next(), std::move(head), session);
     return head;
 }
 
@@ -110,9 +106,7 @@ QualifierRef Qualifier::n2f(const qumo::IQualifier& qualifier, QualifierRef next
 
 QualifierRef Qualifier::n2f(IQualifierIteratorRef qualifiers, const api::SessionRef& session)
 {
-    return chain<QualifierRef>(qualifiers, [&](const qumo::IQualifier& q, QualifierRef next) {
-        return n2f(q, std::move(next), session);
-    });
+    return chain<qumo::IQualifier, QualifierRef>(qualifiers, &Qualifier::n2f, session);
 }
 
 ParameterDefRef ParameterDef::n2f(const qumo::IParameterDef& parameter, ParameterDefRef next,
@@ -126,10 +120,7 @@ ParameterDefRef ParameterDef::n2f(const qumo::IParameterDef& parameter, Paramete
 ParameterDefRef ParameterDef::n2f(IParameterDefIteratorRef parameters,
                                   const api::SessionRef& session)
 {
-    return chain<ParameterDefRef>(parameters,
-                                  [&](const qumo::IParameterDef& p, ParameterDefRef next) {
-                                      return n2f(p, std::move(next), session);
-                                  });
+    return chain<qumo::IParameterDef, ParameterDefRef>(parameters, &ParameterDef::n2f, session);
 }
 
 PropertyDefRef PropertyDef::n2f(const qumo::IPropertyDef& property, PropertyDefRef next,
@@ -152,9 +143,7 @@ PropertyDefRef PropertyDef::n2f(const qumo::IPropertyDef& property, PropertyDefR
 
 PropertyDefRef PropertyDef::n2f(IPropertyDefIteratorRef properties, const api::SessionRef& session)
 {
-    return chain<PropertyDefRef>(properties, [&](const qumo::IPropertyDef& p, PropertyDefRef next) {
-        return n2f(p, std::move(next), session);
-    });
+    return chain<qumo::IPropertyDef, PropertyDefRef>(properties, &PropertyDef::n2f, session);
 }
 
 MethodDefRef MethodDef::n2f(const qumo::IMethodDef& method, MethodDefRef next,
@@ -168,9 +157,7 @@ MethodDefRef MethodDef::n2f(const qumo::IMethodDef& method, MethodDefRef next,
 
 MethodDefRef MethodDef::n2f(IMethodDefIteratorRef methods, const api::SessionRef& session)
 {
-    return chain<MethodDefRef>(methods, [&](const qumo::IMethodDef& m, MethodDefRef next) {
-        return n2f(m, std::move(next), session);
-    });
+    return chain<qumo::IMethodDef, MethodDefRef>(methods, &MethodDef::n2f, session);
 }
 
 ClassRef Class::n2f(const IWexaClass& serverClass, InstanceFactory factory,
@@ -233,8 +220,8 @@ api::ParameterDef::ParameterIoMode ParameterDef::f2f(const api::Parameter& param
 const api::ClassDef& Class::n2f(const WXNString& nameSpace, const WXNString& className,
                                 const api::SessionRef& session)
 {
-    const std::string name = text(className);
-    const std::string ns = text(nameSpace);
+    const std::string name = String::n2f(className);
+    const std::string ns = String::n2f(nameSpace);
     const std::string anyNamespace = ":" + name;
     if (const api::ClassDef* found = session->findClass(anyNamespace))
         return *found;

@@ -6,7 +6,10 @@
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
 #include "com/vantor/pelk/tirsa/api/Instance.h"
 #include "com/vantor/pelk/tirsa/api/InstanceName.h"
+#include "com/vantor/pelk/tirsa/api/Iterator.h"
 #include "com/vantor/pelk/tirsa/api/MetaSession.h"
+#include "com/vantor/pelk/tirsa/api/Property.h"
+#include "com/vantor/pelk/tirsa/api/PropertyDef.h"
 #include "com/vantor/pelk/tirsa/api/PropertySet.h"
 #include "com/vantor/pelk/tirsa/api/Session.h"
 #include "com/vantor/pelk/tirsa/api/ind/InstPopulator.h"
@@ -16,6 +19,7 @@
 #include "translator/Namespace.h"
 #include "translator/Property.h"
 #include "translator/String.h"
+#include "translator/src/DefaultPath.h"
 
 namespace qumo::provider::tirsa::translator::C {
 
@@ -25,6 +29,44 @@ namespace api = com::vantor::pelk::tirsa::api;
 typedef Instance::FInstance FInstance;
 typedef Instance::NObject NObject;
 typedef Instance::NName NName;
+
+// The server object built straight from the instance's class and key
+// properties: what the conversion through the instance-name text gives,
+// without encoding and decoding the text for every instance. Null, for
+// the caller to take the long way, wherever the two might differ: a class
+// without keys or namespace, a session that does not serve the class with
+// this very definition, a key that is missing, of another type or
+// definition, or a reference.
+NObject direct(const FInstance& instance)
+{
+    const api::ClassDef& cls = instance->getClass();
+    if (cls.isAbstract())
+        return NObject();
+    const api::SessionRef owner = instance->getSession();
+    if (!owner || owner->findClass(cls.getFqName()) != &cls)
+        return NObject();
+    WXNSmrPtr<CWexaBaseObject::PropertyList> list(new CWexaBaseObject::PropertyList);
+    const CI_AutoPtr_U<api::ConstPropertyDefIterator> keys = cls.getKeyProperties();
+    if (!keys->hasNext())
+        return NObject();
+    while (keys->hasNext()) {
+        const api::PropertyDef& def = keys->next();
+        const api::Property* key = instance->findProperty(def.getName());
+        if (key == nullptr || &key->getDefinition() != &def || !key->getValue().isAssigned() ||
+            key->getValue().getType() != def.getType() ||
+            def.getType().getBase() == api::Type::TYPE_REFERENCE)
+            return NObject();
+        list->append(Property::f2n(*key, owner));
+    }
+    const CI_AutoPtr_U<api::ConstPropertyIterator> properties = instance->getProperties(true);
+    while (properties->hasNext()) {
+        const api::Property& property = properties->next();
+        if (!property.isKey())
+            list->append(Property::f2n(property, owner));
+    }
+    return NObject(new CWexaBaseObject(defaultPath(cls.getNamespace()), String::f2n(cls.getName()),
+                                       WXNString(), list));
+}
 
 }  // namespace
 
@@ -54,10 +96,19 @@ NObject Instance::f2n(const FInstance& instance)
                                       WXNSmrPtr<IWexaNameSpacePath>()};
         return NObject(new CWexaBaseObject(empty, WXNSmrPtr<CWexaBaseObject::PropertyList>()));
     }
+    if (NObject made = direct(instance))
+        return made;
     const std::string name = instance->instanceName();
     const CI_AutoPtr_U<api::ConstPropertyIterator> properties = instance->getProperties(true);
     const api::SessionRef owner = InstanceName::f2f(name, instance->getSession());
-    const WXNSmrPtr<CWexaBaseObject::PropertyList> list = Property::f2n(*properties, owner);
+    // The object takes its keys from the name and leaves those of the list
+    // out, so they are not converted twice.
+    const WXNSmrPtr<CWexaBaseObject::PropertyList> list(new CWexaBaseObject::PropertyList);
+    while (properties->hasNext()) {
+        const api::Property& property = properties->next();
+        if (!property.isKey())
+            list->append(Property::f2n(property, owner));
+    }
     const NName instanceName = InstanceName::f2n(name, owner, WXNSmrPtr<IWexaNameSpacePath>());
     return NObject(new CWexaBaseObject(*instanceName, list));
 }

@@ -20,6 +20,7 @@
 #include "translator/Property.h"
 #include "translator/String.h"
 #include "translator/Type.h"
+#include "translator/src/DefaultPath.h"
 
 namespace qumo::provider::tirsa::translator::C {
 
@@ -67,7 +68,7 @@ NName InstanceName::f2n(const std::string& name, const api::SessionRef& session,
     }
     WXNSmrPtr<IWexaNameSpacePath> where = path;
     if (where.IsNull() || where->getNumberOfNameSpaces() == 0)
-        where = Namespace::n2n(String::f2n(cls->getNamespace()));
+        where = defaultPath(cls->getNamespace());
     return NName(new CWexaInstanceName(String::f2n(cls->getName()), keyList, where));
 }
 

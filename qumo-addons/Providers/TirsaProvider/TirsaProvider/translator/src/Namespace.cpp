@@ -5,6 +5,7 @@
 #include "IWexaObject.h"
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
 #include "translator/String.h"
+#include "translator/src/DefaultPath.h"
 
 namespace qumo::provider::tirsa::translator::C {
 
@@ -67,6 +68,20 @@ const WXNString& Namespace::defaultHost(const WXNString& hostName)
 const WXNString& Namespace::setDefaultHost(const WXNString& hostName)
 {
     return defaultHost(hostName);
+}
+
+WXNSmrPtr<IWexaNameSpacePath> defaultPath(const std::string& ns)
+{
+    thread_local std::string lastNs;
+    thread_local WXNString lastHost;
+    thread_local WXNSmrPtr<IWexaNameSpacePath> last;
+    const WXNString& current = host();
+    if (last.IsNull() || lastNs != ns || lastHost != current) {
+        last = Namespace::n2n(current, String::f2n(ns));
+        lastNs = ns;
+        lastHost = current;
+    }
+    return last;
 }
 
 }  // namespace qumo::provider::tirsa::translator::C

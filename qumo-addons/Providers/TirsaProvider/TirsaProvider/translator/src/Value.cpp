@@ -86,7 +86,8 @@ NValue embedded(const api::Value& value)
 // One assigned scalar of the element code.
 NValue scalar(const api::Value& value, T::TypeE element)
 {
-    switch (element) {
+    // Code 79 is no enumerator of the object layer's codes.
+    switch (static_cast<unsigned>(element)) {
     case T::TYPE_BOOLEAN:
         return Value::f2n(value.getBoolean());
     case T::TYPE_UINT8:
@@ -151,7 +152,7 @@ NValue Value::f2n(const api::Value& value, Code code)
     Type::find(element);  // an element code outside the map fails here
     if (!value.isArray())
         return scalar(value, element);
-    switch (element) {
+    switch (static_cast<unsigned>(element)) {
     case T::TYPE_BOOLEAN: case T::TYPE_UINT8: case T::TYPE_SINT8: case T::TYPE_UINT16:
     case T::TYPE_SINT16: case T::TYPE_UINT32: case T::TYPE_SINT32: case T::TYPE_UINT64:
     case T::TYPE_SINT64: case T::TYPE_REAL32: case T::TYPE_REAL64: case T::TYPE_CHAR16:
