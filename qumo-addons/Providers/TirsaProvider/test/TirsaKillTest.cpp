@@ -13,7 +13,6 @@
 #include <cerrno>
 #include <chrono>
 #include <map>
-#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -35,8 +34,6 @@ using servertest::Reply;
 // The server's transaction time-out (s) of these runs: a killed request is
 // answered before it.
 const int TRANSACTION_TIMEOUT = 60;
-// The server log's line at the end of each start.
-const char* const STARTED = "PostStartup Leaving.";
 const char* const SESSION = "TirsaProvider/com.vantor.pelk.tirsa.api.Session.";
 
 std::string providerKey(const std::string& provider, const std::string& tag)
@@ -290,27 +287,17 @@ tirsae2e::Options options(const RunSpec& spec)
     return o;
 }
 
-// A run, the server process that serves it now (the harness's, or one
-// started again on the same directory), and what the tests watch of the
-// host.
+// A run and what the tests watch of its host.
 class KillWorld {
 public:
     explicit KillWorld(const RunSpec& spec) : run(options(spec)) {}
 
     bool up() const { return run.started; }
-    servertest::Server& server() { return again ? *again : run.server(); }
+    servertest::Server& server() { return run.server(); }
     // Stops the server with SIGTERM; its exit code.
-    int stop() { return server().terminate(); }
-    // Starts the server again on the run directory; true once this start
-    // has finished (the log keeps the earlier starts' lines).
-    bool startAgain()
-    {
-        const unsigned before = count(run.serverLog(), STARTED);
-        again.reset(new servertest::Server(run.conf, run.dir));
-        return cimomtest::waitUntil([&] { return !again->running() || count(run.serverLog(), STARTED) > before; },
-                                    120) &&
-               again->running();
-    }
+    int stop() { return run.stop(); }
+    // Starts the server again on the run directory.
+    bool startAgain() { return run.start(); }
 
     Reply post(const Call& c) const { return run.cimxml(c.method, c.object, c.document); }
 
@@ -378,9 +365,6 @@ public:
     std::string diagnostics() const { return run.diagnostics(); }
 
     tirsae2e::QumoRun run;
-
-private:
-    std::unique_ptr<servertest::Server> again;
 };
 
 typedef std::vector<std::pair<pid_t, std::string>> Processes;
