@@ -2,7 +2,7 @@
 // out-of-process item provider (root/oopptest, in the host OoppHost) and
 // the framework provider (root/fwtest, in the server's process). Every
 // operation goes through wbemcli and curl over HTTP: enumerations of
-// 10,000 instances checked row by row (and over HTTPS), names, single instances with and
+// 10,000 instances of each checked row by row (and over HTTPS), names, single instances with and
 // without property lists, creation, modification, deletion, properties,
 // methods with in and out parameters, the four association operations and
 // the pulled forms. A second server serves the item provider in its own
@@ -281,11 +281,11 @@ std::vector<std::string> sorted(std::vector<std::string> v)
 }
 
 // ---- what the providers hold (TirsaProvider.conf: 10,000 items in 10
-// groups; 300 disks in 4 pools)
+// groups; 10,000 framework items, 20 disks in 4 pools)
 
 const unsigned ITEMS = 10000;
 const unsigned GROUPS = 10;
-const unsigned DISKS = 300;
+const unsigned FW_ITEMS = 10000;
 const unsigned POOLS = 4;
 
 // 2026-01-01T00:00:00Z plus i seconds, as CIM writes a date-time.
@@ -302,6 +302,11 @@ std::string item(unsigned i)
     const std::string n = std::to_string(i);
     return "TEST_OoppItem{Id=item" + n + ";Interval=" + std::to_string(i % 1000) + ";Pattern=pattern-" + n +
            ";SequenceNumber=" + n + ";TimeStamp=" + stamp(i) + ";}";
+}
+
+std::string fwItem(unsigned i)
+{
+    return "FW_Item{ItemID=I" + std::to_string(i) + ";}";
 }
 
 std::string disk(unsigned i)
@@ -373,7 +378,7 @@ TEST_F(TirsaEndToEnd, TenThousandInstancesOverCurlRowByRow)
         const char* cls;
         std::function<std::string(unsigned)> expected;
         unsigned count;
-    } const cases[] = {{OOPP_NS, "TEST_OoppItem", item, ITEMS}, {FW_NS, "FW_Disk", disk, DISKS}};
+    } const cases[] = {{OOPP_NS, "TEST_OoppItem", item, ITEMS}, {FW_NS, "FW_Item", fwItem, FW_ITEMS}};
     for (const Case& c : cases) {
         const Cim got = both([&](const QumoRun& r) {
             return r.intrinsic(c.ns, "EnumerateInstances", iparam("ClassName", className(c.cls)));
@@ -381,7 +386,7 @@ TEST_F(TirsaEndToEnd, TenThousandInstancesOverCurlRowByRow)
         ASSERT_EQ("", got.error) << c.cls;
         std::vector<std::string> expected;
         for (unsigned i = 0; i < c.count; ++i)
-            expected.push_back(std::string(c.cls == std::string("FW_Disk") ? "FW_Disk.DeviceID=D" : "TEST_OoppItem.Id=item") +
+            expected.push_back(std::string(c.cls == std::string("FW_Item") ? "FW_Item.ItemID=I" : "TEST_OoppItem.Id=item") +
                                std::to_string(i) + " " + c.expected(i));
         EXPECT_EQ(sorted(expected), sorted(got.items)) << c.cls;
     }
@@ -402,16 +407,16 @@ std::vector<std::string> wbemLines(const Answer& a)
 // The same over HTTPS, on the out-of-process server alone.
 TEST_F(TirsaEndToEnd, TenThousandInstancesOverHttpsRowByRow)
 {
-    std::vector<std::string> items, disks;
+    std::vector<std::string> items, fwItems;
     for (unsigned i = 0; i < ITEMS; ++i)
         items.push_back("TEST_OoppItem.Id=item" + std::to_string(i) + " " + item(i));
-    for (unsigned i = 0; i < DISKS; ++i)
-        disks.push_back("FW_Disk.DeviceID=D" + std::to_string(i) + " " + disk(i));
+    for (unsigned i = 0; i < FW_ITEMS; ++i)
+        fwItems.push_back("FW_Item.ItemID=I" + std::to_string(i) + " " + fwItem(i));
     const struct {
         const char* ns;
         const char* cls;
         const std::vector<std::string>& expected;
-    } cases[] = {{OOPP_NS, "TEST_OoppItem", items}, {FW_NS, "FW_Disk", disks}};
+    } cases[] = {{OOPP_NS, "TEST_OoppItem", items}, {FW_NS, "FW_Item", fwItems}};
     for (const auto& c : cases) {
         const Reply r = remote->intrinsic(c.ns, "EnumerateInstances", iparam("ClassName", className(c.cls)), true);
         ASSERT_EQ(200, r.status) << r.headers;
@@ -428,11 +433,10 @@ std::string wbemItem(unsigned i)
            ",Pattern=\"pattern-" + n + "\",SequenceNumber=" + n + ",TimeStamp=" + stamp(i);
 }
 
-std::string wbemDisk(unsigned i)
+std::string wbemFwItem(unsigned i)
 {
-    const std::string id = "D" + std::to_string(i);
-    return "/root/fwtest:FW_Disk.DeviceID=\"" + id + "\" DeviceID=\"" + id + "\",Label=\"disk " + id +
-           "\",Size=1024";
+    const std::string id = "I" + std::to_string(i);
+    return "/root/fwtest:FW_Item.ItemID=\"" + id + "\" ItemID=\"" + id + "\"";
 }
 
 TEST_F(TirsaEndToEnd, TenThousandInstancesOverWbemcliRowByRow)
@@ -442,7 +446,7 @@ TEST_F(TirsaEndToEnd, TenThousandInstancesOverWbemcliRowByRow)
         std::function<std::string(unsigned)> expected;
         unsigned count;
     } const cases[] = {{"{url}/root/oopptest:TEST_OoppItem", wbemItem, ITEMS},
-                       {"{url}/root/fwtest:FW_Disk", wbemDisk, DISKS}};
+                       {"{url}/root/fwtest:FW_Item", wbemFwItem, FW_ITEMS}};
     for (const Case& c : cases) {
         const Answer a = remote->wbemcli({"ei", c.path});
         ASSERT_EQ(0, a.status) << c.path << "\n" << a.err << a.out.substr(0, 2000);
@@ -569,8 +573,13 @@ TEST_F(TirsaEndToEnd, ChangesOfAnInstance)
          {}, "TEST_OoppItem{Id=made1;Interval=9;Pattern=fourth;SequenceNumber=42;}");
     const Cim deleted = both([&](const QumoRun& r) { return r.intrinsic(OOPP_NS, "DeleteInstance", iparam("InstanceName", name)); });
     EXPECT_EQ("", deleted.error);
-    const Cim gone = both(get);
-    EXPECT_EQ(0u, gone.error.find("6 ")) << show(gone);
+    // Not found, each run in its own words (see Errors).
+    for (const QumoRun* r : {remote, local}) {
+        const Cim gone = read(get(*r));
+        EXPECT_EQ(0u, gone.error.find("6 The requested object cannot be found. (C:ERROR_CLASS_SOFTWARE "
+                                      "F:ERROR_FAMILY_NOT_FOUND "))
+            << show(gone);
+    }
 
     // wbemcli makes, changes and removes one too.
     const std::string path = "{url}/root/oopptest:TEST_OoppItem.Id=\"made2\"";

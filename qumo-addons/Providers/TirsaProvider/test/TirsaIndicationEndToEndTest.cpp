@@ -218,6 +218,8 @@ std::string withRoles(const std::string& file, const std::vector<std::string>& c
 Options serverOptions()
 {
     Options o;
+    // Only the out-of-process provider's session is needed here.
+    o.conf = {{"TirsaProvider/com.vantor.pelk.tirsa.api.Session.providers", "OoppTest"}};
     o.moreProviders = {
         {"IndicationSubscriptionProvider_Roles.xml", interopRoles()},
         {"TirsaOoppTest_prg.xml", withClasses("TirsaOoppTest_prg.xml", OoppIndicationClasses)},
