@@ -40,8 +40,13 @@ function(_qumo_suite_timeout cases out)
   set(${out} ${t} PARENT_SCOPE)
 endfunction()
 
+# The program inherits this script's environment, which saves a process
+# per listing. Listing runs no test: the leak check at its exit would only
+# cost time, a third of a sanitized program's start and exit.
+set(ENV{QUMO_BUILD_DIR} "${BUILD_DIR}")
+set(ENV{ASAN_OPTIONS} "detect_leaks=0")
 execute_process(
-  COMMAND ${CMAKE_COMMAND} -E env "${env}" "${EXE}" --gtest_list_tests
+  COMMAND "${EXE}" --gtest_list_tests
   WORKING_DIRECTORY "${WORK_DIR}"
   OUTPUT_VARIABLE listing
   ERROR_VARIABLE listing_err

@@ -28,9 +28,10 @@ Handed& handed()
 }  // namespace
 
 // Null for a missing argument, an empty instance identifier or any failure
-// while building.
+// while building. The argument is only read; its type is the one the
+// provider manager calls every entry with.
 extern "C" __attribute__((visibility("default"))) qumo::IProvider* getWexaTirsaProvider(
-    const WexaProviderArgument* argument)
+    WexaProviderArgument* argument)
 {
     try {
         std::unique_ptr<TirsaProvider> provider(new TirsaProvider(argument));

@@ -58,7 +58,10 @@ const uint32_t RequestTxn::KEY = api::Transaction::ContextManager::allocateKey()
 
 class RequestSession : public tirsatest::FixtureSession {
 public:
-    RequestSession() : tirsatest::FixtureSession({&errorClass()}, "request:test") {}
+    explicit RequestSession(bool refuse = false)
+        : tirsatest::FixtureSession({&errorClass()}, "request:test"), refuseCreate(refuse)
+    {
+    }
 
     api::Transaction::ContextManager::TransactionRef getTransaction(
         const api::Transaction::Argument& argument) const override
@@ -67,6 +70,9 @@ public:
             return api::Transaction::ContextManager::get(RequestTxn::KEY);
         if ((argument.getFlag() & api::Transaction::Flag_Create) == 0)
             return api::Transaction::TransactionRef();
+        if (refuseCreate)
+            throw api::Exception(0, api::ERROR_CLASS_RESOURCE_EXHAUSTED, api::ERROR_FAMILY_FAILED,
+                                 api::ERROR_FLAG_TRANSIENT, 0, "no transactions left");
         return api::Transaction::TransactionRef(
             new RequestTxn(api::SessionRef(const_cast<RequestSession*>(this)), argument));
     }
@@ -82,6 +88,9 @@ public:
 
 protected:
     ~RequestSession() override {}
+
+private:
+    const bool refuseCreate;
 };
 
 class TestProvider : public IWexaProvider {
@@ -360,6 +369,21 @@ TEST(ErrorsContextTest, ServerTransactionNeedsAnAuthorization)
     const WXNSmrPtr<WexaTransactionInfo> info(new WexaTransactionInfo(
         WXNSmrPtr<WexaProviderAuthorization>(), "TEST_Disk", "GetInstance", -1, "", "", "", "", ""));
     EXPECT_THROW(tr::N::Session::D(session, info), WexaBaseException);
+    EXPECT_FALSE(current(api::Transaction::KEY));
+    EXPECT_FALSE(current(RequestTxn::KEY));
+}
+
+// A session that cannot open the request's transaction: no server
+// transaction, and the bridge transaction opened for it is ended again.
+TEST(ErrorsContextTest, ServerTransactionFailsWithItsSession)
+{
+    const api::SessionRef session(new RequestSession(true));
+    try {
+        tr::N::Session::D txn(session, storedInfo(WXNSmrPtr<qumo::security::ISecurityToken>()));
+        ADD_FAILURE() << "made";
+    } catch (const api::Exception& e) {
+        EXPECT_EQ("no transactions left", std::string(e.detail()));
+    }
     EXPECT_FALSE(current(api::Transaction::KEY));
     EXPECT_FALSE(current(RequestTxn::KEY));
 }

@@ -4,3 +4,21 @@ qumo_test(tirsaprov_IndicationTest SOURCES ${TP_DIR}/test/IndicationTest.cpp LIB
 target_include_directories(tirsaprov_IndicationTest PRIVATE
                            ${CMAKE_SOURCE_DIR}/tirsa/objectapi/src/cc/com/vantor/pelk/tirsa/oopp/test/provider)
 add_dependencies(tirsaprov_IndicationTest TirsaOoppTestProvider)
+
+# Indications through the bridge in the real server, to a listener of the
+# test's own.
+qumo_test(tirsaprov_TirsaIndicationEndToEndTest SOURCES ${TP_DIR}/test/TirsaIndicationEndToEndTest.cpp
+          LIBS CimomCore)
+target_include_directories(tirsaprov_TirsaIndicationEndToEndTest PRIVATE
+  ${CMAKE_SOURCE_DIR}/cimom/WexaServices/Cimom/test
+  ${CMAKE_SOURCE_DIR}/cimom/WexaServices/WexaUtilities/test
+  ${CMAKE_SOURCE_DIR}/cimom/WexaServices/Cimom/ProtocolAdapter/Common/test)
+function(tirsaprov_add_indication_end_to_end_dependencies)
+  foreach(t qumo QUMO_oopp TirsaProvider TirsaOoppTestProvider TirsaFrameworkTestProvider cimxml_adapter
+            context_handler legacy_security TlsBridge repository_provider indsub_provider)
+    if(TARGET ${t})
+      add_dependencies(tirsaprov_TirsaIndicationEndToEndTest ${t})
+    endif()
+  endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL tirsaprov_add_indication_end_to_end_dependencies)

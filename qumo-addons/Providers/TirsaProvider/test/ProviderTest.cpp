@@ -9,11 +9,13 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -26,10 +28,10 @@
 #include "CWexaProperty.h"
 #include "CWexaType.h"
 #include "CWexaValue.h"
-#include "ILogDestination.h"
 #include "IManager.h"
 #include "IProviderContext.h"
 #include "IQumoServer.h"
+#include "ISecurityToken.h"
 #include "ISMISSubscriptionManager.h"
 #include "IWexaProvider.h"
 #include "ProviderUtil/WexaProviderTransaction.h"
@@ -42,8 +44,10 @@
 #include "manager/Container.h"
 #include "manager/Intrinsic.h"
 #include "manager/TirsaProvider.h"
+#include "ProviderTestLog.h"
+#include "com/vantor/pelk/tirsa/oopp/provider/OOPPController.h"
 
-extern "C" qumo::IProvider* getWexaTirsaProvider(const WexaProviderArgument* argument);
+extern "C" qumo::IProvider* getWexaTirsaProvider(WexaProviderArgument* argument);
 extern "C" void deleteWexaTirsaProvider();
 
 namespace {
@@ -54,40 +58,10 @@ using qumo::provider::tirsa::manager::TirsaProvider;
 
 const std::string SESSION = "com.vantor.pelk.tirsa.api.Session.";
 
-// The bridge's lines of the server log as "severity|text".
-class RecordingLog : public qumo::log::ILogDestination {
-public:
-    void log(const char* source, Severity severity, uint32_t, const char* msg) override
-    {
-        if (std::string(source ? source : "") != "TirsaProvider")
-            return;
-        std::lock_guard<std::mutex> guard(lock);
-        lines.push_back(std::to_string(severity) + "|" + (msg ? msg : ""));
-    }
-    Severity getSeverity() const override { return LOGSEV_TRACE; }
-    void setSeverity(Severity) override {}
-    std::vector<std::string> take()
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        std::vector<std::string> out;
-        out.swap(lines);
-        return out;
-    }
+using tirsaprovtest::serverLog;
 
-private:
-    std::mutex lock;
-    std::vector<std::string> lines;
-};
-
-RecordingLog& serverLog()
-{
-    static RecordingLog* log = [] {
-        RecordingLog* made = new RecordingLog();
-        WXNLog::Initialize(WXNLog::CIMOMLOG, made, "cimomlog.txt");
-        return made;
-    }();
-    return *log;
-}
+// Every suite may run alone in its own process.
+[[maybe_unused]] const bool logReady = (serverLog(), true);
 
 // The lines taken since the last take whose text begins with prefix.
 std::vector<std::string> linesStarting(const std::string& prefix)
@@ -112,15 +86,67 @@ public:
         return WXNSmrPtr<IWexaRepository>();
     }
     WXNString getAdvertisedHostName() const override { return WXNString("testhost"); }
-    qumo::IQumoServer& getQumoServer() const override { throw std::logic_error("no server"); }
+    qumo::IQumoServer& getQumoServer() const override
+    {
+        if (server == nullptr)
+            throw std::logic_error("no server");
+        return *server;
+    }
     WXNString getListeningUrl() const override { return WXNString(); }
     void setListeningUrl(const WXNString&) override {}
+
+    qumo::IQumoServer* server = nullptr;
 
 protected:
     WXNSmrPtr<qumo::ISMISSubscriptionManager> getSMISSubscriptionManager() override
     {
         return WXNSmrPtr<qumo::ISMISSubscriptionManager>();
     }
+};
+
+// The server's access check: refuses the classes it is told to and
+// records every question.
+class GateServer : public qumo::IQumoServer {
+public:
+    bool checkRequestorAccess(const WXNString& authType, const WXNString& nameSpace,
+                              const WXNString& className, const WXNString&,
+                              const SecurityToken& token, bool bCIMRequest) const override
+    {
+        asked.push_back(str(authType) + " " + str(nameSpace) + ":" + str(className) +
+                        (bCIMRequest ? " cim" : "") + (token.IsNull() ? " no token" : ""));
+        return refused.count(str(className)) == 0;
+    }
+    static std::string str(const WXNString& text) { return std::string(text.data(), text.length()); }
+    mutable std::vector<std::string> asked;
+    std::set<std::string> refused;
+};
+
+class CallerToken : public qumo::security::ISecurityToken {
+public:
+    bool getAttributeByName(WXNString const&, WXNString&) override { return false; }
+    WXNString toString() const override { return WXNString("caller"); }
+};
+
+// A class as a subscription names it: its name and namespace.
+class NamedClass : public IWexaClass {
+public:
+    NamedClass(const char* nameSpace, const char* name) : nameSpace(nameSpace), name(name) {}
+    WXNString getName() const override { return name; }
+    WXNString getNamespace() const override { return nameSpace; }
+    StringIteratorRef getPropertyDefNames(bool) const override { return StringIteratorRef(); }
+    IPropertyDefIteratorRef getPropertyDefs(bool) const override { return IPropertyDefIteratorRef(); }
+    const qumo::IPropertyDef* findPropertyDef(const WXNString&, bool) const override { return nullptr; }
+    StringIteratorRef getMethodDefNames(bool) const override { return StringIteratorRef(); }
+    IMethodDefIteratorRef getMethodDefs(bool) const override { return IMethodDefIteratorRef(); }
+    const qumo::IMethodDef* findMethodDef(const WXNString&, bool) const override { return nullptr; }
+    bool isA(const IWexaClass& other) const override { return &other == this; }
+    bool hasFullMetadata() const override { return false; }
+    StringIteratorRef getQualifierNames(bool) const override { return StringIteratorRef(); }
+    IQualifierIteratorRef getQualifiers(bool) const override { return IQualifierIteratorRef(); }
+    const qumo::IQualifier* findQualifier(const WXNString&, bool) const override { return nullptr; }
+
+private:
+    WXNString nameSpace, name;
 };
 
 std::string str(const WXNString& text)
@@ -203,11 +229,12 @@ qumo::IProvider* entry(const char* registration, qumo::IProvider* native = nullp
 class Call {
 public:
     explicit Call(qumo::IProvider& provider, const char* cls = "TEST_OoppItem",
-                  const char* method = "GetInstance")
+                  const char* method = "GetInstance",
+                  const WXNSmrPtr<qumo::security::ISecurityToken>& caller =
+                      WXNSmrPtr<qumo::security::ISecurityToken>())
         : provider(provider)
     {
-        WXNSmrPtr<WexaProviderAuthorization> authorization(
-            new WexaProviderAuthorization(WXNSmrPtr<qumo::security::ISecurityToken>()));
+        WXNSmrPtr<WexaProviderAuthorization> authorization(new WexaProviderAuthorization(caller));
         WXNSmrPtr<WexaTransactionInfo> info(
             new WexaTransactionInfo(authorization, cls, method, -1, "", "", "", "", ""));
         transaction = provider.startTransaction(info);
@@ -323,6 +350,10 @@ TEST(ProviderEntry, ConfiguredModeAnswersWithTheBridgesNameAndThePlatformVersion
     EXPECT_EQ(nullptr, bridge.getProvider2());
     EXPECT_EQ("TirsaProvider:Plain", bridge.getContainer().f_instanceId);
     EXPECT_TRUE(bridge.getContainer().state.shutdown.load());
+    // Out-of-process hosts run below the work area the server gives.
+    const std::string area = workDir() + "/work/TirsaProvider";
+    provider->setWorkArea(area.c_str());
+    EXPECT_EQ(area, com::vantor::pelk::tirsa::oopp::provider::OOPPControllerImpl::getWorkArea());
     // Not started: the stop answers succeed without work.
     EXPECT_EQ(CIM_SUCCESS, provider->disableIndications());
     EXPECT_EQ(CIM_SUCCESS, provider->deactivateSubscription(WXNInstanceName(),
@@ -331,8 +362,7 @@ TEST(ProviderEntry, ConfiguredModeAnswersWithTheBridgesNameAndThePlatformVersion
 }
 
 // The release function names no provider: one still running must survive
-// the release of another. The server log is not set up yet here: the
-// shutdown lines are lost, the shutdown is not.
+// the release of another.
 TEST(ProviderEntry, ReleaseFreesOnlyProvidersThatWereShutDown)
 {
     qumo::IProvider* first = entry("TirsaProvider:First");
@@ -388,7 +418,8 @@ protected:
     static qumo::IProvider* disks;
 };
 
-WXNSmrPtr<qumo::IProviderContext> Configured::context(new Context());
+Context* const configuredContext = new Context();
+WXNSmrPtr<qumo::IProviderContext> Configured::context(configuredContext);
 qumo::IProvider* Configured::items = nullptr;
 qumo::IProvider* Configured::disks = nullptr;
 
@@ -471,6 +502,23 @@ TEST_F(Configured, AnUnknownInstanceIsNotFound)
                            call.transaction, qumo::IProvider::PropertyList());
     });
     EXPECT_EQ(6, f.code) << f.message;
+}
+
+// The object layer's own classes are looked for in "root/vantor", whatever
+// the request's namespace; a call without a caller needs no access check.
+TEST_F(Configured, ReservedClassesAreLookedUpInTheObjectLayersNamespace)
+{
+    Call call(*items, "TIRSA_Thing", "GetInstance");
+    WXNObject out;
+    const Failure f = failureOf([&] {
+        items->getInstance(out, "root/oopptest", nameOf("root/oopptest:TIRSA_Thing.Id=\"x\""),
+                           call.transaction, qumo::IProvider::PropertyList());
+    });
+    EXPECT_EQ(5, f.code);
+    const std::string end = "root/vantor:TIRSA_Thing";
+    EXPECT_EQ(end, f.message.substr(f.message.size() - std::min(f.message.size(), end.size())))
+        << f.message;
+    serverLog().take();
 }
 
 WXNObject fetch(qumo::IProvider& provider, const char* name)
@@ -631,6 +679,82 @@ TEST_F(Configured, OperationsOutsideTheObjectLayerFailWithTheirTexts)
         EXPECT_NE(std::string::npos, logged[0].find(std::string("TirsaProvider") + c.suffix))
             << logged[0];
     }
+}
+
+// A caller reaches the object layer's own classes only where the server
+// lets it read them in "root/vantor".
+TEST_F(Configured, ReservedClassesNeedTheCallersAccessToTheObjectLayersNamespace)
+{
+    GateServer server;
+    configuredContext->server = &server;
+    const WXNSmrPtr<qumo::security::ISecurityToken> caller(new CallerToken());
+    const WXNInstanceName name = nameOf("root/oopptest:TIRSA_Thing.Id=\"x\"");
+    WXNObject out;
+    const Failure allowed = failureOf([&] {
+        Call call(*items, "TIRSA_Thing", "GetInstance", caller);
+        items->getInstance(out, "root/oopptest", name, call.transaction,
+                           qumo::IProvider::PropertyList());
+    });
+    server.refused.insert("TIRSA_Thing");
+    const Failure refused = failureOf([&] {
+        Call call(*items, "TIRSA_Thing", "GetInstance", caller);
+        items->getInstance(out, "root/oopptest", name, call.transaction,
+                           qumo::IProvider::PropertyList());
+    });
+    configuredContext->server = nullptr;
+    EXPECT_EQ(5, allowed.code) << allowed.message;
+    EXPECT_EQ(2, refused.code) << refused.message;
+    EXPECT_EQ((std::vector<std::string>{"class root/vantor:TIRSA_Thing cim",
+                                        "class root/vantor:TIRSA_Thing cim"}),
+              server.asked);
+    serverLog().take();
+}
+
+// A subscribing caller must be allowed to read each class of the filter
+// that this provider serves; the others are not its to judge.
+TEST_F(Configured, ASubscriptionNeedsTheCallersAccessToTheServedClasses)
+{
+    GateServer server;
+    configuredContext->server = &server;
+    const WXNSmrPtr<qumo::security::ISecurityToken> caller(new CallerToken());
+    qumo::IProvider::ClassList classes(new WXNValSlist<WXNSmrPtr<IWexaClass> >());
+    for (const auto& c : {std::make_pair("root/oopptest", "TEST_OoppItem"),
+                          std::make_pair("root/other", "CIM_Elsewhere"),
+                          std::make_pair("root/oopptest", "TEST_OoppGroup")})
+        classes->append(WXNSmrPtr<IWexaClass>(new NamedClass(c.first, c.second)));
+    WXNCIMStatus allowed;
+    WXNCIMStatus refused;
+    {
+        Call call(*items, "TEST_OoppItem", "authorizeSubscription", caller);
+        allowed = items->authorizeSubscription(WXNInstanceName(), classes,
+                                               WXNSmrPtr<IQueryStatement>());
+    }
+    server.refused.insert("TEST_OoppGroup");
+    {
+        Call call(*items, "TEST_OoppItem", "authorizeSubscription", caller);
+        refused = items->authorizeSubscription(WXNInstanceName(), classes,
+                                               WXNSmrPtr<IQueryStatement>());
+    }
+    configuredContext->server = nullptr;
+    EXPECT_EQ(CIM_SUCCESS, allowed);
+    // The server counts 7 as success: a refusal is 2.
+    EXPECT_EQ(CIM_ERR_ACCESS_DENIED, refused);
+    EXPECT_EQ((std::vector<std::string>{"class root/oopptest:TEST_OoppItem cim",
+                                        "class root/oopptest:TEST_OoppGroup cim",
+                                        "class root/oopptest:TEST_OoppItem cim",
+                                        "class root/oopptest:TEST_OoppGroup cim"}),
+              server.asked);
+}
+
+// The server's own subscriptions (a restore) carry no caller and pass.
+TEST_F(Configured, ASubscriptionWithoutACallerIsAuthorized)
+{
+    qumo::IProvider::ClassList classes(new WXNValSlist<WXNSmrPtr<IWexaClass> >());
+    EXPECT_EQ(CIM_SUCCESS,
+              items->authorizeSubscription(WXNInstanceName(), classes, WXNSmrPtr<IQueryStatement>()));
+    Call call(*items, "TEST_OoppItem", "authorizeSubscription");
+    EXPECT_EQ(CIM_SUCCESS,
+              items->authorizeSubscription(WXNInstanceName(), classes, WXNSmrPtr<IQueryStatement>()));
 }
 
 TEST_F(Configured, EndingATransactionTheBridgeDidNotStartFailsWithStatusOne)

@@ -40,6 +40,8 @@ const char* const FW_NS = "root/fwtest";
 // The out-of-process provider id of TirsaProvider.conf: its host logs to
 // logs/QUMO_oopp_<id>.log.
 const char* const OOPP_HOST = "OoppHost";
+// The server log's line at the end of a start.
+const char* const POST_STARTUP_END = "PostStartup Leaving.";
 
 inline std::string sourceDir()
 {
@@ -269,8 +271,20 @@ public:
         started = false;
         failure.clear();
         _server.reset();
+        // The log keeps the lines of an earlier start: this start is up
+        // once the log holds one more end of post-start-up.
+        const auto ends = [this] {
+            const std::string log = serverLog();
+            size_t n = 0;
+            for (size_t at = log.find(POST_STARTUP_END); at != std::string::npos;
+                 at = log.find(POST_STARTUP_END, at + 1))
+                ++n;
+            return n;
+        };
+        const size_t before = ends();
         _server.reset(new servertest::Server(conf, dir));
-        if (!servertest::startedUp(*_server, dir)) {
+        if (!cimomtest::waitUntil([&] { return !_server->running() || ends() > before; }, 120) ||
+            !_server->running()) {
             failure = "the server did not start";
             return false;
         }

@@ -2,7 +2,7 @@
 // out-of-process item provider (root/oopptest, in the host OoppHost) and
 // the framework provider (root/fwtest, in the server's process). Every
 // operation goes through wbemcli and curl over HTTP: enumerations of
-// 10,000 instances checked row by row (and over HTTPS), names, single instances with and
+// 10,000 instances of each checked row by row (and over HTTPS), names, single instances with and
 // without property lists, creation, modification, deletion, properties,
 // methods with in and out parameters, the four association operations and
 // the pulled forms. A second server serves the item provider in its own
@@ -281,11 +281,11 @@ std::vector<std::string> sorted(std::vector<std::string> v)
 }
 
 // ---- what the providers hold (TirsaProvider.conf: 10,000 items in 10
-// groups; 10,000 disks in 4 pools)
+// groups; 10,000 framework items, 20 disks in 4 pools)
 
 const unsigned ITEMS = 10000;
 const unsigned GROUPS = 10;
-const unsigned DISKS = 10000;
+const unsigned FW_ITEMS = 10000;
 const unsigned POOLS = 4;
 
 // 2026-01-01T00:00:00Z plus i seconds, as CIM writes a date-time.
@@ -300,8 +300,13 @@ std::string stamp(unsigned i)
 std::string item(unsigned i)
 {
     const std::string n = std::to_string(i);
-    return "TEST_OoppItem{Id=item" + n + ";SequenceNumber=" + n + ";Interval=" + std::to_string(i % 1000) +
-           ";TimeStamp=" + stamp(i) + ";Pattern=pattern-" + n + ";}";
+    return "TEST_OoppItem{Id=item" + n + ";Interval=" + std::to_string(i % 1000) + ";Pattern=pattern-" + n +
+           ";SequenceNumber=" + n + ";TimeStamp=" + stamp(i) + ";}";
+}
+
+std::string fwItem(unsigned i)
+{
+    return "FW_Item{ItemID=I" + std::to_string(i) + ";}";
 }
 
 std::string disk(unsigned i)
@@ -373,7 +378,7 @@ TEST_F(TirsaEndToEnd, TenThousandInstancesOverCurlRowByRow)
         const char* cls;
         std::function<std::string(unsigned)> expected;
         unsigned count;
-    } const cases[] = {{OOPP_NS, "TEST_OoppItem", item, ITEMS}, {FW_NS, "FW_Disk", disk, DISKS}};
+    } const cases[] = {{OOPP_NS, "TEST_OoppItem", item, ITEMS}, {FW_NS, "FW_Item", fwItem, FW_ITEMS}};
     for (const Case& c : cases) {
         const Cim got = both([&](const QumoRun& r) {
             return r.intrinsic(c.ns, "EnumerateInstances", iparam("ClassName", className(c.cls)));
@@ -381,7 +386,7 @@ TEST_F(TirsaEndToEnd, TenThousandInstancesOverCurlRowByRow)
         ASSERT_EQ("", got.error) << c.cls;
         std::vector<std::string> expected;
         for (unsigned i = 0; i < c.count; ++i)
-            expected.push_back(std::string(c.cls == std::string("FW_Disk") ? "FW_Disk.DeviceID=D" : "TEST_OoppItem.Id=item") +
+            expected.push_back(std::string(c.cls == std::string("FW_Item") ? "FW_Item.ItemID=I" : "TEST_OoppItem.Id=item") +
                                std::to_string(i) + " " + c.expected(i));
         EXPECT_EQ(sorted(expected), sorted(got.items)) << c.cls;
     }
@@ -402,16 +407,16 @@ std::vector<std::string> wbemLines(const Answer& a)
 // The same over HTTPS, on the out-of-process server alone.
 TEST_F(TirsaEndToEnd, TenThousandInstancesOverHttpsRowByRow)
 {
-    std::vector<std::string> items, disks;
+    std::vector<std::string> items, fwItems;
     for (unsigned i = 0; i < ITEMS; ++i)
         items.push_back("TEST_OoppItem.Id=item" + std::to_string(i) + " " + item(i));
-    for (unsigned i = 0; i < DISKS; ++i)
-        disks.push_back("FW_Disk.DeviceID=D" + std::to_string(i) + " " + disk(i));
+    for (unsigned i = 0; i < FW_ITEMS; ++i)
+        fwItems.push_back("FW_Item.ItemID=I" + std::to_string(i) + " " + fwItem(i));
     const struct {
         const char* ns;
         const char* cls;
         const std::vector<std::string>& expected;
-    } cases[] = {{OOPP_NS, "TEST_OoppItem", items}, {FW_NS, "FW_Disk", disks}};
+    } cases[] = {{OOPP_NS, "TEST_OoppItem", items}, {FW_NS, "FW_Item", fwItems}};
     for (const auto& c : cases) {
         const Reply r = remote->intrinsic(c.ns, "EnumerateInstances", iparam("ClassName", className(c.cls)), true);
         ASSERT_EQ(200, r.status) << r.headers;
@@ -424,15 +429,14 @@ TEST_F(TirsaEndToEnd, TenThousandInstancesOverHttpsRowByRow)
 std::string wbemItem(unsigned i)
 {
     const std::string n = std::to_string(i);
-    return "/root/oopptest:TEST_OoppItem.Id=\"item" + n + "\" Id=\"item" + n + "\",SequenceNumber=" + n +
-           ",Interval=" + std::to_string(i % 1000) + ",TimeStamp=\"" + stamp(i) + "\",Pattern=\"pattern-" + n + "\"";
+    return "/root/oopptest:TEST_OoppItem.Id=\"item" + n + "\" Id=\"item" + n + "\",Interval=" + std::to_string(i % 1000) +
+           ",Pattern=\"pattern-" + n + "\",SequenceNumber=" + n + ",TimeStamp=" + stamp(i);
 }
 
-std::string wbemDisk(unsigned i)
+std::string wbemFwItem(unsigned i)
 {
-    const std::string id = "D" + std::to_string(i);
-    return "/root/fwtest:FW_Disk.DeviceID=\"" + id + "\" DeviceID=\"" + id + "\",Label=\"disk " + id +
-           "\",Size=1024";
+    const std::string id = "I" + std::to_string(i);
+    return "/root/fwtest:FW_Item.ItemID=\"" + id + "\" ItemID=\"" + id + "\"";
 }
 
 TEST_F(TirsaEndToEnd, TenThousandInstancesOverWbemcliRowByRow)
@@ -442,7 +446,7 @@ TEST_F(TirsaEndToEnd, TenThousandInstancesOverWbemcliRowByRow)
         std::function<std::string(unsigned)> expected;
         unsigned count;
     } const cases[] = {{"{url}/root/oopptest:TEST_OoppItem", wbemItem, ITEMS},
-                       {"{url}/root/fwtest:FW_Disk", wbemDisk, DISKS}};
+                       {"{url}/root/fwtest:FW_Item", wbemFwItem, FW_ITEMS}};
     for (const Case& c : cases) {
         const Answer a = remote->wbemcli({"ei", c.path});
         ASSERT_EQ(0, a.status) << c.path << "\n" << a.err << a.out.substr(0, 2000);
@@ -490,7 +494,7 @@ TEST_F(TirsaEndToEnd, GetInstanceWithAndWithoutPropertyList)
     } cases[] = {
         {OOPP_NS, iparam("InstanceName", item7), {item(7)}},
         {OOPP_NS, iparam("InstanceName", item7) + propertyList({"Pattern", "Interval"}),
-         {"TEST_OoppItem{Interval=7;Pattern=pattern-7;}"}},
+         {"TEST_OoppItem{Pattern=pattern-7;Interval=7;}"}},
         {OOPP_NS, iparam("InstanceName", item7) + propertyList({}), {"TEST_OoppItem{}"}},
         {FW_NS, iparam("InstanceName", disk5), {disk(5)}},
         {FW_NS, iparam("InstanceName", disk5) + propertyList({"Size"}), {"FW_Disk{Size=1024;}"}},
@@ -542,29 +546,40 @@ TEST_F(TirsaEndToEnd, ChangesOfAnInstance)
     step("create",
          [&](const QumoRun& r) { return r.intrinsic(OOPP_NS, "CreateInstance", iparam("NewInstance", newItem("made1", "first", 5))); },
          {"TEST_OoppItem.Id=made1"},
-         "TEST_OoppItem{Id=made1;SequenceNumber=42;Interval=5;Pattern=first;TimeStamp=NULL;}");
+         "TEST_OoppItem{Id=made1;Interval=5;Pattern=first;SequenceNumber=42;}");
+    // The provider itself served the creation, once.
+    const Cim created = both([](const QumoRun& r) {
+        return r.extrinsic(OOPP_NS, "TEST_OoppItem.Id=\"item1\"", instanceName("TEST_OoppItem", {{"Id", "item1"}}),
+                           "CreatedCount", "");
+    });
+    EXPECT_EQ(std::vector<std::string>{"Count=1"}, created.outParams) << show(created);
     step("modify without a list",
          [&](const QumoRun& r) {
              return r.intrinsic(OOPP_NS, "ModifyInstance", iparam("ModifiedInstance", namedItem("made1", "second", 6)));
          },
-         {}, "TEST_OoppItem{Id=made1;SequenceNumber=42;Interval=6;Pattern=second;TimeStamp=NULL;}");
+         {}, "TEST_OoppItem{Id=made1;Interval=6;Pattern=second;SequenceNumber=42;}");
     step("modify with a list",
          [&](const QumoRun& r) {
              return r.intrinsic(OOPP_NS, "ModifyInstance",
                                 iparam("ModifiedInstance", namedItem("made1", "third", 9)) + propertyList({"Interval"}));
          },
-         {}, "TEST_OoppItem{Id=made1;SequenceNumber=42;Interval=9;Pattern=second;TimeStamp=NULL;}");
+         {}, "TEST_OoppItem{Id=made1;Interval=9;Pattern=second;SequenceNumber=42;}");
     step("set a property",
          [&](const QumoRun& r) {
              return r.intrinsic(OOPP_NS, "SetProperty",
                                 iparam("InstanceName", name) + iparam("PropertyName", "<VALUE>Pattern</VALUE>") +
                                     iparam("NewValue", "<VALUE>fourth</VALUE>"));
          },
-         {}, "TEST_OoppItem{Id=made1;SequenceNumber=42;Interval=9;Pattern=fourth;TimeStamp=NULL;}");
+         {}, "TEST_OoppItem{Id=made1;Interval=9;Pattern=fourth;SequenceNumber=42;}");
     const Cim deleted = both([&](const QumoRun& r) { return r.intrinsic(OOPP_NS, "DeleteInstance", iparam("InstanceName", name)); });
     EXPECT_EQ("", deleted.error);
-    const Cim gone = both(get);
-    EXPECT_EQ(0u, gone.error.find("6 ")) << show(gone);
+    // Not found, each run in its own words (see Errors).
+    for (const QumoRun* r : {remote, local}) {
+        const Cim gone = read(get(*r));
+        EXPECT_EQ(0u, gone.error.find("6 The requested object cannot be found. (C:ERROR_CLASS_SOFTWARE "
+                                      "F:ERROR_FAMILY_NOT_FOUND "))
+            << show(gone);
+    }
 
     // wbemcli makes, changes and removes one too.
     const std::string path = "{url}/root/oopptest:TEST_OoppItem.Id=\"made2\"";
@@ -582,6 +597,52 @@ TEST_F(TirsaEndToEnd, ChangesOfAnInstance)
     EXPECT_EQ(0, a.status) << a.err;
     a = remote->wbemcli({"gi", path});
     EXPECT_NE(0, a.status) << a.out;
+}
+
+std::string namedDisk(const std::string& id, const std::string& label, unsigned size)
+{
+    return "<VALUE.NAMEDINSTANCE>" + instanceName("FW_Disk", {{"DeviceID", id}}) +
+           "<INSTANCE CLASSNAME=\"FW_Disk\"><PROPERTY NAME=\"DeviceID\" TYPE=\"string\"><VALUE>" + id +
+           "</VALUE></PROPERTY><PROPERTY NAME=\"Label\" TYPE=\"string\"><VALUE>" + label +
+           "</VALUE></PROPERTY><PROPERTY NAME=\"Size\" TYPE=\"uint64\"><VALUE>" + std::to_string(size) +
+           "</VALUE></PROPERTY></INSTANCE></VALUE.NAMEDINSTANCE>";
+}
+
+// The framework provider's disks: a property set, modifications with and
+// without a property list, a deletion.
+TEST_F(TirsaEndToEnd, ChangesOfFrameworkInstances)
+{
+    const auto name = [](const char* id) { return instanceName("FW_Disk", {{"DeviceID", id}}); };
+    const struct {
+        const char* what;
+        const char* disk;
+        const char* op;
+        std::string params;
+        std::string after;
+    } cases[] = {
+        {"set a property", "D7", "SetProperty",
+         iparam("InstanceName", name("D7")) + iparam("PropertyName", "<VALUE>Label</VALUE>") +
+             iparam("NewValue", "<VALUE>relabelled</VALUE>"),
+         "FW_Disk{DeviceID=D7;Label=relabelled;Size=1024;}"},
+        {"modify without a list", "D8", "ModifyInstance", iparam("ModifiedInstance", namedDisk("D8", "changed", 1024)),
+         "FW_Disk{DeviceID=D8;Label=changed;Size=1024;}"},
+        {"modify with a list", "D9", "ModifyInstance",
+         iparam("ModifiedInstance", namedDisk("D9", "listed", 2048)) + propertyList({"Label"}),
+         "FW_Disk{DeviceID=D9;Label=listed;Size=1024;}"},
+    };
+    for (const auto& c : cases) {
+        const Cim done = both([&](const QumoRun& r) { return r.intrinsic(FW_NS, c.op, c.params); });
+        EXPECT_EQ("", done.error) << c.what;
+        const Cim now =
+            both([&](const QumoRun& r) { return r.intrinsic(FW_NS, "GetInstance", iparam("InstanceName", name(c.disk))); });
+        EXPECT_EQ(std::vector<std::string>{c.after}, now.items) << c.what << "\n" << show(now);
+    }
+    const Cim deleted =
+        both([&](const QumoRun& r) { return r.intrinsic(FW_NS, "DeleteInstance", iparam("InstanceName", name("D10"))); });
+    EXPECT_EQ("", deleted.error);
+    const Cim gone =
+        both([&](const QumoRun& r) { return r.intrinsic(FW_NS, "GetInstance", iparam("InstanceName", name("D10"))); });
+    EXPECT_EQ(0u, gone.error.find("6 ")) << show(gone);
 }
 
 TEST_F(TirsaEndToEnd, MethodsWithInAndOutParameters)
@@ -615,8 +676,9 @@ TEST_F(TirsaEndToEnd, MethodsWithInAndOutParameters)
 
     const Answer a = remote->wbemcli({"cm", "{url}/root/oopptest:TEST_OoppItem.Id=\"item4\"", "Transform.Factor=3,Text=w"});
     EXPECT_EQ(0, a.status) << a.err;
-    EXPECT_TRUE(contains(a.out, "Product=12")) << a.out;
-    EXPECT_TRUE(contains(a.out, "Text=\"pattern-4\"")) << a.out;
+    EXPECT_EQ(std::vector<std::string>{"/root/oopptest:TEST_OoppItem.Id=\"item4\" Transform: 0, Text (string): "
+                                       "pattern-4, Product (uint64): 12"},
+              wbemLines(a));
 }
 
 TEST_F(TirsaEndToEnd, Associations)
@@ -751,15 +813,18 @@ TEST_F(TirsaEndToEnd, Errors)
         std::function<Reply(const QumoRun&)> request;
         std::string error;
     } cases[] = {
-        {"unknown instance",
-         [](const QumoRun& r) {
-             return r.intrinsic(OOPP_NS, "GetInstance",
-                                iparam("InstanceName", instanceName("TEST_OoppItem", {{"Id", "nosuch"}})));
-         },
-         "6 C:4 F:6 R:1 Object not found 'root/oopptest:TEST_OoppItem.Id=\"nosuch\"'."},
-        {"family 4", fail(4, "bad input"), "4 C:4 F:4 R:1 bad input"},
-        {"family 1", fail(1, "logic slip"), "1 C:4 F:1 R:1 logic slip"},
-        {"family 6", fail(6, "gone"), "6 C:4 F:6 R:1 gone"},
+        {"family 4", fail(4, "bad input"),
+         "4 One or more parameter values passed to the method are not valid. (C:ERROR_CLASS_SOFTWARE "
+         "F:ERROR_FAMILY_INVALID_PARAMETER R:1 bad input)"},
+        {"family 1", fail(1, "logic slip"),
+         "1 A general error occurred that is not covered by a more specific error code. (C:ERROR_CLASS_SOFTWARE "
+         "F:ERROR_FAMILY_FAILED R:1 logic slip)"},
+        {"family 6", fail(6, "gone"),
+         "6 The requested object cannot be found. (C:ERROR_CLASS_SOFTWARE F:ERROR_FAMILY_NOT_FOUND R:1 gone)"},
+        // No such property: a bad parameter of the method, with the detail.
+        {"family 12", fail(12, "no such thing"),
+         "4 One or more parameter values passed to the method are not valid. (C:ERROR_CLASS_SOFTWARE "
+         "F:ERROR_FAMILY_INVALID_PARAMETER no such thing)"},
         {"unknown class",
          [](const QumoRun& r) { return r.intrinsic(OOPP_NS, "EnumerateInstances", iparam("ClassName", className("TEST_Nothing"))); },
          "5 "},
@@ -767,6 +832,21 @@ TEST_F(TirsaEndToEnd, Errors)
          [](const QumoRun& r) { return r.intrinsic("root/nothing", "EnumerateInstances", iparam("ClassName", className("TEST_OoppItem"))); },
          "3 "},
     };
+    // The object is looked for before the provider is asked: in process
+    // the bridge names the path it did not find, out of process the
+    // provider in the host answers the proxy's search with its own text.
+    const auto unknown = [](const QumoRun& r) {
+        return r.intrinsic(OOPP_NS, "GetInstance", iparam("InstanceName", instanceName("TEST_OoppItem", {{"Id", "nosuch"}})));
+    };
+    const Reply far = unknown(*remote);
+    const Reply near = unknown(*local);
+    EXPECT_EQ("", dtdErrors(far.body));
+    EXPECT_EQ("6 The requested object cannot be found. (C:ERROR_CLASS_SOFTWARE F:ERROR_FAMILY_NOT_FOUND R:1 Object "
+              "not found 'root/oopptest:TEST_OoppItem%Id=nosuch'.)",
+              read(far).error);
+    EXPECT_EQ("6 The requested object cannot be found. (C:ERROR_CLASS_SOFTWARE F:ERROR_FAMILY_NOT_FOUND "
+              "root/oopptest:TEST_OoppItem%Id=nosuch)",
+              read(near).error);
     for (const auto& c : cases) {
         const Cim got = both(c.request);
         if (c.error.size() == 2)
@@ -784,11 +864,31 @@ TEST(TirsaEndToEndStartup, MissingConfigurationFailsTheBridgeOnly)
     o.serving = Serving::NoConf;
     QumoRun run(o);
     ASSERT_TRUE(run.started) << run.diagnostics();
-    const std::string log = run.serverLog();
-    EXPECT_TRUE(contains(log, run.pluginDir() + "/TirsaProvider.conf")) << log;
-    EXPECT_TRUE(contains(log, "An exception occured starting the provider TirsaProvider:OoppTest")) << log;
+    // The start-up lines of the two bridge providers, without time and
+    // thread: each names the three directories of PluginDir it tried.
+    std::vector<std::string> started;
+    for (const std::string& line : lines(run.serverLog())) {
+        const size_t mark = line.find("- ", 24);
+        if (mark != std::string::npos && contains(line, "TirsaProvider") && !contains(line, "Skipping"))
+            started.push_back(line.substr(mark - 1));
+    }
+    const std::string tried = "Provider TirsaProvider TirsaProvider C:ERROR_CLASS_SOFTWARE F:ERROR_FAMILY_NOT_FOUND "
+                              "X:ERROR_FLAG_LOGICAL " +
+                              run.pluginDir() + "/TirsaProvider.conf, " + run.dir + "/providers/TirsaProvider.conf, " +
+                              servertest::buildDir() + "/lib/TirsaProvider.conf";
+    std::vector<std::string> expected;
+    for (const char* p : {"TirsaProvider:FwTest", "TirsaProvider:OoppTest"}) {
+        expected.push_back(std::string("I- WexaProviderPluginManager::_startProvider: Starting provider ") + p);
+        expected.push_back(std::string("E- CIMOM: An exception occured starting the provider ") + p);
+        expected.push_back("E- CIMOM: WexaBaseException detail: " + tried);
+        expected.push_back(std::string("I- WexaProviderPluginManager::_startProvider: Provider ") + p +
+                           " startup method returned with status=false");
+    }
+    EXPECT_EQ(expected, started);
     const Cim item = read(run.intrinsic(OOPP_NS, "EnumerateInstanceNames", iparam("ClassName", className("TEST_OoppGroup"))));
-    EXPECT_FALSE(item.error.empty()) << show(item);
+    EXPECT_EQ("1 A general error occurred that is not covered by a more specific error code. (All providers that "
+              "service the class TEST_OoppGroup could not be loaded by the CIMOM. )",
+              item.error);
     const Cim repository = read(run.intrinsic(
         "root/vantor/qumo", "GetInstance",
         iparam("InstanceName", instanceName("QUMO_Repository", {{"serviceID", "QUMO Repository Provider"}}))));

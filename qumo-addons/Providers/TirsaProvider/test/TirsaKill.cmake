@@ -1,13 +1,19 @@
 # The out-of-process provider's host killed, restarted, stopped with the
-# server and probed by plain peers, all against the real qumo. The host
-# program and the test providers are defined after this directory: only
-# their names are used here.
-if(TARGET qumo AND TARGET CimomCore)
-  set(TP_CIMOM_DIR ${CMAKE_SOURCE_DIR}/cimom/WexaServices/Cimom)
-  qumo_test(tirsaprov_TirsaKillTest SOURCES ${TP_DIR}/test/TirsaKillTest.cpp LIBS CimomCore)
-  target_include_directories(tirsaprov_TirsaKillTest PRIVATE ${TP_DIR}/test ${TP_CIMOM_DIR}/test
-                             ${TP_CIMOM_DIR}/ProtocolAdapter/Common/test
-                             ${CMAKE_SOURCE_DIR}/cimom/WexaServices/WexaUtilities/test)
-  add_dependencies(tirsaprov_TirsaKillTest qumo QUMO_oopp TirsaProvider TirsaOoppTestProvider
-                   TirsaFrameworkTestProvider cimxml_adapter legacy_security context_handler)
-endif()
+# server and probed by plain peers, all against the real qumo, on the
+# end-to-end harness.
+qumo_test(tirsaprov_TirsaKillTest SOURCES ${TP_DIR}/test/TirsaKillTest.cpp LIBS CimomCore)
+target_include_directories(tirsaprov_TirsaKillTest PRIVATE
+  ${CMAKE_SOURCE_DIR}/cimom/WexaServices/Cimom/test
+  ${CMAKE_SOURCE_DIR}/cimom/WexaServices/WexaUtilities/test
+  ${CMAKE_SOURCE_DIR}/cimom/WexaServices/Cimom/ProtocolAdapter/Common/test
+  ${CMAKE_SOURCE_DIR}/tirsa/objectapi/src/cc/com/vantor/pelk/tirsa/oopp/test)
+# What the server of the test loads is mostly defined after this folder.
+function(tirsaprov_add_kill_dependencies)
+  foreach(t qumo QUMO_oopp TirsaProvider TirsaOoppTestProvider TirsaFrameworkTestProvider
+            cimxml_adapter context_handler legacy_security)
+    if(TARGET ${t})
+      add_dependencies(tirsaprov_TirsaKillTest ${t})
+    endif()
+  endforeach()
+endfunction()
+cmake_language(DEFER CALL tirsaprov_add_kill_dependencies)

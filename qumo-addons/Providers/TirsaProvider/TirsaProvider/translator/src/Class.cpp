@@ -23,11 +23,6 @@ namespace api = com::vantor::pelk::tirsa::api;
 
 namespace {
 
-std::string text(const WXNString& s)
-{
-    return std::string(s.data(), s.length());
-}
-
 // A true qualifier value, as the object layer reads one.
 bool isTrue(const api::Qualifier* q)
 {
@@ -225,8 +220,8 @@ api::ParameterDef::ParameterIoMode ParameterDef::f2f(const api::Parameter& param
 const api::ClassDef& Class::n2f(const WXNString& nameSpace, const WXNString& className,
                                 const api::SessionRef& session)
 {
-    const std::string name = text(className);
-    const std::string ns = text(nameSpace);
+    const std::string name = String::n2f(className);
+    const std::string ns = String::n2f(nameSpace);
     const std::string anyNamespace = ":" + name;
     if (const api::ClassDef* found = session->findClass(anyNamespace))
         return *found;

@@ -10,6 +10,7 @@
 #include "Globals.h"
 #include "WXNLog.h"
 #include "com/vantor/pelk/bexl/sys/system_error.h"
+#include "translator/String.h"
 
 namespace qumo::provider::tirsa::translator::C {
 
@@ -134,7 +135,7 @@ CWexaProviderException Exception::f2n(const std::exception& e)
     message += fe->what();
     const int status = (fe->flags() & api::ERROR_FLAG_LOGICAL) != 0 ? 1 : fe->family();
     return CWexaProviderException(n_providerName, n_providerName,
-                                  WXNString(message.c_str()), status, errorInstances(*fe));
+                                  String::f2n(message), status, errorInstances(*fe));
 }
 
 void Exception::raise(const std::string& message, ErrorFamily family, Scope scope)
@@ -144,8 +145,7 @@ void Exception::raise(const std::string& message, ErrorFamily family, Scope scop
 
 void Exception::raise(const WXNString& message, ErrorFamily family, Scope scope)
 {
-    const std::string text(message.data(), message.length());
-    raise(f2n(f2f(text, family, scope)));
+    raise(f2n(f2f(String::n2f(message), family, scope)));
 }
 
 void Exception::raise(const WexaBaseException& e)

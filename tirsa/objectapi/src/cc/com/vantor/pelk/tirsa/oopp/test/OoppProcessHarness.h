@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "OoppItemProvider.h"
+#include "OoppPlainPeer.h"
 #include "com/vantor/pelk/bexl/io/Properties.h"
 #include "com/vantor/pelk/bexl/sys/System.h"
 #include "com/vantor/pelk/tirsa/api/MetaSession.h"
@@ -107,54 +108,9 @@ inline unsigned count(const std::string& text, const std::string& what)
     return n;
 }
 
-// What a plain connection to a loopback port got: the bytes the peer sent
-// before it closed, and whether it closed within the wait.
-struct PlainReply {
-    std::string received;
-    bool closed = false;
-};
-
-// Connects to 127.0.0.1:port, sends bytes (none: stays silent) and reads
-// until the peer closes or waitMs (real) pass.
-inline PlainReply sendPlain(int port, const std::string& bytes, unsigned waitMs)
-{
-    PlainReply reply;
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0)
-        throw std::runtime_error("no socket");
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(static_cast<uint16_t>(port));
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0) {
-        ::close(fd);
-        throw std::runtime_error("cannot connect to port " + std::to_string(port));
-    }
-    for (std::size_t done = 0; done < bytes.size();) {
-        const ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-        if (n <= 0)
-            break;
-        done += static_cast<std::size_t>(n);
-    }
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            break;
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, static_cast<int>(left.count())) <= 0)
-            break;
-        char buf[4096];
-        const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-        if (n <= 0) {
-            reply.closed = true;
-            break;
-        }
-        reply.received.append(buf, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return reply;
-}
+using oopptest::PlainReply;
+using oopptest::sendPlain;
+using oopptest::sendPlainToAll;
 
 // One settings instance whose item provider runs in a host process.
 struct Spec {

@@ -583,16 +583,8 @@ TEST_F(OoppProcessOperations, PeersWithoutTheSecretAreClosedUnanswered)
     };
     const std::string before = Harness::testLog() + world->hostLog();
     // All at once: the silent ones wait out the secret's time-out.
-    std::vector<std::pair<std::string, PlainReply>> replies(2 * cases.size());
-    std::vector<std::thread> peers;
-    for (std::size_t p = 0; p < 2; ++p)
-        for (std::size_t c = 0; c < cases.size(); ++c)
-            peers.emplace_back([&, p, c] {
-                replies[p * cases.size() + c] = {std::string(cases[c].first) + " to port " + std::to_string(ports[p]),
-                                                 sendPlain(ports[p], cases[c].second, 15000)};
-            });
-    for (std::thread& t : peers)
-        t.join();
+    const std::vector<std::pair<std::string, PlainReply>> replies =
+        sendPlainToAll({ports[0], ports[1]}, cases, 15000);
     for (const auto& r : replies) {
         SCOPED_TRACE(r.first);
         EXPECT_TRUE(r.second.closed);

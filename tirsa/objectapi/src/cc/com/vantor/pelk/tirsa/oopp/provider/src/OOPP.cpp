@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -24,6 +25,7 @@
 #include "com/vantor/pelk/tirsa/oopp/OOPPSession.h"
 #include "com/vantor/pelk/tirsa/oopp/OoppTestHook.h"
 #include "com/vantor/pelk/tirsa/oopp/conf/SessionConfig.h"
+#include "com/vantor/pelk/tirsa/oopp/ipc/tcp/PeerEndpoint.h"
 #include "com/vantor/pelk/tirsa/oopp/provider/OOPPController.h"
 #include "com/vantor/pelk/tirsa/oopp/req/src/OoppLog.h"
 #include "com/vantor/pelk/tirsa/oopp/src/OOPPSessionLog.h"
@@ -206,7 +208,19 @@ void OOPP::startup(const Properties& config)
     // first use fails with the null-reference error.
     oopp_session = bexl::mem::RcoRef<OOPPSession>(dynamic_cast<OOPPSession*>(parent.get()));
     portId = oopp_session->getPortId();
-    oopp_session->registerOopp(providerId, portId);
+    // A stop that comes while the host is still starting (its parent is
+    // going away) ends the registration's connection attempts, and the
+    // host then shuts down in order instead of waiting to be terminated.
+    oopp_session->getPeerEndpoint()->setHostProbe(
+        [this] { return go_down.load() ? ipc::tcp::HostState::Down : ipc::tcp::HostState::Up; });
+    try {
+        oopp_session->registerOopp(providerId, portId);
+    } catch (const std::exception& e) {
+        if (!go_down.load())
+            throw;
+        OOPP_LOG(WARNING, "stopped before registering: " << e.what());
+        return;
+    }
     api::MetaSession::Startup::runAll();
 }
 
@@ -254,6 +268,8 @@ void OOPP::shutdown()
     OOPP_LOG(TRACE, "shutting down ... ");
     api::MetaSession::Shutdown::runAll();
     sessions.clear();
+    if (!!oopp_session)
+        oopp_session->getPeerEndpoint()->setHostProbe(std::function<ipc::tcp::HostState()>());
     oopp_session.clear();
     api::Session::releaseSessions(true);
     CI_ShutdownRegistry::std()->shutdown();

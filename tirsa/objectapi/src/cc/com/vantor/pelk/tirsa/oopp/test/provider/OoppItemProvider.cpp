@@ -31,6 +31,7 @@
 #include "com/vantor/pelk/tirsa/api/base/SessionManager.h"
 #include "com/vantor/pelk/tirsa/api/base/StaticClassDefSession.h"
 #include "com/vantor/pelk/tirsa/api/ind/IndicationFactory.h"
+#include "com/vantor/pelk/tirsa/api/ind/InstPopulator.h"
 #include "com/vantor/pelk/tirsa/api/meta/ClassDef.h"
 #include "com/vantor/pelk/tirsa/api/meta/ClassRegistrar.h"
 #include "com/vantor/pelk/tirsa/api/meta/MethodDef.h"
@@ -213,19 +214,14 @@ private:
     const api::ClassDef& type;
 };
 
-api::InstanceRef makeInstance(const api::SessionRef& session, const api::ClassDef& type,
-                              const api::PropertySet& keys, const api::PropertySet&)
-{
-    Item* made = new Item(session, type);
-    api::InstanceRef ref(made);
-    made->keys(keys);
-    return ref;
-}
-
 [[noreturn]] void fail(api::ErrorFamily family, const std::string& text)
 {
     throw api::Exception(1, api::ERROR_CLASS_SOFTWARE, family, 0, 0, text);
 }
+
+// The constraint with which the object layer's class asks its factory for
+// an instance that a user creates.
+const char* const CREATE_CONSTRAINT = "com.vantor.tirsa.api.interceptCreateInstance";
 
 // ---- the session
 
@@ -282,32 +278,28 @@ public:
         return found;
     }
 
-    // Both forms of createInstance end here; each call counts once.
+    // Both forms of createInstance go through the class, whose factory
+    // admits the instance (so a creation through the class alone, as an
+    // in-process caller makes it, is served the same way).
     api::InstanceRef createInstance(const api::ClassDef& cls, const api::PropertySet& properties,
-                                    const api::PropertySet&) override
+                                    const api::PropertySet& constraints) override
     {
-        ++createsServed;
         const api::ClassDef* mine = findClass(cls.getFqName());
         if (mine == nullptr)
             fail(api::ERROR_FAMILY_INVALID_CLASS, "Invalid class '" + cls.getFqName() + "'.");
-        Item* made = new Item(api::SessionRef(this), *mine);
-        api::InstanceRef ref(made);
-        api::PropertySet keys;
-        std::vector<std::pair<std::string, Value>> rest;
         CI_AutoPtr_U<api::ConstPropertyIterator> all = properties.getAll();
         while (all->hasNext()) {
             const api::Property& p = all->next();
-            const api::PropertyDef* def = mine->findProperty(p.getName(), false);
-            if (def == nullptr)
+            if (mine->findProperty(p.getName(), false) == nullptr)
                 fail(api::ERROR_FAMILY_NO_SUCH_PROPERTY, "No such property '" + p.getName() + "'.");
-            if (def->isKey())
-                keys.add(api::Property(*def, p.getValue()));
-            else
-                rest.emplace_back(def->getName(), p.getValue());
         }
-        made->keys(keys);
-        for (const auto& v : rest)
-            made->set(v.first, v.second);
+        return api::ind::InstPopulator::createPopulated(api::SessionRef(this), *mine, properties, constraints, true);
+    }
+
+    // A user's creation, its keys set: counted once, stored, noted.
+    void admit(const api::InstanceRef& ref)
+    {
+        ++createsServed;
         {
             std::lock_guard<std::mutex> hold(lock);
             const std::string key = lower(ref->instanceName());
@@ -317,7 +309,6 @@ public:
         }
         const api::Property* id = ref->findProperty("Id");
         note("created " + (id != nullptr && !id->getValue().isNull() ? id->getValue().getString() : ref->instanceName()));
-        return ref;
     }
 
     // An item goes with its memberships.
@@ -462,6 +453,21 @@ private:
     // By instance name in lower case.
     std::map<std::string, api::InstanceRef> store;
 };
+
+api::InstanceRef makeInstance(const api::SessionRef& session, const api::ClassDef& type,
+                              const api::PropertySet& keys, const api::PropertySet& constraints)
+{
+    Item* made = new Item(session, type);
+    api::InstanceRef ref(made);
+    made->keys(keys);
+    if (constraints.find(CREATE_CONSTRAINT) != nullptr) {
+        ItemSession* owner = dynamic_cast<ItemSession*>(session.get());
+        if (owner == nullptr)
+            fail(api::ERROR_FAMILY_FAILED, "creation outside an item session: " + ref->instanceName());
+        owner->admit(ref);
+    }
+    return ref;
+}
 
 uint32_t inUint32(const api::ParameterSet& parameters, const char* name)
 {

@@ -17,8 +17,9 @@
 //                      Text STRING): Product = SequenceNumber * Factor; the
 //                      instance's Pattern becomes Text, and Text comes back
 //                      as the Pattern it replaced
-//                    CreatedCount (out Count UINT64): the createInstance
-//                      calls this process's sessions of the provider served
+//                    CreatedCount (out Count UINT64): the creations this
+//                      process's sessions of the provider served, each
+//                      once, whether asked of the session or of the class
 //                    ReadRemote (in Provider STRING, in Name STRING, out
 //                      Text STRING): reads the instance of that name from
 //                      the session of that provider id already open in this
