@@ -485,6 +485,29 @@ TEST_F(Translator, ServerNameTextsWithANamespace)
     EXPECT_TRUE(C::InstanceName::n2n(NName(), WXNString("Id")).IsNull());
 }
 
+TEST_F(Translator, InstanceNameTextsAsReferenceValues)
+{
+    const struct {
+        const char* name;
+        NValue value;
+        bool qualified;
+        std::string expected;
+    } cases[] = {
+        {"text", stringv("TR_Part.Name=\"p1\""), false, "TR_Partr ///root/trtest:tr_part.Name=\"p1\""},
+        // A qualified name is read again from its full path, which writes
+        // the class name in lower case.
+        {"text of another namespace", stringv("root/x:TR_Part.Name=\"p1\""), true, "tr_partr ///root/x:tr_part.Name=\"p1\""},
+        {"full path, qualified", stringv("//h/root/trtest:TR_Part.Name=\"p1\""), true, "tr_partr //h/root/trtest:tr_part.Name=\"p1\""},
+        {"texts", listv({stringv("TR_Part.Name=\"a\""), stringv("TR_Part.Name=\"b\"")}, arrayOf("string")), false,
+         "referencer[] {TR_Partr ///root/trtest:tr_part.Name=\"a\", TR_Partr ///root/trtest:tr_part.Name=\"b\"}"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.expected, describe(C::InstanceNameQualified::n2n(c.value, WXNString(trtest::NS), c.qualified)))
+            << c.name;
+    EXPECT_EQ((Raised{0, "operator->() : Attempt to dereference a NULL pointer", false, true}),
+              raised([] { C::InstanceNameQualified::n2n(NValue(), WXNString(trtest::NS), false); }));
+}
+
 TEST_F(Translator, InstanceNamesInBothDirections)
 {
     const api::InstanceRef thing = trtest::make("TR_Thing", {{"Id", Value("t1", T::TYPE_STRING)}});

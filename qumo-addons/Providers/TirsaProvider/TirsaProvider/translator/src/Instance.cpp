@@ -45,6 +45,8 @@ NObject direct(const FInstance& instance)
     const api::SessionRef owner = instance->getSession();
     if (!owner || owner->findClass(cls.getFqName()) != &cls)
         return NObject();
+    // Populates a sparse instance before its keys are read.
+    const CI_AutoPtr_U<api::ConstPropertyIterator> properties = instance->getProperties(true);
     WXNSmrPtr<CWexaBaseObject::PropertyList> list(new CWexaBaseObject::PropertyList);
     const CI_AutoPtr_U<api::ConstPropertyDefIterator> keys = cls.getKeyProperties();
     if (!keys->hasNext())
@@ -58,7 +60,6 @@ NObject direct(const FInstance& instance)
             return NObject();
         list->append(Property::f2n(*key, owner));
     }
-    const CI_AutoPtr_U<api::ConstPropertyIterator> properties = instance->getProperties(true);
     while (properties->hasNext()) {
         const api::Property& property = properties->next();
         if (!property.isKey())
