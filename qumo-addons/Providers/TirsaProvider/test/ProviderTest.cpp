@@ -28,7 +28,6 @@
 #include "CWexaProperty.h"
 #include "CWexaType.h"
 #include "CWexaValue.h"
-#include "ILogDestination.h"
 #include "IManager.h"
 #include "IProviderContext.h"
 #include "IQumoServer.h"
@@ -45,6 +44,7 @@
 #include "manager/Container.h"
 #include "manager/Intrinsic.h"
 #include "manager/TirsaProvider.h"
+#include "ProviderTestLog.h"
 #include "com/vantor/pelk/tirsa/oopp/provider/OOPPController.h"
 
 extern "C" qumo::IProvider* getWexaTirsaProvider(WexaProviderArgument* argument);
@@ -58,40 +58,7 @@ using qumo::provider::tirsa::manager::TirsaProvider;
 
 const std::string SESSION = "com.vantor.pelk.tirsa.api.Session.";
 
-// The bridge's lines of the server log as "severity|text".
-class RecordingLog : public qumo::log::ILogDestination {
-public:
-    void log(const char* source, Severity severity, uint32_t, const char* msg) override
-    {
-        if (std::string(source ? source : "") != "TirsaProvider")
-            return;
-        std::lock_guard<std::mutex> guard(lock);
-        lines.push_back(std::to_string(severity) + "|" + (msg ? msg : ""));
-    }
-    Severity getSeverity() const override { return LOGSEV_TRACE; }
-    void setSeverity(Severity) override {}
-    std::vector<std::string> take()
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        std::vector<std::string> out;
-        out.swap(lines);
-        return out;
-    }
-
-private:
-    std::mutex lock;
-    std::vector<std::string> lines;
-};
-
-RecordingLog& serverLog()
-{
-    static RecordingLog* log = [] {
-        RecordingLog* made = new RecordingLog();
-        WXNLog::Initialize(WXNLog::CIMOMLOG, made, "cimomlog.txt");
-        return made;
-    }();
-    return *log;
-}
+using tirsaprovtest::serverLog;
 
 // Every suite may run alone in its own process.
 [[maybe_unused]] const bool logReady = (serverLog(), true);
@@ -770,7 +737,8 @@ TEST_F(Configured, ASubscriptionNeedsTheCallersAccessToTheServedClasses)
     }
     configuredContext->server = nullptr;
     EXPECT_EQ(CIM_SUCCESS, allowed);
-    EXPECT_EQ(CIM_ERR_NOT_SUPPORTED, refused);
+    // The server counts 7 as success: a refusal is 2.
+    EXPECT_EQ(CIM_ERR_ACCESS_DENIED, refused);
     EXPECT_EQ((std::vector<std::string>{"class root/oopptest:TEST_OoppItem cim",
                                         "class root/oopptest:TEST_OoppGroup cim",
                                         "class root/oopptest:TEST_OoppItem cim",

@@ -439,8 +439,9 @@ WXNCIMStatus TirsaProvider::authorizeSubscription(const WXNInstanceName& instanc
 {
     if (nativeMode())
         return n_provider2->authorizeSubscription(instanceName, classes, query);
-    return Exception::operationGuard("authorizeSubscription",
-                                     [&] { return callerMayRead(classes) ? CIM_SUCCESS : CIM_ERR_NOT_SUPPORTED; });
+    return Exception::operationGuard("authorizeSubscription", [&] {
+        return callerMayRead(classes) ? CIM_SUCCESS : CIM_ERR_ACCESS_DENIED;
+    });
 }
 
 WXNCIMStatus TirsaProvider::activateSubscription(const WXNInstanceName& instanceName,
@@ -519,7 +520,8 @@ void TirsaProvider::endServerTransaction(const WXNTransaction& transaction)
 }
 
 // A subscription by no caller is the server's own (a restore after
-// restart) and passes.
+// restart) and passes. A class is this provider's when its session has it
+// in any namespace.
 bool TirsaProvider::callerMayRead(const ClassList& classes) const
 {
     if (startedHere.empty() || startedHere.back().token.IsNull() || classes.IsNull())
@@ -536,8 +538,7 @@ bool TirsaProvider::callerMayRead(const ClassList& classes) const
         const WXNString nameSpace = cls->getNamespace();
         const WXNString className = cls->getName();
         if (container->f_session->findClass(std::string(className.data(), className.length()),
-                                            std::string(nameSpace.data(), nameSpace.length())) ==
-            nullptr)
+                                            true) == nullptr)
             continue;
         if (!server.checkRequestorAccess("class", nameSpace, className, "", token, true))
             return false;
