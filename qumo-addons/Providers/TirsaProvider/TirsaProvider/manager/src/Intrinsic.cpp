@@ -6,16 +6,28 @@
 #include <memory>
 #include <sstream>
 
-#include "Globals.h"
-#include "manager/Indication.h"
-#include "QumoConfigManager.h"
-#include "manager/src/Log.h"
 #include "com/vantor/pelk/bexl/io/Properties.h"
 #include "com/vantor/pelk/bexl/sys/System.h"
+#include "com/vantor/pelk/tirsa/api/ClassDef.h"
+#include "com/vantor/pelk/tirsa/api/Instance.h"
+#include "com/vantor/pelk/tirsa/api/InstanceConstraints.h"
+#include "com/vantor/pelk/tirsa/api/Iterator.h"
 #include "com/vantor/pelk/tirsa/api/MetaSession.h"
+#include "com/vantor/pelk/tirsa/api/MethodDef.h"
+#include "com/vantor/pelk/tirsa/api/Parameter.h"
+#include "com/vantor/pelk/tirsa/api/ParameterSet.h"
+#include "com/vantor/pelk/tirsa/api/Property.h"
+#include "com/vantor/pelk/tirsa/api/PropertyDef.h"
+#include "com/vantor/pelk/tirsa/api/PropertySet.h"
+#include "com/vantor/pelk/tirsa/api/Qualifier.h"
 #include "com/vantor/pelk/tirsa/api/Session.h"
+#include "Globals.h"
+#include "IQumoServer.h"
 #include "manager/Container.h"
+#include "manager/Indication.h"
+#include "manager/src/Log.h"
 #include "manager/TirsaProvider.h"
+#include "QumoConfigManager.h"
 #include "translator/Class.h"
 #include "translator/EmbeddedInstance.h"
 #include "translator/Exception.h"
@@ -28,18 +40,6 @@
 #include "translator/Transaction.h"
 #include "translator/Type.h"
 #include "translator/Value.h"
-#include "IQumoServer.h"
-#include "com/vantor/pelk/tirsa/api/ClassDef.h"
-#include "com/vantor/pelk/tirsa/api/Instance.h"
-#include "com/vantor/pelk/tirsa/api/InstanceConstraints.h"
-#include "com/vantor/pelk/tirsa/api/Iterator.h"
-#include "com/vantor/pelk/tirsa/api/MethodDef.h"
-#include "com/vantor/pelk/tirsa/api/Parameter.h"
-#include "com/vantor/pelk/tirsa/api/ParameterSet.h"
-#include "com/vantor/pelk/tirsa/api/Property.h"
-#include "com/vantor/pelk/tirsa/api/PropertyDef.h"
-#include "com/vantor/pelk/tirsa/api/PropertySet.h"
-#include "com/vantor/pelk/tirsa/api/Qualifier.h"
 
 namespace qumo::provider::tirsa::manager {
 
@@ -55,11 +55,6 @@ using translator::C::Exception;
 typedef Exception::ErrorFamily Family;
 
 const char* const configFileName = "TirsaProvider.conf";
-
-[[maybe_unused]] WXNString n(const std::string& text)
-{
-    return WXNString(text.data(), text.length());
-}
 
 // The plug-in directories of the server's settings, in order, each made
 // absolute; empty pieces are skipped.

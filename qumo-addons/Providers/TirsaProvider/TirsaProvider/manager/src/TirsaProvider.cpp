@@ -6,19 +6,20 @@
 
 #include "CWexaProviderException.h"
 #include "Globals.h"
+#include "IQumoServer.h"
 #include "IWexaClass.h"
-#include "manager/Indication.h"
-#include "manager/src/Log.h"
+#include "ProviderUtil/WexaProviderTransaction.h"
 #include "WexaProviderArgument.h"
 #include "WexaProviderPluginManager.h"
-#include "manager/Container.h"
-#include "manager/Intrinsic.h"
-#include "ProviderUtil/WexaProviderTransaction.h"
-#include "com/vantor/pelk/tirsa/oopp/provider/OOPPController.h"
-#include "translator/Exception.h"
-#include "translator/Transaction.h"
-#include "IQumoServer.h"
 #include "com/vantor/pelk/tirsa/api/Session.h"
+#include "com/vantor/pelk/tirsa/oopp/provider/OOPPController.h"
+#include "manager/Container.h"
+#include "manager/Indication.h"
+#include "manager/Intrinsic.h"
+#include "manager/src/Log.h"
+#include "translator/Exception.h"
+#include "translator/String.h"
+#include "translator/Transaction.h"
 
 namespace qumo::provider::tirsa::manager {
 
@@ -131,14 +132,14 @@ TirsaProvider::TirsaProvider(const WexaProviderArgument* argument) : n_provider2
         Exception::raise("required instanceId is empty", Family::ERROR_FAMILY_INVALID_PARAMETER,
                          Exception::Internal);
     container.reset(new Container(*this));
-    container->f_instanceId.assign(instanceId.data(), instanceId.length());
+    container->f_instanceId = translator::C::String::n2f(instanceId);
     n_provider2 = argument->getProvider();
     container->n_provider2 = n_provider2;
     WXNValSlist<WXNString> nameSpaces;
     argument->getNamespaces(nameSpaces);
     WXNValSlistIterator<WXNString> it(nameSpaces);
     while (it())
-        container->f_namespaces.emplace_back(it.key().data(), it.key().length());
+        container->f_namespaces.push_back(translator::C::String::n2f(it.key()));
 }
 
 // The wrapped native provider belongs to its own library and stays.
