@@ -5,7 +5,8 @@
 // once, as an ExportIndication valid by the CIM DTD, in the provider's
 // namespace (the filter's source namespace; the object layer raises it in
 // its own); deleting the subscription stops delivery; an account that may
-// not read the indication class cannot subscribe to it.
+// not read the indication class cannot subscribe to it; the framework
+// provider's creation indications name their source by its model path.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -178,9 +179,27 @@ std::string interopRoles()
         "<Role Name=\"administrator\"/>", "<Role Name=\"administrator\"/><Role Name=\"monitor\"/>");
 }
 
-// The alert class the bridge delivers, beside the fixtures' own classes.
+// The indication classes the bridge delivers in the two namespaces, beside
+// the fixtures' own classes.
 const char OoppIndicationClasses[] = R"XML(
     <Class Name="TIRSA_AlertIndication" BaseClass="CIM_AlertIndication">
+      <Qualifier Name="Indication"><Value>true</Value></Qualifier>
+    </Class>
+)XML";
+const char FwIndicationClasses[] = R"XML(
+    <Class Name="CIM_Indication">
+      <Qualifier Name="Indication"><Value>true</Value></Qualifier>
+      <Property Name="IndicationIdentifier" Type="string"/>
+      <Property Name="IndicationTime" Type="datetime"/>
+    </Class>
+    <Class Name="CIM_InstIndication" BaseClass="CIM_Indication">
+      <Qualifier Name="Indication"><Value>true</Value></Qualifier>
+      <Property Name="SourceInstanceModelPath" Type="string"/>
+    </Class>
+    <Class Name="CIM_InstCreation" BaseClass="CIM_InstIndication">
+      <Qualifier Name="Indication"><Value>true</Value></Qualifier>
+    </Class>
+    <Class Name="TIRSA_InstCreation" BaseClass="CIM_InstCreation">
       <Qualifier Name="Indication"><Value>true</Value></Qualifier>
     </Class>
 )XML";
@@ -218,12 +237,14 @@ std::string withRoles(const std::string& file, const std::vector<std::string>& c
 Options serverOptions()
 {
     Options o;
-    // Only the out-of-process provider's session is needed here.
-    o.conf = {{"TirsaProvider/com.vantor.pelk.tirsa.api.Session.providers", "OoppTest"}};
     o.moreProviders = {
         {"IndicationSubscriptionProvider_Roles.xml", interopRoles()},
         {"TirsaOoppTest_prg.xml", withClasses("TirsaOoppTest_prg.xml", OoppIndicationClasses)},
         {"TirsaProvider_OoppTest_Roles.xml", withRoles("TirsaProvider_OoppTest_Roles.xml", {"TIRSA_AlertIndication"})},
+        {"TirsaFwTest_prg.xml", withClasses("TirsaFwTest_prg.xml", FwIndicationClasses)},
+        {"TirsaProvider_FwTest_Roles.xml",
+         withRoles("TirsaProvider_FwTest_Roles.xml",
+                   {"CIM_Indication", "CIM_InstIndication", "CIM_InstCreation", "TIRSA_InstCreation"})},
     };
     return o;
 }
@@ -289,6 +310,12 @@ public:
         return run.extrinsic(OOPP_NS, "TEST_OoppItem.Id=\"item0\"", instanceName("TEST_OoppItem", {{"Id", "item0"}}),
                              "RaiseAlert", param("Count", "uint32", "1") + param("Identifier", "string", identifier));
     }
+    Reply createDisk(const std::string& id)
+    {
+        return run.extrinsic(FW_NS, "FW_Pool.PoolID=\"P0\"", instanceName("FW_Pool", {{"PoolID", "P0"}}),
+                             "CreateDisk", param("DeviceID", "string", id) + param("Label", "string", "by the test"));
+    }
+
     QumoRun run;
     int accountStatus = -1;
     bool serving = false;
@@ -336,6 +363,22 @@ TEST(TirsaIndicationEndToEnd, SubscriptionsOnBridgedClassesDeliverUntilDeleted)
     ASSERT_EQ(0, errorCode(server.raiseAlert("after")));
     EXPECT_EQ(1u, listener.received(1).size());
 
+    // The framework provider's creation indications, in its own namespace,
+    // name their source by its model path.
+    const Reply diskFilter = server.filter("tirsa-disks", "SELECT * FROM CIM_InstCreation", FW_NS);
+    ASSERT_EQ(0, errorCode(diskFilter)) << diskFilter.body;
+    const Reply disks = server.subscribe(diskFilter, destination);
+    ASSERT_EQ(0, errorCode(disks)) << disks.body << server.diagnostics();
+    const Reply created = server.createDisk("e2e-disk");
+    ASSERT_EQ(0, errorCode(created)) << created.body;
+    bodies = listener.received(2);
+    ASSERT_EQ(2u, bodies.size()) << server.diagnostics();
+    EXPECT_EQ("", dtdErrors(bodies[1]));
+    EXPECT_EQ("TIRSA_InstCreation", exportedClass(bodies[1])) << bodies[1];
+    EXPECT_TRUE(std::regex_match(exported(bodies[1], "SourceInstanceModelPath"),
+                                 std::regex("//[^/]+/root/fwtest:fw_disk\\.DeviceID=&quot;e2e-disk&quot;", std::regex::icase)))
+        << bodies[1];
+    ASSERT_EQ(0, errorCode(server.unsubscribe(disks)));
 }
 
 }  // namespace
