@@ -25,8 +25,9 @@ function(qumo_library_pch)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     return()
   endif()
-  # A header takes as long to build as four or five units save with it.
-  set(min_units 6)
+  # A header takes as long to build as the units of a small group save
+  # with it (measured: ten programs, or seven test helpers, just break even).
+  set(min_units 12)
   _qumo_collect_targets(${CMAKE_SOURCE_DIR} all)
   set(keys "")
   foreach(t ${all})

@@ -7,7 +7,8 @@ target_include_directories(tirsaprov_TirsaKillTest PRIVATE
   ${CMAKE_SOURCE_DIR}/cimom/WexaServices/WexaUtilities/test
   ${CMAKE_SOURCE_DIR}/cimom/WexaServices/Cimom/ProtocolAdapter/Common/test
   ${CMAKE_SOURCE_DIR}/tirsa/objectapi/src/cc/com/vantor/pelk/tirsa/oopp/test)
-# What the server of the test loads is mostly defined after this folder.
+# What the server of the test loads is mostly defined after this folder:
+# the check runs once the whole tree is read.
 function(tirsaprov_add_kill_dependencies)
   foreach(t qumo QUMO_oopp TirsaProvider TirsaOoppTestProvider TirsaFrameworkTestProvider
             cimxml_adapter context_handler legacy_security)
@@ -16,4 +17,4 @@ function(tirsaprov_add_kill_dependencies)
     endif()
   endforeach()
 endfunction()
-cmake_language(DEFER CALL tirsaprov_add_kill_dependencies)
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL tirsaprov_add_kill_dependencies)

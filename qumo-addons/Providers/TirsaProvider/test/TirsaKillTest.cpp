@@ -637,7 +637,7 @@ TEST_F(TirsaKillWithRestart, ShutdownWhileAHostRestartsLeavesNoHost)
         [&] { return countMessage(run.tirsaLog().substr(logBefore.size()), std::string("restarting ") + OOPP_HOST) > 0; },
         30))
         << run.tirsaLog().substr(logBefore.size());
-    EXPECT_NE(-1, world->stop()) << world->diagnostics();
+    EXPECT_EQ(4, world->stop()) << world->diagnostics();
 
     EXPECT_EQ(std::vector<pid_t>{}, hostsOf(run.dir));
     const std::map<pid_t, bool> ends = hostEnds(run.hostLog().substr(hostLogBefore));
@@ -695,7 +695,7 @@ TEST(TirsaKillWithoutRestart, RequestsFailAtOnceUntilTheServerStartsAgain)
     EXPECT_EQ(0u, countMessage(run.tirsaLog(), std::string("restarting ") + OOPP_HOST));
 
     // A new start of the server starts a new host, which serves.
-    EXPECT_NE(-1, world.stop()) << world.diagnostics();
+    EXPECT_EQ(4, world.stop()) << world.diagnostics();
     const unsigned registered = world.registrations();
     ASSERT_TRUE(world.startAgain()) << world.diagnostics();
     ASSERT_TRUE(cimomtest::waitUntil([&] { return world.registrations() > registered; }, 60))
@@ -706,7 +706,7 @@ TEST(TirsaKillWithoutRestart, RequestsFailAtOnceUntilTheServerStartsAgain)
     EXPECT_EQ((Processes{{second, "QUMO_oopp"}}), world.children());
 
     const unsigned stopped = countMessage(run.hostLog(), "shutdown completed successfully");
-    EXPECT_NE(-1, world.stop()) << world.diagnostics();
+    EXPECT_EQ(4, world.stop()) << world.diagnostics();
     EXPECT_EQ(stopped + 1, countMessage(run.hostLog(), "shutdown completed successfully")) << run.hostLog();
     EXPECT_TRUE(hostEnds(run.hostLog())[second]) << run.hostLog();
     EXPECT_FALSE(hostEnds(run.hostLog())[pid]) << run.hostLog();

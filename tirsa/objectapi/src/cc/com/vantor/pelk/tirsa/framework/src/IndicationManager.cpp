@@ -13,6 +13,8 @@
 #include "com/vantor/pelk/tirsa/api/ind/Operations.h"
 #include "com/vantor/pelk/tirsa/framework/IndicationQueue.h"
 
+#include <new>
+
 namespace com::vantor::pelk::tirsa::framework {
 
 namespace bl = bexl::log;
@@ -23,9 +25,15 @@ const char* const IndicationManager::CLASS_NAME = "IndicationManager";
 
 IndicationManager* IndicationManager::_pSingleton = nullptr;
 CI_AutoPtr_U<IndicationManagerShutdown> IndicationManager::_pShutdown;
+namespace {
 // Never destroyed: the handler may still take it while the process exits.
+// Kept in static storage, not on the heap, so that it is no leak once the
+// session registry unloads this library.
+alignas(bexl::mt::CriticalSection) unsigned char criticalSectionStorage[sizeof(
+    bexl::mt::CriticalSection)];
+}  // namespace
 bexl::mt::CriticalSection& IndicationManager::_criticalSection =
-    *new bexl::mt::CriticalSection(true);
+    *new (criticalSectionStorage) bexl::mt::CriticalSection(true);
 
 namespace {
 

@@ -617,6 +617,9 @@ TEST(OoppDrain, CloseEndsTheSleepingLoopAtOnce)
         if (line != "TRACE : waiting for event loop to complete")
             got.push_back(line);
     }
+    // The loop's thread may write its first line before open writes its own.
+    if (got.size() >= 2 && got[0] == "TRACE : going into event loop...")
+        std::swap(got[0], got[1]);
     const std::vector<std::string> expected = {
         "TRACE : opened", "TRACE : going into event loop...", "TRACE : closing ...",
         "TRACE : broke out of event loop", "TRACE : closed",
