@@ -283,11 +283,12 @@ void Intrinsic::postStartupIsComplete(Container& container)
 void Intrinsic::shutdown(Container& container) noexcept
 {
     container.state.shutdown.store(true);
-    // Forgetting the mirrored subscriptions lets the listener destinations
-    // that hold the manager go with the sessions.
+    // Forgetting the mirrored subscriptions, also those mirrored while
+    // indications were disabled, lets the listener destinations that hold
+    // the manager go with the sessions.
     try {
         if (container.f_indicationManager)
-            container.f_indicationManager->enable(false);
+            container.f_indicationManager->shutdown();
     } catch (...) {
     }
     try {
