@@ -650,9 +650,11 @@ TEST_F(TirsaKillWithRestart, ShutdownWhileAHostRestartsLeavesNoHost)
     EXPECT_EQ(std::vector<pid_t>{}, hostsOf(run.dir));
     // A host the stop met while it still loaded its sessions may be ended by
     // the controller's escalation; one that came to serve stops by itself.
-    for (const auto& h : hostRecords(run.hostLog().substr(hostLogBefore)))
-        if (h.first != host && h.second.served)
+    for (const auto& h : hostRecords(run.hostLog().substr(hostLogBefore))) {
+        if (h.first != host && h.second.served) {
             EXPECT_TRUE(h.second.ended) << "host " << h.first << "\n" << run.hostLog().substr(hostLogBefore);
+        }
+    }
 }
 
 // ---- without restarts
