@@ -75,11 +75,17 @@ unsigned countMessage(const std::string& text, const std::string& what)
     return n;
 }
 
-// Each host process that wrote to a host log, and whether it logged its
-// orderly end.
-std::map<pid_t, bool> hostEnds(const std::string& log)
+// What each host process that wrote to a host log said of itself: that it
+// came to serve (its protocol session accepted connections) and that it
+// ended in order.
+struct HostRecord {
+    bool served = false;
+    bool ended = false;
+};
+
+std::map<pid_t, HostRecord> hostRecords(const std::string& log)
 {
-    std::map<pid_t, bool> ends;
+    std::map<pid_t, HostRecord> hosts;
     for (const std::string& l : tirsae2e::lines(log)) {
         // "<weekday> <month> <day> <time> <zone> <year> <host> <program> <pid> ..."
         std::istringstream in(l);
@@ -88,11 +94,13 @@ std::map<pid_t, bool> hostEnds(const std::string& log)
             in >> h;
         if (head[7] != "QUMO_oopp" || !isNumber(head[8]))
             continue;
-        const pid_t pid = static_cast<pid_t>(std::stol(head[8]));
+        HostRecord& r = hosts[static_cast<pid_t>(std::stol(head[8]))];
         const std::string::size_type at = l.find(" : ");
-        ends[pid] = ends[pid] || (at != std::string::npos && l.substr(at + 3) == "shutdown completed successfully");
+        const std::string message = at == std::string::npos ? std::string() : l.substr(at + 3);
+        r.served = r.served || message.compare(0, 29, "accepting connections on port") == 0;
+        r.ended = r.ended || message == "shutdown completed successfully";
     }
-    return ends;
+    return hosts;
 }
 
 // The processes of the host program still running for the run directory
@@ -640,9 +648,13 @@ TEST_F(TirsaKillWithRestart, ShutdownWhileAHostRestartsLeavesNoHost)
     EXPECT_EQ(4, world->stop()) << world->diagnostics();
 
     EXPECT_EQ(std::vector<pid_t>{}, hostsOf(run.dir));
-    const std::map<pid_t, bool> ends = hostEnds(run.hostLog().substr(hostLogBefore));
-    for (const auto& e : ends)
-        EXPECT_TRUE(e.second || e.first == host) << "host " << e.first << "\n" << run.hostLog().substr(hostLogBefore);
+    // A host the stop met while it still loaded its sessions may be ended by
+    // the controller's escalation; one that came to serve stops by itself.
+    for (const auto& h : hostRecords(run.hostLog().substr(hostLogBefore))) {
+        if (h.first != host && h.second.served) {
+            EXPECT_TRUE(h.second.ended) << "host " << h.first << "\n" << run.hostLog().substr(hostLogBefore);
+        }
+    }
 }
 
 // ---- without restarts
@@ -708,8 +720,12 @@ TEST(TirsaKillWithoutRestart, RequestsFailAtOnceUntilTheServerStartsAgain)
     const unsigned stopped = countMessage(run.hostLog(), "shutdown completed successfully");
     EXPECT_EQ(4, world.stop()) << world.diagnostics();
     EXPECT_EQ(stopped + 1, countMessage(run.hostLog(), "shutdown completed successfully")) << run.hostLog();
-    EXPECT_TRUE(hostEnds(run.hostLog())[second]) << run.hostLog();
-    EXPECT_FALSE(hostEnds(run.hostLog())[pid]) << run.hostLog();
+    const std::map<pid_t, HostRecord> hosts = hostRecords(run.hostLog());
+    ASSERT_EQ(1u, hosts.count(second)) << run.hostLog();
+    EXPECT_TRUE(hosts.at(second).ended) << run.hostLog();
+    ASSERT_EQ(1u, hosts.count(pid)) << run.hostLog();
+    EXPECT_TRUE(hosts.at(pid).served);
+    EXPECT_FALSE(hosts.at(pid).ended) << run.hostLog();
     EXPECT_EQ(std::vector<pid_t>{}, hostsOf(run.dir));
     errno = 0;
     EXPECT_NE(0, ::kill(second, 0));
