@@ -711,6 +711,35 @@ TEST_F(Translator, KeysComeFromTheNameWhenItHasAny)
     }
 }
 
+// Clients commonly send references without a namespace (INSTANCENAME):
+// they name an instance of the incoming instance's own namespace.
+TEST_F(Translator, ReferencesWithoutANamespaceTakeTheInstancesOwn)
+{
+    const api::InstanceRef owner = trtest::make("TR_Thing", {{"Id", Value("o", T::TYPE_STRING)}});
+    trtest::Session::get().put(owner);
+    const auto ownerName = [](const WXNSmrPtr<IWexaNameSpacePath>& path) {
+        WXNSmrPtr<CWexaBaseObject::PropertyList> keys(new CWexaBaseObject::PropertyList);
+        keys->append(C::Property::n2n("Id", stringv("o"), true));
+        return NName(new CWexaInstanceName("TR_Thing", keys, path));
+    };
+    const struct {
+        const char* name;
+        NName owner;
+    } cases[] = {
+        {"no namespace path", ownerName(WXNSmrPtr<IWexaNameSpacePath>())},
+        {"a path of its own", ownerName(WXNSmrPtr<IWexaNameSpacePath>(new CWexaNameSpacePath("", trtest::NS)))},
+    };
+    for (const auto& c : cases) {
+        WXNSmrPtr<CWexaBaseObject::PropertyList> props(new CWexaBaseObject::PropertyList);
+        props->append(C::Property::n2n("Id", stringv("t2"), true));
+        props->append(WXNSmrPtr<IWexaProperty>(new CWexaProperty("Owner", NValue(new CWexaValue(c.owner)), false)));
+        const NObject object(new CWexaBaseObject("root/trtest", "TR_Thing", "", props));
+        const api::InstanceRef made = C::Instance::n2f(object, NName(), session, WXNString(), false, false);
+        ASSERT_TRUE(made) << c.name;
+        EXPECT_EQ("75 " + owner->instanceName(), describe(made->getProperty("Owner").getValue())) << c.name;
+    }
+}
+
 TEST_F(Translator, ClassesOfIncomingInstances)
 {
     const auto shape = [](const char* cls) {

@@ -64,6 +64,10 @@ api::Property Property::n2f(const NProperty& property, const api::ClassDef& cls,
                 EmbeddedInstance::verifyQualifier(session, *q, value, cls.getNamespace(),
                                                   cls.getName() + "." + name);
             ns = String::f2n(cls.getNamespace());
+        } else if (!type.IsNull() && type->isReference() && !cls.isAbstract()) {
+            // A reference sent without a namespace names an instance of
+            // the namespace of the instance that carries it.
+            ns = String::f2n(cls.getNamespace());
         }
     }
     return api::Property(def, Value::n2f(value, session, ns));
