@@ -245,8 +245,9 @@ TEST(OoppDrainProcess, ABurstOfTwelveHundredInOneCycleDeliversTheFirstThousandAn
     ASSERT_TRUE(settled());
     for (unsigned size : batches)
         EXPECT_LE(size, 1001u);
-    if (batches.size() == 1)
+    if (batches.size() == 1) {
         EXPECT_EQ(1001u, batches.front());
+    }
     // Delivered: the first ones raised, each once; the host dropped the
     // rest, one warning each, in the order raised.
     std::vector<std::string> got = here.recorder->all();
