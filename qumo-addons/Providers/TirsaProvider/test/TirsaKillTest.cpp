@@ -525,10 +525,13 @@ TEST_F(TirsaKillWithRestart, ForgedIndicationsWithoutTheSecretReachNoListener)
         EXPECT_EQ("", r.second.received);
     }
     const std::string mark = "rejected connection without a valid secret on port " + std::to_string(port);
-    const auto rejected = [&] { return countMessage(run.tirsaLog().substr(before.size()), mark); };
-    EXPECT_TRUE(cimomtest::waitUntil([&] { return rejected() >= cases.size(); }, 10));
-    EXPECT_EQ(cases.size(), rejected()) << run.tirsaLog().substr(before.size());
+    EXPECT_TRUE(cimomtest::waitUntil(
+        [&] { return countMessage(run.tirsaLog().substr(before.size()), mark) >= cases.size(); }, 10));
     EXPECT_EQ(std::vector<std::string>{}, listener.received(0));
+    // One refusal per connection and nothing else: no document was read,
+    // so none failed to decode either.
+    EXPECT_EQ(std::vector<std::string>(cases.size(), mark), messages(run.tirsaLog().substr(before.size())))
+        << run.tirsaLog().substr(before.size());
 
     // The subscription was live all along: the provider's alert comes, once.
     const Reply raised = interop.raiseAlert("kill");
