@@ -15,7 +15,7 @@ target_include_directories(tirsaprov_TirsaIndicationEndToEndTest PRIVATE
   ${CMAKE_SOURCE_DIR}/cimom/WexaServices/Cimom/ProtocolAdapter/Common/test)
 function(tirsaprov_add_indication_end_to_end_dependencies)
   foreach(t qumo QUMO_oopp TirsaProvider TirsaOoppTestProvider TirsaFrameworkTestProvider cimxml_adapter
-            context_handler legacy_security TlsBridge repository_provider indsub_provider)
+            context_handler legacy_security TlsBridge repository_provider indsub_provider serverprofile_provider)
     if(TARGET ${t})
       add_dependencies(tirsaprov_TirsaIndicationEndToEndTest ${t})
     endif()

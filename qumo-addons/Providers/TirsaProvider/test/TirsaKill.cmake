@@ -11,7 +11,8 @@ target_include_directories(tirsaprov_TirsaKillTest PRIVATE
 # the check runs once the whole tree is read.
 function(tirsaprov_add_kill_dependencies)
   foreach(t qumo QUMO_oopp TirsaProvider TirsaOoppTestProvider TirsaFrameworkTestProvider
-            cimxml_adapter context_handler legacy_security)
+            cimxml_adapter context_handler legacy_security repository_provider indsub_provider
+            serverprofile_provider)
     if(TARGET ${t})
       add_dependencies(tirsaprov_TirsaKillTest ${t})
     endif()

@@ -1,7 +1,8 @@
 // The bridge's out-of-process provider against the real qumo: its host
 // killed in the middle of requests and started again by the watchdog, kept
 // down when restarts are off until the server starts again, stopped with
-// the server, and closed to peers that do not open with its start secret.
+// the server, and closed to peers that do not open with its start secret
+// (whose forged indications reach no subscribed listener).
 // Each suite starts its own server (CTest runs each suite in a process of
 // its own); the cases of one server share it, in order.
 #include <signal.h>
@@ -23,6 +24,7 @@
 
 #include "OoppPlainPeer.h"
 #include "TirsaE2EHarness.h"
+#include "TirsaIndicationSupport.h"
 
 namespace {
 
@@ -273,6 +275,9 @@ std::string protocolRequest(const std::string& op, long id, const std::string& t
            "</req></oopp>\x04";
 }
 
+// A secret of the right length that is not the start's.
+const std::string WRONG_SECRET = std::string(64, '7') + "\x04";
+
 // ---- the server and its host
 
 struct RunSpec {
@@ -418,7 +423,7 @@ TEST_F(TirsaKillWithRestart, PlainPeersWithoutTheSecretAreClosedUnserved)
     const int ports[] = {KillWorld::serverSidePort(host), world->hostPort()};
     ASSERT_NE(0, ports[0]);
     ASSERT_NE(0, ports[1]);
-    const std::string wrong = std::string(64, '7') + "\x04";
+    const std::string& wrong = WRONG_SECRET;
     const std::string item1 = "root/oopptest:TEST_OoppItem.Id=&quot;item1&quot;";
     const std::string create = protocolRequest(
         "<ci id=\"root/oopptest:TEST_OoppItem\"><prop id=\"Id\" ty=\"65\"><val>intruder</val></prop></ci>", 1,
@@ -479,6 +484,74 @@ TEST_F(TirsaKillWithRestart, PlainPeersWithoutTheSecretAreClosedUnserved)
     EXPECT_NE(std::string::npos,
               one.body.find("<PROPERTY NAME=\"Pattern\" TYPE=\"string\"><VALUE>pattern-1</VALUE>\n</PROPERTY>"))
         << one.body;
+}
+
+// With a live subscription to the item provider's alerts, send-indications
+// documents on connections that do not open with the start secret are
+// closed unread and reach no listener; the provider's own alert, sent by
+// its host through the same port, then arrives once.
+TEST_F(TirsaKillWithRestart, ForgedIndicationsWithoutTheSecretReachNoListener)
+{
+    tirsae2e::QumoRun& run = world->run;
+    const tirsae2e::Interop interop(run);
+    tirsae2e::Listener listener;
+    ASSERT_TRUE(listener.ready);
+    const Reply filter = interop.filter("kill-alerts", "SELECT * FROM TIRSA_AlertIndication", OOPP_NS);
+    ASSERT_EQ(0, tirsae2e::errorCode(filter)) << shown(filter);
+    const Reply destination = interop.destination("kill-listener", listener.url());
+    ASSERT_EQ(0, tirsae2e::errorCode(destination)) << shown(destination);
+    const Reply subscription = interop.subscribe(filter, destination);
+    ASSERT_EQ(0, tirsae2e::errorCode(subscription)) << shown(subscription) << world->diagnostics();
+
+    const pid_t host = run.hostPid();
+    const int port = KillWorld::serverSidePort(host);
+    ASSERT_NE(0, port);
+    // An alert of the subscribed class in the form the host sends it; the
+    // server must never come to read its instance.
+    const auto alert = [](long id) {
+        return protocolRequest("<si><ins>VTRSforged-alert-" + std::to_string(id) + "</ins></si>", id, "OoppTest");
+    };
+    const std::vector<std::pair<const char*, std::string>> cases{
+        {"alert without a secret", alert(11)},
+        {"alert with a wrong secret", WRONG_SECRET + alert(12)},
+        {"alert with a short secret", std::string(20, '7') + "\x04" + alert(13)},
+        {"alerts after a wrong secret", WRONG_SECRET + alert(14) + alert(15) + alert(16)},
+        {"alert with an empty secret", "\x04" + alert(17)},
+    };
+    const std::string before = run.tirsaLog();
+    for (const auto& r : oopptest::sendPlainToAll({port}, cases, 20000)) {
+        SCOPED_TRACE(r.first);
+        EXPECT_TRUE(r.second.closed);
+        EXPECT_EQ("", r.second.received);
+    }
+    const std::string mark = "rejected connection without a valid secret on port " + std::to_string(port);
+    EXPECT_TRUE(cimomtest::waitUntil(
+        [&] { return countMessage(run.tirsaLog().substr(before.size()), mark) >= cases.size(); }, 10));
+    EXPECT_EQ(std::vector<std::string>{}, listener.received(0));
+    // One refusal per connection and nothing else: no document was read,
+    // so none failed to decode either.
+    EXPECT_EQ(std::vector<std::string>(cases.size(), mark), messages(run.tirsaLog().substr(before.size())))
+        << run.tirsaLog().substr(before.size());
+
+    // The subscription was live all along: the provider's alert comes, once.
+    const Reply raised = interop.raiseAlert("kill");
+    ASSERT_TRUE(served(raised));
+    const std::vector<std::string> bodies = listener.received(1);
+    ASSERT_EQ(1u, bodies.size()) << world->diagnostics();
+    EXPECT_TRUE(tirsae2e::contains(bodies[0], "<EXPMETHODCALL NAME=\"ExportIndication\">")) << bodies[0];
+    EXPECT_EQ("", tirsae2e::dtdErrors(bodies[0]));
+    EXPECT_EQ("TIRSA_AlertIndication", tirsae2e::exportedClass(bodies[0])) << bodies[0];
+    EXPECT_EQ((std::vector<std::string>{"IndicationIdentifier", "IndicationTime", "Message"}),
+              tirsae2e::exportedNames(bodies[0]))
+        << bodies[0];
+    EXPECT_EQ("kill-1", tirsae2e::exported(bodies[0], "IndicationIdentifier")) << bodies[0];
+    EXPECT_TRUE(tirsae2e::isDatetime(tirsae2e::exported(bodies[0], "IndicationTime"))) << bodies[0];
+    EXPECT_EQ("alert from item0", tirsae2e::exported(bodies[0], "Message")) << bodies[0];
+    EXPECT_EQ(host, run.hostPid());
+
+    EXPECT_EQ(0, tirsae2e::errorCode(interop.remove(subscription)));
+    EXPECT_EQ(0, tirsae2e::errorCode(interop.remove(filter)));
+    EXPECT_EQ(0, tirsae2e::errorCode(interop.remove(destination)));
 }
 
 TEST_F(TirsaKillWithRestart, AKilledEnumerationGivesACimErrorAndTheRestartedHostServesEveryItem)
