@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -81,6 +82,46 @@ TEST(Base64, StrictDecoding)
     std::ostringstream out;
     b64.decode(out, rest, 0);
     EXPECT_EQ('=', rest.peek());  // left unread
+}
+
+// Either form, text or stream, codes alike: the same text, the same
+// failures.
+TEST(Base64, StringAndStreamFormsAgree)
+{
+    io::Base64 b64;
+    std::string everyByte;
+    for (int i = 0; i < 3 * 256 + 1; ++i)
+        everyByte += static_cast<char>(i * 7);
+    const auto viaStreams = [&](bool encoding, const std::string& in, unsigned int flags) {
+        std::istringstream is(in);
+        std::ostringstream os;
+        try {
+            encoding ? b64.encode(os, is, flags) : b64.decode(os, is, flags);
+        } catch (const std::invalid_argument& e) {
+            return std::string("(error) ") + e.what();
+        }
+        return os.str();
+    };
+    const auto viaText = [&](bool encoding, const std::string& in, unsigned int flags) {
+        try {
+            return encoding ? b64.encode(in, flags) : b64.decode(in, flags);
+        } catch (const std::invalid_argument& e) {
+            return std::string("(error) ") + e.what();
+        }
+    };
+    for (unsigned int flags : {0u, 0x100u, 0x101u, 0x14Au}) {
+        for (const std::string& in : {std::string(), std::string("a"), std::string("ab"), std::string("abc"),
+                                      everyByte, std::string(100000, '\xff')}) {
+            const std::string text = viaText(true, in, flags);
+            EXPECT_EQ(viaStreams(true, in, flags), text) << flags << " " << in.size();
+            EXPECT_EQ(in, viaText(false, text, 0)) << flags << " " << in.size();
+        }
+    }
+    for (const char* in : {"YQ==", "YQ=", "YQ", "Y Q = =", "Y Q==", "YWJj=YWJj", "YQ==YWJj", "Y===", "YW*Jj",
+                           "", "YWJj\nYWJj\n", "=", "YWJ\tj", "YW\x80Jj"}) {
+        for (unsigned int flags : {0u, 0x200u})
+            EXPECT_EQ(viaStreams(false, in, flags), viaText(false, in, flags)) << in << " " << flags;
+    }
 }
 
 TEST(HexDump, Lines)

@@ -2,6 +2,7 @@
 
 #include <errno.h>
 
+#include <algorithm>
 #include <cctype>
 #include <sstream>
 #include <stdexcept>
@@ -72,10 +73,61 @@ Encoder* Base64::createEncoder() const
     return new Base64;
 }
 
-std::ostream& Base64::encode(std::ostream& os, std::istream& is, unsigned int flags) const
+// One coder for both forms. The string forms read and write the text
+// itself: they carry every instance of the out-of-process protocol, where
+// a stream per call and a stream call per character cost more than the
+// coding.
+namespace {
+
+struct StreamSource {
+    std::istream& is;
+    std::streamsize read3(char* in)
+    {
+        is.read(in, 3);
+        return is.gcount();
+    }
+    int peek()
+    {
+        const int next = is.peek();
+        if (next == std::char_traits<char>::eof() && is.bad())
+            throw sys::system_error(errno);
+        return next;
+    }
+    void get() { is.get(); }
+};
+
+struct StringSource {
+    const std::string& text;
+    std::size_t at = 0;
+    std::streamsize read3(char* in)
+    {
+        const std::size_t got = text.copy(in, 3, std::min(at, text.size()));
+        at += got;
+        return static_cast<std::streamsize>(got);
+    }
+    int peek() { return at < text.size() ? std::char_traits<char>::to_int_type(text[at]) : std::char_traits<char>::eof(); }
+    void get() { ++at; }
+};
+
+struct StreamSink {
+    std::ostream& os;
+    void write(const char* bytes, std::streamsize n)
+    {
+        os.write(bytes, n);
+        checkOutput(os);
+    }
+};
+
+struct StringSink {
+    std::string& text;
+    void write(const char* bytes, std::streamsize n) { text.append(bytes, static_cast<std::size_t>(n)); }
+};
+
+template <class Source, class Sink>
+void encodeAll(Source& in, Sink& out, unsigned int flags)
 {
     unsigned int groupsPerLine = 0;
-    if ((flags & LINE_BREAKS) != 0) {
+    if ((flags & Base64::LINE_BREAKS) != 0) {
         unsigned int length = flags & 0xFF;
         if (length == 0)
             length = 76;
@@ -84,46 +136,34 @@ std::ostream& Base64::encode(std::ostream& os, std::istream& is, unsigned int fl
             length = 4;
         groupsPerLine = length / 4;
     }
+    const char* const xlat = Base64::B64_XLAT;
     unsigned int groups = 0;
-    char in[3];
+    char bytes[3];
     for (;;) {
-        is.read(in, 3);
-        const std::streamsize got = is.gcount();
+        const std::streamsize got = in.read3(bytes);
         if (got <= 0)
             break;
-        const unsigned char b0 = static_cast<unsigned char>(in[0]);
-        const unsigned char b1 = got > 1 ? static_cast<unsigned char>(in[1]) : 0;
-        const unsigned char b2 = got > 2 ? static_cast<unsigned char>(in[2]) : 0;
-        char out[5];
-        out[0] = B64_XLAT[b0 >> 2];
-        out[1] = B64_XLAT[((b0 & 0x03) << 4) | (b1 >> 4)];
-        out[2] = got > 1 ? B64_XLAT[((b1 & 0x0F) << 2) | (b2 >> 6)] : '=';
-        out[3] = got > 2 ? B64_XLAT[b2 & 0x3F] : '=';
+        const unsigned char b0 = static_cast<unsigned char>(bytes[0]);
+        const unsigned char b1 = got > 1 ? static_cast<unsigned char>(bytes[1]) : 0;
+        const unsigned char b2 = got > 2 ? static_cast<unsigned char>(bytes[2]) : 0;
+        char text[5];
+        text[0] = xlat[b0 >> 2];
+        text[1] = xlat[((b0 & 0x03) << 4) | (b1 >> 4)];
+        text[2] = got > 1 ? xlat[((b1 & 0x0F) << 2) | (b2 >> 6)] : '=';
+        text[3] = got > 2 ? xlat[b2 & 0x3F] : '=';
         std::streamsize n = 4;
         if (groupsPerLine != 0 && ++groups == groupsPerLine) {
-            out[n++] = '\n';
+            text[n++] = '\n';
             groups = 0;
         }
-        os.write(out, n);
-        checkOutput(os);
+        out.write(text, n);
         if (got < 3)
             break;
     }
-    if (is.bad())
-        throw sys::system_error(errno);
-    os.flush();
-    return os;
 }
 
-std::string Base64::encode(const std::string& istr, unsigned int flags) const
-{
-    std::istringstream is(istr);
-    std::ostringstream os;
-    encode(os, is, flags);
-    return os.str();
-}
-
-std::ostream& Base64::decode(std::ostream& os, std::istream& is, unsigned int flags) const
+template <class Source, class Sink>
+void decodeAll(Source& in, Sink& out, unsigned int flags)
 {
     const DecodeTable& table = decodeTable();
     bool finished = false;
@@ -132,10 +172,8 @@ std::ostream& Base64::decode(std::ostream& os, std::istream& is, unsigned int fl
         int symbols = 0;
         int pads = 0;
         while (symbols < 4) {
-            const int next = is.peek();
+            const int next = in.peek();
             if (next == std::char_traits<char>::eof()) {
-                if (is.bad())
-                    throw sys::system_error(errno);
                 if (symbols != 0)
                     illegal();
                 finished = true;
@@ -145,8 +183,8 @@ std::ostream& Base64::decode(std::ostream& os, std::istream& is, unsigned int fl
             if (pads == 0 && c != '=') {
                 const int v = table.value[static_cast<unsigned char>(c)];
                 if (v < 0) {
-                    if (std::isspace(static_cast<unsigned char>(c)) || (flags & SKIP_FOREIGN) != 0) {
-                        is.get();
+                    if (std::isspace(static_cast<unsigned char>(c)) || (flags & Base64::SKIP_FOREIGN) != 0) {
+                        in.get();
                         continue;
                     }
                     illegal();
@@ -163,7 +201,7 @@ std::ostream& Base64::decode(std::ostream& os, std::istream& is, unsigned int fl
                 ++pads;
                 finished = true;
             }
-            is.get();
+            in.get();
             ++symbols;
         }
         if (symbols != 4)
@@ -172,19 +210,50 @@ std::ostream& Base64::decode(std::ostream& os, std::istream& is, unsigned int fl
             illegal();
         const char bytes[3] = {static_cast<char>(group >> 16), static_cast<char>(group >> 8),
                                static_cast<char>(group)};
-        os.write(bytes, 3 - pads);
-        checkOutput(os);
+        out.write(bytes, 3 - pads);
     }
+}
+
+}  // namespace
+
+std::ostream& Base64::encode(std::ostream& os, std::istream& is, unsigned int flags) const
+{
+    StreamSource in{is};
+    StreamSink out{os};
+    encodeAll(in, out, flags);
+    if (is.bad())
+        throw sys::system_error(errno);
+    os.flush();
+    return os;
+}
+
+std::string Base64::encode(const std::string& istr, unsigned int flags) const
+{
+    std::string text;
+    text.reserve((istr.size() + 2) / 3 * 4);
+    StringSource in{istr};
+    StringSink out{text};
+    encodeAll(in, out, flags);
+    return text;
+}
+
+std::ostream& Base64::decode(std::ostream& os, std::istream& is, unsigned int flags) const
+{
+    StreamSource in{is};
+    StreamSink out{os};
+    decodeAll(in, out, flags);
     os.flush();
     return os;
 }
 
 std::string Base64::decode(const std::string& istr, unsigned int flags) const
 {
-    std::istringstream is(istr);
-    std::ostringstream os;
-    decode(os, is, flags);
-    return os.str();
+    std::string bytes;
+    bytes.reserve(istr.size() / 4 * 3);
+    StringSource in{istr};
+    StringSink out{bytes};
+    decodeAll(in, out, flags);
+    return bytes;
 }
 
 unsigned int HexDump::features() const

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -174,7 +175,8 @@ public:
     Settings(const bio::Properties& config, const std::string& sessionId)
         : api::SessionConfig(config, sessionId), count(unsigned_prop("count", 0)),
           groups(std::max<uint32_t>(1, unsigned_prop("groups", 10))), delayUs(unsigned_prop("delay_us", 0)),
-          pidfile(string_prop("pidfile")), cachefile(string_prop("cachefile")), idprefix(string_prop("idprefix"))
+          pidfile(string_prop("pidfile")), cachefile(string_prop("cachefile")), idprefix(string_prop("idprefix")),
+          benchValues(bool_prop("benchvalues", false))
     {
     }
     const uint32_t count;
@@ -183,6 +185,7 @@ public:
     const std::string pidfile;
     const std::string cachefile;
     const std::string idprefix;
+    const bool benchValues;
 };
 
 std::string lower(std::string s)
@@ -192,6 +195,38 @@ std::string lower(std::string s)
 }
 
 std::atomic<uint64_t> createsServed{0};
+
+// The values of item i: the tests' own, or those of the server's native
+// benchmark item.
+std::vector<std::pair<std::string, Value>> itemValues(const Settings& cfg, uint32_t i)
+{
+    if (!cfg.benchValues) {
+        const std::string n = std::to_string(i);
+        return {{"Id", Value(cfg.idprefix + "item" + n, Type::TYPE_STRING)},
+                {"SequenceNumber", Value(static_cast<Value::uint64>(i), Type::TYPE_UINT64)},
+                {"Interval", Value(static_cast<Value::uint32>(i % 1000), Type::TYPE_UINT32)},
+                {"TimeStamp", Value(api::DateTime(BASE_TIME + static_cast<int64_t>(i) * 1000000, int16_t(0)),
+                                    Type::TYPE_DATETIME)},
+                {"Pattern", Value("pattern-" + n, Type::TYPE_STRING)}};
+    }
+    static const std::string pattern = [] {
+        static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+        std::string text;
+        for (size_t c = 0; c < 1000; ++c)
+            text += letters[c % (sizeof(letters) - 1)];
+        return text;
+    }();
+    char id[32];
+    std::snprintf(id, sizeof(id), "item-%06u", i);
+    // Within the first day, as the native item's text gives it.
+    const int64_t seconds = int64_t(i / 3600 % 24) * 3600 + int64_t(i / 60 % 60) * 60 + i % 60;
+    return {{"Id", Value(cfg.idprefix + id, Type::TYPE_STRING)},
+            {"SequenceNumber", Value(static_cast<Value::uint64>(i) + 1, Type::TYPE_UINT64)},
+            {"Interval", Value(static_cast<Value::uint32>(i % 3600 + 1), Type::TYPE_UINT32)},
+            {"TimeStamp", Value(api::DateTime(BASE_TIME + seconds * 1000000 + i % 1000000, int16_t(0)),
+                                Type::TYPE_DATETIME)},
+            {"Pattern", Value(pattern, Type::TYPE_STRING)}};
+}
 
 // ---- instances
 
@@ -249,15 +284,7 @@ public:
                                                       {"Name", Value("group number " + std::to_string(g),
                                                                      Type::TYPE_STRING)}}));
         for (uint32_t i = 0; i < cfg->count; ++i) {
-            const std::string n = std::to_string(i);
-            const api::InstanceRef item = add(
-                self, itemClass(),
-                {{"Id", Value(cfg->idprefix + "item" + n, Type::TYPE_STRING)},
-                 {"SequenceNumber", Value(static_cast<Value::uint64>(i), Type::TYPE_UINT64)},
-                 {"Interval", Value(static_cast<Value::uint32>(i % 1000), Type::TYPE_UINT32)},
-                 {"TimeStamp", Value(api::DateTime(BASE_TIME + static_cast<int64_t>(i) * 1000000, int16_t(0)),
-                                     Type::TYPE_DATETIME)},
-                 {"Pattern", Value("pattern-" + n, Type::TYPE_STRING)}});
+            const api::InstanceRef item = add(self, itemClass(), itemValues(*cfg, i));
             add(self, memberClass(), {{"Group", Value(groups[i % cfg->groups], Type::TYPE_REFERENCE)},
                                       {"Item", Value(item, Type::TYPE_REFERENCE)}});
         }

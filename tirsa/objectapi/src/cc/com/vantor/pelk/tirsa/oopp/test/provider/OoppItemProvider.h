@@ -42,6 +42,13 @@
 //             the line "enumerating" whenever an enumeration begins and
 //             "created <Id>" for every createInstance served
 //   cachefile the session's instance cache file (default "InstCache.db")
+//   benchvalues "true": item i carries the values of the server's native
+//             benchmark item instead (Id "item-<i in six digits>",
+//             SequenceNumber i + 1, Interval i % 3600 + 1, TimeStamp
+//             20260101 at i / 3600 % 24 h, i / 60 % 60 min, i % 60 s and
+//             i % 1000000 us, UTC, Pattern the 1,000 characters of
+//             a-z A-Z 0-9 repeated), so that the two answers compare like
+//             for like (default false)
 // Any thread.
 #ifndef OOPP_TEST_PROVIDER_OOPPITEMPROVIDER_H
 #define OOPP_TEST_PROVIDER_OOPPITEMPROVIDER_H
