@@ -18,7 +18,6 @@
 #include "CWexaProperty.h"
 #include "CWexaType.h"
 #include "CWexaValue.h"
-#include "ILogDestination.h"
 #include "IManager.h"
 #include "IProviderContext.h"
 #include "ISMISSubscriptionManager.h"
@@ -28,6 +27,7 @@
 #include "IWexaProperty.h"
 #include "IWexaValue.h"
 #include "OoppItemProvider.h"
+#include "ProviderTestLog.h"
 #include "WXNLog.h"
 #include "WexaBaseException.h"
 #include "com/vantor/pelk/bexl/io/Properties.h"
@@ -59,40 +59,7 @@ using qumo::provider::tirsa::manager::IndicationRef;
 
 const std::string SESSION = "com.vantor.pelk.tirsa.api.Session.";
 
-// Keeps the server log's lines as "severity|text" for lines of the bridge.
-class RecordingLog : public qumo::log::ILogDestination {
-public:
-    void log(const char* source, Severity severity, uint32_t, const char* msg) override
-    {
-        if (std::string(source ? source : "") != "TirsaProvider")
-            return;
-        std::lock_guard<std::mutex> guard(lock);
-        lines.push_back(std::to_string(severity) + "|" + (msg ? msg : ""));
-    }
-    Severity getSeverity() const override { return LOGSEV_TRACE; }
-    void setSeverity(Severity) override {}
-    std::vector<std::string> take()
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        std::vector<std::string> out;
-        out.swap(lines);
-        return out;
-    }
-
-private:
-    std::mutex lock;
-    std::vector<std::string> lines;
-};
-
-RecordingLog& serverLog()
-{
-    static RecordingLog* log = [] {
-        RecordingLog* made = new RecordingLog();
-        WXNLog::Initialize(WXNLog::CIMOMLOG, made, "cimomlog.txt");
-        return made;
-    }();
-    return *log;
-}
+using tirsaprovtest::serverLog;
 
 // The server side: what reached deliverIndication, in order.
 class Context : public qumo::IProviderContext {

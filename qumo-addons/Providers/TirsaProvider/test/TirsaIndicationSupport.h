@@ -22,55 +22,19 @@
 
 namespace tirsae2e {
 
-// Every POST body goes to <dir>/<n>.xml, written whole and then renamed;
-// the port is written to <dir>/ready once the server listens.
-const char LISTENER_SCRIPT[] = R"PY(
-import http.server, os, socketserver, sys, threading
-port, out = int(sys.argv[1]), sys.argv[2]
-lock = threading.Lock()
-count = [0]
-ANSWER = (b'<?xml version="1.0" encoding="utf-8"?><CIM CIMVERSION="2.0" DTDVERSION="2.0">'
-          b'<MESSAGE ID="1" PROTOCOLVERSION="1.0"><SIMPLEEXPRSP>'
-          b'<EXPMETHODRESPONSE NAME="ExportIndication"/></SIMPLEEXPRSP></MESSAGE></CIM>')
-def write(path, data):
-    with open(path + ".tmp", "wb") as f:
-        f.write(data)
-    os.rename(path + ".tmp", path)
-class Handler(http.server.BaseHTTPRequestHandler):
-    protocol_version = "HTTP/1.1"
-    def do_POST(self):
-        body = self.rfile.read(int(self.headers.get("Content-Length", "0")))
-        with lock:
-            count[0] += 1
-            n = count[0]
-        write(os.path.join(out, "%06d.xml" % n), body)
-        self.send_response(200)
-        self.send_header("Content-Type", 'application/xml; charset="utf-8"')
-        self.send_header("CIMExport", "MethodResponse")
-        self.send_header("Content-Length", str(len(ANSWER)))
-        self.end_headers()
-        self.wfile.write(ANSWER)
-    def log_message(self, *args):
-        pass
-class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
-    daemon_threads = True
-    allow_reuse_address = True
-server = Server(("127.0.0.1", port), Handler)
-write(os.path.join(out, "ready"), str(port).encode())
-server.serve_forever()
-)PY";
-
 class Listener {
 public:
     Listener() : port(servertest::freePort())
     {
-        cimomtest::writeFile(_scratch.path() + "/listener.py", LISTENER_SCRIPT);
         ::mkdir(dir().c_str(), 0700);
+        // The server's own end-to-end listener: every POST body goes to
+        // <dir>/<n>.xml, written whole; <dir>/ready once it listens.
+        const std::string script =
+            sourceDir() + "/cimom/WexaServices/Cimom/SMISIndications/test/e2e/listener.py";
         _pid = fork();
         if (_pid == 0) {
-            const std::string script = _scratch.path() + "/listener.py";
             const std::string portText = std::to_string(port);
-            execl("/usr/bin/python3", "python3", script.c_str(), portText.c_str(), dir().c_str(),
+            execl("/usr/bin/python3", "python3", script.c_str(), portText.c_str(), dir().c_str(), "0",
                   static_cast<char*>(nullptr));
             _exit(127);
         }
