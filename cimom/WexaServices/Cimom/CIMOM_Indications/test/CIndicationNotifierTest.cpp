@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <regex>
+#include <sstream>
 
 #include "CIndicationNotifier.h"
 #include "CSecretSubscriber.h"
@@ -185,7 +186,17 @@ TEST_F(LegacyNotifier, AnswersThatRefuseTheExportAreNotDelivered)
                 if (l->count() != 2)
                     return false;
             return true;
-        }));
+        })) << [&] {
+            // What each listener got and what the server said about it.
+            std::ostringstream seen;
+            for (auto& l : listeners) {
+                const std::string endpoint = "127.0.0.1:" + l->port();
+                seen << endpoint << ": " << l->count() << " requests\n";
+                for (const std::string& line : logged(endpoint))
+                    seen << "  " << line << "\n";
+            }
+            return seen.str();
+        }();
     }
     for (size_t i = 0; i < listeners.size(); ++i) {
         const auto& c = cases[i];

@@ -148,8 +148,10 @@ private:
         while (true) {
             if (headEnd != std::string::npos && data.size() >= headEnd + 4 + length)
                 break;
+            // As patient as the notifier itself: a sender starved on a loaded
+            // machine must not be hung up on, which would drop its export.
             pollfd p = {client, POLLIN, 0};
-            if (poll(&p, 1, 5000) <= 0)
+            if (poll(&p, 1, 30000) <= 0)
                 return;
             ssize_t got = recv(client, buffer, sizeof(buffer), 0);
             if (got <= 0)
