@@ -29,3 +29,13 @@ if(EXISTS ${XMLSIM_SRC_DIR}/PDCConfigDataParser.h)
   list(APPEND XMLSIM_CORE_SOURCES ${XMLSIM_SRC_DIR}/XmlSimSession.cpp)
 endif()
 target_sources(TirsaXmlSim PRIVATE ${XMLSIM_CORE_SOURCES})
+
+# The session, its store and its manager; they take over from the least
+# session once that is gone.
+if(NOT EXISTS ${XMLSIM_SRC_DIR}/XmlSimSession.cpp)
+  foreach(unit Session SessionStore SessionManager)
+    if(EXISTS ${XMLSIM_SRC_DIR}/${unit}.cpp)
+      target_sources(TirsaXmlSim PRIVATE ${XMLSIM_SRC_DIR}/${unit}.cpp)
+    endif()
+  endforeach()
+endif()
