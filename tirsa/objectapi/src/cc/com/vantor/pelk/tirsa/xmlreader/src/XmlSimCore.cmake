@@ -29,3 +29,12 @@ if(EXISTS ${XMLSIM_SRC_DIR}/PDCConfigDataParser.h)
   list(APPEND XMLSIM_CORE_SOURCES ${XMLSIM_SRC_DIR}/XmlSimSession.cpp)
 endif()
 target_sources(TirsaXmlSim PRIVATE ${XMLSIM_CORE_SOURCES})
+
+# The simulated instance and its value conversions, over the session's
+# instance store.
+if(EXISTS ${XMLSIM_SRC_DIR}/Instance/Instance.cpp AND EXISTS ${XMLSIM_SRC_DIR}/Session.h)
+  target_sources(TirsaXmlSim PRIVATE ${XMLSIM_SRC_DIR}/Instance/Instance.cpp)
+endif()
+if(EXISTS ${XMLSIM_SRC_DIR}/Instance/Convert.cpp AND EXISTS ${XMLSIM_SRC_DIR}/Session.h)
+  target_sources(TirsaXmlSim PRIVATE ${XMLSIM_SRC_DIR}/Instance/Convert.cpp)
+endif()
