@@ -31,10 +31,11 @@ endif()
 target_sources(TirsaXmlSim PRIVATE ${XMLSIM_CORE_SOURCES})
 
 # The simulated instance and its value conversions, over the session's
-# instance store.
-if(EXISTS ${XMLSIM_SRC_DIR}/Instance/Instance.cpp AND EXISTS ${XMLSIM_SRC_DIR}/Session.h)
-  target_sources(TirsaXmlSim PRIVATE ${XMLSIM_SRC_DIR}/Instance/Instance.cpp)
-endif()
-if(EXISTS ${XMLSIM_SRC_DIR}/Instance/Convert.cpp AND EXISTS ${XMLSIM_SRC_DIR}/Session.h)
-  target_sources(TirsaXmlSim PRIVATE ${XMLSIM_SRC_DIR}/Instance/Convert.cpp)
+# instance store: built with the session, which replaces the least one.
+if(EXISTS ${XMLSIM_SRC_DIR}/Session.h AND NOT EXISTS ${XMLSIM_SRC_DIR}/XmlSimSession.cpp)
+  foreach(unit Instance Convert)
+    if(EXISTS ${XMLSIM_SRC_DIR}/Instance/${unit}.cpp)
+      target_sources(TirsaXmlSim PRIVATE ${XMLSIM_SRC_DIR}/Instance/${unit}.cpp)
+    endif()
+  endforeach()
 endif()

@@ -29,8 +29,6 @@ class Value;
 
 namespace com::vantor::pelk::tirsa::xmlreader {
 
-namespace api = com::vantor::pelk::tirsa::api;
-
 class Session;
 class XMLProperty;
 
