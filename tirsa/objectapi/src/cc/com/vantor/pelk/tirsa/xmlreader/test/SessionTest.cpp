@@ -198,7 +198,11 @@ TEST_F(SessionTest, TheManagerMakesANewSessionPerCallAndTheRegistryKeepsOnePerId
     testing::internal::GetCapturedStdout();
     ASSERT_TRUE(c && d);
     EXPECT_EQ(c.get(), d.get());
-    EXPECT_NE(nullptr, dynamic_cast<xr::Session*>(c.get()));
+    xr::Session* made = dynamic_cast<xr::Session*>(c.get());
+    ASSERT_NE(nullptr, made);
+    // The instance id names the session's keys.
+    EXPECT_EQ("m2", made->getConfigInstanceId());
+    EXPECT_EQ(1u, made->getXMLClassVector().size());
 }
 
 TEST_F(SessionTest, HooksAreNamedForTheirSessionAndPrintWithOrWithoutOne)
