@@ -34,6 +34,9 @@ class XMLProperty;
 
 namespace com::vantor::pelk::tirsa::xmlreader::api {
 
+// Inside xmlreader, "api::" finds this namespace first; through the
+// directive it still reaches every name of the object layer's api.
+using namespace com::vantor::pelk::tirsa::api;
 namespace tapi = com::vantor::pelk::tirsa::api;
 
 class XMLDataApi {
