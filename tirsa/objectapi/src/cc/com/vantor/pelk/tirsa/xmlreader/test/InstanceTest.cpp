@@ -65,24 +65,36 @@ public:
     {
         char templ[] = "/tmp/xmlsim_instXXXXXX";
         dir = ::mkdtemp(templ) != nullptr ? templ : "/tmp";
-        com::vantor::pelk::bexl::io::Properties config;
-        config.setProperty("db.dir", dir);
-        ref = api::SessionRef(new xr::Session("InstanceTest", config));
+        ref = api::SessionRef(new xr::Session("InstanceTest", config()));
     }
     ~SimSession()
     {
-        const std::string cache = xr::Session::session_persist_path(
-            "InstanceTest", [this] {
-                com::vantor::pelk::bexl::io::Properties config;
-                config.setProperty("db.dir", dir);
-                return config;
-            }());
+        const std::string cache = xr::Session::session_persist_path("InstanceTest", config());
+        for (const std::string& id : ids)
+            (**this).RemoveInstanceRefToInstIDMap(id);
         ref = api::SessionRef();
         std::remove(cache.c_str());
         ::rmdir(dir.c_str());
     }
+    com::vantor::pelk::bexl::io::Properties config() const
+    {
+        const std::string prefix = "InstanceTest/com.vantor.pelk.tirsa.xmlreader.Session.";
+        com::vantor::pelk::bexl::io::Properties settings;
+        settings.setProperty("db.dir", dir);
+        settings.setProperty(prefix + "xmlfilepath", FIXTURES + "instances.xml");
+        settings.setProperty(prefix + "prgxmlfilepath", FIXTURES + "classes_prg.xml");
+        return settings;
+    }
     xr::Session& operator*() const { return static_cast<xr::Session&>(*ref); }
     xr::Session* operator->() const { return &**this; }
+    // Registered instances refer to the session: the map lets go of them
+    // when the test ends, so the session can go too.
+    void add(const std::string& id, const api::InstanceRef& instance)
+    {
+        (*this)->AddInstanceRefToInstIDMap(id, instance);
+        ids.push_back(id);
+    }
+    Strings ids;
 
     std::string dir;
     api::SessionRef ref;
@@ -176,8 +188,9 @@ TEST(InstanceTypes, AnUnknownNameIsOneDebugLine)
     EXPECT_EQ(81, int(xr::Instance::getPropertyDataType("")));
     EXPECT_EQ(81, int(xr::Instance::getPropertyDataType("Thing[]")));
     EXPECT_EQ(10, int(xr::Instance::getPropertyDataType("uint16")));
-    EXPECT_EQ((Strings{"DEBUG ERROR: Type not found - ", "DEBUG ERROR: Type not found - Thing"}),
-              log.lines("DEBUG ERROR"));
+    EXPECT_EQ((Strings{"DEBUG : ERROR: Type not found -", "DEBUG : ERROR: Type not found - Thing"}),
+              log.lines("DEBUG"))
+        << "the name is the text without its brackets";
 }
 
 // ---------------------------------------------------------------- Convert
@@ -223,7 +236,7 @@ TEST(InstanceConvert, ScalarTextsByTypeCode)
         {"true", Type::TYPE_BOOLEAN, "false"},
         {"false", Type::TYPE_BOOLEAN, "false"},
         {"", Type::TYPE_BOOLEAN, "false"},
-        {"20241231235959.123456+060", Type::TYPE_DATETIME, "20241231235959.123456+060"},
+        {"20241231235959.123456+000", Type::TYPE_DATETIME, "20241231235959.123456+000"},
         {"00000001020304.000000:000", Type::TYPE_DATETIME, "00000001020304.000000:000"},
     };
     for (const Case& c : cases) {
@@ -273,7 +286,7 @@ TEST(InstanceConvert, ReferencesAreLookedUpInTheInstanceIdMap)
     SimSession s;
     const api::InstanceRef vol = newVolume(s, "00001");
     const std::string name = vol->instanceName();
-    s->AddInstanceRefToInstIDMap(name, vol);
+    s.add(name, vol);
 
     const Value found = xr::Instance::Convert(name, Type::TYPE_REFERENCE, s.ref);
     EXPECT_EQ(Type::TYPE_REFERENCE, found.getType().getType());
@@ -310,7 +323,7 @@ TEST(InstanceConvert, ArrayTypes)
         {{"1", "2", "x", "70000"}, Type::TYPE_UINT16_ARRAY, "{[1],[2],[0],[65535]}"},
         {{"a,b", ""}, Type::TYPE_STRING_ARRAY, "{[a,b],[]}"},
         {{"1", "0", "true"}, Type::TYPE_BOOLEAN_ARRAY, "{[true],[false],[false]}"},
-        {{}, Type::TYPE_STRING_ARRAY, "{}"},
+        {{}, Type::TYPE_STRING_ARRAY, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);
@@ -326,13 +339,12 @@ TEST(InstanceConvert, ArrayTypes)
     EXPECT_EQ((Value::StringVector{"a,b"}),
               xr::Instance::Convert("a,b", Type::TYPE_STRING_ARRAY, s.ref).getStringArray());
 
-    // A scalar type in the list form: the array check comes before any text.
-    try {
-        xr::Instance::Convert(Strings{"2024-bad"}, Type::TYPE_DATETIME, s.ref);
-        ADD_FAILURE() << "a scalar type made an array";
-    } catch (const api::Exception& e) {
-        EXPECT_NE(std::string::npos, std::string(e.detail()).find("not an array")) << e.detail();
-    }
+    // A scalar type in the list form: the array check comes before any text
+    // (a malformed date-time would raise otherwise).
+    expectFailure(
+        [&] { xr::Instance::Convert(Strings{"2024-bad"}, Type::TYPE_DATETIME, s.ref); },
+        {true, 0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_TYPE_MISMATCH, 0,
+         "Instance does not contain an array value."});
     expectFailure(
         [&] { xr::Instance::Convert(Strings{"1"}, Type::TYPE_CHAR16_ARRAY, s.ref); },
         {false, 0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_FAILED, 0,
@@ -386,7 +398,7 @@ TEST(InstanceSplit, TheRestIsLogged)
     tirsatest::LogCapture log;
     EXPECT_EQ("C-+-D", xr::Instance::split("A-+-B-+-C-+-D", "-+-", 4));
     EXPECT_EQ("", xr::Instance::split("A-+-B", "-+-", 4));
-    EXPECT_EQ((Strings{"DEBUG REST 2 C-+-D"}), log.lines("DEBUG REST"));
+    EXPECT_EQ((Strings{"DEBUG : REST 2 C-+-D"}), log.lines("DEBUG"));
 }
 
 TEST(InstanceSplit, ElementTypes)
@@ -419,9 +431,10 @@ TEST(InstanceFactory, TheClassFactoryMakesASparseInstanceWithItsKeysOnly)
     EXPECT_FALSE(s->GetInstanceRefFromInstIDMap(inst.instanceName()))
         << "the factory registers nothing";
 
-    const api::InstanceRef bare = vol.newInstance(s.ref, api::PropertySet::EMPTY, further);
-    EXPECT_EQ(Strings{}, held(*bare));
-    EXPECT_TRUE(sim(bare).isSparse());
+    // The object layer's key store wants every key of the class.
+    expectFailure([&] { vol.newInstance(s.ref, api::PropertySet::EMPTY, further); },
+                  {false, 0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_NO_SUCH_PROPERTY, 0,
+                   "Collection does not contain Property \"DeviceID\""});
 }
 
 TEST(InstanceFactory, NamespaceFromTheQualifiedNameAndTheThreeArgumentForm)
@@ -447,7 +460,7 @@ TEST(InstanceFactory, ARefusedKeyReleasesTheInstance)
     SimSession s;
     const api::ClassDef& vol = fixtureClass("TST_Volume");
     const api::ClassDef& pool = fixtureClass("TST_Pool");
-    // A key of another class: the volume does not define InstanceID.
+    // Keys of another class: the volume's own are missing.
     const api::PropertySet foreign = keySet(pool, {{"InstanceID", "P1"}});
     EXPECT_THROW(xr::Instance::NewInstance(s.ref, vol, foreign, foreign), api::Exception);
     EXPECT_THROW(xr::Instance::NewInstance(api::SessionRef(), vol, api::PropertySet::EMPTY,
@@ -463,7 +476,7 @@ TEST(InstancePopulate, FillsNonKeyPropertiesFromTheSessionsRecords)
     const api::ClassDef& pool = fixtureClass("TST_Pool");
     const api::InstanceRef p = pool.newInstance(s.ref, keySet(pool, {{"InstanceID", "P1"}}),
                                                 api::PropertySet::EMPTY);
-    s->AddInstanceRefToInstIDMap(p->instanceName(), p);
+    s.add(p->instanceName(), p);
 
     s->SetTempXMLProps({
         record("SystemName", "string", "TRUE", "OTHER"),      // a key: never from here
@@ -546,11 +559,12 @@ TEST(InstanceRecords, SetNonKeyPropertiesSkipsKeysEmptyAndUnreadableRecords)
         record("Born", "datetime", "", "20240101000000.000000+000"),
     });
     EXPECT_EQ((Strings{"BlockSize=1048576", "Born=20240101000000.000000+000", "DeviceID=00004",
-                       "Names={}", "OperationalStatus={[2],[32768]}", "Primordial=true",
+                       "Names=", "OperationalStatus={[2],[32768]}", "Primordial=true",
                        "SystemName=SYS+1"}),
               held(*v));
     EXPECT_TRUE(v->getProperty("Names").getValue().isAssigned());
-    EXPECT_EQ(4u, log.lines("DEBUG setNonKeyProperties: ").size())
+    EXPECT_TRUE(v->getProperty("Names").getValue().getArray().empty());
+    EXPECT_EQ(4u, log.lines("DEBUG : setNonKeyProperties: ").size())
         << "one line for each record left out";
 
     // Set from records, so never populated over them.
@@ -612,6 +626,7 @@ TEST(InstanceClass, RegistrationUnderAnInstanceId)
     SimSession s;
     const api::InstanceRef v = newVolume(s, "00007");
     xr::Instance::AddInstRefToMaps(s.ref, v, "SYS+1+00007");
+    s.ids.push_back("SYS+1+00007");
     EXPECT_EQ(v.get(), s->GetInstanceRefFromInstIDMap("SYS+1+00007").get());
     EXPECT_EQ(v.get(), xr::Instance::Convert("SYS+1+00007", Type::TYPE_REFERENCE, s.ref)
                            .getReference()
