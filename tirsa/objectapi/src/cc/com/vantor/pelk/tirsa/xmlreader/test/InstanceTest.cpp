@@ -272,13 +272,9 @@ TEST(InstanceConvert, UnknownCodesAndMalformedDateTimesRaise)
         expectFailure([&] { xr::Instance::Convert("x", Type::TypeE(c.code), s.ref); },
                       {false, 0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_FAILED, 0, c.detail});
     }
-    try {
-        xr::Instance::Convert("2024-12-31", Type::TYPE_DATETIME, s.ref);
-        ADD_FAILURE() << "a malformed date-time converted";
-    } catch (const std::exception& e) {
-        EXPECT_NE(std::string::npos, std::string(e.what()).find("Malformed DateTime Format: "))
-            << e.what();
-    }
+    expectFailure([&] { xr::Instance::Convert("2024-12-31", Type::TYPE_DATETIME, s.ref); },
+                  {true, 0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_INVALID_PARAMETER, 0,
+                   "Malformed DateTime Format: incorrect length"});
 }
 
 TEST(InstanceConvert, ReferencesAreLookedUpInTheInstanceIdMap)
@@ -526,13 +522,9 @@ TEST(InstancePopulate, AFailedConversionStopsAndKeepsWhatWasSet)
         record("Ratio", "real64", "", "1.0"),
     });
     const api::InstanceRef v = newVolume(s, "00003");
-    try {
-        v->assurePopulated();
-        ADD_FAILURE() << "a malformed date-time populated";
-    } catch (const std::exception& e) {
-        EXPECT_NE(std::string::npos, std::string(e.what()).find("Malformed DateTime Format: "))
-            << e.what();
-    }
+    expectFailure([&] { v->assurePopulated(); },
+                  {true, 0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_INVALID_PARAMETER, 0,
+                   "Malformed DateTime Format: incorrect length"});
     EXPECT_EQ((Strings{"DeviceID=00003", "SystemName=SYS+1", "Usage=3"}), held(*v));
 }
 
