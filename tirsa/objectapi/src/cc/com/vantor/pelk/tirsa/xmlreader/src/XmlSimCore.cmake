@@ -30,6 +30,26 @@ if(EXISTS ${XMLSIM_SRC_DIR}/PDCConfigDataParser.h)
 endif()
 target_sources(TirsaXmlSim PRIVATE ${XMLSIM_CORE_SOURCES})
 
+# The session, its store and its manager; they take over from the least
+# session once that is gone.
+if(NOT EXISTS ${XMLSIM_SRC_DIR}/XmlSimSession.cpp)
+  foreach(unit Session SessionStore SessionManager)
+    if(EXISTS ${XMLSIM_SRC_DIR}/${unit}.cpp)
+      target_sources(TirsaXmlSim PRIVATE ${XMLSIM_SRC_DIR}/${unit}.cpp)
+    endif()
+  endforeach()
+endif()
+
+# The simulated instance and its value conversions, over the session's
+# instance store: built with the session, which replaces the least one.
+if(EXISTS ${XMLSIM_SRC_DIR}/Session.h AND NOT EXISTS ${XMLSIM_SRC_DIR}/XmlSimSession.cpp)
+  foreach(unit Instance Convert)
+    if(EXISTS ${XMLSIM_SRC_DIR}/Instance/${unit}.cpp)
+      target_sources(TirsaXmlSim PRIVATE ${XMLSIM_SRC_DIR}/Instance/${unit}.cpp)
+    endif()
+  endforeach()
+endif()
+
 # The association service. Its units call the session and one another, and
 # the library links with no undefined symbol, so they join the library
 # together, once every one of them and the session are in the tree.
@@ -45,7 +65,7 @@ foreach(unit ModelHelpers AssociatorsA AssociatorsB AssociatorsGeneric Randomize
     set(XMLSIM_ASSOC_SERVICE FALSE)
   endif()
 endforeach()
-if(NOT EXISTS ${XMLSIM_SRC_DIR}/Session.cpp)
+if(NOT EXISTS ${XMLSIM_SRC_DIR}/Session.cpp OR EXISTS ${XMLSIM_SRC_DIR}/XmlSimSession.cpp)
   set(XMLSIM_ASSOC_SERVICE FALSE)
 endif()
 if(XMLSIM_ASSOC_SERVICE)
