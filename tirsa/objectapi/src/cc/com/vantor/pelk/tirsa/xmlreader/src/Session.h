@@ -41,8 +41,6 @@ class ClassRegistrar;
 
 namespace com::vantor::pelk::tirsa::xmlreader {
 
-namespace api = com::vantor::pelk::tirsa::api;
-
 // "com.vantor.pelk.tirsa.xmlreader" (defined with the run-time classes).
 extern const char NAMESPACE_NAME[];
 
