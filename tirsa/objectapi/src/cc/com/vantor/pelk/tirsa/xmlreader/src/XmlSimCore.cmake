@@ -49,3 +49,25 @@ if(EXISTS ${XMLSIM_SRC_DIR}/Session.h AND NOT EXISTS ${XMLSIM_SRC_DIR}/XmlSimSes
     endif()
   endforeach()
 endif()
+
+# The association service. Its units call the session and one another, and
+# the library links with no undefined symbol, so they join the library
+# together, once every one of them and the session are in the tree.
+set(XMLSIM_ASSOC_DIR ${XMLSIM_DIR}/api/src/xmldataapi)
+target_include_directories(TirsaXmlSim PUBLIC ${XMLSIM_ASSOC_DIR})
+set(XMLSIM_ASSOC_SERVICE TRUE)
+set(xmlsim_assoc_sources)
+foreach(unit ModelHelpers AssociatorsA AssociatorsB AssociatorsGeneric Randomize References
+             InstanceLists)
+  if(EXISTS ${XMLSIM_ASSOC_DIR}/${unit}.cpp)
+    list(APPEND xmlsim_assoc_sources ${XMLSIM_ASSOC_DIR}/${unit}.cpp)
+  else()
+    set(XMLSIM_ASSOC_SERVICE FALSE)
+  endif()
+endforeach()
+if(NOT EXISTS ${XMLSIM_SRC_DIR}/Session.cpp)
+  set(XMLSIM_ASSOC_SERVICE FALSE)
+endif()
+if(XMLSIM_ASSOC_SERVICE)
+  target_sources(TirsaXmlSim PRIVATE ${xmlsim_assoc_sources})
+endif()
