@@ -369,12 +369,12 @@ void XMLDataApi::getAssociators(const tapi::SessionRef& session,
     try {
         if (associatorRulesA(q))
             return;
-        if (getAssociatorsRulesB(session, collector, source, resultClass))
+        if (getAssociatorsRulesB(q))
             return;
     } catch (const tapi::Exception& e) {
         Query::logError(q.label() + " ", e);
     }
-    getAssociatorsGeneric(session, collector, source, assocClass, resultClass, role);
+    getAssociatorsGeneric(q);
 }
 
 bool XMLDataApi::associatorRulesA(const Query& q)
