@@ -260,20 +260,16 @@ void scanVariant(const tapi::SessionRef& sessionRef, tapi::InstanceCollector& co
 
 }  // namespace
 
-void XMLDataApi::getAssociatorsGeneric(const tapi::SessionRef& session,
-                                       tapi::InstanceCollector& collector,
-                                       const tapi::ConstInstanceRef& source,
-                                       const tapi::ClassDef& assocClass,
-                                       const tapi::ClassDef& resultClass, const std::string& role)
+void XMLDataApi::getAssociatorsGeneric(const Query& q)
 {
     StackTrack mark("getAssociatorsGeneric()", MARK_SCOPE, MARK_NAMESPACE, __LINE__);
-    const std::string& resultName = resultClass.getName();
+    const std::string& resultName = q.resultClassName;
     if (has(resultName, "CIM_StorageVolume"))
         return;
     if (!resultName.empty())
-        mapVariant(session, collector, source, assocClass, resultClass, role);
+        mapVariant(q.session, q.collector, q.source, q.assocClass, q.resultClass, q.role);
     else
-        scanVariant(session, collector, source, assocClass, resultClass, role);
+        scanVariant(q.session, q.collector, q.source, q.assocClass, q.resultClass, q.role);
 }
 
 }  // namespace com::vantor::pelk::tirsa::xmlreader::api
