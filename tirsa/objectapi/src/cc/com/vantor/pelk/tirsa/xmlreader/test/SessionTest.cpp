@@ -99,9 +99,19 @@ Properties settings(const std::string& id, const std::string& dir,
     return p;
 }
 
+// A session whose instances are registered is held by them, as the
+// registry holds it in the server: it lives as long as the process, and
+// so does the list that keeps it reachable.
+std::vector<api::SessionRef>& processSessions()
+{
+    static std::vector<api::SessionRef>* kept = new std::vector<api::SessionRef>;
+    return *kept;
+}
+
 xr::Session& open(api::SessionRef& holder, const std::string& id, const Properties& p)
 {
     holder = api::SessionRef(new xr::Session(id, p));
+    processSessions().push_back(holder);
     return static_cast<xr::Session&>(*holder);
 }
 
@@ -950,16 +960,49 @@ TEST_F(SessionTest, WithoutTheLocationClassAPersistedListStaysInMemory)
             xr::Session& s = open(holder, "bare", p);
             testing::internal::GetCapturedStdout();
             const api::InstanceRef a = named("root/bare:TST_BareItem%Id=1");
+            // The classes load first: their loaders' lines are not the store's.
+            s.findClass("TST_BareItem", true);
             tirsatest::LogCapture log;
             s.AddTostrVecRefMap("sys-groups", {a});
+            const std::vector<std::string> errors = log.lines("ERROR");
             const bool ok =
-                log.lines("ERROR") == std::vector<std::string>{"ERROR : class VANTOR_Location is not defined: "
-                                                               "the list sys-groups is kept in memory only"} &&
+                errors == std::vector<std::string>{"ERROR : class VANTOR_Location is not defined: "
+                                                   "the list sys-groups is kept in memory only"} &&
                 names(s.getStrVecRefMap("sys-groups")) == std::vector<std::string>{a->instanceName()};
+            for (const std::string& e : errors)
+                std::fprintf(stderr, "%s\n", e.c_str());
             std::fprintf(stderr, ok ? "in memory\n" : "wrong\n");
             std::exit(ok ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "in memory");
+}
+
+TEST_F(SessionTest, AGoneSessionLeavesNoHookBehind)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string path = dir.path;
+    EXPECT_EXIT(
+        {
+            // No instance data: nothing holds the session but the test.
+            Properties p = settings("gone", path);
+            p.setProperty("gone" + PREFIX + "xmlfilepath", path + "/none.xml");
+            testing::internal::CaptureStdout();
+            testing::internal::CaptureStderr();
+            api::SessionRef holder(new xr::Session("gone", p));
+            const api::ClassDef* type = holder->findClass("TST_StoreItem", true);
+            // The first enumeration registers the hooks.
+            for (auto it = holder->getInstances(*type, api::PropertySet::EMPTY); it->hasNext();)
+                it->next();
+            holder.clear();
+            testing::internal::GetCapturedStderr();
+            testing::internal::GetCapturedStdout();
+            testing::internal::CaptureStdout();
+            api::MetaSession::Startup::runAll();
+            const std::string out = testing::internal::GetCapturedStdout();
+            std::fprintf(stderr, "%s\n", out.empty() ? "withdrawn" : out.c_str());
+            std::exit(out.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "withdrawn");
 }
 
 }  // namespace
