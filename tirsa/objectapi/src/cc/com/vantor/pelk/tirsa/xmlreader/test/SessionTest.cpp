@@ -1005,4 +1005,68 @@ TEST_F(SessionTest, AGoneSessionLeavesNoHookBehind)
         ::testing::ExitedWithCode(0), "withdrawn");
 }
 
+void enumerate(xr::Session& session, const char* className)
+{
+    const api::ClassDef* type = session.findClass(className, true);
+    ASSERT_NE(nullptr, type);
+    for (auto it = session.getInstances(*type, api::PropertySet::EMPTY); it->hasNext();)
+        it->next();
+}
+
+TEST_F(SessionTest, AnInitialisedSessionFindsCachedJobsAndDropsMirrors)
+{
+    api::SessionRef holder;
+    testing::internal::CaptureStdout();
+    xr::Session& s = open(holder, "i1", settings("i1", dir.path, {{"persist_to_disk", "yes"}}));
+    testing::internal::GetCapturedStdout();
+    const api::ClassDef* jobClass = s.findClass("TST_StoreJob", true);
+    ASSERT_NE(nullptr, jobClass);
+    api::PropertySet keys(1);
+    keys.add(api::Property(*jobClass->findProperty("InstanceID"), api::Value(std::string("77"), api::Type::TYPE_STRING)));
+    const api::InstanceRef job = jobClass->newInstance(holder, keys, api::PropertySet::EMPTY);
+    const std::string jobName = job->instanceName();
+    ASSERT_EQ("root/vantor:TST_StoreJob%InstanceID=77", jobName);
+    s.cacheInstance(job, true, 1);
+    s.flushCachedInstances();
+    const api::InstanceRef a = item(s, "a");
+    s.AddTostrVecRefMap("sys-view", {a});
+
+    // Not yet initialised: the map alone answers.
+    EXPECT_FALSE(s.GetInstanceRefFromInstIDMap(jobName));
+    enumerate(s, "TST_StoreItem");
+    ASSERT_TRUE(s.isInitialized());
+    // The records of the instance data are registered under their names.
+    EXPECT_TRUE(s.GetInstanceRefFromInstIDMap("root/vantor:TST_StoreItem%Id=one"));
+
+    {
+        tirsatest::LogCapture log;
+        EXPECT_EQ(job.get(), s.GetInstanceRefFromInstIDMap(jobName).get());
+        EXPECT_EQ(std::vector<std::string>{"DEBUG : get cache " + jobName}, log.lines("DEBUG : get cache"));
+        EXPECT_FALSE(s.GetInstanceRefFromInstIDMap(a->instanceName()));
+        EXPECT_EQ(0u, s.getInstIDMapCopy().count(jobName));
+    }
+    {
+        tirsatest::LogCapture log;
+        ASSERT_NE("<none>", locationText(s, "sys-view", "Name"));
+        s.RemovestrVecRefMap("sys-view");
+        EXPECT_EQ("<none>", locationText(s, "sys-view", "Name"));
+        EXPECT_TRUE(s.getStrVecRefMap("sys-view").empty());
+        s.InsertTostrVecRefMap("lone-groups", a);
+        s.InsertTostrVecRefMap("col-Manifest", a);
+        // Only the mirror is dropped: the list stays absent in memory.
+        s.AddTostrVecRefMap("unmirrored-volume", {});
+        s.RemovestrVecRefMap("col-Manifest");
+        s.RemovestrVecRefMap("lone-groups");
+        s.RemovestrVecRefMap("never-stored");
+        EXPECT_EQ(std::vector<std::string>{}, log.lines("ERROR"));
+        // A list kept while persistence was off has no mirror to drop.
+        xr::Session::persist_operation = "No";
+        s.AddTostrVecRefMap("memory-groups", {a});
+        xr::Session::persist_operation = "yes";
+        s.RemovestrVecRefMap("memory-groups");
+        EXPECT_EQ(std::vector<std::string>{"ERROR : not found in cache memory-groups"}, log.lines("ERROR"));
+        s.RemovestrVecRefMap("unmirrored-volume");
+    }
+}
+
 }  // namespace
