@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -303,26 +304,42 @@ public:
     void setFailOnDemandOperation(const std::string& key, unsigned short count);
 
     // --- classes, enumeration, deletion, statistics ---
-    typedef std::multimap<const api::Instance*, std::vector<XMLInstance*>> AssociationMap;
+    // Per instance (by identity) one list of association records per
+    // association class. The records live in the session's record store,
+    // so they stay where they are whatever happens to the XML class list.
+    typedef std::vector<const XMLInstance*> AssociationList;
+    typedef std::multimap<const api::Instance*, AssociationList> AssociationMap;
     typedef std::map<api::InstanceRef, XMLInstance> InnerMap;
-    typedef std::map<const api::ClassDef*, InnerMap*> DeletedInstancesMap;
+    typedef std::map<const api::ClassDef*, std::unique_ptr<InnerMap>> DeletedInstancesMap;
     typedef std::map<std::string, PerformanceDataConfiguration*> ConfigDataMap;
     typedef std::map<std::string, unsigned long long> HistoryInner;
-    typedef std::map<std::string, HistoryInner*> HistoryMap;
+    typedef std::map<std::string, HistoryInner> HistoryMap;
     typedef std::map<api::InstanceRef, std::string> PDCInstanceMap;
     typedef std::multimap<api::InstanceRef, InstanceVector> PDCAssocMap;
 
+    // Once per session; concurrent first requests wait for it.
     void Initialize();
     void createConcreteInstanceMaps();
     void populateInstances(api::InstanceCollector& instances, const api::ClassDef& type,
                            const api::PropertySet& constraints, bool skipTirsa);
     void ConstructAssociationMap();
-    void pushToAssociationMap(const api::Instance* instance, XMLInstance* record);
+    // The record is copied into the record store when it is recorded.
+    void pushToAssociationMap(const api::Instance* instance, const XMLInstance& record);
+    // Read and change the map only while holding getClassLock(); never
+    // hold that lock across a call that may take the object layer's
+    // session lock (class loading, cache lookups, associator queries).
     AssociationMap& getAssociationMap() { return associationMap; }
+    std::recursive_mutex& getClassLock() const { return classLock; }
+    // Copies taken under the class lock, to work on without it: the
+    // instance's entries in map order, and the XML class list.
+    std::vector<AssociationList> getAssociationEntries(const api::Instance& source) const;
+    std::vector<XMLClass> getXMLClassVectorCopy() const;
     void getClassRegistrars(std::vector<const api::meta::ClassRegistrar*>& regLists) const;
     static bool IsAssoc(const XMLClass& record);
 
     using api::base::AnyClassDefSession::deleteInstance;
+    // An Exception (family FAILED) when the class has no record whose
+    // instance is registered; the record then stays.
     api::InstanceRef deleteInstance(const api::ClassDef& type);
     api::InstanceRef reviveDeletedInstance(const api::ClassDef& type);
     uint32_t getNoOfDeletedInstances(const api::ClassDef& type) const;
@@ -330,9 +347,11 @@ public:
     void deleteFromAssociationMaps(const api::InstanceRef& instance);
 
     static std::string getPDCKey(int elementType, const std::string& propertyName);
+    // The session takes the record and keeps it for its life.
     void pushToConfigDataMap(int elementType, const std::string& propertyName,
                              PerformanceDataConfiguration* record);
     ConfigDataMap getPerformanceDataConfiguraionsMap() const;
+    // All bits set when nothing is stored.
     unsigned long long getPDCHistoricalData(const std::string& sourceKey,
                                             const std::string& pdcKey) const;
     void setPDCHistoricalData(const std::string& sourceKey, const std::string& pdcKey,
@@ -341,7 +360,9 @@ public:
     void AddInstanceToPDCInstanceMap(const api::InstanceRef& instance, const std::string& id);
     PDCInstanceMap* getPDCInstanceMap() { return &pdcInstanceMap; }
     void pushToPDCAssocMap(const api::InstanceRef& endpoint, const api::InstanceRef& association);
+    // Read and change it only while holding getPdcLock().
     PDCAssocMap* getPDCAssocMap() { return &pdcAssocMap; }
+    std::mutex& getPdcLock() const { return pdcLock; }
     void clearPDCData(const api::InstanceRef& instance);
     bool isPdcMetricsRefreshEnabled() const;
     void setPdcMetricsRefreshEnabled(bool enabled);
@@ -366,19 +387,31 @@ protected:
                            const api::PropertySet& constraints) const override;
 
 private:
+    void recordAssociation(const XMLInstance& record);
+    void pushStored(const api::Instance* instance, const XMLInstance& record,
+                    const XMLInstance*& stored);
+    void setPoolCapabilities(const std::string& id);
+    bool pickDeletable(const api::ClassDef& type, std::size_t& group, std::size_t& at) const;
+    XMLInstance takeRecord(std::size_t group, std::size_t at);
+
     AssociationMap associationMap;
+    // Node-based: a record keeps its address while others are added.
+    std::list<XMLInstance> associationRecords;
     PDCAssocMap pdcAssocMap;
     ConfigDataMap configDataMap;
+    std::vector<std::unique_ptr<PerformanceDataConfiguration>> ownedRules;
     HistoryMap historyMap;
     PDCInstanceMap pdcInstanceMap;
     DeletedInstancesMap deletedInstancesMap;
     bool pdcRefreshEnabled = false;
     int64_t pdcRefreshTime = 0;
     api::DateTime lastSampledTime;
-    // Initialize, the association map, the XML class list, the deleted
-    // instances.
+    // Serialises Initialize; initialising marks the thread's own run.
+    std::recursive_mutex initLock;
+    bool initialising = false;
+    // The association map, the XML class list, the deleted instances.
     mutable std::recursive_mutex classLock;
-    // History, rules, last sampled time.
+    // History, rules, last sampled time, pdcAssocMap.
     mutable std::mutex pdcLock;
     // --- end of classes, enumeration, deletion, statistics ---
 

@@ -482,10 +482,15 @@ void Session::RemoveItemstrVecRefMap(const std::string& key, const std::string& 
     InstanceVector kept;
     for (const api::InstanceRef& member : current) {
         // A member without the property, or without a value, differs.
-        const api::Property* property = member ? member->findProperty(propertyName) : nullptr;
-        if (property != nullptr && !!property->getValue() && property->getValue().toString() == value)
-            continue;
-        kept.push_back(member);
+        bool drop = false;
+        try {
+            const api::Property* property = member ? member->findProperty(propertyName) : nullptr;
+            drop = property != nullptr && !!property->getValue() &&
+                   property->getValue().toString() == value;
+        } catch (const api::Exception&) {
+        }
+        if (!drop)
+            kept.push_back(member);
     }
     AddTostrVecRefMap(key, kept);
 }

@@ -24,16 +24,12 @@ set(XMLSIM_CORE_SOURCES
   ${XMLSIM_SRC_DIR}/XmlReaderClassDef.cpp
   ${XMLSIM_SRC_DIR}/XmlReaderScaffolding.cpp
   ${XMLSIM_SRC_DIR}/DSF_IndicationControl.cpp)
-# The least session needs the statistics rule's type.
-if(EXISTS ${XMLSIM_SRC_DIR}/PDCConfigDataParser.h)
-  list(APPEND XMLSIM_CORE_SOURCES ${XMLSIM_SRC_DIR}/XmlSimSession.cpp)
-endif()
 target_sources(TirsaXmlSim PRIVATE ${XMLSIM_CORE_SOURCES})
 
 # The session, its store and its manager; they take over from the least
 # session once that is gone.
 if(NOT EXISTS ${XMLSIM_SRC_DIR}/XmlSimSession.cpp)
-  foreach(unit Session SessionStore SessionManager)
+  foreach(unit Session SessionStore SessionManager SessionClasses SessionDelete SessionPdc)
     if(EXISTS ${XMLSIM_SRC_DIR}/${unit}.cpp)
       target_sources(TirsaXmlSim PRIVATE ${XMLSIM_SRC_DIR}/${unit}.cpp)
     endif()
