@@ -223,6 +223,18 @@ Session::InstanceVector* Session::FindInstanceRefInInstIDMap(const std::string& 
     return found.release();
 }
 
+Session::InstIDMap Session::getInstIDMapCopy() const
+{
+    StackTrack track("getInstIDMapCopy()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    InstIDMap copy;
+    Hold hold(mutex2->acquire());
+    for (const auto& entry : instIDMap) {
+        if (entry.second)
+            copy.emplace_hint(copy.end(), entry.first, entry.second);
+    }
+    return copy;
+}
+
 // ---- key-properties map
 
 void Session::AddInstanceRefToKeyPropsMap(const std::string& keyText, const api::InstanceRef& instance)
@@ -482,10 +494,15 @@ void Session::RemoveItemstrVecRefMap(const std::string& key, const std::string& 
     InstanceVector kept;
     for (const api::InstanceRef& member : current) {
         // A member without the property, or without a value, differs.
-        const api::Property* property = member ? member->findProperty(propertyName) : nullptr;
-        if (property != nullptr && !!property->getValue() && property->getValue().toString() == value)
-            continue;
-        kept.push_back(member);
+        bool drop = false;
+        try {
+            const api::Property* property = member ? member->findProperty(propertyName) : nullptr;
+            drop = property != nullptr && !!property->getValue() &&
+                   property->getValue().toString() == value;
+        } catch (const api::Exception&) {
+        }
+        if (!drop)
+            kept.push_back(member);
     }
     AddTostrVecRefMap(key, kept);
 }
