@@ -252,6 +252,8 @@ public:
     // A new list the caller owns: instances under ids with "root/vantor"
     // and the fragment, in id order.
     InstanceVector* FindInstanceRefInInstIDMap(const std::string& fragment) const;
+    // Every entry with an instance, copied under the map's lock.
+    InstIDMap getInstIDMapCopy() const;
 
     void AddInstanceRefToKeyPropsMap(const std::string& keyText, const api::InstanceRef& instance);
     api::InstanceRef GetInstanceRefFromKeyPropsMap(const std::string& keyText) const;

@@ -223,6 +223,18 @@ Session::InstanceVector* Session::FindInstanceRefInInstIDMap(const std::string& 
     return found.release();
 }
 
+Session::InstIDMap Session::getInstIDMapCopy() const
+{
+    StackTrack track("getInstIDMapCopy()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    InstIDMap copy;
+    Hold hold(mutex2->acquire());
+    for (const auto& entry : instIDMap) {
+        if (entry.second)
+            copy.emplace_hint(copy.end(), entry.first, entry.second);
+    }
+    return copy;
+}
+
 // ---- key-properties map
 
 void Session::AddInstanceRefToKeyPropsMap(const std::string& keyText, const api::InstanceRef& instance)

@@ -725,6 +725,11 @@ TEST_F(StoreTest, FindingByFragmentListsOnlyRootVantorIdsInOrder)
                   log.lines("ERROR"))
             << c.fragment;
     }
+    std::vector<std::string> copied;
+    for (const auto& entry : session->getInstIDMapCopy())
+        copied.push_back(entry.first + "=" + entry.second->instanceName());
+    EXPECT_EQ((std::vector<std::string>{"=w", "other/ns:A%Id=1=y", "root/vantor:A%Id=1=x", "root/vantor:B%Id=1=z"}),
+              copied);
     for (const char* id : {"root/vantor:B%Id=1", "other/ns:A%Id=1", "root/vantor:A%Id=1", ""})
         session->RemoveInstanceRefToInstIDMap(id);
 }

@@ -39,9 +39,12 @@ bool related(const tapi::ClassDef& a, const tapi::ClassDef& b)
     return a.isA(b) || b.isA(a);
 }
 
+typedef XMLDataApi::Query Query;
+
 void debug(const std::string& line)
 {
-    xmlreaderLog(blog::Severity_DEBUG, __FILE__, __LINE__, line);
+    if (Query::debugOn())
+        Query::debug(line);
 }
 
 // Numbers given to the names a query meets, in the order it meets them.
@@ -61,12 +64,8 @@ private:
 
 class MapPath {
 public:
-    MapPath(const tapi::SessionRef& sessionRef, tapi::InstanceCollector& collector,
-            const tapi::ConstInstanceRef& source, const tapi::ClassDef& resultClass,
-            const std::string& role)
-        : sessionRef(sessionRef), session(dynamic_cast<xmlreader::Session&>(*sessionRef)),
-          collector(collector), sourceName(source->instanceName()), resultClass(resultClass),
-          resultName(resultClass.getName()), role(role)
+    explicit MapPath(const Query& q)
+        : q(q), sourceName(q.source->instanceName()), role(q.role)
     {
     }
 
@@ -89,12 +88,13 @@ public:
         if (keys[1] != nullptr)
             seq.record(k2.GetValue());
 
-        tapi::InstanceRef c = session.GetInstanceRefFromInstIDMap(k1.GetValue());
-        tapi::InstanceRef d = session.GetInstanceRefFromInstIDMap(k2.GetValue());
+        tapi::InstanceRef c = q.lookup(k1.GetValue());
+        tapi::InstanceRef d = q.lookup(k2.GetValue());
         if (!c || !d)
             return;
         const std::string cName = c->instanceName();
         const std::string dName = d->instanceName();
+        const std::string& resultName = q.resultClassName;
         if (has(resultName, "CIM_LogicalPort") && seq.number(dName) >= 3 && !has(dName, "Farl")) {
             debug("corv port " + dName);
             return;
@@ -123,14 +123,12 @@ public:
         }
     }
 
-    xmlreader::Session& sessionOf() { return session; }
-
 private:
-    bool rel(const tapi::InstanceRef& x) const { return x && related(x->getClass(), resultClass); }
+    bool rel(const tapi::InstanceRef& x) const { return x && related(x->getClass(), q.resultClass); }
 
     void deliver(const tapi::InstanceRef& x)
     {
-        collector.add(XMLDataApi::randomizeProperties(x, sessionRef));
+        q.collector.add(XMLDataApi::randomizeProperties(x, q.session));
     }
 
     void deliverIfRelated(const tapi::InstanceRef& x)
@@ -144,7 +142,7 @@ private:
     void thirdEnd(const tapi::InstanceRef& c, bool cIsSource, const tapi::InstanceRef& d,
                   bool dIsSource, const XMLProperty& k3)
     {
-        const tapi::InstanceRef e = session.GetInstanceRefFromInstIDMap(k3.GetValue());
+        const tapi::InstanceRef e = q.lookup(k3.GetValue());
         const bool eIsSource = e && e->instanceName() == sourceName;
         if (!role.empty()) {
             if (k3.GetName() == role && eIsSource) {
@@ -174,32 +172,25 @@ private:
         }
     }
 
-    const tapi::SessionRef& sessionRef;
-    xmlreader::Session& session;
-    tapi::InstanceCollector& collector;
+    const Query& q;
     const std::string sourceName;
-    const tapi::ClassDef& resultClass;
-    const std::string resultName;
     const std::string& role;
     Sequence seq;
 };
 
-void mapVariant(const tapi::SessionRef& sessionRef, tapi::InstanceCollector& collector,
-                const tapi::ConstInstanceRef& source, const tapi::ClassDef& assocClass,
-                const tapi::ClassDef& resultClass, const std::string& role)
+void mapVariant(const Query& q)
 {
-    MapPath path(sessionRef, collector, source, resultClass, role);
-    xmlreader::Session& session = path.sessionOf();
+    MapPath path(q);
     // A copy of the source's entries: the records are handed on to
     // statistics and collectors without the session's lock held.
-    const auto entries = session.getAssociationEntries(*source);
+    const auto entries = q.ses.getAssociationEntries(*q.source);
     for (const auto& entry : entries) {
         if (entry.empty() || entry.front() == nullptr)
             continue;
         const std::string leaf = entry.front()->GetLeafClass();
         const tapi::ClassDef* cls = nullptr;
         try {
-            cls = session.findClass(leaf, true);
+            cls = q.findClass(leaf);
         } catch (const std::exception& e) {
             debug(e.what());
             continue;
@@ -208,7 +199,7 @@ void mapVariant(const tapi::SessionRef& sessionRef, tapi::InstanceCollector& col
             xmlreaderLog(blog::Severity_ERROR, __FILE__, __LINE__, "invald xmlClassName = " + leaf);
             continue;
         }
-        if (!related(*cls, assocClass))
+        if (!related(*cls, q.assocClass))
             continue;
         try {
             for (const XMLInstance* rec : entry) {
@@ -225,34 +216,31 @@ void mapVariant(const tapi::SessionRef& sessionRef, tapi::InstanceCollector& col
     }
 }
 
-void scanVariant(const tapi::SessionRef& sessionRef, tapi::InstanceCollector& collector,
-                 const tapi::ConstInstanceRef& source, const tapi::ClassDef& assocClass,
-                 const tapi::ClassDef& resultClass, const std::string& role)
+void scanVariant(const Query& q)
 {
-    xmlreader::Session& session = dynamic_cast<xmlreader::Session&>(*sessionRef);
-    for (const XMLClass& group : session.getXMLClassVectorCopy()) {
-        const tapi::ClassDef* cls = session.findClass(group.GetClassName(), true);
-        if (cls == nullptr || !related(*cls, assocClass))
+    for (const XMLClass& group : q.ses.getXMLClassVectorCopy()) {
+        const tapi::ClassDef* cls = q.findClass(group.GetClassName());
+        if (cls == nullptr || !related(*cls, q.assocClass))
             continue;
         for (const XMLInstance& rec : group.GetXMLInstanceVector()) {
             if (!XMLDataApi::IsXMLInstanceAnAssociation(rec))
                 continue;
-            const tapi::ClassDef* leaf = session.findClass(rec.GetLeafClass(), true);
-            if (leaf == nullptr || !leaf->isA(assocClass))
+            const tapi::ClassDef* leaf = q.findClass(rec.GetLeafClass());
+            if (leaf == nullptr || !leaf->isA(q.assocClass))
                 continue;
             const std::vector<XMLProperty>& props = rec.GetXMLPropertyVector();
             if (props.size() < 2)
                 continue;
             tapi::InstanceRef far;
-            if (XMLDataApi::doesXMLPropMatchSource(props[0], sessionRef, source, role))
-                far = session.GetInstanceRefFromInstIDMap(props[1].GetValue());
-            else if (XMLDataApi::doesXMLPropMatchSource(props[1], sessionRef, source, role))
-                far = session.GetInstanceRefFromInstIDMap(props[0].GetValue());
+            if (XMLDataApi::doesXMLPropMatchSource(props[0], q.session, q.source, q.role))
+                far = q.lookup(props[1].GetValue());
+            else if (XMLDataApi::doesXMLPropMatchSource(props[1], q.session, q.source, q.role))
+                far = q.lookup(props[0].GetValue());
             else
                 continue;
-            if (far && far->getClass().isA(resultClass)) {
-                session.AddInstanceRefToInstIDMap(far->instanceName(), far);
-                collector.add(far);
+            if (far && far->getClass().isA(q.resultClass)) {
+                q.ses.AddInstanceRefToInstIDMap(far->instanceName(), far);
+                q.collector.add(far);
             }
         }
     }
@@ -260,20 +248,16 @@ void scanVariant(const tapi::SessionRef& sessionRef, tapi::InstanceCollector& co
 
 }  // namespace
 
-void XMLDataApi::getAssociatorsGeneric(const tapi::SessionRef& session,
-                                       tapi::InstanceCollector& collector,
-                                       const tapi::ConstInstanceRef& source,
-                                       const tapi::ClassDef& assocClass,
-                                       const tapi::ClassDef& resultClass, const std::string& role)
+void XMLDataApi::getAssociatorsGeneric(const Query& q)
 {
     StackTrack mark("getAssociatorsGeneric()", MARK_SCOPE, MARK_NAMESPACE, __LINE__);
-    const std::string& resultName = resultClass.getName();
+    const std::string& resultName = q.resultClassName;
     if (has(resultName, "CIM_StorageVolume"))
         return;
     if (!resultName.empty())
-        mapVariant(session, collector, source, assocClass, resultClass, role);
+        mapVariant(q);
     else
-        scanVariant(session, collector, source, assocClass, resultClass, role);
+        scanVariant(q);
 }
 
 }  // namespace com::vantor::pelk::tirsa::xmlreader::api

@@ -11,7 +11,6 @@
 #include "PDCConfigDataParser.h"
 #include "Session.h"
 #include "XMLDataApi.h"
-#include "XmlReaderLog.h"
 #include "com/vantor/pelk/bexl/sys/StackTrack.h"
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
 #include "com/vantor/pelk/tirsa/api/DateTime.h"
@@ -25,7 +24,6 @@ namespace com::vantor::pelk::tirsa::xmlreader::api {
 namespace {
 
 namespace tapi = com::vantor::pelk::tirsa::api;
-namespace blog = com::vantor::pelk::bexl::log;
 using com::vantor::pelk::bexl::sys::StackTrack;
 using tapi::Type;
 using tapi::Value;
@@ -93,8 +91,8 @@ tapi::InstanceRef XMLDataApi::randomizeProperties(const tapi::InstanceRef& insta
             id = instance->getProperty("InstanceID").getValue().getString();
             if (refresh) {
                 const tapi::DateTime sampled = stepSampleTime(session, period);
-                xmlreaderLog(blog::Severity_DEBUG, __FILE__, __LINE__,
-                             "StatisticTime = " + std::to_string(sampled.getTime()));
+                if (Query::debugOn())
+                    Query::debug("StatisticTime = " + std::to_string(sampled.getTime()));
                 simulated().privilegedSetProperty(
                     "SampleInterval", Value(tapi::DateTime(period, true), Type::TYPE_DATETIME));
                 simulated().privilegedSetProperty("StatisticTime",
