@@ -61,7 +61,7 @@ foreach(unit ModelHelpers AssociatorsA AssociatorsB AssociatorsGeneric Randomize
     set(XMLSIM_ASSOC_SERVICE FALSE)
   endif()
 endforeach()
-if(NOT EXISTS ${XMLSIM_SRC_DIR}/Session.cpp)
+if(NOT EXISTS ${XMLSIM_SRC_DIR}/Session.cpp OR EXISTS ${XMLSIM_SRC_DIR}/XmlSimSession.cpp)
   set(XMLSIM_ASSOC_SERVICE FALSE)
 endif()
 if(XMLSIM_ASSOC_SERVICE)

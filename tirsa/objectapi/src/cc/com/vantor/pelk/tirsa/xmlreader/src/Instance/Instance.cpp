@@ -154,11 +154,12 @@ XMLSIM_NAME(ASSOC_NAME_, VANTOR_SystemDevice)
 
 Session& Instance::simulatedSession(const api::SessionRef& session)
 {
+    if (!session)
+        api::throwNullSessionRefException();
     Session* simulated = dynamic_cast<Session*>(session.get());
     if (simulated == nullptr)
         throw api::Exception(0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_FAILED, 0, 0,
-                             session ? "Not a simulated-array session."
-                                     : "Unable to operate on nil Session reference.");
+                             "Not a simulated-array session.");
     return *simulated;
 }
 

@@ -170,17 +170,8 @@ public:
     static bool associatorRulesA(const Query& q);
 
     // --- rules B, generic path, randomisation ---
-    // The rules after A41; true when the query ends.
-    static bool getAssociatorsRulesB(const tapi::SessionRef& session,
-                                     tapi::InstanceCollector& collector,
-                                     const tapi::ConstInstanceRef& source,
-                                     const tapi::ClassDef& resultClass);
-    // The association records of the data files, after the chain.
-    static void getAssociatorsGeneric(const tapi::SessionRef& session,
-                                      tapi::InstanceCollector& collector,
-                                      const tapi::ConstInstanceRef& source,
-                                      const tapi::ClassDef& assocClass,
-                                      const tapi::ClassDef& resultClass, const std::string& role);
+    static bool getAssociatorsRulesB(const Query& q);
+    static void getAssociatorsGeneric(const Query& q);
 
     // --- references, instance lists ---
     // The key properties of a record for classDef, values converted to the
