@@ -8,6 +8,7 @@
 #include <ctime>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 
 #include "PDCConfigDataParser.h"
 #include "XMLInstanceParser.h"
@@ -206,19 +207,26 @@ std::string Session::session_name(const std::string& instanceId)
 std::string Session::session_persist_path(const std::string& instanceId, const Properties& config)
 {
     StackTrack track("session_persist_path()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    std::string id(instanceId);
-    for (char& c : id) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (!std::isalnum(u) && c != '.' && c != '_' && c != '-')
-            c = '_';
+    try {
+        std::string id(instanceId);
+        for (char& c : id) {
+            const unsigned char u = static_cast<unsigned char>(c);
+            if (!std::isalnum(u) && c != '.' && c != '_' && c != '-')
+                c = '_';
+        }
+        const std::string file = "xmlReaderSession." + id + ".InstCache.db";
+        std::string dir = config.getProperty(TAG_DATABASE_DIRECTORY);
+        if (dir.empty())
+            return "./" + file;
+        if (dir.back() != '/')
+            dir += '/';
+        return dir + file;
+    } catch (const std::exception& e) {
+        std::ostringstream text;
+        text << "session_persist_path : " << e.what() << " " << bexl::sys::StackTrace();
+        logLine(blog::Severity_ERROR, __LINE__, text.str());
+        return "./xmlReaderSession.InstCache.db";
     }
-    const std::string file = "xmlReaderSession." + id + ".InstCache.db";
-    std::string dir = config.getProperty(TAG_DATABASE_DIRECTORY);
-    if (dir.empty())
-        return "./" + file;
-    if (dir.back() != '/')
-        dir += '/';
-    return dir + file;
 }
 
 Session::Session(const std::string& instanceId, const Properties& config)
