@@ -145,43 +145,10 @@ void printOutTime(const std::string& text)
 
 // ---- hooks
 
-Session::XMLReaderStartup::XMLReaderStartup(Session* owner)
-    : session(owner), hookName(std::string("XMLReaderStartup:") + (owner ? owner->getConfigInstanceId() : ""))
-{
-}
-
-Session::XMLReaderStartup& Session::XMLReaderStartup::operator=(const XMLReaderStartup& other)
-{
-    session = other.session;
-    hookName = other.hookName;
-    return *this;
-}
-
-Session::XMLReaderStartup::~XMLReaderStartup() = default;
-
 void Session::XMLReaderStartup::run()
 {
     std::cout << "QUMO has started!!" << std::endl;
 }
-
-api::SessionRef Session::XMLReaderStartup::getSession() const
-{
-    return session ? api::SessionRef(session) : api::SessionRef();
-}
-
-Session::XMLReaderShutdown::XMLReaderShutdown(Session* owner)
-    : session(owner), hookName(std::string("XMLReaderShutdown:") + (owner ? owner->getConfigInstanceId() : ""))
-{
-}
-
-Session::XMLReaderShutdown& Session::XMLReaderShutdown::operator=(const XMLReaderShutdown& other)
-{
-    session = other.session;
-    hookName = other.hookName;
-    return *this;
-}
-
-Session::XMLReaderShutdown::~XMLReaderShutdown() = default;
 
 void Session::XMLReaderShutdown::run()
 {
@@ -189,11 +156,6 @@ void Session::XMLReaderShutdown::run()
         session->PrintOutTime("QUMO is shutting down!!");
     else
         printOutTime("QUMO is shutting down!!");
-}
-
-api::SessionRef Session::XMLReaderShutdown::getSession() const
-{
-    return session ? api::SessionRef(session) : api::SessionRef();
 }
 
 // ---- construction
