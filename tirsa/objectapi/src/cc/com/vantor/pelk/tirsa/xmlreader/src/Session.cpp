@@ -311,12 +311,14 @@ Session::~Session()
 
 std::string Session::sharedText(const std::string& text)
 {
+    StackTrack track("sharedText()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     std::lock_guard<std::mutex> hold(settingsLock());
     return text;
 }
 
 void Session::setPLUS(bool smis80)
 {
+    StackTrack track("setPLUS()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     const char* const wanted = smis80 ? "-+-" : "+";
     std::lock_guard<std::mutex> hold(settingsLock());
     if (PLUS != wanted)
@@ -371,6 +373,7 @@ std::string Session::getRandWwn()
 
 int32_t Session::setMinLatency(int32_t value)
 {
+    StackTrack track("setMinLatency()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     minLatency = value;
     return value;
 }
@@ -395,29 +398,34 @@ int32_t Session::sleep() const
 
 bool Session::getPersistOperation()
 {
+    StackTrack track("getPersistOperation()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     std::lock_guard<std::mutex> hold(settingsLock());
     return persist_operation.find("yes") != std::string::npos;
 }
 
 bool Session::isV2Supported()
 {
+    StackTrack track("isV2Supported()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     std::lock_guard<std::mutex> hold(settingsLock());
     return add_v2_corv.find("yes") != std::string::npos;
 }
 
 bool Session::isSmis80version()
 {
+    StackTrack track("isSmis80version()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     std::lock_guard<std::mutex> hold(settingsLock());
     return smis_version.find("80") != std::string::npos;
 }
 
 bool Session::isCorvVTwoInstance(const std::string& text)
 {
+    StackTrack track("isCorvVTwoInstance()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     return text.find("Corv_") != std::string::npos || text.find("CORV") != std::string::npos;
 }
 
 bool Session::isFarlInstance(const std::string& text)
 {
+    StackTrack track("isFarlInstance()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     return text.find("FARL") != std::string::npos || text.find("Farlight") != std::string::npos ||
            text.find("Farl_") != std::string::npos;
 }
@@ -442,24 +450,28 @@ const api::ClassDef* Session::findClass(const std::string& name, bool search_all
 
 void Session::setInstanceXML(std::string path)
 {
+    StackTrack track("setInstanceXML()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     std::lock_guard<std::mutex> hold(pathLock);
     instanceXMLPath = std::move(path);
 }
 
 std::string Session::getInstanceXML() const
 {
+    StackTrack track("getInstanceXML()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     std::lock_guard<std::mutex> hold(pathLock);
     return instanceXMLPath;
 }
 
 void Session::setPdcConfigFile(std::string path)
 {
+    StackTrack track("setPdcConfigFile()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     std::lock_guard<std::mutex> hold(pathLock);
     pdcConfigFilePath = std::move(path);
 }
 
 std::string Session::getPdcConfigFile() const
 {
+    StackTrack track("getPdcConfigFile()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     std::lock_guard<std::mutex> hold(pathLock);
     return pdcConfigFilePath;
 }
@@ -467,6 +479,7 @@ std::string Session::getPdcConfigFile() const
 void Session::split(std::vector<std::string>& out, const std::string& text,
                     const std::string& delimiter)
 {
+    StackTrack track("split()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     out.clear();
     if (delimiter.empty()) {
         if (!text.empty())
