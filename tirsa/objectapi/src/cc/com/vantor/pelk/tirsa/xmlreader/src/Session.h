@@ -359,6 +359,10 @@ public:
     uint32_t getNoOfDeletedInstances(const api::ClassDef& type) const;
     XMLInstance deleteFromXMLInstance(const api::ClassDef& type);
     void deleteFromAssociationMaps(const api::InstanceRef& instance);
+    // Lets go of every instance this part of the session holds (association
+    // map, deleted instances, statistics bookkeeping): instances hold their
+    // session, so a session that keeps them is never released.
+    void releaseClassesAndStatistics();
 
     static std::string getPDCKey(int elementType, const std::string& propertyName);
     // The session takes the record and keeps it for its life.
