@@ -19,6 +19,7 @@
 #include "com/vantor/pelk/bexl/io/Properties.h"
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
 #include "com/vantor/pelk/tirsa/api/Instance.h"
+#include "com/vantor/pelk/tirsa/api/InstanceName.h"
 #include "com/vantor/pelk/tirsa/api/Iterator.h"
 #include "com/vantor/pelk/tirsa/api/PropertyDef.h"
 #include "com/vantor/pelk/tirsa/api/PropertySet.h"
@@ -53,7 +54,8 @@ inline Names names(const Refs& refs)
 class AssocSession {
 public:
     explicit AssocSession(const std::string& version = "80",
-                          const std::string& instanceId = "AssocTest", bool initialise = true)
+                          const std::string& instanceId = "AssocTest", bool initialise = true,
+                          const Texts& moreConfig = Texts())
     {
         char pattern[] = "/tmp/xmlsim_assoc_XXXXXX";
         const char* made = mkdtemp(pattern);
@@ -68,6 +70,8 @@ public:
         config.setProperty("VERSION", version);
         config.setProperty("persist_to_disk", "No");
         config.setProperty("db.dir", dir);
+        for (const auto& entry : moreConfig)
+            config.setProperty(entry.first, entry.second);
         sim = new xr::Session(instanceId, config);
         ref = tapi::SessionRef(sim);
         sim->findClass("CIM_ManagedElement", true);
