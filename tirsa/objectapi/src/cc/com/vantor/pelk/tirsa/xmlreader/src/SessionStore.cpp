@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "Session.h"
+#include "Instance/Instance.h"
 #include "XMLInstanceParser.h"
 #include "XmlReaderLog.h"
 #include "com/vantor/pelk/bexl/log/LogTypes.h"
@@ -233,6 +234,43 @@ Session::InstIDMap Session::getInstIDMapCopy() const
             copy.emplace_hint(copy.end(), entry.first, entry.second);
     }
     return copy;
+}
+
+void Session::releaseInstances()
+{
+    StackTrack track("releaseInstances()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    // The instances go after the locks are free, the session after them.
+    const api::SessionRef keep(this);
+    InstIDMap ids, keys;
+    StrVecRefMap lists;
+    RefPairMap volumes, views, policies;
+    InstanceVector synchronizations;
+    {
+        Hold hold(mutex2->acquire());
+        ids.swap(instIDMap);
+    }
+    {
+        Hold hold(mutex8->acquire());
+        keys.swap(keyPropsIDMap);
+        policies.swap(GroupToPolicyRefMap);
+    }
+    {
+        Hold hold(mutex6->acquire());
+        lists.swap(strVecRefMap);
+    }
+    {
+        Hold hold(mutex4->acquire());
+        volumes.swap(VoltoVolRefMap);
+    }
+    {
+        Hold hold(mutex7->acquire());
+        views.swap(GroupToViewRefMap);
+    }
+    {
+        Hold hold(Instance::mutex60->acquire());
+        synchronizations.swap(*storageSyncVec);
+    }
+    releaseClassesAndStatistics();
 }
 
 // ---- key-properties map

@@ -99,19 +99,25 @@ Properties settings(const std::string& id, const std::string& dir,
     return p;
 }
 
-// A session whose instances are registered is held by them, as the
-// registry holds it in the server: it lives as long as the process, and
-// so does the list that keeps it reachable.
-std::vector<api::SessionRef>& processSessions()
+// The sessions of the running test: their instances hold them, so each
+// lets go of its instances when the test ends, as at a shut-down.
+std::vector<api::SessionRef>& openSessions()
 {
-    static std::vector<api::SessionRef>* kept = new std::vector<api::SessionRef>;
-    return *kept;
+    static std::vector<api::SessionRef> opened;
+    return opened;
+}
+
+void releaseOpenSessions()
+{
+    for (const api::SessionRef& session : openSessions())
+        static_cast<xr::Session&>(*session).releaseInstances();
+    openSessions().clear();
 }
 
 xr::Session& open(api::SessionRef& holder, const std::string& id, const Properties& p)
 {
     holder = api::SessionRef(new xr::Session(id, p));
-    processSessions().push_back(holder);
+    openSessions().push_back(holder);
     return static_cast<xr::Session&>(*holder);
 }
 
@@ -163,7 +169,11 @@ void resetStatics()
 class SessionTest : public ::testing::Test {
 protected:
     void SetUp() override { resetStatics(); }
-    void TearDown() override { resetStatics(); }
+    void TearDown() override
+    {
+        releaseOpenSessions();
+        resetStatics();
+    }
     TempDir dir;
 };
 
@@ -977,30 +987,44 @@ TEST_F(SessionTest, WithoutTheLocationClassAPersistedListStaysInMemory)
         ::testing::ExitedWithCode(0), "in memory");
 }
 
-TEST_F(SessionTest, AGoneSessionLeavesNoHookBehind)
+TEST_F(SessionTest, AtShutDownTheSessionLetsGoOfItsInstancesAndThenOfItsHooks)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const std::string path = dir.path;
     EXPECT_EXIT(
         {
-            // No instance data: nothing holds the session but the test.
-            Properties p = settings("gone", path);
-            p.setProperty("gone" + PREFIX + "xmlfilepath", path + "/none.xml");
             testing::internal::CaptureStdout();
             testing::internal::CaptureStderr();
-            api::SessionRef holder(new xr::Session("gone", p));
+            api::SessionRef holder(new xr::Session("gone", settings("gone", path)));
+            xr::Session& s = static_cast<xr::Session&>(*holder);
             const api::ClassDef* type = holder->findClass("TST_StoreItem", true);
-            // The first enumeration registers the hooks.
-            for (auto it = holder->getInstances(*type, api::PropertySet::EMPTY); it->hasNext();)
+            // The first enumeration registers the hooks and the instances,
+            // which hold the session.
+            int found = 0;
+            for (auto it = holder->getInstances(*type, api::PropertySet::EMPTY); it->hasNext(); ++found)
                 it->next();
-            holder.clear();
+            api::InstanceRef one = s.GetInstanceRefFromInstIDMap("root/vantor:TST_StoreItem%Id=one");
+            s.InsertTostrVecRefMap("sys-groups", one);
+            s.AddInstanceRefToVoltoVolRefMap(one, one);
+            s.storageSyncVec->push_back(one);
             testing::internal::GetCapturedStderr();
             testing::internal::GetCapturedStdout();
             testing::internal::CaptureStdout();
+            api::MetaSession::Shutdown::runAll();
+            const std::string stopped = testing::internal::GetCapturedStdout();
+            const bool released = !s.GetInstanceRefFromInstIDMap("root/vantor:TST_StoreItem%Id=one") &&
+                                  s.getStrVecRefMap("sys-groups").empty() &&
+                                  !s.GetInstanceRefFromVoltoVolRefMap(one) && s.storageSyncVec->empty();
+            one.clear();
+            // Nothing holds the session now: it goes, and its hooks with it.
+            holder.clear();
+            testing::internal::CaptureStdout();
             api::MetaSession::Startup::runAll();
-            const std::string out = testing::internal::GetCapturedStdout();
-            std::fprintf(stderr, "%s\n", out.empty() ? "withdrawn" : out.c_str());
-            std::exit(out.empty() ? 0 : 1);
+            const std::string started = testing::internal::GetCapturedStdout();
+            const bool ok = found == 2 && released &&
+                            stopped.find("QUMO is shutting down!!: time and date: ") == 0 && started.empty();
+            std::fprintf(stderr, "%s\n", ok ? "withdrawn" : (stopped + "|" + started).c_str());
+            std::exit(ok ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "withdrawn");
 }
