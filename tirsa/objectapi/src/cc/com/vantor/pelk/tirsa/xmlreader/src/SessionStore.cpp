@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "Session.h"
+#include "SessionMirror.h"
 #include "Instance/Instance.h"
 #include "XMLInstanceParser.h"
 #include "XmlReaderLog.h"
@@ -89,9 +90,11 @@ bool contains(const std::string& text, const char* part)
     return text.find(part) != std::string::npos;
 }
 
-// A blank inside a name is written "\ ", so that the blanks between the
-// names stay the only separators.
-std::string escapeBlanks(const std::string& name)
+}  // namespace
+
+namespace mirror {
+
+std::string escapeName(const std::string& name)
 {
     std::string out;
     out.reserve(name.size());
@@ -103,10 +106,7 @@ std::string escapeBlanks(const std::string& name)
     return out;
 }
 
-// The items of a mirror's Name: split at blanks not escaped (an odd run
-// of backslashes before the blank escapes it, and one backslash of the run
-// goes); a text without a blank is one item, trimmed.
-std::vector<std::string> mirrorItems(const std::string& text)
+std::vector<std::string> items(const std::string& text)
 {
     std::vector<std::string> items;
     if (text.find(' ') == std::string::npos) {
@@ -137,7 +137,7 @@ std::vector<std::string> mirrorItems(const std::string& text)
     return items;
 }
 
-}  // namespace
+}  // namespace mirror
 
 void Session::logException(const char* prefix, const std::exception& e) const
 {
@@ -413,7 +413,7 @@ Session::InstanceVector Session::getStrVecRefMap(const std::string& key)
             return InstanceVector();
 
         InstanceVector rebuilt;
-        for (const std::string& item : mirrorItems(!names ? std::string() : names.toString())) {
+        for (const std::string& item : mirror::items(!names ? std::string() : names.toString())) {
             if (item.size() <= 1)
                 continue;
             try {
@@ -473,7 +473,7 @@ void Session::AddTostrVecRefMap(const std::string& key, const InstanceVector& li
                 continue;
             if (!searchCache(name, nullptr))
                 cacheInstance(member, true, 1);
-            text += escapeBlanks(name) + " ";
+            text += mirror::escapeName(name) + " ";
         }
 
         if (location) {
