@@ -20,6 +20,7 @@
 
 #include "PDCConfigDataParser.h"
 #include "Session.h"
+#include "SessionMirror.h"
 #include "XMLInstanceParser.h"
 #include "com/vantor/pelk/bexl/io/Properties.h"
 #include "com/vantor/pelk/bexl/mem/RcoRef.h"
@@ -1091,6 +1092,28 @@ TEST_F(SessionTest, AnInitialisedSessionFindsCachedJobsAndDropsMirrors)
         EXPECT_EQ(std::vector<std::string>{"ERROR : not found in cache memory-groups"}, log.lines("ERROR"));
         s.RemovestrVecRefMap("unmirrored-volume");
     }
+}
+
+TEST(SessionMirror, NamesAreWrittenWithEscapedBlanksAndReadAtTheOthers)
+{
+    struct {
+        const char* text;
+        std::vector<std::string> items;
+    } const cases[] = {
+        {"x y ", {"x", "y", ""}},
+        {"a\\ b c ", {"a b", "c", ""}},
+        {"a\\\\ b ", {"a\\\\", "b", ""}},
+        {"a\\\\\\ b ", {"a\\\\ b", ""}},
+        {"a  b", {"a", "", "b"}},
+        {" \tsolo\t", {"", "\tsolo\t"}},
+        {"\tsolo\n", {"solo"}},
+        {"\t\n", {""}},
+        {"", {""}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.items, xr::mirror::items(c.text)) << '"' << c.text << '"';
+    EXPECT_EQ("a\\ b\\ \\ c", xr::mirror::escapeName("a b  c"));
+    EXPECT_EQ("root/vantor:X%Id=\\\"q\\\"", xr::mirror::escapeName("root/vantor:X%Id=\\\"q\\\""));
 }
 
 }  // namespace
