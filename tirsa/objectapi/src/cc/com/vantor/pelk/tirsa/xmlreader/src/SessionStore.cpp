@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "Session.h"
+#include "Instance/Instance.h"
 #include "XMLInstanceParser.h"
 #include "XmlReaderLog.h"
 #include "com/vantor/pelk/bexl/log/LogTypes.h"
@@ -221,6 +222,55 @@ Session::InstanceVector* Session::FindInstanceRefInInstIDMap(const std::string& 
     if (found->empty())
         logLine(blog::Severity_ERROR, __LINE__, "instance Not found for this key  " + fragment);
     return found.release();
+}
+
+Session::InstIDMap Session::getInstIDMapCopy() const
+{
+    StackTrack track("getInstIDMapCopy()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    InstIDMap copy;
+    Hold hold(mutex2->acquire());
+    for (const auto& entry : instIDMap) {
+        if (entry.second)
+            copy.emplace_hint(copy.end(), entry.first, entry.second);
+    }
+    return copy;
+}
+
+void Session::releaseInstances()
+{
+    StackTrack track("releaseInstances()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    // The instances go after the locks are free, the session after them.
+    const api::SessionRef keep(this);
+    InstIDMap ids, keys;
+    StrVecRefMap lists;
+    RefPairMap volumes, views, policies;
+    InstanceVector synchronizations;
+    {
+        Hold hold(mutex2->acquire());
+        ids.swap(instIDMap);
+    }
+    {
+        Hold hold(mutex8->acquire());
+        keys.swap(keyPropsIDMap);
+        policies.swap(GroupToPolicyRefMap);
+    }
+    {
+        Hold hold(mutex6->acquire());
+        lists.swap(strVecRefMap);
+    }
+    {
+        Hold hold(mutex4->acquire());
+        volumes.swap(VoltoVolRefMap);
+    }
+    {
+        Hold hold(mutex7->acquire());
+        views.swap(GroupToViewRefMap);
+    }
+    {
+        Hold hold(Instance::mutex60->acquire());
+        synchronizations.swap(*storageSyncVec);
+    }
+    releaseClassesAndStatistics();
 }
 
 // ---- key-properties map
@@ -482,10 +532,15 @@ void Session::RemoveItemstrVecRefMap(const std::string& key, const std::string& 
     InstanceVector kept;
     for (const api::InstanceRef& member : current) {
         // A member without the property, or without a value, differs.
-        const api::Property* property = member ? member->findProperty(propertyName) : nullptr;
-        if (property != nullptr && !!property->getValue() && property->getValue().toString() == value)
-            continue;
-        kept.push_back(member);
+        bool drop = false;
+        try {
+            const api::Property* property = member ? member->findProperty(propertyName) : nullptr;
+            drop = property != nullptr && !!property->getValue() &&
+                   property->getValue().toString() == value;
+        } catch (const api::Exception&) {
+        }
+        if (!drop)
+            kept.push_back(member);
     }
     AddTostrVecRefMap(key, kept);
 }
@@ -521,6 +576,7 @@ void Session::RemovestrVecRefMap(const std::string& key)
 Session::InstanceVector::iterator Session::findInstanceRef(InstanceVector& list,
                                                            const api::InstanceRef& instance)
 {
+    StackTrack track("findInstanceRef()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     const std::string name = instance->instanceName();
     for (auto it = list.begin(); it != list.end(); ++it) {
         if (*it && (*it)->instanceName() == name)
@@ -539,6 +595,7 @@ std::string Session::getInstanceIDOfInstance(const api::InstanceRef& instance) c
 
 void Session::SetTempXMLProps(const std::vector<XMLProperty>& properties)
 {
+    StackTrack track("SetTempXMLProps()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     tempXMLProps = properties;
 }
 

@@ -170,7 +170,10 @@ public:
     static bool associatorRulesA(const Query& q);
 
     // --- rules B, generic path, randomisation ---
+    // The rules after A41; true when the query ends. An Exception of the
+    // last rule leaves for getAssociators' handler.
     static bool getAssociatorsRulesB(const Query& q);
+    // The association records of the data files, after the chain.
     static void getAssociatorsGeneric(const Query& q);
 
     // --- references, instance lists ---
