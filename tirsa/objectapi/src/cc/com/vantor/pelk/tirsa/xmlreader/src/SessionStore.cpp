@@ -538,6 +538,7 @@ void Session::RemovestrVecRefMap(const std::string& key)
 Session::InstanceVector::iterator Session::findInstanceRef(InstanceVector& list,
                                                            const api::InstanceRef& instance)
 {
+    StackTrack track("findInstanceRef()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     const std::string name = instance->instanceName();
     for (auto it = list.begin(); it != list.end(); ++it) {
         if (*it && (*it)->instanceName() == name)
@@ -556,6 +557,7 @@ std::string Session::getInstanceIDOfInstance(const api::InstanceRef& instance) c
 
 void Session::SetTempXMLProps(const std::vector<XMLProperty>& properties)
 {
+    StackTrack track("SetTempXMLProps()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     tempXMLProps = properties;
 }
 
