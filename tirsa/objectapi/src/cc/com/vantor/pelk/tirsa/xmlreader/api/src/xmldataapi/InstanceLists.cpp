@@ -93,7 +93,7 @@ struct Group {
 std::vector<Group> candidateGroups(Session& session, const std::string& leafName)
 {
     std::vector<Group> groups;
-    std::lock_guard<std::recursive_mutex> hold(session.getClassesLock());
+    std::lock_guard<std::recursive_mutex> hold(session.getClassLock());
     for (const XMLClass& cls : session.getXMLClassVector()) {
         Group group;
         for (const XMLInstance& record : cls.GetXMLInstanceVector()) {
