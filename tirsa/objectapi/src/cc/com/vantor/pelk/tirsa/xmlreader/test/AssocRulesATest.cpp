@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "AssocTestSupport.h"
+#include "XMLInstanceParser.h"
 #include "com/vantor/pelk/tirsa/api/Property.h"
 #include "com/vantor/pelk/tirsa/api/Value.h"
 
@@ -282,7 +283,7 @@ TEST_F(RulesA, ConfigurationCapabilitiesAreMadeAndRegistered)
         ASSERT_EQ(names(again), Names{name});
         EXPECT_NE(again[0].get(), found[0].get());
     }
-    // Without the class the rule makes nothing and the chain goes on.
+    // A result class outside the rule's test.
     const tapi::InstanceRef other = s.make("Corv_StorageConfigurationService",
                                            svc("Corv_StorageConfigurationService", "SCS"));
     EXPECT_EQ(s.associators(other, "CIM_Capabilities"), Names{});
@@ -390,7 +391,7 @@ TEST_F(RulesA, VolumeRules)
         Refs want;
     };
     const std::vector<Case> cases = {
-        // vol1 is in dgA's list (twice over in dgC's it is not: vol2, vol3).
+        // dgA lists vol3 and vol1, dgC vol2 and vol3.
         {"A14", w.vol1, "QX_DeviceMaskingGroup", {w.dgA}},
         {"A14 each group once", w.vol3, "QX_DeviceMaskingGroup", {w.dgA, w.dgC}},
         {"A14 in no group", source, "QX_DeviceMaskingGroup", {}},
@@ -641,6 +642,90 @@ TEST(RulesAPlus, SeparatorFollowsTheMode)
         tapi::PropertySet::EMPTY);
     ASSERT_TRUE(farlSystem);
     EXPECT_EQ(s.associators(farlVolume, ""), names({farlSystem})) << "A16 Farlight";
+}
+
+// Where a rule ends the query, an association record of the data files
+// that joins the source to another instance of the result class is not
+// followed; where the chain goes on, that instance comes after the rule's
+// answer; where the rule's test fails, it is the whole answer.
+TEST_F(RulesA, EndOrContinue)
+{
+    World& w = world;
+    AssocSession& s = session;
+    xr::Session& ses = s.session();
+    int records = 0;
+    auto link = [&](const tapi::InstanceRef& source, const tapi::InstanceRef& other) {
+        xr::XMLInstance record;
+        record.SetLeafClass("CIM_AllocatedFromStoragePoolView");
+        record.SetInstanceName("record" + std::to_string(++records));
+        record.AddProperty("Antecedent", "REFERENCE", "TRUE", source->instanceName());
+        record.AddProperty("Dependent", "REFERENCE", "TRUE", other->instanceName());
+        ses.pushToAssociationMap(source.get(), record);
+    };
+    const tapi::InstanceRef view3 = s.add("Corv_LunMaskingView", dev("Corv_LunMaskingView", "V3"));
+    const tapi::InstanceRef tg2 = s.add("Corv_TargetMaskingGroup", iid("TG2"));
+    const tapi::InstanceRef hw3 = s.add("QX_StorageHardwareID", iid("HW3"), {{"StorageID", "x"}});
+    const tapi::InstanceRef vol9 = s.add("Corv_StorageVolume", dev("Corv_StorageVolume", "0009"));
+    const tapi::InstanceRef farlView = s.add("Farl_LunMaskingSCSIProtocolController",
+                                             dev("Farl_LunMaskingSCSIProtocolController", "FV2", FSYS, "Farl_StorageSystem"));
+    const tapi::InstanceRef farlHw = s.add("QX_StorageHardwareID", iid("FHW2"), {{"StorageID", "abc"}});
+    const tapi::InstanceRef farlVol = s.add("Farl_StorageVolume", dev("Farl_StorageVolume", "F009", FSYS, "Farl_StorageSystem"));
+    const tapi::InstanceRef service = s.make("Farl_PrivilegeManagementService",
+                                             svc("Farl_PrivilegeManagementService", "FPMS", FSYS));
+    const tapi::InstanceRef p1 = s.add("Farl_Privilege", iid("FP-1"));
+    const tapi::InstanceRef p2 = s.add("Farl_Privilege", iid("FP-2"));
+    s.list("FV2-initiators", {farlHw});
+    s.list("FV2-volume", {farlVol});
+    s.list(std::string(FSYS) + "-farlPrivs", {p1});
+    s.list(World::id(w.igA) + "-groupToView", {w.view2});
+
+    link(w.ccs, view3);
+    link(w.view1, w.pe2);
+    link(w.view1, tg2);
+    link(w.view1, hw3);
+    link(w.view1, vol9);
+    link(w.view1, w.igKid);
+    link(w.view1, w.dgC);
+    link(w.igA, view3);
+    link(farlView, w.hw2);
+    link(farlView, vol9);
+    link(service, p2);
+
+    struct Case {
+        const char* rule;
+        tapi::InstanceRef source;
+        const char* result;
+        Refs want;
+    };
+    const std::vector<Case> cases = {
+        {"A1 ends", w.ccs, "Corv_LunMaskingView", {w.view1, w.view2}},
+        {"A1 guard", w.ccs, "CIM_SCSIProtocolController", {view3}},
+        {"A28 goes on", w.view1, "CIM_ProtocolEndpoint", {w.pe1, w.pe2}},
+        {"A29 goes on", farlView, "QX_StorageHardwareID", {farlHw, w.hw2}},
+        {"A30 goes on", w.view1, "VANTOR_StorageVolume", {w.vol1, w.vol2, vol9}},
+        {"A30 ends for Farlight", farlView, "VANTOR_StorageVolume", {farlVol}},
+        {"A31 goes on", w.view1, "QX_TargetMaskingGroup", {w.tg1, tg2}},
+        {"A33 goes on", w.view1, "QX_StorageHardwareID", {w.hw1, w.hw2, hw3}},
+        {"A34 goes on", w.igA, "Corv_LunMaskingView", {w.view2, view3}},
+        {"A35 goes on", w.view1, "QX_InitiatorMaskingGroup", {w.igA, w.igB, w.igKid}},
+        {"A36 ends", w.view1, "QX_DeviceMaskingGroup", {w.dgA}},
+        {"A41 ends", service, "Farl_Privilege", {p1}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(s.associators(c.source, c.result, "CIM_Dependency"), names(c.want)) << c.rule;
+
+    // A9 goes on: the new drive, then the recorded one.
+    const tapi::InstanceRef pool = s.add("Corv_DeviceStoragePool", iid(std::string(SYS) + w.P + "DSP" + w.P + "9"));
+    const tapi::InstanceRef drive = s.add("Corv_DiskDrive", dev("Corv_DiskDrive", "DD9"));
+    link(pool, drive);
+    const Names found = s.associators(pool, "CIM_DiskDrive", "CIM_Dependency");
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_NE(found[0], drive->instanceName());
+    EXPECT_EQ(found[1], drive->instanceName());
+    // A11 ends.
+    const tapi::InstanceRef view = s.add("Corv_VolumeView", dev("Corv_VolumeView", "VV9"));
+    link(pool, view);
+    EXPECT_EQ(s.associators(pool, "Corv_VolumeView", "CIM_Dependency"), Names{});
 }
 
 }  // namespace

@@ -47,12 +47,13 @@ inline Names names(const Refs& refs)
 }
 
 // One session over the fixture, in the mode the version text gives ("80":
-// separator "-+-", Farlight hidden; anything else: "+"), initialised as
-// the first query would.
+// separator "-+-", Farlight hidden; anything else: "+"), its classes
+// loaded at once (the class-definition path is the last session's), and
+// initialised as the first query would unless told otherwise.
 class AssocSession {
 public:
     explicit AssocSession(const std::string& version = "80",
-                          const std::string& instanceId = "AssocTest")
+                          const std::string& instanceId = "AssocTest", bool initialise = true)
     {
         char pattern[] = "/tmp/xmlsim_assoc_XXXXXX";
         const char* made = mkdtemp(pattern);
@@ -69,7 +70,9 @@ public:
         config.setProperty("db.dir", dir);
         sim = new xr::Session(instanceId, config);
         ref = tapi::SessionRef(sim);
-        sim->Initialize();
+        sim->findClass("CIM_ManagedElement", true);
+        if (initialise)
+            sim->Initialize();
     }
     AssocSession(const AssocSession&) = delete;
     AssocSession& operator=(const AssocSession&) = delete;
