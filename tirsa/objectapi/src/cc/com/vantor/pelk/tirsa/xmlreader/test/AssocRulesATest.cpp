@@ -617,9 +617,16 @@ TEST_F(RulesA, ThroughTheSession)
     EXPECT_EQ(s.sessionAssociators(w.view1, "QX_DeviceMaskingGroup"), names({w.dgA}));
 }
 
+// The mode and separator are process-wide: put the "80" mode back for the
+// tests that follow.
+class RulesAPlus : public ::testing::Test {
+protected:
+    void TearDown() override { AssocSession restore("80", "AssocTestRestore"); }
+};
+
 // Outside the "80" mode the separator is "+", and the rules that cut or
 // build names follow it.
-TEST(RulesAPlus, SeparatorFollowsTheMode)
+TEST_F(RulesAPlus, SeparatorFollowsTheMode)
 {
     AssocSession s("70", "AssocTestPlus");
     ASSERT_EQ(xr::Session::sharedText(xr::Session::PLUS), "+");
