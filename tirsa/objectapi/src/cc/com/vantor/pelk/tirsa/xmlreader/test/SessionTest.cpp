@@ -99,9 +99,19 @@ Properties settings(const std::string& id, const std::string& dir,
     return p;
 }
 
+// A session whose instances are registered is held by them, as the
+// registry holds it in the server: it lives as long as the process, and
+// so does the list that keeps it reachable.
+std::vector<api::SessionRef>& processSessions()
+{
+    static std::vector<api::SessionRef>* kept = new std::vector<api::SessionRef>;
+    return *kept;
+}
+
 xr::Session& open(api::SessionRef& holder, const std::string& id, const Properties& p)
 {
     holder = api::SessionRef(new xr::Session(id, p));
+    processSessions().push_back(holder);
     return static_cast<xr::Session&>(*holder);
 }
 
@@ -950,16 +960,113 @@ TEST_F(SessionTest, WithoutTheLocationClassAPersistedListStaysInMemory)
             xr::Session& s = open(holder, "bare", p);
             testing::internal::GetCapturedStdout();
             const api::InstanceRef a = named("root/bare:TST_BareItem%Id=1");
+            // The classes load first: their loaders' lines are not the store's.
+            s.findClass("TST_BareItem", true);
             tirsatest::LogCapture log;
             s.AddTostrVecRefMap("sys-groups", {a});
+            const std::vector<std::string> errors = log.lines("ERROR");
             const bool ok =
-                log.lines("ERROR") == std::vector<std::string>{"ERROR : class VANTOR_Location is not defined: "
-                                                               "the list sys-groups is kept in memory only"} &&
+                errors == std::vector<std::string>{"ERROR : class VANTOR_Location is not defined: "
+                                                   "the list sys-groups is kept in memory only"} &&
                 names(s.getStrVecRefMap("sys-groups")) == std::vector<std::string>{a->instanceName()};
+            for (const std::string& e : errors)
+                std::fprintf(stderr, "%s\n", e.c_str());
             std::fprintf(stderr, ok ? "in memory\n" : "wrong\n");
             std::exit(ok ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "in memory");
+}
+
+TEST_F(SessionTest, AGoneSessionLeavesNoHookBehind)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string path = dir.path;
+    EXPECT_EXIT(
+        {
+            // No instance data: nothing holds the session but the test.
+            Properties p = settings("gone", path);
+            p.setProperty("gone" + PREFIX + "xmlfilepath", path + "/none.xml");
+            testing::internal::CaptureStdout();
+            testing::internal::CaptureStderr();
+            api::SessionRef holder(new xr::Session("gone", p));
+            const api::ClassDef* type = holder->findClass("TST_StoreItem", true);
+            // The first enumeration registers the hooks.
+            for (auto it = holder->getInstances(*type, api::PropertySet::EMPTY); it->hasNext();)
+                it->next();
+            holder.clear();
+            testing::internal::GetCapturedStderr();
+            testing::internal::GetCapturedStdout();
+            testing::internal::CaptureStdout();
+            api::MetaSession::Startup::runAll();
+            const std::string out = testing::internal::GetCapturedStdout();
+            std::fprintf(stderr, "%s\n", out.empty() ? "withdrawn" : out.c_str());
+            std::exit(out.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "withdrawn");
+}
+
+void enumerate(xr::Session& session, const char* className)
+{
+    const api::ClassDef* type = session.findClass(className, true);
+    ASSERT_NE(nullptr, type);
+    for (auto it = session.getInstances(*type, api::PropertySet::EMPTY); it->hasNext();)
+        it->next();
+}
+
+TEST_F(SessionTest, AnInitialisedSessionFindsCachedJobsAndDropsMirrors)
+{
+    api::SessionRef holder;
+    testing::internal::CaptureStdout();
+    xr::Session& s = open(holder, "i1", settings("i1", dir.path, {{"persist_to_disk", "yes"}}));
+    testing::internal::GetCapturedStdout();
+    const api::ClassDef* jobClass = s.findClass("TST_StoreJob", true);
+    ASSERT_NE(nullptr, jobClass);
+    api::PropertySet keys(1);
+    keys.add(api::Property(*jobClass->findProperty("InstanceID"), api::Value(std::string("77"), api::Type::TYPE_STRING)));
+    const api::InstanceRef job = jobClass->newInstance(holder, keys, api::PropertySet::EMPTY);
+    const std::string jobName = job->instanceName();
+    ASSERT_EQ("root/vantor:TST_StoreJob%InstanceID=77", jobName);
+    s.cacheInstance(job, true, 1);
+    s.flushCachedInstances();
+    const api::InstanceRef a = item(s, "a");
+    s.AddTostrVecRefMap("sys-view", {a});
+
+    // Not yet initialised: the map alone answers.
+    EXPECT_FALSE(s.GetInstanceRefFromInstIDMap(jobName));
+    enumerate(s, "TST_StoreItem");
+    ASSERT_TRUE(s.isInitialized());
+    // The records of the instance data are registered under their names.
+    EXPECT_TRUE(s.GetInstanceRefFromInstIDMap("root/vantor:TST_StoreItem%Id=one"));
+
+    {
+        tirsatest::LogCapture log;
+        EXPECT_EQ(job.get(), s.GetInstanceRefFromInstIDMap(jobName).get());
+        EXPECT_EQ(std::vector<std::string>{"DEBUG : get cache " + jobName}, log.lines("DEBUG : get cache"));
+        EXPECT_FALSE(s.GetInstanceRefFromInstIDMap(a->instanceName()));
+        EXPECT_EQ(0u, s.getInstIDMapCopy().count(jobName));
+    }
+    {
+        tirsatest::LogCapture log;
+        ASSERT_NE("<none>", locationText(s, "sys-view", "Name"));
+        s.RemovestrVecRefMap("sys-view");
+        EXPECT_EQ("<none>", locationText(s, "sys-view", "Name"));
+        EXPECT_TRUE(s.getStrVecRefMap("sys-view").empty());
+        s.InsertTostrVecRefMap("lone-groups", a);
+        s.InsertTostrVecRefMap("col-Manifest", a);
+        // Only the mirror is dropped: the list stays absent in memory.
+        s.AddTostrVecRefMap("unmirrored-volume", {});
+        s.RemovestrVecRefMap("col-Manifest");
+        s.RemovestrVecRefMap("lone-groups");
+        s.RemovestrVecRefMap("never-stored");
+        EXPECT_EQ(std::vector<std::string>{}, log.lines("ERROR"));
+        // A list kept while persistence was off has no mirror to drop.
+        xr::Session::persist_operation = "No";
+        s.AddTostrVecRefMap("memory-groups", {a});
+        xr::Session::persist_operation = "yes";
+        s.RemovestrVecRefMap("memory-groups");
+        EXPECT_EQ(std::vector<std::string>{"ERROR : not found in cache memory-groups"}, log.lines("ERROR"));
+        s.RemovestrVecRefMap("unmirrored-volume");
+    }
 }
 
 }  // namespace
