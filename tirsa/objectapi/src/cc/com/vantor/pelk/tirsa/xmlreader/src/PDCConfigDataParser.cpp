@@ -9,7 +9,7 @@
 
 #include "XMLWrapper.h"
 #include "XmlReaderLog.h"
-#include "XmlSimSession.h"
+#include "Session.h"
 #include "com/vantor/pelk/bexl/log/LogTypes.h"
 #include "com/vantor/pelk/bexl/type/NumberOps.h"
 #include "com/vantor/pelk/bexl/type/StringOps.h"

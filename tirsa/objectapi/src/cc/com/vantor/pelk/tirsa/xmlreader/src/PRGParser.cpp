@@ -8,8 +8,9 @@
 #include <set>
 #include <utility>
 
+#include "Instance/Instance.h"
+#include "Session.h"
 #include "XmlReaderLog.h"
-#include "XmlSimSession.h"
 #include "com/vantor/pelk/bexl/log/LogTypes.h"
 #include "com/vantor/pelk/bexl/type/StringOps.h"
 #include "com/vantor/pelk/tirsa/api/Instance.h"
@@ -260,7 +261,8 @@ const api::meta::ClassDef* PRGParser::processClass(std::string key, XMLNode elem
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         const api::ClassDef* parent = def != nullptr ? def : it->parent;
         def = keep(r.classes, parent, it->name, it->quals, it->props, it->meths, &instEnumerate,
-                   nullptr, &Instance::NewInstance, nullptr, uint64_t(0));
+                   nullptr, static_cast<api::meta::ClassDef::InstanceFactory_f>(&Instance::NewInstance),
+                   nullptr, uint64_t(0));
         if (std::next(it) != chain.rend()) {
             r.vectClassDef.push_back(def);
             r.classDefMap[it->key] = def;

@@ -24,8 +24,46 @@ set(XMLSIM_CORE_SOURCES
   ${XMLSIM_SRC_DIR}/XmlReaderClassDef.cpp
   ${XMLSIM_SRC_DIR}/XmlReaderScaffolding.cpp
   ${XMLSIM_SRC_DIR}/DSF_IndicationControl.cpp)
-# The least session needs the statistics rule's type.
-if(EXISTS ${XMLSIM_SRC_DIR}/PDCConfigDataParser.h)
-  list(APPEND XMLSIM_CORE_SOURCES ${XMLSIM_SRC_DIR}/XmlSimSession.cpp)
-endif()
 target_sources(TirsaXmlSim PRIVATE ${XMLSIM_CORE_SOURCES})
+
+# The session, its store and its manager; they take over from the least
+# session once that is gone.
+if(NOT EXISTS ${XMLSIM_SRC_DIR}/XmlSimSession.cpp)
+  foreach(unit Session SessionStore SessionManager SessionClasses SessionDelete SessionPdc)
+    if(EXISTS ${XMLSIM_SRC_DIR}/${unit}.cpp)
+      target_sources(TirsaXmlSim PRIVATE ${XMLSIM_SRC_DIR}/${unit}.cpp)
+    endif()
+  endforeach()
+endif()
+
+# The simulated instance and its value conversions, over the session's
+# instance store: built with the session, which replaces the least one.
+if(EXISTS ${XMLSIM_SRC_DIR}/Session.h AND NOT EXISTS ${XMLSIM_SRC_DIR}/XmlSimSession.cpp)
+  foreach(unit Instance Convert)
+    if(EXISTS ${XMLSIM_SRC_DIR}/Instance/${unit}.cpp)
+      target_sources(TirsaXmlSim PRIVATE ${XMLSIM_SRC_DIR}/Instance/${unit}.cpp)
+    endif()
+  endforeach()
+endif()
+
+# The association service. Its units call the session and one another, and
+# the library links with no undefined symbol, so they join the library
+# together, once every one of them and the session are in the tree.
+set(XMLSIM_ASSOC_DIR ${XMLSIM_DIR}/api/src/xmldataapi)
+target_include_directories(TirsaXmlSim PUBLIC ${XMLSIM_ASSOC_DIR})
+set(XMLSIM_ASSOC_SERVICE TRUE)
+set(xmlsim_assoc_sources)
+foreach(unit ModelHelpers AssociatorsA AssociatorsB AssociatorsGeneric Randomize References
+             InstanceLists)
+  if(EXISTS ${XMLSIM_ASSOC_DIR}/${unit}.cpp)
+    list(APPEND xmlsim_assoc_sources ${XMLSIM_ASSOC_DIR}/${unit}.cpp)
+  else()
+    set(XMLSIM_ASSOC_SERVICE FALSE)
+  endif()
+endforeach()
+if(NOT EXISTS ${XMLSIM_SRC_DIR}/Session.cpp OR EXISTS ${XMLSIM_SRC_DIR}/XmlSimSession.cpp)
+  set(XMLSIM_ASSOC_SERVICE FALSE)
+endif()
+if(XMLSIM_ASSOC_SERVICE)
+  target_sources(TirsaXmlSim PRIVATE ${xmlsim_assoc_sources})
+endif()

@@ -18,7 +18,8 @@
 #include "XmlReaderClassDef.h"
 #include "XmlReaderLog.h"
 #include "XmlReaderScaffolding.h"
-#include "XmlSimSession.h"
+#include "Instance/Instance.h"
+#include "Session.h"
 #include "com/vantor/pelk/bexl/io/Properties.h"
 #include "com/vantor/pelk/tirsa/api/ApiXMLReaderQualifierDefs.h"
 #include "com/vantor/pelk/tirsa/api/CIM_ManagedElement.h"
@@ -696,33 +697,46 @@ TEST(GeneratedVantorBase, QualifierDefinitions)
 
 // ---------------------------------------------------------------- session
 
-TEST(XmlSimSessionLeast, RulesByTypeAndNameAndFunctionsThatServeNothing)
+TEST(XmlSimSession, RulesByTypeAndNameAnEnumerationOfNothingAndTheFactory)
 {
-    CacheFile file;
-    com::vantor::pelk::bexl::mem::RcoRef<xr::Session> session(
-        new xr::Session("t", "t:simarray", com::vantor::pelk::bexl::io::Properties(), file.path));
-    auto rule = [](const char* name, uint64_t to) {
-        xr::PerformanceDataConfiguration* r = new xr::PerformanceDataConfiguration;
-        r->setPropertyName(name);
-        r->setRangeTo(to);
-        return r;
-    };
-    session->pushToConfigDataMap(8, "KBytesRead", rule("KBytesRead", 1));
-    session->pushToConfigDataMap(18, "KBytesRead", rule("KBytesRead", 2));
-    session->pushToConfigDataMap(8, "KBytesRead", rule("KBytesRead", 3));
-    session->pushToConfigDataMap(-5, "", rule("", 4));
-    Strings seen;
-    for (const auto& entry : session->getConfigDataMap())
-        seen.push_back(entry.first + "=" + std::to_string(entry.second->getRangeTo()));
-    EXPECT_EQ((Strings{"-5:=4", "18:KBytesRead=2", "8:KBytesRead=3"}), seen)
-        << "a later rule of the same key replaces the earlier";
+    char dir[] = "/tmp/xmlsimcoreXXXXXX";
+    ASSERT_NE(nullptr, ::mkdtemp(dir));
+    com::vantor::pelk::bexl::io::Properties settings;
+    settings.setProperty("db.dir", dir);
+    {
+        xr::Session* simulated = new xr::Session("t:simarray", settings);
+        const api::SessionRef ref(simulated);
+        auto rule = [](const char* name, uint64_t to) {
+            xr::PerformanceDataConfiguration* r = new xr::PerformanceDataConfiguration;
+            r->setPropertyName(name);
+            r->setRangeTo(to);
+            return r;
+        };
+        simulated->pushToConfigDataMap(8, "KBytesRead", rule("KBytesRead", 1));
+        simulated->pushToConfigDataMap(18, "KBytesRead", rule("KBytesRead", 2));
+        simulated->pushToConfigDataMap(8, "KBytesRead", rule("KBytesRead", 3));
+        simulated->pushToConfigDataMap(-5, "", rule("", 4));
+        Strings seen;
+        for (const auto& entry : simulated->getPerformanceDataConfiguraionsMap())
+            seen.push_back(entry.first + "=" + std::to_string(entry.second->getRangeTo()));
+        EXPECT_EQ((Strings{"-5:=4", "18:KBytesRead=2", "8:KBytesRead=3"}), seen)
+            << "a later rule of the same key replaces the earlier";
 
-    const api::SessionRef ref(session.get());
-    meta::InstanceVectorCollector out;
-    xr::instEnumerate(out, ref, xr::XMLReader_Dummy::classDef(), api::PropertySet::EMPTY);
-    EXPECT_TRUE(out.getVector().empty());
-    EXPECT_FALSE(xr::Instance::NewInstance(ref, xr::XMLReader_Dummy::classDef(),
-                                           api::PropertySet::EMPTY, api::PropertySet::EMPTY));
+        // The session has no records and no class of that name.
+        meta::InstanceVectorCollector out;
+        xr::instEnumerate(out, ref, xr::XMLReader_Dummy::classDef(), api::PropertySet::EMPTY);
+        EXPECT_TRUE(out.getVector().empty());
+        const api::ClassDef& dummy = xr::XMLReader_Dummy::classDef();
+        api::PropertySet keys;
+        keys.add(api::Property(dummy.getProperty("Name"), Value("d1", Type::TYPE_STRING)));
+        const api::InstanceRef made = xr::Instance::NewInstance(ref, dummy, keys, keys);
+        ASSERT_TRUE(made);
+        EXPECT_EQ(&dummy, &made->getClass());
+        EXPECT_EQ(dummy.getNamespace(), made->getNamespace());
+        EXPECT_EQ("d1", made->getProperty("Name").getValue().getString());
+    }
+    ::unlink(xr::Session::session_persist_path("t:simarray", settings).c_str());
+    ::rmdir(dir);
 }
 
 }  // namespace

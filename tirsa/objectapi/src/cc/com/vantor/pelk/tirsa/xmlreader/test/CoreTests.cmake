@@ -11,3 +11,8 @@ qumo_test(xmlsim_CoreTest SOURCES ${xmlsim_core_test_sources}
           LIBS TirsaXmlSim tirsa_api_testsupport)
 target_include_directories(xmlsim_CoreTest PRIVATE ${XMLSIM_TEST_DIR} ${XMLSIM_SRC_DIR}
                            ${xmlsim_api_test_dir})
+
+# The simulated instance: a program of its own.
+if(EXISTS ${XMLSIM_TEST_DIR}/InstanceTests.cmake)
+  include(${XMLSIM_TEST_DIR}/InstanceTests.cmake)
+endif()

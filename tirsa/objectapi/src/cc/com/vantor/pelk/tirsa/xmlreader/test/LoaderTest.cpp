@@ -20,7 +20,7 @@
 #include "PDCConfigDataParser.h"
 #include "PRGParser.h"
 #include "XMLWrapper.h"
-#include "XmlSimSession.h"
+#include "Session.h"
 #include "com/vantor/pelk/bexl/io/Properties.h"
 #include "com/vantor/pelk/bexl/log/Write.h"
 #include "com/vantor/pelk/tirsa/api/Instance.h"
@@ -702,24 +702,23 @@ protected:
     void SetUp() override
     {
         char templ[] = "/tmp/xmlsimcacheXXXXXX";
-        const int fd = ::mkstemp(templ);
-        ASSERT_GE(fd, 0);
-        ::close(fd);
-        cache = templ;
-        com::vantor::pelk::bexl::io::Properties none;
-        simulated = new xr::Session("t", "t:simarray", none, cache);
+        ASSERT_NE(nullptr, ::mkdtemp(templ));
+        dir = templ;
+        settings.setProperty("db.dir", dir);
+        simulated = new xr::Session("t:simarray", settings);
         session = api::SessionRef(simulated);
     }
     void TearDown() override
     {
         session = api::SessionRef();
-        ::unlink(cache.c_str());
+        ::unlink(xr::Session::session_persist_path("t:simarray", settings).c_str());
+        ::rmdir(dir.c_str());
     }
     // "key=name,type,from,to,latency,counter,initial,max" of every rule.
     std::string rules() const
     {
         std::string text;
-        for (const auto& entry : simulated->getConfigDataMap()) {
+        for (const auto& entry : simulated->getPerformanceDataConfiguraionsMap()) {
             const xr::PerformanceDataConfiguration& r = *entry.second;
             text += entry.first + "=" + r.getPropertyName() + "," +
                     std::to_string(r.getElementType()) + "," + std::to_string(r.getRangeFrom()) +
@@ -730,7 +729,8 @@ protected:
         }
         return text;
     }
-    std::string cache;
+    std::string dir;
+    com::vantor::pelk::bexl::io::Properties settings;
     xr::Session* simulated = nullptr;
     api::SessionRef session;
 };

@@ -28,8 +28,8 @@
 
 #include "PDCConfigDataParser.h"
 #include "PRGParser.h"
+#include "Session.h"
 #include "XMLInstanceParser.h"
-#include "XmlSimSession.h"
 #include "com/vantor/pelk/bexl/io/Properties.h"
 #include "com/vantor/pelk/bexl/log/LogTypes.h"
 #include "com/vantor/pelk/bexl/log/Write.h"
@@ -1842,9 +1842,9 @@ TEST_F(ShippedData, EveryStatisticsRuleIsAccepted)
     char dir[] = "/tmp/xmlsim-data-XXXXXX";
     ASSERT_NE(nullptr, mkdtemp(dir));
     com::vantor::pelk::bexl::io::Properties settings;
+    settings.setProperty("db.dir", dir);
     {
-    xr::Session* session =
-        new xr::Session("simarray", "ShippedDataTest", settings, std::string(dir) + "/cache.db");
+    xr::Session* session = new xr::Session("ShippedDataTest", settings);
     api::SessionRef ref(session);
     std::vector<std::string> log;
     std::string out, err;
@@ -1864,7 +1864,7 @@ TEST_F(ShippedData, EveryStatisticsRuleIsAccepted)
         "INFO :   PDC Config Data XML Parsing Completed"};
     EXPECT_EQ(reading, log);
 
-    const xr::Session::ConfigDataMap& rules = session->getConfigDataMap();
+    const xr::Session::ConfigDataMap rules = session->getPerformanceDataConfiguraionsMap();
     EXPECT_EQ(RULES.size(), rules.size());
     for (const Rule& r : RULES) {
         std::string key = std::to_string(r.elementType) + ":" + r.property;
@@ -1910,7 +1910,7 @@ TEST_F(ShippedData, EveryStatisticsRuleIsAccepted)
         }
     EXPECT_EQ(ruled, carried);
     }
-    std::remove((std::string(dir) + "/cache.db").c_str());
+    std::remove(xr::Session::session_persist_path("ShippedDataTest", settings).c_str());
     rmdir(dir);
 }
 

@@ -9,7 +9,7 @@
 
 #include "FuzzFile.h"
 #include "PDCConfigDataParser.h"
-#include "XmlSimSession.h"
+#include "Session.h"
 #include "com/vantor/pelk/bexl/io/Properties.h"
 
 namespace xr = com::vantor::pelk::tirsa::xmlreader;
@@ -20,17 +20,21 @@ struct SessionFixture {
     SessionFixture()
     {
         char templ[] = "/tmp/fuzz_xmlsim_cacheXXXXXX";
-        const int fd = ::mkstemp(templ);
-        if (fd < 0)
+        if (::mkdtemp(templ) == nullptr)
             std::abort();
-        ::close(fd);
-        cache = templ;
-        com::vantor::pelk::bexl::io::Properties none;
-        simulated = new xr::Session("fuzz", "fuzz:simarray", none, cache);
+        dir = templ;
+        settings.setProperty("db.dir", dir);
+        simulated = new xr::Session("fuzz:simarray", settings);
         session = com::vantor::pelk::tirsa::api::SessionRef(simulated);
     }
-    ~SessionFixture() { ::unlink(cache.c_str()); }
-    std::string cache;
+    ~SessionFixture()
+    {
+        session = com::vantor::pelk::tirsa::api::SessionRef();
+        ::unlink(xr::Session::session_persist_path("fuzz:simarray", settings).c_str());
+        ::rmdir(dir.c_str());
+    }
+    std::string dir;
+    com::vantor::pelk::bexl::io::Properties settings;
     xr::Session* simulated;
     com::vantor::pelk::tirsa::api::SessionRef session;
 };
@@ -42,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static xmlsimfuzz::FuzzFile file;
     static SessionFixture fixture;
     xr::PDCConfigDataParser().parsePDCConfigData(fixture.session, file.write(data, size));
-    for (const auto& rule : fixture.simulated->getConfigDataMap()) {
+    for (const auto& rule : fixture.simulated->getPerformanceDataConfiguraionsMap()) {
         if (rule.second->getPropertyName().empty() || rule.second->getElementType() == -1)
             __builtin_trap();
     }

@@ -1,0 +1,619 @@
+// The associators query and the first rules of its chain: masking and
+// mapping (views, device, initiator and target groups, hardware IDs),
+// pools with their drives and volumes, jobs, replication groups,
+// capabilities, statistics collections and privileges.
+#include "XMLDataApi.h"
+
+#include <cstdlib>
+#include <memory>
+
+#include "PDCConfigDataParser.h"
+#include "Session.h"
+#include "XmlReaderLog.h"
+#include "com/vantor/pelk/bexl/log/Module.h"
+#include "com/vantor/pelk/bexl/sys/StackTrack.h"
+#include "com/vantor/pelk/bexl/type/StringOps.h"
+#include "com/vantor/pelk/tirsa/api/ClassDef.h"
+#include "com/vantor/pelk/tirsa/api/Exception.h"
+#include "com/vantor/pelk/tirsa/api/Instance.h"
+#include "com/vantor/pelk/tirsa/api/InstanceCollector.h"
+#include "com/vantor/pelk/tirsa/api/Iterator.h"
+#include "com/vantor/pelk/tirsa/api/Property.h"
+#include "com/vantor/pelk/tirsa/api/PropertySet.h"
+#include "com/vantor/pelk/tirsa/api/Value.h"
+
+namespace com::vantor::pelk::tirsa::xmlreader::api {
+
+namespace {
+
+namespace blog = com::vantor::pelk::bexl::log;
+typedef XMLDataApi::Query Query;
+typedef XMLDataApi::InstanceList InstanceList;
+
+bool has(const std::string& text, const char* part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+bool isPool(const std::string& cls)
+{
+    return has(cls, "Corv_VirtualProvisioningPool") || has(cls, "_DeviceStoragePool") ||
+           has(cls, "Farl_UnifiedStoragePool");
+}
+
+bool isVolume(const std::string& cls)
+{
+    return cls == "Corv_StorageVolume" || cls == "Farl_StorageVolume";
+}
+
+tapi::Value uint16Array(const std::vector<tapi::Value::uint16>& numbers)
+{
+    tapi::Value array(tapi::Type::TYPE_UINT16_ARRAY);
+    tapi::Value::ValueArray& elements = array.getArray();
+    for (tapi::Value::uint16 n : numbers)
+        elements.push_back(tapi::Value(n, tapi::Type::TYPE_UINT16));
+    return array;
+}
+
+tapi::Value stringValue(const std::string& text)
+{
+    return tapi::Value(text, tapi::Type::TYPE_STRING);
+}
+
+// A job's JobStatus text: leading blanks, a sign and digits; anything else
+// counts as 0.
+long leadingNumber(const std::string& text)
+{
+    errno = 0;
+    char* end = nullptr;
+    long n = std::strtol(text.c_str(), &end, 10);
+    if (end == text.c_str() || errno == ERANGE)
+        return 0;
+    return n;
+}
+
+// The volumes a job made: one job-to-volume entry per volume, under the
+// job's name, "dev=" and the ordinal.
+void jobVolumes(const Query& q)
+{
+    if (has(q.prop("ErrorDescription"), "No space left in pool"))
+        return;
+    const std::string name = q.name();
+    const long count = leadingNumber(q.prop("JobStatus"));
+    for (long i = 1; i <= count; ++i) {
+        tapi::InstanceRef volume = q.lookup(q.jobVol(name + "dev=" + std::to_string(i)));
+        if (volume)
+            q.emit(volume);
+        else if (Query::debugOn())
+            Query::debug("volume not found for job " + name);
+    }
+}
+
+// A new capabilities instance of the system, registered under its name;
+// true when one was made.
+bool configurationCapabilities(const Query& q, const char* className, bool corvanta)
+{
+    const std::string system = q.prop("SystemName");
+    const tapi::ClassDef* cls = q.findClass(className);
+    if (cls == nullptr)
+        return false;
+    tapi::InstanceRef caps = q.newInstance(*cls, {{"InstanceID", system}});
+    if (!caps)
+        return false;
+    std::vector<tapi::Value::uint16> types = {2, 5, 7, 12};
+    if (corvanta && !has(system, "99900000000")) {
+        types.push_back(32777);
+        types.push_back(32778);
+    }
+    const tapi::Value array = uint16Array(types);
+    caps->setProperty("SupportedStorageElementFeatures", array);
+    caps->setProperty("SupportedStorageElementTypes", array);
+    caps->assurePopulated();
+    q.ses.AddInstanceRefToInstIDMap(caps->instanceName(), caps);
+    q.emit(caps);
+    return true;
+}
+
+// A disk drive of the pool, new on every query and registered nowhere.
+void poolDiskDrive(const Query& q)
+{
+    RandomGenerator random;
+    const uint64_t draw = random.getRandomNumber(0, 1000000, 0);
+    std::string r = std::to_string(draw);
+    if (r.size() < 6)
+        r.insert(0, 6 - r.size(), ' ');
+    const std::string plus = Session::sharedText(Session::PLUS);
+    const std::string p = q.split(q.prop("InstanceID"), 0);
+    const std::string className = has(p, "Farlight") ? "farl_DiskDrive" : "Corv_DiskDrive";
+    const tapi::ClassDef* cls = q.findClass(className);
+    if (cls == nullptr)
+        return;
+    tapi::InstanceRef drive = q.newInstance(*cls, {{"CreationClassName", className},
+                                                   {"DeviceID", p + plus + r},
+                                                   {"SystemName", p},
+                                                   {"SystemCreationClassName", "Corv_StorageSystem"}});
+    if (!drive)
+        return;
+    drive->setProperty("DiskType", tapi::Value(tapi::Value::uint16(2), tapi::Type::TYPE_UINT16));
+    drive->setProperty("InterConnectType",
+                       tapi::Value(tapi::Value::uint16(6), tapi::Type::TYPE_UINT16));
+    drive->assurePopulated();
+    q.emit(drive);
+}
+
+// The volumes behind the pool's views; the views come from the session's
+// own associators query, which no lock of ours spans.
+void poolVolumes(const Query& q)
+{
+    if (!q.lookup(q.name()))
+        return;
+    const tapi::ClassDef* assoc = q.findClass("CIM_AllocatedFromStoragePoolView");
+    const tapi::ClassDef* views = q.findClass("CIM_VolumeView");
+    if (assoc == nullptr || views == nullptr)
+        return;
+    CI_AutoPtr_U<tapi::InstanceIterator> found =
+        q.session->getAssociators(q.source, *assoc, *views, "", "", tapi::PropertySet::EMPTY);
+    if (found.get() == nullptr)
+        return;
+    while (found->hasNext()) {
+        tapi::InstanceRef view = found->next();
+        if (view)
+            q.emit(q.lookup(q.jobVol(view->instanceName())));
+    }
+}
+
+// The device masking groups of the system that hold the volume.
+void volumeGroups(const Query& q)
+{
+    const std::string deviceId = q.prop("DeviceID");
+    for (const tapi::InstanceRef& group : q.list(q.prop("SystemName") + "-groups")) {
+        if (!group)
+            continue;
+        for (const tapi::InstanceRef& member : q.list(Query::prop(group, "InstanceID") + "-volume")) {
+            if (member && Query::prop(member, "DeviceID") == deviceId) {
+                q.emit(group);
+                break;
+            }
+        }
+    }
+}
+
+// The job-related instances of a volume and its storage system.
+void volumeRelated(const Query& q)
+{
+    const std::string first = q.jobVol(q.name());
+    const std::string second = q.jobVol(first);
+    q.emit(q.lookup(first));
+    q.emit(q.lookup(second));
+    const std::string system = q.prop("SystemName");
+    std::string text = has(system, "Farlight")
+                           ? "root/vantor:Farl_StorageSystem%CreationClassName="
+                           : "root/vantor:Corv_StorageSystem%CreationClassName=";
+    text += q.prop("SystemCreationClassName") + "%Name=" + system;
+    tapi::InstanceRef found = q.ses.findInstance(text, tapi::PropertySet::EMPTY);
+    if (found)
+        q.emit(found);
+    else if (Query::debugOn())
+        Query::debug(" unable to get Storagesystem for name = " + text);
+}
+
+// The initiator masking groups that hold the hardware ID: those it is
+// listed under, then the other initiator groups of the views of that
+// group's system that list it.
+void hardwareIdGroups(const Query& q)
+{
+    const std::string hwId = q.prop("InstanceID");
+    std::string groupName;
+    std::string prefix;
+    for (const tapi::InstanceRef& group : q.list(hwId + "-wwnToGroup")) {
+        if (!group)
+            continue;
+        groupName = group->instanceName();
+        prefix = q.split(Query::prop(group, "InstanceID"), 0);
+        q.emit(group);
+    }
+    if (prefix.empty())
+        return;
+    for (const tapi::InstanceRef& view : q.list(prefix + "-view")) {
+        if (!view)
+            continue;
+        for (const tapi::InstanceRef& igroup : q.list(Query::prop(view, "DeviceID") + "-Igroup")) {
+            if (!igroup)
+                continue;
+            const std::string igroupId = Query::prop(igroup, "InstanceID");
+            if (igroupId == groupName)
+                continue;
+            for (const tapi::InstanceRef& hw : q.list(igroupId + "-iwwn"))
+                if (hw && Query::prop(hw, "InstanceID") == hwId)
+                    q.emit(igroup);
+        }
+    }
+}
+
+void errorLine(const std::string& text)
+{
+    if (xmlreaderModule().isSeveritySatisfied(blog::Severity_ERROR))
+        xmlreaderLog(blog::Severity_ERROR, __FILE__, __LINE__, text);
+}
+
+// The device masking groups of the system's views bound to the policy
+// rule, or their child groups that are.
+void policyGroups(const Query& q)
+{
+    const std::string system = q.prop("SystemName");
+    const std::string ruleName = q.prop("PolicyRuleName");
+    const InstanceList views = q.list(system + "-view");
+    errorLine("views " + std::to_string(views.size()));
+    for (const tapi::InstanceRef& view : views) {
+        if (!view)
+            continue;
+        const InstanceList groups = q.list(Query::prop(view, "DeviceID") + "-group");
+        errorLine("groups " + std::to_string(groups.size()));
+        for (const tapi::InstanceRef& group : groups) {
+            if (!group)
+                continue;
+            const std::string groupId = Query::prop(group, "InstanceID");
+            if (!has(groupId, system.c_str()))
+                continue;
+            const InstanceList policies = q.list(groupId + "-policy");
+            errorLine("policies " + std::to_string(policies.size()));
+            if (!policies.empty()) {
+                for (const tapi::InstanceRef& policy : policies)
+                    if (policy && has(ruleName, Query::prop(policy, "PolicyRuleName").c_str()))
+                        q.emit(group);
+                continue;
+            }
+            for (const tapi::InstanceRef& child : q.list(groupId + "-group")) {
+                if (!child)
+                    continue;
+                for (const tapi::InstanceRef& policy :
+                     q.list(Query::prop(child, "InstanceID") + "-policy"))
+                    if (policy && has(ruleName, Query::prop(policy, "PolicyRuleName").c_str()))
+                        q.emit(child);
+            }
+        }
+    }
+}
+
+// The volumes of a view or device masking group and of its child groups;
+// true when the query ends (a Farlight source).
+bool maskingVolumes(const Query& q)
+{
+    const bool view = has(q.sourceClass, "Corv_LunMaskingView") ||
+                      has(q.sourceClass, "Farl_LunMaskingSCSIProtocolController");
+    std::string key = q.prop(view ? "DeviceID" : "InstanceID");
+    q.emitEach(q.list(key + "-volume"));
+    if (has(q.sourceClass, "Farl"))
+        return true;
+    const InstanceList groups = q.list(key + "-group");
+    if (groups.empty())
+        return false;
+    const tapi::ClassDef* deviceGroup = q.findClass("QX_DeviceMaskingGroup");
+    // key carries over from one entry to the next.
+    for (const tapi::InstanceRef& group : groups) {
+        const bool isGroup = Query::isA(group, deviceGroup);
+        if (isGroup)
+            key = Query::prop(group, "InstanceID");
+        const InstanceList children = q.list(key + "-group");
+        if (!children.empty()) {
+            for (const tapi::InstanceRef& child : children) {
+                if (!Query::isA(child, deviceGroup))
+                    continue;
+                key = Query::prop(child, "InstanceID");
+                q.emitEach(q.list(key + "-volume"));
+            }
+        } else if (isGroup) {
+            key = Query::prop(group, "InstanceID");
+            q.emitEach(q.list(key + "-volume"));
+        }
+    }
+    return false;
+}
+
+// The hardware IDs of a view's initiator groups, through their child
+// groups where they have some.
+void viewHardwareIds(const Query& q)
+{
+    const tapi::ClassDef* initiatorGroup = q.findClass("QX_InitiatorMaskingGroup");
+    for (const tapi::InstanceRef& group : q.list(q.prop("DeviceID") + "-Igroup")) {
+        if (!group)
+            continue;
+        const std::string groupId = Query::prop(group, "InstanceID");
+        const InstanceList children = q.list(groupId + "-Igroup");
+        if (children.empty()) {
+            q.emitEach(q.list(groupId + "-iwwn"));
+            continue;
+        }
+        for (const tapi::InstanceRef& child : children)
+            if (Query::isA(child, initiatorGroup))
+                q.emitEach(q.list(Query::prop(child, "InstanceID") + "-iwwn"));
+    }
+}
+
+void emitOfClass(const Query& q, const InstanceList& list, const char* className)
+{
+    const tapi::ClassDef* cls = q.findClass(className);
+    for (const tapi::InstanceRef& x : list)
+        if (Query::isA(x, cls))
+            q.emit(x);
+}
+
+// The remote-replication groups registered for the system.
+void systemReplicationGroups(const Query& q)
+{
+    const std::string system = q.split(q.prop("Name"), 1);
+    std::unique_ptr<Session::InstanceVector> groups(
+        q.ses.FindInstanceRefInInstIDMap("+Corv_StorageSystem-QX_ReplicationGroup"));
+    if (!groups)
+        return;
+    for (const tapi::InstanceRef& group : *groups)
+        if (group && has(group->instanceName(), system.c_str()))
+            q.emit(group);
+}
+
+}  // namespace
+
+void XMLDataApi::getAssociators(const tapi::SessionRef& session,
+                                tapi::InstanceCollector& collector,
+                                const tapi::ConstInstanceRef& source,
+                                const tapi::ClassDef& assocClass,
+                                const tapi::ClassDef& resultClass, const std::string& role,
+                                const std::string& resultRole, const tapi::PropertySet& props)
+{
+    bexl::sys::StackTrack track("getAssociators()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    if (!source)
+        return;
+    const Query q(session, collector, source, assocClass, resultClass, role, resultRole, props);
+    if (!has(q.sourceClass, "Profile") && Query::debugOn())
+        Query::debug("associators of " + q.sourceClass + " result " + q.resultClassName);
+    try {
+        if (associatorRulesA(q))
+            return;
+        if (getAssociatorsRulesB(q))
+            return;
+    } catch (const tapi::Exception& e) {
+        Query::logError(q.label() + " ", e);
+    }
+    getAssociatorsGeneric(q);
+}
+
+bool XMLDataApi::associatorRulesA(const Query& q)
+{
+    const std::string& s = q.sourceClass;
+    const std::string& r = q.resultClassName;
+    const bool resultAny = has(r, "Instance");
+
+    if (has(s, "_ControllerConfigurationService")) {
+        if (has(r, "_LunMasking")) {  // A1
+            q.emitEach(q.list(q.prop("SystemName") + "-view"));
+            return true;
+        }
+        if (has(r, "_DeviceMaskingGroup")) {  // A2
+            q.emitEach(q.list(q.prop("SystemName") + "-groups"));
+            return true;
+        }
+    }
+    if (has(s, "QUMO_RegisteredProfile") && has(r, "CIM_SoftwareIdentity")) {  // A3
+        q.emit(q.lookup("root/vantor:QX_SoftwareIdentity%InstanceID=Simulator+Provider"));
+        return true;
+    }
+    if (has(s, "QX_ConcreteJob")) {
+        if (has(r, "Corv_SynchronizationAspectForSource") || has(r, "Corv_LunMaskingView")) {
+            q.emit(q.lookup(q.jobVol(q.name())));  // A4, A5
+            return true;
+        }
+        if (has(r, "CIM_StorageVolume")) {  // A6
+            jobVolumes(q);
+            return true;
+        }
+    }
+    if (has(r, "StorageConfigurationCapabilities")) {
+        if (has(s, "Corv_StorageConfigurationService") &&
+            configurationCapabilities(q, "Corv_StorageConfigurationCapabilities", true))
+            return true;  // A7
+        if (has(s, "Farl_StorageConfigurationService") &&
+            configurationCapabilities(q, "Farl_StorageConfigurationCapabilities", false))
+            return true;  // A8
+    }
+    if (isPool(s)) {
+        if (has(r, "_DiskDrive"))  // A9, and the chain goes on
+            poolDiskDrive(q);
+        if (has(r, "StorageVolume")) {  // A10
+            try {
+                poolVolumes(q);
+            } catch (const tapi::Exception& e) {
+                Query::logError(q.label() + " ", e);
+            }
+            return true;
+        }
+        if (has(r, "_VolumeView")) {  // A11
+            try {
+                if (q.lookup(q.name()))
+                    q.emitEach(q.list(q.name()));
+            } catch (const tapi::Exception& e) {
+                Query::logError(q.label() + " ", e);
+            }
+            return true;
+        }
+    }
+    if (has(s, "QX_ConcreteJob") && has(r, "QX_ReplicationGroup")) {  // A12
+        try {
+            q.emit(q.lookup(q.jobVol(q.name()) + "+Corv_StorageSystem-QX_ReplicationGroup"));
+            q.emit(q.lookup(q.name()));
+        } catch (const tapi::Exception& e) {
+            Query::logError(q.label("associators QX_ReplicationGroup ") + " ", e);
+        }
+        return true;
+    }
+    if (has(s, "StorageVolume") && has(r, "QX_ReplicationGroup")) {  // A13
+        q.emitEach(q.list(q.name() + "+RG"));
+        return true;
+    }
+    if (isVolume(s)) {
+        if (has(r, "QX_DeviceMaskingGroup")) {  // A14
+            volumeGroups(q);
+            return true;
+        }
+        if (r != "CIM_VolumeView" && r != "VANTOR_ConcreteStoragePool" && r != "Instance" &&
+            r != "QX_ReplicationGroup") {  // A15
+            tapi::InstanceRef self(const_cast<tapi::Instance*>(q.source.get()));
+            tapi::InstanceRef paired = q.ses.GetInstanceRefFromVoltoVolRefMap(self);
+            q.emit(paired ? paired : q.lookup(q.name()));
+            return true;
+        }
+        if (resultAny) {  // A16
+            volumeRelated(q);
+            return true;
+        }
+    }
+    if (has(s, "StorageSystem") && has(r, "Volume")) {  // A17
+        try {
+            const InstanceList volumes = q.list(q.prop("Name"));
+            if (!volumes.empty())
+                emitOfClass(q, volumes, "VANTOR_StorageVolume");
+        } catch (const tapi::Exception& e) {
+            Query::logError(q.label("GetStatisticsCollection ") + " ", e);
+            std::string system;
+            try {
+                system = q.prop("Name");
+            } catch (const tapi::Exception&) {
+            }
+            errorLine("find volumes failed for " + system);
+        }
+        return true;
+    }
+    if ((has(s, "StorageSystem") && has(r, "CIM_BlockStatisticsManifestCollection")) ||
+        has(r, "CIM_QueryStatisticsCollection")) {  // A18
+        q.emitEach(q.list(q.prop("Name") + "+Collection"));
+        return true;
+    }
+    if (has(s, "ManifestCollection") && has(r, "CIM_BlockStatisticsManifest")) {  // A19
+        q.emitEach(q.list(q.prop("InstanceID") + "+Manifest"));
+        return true;
+    }
+    if (has(s, "Corv_ReplicationService") && has(r, "CIM_ReplicationServiceCapabilities")) {  // A20
+        const std::string system = q.prop("SystemName");
+        const std::string id =
+            "root/vantor:Corv_ReplicationServiceCapabilities%InstanceID=" + system;
+        tapi::InstanceRef caps = q.lookup(id);
+        if (caps) {
+            caps->setProperty("ElementName", stringValue(system));
+            caps->assurePopulated();
+            q.emit(caps);
+        } else if (Query::debugOn()) {
+            Query::debug("not found id " + id);
+        }
+        return true;
+    }
+    if (has(s, "InitiatorMaskingGroup") && has(r, "InitiatorMaskingGroup")) {  // A21
+        const std::string id = q.prop("InstanceID");
+        InstanceList groups = q.list(id + "-Igroup");
+        if (groups.empty())
+            groups = q.list(id + "-pgroup");
+        emitOfClass(q, groups, "QX_InitiatorMaskingGroup");
+        return true;
+    }
+    if (has(s, "_InitiatorMaskingGroup") && has(r, "_StorageHardwareID")) {  // A22
+        q.emitEach(q.list(q.prop("InstanceID") + "-iwwn"));
+        return true;
+    }
+    if (has(s, "QX_StorageHardwareID") && has(r, "QX_InitiatorMaskingGroup")) {  // A23
+        hardwareIdGroups(q);
+        return true;
+    }
+    if (has(s, "_TargetMaskingGroup") && has(r, "_FCSCSIProtocolEndpoint")) {  // A24
+        q.emitEach(q.list(q.prop("InstanceID") + "-twwn"));
+        return true;
+    }
+    if (has(s, "DeviceMaskingGroup") && has(r, "DeviceMaskingGroup")) {  // A25
+        const std::string id = q.prop("InstanceID");
+        InstanceList groups = q.list(id + "-group");
+        if (groups.empty())
+            groups = q.list(id + "-pgroup");
+        q.emitEach(groups);
+        return true;
+    }
+    if (has(s, "_TierPolicyRule") && has(r, "DeviceMaskingGroup")) {  // A26
+        policyGroups(q);
+        return true;
+    }
+    if (has(s, "DeviceMaskingGroup") && has(r, "CIM_TierPolicyRule")) {  // A27
+        q.emitEach(q.list(q.prop("InstanceID") + "-policy"));
+        return true;
+    }
+    const bool corvView = has(s, "Corv_LunMaskingView");
+    const bool farlView = has(s, "Farl_LunMaskingSCSIProtocolController");
+    if ((farlView || corvView) && (has(r, "_ProtocolEndpoint") || resultAny))  // A28
+        q.emitEach(q.list(q.prop("DeviceID") + "-twwn"));
+    if (farlView && has(r, "QX_StorageHardwareID")) {  // A29
+        for (const tapi::InstanceRef& hw : q.list(q.prop("DeviceID") + "-initiators")) {
+            if (!hw)
+                continue;
+            std::string storageId = Query::prop(hw, "StorageID");
+            bexl::type::StringOps::toUpper(storageId);
+            hw->setProperty("StorageID", stringValue(storageId));
+            q.emit(hw);
+        }
+    }
+    if ((corvView || farlView || has(s, "DeviceMaskingGroup")) &&
+        (has(r, "_StorageVolume") || resultAny) && maskingVolumes(q))  // A30
+        return true;
+    if (corvView && (has(r, "QX_TargetMaskingGroup") || resultAny))  // A31
+        q.emitEach(q.list(q.prop("DeviceID") + "-Tgroup"));
+    if (has(s, "StorageHardwareIDManagementService") && has(r, "QX_StorageHardwareID")) {  // A32
+        q.emitEach(q.list(q.prop("SystemName") + "-iwwn"));
+        return true;
+    }
+    if (corvView && (has(r, "QX_StorageHardwareID") || resultAny))  // A33
+        viewHardwareIds(q);
+    if (has(s, "InitiatorMaskingGroup") && has(r, "Corv_LunMaskingView"))  // A34
+        q.emitEach(q.list(q.prop("InstanceID") + "-groupToView"));
+    if (corvView && (has(r, "QX_InitiatorMaskingGroup") || resultAny))  // A35
+        emitOfClass(q, q.list(q.prop("DeviceID") + "-Igroup"), "QX_InitiatorMaskingGroup");
+    if (corvView && (has(r, "QX_DeviceMaskingGroup") || resultAny)) {  // A36
+        const tapi::ClassDef* deviceGroup = q.findClass("QX_DeviceMaskingGroup");
+        for (const tapi::InstanceRef& group : q.list(q.prop("DeviceID") + "-group")) {
+            if (!group)
+                continue;
+            group->setProperty("ElementName",
+                               stringValue(q.split(Query::prop(group, "InstanceID"), 2)));
+            group->assurePopulated();
+            if (Query::isA(group, deviceGroup))
+                q.emit(group);
+        }
+        return true;
+    }
+    if (has(s, "DeviceMaskingGroup") && has(r, "Corv_LunMaskingView")) {  // A37
+        q.emitEach(q.list(q.prop("InstanceID") + "-groupToView"));
+        return true;
+    }
+    if (has(s, "Corv_RemoteReplicationCollection") ||
+        (has(s, "QX_ReplicationGroup") && (has(r, "CIM_StorageVolume") || resultAny))) {  // A38
+        q.emitEach(q.list(q.name() + "+lomarvols"));
+        q.emitEach(q.list(q.prop("InstanceID") + "+cg"));
+        return true;
+    }
+    if (has(s, "Corv_StorageSystem") && has(r, "QX_ReplicationGroup")) {  // A39
+        systemReplicationGroups(q);
+        return true;
+    }
+    if (has(s, "StorageHardwareID") && has(r, "Farl_Privilege")) {  // A40
+        try {
+            q.emit(q.lookup(q.jobVol(q.name())));
+            return true;
+        } catch (const tapi::Exception& e) {
+            Query::logError(q.label() + " ", e);
+        }
+    }
+    if (has(s, "Farl_PrivilegeManagementService") && has(r, "Farl_Privilege")) {  // A41
+        try {
+            q.emitEach(q.list(q.prop("SystemName") + "-farlPrivs"));
+            return true;
+        } catch (const tapi::Exception& e) {
+            Query::logError(q.label() + " ", e);
+        }
+    }
+    return false;
+}
+
+}  // namespace com::vantor::pelk::tirsa::xmlreader::api

@@ -1,0 +1,380 @@
+// Enumeration of the simulated classes: each instance record of the data
+// files becomes a simulated instance once, is registered in the session's
+// maps and is reused by every later enumeration. Chassis also yield their
+// front-end processors, and a V3 Corvanta system warms up the pool elements
+// the associator rules build, so they exist before a client asks.
+#include "XMLDataApi.h"
+
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Instance/Instance.h"
+#include "Session.h"
+#include "XMLInstanceParser.h"
+#include "XmlReaderLog.h"
+#include "com/vantor/pelk/bexl/log/LogTypes.h"
+#include "com/vantor/pelk/bexl/sys/StackTrace.h"
+#include "com/vantor/pelk/bexl/sys/StackTrack.h"
+#include "com/vantor/pelk/bexl/type/StringOps.h"
+#include "com/vantor/pelk/tirsa/api/ClassDef.h"
+#include "com/vantor/pelk/tirsa/api/Exception.h"
+#include "com/vantor/pelk/tirsa/api/Instance.h"
+#include "com/vantor/pelk/tirsa/api/InstanceCollector.h"
+#include "com/vantor/pelk/tirsa/api/Property.h"
+#include "com/vantor/pelk/tirsa/api/PropertyDef.h"
+#include "com/vantor/pelk/tirsa/api/PropertySet.h"
+#include "com/vantor/pelk/tirsa/api/SessionRef.h"
+#include "com/vantor/pelk/tirsa/api/Value.h"
+#include "com/vantor/pelk/tirsa/api/meta/InstanceVectorCollector.h"
+
+namespace com::vantor::pelk::tirsa::xmlreader::api {
+
+namespace {
+
+namespace blog = com::vantor::pelk::bexl::log;
+typedef XMLDataApi::Query Query;
+typedef xmlreader::Instance SimInstance;
+
+bool has(const std::string& text, const char* part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+void debug(const std::string& text)
+{
+    if (Query::debugOn())
+        Query::debug(text);
+}
+
+// Every "+" of a data file's key value becomes the separator of the
+// configured version; the inserted text is not scanned again.
+std::string withSeparator(const std::string& text)
+{
+    const std::string plus = Session::sharedText(Session::PLUS);
+    if (plus == "+" || text.find('+') == std::string::npos)
+        return text;
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (char c : text) {
+        if (c == '+')
+            out += plus;
+        else
+            out += c;
+    }
+    return out;
+}
+
+// The text of a string property, empty when it is absent or null.
+std::string textOf(const tapi::Instance& inst, const char* name)
+{
+    const tapi::Property* property = inst.findProperty(name);
+    if (property == nullptr || !property->getValue())
+        return std::string();
+    return property->getValue().getString();
+}
+
+// The class name without its namespace.
+std::string plainName(const std::string& name)
+{
+    const std::string::size_type colon = name.rfind(':');
+    return colon == std::string::npos ? name : name.substr(colon + 1);
+}
+
+struct Group {
+    std::string className;
+    std::vector<XMLInstance> records;
+};
+
+// The valid records whose leaf class has the requested name, by group in
+// file order. Only those are copied, so the class list is held no longer
+// than the copy takes and never across the work done on a record.
+std::vector<Group> candidateGroups(Session& session, const std::string& leafName)
+{
+    std::vector<Group> groups;
+    std::lock_guard<std::recursive_mutex> hold(session.getClassLock());
+    for (const XMLClass& cls : session.getXMLClassVector()) {
+        Group group;
+        for (const XMLInstance& record : cls.GetXMLInstanceVector()) {
+            if (!record.IsValid() ||
+                bexl::type::StringOps::compareIgnoreCase(plainName(record.GetLeafClass()), leafName) != 0)
+                continue;
+            group.records.push_back(record);
+        }
+        if (group.records.empty())
+            continue;
+        group.className = cls.GetClassName();
+        groups.push_back(std::move(group));
+    }
+    return groups;
+}
+
+tapi::Property stringKey(const tapi::ClassDef& cls, const char* name, const std::string& text)
+{
+    const tapi::PropertyDef* def = cls.findProperty(name, false);
+    if (def == nullptr)
+        throw tapi::Exception(0, tapi::ERROR_CLASS_SOFTWARE, tapi::ERROR_FAMILY_FAILED, 0, 0,
+                              std::string("Property \"") + name + "\" not found.");
+    return tapi::Property(*def, tapi::Value(text, tapi::Type::TYPE_STRING));
+}
+
+void persist(Session& session, const tapi::InstanceRef& inst)
+{
+    if (!session.getPersistOperation())
+        return;
+    session.cacheInstance(inst, true, 1);
+    session.flushCachedInstances();
+}
+
+// Runs the associator rules that build a V3 system's service-level pools
+// and their capability and setting elements; the answers are dropped.
+void warmUpV3(const tapi::SessionRef& sessionRef, Session& session, const tapi::InstanceRef& system)
+{
+    tapi::meta::InstanceVectorCollectorIterator scratch;
+    const tapi::ClassDef* element = session.findClass("CIM_ManagedElement", true);
+    if (element == nullptr)
+        return;
+    auto ask = [&](const tapi::InstanceRef& source, const char* resultClass) {
+        const tapi::ClassDef* result = session.findClass(resultClass, true);
+        if (result != nullptr)
+            XMLDataApi::getAssociators(sessionRef, scratch.getCollector(), source, *element,
+                                       *result, std::string(), std::string(),
+                                       tapi::PropertySet::EMPTY);
+    };
+    ask(system, "CIM_StoragePool");
+    const std::string name = textOf(*system, "Name");
+    const std::vector<tapi::InstanceRef> pools = session.getStrVecRefMap(name + "-pools");
+    debug("pools for " + name + " " + std::to_string(pools.size()));
+    for (const tapi::InstanceRef& pool : pools) {
+        if (!pool)
+            continue;
+        ask(pool, "VANTOR_StoragePoolCapabilities");
+        ask(pool, "CIM_StorageConfigurationCapabilities");
+        ask(pool, "Corv_VirtualProvisioningPool");
+        for (const tapi::InstanceRef& capability :
+             session.getStrVecRefMap(textOf(*pool, "InstanceID") + "-poolcapab")) {
+            if (capability)
+                ask(capability, "VANTOR_StoragePoolSetting");
+        }
+    }
+}
+
+// The front-end adapters of a chassis, in the order they are made.
+std::vector<std::string> adapterNames(bool farlight)
+{
+    std::vector<std::string> names;
+    if (farlight) {
+        for (int n = 4; n <= 11; ++n)
+            names.push_back(n <= 7 ? "SP_A+" + std::to_string(n) : "SP_B+" + std::to_string(n - 4));
+    } else {
+        for (int n = 11; n <= 21; ++n)
+            names.push_back(n <= 19 ? "FA-" + std::to_string(n) + "A"
+                                    : "SE-" + std::to_string(n) + "G");
+    }
+    return names;
+}
+
+// The processors of a chassis: made once, then read from its list.
+void addProcessors(tapi::InstanceCollector& instances, const tapi::SessionRef& sessionRef,
+                   Session& session, const tapi::InstanceRef& chassis)
+{
+    const std::string name = chassis->instanceName();
+    if (!session.isV2Supported() && session.isCorvVTwoInstance(name))
+        return;
+    const std::string::size_type at = name.find("Tag=");
+    const std::string tag = at == std::string::npos ? std::string() : name.substr(at + 4);
+    // A miss may rebuild these lists from the cache.
+    session.getStrVecRefMap(tag);
+    session.getStrVecRefMap(tag + "-view");
+    const std::vector<tapi::InstanceRef> known = session.getStrVecRefMap(tag + "-processors");
+    if (!known.empty()) {
+        for (const tapi::InstanceRef& processor : known) {
+            if (processor)
+                instances.add(processor);
+        }
+        return;
+    }
+    if (!has(name, "_ArrayChassis") || at == std::string::npos)
+        return;
+    const bool farlight = has(name, "Tag=Farlight");
+    const char* const processorClass =
+        farlight ? "Farl_StorageProcessorSystem" : "Corv_StorageProcessorSystem";
+    const tapi::ClassDef* cls = session.findClass(processorClass, true);
+    if (cls == nullptr)
+        return;
+    for (const std::string& adapter : adapterNames(farlight)) {
+        const std::string processorName = tag + Session::sharedText(Session::PLUS) + adapter;
+        debug("add StorageProcessor  " + processorName);
+        tapi::PropertySet keys(2);
+        keys.add(stringKey(*cls, "CreationClassName", processorClass));
+        keys.add(stringKey(*cls, "Name", processorName));
+        tapi::InstanceRef processor = cls->newInstance(sessionRef, keys, tapi::PropertySet::EMPTY);
+        processor->setProperty("VantorProtocol",
+                               tapi::Value(tapi::Value::uint32(has(adapter, "SE") ? 5 : 4),
+                                           tapi::Type::TYPE_UINT32));
+        processor->setProperty("VantorSlotNumber",
+                               tapi::Value(tapi::Value::uint32(0), tapi::Type::TYPE_UINT32));
+        processor->setProperty("VantorNumPorts",
+                               tapi::Value(tapi::Value::uint32(2), tapi::Type::TYPE_UINT32));
+        tapi::Value roles(tapi::Type::TYPE_STRING_ARRAY);
+        roles.getArray().push_back(tapi::Value("Front End", tapi::Type::TYPE_STRING));
+        processor->setProperty("Roles", roles);
+        processor->setProperty("VantorAdapterName", tapi::Value(adapter, tapi::Type::TYPE_STRING));
+        processor->setProperty("ElementName", tapi::Value(adapter, tapi::Type::TYPE_STRING));
+        processor->assurePopulated();
+        instances.add(processor);
+        XMLDataApi::AddInstRefToMaps(sessionRef, processor, processor->instanceName());
+        session.InsertTostrVecRefMap(tag + "-processors", processor);
+        persist(session, processor);
+    }
+}
+
+// Outside the SMI-S 8.0 mode the management server reports the older
+// release.
+void patchSoftwareIdentity(Session& session, const tapi::InstanceRef& inst,
+                           const std::string& name)
+{
+    if (session.isSmis80version() || !has(name, "ManagementServerSoftwareIdentity"))
+        return;
+    debug("Adding 1 " + name);
+    inst->setProperty("MajorVersion", tapi::Value(tapi::Value::uint16(4), tapi::Type::TYPE_UINT16));
+    inst->setProperty("MinorVersion", tapi::Value(tapi::Value::uint16(6), tapi::Type::TYPE_UINT16));
+    inst->setProperty("RevisionNumber",
+                      tapi::Value(tapi::Value::uint16(2), tapi::Type::TYPE_UINT16));
+    inst->setProperty("VersionString", tapi::Value("V4.6.2.0", tapi::Type::TYPE_STRING));
+    inst->assurePopulated();
+}
+
+tapi::InstanceRef build(const tapi::SessionRef& sessionRef, Session& session,
+                        const tapi::ClassDef& cls, const XMLInstance& record)
+{
+    const std::vector<XMLProperty> keys = XMLDataApi::getProperties(record, true);
+    tapi::InstanceRef inst = cls.newInstance(
+        sessionRef, XMLDataApi::makeKeyPropertySet(cls, keys, &session), tapi::PropertySet::EMPTY);
+    SimInstance& simulated = dynamic_cast<SimInstance&>(*inst);
+    const bool association = XMLDataApi::IsXMLInstanceAnAssociation(record);
+    if (association)
+        inst->assurePopulated();
+    simulated.setNonKeyProperties(record.GetXMLPropertyVector());
+    if (!association)
+        inst->assurePopulated();
+    XMLDataApi::AddInstRefToMaps(sessionRef, inst, record.GetInstanceName());
+    if (!association)
+        patchSoftwareIdentity(session, inst, record.GetInstanceName());
+    return inst;
+}
+
+void addRecord(tapi::InstanceCollector& instances, const tapi::SessionRef& sessionRef,
+               Session& session, const tapi::ClassDef& requested, const std::string& groupClass,
+               const XMLInstance& record, bool& found)
+{
+    const tapi::ClassDef* leaf = session.findClass(record.GetLeafClass(), true);
+    if (leaf == nullptr || !(*leaf == requested))
+        return;
+    tapi::InstanceRef inst = session.GetInstanceRefFromInstIDMap(record.GetInstanceName());
+    if (!inst)
+        inst = build(sessionRef, session, requested, record);
+    if (!inst)
+        return;
+    found = true;
+    const bool smis80 = session.isSmis80version();
+    if (smis80 && session.isFarlInstance(inst->instanceName()))
+        return;
+    instances.add(inst);
+    if (smis80 && has(inst->instanceName(), "root/vantor:Corv_StorageSystem%")) {
+        const tapi::Property* elementName = inst->findProperty("ElementName");
+        if (elementName != nullptr && !!elementName->getValue() &&
+            has(elementName->getValue().getString(), "V3"))
+            warmUpV3(sessionRef, session, inst);
+    }
+    if (has(groupClass, "ArrayChassis") && !has(textOf(*inst, "ElementName"), "V3"))
+        addProcessors(instances, sessionRef, session, inst);
+}
+
+// Instances made at run time, for a class without records: exactly the
+// class, except that protocol endpoints take their subclasses along.
+void addRunTimeInstances(tapi::InstanceCollector& instances, Session& session,
+                         const tapi::ClassDef& requested, const std::string& className)
+{
+    const bool smis80 = session.isSmis80version();
+    const bool v2 = session.isV2Supported();
+    for (const auto& entry : session.getInstIDMapCopy()) {
+        const std::string& key = entry.first;
+        const tapi::InstanceRef inst = session.GetInstanceRefFromInstIDMap(key);
+        if (!inst)
+            continue;
+        if ((smis80 && session.isFarlInstance(key)) || (!v2 && session.isCorvVTwoInstance(key)))
+            continue;
+        const tapi::ClassDef& cls = inst->getClass();
+        if (cls.getName() == className ||
+            (className == "CIM_ProtocolEndpoint" && cls.isA(requested)))
+            instances.add(inst);
+    }
+}
+
+}  // namespace
+
+tapi::PropertySet XMLDataApi::makeKeyPropertySet(const tapi::ClassDef& classDef,
+                                                 const std::vector<XMLProperty>& properties,
+                                                 const Session* session)
+{
+    tapi::PropertySet keys;
+    const tapi::SessionRef sessionRef(const_cast<Session*>(session));
+    for (const XMLProperty& record : properties) {
+        try {
+            const tapi::PropertyDef* def = classDef.findProperty(record.GetName(), false);
+            if (def == nullptr || !def->isKey())
+                continue;
+            const tapi::Value value = SimInstance::Convert(
+                withSeparator(record.GetValue()), def->getType().getType(), sessionRef);
+            keys.add(tapi::Property(*def, value));
+        } catch (...) {
+            debug("**ERROR** : Exception Occurred while processing the property => " +
+                                record.GetName());
+        }
+    }
+    return keys;
+}
+
+void XMLDataApi::AddInstances(tapi::InstanceCollector& instances, const tapi::SessionRef& sessionRef,
+                              const std::string& className)
+{
+    bexl::sys::StackTrack track("AddInstances()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    try {
+        Session& session = dynamic_cast<Session&>(*sessionRef);
+        const tapi::ClassDef* requested = session.findClass(className, true);
+        if (requested == nullptr)
+            return;
+        const bool smis80 = session.isSmis80version();
+        const bool v2 = session.isV2Supported();
+        for (const Group& group : candidateGroups(session, requested->getName())) {
+            const tapi::ClassDef* groupClass = session.findClass(group.className, true);
+            if (groupClass == nullptr || !requested->isA(*groupClass))
+                continue;
+            bool found = false;
+            for (const XMLInstance& record : group.records) {
+                if ((smis80 && session.isFarlInstance(record.GetInstanceName())) ||
+                    (!v2 && session.isCorvVTwoInstance(record.GetInstanceName()))) {
+                    debug("SKIP " + record.GetInstanceName());
+                    continue;
+                }
+                try {
+                    addRecord(instances, sessionRef, session, *requested, group.className, record,
+                              found);
+                } catch (const tapi::Exception& e) {
+                    Query::logError("addInstances : ", e);
+                } catch (...) {
+                    debug(" Error for Instance => " + record.GetInstanceName());
+                }
+            }
+            if (found)
+                return;
+        }
+        addRunTimeInstances(instances, session, *requested, className);
+    } catch (const tapi::Exception& e) {
+        Query::logError("addInstances : ", e);
+    }
+}
+
+}  // namespace com::vantor::pelk::tirsa::xmlreader::api

@@ -1,0 +1,497 @@
+// References of the simulated instances. Most relations of a simulated
+// array live in the session's lists and maps rather than in association
+// records, so the association instances are made on demand by a chain of
+// rules, one per family of association classes; only when none applies do
+// the tier-policy records of the data files answer. The instances made
+// here are new on every query and registered nowhere.
+#include "XMLDataApi.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Instance/Instance.h"
+#include "PDCConfigDataParser.h"
+#include "Session.h"
+#include "XMLInstanceParser.h"
+#include "XmlReaderLog.h"
+#include "com/vantor/pelk/bexl/log/LogTypes.h"
+#include "com/vantor/pelk/bexl/mt/MutexHolder.h"
+#include "com/vantor/pelk/bexl/mt/MutexOps.h"
+#include "com/vantor/pelk/bexl/mt/SysMutex.h"
+#include "com/vantor/pelk/bexl/sys/StackTrack.h"
+#include "com/vantor/pelk/tirsa/api/ClassDef.h"
+#include "com/vantor/pelk/tirsa/api/Exception.h"
+#include "com/vantor/pelk/tirsa/api/Instance.h"
+#include "com/vantor/pelk/tirsa/api/Iterator.h"
+#include "com/vantor/pelk/tirsa/api/Property.h"
+#include "com/vantor/pelk/tirsa/api/PropertyDef.h"
+#include "com/vantor/pelk/tirsa/api/PropertySet.h"
+#include "com/vantor/pelk/tirsa/api/Session.h"
+#include "com/vantor/pelk/tirsa/api/Value.h"
+
+namespace com::vantor::pelk::tirsa::xmlreader::api {
+
+namespace {
+
+namespace blog = com::vantor::pelk::bexl::log;
+namespace bmt = com::vantor::pelk::bexl::mt;
+typedef XMLDataApi::Query Query;
+typedef XMLDataApi::InstanceList InstanceList;
+typedef xmlreader::Instance SimInstance;
+
+bool has(const std::string& text, const char* part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+bool has(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+// A lookup of the empty text would only leave an empty entry behind.
+tapi::InstanceRef lookup(const Query& q, const std::string& text)
+{
+    return text.empty() ? tapi::InstanceRef() : q.lookup(text);
+}
+
+bool isA(const Query& q, const tapi::InstanceRef& instance, const char* className)
+{
+    return Query::isA(instance, q.findClass(className));
+}
+
+tapi::Property reference(const tapi::ClassDef& cls, const char* key,
+                         const tapi::InstanceRef& target)
+{
+    const tapi::PropertyDef* def = cls.findProperty(key, false);
+    if (def == nullptr)
+        throw tapi::Exception(0, tapi::ERROR_CLASS_SOFTWARE, tapi::ERROR_FAMILY_NO_SUCH_PROPERTY, 0,
+                              0, "Property \"" + std::string(key) + "\" not found in " +
+                                     cls.getName());
+    return tapi::Property(*def, tapi::Value(target, tapi::Type::TYPE_REFERENCE));
+}
+
+// A new association of the class whose two reference keys refer to the
+// given instances; null when the class is not defined.
+tapi::InstanceRef associate(const Query& q, const char* className, const char* key1,
+                            const tapi::InstanceRef& ref1, const char* key2,
+                            const tapi::InstanceRef& ref2)
+{
+    const tapi::ClassDef* cls = q.findClass(className);
+    if (cls == nullptr)
+        return tapi::InstanceRef();
+    tapi::PropertySet keys(2);
+    keys.add(reference(*cls, key1, ref1));
+    keys.add(reference(*cls, key2, ref2));
+    return cls->newInstance(q.session, keys, tapi::PropertySet::EMPTY);
+}
+
+void finish(const Query& q, const tapi::InstanceRef& inst)
+{
+    if (!inst)
+        return;
+    inst->assurePopulated();
+    q.emit(inst);
+}
+
+tapi::InstanceRef self(const Query& q)
+{
+    return tapi::InstanceRef::unconst(q.source);
+}
+
+void emitAllocated(const Query& q, const tapi::InstanceRef& volume, const tapi::InstanceRef& pool)
+{
+    tapi::InstanceRef inst =
+        associate(q, "VANTOR_AllocatedFromStoragePool", "Dependent", volume, "Antecedent", pool);
+    if (inst)
+        inst->setProperty("VantorBoundToThinStoragePool",
+                          tapi::Value(true, tapi::Type::TYPE_BOOLEAN));
+    finish(q, inst);
+}
+
+void emitMember(const Query& q, const tapi::InstanceRef& collection,
+                const tapi::InstanceRef& member)
+{
+    finish(q, associate(q, "VANTOR_MemberOfCollection", "Collection", collection, "Member",
+                        member));
+}
+
+// Unit numbers of a view's volumes: decimal, at least four digits.
+std::string unitNumber(uint64_t n)
+{
+    char text[24];
+    std::snprintf(text, sizeof text, "%04llu", static_cast<unsigned long long>(n));
+    return text;
+}
+
+void emitUnit(const Query& q, const tapi::InstanceRef& volume, uint64_t number)
+{
+    tapi::InstanceRef inst =
+        associate(q, "VANTOR_ProtocolControllerForUnit", "Dependent", volume, "Antecedent", self(q));
+    if (inst) {
+        inst->setProperty("DeviceNumber", tapi::Value(unitNumber(number), tapi::Type::TYPE_STRING));
+        inst->setProperty("VantorIsMapped", tapi::Value(true, tapi::Type::TYPE_BOOLEAN));
+    }
+    finish(q, inst);
+}
+
+// A volume's pool is the one registered under its Caption.
+void volumePool(const Query& q)
+{
+    const tapi::Property* caption = q.source->findProperty("Caption");
+    if (caption == nullptr || !caption->getValue())
+        return;
+    const tapi::InstanceRef pool = lookup(q, caption->getValue().getString());
+    if (isA(q, pool, "CIM_StoragePool"))
+        emitAllocated(q, self(q), pool);
+}
+
+// The volumes of a pool: its views, each mapped to its volume by the
+// job-to-volume map.
+void poolVolumes(const Query& q)
+{
+    const tapi::ClassDef* viewAssoc = q.findClass("CIM_AllocatedFromStoragePoolView");
+    const tapi::ClassDef* viewClass = q.findClass("CIM_VolumeView");
+    if (viewAssoc == nullptr || viewClass == nullptr)
+        return;
+    tapi::Session::InstanceIteratorRef views = q.session->getAssociators(
+        q.source, *viewAssoc, *viewClass, std::string(), std::string(), tapi::PropertySet::EMPTY);
+    if (Query::debugOn())
+        Query::debug(std::string("Pool has volumes ") + (views->hasNext() ? "true" : "false"));
+    while (views->hasNext()) {
+        const tapi::InstanceRef view = views->next();
+        if (!view)
+            continue;
+        const tapi::InstanceRef volume = lookup(q, q.jobVol(view->instanceName()));
+        if (volume)
+            emitAllocated(q, volume, self(q));
+    }
+}
+
+// The run-time synchronizations of the source, each first put in mode 3;
+// read from a copy of the list so that no lock is held while they change.
+void synchronizations(const Query& q)
+{
+    const std::string device = q.prop("DeviceID");
+    const std::string system = q.prop("SystemName");
+    InstanceList records;
+    {
+        bmt::MutexHolder<bmt::MutexOps> hold(SimInstance::mutex60->acquire());
+        if (q.ses.storageSyncVec)
+            records = *q.ses.storageSyncVec;
+    }
+    std::size_t count = 0;
+    for (const tapi::InstanceRef& record : records) {
+        if (!record)
+            continue;
+        const std::string name = record->instanceName();
+        if (!has(name, device) || !has(name, system))
+            continue;
+        record->setProperty("Mode", tapi::Value(tapi::Value::uint16(3), tapi::Type::TYPE_UINT16));
+        q.emit(record);
+        ++count;
+    }
+    xmlreaderLog(blog::Severity_INFO, __FILE__, __LINE__,
+                 "getReferences synchronizations of " + q.name() + ": " + std::to_string(count));
+}
+
+void groupSynchronizations(const Query& q)
+{
+    const InstanceList groups = q.list(q.name() + "+RG");
+    if (!groups.empty()) {
+        q.emitEach(groups);
+        return;
+    }
+    const std::unique_ptr<InstanceList> all(q.ses.FindInstanceRefInInstIDMap("QX_GroupSynchronized_RG_RG"));
+    if (all)
+        q.emitEach(*all);
+}
+
+void deviceGroupMembers(const Query& q)
+{
+    const tapi::InstanceRef parent = lookup(q, q.name());
+    if (!parent)
+        return;
+    for (const tapi::InstanceRef& child : q.list(Query::prop(parent, "InstanceID") + "-group")) {
+        if (isA(q, child, "QX_DeviceMaskingGroup"))
+            emitMember(q, parent, child);
+    }
+}
+
+void initiatorGroupMembers(const Query& q)
+{
+    const tapi::InstanceRef parent = lookup(q, q.name());
+    if (!parent)
+        return;
+    const std::string id = Query::prop(parent, "InstanceID");
+    const InstanceList children = q.list(id + "-Igroup");
+    for (const tapi::InstanceRef& child : children) {
+        if (isA(q, child, "QX_InitiatorMaskingGroup"))
+            emitMember(q, parent, child);
+    }
+    if (!children.empty())
+        return;
+    for (const tapi::InstanceRef& owner : q.list(id + "-pgroup")) {
+        if (isA(q, owner, "QX_InitiatorMaskingGroup"))
+            emitMember(q, owner, parent);
+    }
+}
+
+void tierPolicy(const Query& q)
+{
+    tapi::InstanceRef policy = lookup(q, q.jobVol(q.name()));
+    const std::string id = q.prop("InstanceID");
+    if (!policy) {
+        const InstanceList policies = q.list(id + "-policy");
+        if (!policies.empty())
+            policy = policies.front();
+    }
+    if (!policy) {
+        if (Query::debugOn())
+            Query::debug("getReference policy not found for " + id);
+        return;
+    }
+    tapi::InstanceRef inst = associate(q, "VANTOR_TierPolicySetAppliesToElement",
+                                       "ManagedElement", self(q), "PolicySet", policy);
+    if (inst)
+        inst->setProperty("RulePriority",
+                          tapi::Value(tapi::Value::uint32(2), tapi::Type::TYPE_UINT32));
+    finish(q, inst);
+}
+
+// The volumes of a masking view, each with the next unit number from a
+// random start; a null entry uses a number up as well.
+void viewVolumes(const Query& q)
+{
+    static RandomGenerator random;
+    uint64_t number = random.getRandomNumber(0, 100, 0);
+    const std::string device = q.prop("DeviceID");
+    const InstanceList direct = q.list(device + "-volume");
+    if (!direct.empty()) {
+        for (const tapi::InstanceRef& volume : direct) {
+            const uint64_t unit = number++;
+            if (volume)
+                emitUnit(q, volume, unit);
+        }
+        return;
+    }
+    for (const tapi::InstanceRef& group : q.list(device + "-group")) {
+        if (!group)
+            continue;
+        const std::string id =
+            has(group->instanceName(), "InstanceID") ? Query::prop(group, "InstanceID") : device;
+        const InstanceList children = q.list(id + "-group");
+        if (children.empty()) {
+            for (const tapi::InstanceRef& volume : q.list(id + "-volume")) {
+                const uint64_t unit = number++;
+                if (volume)
+                    emitUnit(q, volume, unit);
+            }
+            continue;
+        }
+        // A cascaded group: the volumes of its child groups.
+        for (const tapi::InstanceRef& child : children) {
+            if (!child)
+                continue;
+            for (const tapi::InstanceRef& volume :
+                 q.list(Query::prop(child, "InstanceID") + "-volume")) {
+                const uint64_t unit = number++;
+                if (!volume) {
+                    xmlreaderLog(blog::Severity_ERROR, __FILE__, __LINE__,
+                                 "volumeref not found " + device);
+                    return;
+                }
+                emitUnit(q, volume, unit);
+            }
+        }
+    }
+}
+
+// The synchronization whose target is the source.
+void replicaSource(const Query& q)
+{
+    const tapi::InstanceRef paired = q.ses.GetInstanceRefFromVoltoVolRefMap(self(q));
+    if (!paired)
+        return;
+    q.emit(lookup(q, q.prop("DeviceID") + q.prop("SystemName") + Query::prop(paired, "DeviceID") +
+                         Query::prop(paired, "SystemName")));
+}
+
+// The synchronization between the source and its first replica target,
+// the source taken as source first, then as target.
+void replicaTarget(const Query& q)
+{
+    const std::string device = q.prop("DeviceID");
+    const std::string system = q.prop("SystemName");
+    const InstanceList targets =
+        q.list(device + Session::sharedText(Session::PLUS) + system + "-vostrel");
+    if (targets.empty() || !targets.front())
+        return;
+    const tapi::InstanceRef& target = targets.front();
+    const std::string other = Query::prop(target, "DeviceID") + Query::prop(target, "SystemName");
+    const tapi::InstanceRef found = lookup(q, other + device + system);
+    q.emit(found ? found : lookup(q, device + system + other));
+}
+
+// The n-th property of the record whose IsKey text is "TRUE"; an empty
+// record when there are fewer.
+XMLProperty keyOf(const std::vector<XMLProperty>& properties, std::size_t n)
+{
+    for (const XMLProperty& property : properties) {
+        if (property.GetIsKey() != "TRUE")
+            continue;
+        if (n == 0)
+            return property;
+        --n;
+    }
+    return XMLProperty();
+}
+
+bool names(const tapi::InstanceRef& inst, const std::string& name)
+{
+    return inst && inst->instanceName() == name;
+}
+
+void note(const std::exception& e)
+{
+    xmlreaderLog(blog::Severity_INFO, __FILE__, __LINE__, e.what());
+}
+
+// The tier-policy records that refer to the source. Without a role the
+// first record whose two ends are known answers with one made instance;
+// with one, the records in which the source plays that role.
+void tierPolicyRecords(const Query& q)
+{
+    for (const std::vector<const XMLInstance*>& records : q.ses.getAssociationEntries(*q.source)) {
+        const tapi::ClassDef* policyClass = nullptr;
+        try {
+            if (records.empty() || records.front() == nullptr ||
+                !has(records.front()->GetLeafClass(), "Corv_AssociatedTierPolicy"))
+                continue;
+            policyClass = q.findClass("VANTOR_AssociatedTierPolicy");
+            if (policyClass == nullptr ||
+                !(policyClass->isA(q.resultClass) || q.resultClass.isA(*policyClass)))
+                continue;
+        } catch (const std::exception& e) {
+            note(e);
+            continue;
+        }
+        try {
+            const std::string source = q.name();
+            for (const XMLInstance* record : records) {
+                if (record == nullptr)
+                    continue;
+                const std::vector<XMLProperty>& properties = record->GetXMLPropertyVector();
+                const XMLProperty p0 = keyOf(properties, 0);
+                const XMLProperty p1 = keyOf(properties, 1);
+                const XMLProperty p2 = keyOf(properties, 2);
+                const tapi::InstanceRef ref0 = lookup(q, p0.GetValue());
+                const tapi::InstanceRef ref1 = lookup(q, p1.GetValue());
+                const tapi::PropertySet keys =
+                    XMLDataApi::makeKeyPropertySet(*policyClass, properties, &q.ses);
+                tapi::InstanceRef inst = SimInstance::NewInstance(q.session, *policyClass, keys, keys);
+                dynamic_cast<SimInstance&>(*inst).setNonKeyProperties(properties);
+                if (!ref0 || !ref1)
+                    continue;
+                if (p0.GetName() == q.role && names(ref0, source)) {
+                    q.emit(inst);
+                    continue;
+                }
+                if (p1.GetName() == q.role && names(ref1, source)) {
+                    q.emit(inst);
+                    continue;
+                }
+                if (p2.GetValue() != "initvalue") {
+                    if (p2.GetName() == q.role && names(lookup(q, p2.GetValue()), source))
+                        q.emit(inst);
+                    continue;
+                }
+                tapi::InstanceRef made =
+                    associate(q, "VANTOR_AssociatedTierPolicy", "Antecedent", ref0, "Dependent", ref1);
+                if (made)
+                    made->setProperty("MaxPercentAllocated",
+                                      tapi::Value(tapi::Value::uint16(75), tapi::Type::TYPE_UINT16));
+                finish(q, made);
+                return;
+            }
+        } catch (const std::exception& e) {
+            note(e);
+            return;
+        }
+    }
+}
+
+struct Rule {
+    const char* resultPart;
+    const char* label;
+    void (*run)(const Query& q);
+};
+
+// The rules that answer for any source by the result class alone, in
+// their order; each ends the query, also when it fails.
+const Rule RULES[] = {
+    {"QX_StorageSynchronized_SV_SV", "QX_GroupSynchronized_RG_RG : ", synchronizations},
+    {"_GroupSynchronized", "QX_GroupSynchronized_RG_RG : ", groupSynchronizations},
+    {"QX_MemberOfCollection_DMG_DMG", "QX_MemberOfCollection_DMG_DMG : ", deviceGroupMembers},
+    {"QX_MemberOfCollection_IMG_IMG", "QX_MemberOfCollection_IMG_IMG : ", initiatorGroupMembers},
+    {"Corv_TierPolicySetAppliesToElement", "Corv_TierPolicySetAppliesToElement : ", tierPolicy},
+};
+
+// Runs the rule under its handler; false when it failed.
+bool guarded(const Query& q, const char* label, void (*run)(const Query& q))
+{
+    try {
+        run(q);
+        return true;
+    } catch (const tapi::Exception& e) {
+        Query::logError(label, e);
+        return false;
+    }
+}
+
+}  // namespace
+
+void XMLDataApi::getReferences(const tapi::SessionRef& session, tapi::InstanceCollector& collector,
+                               const tapi::ConstInstanceRef& source,
+                               const tapi::ClassDef& remoteClass, const tapi::ClassDef& resultClass,
+                               const std::string& role, const tapi::PropertySet& props)
+{
+    bexl::sys::StackTrack track("getReferences()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    static const std::string noResultRole;
+    const Query q(session, collector, source, remoteClass, resultClass, role, noResultRole, props);
+    const std::string& result = resultClass.getFqName();
+
+    // A volume finds its own pool; any other source is taken as a pool.
+    if (has(result, "AllocatedFromStoragePool")) {
+        if (isA(q, self(q), "CIM_StorageVolume"))
+            guarded(q, "Corv_AllocatedFromStoragePool_VPP_SV : ", volumePool);
+        else
+            guarded(q, "Corv_AllocatedFromStoragePool_VPP_SV : ", poolVolumes);
+        return;
+    }
+    for (const Rule& rule : RULES) {
+        if (has(result, rule.resultPart)) {
+            guarded(q, rule.label, rule.run);
+            return;
+        }
+    }
+    const std::string name = q.name();
+    if ((has(name, "Corv_LunMaskingView") || has(name, "Farl_LunMaskingSCSIProtocolController")) &&
+        has(result, "ProtocolControllerForUnit")) {
+        guarded(q, "MaskingView ref : ", viewVolumes);
+        return;
+    }
+    // A failure of the first goes on with the second; of the second, with
+    // the records.
+    if (has(result, "CIM_StorageSynchronized") &&
+        guarded(q, "CIM_StorageSynchronized ref : ", replicaSource))
+        return;
+    if ((has(result, "StorageSynchronized_SV_SV") || has(result, "CIM_SettingsDefineState")) &&
+        guarded(q, "getJob : ", replicaTarget))
+        return;
+    tierPolicyRecords(q);
+}
+
+}  // namespace com::vantor::pelk::tirsa::xmlreader::api

@@ -1,0 +1,189 @@
+// com::vantor::pelk::tirsa::xmlreader::api::XMLDataApi: the association
+// service of the simulated array. Static functions only, no state: the
+// instances of a class built from the instance records, the associators of
+// a simulated instance (a chain of class-pair rules over the session's
+// lists and maps, then the association records of the data files), its
+// references, and the statistics values of simulated statistics
+// instances. Everything it reads or changes lives in the session, whose map
+// operations lock for themselves; no lock is held here across a nested
+// associators query, so a rule that asks its own session again cannot
+// deadlock.
+#ifndef COM_VANTOR_PELK_TIRSA_XMLREADER_API_XMLDATAAPI_H
+#define COM_VANTOR_PELK_TIRSA_XMLREADER_API_XMLDATAAPI_H
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "com/vantor/pelk/tirsa/api/InstanceRef.h"
+#include "com/vantor/pelk/tirsa/api/SessionRef.h"
+
+namespace com::vantor::pelk::tirsa::api {
+class ClassDef;
+class Exception;
+class InstanceCollector;
+class PropertySet;
+}  // namespace com::vantor::pelk::tirsa::api
+
+namespace com::vantor::pelk::tirsa::xmlreader {
+class Session;
+class XMLInstance;
+class XMLProperty;
+}  // namespace com::vantor::pelk::tirsa::xmlreader
+
+namespace com::vantor::pelk::tirsa::xmlreader::api {
+
+// Inside xmlreader, "api::" finds this namespace first; through the
+// directive it still reaches every name of the object layer's api.
+using namespace com::vantor::pelk::tirsa::api;
+namespace tapi = com::vantor::pelk::tirsa::api;
+
+class XMLDataApi {
+public:
+    static const char* const CLASS_NAME;  // "XMLDataApi"
+
+    typedef std::vector<tapi::InstanceRef> InstanceList;
+    // Property name to value text, in ascending name order.
+    typedef std::map<std::string, std::string> PropertyTextMap;
+
+    XMLDataApi() = delete;
+
+    // --- entry points of the session ---
+
+    // The instances of the class (plain name) built from the instance
+    // records, each built once and then reused.
+    static void AddInstances(tapi::InstanceCollector& collector, const tapi::SessionRef& session,
+                             const std::string& className);
+    // The associated instances of source, in the order found.
+    static void getAssociators(const tapi::SessionRef& session, tapi::InstanceCollector& collector,
+                               const tapi::ConstInstanceRef& source,
+                               const tapi::ClassDef& assocClass, const tapi::ClassDef& resultClass,
+                               const std::string& role, const std::string& resultRole,
+                               const tapi::PropertySet& props);
+    // The association instances that refer to source, in the order found.
+    static void getReferences(const tapi::SessionRef& session, tapi::InstanceCollector& collector,
+                              const tapi::ConstInstanceRef& source,
+                              const tapi::ClassDef& remoteClass, const tapi::ClassDef& resultClass,
+                              const std::string& role, const tapi::PropertySet& props);
+    // True when the record holds a "REFERENCE" property.
+    static bool IsXMLInstanceAnAssociation(const XMLInstance& record);
+    // Fresh statistics values for a simulated statistics or port instance,
+    // changed in place; other instances pass unchanged.
+    static tapi::InstanceRef randomizeProperties(const tapi::InstanceRef& instance,
+                                                 const tapi::SessionRef& session);
+
+    // --- model helpers ---
+
+    // Cuts s at every d and picks by mode: 0 the first two pieces joined by
+    // d, 1 the second, 2 the fourth (else the third), 3 the third, 4 the
+    // third onwards joined by d; empty when the pieces are too few or the
+    // mode is above 4.
+    static std::string split(const std::string& s, const std::string& d, uint8_t mode);
+    // The record's properties in record order, all or the keys only.
+    static std::vector<XMLProperty> getProperties(const XMLInstance& record, bool keysOnly);
+    // Whether a reference property of an association record points at
+    // source (a non-empty role admits only the property of that name).
+    static bool doesXMLPropMatchSource(const XMLProperty& prop, const tapi::SessionRef& session,
+                                       const tapi::ConstInstanceRef& source,
+                                       const std::string& role);
+    // Registers a built instance under id and under its encoded name, unless
+    // the family is hidden.
+    static void AddInstRefToMaps(const tapi::SessionRef& session, const tapi::InstanceRef& instance,
+                                 const std::string& id);
+    static std::string makeXMLPropsInstanceId(const tapi::ClassDef& classDef,
+                                              const std::vector<XMLProperty>& props);
+    static std::string makePropMapInstanceId(const tapi::ClassDef& classDef,
+                                             const PropertyTextMap& map);
+    static bool KeyPropertiesMatch(const tapi::ClassDef& classDef, const PropertyTextMap& map,
+                                   const std::vector<XMLProperty>& props);
+
+    // --- the associators query and its building blocks ---
+
+    // One associators query as the rules see it. Holds references to the
+    // caller's arguments; lives for one call of getAssociators.
+    class Query {
+    public:
+        Query(const tapi::SessionRef& session, tapi::InstanceCollector& collector,
+              const tapi::ConstInstanceRef& source, const tapi::ClassDef& assocClass,
+              const tapi::ClassDef& resultClass, const std::string& role,
+              const std::string& resultRole, const tapi::PropertySet& props);
+        Query(const Query&) = delete;
+        Query& operator=(const Query&) = delete;
+
+        const tapi::SessionRef& session;
+        // The simulated session behind session.
+        Session& ses;
+        tapi::InstanceCollector& collector;
+        const tapi::ConstInstanceRef& source;
+        const tapi::ClassDef& assocClass;
+        const tapi::ClassDef& resultClass;
+        const std::string& role;
+        const std::string& resultRole;
+        const tapi::PropertySet& props;
+        // The plain names of the source's class and of the result class.
+        const std::string sourceClass;
+        const std::string resultClassName;
+
+        // The source's property as a string; Exception when it has none.
+        std::string prop(const std::string& name) const;
+        // The same of another instance.
+        static std::string prop(const tapi::ConstInstanceRef& instance, const std::string& name);
+        // The source's name text.
+        std::string name() const;
+        // A copy of the session's list under key, empty when none.
+        InstanceList list(const std::string& key) const;
+        // The instance registered under text, or a null reference.
+        tapi::InstanceRef lookup(const std::string& text) const;
+        // The job-to-volume text under text, empty when none.
+        std::string jobVol(const std::string& text) const;
+        // The class of that name in any namespace, case ignored; null when
+        // unknown.
+        const tapi::ClassDef* findClass(const std::string& name) const;
+        // split at the session's separator.
+        std::string split(const std::string& s, uint8_t mode) const;
+        // Hands x to the collector when present.
+        void emit(const tapi::InstanceRef& x) const;
+        // Hands every present entry to the collector, in order.
+        void emitEach(const InstanceList& list) const;
+        // Whether the instance's class is cls or derives from it; false for
+        // a null class or instance.
+        static bool isA(const tapi::ConstInstanceRef& instance, const tapi::ClassDef* cls);
+        // A new instance of cls with these string keys, in this order;
+        // built through the class's factory with no further properties.
+        tapi::InstanceRef newInstance(
+            const tapi::ClassDef& cls,
+            const std::vector<std::pair<std::string, std::string>>& stringKeys) const;
+        // Whether DEBUG records are written, and one record.
+        static bool debugOn();
+        static void debug(const std::string& text);
+        // An ERROR record: label, the exception's text, " @", a line break
+        // and its stack trace.
+        static void logError(const std::string& label, const tapi::Exception& e);
+        // "associators <source class> result <result class>".
+        std::string label(const char* head = "associators ") const;
+    };
+
+    // The rules of the chain in order; each answers true when it ended the
+    // query. Run inside getAssociators' one handler for the object layer's
+    // Exception; after them (and after a caught failure) the generic path.
+    static bool associatorRulesA(const Query& q);
+
+    // --- rules B, generic path, randomisation ---
+    // The rules after A41; true when the query ends. An Exception of the
+    // last rule leaves for getAssociators' handler.
+    static bool getAssociatorsRulesB(const Query& q);
+    // The association records of the data files, after the chain.
+    static void getAssociatorsGeneric(const Query& q);
+
+    // --- references, instance lists ---
+    // The key properties of a record for classDef, values converted to the
+    // definitions' types; records that fail are left out.
+    static tapi::PropertySet makeKeyPropertySet(const tapi::ClassDef& classDef,
+                                                const std::vector<XMLProperty>& properties,
+                                                const Session* session);
+};
+
+}  // namespace com::vantor::pelk::tirsa::xmlreader::api
+
+#endif

@@ -1,0 +1,248 @@
+// com::vantor::pelk::tirsa::xmlreader::Instance: every instance the
+// simulated array hands to the object layer. A property-map instance that
+// also knows its class definition and namespace and fills its non-key
+// properties on demand from the session's XML property records. The static
+// members are the conversions from the XML texts to typed values, the name
+// tables the method handlers compare against, and the process-wide locks
+// those handlers share.
+#ifndef COM_VANTOR_PELK_TIRSA_XMLREADER_INSTANCE_H
+#define COM_VANTOR_PELK_TIRSA_XMLREADER_INSTANCE_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "com/vantor/pelk/tirsa/api/DateTime.h"
+#include "com/vantor/pelk/tirsa/api/InstanceRef.h"
+#include "com/vantor/pelk/tirsa/api/SessionRef.h"
+#include "com/vantor/pelk/tirsa/api/Type.h"
+#include "com/vantor/pelk/tirsa/api/base/InstanceOps.h"
+
+namespace com::vantor::pelk::bexl::mt {
+class SysMutex;
+}
+namespace com::vantor::pelk::tirsa::api {
+class ClassDef;
+class PropertySet;
+class Value;
+}  // namespace com::vantor::pelk::tirsa::api
+
+namespace com::vantor::pelk::tirsa::xmlreader {
+
+class Session;
+class XMLProperty;
+
+class Instance : public api::base::InstanceOps {
+public:
+    static const char CLASS_NAME[];  // "Instance"
+
+    // Created at load and never destroyed, so no handler can meet a lock
+    // already gone while the process ends.
+    static com::vantor::pelk::bexl::mt::SysMutex* mutex10;  // job creation
+    static com::vantor::pelk::bexl::mt::SysMutex* mutex20;  // replication groups and replicas
+    static com::vantor::pelk::bexl::mt::SysMutex* mutex30;  // masking views
+    static com::vantor::pelk::bexl::mt::SysMutex* mutex40;  // statistics methods
+    static com::vantor::pelk::bexl::mt::SysMutex* mutex50;  // pool settings
+    static com::vantor::pelk::bexl::mt::SysMutex* mutex60;  // the synchronization list
+    // The time at load; job creation reads and advances it under mutex10.
+    static api::DateTime volCreatestartTime;
+    static const std::string MINUS;  // "-"
+
+    // Main constructor: sparse, in that class and namespace. The class
+    // definition belongs to the session's class registry and must outlive
+    // the instance.
+    Instance(const api::SessionRef& session, const api::ClassDef& classDef,
+             const std::string& nameSpace);
+    // No class definition (getClass answers the object layer's null class),
+    // an empty namespace and a false sparse flag.
+    explicit Instance(const api::SessionRef& session);
+    // Copies carry the class definition, the namespace and the sparse flag.
+    Instance(const Instance& other);
+    Instance& operator=(const Instance& other);
+
+    // A new instance without properties.
+    static api::InstanceRef NewInstance(const api::SessionRef& session,
+                                        const api::ClassDef& classDef,
+                                        const std::string& nameSpace);
+    // The class's instance factory: a new instance in the namespace of the
+    // class's qualified name, with the key properties set. The second set is
+    // not applied; callers set further properties afterwards.
+    static api::InstanceRef NewInstance(const api::SessionRef& session,
+                                        const api::ClassDef& classDef,
+                                        const api::PropertySet& keyProps,
+                                        const api::PropertySet& properties);
+    // Registers the instance under the identifier in the session's
+    // InstanceID map; the session must be a simulated-array session.
+    static void AddInstRefToMaps(const api::SessionRef& session, const api::InstanceRef& instance,
+                                 const std::string& instanceId);
+
+    const api::ClassDef& getClass() const override;
+    std::string getNamespace() const override;
+    // The instance's own flag, separate from the object layer's populate
+    // state: true for every instance a factory makes.
+    bool isSparse() const override;
+    // Stores without the write check and without interception.
+    void privilegedSetProperty(const std::string& name, const api::Value& value) override;
+
+    // Every record whose key text is not "TRUE" (any case), typed by its type
+    // text; a record that cannot be stored is left out.
+    void setNonKeyProperties(const std::vector<XMLProperty>& properties);
+
+    // XML type names to type codes; the array flag only for the exact text
+    // "true", never for "void" or an unknown name.
+    static api::Type::TypeE getDefDataType(const std::string& typeName,
+                                           const std::string& arrayText);
+    // A record's type text: "[]" at the end for arrays, "REF <class>" for
+    // references.
+    static api::Type::TypeE getPropertyDataType(const std::string& typeText);
+    // One text as a value of the type; references are looked up in the
+    // session's InstanceID map. An array type gives one element made of the
+    // whole text. Texts without a readable number give 0 or false.
+    static api::Value Convert(const std::string& text, api::Type::TypeE type,
+                              const api::SessionRef& session);
+    // Each text as an element of the array type; the type must be an array.
+    static api::Value Convert(const std::vector<std::string>& texts, api::Type::TypeE type,
+                              const api::SessionRef& session);
+    // Cuts text at every separator and picks by mode: 0 the first two parts
+    // joined again, 1 the second, 2 the fourth (else the third), 3 the third,
+    // 4 the third to the last joined again; the empty text when there are too
+    // few parts or for any other mode.
+    static std::string split(const std::string& text, const std::string& separator, int mode);
+    static bool vectorContainsElementType(const std::vector<uint16_t>& elementTypes,
+                                          uint16_t elementType);
+
+    // Name tables: each text is the constant's name after its prefix.
+    static const char CLASS_NAME_Brocade_BlockManifest[];
+    static const char CLASS_NAME_Brocade_ManifestCollection[];
+    static const char CLASS_NAME_Brocade_QueryStatisticsCollection[];
+    static const char CLASS_NAME_CIM_BlockStatisticsManifest[];
+    static const char CLASS_NAME_CIM_BlockStatisticsManifestCollection[];
+    static const char CLASS_NAME_CIM_BlockStatisticsService[];
+    static const char CLASS_NAME_CIM_DiskDrive[];
+    static const char CLASS_NAME_CIM_GroupSynchronized[];
+    static const char CLASS_NAME_CIM_ReplicationService[];
+    static const char CLASS_NAME_CIM_StorageExtent[];
+    static const char CLASS_NAME_CIM_StoragePool[];
+    static const char CLASS_NAME_CIM_StorageSynchronized[];
+    static const char CLASS_NAME_CIM_Synchronized[];
+    static const char CLASS_NAME_Corv_BackEndFCPort[];
+    static const char CLASS_NAME_Corv_BlockManifest[];
+    static const char CLASS_NAME_Corv_BlockStatisticsService[];
+    static const char CLASS_NAME_Corv_ControllerConfigurationService[];
+    static const char CLASS_NAME_Corv_FrontEndFCPort[];
+    static const char CLASS_NAME_Corv_ManifestCollection[];
+    static const char CLASS_NAME_Corv_QueryStatisticsCollection[];
+    static const char CLASS_NAME_Corv_StorageConfigurationService[];
+    static const char CLASS_NAME_Farl_BlockManifest[];
+    static const char CLASS_NAME_Farl_BlockStatisticsService[];
+    static const char CLASS_NAME_Farl_ControllerConfigurationService[];
+    static const char CLASS_NAME_Farl_ManifestCollection[];
+    static const char CLASS_NAME_Farl_QueryStatisticsCollection[];
+    static const char CLASS_NAME_VANTOR_DiskExtent[];
+    static const char CLASS_NAME_VANTOR_ReplicationService[];
+    static const char CLASS_NAME_VANTOR_StorageConfigurationService[];
+    static const char CLASS_NAME_VANTOR_StorageHardwareIDManagementService[];
+    static const char CLASS_NAME_VANTOR_StoragePool[];
+    static const char CLASS_NAME_VANTOR_StorageProcessorSystem[];
+    static const char CLASS_NAME_VANTOR_StorageVolume[];
+    static const char CLASS_NAME_VANTOR_SystemRegistrationService[];
+    static const char CLASS_NAME_VANTOR_TierPolicyService[];
+
+    static const char METH_NAME_AddMembers[];
+    static const char METH_NAME_AddOrModifyManifest[];
+    static const char METH_NAME_CreateElementReplica[];
+    static const char METH_NAME_CreateGroup[];
+    static const char METH_NAME_CreateManifestCollection[];
+    static const char METH_NAME_CreateMaskingView[];
+    static const char METH_NAME_CreateOrModifyElementFromStoragePool[];
+    static const char METH_NAME_CreateStorageHardwareID[];
+    static const char METH_NAME_DeleteGroup[];
+    static const char METH_NAME_DeleteMaskingView[];
+    static const char METH_NAME_DeleteProtocolController[];
+    static const char METH_NAME_ExposePaths[];
+    static const char METH_NAME_GetAvailableExtents[];
+    static const char METH_NAME_GetReplicationRelationshipInstances[];
+    static const char METH_NAME_GetStatisticsCollection[];
+    static const char METH_NAME_GetSupportedSizeRange[];
+    static const char METH_NAME_HidePaths[];
+    static const char METH_NAME_ModifyReplicaSynchronization[];
+    static const char METH_NAME_ModifySettingsDefineState[];
+    static const char METH_NAME_ModifyStorageTierPolicyRule[];
+    static const char METH_NAME_RemoveManifests[];
+    static const char METH_NAME_RemoveMembers[];
+    static const char METH_NAME_TriggerAddOrDeleteEvent[];
+    static const char METH_NAME_TriggerModifyEvent[];
+    static const char METH_NAME_VantorGetStoragePoolConstituentElements[];
+    static const char METH_NAME_VantorRefreshSystem[];
+    static const char METH_NAME_VantorReturnToStoragePool[];
+
+    static const char PARAM_NAME_AddOrDelete[];
+    static const char PARAM_NAME_AvailableExtents[];
+    static const char PARAM_NAME_ClassName[];
+    static const char PARAM_NAME_CopyState[];
+    static const char PARAM_NAME_ElementID[];
+    static const char PARAM_NAME_ElementName[];
+    static const char PARAM_NAME_ElementType[];
+    static const char PARAM_NAME_ElementTypes[];
+    static const char PARAM_NAME_Goal[];
+    static const char PARAM_NAME_GroupName[];
+    static const char PARAM_NAME_InPool[];
+    static const char PARAM_NAME_Job[];
+    static const char PARAM_NAME_Locality[];
+    static const char PARAM_NAME_LUNames[];
+    static const char PARAM_NAME_Manifest[];
+    static const char PARAM_NAME_ManifestCollection[];
+    static const char PARAM_NAME_Manifests[];
+    static const char PARAM_NAME_MaximumVolumeSize[];
+    static const char PARAM_NAME_Members[];
+    static const char PARAM_NAME_MinimumVolumeSize[];
+    static const char PARAM_NAME_Mode[];
+    static const char PARAM_NAME_Operation[];
+    static const char PARAM_NAME_OutElements[];
+    static const char PARAM_NAME_Pool[];
+    static const char PARAM_NAME_PropertyName[];
+    static const char PARAM_NAME_PropertyValue1[];
+    static const char PARAM_NAME_PropertyValue2[];
+    static const char PARAM_NAME_ProtocolControllers[];
+    static const char PARAM_NAME_Size[];
+    static const char PARAM_NAME_SourceElement[];
+    static const char PARAM_NAME_Statistics[];
+    static const char PARAM_NAME_statisticsFormat[];  // "StatisticsFormat"
+    static const char PARAM_NAME_StatisticsList[];
+    static const char PARAM_NAME_StorageID[];
+    static const char PARAM_NAME_Synchronizations[];
+    static const char PARAM_NAME_SyncType[];
+    static const char PARAM_NAME_SystemName[];
+    static const char PARAM_NAME_Type[];
+    static const char PARAM_NAME_VantorNodeID[];
+    static const char PARAM_NAME_VolumeSizeDivisor[];
+
+    static const char ASSOC_NAME_Brocade_MemberOfCollection_MC_BM[];
+    static const char ASSOC_NAME_CIM_AssociatedComponentExtent[];
+    static const char ASSOC_NAME_CIM_AssociatedRemainingExtent[];
+    static const char ASSOC_NAME_CIM_ConcreteComponent[];
+    static const char ASSOC_NAME_CIM_MemberOfCollection[];
+    static const char ASSOC_NAME_Corv_MemberOfCollection_MC_BM[];
+    static const char ASSOC_NAME_Farl_MemberOfCollection_MC_BM[];
+    static const char ASSOC_NAME_VANTOR_ComponentCS[];
+    static const char ASSOC_NAME_VANTOR_ConcreteDependency[];
+    static const char ASSOC_NAME_VANTOR_SystemDevice[];
+
+protected:
+    ~Instance() override;
+    // Fills the non-key properties from the session's temporary XML
+    // property list.
+    void privilegedPopulate() override;
+
+private:
+    // The session as the simulated array's own; raises for any other.
+    static Session& simulatedSession(const api::SessionRef& session);
+
+    bool sparse;
+    std::string nameSpace;
+    const api::ClassDef* classDef;
+};
+
+}  // namespace com::vantor::pelk::tirsa::xmlreader
+
+#endif

@@ -1,0 +1,494 @@
+// The simulated array's session: one per configured instance id, made by
+// the library's session manager. It reads its settings (most of them
+// process-wide), loads the instance data, keeps every simulated instance
+// in lookup maps and mirrors the related-instance lists into its instance
+// cache so that they survive a restart.
+//
+// Locks: each map has one process-wide mutex (mutex2 .. mutex8), held only
+// around that map's access, never two at once. The process-wide settings
+// are written under one lock of their own and read through the getters.
+#ifndef COM_VANTOR_PELK_TIRSA_XMLREADER_SESSION_H
+#define COM_VANTOR_PELK_TIRSA_XMLREADER_SESSION_H
+
+#include <atomic>
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "com/vantor/pelk/bexl/io/Properties.h"
+#include "com/vantor/pelk/tirsa/api/DateTime.h"
+#include "com/vantor/pelk/tirsa/api/InstanceRef.h"
+#include "com/vantor/pelk/tirsa/api/MetaSession.h"
+#include "com/vantor/pelk/tirsa/api/SessionRef.h"
+#include "com/vantor/pelk/tirsa/api/base/AnyClassDefSession.h"
+#include "com/vantor/pelk/tirsa/api/base/SessionManager.h"
+
+namespace com::vantor::pelk::bexl::mt {
+class SysMutex;
+}
+
+namespace com::vantor::pelk::tirsa::api {
+class ClassDef;
+class InstanceCollector;
+class PropertySet;
+namespace meta {
+class ClassRegistrar;
+}
+}  // namespace com::vantor::pelk::tirsa::api
+
+namespace com::vantor::pelk::tirsa::xmlreader {
+
+// "com.vantor.pelk.tirsa.xmlreader" (defined with the run-time classes).
+extern const char NAMESPACE_NAME[];
+
+// Records of the instance data (XMLInstanceParser.h) and of the statistics
+// rules (PDCConfigDataParser.h); users include those headers.
+class XMLClass;
+class XMLInstance;
+class XMLProperty;
+class PerformanceDataConfiguration;
+
+// Process-wide texts of the last session constructed; copy them with
+// Session::sharedText.
+extern std::string prgXMLFilePath;
+extern std::string prgNameSpace;
+extern std::string pdcConfigDataFilePath;
+extern std::string latencyMinStr;
+extern std::string latencyMaxStr;
+extern std::string pdcMetricsRefreshEnableStr;
+extern std::string pdcMetricsRefreshTimeStr;
+
+// The configuration key names.
+class SessionConfig {
+public:
+    static constexpr char TAG_XMLFILEPATH[] = "xmlfilepath";
+    static constexpr char TAG_PRG_XMLFILEPATH[] = "prgxmlfilepath";
+    static constexpr char TAG_PERSIST_OPERATION_NAME[] = "persist_to_disk";
+    static constexpr char TAG_CONFIG_FILEPATH[] = "PDCConfigData";
+    static constexpr char TAG_VERSION_NAME[] = "VERSION";
+    static constexpr char TAG_CORV_VOLCREATE_DELAY_TIME[] = "corv_vol_create_delay_sec";
+    static constexpr char TAG_FARL_VOLCREATE_DELAY_TIME[] = "farl_vol_create_delay_sec";
+    static constexpr char TAG_CORV_VOLDELETE_DELAY_TIME[] = "corv_vol_delete_delay_sec";
+    static constexpr char TAG_FARL_VOLDELETE_DELAY_TIME[] = "farl_vol_delete_delay_sec";
+    static constexpr char TAG_FARL_SNAPCREATE_DELAY_TIME[] = "farl_snap_create_delay_sec";
+    static constexpr char TAG_CORV_SNAPCREATE_DELAY_TIME[] = "corv_snap_create_delay_sec";
+    static constexpr char TAG_FARL_SNAPDELETE_DELAY_TIME[] = "farl_snap_delete_delay_sec";
+    static constexpr char TAG_CORV_SNAPDELETE_DELAY_TIME[] = "corv_snap_delete_delay_sec";
+    static constexpr char TAG_CORV_EXPORT_DELAY_TIME[] = "corv_export_delay_sec";
+    static constexpr char TAG_FARL_EXPORT_DELAY_TIME[] = "farl_export_delay_sec";
+    static constexpr char TAG_FARL_UNEXPORT_DELAY_TIME[] = "farl_unexport_delay_sec";
+    static constexpr char TAG_CORV_UNEXPORT_DELAY_TIME[] = "corv_unexport_delay_sec";
+    static constexpr char TAG_LATENCY_MIN[] = "Latency_min";
+    static constexpr char TAG_LATENCY_MAX[] = "Latency_max";
+    static constexpr char TAG_PDC_METRICS_REFRESH_ENABLE[] = "PDC_Metrics_Refresh_Enable";
+    static constexpr char TAG_PDC_METRICS_REFRESH_TIME[] = "PDC_Metrics_Refresh_Time";
+    static constexpr char TAG_DATABASE_DIRECTORY[] = "db.dir";
+    static constexpr char TAG_BROKER_HOSTNAME[] = "broker.host";
+    static constexpr char TAG_BROKER_PORT[] = "broker.port";
+    static constexpr char TAG_SERVER_NAME[] = "server.name";
+    static constexpr char TAG_USERNAME[] = "login.username";
+    static constexpr char TAG_PASSWORD[] = "login.password";
+    static constexpr char TAG_FAIL_ON_DEMAND_OPERATION_NAME[] = "fail_on_demand_operations";
+
+    SessionConfig() = default;
+    SessionConfig(const SessionConfig&) = default;
+    ~SessionConfig() = default;
+};
+
+class Session : public api::base::AnyClassDefSession, public SessionConfig {
+public:
+    static const char* const CLASS_NAME;  // "Session"
+
+    typedef std::vector<api::InstanceRef> InstanceVector;
+    typedef std::map<std::string, api::InstanceRef> InstIDMap;
+    typedef std::map<std::string, InstanceVector> StrVecRefMap;
+    typedef std::map<std::string, std::string> JobVolMap;
+    typedef std::map<api::InstanceRef, api::InstanceRef> RefPairMap;
+
+    // A hook of one of the object layer's lists (Startup or Shutdown). It
+    // refers to its session without a count: the session withdraws its
+    // hooks before it goes.
+    template <class List>
+    class Hook : public List {
+    public:
+        std::string name() const override { return hookName; }
+        api::SessionRef getSession() const override
+        {
+            return session ? api::SessionRef(session) : api::SessionRef();
+        }
+
+    protected:
+        Hook() : session(nullptr) {}
+        // prefix + the session's configuration instance id.
+        Hook(Session* owner, const char* prefix);
+        Hook(const Hook&) = default;
+        Hook& operator=(const Hook& other)
+        {
+            session = other.session;
+            hookName = other.hookName;
+            return *this;
+        }
+        ~Hook() override = default;
+
+        Session* session;
+        std::string hookName;
+    };
+    // Prints "QUMO has started!!".
+    class XMLReaderStartup : public Hook<api::MetaSession::Startup> {
+    public:
+        XMLReaderStartup() = default;
+        explicit XMLReaderStartup(Session* owner) : Hook(owner, "XMLReaderStartup:") {}
+        void run() override;
+    };
+    // Prints and logs the shut-down time.
+    class XMLReaderShutdown : public Hook<api::MetaSession::Shutdown> {
+    public:
+        XMLReaderShutdown() = default;
+        explicit XMLReaderShutdown(Session* owner) : Hook(owner, "XMLReaderShutdown:") {}
+        void run() override;
+    };
+
+    Session(const std::string& instanceId, const bexl::io::Properties& config);
+
+    // "com.vantor.pelk.tirsa.xmlreader.Session:" + id.
+    static std::string session_name(const std::string& instanceId);
+    // The session's own cache file: "xmlReaderSession." + the id (other
+    // than letters, digits, ".", "_", "-" made "_") + ".InstCache.db", in
+    // db.dir when set, else in the working directory.
+    static std::string session_persist_path(const std::string& instanceId,
+                                            const bexl::io::Properties& config);
+
+    // ---- process-wide settings, set at load and by each constructor
+    static std::string createVolume;  // "CreateVolume"
+    static std::string deleteVolume;  // "DeleteVolume"
+    static std::string createReplica;  // "CreateReplica"
+    static std::string deleteSnap;  // "DeleteSnapshot"
+    // Separator of composed names: "-+-", or "+" outside the "80" mode once
+    // a session initialised. Change it only with setPLUS.
+    static std::string PLUS;
+    static std::string MINUS;  // "-"
+    static std::string failed_operation;  // "NotApplicable"
+    static std::string persist_operation;  // "No"
+    static std::string smis_version;  // "80"
+    static std::string add_v2_corv;  // "yes"
+    static std::atomic<uint64_t> uniqueID;
+    static std::atomic<int64_t> corvVolCreateDelay;
+    static std::atomic<int64_t> farlVolCreateDelay;
+    static std::atomic<int64_t> corvVolDeleteDelay;
+    static std::atomic<int64_t> farlVolDeleteDelay;
+    static std::atomic<int64_t> farlSnapCreateDelay;
+    static std::atomic<int64_t> corvSnapCreateDelay;
+    static std::atomic<int64_t> farlSnapDeleteDelay;
+    static std::atomic<int64_t> corvSnapDeleteDelay;
+    static std::atomic<int64_t> corvExportDelay;
+    static std::atomic<int64_t> farlExportDelay;
+    static std::atomic<int64_t> farlUnExportDelay;
+    static std::atomic<int64_t> corvUnExportDelay;
+    static bexl::mt::SysMutex* mutex2;  // instIDMap
+    static bexl::mt::SysMutex* mutex3;  // JobVolRefMap
+    static bexl::mt::SysMutex* mutex4;  // VoltoVolRefMap
+    static bexl::mt::SysMutex* mutex5;  // job progress
+    static bexl::mt::SysMutex* mutex6;  // strVecRefMap
+    static bexl::mt::SysMutex* mutex7;  // GroupToViewRefMap, statistics identifiers
+    static bexl::mt::SysMutex* mutex8;  // keyPropsIDMap, GroupToPolicyRefMap
+
+    // A copy of one of the texts above, taken under the settings lock.
+    static std::string sharedText(const std::string& text);
+    // PLUS for the mode, written only when it changes.
+    static void setPLUS(bool smis80);
+
+    // ---- delays, counters, switches, family tests
+    // Microseconds for the operation on the array family; 1,000,000 else.
+    static int64_t getDelay(const std::string& operation, const std::string& systemClass);
+    static int64_t getCorvVolCreateDelay() { return corvVolCreateDelay; }
+    static int64_t getFarlVolCreateDelay() { return farlVolCreateDelay; }
+    static int64_t getCorvVolDeleteDelay() { return corvVolDeleteDelay; }
+    static int64_t getFarlVolDeleteDelay() { return farlVolDeleteDelay; }
+    static int64_t getFarlSnapCreateDelay() { return farlSnapCreateDelay; }
+    static int64_t getCorvSnapCreateDelay() { return corvSnapCreateDelay; }
+    static int64_t getFarlSnapDeleteDelay() { return farlSnapDeleteDelay; }
+    static int64_t getCorvSnapDeleteDelay() { return corvSnapDeleteDelay; }
+    static int64_t getCorvExportDelay() { return corvExportDelay; }
+    static int64_t getFarlExportDelay() { return farlExportDelay; }
+    static int64_t getFarlUnExportDelay() { return farlUnExportDelay; }
+    static int64_t getCorvUnExportDelay() { return corvUnExportDelay; }
+
+    int64_t getNextClassID();
+    int64_t getMaxClassID() const { return classIDCounter; }
+    void setMaxClassID(int64_t value) { classIDCounter = value; }
+    int32_t setManifestCollectionCounter(int32_t value);
+    int32_t getManifestCollectionCounter() const { return manifestCollectionCounter; }
+    // "60000000000000000000000" + the next uniqueID in 9 upper-case hex
+    // digits (more past 16^9).
+    static std::string getRandWwn();
+
+    int32_t setMinLatency(int32_t value);
+    int32_t setMaxLatency(int32_t value);
+    int32_t getMinLatency() const { return minLatency; }
+    int32_t getMaxLatency() const { return maxLatency; }
+    // Draws a latency between the bounds and returns it (0 for crossed
+    // bounds); nothing waits on it.
+    int32_t sleep() const;
+
+    static bool getPersistOperation();
+    static bool isV2Supported();
+    static bool isSmis80version();
+    static bool isCorvVTwoInstance(const std::string& text);
+    static bool isFarlInstance(const std::string& text);
+
+    const api::ClassDef* findClass(const std::string& fq_name) const override;
+    const api::ClassDef* findClass(const std::string& name,
+                                   const std::string& ns_name) const override;
+    const api::ClassDef* findClass(const std::string& name, bool search_all_ns) const override;
+
+    void setInstanceXML(std::string path);
+    std::string getInstanceXML() const;
+    void setPdcConfigFile(std::string path);
+    std::string getPdcConfigFile() const;
+
+    // Pieces between the delimiters, each once but the last.
+    static void split(std::vector<std::string>& out, const std::string& text,
+                      const std::string& delimiter);
+    // text + ": time and date: " + the local time, to standard output and
+    // the log.
+    void PrintOutTime(const std::string& text) const;
+
+    // ---- instance store: failures are logged, never raised
+    api::InstanceRef GetInstanceRefFromInstIDMap(const std::string& id) const;
+    void AddInstanceRefToInstIDMap(const std::string& id, const api::InstanceRef& instance);
+    void RemoveInstanceRefToInstIDMap(const std::string& id);
+    // A new list the caller owns: instances under ids with "root/vantor"
+    // and the fragment, in id order.
+    InstanceVector* FindInstanceRefInInstIDMap(const std::string& fragment) const;
+    // Every entry with an instance, copied under the map's lock.
+    InstIDMap getInstIDMapCopy() const;
+
+    void AddInstanceRefToKeyPropsMap(const std::string& keyText, const api::InstanceRef& instance);
+    api::InstanceRef GetInstanceRefFromKeyPropsMap(const std::string& keyText) const;
+
+    // An empty volume id erases the job's entry.
+    void AddInstanceRefToJobVolRefMap(const std::string& jobId, const std::string& volumeId);
+    std::string GetInstanceRefFromJobVolRefMap(const std::string& jobId) const;
+    void AddInstanceRefToVoltoVolRefMap(const api::InstanceRef& source,
+                                        const api::InstanceRef& target);
+    api::InstanceRef GetInstanceRefFromVoltoVolRefMap(const api::InstanceRef& source) const;
+    void AddInstanceRefToGroupToViewRefMap(const api::InstanceRef& group,
+                                           const api::InstanceRef& view);
+    api::InstanceRef GetInstanceRefFromGroupToViewRefMap(const api::InstanceRef& group) const;
+    void AddInstanceRefToGroupToPolicyRefMap(const api::InstanceRef& group,
+                                             const api::InstanceRef& policy);
+    api::InstanceRef GetInstanceRefFromGroupToPolicyRefMap(const api::InstanceRef& group) const;
+
+    // Related-instance lists, mirrored into the cache with persistence on.
+    InstanceVector getStrVecRefMap(const std::string& key);
+    void AddTostrVecRefMap(const std::string& key, const InstanceVector& list);
+    void InsertTostrVecRefMap(const std::string& key, const api::InstanceRef& instance);
+    void RemoveItemstrVecRefMap(const std::string& key, const std::string& propertyName,
+                                const std::string& value);
+    void RemovestrVecRefMap(const std::string& key);
+
+    // The first member with the instance's name, or the end.
+    static InstanceVector::iterator findInstanceRef(InstanceVector& list,
+                                                    const api::InstanceRef& instance);
+    std::string getInstanceIDOfInstance(const api::InstanceRef& instance) const;
+
+    void SetTempXMLProps(const std::vector<XMLProperty>& properties);
+    std::vector<XMLProperty>& getTempXMLProps() { return tempXMLProps; }
+    std::vector<XMLClass>& getXMLClassVector() { return xmlClassVector; }
+    bool isInitialized() const { return initialized.load(std::memory_order_acquire); }
+
+    // The replication relationships made at run time; under
+    // Instance::mutex60.
+    std::unique_ptr<InstanceVector> storageSyncVec;
+
+    // ---- lookup, jobs, volumes and forced failures of the method layer
+    // (findInstance is the object layer's until then)
+    api::InstanceRef getJob(std::string name, const api::PropertySet& constraints);
+    api::InstanceRef makeDummyJob(std::string text);
+    api::InstanceRef makeAVolume(api::InstanceRef& job, std::string ordinal);
+    static api::InstanceRef sendVolumeViewIndication(const api::SessionRef& session,
+                                                     const api::InstanceRef& job,
+                                                     const api::InstanceRef& volume);
+    unsigned short getFailOnDemandOperation(const std::string& key) const;
+    static std::string getFailOnDemandOperation();
+    void setFailOnDemandOperation(const std::string& key, unsigned short count);
+
+    // --- classes, enumeration, deletion, statistics ---
+    // Per instance (by identity) one list of association records per
+    // association class. The records live in the session's record store,
+    // so they stay where they are whatever happens to the XML class list.
+    typedef std::vector<const XMLInstance*> AssociationList;
+    typedef std::multimap<const api::Instance*, AssociationList> AssociationMap;
+    typedef std::map<api::InstanceRef, XMLInstance> InnerMap;
+    typedef std::map<const api::ClassDef*, std::unique_ptr<InnerMap>> DeletedInstancesMap;
+    typedef std::map<std::string, PerformanceDataConfiguration*> ConfigDataMap;
+    typedef std::map<std::string, unsigned long long> HistoryInner;
+    typedef std::map<std::string, HistoryInner> HistoryMap;
+    typedef std::map<api::InstanceRef, std::string> PDCInstanceMap;
+    typedef std::multimap<api::InstanceRef, InstanceVector> PDCAssocMap;
+
+    // Once per session; concurrent first requests wait for it.
+    void Initialize();
+    void createConcreteInstanceMaps();
+    void populateInstances(api::InstanceCollector& instances, const api::ClassDef& type,
+                           const api::PropertySet& constraints, bool skipTirsa);
+    void ConstructAssociationMap();
+    // The record is copied into the record store when it is recorded.
+    void pushToAssociationMap(const api::Instance* instance, const XMLInstance& record);
+    // Read and change the map only while holding getClassLock(); never
+    // hold that lock across a call that may take the object layer's
+    // session lock (class loading, cache lookups, associator queries).
+    AssociationMap& getAssociationMap() { return associationMap; }
+    std::recursive_mutex& getClassLock() const { return classLock; }
+    // Copies taken under the class lock, to work on without it: the
+    // instance's entries in map order, and the XML class list.
+    std::vector<AssociationList> getAssociationEntries(const api::Instance& source) const;
+    std::vector<XMLClass> getXMLClassVectorCopy() const;
+    void getClassRegistrars(std::vector<const api::meta::ClassRegistrar*>& regLists) const;
+    static bool IsAssoc(const XMLClass& record);
+
+    using api::base::AnyClassDefSession::deleteInstance;
+    // An Exception (family FAILED) when the class has no record whose
+    // instance is registered; the record then stays.
+    api::InstanceRef deleteInstance(const api::ClassDef& type);
+    api::InstanceRef reviveDeletedInstance(const api::ClassDef& type);
+    uint32_t getNoOfDeletedInstances(const api::ClassDef& type) const;
+    XMLInstance deleteFromXMLInstance(const api::ClassDef& type);
+    void deleteFromAssociationMaps(const api::InstanceRef& instance);
+    // Lets go of every instance this part of the session holds (association
+    // map, deleted instances, statistics bookkeeping): instances hold their
+    // session, so a session that keeps them is never released.
+    void releaseClassesAndStatistics();
+
+    static std::string getPDCKey(int elementType, const std::string& propertyName);
+    // The session takes the record and keeps it for its life.
+    void pushToConfigDataMap(int elementType, const std::string& propertyName,
+                             PerformanceDataConfiguration* record);
+    ConfigDataMap getPerformanceDataConfiguraionsMap() const;
+    // All bits set when nothing is stored.
+    unsigned long long getPDCHistoricalData(const std::string& sourceKey,
+                                            const std::string& pdcKey) const;
+    void setPDCHistoricalData(const std::string& sourceKey, const std::string& pdcKey,
+                              unsigned long long value);
+    HistoryMap getPDCHistoricalDataMap() const;
+    void AddInstanceToPDCInstanceMap(const api::InstanceRef& instance, const std::string& id);
+    PDCInstanceMap* getPDCInstanceMap() { return &pdcInstanceMap; }
+    void pushToPDCAssocMap(const api::InstanceRef& endpoint, const api::InstanceRef& association);
+    // Read and change it only while holding getPdcLock().
+    PDCAssocMap* getPDCAssocMap() { return &pdcAssocMap; }
+    std::mutex& getPdcLock() const { return pdcLock; }
+    void clearPDCData(const api::InstanceRef& instance);
+    bool isPdcMetricsRefreshEnabled() const;
+    void setPdcMetricsRefreshEnabled(bool enabled);
+    int64_t getPdcMetricsRefreshTime() const;
+    void setPdcMetricsRefreshTime(int64_t microseconds);
+    api::DateTime getPdcLastSampledTime() const;
+    void setPdcLastSampledTime(api::DateTime time);
+
+protected:
+    void getClassDefs(ClassDefVector& classdefs) const override;
+    void collectAssociators(api::InstanceCollector& instances,
+                            const api::ConstInstanceRef& instance,
+                            const api::ClassDef& assocClass, const api::ClassDef& resultClass,
+                            const std::string& roleName, const std::string& resultRoleName,
+                            const api::PropertySet& constraints) const override;
+    void collectInstances(api::InstanceCollector& instances, const api::ClassDef& type,
+                          const api::PropertySet& constraints) const override;
+    void collectReferences(api::InstanceCollector& instances,
+                           const api::ConstInstanceRef& instance,
+                           const api::ClassDef& remoteClass, const api::ClassDef& resultClass,
+                           const std::string& roleName,
+                           const api::PropertySet& constraints) const override;
+
+private:
+    void recordAssociation(const XMLInstance& record);
+    void pushStored(const api::Instance* instance, const XMLInstance& record,
+                    const XMLInstance*& stored);
+    void setPoolCapabilities(const std::string& id);
+    bool pickDeletable(const api::ClassDef& type, std::size_t& group, std::size_t& at) const;
+    XMLInstance takeRecord(std::size_t group, std::size_t at);
+
+    AssociationMap associationMap;
+    // Node-based: a record keeps its address while others are added.
+    std::list<XMLInstance> associationRecords;
+    PDCAssocMap pdcAssocMap;
+    ConfigDataMap configDataMap;
+    std::vector<std::unique_ptr<PerformanceDataConfiguration>> ownedRules;
+    HistoryMap historyMap;
+    PDCInstanceMap pdcInstanceMap;
+    DeletedInstancesMap deletedInstancesMap;
+    bool pdcRefreshEnabled = false;
+    int64_t pdcRefreshTime = 0;
+    api::DateTime lastSampledTime;
+    // Serialises Initialize; initialising marks the thread's own run.
+    std::recursive_mutex initLock;
+    bool initialising = false;
+    // The association map, the XML class list, the deleted instances.
+    mutable std::recursive_mutex classLock;
+    // History, rules, last sampled time, pdcAssocMap.
+    mutable std::mutex pdcLock;
+    // --- end of classes, enumeration, deletion, statistics ---
+
+protected:
+    ~Session() override;
+
+private:
+    // Mirror of a related-instance list.
+    std::string locationName(const std::string& key) const;
+    void logException(const char* prefix, const std::exception& e) const;
+
+    JobVolMap JobVolRefMap;
+    RefPairMap VoltoVolRefMap;
+    RefPairMap GroupToPolicyRefMap;
+    RefPairMap GroupToViewRefMap;
+    InstIDMap instIDMap;
+    std::map<std::string, unsigned short> failOnDemandMap;
+    StrVecRefMap strVecRefMap;
+    XMLReaderStartup startupHook;
+    XMLReaderShutdown shutdownHook;
+    std::atomic<bool> initialized;
+    std::atomic<int64_t> classIDCounter;
+    std::atomic<int32_t> minLatency;
+    std::atomic<int32_t> maxLatency;
+    std::atomic<int32_t> manifestCollectionCounter;
+    std::string instanceXMLPath;
+    std::string pdcConfigFilePath;
+    mutable std::mutex pathLock;
+    std::vector<XMLClass> xmlClassVector;
+    std::vector<XMLProperty> tempXMLProps;
+    InstIDMap keyPropsIDMap;
+
+    friend class SessionManager;
+};
+
+template <class List>
+Session::Hook<List>::Hook(Session* owner, const char* prefix)
+    : session(owner), hookName(std::string(prefix) + (owner ? owner->getConfigInstanceId() : ""))
+{
+}
+
+// The enumeration function of every loaded class.
+void instEnumerate(api::InstanceCollector& instances, const api::SessionRef& session,
+                   const api::ClassDef& type, const api::PropertySet& constraints);
+
+// Makes a new session for every request; the object layer keeps one per id.
+class SessionManager : public api::base::SessionManager {
+public:
+    SessionManager() = default;
+    ~SessionManager() override;
+
+protected:
+    api::SessionRef getSession(const std::string& instanceId,
+                               const bexl::io::Properties& config) override;
+};
+
+}  // namespace com::vantor::pelk::tirsa::xmlreader
+
+extern "C" com::vantor::pelk::tirsa::api::base::SessionManager*
+com_vantor_pelk_tirsa_xmlreader_SessionManager();
+
+#endif

@@ -1,0 +1,407 @@
+// The session's classes and enumeration: class definitions from the
+// class-definition file, the one-time set-up that builds the instances and
+// the association map, and the enumeration, associator and reference
+// entries of the object layer.
+#include "Session.h"
+
+#include <iostream>
+#include <mutex>
+#include <sstream>
+#include <stdexcept>
+#include <strings.h>
+
+#include "Instance/Instance.h"
+#include "PDCConfigDataParser.h"
+#include "PRGParser.h"
+#include "XMLDataApi.h"
+#include "XMLInstanceParser.h"
+#include "XmlReaderLog.h"
+#include "com/vantor/pelk/bexl/log/Module.h"
+#include "com/vantor/pelk/bexl/mt/MutexHolder.h"
+#include "com/vantor/pelk/bexl/mt/SysMutex.h"
+#include "com/vantor/pelk/bexl/sys/StackTrack.h"
+#include "com/vantor/pelk/tirsa/api/ClassDef.h"
+#include "com/vantor/pelk/tirsa/api/Exception.h"
+#include "com/vantor/pelk/tirsa/api/InstanceCollector.h"
+#include "com/vantor/pelk/tirsa/api/PropertySet.h"
+#include "com/vantor/pelk/tirsa/api/Type.h"
+#include "com/vantor/pelk/tirsa/api/Value.h"
+#include "com/vantor/pelk/tirsa/api/meta/InstanceVectorCollector.h"
+
+namespace com::vantor::pelk::tirsa::xmlreader {
+
+namespace {
+
+namespace blog = com::vantor::pelk::bexl::log;
+using bexl::sys::StackTrack;
+using api::Type;
+
+bool logs(blog::Severity severity)
+{
+    return xmlreaderModule().isSeveritySatisfied(severity);
+}
+
+void note(blog::Severity severity, unsigned int line, const std::string& text)
+{
+    xmlreaderLog(severity, __FILE__, line, text);
+}
+
+bool contains(const std::string& text, const char* part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+// The class-definition loader's registries are process-wide and unlocked.
+std::mutex& loaderLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+// The first, second and third property whose key text is exactly "TRUE";
+// a missing one reads as an empty value.
+void keyValues(const XMLInstance& record, std::string (&values)[3])
+{
+    std::size_t found = 0;
+    for (const XMLProperty& property : record.GetXMLPropertyVector()) {
+        if (found == 3)
+            break;
+        if (property.GetIsKey() == "TRUE")
+            values[found++] = property.GetValue();
+    }
+}
+
+api::Value uint16Array(std::initializer_list<uint16_t> values)
+{
+    api::Value array(Type::TYPE_UINT16_ARRAY);
+    api::Value::ValueArray& elements = array.getArray();
+    for (uint16_t value : values)
+        elements.emplace_back(value, Type::TYPE_UINT16);
+    return array;
+}
+
+}  // namespace
+
+// ---- class definitions
+
+void Session::getClassDefs(ClassDefVector& classdefs) const
+{
+    StackTrack track("getClassDefs()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    {
+        std::lock_guard<std::mutex> hold(loaderLock());
+        std::string nameSpace;
+        const PRGParser::ClassDefList defs =
+            PRGParser().processPRGXML(sharedText(prgXMLFilePath), &nameSpace);
+        prgNameSpace = nameSpace;
+        classdefs.assign(defs.begin(), defs.end());
+    }
+    note(blog::Severity_INFO, __LINE__, " Iterating PDC Config Data : Started ");
+    PDCConfigDataParser().parsePDCConfigData(api::SessionRef(const_cast<Session*>(this)),
+                                             sharedText(pdcConfigDataFilePath));
+    note(blog::Severity_INFO, __LINE__, " Loading PDC Config Data : Completed ");
+}
+
+void Session::getClassRegistrars(std::vector<const api::meta::ClassRegistrar*>& registrars) const
+{
+    std::cout << "getClassRegistrars " << registrars.size() << std::endl;
+}
+
+bool Session::IsAssoc(const XMLClass& record)
+{
+    const std::vector<XMLInstance>& records = record.GetXMLInstanceVector();
+    if (records.empty())
+        return false;
+    for (const XMLProperty& property : records.front().GetXMLPropertyVector()) {
+        const std::string name = property.GetName();
+        if (name == "Antecedent" || name == "PartComponent")
+            return true;
+    }
+    return false;
+}
+
+// ---- set-up
+
+void Session::Initialize()
+{
+    if (isInitialized())
+        return;
+    StackTrack track("Initialize()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    // Concurrent first requests wait here; a request that the set-up itself
+    // makes in this thread finds the maps as far as they are built.
+    std::lock_guard<std::recursive_mutex> hold(initLock);
+    if (isInitialized() || initialising)
+        return;
+    initialising = true;
+    try {
+        setPLUS(isSmis80version());
+        createConcreteInstanceMaps();
+        ConstructAssociationMap();
+    } catch (...) {
+        initialising = false;
+        throw;
+    }
+    initialized.store(true, std::memory_order_release);
+    initialising = false;
+    startupHook.add();
+    shutdownHook.add();
+}
+
+void Session::createConcreteInstanceMaps()
+{
+    StackTrack track("createConcreteInstanceMaps()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    std::string nameSpace;
+    {
+        std::lock_guard<std::mutex> hold(loaderLock());
+        nameSpace = prgNameSpace;
+    }
+    const api::ClassDef& top = getClass(nameSpace + ":CIM_ManagedElement");
+    api::meta::InstanceVectorCollectorIterator discard;
+    populateInstances(discard.getCollector(), top, api::PropertySet(), true);
+}
+
+void Session::populateInstances(api::InstanceCollector& instances, const api::ClassDef& type,
+                                const api::PropertySet& constraints, bool skipTirsa)
+{
+    StackTrack track("populateInstances()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    const api::ClassDef* first = contains(type.getFqName(), ":CIM_ComputerSystem")
+                                     ? &getClass("root/vantor:VANTOR_ComputerSystem")
+                                     : &getClass(type.getFqName());
+    ClassDefVector classes(1, first);
+    getClassChildren(classes, *first);
+    const api::SessionRef self(this);
+    for (const api::ClassDef* cd : classes) {
+        if (skipTirsa && strncasecmp(cd->getName().c_str(), "TIRSA", 5) == 0)
+            continue;
+        cd->getInstances(instances, self, constraints);
+    }
+}
+
+void instEnumerate(api::InstanceCollector& instances, const api::SessionRef& session,
+                   const api::ClassDef& type, const api::PropertySet&)
+{
+    StackTrack track("instEnumerate()", "", NAMESPACE_NAME, __LINE__);
+    api::XMLDataApi::AddInstances(instances, session, type.getName());
+}
+
+// ---- the association map
+
+void Session::ConstructAssociationMap()
+{
+    StackTrack track("ConstructAssociationMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    // Class lookups below must not take the object layer's state lock while
+    // the classes lock is held: have everything loaded first. The list is
+    // read record by record under the lock; lookups run outside it.
+    findClass(std::string(), true);
+    for (std::size_t group = 0;; ++group) {
+        std::string className;
+        std::size_t count = 0;
+        bool associations = false;
+        {
+            std::lock_guard<std::recursive_mutex> hold(classLock);
+            if (group >= xmlClassVector.size())
+                break;
+            const XMLClass& records = xmlClassVector[group];
+            className = records.GetClassName();
+            count = records.GetXMLInstanceVector().size();
+            associations = count != 0 && api::XMLDataApi::IsXMLInstanceAnAssociation(
+                                             records.GetXMLInstanceVector().front());
+        }
+        try {
+            if (count == 0 || findClass(className, true) == nullptr)
+                continue;
+            for (std::size_t at = 0; at < count; ++at) {
+                XMLInstance record;
+                {
+                    std::lock_guard<std::recursive_mutex> hold(classLock);
+                    const std::vector<XMLInstance>& records =
+                        xmlClassVector[group].GetXMLInstanceVector();
+                    if (at >= records.size())
+                        break;
+                    if (!associations &&
+                        !contains(records[at].GetLeafClass(), "PoolStorageConfigurationCapabilities"))
+                        continue;
+                    record = records[at];
+                }
+                if (associations)
+                    recordAssociation(record);
+                else
+                    setPoolCapabilities(record.GetInstanceName());
+            }
+        } catch (const std::exception& e) {
+            if (logs(blog::Severity_DEBUG))
+                note(blog::Severity_DEBUG, __LINE__, std::string("some prob ") + e.what());
+        }
+    }
+}
+
+// A missing instance raises the null-reference error, which ends its class.
+void Session::setPoolCapabilities(const std::string& id)
+{
+    const api::InstanceRef capabilities = GetInstanceRefFromInstIDMap(id);
+    capabilities->setProperty("SupportedCopyTypes", uint16Array({3, 4, 5}));
+    capabilities->setProperty("SupportedStorageElementTypes", uint16Array({5, 32777}));
+    AddInstanceRefToInstIDMap(capabilities->instanceName(), capabilities);
+}
+
+void Session::recordAssociation(const XMLInstance& record)
+{
+    if (findClass(record.GetLeafClass(), true) == nullptr)
+        return;
+    std::string keys[3];
+    keyValues(record, keys);
+    if (keys[0] == "initvalue" || keys[1] == "initvalue")
+        return;
+    const api::InstanceRef first = GetInstanceRefFromInstIDMap(keys[0]);
+    const api::InstanceRef second = GetInstanceRefFromInstIDMap(keys[1]);
+    if (first && contains(first->instanceName(), "Corv_ReplicationServiceCapabilities"))
+        AddInstanceRefToInstIDMap(first->instanceName(), first);
+    if (!first || !second)
+        return;
+    // No identifier is empty: a record of two ends has no third to look up.
+    const api::InstanceRef third = keys[2] != "initvalue" && !keys[2].empty()
+                                       ? GetInstanceRefFromInstIDMap(keys[2])
+                                       : api::InstanceRef();
+    std::lock_guard<std::recursive_mutex> hold(classLock);
+    // One stored copy serves every end of the record.
+    const XMLInstance* stored = nullptr;
+    pushStored(second.get(), record, stored);
+    pushStored(first.get(), record, stored);
+    if (third)
+        pushStored(third.get(), record, stored);
+}
+
+void Session::pushToAssociationMap(const api::Instance* instance, const XMLInstance& record)
+{
+    StackTrack track("pushToAssociationMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    std::lock_guard<std::recursive_mutex> hold(classLock);
+    const XMLInstance* stored = nullptr;
+    pushStored(instance, record, stored);
+}
+
+// Under the classes lock. stored is the record's copy in the record store,
+// made on first need and shared by the later pushes of the same record.
+void Session::pushStored(const api::Instance* instance, const XMLInstance& record,
+                         const XMLInstance*& stored)
+{
+    const auto place = [&]() -> const XMLInstance* {
+        if (stored == nullptr) {
+            associationRecords.push_back(record);
+            stored = &associationRecords.back();
+        }
+        return stored;
+    };
+    const auto range = associationMap.equal_range(instance);
+    if (range.first == range.second) {
+        associationMap.emplace(instance, AssociationList(1, place()));
+        return;
+    }
+    const std::string name = record.GetInstanceName();
+    const std::string leaf = record.GetLeafClass();
+    for (auto entry = range.first; entry != range.second; ++entry) {
+        if (entry->second.empty())
+            continue;
+        const XMLInstance& head = *entry->second.front();
+        if (contains(name, head.GetInstanceName().c_str()))
+            return;
+        if (leaf == head.GetLeafClass()) {
+            entry->second.push_back(place());
+            return;
+        }
+    }
+    // After the instance's other entries: equal keys keep insertion order.
+    associationMap.emplace_hint(range.second, instance, AssociationList(1, place()));
+}
+
+std::vector<Session::AssociationList> Session::getAssociationEntries(const api::Instance& source) const
+{
+    std::vector<AssociationList> entries;
+    std::lock_guard<std::recursive_mutex> hold(classLock);
+    const auto range = associationMap.equal_range(&source);
+    for (auto entry = range.first; entry != range.second; ++entry)
+        entries.push_back(entry->second);
+    return entries;
+}
+
+std::vector<XMLClass> Session::getXMLClassVectorCopy() const
+{
+    std::lock_guard<std::recursive_mutex> hold(classLock);
+    return xmlClassVector;
+}
+
+// ---- object-layer entries
+
+void Session::collectInstances(api::InstanceCollector& instances, const api::ClassDef& type,
+                               const api::PropertySet& constraints) const
+{
+    StackTrack track("collectInstances()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    Session& self = const_cast<Session&>(*this);
+    if (contains(type.getName(), "StorageSynchronized")) {
+        std::vector<api::InstanceRef> members;
+        {
+            bexl::mt::MutexHolder<bexl::mt::MutexOps> hold(Instance::mutex60->acquire());
+            members = *storageSyncVec;
+        }
+        for (const api::InstanceRef& member : members)
+            instances.add(member);
+        return;
+    }
+    const std::string& fq = type.getFqName();
+    std::string lookup;
+    if (contains(fq, "CIM_ComputerSystem"))
+        lookup = contains(fq, "root/vantor") ? "VANTOR_ComputerSystem"
+                                             : "root/vantor:VANTOR_ComputerSystem";
+    else
+        lookup = contains(fq, "root/vantor") ? fq : "root/vantor" + fq;
+    const api::ClassDef* found = findClass(lookup);
+    self.Initialize();
+    const api::ClassDef& target = found != nullptr ? *found : type;
+    self.populateInstances(instances, target, constraints,
+                           target.isA(api::Association::classDef()));
+}
+
+void Session::collectAssociators(api::InstanceCollector& instances,
+                                 const api::ConstInstanceRef& instance,
+                                 const api::ClassDef& assocClass, const api::ClassDef& resultClass,
+                                 const std::string& roleName, const std::string& resultRoleName,
+                                 const api::PropertySet& constraints) const
+{
+    StackTrack track("collectAssociators()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    Session& self = const_cast<Session&>(*this);
+    const std::string name = instance->instanceName();
+    if (isSmis80version() &&
+        (contains(name, "FARL") || contains(name, "Farlight") || contains(name, "Farl_"))) {
+        if (logs(blog::Severity_DEBUG))
+            note(blog::Severity_DEBUG, __LINE__, "SKIP " + name);
+        return;
+    }
+    if (contains(sharedText(smis_version), "46") && contains(name, "Corv_StorageSystem")) {
+        if (!isV2Supported()) {
+            if (logs(blog::Severity_DEBUG))
+                note(blog::Severity_DEBUG, __LINE__, "SKIP V2 " + name);
+            return;
+        }
+        if (contains(name, "9990000000")) {
+            if (logs(blog::Severity_DEBUG))
+                note(blog::Severity_DEBUG, __LINE__, "SKIP V3 " + name);
+            return;
+        }
+    }
+    self.Initialize();
+    api::XMLDataApi::getAssociators(api::SessionRef(&self), instances, instance, assocClass,
+                                    resultClass, roleName, resultRoleName, constraints);
+}
+
+void Session::collectReferences(api::InstanceCollector& instances,
+                                const api::ConstInstanceRef& instance,
+                                const api::ClassDef& remoteClass, const api::ClassDef& resultClass,
+                                const std::string& roleName,
+                                const api::PropertySet& constraints) const
+{
+    StackTrack track("collectReferences()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    Session& self = const_cast<Session&>(*this);
+    self.Initialize();
+    api::XMLDataApi::getReferences(api::SessionRef(&self), instances, instance, remoteClass,
+                                   resultClass, roleName, constraints);
+}
+
+}  // namespace com::vantor::pelk::tirsa::xmlreader

@@ -1,0 +1,251 @@
+// Deleting simulated instances on demand and bringing them back: the
+// instance's record leaves the instance data and its identifier and key
+// entries leave the lookup maps; the instance waits with its record in the
+// deleted-instances map of its class until it is revived.
+#include "Session.h"
+
+#include <mutex>
+
+#include "PDCConfigDataParser.h"
+#include "XMLInstanceParser.h"
+#include "XmlReaderLog.h"
+#include "com/vantor/pelk/bexl/log/Module.h"
+#include "com/vantor/pelk/bexl/mt/MutexHolder.h"
+#include "com/vantor/pelk/bexl/mt/SysMutex.h"
+#include "com/vantor/pelk/bexl/sys/StackTrack.h"
+#include "com/vantor/pelk/tirsa/api/ClassDef.h"
+#include "com/vantor/pelk/tirsa/api/Exception.h"
+#include "com/vantor/pelk/tirsa/api/Instance.h"
+#include "com/vantor/pelk/tirsa/api/InstanceName.h"
+
+namespace com::vantor::pelk::tirsa::xmlreader {
+
+namespace {
+
+namespace blog = com::vantor::pelk::bexl::log;
+using bexl::sys::StackTrack;
+typedef bexl::mt::MutexHolder<bexl::mt::MutexOps> Hold;
+
+void debug(unsigned int line, const std::string& text)
+{
+    xmlreaderLog(blog::Severity_DEBUG, __FILE__, line, text);
+}
+
+bool debugging()
+{
+    return xmlreaderModule().isSeveritySatisfied(blog::Severity_DEBUG);
+}
+
+[[noreturn]] void throwNothingToDelete(const api::ClassDef& type)
+{
+    throw api::Exception(0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_FAILED, 0, 0,
+                         "no instance of class " + type.getName() + " to delete");
+}
+
+}  // namespace
+
+// Under the classes lock. The first class record whose class is the given
+// class or derives from it and that holds a record; the record is drawn at
+// random among that class record's records.
+bool Session::pickDeletable(const api::ClassDef& type, std::size_t& group, std::size_t& at) const
+{
+    for (group = 0; group < xmlClassVector.size(); ++group) {
+        const XMLClass& records = xmlClassVector[group];
+        if (debugging())
+            debug(__LINE__, "deleteFromXMLInstance " + records.GetClassName());
+        const api::ClassDef* cd = findClass(records.GetClassName(), true);
+        if (cd == nullptr || !cd->isA(type) || records.GetXMLInstanceVector().empty())
+            continue;
+        const std::size_t count = records.GetXMLInstanceVector().size();
+        at = count > 1 ? static_cast<std::size_t>(RandomGenerator().getRandomNumber(0, count - 1, 0))
+                       : 0;
+        return true;
+    }
+    return false;
+}
+
+// Under the classes lock: takes the record out, the others keep their order.
+XMLInstance Session::takeRecord(std::size_t group, std::size_t at)
+{
+    XMLClass& records = xmlClassVector[group];
+    const XMLInstance taken = records.GetXMLInstanceVector()[at];
+    if (debugging())
+        debug(__LINE__, "delete instance = " + taken.GetInstanceName());
+    if (taken.IsValid()) {
+        records.RemoveInstance(at);
+        return taken;
+    }
+    // The record list keeps invalid records against RemoveInstance.
+    XMLClass rebuilt;
+    rebuilt.SetClassName(records.GetClassName());
+    const std::vector<XMLInstance>& all = records.GetXMLInstanceVector();
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (i != at)
+            rebuilt.AddInstance(all[i]);
+    records = rebuilt;
+    return taken;
+}
+
+XMLInstance Session::deleteFromXMLInstance(const api::ClassDef& type)
+{
+    StackTrack track("deleteFromXMLInstance()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    findClass(std::string(), true);
+    std::lock_guard<std::recursive_mutex> hold(classLock);
+    std::size_t group = 0;
+    std::size_t at = 0;
+    if (!pickDeletable(type, group, at)) {
+        XMLInstance none;
+        none.SetInstanceName(std::string());
+        return none;
+    }
+    return takeRecord(group, at);
+}
+
+api::InstanceRef Session::deleteInstance(const api::ClassDef& type)
+{
+    StackTrack track("deleteInstance()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    // Loaded before the classes lock is taken, so that class lookups under
+    // it take no lock of the object layer.
+    findClass(std::string(), true);
+    std::string id;
+    {
+        std::lock_guard<std::recursive_mutex> hold(classLock);
+        std::size_t group = 0;
+        std::size_t at = 0;
+        if (pickDeletable(type, group, at))
+            id = xmlClassVector[group].GetXMLInstanceVector()[at].GetInstanceName();
+    }
+    // The lookup may ask the object layer's cache: outside the classes lock.
+    const api::InstanceRef instance = id.empty() ? api::InstanceRef() : GetInstanceRefFromInstIDMap(id);
+    if (!instance)
+        throwNothingToDelete(type);
+    XMLInstance record;
+    {
+        std::lock_guard<std::recursive_mutex> hold(classLock);
+        // The record is looked for again by its name: the list may have
+        // changed while the lock was free.
+        bool found = false;
+        for (std::size_t group = 0; group < xmlClassVector.size() && !found; ++group) {
+            const std::vector<XMLInstance>& records = xmlClassVector[group].GetXMLInstanceVector();
+            for (std::size_t at = 0; at < records.size(); ++at) {
+                if (records[at].GetInstanceName() == id) {
+                    record = takeRecord(group, at);
+                    found = true;
+                    break;
+                }
+            }
+        }
+        if (!found)
+            throwNothingToDelete(type);
+        std::unique_ptr<InnerMap>& inner = deletedInstancesMap[&type];
+        if (!inner)
+            inner.reset(new InnerMap);
+        (*inner)[instance] = record;
+    }
+    std::size_t erased = 0;
+    {
+        Hold hold(mutex2->acquire());
+        erased = instIDMap.erase(id);
+    }
+    if (debugging())
+        debug(__LINE__, "instIDMap.erase(classID)" + std::to_string(erased));
+    const std::string keyText = api::InstanceName::encode(instance);
+    {
+        Hold hold(mutex8->acquire());
+        erased = keyPropsIDMap.erase(keyText);
+    }
+    if (debugging())
+        debug(__LINE__, "keyPropsIDMap.erase(keyPropsStr)" + std::to_string(erased));
+    return instance;
+}
+
+api::InstanceRef Session::reviveDeletedInstance(const api::ClassDef& type)
+{
+    StackTrack track("reviveDeletedInstance()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    findClass(std::string(), true);
+    api::InstanceRef instance;
+    XMLInstance record;
+    {
+        std::lock_guard<std::recursive_mutex> hold(classLock);
+        const auto inner = deletedInstancesMap.find(&type);
+        if (inner == deletedInstancesMap.end() || inner->second->empty()) {
+            if (debugging())
+                debug(__LINE__, "Cannot find any instance for 'creation'");
+            return api::InstanceRef();
+        }
+        const auto first = inner->second->begin();
+        instance = first->first;
+        record = first->second;
+        for (XMLClass& group : xmlClassVector) {
+            const api::ClassDef* cd = findClass(group.GetClassName(), true);
+            if (cd != nullptr && type.isA(*cd)) {
+                group.AddInstance(record);
+                break;
+            }
+        }
+        if (debugging()) {
+            debug(__LINE__, "classID = " + record.GetInstanceName());
+            debug(__LINE__, "innerMap->size() before " + std::to_string(inner->second->size()));
+        }
+        inner->second->erase(first);
+    }
+    AddInstanceRefToInstIDMap(record.GetInstanceName(), instance);
+    if (debugging())
+        debug(__LINE__, "Added to InstIDMap");
+    AddInstanceRefToKeyPropsMap(api::InstanceName::encode(instance), instance);
+    if (debugging())
+        debug(__LINE__, "Added to KeyPropsMap");
+    return instance;
+}
+
+uint32_t Session::getNoOfDeletedInstances(const api::ClassDef& type) const
+{
+    std::lock_guard<std::recursive_mutex> hold(classLock);
+    const auto inner = deletedInstancesMap.find(&type);
+    return inner == deletedInstancesMap.end() ? 0 : static_cast<uint32_t>(inner->second->size());
+}
+
+void Session::deleteFromAssociationMaps(const api::InstanceRef& instance)
+{
+    StackTrack track("deleteFromAssociationMaps()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    if (debugging())
+        debug(__LINE__, "deleteFromAssociationMaps: ");
+    {
+        std::lock_guard<std::recursive_mutex> hold(classLock);
+        associationMap.erase(instance.get());
+    }
+    if (debugging())
+        debug(__LINE__, "associationMap done");
+    {
+        std::lock_guard<std::mutex> hold(pdcLock);
+        pdcAssocMap.erase(instance);
+    }
+    if (debugging())
+        debug(__LINE__, "pdcAssocMap done");
+}
+
+void Session::releaseClassesAndStatistics()
+{
+    StackTrack track("releaseClassesAndStatistics()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    // The instances go after the locks are free, and the session after them.
+    const api::SessionRef keep(this);
+    DeletedInstancesMap deleted;
+    AssociationMap associations;
+    PDCAssocMap groups;
+    PDCInstanceMap ids;
+    {
+        std::lock_guard<std::recursive_mutex> hold(classLock);
+        deleted.swap(deletedInstancesMap);
+        associations.swap(associationMap);
+    }
+    {
+        std::lock_guard<std::mutex> hold(pdcLock);
+        groups.swap(pdcAssocMap);
+    }
+    {
+        Hold hold(mutex7->acquire());
+        ids.swap(pdcInstanceMap);
+    }
+}
+
+}  // namespace com::vantor::pelk::tirsa::xmlreader

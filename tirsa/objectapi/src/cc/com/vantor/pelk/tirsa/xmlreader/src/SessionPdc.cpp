@@ -1,0 +1,166 @@
+// The session's performance-data store: the statistics rules, the last
+// value handed out per element and rule, the manifest bookkeeping and the
+// metrics-refresh settings.
+#include "Session.h"
+
+#include <mutex>
+
+#include "PDCConfigDataParser.h"
+#include "XmlReaderLog.h"
+#include "com/vantor/pelk/bexl/log/Module.h"
+#include "com/vantor/pelk/bexl/mt/MutexHolder.h"
+#include "com/vantor/pelk/bexl/mt/SysMutex.h"
+#include "com/vantor/pelk/bexl/sys/StackTrack.h"
+#include "com/vantor/pelk/tirsa/api/ClassDef.h"
+#include "com/vantor/pelk/tirsa/api/Instance.h"
+#include "com/vantor/pelk/tirsa/api/InstanceName.h"
+
+namespace com::vantor::pelk::tirsa::xmlreader {
+
+namespace {
+
+namespace blog = com::vantor::pelk::bexl::log;
+using bexl::sys::StackTrack;
+typedef bexl::mt::MutexHolder<bexl::mt::MutexOps> Hold;
+
+void debug(unsigned int line, const char* text)
+{
+    xmlreaderLog(blog::Severity_DEBUG, __FILE__, line, text);
+}
+
+const unsigned long long NO_HISTORY = ~0ULL;
+
+}  // namespace
+
+std::string Session::getPDCKey(int elementType, const std::string& propertyName)
+{
+    return std::to_string(elementType) + ":" + propertyName;
+}
+
+void Session::pushToConfigDataMap(int elementType, const std::string& propertyName,
+                                  PerformanceDataConfiguration* record)
+{
+    StackTrack track("pushToConfigDataMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    std::lock_guard<std::mutex> hold(pdcLock);
+    // A replaced rule stays owned: copies of the map handed out earlier
+    // may still point at it.
+    ownedRules.emplace_back(record);
+    configDataMap[getPDCKey(elementType, propertyName)] = record;
+}
+
+Session::ConfigDataMap Session::getPerformanceDataConfiguraionsMap() const
+{
+    std::lock_guard<std::mutex> hold(pdcLock);
+    return configDataMap;
+}
+
+unsigned long long Session::getPDCHistoricalData(const std::string& source, const std::string& key) const
+{
+    std::lock_guard<std::mutex> hold(pdcLock);
+    const auto inner = historyMap.find(source);
+    if (inner == historyMap.end())
+        return NO_HISTORY;
+    const auto value = inner->second.find(key);
+    return value == inner->second.end() ? NO_HISTORY : value->second;
+}
+
+void Session::setPDCHistoricalData(const std::string& source, const std::string& key,
+                                   unsigned long long value)
+{
+    std::lock_guard<std::mutex> hold(pdcLock);
+    historyMap[source][key] = value;
+}
+
+Session::HistoryMap Session::getPDCHistoricalDataMap() const
+{
+    std::lock_guard<std::mutex> hold(pdcLock);
+    return historyMap;
+}
+
+void Session::AddInstanceToPDCInstanceMap(const api::InstanceRef& instance, const std::string& id)
+{
+    Hold hold(mutex7->acquire());
+    pdcInstanceMap[instance] = id;
+}
+
+void Session::pushToPDCAssocMap(const api::InstanceRef& endpoint, const api::InstanceRef& association)
+{
+    StackTrack track("pushToPDCAssocMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    const std::string className = association->getClass().getName();
+    std::lock_guard<std::mutex> hold(pdcLock);
+    const auto range = pdcAssocMap.equal_range(endpoint);
+    for (auto group = range.first; group != range.second; ++group) {
+        if (group->second.empty())
+            continue;
+        if (group->second.front()->getClass().getName() == className) {
+            group->second.push_back(association);
+            return;
+        }
+    }
+    pdcAssocMap.emplace_hint(range.second, endpoint, std::vector<api::InstanceRef>(1, association));
+}
+
+void Session::clearPDCData(const api::InstanceRef& instance)
+{
+    StackTrack track("clearPDCData()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    deleteFromAssociationMaps(instance);
+    const std::string id = getInstanceIDOfInstance(instance);
+    if (id.empty()) {
+        debug(__LINE__, "In RemoveManifest: key not found!!");
+        return;
+    }
+    {
+        Hold hold(mutex2->acquire());
+        instIDMap.erase(id);
+    }
+    debug(__LINE__, "Removed from instIDMap");
+    const std::string keyText = api::InstanceName::encode(instance);
+    {
+        Hold hold(mutex8->acquire());
+        keyPropsIDMap.erase(keyText);
+    }
+    debug(__LINE__, "Removed from keyPropsIDMap");
+    {
+        Hold hold(mutex7->acquire());
+        pdcInstanceMap.erase(instance);
+    }
+    debug(__LINE__, "Removed from getPDCInstanceMap!");
+}
+
+bool Session::isPdcMetricsRefreshEnabled() const
+{
+    std::lock_guard<std::mutex> hold(pdcLock);
+    return pdcRefreshEnabled && pdcRefreshTime > 0;
+}
+
+void Session::setPdcMetricsRefreshEnabled(bool enabled)
+{
+    std::lock_guard<std::mutex> hold(pdcLock);
+    pdcRefreshEnabled = enabled;
+}
+
+int64_t Session::getPdcMetricsRefreshTime() const
+{
+    std::lock_guard<std::mutex> hold(pdcLock);
+    return pdcRefreshTime;
+}
+
+void Session::setPdcMetricsRefreshTime(int64_t micros)
+{
+    std::lock_guard<std::mutex> hold(pdcLock);
+    pdcRefreshTime = micros;
+}
+
+api::DateTime Session::getPdcLastSampledTime() const
+{
+    std::lock_guard<std::mutex> hold(pdcLock);
+    return lastSampledTime;
+}
+
+void Session::setPdcLastSampledTime(api::DateTime when)
+{
+    std::lock_guard<std::mutex> hold(pdcLock);
+    lastSampledTime = when;
+}
+
+}  // namespace com::vantor::pelk::tirsa::xmlreader

@@ -1,0 +1,564 @@
+// The session's lookup maps and related-instance lists. Each map is read
+// and written under its own process-wide mutex, only around the access;
+// the lists are mirrored into the instance cache as VANTOR_Location
+// instances whose Name holds the members' names.
+#include <set>
+#include <sstream>
+
+#include "Session.h"
+#include "XMLInstanceParser.h"
+#include "XmlReaderLog.h"
+#include "com/vantor/pelk/bexl/log/LogTypes.h"
+#include "com/vantor/pelk/bexl/log/Module.h"
+#include "com/vantor/pelk/bexl/mt/MutexHolder.h"
+#include "com/vantor/pelk/bexl/mt/SysMutex.h"
+#include "com/vantor/pelk/bexl/sys/StackTrack.h"
+#include "com/vantor/pelk/tirsa/api/ClassDef.h"
+#include "com/vantor/pelk/tirsa/api/Exception.h"
+#include "com/vantor/pelk/tirsa/api/Instance.h"
+#include "com/vantor/pelk/tirsa/api/Property.h"
+#include "com/vantor/pelk/tirsa/api/PropertyDef.h"
+#include "com/vantor/pelk/tirsa/api/PropertySet.h"
+#include "com/vantor/pelk/tirsa/api/Value.h"
+
+namespace com::vantor::pelk::tirsa::xmlreader {
+
+namespace blog = com::vantor::pelk::bexl::log;
+using com::vantor::pelk::bexl::sys::StackTrack;
+typedef com::vantor::pelk::bexl::mt::MutexHolder<com::vantor::pelk::bexl::mt::MutexOps> Hold;
+
+namespace {
+
+const char LOCATION_PREFIX[] = "root/vantor:VANTOR_Location%PhysicalPosition=";
+const char LOCATION_CLASS[] = "VANTOR_Location";
+
+void logLine(blog::Severity severity, unsigned int line, const std::string& text)
+{
+    xmlreaderLog(severity, __FILE__, line, text);
+}
+
+// Array-level instances that a later registration never replaces.
+struct Protected {
+    const char* fragment;
+    bool capitals;
+};
+
+const Protected PROTECTED[] = {
+    {"CreationClassName=Corv_BlockStatisticsService%Name=VantorBlockStatisticsService", true},
+    {"Chassis", true},
+    {"ConfigurationService", true},
+    {"Corv_StorageSystem.CreationClassName", true},
+    {"Farl_StorageSystem.CreationClassName", true},
+    {"QueryStatisticsCollection", true},
+    {"Corv_ReplicationServiceCapabilities", true},
+    {"Corv_StorageConfigurationServiceCapabilities", true},
+    {"Corv_SpCard", false},
+    {"Corv_StorageProcessorSystem", true},
+    {"Corv_TierPolicyService", true},
+    {"Corv_TierPolicyRule", true},
+    {"Corv_TierSettingData", true},
+    {"Corv_StorageTierCapabilities", true},
+    {"Farl_UnifiedStoragePool", true},
+    {"StoragePool", true},
+    {"Corv_VirtualProvisioningPool", true},
+    {"QX_RegisteredProfile", true},
+};
+
+std::string capitals(const char* text)
+{
+    std::string out(text);
+    for (char& c : out)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+bool isProtected(const std::string& name)
+{
+    for (const Protected& p : PROTECTED) {
+        if (name.find(p.fragment) != std::string::npos)
+            return true;
+        if (p.capitals && name.find(capitals(p.fragment)) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+bool contains(const std::string& text, const char* part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+// A blank inside a name is written "\ ", so that the blanks between the
+// names stay the only separators.
+std::string escapeBlanks(const std::string& name)
+{
+    std::string out;
+    out.reserve(name.size());
+    for (char c : name) {
+        if (c == ' ')
+            out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+// The items of a mirror's Name: split at blanks not escaped (an odd run
+// of backslashes before the blank escapes it, and one backslash of the run
+// goes); a text without a blank is one item, trimmed.
+std::vector<std::string> mirrorItems(const std::string& text)
+{
+    std::vector<std::string> items;
+    if (text.find(' ') == std::string::npos) {
+        const std::size_t first = text.find_first_not_of(" \t\r\n\f\v");
+        if (first == std::string::npos)
+            items.push_back(std::string());
+        else
+            items.push_back(text.substr(first, text.find_last_not_of(" \t\r\n\f\v") - first + 1));
+        return items;
+    }
+    std::string item;
+    std::size_t backslashes = 0;
+    for (char c : text) {
+        if (c == ' ') {
+            if (backslashes % 2 == 1) {
+                item.back() = ' ';
+            } else {
+                items.push_back(item);
+                item.clear();
+            }
+            backslashes = 0;
+            continue;
+        }
+        backslashes = c == '\\' ? backslashes + 1 : 0;
+        item += c;
+    }
+    items.push_back(item);
+    return items;
+}
+
+}  // namespace
+
+void Session::logException(const char* prefix, const std::exception& e) const
+{
+    if (!xmlreaderModule().isSeveritySatisfied(blog::Severity_ERROR))
+        return;
+    std::ostringstream text;
+    text << prefix << e.what() << " @\n";
+    if (const auto* trace = dynamic_cast<const bexl::sys::StackTrace*>(&e))
+        text << *trace;
+    logLine(blog::Severity_ERROR, __LINE__, text.str());
+}
+
+std::string Session::locationName(const std::string& key) const
+{
+    return LOCATION_PREFIX + key;
+}
+
+// ---- identifier map
+
+api::InstanceRef Session::GetInstanceRefFromInstIDMap(const std::string& id) const
+{
+    StackTrack track("GetInstanceRefFromInstIDMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    try {
+        api::InstanceRef found;
+        {
+            Hold hold(mutex2->acquire());
+            const auto it = instIDMap.find(id);
+            if (it != instIDMap.end())
+                found = it->second;
+        }
+        if (!found && isInitialized() && getPersistOperation() && contains(id, "InstanceID")) {
+            logLine(blog::Severity_DEBUG, __LINE__, "get cache " + id);
+            return searchCache(id, nullptr);
+        }
+        return found;
+    } catch (const api::Exception& e) {
+        logException("get cache : ", e);
+        logLine(blog::Severity_DEBUG, __LINE__, "GetInstanceRefFromInstIDMap not found " + id);
+        return api::InstanceRef();
+    }
+}
+
+void Session::AddInstanceRefToInstIDMap(const std::string& id, const api::InstanceRef& instance)
+{
+    StackTrack track("AddInstanceRefToInstIDMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    try {
+        const api::InstanceRef stored = GetInstanceRefFromInstIDMap(id);
+        if (stored && isProtected(stored->instanceName()))
+            return;
+        if (!instance)
+            return;
+        Hold hold(mutex2->acquire());
+        instIDMap[id] = instance;
+    } catch (const api::Exception& e) {
+        logException("instIDMap : ", e);
+    }
+}
+
+void Session::RemoveInstanceRefToInstIDMap(const std::string& id)
+{
+    StackTrack track("RemoveInstanceRefToInstIDMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    Hold hold(mutex2->acquire());
+    instIDMap.erase(id);
+}
+
+Session::InstanceVector* Session::FindInstanceRefInInstIDMap(const std::string& fragment) const
+{
+    StackTrack track("FindInstanceRefInInstIDMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    std::unique_ptr<InstanceVector> found(new InstanceVector);
+    {
+        Hold hold(mutex2->acquire());
+        for (const auto& entry : instIDMap) {
+            try {
+                if (entry.second && !entry.first.empty() && contains(entry.first, "root/vantor") &&
+                    entry.first.find(fragment) != std::string::npos)
+                    found->push_back(entry.second);
+            } catch (const api::Exception& e) {
+                logException("instIDMap : ", e);
+            }
+        }
+    }
+    if (found->empty())
+        logLine(blog::Severity_ERROR, __LINE__, "instance Not found for this key  " + fragment);
+    return found.release();
+}
+
+Session::InstIDMap Session::getInstIDMapCopy() const
+{
+    StackTrack track("getInstIDMapCopy()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    InstIDMap copy;
+    Hold hold(mutex2->acquire());
+    for (const auto& entry : instIDMap) {
+        if (entry.second)
+            copy.emplace_hint(copy.end(), entry.first, entry.second);
+    }
+    return copy;
+}
+
+// ---- key-properties map
+
+void Session::AddInstanceRefToKeyPropsMap(const std::string& keyText, const api::InstanceRef& instance)
+{
+    StackTrack track("AddInstanceRefToKeyPropsMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    try {
+        if (!instance) {
+            logLine(blog::Severity_ERROR, __LINE__, "null ref passed in for " + keyText);
+            return;
+        }
+        Hold hold(mutex8->acquire());
+        keyPropsIDMap[keyText] = instance;
+    } catch (const api::Exception& e) {
+        logException("instIDMap : ", e);
+    }
+}
+
+api::InstanceRef Session::GetInstanceRefFromKeyPropsMap(const std::string& keyText) const
+{
+    StackTrack track("GetInstanceRefFromKeyPropsMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    Hold hold(mutex8->acquire());
+    const auto it = keyPropsIDMap.find(keyText);
+    return it == keyPropsIDMap.end() ? api::InstanceRef() : it->second;
+}
+
+// ---- pair maps
+
+void Session::AddInstanceRefToJobVolRefMap(const std::string& jobId, const std::string& volumeId)
+{
+    StackTrack track("AddInstanceRefToJobVolRefMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    try {
+        Hold hold(mutex3->acquire());
+        if (volumeId.empty())
+            JobVolRefMap.erase(jobId);
+        else
+            JobVolRefMap[jobId] = volumeId;
+    } catch (const api::Exception& e) {
+        logException("instIDMap : ", e);
+    }
+}
+
+std::string Session::GetInstanceRefFromJobVolRefMap(const std::string& jobId) const
+{
+    StackTrack track("GetInstanceRefFromJobVolRefMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    Hold hold(mutex3->acquire());
+    const auto it = JobVolRefMap.find(jobId);
+    return it == JobVolRefMap.end() ? std::string() : it->second;
+}
+
+namespace {
+
+void putPair(Session::RefPairMap& map, bexl::mt::SysMutex& lock, const api::InstanceRef& key,
+             const api::InstanceRef& value)
+{
+    if (!key || !value)
+        return;
+    Hold hold(lock.acquire());
+    map[key] = value;
+}
+
+api::InstanceRef getPair(const Session::RefPairMap& map, bexl::mt::SysMutex& lock,
+                         const api::InstanceRef& key)
+{
+    Hold hold(lock.acquire());
+    const auto it = map.find(key);
+    return it == map.end() ? api::InstanceRef() : it->second;
+}
+
+}  // namespace
+
+void Session::AddInstanceRefToVoltoVolRefMap(const api::InstanceRef& source,
+                                             const api::InstanceRef& target)
+{
+    StackTrack track("AddInstanceRefToVoltoVolRefMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    try {
+        putPair(VoltoVolRefMap, *mutex4, source, target);
+    } catch (const api::Exception& e) {
+        logException("instIDMap : ", e);
+    }
+}
+
+api::InstanceRef Session::GetInstanceRefFromVoltoVolRefMap(const api::InstanceRef& source) const
+{
+    StackTrack track("GetInstanceRefFromVoltoVolRefMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    return getPair(VoltoVolRefMap, *mutex4, source);
+}
+
+void Session::AddInstanceRefToGroupToViewRefMap(const api::InstanceRef& group,
+                                                const api::InstanceRef& view)
+{
+    StackTrack track("AddInstanceRefToGroupToViewRefMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    try {
+        putPair(GroupToViewRefMap, *mutex7, group, view);
+    } catch (const api::Exception& e) {
+        logException("instIDMap : ", e);
+    }
+}
+
+api::InstanceRef Session::GetInstanceRefFromGroupToViewRefMap(const api::InstanceRef& group) const
+{
+    StackTrack track("GetInstanceRefFromGroupToViewRefMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    return getPair(GroupToViewRefMap, *mutex7, group);
+}
+
+void Session::AddInstanceRefToGroupToPolicyRefMap(const api::InstanceRef& group,
+                                                  const api::InstanceRef& policy)
+{
+    StackTrack track("AddInstanceRefToGroupToPolicyRefMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    putPair(GroupToPolicyRefMap, *mutex8, group, policy);
+}
+
+api::InstanceRef Session::GetInstanceRefFromGroupToPolicyRefMap(const api::InstanceRef& group) const
+{
+    StackTrack track("GetInstanceRefFromGroupToPolicyRefMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    return getPair(GroupToPolicyRefMap, *mutex8, group);
+}
+
+// ---- related-instance lists
+
+Session::InstanceVector Session::getStrVecRefMap(const std::string& key)
+{
+    StackTrack track("getStrVecRefMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    try {
+        {
+            Hold hold(mutex6->acquire());
+            const auto it = strVecRefMap.find(key);
+            if (it != strVecRefMap.end())
+                return it->second;
+        }
+        if (!getPersistOperation() || contains(key, "Manifest"))
+            return InstanceVector();
+        const api::InstanceRef location = searchCache(locationName(key), nullptr);
+        if (!location)
+            return InstanceVector();
+        const api::Value names = location->getProperty("Name").getValue();
+        const api::Value position = location->getProperty("PhysicalPosition").getValue();
+        if (!position || position.toString() != key)
+            return InstanceVector();
+
+        InstanceVector rebuilt;
+        for (const std::string& item : mirrorItems(!names ? std::string() : names.toString())) {
+            if (item.size() <= 1)
+                continue;
+            try {
+                api::InstanceRef member = GetInstanceRefFromInstIDMap(item);
+                if (!member) {
+                    member = AnyClassDefSession::findInstance(item, api::PropertySet::EMPTY);
+                    if (member)
+                        AddInstanceRefToInstIDMap(member->instanceName(), member);
+                }
+                if (member)
+                    rebuilt.push_back(member);
+            } catch (const api::Exception& e) {
+                // One member that cannot be read back loses only itself.
+                logException("getStrVecRefMap cache : ", e);
+            }
+        }
+        if (rebuilt.empty())
+            return rebuilt;
+        Hold hold(mutex6->acquire());
+        strVecRefMap[key] = rebuilt;
+        return rebuilt;
+    } catch (const api::Exception& e) {
+        logException("getStrVecRefMap cache : ", e);
+        return InstanceVector();
+    }
+}
+
+void Session::AddTostrVecRefMap(const std::string& key, const InstanceVector& list)
+{
+    StackTrack track("AddTostrVecRefMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    try {
+        {
+            Hold hold(mutex6->acquire());
+            strVecRefMap[key] = list;
+        }
+        if (contains(key, "Manifest") || !getPersistOperation())
+            return;
+
+        const api::ClassDef* locationClass = findClass(LOCATION_CLASS, true);
+        if (locationClass == nullptr) {
+            logLine(blog::Severity_ERROR, __LINE__,
+                    std::string("class ") + LOCATION_CLASS + " is not defined: the list " + key +
+                        " is kept in memory only");
+            return;
+        }
+        api::InstanceRef location =
+            AnyClassDefSession::findInstance(locationName(key), api::PropertySet::EMPTY);
+
+        // Every member is cached, so that a rebuilt list finds each one.
+        std::string text;
+        std::set<std::string> named;
+        for (const api::InstanceRef& member : list) {
+            if (!member)
+                continue;
+            const std::string name = member->instanceName();
+            if (!named.insert(name).second)
+                continue;
+            if (!searchCache(name, nullptr))
+                cacheInstance(member, true, 1);
+            text += escapeBlanks(name) + " ";
+        }
+
+        if (location) {
+            uncacheInstance(location);
+            location->setProperty("Name", api::Value(text, api::Type::TYPE_STRING));
+            location->assurePopulated();
+            if (!text.empty())
+                cacheInstance(location, true, 1);
+        } else {
+            const api::PropertyDef* position = locationClass->findProperty("PhysicalPosition", false);
+            if (position == nullptr) {
+                logLine(blog::Severity_ERROR, __LINE__,
+                        std::string("class ") + LOCATION_CLASS +
+                            " has no PhysicalPosition: the list " + key + " is kept in memory only");
+                return;
+            }
+            api::PropertySet keys(1);
+            keys.add(api::Property(*position, api::Value(key, api::Type::TYPE_STRING)));
+            location = locationClass->newInstance(api::SessionRef(this), keys, api::PropertySet::EMPTY);
+            location->setProperty("Name", api::Value(text, api::Type::TYPE_STRING));
+            location->assurePopulated();
+            cacheInstance(location, true, 1);
+        }
+        flushCachedInstances();
+    } catch (const api::Exception& e) {
+        logException("save vector to cache : ", e);
+    }
+}
+
+void Session::InsertTostrVecRefMap(const std::string& key, const api::InstanceRef& instance)
+{
+    StackTrack track("InsertTostrVecRefMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    if (!instance)
+        return;
+    try {
+        const InstanceVector current = getStrVecRefMap(key);
+        InstanceVector next{instance};
+        const std::string name = instance->instanceName();
+        for (const api::InstanceRef& member : current) {
+            if (member && member->instanceName() != name)
+                next.push_back(member);
+        }
+        AddTostrVecRefMap(key, next);
+    } catch (const api::Exception& e) {
+        logException("save vector to cache : ", e);
+    }
+}
+
+void Session::RemoveItemstrVecRefMap(const std::string& key, const std::string& propertyName,
+                                     const std::string& value)
+{
+    StackTrack track("RemoveItemstrVecRefMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    const InstanceVector current = getStrVecRefMap(key);
+    if (current.empty())
+        return;
+    InstanceVector kept;
+    for (const api::InstanceRef& member : current) {
+        // A member without the property, or without a value, differs.
+        bool drop = false;
+        try {
+            const api::Property* property = member ? member->findProperty(propertyName) : nullptr;
+            drop = property != nullptr && !!property->getValue() &&
+                   property->getValue().toString() == value;
+        } catch (const api::Exception&) {
+        }
+        if (!drop)
+            kept.push_back(member);
+    }
+    AddTostrVecRefMap(key, kept);
+}
+
+void Session::RemovestrVecRefMap(const std::string& key)
+{
+    StackTrack track("RemovestrVecRefMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    try {
+        {
+            Hold hold(mutex6->acquire());
+            const auto it = strVecRefMap.find(key);
+            if (it == strVecRefMap.end())
+                return;
+            strVecRefMap.erase(it);
+        }
+        // Lists of manifests have no mirror.
+        if (!isInitialized() || !getPersistOperation() || contains(key, "Manifest"))
+            return;
+        const api::InstanceRef location = searchCache(locationName(key), nullptr);
+        if (location) {
+            uncacheInstance(location);
+            flushCachedInstances();
+        } else {
+            logLine(blog::Severity_ERROR, __LINE__, "not found in cache " + key);
+        }
+    } catch (const api::Exception& e) {
+        logException("RemovestrVecRefMap cache : ", e);
+    }
+}
+
+// ---- other operations
+
+Session::InstanceVector::iterator Session::findInstanceRef(InstanceVector& list,
+                                                           const api::InstanceRef& instance)
+{
+    StackTrack track("findInstanceRef()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    const std::string name = instance->instanceName();
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (*it && (*it)->instanceName() == name)
+            return it;
+    }
+    return list.end();
+}
+
+std::string Session::getInstanceIDOfInstance(const api::InstanceRef& instance) const
+{
+    StackTrack track("getInstanceIDOfInstance()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    Hold hold(mutex7->acquire());
+    const auto it = pdcInstanceMap.find(instance);
+    return it == pdcInstanceMap.end() ? std::string() : it->second;
+}
+
+void Session::SetTempXMLProps(const std::vector<XMLProperty>& properties)
+{
+    StackTrack track("SetTempXMLProps()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    tempXMLProps = properties;
+}
+
+}  // namespace com::vantor::pelk::tirsa::xmlreader

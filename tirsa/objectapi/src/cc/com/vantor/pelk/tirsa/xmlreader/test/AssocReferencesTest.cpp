@@ -1,0 +1,687 @@
+// The instances of a class built from the instance records, and the
+// references of simulated instances: the rule chain over the session's
+// lists and maps, and the tier-policy records of the data files. State the
+// rules read is put in place through the session's own operations.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AssocTestSupport.h"
+#include "Instance/Instance.h"
+#include "Session.h"
+#include "XMLDataApi.h"
+#include "com/vantor/pelk/bexl/mt/MutexHolder.h"
+#include "com/vantor/pelk/bexl/mt/MutexOps.h"
+#include "com/vantor/pelk/bexl/mt/SysMutex.h"
+#include "com/vantor/pelk/tirsa/api/ClassDef.h"
+#include "com/vantor/pelk/tirsa/api/Instance.h"
+#include "com/vantor/pelk/tirsa/api/Property.h"
+#include "com/vantor/pelk/tirsa/api/PropertySet.h"
+#include "com/vantor/pelk/tirsa/api/Value.h"
+#include "com/vantor/pelk/tirsa/api/meta/InstanceVectorCollector.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+using namespace assoctest;
+namespace bmt = com::vantor::pelk::bexl::mt;
+using xr::api::XMLDataApi;
+
+const std::string CORV = "CORV000100";
+const std::string GOLD =
+    "root/vantor:Corv_StorageTierPolicyRule%CreationClassName=Corv_StorageTierPolicyRule"
+    "%PolicyRuleName=Gold%SystemCreationClassName=Corv_StorageSystem%SystemName=CORV000100";
+const std::string GROUP = "root/vantor:Corv_PolicyGroup%InstanceID=CORV000100-TieredGroup";
+
+// The name texts of the instances of className that the enumeration hands
+// out, in order.
+Refs enumerate(AssocSession& s, const std::string& className)
+{
+    tapi::meta::InstanceVectorCollector found;
+    XMLDataApi::AddInstances(found, s.sessionRef(), className);
+    return found.getVector();
+}
+
+// A property as text: a reference by the name of what it refers to, an
+// array as its elements in brackets, a missing property as "-".
+std::string text(const tapi::Instance& inst, const std::string& name)
+{
+    const tapi::Property* p = inst.findProperty(name);
+    if (p == nullptr || !p->getValue())
+        return "-";
+    const tapi::Value& v = p->getValue();
+    if (v.getType().getType() == tapi::Type::TYPE_REFERENCE)
+        return v.getReference() ? v.getReference()->instanceName() : "<null>";
+    if (v.getType().isArray()) {
+        std::string out = "[";
+        for (const tapi::Value& e : v.getArray())
+            out += (out.size() > 1 ? "," : "") + e.toString();
+        return out + "]";
+    }
+    return v.toString();
+}
+
+// The class and the named properties of each instance, in order.
+Names show(const Refs& refs, const Names& properties)
+{
+    Names out;
+    for (const tapi::InstanceRef& r : refs) {
+        std::string line = r ? r->getClass().getName() : "<null>";
+        for (const std::string& p : properties)
+            line += " " + p + "=" + (r ? text(*r, p) : "");
+        out.push_back(line);
+    }
+    return out;
+}
+
+Refs references(AssocSession& s, const tapi::InstanceRef& source, const std::string& resultClass,
+                const std::string& role = std::string())
+{
+    tapi::meta::InstanceVectorCollector found;
+    XMLDataApi::getReferences(s.sessionRef(), found, source, tapi::Instance::classDef(),
+                              s.assocOrAny(resultClass), role, tapi::PropertySet::EMPTY);
+    return found.getVector();
+}
+
+// The same query as a client puts it: through the session.
+Refs sessionReferences(AssocSession& s, const tapi::InstanceRef& source,
+                       const std::string& resultClass, const std::string& role = std::string())
+{
+    CI_AutoPtr_U<tapi::InstanceIterator> it = s.sessionRef()->getReferences(
+        source, tapi::Instance::classDef(), s.assocOrAny(resultClass), role,
+        tapi::PropertySet::EMPTY);
+    Refs out;
+    while (it.get() != nullptr && it->hasNext())
+        out.push_back(it->next());
+    return out;
+}
+
+std::string volumeName(const std::string& cls, const std::string& device,
+                       const std::string& system = CORV)
+{
+    return "root/vantor:" + cls + "%CreationClassName=" + cls + "%DeviceID=" + device +
+           "%SystemCreationClassName=Corv_StorageSystem%SystemName=" + system;
+}
+
+tapi::InstanceRef volume(AssocSession& s, const std::string& device, const Texts& more = Texts(),
+                         const std::string& system = CORV)
+{
+    return s.add("Corv_StorageVolume", {{"CreationClassName", "Corv_StorageVolume"},
+                                        {"DeviceID", device},
+                                        {"SystemCreationClassName", "Corv_StorageSystem"},
+                                        {"SystemName", system}},
+                 more);
+}
+
+// ---- instance lists
+
+const std::string REPLICA1 = volumeName("Corv_ReplicaVolume", "0R01");
+const std::string REPLICA2_RECORD = volumeName("Corv_ReplicaVolume", "0R02+0R03");
+
+TEST(AssocInstanceLists, AClassTheSessionDoesNotKnowAddsNothing)
+{
+    AssocSession s;
+    EXPECT_TRUE(enumerate(s, "Corv_NoSuchClass").empty());
+}
+
+// Records grouped under an ancestor are the leaf class's, and only the
+// first group that yields one answers; invalid records, hidden families
+// and records of other leaf classes are left out.
+TEST(AssocInstanceLists, RecordsOfTheLeafClassFromTheFirstGroupThatYields)
+{
+    struct Case {
+        const char* version;
+        Names expected;
+    } cases[] = {
+        {"80",
+         {REPLICA1, volumeName("Corv_ReplicaVolume", "0R02-+-0R03")}},
+        {"46",
+         {REPLICA1, volumeName("Corv_ReplicaVolume", "0R02+0R03"),
+          "root/vantor:Corv_ReplicaVolume%DeviceID=0R05%SystemName=Farl_0300",
+          "root/vantor:Corv_ReplicaVolume%DeviceID=0R06%SystemName=FARL0400"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        AssocSession s(c.version);
+        const Refs found = enumerate(s, "Corv_ReplicaVolume");
+        EXPECT_EQ(c.expected, names(found));
+        // Registered under the record's name and under the encoded name.
+        ASSERT_FALSE(found.empty());
+        EXPECT_EQ(found[0].get(), s.session().GetInstanceRefFromInstIDMap(REPLICA1).get());
+        EXPECT_EQ(found[1].get(), s.session().GetInstanceRefFromInstIDMap(REPLICA2_RECORD).get());
+        EXPECT_EQ(found[1].get(),
+                  s.session().GetInstanceRefFromKeyPropsMap(found[1]->instanceName()).get());
+        // A key of the record that the class does not have as a key is in
+        // neither the keys nor the other properties.
+        EXPECT_EQ((Names{"Corv_ReplicaVolume Caption=- ElementName=replica two"}),
+                  show({found[1]}, {"Caption", "ElementName"}));
+        // The ancestors answer only for records of their own leaf class.
+        EXPECT_EQ((Names{"root/vantor:VANTOR_StorageVolume%DeviceID=0R08"}),
+                  names(enumerate(s, "VANTOR_StorageVolume")));
+        EXPECT_TRUE(enumerate(s, "CIM_StorageVolume").empty());
+    }
+}
+
+TEST(AssocInstanceLists, InSmis80ModeAnInstanceNamedFarlightIsBuiltButNeitherRegisteredNorAdded)
+{
+    AssocSession s("80");
+    enumerate(s, "Corv_ReplicaVolume");
+    const std::string record = "root/vantor:Corv_ReplicaVolume%DeviceID=0R06%SystemName=CORV000100";
+    EXPECT_FALSE(s.session().GetInstanceRefFromInstIDMap(record));
+    // The record named Farlight is skipped before it is built.
+    tirsatest::LogCapture log;
+    enumerate(s, "Corv_ReplicaVolume");
+    EXPECT_EQ((Names{"DEBUG SKIP root/vantor:Corv_ReplicaVolume%DeviceID=0R05%SystemName=Farl_0300"}),
+              tirsatest::LogCapture::select(log.fresh(), "DEBUG SKIP "));
+}
+
+// Later enumerations hand out the very instances, with what was changed
+// on them since, neither rebuilt nor patched again.
+TEST(AssocInstanceLists, ALaterEnumerationReturnsTheSameInstancesWithTheirChanges)
+{
+    AssocSession s("46");
+    const Refs first = enumerate(s, "Corv_ReplicaVolume");
+    ASSERT_EQ(4u, first.size());
+    first[0]->setProperty("ElementName", tapi::Value("renamed", tapi::Type::TYPE_STRING));
+    const Refs identity = enumerate(s, "Corv_SoftwareIdentity");
+    ASSERT_EQ(1u, identity.size());
+    identity[0]->setProperty("VersionString", tapi::Value("V4.7.0.0", tapi::Type::TYPE_STRING));
+
+    const Refs second = enumerate(s, "Corv_ReplicaVolume");
+    ASSERT_EQ(first.size(), second.size());
+    for (std::size_t i = 0; i < first.size(); ++i)
+        EXPECT_EQ(first[i].get(), second[i].get());
+    EXPECT_EQ("renamed", text(*second[0], "ElementName"));
+    const Refs again = enumerate(s, "Corv_SoftwareIdentity");
+    ASSERT_EQ(1u, again.size());
+    EXPECT_EQ(identity[0].get(), again[0].get());
+    EXPECT_EQ("V4.7.0.0", text(*again[0], "VersionString"));
+}
+
+// Outside the SMI-S 8.0 mode the management server reports 4.6.2.
+TEST(AssocInstanceLists, TheSoftwareIdentityPatchOutsideSmis80Mode)
+{
+    const Names properties{"MajorVersion", "MinorVersion", "RevisionNumber", "VersionString"};
+    struct Case {
+        const char* version;
+        const char* expected;
+    } cases[] = {
+        {"80", "Corv_SoftwareIdentity MajorVersion=9 MinorVersion=1 RevisionNumber=0 "
+               "VersionString=V9.1.0.0"},
+        {"46", "Corv_SoftwareIdentity MajorVersion=4 MinorVersion=6 RevisionNumber=2 "
+               "VersionString=V4.6.2.0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        AssocSession s(c.version);
+        EXPECT_EQ((Names{c.expected}), show(enumerate(s, "Corv_SoftwareIdentity"), properties));
+    }
+}
+
+// A class without records answers with the instances made at run time:
+// exactly of that class, but protocol endpoints with their subclasses.
+// A class with records never does.
+TEST(AssocInstanceLists, RunTimeInstancesOnlyForAClassWithoutRecords)
+{
+    AssocSession s("80");
+    const Texts endpointKeys{{"CreationClassName", "CIM_ProtocolEndpoint"},
+                             {"Name", "5000097300000001"},
+                             {"SystemCreationClassName", "Corv_StorageSystem"},
+                             {"SystemName", CORV}};
+    const tapi::InstanceRef plain = s.add("CIM_ProtocolEndpoint", endpointKeys);
+    const tapi::InstanceRef iscsi = s.add("Corv_iSCSIProtocolEndpoint",
+                                          {{"CreationClassName", "Corv_iSCSIProtocolEndpoint"},
+                                           {"Name", "iqn.2001-05.com.corvanta:0001"},
+                                           {"SystemCreationClassName", "Corv_StorageSystem"},
+                                           {"SystemName", CORV}});
+    const tapi::InstanceRef base = s.add("CIM_StorageSetting", {{"InstanceID", "CORV000100-S1"}});
+    const tapi::InstanceRef derived =
+        s.add("Corv_StorageSetting", {{"InstanceID", "CORV000100-S2"}});
+    // Hidden in this mode by the name it is registered under.
+    const tapi::InstanceRef hidden = s.make("CIM_StorageSetting", {{"InstanceID", "Farl_S3"}});
+    s.session().AddInstanceRefToInstIDMap("root/vantor:CIM_StorageSetting%InstanceID=Farl_S3",
+                                          hidden);
+    s.add("Corv_ReplicaVolume", {{"DeviceID", "0R99"}});
+
+    EXPECT_EQ((Names{plain->instanceName(), iscsi->instanceName()}),
+              names(enumerate(s, "CIM_ProtocolEndpoint")));
+    EXPECT_EQ((Names{iscsi->instanceName()}), names(enumerate(s, "Corv_iSCSIProtocolEndpoint")));
+    EXPECT_EQ((Names{base->instanceName()}), names(enumerate(s, "CIM_StorageSetting")));
+    EXPECT_EQ((Names{derived->instanceName()}), names(enumerate(s, "Corv_StorageSetting")));
+    EXPECT_EQ((Names{REPLICA1, volumeName("Corv_ReplicaVolume", "0R02-+-0R03")}),
+              names(enumerate(s, "Corv_ReplicaVolume")));
+}
+
+Names corvantaAdapters()
+{
+    return {"FA-11A", "FA-12A", "FA-13A", "FA-14A", "FA-15A", "FA-16A",
+            "FA-17A", "FA-18A", "FA-19A", "SE-20G", "SE-21G"};
+}
+
+// The first enumeration of a chassis makes its front-end processors; later
+// ones hand out the same instances from the chassis's list, newest first.
+TEST(AssocInstanceLists, AChassisYieldsItsProcessorsOnce)
+{
+    const Names properties{"CreationClassName", "Name",           "VantorProtocol",
+                           "VantorSlotNumber",  "VantorNumPorts", "Roles",
+                           "VantorAdapterName", "ElementName"};
+    const std::string chassis =
+        "root/vantor:Corv_ArrayChassis%CreationClassName=Corv_ArrayChassis%Tag=" + CORV;
+    AssocSession s("80", "AssocTest", false);
+    const Refs first = enumerate(s, "Corv_ArrayChassis");
+    Names expected{"Corv_ArrayChassis CreationClassName=Corv_ArrayChassis Name=- VantorProtocol=- "
+                   "VantorSlotNumber=- VantorNumPorts=- Roles=- VantorAdapterName=- "
+                   "ElementName=Corvanta chassis"};
+    for (const std::string& adapter : corvantaAdapters())
+        expected.push_back("Corv_StorageProcessorSystem CreationClassName=Corv_StorageProcessorSystem "
+                           "Name=" + CORV + "-+-" + adapter + " VantorProtocol=" +
+                           (adapter[0] == 'S' ? "5" : "4") +
+                           " VantorSlotNumber=0 VantorNumPorts=2 Roles=[Front End] "
+                           "VantorAdapterName=" + adapter + " ElementName=" + adapter);
+    EXPECT_EQ(expected, show(first, properties));
+    ASSERT_EQ(12u, first.size());
+    EXPECT_EQ(chassis, first[0]->instanceName());
+    for (std::size_t i = 1; i < first.size(); ++i)
+        EXPECT_EQ(first[i].get(),
+                  s.session().GetInstanceRefFromInstIDMap(first[i]->instanceName()).get());
+
+    const Refs second = enumerate(s, "Corv_ArrayChassis");
+    ASSERT_EQ(first.size(), second.size());
+    EXPECT_EQ(first[0].get(), second[0].get());
+    for (std::size_t i = 1; i < first.size(); ++i)
+        EXPECT_EQ(first[first.size() - i].get(), second[i].get());
+    EXPECT_EQ(11u, s.session().getStrVecRefMap(CORV + "-processors").size());
+}
+
+TEST(AssocInstanceLists, AFarlightChassisYieldsEightProcessorsOutsideSmis80Mode)
+{
+    {
+        AssocSession s("80", "AssocTest", false);
+        EXPECT_TRUE(enumerate(s, "Farl_ArrayChassis").empty());
+    }
+    AssocSession s("46", "AssocTest", false);
+    Names expected{"root/vantor:Farl_ArrayChassis%CreationClassName=Farl_ArrayChassis%Tag=Farlight0200"};
+    Names adapters;
+    for (const char* adapter :
+         {"SP_A+4", "SP_A+5", "SP_A+6", "SP_A+7", "SP_B+4", "SP_B+5", "SP_B+6", "SP_B+7"}) {
+        expected.push_back("root/vantor:Farl_StorageProcessorSystem%CreationClassName="
+                           "Farl_StorageProcessorSystem%Name=Farlight0200+" +
+                           std::string(adapter));
+        adapters.push_back(std::string("Farl_StorageProcessorSystem VantorProtocol=4 ElementName=") +
+                           adapter);
+    }
+    const Refs found = enumerate(s, "Farl_ArrayChassis");
+    EXPECT_EQ(expected, names(found));
+    ASSERT_EQ(9u, found.size());
+    EXPECT_EQ(adapters,
+              show(Refs(found.begin() + 1, found.end()), {"VantorProtocol", "ElementName"}));
+}
+
+// A record that fails is logged and the records after it are built.
+TEST(AssocInstanceLists, AFailingRecordDoesNotStopTheOthers)
+{
+    AssocSession s("80");
+    tirsatest::LogCapture log;
+    const Refs found = enumerate(s, "Corv_AssociatedTierPolicy");
+    EXPECT_EQ((Names{"Corv_AssociatedTierPolicy Antecedent=" + GOLD +
+                     " Dependent=" + GROUP + " MaxPercentAllocated=40"}),
+              show(found, {"Antecedent", "Dependent", "MaxPercentAllocated"}));
+    const Names errors = tirsatest::LogCapture::select(log.fresh(), "ERROR addInstances : ");
+    EXPECT_EQ(1u, errors.size());
+}
+
+// ---- references
+
+const Names ALLOCATED{"Antecedent", "Dependent", "VantorBoundToThinStoragePool"};
+
+tapi::InstanceRef pool(AssocSession& s, const std::string& id)
+{
+    return s.add("Corv_VirtualProvisioningPool", {{"InstanceID", id}});
+}
+
+// A volume is allocated from the pool its Caption names, when the session
+// knows that pool; the same query on a pool gives its volumes.
+TEST(AssocReferences, AVolumeAndItsPool)
+{
+    AssocSession s("80");
+    const tapi::InstanceRef thin = pool(s, "CORV000100-TP0001");
+    const tapi::InstanceRef system = s.session().GetInstanceRefFromInstIDMap(
+        "root/vantor:Corv_StorageSystem%CreationClassName=Corv_StorageSystem%Name=CORV000100");
+    ASSERT_TRUE(system);
+    const tapi::InstanceRef inPool = volume(s, "00A1", {{"Caption", thin->instanceName()}});
+    const tapi::InstanceRef unknownPool =
+        volume(s, "00A2", {{"Caption", "root/vantor:Corv_VirtualProvisioningPool%InstanceID=gone"}});
+    const tapi::InstanceRef notAPool = volume(s, "00A3", {{"Caption", system->instanceName()}});
+    const tapi::InstanceRef noCaption = volume(s, "00A4");
+    const std::string one = "VANTOR_AllocatedFromStoragePool Antecedent=" + thin->instanceName() +
+                            " Dependent=" + inPool->instanceName() +
+                            " VantorBoundToThinStoragePool=true";
+    for (const char* result : {"CIM_AllocatedFromStoragePool", "VANTOR_AllocatedFromStoragePool"}) {
+        SCOPED_TRACE(result);
+        EXPECT_EQ((Names{one}), show(references(s, inPool, result), ALLOCATED));
+        EXPECT_TRUE(references(s, unknownPool, result).empty());
+        EXPECT_TRUE(references(s, notAPool, result).empty());
+        EXPECT_TRUE(references(s, noCaption, result).empty());
+    }
+    const Refs made = references(s, inPool, "CIM_AllocatedFromStoragePool");
+    ASSERT_EQ(1u, made.size());
+    EXPECT_EQ(inPool.get(), made[0]->getProperty("Dependent").getValue().getReference().get());
+    EXPECT_EQ(thin.get(), made[0]->getProperty("Antecedent").getValue().getReference().get());
+    // Made anew for every query and registered nowhere.
+    EXPECT_NE(made[0].get(), references(s, inPool, "CIM_AllocatedFromStoragePool")[0].get());
+    EXPECT_FALSE(s.session().GetInstanceRefFromInstIDMap(made[0]->instanceName()));
+
+    // The pool's views, each with the volume the job-to-volume map names.
+    const tapi::InstanceRef other = volume(s, "00A5");
+    const Texts viewKeys{{"CreationClassName", "Corv_VolumeView"},
+                         {"SystemCreationClassName", "Corv_StorageSystem"},
+                         {"SystemName", CORV}};
+    Texts keys1 = viewKeys, keys2 = viewKeys, keys3 = viewKeys;
+    keys1.push_back({"DeviceID", "V00A1"});
+    keys2.push_back({"DeviceID", "V00A5"});
+    keys3.push_back({"DeviceID", "V00A9"});
+    const tapi::InstanceRef view1 = s.make("Corv_VolumeView", keys1);
+    const tapi::InstanceRef view2 = s.make("Corv_VolumeView", keys2);
+    const tapi::InstanceRef orphan = s.make("Corv_VolumeView", keys3);
+    s.list(thin->instanceName(), {view1, orphan, view2});
+    s.session().AddInstanceRefToJobVolRefMap(view1->instanceName(), inPool->instanceName());
+    s.session().AddInstanceRefToJobVolRefMap(view2->instanceName(), other->instanceName());
+    s.session().AddInstanceRefToJobVolRefMap(orphan->instanceName(), volumeName("Corv_StorageVolume", "gone"));
+    const Names both{one, "VANTOR_AllocatedFromStoragePool Antecedent=" + thin->instanceName() +
+                              " Dependent=" + other->instanceName() +
+                              " VantorBoundToThinStoragePool=true"};
+    EXPECT_EQ(both, show(references(s, thin, "CIM_AllocatedFromStoragePool"), ALLOCATED));
+    EXPECT_EQ(both, show(sessionReferences(s, thin, "CIM_AllocatedFromStoragePool"), ALLOCATED));
+}
+
+tapi::InstanceRef sync(AssocSession& s, const char* cls, const tapi::InstanceRef& source,
+                       const tapi::InstanceRef& target, const char* mode)
+{
+    const tapi::ClassDef& type = s.cls(cls);
+    tapi::PropertySet keys(2);
+    keys.add(tapi::Property(*type.findProperty("SystemElement", false),
+                            tapi::Value(source, tapi::Type::TYPE_REFERENCE)));
+    keys.add(tapi::Property(*type.findProperty("SyncedElement", false),
+                            tapi::Value(target, tapi::Type::TYPE_REFERENCE)));
+    tapi::InstanceRef made = type.newInstance(s.sessionRef(), keys, tapi::PropertySet::EMPTY);
+    s.set(made, {{"Mode", mode}});
+    return made;
+}
+
+void pushSync(AssocSession& s, const tapi::InstanceRef& record)
+{
+    bmt::MutexHolder<bmt::MutexOps> hold(xr::Instance::mutex60->acquire());
+    s.session().storageSyncVec->push_back(record);
+}
+
+// Every run-time synchronization of the volume, each put in mode 3.
+TEST(AssocReferences, TheVolumesSynchronizationsInMode3)
+{
+    AssocSession s("80");
+    const tapi::InstanceRef source = volume(s, "00B1");
+    const tapi::InstanceRef target = volume(s, "00B2");
+    const tapi::InstanceRef third = volume(s, "00B3");
+    const tapi::InstanceRef elsewhere = volume(s, "00B1", {}, "CORV000200");
+    const tapi::InstanceRef first = sync(s, "QX_StorageSynchronized_SV_SV", source, target, "2");
+    const tapi::InstanceRef unrelated = sync(s, "QX_StorageSynchronized_SV_SV", target, third, "2");
+    const tapi::InstanceRef otherArray =
+        sync(s, "QX_StorageSynchronized_SV_SV", elsewhere, third, "2");
+    const tapi::InstanceRef second = sync(s, "QX_StorageSynchronized_SV_SV", third, source, "3");
+    for (const tapi::InstanceRef& r : {first, unrelated, otherArray, second})
+        pushSync(s, r);
+    const Names expected{
+        "QX_StorageSynchronized_SV_SV Mode=3 SystemElement=" + source->instanceName() +
+            " SyncedElement=" + target->instanceName(),
+        "QX_StorageSynchronized_SV_SV Mode=3 SystemElement=" + third->instanceName() +
+            " SyncedElement=" + source->instanceName()};
+    const Refs found = references(s, source, "QX_StorageSynchronized_SV_SV");
+    EXPECT_EQ(expected, show(found, {"Mode", "SystemElement", "SyncedElement"}));
+    ASSERT_EQ(2u, found.size());
+    EXPECT_EQ(first.get(), found[0].get());
+    EXPECT_EQ(second.get(), found[1].get());
+    EXPECT_EQ("2", text(*unrelated, "Mode"));
+    EXPECT_TRUE(references(s, volume(s, "00B9"), "QX_StorageSynchronized_SV_SV").empty());
+}
+
+// The group synchronizations of the source's "+RG" list, else every one
+// registered.
+TEST(AssocReferences, GroupSynchronizations)
+{
+    AssocSession s("80");
+    const tapi::InstanceRef source = volume(s, "00C1");
+    const tapi::InstanceRef a = volume(s, "00C2");
+    const tapi::InstanceRef b = volume(s, "00C3");
+    const tapi::InstanceRef g1 = sync(s, "QX_GroupSynchronized_RG_RG", a, b, "2");
+    const tapi::InstanceRef g2 = sync(s, "QX_GroupSynchronized_RG_RG", b, a, "2");
+    s.session().AddInstanceRefToInstIDMap(g2->instanceName(), g2);
+    s.session().AddInstanceRefToInstIDMap(g1->instanceName(), g1);
+    Names all{g1->instanceName(), g2->instanceName()};
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(all, names(references(s, source, "QX_GroupSynchronized_RG_RG")));
+    s.list(source->instanceName() + "+RG", {g2});
+    EXPECT_EQ((Names{g2->instanceName()}), names(references(s, source, "CIM_GroupSynchronized")));
+}
+
+tapi::InstanceRef group(AssocSession& s, const char* cls, const std::string& id, bool registered = true)
+{
+    return registered ? s.add(cls, {{"InstanceID", id}}) : s.make(cls, {{"InstanceID", id}});
+}
+
+// Device masking groups of a parent group; initiator groups of a parent,
+// or the parents of a child.
+TEST(AssocReferences, MembersOfMaskingGroups)
+{
+    AssocSession s("80");
+    const Names members{"Collection", "Member"};
+    const tapi::InstanceRef parent = group(s, "Corv_DeviceMaskingGroup", "CORV000100-PG");
+    const tapi::InstanceRef child = group(s, "Corv_DeviceMaskingGroup", "CORV000100-CG1", false);
+    const tapi::InstanceRef child2 = group(s, "Corv_DeviceMaskingGroup", "CORV000100-CG2", false);
+    const tapi::InstanceRef targets = group(s, "Corv_TargetMaskingGroup", "CORV000100-TG", false);
+    s.list("CORV000100-PG-group", {child, targets, tapi::InstanceRef(), child2});
+    EXPECT_EQ((Names{"VANTOR_MemberOfCollection Collection=" + parent->instanceName() +
+                         " Member=" + child->instanceName(),
+                     "VANTOR_MemberOfCollection Collection=" + parent->instanceName() +
+                         " Member=" + child2->instanceName()}),
+              show(references(s, parent, "QX_MemberOfCollection_DMG_DMG"), members));
+    // A source the InstanceID map does not hold has none.
+    const tapi::InstanceRef loose = group(s, "Corv_DeviceMaskingGroup", "CORV000100-PG", false);
+    s.session().RemoveInstanceRefToInstIDMap(parent->instanceName());
+    EXPECT_TRUE(references(s, loose, "QX_MemberOfCollection_DMG_DMG").empty());
+
+    const tapi::InstanceRef initiators = group(s, "Corv_InitiatorMaskingGroup", "CORV000100-IG");
+    const tapi::InstanceRef ichild = group(s, "Corv_InitiatorMaskingGroup", "CORV000100-IC", false);
+    s.list("CORV000100-IG-Igroup", {ichild, targets});
+    s.list("CORV000100-IG-pgroup", {group(s, "Corv_InitiatorMaskingGroup", "unused", false)});
+    EXPECT_EQ((Names{"VANTOR_MemberOfCollection Collection=" + initiators->instanceName() +
+                     " Member=" + ichild->instanceName()}),
+              show(references(s, initiators, "QX_MemberOfCollection_IMG_IMG"), members));
+    // Without children: the parents, with the source as the member.
+    const tapi::InstanceRef leaf = group(s, "Corv_InitiatorMaskingGroup", "CORV000100-IL");
+    const tapi::InstanceRef owner = group(s, "Corv_InitiatorMaskingGroup", "CORV000100-IO", false);
+    s.list("CORV000100-IL-pgroup", {targets, owner});
+    EXPECT_EQ((Names{"VANTOR_MemberOfCollection Collection=" + owner->instanceName() +
+                     " Member=" + leaf->instanceName()}),
+              show(references(s, leaf, "QX_MemberOfCollection_IMG_IMG"), members));
+}
+
+// The group's tier policy: the one the job-to-volume map names, else the
+// first of its "-policy" list.
+TEST(AssocReferences, TheTierPolicyOfAGroup)
+{
+    AssocSession s("80");
+    const Names policy{"ManagedElement", "PolicySet", "RulePriority"};
+    const Texts rule{{"CreationClassName", "Corv_StorageTierPolicyRule"},
+                     {"SystemCreationClassName", "Corv_StorageSystem"},
+                     {"SystemName", CORV}};
+    Texts goldKeys = rule, silverKeys = rule, bronzeKeys = rule;
+    goldKeys.push_back({"PolicyRuleName", "Gold2"});
+    silverKeys.push_back({"PolicyRuleName", "Silver"});
+    bronzeKeys.push_back({"PolicyRuleName", "Bronze"});
+    const tapi::InstanceRef gold = s.add("Corv_StorageTierPolicyRule", goldKeys);
+    const tapi::InstanceRef silver = s.make("Corv_StorageTierPolicyRule", silverKeys);
+    const tapi::InstanceRef bronze = s.make("Corv_StorageTierPolicyRule", bronzeKeys);
+
+    const tapi::InstanceRef mapped = group(s, "Corv_DeviceMaskingGroup", "CORV000100-SG1");
+    s.session().AddInstanceRefToJobVolRefMap(mapped->instanceName(), gold->instanceName());
+    s.list("CORV000100-SG1-policy", {silver});
+    const tapi::InstanceRef listed = group(s, "Corv_DeviceMaskingGroup", "CORV000100-SG2");
+    s.list("CORV000100-SG2-policy", {bronze, silver});
+    const tapi::InstanceRef none = group(s, "Corv_DeviceMaskingGroup", "CORV000100-SG3");
+
+    EXPECT_EQ((Names{"VANTOR_TierPolicySetAppliesToElement ManagedElement=" +
+                     mapped->instanceName() + " PolicySet=" + gold->instanceName() +
+                     " RulePriority=2"}),
+              show(references(s, mapped, "Corv_TierPolicySetAppliesToElement"), policy));
+    EXPECT_EQ((Names{"VANTOR_TierPolicySetAppliesToElement ManagedElement=" +
+                     listed->instanceName() + " PolicySet=" + bronze->instanceName() +
+                     " RulePriority=2"}),
+              show(references(s, listed, "Corv_TierPolicySetAppliesToElement"), policy));
+    tirsatest::LogCapture log;
+    EXPECT_TRUE(references(s, none, "Corv_TierPolicySetAppliesToElement").empty());
+    EXPECT_EQ((Names{"DEBUG getReference policy not found for CORV000100-SG3"}),
+              tirsatest::LogCapture::select(log.fresh(), "DEBUG getReference policy"));
+}
+
+tapi::InstanceRef view(AssocSession& s, const std::string& device)
+{
+    return s.add("Corv_LunMaskingView", {{"CreationClassName", "Corv_LunMaskingView"},
+                                         {"DeviceID", device},
+                                         {"SystemCreationClassName", "Corv_StorageSystem"},
+                                         {"SystemName", CORV}});
+}
+
+// The unit numbers of one answer: four digits at least, counted on from
+// the first one found, every list entry using one.
+std::vector<unsigned> units(const Refs& found)
+{
+    std::vector<unsigned> out;
+    for (const tapi::InstanceRef& r : found) {
+        const std::string number = text(*r, "DeviceNumber");
+        EXPECT_EQ(4u, number.size()) << number;
+        out.push_back(static_cast<unsigned>(std::stoul(number)));
+    }
+    return out;
+}
+
+// One reference per volume of a masking view, numbered from a random start
+// of at most 100.
+TEST(AssocReferences, TheVolumesOfAMaskingView)
+{
+    AssocSession s("80");
+    const Names unit{"Antecedent", "Dependent", "VantorIsMapped"};
+    auto line = [](const tapi::InstanceRef& v, const tapi::InstanceRef& vol) {
+        return "VANTOR_ProtocolControllerForUnit Antecedent=" + v->instanceName() +
+               " Dependent=" + vol->instanceName() + " VantorIsMapped=true";
+    };
+    const tapi::InstanceRef v1 = volume(s, "00D1");
+    const tapi::InstanceRef v2 = volume(s, "00D2");
+    const tapi::InstanceRef v3 = volume(s, "00D3");
+
+    // The view's own volumes; a null entry uses a number up.
+    const tapi::InstanceRef direct = view(s, "VIEW1");
+    s.list("VIEW1-volume", {v1, tapi::InstanceRef(), v2});
+    const Refs one = references(s, direct, "CIM_ProtocolControllerForUnit");
+    EXPECT_EQ((Names{line(direct, v1), line(direct, v2)}), show(one, unit));
+    const std::vector<unsigned> numbers = units(one);
+    ASSERT_EQ(2u, numbers.size());
+    EXPECT_LE(numbers[0], 100u);
+    EXPECT_EQ(numbers[0] + 2, numbers[1]);
+
+    // Through its groups: a group's own volumes, or a cascaded group's
+    // children's volumes; a null entry there ends the answer.
+    const tapi::InstanceRef grouped = view(s, "VIEW2");
+    const tapi::InstanceRef g = group(s, "Corv_DeviceMaskingGroup", "CORV000100-VG", false);
+    s.list("VIEW2-group", {g});
+    s.list("CORV000100-VG-volume", {v3, v1});
+    const Refs two = references(s, grouped, "VANTOR_ProtocolControllerForUnit");
+    EXPECT_EQ((Names{line(grouped, v3), line(grouped, v1)}), show(two, unit));
+    const std::vector<unsigned> numbers2 = units(two);
+    ASSERT_EQ(2u, numbers2.size());
+    EXPECT_EQ(numbers2[0] + 1, numbers2[1]);
+
+    const tapi::InstanceRef cascaded = view(s, "VIEW3");
+    const tapi::InstanceRef parent = group(s, "Corv_DeviceMaskingGroup", "CORV000100-CP", false);
+    const tapi::InstanceRef c1 = group(s, "Corv_DeviceMaskingGroup", "CORV000100-C1", false);
+    const tapi::InstanceRef c2 = group(s, "Corv_DeviceMaskingGroup", "CORV000100-C2", false);
+    s.list("VIEW3-group", {parent});
+    s.list("CORV000100-CP-group", {c1, c2});
+    s.list("CORV000100-C1-volume", {v2, tapi::InstanceRef(), v3});
+    s.list("CORV000100-C2-volume", {v1});
+    tirsatest::LogCapture log;
+    EXPECT_EQ((Names{line(cascaded, v2)}),
+              show(references(s, cascaded, "CIM_ProtocolControllerForUnit"), unit));
+    EXPECT_EQ((Names{"ERROR volumeref not found VIEW3"}),
+              tirsatest::LogCapture::select(log.fresh(), "ERROR volumeref"));
+
+    // Other sources are not views.
+    s.list("00D1-volume", {v2});
+    EXPECT_TRUE(references(s, v1, "CIM_ProtocolControllerForUnit").empty());
+}
+
+// The synchronization whose target is the volume; and the one between the
+// volume and its first replica target, the volume as source first.
+TEST(AssocReferences, ReplicaSynchronizationsByTheirPairKeys)
+{
+    AssocSession s("80");
+    const tapi::InstanceRef source = volume(s, "00E1");
+    const tapi::InstanceRef target = volume(s, "00E2");
+    const tapi::InstanceRef spare = volume(s, "00E3");
+    const tapi::InstanceRef lonely = volume(s, "00E4");
+    const tapi::InstanceRef forward = sync(s, "QX_StorageSynchronized_SV_SV", source, target, "2");
+    const tapi::InstanceRef backward = sync(s, "QX_StorageSynchronized_SV_SV", target, source, "2");
+    s.session().AddInstanceRefToVoltoVolRefMap(target, source);
+    s.session().AddInstanceRefToInstIDMap("00E2" + CORV + "00E1" + CORV, forward);
+    EXPECT_EQ((Names{forward->instanceName()}), names(references(s, target, "CIM_StorageSynchronized")));
+    EXPECT_TRUE(references(s, lonely, "CIM_StorageSynchronized").empty());
+
+    // The first target of the list only; its pair key as source first.
+    s.list("00E1-+-" + CORV + "-vostrel", {target, spare});
+    EXPECT_EQ((Names{forward->instanceName()}),
+              names(references(s, source, "VANTOR_StorageSynchronized_SV_SV")));
+    s.session().AddInstanceRefToInstIDMap("00E1" + CORV + "00E2" + CORV, backward);
+    EXPECT_EQ((Names{backward->instanceName()}),
+              names(references(s, source, "CIM_SettingsDefineState")));
+    EXPECT_TRUE(references(s, lonely, "VANTOR_StorageSynchronized_SV_SV").empty());
+}
+
+// The tier-policy records of the data files: without a role, one made
+// instance with MaxPercentAllocated 75 for the first record whose ends are
+// known; with a role, the records in which the source plays it.
+TEST(AssocReferences, TierPolicyRecordsWhenNoRuleApplies)
+{
+    AssocSession s("80");
+    const tapi::InstanceRef group = s.session().GetInstanceRefFromInstIDMap(GROUP);
+    const tapi::InstanceRef gold = s.session().GetInstanceRefFromInstIDMap(GOLD);
+    ASSERT_TRUE(group);
+    ASSERT_TRUE(gold);
+    const Names properties{"Antecedent", "Dependent", "MaxPercentAllocated"};
+    const std::string made =
+        "VANTOR_AssociatedTierPolicy Antecedent=" + GOLD + " Dependent=" + GROUP + " MaxPercentAllocated=75";
+    const std::string record =
+        "VANTOR_AssociatedTierPolicy Antecedent=" + GOLD + " Dependent=" + GROUP + " MaxPercentAllocated=40";
+    struct Case {
+        tapi::InstanceRef source;
+        const char* result;
+        const char* role;
+        Names expected;
+    } cases[] = {
+        {group, "", "", {made}},
+        {gold, "", "", {made}},
+        {group, "VANTOR_AssociatedTierPolicy", "", {made}},
+        {group, "Corv_AssociatedTierPolicy", "", {made}},
+        {group, "CIM_Dependency", "", {made}},
+        {group, "", "Dependent", {record}},
+        {gold, "", "Antecedent", {record}},
+        {group, "CIM_MemberOfCollection", "", {}},
+        {volume(s, "00F1"), "", "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.result) + "/" + c.role + " of " + c.source->instanceName());
+        EXPECT_EQ(c.expected, show(references(s, c.source, c.result, c.role), properties));
+    }
+    EXPECT_EQ((Names{made}), show(sessionReferences(s, group, ""), properties));
+}
+
+}  // namespace

@@ -1,0 +1,198 @@
+// What the association service's tests share: a simulated session over the
+// small array in fixtures/assoc (its own cache folder, removed afterwards),
+// instances made and registered through the session's own operations, and
+// the whole ordered answer of an associators query as instance name texts.
+#ifndef XMLSIM_TEST_ASSOCTESTSUPPORT_H
+#define XMLSIM_TEST_ASSOCTESTSUPPORT_H
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Instance/Instance.h"
+#include "Session.h"
+#include "XMLDataApi.h"
+#include "com/vantor/pelk/bexl/io/Properties.h"
+#include "com/vantor/pelk/tirsa/api/ClassDef.h"
+#include "com/vantor/pelk/tirsa/api/Instance.h"
+#include "com/vantor/pelk/tirsa/api/InstanceName.h"
+#include "com/vantor/pelk/tirsa/api/Iterator.h"
+#include "com/vantor/pelk/tirsa/api/PropertyDef.h"
+#include "com/vantor/pelk/tirsa/api/PropertySet.h"
+#include "com/vantor/pelk/tirsa/api/meta/InstanceVectorCollector.h"
+
+namespace assoctest {
+
+namespace tapi = com::vantor::pelk::tirsa::api;
+namespace xr = com::vantor::pelk::tirsa::xmlreader;
+
+typedef std::vector<std::pair<std::string, std::string>> Texts;
+typedef std::vector<tapi::InstanceRef> Refs;
+typedef std::vector<std::string> Names;
+
+inline std::string fixturePath(const char* file)
+{
+    return std::string(XMLSIM_ASSOC_FIXTURE_DIR) + "/" + file;
+}
+
+inline Names names(const Refs& refs)
+{
+    Names out;
+    for (const tapi::InstanceRef& r : refs)
+        out.push_back(r ? r->instanceName() : std::string("<null>"));
+    return out;
+}
+
+// One session over the fixture, in the mode the version text gives ("80":
+// separator "-+-", Farlight hidden; anything else: "+"), its classes
+// loaded at once (the class-definition path is the last session's), and
+// initialised as the first query would unless told otherwise.
+class AssocSession {
+public:
+    explicit AssocSession(const std::string& version = "80",
+                          const std::string& instanceId = "AssocTest", bool initialise = true,
+                          const Texts& moreConfig = Texts())
+    {
+        char pattern[] = "/tmp/xmlsim_assoc_XXXXXX";
+        const char* made = mkdtemp(pattern);
+        if (made == nullptr)
+            throw std::runtime_error("no temporary folder");
+        dir = made;
+        com::vantor::pelk::bexl::io::Properties config;
+        const std::string prefix = instanceId + "/com.vantor.pelk.tirsa.xmlreader.Session.";
+        config.setProperty(prefix + "xmlfilepath", fixturePath("assoc_instances.xml"));
+        config.setProperty(prefix + "prgxmlfilepath", fixturePath("assoc_prg.xml"));
+        config.setProperty("PDCConfigData", fixturePath("assoc_pdc.xml"));
+        config.setProperty("VERSION", version);
+        config.setProperty("persist_to_disk", "No");
+        config.setProperty("db.dir", dir);
+        for (const auto& entry : moreConfig)
+            config.setProperty(entry.first, entry.second);
+        sim = new xr::Session(instanceId, config);
+        ref = tapi::SessionRef(sim);
+        sim->findClass("CIM_ManagedElement", true);
+        if (initialise)
+            sim->Initialize();
+    }
+    AssocSession(const AssocSession&) = delete;
+    AssocSession& operator=(const AssocSession&) = delete;
+    ~AssocSession()
+    {
+        ref = tapi::SessionRef();
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+
+    xr::Session& session() { return *sim; }
+    const tapi::SessionRef& sessionRef() const { return ref; }
+
+    // The class, or a test failure.
+    const tapi::ClassDef& cls(const std::string& name) const
+    {
+        const tapi::ClassDef* found = sim->findClass(name, true);
+        if (found == nullptr)
+            throw std::runtime_error("fixture class " + name + " not found");
+        return *found;
+    }
+
+    // A new simulated instance: the keys as texts, converted to each key's
+    // type, then further properties through the provider's own setter.
+    tapi::InstanceRef make(const std::string& className, const Texts& keys,
+                           const Texts& more = Texts()) const
+    {
+        const tapi::ClassDef& type = cls(className);
+        tapi::PropertySet keySet(static_cast<unsigned>(keys.size()));
+        for (const auto& key : keys) {
+            const tapi::PropertyDef* def = type.findProperty(key.first, false);
+            if (def == nullptr)
+                throw std::runtime_error("no property " + key.first + " in " + className);
+            keySet.add(tapi::Property(
+                *def, xr::Instance::Convert(key.second, def->getType().getType(), ref)));
+        }
+        tapi::InstanceRef made = type.newInstance(ref, keySet, tapi::PropertySet::EMPTY);
+        set(made, more);
+        return made;
+    }
+
+    void set(const tapi::InstanceRef& instance, const Texts& values) const
+    {
+        xr::Instance& simulated = dynamic_cast<xr::Instance&>(*instance);
+        for (const auto& value : values) {
+            const tapi::PropertyDef* def = instance->getClass().findProperty(value.first, false);
+            if (def == nullptr)
+                throw std::runtime_error("no property " + value.first);
+            simulated.privilegedSetProperty(
+                value.first,
+                xr::Instance::Convert(value.second, def->getType().getType(), ref));
+        }
+    }
+
+    // make, then registered under its name text.
+    tapi::InstanceRef add(const std::string& className, const Texts& keys,
+                          const Texts& more = Texts())
+    {
+        tapi::InstanceRef made = make(className, keys, more);
+        sim->AddInstanceRefToInstIDMap(made->instanceName(), made);
+        return made;
+    }
+
+    void list(const std::string& key, const Refs& members) { sim->AddTostrVecRefMap(key, members); }
+
+    // The generic classes stand for an empty name.
+    const tapi::ClassDef& resultOrAny(const std::string& name) const
+    {
+        return name.empty() ? tapi::Instance::classDef() : cls(name);
+    }
+    const tapi::ClassDef& assocOrAny(const std::string& name) const
+    {
+        return name.empty() ? tapi::Association::classDef() : cls(name);
+    }
+
+    // The whole answer of the association service, in order.
+    Names associators(const tapi::InstanceRef& source, const std::string& resultClass,
+                      const std::string& assocClass = std::string(),
+                      const std::string& role = std::string()) const
+    {
+        tapi::meta::InstanceVectorCollector found;
+        xr::api::XMLDataApi::getAssociators(ref, found, source, assocOrAny(assocClass),
+                                            resultOrAny(resultClass), role, std::string(),
+                                            tapi::PropertySet::EMPTY);
+        return names(found.getVector());
+    }
+    Refs associatorRefs(const tapi::InstanceRef& source, const std::string& resultClass) const
+    {
+        tapi::meta::InstanceVectorCollector found;
+        xr::api::XMLDataApi::getAssociators(ref, found, source, assocOrAny(std::string()),
+                                            resultOrAny(resultClass), std::string(),
+                                            std::string(), tapi::PropertySet::EMPTY);
+        return found.getVector();
+    }
+
+    // The same query as a client puts it: through the session.
+    Names sessionAssociators(const tapi::InstanceRef& source, const std::string& resultClass,
+                             const std::string& assocClass = std::string()) const
+    {
+        CI_AutoPtr_U<tapi::InstanceIterator> it =
+            ref->getAssociators(source, assocOrAny(assocClass), resultOrAny(resultClass),
+                                std::string(), std::string(), tapi::PropertySet::EMPTY);
+        Names out;
+        while (it.get() != nullptr && it->hasNext()) {
+            tapi::InstanceRef next = it->next();
+            out.push_back(next ? next->instanceName() : std::string("<null>"));
+        }
+        return out;
+    }
+
+private:
+    std::string dir;
+    xr::Session* sim = nullptr;
+    tapi::SessionRef ref;
+};
+
+}  // namespace assoctest
+
+#endif

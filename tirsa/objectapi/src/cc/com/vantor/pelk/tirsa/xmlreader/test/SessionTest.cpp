@@ -1,0 +1,1072 @@
+// The simulated array's session: its manager and hooks, construction from
+// the settings, the process-wide delays, counters and switches, and the
+// instance store with its lookup maps and the related-instance lists that
+// the instance cache keeps across a restart.
+#include <dirent.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "PDCConfigDataParser.h"
+#include "Session.h"
+#include "XMLInstanceParser.h"
+#include "com/vantor/pelk/bexl/io/Properties.h"
+#include "com/vantor/pelk/bexl/mem/RcoRef.h"
+#include "com/vantor/pelk/tirsa/api/ClassDef.h"
+#include "com/vantor/pelk/tirsa/api/Exception.h"
+#include "com/vantor/pelk/tirsa/api/Instance.h"
+#include "com/vantor/pelk/tirsa/api/MetaSession.h"
+#include "com/vantor/pelk/tirsa/api/Property.h"
+#include "com/vantor/pelk/tirsa/api/PropertyDef.h"
+#include "com/vantor/pelk/tirsa/api/PropertySet.h"
+#include "com/vantor/pelk/tirsa/api/Value.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+namespace api = com::vantor::pelk::tirsa::api;
+namespace xr = com::vantor::pelk::tirsa::xmlreader;
+using com::vantor::pelk::bexl::io::Properties;
+
+const std::string PREFIX = "/com.vantor.pelk.tirsa.xmlreader.Session.";
+
+std::string fixture(const std::string& name)
+{
+    return std::string(XMLSIM_TEST_DIR) + "/fixtures/session/" + name;
+}
+
+// A folder of the test's own, removed with what is in it.
+class TempDir {
+public:
+    TempDir()
+    {
+        char templ[] = "/tmp/xmlsimsesXXXXXX";
+        path = ::mkdtemp(templ) ? templ : "";
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    ~TempDir()
+    {
+        if (DIR* dir = ::opendir(path.c_str())) {
+            while (dirent* entry = ::readdir(dir)) {
+                const std::string name = entry->d_name;
+                if (name != "." && name != "..")
+                    ::unlink((path + "/" + name).c_str());
+            }
+            ::closedir(dir);
+        }
+        ::rmdir(path.c_str());
+    }
+    std::vector<std::string> files() const
+    {
+        std::vector<std::string> out;
+        if (DIR* dir = ::opendir(path.c_str())) {
+            while (dirent* entry = ::readdir(dir)) {
+                const std::string name = entry->d_name;
+                if (name != "." && name != "..")
+                    out.push_back(name);
+            }
+            ::closedir(dir);
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    std::string path;
+};
+
+// The settings of a session of the test classes, its cache in dir.
+Properties settings(const std::string& id, const std::string& dir,
+                    const std::vector<std::pair<std::string, std::string>>& extra = {})
+{
+    Properties p;
+    p.setProperty(id + PREFIX + "xmlfilepath", fixture("instances.xml"));
+    p.setProperty(id + PREFIX + "prgxmlfilepath", fixture("classes.xml"));
+    p.setProperty("db.dir", dir);
+    for (const auto& kv : extra)
+        p.setProperty(kv.first, kv.second);
+    return p;
+}
+
+// A session whose instances are registered is held by them, as the
+// registry holds it in the server: it lives as long as the process, and
+// so does the list that keeps it reachable.
+std::vector<api::SessionRef>& processSessions()
+{
+    static std::vector<api::SessionRef>* kept = new std::vector<api::SessionRef>;
+    return *kept;
+}
+
+xr::Session& open(api::SessionRef& holder, const std::string& id, const Properties& p)
+{
+    holder = api::SessionRef(new xr::Session(id, p));
+    processSessions().push_back(holder);
+    return static_cast<xr::Session&>(*holder);
+}
+
+// The store only reads names: a session-free instance of any name.
+class NamedInstance : public api::Instance {
+public:
+    explicit NamedInstance(std::string text) : text(std::move(text)) {}
+    const api::ClassDef& getClass() const override { return api::Instance::classDef(); }
+    std::string getNamespace() const override { return "root/vantor"; }
+    api::SessionRef getSession() const override { return api::SessionRef(); }
+    std::string instanceName() const override { return text; }
+
+protected:
+    bool isSparse() const override { return false; }
+
+private:
+    std::string text;
+};
+
+api::InstanceRef named(const std::string& text)
+{
+    return api::InstanceRef(new NamedInstance(text));
+}
+
+std::vector<std::string> names(const xr::Session::InstanceVector& list)
+{
+    std::vector<std::string> out;
+    for (const api::InstanceRef& i : list)
+        out.push_back(i ? i->instanceName() : "<null>");
+    return out;
+}
+
+// Resets the process-wide settings that the constructors write.
+void resetStatics()
+{
+    xr::Session::persist_operation = "No";
+    xr::Session::smis_version = "80";
+    xr::Session::add_v2_corv = "yes";
+    for (std::atomic<int64_t>* d :
+         {&xr::Session::corvVolCreateDelay, &xr::Session::farlVolCreateDelay,
+          &xr::Session::corvVolDeleteDelay, &xr::Session::farlVolDeleteDelay,
+          &xr::Session::farlSnapCreateDelay, &xr::Session::corvSnapCreateDelay,
+          &xr::Session::farlSnapDeleteDelay, &xr::Session::corvSnapDeleteDelay,
+          &xr::Session::corvExportDelay, &xr::Session::farlExportDelay,
+          &xr::Session::farlUnExportDelay, &xr::Session::corvUnExportDelay})
+        d->store(0);
+}
+
+class SessionTest : public ::testing::Test {
+protected:
+    void SetUp() override { resetStatics(); }
+    void TearDown() override { resetStatics(); }
+    TempDir dir;
+};
+
+// ---- manager and hooks
+
+namespace bexl = com::vantor::pelk::bexl;
+typedef bexl::mem::RcoRef<api::base::SessionManager> ManagerRef;
+
+class ManagerProbe : public xr::SessionManager {
+public:
+    using xr::SessionManager::getSession;
+};
+
+TEST_F(SessionTest, TheManagerMakesANewSessionPerCallAndTheRegistryKeepsOnePerId)
+{
+    api::base::SessionManager* first = com_vantor_pelk_tirsa_xmlreader_SessionManager();
+    api::base::SessionManager* second = com_vantor_pelk_tirsa_xmlreader_SessionManager();
+    ASSERT_NE(nullptr, first);
+    EXPECT_NE(first, second);
+    EXPECT_NE(nullptr, dynamic_cast<xr::SessionManager*>(first));
+    const ManagerRef keepFirst(first), keepSecond(second);
+
+    const bexl::mem::RcoRef<ManagerProbe> probe(new ManagerProbe);
+    const Properties p = settings("m1", dir.path);
+    testing::internal::CaptureStdout();
+    api::SessionRef a = probe->getSession("m1", p);
+    api::SessionRef b = probe->getSession("m1", p);
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(a.get(), b.get());
+    EXPECT_EQ("com.vantor.pelk.tirsa.xmlreader.Session:m1", a->instanceName());
+    EXPECT_EQ("m1", a->getConfigInstanceId());
+
+    // Through the registry, which loads the library by its settings.
+    Properties r = settings("m2", dir.path);
+    r.setProperty("*/com.vantor.pelk.tirsa.api.Session.provider.sim.resource", "TirsaXmlSim");
+    r.setProperty("*/com.vantor.pelk.tirsa.api.Session.provider.sim.entry",
+                  "com.vantor.pelk.tirsa.xmlreader.Session");
+    testing::internal::CaptureStdout();
+    api::SessionRef c = api::Session::getSession("m2:sim", r);
+    api::SessionRef d = api::Session::getSession("m2:sim", r);
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(c && d);
+    EXPECT_EQ(c.get(), d.get());
+    xr::Session* made = dynamic_cast<xr::Session*>(c.get());
+    ASSERT_NE(nullptr, made);
+    // The instance id names the session's keys.
+    EXPECT_EQ("m2", made->getConfigInstanceId());
+    EXPECT_EQ(1u, made->getXMLClassVector().size());
+}
+
+TEST_F(SessionTest, HooksAreNamedForTheirSessionAndPrintWithOrWithoutOne)
+{
+    api::SessionRef holder;
+    testing::internal::CaptureStdout();
+    xr::Session& session = open(holder, "h1", settings("h1", dir.path));
+    testing::internal::GetCapturedStdout();
+
+    xr::Session::XMLReaderStartup start(&session);
+    xr::Session::XMLReaderShutdown stop(&session);
+    EXPECT_EQ("XMLReaderStartup:h1", start.name());
+    EXPECT_EQ("XMLReaderShutdown:h1", stop.name());
+    EXPECT_EQ(holder.get(), start.getSession().get());
+    EXPECT_EQ(holder.get(), stop.getSession().get());
+    xr::Session::XMLReaderStartup emptyStart;
+    xr::Session::XMLReaderShutdown emptyStop;
+    EXPECT_EQ("", emptyStart.name());
+    EXPECT_FALSE(emptyStop.getSession());
+    emptyStart = start;
+    EXPECT_EQ("XMLReaderStartup:h1", emptyStart.name());
+
+    for (bool bound : {true, false}) {
+        tirsatest::LogCapture log(com::vantor::pelk::bexl::log::Severity_INFO);
+        testing::internal::CaptureStdout();
+        xr::Session::XMLReaderStartup unboundStart;
+        xr::Session::XMLReaderShutdown unboundStop;
+        (bound ? start : unboundStart).run();
+        const std::time_t before = std::time(nullptr);
+        (bound ? stop : unboundStop).run();
+        const std::time_t after = std::time(nullptr);
+        const std::string out = testing::internal::GetCapturedStdout();
+        // The stamp is asctime's of the moment of the run, which ends in
+        // its own newline: an empty line follows.
+        std::vector<std::string> expected;
+        for (std::time_t t : {before, after}) {
+            std::tm local{};
+            localtime_r(&t, &local);
+            char stamp[64];
+            asctime_r(&local, stamp);
+            expected.push_back(std::string("QUMO has started!!\nQUMO is shutting down!!: time and date: ") + stamp + "\n");
+        }
+        EXPECT_TRUE(out == expected[0] || out == expected[1]) << out;
+        const std::string stampLine = out.substr(out.find("QUMO is shutting"));
+        EXPECT_EQ(std::vector<std::string>{"INFO : " + stampLine.substr(0, stampLine.size() - 2)},
+                  log.lines("INFO"));
+    }
+}
+
+// ---- construction
+
+TEST_F(SessionTest, ConstructionWithoutStatisticsFileReadsTheDataAndLeavesTheDelays)
+{
+    xr::Session::corvSnapCreateDelay = 7;
+    api::SessionRef holder;
+    testing::internal::CaptureStdout();
+    xr::Session& s = open(holder, "c1",
+                          settings("c1", dir.path, {{"persist_to_disk", "yes please"},
+                                                    {"corv_vol_create_delay_sec", "9"}}));
+    EXPECT_EQ("Parsing XML file: " + fixture("instances.xml") + "\n", testing::internal::GetCapturedStdout());
+    EXPECT_EQ("yes please", xr::Session::persist_operation);
+    EXPECT_TRUE(xr::Session::getPersistOperation());
+    EXPECT_EQ(fixture("classes.xml"), xr::Session::sharedText(xr::prgXMLFilePath));
+    EXPECT_EQ(fixture("instances.xml"), s.getInstanceXML());
+    EXPECT_EQ("", s.getPdcConfigFile());
+    // Without the statistics key no delay is read.
+    EXPECT_EQ(0, xr::Session::getCorvVolCreateDelay());
+    EXPECT_EQ(7, xr::Session::getCorvSnapCreateDelay());
+    ASSERT_EQ(1u, s.getXMLClassVector().size());
+    EXPECT_EQ("TST_StoreItem", s.getXMLClassVector()[0].GetClassName());
+    EXPECT_EQ(2u, s.getXMLClassVector()[0].GetXMLInstanceVector().size());
+    EXPECT_TRUE(s.getTempXMLProps().empty());
+    ASSERT_TRUE(s.storageSyncVec);
+    EXPECT_TRUE(s.storageSyncVec->empty());
+    EXPECT_FALSE(s.isInitialized());
+    // The counters start defined.
+    EXPECT_EQ(1000000, s.getMaxClassID());
+    EXPECT_EQ(1000001, s.getNextClassID());
+    EXPECT_EQ(1000002, s.getNextClassID());
+    EXPECT_EQ(0, s.getManifestCollectionCounter());
+    EXPECT_EQ(0, s.getMinLatency());
+    EXPECT_EQ(0, s.getMaxLatency());
+    EXPECT_FALSE(s.isPdcMetricsRefreshEnabled());
+    EXPECT_EQ(0, s.getPdcMetricsRefreshTime());
+    // The session's own cache file, in db.dir.
+    EXPECT_EQ(std::vector<std::string>{"xmlReaderSession.c1.InstCache.db"}, dir.files());
+}
+
+TEST_F(SessionTest, MissingKeysAndFilesAreReportedAndConstructionGoesOn)
+{
+    Properties p;
+    p.setProperty("db.dir", dir.path);
+    p.setProperty("PDCConfigData", "/nowhere/pdc.xml");
+    api::SessionRef holder;
+    tirsatest::LogCapture log;
+    testing::internal::CaptureStdout();
+    xr::Session& s = open(holder, "c2", p);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ("Parsing XML file: \n"
+              "Error : ************** Missing : Prg XML File path   ********************\n"
+              "Error : ************** Please add Key ** c2/com.vantor.pelk.tirsa.xmlreader.Session."
+              "prgxmlfilepath ** to TirsaProvider.conf ** \n"
+              "Error in reading the timestamp of the instance XML",
+              out);
+    EXPECT_TRUE(s.getXMLClassVector().empty());
+    EXPECT_EQ("", s.getPdcConfigFile());
+    EXPECT_EQ(std::vector<std::string>{"DEBUG : Config file  does not exist! Cannot continue PDC "
+                                       "from previous run!!"},
+              tirsatest::LogCapture::select(log.fresh(), "DEBUG : Config"));
+    EXPECT_EQ("/nowhere/pdc.xml", xr::Session::sharedText(xr::pdcConfigDataFilePath));
+    EXPECT_EQ(1000000, s.getMaxClassID());
+}
+
+struct DelayCase {
+    const char* key;
+    const char* text;
+    int64_t (*getter)();
+    int64_t stored;
+    const char* logged;  // "" when the key logs nothing
+};
+
+int64_t cvc() { return xr::Session::getCorvVolCreateDelay(); }
+int64_t fvc() { return xr::Session::getFarlVolCreateDelay(); }
+int64_t cvd() { return xr::Session::getCorvVolDeleteDelay(); }
+int64_t fvd() { return xr::Session::getFarlVolDeleteDelay(); }
+int64_t fsc() { return xr::Session::getFarlSnapCreateDelay(); }
+int64_t csc() { return xr::Session::getCorvSnapCreateDelay(); }
+int64_t fsd() { return xr::Session::getFarlSnapDeleteDelay(); }
+int64_t csd() { return xr::Session::getCorvSnapDeleteDelay(); }
+int64_t cex() { return xr::Session::getCorvExportDelay(); }
+int64_t fex() { return xr::Session::getFarlExportDelay(); }
+int64_t fun() { return xr::Session::getFarlUnExportDelay(); }
+int64_t cun() { return xr::Session::getCorvUnExportDelay(); }
+
+TEST_F(SessionTest, TheTwelveDelayKeysConvertSubstituteAndLogInTheirOrder)
+{
+    const DelayCase cases[] = {
+        {"corv_vol_create_delay_sec", "30", cvc, 30, "INFO : corv_vol_create_delay_sec val 30"},
+        {"farl_vol_create_delay_sec", "5", fvc, 5, "INFO : farl_vol_create_delay_sec val 5"},
+        {"corv_vol_delete_delay_sec", "0", cvd, 0, "DEBUG : corv_vol_delete_delay_sec val 0"},
+        {"farl_vol_delete_delay_sec", " 12abc", fvd, 12, "DEBUG : farl_vol_delete_delay_sec val 12"},
+        {"farl_snap_create_delay_sec", "soon", fsc, 30, "DEBUG : farl_snap_create_delay_sec val 30"},
+        {"corv_snap_create_delay_sec", "0", csc, 120, "DEBUG : corv_snap_create_delay_sec val 120"},
+        {"farl_snap_delete_delay_sec", "", fsd, 30, "DEBUG : farl_snap_delete_delay_sec val 30"},
+        {"corv_snap_delete_delay_sec", "0", csd, 30, "DEBUG : corv_snap_delete_delay_sec val 30"},
+        {"corv_export_delay_sec", "3", cex, 3, "DEBUG : corv_export_delay_sec val 3"},
+        {"farl_export_delay_sec", "-4", fex, -4, "DEBUG : farl_export_delay_sec val -4"},
+        {"farl_unexport_delay_sec", "99999999999", fun, 2147483647,
+         "DEBUG : farl_unexport_delay_sec val 2147483647"},
+        {"corv_unexport_delay_sec", "2", cun, 2, ""},
+    };
+    std::vector<std::pair<std::string, std::string>> extra{{"PDCConfigData", fixture("none.xml")}};
+    std::vector<std::string> expected;
+    for (const DelayCase& c : cases) {
+        extra.emplace_back(c.key, c.text);
+        if (*c.logged)
+            expected.push_back(c.logged);
+    }
+    api::SessionRef holder;
+    tirsatest::LogCapture log;
+    testing::internal::CaptureStdout();
+    open(holder, "d1", settings("d1", dir.path, extra));
+    testing::internal::GetCapturedStdout();
+    const std::string written = log.fresh();
+    std::vector<std::string> lines;
+    for (const std::string& line : tirsatest::LogCapture::select(written, ""))
+        if (line.find("_delay_sec val ") != std::string::npos)
+            lines.push_back(line);
+    EXPECT_EQ(expected, lines);
+    for (const DelayCase& c : cases)
+        EXPECT_EQ(c.stored, c.getter()) << c.key;
+
+    // Absent keys leave the delays as the last session set them.
+    api::SessionRef other;
+    testing::internal::CaptureStdout();
+    open(other, "d2", settings("d2", dir.path, {{"PDCConfigData", "x"}, {"farl_vol_create_delay_sec", "8"}}));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(8, fvc());
+    EXPECT_EQ(30, cvc());
+    EXPECT_EQ(120, csc());
+}
+
+struct RefreshCase {
+    const char* enable;  // nullptr: absent
+    const char* minutes;  // nullptr: absent
+    bool enabled;
+    int64_t micros;
+    bool warned;
+};
+
+TEST_F(SessionTest, RefreshIsOnForAWholeYAndTheTimeIsMinutesInMicroseconds)
+{
+    const RefreshCase cases[] = {
+        {"y", "60", true, 3600000000LL, false},
+        {"Y", "1", true, 60000000LL, false},
+        {"yes", "5", false, 300000000LL, false},
+        {"n", "5", false, 300000000LL, false},
+        {" y", "5", false, 300000000LL, false},
+        {nullptr, "5", false, 300000000LL, false},
+        {"y", nullptr, false, 0, true},
+        {"y", "0", false, 0, true},
+        {"y", "-2", false, -120000000LL, true},
+        {nullptr, nullptr, false, 0, false},
+    };
+    int n = 0;
+    for (const RefreshCase& c : cases) {
+        std::vector<std::pair<std::string, std::string>> extra{{"PDCConfigData", "p"},
+                                                                {"Latency_min", "4"},
+                                                                {"Latency_max", "9ms"}};
+        if (c.enable)
+            extra.emplace_back("PDC_Metrics_Refresh_Enable", c.enable);
+        if (c.minutes)
+            extra.emplace_back("PDC_Metrics_Refresh_Time", c.minutes);
+        const std::string id = "r" + std::to_string(n++);
+        api::SessionRef holder;
+        tirsatest::LogCapture log;
+        testing::internal::CaptureStdout();
+        xr::Session& s = open(holder, id, settings(id, dir.path, extra));
+        testing::internal::GetCapturedStdout();
+        const std::string label = std::string(c.enable ? c.enable : "-") + "/" + (c.minutes ? c.minutes : "-");
+        EXPECT_EQ(c.enabled, s.isPdcMetricsRefreshEnabled()) << label;
+        EXPECT_EQ(c.micros, s.getPdcMetricsRefreshTime()) << label;
+        EXPECT_EQ(c.enable ? c.enable : "", xr::Session::sharedText(xr::pdcMetricsRefreshEnableStr)) << label;
+        EXPECT_EQ(c.warned ? std::vector<std::string>{"WARNING : PDC_Metrics_Refresh_Enable is set but "
+                                                      "PDC_Metrics_Refresh_Time is not positive: "
+                                                      "metrics refresh is off"}
+                           : std::vector<std::string>{},
+                  log.lines("WARNING"))
+            << label;
+        EXPECT_EQ(4, s.getMinLatency());
+        EXPECT_EQ(9, s.getMaxLatency());
+        EXPECT_EQ(fixture("instances.xml"), s.getPdcConfigFile());
+        const int64_t sampled = s.getPdcLastSampledTime().getTime();
+        EXPECT_LE(std::abs(sampled - api::DateTime(true).getTime()), 5000000) << label;
+    }
+}
+
+TEST_F(SessionTest, NamesAndCacheFilesFollowTheInstanceId)
+{
+    struct {
+        const char* id;
+        const char* dir;
+        const char* path;
+    } const cases[] = {
+        {"TirsaProvider", "", "./xmlReaderSession.TirsaProvider.InstCache.db"},
+        {"a/b c:d", "", "./xmlReaderSession.a_b_c_d.InstCache.db"},
+        {"x.y_z-1", "/var/sim", "/var/sim/xmlReaderSession.x.y_z-1.InstCache.db"},
+        {"\xc3\xa9t\xc3\xa9", "/var/sim/", "/var/sim/xmlReaderSession.__t__.InstCache.db"},
+        {"../up", "d", "d/xmlReaderSession..._up.InstCache.db"},
+    };
+    for (const auto& c : cases) {
+        Properties p;
+        if (*c.dir)
+            p.setProperty("db.dir", c.dir);
+        EXPECT_EQ(c.path, xr::Session::session_persist_path(c.id, p)) << c.id;
+        EXPECT_EQ(std::string("com.vantor.pelk.tirsa.xmlreader.Session:") + c.id,
+                  xr::Session::session_name(c.id));
+    }
+}
+
+TEST_F(SessionTest, AnUnwritableCacheFileRefusesTheSession)
+{
+    // A folder where the file should be: no one can write it.
+    const std::string file = dir.path + "/xmlReaderSession.ro.InstCache.db";
+    ASSERT_EQ(0, ::mkdir(file.c_str(), 0700));
+    api::SessionRef holder;
+    std::string refused = "<made>";
+    testing::internal::CaptureStdout();
+    try {
+        open(holder, "ro", settings("ro", dir.path));
+    } catch (const api::Exception& e) {
+        refused = e.what();
+    }
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ("C:ERROR_CLASS_RESOURCE_UNAVAILABLE F:ERROR_FAMILY_FAILED Insufficient access to file \"" +
+                  file + "\".",
+              refused);
+    EXPECT_FALSE(holder);
+    ::rmdir(file.c_str());
+}
+
+// ---- settings
+
+TEST_F(SessionTest, DelaysByOperationAndFamily)
+{
+    xr::Session::farlVolCreateDelay = 5;
+    xr::Session::corvVolCreateDelay = 6;
+    xr::Session::farlVolDeleteDelay = 7;
+    xr::Session::corvVolDeleteDelay = 8;
+    xr::Session::farlSnapCreateDelay = 9;
+    xr::Session::corvSnapCreateDelay = 10;
+    xr::Session::farlSnapDeleteDelay = 11;
+    struct {
+        const char* operation;
+        const char* system;
+        int64_t micros;
+    } const cases[] = {
+        {"CreateVolume", "Farl_StorageSystem", 5000000},
+        {"CreateVolume", "Corv_StorageSystem", 6000000},
+        {"DeleteVolume", "Farl_StorageSystem", 7000000},
+        {"DeleteVolume", "Corv_StorageSystem", 8000000},
+        {"CreateReplica", "Farl_StorageSystem", 9000000},
+        {"CreateReplica", "Corv_StorageSystem", 10000000},
+        {"DeleteSnapshot", "Farl_StorageSystem", 11000000},
+        {"DeleteSnapshot", "Corv_StorageSystem", 0},
+        {"CreateMaskingView", "Corv_StorageSystem", 1000000},
+        {"createvolume", "Farl_StorageSystem", 1000000},
+        {"CreateVolume", "farl_storagesystem", 1000000},
+        {"CreateVolume", "VANTOR_StorageSystem", 1000000},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.micros, xr::Session::getDelay(c.operation, c.system)) << c.operation << " " << c.system;
+}
+
+TEST_F(SessionTest, WorldWideNamesCountUpInNineHexDigits)
+{
+    const uint64_t kept = xr::Session::uniqueID;
+    xr::Session::uniqueID = 1;
+    EXPECT_EQ("60000000000000000000000000000001", xr::Session::getRandWwn());
+    EXPECT_EQ("60000000000000000000000000000002", xr::Session::getRandWwn());
+    EXPECT_EQ(3u, xr::Session::uniqueID.load());
+    xr::Session::uniqueID = 256;
+    EXPECT_EQ("60000000000000000000000000000100", xr::Session::getRandWwn());
+    xr::Session::uniqueID = 0xABCDEF012ULL;
+    EXPECT_EQ("60000000000000000000000ABCDEF012", xr::Session::getRandWwn());
+    xr::Session::uniqueID = 0x1000000000ULL;
+    EXPECT_EQ("600000000000000000000001000000000", xr::Session::getRandWwn());
+    xr::Session::uniqueID = kept;
+}
+
+TEST_F(SessionTest, SplittingKeepsEachPieceOnceButTheLast)
+{
+    struct {
+        const char* text;
+        const char* delimiter;
+        std::vector<std::string> pieces;
+    } const cases[] = {
+        {"a b a c", " ", {"a", "b", "c"}},
+        {"a b a", " ", {"a", "b", "a"}},
+        {"a  b", " ", {"a", "", "b"}},
+        {"a   b", " ", {"a", "", "b"}},
+        {"", " ", {}},
+        {"abc", " ", {"abc"}},
+        {"a b ", " ", {"a", "b"}},
+        {" a", " ", {"", "a"}},
+        {"a-+-b", "-+-", {"a", "+-b"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> out{"left over"};
+        xr::Session::split(out, c.text, c.delimiter);
+        EXPECT_EQ(c.pieces, out) << '"' << c.text << '"';
+    }
+}
+
+TEST_F(SessionTest, SwitchesAndFamilyTestsAreCaseSensitiveSubstrings)
+{
+    struct {
+        const char* text;
+        bool farl;
+        bool corv;
+    } const names[] = {
+        {"Farl_StorageVolume", true, false},
+        {"root/vantor:X%Id=FARL+1", true, false},
+        {"Farlight array", true, false},
+        {"farlight farl_ corv_", false, false},
+        {"Corv_StorageSystem", false, true},
+        {"CORVANTA+1", false, true},
+        {"x Corv_ y FARL", true, true},
+    };
+    for (const auto& n : names) {
+        EXPECT_EQ(n.farl, xr::Session::isFarlInstance(n.text)) << n.text;
+        EXPECT_EQ(n.corv, xr::Session::isCorvVTwoInstance(n.text)) << n.text;
+    }
+    struct {
+        const char* persist;
+        const char* version;
+        const char* v2;
+        bool persistOn;
+        bool v80;
+        bool v2On;
+    } const switches[] = {
+        {"No", "80", "yes", false, true, true},
+        {"yes", "46", "no", true, false, false},
+        {"Yes", "8.0", "YES", false, false, false},
+        {"always yes", "SMI-S 80 mode", "yes!", true, true, true},
+    };
+    for (const auto& w : switches) {
+        xr::Session::persist_operation = w.persist;
+        xr::Session::smis_version = w.version;
+        xr::Session::add_v2_corv = w.v2;
+        EXPECT_EQ(w.persistOn, xr::Session::getPersistOperation()) << w.persist;
+        EXPECT_EQ(w.v80, xr::Session::isSmis80version()) << w.version;
+        EXPECT_EQ(w.v2On, xr::Session::isV2Supported()) << w.v2;
+    }
+}
+
+TEST_F(SessionTest, LatencyBoundsAndTheirDraw)
+{
+    api::SessionRef holder;
+    testing::internal::CaptureStdout();
+    xr::Session& s = open(holder, "l1", settings("l1", dir.path));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(5, s.setMinLatency(5));
+    EXPECT_EQ(5, s.setMaxLatency(5));
+    EXPECT_EQ(5, s.sleep());
+    s.setMinLatency(7);
+    s.setMaxLatency(3);
+    EXPECT_EQ(0, s.sleep());
+    s.setMinLatency(2);
+    s.setMaxLatency(4);
+    const int32_t drawn = s.sleep();
+    EXPECT_TRUE(drawn >= 2 && drawn <= 4) << drawn;
+    EXPECT_EQ(12, s.setManifestCollectionCounter(12));
+    EXPECT_EQ(12, s.getManifestCollectionCounter());
+    s.setMaxClassID(41);
+    EXPECT_EQ(42, s.getNextClassID());
+}
+
+// ---- instance store
+
+class StoreTest : public SessionTest {
+protected:
+    void SetUp() override
+    {
+        SessionTest::SetUp();
+        testing::internal::CaptureStdout();
+        session = &open(holder, "s1", settings("s1", dir.path));
+        testing::internal::GetCapturedStdout();
+    }
+
+    api::SessionRef holder;
+    xr::Session* session = nullptr;
+};
+
+struct FragmentRow {
+    const char* fragment;
+    bool capitals;
+};
+
+TEST_F(StoreTest, ProtectedInstancesStayAndOthersAreReplaced)
+{
+    const FragmentRow rows[] = {
+        {"CreationClassName=Corv_BlockStatisticsService%Name=VantorBlockStatisticsService", true},
+        {"Chassis", true},
+        {"ConfigurationService", true},
+        {"Corv_StorageSystem.CreationClassName", true},
+        {"Farl_StorageSystem.CreationClassName", true},
+        {"QueryStatisticsCollection", true},
+        {"Corv_ReplicationServiceCapabilities", true},
+        {"Corv_StorageConfigurationServiceCapabilities", true},
+        {"Corv_SpCard", false},
+        {"Corv_StorageProcessorSystem", true},
+        {"Corv_TierPolicyService", true},
+        {"Corv_TierPolicyRule", true},
+        {"Corv_TierSettingData", true},
+        {"Corv_StorageTierCapabilities", true},
+        {"Farl_UnifiedStoragePool", true},
+        {"StoragePool", true},
+        {"Corv_VirtualProvisioningPool", true},
+        {"QX_RegisteredProfile", true},
+    };
+    int n = 0;
+    for (const FragmentRow& row : rows) {
+        std::string upper(row.fragment);
+        for (char& c : upper)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        for (int form = 0; form < 2; ++form) {
+            const std::string text = form == 0 ? row.fragment : upper;
+            const bool stays = form == 0 || row.capitals;
+            const std::string id = "root/vantor:T%Id=" + std::to_string(n++);
+            const api::InstanceRef stored = named("root/vantor:Kept%Id=x" + text + "y");
+            const api::InstanceRef later = named("root/vantor:Later%Id=1");
+            session->AddInstanceRefToInstIDMap(id, stored);
+            session->AddInstanceRefToInstIDMap(id, later);
+            EXPECT_EQ(stays ? stored.get() : later.get(), session->GetInstanceRefFromInstIDMap(id).get())
+                << text;
+            session->RemoveInstanceRefToInstIDMap(id);
+            EXPECT_FALSE(session->GetInstanceRefFromInstIDMap(id)) << text;
+        }
+    }
+    // A plain name is replaced; a null reference never enters nor removes.
+    const api::InstanceRef plain = named("root/vantor:Plain%Id=1");
+    const api::InstanceRef next = named("root/vantor:Plain%Id=2");
+    session->AddInstanceRefToInstIDMap("p", plain);
+    session->AddInstanceRefToInstIDMap("p", next);
+    EXPECT_EQ(next.get(), session->GetInstanceRefFromInstIDMap("p").get());
+    session->AddInstanceRefToInstIDMap("p", api::InstanceRef());
+    EXPECT_EQ(next.get(), session->GetInstanceRefFromInstIDMap("p").get());
+    session->AddInstanceRefToInstIDMap("q", api::InstanceRef());
+    EXPECT_FALSE(session->GetInstanceRefFromInstIDMap("q"));
+    EXPECT_FALSE(session->GetInstanceRefFromInstIDMap("never"));
+    session->RemoveInstanceRefToInstIDMap("never");
+}
+
+TEST_F(StoreTest, FindingByFragmentListsOnlyRootVantorIdsInOrder)
+{
+    const api::InstanceRef x = named("x"), y = named("y"), z = named("z"), w = named("w");
+    session->AddInstanceRefToInstIDMap("root/vantor:B%Id=1", z);
+    session->AddInstanceRefToInstIDMap("other/ns:A%Id=1", y);
+    session->AddInstanceRefToInstIDMap("root/vantor:A%Id=1", x);
+    session->AddInstanceRefToInstIDMap("", w);
+    struct {
+        const char* fragment;
+        std::vector<std::string> found;
+    } const cases[] = {
+        {"A%Id", {"x"}},
+        {"Id=1", {"x", "z"}},
+        {"", {"x", "z"}},
+        {"root/vantor", {"x", "z"}},
+        {"other", {}},
+        {"nothing", {}},
+    };
+    for (const auto& c : cases) {
+        tirsatest::LogCapture log;
+        std::unique_ptr<xr::Session::InstanceVector> found(session->FindInstanceRefInInstIDMap(c.fragment));
+        ASSERT_TRUE(found);
+        EXPECT_EQ(c.found, names(*found)) << c.fragment;
+        EXPECT_EQ(c.found.empty() ? std::vector<std::string>{std::string("ERROR : instance Not found for this key  ") + c.fragment}
+                                  : std::vector<std::string>{},
+                  log.lines("ERROR"))
+            << c.fragment;
+    }
+    std::vector<std::string> copied;
+    for (const auto& entry : session->getInstIDMapCopy())
+        copied.push_back(entry.first + "=" + entry.second->instanceName());
+    EXPECT_EQ((std::vector<std::string>{"=w", "other/ns:A%Id=1=y", "root/vantor:A%Id=1=x", "root/vantor:B%Id=1=z"}),
+              copied);
+    for (const char* id : {"root/vantor:B%Id=1", "other/ns:A%Id=1", "root/vantor:A%Id=1", ""})
+        session->RemoveInstanceRefToInstIDMap(id);
+}
+
+TEST_F(StoreTest, KeyPropertiesAndPairMaps)
+{
+    const api::InstanceRef a = named("a"), b = named("b"), c = named("c"), d = named("d");
+    {
+        tirsatest::LogCapture log;
+        session->AddInstanceRefToKeyPropsMap("root/vantor:K%Id=1", api::InstanceRef());
+        EXPECT_EQ(std::vector<std::string>{"ERROR : null ref passed in for root/vantor:K%Id=1"}, log.lines("ERROR"));
+    }
+    EXPECT_FALSE(session->GetInstanceRefFromKeyPropsMap("root/vantor:K%Id=1"));
+    session->AddInstanceRefToKeyPropsMap("root/vantor:K%Id=1", a);
+    session->AddInstanceRefToKeyPropsMap("root/vantor:K%Id=1", b);
+    EXPECT_EQ(b.get(), session->GetInstanceRefFromKeyPropsMap("root/vantor:K%Id=1").get());
+    EXPECT_FALSE(session->GetInstanceRefFromKeyPropsMap("root/vantor:k%id=1"));
+
+    session->AddInstanceRefToJobVolRefMap("job1", "vol1");
+    EXPECT_EQ("vol1", session->GetInstanceRefFromJobVolRefMap("job1"));
+    session->AddInstanceRefToJobVolRefMap("job1", "vol2");
+    EXPECT_EQ("vol2", session->GetInstanceRefFromJobVolRefMap("job1"));
+    session->AddInstanceRefToJobVolRefMap("job1", "");
+    EXPECT_EQ("", session->GetInstanceRefFromJobVolRefMap("job1"));
+    EXPECT_EQ("", session->GetInstanceRefFromJobVolRefMap("unknown"));
+
+    typedef void (xr::Session::*Add)(const api::InstanceRef&, const api::InstanceRef&);
+    typedef api::InstanceRef (xr::Session::*Get)(const api::InstanceRef&) const;
+    struct {
+        const char* map;
+        Add add;
+        Get get;
+    } const maps[] = {
+        {"VoltoVolRefMap", &xr::Session::AddInstanceRefToVoltoVolRefMap,
+         &xr::Session::GetInstanceRefFromVoltoVolRefMap},
+        {"GroupToViewRefMap", &xr::Session::AddInstanceRefToGroupToViewRefMap,
+         &xr::Session::GetInstanceRefFromGroupToViewRefMap},
+        {"GroupToPolicyRefMap", &xr::Session::AddInstanceRefToGroupToPolicyRefMap,
+         &xr::Session::GetInstanceRefFromGroupToPolicyRefMap},
+    };
+    for (const auto& m : maps) {
+        (session->*m.add)(a, b);
+        EXPECT_EQ(b.get(), (session->*m.get)(a).get()) << m.map;
+        (session->*m.add)(a, c);
+        EXPECT_EQ(c.get(), (session->*m.get)(a).get()) << m.map;
+        // By identity: another instance of the same name is another key.
+        EXPECT_FALSE((session->*m.get)(named("a"))) << m.map;
+        (session->*m.add)(api::InstanceRef(), b);
+        EXPECT_FALSE((session->*m.get)(api::InstanceRef())) << m.map;
+        (session->*m.add)(d, api::InstanceRef());
+        EXPECT_FALSE((session->*m.get)(d)) << m.map;
+    }
+    // Each map is its own.
+    session->AddInstanceRefToGroupToViewRefMap(d, a);
+    EXPECT_FALSE(session->GetInstanceRefFromGroupToPolicyRefMap(d));
+    EXPECT_FALSE(session->GetInstanceRefFromVoltoVolRefMap(d));
+}
+
+TEST_F(StoreTest, ListsInMemoryInsertAtTheFrontAndDropByName)
+{
+    const api::InstanceRef a = named("root/vantor:L%Id=a"), b = named("root/vantor:L%Id=b"),
+                           x = named("root/vantor:L%Id=x"), x2 = named("root/vantor:L%Id=x");
+    {
+        tirsatest::LogCapture log;
+        EXPECT_TRUE(session->getStrVecRefMap("sys-groups").empty());
+        EXPECT_EQ("", log.fresh());
+    }
+    session->InsertTostrVecRefMap("one", x);
+    EXPECT_EQ(std::vector<std::string>{"root/vantor:L%Id=x"}, names(session->getStrVecRefMap("one")));
+    session->AddTostrVecRefMap("sys-groups", {a, x2, b});
+    session->InsertTostrVecRefMap("sys-groups", x);
+    const xr::Session::InstanceVector list = session->getStrVecRefMap("sys-groups");
+    ASSERT_EQ(3u, list.size());
+    EXPECT_EQ(x.get(), list[0].get());
+    EXPECT_EQ(a.get(), list[1].get());
+    EXPECT_EQ(b.get(), list[2].get());
+    session->InsertTostrVecRefMap("sys-groups", api::InstanceRef());
+    EXPECT_EQ(3u, session->getStrVecRefMap("sys-groups").size());
+
+    xr::Session::InstanceVector copy = list;
+    EXPECT_EQ(copy.begin() + 1, xr::Session::findInstanceRef(copy, named("root/vantor:L%Id=a")));
+    EXPECT_EQ(copy.end(), xr::Session::findInstanceRef(copy, named("root/vantor:L%Id=q")));
+
+    session->AddTostrVecRefMap("sys-groups", {});
+    EXPECT_TRUE(session->getStrVecRefMap("sys-groups").empty());
+    session->RemoveItemstrVecRefMap("unknown", "Label", "x");
+    EXPECT_TRUE(session->getStrVecRefMap("unknown").empty());
+    session->RemovestrVecRefMap("one");
+    EXPECT_TRUE(session->getStrVecRefMap("one").empty());
+    session->RemovestrVecRefMap("one");
+}
+
+// Real instances of the test classes, made by the class's factory.
+api::InstanceRef item(xr::Session& session, const std::string& id, const char* label = nullptr)
+{
+    const api::ClassDef* type = session.findClass("TST_StoreItem", true);
+    if (type == nullptr)
+        return api::InstanceRef();
+    api::PropertySet keys(1);
+    keys.add(api::Property(*type->findProperty("Id"), api::Value(id, api::Type::TYPE_STRING)));
+    api::InstanceRef made = type->newInstance(api::SessionRef(&session), keys, api::PropertySet::EMPTY);
+    if (label)
+        made->setProperty("Label", api::Value(std::string(label), api::Type::TYPE_STRING));
+    return made;
+}
+
+TEST_F(StoreTest, MembersAreDroppedByTheTextOfAProperty)
+{
+    const api::InstanceRef a = item(*session, "a", "keep"), b = item(*session, "b", "drop"),
+                           c = item(*session, "c"), d = item(*session, "d", "drop");
+    ASSERT_TRUE(a && b && c && d);
+    session->AddTostrVecRefMap("k-view", {a, b, c, d});
+    session->RemoveItemstrVecRefMap("k-view", "Label", "drop");
+    EXPECT_EQ((std::vector<std::string>{a->instanceName(), c->instanceName()}),
+              names(session->getStrVecRefMap("k-view")));
+    session->RemoveItemstrVecRefMap("k-view", "Nothing", "keep");
+    EXPECT_EQ(2u, session->getStrVecRefMap("k-view").size());
+    session->RemoveItemstrVecRefMap("k-view", "Id", "a");
+    EXPECT_EQ(std::vector<std::string>{c->instanceName()}, names(session->getStrVecRefMap("k-view")));
+    session->RemovestrVecRefMap("k-view");
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path.c_str());
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string locationText(xr::Session& session, const std::string& key, const char* property)
+{
+    const api::InstanceRef location =
+        session.searchCache("root/vantor:VANTOR_Location%PhysicalPosition=" + key, nullptr);
+    if (!location)
+        return "<none>";
+    const api::Value& value = location->getProperty(property).getValue();
+    return !value ? "<null>" : value.toString();
+}
+
+TEST_F(SessionTest, PersistedListsAreMirroredAndRebuiltAfterARestart)
+{
+    const Properties p = settings("p1", dir.path, {{"persist_to_disk", "yes"}});
+    const std::string cacheFile = dir.path + "/xmlReaderSession.p1.InstCache.db";
+    std::string aName, bName, cName;
+    {
+        api::SessionRef holder;
+        testing::internal::CaptureStdout();
+        xr::Session& s = open(holder, "p1", p);
+        testing::internal::GetCapturedStdout();
+        const api::InstanceRef a = item(s, "a1"), b = item(s, "b 2"), c = item(s, "c3");
+        ASSERT_TRUE(a && b && c);
+        aName = a->instanceName();
+        bName = b->instanceName();
+        cName = c->instanceName();
+        std::string bEscaped;
+        for (char ch : bName)
+            bEscaped += ch == ' ' ? std::string("\\ ") : std::string(1, ch);
+
+        s.AddTostrVecRefMap("sys-groups", {a, b, a});
+        EXPECT_EQ("sys-groups", locationText(s, "sys-groups", "PhysicalPosition"));
+        EXPECT_EQ(aName + " " + bEscaped + " ", locationText(s, "sys-groups", "Name"));
+        EXPECT_TRUE(s.searchCache(aName, nullptr));
+        EXPECT_TRUE(s.searchCache(bName, nullptr));
+
+        // Front insertion updates the mirror in place and caches the newcomer.
+        s.InsertTostrVecRefMap("sys-groups", c);
+        EXPECT_EQ(cName + " " + aName + " " + bEscaped + " ", locationText(s, "sys-groups", "Name"));
+        EXPECT_TRUE(s.searchCache(cName, nullptr));
+
+        // Lists of manifests stay in memory.
+        const std::string before = readFile(cacheFile);
+        s.AddTostrVecRefMap("col-Manifest", {a});
+        EXPECT_EQ("<none>", locationText(s, "col-Manifest", "Name"));
+        EXPECT_EQ(before, readFile(cacheFile));
+        EXPECT_EQ(1u, s.getStrVecRefMap("col-Manifest").size());
+
+        // An item of one character and one that names nothing are left out.
+        const api::InstanceRef location =
+            s.searchCache("root/vantor:VANTOR_Location%PhysicalPosition=sys-groups", nullptr);
+        ASSERT_TRUE(location);
+        location->setProperty("Name", api::Value(locationText(s, "sys-groups", "Name") +
+                                                     "z root/vantor:TST_StoreItem%Id=gone ",
+                                                 api::Type::TYPE_STRING));
+        s.cacheInstance(location, true, 1);
+        s.flushCachedInstances();
+        for (const char* key : {"sys-groups", "col-Manifest"})
+            s.RemovestrVecRefMap(key);
+    }
+
+    api::SessionRef holder;
+    testing::internal::CaptureStdout();
+    xr::Session& again = open(holder, "p1", p);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ((std::vector<std::string>{cName, aName, bName}), names(again.getStrVecRefMap("sys-groups")));
+    // Rebuilt members are registered under their own names.
+    EXPECT_TRUE(again.GetInstanceRefFromInstIDMap(aName));
+    EXPECT_TRUE(again.getStrVecRefMap("col-Manifest").empty());
+    EXPECT_TRUE(again.getStrVecRefMap("unknown-view").empty());
+    again.RemovestrVecRefMap("sys-groups");
+    for (const std::string& n : {aName, bName, cName})
+        again.RemoveInstanceRefToInstIDMap(n);
+}
+
+TEST_F(SessionTest, WithoutTheLocationClassAPersistedListStaysInMemory)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string path = dir.path;
+    EXPECT_EXIT(
+        {
+            Properties p;
+            p.setProperty("bare" + PREFIX + "xmlfilepath", fixture("instances.xml"));
+            p.setProperty("bare" + PREFIX + "prgxmlfilepath", fixture("noLocation.xml"));
+            p.setProperty("db.dir", path);
+            p.setProperty("persist_to_disk", "yes");
+            api::SessionRef holder;
+            testing::internal::CaptureStdout();
+            xr::Session& s = open(holder, "bare", p);
+            testing::internal::GetCapturedStdout();
+            const api::InstanceRef a = named("root/bare:TST_BareItem%Id=1");
+            // The classes load first: their loaders' lines are not the store's.
+            s.findClass("TST_BareItem", true);
+            tirsatest::LogCapture log;
+            s.AddTostrVecRefMap("sys-groups", {a});
+            const std::vector<std::string> errors = log.lines("ERROR");
+            const bool ok =
+                errors == std::vector<std::string>{"ERROR : class VANTOR_Location is not defined: "
+                                                   "the list sys-groups is kept in memory only"} &&
+                names(s.getStrVecRefMap("sys-groups")) == std::vector<std::string>{a->instanceName()};
+            for (const std::string& e : errors)
+                std::fprintf(stderr, "%s\n", e.c_str());
+            std::fprintf(stderr, ok ? "in memory\n" : "wrong\n");
+            std::exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "in memory");
+}
+
+TEST_F(SessionTest, AGoneSessionLeavesNoHookBehind)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string path = dir.path;
+    EXPECT_EXIT(
+        {
+            // No instance data: nothing holds the session but the test.
+            Properties p = settings("gone", path);
+            p.setProperty("gone" + PREFIX + "xmlfilepath", path + "/none.xml");
+            testing::internal::CaptureStdout();
+            testing::internal::CaptureStderr();
+            api::SessionRef holder(new xr::Session("gone", p));
+            const api::ClassDef* type = holder->findClass("TST_StoreItem", true);
+            // The first enumeration registers the hooks.
+            for (auto it = holder->getInstances(*type, api::PropertySet::EMPTY); it->hasNext();)
+                it->next();
+            holder.clear();
+            testing::internal::GetCapturedStderr();
+            testing::internal::GetCapturedStdout();
+            testing::internal::CaptureStdout();
+            api::MetaSession::Startup::runAll();
+            const std::string out = testing::internal::GetCapturedStdout();
+            std::fprintf(stderr, "%s\n", out.empty() ? "withdrawn" : out.c_str());
+            std::exit(out.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "withdrawn");
+}
+
+void enumerate(xr::Session& session, const char* className)
+{
+    const api::ClassDef* type = session.findClass(className, true);
+    ASSERT_NE(nullptr, type);
+    for (auto it = session.getInstances(*type, api::PropertySet::EMPTY); it->hasNext();)
+        it->next();
+}
+
+TEST_F(SessionTest, AnInitialisedSessionFindsCachedJobsAndDropsMirrors)
+{
+    api::SessionRef holder;
+    testing::internal::CaptureStdout();
+    xr::Session& s = open(holder, "i1", settings("i1", dir.path, {{"persist_to_disk", "yes"}}));
+    testing::internal::GetCapturedStdout();
+    const api::ClassDef* jobClass = s.findClass("TST_StoreJob", true);
+    ASSERT_NE(nullptr, jobClass);
+    api::PropertySet keys(1);
+    keys.add(api::Property(*jobClass->findProperty("InstanceID"), api::Value(std::string("77"), api::Type::TYPE_STRING)));
+    const api::InstanceRef job = jobClass->newInstance(holder, keys, api::PropertySet::EMPTY);
+    const std::string jobName = job->instanceName();
+    ASSERT_EQ("root/vantor:TST_StoreJob%InstanceID=77", jobName);
+    s.cacheInstance(job, true, 1);
+    s.flushCachedInstances();
+    const api::InstanceRef a = item(s, "a");
+    s.AddTostrVecRefMap("sys-view", {a});
+
+    // Not yet initialised: the map alone answers.
+    EXPECT_FALSE(s.GetInstanceRefFromInstIDMap(jobName));
+    enumerate(s, "TST_StoreItem");
+    ASSERT_TRUE(s.isInitialized());
+    // The records of the instance data are registered under their names.
+    EXPECT_TRUE(s.GetInstanceRefFromInstIDMap("root/vantor:TST_StoreItem%Id=one"));
+
+    {
+        tirsatest::LogCapture log;
+        EXPECT_EQ(job.get(), s.GetInstanceRefFromInstIDMap(jobName).get());
+        EXPECT_EQ(std::vector<std::string>{"DEBUG : get cache " + jobName}, log.lines("DEBUG : get cache"));
+        EXPECT_FALSE(s.GetInstanceRefFromInstIDMap(a->instanceName()));
+        EXPECT_EQ(0u, s.getInstIDMapCopy().count(jobName));
+    }
+    {
+        tirsatest::LogCapture log;
+        ASSERT_NE("<none>", locationText(s, "sys-view", "Name"));
+        s.RemovestrVecRefMap("sys-view");
+        EXPECT_EQ("<none>", locationText(s, "sys-view", "Name"));
+        EXPECT_TRUE(s.getStrVecRefMap("sys-view").empty());
+        s.InsertTostrVecRefMap("lone-groups", a);
+        s.InsertTostrVecRefMap("col-Manifest", a);
+        // Only the mirror is dropped: the list stays absent in memory.
+        s.AddTostrVecRefMap("unmirrored-volume", {});
+        s.RemovestrVecRefMap("col-Manifest");
+        s.RemovestrVecRefMap("lone-groups");
+        s.RemovestrVecRefMap("never-stored");
+        EXPECT_EQ(std::vector<std::string>{}, log.lines("ERROR"));
+        // A list kept while persistence was off has no mirror to drop.
+        xr::Session::persist_operation = "No";
+        s.AddTostrVecRefMap("memory-groups", {a});
+        xr::Session::persist_operation = "yes";
+        s.RemovestrVecRefMap("memory-groups");
+        EXPECT_EQ(std::vector<std::string>{"ERROR : not found in cache memory-groups"}, log.lines("ERROR"));
+        s.RemovestrVecRefMap("unmirrored-volume");
+    }
+}
+
+}  // namespace

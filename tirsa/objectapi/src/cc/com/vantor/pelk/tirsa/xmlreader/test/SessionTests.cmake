@@ -1,0 +1,12 @@
+# The session: construction and settings, the instance store, classes,
+# enumeration, deletion and statistics. One test program of every
+# Session*Test.cpp of the folder.
+file(GLOB xmlsim_session_test_sources CONFIGURE_DEPENDS ${XMLSIM_TEST_DIR}/Session*Test.cpp)
+if(xmlsim_session_test_sources AND NOT EXISTS ${XMLSIM_SRC_DIR}/XmlSimSession.cpp)
+  get_filename_component(xmlsim_session_api_test_dir ${XMLSIM_DIR}/../api/test ABSOLUTE)
+  qumo_test(xmlsim_SessionTest SOURCES ${xmlsim_session_test_sources}
+            LIBS TirsaXmlSim tirsa_api_testsupport)
+  target_include_directories(xmlsim_SessionTest PRIVATE ${XMLSIM_TEST_DIR} ${XMLSIM_SRC_DIR}
+                             ${xmlsim_session_api_test_dir})
+  target_compile_definitions(xmlsim_SessionTest PRIVATE XMLSIM_TEST_DIR="${XMLSIM_TEST_DIR}")
+endif()
