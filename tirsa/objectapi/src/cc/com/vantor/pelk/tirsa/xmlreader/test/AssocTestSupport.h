@@ -48,11 +48,12 @@ inline Names names(const Refs& refs)
 
 // One session over the fixture, in the mode the version text gives ("80":
 // separator "-+-", Farlight hidden; anything else: "+"), initialised as
-// the first query would.
+// the first query would (or, without initialise, with only the separator
+// of the mode set, so that the classes are enumerated first by the test).
 class AssocSession {
 public:
     explicit AssocSession(const std::string& version = "80",
-                          const std::string& instanceId = "AssocTest")
+                          const std::string& instanceId = "AssocTest", bool initialise = true)
     {
         char pattern[] = "/tmp/xmlsim_assoc_XXXXXX";
         const char* made = mkdtemp(pattern);
@@ -69,7 +70,12 @@ public:
         config.setProperty("db.dir", dir);
         sim = new xr::Session(instanceId, config);
         ref = tapi::SessionRef(sim);
-        sim->Initialize();
+        if (initialise) {
+            sim->Initialize();
+        } else {
+            sim->findClass("CIM_ManagedElement", true);
+            xr::Session::setPLUS(version.find("80") != std::string::npos);
+        }
     }
     AssocSession(const AssocSession&) = delete;
     AssocSession& operator=(const AssocSession&) = delete;

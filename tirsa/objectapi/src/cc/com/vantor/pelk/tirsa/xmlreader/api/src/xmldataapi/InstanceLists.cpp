@@ -251,7 +251,7 @@ tapi::InstanceRef build(const tapi::SessionRef& sessionRef, Session& session,
 {
     const std::vector<XMLProperty> keys = XMLDataApi::getProperties(record, true);
     tapi::InstanceRef inst = cls.newInstance(
-        sessionRef, XMLDataApi::makeKeyPropertySet(cls, keys, &session), tapi::PropertySet::EMPTY);
+        sessionRef, XMLDataApi::makeKeyPropertySet(cls, keys, sessionRef), tapi::PropertySet::EMPTY);
     SimInstance& simulated = dynamic_cast<SimInstance&>(*inst);
     const bool association = XMLDataApi::IsXMLInstanceAnAssociation(record);
     if (association)
@@ -317,10 +317,9 @@ void addRunTimeInstances(tapi::InstanceCollector& instances, Session& session,
 
 tapi::PropertySet XMLDataApi::makeKeyPropertySet(const tapi::ClassDef& classDef,
                                                  const std::vector<XMLProperty>& properties,
-                                                 const Session* session)
+                                                 const tapi::SessionRef& sessionRef)
 {
     tapi::PropertySet keys;
-    const tapi::SessionRef sessionRef(const_cast<Session*>(session));
     for (const XMLProperty& record : properties) {
         try {
             const tapi::PropertyDef* def = classDef.findProperty(record.GetName(), false);
