@@ -334,6 +334,10 @@ TEST_F(SessionTest, MissingKeysAndFilesAreReportedAndConstructionGoesOn)
                                        "from previous run!!"},
               tirsatest::LogCapture::select(log.fresh(), "DEBUG : Config"));
     EXPECT_EQ("/nowhere/pdc.xml", xr::Session::sharedText(xr::pdcConfigDataFilePath));
+    const std::string kept = xr::Session::sharedText(xr::prgNameSpace);
+    xr::Session::setSharedText(xr::prgNameSpace, "root/elsewhere");
+    EXPECT_EQ("root/elsewhere", xr::Session::sharedText(xr::prgNameSpace));
+    xr::Session::setSharedText(xr::prgNameSpace, kept);
     EXPECT_EQ(1000000, s.getMaxClassID());
 }
 
