@@ -4,6 +4,7 @@
 // rules read is put in place through the session's own operations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,7 +22,7 @@
 #include "com/vantor/pelk/tirsa/api/PropertySet.h"
 #include "com/vantor/pelk/tirsa/api/Value.h"
 #include "com/vantor/pelk/tirsa/api/meta/InstanceVectorCollector.h"
-#include "support/LogCapture.h"
+#include "com/vantor/pelk/tirsa/api/test/support/LogCapture.h"
 
 namespace {
 
@@ -48,6 +49,8 @@ Refs enumerate(AssocSession& s, const std::string& className)
 // array as its elements in brackets, a missing property as "-".
 std::string text(const tapi::Instance& inst, const std::string& name)
 {
+    if (inst.getClass().findProperty(name, false) == nullptr)
+        return "-";
     const tapi::Property* p = inst.findProperty(name);
     if (p == nullptr || !p->getValue())
         return "-";
@@ -139,8 +142,8 @@ TEST(AssocInstanceLists, RecordsOfTheLeafClassFromTheFirstGroupThatYields)
          {REPLICA1, volumeName("Corv_ReplicaVolume", "0R02-+-0R03")}},
         {"46",
          {REPLICA1, volumeName("Corv_ReplicaVolume", "0R02+0R03"),
-          "root/vantor:Corv_ReplicaVolume%DeviceID=0R05%SystemName=Farl_0300",
-          "root/vantor:Corv_ReplicaVolume%DeviceID=0R06%SystemName=FARL0400"}},
+          volumeName("Corv_ReplicaVolume", "0R05", "Farl_0300"),
+          volumeName("Corv_ReplicaVolume", "0R06", "FARL0400")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
@@ -158,23 +161,29 @@ TEST(AssocInstanceLists, RecordsOfTheLeafClassFromTheFirstGroupThatYields)
         EXPECT_EQ((Names{"Corv_ReplicaVolume Caption=- ElementName=replica two"}),
                   show({found[1]}, {"Caption", "ElementName"}));
         // The ancestors answer only for records of their own leaf class.
-        EXPECT_EQ((Names{"root/vantor:VANTOR_StorageVolume%DeviceID=0R08"}),
+        EXPECT_EQ((Names{volumeName("VANTOR_StorageVolume", "0R08")}),
                   names(enumerate(s, "VANTOR_StorageVolume")));
         EXPECT_TRUE(enumerate(s, "CIM_StorageVolume").empty());
     }
 }
 
-TEST(AssocInstanceLists, InSmis80ModeAnInstanceNamedFarlightIsBuiltButNeitherRegisteredNorAdded)
+// A record named Farlight is skipped before it is built; an instance
+// whose own name is a Farlight name is built and kept under its record's
+// name, but not handed out.
+TEST(AssocInstanceLists, InSmis80ModeFarlightNamesAreLeftOut)
 {
     AssocSession s("80");
-    enumerate(s, "Corv_ReplicaVolume");
-    const std::string record = "root/vantor:Corv_ReplicaVolume%DeviceID=0R06%SystemName=CORV000100";
-    EXPECT_FALSE(s.session().GetInstanceRefFromInstIDMap(record));
-    // The record named Farlight is skipped before it is built.
     tirsatest::LogCapture log;
-    enumerate(s, "Corv_ReplicaVolume");
-    EXPECT_EQ((Names{"DEBUG SKIP root/vantor:Corv_ReplicaVolume%DeviceID=0R05%SystemName=Farl_0300"}),
-              tirsatest::LogCapture::select(log.fresh(), "DEBUG SKIP "));
+    EXPECT_EQ((Names{REPLICA1, volumeName("Corv_ReplicaVolume", "0R02-+-0R03")}),
+              names(enumerate(s, "Corv_ReplicaVolume")));
+    EXPECT_EQ((Names{"DEBUG : SKIP " + volumeName("Corv_ReplicaVolume", "0R05", "Farl_0300")}),
+              tirsatest::LogCapture::select(log.fresh(), "DEBUG : SKIP "));
+    EXPECT_FALSE(s.session().GetInstanceRefFromInstIDMap(
+        volumeName("Corv_ReplicaVolume", "0R05", "Farl_0300")));
+    const tapi::InstanceRef kept =
+        s.session().GetInstanceRefFromInstIDMap(volumeName("Corv_ReplicaVolume", "0R06"));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(volumeName("Corv_ReplicaVolume", "0R06", "FARL0400"), kept->instanceName());
 }
 
 // Later enumerations hand out the very instances, with what was changed
@@ -243,7 +252,10 @@ TEST(AssocInstanceLists, RunTimeInstancesOnlyForAClassWithoutRecords)
     const tapi::InstanceRef hidden = s.make("CIM_StorageSetting", {{"InstanceID", "Farl_S3"}});
     s.session().AddInstanceRefToInstIDMap("root/vantor:CIM_StorageSetting%InstanceID=Farl_S3",
                                           hidden);
-    s.add("Corv_ReplicaVolume", {{"DeviceID", "0R99"}});
+    s.add("Corv_ReplicaVolume", {{"CreationClassName", "Corv_ReplicaVolume"},
+                                 {"DeviceID", "0R99"},
+                                 {"SystemCreationClassName", "Corv_StorageSystem"},
+                                 {"SystemName", CORV}});
 
     EXPECT_EQ((Names{plain->instanceName(), iscsi->instanceName()}),
               names(enumerate(s, "CIM_ProtocolEndpoint")));
@@ -328,7 +340,7 @@ TEST(AssocInstanceLists, AFailingRecordDoesNotStopTheOthers)
     EXPECT_EQ((Names{"Corv_AssociatedTierPolicy Antecedent=" + GOLD +
                      " Dependent=" + GROUP + " MaxPercentAllocated=40"}),
               show(found, {"Antecedent", "Dependent", "MaxPercentAllocated"}));
-    const Names errors = tirsatest::LogCapture::select(log.fresh(), "ERROR addInstances : ");
+    const Names errors = tirsatest::LogCapture::select(log.fresh(), "ERROR : addInstances : ");
     EXPECT_EQ(1u, errors.size());
 }
 
@@ -347,13 +359,10 @@ TEST(AssocReferences, AVolumeAndItsPool)
 {
     AssocSession s("80");
     const tapi::InstanceRef thin = pool(s, "CORV000100-TP0001");
-    const tapi::InstanceRef system = s.session().GetInstanceRefFromInstIDMap(
-        "root/vantor:Corv_StorageSystem%CreationClassName=Corv_StorageSystem%Name=CORV000100");
-    ASSERT_TRUE(system);
     const tapi::InstanceRef inPool = volume(s, "00A1", {{"Caption", thin->instanceName()}});
     const tapi::InstanceRef unknownPool =
         volume(s, "00A2", {{"Caption", "root/vantor:Corv_VirtualProvisioningPool%InstanceID=gone"}});
-    const tapi::InstanceRef notAPool = volume(s, "00A3", {{"Caption", system->instanceName()}});
+    const tapi::InstanceRef notAPool = volume(s, "00A3", {{"Caption", inPool->instanceName()}});
     const tapi::InstanceRef noCaption = volume(s, "00A4");
     const std::string one = "VANTOR_AllocatedFromStoragePool Antecedent=" + thin->instanceName() +
                             " Dependent=" + inPool->instanceName() +
@@ -426,8 +435,8 @@ TEST(AssocReferences, TheVolumesSynchronizationsInMode3)
     const tapi::InstanceRef elsewhere = volume(s, "00B1", {}, "CORV000200");
     const tapi::InstanceRef first = sync(s, "QX_StorageSynchronized_SV_SV", source, target, "2");
     const tapi::InstanceRef unrelated = sync(s, "QX_StorageSynchronized_SV_SV", target, third, "2");
-    const tapi::InstanceRef otherArray =
-        sync(s, "QX_StorageSynchronized_SV_SV", elsewhere, third, "2");
+    const tapi::InstanceRef otherArray = sync(s, "QX_StorageSynchronized_SV_SV", elsewhere,
+                                              volume(s, "00B4", {}, "CORV000200"), "2");
     const tapi::InstanceRef second = sync(s, "QX_StorageSynchronized_SV_SV", third, source, "3");
     for (const tapi::InstanceRef& r : {first, unrelated, otherArray, second})
         pushSync(s, r);
@@ -540,8 +549,8 @@ TEST(AssocReferences, TheTierPolicyOfAGroup)
               show(references(s, listed, "Corv_TierPolicySetAppliesToElement"), policy));
     tirsatest::LogCapture log;
     EXPECT_TRUE(references(s, none, "Corv_TierPolicySetAppliesToElement").empty());
-    EXPECT_EQ((Names{"DEBUG getReference policy not found for CORV000100-SG3"}),
-              tirsatest::LogCapture::select(log.fresh(), "DEBUG getReference policy"));
+    EXPECT_EQ((Names{"DEBUG : getReference policy not found for CORV000100-SG3"}),
+              tirsatest::LogCapture::select(log.fresh(), "DEBUG : getReference policy"));
 }
 
 tapi::InstanceRef view(AssocSession& s, const std::string& device)
@@ -612,8 +621,8 @@ TEST(AssocReferences, TheVolumesOfAMaskingView)
     tirsatest::LogCapture log;
     EXPECT_EQ((Names{line(cascaded, v2)}),
               show(references(s, cascaded, "CIM_ProtocolControllerForUnit"), unit));
-    EXPECT_EQ((Names{"ERROR volumeref not found VIEW3"}),
-              tirsatest::LogCapture::select(log.fresh(), "ERROR volumeref"));
+    EXPECT_EQ((Names{"ERROR : volumeref not found VIEW3"}),
+              tirsatest::LogCapture::select(log.fresh(), "ERROR : volumeref"));
 
     // Other sources are not views.
     s.list("00D1-volume", {v2});
@@ -636,13 +645,20 @@ TEST(AssocReferences, ReplicaSynchronizationsByTheirPairKeys)
     EXPECT_EQ((Names{forward->instanceName()}), names(references(s, target, "CIM_StorageSynchronized")));
     EXPECT_TRUE(references(s, lonely, "CIM_StorageSynchronized").empty());
 
-    // The first target of the list only; its pair key as source first.
+    // The first target of the list only; its pair key as target first,
+    // then as source.
     s.list("00E1-+-" + CORV + "-vostrel", {target, spare});
-    EXPECT_EQ((Names{forward->instanceName()}),
-              names(references(s, source, "VANTOR_StorageSynchronized_SV_SV")));
     s.session().AddInstanceRefToInstIDMap("00E1" + CORV + "00E2" + CORV, backward);
-    EXPECT_EQ((Names{backward->instanceName()}),
-              names(references(s, source, "CIM_SettingsDefineState")));
+    for (const char* result : {"VANTOR_StorageSynchronized_SV_SV", "CIM_SettingsDefineState"})
+        EXPECT_EQ((Names{forward->instanceName()}), names(references(s, source, result)));
+    const tapi::InstanceRef other = volume(s, "00E5");
+    const tapi::InstanceRef otherTarget = volume(s, "00E6");
+    const tapi::InstanceRef otherSync =
+        sync(s, "QX_StorageSynchronized_SV_SV", other, otherTarget, "2");
+    s.list("00E5-+-" + CORV + "-vostrel", {otherTarget});
+    s.session().AddInstanceRefToInstIDMap("00E5" + CORV + "00E6" + CORV, otherSync);
+    EXPECT_EQ((Names{otherSync->instanceName()}),
+              names(references(s, other, "CIM_SettingsDefineState")));
     EXPECT_TRUE(references(s, lonely, "VANTOR_StorageSynchronized_SV_SV").empty());
 }
 

@@ -30,6 +30,7 @@
 #include "com/vantor/pelk/tirsa/api/PropertySet.h"
 #include "com/vantor/pelk/tirsa/api/Value.h"
 #include "com/vantor/pelk/tirsa/api/meta/InstanceVectorCollector.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -139,6 +140,16 @@ Strings names(const std::vector<tapi::InstanceRef>& xs)
     return out;
 }
 
+// The instances the rules build refer to their session, and its maps and
+// lists refer to them, as in the server, where a session lives as long as
+// the process: the tests keep their sessions to the end too (never freed,
+// so no exit-time destructor breaks them up before the leak check).
+std::vector<tapi::SessionRef>& keptSessions()
+{
+    static std::vector<tapi::SessionRef>* kept = new std::vector<tapi::SessionRef>;
+    return *kept;
+}
+
 class RulesB : public ::testing::Test {
 protected:
     void SetUp() override
@@ -151,6 +162,7 @@ protected:
         p.setProperty("PDCConfigData", fixture("rulesb_pdc.xml"));
         p.setProperty("db.dir", dir.path);
         sessionRef = tapi::SessionRef(new xr::Session(id, p));
+        keptSessions().push_back(sessionRef);
         ASSERT_NE(cls("CIM_ManagedElement"), nullptr) << "the test classes did not load";
     }
 
@@ -238,16 +250,20 @@ TEST_F(RulesB, TcpEndpointIsBuiltAnewForAnySourceAndEndsTheQuery)
     const tapi::InstanceRef system = array("V3 array");
     const Strings props = {"CreationClassName", "SystemCreationClassName", "Name", "SystemName",
                            "PortNumber", "ElementName"};
+    // The map keeps an entry whose name holds "Corv_StorageProcessorSystem".
     struct Case {
         tapi::InstanceRef source;
         std::string expected;
+        bool firstStays;
     } cases[] = {
         {corv, "VANTOR_TCPProtocolEndpoint CreationClassName=Corv_TCPProtocolEndpoint "
                "SystemCreationClassName=Corv_StorageProcessorSystem Name=port-a SystemName=" +
-                   ARRAY + " PortNumber=u32:3260 ElementName=port-a"},
+                   ARRAY + " PortNumber=u32:3260 ElementName=port-a",
+         true},
         {farl, "VANTOR_TCPProtocolEndpoint CreationClassName=Farl_TCPProtocolEndpoint "
                "SystemCreationClassName=Farl_StorageProcessorSystem Name=port-f "
-               "SystemName=FARLIGHT-+-APM001 PortNumber=u32:3260 ElementName=port-f"},
+               "SystemName=FARLIGHT-+-APM001 PortNumber=u32:3260 ElementName=port-f",
+         false},
     };
     for (const Case& c : cases) {
         const std::vector<tapi::InstanceRef> first = associators(c.source, "VANTOR_TCPProtocolEndpoint");
@@ -256,7 +272,7 @@ TEST_F(RulesB, TcpEndpointIsBuiltAnewForAnySourceAndEndsTheQuery)
         ASSERT_EQ(second.size(), 1u);
         EXPECT_NE(first[0].get(), second[0].get()) << "built anew on every query";
         EXPECT_EQ(session().GetInstanceRefFromInstIDMap(second[0]->instanceName()).get(),
-                  second[0].get());
+                  (c.firstStays ? first : second)[0].get());
     }
     // A source without a SystemName: the rule's guard, and the chain goes
     // on to an empty end.
@@ -562,6 +578,46 @@ TEST_F(RulesB, PoolSettingsNeedTheArrayAndAV3Array)
     array("Corvanta array");
     EXPECT_TRUE(associators(caps, "VANTOR_StoragePoolSetting").empty());
     EXPECT_TRUE(session().getStrVecRefMap(ARRAY + "-+-SR-+-SRP_1-poolsetting").empty());
+}
+
+// A pool of a class that has no InstanceID: each rule's guard logs, the
+// virtual pool's then ends the query, the others let it go on to the
+// records.
+TEST_F(RulesB, GuardsLogAndOnlyTheVirtualPoolsEndsTheQuery)
+{
+    const tapi::InstanceRef legacy = make("Corv_SRPStoragePoolLegacy", {{"Tag", "legacy"}});
+    const tapi::InstanceRef vpool = make("Corv_VirtualProvisioningPool", {{"InstanceID", "vp"}});
+    const tapi::InstanceRef storcap = make("Corv_PoolStorageConfigurationCapabilities", {{"InstanceID", "sc"}});
+    const tapi::InstanceRef poolcap = make("Corv_StoragePoolCapabilities", {{"InstanceID", "pc"}});
+    int n = 0;
+    for (const tapi::InstanceRef& x : {vpool, storcap, poolcap})
+        link("Corv_DeviceSAPImplementation", {{"Antecedent", legacy}, {"Dependent", x}},
+             "rec-guard-" + std::to_string(n++));
+    const std::string what =
+        "C:ERROR_CLASS_RESOURCE_UNAVAILABLE F:ERROR_FAMILY_NO_SUCH_PROPERTY Property \"InstanceID\" not "
+        "found. @";
+    struct Case {
+        std::string result, lead;
+        Strings expected;
+    } cases[] = {
+        {"Corv_VirtualProvisioningPool", "associators CIM_StoragePool ", {}},
+        {"CIM_StorageConfigurationCapabilities", "associators CIM_StoragePool poolstor ",
+         {storcap->instanceName()}},
+        {"VANTOR_StoragePoolCapabilities", "associators CIM_StoragePool ", {poolcap->instanceName()}},
+    };
+    for (const Case& c : cases) {
+        tirsatest::LogCapture log(com::vantor::pelk::bexl::log::Severity_ERROR);
+        EXPECT_EQ(names(associators(legacy, c.result, "CIM_Dependency")), c.expected) << c.result;
+        const std::string logged = log.fresh();
+        EXPECT_EQ(tirsatest::LogCapture::select(logged, "ERROR : associators"),
+                  Strings{"ERROR : " + c.lead + "Corv_SRPStoragePoolLegacy result " + c.result + what})
+            << c.result;
+        // The stack trace follows the message.
+        const Strings frames = tirsatest::LogCapture::select(logged, "  [");
+        ASSERT_GE(frames.size(), 2u) << c.result;
+        EXPECT_NE(frames[frames.size() - 2].find("XMLDataApi.getAssociatorsRulesB():"), std::string::npos)
+            << frames[frames.size() - 2];
+    }
 }
 
 // ------------------------------------------------------------ B11

@@ -66,9 +66,12 @@ std::string withSeparator(const std::string& text)
     return out;
 }
 
-// The text of a string property, empty when it is absent or null.
+// The text of a string property, empty when the class lacks it or it is
+// null.
 std::string textOf(const tapi::Instance& inst, const char* name)
 {
+    if (inst.getClass().findProperty(name, false) == nullptr)
+        return std::string();
     const tapi::Property* property = inst.findProperty(name);
     if (property == nullptr || !property->getValue())
         return std::string();
@@ -108,15 +111,6 @@ std::vector<Group> candidateGroups(Session& session, const std::string& leafName
         groups.push_back(std::move(group));
     }
     return groups;
-}
-
-tapi::Property stringKey(const tapi::ClassDef& cls, const char* name, const std::string& text)
-{
-    const tapi::PropertyDef* def = cls.findProperty(name, false);
-    if (def == nullptr)
-        throw tapi::Exception(0, tapi::ERROR_CLASS_SOFTWARE, tapi::ERROR_FAMILY_FAILED, 0, 0,
-                              std::string("Property \"") + name + "\" not found.");
-    return tapi::Property(*def, tapi::Value(text, tapi::Type::TYPE_STRING));
 }
 
 void persist(Session& session, const tapi::InstanceRef& inst)
@@ -203,13 +197,14 @@ void addProcessors(tapi::InstanceCollector& instances, const tapi::SessionRef& s
     const tapi::ClassDef* cls = session.findClass(processorClass, true);
     if (cls == nullptr)
         return;
+    static const std::string noRole;
+    const Query q(sessionRef, instances, chassis, *cls, *cls, noRole, noRole,
+                  tapi::PropertySet::EMPTY);
     for (const std::string& adapter : adapterNames(farlight)) {
         const std::string processorName = tag + Session::sharedText(Session::PLUS) + adapter;
         debug("add StorageProcessor  " + processorName);
-        tapi::PropertySet keys(2);
-        keys.add(stringKey(*cls, "CreationClassName", processorClass));
-        keys.add(stringKey(*cls, "Name", processorName));
-        tapi::InstanceRef processor = cls->newInstance(sessionRef, keys, tapi::PropertySet::EMPTY);
+        tapi::InstanceRef processor =
+            q.newInstance(*cls, {{"CreationClassName", processorClass}, {"Name", processorName}});
         processor->setProperty("VantorProtocol",
                                tapi::Value(tapi::Value::uint32(has(adapter, "SE") ? 5 : 4),
                                            tapi::Type::TYPE_UINT32));
@@ -251,7 +246,7 @@ tapi::InstanceRef build(const tapi::SessionRef& sessionRef, Session& session,
 {
     const std::vector<XMLProperty> keys = XMLDataApi::getProperties(record, true);
     tapi::InstanceRef inst = cls.newInstance(
-        sessionRef, XMLDataApi::makeKeyPropertySet(cls, keys, &session), tapi::PropertySet::EMPTY);
+        sessionRef, XMLDataApi::makeKeyPropertySet(cls, keys, sessionRef), tapi::PropertySet::EMPTY);
     SimInstance& simulated = dynamic_cast<SimInstance&>(*inst);
     const bool association = XMLDataApi::IsXMLInstanceAnAssociation(record);
     if (association)
@@ -282,12 +277,9 @@ void addRecord(tapi::InstanceCollector& instances, const tapi::SessionRef& sessi
     if (smis80 && session.isFarlInstance(inst->instanceName()))
         return;
     instances.add(inst);
-    if (smis80 && has(inst->instanceName(), "root/vantor:Corv_StorageSystem%")) {
-        const tapi::Property* elementName = inst->findProperty("ElementName");
-        if (elementName != nullptr && !!elementName->getValue() &&
-            has(elementName->getValue().getString(), "V3"))
-            warmUpV3(sessionRef, session, inst);
-    }
+    if (smis80 && has(inst->instanceName(), "root/vantor:Corv_StorageSystem%") &&
+        has(textOf(*inst, "ElementName"), "V3"))
+        warmUpV3(sessionRef, session, inst);
     if (has(groupClass, "ArrayChassis") && !has(textOf(*inst, "ElementName"), "V3"))
         addProcessors(instances, sessionRef, session, inst);
 }
@@ -299,16 +291,21 @@ void addRunTimeInstances(tapi::InstanceCollector& instances, Session& session,
 {
     const bool smis80 = session.isSmis80version();
     const bool v2 = session.isV2Supported();
+    const bool endpoints = className == "CIM_ProtocolEndpoint";
+    auto wanted = [&](const tapi::InstanceRef& inst) {
+        return inst && (inst->getClass().getName() == className ||
+                        (endpoints && inst->getClass().isA(requested)));
+    };
     for (const auto& entry : session.getInstIDMapCopy()) {
         const std::string& key = entry.first;
-        const tapi::InstanceRef inst = session.GetInstanceRefFromInstIDMap(key);
-        if (!inst)
-            continue;
         if ((smis80 && session.isFarlInstance(key)) || (!v2 && session.isCorvVTwoInstance(key)))
             continue;
-        const tapi::ClassDef& cls = inst->getClass();
-        if (cls.getName() == className ||
-            (className == "CIM_ProtocolEndpoint" && cls.isA(requested)))
+        // The copy tells which entries may answer; the map, whether they
+        // still do.
+        if (!wanted(entry.second))
+            continue;
+        const tapi::InstanceRef inst = session.GetInstanceRefFromInstIDMap(key);
+        if (wanted(inst))
             instances.add(inst);
     }
 }
@@ -317,10 +314,9 @@ void addRunTimeInstances(tapi::InstanceCollector& instances, Session& session,
 
 tapi::PropertySet XMLDataApi::makeKeyPropertySet(const tapi::ClassDef& classDef,
                                                  const std::vector<XMLProperty>& properties,
-                                                 const Session* session)
+                                                 const tapi::SessionRef& sessionRef)
 {
     tapi::PropertySet keys;
-    const tapi::SessionRef sessionRef(const_cast<Session*>(session));
     for (const XMLProperty& record : properties) {
         try {
             const tapi::PropertyDef* def = classDef.findProperty(record.GetName(), false);
