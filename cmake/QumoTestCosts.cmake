@@ -11,6 +11,8 @@ set(QUMO_TEST_COSTS
   "setupweb_browser_legacy_security=206"
   "tirsa_RegistryTest.RegistryTest=121"
   "tirsaprov_TirsaEndToEndTest.TirsaEndToEnd=121"
+  "xmlsim_EndToEndTest.SimArrayCrash=120"
+  "xmlsim_EndToEndTest.SimArrayBadInput=100"
   "cxa_CIMXMLEndToEndTest.CIMXMLEndToEnd=111"
   "cimom_smis_SmisEndToEndTest.SmisEndToEnd=99"
   "tirsaprov_TirsaKillTest.TirsaKillWithRestart=91"

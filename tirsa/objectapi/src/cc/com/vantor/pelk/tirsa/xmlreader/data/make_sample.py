@@ -24,6 +24,7 @@ NS = "root/vantor"
 QUALIFIER_DEFS = [
     ("Key", "boolean", ["property", "reference"], ["DisableOverride", "ToSubclass"], "false"),
     ("Association", "boolean", ["association"], ["DisableOverride", "ToSubclass"], "false"),
+    ("Indication", "boolean", ["class", "indication"], ["DisableOverride", "ToSubclass"], "false"),
     ("Abstract", "boolean", ["class", "association", "indication"], ["Restricted"], "false"),
     ("Description", "string", ["any"], ["EnableOverride", "ToSubclass", "Translatable"], None),
     ("Override", "string", ["property", "reference", "method"], ["Restricted"], None),
@@ -51,6 +52,21 @@ KEY = ("Key", ["true"])
 WRITE = ("Write", ["true"])
 
 
+def IN(name, type_):
+    return (name, type_, [("In", ["true"])])
+
+
+def OUT(name, type_):
+    return (name, type_, [("In", ["false"]), ("Out", ["true"])])
+
+
+def INOUT(name, type_):
+    return (name, type_, [("In", ["true"]), ("Out", ["true"])])
+
+
+JOB = OUT("Job", "REF CIM_ConcreteJob")
+
+
 def d(text):
     return ("Description", [text])
 
@@ -72,6 +88,11 @@ CLASSES = []
 
 def cls(*args, **kw):
     c = C(*args, **kw)
+    # The loader takes a key over from the direct base only, so every
+    # overridden reference of an association says it is a key.
+    if ("Association", ["true"]) in c.quals:
+        c.props = [(n, t, q if not t.startswith("REF ") or KEY in q else [KEY] + q)
+                   for n, t, q in c.props]
     CLASSES.append(c)
     return c
 
@@ -79,6 +100,7 @@ def cls(*args, **kw):
 ABSTRACT = ("Abstract", ["true"])
 ASSOC = ("Association", ["true"])
 VBASE = ("VANTOR_Base", ["true"])
+INDICATION = ("Indication", ["true"])
 LEAF = ("VANTOR_IsLeaf", ["true"])
 
 # Properties every vendor class adds to its standard base.
@@ -99,16 +121,26 @@ SCOPED_KEYS = [("SystemCreationClassName", "string", [KEY]), ("SystemName", "str
 
 cls("CIM_ManagedElement", quals=[ABSTRACT, d("Root of the managed elements")], props=[
     ("InstanceID", "string", [d("Opaque identity within the namespace")]),
-    ("Caption", "string", [d("One-line description")]),
+    ("Caption", "string", [d("One-line description"), WRITE]),
     ("Description", "string", [d("Longer description")]),
     ("ElementName", "string", [d("User-friendly name"), WRITE]),
     ("Generation", "uint64", [d("Changes whenever the element changes")]),
+], methods=[
+    # Test controls that every simulated element answers.
+    ("TriggerModifyEvent", "uint32", [d("Sends a modification indication")], [
+        IN("ClassName", "string"), IN("PropertyName", "string"),
+        IN("PropertyValue1", "string"), IN("PropertyValue2", "string")]),
+    ("TriggerAddOrDeleteEvent", "uint32", [d("Sends a creation or deletion indication")], [
+        IN("ClassName", "string"), IN("AddOrDelete", "uint16"), IN("ElementID", "string")]),
+    ("SetFailOnDemand", "uint32", [d("Makes the next calls of a method fail")], [
+        IN("MethodName", "string"), IN("Count", "uint16")]),
+    ("GetErrors", "uint32", [d("Always fails")], []),
 ])
 cls("CIM_ManagedSystemElement", "CIM_ManagedElement", [ABSTRACT], [
     ("InstallDate", "datetime", [d("When the element was installed")]),
-    ("Name", "string", [d("Label by which the element is known")]),
-    ("OperationalStatus", "uint16[]", [d("Current statuses of the element")]),
-    ("StatusDescriptions", "string[]", [d("Texts of the operational statuses")]),
+    ("Name", "string", [d("Label by which the element is known"), WRITE]),
+    ("OperationalStatus", "uint16[]", [d("Current statuses of the element"), WRITE]),
+    ("StatusDescriptions", "string[]", [d("Texts of the operational statuses"), WRITE]),
     ("HealthState", "uint16", [d("Current health")]),
 ])
 cls("CIM_LogicalElement", "CIM_ManagedSystemElement", [ABSTRACT])
@@ -151,21 +183,46 @@ cls("CIM_StorageConfigurationService", "CIM_Service", [d("Allocates storage from
         ("CreateOrModifyElementFromStoragePool", "uint32", [d("Creates or grows an element from a pool")], [
             ("ElementName", "string", [("In", ["true"])]),
             ("ElementType", "uint16", [("In", ["true"])]),
-            # The job and setting classes are not defined here; the loader
-            # keeps no referenced class, so the most general one stands.
-            ("Job", "REF CIM_ManagedElement", [("In", ["false"]), ("Out", ["true"])]),
+            # A reference parameter names the most general class that the
+            # simulated arrays pass in it.
+            ("Job", "REF CIM_ConcreteJob", [("In", ["false"]), ("Out", ["true"])]),
             ("Goal", "REF CIM_ManagedElement", [("In", ["true"])]),
             ("InPool", "REF CIM_StoragePool", [("In", ["true"])]),
             ("TheElement", "REF CIM_LogicalElement", [("In", ["true"]), ("Out", ["true"])]),
             ("Size", "uint64", [("In", ["true"]), ("Out", ["true"])]),
+            IN("VantorCollections", "REF CIM_ManagedElement[]"),
+            IN("VantorNumberOfDevices", "uint32"),
         ]),
         ("ReturnToStoragePool", "uint32", [d("Returns an element's space to its pool")], [
             ("TheElement", "REF CIM_LogicalElement", [("In", ["true"])]),
+            IN("TheElements", "REF CIM_LogicalElement[]"),
+            JOB,
+        ]),
+        ("ReturnElementsToStoragePool", "uint32", [d("Returns several elements' space")], [
+            IN("TheElements", "REF CIM_LogicalElement[]"),
+            JOB,
         ]),
     ])
 cls("VANTOR_StorageConfigurationService", "CIM_StorageConfigurationService",
     [VBASE, d("Storage configuration service of an array")],
-    vendor_props("VantorDefaultPool", "REF VANTOR_StoragePool", "Pool used when a request names none"))
+    vendor_props("VantorDefaultPool", "REF VANTOR_StoragePool", "Pool used when a request names none"),
+    methods=[
+        ("VantorGetStoragePoolConstituentElements", "uint32", [d("The disks below a pool")], [
+            IN("Pool", "REF CIM_StoragePool"), IN("ElementType", "uint16"),
+            OUT("OutElements", "REF CIM_ManagedElement[]")]),
+        ("VantorSetUnsetRewindor", "uint32", [d("Turns point-in-time rewind on or off")], [
+            IN("Operation", "uint16"), IN("TheElements", "REF CIM_LogicalElement[]"),
+            IN("InElements", "REF CIM_LogicalElement[]"), JOB]),
+        ("VantorCreateMultipleTypeElementsFromStoragePool", "uint32", [d("Creates several volumes")], [
+            IN("InPool", "REF CIM_StoragePool[]"), IN("ElementNames", "string[]"),
+            IN("Size", "uint64[]"), IN("VantorNumberOfDeviceForEachConfig", "uint32[]"),
+            IN("VantorCollections", "REF CIM_ManagedElement[]"),
+            INOUT("TheElement", "REF CIM_LogicalElement"), JOB]),
+        ("VantorReturnToStoragePool", "uint32", [d("Deletes volumes by a job")], [
+            IN("TheElements", "REF CIM_LogicalElement[]"), JOB]),
+        ("VantorBindElement", "uint32", [d("Binds an element to its pool")], [
+            JOB]),
+    ])
 
 cls("CIM_LogicalDevice", "CIM_EnabledLogicalElement", [ABSTRACT], SCOPED_KEYS + [
     ("DeviceID", "string", [KEY]),
@@ -201,35 +258,42 @@ cls("VANTOR_DiskExtent", "CIM_StorageExtent", [VBASE, d("Raw capacity of one dis
     ("VantorDiskType", "string", [d("Kind of disk")]),
 ] + vendor_props("VantorHomeProcessor", "REF VANTOR_StorageProcessorSystem", "Processor that owns the disk"))
 cls("CIM_LogicalPort", "CIM_LogicalDevice", [d("A port of a device")], [
-    ("Speed", "uint64", [d("Bits per second")]),
+    ("Speed", "uint64", [d("Bits per second"), WRITE]),
     ("MaxSpeed", "uint64", [d("Highest bits per second")]),
-    ("UsageRestriction", "uint16", [d("Front end, back end or both")]),
+    ("UsageRestriction", "uint16", [d("Front end, back end or both"), WRITE]),
     ("PortType", "uint16", [d("Kind of port")]),
 ])
 cls("VANTOR_FrontEndFCPort", "CIM_LogicalPort", [VBASE, d("A front-end Fibre Channel port")], [
-    ("PermanentAddress", "string", [d("World-wide port name")]),
-    ("LinkTechnology", "uint16", [d("Link technology")]),
-    ("VantorPortName", "string", [d("Port name within the array")]),
-    ("VantorPortAttributes", "uint16[]", [d("Port attributes")]),
+    ("PermanentAddress", "string", [d("World-wide port name"), WRITE]),
+    ("LinkTechnology", "uint16", [d("Link technology"), WRITE]),
+    ("VantorPortName", "string", [d("Port name within the array"), WRITE]),
+    ("VantorPortAttributes", "uint16[]", [d("Port attributes"), WRITE]),
 ] + vendor_props("VantorFailoverPort", "REF VANTOR_FrontEndFCPort", "Port that takes over on failure"))
 
 cls("CIM_StoragePool", "CIM_LogicalElement", [d("Capacity from which elements are allocated")], [
     ("InstanceID", "string", [KEY, ov("InstanceID")]),
-    ("PoolID", "string", [d("Name of the pool in the array")]),
+    ("PoolID", "string", [d("Name of the pool in the array"), WRITE]),
     ("Primordial", "boolean", [d("Whether the pool is raw capacity")]),
-    ("TotalManagedSpace", "uint64", [d("Bytes managed by the pool")]),
-    ("RemainingManagedSpace", "uint64", [d("Bytes not yet allocated")]),
+    ("TotalManagedSpace", "uint64", [d("Bytes managed by the pool"), WRITE]),
+    ("RemainingManagedSpace", "uint64", [d("Bytes not yet allocated"), WRITE]),
     ("Usage", "uint16", [d("What the pool may be used for")]),
     ("ClientSettableUsage", "uint16[]", [d("Usages a client may set")]),
+], methods=[
+    ("GetAvailableExtents", "uint32", [d("The extents from which the pool could grow")], [
+        IN("Goal", "REF CIM_ManagedElement"), OUT("AvailableExtents", "REF CIM_StorageExtent[]")]),
+    ("GetSupportedSizeRange", "uint32", [d("The sizes of volumes the pool can make")], [
+        IN("ElementType", "uint16"), IN("Goal", "REF CIM_ManagedElement"),
+        OUT("MinimumVolumeSize", "uint64"), OUT("MaximumVolumeSize", "uint64"),
+        OUT("VolumeSizeDivisor", "uint64")]),
 ])
 cls("VANTOR_StoragePool", "CIM_StoragePool", [VBASE, d("A storage pool of an array")], [
-    ("VantorIsBound", "boolean", [d("Whether the pool is bound")]),
-    ("VantorTotalRawCapacity", "uint64", [d("Raw bytes of the pool")]),
-    ("VantorRemainingRawCapacity", "uint64", [d("Raw bytes not yet allocated")]),
-    ("VantorSubscribedCapacity", "uint64", [d("Bytes promised to volumes")]),
-    ("VantorMaxSubscriptionPercent", "uint16", [d("Oversubscription limit")]),
-    ("VantorPoolID", "string", [d("Vendor pool name")]),
-    ("VantorDiskDriveType", "string", [d("Kind of disks below the pool")]),
+    ("VantorIsBound", "boolean", [d("Whether the pool is bound"), WRITE]),
+    ("VantorTotalRawCapacity", "uint64", [d("Raw bytes of the pool"), WRITE]),
+    ("VantorRemainingRawCapacity", "uint64", [d("Raw bytes not yet allocated"), WRITE]),
+    ("VantorSubscribedCapacity", "uint64", [d("Bytes promised to volumes"), WRITE]),
+    ("VantorMaxSubscriptionPercent", "uint16", [d("Oversubscription limit"), WRITE]),
+    ("VantorPoolID", "string", [d("Vendor pool name"), WRITE]),
+    ("VantorDiskDriveType", "string", [d("Kind of disks below the pool"), WRITE]),
 ] + vendor_props("VantorParentPool", "REF VANTOR_StoragePool", "Pool this one was carved from"))
 
 cls("CIM_StatisticalData", "CIM_ManagedElement", [ABSTRACT], [
@@ -284,9 +348,9 @@ cls("CIM_ElementStatisticalData", quals=[ASSOC, d("Statistics of an element")], 
 ])
 
 
-def vendor_assoc(name, base, desc, refs):
+def vendor_assoc(name, base, desc, refs, extra=None):
     cls(name, base, [ASSOC, VBASE, d(desc)],
-        [(r, "REF " + t, [ov(r)]) for r, t in refs] + vendor_props())
+        [(r, "REF " + t, [ov(r)]) for r, t in refs] + (extra or []) + vendor_props())
 
 
 vendor_assoc("VANTOR_ComponentCS", "CIM_ComponentCS", "Storage processors of an array",
@@ -295,12 +359,555 @@ vendor_assoc("VANTOR_SystemDevice", "CIM_SystemDevice", "Devices of an array or 
              [("GroupComponent", "VANTOR_ComputerSystem"), ("PartComponent", "CIM_LogicalDevice")])
 vendor_assoc("VANTOR_AllocatedFromStoragePool", "CIM_AllocatedFromStoragePool",
              "Space of a volume or pool taken from a pool",
-             [("Antecedent", "VANTOR_StoragePool"), ("Dependent", "CIM_LogicalElement")])
-vendor_assoc("VANTOR_ConcreteDependency", "CIM_ConcreteDependency", "Disks below a primordial pool",
-             [("Antecedent", "VANTOR_DiskExtent"), ("Dependent", "VANTOR_StoragePool")])
+             [("Antecedent", "VANTOR_StoragePool"), ("Dependent", "CIM_LogicalElement")],
+             [("VantorBoundToThinStoragePool", "boolean", [d("Whether the pool is thin"), WRITE])])
+vendor_assoc("VANTOR_ConcreteDependency", "CIM_ConcreteDependency",
+             "Disks below a primordial pool, and the elements a pool is made of",
+             [("Antecedent", "CIM_ManagedElement"), ("Dependent", "CIM_ManagedElement")])
 vendor_assoc("VANTOR_ElementStatisticalData", "CIM_ElementStatisticalData",
              "Statistics of an array element",
              [("ManagedElement", "CIM_ManagedElement"), ("Stats", "VANTOR_BlockStorageStatisticalData")])
+
+# ---------------------------------------------------------------------------
+# What the session, the simulated instances and their methods build at run
+# time or look up by name: jobs, capabilities and settings, services with
+# their methods, masking groups, hardware identifiers, views, protocol
+# endpoints, replication records, statistics manifests and the records that
+# tie them together. A property a method sets with the checked setter is
+# writable.
+# ---------------------------------------------------------------------------
+def w(name, type_, text):
+    return (name, type_, [d(text), WRITE])
+
+
+def vp(ref_name, ref_type, ref_desc):
+    return vendor_props(ref_name, ref_type, ref_desc)
+
+
+def vclass(name, base, desc, props=None, methods=None, ref=None):
+    ref = ref or ("VantorOwningSystem", "REF CIM_System", "The system the element belongs to")
+    return cls(name, base, [VBASE, d(desc)], (props or []) + vp(*ref), methods)
+
+
+def leaf(name, base, desc, props=None, methods=None, quals=None):
+    return cls(name, base, [LEAF, d(desc)] + (quals or []), props or [], methods)
+
+
+
+# Indications the session sends for elements it makes, changes and removes.
+cls("CIM_Indication", quals=[INDICATION, ABSTRACT, d("Root of the indications")], props=[
+    ("IndicationIdentifier", "string", [d("Identifier of the indication")]),
+    ("IndicationTime", "datetime", [d("When the indication was made")]),
+])
+cls("CIM_InstIndication", "CIM_Indication", [INDICATION, ABSTRACT], [
+    ("SourceInstance", "string", [d("The element the indication is about")]),
+    ("SourceInstanceModelPath", "string", [d("Name of that element")]),
+])
+cls("CIM_InstCreation", "CIM_InstIndication", [INDICATION, d("An element was made")])
+cls("CIM_InstDeletion", "CIM_InstIndication", [INDICATION, d("An element was removed")])
+cls("CIM_InstModification", "CIM_InstIndication", [INDICATION, d("An element changed")], [
+    ("PreviousInstance", "string", [d("The element before the change")]),
+])
+for kind in ("InstCreation", "InstDeletion", "InstModification"):
+    cls("VANTOR_" + kind, "CIM_" + kind, [INDICATION, VBASE, d("Simulated array indication")])
+
+# Jobs.
+cls("CIM_Job", "CIM_LogicalElement", [ABSTRACT, d("Work in progress")])
+cls("CIM_ConcreteJob", "CIM_Job", [d("A job that can be read back")], [
+    ("InstanceID", "string", [KEY, ov("InstanceID")]),
+])
+cls("QX_ConcreteJob", "CIM_ConcreteJob", [LEAF, d("A job of a simulated array")], [
+    w("ErrorDescription", "string", "Failure text, or data for the completion"),
+    w("PercentComplete", "uint16", "How far the job is"),
+    w("JobState", "sint64", "Reads left before the job completes"),
+    w("Notify", "string", "The operation the completion carries out"),
+    w("Owner", "string", "Class and name of the owning system"),
+    w("StartTime", "datetime", "When the job started"),
+    w("JobStatus", "string", "Number of volumes the job makes or deletes"),
+    w("Status", "string", "How the job ended"),
+    w("OtherRecoveryAction", "string", "Size in bytes of each volume"),
+    w("ElementNames", "string[]", "Names of the volumes to make"),
+    w("MethodName", "string", "Storage group that receives the new volumes"),
+])
+
+# Capabilities and settings.
+cls("CIM_Capabilities", "CIM_ManagedElement", [ABSTRACT, d("What an element can do")], [
+    ("InstanceID", "string", [KEY, ov("InstanceID")]),
+])
+cls("CIM_StorageConfigurationCapabilities", "CIM_Capabilities", [d("What can be configured")], [
+    w("SupportedStorageElementTypes", "uint16[]", "Kinds of elements that can be made"),
+    w("SupportedStorageElementFeatures", "uint16[]", "Features of the elements"),
+    w("SupportedCopyTypes", "uint16[]", "Kinds of copies that can be made"),
+    w("ThinProvisionedClientSettableReserve", "boolean", "Whether a client may set the reserve"),
+    ("SupportedAsynchronousActions", "uint16[]", [d("Actions that run as jobs")]),
+    ("SupportedSynchronousActions", "uint16[]", [d("Actions that finish at once")]),
+])
+vclass("VANTOR_StorageConfigurationCapabilities", "CIM_StorageConfigurationCapabilities",
+       "Configuration capabilities of an array")
+cls("CIM_StorageCapabilities", "CIM_Capabilities", [d("Capabilities of storage")])
+vclass("VANTOR_StoragePoolCapabilities", "CIM_StorageCapabilities", "What a pool can make", [
+    ("VantorPoolID", "string", [d("The pool these capabilities belong to")]),
+], [("CreateSetting", "uint32", [d("Makes a pool setting")], [
+    IN("SettingType", "uint16"), OUT("NewSetting", "REF CIM_SettingData")])])
+cls("CIM_ReplicationServiceCapabilities", "CIM_Capabilities", [d("What a replication service can do")], [
+    ("SupportedReplicationTypes", "uint16[]", [d("Kinds of replicas")]),
+], [
+    ("GetDefaultReplicationSettingData", "uint32", [d("The default replication settings")], [
+        IN("ReplicationType", "uint16"), OUT("DefaultInstance", "REF CIM_SettingData")]),
+    ("GetSupportedOperations", "uint32", [d("The operations a replica allows")], [
+        IN("ReplicationType", "uint16"), OUT("SupportedOperations", "uint16[]")]),
+])
+vclass("VANTOR_ReplicationServiceCapabilities", "CIM_ReplicationServiceCapabilities",
+       "Replication capabilities of an array")
+vclass("VANTOR_StorageTierCapabilities", "CIM_Capabilities", "Tiering capabilities of an array", [
+    ("SupportedTierFeatures", "uint16[]", [d("Tiering features")]),
+])
+cls("CIM_SettingData", "CIM_ManagedElement", [d("Settings of an element")], [
+    ("InstanceID", "string", [KEY, ov("InstanceID")]),
+])
+cls("CIM_StorageSetting", "CIM_SettingData", [d("Settings of storage")], [
+    w("ThinProvisionedPoolType", "uint16", "Kind of thin pool"),
+    w("InitialStorageTierMethodology", "uint16", "How data is first placed on tiers"),
+    w("ExtentStripeLength", "uint16", "Stripe length"),
+])
+vclass("VANTOR_StoragePoolSetting", "CIM_StorageSetting", "A setting of a pool", [
+    w("VantorUniqueID", "string", "Time stamp that makes the setting unique"),
+    w("VantorRaidLevel", "string", "RAID levels"),
+    w("VantorStorageSettingType", "uint16", "Kind of setting"),
+    w("VantorPottedSetting", "boolean", "Whether the setting is predefined"),
+    w("VantorRaidGroupLUN", "boolean", "Whether the setting makes RAID group LUNs"),
+    w("VantorApproxAverageResponseTime", "real32", "Expected response time in milliseconds"),
+    w("VantorFastSetting", "string", "Service level, workload and pool"),
+    w("VantorSLO", "string", "Service level"),
+    w("VantorWorkload", "string", "Workload"),
+])
+cls("QX_ReplicationSettingData", "CIM_SettingData", [LEAF, d("Default replication settings")], [
+    w("VantorConsistencyExempt", "boolean", "Whether the element is exempt from consistency"),
+    w("ConsistencyExempt", "boolean", "Whether the element is exempt from consistency"),
+])
+vclass("VANTOR_SynchronizationAspect", "CIM_SettingData", "A point-in-time copy of a volume")
+vclass("VANTOR_TierSettingData", "CIM_SettingData", "Settings of a storage tier", [
+    ("VantorTierName", "string", [d("Name of the tier")]),
+])
+cls("CIM_TierPolicyRule", "CIM_ManagedElement", [d("Placement of data on tiers")], [
+    ("SystemCreationClassName", "string", [KEY]), ("SystemName", "string", [KEY]),
+    ("CreationClassName", "string", [KEY]), ("PolicyRuleName", "string", [KEY]),
+])
+vclass("VANTOR_TierPolicyRule", "CIM_TierPolicyRule", "A tier policy of an array", [
+    ("VantorMaxPercentAllocated", "uint16[]", [d("Share of each tier")]),
+])
+
+# Services.
+cls("CIM_ControllerConfigurationService", "CIM_Service", [d("Masking and mapping")])
+vclass("VANTOR_ControllerConfigurationService", "CIM_ControllerConfigurationService",
+       "Masking and mapping of an array")
+MEMBERS = [IN("MaskingGroup", "REF CIM_ManagedElement"), IN("Members", "REF CIM_ManagedElement[]"),
+           IN("ReplicationGroup", "REF CIM_ManagedElement"), JOB]
+cls("CIM_ElementCompositionService", "CIM_Service", [d("Composes elements of others")])
+vclass("VANTOR_ElementCompositionService", "CIM_ElementCompositionService",
+       "Composite volumes of an array", methods=[
+           ("CreateOrModifyCompositeElement", "uint32", [d("Makes a composite volume")], [
+               IN("Size", "uint64"), IN("InElements", "REF CIM_LogicalElement[]"),
+               IN("VantorInPools", "REF CIM_StoragePool[]"), IN("VantorNumberOfDevices", "uint32"),
+               JOB]),
+           ("GetCompositeElements", "uint32", [d("The parts of a composite volume")], [
+               IN("TheElement", "REF CIM_LogicalElement"),
+               OUT("OutElements", "REF CIM_LogicalElement[]")]),
+       ])
+cls("CIM_ReplicationService", "CIM_Service", [d("Makes and manages replicas")], methods=[
+    ("GetReplicationRelationshipInstances", "uint32", [d("The synchronizations of the array")], [
+        IN("CopyState", "uint16"), IN("Locality", "uint16"), IN("SyncType", "uint16"),
+        IN("Mode", "uint16"), IN("Type", "uint16"),
+        OUT("Synchronizations", "REF CIM_Synchronized[]")]),
+    ("CreateGroupReplicaFromElementSynchronizations", "uint32", [d("Groups element replicas")], [
+        IN("SourceGroup", "REF CIM_ManagedElement"), IN("TargetGroup", "REF CIM_ManagedElement"),
+        IN("ElementSynchronizations", "REF CIM_Synchronized[]"),
+        OUT("GroupSynchronization", "REF CIM_Synchronized")]),
+    ("CreateElementReplica", "uint32", [d("Makes a replica of a volume")], [
+        IN("ElementName", "string"), IN("SyncType", "uint16"), IN("Mode", "uint16"),
+        IN("ConnectivityCollection", "REF CIM_ManagedElement"),
+        IN("SourceElement", "REF CIM_LogicalElement"), INOUT("TargetElement", "REF CIM_LogicalElement"),
+        IN("TargetPool", "REF CIM_StoragePool"), IN("ReplicationSettingData", "string"),
+        JOB, OUT("Synchronization", "REF CIM_Synchronized")]),
+    ("CreateListReplica", "uint32", [d("Makes replicas of several volumes")], [
+        IN("SyncType", "uint16"), IN("Mode", "uint16"),
+        IN("ConnectivityCollection", "REF CIM_ManagedElement"),
+        IN("SourceElements", "REF CIM_LogicalElement[]"),
+        INOUT("TargetElements", "REF CIM_LogicalElement[]"),
+        JOB, OUT("Synchronizations", "REF CIM_Synchronized[]")]),
+    ("GetReplicationRelationships", "uint32", [d("The synchronizations by locality")], [
+        IN("Type", "uint16"), IN("Locality", "uint16"),
+        OUT("Synchronizations", "REF CIM_Synchronized[]")]),
+    ("CreateGroup", "uint32", [d("Makes a remote-replication group")], [
+        IN("GroupName", "string"), IN("Members", "REF CIM_ManagedElement[]"),
+        OUT("ReplicationGroup", "REF CIM_ManagedElement")]),
+    ("DeleteGroup", "uint32", [d("Removes a remote-replication group")], [
+        IN("ReplicationGroup", "REF CIM_ManagedElement"), JOB]),
+    ("CreateGroupReplica", "uint32", [d("Makes replicas of a group")], [
+        IN("Mode", "uint16"), IN("SyncType", "uint16"),
+        IN("ConnectivityCollection", "REF CIM_ManagedElement"),
+        IN("SourceGroup", "REF CIM_ManagedElement"), INOUT("TargetGroup", "REF CIM_ManagedElement"),
+        JOB, OUT("Synchronization", "REF CIM_Synchronized")]),
+    ("AddMembers", "uint32", [d("Adds members to a group")], MEMBERS),
+    ("RemoveMembers", "uint32", [d("Removes members from a group")], MEMBERS),
+    ("ModifyReplicaSynchronization", "uint32", [d("Changes the state of a replica")], [
+        IN("Operation", "uint16"), IN("Synchronization", "REF CIM_Synchronized"),
+        IN("SyncPair", "REF CIM_Synchronized[]"), JOB, OUT("SettingsState", "REF CIM_ManagedElement")]),
+    ("ModifyListSynchronization", "uint32", [d("Changes the state of several replicas")], [
+        IN("Operation", "uint16"), IN("Synchronization", "REF CIM_Synchronized[]"), JOB]),
+    ("ModifySettingsDefineState", "uint32", [d("Changes a point-in-time copy")], [
+        IN("Operation", "uint16"), IN("SettingsState", "REF CIM_ManagedElement"),
+        IN("TargetElement", "REF CIM_LogicalElement"), JOB]),
+    ("CreateSynchronizationAspect", "uint32", [d("Makes a point-in-time copy")], [
+        IN("SourceElement", "REF CIM_LogicalElement"), IN("Name", "string"),
+        OUT("SettingsState", "REF CIM_ManagedElement"), JOB]),
+])
+vclass("VANTOR_ReplicationService", "CIM_ReplicationService", "Replication of an array")
+cls("CIM_StorageHardwareIDManagementService", "CIM_Service", [d("Manages host identifiers")])
+vclass("VANTOR_StorageHardwareIDManagementService", "CIM_StorageHardwareIDManagementService",
+       "Host identifiers of an array", methods=[
+           ("CreateStorageHardwareID", "uint32", [d("Registers a host port")], [
+               IN("ElementName", "string"), IN("StorageID", "string"), IN("IDType", "uint16"),
+               IN("VantorNodeID", "string"), IN("VantorHostName", "string"),
+               OUT("HardwareID", "REF CIM_StorageHardwareID")]),
+           ("DeleteStorageHardwareID", "uint32", [d("Forgets a host port")], [
+               IN("HardwareID", "REF CIM_StorageHardwareID")]),
+           ("VantorManuallyRegisterHostInitiators", "uint32", [d("Registers a host's ports")], [
+               IN("Hostname", "string"), IN("TargetEndpoints", "REF CIM_ProtocolEndpoint[]"),
+               IN("UnRegisteredStorageIDs", "string[]"), IN("UnRegisteredNodeIDs", "string[]")]),
+       ])
+cls("CIM_BlockStatisticsService", "CIM_Service", [d("Block statistics of a system")], methods=[
+    ("GetStatisticsCollection", "uint32", [d("Statistics of the elements a collection names")], [
+        IN("ElementTypes", "uint16[]"),
+        IN("ManifestCollection", "REF CIM_BlockStatisticsManifestCollection"),
+        IN("StatisticsFormat", "uint16"), OUT("Statistics", "string[]")]),
+    ("CreateManifestCollection", "uint32", [d("Makes a manifest collection")], [
+        IN("ElementName", "string"),
+        OUT("ManifestCollection", "REF CIM_BlockStatisticsManifestCollection")]),
+    ("AddOrModifyManifest", "uint32", [d("Adds a manifest to a collection")], [
+        IN("ManifestCollection", "REF CIM_BlockStatisticsManifestCollection"),
+        IN("ElementType", "uint16"), IN("ElementName", "string"), IN("StatisticsList", "string[]"),
+        OUT("Manifest", "REF CIM_BlockStatisticsManifest")]),
+    ("RemoveManifests", "uint32", [d("Removes manifests from a collection")], [
+        IN("ManifestCollection", "REF CIM_BlockStatisticsManifestCollection"),
+        IN("Manifests", "REF CIM_BlockStatisticsManifest[]")]),
+])
+vclass("VANTOR_BlockStatisticsService", "CIM_BlockStatisticsService", "Block statistics of an array")
+vclass("VANTOR_TierPolicyService", "CIM_Service", "Tier policies of an array", methods=[
+    ("ModifyStorageTierPolicyRule", "uint32", [d("Ties or unties a policy and an element")], [
+        IN("PolicyRule", "REF CIM_TierPolicyRule"), IN("Operation", "uint16"),
+        IN("InElements", "REF CIM_ManagedElement[]")]),
+])
+vclass("VANTOR_SystemRegistrationService", "CIM_Service", "Registration of an array", methods=[
+    ("VantorRefreshSystem", "uint32", [d("Reads the array's configuration again")], [JOB]),
+])
+cls("CIM_PrivilegeManagementService", "CIM_Service", [d("Grants access")])
+vclass("VANTOR_PrivilegeManagementService", "CIM_PrivilegeManagementService", "Access to an array")
+
+# Identities and privileges of hosts.
+cls("CIM_StorageHardwareID", "CIM_ManagedElement", [d("Identifier of a host port")], [
+    ("InstanceID", "string", [KEY, ov("InstanceID")]),
+    w("StorageID", "string", "World-wide name or iSCSI name of the port"),
+    ("IDType", "uint16", [d("Kind of identifier")]),
+])
+cls("QX_StorageHardwareID", "CIM_StorageHardwareID", [LEAF, d("A host port known to an array")], [
+    w("VantorHostName", "string", "The host of the port"),
+])
+cls("CIM_Privilege", "CIM_ManagedElement", [d("Access granted")], [
+    ("InstanceID", "string", [KEY, ov("InstanceID")]),
+])
+vclass("VANTOR_Privilege", "CIM_Privilege", "Access of a host initiator", [
+    w("VantorInitiatorType", "uint16", "Kind of initiator"),
+    w("VantorFailoverMode", "uint16", "Failover mode of the initiator"),
+    w("VantorHostName", "string", "The host of the initiator"),
+])
+
+# Collections: masking and replication groups, statistics collections.
+cls("CIM_Collection", "CIM_ManagedElement", [ABSTRACT, d("A set of elements")])
+cls("CIM_SystemSpecificCollection", "CIM_Collection", [d("A set of elements of one system")], [
+    ("InstanceID", "string", [KEY, ov("InstanceID")]),
+])
+cls("CIM_MaskingGroup", "CIM_SystemSpecificCollection", [d("A masking group")], [
+    w("DeleteWhenBecomesUnassociated", "boolean", "Whether the group goes with its last view"),
+])
+GROUP_PROPS = [
+    w("VantorMaximumBandwidth", "uint32", "Bandwidth limit"),
+    w("VantorMaximumIO", "uint32", "Operations limit"),
+    w("VantorAssociatedToView", "boolean", "Whether a view uses the group"),
+    w("VantorSLO", "string", "Service level"),
+    w("VantorSRP", "string", "Storage resource pool"),
+    w("VantorWorkload", "string", "Workload"),
+    w("VantorFastSetting", "string", "Service level, workload and pool"),
+]
+for kind, what in (("Device", "volumes"), ("Target", "target ports"), ("Initiator", "host ports")):
+    cls("CIM_%sMaskingGroup" % kind, "CIM_MaskingGroup", [d("A group of " + what)])
+    cls("QX_%sMaskingGroup" % kind, "CIM_%sMaskingGroup" % kind,
+        [LEAF, d("A masking group of %s of an array" % what)], GROUP_PROPS)
+cls("CIM_ReplicationGroup", "CIM_SystemSpecificCollection", [d("Volumes replicated together")])
+cls("QX_ReplicationGroup", "CIM_ReplicationGroup", [LEAF, d("A replication group of an array")])
+cls("CIM_ConnectivityCollection", "CIM_SystemSpecificCollection", [d("Elements that reach each other")], [
+    w("ConnectivityStatus", "uint16", "Whether the elements reach each other"),
+])
+vclass("VANTOR_RemoteReplicationCollection", "CIM_ConnectivityCollection",
+       "A remote-replication link of two arrays", [w("Active", "boolean", "Whether the link is used")])
+cls("CIM_StatisticsCollection", "CIM_SystemSpecificCollection", [d("Statistics of a system")], [
+    ("SampleInterval", "datetime", [d("Interval of the samples")]),
+    w("TimeLastSampled", "datetime", "When the statistics were last sampled"),
+])
+cls("CIM_QueryStatisticsCollection", "CIM_StatisticsCollection", [d("Statistics to query")])
+vclass("VANTOR_QueryStatisticsCollection", "CIM_QueryStatisticsCollection",
+       "Statistics collection of an array")
+cls("CIM_BlockStatisticsManifestCollection", "CIM_SystemSpecificCollection",
+    [d("Which statistics a client wants")], [
+        ("CreationClassName", "string", [KEY]),
+        w("IsDefault", "boolean", "Whether this is the array's own collection"),
+        w("TimeLastSampled", "datetime", "When the collection was made"),
+    ])
+vclass("VANTOR_ManifestCollection", "CIM_BlockStatisticsManifestCollection",
+       "Manifest collection of an array")
+STAT_ITEMS = ["StartStatisticTime", "StatisticTime"] + STAT_PROPS + [
+    "VantorCollectionTimeDir", "VantorIdleTimeDir", "VantorPercentBusyTime"]
+cls("CIM_BlockStatisticsManifest", "CIM_ManagedElement", [d("Which statistics of a kind of element")], [
+    ("InstanceID", "string", [KEY, ov("InstanceID")]),
+    w("ElementType", "uint16", "Kind of element"),
+    w("CSVSequence", "string[]", "Order of the values in a record"),
+] + [w("Include" + p, "boolean", "Whether " + p + " is reported") for p in STAT_ITEMS])
+vclass("VANTOR_BlockManifest", "CIM_BlockStatisticsManifest", "A manifest of an array", [
+    w("VantorArrayID", "string", "The array the manifest is for"),
+    w("VantorCollectionId", "string", "Number of the collection"),
+])
+
+# Protocol endpoints, ports, disks and physical packages.
+cls("CIM_ServiceAccessPoint", "CIM_EnabledLogicalElement", [ABSTRACT, d("A way to reach a service")],
+    SCOPED_KEYS + [("Name", "string", [KEY, ov("Name")])])
+cls("CIM_ProtocolEndpoint", "CIM_ServiceAccessPoint", [d("A communication point")], [
+    ("ProtocolIFType", "uint16", [d("Protocol of the endpoint")]),
+    ("NameFormat", "string", [d("How the name was made")]),
+])
+cls("CIM_SCSIProtocolEndpoint", "CIM_ProtocolEndpoint", [d("A SCSI endpoint")], [
+    ("Role", "uint16", [d("Initiator or target")]),
+    w("ConnectionType", "uint16", "Transport of the endpoint"),
+])
+vclass("VANTOR_FCSCSIProtocolEndpoint", "CIM_SCSIProtocolEndpoint", "A SCSI endpoint of an array port")
+cls("CIM_iSCSIProtocolEndpoint", "CIM_SCSIProtocolEndpoint", [d("An iSCSI endpoint")])
+vclass("VANTOR_iSCSIProtocolEndpoint", "CIM_iSCSIProtocolEndpoint", "An iSCSI endpoint of an array port")
+cls("CIM_TCPProtocolEndpoint", "CIM_ProtocolEndpoint", [d("A TCP endpoint")], [
+    w("PortNumber", "uint32", "TCP port"),
+])
+vclass("VANTOR_TCPProtocolEndPoint", "CIM_TCPProtocolEndpoint", "A TCP endpoint of an array port")
+cls("CIM_IPProtocolEndpoint", "CIM_ProtocolEndpoint", [d("An IP endpoint")], [
+    w("IPv4Address", "string", "IPv4 address"),
+])
+vclass("VANTOR_IPProtocolEndPoint", "CIM_IPProtocolEndpoint", "An IP endpoint of an array port")
+PORT_PROPS = [
+    w("PermanentAddress", "string", "World-wide port name or MAC address"),
+    w("LinkTechnology", "uint16", "Link technology"),
+    w("VantorPortName", "string", "Port name within the array"),
+    w("VantorPortAttributes", "uint16[]", "Port attributes"),
+]
+vclass("VANTOR_FrontEndEthernetPort", "CIM_LogicalPort", "A front-end Ethernet port", PORT_PROPS)
+vclass("VANTOR_BackEndFCPort", "CIM_LogicalPort", "A back-end Fibre Channel port", PORT_PROPS)
+cls("CIM_MediaAccessDevice", "CIM_LogicalDevice", [ABSTRACT, d("A device that reads media")])
+cls("CIM_DiskDrive", "CIM_MediaAccessDevice", [d("A disk drive")], [
+    w("DiskType", "uint16", "Kind of disk"),
+    w("InterConnectType", "uint16", "How the disk is attached"),
+])
+vclass("VANTOR_DiskDrive", "CIM_DiskDrive", "A disk drive of an array")
+cls("CIM_PhysicalElement", "CIM_ManagedSystemElement", [ABSTRACT, d("Something that can be touched")], [
+    ("CreationClassName", "string", [KEY]), ("Tag", "string", [KEY]),
+    ("Manufacturer", "string", [d("Maker")]), ("Model", "string", [d("Model name")]),
+    ("SerialNumber", "string", [d("Serial number")]),
+])
+cls("CIM_PhysicalPackage", "CIM_PhysicalElement", [d("A package of parts")])
+cls("CIM_Chassis", "CIM_PhysicalPackage", [d("A chassis")], [
+    ("ChassisPackageType", "uint16", [d("Kind of chassis")]),
+])
+vclass("VANTOR_ArrayChassis", "CIM_Chassis", "The chassis of an array")
+
+# Pools the session makes, and their kinds.
+cls("VANTOR_ConcreteStoragePool", "VANTOR_StoragePool", [VBASE, d("A pool that volumes come from")])
+cls("VANTOR_VirtualProvisioningPool", "VANTOR_ConcreteStoragePool", [VBASE, d("A thin pool")])
+
+# Masking views and volume views.
+cls("CIM_ProtocolController", "CIM_LogicalDevice", [ABSTRACT, d("Controls access to units")], [
+    w("MaxUnitsControlled", "uint32", "Most units the controller exposes"),
+])
+cls("CIM_SCSIProtocolController", "CIM_ProtocolController", [d("Controls access to SCSI units")])
+vclass("VANTOR_SCSIProtocolController", "CIM_SCSIProtocolController", "A masking view of an array", [
+    w("VantorAdapterRole", "string", "Role of the view"),
+])
+cls("CIM_VolumeView", "CIM_LogicalElement", [d("A volume with its pool")], [
+    ("SPInstanceID", "string", [KEY]), ("SVDeviceID", "string", [KEY]),
+    ("SVSystemName", "string", [KEY]), ("SVCreationClassName", "string", [KEY]),
+    ("SVSystemCreationClassName", "string", [KEY]), ("SPCreationClassName", "string", [KEY]),
+    w("SPPoolID", "string", "Name of the pool"),
+    w("AFSPSpaceConsumed", "uint64", "Bytes taken from the pool"),
+    w("SVConsumableBlocks", "uint64", "Blocks of the volume"),
+    w("SVBlockSize", "uint64", "Bytes per block of the volume"),
+    w("SSElementName", "string", "Name of the volume's setting"),
+    w("SVName", "string", "Name of the volume"),
+    w("SVElementName", "string", "Element name of the volume"),
+    w("SVUsage", "uint16", "Use of the volume"),
+])
+vclass("VANTOR_VolumeView", "CIM_VolumeView", "A volume of an array with its pool", [
+    w("VantorSpaceConsumed", "uint64", "Bytes taken from the pool"),
+    w("VantorSPRemainingManagedSpace", "uint64", "Bytes left in the pool"),
+    w("VantorSPRemainingRawCapacity", "uint64", "Raw bytes left in the pool"),
+    w("VantorSVMetaDataSubscribedCapacity", "uint64", "Bytes promised by the pool"),
+    w("VantorDiskDriveType", "string", "Kind of disks below the pool"),
+    w("VantorSPTotalManagedSpace", "uint64", "Bytes of the pool"),
+    w("VantorSPTotalRawCapacity", "uint64", "Raw bytes of the pool"),
+    w("VantorSVRewindorEnabled", "boolean", "Whether point-in-time rewind is on"),
+    w("VantorSVIsComposite", "boolean", "Whether the volume is made of others"),
+    w("VantorSVIsMapped", "boolean", "Whether the volume is mapped"),
+    w("VantorSVIsBound", "boolean", "Whether the volume is bound"),
+    w("VantorSVThinlyProvisioned", "boolean", "Whether the volume is thin"),
+    w("VantorSVDataFormat", "string", "Data format of the volume"),
+    w("VantorRaidLevel", "string", "RAID level"),
+    w("VantorSVWWN", "string", "World-wide name of the volume"),
+])
+
+# Where a related-instance list is kept across restarts, and profiles.
+vclass("VANTOR_Location", "CIM_ManagedElement", "A list of elements kept in the instance cache", [
+    ("PhysicalPosition", "string", [KEY]),
+    w("Name", "string", "Names of the members, each followed by a blank"),
+])
+cls("CIM_RegisteredProfile", "CIM_ManagedElement", [d("A management profile")], [
+    ("InstanceID", "string", [KEY, ov("InstanceID")]),
+    ("RegisteredOrganization", "uint16", [d("Who defined the profile")]),
+    ("RegisteredName", "string", [d("Name of the profile")]),
+    ("RegisteredVersion", "string", [d("Version of the profile")]),
+    ("AdvertiseTypes", "uint16[]", [d("How the profile is advertised")]),
+])
+cls("QX_RegisteredProfile", "CIM_RegisteredProfile", [LEAF, d("A profile the arrays implement")])
+cls("CIM_SoftwareIdentity", "CIM_LogicalElement", [d("A piece of software")], [
+    ("InstanceID", "string", [KEY, ov("InstanceID")]),
+    w("MajorVersion", "uint16", "Major version"),
+    w("MinorVersion", "uint16", "Minor version"),
+    w("RevisionNumber", "uint16", "Revision"),
+    w("VersionString", "string", "Version text"),
+    ("Manufacturer", "string", [d("Maker")]),
+])
+cls("QX_SoftwareIdentity", "CIM_SoftwareIdentity", [LEAF, d("Software of the simulated arrays")])
+
+# Associations of these elements.
+cls("CIM_Synchronized", quals=[ASSOC, d("One element is a copy of another")], props=[
+    ("SystemElement", "REF CIM_ManagedElement", [KEY]),
+    ("SyncedElement", "REF CIM_ManagedElement", [KEY]),
+])
+SYNC_STATE = [
+    w("CopyState", "uint16", "State of the copy"),
+    w("SyncType", "uint16", "Kind of synchronization"),
+    w("Mode", "uint16", "Synchronous or asynchronous"),
+    w("VantorCopyStateDesc", "string", "State of the copy as text"),
+    w("VantorCopyState", "uint32", "State of the copy"),
+]
+cls("CIM_StorageSynchronized", "CIM_Synchronized", [ASSOC, d("A volume and its replica")], [
+    w("ReplicaType", "uint16", "Kind of replica"),
+    w("SyncState", "uint16", "Synchronization state"),
+    w("CopyType", "uint16", "Kind of copy"),
+    w("PercentSynced", "uint16", "How far the copy is"),
+] + SYNC_STATE)
+cls("QX_StorageSynchronized_SV_SV", "CIM_StorageSynchronized", [ASSOC, LEAF, d("A volume replica")])
+cls("CIM_GroupSynchronized", "CIM_Synchronized", [ASSOC, d("A group and its replica")], SYNC_STATE)
+cls("QX_GroupSynchronized_RG_RG", "CIM_GroupSynchronized", [ASSOC, LEAF, d("A group replica")])
+cls("CIM_SettingsDefineState", quals=[ASSOC, d("The state a setting defines")], props=[
+    ("ManagedElement", "REF CIM_ManagedElement", [KEY]),
+    ("SettingData", "REF CIM_SettingData", [KEY]),
+])
+cls("CIM_MemberOfCollection", quals=[ASSOC, d("A member of a collection")], props=[
+    ("Collection", "REF CIM_Collection", [KEY]),
+    ("Member", "REF CIM_ManagedElement", [KEY]),
+])
+cls("CIM_HostedDependency", "CIM_Dependency", [ASSOC, d("One element is hosted by another")])
+cls("CIM_HostedService", "CIM_HostedDependency", [ASSOC, d("A service of a system")], [
+    ("Antecedent", "REF CIM_System", [ov("Antecedent")]),
+    ("Dependent", "REF CIM_Service", [ov("Dependent")]),
+])
+cls("CIM_HostedAccessPoint", "CIM_HostedDependency", [ASSOC, d("An access point of a system")], [
+    ("Antecedent", "REF CIM_System", [ov("Antecedent")]),
+    ("Dependent", "REF CIM_ServiceAccessPoint", [ov("Dependent")]),
+])
+cls("CIM_DeviceSAPImplementation", "CIM_Dependency", [ASSOC, d("The device behind an access point")], [
+    ("Antecedent", "REF CIM_LogicalDevice", [ov("Antecedent")]),
+    ("Dependent", "REF CIM_ServiceAccessPoint", [ov("Dependent")]),
+])
+cls("CIM_SystemPackaging", "CIM_Dependency", [ASSOC, d("The package of a system")], [
+    ("Antecedent", "REF CIM_PhysicalElement", [ov("Antecedent")]),
+    ("Dependent", "REF CIM_System", [ov("Dependent")]),
+])
+cls("CIM_ElementCapabilities", quals=[ASSOC, d("The capabilities of an element")], props=[
+    ("ManagedElement", "REF CIM_ManagedElement", [KEY]),
+    ("Capabilities", "REF CIM_Capabilities", [KEY]),
+])
+cls("CIM_ElementConformsToProfile", quals=[ASSOC, d("An element implements a profile")], props=[
+    ("ConformantStandard", "REF CIM_RegisteredProfile", [KEY]),
+    ("ManagedElement", "REF CIM_ManagedElement", [KEY]),
+])
+cls("CIM_ElementSoftwareIdentity", "CIM_Dependency", [ASSOC, d("The software of an element")], [
+    ("Antecedent", "REF CIM_SoftwareIdentity", [ov("Antecedent")]),
+    ("Dependent", "REF CIM_ManagedElement", [ov("Dependent")]),
+])
+cls("CIM_AllocatedFromStoragePoolView", "CIM_Dependency", [ASSOC, d("A volume view taken from a pool")], [
+    ("Antecedent", "REF CIM_StoragePool", [ov("Antecedent")]),
+    ("Dependent", "REF CIM_VolumeView", [ov("Dependent")]),
+])
+cls("CIM_BaseInstance", "CIM_Dependency", [ASSOC, d("A view and the element it shows")])
+cls("CIM_ProtocolControllerForUnit", "CIM_Dependency", [ASSOC, d("A unit a controller exposes")], [
+    ("Antecedent", "REF CIM_ProtocolController", [ov("Antecedent")]),
+    ("Dependent", "REF CIM_LogicalDevice", [ov("Dependent")]),
+    w("DeviceNumber", "string", "Unit number"),
+])
+cls("CIM_PolicySetAppliesToElement", quals=[ASSOC, d("A policy and an element it applies to")], props=[
+    ("PolicySet", "REF CIM_ManagedElement", [KEY]),
+    ("ManagedElement", "REF CIM_ManagedElement", [KEY]),
+])
+cls("CIM_AssociatedTierPolicy", "CIM_Dependency", [ASSOC, d("A tier policy and what it places")], [
+    w("MaxPercentAllocated", "uint16", "Share the policy may allocate"),
+])
+cls("CIM_ConcreteComponent", "CIM_Component", [ASSOC, d("A part of a concrete element")])
+cls("CIM_AssociatedComponentExtent", "CIM_Component", [ASSOC, d("An extent a pool is made of")], [
+    ("GroupComponent", "REF CIM_StoragePool", [ov("GroupComponent")]),
+    ("PartComponent", "REF CIM_StorageExtent", [ov("PartComponent")]),
+])
+cls("CIM_AssociatedRemainingExtent", "CIM_Component", [ASSOC, d("Free space of a pool")], [
+    ("GroupComponent", "REF CIM_StoragePool", [ov("GroupComponent")]),
+    ("PartComponent", "REF CIM_StorageExtent", [ov("PartComponent")]),
+])
+
+vendor_assoc("VANTOR_MemberOfCollection", "CIM_MemberOfCollection", "A member of a group or collection",
+             [("Collection", "CIM_Collection"), ("Member", "CIM_ManagedElement")])
+vendor_assoc("VANTOR_SettingsDefineState", "CIM_SettingsDefineState", "A volume and its point-in-time copy",
+             [("ManagedElement", "CIM_ManagedElement"), ("SettingData", "CIM_SettingData")])
+vendor_assoc("VANTOR_HostedService", "CIM_HostedService", "A service of an array",
+             [("Antecedent", "CIM_System"), ("Dependent", "CIM_Service")])
+vendor_assoc("VANTOR_HostedAccessPoint", "CIM_HostedAccessPoint", "An endpoint of a processor",
+             [("Antecedent", "CIM_System"), ("Dependent", "CIM_ServiceAccessPoint")])
+vendor_assoc("VANTOR_DeviceSAPImplementation", "CIM_DeviceSAPImplementation", "The port behind an endpoint",
+             [("Antecedent", "CIM_LogicalDevice"), ("Dependent", "CIM_ServiceAccessPoint")])
+vendor_assoc("VANTOR_SystemPackaging", "CIM_SystemPackaging", "The chassis of an array",
+             [("Antecedent", "CIM_PhysicalElement"), ("Dependent", "CIM_System")])
+vendor_assoc("VANTOR_ElementCapabilities", "CIM_ElementCapabilities", "The capabilities of an array element",
+             [("ManagedElement", "CIM_ManagedElement"), ("Capabilities", "CIM_Capabilities")])
+vendor_assoc("VANTOR_ElementConformsToProfile", "CIM_ElementConformsToProfile", "An array implements a profile",
+             [("ConformantStandard", "CIM_RegisteredProfile"), ("ManagedElement", "CIM_ManagedElement")])
+vendor_assoc("VANTOR_ElementSoftwareIdentity", "CIM_ElementSoftwareIdentity", "The software of an array",
+             [("Antecedent", "CIM_SoftwareIdentity"), ("Dependent", "CIM_ManagedElement")])
+vendor_assoc("VANTOR_AllocatedFromStoragePoolView", "CIM_AllocatedFromStoragePoolView",
+             "A volume view taken from a pool",
+             [("Antecedent", "CIM_StoragePool"), ("Dependent", "CIM_VolumeView")])
+vendor_assoc("VANTOR_BaseInstance", "CIM_BaseInstance", "A volume and its view",
+             [("Antecedent", "CIM_StorageVolume"), ("Dependent", "CIM_VolumeView")])
+vendor_assoc("VANTOR_ProtocolControllerForUnit", "CIM_ProtocolControllerForUnit", "A volume a view exposes",
+             [("Antecedent", "CIM_ProtocolController"), ("Dependent", "CIM_LogicalDevice")],
+             [w("VantorIsMapped", "boolean", "Whether the volume is mapped")])
+vendor_assoc("VANTOR_TierPolicySetAppliesToElement", "CIM_PolicySetAppliesToElement",
+             "A tier policy and a storage group",
+             [("PolicySet", "CIM_ManagedElement"), ("ManagedElement", "CIM_ManagedElement")],
+             [w("RulePriority", "uint32", "Priority of the policy")])
+vendor_assoc("VANTOR_AssociatedTierPolicy", "CIM_AssociatedTierPolicy", "A tier policy and a pool",
+             [("Antecedent", "CIM_ManagedElement"), ("Dependent", "CIM_ManagedElement")])
+
 
 FAMILIES = [("Corv", "Corvanta"), ("Farl", "Farlight")]
 for prefix, family in FAMILIES:
@@ -318,10 +925,114 @@ for prefix, family in FAMILIES:
         [LEAF, d(family + " block statistics")])
 POOL_CLASSES = {"Corv": ("Corv_PrimordialStoragePool", "Corv_VirtualProvisioningPool"),
                 "Farl": ("Farl_PrimordialStoragePool", "Farl_UnifiedStoragePool")}
+CONCRETE_BASES = {"Corv": "VANTOR_VirtualProvisioningPool", "Farl": "VANTOR_ConcreteStoragePool"}
 for prefix, family in FAMILIES:
     prim, conc = POOL_CLASSES[prefix]
     cls(prim, "VANTOR_StoragePool", [LEAF, d(family + " raw capacity of the disks")])
-    cls(conc, "VANTOR_StoragePool", [LEAF, d(family + " pool for volumes")])
+    cls(conc, CONCRETE_BASES[prefix], [LEAF, d(family + " pool for volumes")])
+
+# The two families' own classes of the elements above.
+CORV_CCS_METHODS = [
+    ("AddMembers", "uint32", [d("Adds members to a masking group")], MEMBERS),
+    ("RemoveMembers", "uint32", [d("Removes members from a masking group")], MEMBERS),
+    ("VantorMoveMembers", "uint32", [d("Moves volumes between device groups")], [
+        IN("SourceMaskingGroup", "REF CIM_ManagedElement"), IN("TargetMaskingGroup", "REF CIM_ManagedElement"),
+        IN("Members", "REF CIM_ManagedElement[]"), JOB]),
+    ("CreateGroup", "uint32", [d("Makes a masking group")], [
+        IN("GroupName", "string"), IN("Type", "uint16"), IN("Members", "REF CIM_ManagedElement[]"),
+        IN("VantorSRP", "string"), IN("VantorSLO", "string"), IN("VantorWorkload", "string"),
+        IN("DeleteWhenBecomesUnassociated", "boolean"), OUT("MaskingGroup", "REF CIM_ManagedElement")]),
+    ("DeleteGroup", "uint32", [d("Removes a masking group")], [
+        IN("MaskingGroup", "REF CIM_ManagedElement"), JOB]),
+    ("CreateMaskingView", "uint32", [d("Joins a device, a target and an initiator group")], [
+        IN("ElementName", "string"), IN("DeviceMaskingGroup", "REF CIM_ManagedElement[]"),
+        IN("TargetMaskingGroup", "REF CIM_ManagedElement[]"),
+        IN("InitiatorMaskingGroup", "REF CIM_ManagedElement[]"), JOB]),
+    ("DeleteMaskingView", "uint32", [d("Removes a masking view")], [
+        IN("ProtocolController", "REF CIM_ProtocolController"), JOB]),
+]
+FARL_CCS_METHODS = [
+    ("AddMembers", "uint32", [d("Adds members to a group")], MEMBERS),
+    ("RemoveMembers", "uint32", [d("Removes members from a group")], MEMBERS),
+    ("ExposePaths", "uint32", [d("Gives hosts access to volumes")], [
+        IN("LUNames", "string[]"), IN("InitiatorPortIDs", "string[]"), IN("VantorElementName", "string"),
+        INOUT("ProtocolControllers", "REF CIM_ProtocolController[]"), JOB]),
+    ("HidePaths", "uint32", [d("Takes hosts' access to volumes away")], [
+        IN("LUNames", "string[]"), IN("InitiatorPortIDs", "string[]"),
+        IN("ProtocolControllers", "REF CIM_ProtocolController[]"), JOB]),
+    ("DeleteProtocolController", "uint32", [d("Removes a masking view")], [
+        IN("ProtocolController", "REF CIM_ProtocolController"), JOB]),
+]
+leaf("Corv_ControllerConfigurationService", "VANTOR_ControllerConfigurationService",
+     "Corvanta masking and mapping", methods=CORV_CCS_METHODS)
+leaf("Farl_ControllerConfigurationService", "VANTOR_ControllerConfigurationService",
+     "Farlight masking and mapping", methods=FARL_CCS_METHODS)
+cls("CIM_Card", "CIM_PhysicalPackage", [d("A card of a system")])
+vclass("VANTOR_Card", "CIM_Card", "A card of an array")
+FAMILY_LEAVES = [
+    # class suffix, base, families
+    ("ElementCompositionService", "VANTOR_ElementCompositionService", "C"),
+    ("ReplicationService", "VANTOR_ReplicationService", "CF"),
+    ("StorageHardwareIDManagementService", "VANTOR_StorageHardwareIDManagementService", "CF"),
+    ("BlockStatisticsService", "VANTOR_BlockStatisticsService", "CF"),
+    ("TierPolicyService", "VANTOR_TierPolicyService", "C"),
+    ("SystemRegistrationService", "VANTOR_SystemRegistrationService", "C"),
+    ("PrivilegeManagementService", "VANTOR_PrivilegeManagementService", "F"),
+    ("Privilege", "VANTOR_Privilege", "F"),
+    ("StorageConfigurationCapabilities", "VANTOR_StorageConfigurationCapabilities", "CF"),
+    ("PoolStorageConfigurationCapabilities", "VANTOR_StorageConfigurationCapabilities", "C"),
+    ("StorageConfigurationServiceCapabilities", "VANTOR_StorageConfigurationCapabilities", "C"),
+    ("StoragePoolCapabilities", "VANTOR_StoragePoolCapabilities", "CF"),
+    ("ReplicationServiceCapabilities", "VANTOR_ReplicationServiceCapabilities", "C"),
+    ("StorageTierCapabilities", "VANTOR_StorageTierCapabilities", "C"),
+    ("StoragePoolSetting", "VANTOR_StoragePoolSetting", "CF"),
+    ("SynchronizationAspectForSource", "VANTOR_SynchronizationAspect", "CF"),
+    ("TierSettingData", "VANTOR_TierSettingData", "C"),
+    ("TierPolicyRule", "VANTOR_TierPolicyRule", "C"),
+    ("RemoteReplicationCollection", "VANTOR_RemoteReplicationCollection", "C"),
+    ("QueryStatisticsCollection", "VANTOR_QueryStatisticsCollection", "CF"),
+    ("ManifestCollection", "VANTOR_ManifestCollection", "CF"),
+    ("BlockManifest", "VANTOR_BlockManifest", "CF"),
+    ("FCSCSIProtocolEndpoint", "VANTOR_FCSCSIProtocolEndpoint", "C"),
+    ("BackEndSCSIProtocolEndpoint", "VANTOR_FCSCSIProtocolEndpoint", "C"),
+    ("iSCSIProtocolEndpoint", "VANTOR_iSCSIProtocolEndpoint", "CF"),
+    ("TCPProtocolEndpoint", "VANTOR_TCPProtocolEndPoint", "CF"),
+    ("IPProtocolEndPoint", "VANTOR_IPProtocolEndPoint", "CF"),
+    ("FrontEndEthernetPort", "VANTOR_FrontEndEthernetPort", "CF"),
+    ("BackEndFCPort", "VANTOR_BackEndFCPort", "C"),
+    ("DiskDrive", "VANTOR_DiskDrive", "CF"),
+    ("ArrayChassis", "VANTOR_ArrayChassis", "CF"),
+    ("SpCard", "VANTOR_Card", "C"),
+    ("LunMaskingView", "VANTOR_SCSIProtocolController", "C"),
+    ("LunMaskingSCSIProtocolController", "VANTOR_SCSIProtocolController", "F"),
+    ("VolumeView", "VANTOR_VolumeView", "CF"),
+    ("SRPStoragePool", "VANTOR_ConcreteStoragePool", "C"),
+    ("DeviceStoragePool", "VANTOR_ConcreteStoragePool", "F"),
+]
+FAMILY_NAMES = {"C": ("Corv", "Corvanta"), "F": ("Farl", "Farlight")}
+for suffix, base, families in FAMILY_LEAVES:
+    for f in families:
+        prefix, family = FAMILY_NAMES[f]
+        leaf(prefix + "_" + suffix, base, family + " " + base.split("_", 1)[1])
+leaf("Corv_xReplicationService", "VANTOR_ReplicationService", "Corvanta replication service of a test pair")
+FAMILY_ASSOCS = [
+    ("Corv_AllocatedFromStoragePoolView_VPP_VV", "VANTOR_AllocatedFromStoragePoolView"),
+    ("Farl_AllocatedFromStoragePoolView_USP_VV", "VANTOR_AllocatedFromStoragePoolView"),
+    ("Corv_BaseInstance_SV_VV", "VANTOR_BaseInstance"),
+    ("Farl_BaseInstance_SV_VV", "VANTOR_BaseInstance"),
+    ("Corv_AllocatedFromStoragePool_VPP_SV", "VANTOR_AllocatedFromStoragePool"),
+    ("Corv_AssociatedTierPolicy", "VANTOR_AssociatedTierPolicy"),
+    ("Corv_TierPolicySetAppliesToElement", "VANTOR_TierPolicySetAppliesToElement"),
+    ("Corv_MemberOfCollection_MC_BM", "VANTOR_MemberOfCollection"),
+    ("Farl_MemberOfCollection_MC_BM", "VANTOR_MemberOfCollection"),
+    ("Corv_MemberOfCollection_RRC_BESPE", "VANTOR_MemberOfCollection"),
+    ("QX_MemberOfCollection_DMG_DMG", "VANTOR_MemberOfCollection"),
+    ("QX_MemberOfCollection_IMG_IMG", "VANTOR_MemberOfCollection"),
+    ("Corv_SettingsDefineState_SV_SAFS", "VANTOR_SettingsDefineState"),
+    ("Farl_SettingsDefineState_SV_SAFS", "VANTOR_SettingsDefineState"),
+]
+for name, base in FAMILY_ASSOCS:
+    cls(name, base, [ASSOC, LEAF, d(base.split("_", 1)[1] + " of the simulated arrays")])
 
 
 # ---------------------------------------------------------------------------
@@ -385,7 +1096,7 @@ def write_prg(path):
         out.append("    </Class>")
     out.append("  </ClassList>")
     out.append("</WexaProvider>")
-    with open(path, "w") as f:
+    with open(path, "w", encoding="utf-8") as f:
         f.write("\n".join(out) + "\n")
 
 
@@ -445,13 +1156,18 @@ ARRAYS = [
     # prefix, family, system name, serial, processor names, volume DeviceID form, model
     dict(prefix="Corv", family="Corvanta", name="CORVANTA+000290017351", serial="000290017351",
          sps=["FA-1D", "FA-2D"], partner="000290017388", model="Telvo20Q",
-         vol_id=lambda i: "0A%02X" % i, vol_name=lambda i: "corv_vol_%02d" % i,
+         vol_id=lambda i: "0A%02X" % i,
+         # One name that must survive every encoding on the way to a client.
+         vol_name=lambda i: 'corv_vol_07 "Ops & Dev" <QA> Grüße' if i == 7 else "corv_vol_%02d" % i,
+         element_name="Corvanta V3 array 000290017351",
+         profile_caption='Array profile “SMI-S” & <8.0>',
          pools=["TP00001", "TP00002", "TP00003"], prim="PRIMORDIAL",
          pool_id=lambda sysname, kind, pid: "%s+%s+%s" % (sysname, kind, pid),
          created="20240301080000.000000+000"),
     dict(prefix="Farl", family="Farlight", name="Farlight+7041385209", serial="7041385209",
          sps=["SP_A", "SP_B"], partner="7041385288", model="Rack Mounted Qarn5300",
          vol_id=lambda i: "%06d" % (100 + i), vol_name=lambda i: "fl_lun_%02d" % i,
+         element_name="Farlight array 7041385209",
          pools=["Pool0", "Pool1", "Pool2"], prim="Primordial",
          pool_id=lambda sysname, kind, pid: "%s+%s+%s" % (sysname, kind, pid),
          created="20240415123000.000000+000"),
@@ -462,12 +1178,15 @@ STAT_SETS = {
     8: STAT_PROPS,
     6: ["TotalIOs", "KBytesTransferred", "ReadIOs", "WriteIOs", "KBytesRead", "KBytesWritten",
         "IOTimeCounter", "IdleTimeCounter"],
+    3: ["TotalIOs", "KBytesTransferred", "ReadIOs", "WriteIOs", "IOTimeCounter", "IdleTimeCounter"],
+    10: ["TotalIOs", "KBytesTransferred", "ReadIOs", "WriteIOs", "KBytesRead", "KBytesWritten",
+         "IOTimeCounter", "ReadIOTimeCounter", "WriteIOTimeCounter", "IdleTimeCounter"],
 }
 
 
 def stats_values(element_type, index):
     # Plausible starting counters: reads outnumber writes, hits are a part of them.
-    base = {2: 5000000, 8: 40000, 6: 600000}[element_type] + 1000 * index
+    base = {2: 5000000, 8: 40000, 6: 600000, 3: 1200000, 10: 90000}[element_type] + 1000 * index
     reads, writes = base * 3, base * 2
     vals = {"ReadIOs": reads, "WriteIOs": writes, "TotalIOs": reads + writes,
             "ReadHitIOs": reads // 2, "WriteHitIOs": writes // 2,
@@ -478,12 +1197,165 @@ def stats_values(element_type, index):
     return [(p, "uint64", str(vals[p])) for p in STAT_SETS[element_type]]
 
 
+
+# Services, capabilities, tier policies, chassis, endpoints and profile of an
+# array, with the records that join them to the array's elements.
+SERVICES = {
+    "Corv": ["ControllerConfigurationService", "ElementCompositionService", "ReplicationService",
+             "StorageHardwareIDManagementService", "BlockStatisticsService", "TierPolicyService",
+             "SystemRegistrationService"],
+    "Farl": ["ControllerConfigurationService", "ReplicationService", "StorageHardwareIDManagementService",
+             "BlockStatisticsService", "PrivilegeManagementService"],
+}
+
+
+def service(a, system, suffix):
+    leaf_cls = a["prefix"] + "_" + suffix
+    sys_cls = a["prefix"] + "_StorageSystem"
+    return add(leaf_cls, [("CreationClassName", "string", leaf_cls), ("Name", "string", "Vantor" + suffix),
+                          ("SystemCreationClassName", "string", sys_cls),
+                          ("SystemName", "string", a["name"])], [
+        ("ElementName", "string", a["family"] + " " + SPLIT_WORDS(suffix)),
+        ("Started", "boolean", "true"),
+        ("StartMode", "string", "Automatic"),
+        ("OperationalStatus", "uint16[]", ["2"]),
+        ("EnabledState", "uint16", "2"),
+        ("InstallDate", "datetime", a["created"]),
+    ], created=a["created"])
+
+
+def SPLIT_WORDS(name):
+    # "BlockStatisticsService" -> "block statistics service"
+    out = ""
+    for i, ch in enumerate(name):
+        if ch.isupper() and i and not name[i - 1].isupper():
+            out += " "
+        out += ch.lower()
+    return out
+
+
+def capabilities(leaf_cls, iid, props, created):
+    return add(leaf_cls, [("InstanceID", "string", iid)], props, created=created)
+
+
+def build_services(a, system, sps, ports, pools, scs):
+    p, sysname, created = a["prefix"], a["name"], a["created"]
+    services = {s: service(a, system, s) for s in SERVICES[p]}
+    for svc in [scs] + [services[s] for s in SERVICES[p]]:
+        assoc("VANTOR_HostedService", [("Antecedent", system), ("Dependent", svc)])
+
+    chassis_cls = p + "_ArrayChassis"
+    chassis = add(chassis_cls, [("CreationClassName", "string", chassis_cls), ("Tag", "string", sysname)], [
+        ("ElementName", "string", "%s chassis %s" % (a["family"], a["serial"])),
+        ("Manufacturer", "string", a["family"]),
+        ("Model", "string", a["model"]),
+        ("SerialNumber", "string", a["serial"]),
+        ("ChassisPackageType", "uint16", "22"),
+        ("OperationalStatus", "uint16[]", ["2"]),
+        ("HealthState", "uint16", "5"),
+        ("InstallDate", "datetime", created),
+    ], created=created)
+    assoc("VANTOR_SystemPackaging", [("Antecedent", chassis), ("Dependent", system)])
+
+    if p != "Corv":
+        return
+
+    caps = []
+    caps.append((scs, capabilities("Corv_StorageConfigurationServiceCapabilities", sysname, [
+        ("ElementName", "string", "Storage configuration capabilities of " + sysname),
+        ("SupportedStorageElementTypes", "uint16[]", ["2", "5"]),
+        ("SupportedStorageElementFeatures", "uint16[]", ["3", "5", "6", "7", "12"]),
+        ("SupportedAsynchronousActions", "uint16[]", ["2", "3", "5", "6"]),
+        ("SupportedSynchronousActions", "uint16[]", ["10", "11"]),
+    ], created)))
+    caps.append((services["ReplicationService"], capabilities("Corv_ReplicationServiceCapabilities", sysname, [
+        ("ElementName", "string", "Replication capabilities of " + sysname),
+        ("SupportedReplicationTypes", "uint16[]", ["2", "3", "6", "7", "10"]),
+    ], created)))
+    caps.append((services["TierPolicyService"], capabilities(
+        "Corv_StorageTierCapabilities", sysname + "+TierCapabilities", [
+            ("ElementName", "string", "Tiering capabilities of " + sysname),
+            ("SupportedTierFeatures", "uint16[]", ["2", "3"]),
+        ], created)))
+    for pl in pools:
+        iid = pl.keys[0][2]
+        caps.append((pl, capabilities("Corv_StoragePoolCapabilities", iid, [
+            ("ElementName", "string", "Capabilities of pool " + pl.props[0][2]),
+            ("VantorPoolID", "string", pl.props[0][2]),
+        ], created)))
+        # The session fills in the copy and element types of these at start.
+        caps.append((pl, capabilities("Corv_PoolStorageConfigurationCapabilities", iid, [
+            ("ElementName", "string", "Configuration capabilities of pool " + pl.props[0][2]),
+            ("ThinProvisionedClientSettableReserve", "boolean", "false"),
+        ], created)))
+    for element, cap in caps:
+        assoc("VANTOR_ElementCapabilities", [("ManagedElement", element), ("Capabilities", cap)])
+
+    # Tier policies: two rules, each placing data of one pool.
+    add("Corv_TierSettingData", [("InstanceID", "string", sysname + "+TierSetting+FC")], [
+        ("ElementName", "string", "Fibre Channel tier"),
+        ("VantorTierName", "string", "FC_TIER"),
+    ], created=created)
+    for n, (rule_name, pool) in enumerate((("GOLD_POLICY", pools[0]), ("SILVER_POLICY", pools[1]))):
+        rule = add("Corv_TierPolicyRule", [("CreationClassName", "string", "Corv_TierPolicyRule"),
+                                           ("PolicyRuleName", "string", rule_name),
+                                           ("SystemCreationClassName", "string", "Corv_StorageSystem"),
+                                           ("SystemName", "string", sysname)], [
+            ("ElementName", "string", rule_name),
+            ("VantorMaxPercentAllocated", "uint16[]", ["100", "50"] if n == 0 else ["25", "75"]),
+        ], created=created)
+        assoc("Corv_AssociatedTierPolicy", [("Antecedent", rule), ("Dependent", pool)],
+              [("MaxPercentAllocated", "uint16", "75")])
+
+    # The Fibre Channel endpoint of each front-end port.
+    for i, pt in enumerate(ports):
+        sp = sps[i // PORTS_PER_SP]
+        wwn = dict((n, v) for n, _, v in pt.props)["PermanentAddress"]
+        ep = add("Corv_FCSCSIProtocolEndpoint", [
+            ("CreationClassName", "string", "Corv_FCSCSIProtocolEndpoint"), ("Name", "string", wwn),
+            ("SystemCreationClassName", "string", "Corv_StorageProcessorSystem"),
+            ("SystemName", "string", sp.keys[1][2])], [
+            ("ElementName", "string", wwn),
+            ("ProtocolIFType", "uint16", "56"),
+            ("NameFormat", "string", "WWN"),
+            ("Role", "uint16", "3"),
+            ("ConnectionType", "uint16", "2"),
+            ("OperationalStatus", "uint16[]", ["2"]),
+            ("EnabledState", "uint16", "2"),
+            ("InstallDate", "datetime", created),
+        ], created=created)
+        assoc("VANTOR_DeviceSAPImplementation", [("Antecedent", pt), ("Dependent", ep)])
+        assoc("VANTOR_HostedAccessPoint", [("Antecedent", sp), ("Dependent", ep)])
+
+    profile = add("QX_RegisteredProfile", [("InstanceID", "string", sysname + "+Array")], [
+        ("ElementName", "string", "Array"),
+        ("Caption", "string", a["profile_caption"]),
+        ("RegisteredOrganization", "uint16", "11"),
+        ("RegisteredName", "string", "Array"),
+        ("RegisteredVersion", "string", "1.8.0"),
+        ("AdvertiseTypes", "uint16[]", ["3"]),
+    ], vendor=False)
+    assoc("VANTOR_ElementConformsToProfile", [("ConformantStandard", profile), ("ManagedElement", system)])
+    # The provider's own software, which the registered profiles of the
+    # server lead to.
+    software = add("QX_SoftwareIdentity", [("InstanceID", "string", "Simulator+Provider")], [
+        ("ElementName", "string", "Simulated array provider"),
+        ("Caption", "string", "Simulated storage arrays"),
+        ("MajorVersion", "uint16", "8"),
+        ("MinorVersion", "uint16", "0"),
+        ("RevisionNumber", "uint16", "0"),
+        ("VersionString", "string", "V8.0.0.0"),
+        ("Manufacturer", "string", "Vantor"),
+    ], vendor=False)
+    assoc("VANTOR_ElementSoftwareIdentity", [("Antecedent", software), ("Dependent", system)])
+
+
 def build_array(a):
     p, sysname, created = a["prefix"], a["name"], a["created"]
     sys_cls = p + "_StorageSystem"
     sp_cls = p + "_StorageProcessorSystem"
     system = add(sys_cls, [("CreationClassName", "string", sys_cls), ("Name", "string", sysname)], [
-        ("ElementName", "string", "%s array %s" % (a["family"], a["serial"])),
+        ("ElementName", "string", a["element_name"]),
         ("Caption", "string", "%s storage array" % a["family"]),
         ("Description", "string", a["partner"]),
         ("Model", "string", a["model"]),
@@ -519,7 +1391,7 @@ def build_array(a):
         ], created=created))
 
     svc_cls = p + "_StorageConfigurationService"
-    add(svc_cls, [("CreationClassName", "string", svc_cls),
+    scs = add(svc_cls, [("CreationClassName", "string", svc_cls),
                   ("Name", "string", "VantorStorageConfigurationService"),
                   ("SystemCreationClassName", "string", sys_cls),
                   ("SystemName", "string", sysname)], [
@@ -659,6 +1531,8 @@ def build_array(a):
     stat_pairs = [(system, stats(system, 2, "Array", "", 0))]
     stat_pairs += [(v, stats(v, 8, "Volume", v.keys[1][2], i)) for i, v in enumerate(vols)]
     stat_pairs += [(pt, stats(pt, 6, "FEPort", pt.props[2][2], i)) for i, pt in enumerate(ports)]
+    stat_pairs += [(sp, stats(sp, 3, "FEAdapt", a["sps"][i], i)) for i, sp in enumerate(sps)]
+    stat_pairs += [(dk, stats(dk, 10, "Disk", dk.keys[1][2], i)) for i, dk in enumerate(disks)]
 
     # Associations.
     for sp in sps:
@@ -679,6 +1553,7 @@ def build_array(a):
         assoc("VANTOR_ConcreteDependency", [("Antecedent", dk), ("Dependent", prim)])
     for element, st in stat_pairs:
         assoc("VANTOR_ElementStatisticalData", [("ManagedElement", element), ("Stats", st)])
+    build_services(a, system, sps, ports, pools, scs)
 
 
 def prop_xml(name, type_, value, is_key):
@@ -719,14 +1594,14 @@ def write_instances(path):
             out.append("    </Instance>")
         out.append("  </Class>")
     out.append("</InstanceData>")
-    with open(path, "w") as f:
+    with open(path, "w", encoding="utf-8") as f:
         f.write("\n".join(out) + "\n")
 
 
 # ---------------------------------------------------------------------------
 # Statistics rules: per element type a scale for the random steps.
 # ---------------------------------------------------------------------------
-RULE_TYPES = [(2, "system", 10), (8, "volume", 1), (6, "port", 4)]
+RULE_TYPES = [(2, "system", 10), (8, "volume", 1), (6, "port", 4), (3, "adapter", 6), (10, "disk", 2)]
 RULE_STEPS = {  # property: (from, to) of one step at scale 1, latency in ms
     "TotalIOs": (50, 500, 2), "KBytesTransferred": (400, 4000, 2),
     "ReadIOs": (30, 300, 2), "ReadHitIOs": (10, 150, 1),
@@ -760,7 +1635,7 @@ def write_pdc(path):
                     "    <MaxValue>%d</MaxValue>" % MAX_COUNTER,
                     "  </Rule>"]
     out.append("</PDCConfigData>")
-    with open(path, "w") as f:
+    with open(path, "w", encoding="utf-8") as f:
         f.write("\n".join(out) + "\n")
 
 

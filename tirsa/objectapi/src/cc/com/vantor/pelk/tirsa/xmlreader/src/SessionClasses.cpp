@@ -257,8 +257,10 @@ void Session::recordAssociation(const XMLInstance& record)
         AddInstanceRefToInstIDMap(first->instanceName(), first);
     if (!first || !second)
         return;
-    const api::InstanceRef third =
-        keys[2] != "initvalue" ? GetInstanceRefFromInstIDMap(keys[2]) : api::InstanceRef();
+    // No identifier is empty: a record of two ends has no third to look up.
+    const api::InstanceRef third = keys[2] != "initvalue" && !keys[2].empty()
+                                       ? GetInstanceRefFromInstIDMap(keys[2])
+                                       : api::InstanceRef();
     std::lock_guard<std::recursive_mutex> hold(classLock);
     // One stored copy serves every end of the record.
     const XMLInstance* stored = nullptr;

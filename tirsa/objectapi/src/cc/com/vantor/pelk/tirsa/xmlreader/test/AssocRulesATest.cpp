@@ -6,6 +6,8 @@
 #include <functional>
 
 #include "AssocTestSupport.h"
+#include "XMLInstanceParser.h"
+#include "support/LogCapture.h"
 #include "com/vantor/pelk/tirsa/api/Property.h"
 #include "com/vantor/pelk/tirsa/api/Value.h"
 
@@ -282,7 +284,7 @@ TEST_F(RulesA, ConfigurationCapabilitiesAreMadeAndRegistered)
         ASSERT_EQ(names(again), Names{name});
         EXPECT_NE(again[0].get(), found[0].get());
     }
-    // Without the class the rule makes nothing and the chain goes on.
+    // A result class outside the rule's test.
     const tapi::InstanceRef other = s.make("Corv_StorageConfigurationService",
                                            svc("Corv_StorageConfigurationService", "SCS"));
     EXPECT_EQ(s.associators(other, "CIM_Capabilities"), Names{});
@@ -390,7 +392,7 @@ TEST_F(RulesA, VolumeRules)
         Refs want;
     };
     const std::vector<Case> cases = {
-        // vol1 is in dgA's list (twice over in dgC's it is not: vol2, vol3).
+        // dgA lists vol3 and vol1, dgC vol2 and vol3.
         {"A14", w.vol1, "QX_DeviceMaskingGroup", {w.dgA}},
         {"A14 each group once", w.vol3, "QX_DeviceMaskingGroup", {w.dgA, w.dgC}},
         {"A14 in no group", source, "QX_DeviceMaskingGroup", {}},
@@ -604,7 +606,13 @@ TEST_F(RulesA, AFailingRuleKeepsWhatItHandedOver)
     const tapi::InstanceRef bad = s.add("Corv_DeviceMaskingGroup", iid("BAD"));
     s.list(std::string(SYS) + "-groups", {w.dgA, bad, w.dgC});
     s.list("BAD-volume", {w.hw1});
+    tirsatest::LogCapture log(com::vantor::pelk::bexl::log::Severity_ERROR);
     EXPECT_EQ(s.associators(w.vol3, "QX_DeviceMaskingGroup"), names({w.dgA}));
+    const std::string written = log.fresh();
+    EXPECT_EQ(tirsatest::LogCapture::select(written, "ERROR : "),
+              Names{"ERROR : associators Corv_StorageVolume result QX_DeviceMaskingGroup "
+                    "C:ERROR_CLASS_SOFTWARE F:ERROR_FAMILY_NOT_FOUND Property \"DeviceID\" not found. @"})
+        << written;
 }
 
 // The same answers as a client gets them, through the session.
@@ -616,9 +624,19 @@ TEST_F(RulesA, ThroughTheSession)
     EXPECT_EQ(s.sessionAssociators(w.view1, "QX_DeviceMaskingGroup"), names({w.dgA}));
 }
 
+// The mode and separator are process-wide: put the "80" mode back for the
+// tests that follow.
+class RulesAPlus : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        AssocSession restore("80", "AssocTestRestore", true, {{"ADD_V2_CORV", "yes"}});
+    }
+};
+
 // Outside the "80" mode the separator is "+", and the rules that cut or
 // build names follow it.
-TEST(RulesAPlus, SeparatorFollowsTheMode)
+TEST_F(RulesAPlus, SeparatorFollowsTheMode)
 {
     AssocSession s("70", "AssocTestPlus");
     ASSERT_EQ(xr::Session::sharedText(xr::Session::PLUS), "+");
@@ -641,6 +659,254 @@ TEST(RulesAPlus, SeparatorFollowsTheMode)
         tapi::PropertySet::EMPTY);
     ASSERT_TRUE(farlSystem);
     EXPECT_EQ(s.associators(farlVolume, ""), names({farlSystem})) << "A16 Farlight";
+}
+
+// Where a rule ends the query, an association record of the data files
+// that joins the source to another instance of the result class is not
+// followed; where the chain goes on, that instance comes after the rule's
+// answer; where the rule's test fails, it is the whole answer.
+TEST_F(RulesA, EndOrContinue)
+{
+    World& w = world;
+    AssocSession& s = session;
+    xr::Session& ses = s.session();
+    int records = 0;
+    auto link = [&](const tapi::InstanceRef& source, const tapi::InstanceRef& other) {
+        xr::XMLInstance record;
+        record.SetLeafClass("CIM_AllocatedFromStoragePoolView");
+        record.SetInstanceName("record" + std::to_string(++records));
+        record.AddProperty("Antecedent", "REFERENCE", "TRUE", source->instanceName());
+        record.AddProperty("Dependent", "REFERENCE", "TRUE", other->instanceName());
+        ses.pushToAssociationMap(source.get(), record);
+    };
+    const tapi::InstanceRef view3 = s.add("Corv_LunMaskingView", dev("Corv_LunMaskingView", "V3"));
+    const tapi::InstanceRef tg2 = s.add("Corv_TargetMaskingGroup", iid("TG2"));
+    const tapi::InstanceRef hw3 = s.add("QX_StorageHardwareID", iid("HW3"), {{"StorageID", "x"}});
+    const tapi::InstanceRef vol9 = s.add("Corv_StorageVolume", dev("Corv_StorageVolume", "0009"));
+    const tapi::InstanceRef farlView = s.add("Farl_LunMaskingSCSIProtocolController",
+                                             dev("Farl_LunMaskingSCSIProtocolController", "FV2", FSYS, "Farl_StorageSystem"));
+    const tapi::InstanceRef farlHw = s.add("QX_StorageHardwareID", iid("FHW2"), {{"StorageID", "abc"}});
+    const tapi::InstanceRef farlVol = s.add("Farl_StorageVolume", dev("Farl_StorageVolume", "F009", FSYS, "Farl_StorageSystem"));
+    const tapi::InstanceRef service = s.make("Farl_PrivilegeManagementService",
+                                             svc("Farl_PrivilegeManagementService", "FPMS", FSYS));
+    const tapi::InstanceRef p1 = s.add("Farl_Privilege", iid("FP-1"));
+    const tapi::InstanceRef p2 = s.add("Farl_Privilege", iid("FP-2"));
+    s.list("FV2-initiators", {farlHw});
+    s.list("FV2-volume", {farlVol});
+    s.list(std::string(FSYS) + "-farlPrivs", {p1});
+    s.list(World::id(w.igA) + "-groupToView", {w.view2});
+
+    link(w.ccs, view3);
+    link(w.view1, w.pe2);
+    link(w.view1, tg2);
+    link(w.view1, hw3);
+    link(w.view1, vol9);
+    link(w.view1, w.igKid);
+    link(w.view1, w.dgC);
+    link(w.igA, view3);
+    link(farlView, w.hw2);
+    link(farlView, vol9);
+    link(service, p2);
+
+    struct Case {
+        const char* rule;
+        tapi::InstanceRef source;
+        const char* result;
+        Refs want;
+    };
+    const std::vector<Case> cases = {
+        {"A1 ends", w.ccs, "Corv_LunMaskingView", {w.view1, w.view2}},
+        {"A1 guard", w.ccs, "CIM_SCSIProtocolController", {view3}},
+        {"A28 goes on", w.view1, "CIM_ProtocolEndpoint", {w.pe1, w.pe2}},
+        {"A29 goes on", farlView, "QX_StorageHardwareID", {farlHw, w.hw2}},
+        {"A30 goes on", w.view1, "VANTOR_StorageVolume", {w.vol1, w.vol2, vol9}},
+        {"A30 ends for Farlight", farlView, "VANTOR_StorageVolume", {farlVol}},
+        {"A31 goes on", w.view1, "QX_TargetMaskingGroup", {w.tg1, tg2}},
+        {"A33 goes on", w.view1, "QX_StorageHardwareID", {w.hw1, w.hw2, hw3}},
+        {"A34 goes on", w.igA, "Corv_LunMaskingView", {w.view2, view3}},
+        {"A35 goes on", w.view1, "QX_InitiatorMaskingGroup", {w.igA, w.igB, w.igKid}},
+        {"A36 ends", w.view1, "QX_DeviceMaskingGroup", {w.dgA}},
+        {"A41 ends", service, "Farl_Privilege", {p1}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(s.associators(c.source, c.result, "CIM_Dependency"), names(c.want)) << c.rule;
+
+    // A9 goes on: the new drive, then the recorded one.
+    const tapi::InstanceRef pool = s.add("Corv_DeviceStoragePool", iid(std::string(SYS) + w.P + "DSP" + w.P + "9"));
+    const tapi::InstanceRef drive = s.add("Corv_DiskDrive", dev("Corv_DiskDrive", "DD9"));
+    link(pool, drive);
+    const Names found = s.associators(pool, "CIM_DiskDrive", "CIM_Dependency");
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_NE(found[0], drive->instanceName());
+    EXPECT_EQ(found[1], drive->instanceName());
+    // A11 ends.
+    const tapi::InstanceRef view = s.add("Corv_VolumeView", dev("Corv_VolumeView", "VV9"));
+    link(pool, view);
+    EXPECT_EQ(s.associators(pool, "Corv_VolumeView", "CIM_Dependency"), Names{});
+}
+
+// split at a separator, by mode.
+TEST(ModelHelpers, SplitModes)
+{
+    using xr::api::XMLDataApi;
+    struct Case {
+        const char* text;
+        const char* separator;
+        std::vector<std::string> byMode;  // modes 0 to 5
+    };
+    const std::vector<Case> cases = {
+        {"a+b+c+d", "+", {"a+b", "b", "d", "c", "c+d", ""}},
+        {"a+b+c", "+", {"a+b", "b", "c", "c", "c", ""}},
+        {"a+b", "+", {"a+b", "b", "", "", "", ""}},
+        {"abc", "+", {"", "", "", "", "", ""}},
+        {"", "+", {"", "", "", "", "", ""}},
+        {"a++c", "+", {"a+", "", "c", "c", "c", ""}},
+        {"+b+", "+", {"+b", "b", "", "", "", ""}},
+        {"S-+-TP-+-P1-+-X-+-Y", "-+-", {"S-+-TP", "TP", "X", "P1", "P1-+-X-+-Y", ""}},
+        {"a-+-b+c", "-+-", {"a-+-b+c", "b+c", "", "", "", ""}},
+    };
+    for (const Case& c : cases)
+        for (uint8_t mode = 0; mode < c.byMode.size(); ++mode)
+            EXPECT_EQ(XMLDataApi::split(c.text, c.separator, mode), c.byMode[mode])
+                << c.text << " mode " << int(mode);
+    EXPECT_EQ(XMLDataApi::split("a+b+c+d", "+", 200), "");
+}
+
+// Questions put to instance records, and the key texts built from them.
+TEST(ModelHelpers, RecordHelpers)
+{
+    using xr::api::XMLDataApi;
+    AssocSession s;
+    xr::XMLInstance plain;
+    plain.AddProperty("InstanceID", "string", "TRUE", "G1");
+    plain.AddProperty("Other", "REF CIM_ManagedElement", "FALSE", "x");
+    plain.AddProperty("ElementName", "string", "true", "g");
+    EXPECT_FALSE(XMLDataApi::IsXMLInstanceAnAssociation(plain));
+    EXPECT_FALSE(XMLDataApi::IsXMLInstanceAnAssociation(xr::XMLInstance()));
+    xr::XMLInstance link;
+    link.AddProperty("Antecedent", "string", "TRUE", "a");
+    link.AddProperty("Dependent", "REFERENCE", "TRUE", "b");
+    EXPECT_TRUE(XMLDataApi::IsXMLInstanceAnAssociation(link));
+
+    auto propNames = [](const std::vector<xr::XMLProperty>& props) {
+        Names out;
+        for (const xr::XMLProperty& p : props)
+            out.push_back(p.GetName());
+        return out;
+    };
+    EXPECT_EQ(propNames(XMLDataApi::getProperties(plain, false)),
+              (Names{"InstanceID", "Other", "ElementName"}));
+    EXPECT_EQ(propNames(XMLDataApi::getProperties(plain, true)), Names{"InstanceID"});
+
+    // The key texts follow the session's separator.
+    const std::string P = xr::Session::sharedText(xr::Session::PLUS);
+    const tapi::ClassDef& device = s.cls("Corv_StorageVolume");
+    xr::XMLInstance volume;
+    volume.AddProperty("CreationClassName", "string", "TRUE", "Corv_StorageVolume");
+    volume.AddProperty("DeviceID", "string", "TRUE", "0001");
+    volume.AddProperty("ElementName", "string", "FALSE", "v");
+    volume.AddProperty("SystemCreationClassName", "string", "TRUE", "Corv_StorageSystem");
+    volume.AddProperty("SystemName", "string", "TRUE", "S1");
+    const std::vector<xr::XMLProperty>& props = volume.GetXMLPropertyVector();
+    EXPECT_EQ(XMLDataApi::makeXMLPropsInstanceId(device, props),
+              "Corv_StorageVolume" + P + "CreationClassName=Corv_StorageVolume" + P + "DeviceID=0001" + P +
+                  "SystemCreationClassName=Corv_StorageSystem" + P + "SystemName=S1");
+    const XMLDataApi::PropertyTextMap map = {{"SystemName", "S1"},
+                                             {"DeviceID", "0001"},
+                                             {"ElementName", "v"},
+                                             {"Unknown", "u"},
+                                             {"CreationClassName", "Corv_StorageVolume"},
+                                             {"SystemCreationClassName", "Corv_StorageSystem"}};
+    EXPECT_EQ(XMLDataApi::makePropMapInstanceId(device, map),
+              XMLDataApi::makeXMLPropsInstanceId(device, props));
+    EXPECT_TRUE(XMLDataApi::KeyPropertiesMatch(device, map, props));
+    // The record's order counts: out of name order the texts differ.
+    xr::XMLInstance reordered;
+    reordered.AddProperty("SystemName", "string", "TRUE", "S1");
+    reordered.AddProperty("CreationClassName", "string", "TRUE", "Corv_StorageVolume");
+    reordered.AddProperty("DeviceID", "string", "TRUE", "0001");
+    reordered.AddProperty("SystemCreationClassName", "string", "TRUE", "Corv_StorageSystem");
+    EXPECT_FALSE(XMLDataApi::KeyPropertiesMatch(device, map, reordered.GetXMLPropertyVector()));
+    // A record that marks a non-key as key.
+    xr::XMLInstance extra = volume;
+    extra.AddProperty("Caption", "string", "TRUE", "c");
+    EXPECT_FALSE(XMLDataApi::KeyPropertiesMatch(device, map, extra.GetXMLPropertyVector()));
+}
+
+// Whether a reference property of a record points at the source, and the
+// registration of a built instance with its family's visibility.
+TEST(ModelHelpers, ReferenceMatchAndRegistration)
+{
+    using xr::api::XMLDataApi;
+    AssocSession s;
+    const tapi::InstanceRef volume = s.add("Corv_StorageVolume", dev("Corv_StorageVolume", "0001"));
+    const tapi::InstanceRef twin = s.make("Corv_StorageVolume", dev("Corv_StorageVolume", "0001"));
+    const tapi::InstanceRef other = s.add("Corv_StorageVolume", dev("Corv_StorageVolume", "0002"));
+    xr::XMLProperty ref;
+    ref.SetName("Dependent");
+    ref.SetType("REFERENCE");
+    ref.SetIsKey("TRUE");
+    ref.SetValue(volume->instanceName());
+    EXPECT_TRUE(XMLDataApi::doesXMLPropMatchSource(ref, s.sessionRef(), volume, ""));
+    EXPECT_TRUE(XMLDataApi::doesXMLPropMatchSource(ref, s.sessionRef(), twin, "")) << "equal keys";
+    EXPECT_TRUE(XMLDataApi::doesXMLPropMatchSource(ref, s.sessionRef(), volume, "Dependent"));
+    EXPECT_FALSE(XMLDataApi::doesXMLPropMatchSource(ref, s.sessionRef(), volume, "Antecedent"));
+    EXPECT_FALSE(XMLDataApi::doesXMLPropMatchSource(ref, s.sessionRef(), other, ""));
+    ref.SetValue("root/vantor:Corv_StorageVolume%DeviceID=none");
+    EXPECT_FALSE(XMLDataApi::doesXMLPropMatchSource(ref, s.sessionRef(), volume, ""));
+
+    xr::Session& ses = s.session();
+    tirsatest::LogCapture log;
+    const tapi::InstanceRef corv = s.make("Corv_StorageVolume", dev("Corv_StorageVolume", "0100"));
+    XMLDataApi::AddInstRefToMaps(s.sessionRef(), corv, "record-corv");
+    EXPECT_EQ(ses.GetInstanceRefFromInstIDMap("record-corv").get(), corv.get());
+    EXPECT_EQ(ses.GetInstanceRefFromKeyPropsMap(tapi::InstanceName::encode(corv)).get(), corv.get());
+    // In the "80" mode a Farlight element is not registered.
+    const tapi::InstanceRef farl =
+        s.make("Farl_StorageVolume", dev("Farl_StorageVolume", "0200", FSYS, "Farl_StorageSystem"));
+    const std::string farlId = "root/vantor:Farl_StorageVolume%DeviceID=0200";
+    log.fresh();
+    XMLDataApi::AddInstRefToMaps(s.sessionRef(), farl, farlId);
+    EXPECT_EQ(tirsatest::LogCapture::select(log.fresh(), "DEBUG : SKIP "),
+              Names{"DEBUG : SKIP add to map " + farlId});
+    EXPECT_FALSE(ses.GetInstanceRefFromInstIDMap(farlId));
+    EXPECT_FALSE(ses.GetInstanceRefFromKeyPropsMap(tapi::InstanceName::encode(farl)));
+}
+
+// Without second-generation Corvanta support a Corvanta element is not
+// registered; outside the "80" mode a Farlight one is.
+TEST_F(RulesAPlus, RegistrationOutsideTheDefaultMode)
+{
+    using xr::api::XMLDataApi;
+    AssocSession s("70", "AssocTestNoV2", true, {{"ADD_V2_CORV", "no"}});
+    xr::Session& ses = s.session();
+    const tapi::InstanceRef farl =
+        s.make("Farl_StorageVolume", dev("Farl_StorageVolume", "0200", FSYS, "Farl_StorageSystem"));
+    XMLDataApi::AddInstRefToMaps(s.sessionRef(), farl, "Farl_record");
+    EXPECT_EQ(ses.GetInstanceRefFromInstIDMap("Farl_record").get(), farl.get());
+    EXPECT_EQ(ses.GetInstanceRefFromKeyPropsMap(tapi::InstanceName::encode(farl)).get(), farl.get());
+    const tapi::InstanceRef corv = s.make("Corv_StorageVolume", dev("Corv_StorageVolume", "0100"));
+    XMLDataApi::AddInstRefToMaps(s.sessionRef(), corv, "Corv_record");
+    EXPECT_FALSE(ses.GetInstanceRefFromInstIDMap("Corv_record"));
+    EXPECT_FALSE(ses.GetInstanceRefFromKeyPropsMap(tapi::InstanceName::encode(corv)));
+}
+
+// A null source has no associators; a source of a profile class is not
+// logged.
+TEST_F(RulesA, NullSourceAndTheEntryLine)
+{
+    tapi::meta::InstanceVectorCollector found;
+    xr::api::XMLDataApi::getAssociators(session.sessionRef(), found, tapi::ConstInstanceRef(),
+                                        tapi::Association::classDef(), tapi::Instance::classDef(),
+                                        "", "", tapi::PropertySet::EMPTY);
+    EXPECT_TRUE(found.getVector().empty());
+
+    tirsatest::LogCapture log;
+    session.associators(world.ccs, "Corv_LunMaskingView");
+    const tapi::InstanceRef profile = session.make("QUMO_RegisteredProfile", iid("P"));
+    session.associators(profile, "CIM_SoftwareIdentity");
+    EXPECT_EQ(tirsatest::LogCapture::select(log.fresh(), "DEBUG : associators of "),
+              Names{"DEBUG : associators of Corv_ControllerConfigurationService result Corv_LunMaskingView"});
 }
 
 }  // namespace

@@ -3,8 +3,11 @@
 if(XMLSIM_ASSOC_SERVICE)
   file(GLOB xmlsim_assoc_test_sources CONFIGURE_DEPENDS ${XMLSIM_TEST_DIR}/Assoc*Test.cpp)
   if(xmlsim_assoc_test_sources)
-    qumo_test(xmlsim_AssociationTest SOURCES ${xmlsim_assoc_test_sources} LIBS TirsaXmlSim)
-    target_include_directories(xmlsim_AssociationTest PRIVATE ${XMLSIM_TEST_DIR} ${XMLSIM_SRC_DIR})
+    get_filename_component(xmlsim_assoc_api_test_dir ${XMLSIM_DIR}/../api/test ABSOLUTE)
+    qumo_test(xmlsim_AssociationTest SOURCES ${xmlsim_assoc_test_sources}
+              LIBS TirsaXmlSim tirsa_api_testsupport)
+    target_include_directories(xmlsim_AssociationTest PRIVATE ${XMLSIM_TEST_DIR} ${XMLSIM_SRC_DIR}
+                               ${xmlsim_assoc_api_test_dir})
     target_compile_definitions(xmlsim_AssociationTest PRIVATE
                                "XMLSIM_ASSOC_FIXTURE_DIR=\"${XMLSIM_TEST_DIR}/fixtures/assoc\"")
   endif()

@@ -99,9 +99,25 @@ Properties settings(const std::string& id, const std::string& dir,
     return p;
 }
 
+// The sessions of the running test: their instances hold them, so each
+// lets go of its instances when the test ends, as at a shut-down.
+std::vector<api::SessionRef>& openSessions()
+{
+    static std::vector<api::SessionRef> opened;
+    return opened;
+}
+
+void releaseOpenSessions()
+{
+    for (const api::SessionRef& session : openSessions())
+        static_cast<xr::Session&>(*session).releaseInstances();
+    openSessions().clear();
+}
+
 xr::Session& open(api::SessionRef& holder, const std::string& id, const Properties& p)
 {
     holder = api::SessionRef(new xr::Session(id, p));
+    openSessions().push_back(holder);
     return static_cast<xr::Session&>(*holder);
 }
 
@@ -153,7 +169,11 @@ void resetStatics()
 class SessionTest : public ::testing::Test {
 protected:
     void SetUp() override { resetStatics(); }
-    void TearDown() override { resetStatics(); }
+    void TearDown() override
+    {
+        releaseOpenSessions();
+        resetStatics();
+    }
     TempDir dir;
 };
 
@@ -950,16 +970,127 @@ TEST_F(SessionTest, WithoutTheLocationClassAPersistedListStaysInMemory)
             xr::Session& s = open(holder, "bare", p);
             testing::internal::GetCapturedStdout();
             const api::InstanceRef a = named("root/bare:TST_BareItem%Id=1");
+            // The classes load first: their loaders' lines are not the store's.
+            s.findClass("TST_BareItem", true);
             tirsatest::LogCapture log;
             s.AddTostrVecRefMap("sys-groups", {a});
+            const std::vector<std::string> errors = log.lines("ERROR");
             const bool ok =
-                log.lines("ERROR") == std::vector<std::string>{"ERROR : class VANTOR_Location is not defined: "
-                                                               "the list sys-groups is kept in memory only"} &&
+                errors == std::vector<std::string>{"ERROR : class VANTOR_Location is not defined: "
+                                                   "the list sys-groups is kept in memory only"} &&
                 names(s.getStrVecRefMap("sys-groups")) == std::vector<std::string>{a->instanceName()};
+            for (const std::string& e : errors)
+                std::fprintf(stderr, "%s\n", e.c_str());
             std::fprintf(stderr, ok ? "in memory\n" : "wrong\n");
             std::exit(ok ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "in memory");
+}
+
+TEST_F(SessionTest, AtShutDownTheSessionLetsGoOfItsInstancesAndThenOfItsHooks)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string path = dir.path;
+    EXPECT_EXIT(
+        {
+            testing::internal::CaptureStdout();
+            testing::internal::CaptureStderr();
+            api::SessionRef holder(new xr::Session("gone", settings("gone", path)));
+            xr::Session& s = static_cast<xr::Session&>(*holder);
+            const api::ClassDef* type = holder->findClass("TST_StoreItem", true);
+            // The first enumeration registers the hooks and the instances,
+            // which hold the session.
+            int found = 0;
+            for (auto it = holder->getInstances(*type, api::PropertySet::EMPTY); it->hasNext(); ++found)
+                it->next();
+            api::InstanceRef one = s.GetInstanceRefFromInstIDMap("root/vantor:TST_StoreItem%Id=one");
+            s.InsertTostrVecRefMap("sys-groups", one);
+            s.AddInstanceRefToVoltoVolRefMap(one, one);
+            s.storageSyncVec->push_back(one);
+            testing::internal::GetCapturedStderr();
+            testing::internal::GetCapturedStdout();
+            testing::internal::CaptureStdout();
+            api::MetaSession::Shutdown::runAll();
+            const std::string stopped = testing::internal::GetCapturedStdout();
+            const bool released = !s.GetInstanceRefFromInstIDMap("root/vantor:TST_StoreItem%Id=one") &&
+                                  s.getStrVecRefMap("sys-groups").empty() &&
+                                  !s.GetInstanceRefFromVoltoVolRefMap(one) && s.storageSyncVec->empty();
+            one.clear();
+            // Nothing holds the session now: it goes, and its hooks with it.
+            holder.clear();
+            testing::internal::CaptureStdout();
+            api::MetaSession::Startup::runAll();
+            const std::string started = testing::internal::GetCapturedStdout();
+            const bool ok = found == 2 && released &&
+                            stopped.find("QUMO is shutting down!!: time and date: ") == 0 && started.empty();
+            std::fprintf(stderr, "%s\n", ok ? "withdrawn" : (stopped + "|" + started).c_str());
+            std::exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "withdrawn");
+}
+
+void enumerate(xr::Session& session, const char* className)
+{
+    const api::ClassDef* type = session.findClass(className, true);
+    ASSERT_NE(nullptr, type);
+    for (auto it = session.getInstances(*type, api::PropertySet::EMPTY); it->hasNext();)
+        it->next();
+}
+
+TEST_F(SessionTest, AnInitialisedSessionFindsCachedJobsAndDropsMirrors)
+{
+    api::SessionRef holder;
+    testing::internal::CaptureStdout();
+    xr::Session& s = open(holder, "i1", settings("i1", dir.path, {{"persist_to_disk", "yes"}}));
+    testing::internal::GetCapturedStdout();
+    const api::ClassDef* jobClass = s.findClass("TST_StoreJob", true);
+    ASSERT_NE(nullptr, jobClass);
+    api::PropertySet keys(1);
+    keys.add(api::Property(*jobClass->findProperty("InstanceID"), api::Value(std::string("77"), api::Type::TYPE_STRING)));
+    const api::InstanceRef job = jobClass->newInstance(holder, keys, api::PropertySet::EMPTY);
+    const std::string jobName = job->instanceName();
+    ASSERT_EQ("root/vantor:TST_StoreJob%InstanceID=77", jobName);
+    s.cacheInstance(job, true, 1);
+    s.flushCachedInstances();
+    const api::InstanceRef a = item(s, "a");
+    s.AddTostrVecRefMap("sys-view", {a});
+
+    // Not yet initialised: the map alone answers.
+    EXPECT_FALSE(s.GetInstanceRefFromInstIDMap(jobName));
+    enumerate(s, "TST_StoreItem");
+    ASSERT_TRUE(s.isInitialized());
+    // The records of the instance data are registered under their names.
+    EXPECT_TRUE(s.GetInstanceRefFromInstIDMap("root/vantor:TST_StoreItem%Id=one"));
+
+    {
+        tirsatest::LogCapture log;
+        EXPECT_EQ(job.get(), s.GetInstanceRefFromInstIDMap(jobName).get());
+        EXPECT_EQ(std::vector<std::string>{"DEBUG : get cache " + jobName}, log.lines("DEBUG : get cache"));
+        EXPECT_FALSE(s.GetInstanceRefFromInstIDMap(a->instanceName()));
+        EXPECT_EQ(0u, s.getInstIDMapCopy().count(jobName));
+    }
+    {
+        tirsatest::LogCapture log;
+        ASSERT_NE("<none>", locationText(s, "sys-view", "Name"));
+        s.RemovestrVecRefMap("sys-view");
+        EXPECT_EQ("<none>", locationText(s, "sys-view", "Name"));
+        EXPECT_TRUE(s.getStrVecRefMap("sys-view").empty());
+        s.InsertTostrVecRefMap("lone-groups", a);
+        s.InsertTostrVecRefMap("col-Manifest", a);
+        // Only the mirror is dropped: the list stays absent in memory.
+        s.AddTostrVecRefMap("unmirrored-volume", {});
+        s.RemovestrVecRefMap("col-Manifest");
+        s.RemovestrVecRefMap("lone-groups");
+        s.RemovestrVecRefMap("never-stored");
+        EXPECT_EQ(std::vector<std::string>{}, log.lines("ERROR"));
+        // A list kept while persistence was off has no mirror to drop.
+        xr::Session::persist_operation = "No";
+        s.AddTostrVecRefMap("memory-groups", {a});
+        xr::Session::persist_operation = "yes";
+        s.RemovestrVecRefMap("memory-groups");
+        EXPECT_EQ(std::vector<std::string>{"ERROR : not found in cache memory-groups"}, log.lines("ERROR"));
+        s.RemovestrVecRefMap("unmirrored-volume");
+    }
 }
 
 }  // namespace

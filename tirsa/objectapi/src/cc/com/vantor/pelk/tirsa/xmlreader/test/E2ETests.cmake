@@ -1,0 +1,22 @@
+# The simulated array through the real server, in process and out of
+# process, with its bad input and a killed host: one program whose test
+# starts qumo on the shipped configuration.
+qumo_test(xmlsim_EndToEndTest SOURCES ${XMLSIM_TEST_DIR}/e2e/SimArrayEndToEndTest.cpp
+                                      ${XMLSIM_TEST_DIR}/e2e/SimArrayFaultsTest.cpp
+          LIBS CimomCore)
+target_include_directories(xmlsim_EndToEndTest PRIVATE
+  ${XMLSIM_TEST_DIR}/e2e
+  ${CMAKE_SOURCE_DIR}/qumo-addons/Providers/TirsaProvider/test
+  ${CMAKE_SOURCE_DIR}/cimom/WexaServices/Cimom/test
+  ${CMAKE_SOURCE_DIR}/cimom/WexaServices/WexaUtilities/test
+  ${CMAKE_SOURCE_DIR}/cimom/WexaServices/Cimom/ProtocolAdapter/Common/test)
+# What the server of the test loads is mostly defined after this folder.
+function(xmlsim_add_end_to_end_dependencies)
+  foreach(t qumo QUMO_oopp TirsaProvider TirsaXmlSim cimxml_adapter TavraAdapter wsman_adapter
+            context_handler legacy_security repository_provider indsub_provider serverprofile_provider)
+    if(TARGET ${t})
+      add_dependencies(xmlsim_EndToEndTest ${t})
+    endif()
+  endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL xmlsim_add_end_to_end_dependencies)

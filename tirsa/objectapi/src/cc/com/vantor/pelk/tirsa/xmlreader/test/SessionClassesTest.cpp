@@ -1,0 +1,820 @@
+// The simulated array's classes, enumeration and association map, the
+// deletion and revival of instances, and the performance-data store, on a
+// small array of each family (fixtures/session/array_*.xml).
+#include <dirent.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Instance/Instance.h"
+#include "PDCConfigDataParser.h"
+#include "Session.h"
+#include "XMLInstanceParser.h"
+#include "com/vantor/pelk/bexl/io/Properties.h"
+#include "com/vantor/pelk/tirsa/api/ClassDef.h"
+#include "com/vantor/pelk/tirsa/api/Exception.h"
+#include "com/vantor/pelk/tirsa/api/Instance.h"
+#include "com/vantor/pelk/tirsa/api/InstanceName.h"
+#include "com/vantor/pelk/tirsa/api/Iterator.h"
+#include "com/vantor/pelk/tirsa/api/Property.h"
+#include "com/vantor/pelk/tirsa/api/PropertyDef.h"
+#include "com/vantor/pelk/tirsa/api/PropertySet.h"
+#include "com/vantor/pelk/tirsa/api/Value.h"
+#include "support/ExpectFailure.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+namespace api = com::vantor::pelk::tirsa::api;
+namespace xr = com::vantor::pelk::tirsa::xmlreader;
+using com::vantor::pelk::bexl::io::Properties;
+using api::Type;
+typedef std::vector<std::string> Strings;
+typedef std::vector<std::pair<std::string, std::string>> Settings;
+
+std::string fixture(const std::string& name)
+{
+    return std::string(XMLSIM_TEST_DIR) + "/fixtures/session/" + name;
+}
+
+// The records of the instance data, by the labels the tests use.
+const std::string CS =
+    "root/vantor:Corv_StorageSystem%CreationClassName=Corv_StorageSystem%Name=CORVANTA000123456789";
+const std::string FS =
+    "root/vantor:Farl_StorageSystem%CreationClassName=Farl_StorageSystem%Name=FARLIGHT+APM00001";
+std::string volume(const std::string& family, const std::string& system, const std::string& device)
+{
+    return "root/vantor:" + family + "_StorageVolume%CreationClassName=" + family +
+           "_StorageVolume%DeviceID=" + device + "%SystemCreationClassName=" + family +
+           "_StorageSystem%SystemName=" + system;
+}
+const std::string V1 = volume("Corv", "CORVANTA000123456789", "00001");
+const std::string V2 = volume("Corv", "CORVANTA000123456789", "00002");
+const std::string V3 = volume("Corv", "CORVANTA000123456789", "00003");
+const std::string FV = volume("Farl", "FARLIGHT+APM00001", "00001");
+const std::string PC =
+    "root/vantor:Corv_PoolStorageConfigurationCapabilities%InstanceID=CORVANTA000123456789+PoolCaps";
+const std::string FPC =
+    "root/vantor:Farl_PoolStorageConfigurationCapabilities%InstanceID=FARLIGHT+APM00001+PoolCaps";
+const std::string RC =
+    "root/vantor:Corv_ReplicationServiceCapabilities%InstanceID=CORVANTA000123456789+RepCaps";
+const std::string SW =
+    "root/vantor:VANTOR_ManagementServerSoftwareIdentity%InstanceID=CORVANTA000123456789+SMI";
+const std::string CH =
+    "root/vantor:Corv_ArrayChassis%CreationClassName=Corv_ArrayChassis%Tag=CORVANTA000123456789";
+const std::string FCH =
+    "root/vantor:Farl_ArrayChassis%CreationClassName=Farl_ArrayChassis%Tag=Farlight+APM00001";
+const std::string TE = "root/vantor:TIRSA_Element%InstanceID=tirsa-1";
+
+const std::vector<std::pair<std::string, std::string>> LABELS = {
+    {"CS", CS}, {"FS", FS}, {"V1", V1}, {"V2", V2}, {"V3", V3}, {"FV", FV}, {"PC", PC},
+    {"FPC", FPC}, {"RC", RC}, {"SW", SW}, {"CH", CH}, {"FCH", FCH}, {"TE", TE},
+    {"SD-A", "root/vantor:VANTOR_SystemDevice%SD-A"}, {"SD-B", "root/vantor:VANTOR_SystemDevice%SD-B"}};
+
+std::string joined(const Strings& lines)
+{
+    std::string out;
+    for (const std::string& line : lines)
+        out += line + "\n";
+    return out;
+}
+
+// A folder of the test's own, removed with what is in it.
+class TempDir {
+public:
+    TempDir()
+    {
+        char templ[] = "/tmp/xmlsimclsXXXXXX";
+        path = ::mkdtemp(templ) ? templ : "";
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    ~TempDir()
+    {
+        if (DIR* dir = ::opendir(path.c_str())) {
+            while (dirent* entry = ::readdir(dir)) {
+                const std::string name = entry->d_name;
+                if (name != "." && name != "..")
+                    ::unlink((path + "/" + name).c_str());
+            }
+            ::closedir(dir);
+        }
+        ::rmdir(path.c_str());
+    }
+    std::string path;
+};
+
+// A session over the fixture array. The settings it is made with are
+// process-wide: each session sets the version and switches for all.
+class Array {
+public:
+    explicit Array(const std::string& version, const Settings& extra = {},
+                   const std::string& id = "h70b:array")
+    {
+        const std::string prefix = id + "/com.vantor.pelk.tirsa.xmlreader.Session.";
+        Properties p;
+        p.setProperty(prefix + "xmlfilepath", fixture("array_instances.xml"));
+        p.setProperty(prefix + "prgxmlfilepath", fixture("array_prg.xml"));
+        p.setProperty("PDCConfigData", fixture("array_pdc.xml"));
+        p.setProperty("VERSION", version);
+        p.setProperty("ADD_V2_CORV", "yes");
+        p.setProperty("persist_to_disk", "no");
+        p.setProperty("db.dir", dir.path);
+        for (const auto& kv : extra)
+            p.setProperty(kv.first, kv.second);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        ref = api::SessionRef(new xr::Session(id, p));
+        constructionOutput = testing::internal::GetCapturedStdout();
+        testing::internal::GetCapturedStderr();
+        session = static_cast<xr::Session*>(ref.get());
+    }
+    Array(const Array&) = delete;
+    Array& operator=(const Array&) = delete;
+
+    xr::Session& operator*() const { return *session; }
+    xr::Session* operator->() const { return session; }
+
+    const api::ClassDef& cls(const std::string& name) const
+    {
+        const api::ClassDef* cd = session->findClass(name, true);
+        if (cd == nullptr)
+            throw std::runtime_error("no class " + name);
+        return *cd;
+    }
+    api::InstanceRef at(const std::string& id) const { return session->GetInstanceRefFromInstIDMap(id); }
+
+    // The instances of an enumeration, in order.
+    std::vector<api::InstanceRef> enumerate(const api::ClassDef& type,
+                                            const api::PropertySet& constraints = api::PropertySet())
+    {
+        std::vector<api::InstanceRef> out;
+        api::Session::InstanceIteratorRef it = session->getInstances(type, constraints);
+        while (it->hasNext())
+            out.push_back(it->next());
+        return out;
+    }
+    // Their labels, or their names where they have none.
+    Strings names(const std::string& className)
+    {
+        Strings out;
+        for (const api::InstanceRef& i : enumerate(cls(className)))
+            out.push_back(label(i.get()));
+        return out;
+    }
+    // Remembered, so that an instance deleted later keeps its label.
+    std::string label(const api::Instance* instance) const
+    {
+        const auto known = labels.find(instance);
+        if (known != labels.end())
+            return known->second;
+        for (const auto& entry : LABELS)
+            if (at(entry.second).get() == instance && instance != nullptr)
+                return labels[instance] = entry.first;
+        return instance != nullptr ? instance->instanceName() : "(null)";
+    }
+
+    // The association map: "<label>: <leaf>=[<record>, ...] <leaf>=[...]"
+    // per instance, record names after their last "%".
+    Strings associations() const
+    {
+        std::map<std::string, std::string> byInstance;
+        std::lock_guard<std::recursive_mutex> hold(session->getClassLock());
+        for (const auto& entry : session->getAssociationMap()) {
+            std::string& text = byInstance[label(entry.first)];
+            text += " " + (entry.second.empty() ? std::string("?") : entry.second.front()->GetLeafClass()) + "=[";
+            for (std::size_t i = 0; i < entry.second.size(); ++i) {
+                const std::string name = entry.second[i]->GetInstanceName();
+                text += (i != 0 ? ", " : "") + name.substr(name.rfind('%') + 1);
+            }
+            text += "]";
+        }
+        Strings out;
+        for (const auto& entry : byInstance)
+            out.push_back(entry.first + ":" + entry.second);
+        return out;
+    }
+
+    TempDir dir;
+    api::SessionRef ref;
+    xr::Session* session = nullptr;
+    std::string constructionOutput;
+    mutable std::map<const api::Instance*, std::string> labels;
+};
+
+std::string text(const api::InstanceRef& instance, const std::string& property)
+{
+    const api::Value& v = instance->getProperty(property).getValue();
+    if (v.isArray()) {
+        std::string out = "[";
+        for (const api::Value& e : v.getArray())
+            out += (out.size() > 1 ? "," : "") + e.toString();
+        return out + "]";
+    }
+    return v.toString();
+}
+
+// An instance of class made with the one key InstanceID.
+api::InstanceRef keyed(const Array& array, const std::string& className, const std::string& id)
+{
+    const api::ClassDef& cd = array.cls(className);
+    api::PropertySet keys;
+    keys.add(api::Property(cd.getProperty("InstanceID"), api::Value(id, Type::TYPE_STRING)));
+    return xr::Instance::NewInstance(array.ref, cd, keys, keys);
+}
+
+// A system or volume made from the keys its record name carries.
+api::InstanceRef named(const Array& array, const std::string& recordName)
+{
+    api::PropertySet keys;
+    const api::ClassDef& cd = api::InstanceName::decode(keys, recordName, array.ref);
+    return xr::Instance::NewInstance(array.ref, cd, keys, keys);
+}
+
+// ------------------------------------------------------------ the map
+
+// Every association record of the data whose ends are registered, once
+// per end, one list per association class, as the expected lines say.
+const Strings FULL_MAP = {
+    "CH: VANTOR_ProtocolControllerPath=[PP-A]",
+    "CS: VANTOR_SystemDevice=[SD-A, SD-B] TIRSA_SystemDevice=[SD-C] tirsa_LowerDevice=[SD-H]"
+    " CIM_ElementCapabilities=[EC-A, EC-B] VANTOR_ProtocolControllerPath=[PP-A, PP-B]",
+    "FS: VANTOR_SystemDevice=[SD-F]",
+    "FV: VANTOR_SystemDevice=[SD-F]",
+    "PC: CIM_ElementCapabilities=[EC-B]",
+    "RC: CIM_ElementCapabilities=[EC-A]",
+    "V1: VANTOR_SystemDevice=[SD-A] TIRSA_SystemDevice=[SD-C] VANTOR_ProtocolControllerPath=[PP-A]",
+    "V2: VANTOR_SystemDevice=[SD-B] VANTOR_ProtocolControllerPath=[PP-B]",
+    "V3: tirsa_LowerDevice=[SD-H]"};
+
+TEST(SessionAssociationMap, BuiltFromTheRecordsWhoseEndsAreRegistered)
+{
+    Array array("V4.6");
+    // Every end but the unregistered one, registered by hand: the map reads
+    // identities only.
+    for (const std::string& id : {CS, FS, V1, V2, V3, FV, CH})
+        array->AddInstanceRefToInstIDMap(id, named(array, id));
+    const api::InstanceRef rc = keyed(array, "Corv_ReplicationServiceCapabilities", "RepCaps-own");
+    const api::InstanceRef pc =
+        keyed(array, "Corv_PoolStorageConfigurationCapabilities", "CORVANTA000123456789+PoolCaps");
+    const api::InstanceRef fpc =
+        keyed(array, "Farl_PoolStorageConfigurationCapabilities", "FARLIGHT+APM00001+PoolCaps");
+    array->AddInstanceRefToInstIDMap(RC, rc);
+    array->AddInstanceRefToInstIDMap(PC, pc);
+    array->AddInstanceRefToInstIDMap(FPC, fpc);
+    ASSERT_FALSE(array.at(rc->instanceName()));
+
+    tirsatest::LogCapture log;
+    array->ConstructAssociationMap();
+    EXPECT_EQ(joined(FULL_MAP), joined(array.associations()));
+    // The pool capabilities get their copy and element types and are known
+    // under their own names too; so is the replication capabilities end.
+    EXPECT_EQ("[3,4,5]", text(pc, "SupportedCopyTypes"));
+    EXPECT_EQ("[5,32777]", text(pc, "SupportedStorageElementTypes"));
+    EXPECT_EQ(pc.get(), array.at(pc->instanceName()).get());
+    EXPECT_EQ(rc.get(), array.at(rc->instanceName()).get());
+    // A class whose capabilities cannot be written ends there.
+    EXPECT_EQ(Strings{"DEBUG : some prob C:ERROR_CLASS_SOFTWARE F:ERROR_FAMILY_NOT_SUPPORTED Property SupportedCopyTypes is"
+                      " immutable and cannot be changed."},
+              log.lines("DEBUG : some prob"));
+    EXPECT_FALSE(fpc->findProperty("SupportedCopyTypes") != nullptr &&
+                 !!fpc->getProperty("SupportedCopyTypes").getValue());
+    EXPECT_FALSE(array->isInitialized());
+}
+
+TEST(SessionAssociationMap, PushRecordsTheRecordOncePerClass)
+{
+    Array array("80");
+    const api::InstanceRef x = keyed(array, "TIRSA_Element", "x");
+    const api::InstanceRef y = keyed(array, "TIRSA_Element", "y");
+    auto record = [](const std::string& name, const std::string& leaf) {
+        xr::XMLInstance r;
+        r.SetInstanceName(name);
+        r.SetLeafClass(leaf);
+        r.AddProperty("Antecedent", "REFERENCE", "TRUE", "a");
+        return r;
+    };
+    array->pushToAssociationMap(x.get(), record("root/vantor:A%r1", "VANTOR_A"));
+    array->pushToAssociationMap(x.get(), record("root/vantor:A%r1", "VANTOR_A"));
+    array->pushToAssociationMap(x.get(), record("root/vantor:B%r2", "VANTOR_B"));
+    array->pushToAssociationMap(x.get(), record("root/vantor:A%r3", "VANTOR_A"));
+    // A name holding the name of an entry's first record counts as known.
+    array->pushToAssociationMap(x.get(), record("root/vantor:A%r1-more", "VANTOR_C"));
+    array->pushToAssociationMap(y.get(), record("root/vantor:B%r2", "VANTOR_B"));
+    // The map keeps its own copies: the XML class list may change.
+    array->getXMLClassVector().clear();
+    EXPECT_EQ(joined({x->instanceName() + ": VANTOR_A=[r1, r3] VANTOR_B=[r2]",
+                      y->instanceName() + ": VANTOR_B=[r2]"}),
+              joined(array.associations()));
+    const std::vector<xr::Session::AssociationList> entries = array->getAssociationEntries(*x);
+    ASSERT_EQ(2u, entries.size());
+    EXPECT_EQ("root/vantor:A%r3", entries[0][1]->GetInstanceName());
+    EXPECT_EQ("VANTOR_B", entries[1][0]->GetLeafClass());
+    EXPECT_TRUE(array->getAssociationEntries(*keyed(array, "TIRSA_Element", "z")).empty());
+
+    // Removing an instance's entries leaves the others' records.
+    array->deleteFromAssociationMaps(x);
+    EXPECT_EQ(joined({y->instanceName() + ": VANTOR_B=[r2]"}), joined(array.associations()));
+    array->deleteFromAssociationMaps(x);
+    array->deleteFromAssociationMaps(api::InstanceRef());
+    EXPECT_EQ(joined({y->instanceName() + ": VANTOR_B=[r2]"}), joined(array.associations()));
+}
+
+TEST(SessionAssociationMap, IsAssocAndTheRegistrars)
+{
+    auto group = [](std::vector<std::string> firstNames) {
+        xr::XMLClass c;
+        c.SetClassName("C");
+        if (!firstNames.empty()) {
+            xr::XMLInstance r;
+            for (const std::string& n : firstNames)
+                r.AddProperty(n, "REFERENCE", "TRUE", "x");
+            c.AddInstance(r);
+        }
+        return c;
+    };
+    EXPECT_FALSE(xr::Session::IsAssoc(group({})));
+    EXPECT_TRUE(xr::Session::IsAssoc(group({"Dependent", "Antecedent"})));
+    EXPECT_TRUE(xr::Session::IsAssoc(group({"PartComponent"})));
+    EXPECT_FALSE(xr::Session::IsAssoc(group({"GroupComponent", "partcomponent"})));
+
+    Array array("80");
+    std::vector<const api::meta::ClassRegistrar*> registrars(2, nullptr);
+    testing::internal::CaptureStdout();
+    array->getClassRegistrars(registrars);
+    EXPECT_EQ("getClassRegistrars 2\n", testing::internal::GetCapturedStdout());
+    EXPECT_EQ(2u, registrars.size());
+}
+
+// ------------------------------------------------------------ enumeration
+
+TEST(SessionEnumeration, SmiS80)
+{
+    Array array("80");
+    EXPECT_EQ("Parsing XML file: " + fixture("array_instances.xml") + "\n", array.constructionOutput);
+    EXPECT_EQ("-+-", xr::Session::PLUS);
+    // The synchronization classes answer the list, without set-up.
+    const api::InstanceRef s1 = keyed(array, "TIRSA_Element", "sync-1");
+    const api::InstanceRef s2 = keyed(array, "TIRSA_Element", "sync-2");
+    array->storageSyncVec->push_back(s1);
+    array->storageSyncVec->push_back(s2);
+    api::PropertySet constraints;
+    constraints.add(api::Property(array.cls("TIRSA_Element").getProperty("InstanceID"),
+                                  api::Value("other", Type::TYPE_STRING)));
+    const std::vector<api::InstanceRef> synced =
+        array.enumerate(array.cls("QX_StorageSynchronized_SV_SV"), constraints);
+    ASSERT_EQ(2u, synced.size());
+    EXPECT_EQ(s1.get(), synced[0].get());
+    EXPECT_EQ(s2.get(), synced[1].get());
+    EXPECT_FALSE(array->isInitialized());
+
+    tirsatest::LogCapture log;
+    const struct {
+        const char* className;
+        Strings expected;
+    } cases[] = {
+        // The vendor's systems, not the processors beside them.
+        {"CIM_ComputerSystem", {"CS"}},
+        {"VANTOR_ComputerSystem", {"CS"}},
+        {"CIM_StorageVolume", {"V1", "V2", "V3"}},
+        {"Farl_StorageVolume", {}},
+        // An association class leaves out its TIRSA classes, whatever their
+        // case; a plain class does not.
+        {"CIM_SystemDevice", {"SD-A", "SD-B"}},
+        {"TIRSA_SystemDevice", {}},
+        {"TIRSA_Element", {"TE"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(joined(c.expected), joined(array.names(c.className))) << c.className;
+    EXPECT_TRUE(array->isInitialized());
+    const Strings all = array.names("CIM_ManagedElement");
+    EXPECT_EQ(1, std::count(all.begin(), all.end(), "TE"));
+
+    // Farlight is hidden: its ends are not registered, so its records are not
+    // in the map and its pool capabilities find no instance.
+    Strings expected = FULL_MAP;
+    expected.erase(std::remove_if(expected.begin(), expected.end(),
+                                  [](const std::string& l) { return l[0] == 'F'; }),
+                   expected.end());
+    EXPECT_EQ(joined(expected), joined(array.associations()));
+    EXPECT_EQ(Strings{"DEBUG : some prob Attempt to dereference null reference."},
+              log.lines("DEBUG : some prob"));
+    const api::InstanceRef pc = array.at(PC);
+    ASSERT_TRUE(pc);
+    EXPECT_EQ("[3,4,5]", text(pc, "SupportedCopyTypes"));
+    EXPECT_EQ("[5,32777]", text(pc, "SupportedStorageElementTypes"));
+
+    // "+" in a key of the data is the mode's separator; the identity keeps
+    // its data.
+    EXPECT_EQ("CORVANTA000123456789-+-SMI", text(array.at(SW), "InstanceID"));
+    const api::InstanceRef sw = array.at(SW);
+    ASSERT_TRUE(sw);
+    EXPECT_EQ("8 0 1 V8.0.1.0", text(sw, "MajorVersion") + " " + text(sw, "MinorVersion") + " " +
+                                    text(sw, "RevisionNumber") + " " + text(sw, "VersionString"));
+
+    // The chassis yields its eleven processors once; later enumerations
+    // hand out the same ones.
+    const std::vector<api::InstanceRef> first = array.enumerate(array.cls("VANTOR_ArrayChassis"));
+    Strings names;
+    for (const api::InstanceRef& i : first)
+        names.push_back(array.label(i.get()));
+    // Made by the set-up; the list hands them out newest first.
+    Strings procs = {"CH"};
+    for (const char* adapter : {"SE-21G", "SE-20G", "FA-19A", "FA-18A", "FA-17A", "FA-16A", "FA-15A",
+                                "FA-14A", "FA-13A", "FA-12A", "FA-11A"})
+        procs.push_back("root/vantor:Corv_StorageProcessorSystem%CreationClassName=Corv_StorageProcessorSystem"
+                        "%Name=CORVANTA000123456789-+-" + std::string(adapter));
+    EXPECT_EQ(joined(procs), joined(names));
+    const std::vector<api::InstanceRef> again = array.enumerate(array.cls("VANTOR_ArrayChassis"));
+    ASSERT_EQ(first.size(), again.size());
+    for (std::size_t i = 0; i < first.size(); ++i)
+        EXPECT_EQ(first[i].get(), again[i].get()) << i;
+}
+
+TEST(SessionEnumeration, OutsideSmiS80)
+{
+    Array array("V4.6");
+    tirsatest::LogCapture log;
+    EXPECT_EQ(joined({"CS", "FS"}), joined(array.names("CIM_ComputerSystem")));
+    EXPECT_EQ("+", xr::Session::PLUS);
+    EXPECT_EQ(joined(FULL_MAP), joined(array.associations()));
+    EXPECT_EQ(Strings{"DEBUG : some prob C:ERROR_CLASS_SOFTWARE F:ERROR_FAMILY_NOT_SUPPORTED Property SupportedCopyTypes is"
+                      " immutable and cannot be changed."},
+              log.lines("DEBUG : some prob"));
+    EXPECT_EQ("CORVANTA000123456789+SMI", text(array.at(SW), "InstanceID"));
+    const api::InstanceRef sw = array.at(SW);
+    ASSERT_TRUE(sw);
+    EXPECT_EQ("4 6 2 V4.6.2.0", text(sw, "MajorVersion") + " " + text(sw, "MinorVersion") + " " +
+                                    text(sw, "RevisionNumber") + " " + text(sw, "VersionString"));
+    Strings names;
+    for (const api::InstanceRef& i : array.enumerate(array.cls("Farl_ArrayChassis")))
+        names.push_back(array.label(i.get()));
+    Strings procs = {"FCH"};
+    for (const char* adapter : {"SP_B+7", "SP_B+6", "SP_B+5", "SP_B+4", "SP_A+7", "SP_A+6", "SP_A+5", "SP_A+4"})
+        procs.push_back("root/vantor:Farl_StorageProcessorSystem%CreationClassName=Farl_StorageProcessorSystem"
+                        "%Name=Farlight+APM00001+" + std::string(adapter));
+    EXPECT_EQ(joined(procs), joined(names));
+
+    // A second set-up changes nothing, not even the separator that a later
+    // session's settings would give.
+    Array later("80", {}, "h70b:later");
+    array->Initialize();
+    EXPECT_EQ("+", xr::Session::PLUS);
+    EXPECT_EQ(joined(FULL_MAP), joined(array.associations()));
+}
+
+TEST(SessionEnumeration, ConcurrentFirstRequestsBuildOnce)
+{
+    Array array("V4.6");
+    std::vector<std::thread> threads;
+    std::vector<Strings> answers(4);
+    for (std::size_t i = 0; i < answers.size(); ++i)
+        threads.emplace_back([&array, &answers, i] { answers[i] = array.names("CIM_StorageVolume"); });
+    for (std::thread& t : threads)
+        t.join();
+    for (const Strings& answer : answers)
+        EXPECT_EQ(joined({"V1", "V2", "V3", "FV"}), joined(answer));
+    EXPECT_EQ(joined(FULL_MAP), joined(array.associations()));
+}
+
+TEST(SessionEnumeration, ClassDefinitionsAndRules)
+{
+    Array array("80");
+    tirsatest::LogCapture log(com::vantor::pelk::bexl::log::Severity_INFO);
+    ASSERT_NE(nullptr, array->findClass("root/vantor:CIM_StorageVolume"));
+    EXPECT_EQ("root/vantor", xr::Session::sharedText(xr::prgNameSpace));
+    Strings lines;
+    for (const std::string& line : log.lines("INFO : "))
+        if (line.find("PDC Config Data") != std::string::npos)
+            lines.push_back(line);
+    // The log drops the trailing blank.
+    EXPECT_EQ(joined({"INFO :  Iterating PDC Config Data : Started",
+                      "INFO :   PDC Config Data XML Parsing Started " + fixture("array_pdc.xml"),
+                      "INFO :   PDC Config Data XML Parsing Completed",
+                      "INFO :  Loading PDC Config Data : Completed"}),
+              joined(lines));
+    Strings rules;
+    for (const auto& rule : array->getPerformanceDataConfiguraionsMap())
+        rules.push_back(rule.first + "=" + std::to_string(rule.second->getRangeTo()));
+    EXPECT_EQ(joined({"10:KBytesRead=5", "8:IOTimeCounter=9"}), joined(rules));
+}
+
+// ------------------------------------------------------------ associators
+
+TEST(SessionAssociators, VersionSkips)
+{
+    const struct {
+        const char* version;
+        const char* v2;
+        const char* source;  // a record name
+        std::string skip;    // the DEBUG line, empty when not skipped
+    } cases[] = {
+        {"80", "yes", FS.c_str(), "SKIP "},
+        {"80", "yes", "root/vantor:TIRSA_Element%InstanceID=FARL-1", "SKIP "},
+        {"80", "yes", "root/vantor:TIRSA_Element%InstanceID=Farlight-1", "SKIP "},
+        {"46", "no", CS.c_str(), "SKIP V2 "},
+        {"46", "yes", "root/vantor:Corv_StorageSystem%CreationClassName=Corv_StorageSystem%Name=CORVANTA+9990000000", "SKIP V3 "},
+        {"46", "yes", CS.c_str(), ""},
+        {"V4.6", "yes", FS.c_str(), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.version) + " " + c.source);
+        Array array(c.version, {{"ADD_V2_CORV", c.v2}});
+        const api::InstanceRef source = named(array, c.source);
+        tirsatest::LogCapture log;
+        const api::ClassDef& any = array.cls("CIM_ManagedElement");
+        api::Session::InstanceIteratorRef it =
+            array->getAssociators(source, array.cls("CIM_SystemDevice"), any, "", "", api::PropertySet());
+        const Strings skips = log.lines("DEBUG : SKIP");
+        if (c.skip.empty()) {
+            EXPECT_TRUE(array->isInitialized());
+            for (const std::string& line : skips)
+                EXPECT_EQ(std::string::npos, line.find(source->instanceName())) << line;
+        } else {
+            EXPECT_FALSE(it->hasNext());
+            EXPECT_FALSE(array->isInitialized());
+            EXPECT_EQ(Strings{"DEBUG : " + c.skip + source->instanceName()}, skips);
+        }
+    }
+}
+
+TEST(SessionAssociators, ReferencesSetUpFirst)
+{
+    Array array("80");
+    const api::ClassDef& any = array.cls("CIM_ManagedElement");
+    array->getReferences(named(array, CS), array.cls("CIM_SystemDevice"), any, "", api::PropertySet());
+    EXPECT_TRUE(array->isInitialized());
+    EXPECT_TRUE(array.at(V1));
+}
+
+// ------------------------------------------------------------ deletion
+
+TEST(SessionDeletion, DeleteAndReviveOneInstance)
+{
+    Array array("80");
+    array.names("CIM_ManagedElement");
+    const api::ClassDef& swClass = array.cls("VANTOR_ManagementServerSoftwareIdentity");
+    const api::InstanceRef sw = array.at(SW);
+    ASSERT_TRUE(sw);
+    const std::string keyText = api::InstanceName::encode(sw);
+    array->AddInstanceRefToKeyPropsMap(keyText, sw);
+    EXPECT_EQ(0u, array->getNoOfDeletedInstances(swClass));
+
+    tirsatest::LogCapture log;
+    EXPECT_EQ(sw.get(), array->deleteInstance(swClass).get());
+    Strings expected;
+    for (const char* group : {"CIM_ComputerSystem", "CIM_StorageVolume", "Farl_StorageVolume",
+                              "Corv_PoolStorageConfigurationCapabilities",
+                              "Farl_PoolStorageConfigurationCapabilities",
+                              "Corv_ReplicationServiceCapabilities",
+                              "VANTOR_ManagementServerSoftwareIdentity"})
+        expected.push_back(std::string("DEBUG : deleteFromXMLInstance ") + group);
+    expected.push_back("DEBUG : delete instance = " + SW);
+    expected.push_back("DEBUG : instIDMap.erase(classID)1");
+    expected.push_back("DEBUG : keyPropsIDMap.erase(keyPropsStr)1");
+    Strings seen;
+    for (const std::string& line : log.lines("DEBUG : "))
+        if (line.find("deleteFromXMLInstance") != std::string::npos || line.find("delete instance") != std::string::npos ||
+            line.find(".erase(") != std::string::npos)
+            seen.push_back(line);
+    EXPECT_EQ(joined(expected), joined(seen));
+    EXPECT_FALSE(array.at(SW));
+    EXPECT_FALSE(array->GetInstanceRefFromKeyPropsMap(keyText));
+    EXPECT_EQ(1u, array->getNoOfDeletedInstances(swClass));
+    EXPECT_EQ("", joined(array.names("VANTOR_ManagementServerSoftwareIdentity")));
+
+    EXPECT_EQ(sw.get(), array->reviveDeletedInstance(swClass).get());
+    const Strings revived = log.lines("DEBUG : ");
+    EXPECT_EQ(joined({"DEBUG : classID = " + SW, "DEBUG : innerMap->size() before 1", "DEBUG : Added to InstIDMap",
+                      "DEBUG : Added to KeyPropsMap"}),
+              joined([&] {
+                  Strings out;
+                  for (const std::string& l : revived)
+                      if (l.find("classID = ") != std::string::npos || l.find("innerMap") != std::string::npos ||
+                          l.find("Added to") != std::string::npos)
+                          out.push_back(l);
+                  return out;
+              }()));
+    EXPECT_EQ(sw.get(), array.at(SW).get());
+    EXPECT_EQ(sw.get(), array->GetInstanceRefFromKeyPropsMap(keyText).get());
+    EXPECT_EQ(0u, array->getNoOfDeletedInstances(swClass));
+    const std::vector<api::InstanceRef> back = array.enumerate(swClass);
+    ASSERT_EQ(1u, back.size());
+    EXPECT_EQ(sw.get(), back[0].get());
+
+    // Nothing left to revive; a class never deleted from.
+    EXPECT_FALSE(array->reviveDeletedInstance(swClass));
+    EXPECT_EQ(Strings{"DEBUG : Cannot find any instance for 'creation'"}, log.lines("DEBUG : Cannot"));
+    EXPECT_FALSE(array->reviveDeletedInstance(array.cls("TIRSA_Element")));
+}
+
+TEST(SessionDeletion, EachRecordOfTheClassOnceThenNothingToDelete)
+{
+    Array array("80");
+    array.names("CIM_ManagedElement");
+    const api::ClassDef& volumes = array.cls("CIM_StorageVolume");
+    std::map<const api::Instance*, std::string> labels;
+    for (const char* l : {"V1", "V2", "V3"})
+        for (const auto& entry : LABELS)
+            if (entry.first == l)
+                labels[array.at(entry.second).get()] = l;
+    ASSERT_EQ(3u, labels.size());
+    const Strings mapBefore = array.associations();
+    auto records = [&array](const std::string& group) {
+        for (const xr::XMLClass& c : array->getXMLClassVector())
+            if (c.GetClassName() == group)
+                return c.GetXMLInstanceVector().size();
+        return std::size_t(99);
+    };
+
+    // Drawn at random among the class's records, each once.
+    Strings deleted;
+    for (int i = 0; i < 3; ++i)
+        deleted.push_back(labels[array->deleteInstance(volumes).get()]);
+    std::sort(deleted.begin(), deleted.end());
+    EXPECT_EQ(joined({"V1", "V2", "V3"}), joined(deleted));
+    EXPECT_EQ(0u, records("CIM_StorageVolume"));
+    EXPECT_EQ(3u, array->getNoOfDeletedInstances(volumes));
+    EXPECT_EQ("", joined(array.names("CIM_StorageVolume")));
+    // The maps of associations keep what they had.
+    EXPECT_EQ(joined(mapBefore), joined(array.associations()));
+
+    // Next comes the Farlight volume, which has no instance in this mode:
+    // refused, and its record stays. A leaf class with no records of its
+    // own has nothing to delete either.
+    const tirsatest::Failure none{false, 0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_FAILED, 0,
+                                  "no instance of class CIM_StorageVolume to delete"};
+    tirsatest::expectFailure([&] { array->deleteInstance(volumes); }, none);
+    EXPECT_EQ(1u, records("Farl_StorageVolume"));
+    EXPECT_EQ(3u, array->getNoOfDeletedInstances(volumes));
+    const api::ClassDef& leaf = array.cls("Corv_StorageVolume");
+    tirsatest::expectFailure([&] { array->deleteInstance(leaf); },
+                             {false, 0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_FAILED, 0,
+                              "no instance of class Corv_StorageVolume to delete"});
+    EXPECT_EQ("", array->deleteFromXMLInstance(leaf).GetInstanceName());
+    EXPECT_EQ(0u, array->getNoOfDeletedInstances(leaf));
+
+    // Revival by the deleted instances' order, back into the class's record.
+    Strings revived;
+    for (int i = 0; i < 3; ++i)
+        revived.push_back(labels[array->reviveDeletedInstance(volumes).get()]);
+    std::sort(revived.begin(), revived.end());
+    EXPECT_EQ(joined({"V1", "V2", "V3"}), joined(revived));
+    EXPECT_EQ(3u, records("CIM_StorageVolume"));
+    Strings back = array.names("CIM_StorageVolume");
+    std::sort(back.begin(), back.end());
+    EXPECT_EQ(joined({"V1", "V2", "V3"}), joined(back));
+    EXPECT_FALSE(array->reviveDeletedInstance(volumes));
+
+    // Taking a record out alone.
+    const xr::XMLInstance taken = array->deleteFromXMLInstance(array.cls("TIRSA_Element"));
+    EXPECT_EQ(TE, taken.GetInstanceName());
+    EXPECT_EQ(0u, records("TIRSA_Element"));
+    EXPECT_TRUE(array.at(TE));
+}
+
+// ------------------------------------------------------------ statistics
+
+TEST(SessionStatistics, KeysRulesAndHistory)
+{
+    Array array("80");
+    EXPECT_EQ("8:IOTimeCounter", xr::Session::getPDCKey(8, "IOTimeCounter"));
+    EXPECT_EQ("0:N", xr::Session::getPDCKey(0, "N"));
+    EXPECT_EQ("-3:X", xr::Session::getPDCKey(-3, "X"));
+
+    xr::PerformanceDataConfiguration* first = new xr::PerformanceDataConfiguration;
+    xr::PerformanceDataConfiguration* second = new xr::PerformanceDataConfiguration;
+    array->pushToConfigDataMap(6, "A", first);
+    array->pushToConfigDataMap(6, "A", second);
+    const xr::Session::ConfigDataMap rules = array->getPerformanceDataConfiguraionsMap();
+    ASSERT_EQ(1u, rules.size());
+    EXPECT_EQ(second, rules.at("6:A"));
+    EXPECT_EQ(0u, rules.count("6:B"));
+
+    const unsigned long long none = 18446744073709551615ULL;
+    EXPECT_EQ(none, array->getPDCHistoricalData("s", "k"));
+    array->setPDCHistoricalData("s", "k", 5);
+    EXPECT_EQ(5u, array->getPDCHistoricalData("s", "k"));
+    EXPECT_EQ(none, array->getPDCHistoricalData("s", "k2"));
+    EXPECT_EQ(none, array->getPDCHistoricalData("t", "k"));
+    array->setPDCHistoricalData("s", "k", 7);
+    array->setPDCHistoricalData("t", "k2", 0);
+    const xr::Session::HistoryMap history = array->getPDCHistoricalDataMap();
+    EXPECT_EQ((xr::Session::HistoryMap{{"s", {{"k", 7}}}, {"t", {{"k2", 0}}}}), history);
+
+    // Readers and writers of the store at once lose nothing.
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&array, t] {
+            for (int i = 0; i < 200; ++i) {
+                const std::string source = "thread" + std::to_string(t) + "-" + std::to_string(i);
+                array->setPDCHistoricalData(source, "k", static_cast<unsigned long long>(i));
+                array->getPDCHistoricalData(source, "k");
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(802u, array->getPDCHistoricalDataMap().size());
+    EXPECT_EQ(199u, array->getPDCHistoricalData("thread3-199", "k"));
+}
+
+TEST(SessionStatistics, ManifestBookkeeping)
+{
+    Array array("80");
+    const api::InstanceRef collection = keyed(array, "TIRSA_Element", "collection");
+    const api::InstanceRef manifest = keyed(array, "TIRSA_Element", "manifest");
+    const api::InstanceRef member = keyed(array, "Corv_ReplicationServiceCapabilities", "member-1");
+    const api::InstanceRef member2 = keyed(array, "Corv_ReplicationServiceCapabilities", "member-2");
+    const api::InstanceRef other = keyed(array, "VANTOR_ManagementServerSoftwareIdentity", "other");
+    array->pushToPDCAssocMap(collection, member);
+    array->pushToPDCAssocMap(collection, member2);
+    array->pushToPDCAssocMap(collection, other);
+    array->pushToPDCAssocMap(manifest, member);
+    auto groups = [&array](const api::InstanceRef& endpoint) {
+        Strings out;
+        std::lock_guard<std::mutex> hold(array->getPdcLock());
+        const auto range = array->getPDCAssocMap()->equal_range(endpoint);
+        for (auto g = range.first; g != range.second; ++g) {
+            std::string line;
+            for (const api::InstanceRef& a : g->second)
+                line += a->getProperty("InstanceID").getValue().toString() + " ";
+            out.push_back(line);
+        }
+        return out;
+    };
+    EXPECT_EQ(joined({"member-1 member-2 ", "other "}), joined(groups(collection)));
+    EXPECT_EQ(joined({"member-1 "}), joined(groups(manifest)));
+
+    array->AddInstanceToPDCInstanceMap(manifest, "1000001");
+    array->AddInstanceRefToInstIDMap("1000001", manifest);
+    array->AddInstanceRefToKeyPropsMap(api::InstanceName::encode(manifest), manifest);
+    array->AddInstanceToPDCInstanceMap(collection, "1000002");
+    array->AddInstanceRefToInstIDMap("1000002", collection);
+    EXPECT_EQ("1000001", array->getInstanceIDOfInstance(manifest));
+
+    tirsatest::LogCapture log;
+    array->clearPDCData(manifest);
+    EXPECT_EQ(joined({"DEBUG : deleteFromAssociationMaps:", "DEBUG : associationMap done", "DEBUG : pdcAssocMap done",
+                      "DEBUG : Removed from instIDMap", "DEBUG : Removed from keyPropsIDMap",
+                      "DEBUG : Removed from getPDCInstanceMap!"}),
+              joined(log.lines("DEBUG : ")));
+    EXPECT_TRUE(groups(manifest).empty());
+    EXPECT_EQ(joined({"member-1 member-2 ", "other "}), joined(groups(collection)));
+    EXPECT_EQ("", array->getInstanceIDOfInstance(manifest));
+    EXPECT_FALSE(array.at("1000001"));
+    EXPECT_FALSE(array->GetInstanceRefFromKeyPropsMap(api::InstanceName::encode(manifest)));
+    EXPECT_EQ(1u, array->getPDCInstanceMap()->size());
+
+    array->clearPDCData(collection);
+    EXPECT_TRUE(groups(collection).empty());
+    EXPECT_TRUE(array->getPDCInstanceMap()->empty());
+    log.fresh();
+    // Never recorded, or no instance at all: the one line, nothing else.
+    array->clearPDCData(manifest);
+    array->clearPDCData(api::InstanceRef());
+    EXPECT_EQ(joined({"DEBUG : deleteFromAssociationMaps:", "DEBUG : associationMap done", "DEBUG : pdcAssocMap done",
+                      "DEBUG : In RemoveManifest: key not found!!", "DEBUG : deleteFromAssociationMaps:",
+                      "DEBUG : associationMap done", "DEBUG : pdcAssocMap done",
+                      "DEBUG : In RemoveManifest: key not found!!"}),
+              joined(log.lines("DEBUG : ")));
+}
+
+TEST(SessionStatistics, MetricsRefresh)
+{
+    const struct {
+        const char* enable;
+        const char* minutes;
+        bool enabled;
+        long long micros;
+    } cases[] = {
+        {"y", "60", true, 3600000000LL},
+        {"Y", "1", true, 60000000LL},
+        {"yes", "60", false, 3600000000LL},
+        {"y", "0", false, 0},
+        {"y", "-2", false, -120000000LL},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.enable) + " " + c.minutes);
+        Array array("80", {{"PDC_Metrics_Refresh_Enable", c.enable}, {"PDC_Metrics_Refresh_Time", c.minutes}});
+        EXPECT_EQ(c.enabled, array->isPdcMetricsRefreshEnabled());
+        EXPECT_EQ(c.micros, array->getPdcMetricsRefreshTime());
+    }
+    Array array("80");
+    EXPECT_FALSE(array->isPdcMetricsRefreshEnabled());
+    array->setPdcMetricsRefreshEnabled(true);
+    EXPECT_FALSE(array->isPdcMetricsRefreshEnabled()) << "no interval";
+    array->setPdcMetricsRefreshTime(5);
+    EXPECT_TRUE(array->isPdcMetricsRefreshEnabled());
+    const api::DateTime when(1234567890123LL, false);
+    array->setPdcLastSampledTime(when);
+    EXPECT_EQ(1234567890123LL, array->getPdcLastSampledTime().getTime());
+}
+
+}  // namespace

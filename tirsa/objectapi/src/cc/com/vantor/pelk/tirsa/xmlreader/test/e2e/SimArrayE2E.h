@@ -1,0 +1,476 @@
+// The simulated array against the real program qumo: a run directory made
+// by scripts/make-run-config (the shipped settings, registrations, roles,
+// data files and TirsaProvider.conf), the bridge's configuration changed
+// key by key where a test asks (another instance-data file, VERSION, out
+// of process through the host SimHost), the server started on free
+// loop-back ports with authentication on, and the clients: wbemcli, curl
+// for CIM-XML, WS-Management and REST, and simarray_check.py, which puts
+// every answer and the data file's records into one form. Header only.
+//
+// The changed TirsaProvider.conf lies in the plug-in directory
+// providers/tirsa, first in PluginDir, beside the out-of-process proxy's
+// copy of the class definitions (TirsaProvider_<provider>_prg.xml): the
+// server reads every *_prg.xml of providers/ as a registration of its own.
+#ifndef SIMARRAY_E2E_H
+#define SIMARRAY_E2E_H
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "TirsaE2EHarness.h"
+
+namespace simarraye2e {
+
+using servertest::Reply;
+using tirsae2e::Answer;
+
+const char* const NS = "root/vantor";
+// The out-of-process host of these runs: its log is
+// logs/QUMO_oopp_SimHost.log.
+const char* const HOST_ID = "SimHost";
+const char* const SESSION_KEYS = "TirsaProvider/com.vantor.pelk.tirsa.api.Session.";
+const char* const XMLSIM_ENTRY = "com.vantor.pelk.tirsa.xmlreader.Session";
+
+inline std::string xmlsimDir()
+{
+    return tirsae2e::sourceDir() + "/tirsa/objectapi/src/cc/com/vantor/pelk/tirsa/xmlreader";
+}
+inline std::string e2eDir()
+{
+    return xmlsimDir() + "/test/e2e";
+}
+inline std::string fixtureDir()
+{
+    return e2eDir() + "/fixtures";
+}
+
+inline bool isNumber(const std::string& s)
+{
+    return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
+}
+
+inline unsigned count(const std::string& text, const std::string& what)
+{
+    unsigned n = 0;
+    for (size_t at = text.find(what); !what.empty() && at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+inline std::string trimmed(std::string s)
+{
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' '))
+        s.pop_back();
+    return s;
+}
+
+// simarray_check.py's normalised form of its arguments; what went wrong in
+// failure (empty when it read them).
+inline std::string normalised(const std::vector<std::string>& args, std::string& failure)
+{
+    wxn_test::ScratchDir scratch;
+    std::string command = "/usr/bin/python3 " + servertest::quoted(e2eDir() + "/simarray_check.py");
+    for (const std::string& a : args)
+        command += " " + servertest::quoted(a);
+    int status = -1;
+    const std::string err = scratch.path() + "/err";
+    const std::string out = servertest::run(command + " 2>" + servertest::quoted(err), &status);
+    failure = status == 0 ? std::string() : "simarray_check.py: " + wxn_test::readFile(err).substr(0, 3000);
+    return out;
+}
+
+// jq's compact, key-sorted, raw output of the filter over the JSON text.
+inline std::string jq(const std::string& json, const std::string& filter)
+{
+    wxn_test::ScratchDir scratch;
+    const std::string file = scratch.path() + "/in.json";
+    cimomtest::writeFile(file, json);
+    return trimmed(servertest::run("jq -c -S -r " + servertest::quoted(filter) + " " + servertest::quoted(file)));
+}
+
+// The records of the leaf classes in an instance-data file, normalised.
+inline std::string records(const std::string& dataFile, const std::vector<std::string>& classes,
+                           std::string& failure)
+{
+    std::vector<std::string> args = {"records", dataFile};
+    args.insert(args.end(), classes.begin(), classes.end());
+    return normalised(args, failure);
+}
+
+struct Options {
+    bool outOfProcess = false;
+    // Settings of TirsaProvider.conf: a key replaces the value of every line
+    // whose key is it or ends in "/" or "." and it; a key found nowhere is
+    // added as it stands.
+    std::vector<std::pair<std::string, std::string>> conf;
+    // Keys (matched alike) whose lines are left out.
+    std::vector<std::string> dropKeys;
+    // Lines added to the server's log settings of category QUMO.
+    std::string qumoSettings;
+};
+
+class SimRun {
+public:
+    explicit SimRun(const Options& options = Options()) : _options(options)
+    {
+        httpPort = servertest::freePort();
+        httpsPort = servertest::freePort();
+        while (httpsPort == httpPort)
+            httpsPort = servertest::freePort();
+        dir = _scratch.path() + "/run";
+        int status = -1;
+        conf = servertest::run("QUMO_BUILD_DIR=" + servertest::quoted(servertest::buildDir()) + " bash " +
+                                   servertest::quoted(tirsae2e::sourceDir() + "/scripts/make-run-config") + " " +
+                                   servertest::quoted(dir) + " " + std::to_string(httpPort) + " " +
+                                   std::to_string(httpsPort) + " 2>&1",
+                               &status);
+        if (status != 0 || conf.empty()) {
+            failure = "make-run-config: " + conf;
+            return;
+        }
+        conf = trimmed(conf);
+        if (!configure())
+            return;
+        start();
+    }
+    ~SimRun()
+    {
+        if (_server && _server->running())
+            _server->terminate();
+    }
+    SimRun(const SimRun&) = delete;
+    SimRun& operator=(const SimRun&) = delete;
+
+    bool start()
+    {
+        started = false;
+        _server.reset(new servertest::Server(conf, dir));
+        if (!servertest::startedUp(*_server, dir)) {
+            failure = "the server did not start";
+            return false;
+        }
+        password = trimmed(wxn_test::readFile(conf + "/DefaultAdminPassword.txt"));
+        if (password.empty()) {
+            failure = "no administrator password in " + conf;
+            return false;
+        }
+        started = true;
+        return true;
+    }
+    // SIGTERM; the server's exit code (4 for a clean shut-down).
+    int stop() { return _server ? _server->terminate() : -1; }
+    servertest::Server& server() { return *_server; }
+
+    std::string serverLog() const { return servertest::serverLog(dir); }
+    std::string tirsaLog() const { return wxn_test::readFile(dir + "/logs/tirsa.log"); }
+    std::string hostLog() const { return wxn_test::readFile(dir + "/logs/QUMO_oopp_" + std::string(HOST_ID) + ".log"); }
+    // The server's standard output and error.
+    std::string output() const { return _server ? _server->output() : std::string(); }
+    std::string pluginDir() const { return dir + "/providers/tirsa"; }
+    std::string instanceFile() const { return dir + "/providers/simarray/SimArray_instances.xml"; }
+    std::string diagnostics() const
+    {
+        return failure + "\n--- output\n" + output().substr(0, 6000) + "\n--- server log\n" +
+               serverLog().substr(0, 20000) + "\n--- tirsa.log\n" + tirsaLog().substr(0, 8000) +
+               "\n--- host log\n" + hostLog().substr(0, 6000);
+    }
+
+    std::string credentials() const { return "admin:" + password; }
+    std::string httpUrl() const { return "http://127.0.0.1:" + std::to_string(httpPort); }
+    std::string wbemUrl() const { return "http://" + credentials() + "@127.0.0.1:" + std::to_string(httpPort); }
+    // wbemcli's object path of a class or instance ("Class" or
+    // Class.Key="v",...) in root/vantor.
+    std::string path(const std::string& object) const { return wbemUrl() + "/" + NS + ":" + object; }
+
+    Answer wbemcli(const std::vector<std::string>& args, double limitSeconds = 300) const
+    {
+        std::vector<std::string> argv = {"/usr/bin/wbemcli"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        wxn_test::ScratchDir scratch;
+        const wxn_test::ChildResult r = wxn_test::runChild(argv, scratch.path(), {}, limitSeconds);
+        return Answer{r.status, r.out, r.err};
+    }
+    // wbemcli -dx of the arguments, normalised (the answer's instances,
+    // sorted); failure names what went wrong.
+    std::string wbemcliRead(std::vector<std::string> args, std::string& failure) const
+    {
+        args.insert(args.begin(), {"-dx"});
+        const Answer a = wbemcli(args);
+        wxn_test::ScratchDir scratch;
+        const std::string file = scratch.path() + "/wbemcli.out";
+        cimomtest::writeFile(file, a.out + a.err);
+        if (a.status != 0) {
+            failure = "wbemcli exit " + std::to_string(a.status) + ": " + (a.out + a.err).substr(0, 3000);
+            return std::string();
+        }
+        return normalised({"cimxml", file}, failure);
+    }
+
+    // One CIM-XML request by curl; cimObject before %-escaping.
+    Reply cimxml(const std::string& cimMethod, const std::string& cimObject, const std::string& document,
+                 double limitSeconds = 300) const
+    {
+        wxn_test::ScratchDir scratch;
+        const std::string request = scratch.path() + "/request.xml";
+        const std::string head = scratch.path() + "/head";
+        const std::string body = scratch.path() + "/body";
+        cimomtest::writeFile(request, document);
+        const std::string command =
+            "curl -s --max-time " + std::to_string(static_cast<int>(limitSeconds)) + " -u " +
+            servertest::quoted(credentials()) +
+            " -H 'Content-Type: application/xml; charset=\"utf-8\"' -H 'CIMOperation: MethodCall' -H " +
+            servertest::quoted("CIMMethod: " + cimMethod) + " -H " +
+            servertest::quoted("CIMObject: " + tirsae2e::headerEscaped(cimObject)) + " --data-binary @" +
+            servertest::quoted(request) + " -D " + servertest::quoted(head) + " -o " + servertest::quoted(body) +
+            " -w '%{http_code}' " + servertest::quoted(httpUrl() + "/cimom") + " 2>/dev/null";
+        Reply r;
+        r.status = atoi(servertest::run(command).c_str());
+        r.headers = wxn_test::readFile(head);
+        r.body = wxn_test::readFile(body);
+        return r;
+    }
+    Reply intrinsic(const std::string& name, const std::string& params, double limitSeconds = 300) const
+    {
+        return cimxml(name, NS, tirsae2e::imethodCall(NS, name, params), limitSeconds);
+    }
+    Reply enumerate(const std::string& cls, double limitSeconds = 300) const
+    {
+        return intrinsic("EnumerateInstances", tirsae2e::iparam("ClassName", tirsae2e::className(cls)),
+                         limitSeconds);
+    }
+
+    // A REST read (path under /qumo/tavra/root/vantor); the body is kept in
+    // file for the checker.
+    Reply rest(const std::string& path, const std::string& accept, std::string& file) const
+    {
+        static int n = 0;
+        file = dir + "/rest-answer" + std::to_string(++n);
+        const std::string head = file + ".head";
+        const std::string command = "curl -s --max-time 120 -u " + servertest::quoted(credentials()) + " -H " +
+                                    servertest::quoted("Accept: " + accept) + " -D " + servertest::quoted(head) +
+                                    " -o " + servertest::quoted(file) + " -w '%{http_code}' " +
+                                    servertest::quoted(httpUrl() + "/qumo/tavra/" + NS + path) + " 2>/dev/null";
+        Reply r;
+        r.status = atoi(servertest::run(command).c_str());
+        r.headers = wxn_test::readFile(head);
+        r.body = wxn_test::readFile(file);
+        return r;
+    }
+
+    // One SOAP envelope posted to /wsman; the body is kept in file.
+    Reply wsman(const std::string& envelope, std::string& file) const
+    {
+        static int n = 0;
+        file = dir + "/wsman-answer" + std::to_string(++n);
+        const std::string request = file + ".request";
+        cimomtest::writeFile(request, envelope);
+        const std::string command = "curl -s --max-time 120 -u " + servertest::quoted(credentials()) +
+                                    " -H 'Content-Type: application/soap+xml;charset=UTF-8' --data-binary @" +
+                                    servertest::quoted(request) + " -o " + servertest::quoted(file) +
+                                    " -w '%{http_code}' " + servertest::quoted(httpUrl() + "/wsman") +
+                                    " 2>/dev/null";
+        Reply r;
+        r.status = atoi(servertest::run(command).c_str());
+        r.body = wxn_test::readFile(file);
+        return r;
+    }
+
+    // The running processes of the host program serving this run (their
+    // command line names its directory).
+    std::vector<pid_t> hosts() const
+    {
+        std::vector<pid_t> found;
+        for (const std::string& entry : wxntest::listDir("/proc")) {
+            if (!isNumber(entry))
+                continue;
+            const std::string cmd = wxn_test::readFile("/proc/" + entry + "/cmdline");
+            if (cmd.compare(0, 10, std::string("QUMO_oopp\0", 10)) == 0 && cmd.find(dir + "/") != std::string::npos)
+                found.push_back(static_cast<pid_t>(std::stol(entry)));
+        }
+        return found;
+    }
+
+    bool started = false;
+    std::string failure;
+    std::string providerId;  // the simulated array's provider in TirsaProvider.conf
+    int httpPort = 0;
+    int httpsPort = 0;
+    std::string dir;
+    std::string conf;
+    std::string password;
+
+private:
+    static std::string keyOf(const std::string& line)
+    {
+        const size_t eq = line.find('=');
+        return line.empty() || line[0] == '#' || eq == std::string::npos ? std::string() : line.substr(0, eq);
+    }
+    static bool matches(const std::string& key, const std::string& wanted)
+    {
+        if (key == wanted)
+            return true;
+        if (key.size() <= wanted.size() || key.compare(key.size() - wanted.size(), wanted.size(), wanted) != 0)
+            return false;
+        const char before = key[key.size() - wanted.size() - 1];
+        return before == '/' || before == '.';
+    }
+
+    // TirsaProvider.conf of the run from the shipped one, the proxy's class
+    // definitions out of process, and the server's settings.
+    bool configure()
+    {
+        const std::string shipped = dir + "/providers/TirsaProvider.conf";
+        std::istringstream in(tirsae2e::replaceAll(wxn_test::readFile(shipped), "@RUN_DIR@", dir));
+        std::vector<std::string> all;
+        for (std::string line; std::getline(in, line);) {
+            const std::string key = keyOf(line);
+            const std::string tail = std::string(".entry=") + XMLSIM_ENTRY;
+            const size_t at = key.find(".provider.");
+            if (line.size() > tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0 &&
+                at != std::string::npos)
+                providerId = key.substr(at + 10, key.size() - 6 - at - 10);
+            bool dropped = false;
+            for (const std::string& d : _options.dropKeys)
+                dropped = dropped || (!key.empty() && matches(key, d));
+            if (!dropped)
+                all.push_back(line);
+        }
+        if (providerId.empty()) {
+            failure = "no simulated-array provider in " + shipped;
+            return false;
+        }
+        std::vector<std::pair<std::string, std::string>> settings = _options.conf;
+        // The object layer's log, where the loaders write.
+        settings.insert(settings.begin(), {{"/com.vantor.pelk.bexl.log.Control.directory", dir + "/logs"},
+                                           {"/com.vantor.pelk.bexl.log.Control.file", "tirsa.log"}});
+        if (_options.outOfProcess) {
+            const std::string provider = std::string(SESSION_KEYS) + "provider." + providerId + ".";
+            settings.push_back({provider + "oopp.enable", "true"});
+            settings.push_back({provider + "oopp.provider", HOST_ID});
+            settings.push_back({std::string(SESSION_KEYS) + "oopp.providers", HOST_ID});
+            settings.push_back({std::string(SESSION_KEYS) + "oopp.provider.auto_restart.enable", "true"});
+        }
+        for (const auto& s : settings) {
+            bool replaced = false;
+            for (std::string& line : all) {
+                const std::string key = keyOf(line);
+                if (!key.empty() && matches(key, s.first)) {
+                    line = key + "=" + s.second;
+                    replaced = true;
+                }
+            }
+            if (!replaced)
+                all.push_back(s.first + "=" + s.second);
+        }
+        std::string text;
+        for (const std::string& line : all)
+            text += line + "\n";
+        ::mkdir(pluginDir().c_str(), 0700);
+        cimomtest::writeFile(pluginDir() + "/TirsaProvider.conf", text);
+        // The proxy reads the classes of the session it stands for from here.
+        cimomtest::writeFile(pluginDir() + "/TirsaProvider_" + providerId + "_prg.xml",
+                             wxn_test::readFile(dir + "/providers/simarray/SimArray_prg.xml"));
+        const std::string lib = servertest::buildDir() + "/lib";
+        cimomtest::writeSettings(conf, "PluginManager",
+                                 cimomtest::setting("PrgDir", "string", "providers") +
+                                     cimomtest::setting("PluginDir", "string", "providers/tirsa,providers," + lib));
+        cimomtest::writeSettings(conf, "FrontEndPluginManager",
+                                 cimomtest::setting("PluginDir", "string", lib) +
+                                     cimomtest::setting("PluginList", "string",
+                                                        "cimxml_adapter,TavraAdapter,wsman_adapter"));
+        const std::string qumo = conf + "/QUMO_settings.xml";
+        std::string settingsText = wxn_test::readFile(qumo);
+        const size_t end = settingsText.rfind("</QumoSettings>");
+        if (end == std::string::npos) {
+            failure = "no QUMO settings in " + conf;
+            return false;
+        }
+        settingsText.insert(end, cimomtest::setting("TavraGenerateRelationshipLinks", "boolean", "true") +
+                                     _options.qumoSettings);
+        cimomtest::writeFile(qumo, settingsText);
+        return true;
+    }
+
+    Options _options;
+    wxn_test::ScratchDir _scratch;
+    std::unique_ptr<servertest::Server> _server;
+};
+
+// ---- WS-Management (DSP0226): Enumerate, then Pull until the end
+
+const char* const WSMAN_CLASS = "http://schemas.dmtf.org/wbem/wscim/1/cim-schema/2/";
+
+inline std::string wsmanEnvelope(const SimRun& run, const std::string& action, const std::string& cls,
+                                 const std::string& body, unsigned id)
+{
+    return "<s:Envelope xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\" "
+           "xmlns:wsa=\"http://schemas.xmlsoap.org/ws/2004/08/addressing\" "
+           "xmlns:wsman=\"http://schemas.dmtf.org/wbem/wsman/1/wsman.xsd\" "
+           "xmlns:wsen=\"http://schemas.xmlsoap.org/ws/2004/09/enumeration\"><s:Header>"
+           "<wsa:To s:mustUnderstand=\"true\">" +
+           run.httpUrl() + "/wsman</wsa:To><wsman:ResourceURI s:mustUnderstand=\"true\">" + WSMAN_CLASS + cls +
+           "</wsman:ResourceURI><wsa:ReplyTo><wsa:Address s:mustUnderstand=\"true\">"
+           "http://schemas.xmlsoap.org/ws/2004/08/addressing/role/anonymous</wsa:Address></wsa:ReplyTo>"
+           "<wsa:Action s:mustUnderstand=\"true\">http://schemas.xmlsoap.org/ws/2004/09/enumeration/" +
+           action +
+           "</wsa:Action><wsman:MaxEnvelopeSize s:mustUnderstand=\"true\">512000</wsman:MaxEnvelopeSize>"
+           "<wsa:MessageID>uuid:00000000-0000-4000-8000-" +
+           std::string(12 - std::min<size_t>(12, std::to_string(id).size()), '0') + std::to_string(id) +
+           "</wsa:MessageID><wsman:OperationTimeout>PT60.000S</wsman:OperationTimeout>"
+           "<wsman:SelectorSet><wsman:Selector Name=\"__cimnamespace\">" +
+           NS + "</wsman:Selector></wsman:SelectorSet></s:Header><s:Body>" + body + "</s:Body></s:Envelope>";
+}
+
+inline std::string between(const std::string& text, const std::string& from, const std::string& to)
+{
+    const size_t a = text.find(from);
+    if (a == std::string::npos)
+        return std::string();
+    const size_t b = text.find(to, a + from.size());
+    return b == std::string::npos ? std::string() : text.substr(a + from.size(), b - a - from.size());
+}
+
+// Enumerate and Pulls of maxElements until EndOfSequence: the answers'
+// files in order (empty, with failure set, when one was not a success).
+inline std::vector<std::string> wsmanEnumerate(const SimRun& run, const std::string& cls, unsigned maxElements,
+                                               std::string& failure)
+{
+    std::vector<std::string> files;
+    std::string file;
+    unsigned id = 1;
+    Reply r = run.wsman(wsmanEnvelope(run, "Enumerate", cls, "<wsen:Enumerate/>", id++), file);
+    if (r.status != 200) {
+        failure = "Enumerate: " + std::to_string(r.status) + " " + r.body.substr(0, 3000);
+        return {};
+    }
+    files.push_back(file);
+    std::string context = between(r.body, "EnumerationContext>", "<");
+    while (!context.empty()) {
+        r = run.wsman(wsmanEnvelope(run, "Pull", cls,
+                                    "<wsen:Pull><wsen:EnumerationContext>" + context +
+                                        "</wsen:EnumerationContext><wsen:MaxElements>" +
+                                        std::to_string(maxElements) + "</wsen:MaxElements></wsen:Pull>",
+                                    id++),
+                      file);
+        if (r.status != 200 || id > 1000) {
+            failure = "Pull: " + std::to_string(r.status) + " " + r.body.substr(0, 3000);
+            return {};
+        }
+        files.push_back(file);
+        if (r.body.find("EndOfSequence") != std::string::npos)
+            break;
+        context = between(r.body, "EnumerationContext>", "<");
+    }
+    return files;
+}
+
+}  // namespace simarraye2e
+
+#endif

@@ -1,0 +1,405 @@
+// The shipped simulated array through the real qumo, in process and with
+// the bridge out of process (its host QUMO_oopp a child of qumo): what
+// wbemcli reads over CIM-XML, what WS-Management Enumerate and Pull and
+// the REST feeds read, each compared with the records of the shipped
+// instance-data file as the session serves them (composite keys with the
+// "-+-" separator, the Farlight array hidden); the Farlight array shown by
+// a configuration whose VERSION lacks "80". Each suite starts one server
+// and its cases share it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "SimArrayE2E.h"
+
+namespace {
+
+using namespace simarraye2e;
+
+const char* const PLUS80 = "-+-";
+const char* const ATOM = "application/atom+xml";
+const char* const JSON = "application/json";
+
+std::string shippedData(const SimRun& run, const std::string& file)
+{
+    return run.dir + "/providers/simarray/" + file;
+}
+
+std::vector<std::string> checkerLines(const std::vector<std::string>& args)
+{
+    std::string command = "/usr/bin/python3 " + servertest::quoted(e2eDir() + "/simarray_check.py");
+    for (const std::string& a : args)
+        command += " " + servertest::quoted(a);
+    return tirsae2e::lines(servertest::run(command + " 2>&1"));
+}
+
+// The leaf classes of the data file's records (of the array in view).
+std::vector<std::string> dataClasses(const std::string& dataFile, const std::string& kind, bool hideFarlight)
+{
+    std::vector<std::string> found;
+    for (const std::string& l :
+         checkerLines(hideFarlight ? std::vector<std::string>{"leaves", "--hide-farlight", dataFile}
+                                   : std::vector<std::string>{"leaves", dataFile}))
+        if (l.compare(0, kind.size() + 1, kind + " ") == 0)
+            found.push_back(l.substr(kind.size() + 1));
+    return found;
+}
+
+std::string firstPath(const std::string& dataFile, const std::string& cls, const std::string& plus)
+{
+    const std::vector<std::string> l = checkerLines({"path", "--plus", plus, dataFile, cls});
+    return l.size() == 1 ? l[0] : std::string();
+}
+
+// The record names that association records of assoc join to the named
+// instance, of class result or a subclass.
+std::vector<std::string> related(const SimRun& run, const std::string& name, const std::string& assoc,
+                                 const std::string& result)
+{
+    return checkerLines({"related", shippedData(run, "SimArray_instances.xml"), name, assoc, result,
+                         shippedData(run, "SimArray_prg.xml")});
+}
+
+// The served form of the records of the leaf classes.
+std::string expectedRecords(const std::string& dataFile, const std::vector<std::string>& leaves, bool mode80,
+                            std::string& failure)
+{
+    std::vector<std::string> args = {"records"};
+    if (mode80)
+        args.insert(args.end(), {"--plus", PLUS80, "--hide-farlight"});
+    args.push_back(dataFile);
+    args.insert(args.end(), leaves.begin(), leaves.end());
+    return normalised(args, failure);
+}
+
+std::string expectedNamed(const std::string& dataFile, const std::vector<std::string>& names, const std::string& plus,
+                          std::string& failure)
+{
+    std::vector<std::string> args = {"named", "--plus", plus, dataFile};
+    args.insert(args.end(), names.begin(), names.end());
+    return normalised(args, failure);
+}
+
+// The data file's name of a record whose wbemcli path is given (the
+// separator written back as "+").
+std::string recordName(const std::string& path)
+{
+    const size_t dot = path.find('.');
+    std::string name = std::string(NS) + ":" + path.substr(0, dot);
+    std::string rest = path.substr(dot + 1);
+    std::istringstream parts(rest);
+    for (std::string kv; std::getline(parts, kv, ',');) {
+        const size_t eq = kv.find('=');
+        name += "%" + kv.substr(0, eq) + "=" + kv.substr(eq + 2, kv.size() - eq - 3);
+    }
+    return tirsae2e::replaceAll(name, PLUS80, "+");
+}
+
+// A REST feed read whole: its pages followed by their "next" links, the
+// entries of all pages in one normalised form.
+std::string restFeed(const SimRun& run, const std::string& path, const std::string& accept, std::string& failure)
+{
+    std::string entries = "[]";
+    std::string next = path;
+    for (int page = 0; !next.empty() && page < 100; ++page) {
+        std::string file;
+        const Reply r = run.rest(next, accept, file);
+        if (r.status != 200) {
+            failure = next + ": " + std::to_string(r.status) + " " + r.body.substr(0, 3000);
+            return std::string();
+        }
+        const std::string n = normalised({std::string(accept) == ATOM ? "atom" : "json", file}, failure);
+        if (!failure.empty())
+            return std::string();
+        entries = jq("[" + entries + "," + jq(n, ".entries") + "]", ".[0] + .[1]");
+        const std::string href = jq(n, "[.links[]|select(.[0]==\"next\")|.[1]][0] // \"\"");
+        const size_t at = href.find("/qumo/tavra/" + std::string(NS));
+        next = href.empty() || at == std::string::npos ? std::string()
+                                                       : href.substr(at + 12 + std::string(NS).size());
+    }
+    return jq("{\"links\": [], \"entries\": (" + entries + "|sort_by(tojson))}", ".");
+}
+
+// ---- the suites of the shipped configuration, in and out of process
+
+class SimArrayServed : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override
+    {
+        std::unique_ptr<SimRun>& run = worlds()[GetParam()];
+        if (!run) {
+            Options o;
+            o.outOfProcess = GetParam();
+            run.reset(new SimRun(o));
+        }
+        world = run.get();
+        ASSERT_TRUE(world->started) << world->diagnostics();
+    }
+    static void TearDownTestSuite()
+    {
+        for (auto& w : worlds())
+            if (w.second) {
+                EXPECT_EQ(4, w.second->stop()) << w.second->diagnostics();
+                if (w.first)
+                    EXPECT_EQ(std::vector<pid_t>(), w.second->hosts());
+                w.second.reset();
+            }
+    }
+    static std::map<bool, std::unique_ptr<SimRun>>& worlds()
+    {
+        static std::map<bool, std::unique_ptr<SimRun>> all;
+        return all;
+    }
+    std::string data() const { return shippedData(*world, "SimArray_instances.xml"); }
+    std::string volumes(std::string& failure) const
+    {
+        return expectedRecords(data(), {"Corv_StorageVolume", "Farl_StorageVolume"}, true, failure);
+    }
+
+    SimRun* world = nullptr;
+};
+
+TEST_P(SimArrayServed, TheStorageVolumesAreTheCorvantaArraysFortyVolumes)
+{
+    std::string failure;
+    const std::string expected = volumes(failure);
+    ASSERT_EQ("", failure);
+    EXPECT_EQ("40", jq(expected, ".entries|length"));
+    const std::string read = world->wbemcliRead({"ei", world->path("VANTOR_StorageVolume")}, failure);
+    ASSERT_EQ("", failure) << world->diagnostics();
+    EXPECT_EQ(expected, read);
+    if (GetParam())
+        EXPECT_EQ(1u, world->hosts().size());
+
+    // Their names as ein lists them: one per volume, of its own class.
+    const Answer names = world->wbemcli({"ein", world->path("VANTOR_StorageVolume")});
+    ASSERT_EQ(0, names.status) << names.err;
+    std::vector<std::string> devices;
+    for (const std::string& l : tirsae2e::lines(names.out)) {
+        EXPECT_NE(std::string::npos, l.find("/root/vantor:Corv_StorageVolume.")) << l;
+        devices.push_back(between(l, "DeviceID=\"", "\""));
+    }
+    std::sort(devices.begin(), devices.end());
+    std::string listed;
+    for (const std::string& d : devices)
+        listed += (listed.empty() ? "" : " ") + d;
+    EXPECT_EQ(jq(expected, "[.entries[].props.DeviceID]|sort|join(\" \")"), listed);
+}
+
+// Every element class of the Corvanta array (systems, pools, volumes,
+// ports, processors, services, capabilities, profile, ...): its instances
+// are its records, and its first record reads back alike by GetInstance.
+TEST_P(SimArrayServed, EveryElementClassListsItsRecordsAndReadsThemBack)
+{
+    const std::vector<std::string> classes = dataClasses(data(), "plain", true);
+    ASSERT_FALSE(classes.empty());
+    for (const std::string& cls : classes) {
+        // A chassis also lists the processors made for it.
+        if (cls.find("ArrayChassis") != std::string::npos)
+            continue;
+        SCOPED_TRACE(cls);
+        std::string failure;
+        const std::string expected = expectedRecords(data(), {cls}, true, failure);
+        ASSERT_EQ("", failure);
+        const std::string read = world->wbemcliRead({"ei", world->path(cls)}, failure);
+        ASSERT_EQ("", failure);
+        EXPECT_EQ(expected, read);
+        const std::string path = firstPath(data(), cls, PLUS80);
+        ASSERT_FALSE(path.empty());
+        const std::string one = world->wbemcliRead({"gi", world->path(path)}, failure);
+        ASSERT_EQ("", failure) << path;
+        EXPECT_EQ(expectedNamed(data(), {recordName(path)}, PLUS80, failure), one) << path;
+    }
+}
+
+TEST_P(SimArrayServed, EnumerateClassNamesNamesEveryDefinedClass)
+{
+    const Answer a = world->wbemcli({"ecn", world->wbemUrl() + "/" + NS});
+    ASSERT_EQ(0, a.status) << a.err << world->diagnostics();
+    std::set<std::string> listed;
+    for (const std::string& l : tirsae2e::lines(a.out))
+        listed.insert(l.substr(l.rfind(':') + 1));
+    const std::vector<std::string> classes = checkerLines({"classes", shippedData(*world, "SimArray_prg.xml")});
+    EXPECT_EQ(std::set<std::string>(classes.begin(), classes.end()), listed);
+}
+
+// Associators by the association records (the generic path) and by the
+// class-pair rules that build elements: a system's front-end processors
+// (FA-1D to FA-4D), a processor's ports (Speed 1143535043), a system's
+// service-level pools (109123668541440 bytes), and a volume's pool
+// reference.
+TEST_P(SimArrayServed, AssociatorsAndReferencesOfTheCorvantaArray)
+{
+    std::string failure;
+    const std::string volume = firstPath(data(), "Corv_StorageVolume", PLUS80);
+    const std::string system = firstPath(data(), "Corv_StorageSystem", PLUS80);
+    ASSERT_FALSE(volume.empty());
+    ASSERT_FALSE(system.empty());
+
+    // The volume's pool, from its AllocatedFromStoragePool record.
+    const std::vector<std::string> pools =
+        related(*world, recordName(volume), "CIM_AllocatedFromStoragePool", "CIM_StoragePool");
+    ASSERT_EQ(1u, pools.size());
+    const std::string pool =
+        world->wbemcliRead({"ai", "-ac", "CIM_AllocatedFromStoragePool", "-arc", "CIM_StoragePool",
+                            world->path(volume)},
+                           failure);
+    ASSERT_EQ("", failure) << world->diagnostics();
+    EXPECT_EQ(expectedNamed(data(), pools, PLUS80, failure), pool);
+
+    // Its one reference to that pool.
+    const Answer refs = world->wbemcli({"rin", "-arc", "CIM_AllocatedFromStoragePool", world->path(volume)});
+    ASSERT_EQ(0, refs.status) << refs.err;
+    const std::vector<std::string> refLines = tirsae2e::lines(refs.out);
+    ASSERT_EQ(1u, refLines.size()) << refs.out;
+    EXPECT_NE(std::string::npos, refLines[0].find(":VANTOR_AllocatedFromStoragePool.")) << refLines[0];
+    EXPECT_NE(std::string::npos, refLines[0].find(between(volume, "DeviceID=\"", "\""))) << refLines[0];
+    EXPECT_NE(std::string::npos, refLines[0].find(jq(pool, ".entries[0].props.InstanceID"))) << refLines[0];
+
+    // The system's front-end processors.
+    const std::string processors =
+        world->wbemcliRead({"ai", "-arc", "VANTOR_StorageProcessorSystem", world->path(system)}, failure);
+    ASSERT_EQ("", failure);
+    const std::string systemName = between(system, "Name=\"", "\"");
+    for (const char* director : {"FA-1D", "FA-2D", "FA-3D", "FA-4D"})
+        EXPECT_EQ("1", jq(processors, "[.entries[]|select(.props.Name==\"" + systemName + PLUS80 + director +
+                                          "\")]|length"))
+            << director << "\n" << processors;
+
+    // A front-end processor's ports.
+    const std::string director = "Corv_StorageProcessorSystem.CreationClassName=\"Corv_StorageProcessorSystem\",Name=\"" +
+                                 systemName + PLUS80 + "FA-1D\"";
+    const std::string ports = world->wbemcliRead({"ai", "-arc", "CIM_LogicalPort", world->path(director)}, failure);
+    ASSERT_EQ("", failure);
+    EXPECT_NE("0", jq(ports, ".entries|length")) << ports;
+    EXPECT_EQ("[\"1143535043\"]", jq(ports, "[.entries[].props.Speed]|unique")) << ports;
+
+    // The system's service-level pools.
+    const std::string systemPools =
+        world->wbemcliRead({"ai", "-arc", "CIM_StoragePool", world->path(system)}, failure);
+    ASSERT_EQ("", failure);
+    for (const char* srp : {"SRP_1", "SRP_2"})
+        EXPECT_EQ("[\"109123668541440\"]",
+                  jq(systemPools, "[.entries[]|select(.props.PoolID==\"" + std::string(srp) +
+                                      "\" and .class==\"Corv_SRPStoragePool\")|.props.TotalManagedSpace]"))
+            << srp << "\n" << systemPools;
+}
+
+// The same volumes over WS-Management: an Enumerate and Pulls of seven.
+TEST_P(SimArrayServed, WsManagementEnumerateAndPullReadTheSameVolumes)
+{
+    std::string failure;
+    const std::vector<std::string> files = wsmanEnumerate(*world, "Corv_StorageVolume", 7, failure);
+    ASSERT_EQ("", failure) << world->diagnostics();
+    EXPECT_LE(6u, files.size());
+    std::vector<std::string> args = {"wsman"};
+    args.insert(args.end(), files.begin(), files.end());
+    const std::string read = normalised(args, failure);
+    ASSERT_EQ("", failure);
+    const std::string expected = volumes(failure);
+    EXPECT_EQ(expected, read);
+}
+
+// The same volumes and a volume's pool over REST, as Atom and as JSON.
+TEST_P(SimArrayServed, RestFeedsAndRelationshipsReadTheSameValues)
+{
+    std::string failure;
+    const std::string expected = volumes(failure);
+    const std::string volume = firstPath(data(), "Corv_StorageVolume", PLUS80);
+    std::string keys;
+    {
+        std::istringstream parts(volume.substr(volume.find('.') + 1));
+        for (std::string kv; std::getline(parts, kv, ',');) {
+            const size_t eq = kv.find('=');
+            keys += (keys.empty() ? "" : ",") + kv.substr(0, eq) + "::" +
+                    tirsae2e::replaceAll(kv.substr(eq + 2, kv.size() - eq - 3), "+", "%2B");
+        }
+    }
+    const std::string pool = world->wbemcliRead({"ai", "-arc", "CIM_StoragePool", world->path(volume)}, failure);
+    ASSERT_EQ("", failure);
+    for (const char* accept : {ATOM, JSON}) {
+        SCOPED_TRACE(accept);
+        EXPECT_EQ(expected, restFeed(*world, "/types/Corv_StorageVolume/instances", accept, failure));
+        EXPECT_EQ("", failure);
+        EXPECT_EQ(pool, restFeed(*world, "/instances/Corv_StorageVolume/" + keys + "/relationships/CIM_StoragePool",
+                                 accept, failure));
+        EXPECT_EQ("", failure);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(InProcess, SimArrayServed, ::testing::Values(false));
+INSTANTIATE_TEST_SUITE_P(OutOfProcess, SimArrayServed, ::testing::Values(true));
+
+// ---- the Farlight array, shown outside the SMI-S 8.0 mode
+
+TEST(SimArrayFarlight, AVersionWithoutEightyShowsTheFarlightArray)
+{
+    Options o;
+    o.conf = {{"VERSION", "46"}};
+    SimRun run(o);
+    ASSERT_TRUE(run.started) << run.diagnostics();
+    const std::string data = shippedData(run, "SimArray_instances.xml");
+    std::string failure;
+    const std::string expected = expectedRecords(data, {"Corv_StorageVolume", "Farl_StorageVolume"}, false, failure);
+    ASSERT_EQ("", failure);
+    EXPECT_EQ("80", jq(expected, ".entries|length"));
+    EXPECT_EQ(expected, run.wbemcliRead({"ei", run.path("VANTOR_StorageVolume")}, failure));
+    EXPECT_EQ("", failure) << run.diagnostics();
+    for (const std::string& cls : dataClasses(data, "plain", false)) {
+        if (cls.compare(0, 5, "Farl_") != 0)
+            continue;
+        SCOPED_TRACE(cls);
+        EXPECT_EQ(expectedRecords(data, {cls}, false, failure), run.wbemcliRead({"ei", run.path(cls)}, failure));
+        EXPECT_EQ("", failure);
+    }
+    // A Farlight volume's pool, by its record.
+    const std::string volume = firstPath(data, "Farl_StorageVolume", "+");
+    const std::vector<std::string> pools =
+        related(run, recordName(volume), "CIM_AllocatedFromStoragePool", "CIM_StoragePool");
+    ASSERT_EQ(1u, pools.size());
+    EXPECT_EQ(expectedNamed(data, pools, "+", failure),
+              run.wbemcliRead({"ai", "-ac", "CIM_AllocatedFromStoragePool", "-arc", "CIM_StoragePool",
+                               run.path(volume)},
+                              failure));
+    EXPECT_EQ("", failure);
+    EXPECT_EQ(4, run.stop()) << run.diagnostics();
+}
+
+// ---- names that every protocol escapes
+
+TEST(SimArrayNames, AmpersandsAnglesQuotesAndUtf8ReadBackEqualOverCimXmlAndRest)
+{
+    const std::string data = fixtureDir() + "/names_instances.xml";
+    Options o;
+    o.conf = {{"xmlfilepath", data}};
+    SimRun run(o);
+    ASSERT_TRUE(run.started) << run.diagnostics();
+    std::string failure;
+    for (const char* cls : {"Corv_StorageVolume", "Corv_StorageSystem"}) {
+        SCOPED_TRACE(cls);
+        const std::string expected = expectedRecords(data, {cls}, true, failure);
+        ASSERT_EQ("", failure);
+        EXPECT_EQ(expected, run.wbemcliRead({"ei", run.path(cls)}, failure));
+        EXPECT_EQ("", failure) << run.diagnostics();
+        for (const char* accept : {ATOM, JSON}) {
+            EXPECT_EQ(expected, restFeed(run, "/types/" + std::string(cls) + "/instances", accept, failure))
+                << accept;
+            EXPECT_EQ("", failure);
+        }
+    }
+    // The raw texts, as JSON carries them.
+    std::string file;
+    const Reply r = run.rest("/types/Corv_StorageVolume/instances", JSON, file);
+    ASSERT_EQ(200, r.status) << r.body;
+    EXPECT_EQ("[\"0B00\",\"0B01\",\"Gr\xc3\xb6\xc3\x9f" "e&1\"]", jq(r.body, "[.entries[].content[\"i$DeviceID\"]]|sort"));
+    EXPECT_EQ("[\"data & logs <primary>\",\"na\xc3\xafve caf\xc3\xa9 \xe2\x9c\x93 \xe5\x8d\xb7\",\"the \\\"quoted\\\" 'one'\"]",
+              jq(r.body, "[.entries[].content[\"i$ElementName\"]]|sort"));
+    EXPECT_EQ(4, run.stop()) << run.diagnostics();
+}
+
+}  // namespace

@@ -1,0 +1,241 @@
+// The simulated array's bad input and a killed host, through the real
+// qumo: data files missing or broken, a missing class-definition key and an
+// unusable cache file leave the server serving, with the loaders' and the
+// object layer's messages; the out-of-process host killed in the middle of
+// an enumeration of 10,000 volumes fails that request, is started again by
+// the watchdog, and the next enumeration answers every volume once.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "SimArrayE2E.h"
+
+namespace {
+
+using namespace simarraye2e;
+
+// The instances of a CIM-XML answer and whether it is a whole document.
+struct Rows {
+    unsigned instances = 0;
+    bool whole = false;
+    bool error = false;
+    std::set<std::string> devices;
+};
+
+Rows rowsOf(const Reply& r)
+{
+    Rows rows;
+    rows.instances = count(r.body, "<INSTANCE ");
+    rows.whole = r.body.find("</CIM>") != std::string::npos && count(r.body, "<SIMPLERSP>") == 1;
+    rows.error = r.body.find("<ERROR ") != std::string::npos;
+    for (size_t at = r.body.find("<KEYBINDING NAME=\"DeviceID\"><KEYVALUE VALUETYPE=\"string\">");
+         at != std::string::npos;
+         at = r.body.find("<KEYBINDING NAME=\"DeviceID\"><KEYVALUE VALUETYPE=\"string\">", at + 1))
+        rows.devices.insert(between(r.body.substr(at), "VALUETYPE=\"string\">", "<"));
+    return rows;
+}
+
+// Whether a line of the object layer's log begins with the text, or a
+// record's message does (the text after its head "... <file> <line> : ").
+bool logHas(const std::string& log, const std::string& start)
+{
+    for (const std::string& l : tirsae2e::lines(log)) {
+        const size_t at = l.find(" : ");
+        if (l.compare(0, start.size(), start) == 0 ||
+            (at != std::string::npos && l.compare(at + 3, start.size(), start) == 0))
+            return true;
+    }
+    return false;
+}
+
+bool hasLine(const std::string& text, const std::string& line)
+{
+    for (const std::string& l : tirsae2e::lines(text))
+        if (l == line)
+            return true;
+    return false;
+}
+
+// The server's other providers still answer: its object manager in
+// interop.
+void expectOtherProvidersServe(SimRun& run)
+{
+    const Answer a = run.wbemcli({"ein", run.wbemUrl() + "/interop:QUMO_ObjectManager"});
+    EXPECT_EQ(0, a.status) << a.err;
+    EXPECT_EQ(1u, tirsae2e::lines(a.out).size()) << a.out;
+}
+
+struct BadInput {
+    const char* name;
+    std::function<void(const std::string& scratch, Options&)> configure;
+    // Whether the session still serves its classes (an enumeration answers
+    // a list, else a CIM error).
+    bool serves;
+    unsigned volumes;
+    // Lines the server's standard output holds.
+    std::function<std::vector<std::string>(const std::string& scratch)> outputLines;
+    // Texts that lines or messages of the object layer's log begin with.
+    std::function<std::vector<std::string>(const std::string& scratch)> logStarts;
+};
+
+TEST(SimArrayBadInput, NoneStopsTheServerAndEachSaysWhy)
+{
+    const std::string missingKey = "TirsaProvider/com.vantor.pelk.tirsa.xmlreader.Session.prgxmlfilepath";
+    const BadInput cases[] = {
+        {"missing instance-data file",
+         [](const std::string& s, Options& o) { o.conf = {{"xmlfilepath", s + "/none.xml"}}; }, true, 0,
+         [](const std::string& s) { return std::vector<std::string>{"Parsing XML file: " + s + "/none.xml"}; },
+         [](const std::string& s) {
+             return std::vector<std::string>{"An error occurred", "  Error: unable to open primary document entity '" +
+                                                                      s + "/none.xml'"};
+         }},
+        {"malformed instance-data file",
+         [](const std::string&, Options& o) { o.conf = {{"xmlfilepath", fixtureDir() + "/malformed_instances.xml"}}; },
+         true, 0,
+         [](const std::string&) {
+             return std::vector<std::string>{"Parsing XML file: " + fixtureDir() + "/malformed_instances.xml"};
+         },
+         [](const std::string&) {
+             return std::vector<std::string>{"Fatal Error at file " + fixtureDir() + "/malformed_instances.xml, line 7"};
+         }},
+        {"missing class-definition key", [](const std::string&, Options& o) { o.dropKeys = {"prgxmlfilepath"}; },
+         false, 0,
+         [missingKey](const std::string&) {
+             return std::vector<std::string>{
+                 "Error : ************** Missing : Prg XML File path   ********************",
+                 "Error : ************** Please add Key ** " + missingKey + " ** to TirsaProvider.conf ** "};
+         },
+         [](const std::string&) { return std::vector<std::string>(); }},
+        {"malformed performance-data file",
+         [](const std::string&, Options& o) { o.conf = {{"PDCConfigData", fixtureDir() + "/malformed_pdc.xml"}}; },
+         true, 40, [](const std::string&) { return std::vector<std::string>(); },
+         [](const std::string&) {
+             return std::vector<std::string>{"Error in PDC Config Data for elementType: -1 property: ReadIOs",
+                                             "Error in PDC Config Data for elementType: 6 property: "};
+         }},
+        {"unreadable cache file",
+         [](const std::string& s, Options& o) {
+             // A directory where the session's cache file would be.
+             ::mkdir((s + "/cache").c_str(), 0700);
+             ::mkdir((s + "/cache/xmlReaderSession.TirsaProvider.InstCache.db").c_str(), 0700);
+             o.conf = {{"db.dir", s + "/cache"}};
+         },
+         false, 0, [](const std::string&) { return std::vector<std::string>(); },
+         [](const std::string&) { return std::vector<std::string>(); }},
+    };
+    for (const BadInput& c : cases) {
+        SCOPED_TRACE(c.name);
+        wxn_test::ScratchDir scratch;
+        Options o;
+        c.configure(scratch.path(), o);
+        SimRun run(o);
+        ASSERT_TRUE(run.started) << run.diagnostics();
+        const Reply r = run.enumerate("CIM_StorageVolume");
+        EXPECT_EQ(200, r.status) << r.body;
+        const Rows rows = rowsOf(r);
+        EXPECT_TRUE(rows.whole) << r.body.substr(0, 3000);
+        EXPECT_EQ(!c.serves, rows.error) << r.body.substr(0, 3000) << run.diagnostics();
+        EXPECT_EQ(c.volumes, rows.instances);
+        for (const std::string& line : c.outputLines(scratch.path()))
+            EXPECT_TRUE(hasLine(run.output(), line)) << line << "\n--- output\n" << run.output().substr(0, 4000);
+        for (const std::string& start : c.logStarts(scratch.path()))
+            EXPECT_TRUE(logHas(run.tirsaLog(), start)) << start << "\n--- tirsa.log\n" << run.tirsaLog().substr(0, 6000);
+        EXPECT_TRUE(run.server().running());
+        expectOtherProvidersServe(run);
+        EXPECT_EQ(4, run.stop()) << run.diagnostics();
+    }
+}
+
+// ---- the host killed during an enumeration of 10,000 volumes
+
+// Processor time (clock ticks) that the process has used.
+long cpuTicks(pid_t pid)
+{
+    const std::string stat = wxn_test::readFile("/proc/" + std::to_string(pid) + "/stat");
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos)
+        return -1;
+    std::istringstream in(stat.substr(close + 2));
+    std::string field;
+    long utime = 0;
+    long stime = 0;
+    for (int i = 3; i <= 15 && in >> field; ++i) {
+        if (i == 14)
+            utime = std::stol(field);
+        if (i == 15)
+            stime = std::stol(field);
+    }
+    return utime + stime;
+}
+
+TEST(SimArrayCrash, AKilledHostFailsTheEnumerationAndTheRestartedOneAnswersEveryVolumeOnce)
+{
+    wxn_test::ScratchDir scratch;
+    const std::string big = scratch.path() + "/big_instances.xml";
+    int status = -1;
+    const std::string made = servertest::run(
+        "/usr/bin/python3 " + servertest::quoted(e2eDir() + "/make_big_array.py") + " " +
+            servertest::quoted(xmlsimDir() + "/data/SimArray_instances.xml") + " " + servertest::quoted(big) +
+            " 10000 2>&1",
+        &status);
+    ASSERT_EQ(0, status) << made;
+    Options o;
+    o.outOfProcess = true;
+    o.conf = {{"xmlfilepath", big}};
+    SimRun run(o);
+    ASSERT_TRUE(run.started) << run.diagnostics();
+    ASSERT_TRUE(cimomtest::waitUntil([&] { return run.hosts().size() == 1; }, 60)) << run.diagnostics();
+    const pid_t host = run.hosts()[0];
+
+    // Killed once the host has worked a second on the request.
+    const long before = cpuTicks(host);
+    Reply killed;
+    std::thread client([&] { killed = run.enumerate("CIM_StorageVolume"); });
+    const long tick = sysconf(_SC_CLK_TCK);
+    const bool busy = cimomtest::waitUntil([&] { return cpuTicks(host) - before >= tick; }, 120);
+    if (busy)
+        EXPECT_EQ(0, ::kill(host, SIGKILL));
+    client.join();
+    ASSERT_TRUE(busy) << run.diagnostics();
+
+    // An error, not a complete-looking answer without its volumes: a CIM
+    // error with no instance, else a chunked answer given up before its end.
+    const Rows first = rowsOf(killed);
+    EXPECT_EQ(200, killed.status);
+    if (first.whole) {
+        EXPECT_TRUE(first.error) << killed.body.substr(0, 3000);
+        EXPECT_EQ(0u, first.instances);
+    } else {
+        EXPECT_LT(first.instances, 10000u);
+    }
+    EXPECT_LE(count(killed.body, "<SIMPLERSP>"), 1u);
+
+    // The watchdog's new host, then every volume once.
+    ASSERT_TRUE(cimomtest::waitUntil(
+        [&] {
+            const std::vector<pid_t> now = run.hosts();
+            return now.size() == 1 && now[0] != host;
+        },
+        60))
+        << run.diagnostics();
+    const Reply next = run.enumerate("CIM_StorageVolume");
+    ASSERT_EQ(200, next.status);
+    const Rows all = rowsOf(next);
+    EXPECT_TRUE(all.whole);
+    EXPECT_FALSE(all.error) << next.body.substr(0, 3000);
+    EXPECT_EQ(10000u, all.instances);
+    EXPECT_EQ(10000u, all.devices.size());
+    EXPECT_EQ(4, run.stop()) << run.diagnostics();
+    EXPECT_EQ(std::vector<pid_t>(), run.hosts());
+}
+
+}  // namespace
