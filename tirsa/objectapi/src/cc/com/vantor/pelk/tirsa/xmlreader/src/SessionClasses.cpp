@@ -96,8 +96,10 @@ void Session::getClassDefs(ClassDefVector& classdefs) const
         classdefs.assign(defs.begin(), defs.end());
     }
     note(blog::Severity_INFO, __LINE__, " Iterating PDC Config Data : Started ");
-    PDCConfigDataParser().parsePDCConfigData(api::SessionRef(const_cast<Session*>(this)),
-                                             sharedText(pdcConfigDataFilePath));
+    // No rules file configured is no error of a file: nothing to read.
+    const std::string rules = sharedText(pdcConfigDataFilePath);
+    if (!rules.empty())
+        PDCConfigDataParser().parsePDCConfigData(api::SessionRef(const_cast<Session*>(this)), rules);
     note(blog::Severity_INFO, __LINE__, " Loading PDC Config Data : Completed ");
 }
 

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <sstream>
 #include <string>
@@ -504,6 +506,31 @@ TEST(SessionEnumeration, ClassDefinitionsAndRules)
     for (const auto& rule : array->getPerformanceDataConfiguraionsMap())
         rules.push_back(rule.first + "=" + std::to_string(rule.second->getRangeTo()));
     EXPECT_EQ(joined({"10:KBytesRead=5", "8:IOTimeCounter=9"}), joined(rules));
+}
+
+TEST(SessionEnumeration, NoRulesFileIsNoError)
+{
+    // In a process of its own: the rules file's path is process-wide.
+    EXPECT_EXIT(
+        {
+            TempDir dir;
+            const std::string prefix = "h70b:bare/com.vantor.pelk.tirsa.xmlreader.Session.";
+            Properties p;
+            p.setProperty(prefix + "xmlfilepath", fixture("array_instances.xml"));
+            p.setProperty(prefix + "prgxmlfilepath", fixture("array_prg.xml"));
+            p.setProperty("db.dir", dir.path);
+            testing::internal::CaptureStdout();
+            api::SessionRef ref(new xr::Session("h70b:bare", p));
+            testing::internal::GetCapturedStdout();
+            tirsatest::LogCapture log;
+            const bool loaded = ref->findClass("root/vantor:CIM_StorageVolume") != nullptr;
+            const bool quiet = log.lines("ERROR").empty();
+            const bool none =
+                static_cast<xr::Session&>(*ref).getPerformanceDataConfiguraionsMap().empty();
+            std::fprintf(stderr, "%d %d %d\n", loaded, quiet, none);
+            std::exit(loaded && quiet && none ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "1 1 1");
 }
 
 // ------------------------------------------------------------ associators
