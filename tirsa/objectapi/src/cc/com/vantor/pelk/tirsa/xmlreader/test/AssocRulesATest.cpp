@@ -361,6 +361,8 @@ TEST_F(RulesA, PoolViewsAndVolumesThroughANestedQuery)
     EXPECT_EQ(s.associators(pool, "CIM_VolumeView"), names({vv1, vv2, vv3}));
     EXPECT_EQ(s.associators(pool, "CIM_StorageVolume"), names({w.vol2, w.vol1}));
     EXPECT_EQ(s.associators(pool, "VANTOR_StorageVolume"), names({w.vol2, w.vol1}));
+    // The same with the outer query through the session too.
+    EXPECT_EQ(s.sessionAssociators(pool, "CIM_StorageVolume"), names({w.vol2, w.vol1}));
     // A pool not registered under its name has neither.
     EXPECT_EQ(s.associators(stray, "CIM_VolumeView"), Names{});
     EXPECT_EQ(s.associators(stray, "CIM_StorageVolume"), Names{});
@@ -403,6 +405,7 @@ TEST_F(RulesA, VolumeRules)
         {"A15 not for a concrete pool", w.vol3, "VANTOR_ConcreteStoragePool", {}},
         {"A16", w.vol1, "", {job, w.view1, system}},
         {"A16 nothing under the volume", w.vol2, "", {system}},
+        {"A16, not A15, for a paired volume", w.vol3, "", {system}},
         {"A16 only the whole class name", meta, "", {}},
         {"A14 only the whole class name", meta, "QX_DeviceMaskingGroup", {}},
     };

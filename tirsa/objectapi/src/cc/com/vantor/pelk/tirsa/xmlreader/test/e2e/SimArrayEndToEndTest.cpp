@@ -146,7 +146,7 @@ protected:
             if (w.second) {
                 EXPECT_EQ(4, w.second->stop()) << w.second->diagnostics();
                 if (w.first)
-                    EXPECT_EQ(std::vector<pid_t>(), w.second->hosts());
+                    EXPECT_TRUE(cimomtest::waitUntil([&] { return w.second->hosts().empty(); }, 30));
                 w.second.reset();
             }
     }

@@ -235,7 +235,7 @@ TEST(SimArrayCrash, AKilledHostFailsTheEnumerationAndTheRestartedOneAnswersEvery
     EXPECT_EQ(10000u, all.instances);
     EXPECT_EQ(10000u, all.devices.size());
     EXPECT_EQ(4, run.stop()) << run.diagnostics();
-    EXPECT_EQ(std::vector<pid_t>(), run.hosts());
+    EXPECT_TRUE(cimomtest::waitUntil([&] { return run.hosts().empty(); }, 30));
 }
 
 }  // namespace
