@@ -140,6 +140,8 @@ public:
     }
     Array(const Array&) = delete;
     Array& operator=(const Array&) = delete;
+    // The instances hold the session: they go first, so that it can go.
+    ~Array() { session->releaseInstances(); }
 
     xr::Session& operator*() const { return *session; }
     xr::Session* operator->() const { return session; }
@@ -511,6 +513,7 @@ TEST(SessionEnumeration, ClassDefinitionsAndRules)
 TEST(SessionEnumeration, NoRulesFileIsNoError)
 {
     // In a process of its own: the rules file's path is process-wide.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             TempDir dir;
