@@ -152,9 +152,11 @@ void Session::XMLReaderStartup::run()
 
 void Session::XMLReaderShutdown::run()
 {
-    if (session)
+    if (session) {
         session->PrintOutTime("QUMO is shutting down!!");
-    else
+        // So that the object layer can let the session go.
+        session->releaseInstances();
+    } else
         printOutTime("QUMO is shutting down!!");
 }
 

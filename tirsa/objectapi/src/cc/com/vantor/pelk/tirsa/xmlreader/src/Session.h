@@ -266,6 +266,10 @@ public:
     InstanceVector* FindInstanceRefInInstIDMap(const std::string& fragment) const;
     // Every entry with an instance, copied under the map's lock.
     InstIDMap getInstIDMapCopy() const;
+    // Lets go of every instance the session holds, the classes' and the
+    // statistics' too: an instance holds its session, so a session that
+    // keeps instances is never released. The shut-down hook calls it.
+    void releaseInstances();
 
     void AddInstanceRefToKeyPropsMap(const std::string& keyText, const api::InstanceRef& instance);
     api::InstanceRef GetInstanceRefFromKeyPropsMap(const std::string& keyText) const;
