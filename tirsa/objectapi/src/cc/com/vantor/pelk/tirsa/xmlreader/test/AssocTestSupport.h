@@ -50,7 +50,8 @@ inline Names names(const Refs& refs)
 // One session over the fixture, in the mode the version text gives ("80":
 // separator "-+-", Farlight hidden; anything else: "+"), its classes
 // loaded at once (the class-definition path is the last session's), and
-// initialised as the first query would unless told otherwise.
+// initialised as the first query would (or, without initialise, with only
+// the separator of the mode set, so that the test enumerates first).
 class AssocSession {
 public:
     explicit AssocSession(const std::string& version = "80",
@@ -77,6 +78,8 @@ public:
         sim->findClass("CIM_ManagedElement", true);
         if (initialise)
             sim->Initialize();
+        else
+            xr::Session::setPLUS(version.find("80") != std::string::npos);
     }
     AssocSession(const AssocSession&) = delete;
     AssocSession& operator=(const AssocSession&) = delete;
