@@ -30,6 +30,7 @@
 #include "com/vantor/pelk/tirsa/api/PropertySet.h"
 #include "com/vantor/pelk/tirsa/api/Value.h"
 #include "com/vantor/pelk/tirsa/api/meta/InstanceVectorCollector.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -577,6 +578,46 @@ TEST_F(RulesB, PoolSettingsNeedTheArrayAndAV3Array)
     array("Corvanta array");
     EXPECT_TRUE(associators(caps, "VANTOR_StoragePoolSetting").empty());
     EXPECT_TRUE(session().getStrVecRefMap(ARRAY + "-+-SR-+-SRP_1-poolsetting").empty());
+}
+
+// A pool of a class that has no InstanceID: each rule's guard logs, the
+// virtual pool's then ends the query, the others let it go on to the
+// records.
+TEST_F(RulesB, GuardsLogAndOnlyTheVirtualPoolsEndsTheQuery)
+{
+    const tapi::InstanceRef legacy = make("Corv_SRPStoragePoolLegacy", {{"Tag", "legacy"}});
+    const tapi::InstanceRef vpool = make("Corv_VirtualProvisioningPool", {{"InstanceID", "vp"}});
+    const tapi::InstanceRef storcap = make("Corv_PoolStorageConfigurationCapabilities", {{"InstanceID", "sc"}});
+    const tapi::InstanceRef poolcap = make("Corv_StoragePoolCapabilities", {{"InstanceID", "pc"}});
+    int n = 0;
+    for (const tapi::InstanceRef& x : {vpool, storcap, poolcap})
+        link("Corv_DeviceSAPImplementation", {{"Antecedent", legacy}, {"Dependent", x}},
+             "rec-guard-" + std::to_string(n++));
+    const std::string what =
+        "C:ERROR_CLASS_RESOURCE_UNAVAILABLE F:ERROR_FAMILY_NO_SUCH_PROPERTY Property \"InstanceID\" not "
+        "found. @";
+    struct Case {
+        std::string result, lead;
+        Strings expected;
+    } cases[] = {
+        {"Corv_VirtualProvisioningPool", "associators CIM_StoragePool ", {}},
+        {"CIM_StorageConfigurationCapabilities", "associators CIM_StoragePool poolstor ",
+         {storcap->instanceName()}},
+        {"VANTOR_StoragePoolCapabilities", "associators CIM_StoragePool ", {poolcap->instanceName()}},
+    };
+    for (const Case& c : cases) {
+        tirsatest::LogCapture log(com::vantor::pelk::bexl::log::Severity_ERROR);
+        EXPECT_EQ(names(associators(legacy, c.result, "CIM_Dependency")), c.expected) << c.result;
+        const std::string logged = log.fresh();
+        EXPECT_EQ(tirsatest::LogCapture::select(logged, "ERROR : associators"),
+                  Strings{"ERROR : " + c.lead + "Corv_SRPStoragePoolLegacy result " + c.result + what})
+            << c.result;
+        // The stack trace follows the message.
+        const Strings frames = tirsatest::LogCapture::select(logged, "  [");
+        ASSERT_GE(frames.size(), 2u) << c.result;
+        EXPECT_NE(frames[frames.size() - 2].find("XMLDataApi.getAssociatorsRulesB():"), std::string::npos)
+            << frames[frames.size() - 2];
+    }
 }
 
 // ------------------------------------------------------------ B11
