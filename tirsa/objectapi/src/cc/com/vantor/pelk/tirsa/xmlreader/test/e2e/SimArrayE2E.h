@@ -177,7 +177,8 @@ public:
     std::string instanceFile() const { return dir + "/providers/simarray/SimArray_instances.xml"; }
     std::string diagnostics() const
     {
-        return failure + "\n--- output\n" + output().substr(0, 6000) + "\n--- server log\n" +
+        const std::string out = output();
+        return failure + "\n--- output\n" + out.substr(out.size() > 12000 ? out.size() - 12000 : 0) + "\n--- server log\n" +
                serverLog().substr(0, 20000) + "\n--- tirsa.log\n" + tirsaLog().substr(0, 8000) +
                "\n--- host log\n" + hostLog().substr(0, 6000);
     }

@@ -104,7 +104,8 @@ std::string recordName(const std::string& path)
 // entries of all pages in one normalised form.
 std::string restFeed(const SimRun& run, const std::string& path, const std::string& accept, std::string& failure)
 {
-    std::string entries = "[]";
+    const std::string kind = std::string(accept) == ATOM ? "atom" : "json";
+    std::vector<std::string> args = {kind};
     std::string next = path;
     for (int page = 0; !next.empty() && page < 100; ++page) {
         std::string file;
@@ -113,16 +114,16 @@ std::string restFeed(const SimRun& run, const std::string& path, const std::stri
             failure = next + ": " + std::to_string(r.status) + " " + r.body.substr(0, 3000);
             return std::string();
         }
-        const std::string n = normalised({std::string(accept) == ATOM ? "atom" : "json", file}, failure);
+        args.push_back(file);
+        const std::string n = normalised({"--keep-order", kind, file}, failure);
         if (!failure.empty())
             return std::string();
-        entries = jq("[" + entries + "," + jq(n, ".entries") + "]", ".[0] + .[1]");
         const std::string href = jq(n, "[.links[]|select(.[0]==\"next\")|.[1]][0] // \"\"");
-        const size_t at = href.find("/qumo/tavra/" + std::string(NS));
-        next = href.empty() || at == std::string::npos ? std::string()
-                                                       : href.substr(at + 12 + std::string(NS).size());
+        const std::string base = "/qumo/tavra/" + std::string(NS);
+        const size_t at = href.find(base);
+        next = at == std::string::npos ? std::string() : href.substr(at + base.size());
     }
-    return jq("{\"links\": [], \"entries\": (" + entries + "|sort_by(tojson))}", ".");
+    return normalised(args, failure);
 }
 
 // ---- the suites of the shipped configuration, in and out of process

@@ -27,15 +27,17 @@ JSON form, or names what is wrong on stderr and exits 1.
   wsman FILE...          the items of WS-Management Enumerate and Pull
                          answers (DSP0226, DSP0227), in order
   cimxml FILE            wbemcli -dx output (the REST adapter's checker)
-  atom FILE, json FILE   REST answers (the REST adapter's checker)
+  atom FILE..., json FILE...
+                         the pages of a REST feed (the REST adapter's
+                         checker)
 
 The form is the REST adapter checker's: {"links": [[rel, href]...],
 "entries": [{"class", "props": {name: text or [texts]}}]}, property texts
 normalised alike (date-times as their 14 digits, booleans in lower case),
-the entries sorted by class and properties so that answers in another
-order compare equal ("--keep-order" before the kind keeps theirs). Atom
-and JSON feeds are checked by the REST adapter's checker; their entries
-keep only class and properties, the feed its links."""
+the entries sorted by class and properties and the links left out so that
+answers in another order compare equal ("--keep-order" before the kind
+keeps the order and a feed's links). Atom and JSON feeds are checked by the
+REST adapter's checker; their entries keep only class and properties."""
 import json
 import os
 import sys
@@ -203,16 +205,20 @@ def main():
     if len(args) < 2:
         fail(__doc__)
     kind = args[0]
-    if kind == "atom":
-        try:
-            result = tavra.atom_feed(etree.fromstring(open(args[1], "rb").read()))
-        except etree.XMLSyntaxError as e:
-            fail("not well-formed: %s" % e)
-    elif kind == "json":
-        try:
-            result = tavra.json_feed(json.loads(open(args[1], "rb").read().decode("utf-8")))
-        except ValueError as e:
-            fail("not JSON: %s" % e)
+    if kind in ("atom", "json"):
+        # The pages of one feed: the first page's links, every page's entries.
+        result = None
+        for name in args[1:]:
+            try:
+                data = open(name, "rb").read()
+                page = tavra.atom_feed(etree.fromstring(data)) if kind == "atom" else \
+                    tavra.json_feed(json.loads(data.decode("utf-8")))
+            except (etree.XMLSyntaxError, ValueError) as e:
+                fail("%s: not well-formed: %s" % (name, e))
+            if result is None:
+                result = page
+            else:
+                result["entries"] += page["entries"]
     elif kind == "cimxml":
         result = tavra.cimxml(open(args[1], "rb").read().decode("utf-8", "replace"))
     elif kind == "records":
@@ -252,6 +258,7 @@ def main():
         result["entries"] = [{"class": e["class"], "props": e["props"]} for e in result["entries"]]
     if not keep:
         result["entries"].sort(key=lambda e: json.dumps(e, sort_keys=True))
+        result["links"] = []
     json.dump(result, sys.stdout, ensure_ascii=False, sort_keys=True)
 
 
