@@ -83,8 +83,11 @@ public:
     }
     AssocSession(const AssocSession&) = delete;
     AssocSession& operator=(const AssocSession&) = delete;
+    // The session's maps hold its instances, which hold the session: the
+    // store lets them go first, so that dropping the reference ends it.
     ~AssocSession()
     {
+        sim->releaseInstances();
         ref = tapi::SessionRef();
         std::error_code ignored;
         std::filesystem::remove_all(dir, ignored);
