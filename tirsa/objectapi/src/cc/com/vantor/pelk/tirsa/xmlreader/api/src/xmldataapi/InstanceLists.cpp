@@ -5,6 +5,7 @@
 // the associator rules build, so they exist before a client asks.
 #include "XMLDataApi.h"
 
+#include <algorithm>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -121,10 +122,42 @@ void persist(Session& session, const tapi::InstanceRef& inst)
     session.flushCachedInstances();
 }
 
+// The V3 systems whose warm-up runs on this thread. A rule of the warm-up
+// may enumerate the system's class again (a lookup through the object
+// layer's base does); that enumeration hands the system out without
+// starting its warm-up a second time.
+thread_local std::vector<std::pair<const Session*, std::string>> warming;
+
+class WarmingUp {
+public:
+    WarmingUp(const Session& session, const std::string& name) : entry(&session, name)
+    {
+        warming.push_back(entry);
+    }
+    WarmingUp(const WarmingUp&) = delete;
+    WarmingUp& operator=(const WarmingUp&) = delete;
+    ~WarmingUp() { warming.erase(std::find(warming.begin(), warming.end(), entry)); }
+
+    static bool running(const Session& session, const std::string& name)
+    {
+        return std::find(warming.begin(), warming.end(), std::make_pair(&session, name)) !=
+               warming.end();
+    }
+
+private:
+    const std::pair<const Session*, std::string> entry;
+};
+
 // Runs the associator rules that build a V3 system's service-level pools
 // and their capability and setting elements; the answers are dropped.
 void warmUpV3(const tapi::SessionRef& sessionRef, Session& session, const tapi::InstanceRef& system)
 {
+    const std::string systemName = system->instanceName();
+    if (WarmingUp::running(session, systemName)) {
+        debug("warm-up running for " + systemName);
+        return;
+    }
+    const WarmingUp mark(session, systemName);
     tapi::meta::InstanceVectorCollectorIterator scratch;
     const tapi::ClassDef* element = session.findClass("CIM_ManagedElement", true);
     if (element == nullptr)
