@@ -12,7 +12,7 @@ JSON form, or names what is wrong on stderr and exits 1.
                          the records of those instance names, served alike
   related FILE NAME ASSOC RESULT PRG
                          the instance names that association records of
-                         ASSOC (or a subclass) join to the instance NAME,
+                         ASSOC (or a subclass; "*": any) join to the instance NAME,
                          of class RESULT or a subclass (class definitions
                          of PRG), one a line, sorted
   leaves [--hide-farlight] FILE
@@ -31,8 +31,10 @@ JSON form, or names what is wrong on stderr and exits 1.
                          before it)
   classes PRG            the class names of a class-definition or
                          registration file, one a line, sorted
-  wsman FILE...          the items of WS-Management Enumerate and Pull
-                         answers (DSP0226, DSP0227), in order
+  wsman PRG FILE...      the items of WS-Management Enumerate and Pull
+                         answers (DSP0226, DSP0227), in order; the class
+                         definitions PRG tell which properties are arrays
+                         (an array of one element reads like a value)
   cimxml FILE            wbemcli -dx output (the REST adapter's checker)
   atom FILE..., json FILE...
                          the pages of a REST feed (the REST adapter's
@@ -131,7 +133,7 @@ def related(path, name, assoc, result, prg):
     for inst in parsed(path).iter("Instance"):
         leaf = inst.get("LeafClass") or inst.getparent().get("Name")
         ends = [p.text or "" for p in inst.findall("Property") if p.get("Type") == "REFERENCE"]
-        if not ends or not is_a(parents, leaf, assoc) or name not in ends:
+        if not ends or (assoc != "*" and not is_a(parents, leaf, assoc)) or name not in ends:
             continue
         for other in ends:
             if other != name and is_a(parents, class_of(other), result):
@@ -233,7 +235,23 @@ def wsman_value(element):
     return element.text or ""
 
 
-def wsman(paths):
+def array_properties(prg):
+    classes = {c.get("Name"): c for c in parsed(prg).iter("Class")}
+    arrays = {}
+
+    def of(name):
+        if name not in arrays:
+            cls = classes.get(name)
+            found = set() if cls is None or not cls.get("BaseClass") else set(of(cls.get("BaseClass")))
+            if cls is not None:
+                found |= {p.get("Name") for p in cls.findall("Property") if (p.get("Type") or "").endswith("[]")}
+            arrays[name] = found
+        return arrays[name]
+    return of
+
+
+def wsman(prg, paths):
+    arrays = array_properties(prg)
     entries = []
     for path in paths:
         try:
@@ -261,6 +279,9 @@ def wsman(paths):
                         props[name].append(value)
                     else:
                         props[name] = value
+                for name in arrays(q.localname):
+                    if name in props and not isinstance(props[name], list):
+                        props[name] = [props[name]]
                 entries.append({"class": q.localname, "props": props})
     return {"links": [], "entries": entries}
 
@@ -320,7 +341,7 @@ def main():
         print("\n".join(classes(args[1])))
         return
     elif kind == "wsman":
-        result = wsman(args[1:])
+        result = wsman(args[1], args[2:])
     else:
         fail("unknown kind " + kind)
     tavra.normalise(result)
