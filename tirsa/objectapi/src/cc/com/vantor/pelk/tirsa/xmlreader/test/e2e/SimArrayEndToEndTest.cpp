@@ -229,37 +229,46 @@ TEST_P(SimArrayServed, EnumerateClassNamesNamesEveryDefinedClass)
     EXPECT_EQ(std::set<std::string>(classes.begin(), classes.end()), listed);
 }
 
-// The adapters of the processors made for a Corvanta chassis, in order.
-const char* const CHASSIS_ADAPTERS[] = {"FA-11A", "FA-12A", "FA-13A", "FA-14A", "FA-15A", "FA-16A",
-                                        "FA-17A", "FA-18A", "FA-19A", "SE-20G", "SE-21G"};
+// The adapters of the processors made for a chassis, in order.
+const std::vector<std::string> CORVANTA_ADAPTERS = {"FA-11A", "FA-12A", "FA-13A", "FA-14A", "FA-15A", "FA-16A",
+                                                    "FA-17A", "FA-18A", "FA-19A", "SE-20G", "SE-21G"};
+const std::vector<std::string> FARLIGHT_ADAPTERS = {"SP_A+4", "SP_A+5", "SP_A+6", "SP_A+7",
+                                                    "SP_B+4", "SP_B+5", "SP_B+6", "SP_B+7"};
 
-// A Corvanta chassis lists itself and the eleven processors made for it.
-TEST_P(SimArrayServed, TheCorvantaChassisListsItsElevenProcessors)
+// A chassis class lists the chassis and the processors made for it: made
+// by the first enumeration, listed from the session's list by the second.
+void expectChassisAndProcessors(const SimRun& run, const std::string& dataFile, const std::string& chassisClass,
+                                const std::string& processorClass, const std::vector<std::string>& adapters,
+                                const std::string& plus)
 {
     std::string failure;
-    const std::string expected = expectedRecords(data(), {"Corv_ArrayChassis"}, true, failure);
+    const std::string expected = expectedRecords(dataFile, {chassisClass}, plus == PLUS80, failure);
     ASSERT_EQ("", failure);
     ASSERT_EQ("1", jq(expected, ".entries|length"));
     const std::string tag = jq(expected, ".entries[0].props.Tag");
     std::string processors;
-    for (const char* adapter : CHASSIS_ADAPTERS) {
-        const bool se = std::string(adapter).compare(0, 3, "SE-") == 0;
-        processors += std::string(processors.empty() ? "" : ",") + "{\"CreationClassName\":\"Corv_StorageProcessorSystem\"," +
-                      "\"Name\":\"" + tag + PLUS80 + adapter + "\",\"VantorProtocol\":\"" + (se ? "5" : "4") +
+    for (const std::string& adapter : adapters) {
+        const bool se = adapter.find("SE") != std::string::npos;
+        processors += std::string(processors.empty() ? "" : ",") + "{\"CreationClassName\":\"" + processorClass +
+                      "\",\"Name\":\"" + tag + plus + adapter + "\",\"VantorProtocol\":\"" + (se ? "5" : "4") +
                       "\",\"VantorSlotNumber\":\"0\",\"VantorNumPorts\":\"2\",\"Roles\":[\"Front End\"]," +
                       "\"VantorAdapterName\":\"" + adapter + "\",\"ElementName\":\"" + adapter + "\"}";
     }
-    // Twice: made by the first enumeration, listed from the session's list
-    // by the second.
     for (int round = 0; round < 2; ++round) {
-        const std::string read = world->wbemcliRead({"ei", world->path("Corv_ArrayChassis")}, failure);
-        ASSERT_EQ("", failure) << world->diagnostics();
-        EXPECT_EQ(jq(expected, "[.entries[]]"), jq(read, "[.entries[]|select(.class==\"Corv_ArrayChassis\")]"));
+        SCOPED_TRACE("enumeration " + std::to_string(round + 1));
+        const std::string read = run.wbemcliRead({"ei", run.path(chassisClass)}, failure);
+        ASSERT_EQ("", failure) << run.diagnostics();
+        EXPECT_EQ(jq(expected, "[.entries[]]"), jq(read, "[.entries[]|select(.class==\"" + chassisClass + "\")]"));
         EXPECT_EQ(jq("[" + processors + "]", "sort_by(.Name)"),
-                  jq(read, "[.entries[]|select(.class==\"Corv_StorageProcessorSystem\")|.props]|sort_by(.Name)"))
-            << "round " << round;
-        EXPECT_EQ("12", jq(read, ".entries|length")) << read;
+                  jq(read, "[.entries[]|select(.class==\"" + processorClass + "\")|.props]|sort_by(.Name)"));
+        EXPECT_EQ(std::to_string(adapters.size() + 1), jq(read, ".entries|length")) << read;
     }
+}
+
+TEST_P(SimArrayServed, TheCorvantaChassisListsItsElevenProcessors)
+{
+    expectChassisAndProcessors(*world, data(), "Corv_ArrayChassis", "Corv_StorageProcessorSystem",
+                               CORVANTA_ADAPTERS, PLUS80);
 }
 
 // Associators by the association records (the generic path) and by the
@@ -282,7 +291,7 @@ TEST_P(SimArrayServed, AssociatorsAndReferencesOfTheCorvantaArray)
     const std::vector<std::string> joined =
         related(*world, recordName(system), "*", "VANTOR_StorageProcessorSystem");
     std::set<std::string> names;
-    for (const char* adapter : CHASSIS_ADAPTERS)
+    for (const std::string& adapter : CORVANTA_ADAPTERS)
         names.insert(systemName + PLUS80 + adapter);
     for (const std::string& r : joined)
         names.insert(tirsae2e::replaceAll(between(r + "\n", "%Name=", "\n"), "+", PLUS80));
@@ -322,13 +331,14 @@ TEST_P(SimArrayServed, AssociatorsAndReferencesOfTheCorvantaArray)
         << pools;
     EXPECT_EQ("[\"109123668541440\"]", jq(pools, "[.entries[].props.TotalManagedSpace]|unique")) << pools;
 
-    // The volume's pool, from its AllocatedFromStoragePool record, and its
-    // one reference to it.
+    // The volume's pool, from its AllocatedFromStoragePool record (a volume
+    // reaches the association records for this result class only), and
+    // its one reference to it.
     const std::vector<std::string> volumePools =
-        related(*world, recordName(volume), "CIM_AllocatedFromStoragePool", "CIM_StoragePool");
+        related(*world, recordName(volume), "CIM_AllocatedFromStoragePool", "VANTOR_ConcreteStoragePool");
     ASSERT_EQ(1u, volumePools.size());
     const std::string pool = world->wbemcliRead(
-        {"ai", "-ac", "CIM_AllocatedFromStoragePool", "-arc", "CIM_StoragePool", world->path(volume)}, failure);
+        {"ai", "-ac", "CIM_AllocatedFromStoragePool", "-arc", "VANTOR_ConcreteStoragePool", world->path(volume)}, failure);
     ASSERT_EQ("", failure);
     EXPECT_EQ(expectedNamed(data(), volumePools, PLUS80, failure), pool);
     const Answer refs = world->wbemcli({"rin", "-arc", "CIM_AllocatedFromStoragePool", world->path(volume)});
@@ -373,14 +383,14 @@ TEST_P(SimArrayServed, RestFeedsAndRelationshipsReadTheSameValues)
         }
     }
     const std::vector<std::string> pools =
-        related(*world, recordName(volume), "CIM_AllocatedFromStoragePool", "CIM_StoragePool");
+        related(*world, recordName(volume), "CIM_AllocatedFromStoragePool", "VANTOR_ConcreteStoragePool");
     ASSERT_EQ(1u, pools.size());
     const std::string pool = expectedNamed(data(), pools, PLUS80, failure);
     for (const char* accept : {ATOM, JSON}) {
         SCOPED_TRACE(accept);
         EXPECT_EQ(expected, restFeed(*world, "/types/Corv_StorageVolume/instances", accept, failure));
         EXPECT_EQ("", failure);
-        EXPECT_EQ(pool, restFeed(*world, "/instances/Corv_StorageVolume/" + keys + "/relationships/CIM_StoragePool",
+        EXPECT_EQ(pool, restFeed(*world, "/instances/Corv_StorageVolume/" + keys + "/relationships/VANTOR_ConcreteStoragePool",
                                  accept, failure));
         EXPECT_EQ("", failure);
     }
@@ -405,19 +415,21 @@ TEST(SimArrayFarlight, AVersionWithoutEightyShowsTheFarlightArray)
     EXPECT_EQ(expected, run.wbemcliRead({"ei", run.path("VANTOR_StorageVolume")}, failure));
     EXPECT_EQ("", failure) << run.diagnostics();
     for (const std::string& cls : dataClasses(data, "plain", false)) {
-        if (cls.compare(0, 5, "Farl_") != 0)
+        if (cls.compare(0, 5, "Farl_") != 0 || cls.find("ArrayChassis") != std::string::npos)
             continue;
         SCOPED_TRACE(cls);
         EXPECT_EQ(expectedRecords(data, {cls}, false, failure), run.wbemcliRead({"ei", run.path(cls)}, failure));
         EXPECT_EQ("", failure);
     }
+    expectChassisAndProcessors(run, data, "Farl_ArrayChassis", "Farl_StorageProcessorSystem", FARLIGHT_ADAPTERS,
+                               "+");
     // A Farlight volume's pool, by its record.
     const std::string volume = firstPath(data, "Farl_StorageVolume", "+");
     const std::vector<std::string> pools =
-        related(run, recordName(volume), "CIM_AllocatedFromStoragePool", "CIM_StoragePool");
+        related(run, recordName(volume), "CIM_AllocatedFromStoragePool", "VANTOR_ConcreteStoragePool");
     ASSERT_EQ(1u, pools.size());
     EXPECT_EQ(expectedNamed(data, pools, "+", failure),
-              run.wbemcliRead({"ai", "-ac", "CIM_AllocatedFromStoragePool", "-arc", "CIM_StoragePool",
+              run.wbemcliRead({"ai", "-ac", "CIM_AllocatedFromStoragePool", "-arc", "VANTOR_ConcreteStoragePool",
                                run.path(volume)},
                               failure));
     EXPECT_EQ("", failure);
