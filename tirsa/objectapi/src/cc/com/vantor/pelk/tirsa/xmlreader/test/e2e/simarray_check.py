@@ -25,10 +25,11 @@ JSON form, or names what is wrong on stderr and exits 1.
   proxy-prg PRG OUT      writes to OUT the class-definition file PRG as the
                          out-of-process proxy reads a registration: its
                          head (namespace, name, interface, mapping,
-                         vendor, location) in that order, every class after
-                         the classes it names (a reference that cannot be,
-                         to the class itself, names its nearest ancestor
-                         before it)
+                         vendor, location) in that order, every class a
+                         leaf (defined in the namespace, as the session
+                         defines it) and after the classes it names (a
+                         reference that cannot be, to the class itself,
+                         names its nearest ancestor before it)
   classes PRG            the class names of a class-definition or
                          registration file, one a line, sorted
   wsman PRG FILE...      the items of WS-Management Enumerate and Pull
@@ -208,7 +209,16 @@ def proxy_prg(prg, out):
     for c in list(class_list):
         class_list.remove(c)
     for name in order:
-        class_list.append(defined[name])
+        # The session defines every class in its namespace: so must the
+        # proxy, which names only leaf classes so.
+        cls = defined[name]
+        if not any(q.get("name") == "VANTOR_IsLeaf" for q in cls.findall("Qualifier")):
+            leaf = etree.SubElement(cls, "Qualifier")
+            leaf.set("name", "VANTOR_IsLeaf")
+            etree.SubElement(leaf, "Value").text = "true"
+            cls.remove(leaf)
+            cls.insert(0, leaf)
+        class_list.append(cls)
     for c in [c for c in root if isinstance(c.tag, str) and c.get("Value") is not None]:
         root.remove(c)
     fields = [("Namespace", head.get("namespace", "root/vantor")), ("Name", head.get("name", "SimArray")),
