@@ -108,13 +108,21 @@ std::string volumeName(const std::string& cls, const std::string& device,
            "%SystemCreationClassName=Corv_StorageSystem%SystemName=" + system;
 }
 
+// The keys of an element of a Corvanta array: its class, one key of its
+// own, and the system's.
+Texts elementKeys(const std::string& cls, const std::string& key, const std::string& value,
+                  const std::string& system = CORV)
+{
+    return {{"CreationClassName", cls},
+            {key, value},
+            {"SystemCreationClassName", "Corv_StorageSystem"},
+            {"SystemName", system}};
+}
+
 tapi::InstanceRef volume(AssocSession& s, const std::string& device, const Texts& more = Texts(),
                          const std::string& system = CORV)
 {
-    return s.add("Corv_StorageVolume", {{"CreationClassName", "Corv_StorageVolume"},
-                                        {"DeviceID", device},
-                                        {"SystemCreationClassName", "Corv_StorageSystem"},
-                                        {"SystemName", system}},
+    return s.add("Corv_StorageVolume", elementKeys("Corv_StorageVolume", "DeviceID", device, system),
                  more);
 }
 
@@ -235,16 +243,11 @@ TEST(AssocInstanceLists, TheSoftwareIdentityPatchOutsideSmis80Mode)
 TEST(AssocInstanceLists, RunTimeInstancesOnlyForAClassWithoutRecords)
 {
     AssocSession s("80");
-    const Texts endpointKeys{{"CreationClassName", "CIM_ProtocolEndpoint"},
-                             {"Name", "5000097300000001"},
-                             {"SystemCreationClassName", "Corv_StorageSystem"},
-                             {"SystemName", CORV}};
-    const tapi::InstanceRef plain = s.add("CIM_ProtocolEndpoint", endpointKeys);
-    const tapi::InstanceRef iscsi = s.add("Corv_iSCSIProtocolEndpoint",
-                                          {{"CreationClassName", "Corv_iSCSIProtocolEndpoint"},
-                                           {"Name", "iqn.2001-05.com.corvanta:0001"},
-                                           {"SystemCreationClassName", "Corv_StorageSystem"},
-                                           {"SystemName", CORV}});
+    const tapi::InstanceRef plain = s.add(
+        "CIM_ProtocolEndpoint", elementKeys("CIM_ProtocolEndpoint", "Name", "5000097300000001"));
+    const tapi::InstanceRef iscsi =
+        s.add("Corv_iSCSIProtocolEndpoint", elementKeys("Corv_iSCSIProtocolEndpoint", "Name",
+                                                        "iqn.2001-05.com.corvanta:0001"));
     const tapi::InstanceRef base = s.add("CIM_StorageSetting", {{"InstanceID", "CORV000100-S1"}});
     const tapi::InstanceRef derived =
         s.add("Corv_StorageSetting", {{"InstanceID", "CORV000100-S2"}});
@@ -252,10 +255,7 @@ TEST(AssocInstanceLists, RunTimeInstancesOnlyForAClassWithoutRecords)
     const tapi::InstanceRef hidden = s.make("CIM_StorageSetting", {{"InstanceID", "Farl_S3"}});
     s.session().AddInstanceRefToInstIDMap("root/vantor:CIM_StorageSetting%InstanceID=Farl_S3",
                                           hidden);
-    s.add("Corv_ReplicaVolume", {{"CreationClassName", "Corv_ReplicaVolume"},
-                                 {"DeviceID", "0R99"},
-                                 {"SystemCreationClassName", "Corv_StorageSystem"},
-                                 {"SystemName", CORV}});
+    s.add("Corv_ReplicaVolume", elementKeys("Corv_ReplicaVolume", "DeviceID", "0R99"));
 
     EXPECT_EQ((Names{plain->instanceName(), iscsi->instanceName()}),
               names(enumerate(s, "CIM_ProtocolEndpoint")));
@@ -384,16 +384,12 @@ TEST(AssocReferences, AVolumeAndItsPool)
 
     // The pool's views, each with the volume the job-to-volume map names.
     const tapi::InstanceRef other = volume(s, "00A5");
-    const Texts viewKeys{{"CreationClassName", "Corv_VolumeView"},
-                         {"SystemCreationClassName", "Corv_StorageSystem"},
-                         {"SystemName", CORV}};
-    Texts keys1 = viewKeys, keys2 = viewKeys, keys3 = viewKeys;
-    keys1.push_back({"DeviceID", "V00A1"});
-    keys2.push_back({"DeviceID", "V00A5"});
-    keys3.push_back({"DeviceID", "V00A9"});
-    const tapi::InstanceRef view1 = s.make("Corv_VolumeView", keys1);
-    const tapi::InstanceRef view2 = s.make("Corv_VolumeView", keys2);
-    const tapi::InstanceRef orphan = s.make("Corv_VolumeView", keys3);
+    const tapi::InstanceRef view1 =
+        s.make("Corv_VolumeView", elementKeys("Corv_VolumeView", "DeviceID", "V00A1"));
+    const tapi::InstanceRef view2 =
+        s.make("Corv_VolumeView", elementKeys("Corv_VolumeView", "DeviceID", "V00A5"));
+    const tapi::InstanceRef orphan =
+        s.make("Corv_VolumeView", elementKeys("Corv_VolumeView", "DeviceID", "V00A9"));
     s.list(thin->instanceName(), {view1, orphan, view2});
     s.session().AddInstanceRefToJobVolRefMap(view1->instanceName(), inPool->instanceName());
     s.session().AddInstanceRefToJobVolRefMap(view2->instanceName(), other->instanceName());
@@ -521,16 +517,10 @@ TEST(AssocReferences, TheTierPolicyOfAGroup)
 {
     AssocSession s("80");
     const Names policy{"ManagedElement", "PolicySet", "RulePriority"};
-    const Texts rule{{"CreationClassName", "Corv_StorageTierPolicyRule"},
-                     {"SystemCreationClassName", "Corv_StorageSystem"},
-                     {"SystemName", CORV}};
-    Texts goldKeys = rule, silverKeys = rule, bronzeKeys = rule;
-    goldKeys.push_back({"PolicyRuleName", "Gold2"});
-    silverKeys.push_back({"PolicyRuleName", "Silver"});
-    bronzeKeys.push_back({"PolicyRuleName", "Bronze"});
-    const tapi::InstanceRef gold = s.add("Corv_StorageTierPolicyRule", goldKeys);
-    const tapi::InstanceRef silver = s.make("Corv_StorageTierPolicyRule", silverKeys);
-    const tapi::InstanceRef bronze = s.make("Corv_StorageTierPolicyRule", bronzeKeys);
+    const char* const rule = "Corv_StorageTierPolicyRule";
+    const tapi::InstanceRef gold = s.add(rule, elementKeys(rule, "PolicyRuleName", "Gold2"));
+    const tapi::InstanceRef silver = s.make(rule, elementKeys(rule, "PolicyRuleName", "Silver"));
+    const tapi::InstanceRef bronze = s.make(rule, elementKeys(rule, "PolicyRuleName", "Bronze"));
 
     const tapi::InstanceRef mapped = group(s, "Corv_DeviceMaskingGroup", "CORV000100-SG1");
     s.session().AddInstanceRefToJobVolRefMap(mapped->instanceName(), gold->instanceName());
@@ -555,10 +545,7 @@ TEST(AssocReferences, TheTierPolicyOfAGroup)
 
 tapi::InstanceRef view(AssocSession& s, const std::string& device)
 {
-    return s.add("Corv_LunMaskingView", {{"CreationClassName", "Corv_LunMaskingView"},
-                                         {"DeviceID", device},
-                                         {"SystemCreationClassName", "Corv_StorageSystem"},
-                                         {"SystemName", CORV}});
+    return s.add("Corv_LunMaskingView", elementKeys("Corv_LunMaskingView", "DeviceID", device));
 }
 
 // The unit numbers of one answer: four digits at least, counted on from
