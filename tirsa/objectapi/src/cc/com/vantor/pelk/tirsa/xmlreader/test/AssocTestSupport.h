@@ -83,8 +83,10 @@ public:
     }
     AssocSession(const AssocSession&) = delete;
     AssocSession& operator=(const AssocSession&) = delete;
+    // The session's instances hold the session: it lets them go first.
     ~AssocSession()
     {
+        sim->releaseInstances();
         ref = tapi::SessionRef();
         std::error_code ignored;
         std::filesystem::remove_all(dir, ignored);
