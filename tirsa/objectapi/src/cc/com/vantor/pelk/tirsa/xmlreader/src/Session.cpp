@@ -318,6 +318,13 @@ std::string Session::sharedText(const std::string& text)
     return text;
 }
 
+void Session::setSharedText(std::string& text, const std::string& value)
+{
+    StackTrack track("setSharedText()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    std::lock_guard<std::mutex> hold(settingsLock());
+    text = value;
+}
+
 void Session::setPLUS(bool smis80)
 {
     StackTrack track("setPLUS()", CLASS_NAME, NAMESPACE_NAME, __LINE__);

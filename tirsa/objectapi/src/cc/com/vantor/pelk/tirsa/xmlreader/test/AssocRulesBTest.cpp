@@ -7,8 +7,10 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
+#include <thread>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -25,6 +27,7 @@
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
 #include "com/vantor/pelk/tirsa/api/DateTime.h"
 #include "com/vantor/pelk/tirsa/api/Instance.h"
+#include "com/vantor/pelk/tirsa/api/Iterator.h"
 #include "com/vantor/pelk/tirsa/api/Property.h"
 #include "com/vantor/pelk/tirsa/api/PropertyDef.h"
 #include "com/vantor/pelk/tirsa/api/PropertySet.h"
@@ -158,13 +161,38 @@ protected:
         const std::string id = "RulesB" + std::to_string(++serial);
         Properties p;
         p.setProperty(id + PREFIX + "xmlfilepath", fixture("rulesb_instances.xml"));
-        p.setProperty(id + PREFIX + "prgxmlfilepath", fixture("rulesb_prg.xml"));
+        p.setProperty(id + PREFIX + "prgxmlfilepath", fixture(classFile()));
         p.setProperty("PDCConfigData", fixture("rulesb_pdc.xml"));
         p.setProperty("db.dir", dir.path);
         sessionRef = tapi::SessionRef(new xr::Session(id, p));
         keptSessions().push_back(sessionRef);
         ASSERT_NE(cls("CIM_ManagedElement"), nullptr) << "the test classes did not load";
+        if (!ownClassSet())
+            GTEST_SKIP() << "another suite of this process loaded its own definitions of these "
+                            "classes first (class definitions are the process's): run the suite "
+                            "in a process of its own, as ctest does";
     }
+
+    // Whether the names this suite relies on have its definitions.
+    bool ownClassSet()
+    {
+        const tapi::ClassDef* system = cls("Corv_StorageSystem");
+        const tapi::ClassDef* rrc = cls("Corv_RemoteReplicationCollection");
+        const tapi::ClassDef* connectivity = cls("CIM_ConnectivityCollection");
+        const tapi::ClassDef* iscsi = cls("Corv_iSCSIProtocolEndpoint");
+        const tapi::ClassDef* iscsiBase = cls("CIM_iSCSIProtocolEndpoint");
+        if (!system || !rrc || !connectivity || !iscsi || !iscsiBase || !rrc->isA(*connectivity) ||
+            !iscsi->isA(*iscsiBase) || !cls("CIM_ManagedElement")->findProperty("Description"))
+            return false;
+        Strings keys;
+        CI_AutoPtr_U<tapi::ConstPropertyDefIterator> it = system->getKeyProperties();
+        while (it->hasNext())
+            keys.push_back(it->next().getName());
+        std::sort(keys.begin(), keys.end());
+        return keys == Strings{"CreationClassName", "Name"};
+    }
+
+    virtual const char* classFile() const { return "rulesb_prg.xml"; }
 
     xr::Session& session() { return static_cast<xr::Session&>(*sessionRef); }
 
@@ -444,6 +472,31 @@ TEST_F(RulesB, OneEthernetPortForAnSeDirectorAndNoneForAForeignProcessor)
     EXPECT_TRUE(!endpoints || endpoints->empty());
 }
 
+TEST_F(RulesB, FarlightProcessorsGetOnePortEachEthernetForTheirIscsiAdapters)
+{
+    const std::string farl = "Farlight-+-APM00123";
+    const tapi::InstanceRef fc = make("Farl_StorageProcessorSystem",
+                                      {{"CreationClassName", "Farl_StorageProcessorSystem"},
+                                       {"Name", farl + "-+-SP_B+1"}});
+    const tapi::InstanceRef eth = make("Farl_StorageProcessorSystem",
+                                       {{"CreationClassName", "Farl_StorageProcessorSystem"},
+                                        {"Name", farl + "-+-SP_A+6"}});
+    session().InsertTostrVecRefMap(farl + "-processors", fc);
+    session().InsertTostrVecRefMap(farl + "-processors", eth);
+    const Strings props = {"CreationClassName", "SystemCreationClassName", "DeviceID", "SystemName",
+                           "PermanentAddress", "VantorPortName", "LinkTechnology"};
+    EXPECT_EQ(show(associators(fc, "CIM_LogicalPort"), props),
+              Strings{"Farl_FrontEndFCPort CreationClassName=Farl_FrontEndFCPort "
+                      "SystemCreationClassName=Farl_StorageProcessorSystem DeviceID=" + farl +
+                      "-+-SP_B+1 SystemName=" + farl + " PermanentAddress=5000098000123110 "
+                      "VantorPortName=SP_B:1 LinkTechnology=u16:4"});
+    EXPECT_EQ(show(associators(eth, "CIM_LogicalPort"), props),
+              Strings{"Farl_FrontEndEthernetPort CreationClassName=Farl_FrontEndEthernetPort "
+                      "SystemCreationClassName=Farl_StorageProcessorSystem DeviceID=" + farl +
+                      "-+-SP_A+6 SystemName=" + farl + " PermanentAddress=000000000000 "
+                      "VantorPortName=SP_A:6 LinkTechnology=u16:2"});
+}
+
 TEST_F(RulesB, ProcessorSystemsNeedAV3ArrayAndTheChainGoesOn)
 {
     const tapi::InstanceRef system = array("Corvanta array");
@@ -669,6 +722,27 @@ TEST_F(RulesB, TwentyNineReplicationCollectionsBuiltOncePerArray)
     EXPECT_EQ(session().getAssociationEntries(*first[28]).size(), 1u);
 }
 
+TEST_F(RulesB, TestPairsAreLoggedAndConcurrentFirstQueriesBuildOnce)
+{
+    const std::string pair = "CORVANTA-+-999024668923";
+    const tapi::InstanceRef system = make(
+        "Corv_StorageSystem", {{"CreationClassName", "Corv_StorageSystem"}, {"Name", pair}},
+        {{"ElementName", Value("V3 array", Type::TYPE_STRING)},
+         {"Description", Value("999316031302", Type::TYPE_STRING)}});
+    const int64_t before = session().getNextClassID();
+    tirsatest::LogCapture log;
+    std::vector<tapi::InstanceRef> answers[2];
+    std::thread other([&] { answers[1] = associators(system, "CIM_ConnectivityCollection"); });
+    answers[0] = associators(system, "CIM_ConnectivityCollection");
+    other.join();
+    EXPECT_EQ(names(answers[0]), names(answers[1]));
+    ASSERT_EQ(answers[0].size(), 29u);
+    EXPECT_EQ(answers[0][28].get(), answers[1][28].get());
+    EXPECT_EQ(session().getNextClassID(), before + 58 + 1);
+    EXPECT_EQ(tirsatest::LogCapture::select(log.fresh(), "DEBUG : vostrel"),
+              (Strings(2, "DEBUG : vostrel array local " + pair + " remote CORVANTA-+-999316031302")));
+}
+
 // ------------------------------------------------------------ generic path
 
 class GenericPath : public RulesB {
@@ -868,17 +942,70 @@ TEST_F(Randomize, RefreshMovesTheSampleTimeByWholePeriods)
     }
 }
 
+TEST_F(Randomize, InvertedBoundsGiveAllOnes)
+{
+    const tapi::InstanceRef x = stats("stats-5", {{"Drops", n64(50)}, {"Noise", n64(3)}});
+    XMLDataApi::randomizeProperties(x, sessionRef);
+    EXPECT_EQ(u64(x, "Drops"), 49u) << "the step all ones wraps to one less";
+    EXPECT_EQ(u64(x, "Noise"), UINT64_MAX);
+    const tapi::InstanceRef y = stats("stats-6", {{"Drops", n64(0)}});
+    XMLDataApi::randomizeProperties(y, sessionRef);
+    EXPECT_EQ(u64(y, "Drops"), 9u);
+}
+
+// With both switch classes defined, collections keep their sample time too.
 TEST_F(Randomize, OtherClassesPassUnchanged)
 {
     const tapi::InstanceRef other = make("Corv_StoragePoolCapabilities", {{"InstanceID", "caps"}},
                                          {{"ElementName", Value("caps", Type::TYPE_STRING)}});
+    const tapi::InstanceRef collection = make("CIM_StatisticsCollection", {{"InstanceID", "coll"}});
+    const tapi::DateTime old(tapi::DateTime(true).getTime() - 35 * 1000000LL, false);
     session().setPdcMetricsRefreshEnabled(true);
-    session().setPdcMetricsRefreshTime(1000000);
-    const tapi::DateTime before = session().getPdcLastSampledTime();
+    session().setPdcMetricsRefreshTime(10 * 1000000LL);
+    session().setPdcLastSampledTime(old);
     EXPECT_EQ(XMLDataApi::randomizeProperties(other, sessionRef).get(), other.get());
     EXPECT_EQ(show(other, {"InstanceID", "ElementName"}),
               "Corv_StoragePoolCapabilities InstanceID=caps ElementName=caps");
-    EXPECT_EQ(session().getPdcLastSampledTime().getTime(), before.getTime());
+    EXPECT_EQ(XMLDataApi::randomizeProperties(collection, sessionRef).get(), collection.get());
+    EXPECT_EQ(collection->findProperty("TimeLastSampled"), nullptr);
+    EXPECT_EQ(session().getPdcLastSampledTime().getTime(), old.getTime());
+}
+
+class RandomizeWithoutSwitches : public Randomize {
+protected:
+    const char* classFile() const override { return "rulesb_noswitch_prg.xml"; }
+};
+
+TEST_F(RandomizeWithoutSwitches, CollectionsTakeTheSampleTimeWhenRefreshIsOn)
+{
+    if (cls("Brocade_SwitchFCPort") != nullptr)
+        GTEST_SKIP() << "another suite of this process loaded the switch classes (class "
+                        "definitions are the process's): run the suite alone, as ctest does";
+    const int64_t period = 10 * 1000000LL;
+    const tapi::DateTime old(tapi::DateTime(true).getTime() - 35 * 1000000LL, false);
+    struct Case {
+        bool enabled;
+        int64_t period;
+        int64_t expected;
+    } cases[] = {{true, period, old.getTime() + 3 * period}, {false, period, old.getTime()},
+                 {true, 0, old.getTime()}};
+    int n = 0;
+    for (const Case& c : cases) {
+        const tapi::InstanceRef collection =
+            make("CIM_StatisticsCollection", {{"InstanceID", "coll-" + std::to_string(n++)}});
+        session().setPdcMetricsRefreshEnabled(c.enabled);
+        session().setPdcMetricsRefreshTime(c.period);
+        session().setPdcLastSampledTime(old);
+        EXPECT_EQ(XMLDataApi::randomizeProperties(collection, sessionRef).get(), collection.get());
+        EXPECT_EQ(session().getPdcLastSampledTime().getTime(), c.expected) << n;
+        const tapi::Property* sampled = collection->findProperty("TimeLastSampled");
+        if (c.expected == old.getTime()) {
+            EXPECT_EQ(sampled, nullptr) << n;
+        } else {
+            ASSERT_NE(sampled, nullptr);
+            EXPECT_EQ(sampled->getValue().getDateTime().getTime(), c.expected);
+        }
+    }
 }
 
 // The map variant hands what it answers through the randomisation.

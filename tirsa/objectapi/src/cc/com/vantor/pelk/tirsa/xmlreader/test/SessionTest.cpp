@@ -12,8 +12,10 @@
 #include <ctime>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -334,6 +336,10 @@ TEST_F(SessionTest, MissingKeysAndFilesAreReportedAndConstructionGoesOn)
                                        "from previous run!!"},
               tirsatest::LogCapture::select(log.fresh(), "DEBUG : Config"));
     EXPECT_EQ("/nowhere/pdc.xml", xr::Session::sharedText(xr::pdcConfigDataFilePath));
+    const std::string kept = xr::Session::sharedText(xr::prgNameSpace);
+    xr::Session::setSharedText(xr::prgNameSpace, "root/elsewhere");
+    EXPECT_EQ("root/elsewhere", xr::Session::sharedText(xr::prgNameSpace));
+    xr::Session::setSharedText(xr::prgNameSpace, kept);
     EXPECT_EQ(1000000, s.getMaxClassID());
 }
 
@@ -1114,6 +1120,47 @@ TEST(SessionMirror, NamesAreWrittenWithEscapedBlanksAndReadAtTheOthers)
         EXPECT_EQ(c.items, xr::mirror::items(c.text)) << '"' << c.text << '"';
     EXPECT_EQ("a\\ b\\ \\ c", xr::mirror::escapeName("a b  c"));
     EXPECT_EQ("root/vantor:X%Id=\\\"q\\\"", xr::mirror::escapeName("root/vantor:X%Id=\\\"q\\\""));
+}
+
+TEST_F(StoreTest, ConcurrentCallersGetEveryIdOnceAndLoseNoEntry)
+{
+    const int threads = 4, rounds = 500;
+    std::vector<std::vector<std::string>> wwns(threads);
+    std::vector<std::vector<int64_t>> classIds(threads);
+    std::vector<std::thread> running;
+    for (int t = 0; t < threads; ++t) {
+        running.emplace_back([&, t] {
+            for (int i = 0; i < rounds; ++i) {
+                wwns[t].push_back(xr::Session::getRandWwn());
+                classIds[t].push_back(session->getNextClassID());
+                const std::string id = "root/vantor:C%Id=" + std::to_string(t) + "-" + std::to_string(i);
+                session->AddInstanceRefToInstIDMap(id, named(id));
+                session->InsertTostrVecRefMap("shared-groups", named(id));
+            }
+        });
+    }
+    for (std::thread& t : running)
+        t.join();
+    std::set<std::string> distinctWwns;
+    std::set<int64_t> distinctIds;
+    for (int t = 0; t < threads; ++t) {
+        distinctWwns.insert(wwns[t].begin(), wwns[t].end());
+        distinctIds.insert(classIds[t].begin(), classIds[t].end());
+    }
+    EXPECT_EQ(std::size_t(threads * rounds), distinctWwns.size());
+    EXPECT_EQ(std::size_t(threads * rounds), distinctIds.size());
+    EXPECT_EQ(1000001, *distinctIds.begin());
+    EXPECT_EQ(1000000 + threads * rounds, *distinctIds.rbegin());
+    std::unique_ptr<xr::Session::InstanceVector> all(session->FindInstanceRefInInstIDMap("root/vantor:C%Id="));
+    EXPECT_EQ(std::size_t(threads * rounds), all->size());
+    // Insertions of one list by several callers may overtake each other,
+    // but every list they leave is whole: its members are distinct.
+    const xr::Session::InstanceVector list = session->getStrVecRefMap("shared-groups");
+    std::set<std::string> members;
+    for (const api::InstanceRef& m : list)
+        members.insert(m->instanceName());
+    EXPECT_EQ(list.size(), members.size());
+    EXPECT_FALSE(list.empty());
 }
 
 }  // namespace
