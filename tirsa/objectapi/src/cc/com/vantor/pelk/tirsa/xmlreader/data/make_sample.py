@@ -152,7 +152,7 @@ cls("CIM_EnabledLogicalElement", "CIM_LogicalElement", [ABSTRACT], [
 cls("CIM_System", "CIM_EnabledLogicalElement", [ABSTRACT], SYSTEM_KEYS + [
     ("NameFormat", "string", [d("How the name was made")]),
     ("PrimaryOwnerName", "string", [d("Who owns the system"), WRITE]),
-    ("Roles", "string[]", [d("Roles the system plays")]),
+    ("Roles", "string[]", [d("Roles the system plays"), WRITE]),
 ])
 cls("CIM_ComputerSystem", "CIM_System", [d("A system that computes")], [
     ("Dedicated", "uint16[]", [d("What the system is dedicated to")]),
@@ -166,10 +166,10 @@ cls("VANTOR_StorageSystem", "VANTOR_ComputerSystem", [
         "VantorPartnerArray", "REF VANTOR_StorageSystem", "Remote replication partner",
         [("Nonlocal", ["//partner/root/vantor"]), ("Nonlocaltype", ["http"])], common=False))
 cls("VANTOR_StorageProcessorSystem", "VANTOR_ComputerSystem", [VBASE, d("A storage processor of an array")], [
-    ("VantorAdapterName", "string", [d("Adapter name")]),
-    ("VantorSlotNumber", "uint32", [d("Slot of the adapter")]),
-    ("VantorProtocol", "uint32", [d("Front-end protocol")]),
-    ("VantorNumPorts", "uint32", [d("Number of front-end ports")]),
+    ("VantorAdapterName", "string", [d("Adapter name"), WRITE]),
+    ("VantorSlotNumber", "uint32", [d("Slot of the adapter"), WRITE]),
+    ("VantorProtocol", "uint32", [d("Front-end protocol"), WRITE]),
+    ("VantorNumPorts", "uint32", [d("Number of front-end ports"), WRITE]),
 ] + vendor_props("VantorPeerProcessor", "REF VANTOR_StorageProcessorSystem",
                  "The processor that takes over on failure", common=False))
 
@@ -407,6 +407,7 @@ cls("CIM_InstCreation", "CIM_InstIndication", [INDICATION, d("An element was mad
 cls("CIM_InstDeletion", "CIM_InstIndication", [INDICATION, d("An element was removed")])
 cls("CIM_InstModification", "CIM_InstIndication", [INDICATION, d("An element changed")], [
     ("PreviousInstance", "string", [d("The element before the change")]),
+    ("PerceivedSeverity", "uint16", [d("How severe the change is")]),
 ])
 for kind in ("InstCreation", "InstDeletion", "InstModification"):
     cls("VANTOR_" + kind, "CIM_" + kind, [INDICATION, VBASE, d("Simulated array indication")])

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 
 #include "PDCConfigDataParser.h"
 #include "XMLInstanceParser.h"
@@ -144,55 +145,19 @@ void printOutTime(const std::string& text)
 
 // ---- hooks
 
-Session::XMLReaderStartup::XMLReaderStartup(Session* owner)
-    : session(owner), hookName(std::string("XMLReaderStartup:") + (owner ? owner->getConfigInstanceId() : ""))
-{
-}
-
-Session::XMLReaderStartup& Session::XMLReaderStartup::operator=(const XMLReaderStartup& other)
-{
-    session = other.session;
-    hookName = other.hookName;
-    return *this;
-}
-
-Session::XMLReaderStartup::~XMLReaderStartup() = default;
-
 void Session::XMLReaderStartup::run()
 {
     std::cout << "QUMO has started!!" << std::endl;
 }
 
-api::SessionRef Session::XMLReaderStartup::getSession() const
-{
-    return session ? api::SessionRef(session) : api::SessionRef();
-}
-
-Session::XMLReaderShutdown::XMLReaderShutdown(Session* owner)
-    : session(owner), hookName(std::string("XMLReaderShutdown:") + (owner ? owner->getConfigInstanceId() : ""))
-{
-}
-
-Session::XMLReaderShutdown& Session::XMLReaderShutdown::operator=(const XMLReaderShutdown& other)
-{
-    session = other.session;
-    hookName = other.hookName;
-    return *this;
-}
-
-Session::XMLReaderShutdown::~XMLReaderShutdown() = default;
-
 void Session::XMLReaderShutdown::run()
 {
-    if (session)
+    if (session) {
         session->PrintOutTime("QUMO is shutting down!!");
-    else
+        // So that the object layer can let the session go.
+        session->releaseInstances();
+    } else
         printOutTime("QUMO is shutting down!!");
-}
-
-api::SessionRef Session::XMLReaderShutdown::getSession() const
-{
-    return session ? api::SessionRef(session) : api::SessionRef();
 }
 
 // ---- construction
@@ -206,19 +171,26 @@ std::string Session::session_name(const std::string& instanceId)
 std::string Session::session_persist_path(const std::string& instanceId, const Properties& config)
 {
     StackTrack track("session_persist_path()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    std::string id(instanceId);
-    for (char& c : id) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (!std::isalnum(u) && c != '.' && c != '_' && c != '-')
-            c = '_';
+    try {
+        std::string id(instanceId);
+        for (char& c : id) {
+            const unsigned char u = static_cast<unsigned char>(c);
+            if (!std::isalnum(u) && c != '.' && c != '_' && c != '-')
+                c = '_';
+        }
+        const std::string file = "xmlReaderSession." + id + ".InstCache.db";
+        std::string dir = config.getProperty(TAG_DATABASE_DIRECTORY);
+        if (dir.empty())
+            return "./" + file;
+        if (dir.back() != '/')
+            dir += '/';
+        return dir + file;
+    } catch (const std::exception& e) {
+        std::ostringstream text;
+        text << "session_persist_path : " << e.what() << " " << bexl::sys::StackTrace();
+        logLine(blog::Severity_ERROR, __LINE__, text.str());
+        return "./xmlReaderSession.InstCache.db";
     }
-    const std::string file = "xmlReaderSession." + id + ".InstCache.db";
-    std::string dir = config.getProperty(TAG_DATABASE_DIRECTORY);
-    if (dir.empty())
-        return "./" + file;
-    if (dir.back() != '/')
-        dir += '/';
-    return dir + file;
 }
 
 Session::Session(const std::string& instanceId, const Properties& config)
@@ -341,12 +313,21 @@ Session::~Session()
 
 std::string Session::sharedText(const std::string& text)
 {
+    StackTrack track("sharedText()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     std::lock_guard<std::mutex> hold(settingsLock());
     return text;
 }
 
+void Session::setSharedText(std::string& text, const std::string& value)
+{
+    StackTrack track("setSharedText()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    std::lock_guard<std::mutex> hold(settingsLock());
+    text = value;
+}
+
 void Session::setPLUS(bool smis80)
 {
+    StackTrack track("setPLUS()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     const char* const wanted = smis80 ? "-+-" : "+";
     std::lock_guard<std::mutex> hold(settingsLock());
     if (PLUS != wanted)
@@ -401,6 +382,7 @@ std::string Session::getRandWwn()
 
 int32_t Session::setMinLatency(int32_t value)
 {
+    StackTrack track("setMinLatency()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     minLatency = value;
     return value;
 }
@@ -425,29 +407,34 @@ int32_t Session::sleep() const
 
 bool Session::getPersistOperation()
 {
+    StackTrack track("getPersistOperation()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     std::lock_guard<std::mutex> hold(settingsLock());
     return persist_operation.find("yes") != std::string::npos;
 }
 
 bool Session::isV2Supported()
 {
+    StackTrack track("isV2Supported()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     std::lock_guard<std::mutex> hold(settingsLock());
     return add_v2_corv.find("yes") != std::string::npos;
 }
 
 bool Session::isSmis80version()
 {
+    StackTrack track("isSmis80version()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     std::lock_guard<std::mutex> hold(settingsLock());
     return smis_version.find("80") != std::string::npos;
 }
 
 bool Session::isCorvVTwoInstance(const std::string& text)
 {
+    StackTrack track("isCorvVTwoInstance()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     return text.find("Corv_") != std::string::npos || text.find("CORV") != std::string::npos;
 }
 
 bool Session::isFarlInstance(const std::string& text)
 {
+    StackTrack track("isFarlInstance()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     return text.find("FARL") != std::string::npos || text.find("Farlight") != std::string::npos ||
            text.find("Farl_") != std::string::npos;
 }
@@ -472,24 +459,28 @@ const api::ClassDef* Session::findClass(const std::string& name, bool search_all
 
 void Session::setInstanceXML(std::string path)
 {
+    StackTrack track("setInstanceXML()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     std::lock_guard<std::mutex> hold(pathLock);
     instanceXMLPath = std::move(path);
 }
 
 std::string Session::getInstanceXML() const
 {
+    StackTrack track("getInstanceXML()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     std::lock_guard<std::mutex> hold(pathLock);
     return instanceXMLPath;
 }
 
 void Session::setPdcConfigFile(std::string path)
 {
+    StackTrack track("setPdcConfigFile()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     std::lock_guard<std::mutex> hold(pathLock);
     pdcConfigFilePath = std::move(path);
 }
 
 std::string Session::getPdcConfigFile() const
 {
+    StackTrack track("getPdcConfigFile()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     std::lock_guard<std::mutex> hold(pathLock);
     return pdcConfigFilePath;
 }
@@ -497,6 +488,7 @@ std::string Session::getPdcConfigFile() const
 void Session::split(std::vector<std::string>& out, const std::string& text,
                     const std::string& delimiter)
 {
+    StackTrack track("split()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     out.clear();
     if (delimiter.empty()) {
         if (!text.empty())

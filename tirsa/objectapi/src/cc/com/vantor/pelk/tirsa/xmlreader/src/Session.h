@@ -109,35 +109,47 @@ public:
     typedef std::map<std::string, std::string> JobVolMap;
     typedef std::map<api::InstanceRef, api::InstanceRef> RefPairMap;
 
-    // The hooks refer to their session without a count: the session
-    // withdraws them before it goes.
-    class XMLReaderStartup : public api::MetaSession::Startup {
+    // A hook of one of the object layer's lists (Startup or Shutdown). It
+    // refers to its session without a count: the session withdraws its
+    // hooks before it goes.
+    template <class List>
+    class Hook : public List {
     public:
-        XMLReaderStartup() : session(nullptr) {}
-        explicit XMLReaderStartup(Session* owner);
-        XMLReaderStartup& operator=(const XMLReaderStartup& other);
-        ~XMLReaderStartup() override;
-        void run() override;
         std::string name() const override { return hookName; }
-        api::SessionRef getSession() const override;
+        api::SessionRef getSession() const override
+        {
+            return session ? api::SessionRef(session) : api::SessionRef();
+        }
 
-    private:
+    protected:
+        Hook() : session(nullptr) {}
+        // prefix + the session's configuration instance id.
+        Hook(Session* owner, const char* prefix);
+        Hook(const Hook&) = default;
+        Hook& operator=(const Hook& other)
+        {
+            session = other.session;
+            hookName = other.hookName;
+            return *this;
+        }
+        ~Hook() override = default;
+
         Session* session;
         std::string hookName;
     };
-    class XMLReaderShutdown : public api::MetaSession::Shutdown {
+    // Prints "QUMO has started!!".
+    class XMLReaderStartup : public Hook<api::MetaSession::Startup> {
     public:
-        XMLReaderShutdown() : session(nullptr) {}
-        explicit XMLReaderShutdown(Session* owner);
-        XMLReaderShutdown& operator=(const XMLReaderShutdown& other);
-        ~XMLReaderShutdown() override;
+        XMLReaderStartup() = default;
+        explicit XMLReaderStartup(Session* owner) : Hook(owner, "XMLReaderStartup:") {}
         void run() override;
-        std::string name() const override { return hookName; }
-        api::SessionRef getSession() const override;
-
-    private:
-        Session* session;
-        std::string hookName;
+    };
+    // Prints and logs the shut-down time.
+    class XMLReaderShutdown : public Hook<api::MetaSession::Shutdown> {
+    public:
+        XMLReaderShutdown() = default;
+        explicit XMLReaderShutdown(Session* owner) : Hook(owner, "XMLReaderShutdown:") {}
+        void run() override;
     };
 
     Session(const std::string& instanceId, const bexl::io::Properties& config);
@@ -186,6 +198,8 @@ public:
 
     // A copy of one of the texts above, taken under the settings lock.
     static std::string sharedText(const std::string& text);
+    // Writes one of them under that lock.
+    static void setSharedText(std::string& text, const std::string& value);
     // PLUS for the mode, written only when it changes.
     static void setPLUS(bool smis80);
 
@@ -254,6 +268,10 @@ public:
     InstanceVector* FindInstanceRefInInstIDMap(const std::string& fragment) const;
     // Every entry with an instance, copied under the map's lock.
     InstIDMap getInstIDMapCopy() const;
+    // Lets go of every instance the session holds, the classes' and the
+    // statistics' too: an instance holds its session, so a session that
+    // keeps instances is never released. The shut-down hook calls it.
+    void releaseInstances();
 
     void AddInstanceRefToKeyPropsMap(const std::string& keyText, const api::InstanceRef& instance);
     api::InstanceRef GetInstanceRefFromKeyPropsMap(const std::string& keyText) const;
@@ -347,6 +365,10 @@ public:
     uint32_t getNoOfDeletedInstances(const api::ClassDef& type) const;
     XMLInstance deleteFromXMLInstance(const api::ClassDef& type);
     void deleteFromAssociationMaps(const api::InstanceRef& instance);
+    // Lets go of every instance this part of the session holds (association
+    // map, deleted instances, statistics bookkeeping): instances hold their
+    // session, so a session that keeps them is never released.
+    void releaseClassesAndStatistics();
 
     static std::string getPDCKey(int elementType, const std::string& propertyName);
     // The session takes the record and keeps it for its life.
@@ -448,6 +470,12 @@ private:
 
     friend class SessionManager;
 };
+
+template <class List>
+Session::Hook<List>::Hook(Session* owner, const char* prefix)
+    : session(owner), hookName(std::string(prefix) + (owner ? owner->getConfigInstanceId() : ""))
+{
+}
 
 // The enumeration function of every loaded class.
 void instEnumerate(api::InstanceCollector& instances, const api::SessionRef& session,

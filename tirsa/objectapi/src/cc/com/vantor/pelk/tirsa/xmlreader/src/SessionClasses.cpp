@@ -96,8 +96,10 @@ void Session::getClassDefs(ClassDefVector& classdefs) const
         classdefs.assign(defs.begin(), defs.end());
     }
     note(blog::Severity_INFO, __LINE__, " Iterating PDC Config Data : Started ");
-    PDCConfigDataParser().parsePDCConfigData(api::SessionRef(const_cast<Session*>(this)),
-                                             sharedText(pdcConfigDataFilePath));
+    // No rules file configured is no error of a file: nothing to read.
+    const std::string rules = sharedText(pdcConfigDataFilePath);
+    if (!rules.empty())
+        PDCConfigDataParser().parsePDCConfigData(api::SessionRef(const_cast<Session*>(this)), rules);
     note(blog::Severity_INFO, __LINE__, " Loading PDC Config Data : Completed ");
 }
 
@@ -257,8 +259,10 @@ void Session::recordAssociation(const XMLInstance& record)
         AddInstanceRefToInstIDMap(first->instanceName(), first);
     if (!first || !second)
         return;
-    const api::InstanceRef third =
-        keys[2] != "initvalue" ? GetInstanceRefFromInstIDMap(keys[2]) : api::InstanceRef();
+    // No identifier is empty: a record of two ends has no third to look up.
+    const api::InstanceRef third = keys[2] != "initvalue" && !keys[2].empty()
+                                       ? GetInstanceRefFromInstIDMap(keys[2])
+                                       : api::InstanceRef();
     std::lock_guard<std::recursive_mutex> hold(classLock);
     // One stored copy serves every end of the record.
     const XMLInstance* stored = nullptr;

@@ -93,8 +93,11 @@ XMLInstance Session::deleteFromXMLInstance(const api::ClassDef& type)
     std::lock_guard<std::recursive_mutex> hold(classLock);
     std::size_t group = 0;
     std::size_t at = 0;
-    if (!pickDeletable(type, group, at))
-        return XMLInstance();
+    if (!pickDeletable(type, group, at)) {
+        XMLInstance none;
+        none.SetInstanceName(std::string());
+        return none;
+    }
     return takeRecord(group, at);
 }
 
@@ -219,6 +222,30 @@ void Session::deleteFromAssociationMaps(const api::InstanceRef& instance)
     }
     if (debugging())
         debug(__LINE__, "pdcAssocMap done");
+}
+
+void Session::releaseClassesAndStatistics()
+{
+    StackTrack track("releaseClassesAndStatistics()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    // The instances go after the locks are free, and the session after them.
+    const api::SessionRef keep(this);
+    DeletedInstancesMap deleted;
+    AssociationMap associations;
+    PDCAssocMap groups;
+    PDCInstanceMap ids;
+    {
+        std::lock_guard<std::recursive_mutex> hold(classLock);
+        deleted.swap(deletedInstancesMap);
+        associations.swap(associationMap);
+    }
+    {
+        std::lock_guard<std::mutex> hold(pdcLock);
+        groups.swap(pdcAssocMap);
+    }
+    {
+        Hold hold(mutex7->acquire());
+        ids.swap(pdcInstanceMap);
+    }
 }
 
 }  // namespace com::vantor::pelk::tirsa::xmlreader

@@ -6,6 +6,8 @@
 #include <sstream>
 
 #include "Session.h"
+#include "SessionMirror.h"
+#include "Instance/Instance.h"
 #include "XMLInstanceParser.h"
 #include "XmlReaderLog.h"
 #include "com/vantor/pelk/bexl/log/LogTypes.h"
@@ -88,9 +90,11 @@ bool contains(const std::string& text, const char* part)
     return text.find(part) != std::string::npos;
 }
 
-// A blank inside a name is written "\ ", so that the blanks between the
-// names stay the only separators.
-std::string escapeBlanks(const std::string& name)
+}  // namespace
+
+namespace mirror {
+
+std::string escapeName(const std::string& name)
 {
     std::string out;
     out.reserve(name.size());
@@ -102,10 +106,7 @@ std::string escapeBlanks(const std::string& name)
     return out;
 }
 
-// The items of a mirror's Name: split at blanks not escaped (an odd run
-// of backslashes before the blank escapes it, and one backslash of the run
-// goes); a text without a blank is one item, trimmed.
-std::vector<std::string> mirrorItems(const std::string& text)
+std::vector<std::string> items(const std::string& text)
 {
     std::vector<std::string> items;
     if (text.find(' ') == std::string::npos) {
@@ -136,7 +137,7 @@ std::vector<std::string> mirrorItems(const std::string& text)
     return items;
 }
 
-}  // namespace
+}  // namespace mirror
 
 void Session::logException(const char* prefix, const std::exception& e) const
 {
@@ -233,6 +234,43 @@ Session::InstIDMap Session::getInstIDMapCopy() const
             copy.emplace_hint(copy.end(), entry.first, entry.second);
     }
     return copy;
+}
+
+void Session::releaseInstances()
+{
+    StackTrack track("releaseInstances()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    // The instances go after the locks are free, the session after them.
+    const api::SessionRef keep(this);
+    InstIDMap ids, keys;
+    StrVecRefMap lists;
+    RefPairMap volumes, views, policies;
+    InstanceVector synchronizations;
+    {
+        Hold hold(mutex2->acquire());
+        ids.swap(instIDMap);
+    }
+    {
+        Hold hold(mutex8->acquire());
+        keys.swap(keyPropsIDMap);
+        policies.swap(GroupToPolicyRefMap);
+    }
+    {
+        Hold hold(mutex6->acquire());
+        lists.swap(strVecRefMap);
+    }
+    {
+        Hold hold(mutex4->acquire());
+        volumes.swap(VoltoVolRefMap);
+    }
+    {
+        Hold hold(mutex7->acquire());
+        views.swap(GroupToViewRefMap);
+    }
+    {
+        Hold hold(Instance::mutex60->acquire());
+        synchronizations.swap(*storageSyncVec);
+    }
+    releaseClassesAndStatistics();
 }
 
 // ---- key-properties map
@@ -375,7 +413,7 @@ Session::InstanceVector Session::getStrVecRefMap(const std::string& key)
             return InstanceVector();
 
         InstanceVector rebuilt;
-        for (const std::string& item : mirrorItems(!names ? std::string() : names.toString())) {
+        for (const std::string& item : mirror::items(!names ? std::string() : names.toString())) {
             if (item.size() <= 1)
                 continue;
             try {
@@ -435,7 +473,7 @@ void Session::AddTostrVecRefMap(const std::string& key, const InstanceVector& li
                 continue;
             if (!searchCache(name, nullptr))
                 cacheInstance(member, true, 1);
-            text += escapeBlanks(name) + " ";
+            text += mirror::escapeName(name) + " ";
         }
 
         if (location) {
@@ -538,6 +576,7 @@ void Session::RemovestrVecRefMap(const std::string& key)
 Session::InstanceVector::iterator Session::findInstanceRef(InstanceVector& list,
                                                            const api::InstanceRef& instance)
 {
+    StackTrack track("findInstanceRef()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     const std::string name = instance->instanceName();
     for (auto it = list.begin(); it != list.end(); ++it) {
         if (*it && (*it)->instanceName() == name)
@@ -556,6 +595,7 @@ std::string Session::getInstanceIDOfInstance(const api::InstanceRef& instance) c
 
 void Session::SetTempXMLProps(const std::vector<XMLProperty>& properties)
 {
+    StackTrack track("SetTempXMLProps()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     tempXMLProps = properties;
 }
 

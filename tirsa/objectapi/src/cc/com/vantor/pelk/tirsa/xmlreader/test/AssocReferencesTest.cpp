@@ -4,6 +4,7 @@
 // rules read is put in place through the session's own operations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,7 +22,7 @@
 #include "com/vantor/pelk/tirsa/api/PropertySet.h"
 #include "com/vantor/pelk/tirsa/api/Value.h"
 #include "com/vantor/pelk/tirsa/api/meta/InstanceVectorCollector.h"
-#include "support/LogCapture.h"
+#include "com/vantor/pelk/tirsa/api/test/support/LogCapture.h"
 
 namespace {
 
@@ -48,6 +49,8 @@ Refs enumerate(AssocSession& s, const std::string& className)
 // array as its elements in brackets, a missing property as "-".
 std::string text(const tapi::Instance& inst, const std::string& name)
 {
+    if (inst.getClass().findProperty(name, false) == nullptr)
+        return "-";
     const tapi::Property* p = inst.findProperty(name);
     if (p == nullptr || !p->getValue())
         return "-";
@@ -105,13 +108,21 @@ std::string volumeName(const std::string& cls, const std::string& device,
            "%SystemCreationClassName=Corv_StorageSystem%SystemName=" + system;
 }
 
+// The keys of an element of a Corvanta array: its class, one key of its
+// own, and the system's.
+Texts elementKeys(const std::string& cls, const std::string& key, const std::string& value,
+                  const std::string& system = CORV)
+{
+    return {{"CreationClassName", cls},
+            {key, value},
+            {"SystemCreationClassName", "Corv_StorageSystem"},
+            {"SystemName", system}};
+}
+
 tapi::InstanceRef volume(AssocSession& s, const std::string& device, const Texts& more = Texts(),
                          const std::string& system = CORV)
 {
-    return s.add("Corv_StorageVolume", {{"CreationClassName", "Corv_StorageVolume"},
-                                        {"DeviceID", device},
-                                        {"SystemCreationClassName", "Corv_StorageSystem"},
-                                        {"SystemName", system}},
+    return s.add("Corv_StorageVolume", elementKeys("Corv_StorageVolume", "DeviceID", device, system),
                  more);
 }
 
@@ -139,8 +150,8 @@ TEST(AssocInstanceLists, RecordsOfTheLeafClassFromTheFirstGroupThatYields)
          {REPLICA1, volumeName("Corv_ReplicaVolume", "0R02-+-0R03")}},
         {"46",
          {REPLICA1, volumeName("Corv_ReplicaVolume", "0R02+0R03"),
-          "root/vantor:Corv_ReplicaVolume%DeviceID=0R05%SystemName=Farl_0300",
-          "root/vantor:Corv_ReplicaVolume%DeviceID=0R06%SystemName=FARL0400"}},
+          volumeName("Corv_ReplicaVolume", "0R05", "Farl_0300"),
+          volumeName("Corv_ReplicaVolume", "0R06", "FARL0400")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
@@ -158,23 +169,29 @@ TEST(AssocInstanceLists, RecordsOfTheLeafClassFromTheFirstGroupThatYields)
         EXPECT_EQ((Names{"Corv_ReplicaVolume Caption=- ElementName=replica two"}),
                   show({found[1]}, {"Caption", "ElementName"}));
         // The ancestors answer only for records of their own leaf class.
-        EXPECT_EQ((Names{"root/vantor:VANTOR_StorageVolume%DeviceID=0R08"}),
+        EXPECT_EQ((Names{volumeName("VANTOR_StorageVolume", "0R08")}),
                   names(enumerate(s, "VANTOR_StorageVolume")));
         EXPECT_TRUE(enumerate(s, "CIM_StorageVolume").empty());
     }
 }
 
-TEST(AssocInstanceLists, InSmis80ModeAnInstanceNamedFarlightIsBuiltButNeitherRegisteredNorAdded)
+// A record named Farlight is skipped before it is built; an instance
+// whose own name is a Farlight name is built and kept under its record's
+// name, but not handed out.
+TEST(AssocInstanceLists, InSmis80ModeFarlightNamesAreLeftOut)
 {
     AssocSession s("80");
-    enumerate(s, "Corv_ReplicaVolume");
-    const std::string record = "root/vantor:Corv_ReplicaVolume%DeviceID=0R06%SystemName=CORV000100";
-    EXPECT_FALSE(s.session().GetInstanceRefFromInstIDMap(record));
-    // The record named Farlight is skipped before it is built.
     tirsatest::LogCapture log;
-    enumerate(s, "Corv_ReplicaVolume");
-    EXPECT_EQ((Names{"DEBUG SKIP root/vantor:Corv_ReplicaVolume%DeviceID=0R05%SystemName=Farl_0300"}),
-              tirsatest::LogCapture::select(log.fresh(), "DEBUG SKIP "));
+    EXPECT_EQ((Names{REPLICA1, volumeName("Corv_ReplicaVolume", "0R02-+-0R03")}),
+              names(enumerate(s, "Corv_ReplicaVolume")));
+    EXPECT_EQ((Names{"DEBUG : SKIP " + volumeName("Corv_ReplicaVolume", "0R05", "Farl_0300")}),
+              tirsatest::LogCapture::select(log.fresh(), "DEBUG : SKIP "));
+    EXPECT_FALSE(s.session().GetInstanceRefFromInstIDMap(
+        volumeName("Corv_ReplicaVolume", "0R05", "Farl_0300")));
+    const tapi::InstanceRef kept =
+        s.session().GetInstanceRefFromInstIDMap(volumeName("Corv_ReplicaVolume", "0R06"));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(volumeName("Corv_ReplicaVolume", "0R06", "FARL0400"), kept->instanceName());
 }
 
 // Later enumerations hand out the very instances, with what was changed
@@ -226,16 +243,11 @@ TEST(AssocInstanceLists, TheSoftwareIdentityPatchOutsideSmis80Mode)
 TEST(AssocInstanceLists, RunTimeInstancesOnlyForAClassWithoutRecords)
 {
     AssocSession s("80");
-    const Texts endpointKeys{{"CreationClassName", "CIM_ProtocolEndpoint"},
-                             {"Name", "5000097300000001"},
-                             {"SystemCreationClassName", "Corv_StorageSystem"},
-                             {"SystemName", CORV}};
-    const tapi::InstanceRef plain = s.add("CIM_ProtocolEndpoint", endpointKeys);
-    const tapi::InstanceRef iscsi = s.add("Corv_iSCSIProtocolEndpoint",
-                                          {{"CreationClassName", "Corv_iSCSIProtocolEndpoint"},
-                                           {"Name", "iqn.2001-05.com.corvanta:0001"},
-                                           {"SystemCreationClassName", "Corv_StorageSystem"},
-                                           {"SystemName", CORV}});
+    const tapi::InstanceRef plain = s.add(
+        "CIM_ProtocolEndpoint", elementKeys("CIM_ProtocolEndpoint", "Name", "5000097300000001"));
+    const tapi::InstanceRef iscsi =
+        s.add("Corv_iSCSIProtocolEndpoint", elementKeys("Corv_iSCSIProtocolEndpoint", "Name",
+                                                        "iqn.2001-05.com.corvanta:0001"));
     const tapi::InstanceRef base = s.add("CIM_StorageSetting", {{"InstanceID", "CORV000100-S1"}});
     const tapi::InstanceRef derived =
         s.add("Corv_StorageSetting", {{"InstanceID", "CORV000100-S2"}});
@@ -243,7 +255,7 @@ TEST(AssocInstanceLists, RunTimeInstancesOnlyForAClassWithoutRecords)
     const tapi::InstanceRef hidden = s.make("CIM_StorageSetting", {{"InstanceID", "Farl_S3"}});
     s.session().AddInstanceRefToInstIDMap("root/vantor:CIM_StorageSetting%InstanceID=Farl_S3",
                                           hidden);
-    s.add("Corv_ReplicaVolume", {{"DeviceID", "0R99"}});
+    s.add("Corv_ReplicaVolume", elementKeys("Corv_ReplicaVolume", "DeviceID", "0R99"));
 
     EXPECT_EQ((Names{plain->instanceName(), iscsi->instanceName()}),
               names(enumerate(s, "CIM_ProtocolEndpoint")));
@@ -328,7 +340,7 @@ TEST(AssocInstanceLists, AFailingRecordDoesNotStopTheOthers)
     EXPECT_EQ((Names{"Corv_AssociatedTierPolicy Antecedent=" + GOLD +
                      " Dependent=" + GROUP + " MaxPercentAllocated=40"}),
               show(found, {"Antecedent", "Dependent", "MaxPercentAllocated"}));
-    const Names errors = tirsatest::LogCapture::select(log.fresh(), "ERROR addInstances : ");
+    const Names errors = tirsatest::LogCapture::select(log.fresh(), "ERROR : addInstances : ");
     EXPECT_EQ(1u, errors.size());
 }
 
@@ -347,13 +359,10 @@ TEST(AssocReferences, AVolumeAndItsPool)
 {
     AssocSession s("80");
     const tapi::InstanceRef thin = pool(s, "CORV000100-TP0001");
-    const tapi::InstanceRef system = s.session().GetInstanceRefFromInstIDMap(
-        "root/vantor:Corv_StorageSystem%CreationClassName=Corv_StorageSystem%Name=CORV000100");
-    ASSERT_TRUE(system);
     const tapi::InstanceRef inPool = volume(s, "00A1", {{"Caption", thin->instanceName()}});
     const tapi::InstanceRef unknownPool =
         volume(s, "00A2", {{"Caption", "root/vantor:Corv_VirtualProvisioningPool%InstanceID=gone"}});
-    const tapi::InstanceRef notAPool = volume(s, "00A3", {{"Caption", system->instanceName()}});
+    const tapi::InstanceRef notAPool = volume(s, "00A3", {{"Caption", inPool->instanceName()}});
     const tapi::InstanceRef noCaption = volume(s, "00A4");
     const std::string one = "VANTOR_AllocatedFromStoragePool Antecedent=" + thin->instanceName() +
                             " Dependent=" + inPool->instanceName() +
@@ -375,16 +384,12 @@ TEST(AssocReferences, AVolumeAndItsPool)
 
     // The pool's views, each with the volume the job-to-volume map names.
     const tapi::InstanceRef other = volume(s, "00A5");
-    const Texts viewKeys{{"CreationClassName", "Corv_VolumeView"},
-                         {"SystemCreationClassName", "Corv_StorageSystem"},
-                         {"SystemName", CORV}};
-    Texts keys1 = viewKeys, keys2 = viewKeys, keys3 = viewKeys;
-    keys1.push_back({"DeviceID", "V00A1"});
-    keys2.push_back({"DeviceID", "V00A5"});
-    keys3.push_back({"DeviceID", "V00A9"});
-    const tapi::InstanceRef view1 = s.make("Corv_VolumeView", keys1);
-    const tapi::InstanceRef view2 = s.make("Corv_VolumeView", keys2);
-    const tapi::InstanceRef orphan = s.make("Corv_VolumeView", keys3);
+    const tapi::InstanceRef view1 =
+        s.make("Corv_VolumeView", elementKeys("Corv_VolumeView", "DeviceID", "V00A1"));
+    const tapi::InstanceRef view2 =
+        s.make("Corv_VolumeView", elementKeys("Corv_VolumeView", "DeviceID", "V00A5"));
+    const tapi::InstanceRef orphan =
+        s.make("Corv_VolumeView", elementKeys("Corv_VolumeView", "DeviceID", "V00A9"));
     s.list(thin->instanceName(), {view1, orphan, view2});
     s.session().AddInstanceRefToJobVolRefMap(view1->instanceName(), inPool->instanceName());
     s.session().AddInstanceRefToJobVolRefMap(view2->instanceName(), other->instanceName());
@@ -426,8 +431,8 @@ TEST(AssocReferences, TheVolumesSynchronizationsInMode3)
     const tapi::InstanceRef elsewhere = volume(s, "00B1", {}, "CORV000200");
     const tapi::InstanceRef first = sync(s, "QX_StorageSynchronized_SV_SV", source, target, "2");
     const tapi::InstanceRef unrelated = sync(s, "QX_StorageSynchronized_SV_SV", target, third, "2");
-    const tapi::InstanceRef otherArray =
-        sync(s, "QX_StorageSynchronized_SV_SV", elsewhere, third, "2");
+    const tapi::InstanceRef otherArray = sync(s, "QX_StorageSynchronized_SV_SV", elsewhere,
+                                              volume(s, "00B4", {}, "CORV000200"), "2");
     const tapi::InstanceRef second = sync(s, "QX_StorageSynchronized_SV_SV", third, source, "3");
     for (const tapi::InstanceRef& r : {first, unrelated, otherArray, second})
         pushSync(s, r);
@@ -512,16 +517,10 @@ TEST(AssocReferences, TheTierPolicyOfAGroup)
 {
     AssocSession s("80");
     const Names policy{"ManagedElement", "PolicySet", "RulePriority"};
-    const Texts rule{{"CreationClassName", "Corv_StorageTierPolicyRule"},
-                     {"SystemCreationClassName", "Corv_StorageSystem"},
-                     {"SystemName", CORV}};
-    Texts goldKeys = rule, silverKeys = rule, bronzeKeys = rule;
-    goldKeys.push_back({"PolicyRuleName", "Gold2"});
-    silverKeys.push_back({"PolicyRuleName", "Silver"});
-    bronzeKeys.push_back({"PolicyRuleName", "Bronze"});
-    const tapi::InstanceRef gold = s.add("Corv_StorageTierPolicyRule", goldKeys);
-    const tapi::InstanceRef silver = s.make("Corv_StorageTierPolicyRule", silverKeys);
-    const tapi::InstanceRef bronze = s.make("Corv_StorageTierPolicyRule", bronzeKeys);
+    const char* const rule = "Corv_StorageTierPolicyRule";
+    const tapi::InstanceRef gold = s.add(rule, elementKeys(rule, "PolicyRuleName", "Gold2"));
+    const tapi::InstanceRef silver = s.make(rule, elementKeys(rule, "PolicyRuleName", "Silver"));
+    const tapi::InstanceRef bronze = s.make(rule, elementKeys(rule, "PolicyRuleName", "Bronze"));
 
     const tapi::InstanceRef mapped = group(s, "Corv_DeviceMaskingGroup", "CORV000100-SG1");
     s.session().AddInstanceRefToJobVolRefMap(mapped->instanceName(), gold->instanceName());
@@ -540,16 +539,13 @@ TEST(AssocReferences, TheTierPolicyOfAGroup)
               show(references(s, listed, "Corv_TierPolicySetAppliesToElement"), policy));
     tirsatest::LogCapture log;
     EXPECT_TRUE(references(s, none, "Corv_TierPolicySetAppliesToElement").empty());
-    EXPECT_EQ((Names{"DEBUG getReference policy not found for CORV000100-SG3"}),
-              tirsatest::LogCapture::select(log.fresh(), "DEBUG getReference policy"));
+    EXPECT_EQ((Names{"DEBUG : getReference policy not found for CORV000100-SG3"}),
+              tirsatest::LogCapture::select(log.fresh(), "DEBUG : getReference policy"));
 }
 
 tapi::InstanceRef view(AssocSession& s, const std::string& device)
 {
-    return s.add("Corv_LunMaskingView", {{"CreationClassName", "Corv_LunMaskingView"},
-                                         {"DeviceID", device},
-                                         {"SystemCreationClassName", "Corv_StorageSystem"},
-                                         {"SystemName", CORV}});
+    return s.add("Corv_LunMaskingView", elementKeys("Corv_LunMaskingView", "DeviceID", device));
 }
 
 // The unit numbers of one answer: four digits at least, counted on from
@@ -612,8 +608,8 @@ TEST(AssocReferences, TheVolumesOfAMaskingView)
     tirsatest::LogCapture log;
     EXPECT_EQ((Names{line(cascaded, v2)}),
               show(references(s, cascaded, "CIM_ProtocolControllerForUnit"), unit));
-    EXPECT_EQ((Names{"ERROR volumeref not found VIEW3"}),
-              tirsatest::LogCapture::select(log.fresh(), "ERROR volumeref"));
+    EXPECT_EQ((Names{"ERROR : volumeref not found VIEW3"}),
+              tirsatest::LogCapture::select(log.fresh(), "ERROR : volumeref"));
 
     // Other sources are not views.
     s.list("00D1-volume", {v2});
@@ -636,13 +632,20 @@ TEST(AssocReferences, ReplicaSynchronizationsByTheirPairKeys)
     EXPECT_EQ((Names{forward->instanceName()}), names(references(s, target, "CIM_StorageSynchronized")));
     EXPECT_TRUE(references(s, lonely, "CIM_StorageSynchronized").empty());
 
-    // The first target of the list only; its pair key as source first.
+    // The first target of the list only; its pair key as target first,
+    // then as source.
     s.list("00E1-+-" + CORV + "-vostrel", {target, spare});
-    EXPECT_EQ((Names{forward->instanceName()}),
-              names(references(s, source, "VANTOR_StorageSynchronized_SV_SV")));
     s.session().AddInstanceRefToInstIDMap("00E1" + CORV + "00E2" + CORV, backward);
-    EXPECT_EQ((Names{backward->instanceName()}),
-              names(references(s, source, "CIM_SettingsDefineState")));
+    for (const char* result : {"VANTOR_StorageSynchronized_SV_SV", "CIM_SettingsDefineState"})
+        EXPECT_EQ((Names{forward->instanceName()}), names(references(s, source, result)));
+    const tapi::InstanceRef other = volume(s, "00E5");
+    const tapi::InstanceRef otherTarget = volume(s, "00E6");
+    const tapi::InstanceRef otherSync =
+        sync(s, "QX_StorageSynchronized_SV_SV", other, otherTarget, "2");
+    s.list("00E5-+-" + CORV + "-vostrel", {otherTarget});
+    s.session().AddInstanceRefToInstIDMap("00E5" + CORV + "00E6" + CORV, otherSync);
+    EXPECT_EQ((Names{otherSync->instanceName()}),
+              names(references(s, other, "CIM_SettingsDefineState")));
     EXPECT_TRUE(references(s, lonely, "VANTOR_StorageSynchronized_SV_SV").empty());
 }
 

@@ -7,6 +7,7 @@
 
 #include "AssocTestSupport.h"
 #include "XMLInstanceParser.h"
+#include "support/LogCapture.h"
 #include "com/vantor/pelk/tirsa/api/Property.h"
 #include "com/vantor/pelk/tirsa/api/Value.h"
 
@@ -360,6 +361,8 @@ TEST_F(RulesA, PoolViewsAndVolumesThroughANestedQuery)
     EXPECT_EQ(s.associators(pool, "CIM_VolumeView"), names({vv1, vv2, vv3}));
     EXPECT_EQ(s.associators(pool, "CIM_StorageVolume"), names({w.vol2, w.vol1}));
     EXPECT_EQ(s.associators(pool, "VANTOR_StorageVolume"), names({w.vol2, w.vol1}));
+    // The same with the outer query through the session too.
+    EXPECT_EQ(s.sessionAssociators(pool, "CIM_StorageVolume"), names({w.vol2, w.vol1}));
     // A pool not registered under its name has neither.
     EXPECT_EQ(s.associators(stray, "CIM_VolumeView"), Names{});
     EXPECT_EQ(s.associators(stray, "CIM_StorageVolume"), Names{});
@@ -402,6 +405,7 @@ TEST_F(RulesA, VolumeRules)
         {"A15 not for a concrete pool", w.vol3, "VANTOR_ConcreteStoragePool", {}},
         {"A16", w.vol1, "", {job, w.view1, system}},
         {"A16 nothing under the volume", w.vol2, "", {system}},
+        {"A16, not A15, for a paired volume", w.vol3, "", {system}},
         {"A16 only the whole class name", meta, "", {}},
         {"A14 only the whole class name", meta, "QX_DeviceMaskingGroup", {}},
     };
@@ -605,7 +609,13 @@ TEST_F(RulesA, AFailingRuleKeepsWhatItHandedOver)
     const tapi::InstanceRef bad = s.add("Corv_DeviceMaskingGroup", iid("BAD"));
     s.list(std::string(SYS) + "-groups", {w.dgA, bad, w.dgC});
     s.list("BAD-volume", {w.hw1});
+    tirsatest::LogCapture log(com::vantor::pelk::bexl::log::Severity_ERROR);
     EXPECT_EQ(s.associators(w.vol3, "QX_DeviceMaskingGroup"), names({w.dgA}));
+    const std::string written = log.fresh();
+    EXPECT_EQ(tirsatest::LogCapture::select(written, "ERROR : "),
+              Names{"ERROR : associators Corv_StorageVolume result QX_DeviceMaskingGroup "
+                    "C:ERROR_CLASS_SOFTWARE F:ERROR_FAMILY_NOT_FOUND Property \"DeviceID\" not found. @"})
+        << written;
 }
 
 // The same answers as a client gets them, through the session.
@@ -621,7 +631,10 @@ TEST_F(RulesA, ThroughTheSession)
 // tests that follow.
 class RulesAPlus : public ::testing::Test {
 protected:
-    void TearDown() override { AssocSession restore("80", "AssocTestRestore"); }
+    void TearDown() override
+    {
+        AssocSession restore("80", "AssocTestRestore", true, {{"ADD_V2_CORV", "yes"}});
+    }
 };
 
 // Outside the "80" mode the separator is "+", and the rules that cut or
@@ -733,6 +746,170 @@ TEST_F(RulesA, EndOrContinue)
     const tapi::InstanceRef view = s.add("Corv_VolumeView", dev("Corv_VolumeView", "VV9"));
     link(pool, view);
     EXPECT_EQ(s.associators(pool, "Corv_VolumeView", "CIM_Dependency"), Names{});
+}
+
+// split at a separator, by mode.
+TEST(ModelHelpers, SplitModes)
+{
+    using xr::api::XMLDataApi;
+    struct Case {
+        const char* text;
+        const char* separator;
+        std::vector<std::string> byMode;  // modes 0 to 5
+    };
+    const std::vector<Case> cases = {
+        {"a+b+c+d", "+", {"a+b", "b", "d", "c", "c+d", ""}},
+        {"a+b+c", "+", {"a+b", "b", "c", "c", "c", ""}},
+        {"a+b", "+", {"a+b", "b", "", "", "", ""}},
+        {"abc", "+", {"", "", "", "", "", ""}},
+        {"", "+", {"", "", "", "", "", ""}},
+        {"a++c", "+", {"a+", "", "c", "c", "c", ""}},
+        {"+b+", "+", {"+b", "b", "", "", "", ""}},
+        {"S-+-TP-+-P1-+-X-+-Y", "-+-", {"S-+-TP", "TP", "X", "P1", "P1-+-X-+-Y", ""}},
+        {"a-+-b+c", "-+-", {"a-+-b+c", "b+c", "", "", "", ""}},
+    };
+    for (const Case& c : cases)
+        for (uint8_t mode = 0; mode < c.byMode.size(); ++mode)
+            EXPECT_EQ(XMLDataApi::split(c.text, c.separator, mode), c.byMode[mode])
+                << c.text << " mode " << int(mode);
+    EXPECT_EQ(XMLDataApi::split("a+b+c+d", "+", 200), "");
+}
+
+// Questions put to instance records, and the key texts built from them.
+TEST(ModelHelpers, RecordHelpers)
+{
+    using xr::api::XMLDataApi;
+    AssocSession s;
+    xr::XMLInstance plain;
+    plain.AddProperty("InstanceID", "string", "TRUE", "G1");
+    plain.AddProperty("Other", "REF CIM_ManagedElement", "FALSE", "x");
+    plain.AddProperty("ElementName", "string", "true", "g");
+    EXPECT_FALSE(XMLDataApi::IsXMLInstanceAnAssociation(plain));
+    EXPECT_FALSE(XMLDataApi::IsXMLInstanceAnAssociation(xr::XMLInstance()));
+    xr::XMLInstance link;
+    link.AddProperty("Antecedent", "string", "TRUE", "a");
+    link.AddProperty("Dependent", "REFERENCE", "TRUE", "b");
+    EXPECT_TRUE(XMLDataApi::IsXMLInstanceAnAssociation(link));
+
+    auto propNames = [](const std::vector<xr::XMLProperty>& props) {
+        Names out;
+        for (const xr::XMLProperty& p : props)
+            out.push_back(p.GetName());
+        return out;
+    };
+    EXPECT_EQ(propNames(XMLDataApi::getProperties(plain, false)),
+              (Names{"InstanceID", "Other", "ElementName"}));
+    EXPECT_EQ(propNames(XMLDataApi::getProperties(plain, true)), Names{"InstanceID"});
+
+    // The key texts follow the session's separator.
+    const std::string P = xr::Session::sharedText(xr::Session::PLUS);
+    const tapi::ClassDef& device = s.cls("Corv_StorageVolume");
+    xr::XMLInstance volume;
+    volume.AddProperty("CreationClassName", "string", "TRUE", "Corv_StorageVolume");
+    volume.AddProperty("DeviceID", "string", "TRUE", "0001");
+    volume.AddProperty("ElementName", "string", "FALSE", "v");
+    volume.AddProperty("SystemCreationClassName", "string", "TRUE", "Corv_StorageSystem");
+    volume.AddProperty("SystemName", "string", "TRUE", "S1");
+    const std::vector<xr::XMLProperty>& props = volume.GetXMLPropertyVector();
+    EXPECT_EQ(XMLDataApi::makeXMLPropsInstanceId(device, props),
+              "Corv_StorageVolume" + P + "CreationClassName=Corv_StorageVolume" + P + "DeviceID=0001" + P +
+                  "SystemCreationClassName=Corv_StorageSystem" + P + "SystemName=S1");
+    const XMLDataApi::PropertyTextMap map = {{"SystemName", "S1"},
+                                             {"DeviceID", "0001"},
+                                             {"ElementName", "v"},
+                                             {"Unknown", "u"},
+                                             {"CreationClassName", "Corv_StorageVolume"},
+                                             {"SystemCreationClassName", "Corv_StorageSystem"}};
+    EXPECT_EQ(XMLDataApi::makePropMapInstanceId(device, map),
+              XMLDataApi::makeXMLPropsInstanceId(device, props));
+    EXPECT_TRUE(XMLDataApi::KeyPropertiesMatch(device, map, props));
+    // The record's order counts: out of name order the texts differ.
+    xr::XMLInstance reordered;
+    reordered.AddProperty("SystemName", "string", "TRUE", "S1");
+    reordered.AddProperty("CreationClassName", "string", "TRUE", "Corv_StorageVolume");
+    reordered.AddProperty("DeviceID", "string", "TRUE", "0001");
+    reordered.AddProperty("SystemCreationClassName", "string", "TRUE", "Corv_StorageSystem");
+    EXPECT_FALSE(XMLDataApi::KeyPropertiesMatch(device, map, reordered.GetXMLPropertyVector()));
+    // A record that marks a non-key as key.
+    xr::XMLInstance extra = volume;
+    extra.AddProperty("Caption", "string", "TRUE", "c");
+    EXPECT_FALSE(XMLDataApi::KeyPropertiesMatch(device, map, extra.GetXMLPropertyVector()));
+}
+
+// Whether a reference property of a record points at the source, and the
+// registration of a built instance with its family's visibility.
+TEST(ModelHelpers, ReferenceMatchAndRegistration)
+{
+    using xr::api::XMLDataApi;
+    AssocSession s;
+    const tapi::InstanceRef volume = s.add("Corv_StorageVolume", dev("Corv_StorageVolume", "0001"));
+    const tapi::InstanceRef twin = s.make("Corv_StorageVolume", dev("Corv_StorageVolume", "0001"));
+    const tapi::InstanceRef other = s.add("Corv_StorageVolume", dev("Corv_StorageVolume", "0002"));
+    xr::XMLProperty ref;
+    ref.SetName("Dependent");
+    ref.SetType("REFERENCE");
+    ref.SetIsKey("TRUE");
+    ref.SetValue(volume->instanceName());
+    EXPECT_TRUE(XMLDataApi::doesXMLPropMatchSource(ref, s.sessionRef(), volume, ""));
+    EXPECT_TRUE(XMLDataApi::doesXMLPropMatchSource(ref, s.sessionRef(), twin, "")) << "equal keys";
+    EXPECT_TRUE(XMLDataApi::doesXMLPropMatchSource(ref, s.sessionRef(), volume, "Dependent"));
+    EXPECT_FALSE(XMLDataApi::doesXMLPropMatchSource(ref, s.sessionRef(), volume, "Antecedent"));
+    EXPECT_FALSE(XMLDataApi::doesXMLPropMatchSource(ref, s.sessionRef(), other, ""));
+    ref.SetValue("root/vantor:Corv_StorageVolume%DeviceID=none");
+    EXPECT_FALSE(XMLDataApi::doesXMLPropMatchSource(ref, s.sessionRef(), volume, ""));
+
+    xr::Session& ses = s.session();
+    tirsatest::LogCapture log;
+    const tapi::InstanceRef corv = s.make("Corv_StorageVolume", dev("Corv_StorageVolume", "0100"));
+    XMLDataApi::AddInstRefToMaps(s.sessionRef(), corv, "record-corv");
+    EXPECT_EQ(ses.GetInstanceRefFromInstIDMap("record-corv").get(), corv.get());
+    EXPECT_EQ(ses.GetInstanceRefFromKeyPropsMap(tapi::InstanceName::encode(corv)).get(), corv.get());
+    // In the "80" mode a Farlight element is not registered.
+    const tapi::InstanceRef farl =
+        s.make("Farl_StorageVolume", dev("Farl_StorageVolume", "0200", FSYS, "Farl_StorageSystem"));
+    const std::string farlId = "root/vantor:Farl_StorageVolume%DeviceID=0200";
+    log.fresh();
+    XMLDataApi::AddInstRefToMaps(s.sessionRef(), farl, farlId);
+    EXPECT_EQ(tirsatest::LogCapture::select(log.fresh(), "DEBUG : SKIP "),
+              Names{"DEBUG : SKIP add to map " + farlId});
+    EXPECT_FALSE(ses.GetInstanceRefFromInstIDMap(farlId));
+    EXPECT_FALSE(ses.GetInstanceRefFromKeyPropsMap(tapi::InstanceName::encode(farl)));
+}
+
+// Without second-generation Corvanta support a Corvanta element is not
+// registered; outside the "80" mode a Farlight one is.
+TEST_F(RulesAPlus, RegistrationOutsideTheDefaultMode)
+{
+    using xr::api::XMLDataApi;
+    AssocSession s("70", "AssocTestNoV2", true, {{"ADD_V2_CORV", "no"}});
+    xr::Session& ses = s.session();
+    const tapi::InstanceRef farl =
+        s.make("Farl_StorageVolume", dev("Farl_StorageVolume", "0200", FSYS, "Farl_StorageSystem"));
+    XMLDataApi::AddInstRefToMaps(s.sessionRef(), farl, "Farl_record");
+    EXPECT_EQ(ses.GetInstanceRefFromInstIDMap("Farl_record").get(), farl.get());
+    EXPECT_EQ(ses.GetInstanceRefFromKeyPropsMap(tapi::InstanceName::encode(farl)).get(), farl.get());
+    const tapi::InstanceRef corv = s.make("Corv_StorageVolume", dev("Corv_StorageVolume", "0100"));
+    XMLDataApi::AddInstRefToMaps(s.sessionRef(), corv, "Corv_record");
+    EXPECT_FALSE(ses.GetInstanceRefFromInstIDMap("Corv_record"));
+    EXPECT_FALSE(ses.GetInstanceRefFromKeyPropsMap(tapi::InstanceName::encode(corv)));
+}
+
+// A null source has no associators; a source of a profile class is not
+// logged.
+TEST_F(RulesA, NullSourceAndTheEntryLine)
+{
+    tapi::meta::InstanceVectorCollector found;
+    xr::api::XMLDataApi::getAssociators(session.sessionRef(), found, tapi::ConstInstanceRef(),
+                                        tapi::Association::classDef(), tapi::Instance::classDef(),
+                                        "", "", tapi::PropertySet::EMPTY);
+    EXPECT_TRUE(found.getVector().empty());
+
+    tirsatest::LogCapture log;
+    session.associators(world.ccs, "Corv_LunMaskingView");
+    const tapi::InstanceRef profile = session.make("QUMO_RegisteredProfile", iid("P"));
+    session.associators(profile, "CIM_SoftwareIdentity");
+    EXPECT_EQ(tirsatest::LogCapture::select(log.fresh(), "DEBUG : associators of "),
+              Names{"DEBUG : associators of Corv_ControllerConfigurationService result Corv_LunMaskingView"});
 }
 
 }  // namespace

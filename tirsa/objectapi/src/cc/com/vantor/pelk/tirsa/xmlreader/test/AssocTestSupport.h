@@ -19,6 +19,7 @@
 #include "com/vantor/pelk/bexl/io/Properties.h"
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
 #include "com/vantor/pelk/tirsa/api/Instance.h"
+#include "com/vantor/pelk/tirsa/api/InstanceName.h"
 #include "com/vantor/pelk/tirsa/api/Iterator.h"
 #include "com/vantor/pelk/tirsa/api/PropertyDef.h"
 #include "com/vantor/pelk/tirsa/api/PropertySet.h"
@@ -49,11 +50,13 @@ inline Names names(const Refs& refs)
 // One session over the fixture, in the mode the version text gives ("80":
 // separator "-+-", Farlight hidden; anything else: "+"), its classes
 // loaded at once (the class-definition path is the last session's), and
-// initialised as the first query would unless told otherwise.
+// initialised as the first query would (or, without initialise, with only
+// the separator of the mode set, so that the test enumerates first).
 class AssocSession {
 public:
     explicit AssocSession(const std::string& version = "80",
-                          const std::string& instanceId = "AssocTest", bool initialise = true)
+                          const std::string& instanceId = "AssocTest", bool initialise = true,
+                          const Texts& moreConfig = Texts())
     {
         char pattern[] = "/tmp/xmlsim_assoc_XXXXXX";
         const char* made = mkdtemp(pattern);
@@ -68,16 +71,22 @@ public:
         config.setProperty("VERSION", version);
         config.setProperty("persist_to_disk", "No");
         config.setProperty("db.dir", dir);
+        for (const auto& entry : moreConfig)
+            config.setProperty(entry.first, entry.second);
         sim = new xr::Session(instanceId, config);
         ref = tapi::SessionRef(sim);
         sim->findClass("CIM_ManagedElement", true);
         if (initialise)
             sim->Initialize();
+        else
+            xr::Session::setPLUS(version.find("80") != std::string::npos);
     }
     AssocSession(const AssocSession&) = delete;
     AssocSession& operator=(const AssocSession&) = delete;
+    // The session's instances hold the session: it lets them go first.
     ~AssocSession()
     {
+        sim->releaseInstances();
         ref = tapi::SessionRef();
         std::error_code ignored;
         std::filesystem::remove_all(dir, ignored);

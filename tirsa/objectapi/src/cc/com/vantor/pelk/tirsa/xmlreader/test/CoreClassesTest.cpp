@@ -726,11 +726,14 @@ TEST(XmlSimSession, RulesByTypeAndNameAnEnumerationOfNothingAndTheFactory)
         meta::InstanceVectorCollector out;
         xr::instEnumerate(out, ref, xr::XMLReader_Dummy::classDef(), api::PropertySet::EMPTY);
         EXPECT_TRUE(out.getVector().empty());
-        const api::InstanceRef made = xr::Instance::NewInstance(
-            ref, xr::XMLReader_Dummy::classDef(), api::PropertySet::EMPTY, api::PropertySet::EMPTY);
+        const api::ClassDef& dummy = xr::XMLReader_Dummy::classDef();
+        api::PropertySet keys;
+        keys.add(api::Property(dummy.getProperty("Name"), Value("d1", Type::TYPE_STRING)));
+        const api::InstanceRef made = xr::Instance::NewInstance(ref, dummy, keys, keys);
         ASSERT_TRUE(made);
-        EXPECT_EQ(&xr::XMLReader_Dummy::classDef(), &made->getClass());
-        EXPECT_EQ(xr::XMLReader_Dummy::classDef().getNamespace(), made->getNamespace());
+        EXPECT_EQ(&dummy, &made->getClass());
+        EXPECT_EQ(dummy.getNamespace(), made->getNamespace());
+        EXPECT_EQ("d1", made->getProperty("Name").getValue().getString());
     }
     ::unlink(xr::Session::session_persist_path("t:simarray", settings).c_str());
     ::rmdir(dir);

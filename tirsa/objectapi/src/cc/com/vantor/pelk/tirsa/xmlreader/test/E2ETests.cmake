@@ -13,7 +13,8 @@ target_include_directories(xmlsim_EndToEndTest PRIVATE
 # What the server of the test loads is mostly defined after this folder.
 function(xmlsim_add_end_to_end_dependencies)
   foreach(t qumo QUMO_oopp TirsaProvider TirsaXmlSim cimxml_adapter TavraAdapter wsman_adapter
-            context_handler legacy_security repository_provider indsub_provider serverprofile_provider)
+            context_handler legacy_security repository_provider indsub_provider serverprofile_provider
+            setupweb_provider wsdlweb_provider)
     if(TARGET ${t})
       add_dependencies(xmlsim_EndToEndTest ${t})
     endif()

@@ -427,10 +427,16 @@ TEST(InstanceFactory, TheClassFactoryMakesASparseInstanceWithItsKeysOnly)
     EXPECT_FALSE(s->GetInstanceRefFromInstIDMap(inst.instanceName()))
         << "the factory registers nothing";
 
-    // The object layer's key store wants every key of the class.
-    expectFailure([&] { vol.newInstance(s.ref, api::PropertySet::EMPTY, further); },
-                  {false, 0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_NO_SUCH_PROPERTY, 0,
-                   "Collection does not contain Property \"DeviceID\""});
+    const api::InstanceRef bare = vol.newInstance(s.ref, api::PropertySet::EMPTY, further);
+    EXPECT_EQ(Strings{}, held(*bare));
+    EXPECT_TRUE(sim(bare).isSparse());
+
+    // Only the keys given; a non-key property in the key set is no key.
+    api::PropertySet some(2);
+    some.add(api::Property(vol.getProperty("DeviceID"), Value("00009", Type::TYPE_STRING)));
+    some.add(api::Property(vol.getProperty("ElementName"), Value("not a key", Type::TYPE_STRING)));
+    const api::InstanceRef partial = vol.newInstance(s.ref, some, api::PropertySet::EMPTY);
+    EXPECT_EQ((Strings{"DeviceID=00009"}), held(*partial));
 }
 
 TEST(InstanceFactory, NamespaceFromTheQualifiedNameAndTheThreeArgumentForm)
@@ -456,9 +462,15 @@ TEST(InstanceFactory, ARefusedKeyReleasesTheInstance)
     SimSession s;
     const api::ClassDef& vol = fixtureClass("TST_Volume");
     const api::ClassDef& pool = fixtureClass("TST_Pool");
-    // Keys of another class: the volume's own are missing.
+    // A key of another class, which the volume does not define.
     const api::PropertySet foreign = keySet(pool, {{"InstanceID", "P1"}});
-    EXPECT_THROW(xr::Instance::NewInstance(s.ref, vol, foreign, foreign), api::Exception);
+    expectFailure([&] { xr::Instance::NewInstance(s.ref, vol, foreign, foreign); },
+                  {false, 0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_NOT_FOUND, 0,
+                   "Property \"InstanceID\" not found."});
+    // A key value of the wrong type.
+    api::PropertySet wrong(1);
+    wrong.add(api::Property(vol.getProperty("DeviceID"), Value(uint16_t(1), Type::TYPE_UINT16)));
+    EXPECT_THROW(xr::Instance::NewInstance(s.ref, vol, wrong, wrong), api::Exception);
     EXPECT_THROW(xr::Instance::NewInstance(api::SessionRef(), vol, api::PropertySet::EMPTY,
                                            api::PropertySet::EMPTY),
                  api::Exception);

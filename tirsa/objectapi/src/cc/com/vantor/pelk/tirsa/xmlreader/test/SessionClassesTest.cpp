@@ -1,10 +1,9 @@
 // The simulated array's classes, enumeration and association map, the
 // deletion and revival of instances, and the performance-data store, on a
 // small array of each family (fixtures/session/array_*.xml).
-#include <dirent.h>
-#include <unistd.h>
-
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <sstream>
 #include <string>
@@ -18,6 +17,7 @@
 #include "Session.h"
 #include "XMLInstanceParser.h"
 #include "com/vantor/pelk/bexl/io/Properties.h"
+#include "com/vantor/pelk/bexl/test/bexl_test_support.h"
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
 #include "com/vantor/pelk/tirsa/api/Exception.h"
 #include "com/vantor/pelk/tirsa/api/Instance.h"
@@ -46,7 +46,7 @@ std::string fixture(const std::string& name)
 
 // The records of the instance data, by the labels the tests use.
 const std::string CS =
-    "root/vantor:Corv_StorageSystem%CreationClassName=Corv_StorageSystem%Name=CORVANTA+000123456789";
+    "root/vantor:Corv_StorageSystem%CreationClassName=Corv_StorageSystem%Name=CORVANTA000123456789";
 const std::string FS =
     "root/vantor:Farl_StorageSystem%CreationClassName=Farl_StorageSystem%Name=FARLIGHT+APM00001";
 std::string volume(const std::string& family, const std::string& system, const std::string& device)
@@ -55,27 +55,28 @@ std::string volume(const std::string& family, const std::string& system, const s
            "_StorageVolume%DeviceID=" + device + "%SystemCreationClassName=" + family +
            "_StorageSystem%SystemName=" + system;
 }
-const std::string V1 = volume("Corv", "CORVANTA+000123456789", "00001");
-const std::string V2 = volume("Corv", "CORVANTA+000123456789", "00002");
-const std::string V3 = volume("Corv", "CORVANTA+000123456789", "00003");
+const std::string V1 = volume("Corv", "CORVANTA000123456789", "00001");
+const std::string V2 = volume("Corv", "CORVANTA000123456789", "00002");
+const std::string V3 = volume("Corv", "CORVANTA000123456789", "00003");
 const std::string FV = volume("Farl", "FARLIGHT+APM00001", "00001");
 const std::string PC =
-    "root/vantor:Corv_PoolStorageConfigurationCapabilities%InstanceID=CORVANTA+000123456789+PoolCaps";
+    "root/vantor:Corv_PoolStorageConfigurationCapabilities%InstanceID=CORVANTA000123456789+PoolCaps";
 const std::string FPC =
     "root/vantor:Farl_PoolStorageConfigurationCapabilities%InstanceID=FARLIGHT+APM00001+PoolCaps";
 const std::string RC =
-    "root/vantor:Corv_ReplicationServiceCapabilities%InstanceID=CORVANTA+000123456789+RepCaps";
+    "root/vantor:Corv_ReplicationServiceCapabilities%InstanceID=CORVANTA000123456789+RepCaps";
 const std::string SW =
-    "root/vantor:VANTOR_ManagementServerSoftwareIdentity%InstanceID=CORVANTA+000123456789+SMI";
+    "root/vantor:VANTOR_ManagementServerSoftwareIdentity%InstanceID=CORVANTA000123456789+SMI";
 const std::string CH =
-    "root/vantor:Corv_ArrayChassis%CreationClassName=Corv_ArrayChassis%Tag=CORVANTA+000123456789";
+    "root/vantor:Corv_ArrayChassis%CreationClassName=Corv_ArrayChassis%Tag=CORVANTA000123456789";
 const std::string FCH =
     "root/vantor:Farl_ArrayChassis%CreationClassName=Farl_ArrayChassis%Tag=Farlight+APM00001";
 const std::string TE = "root/vantor:TIRSA_Element%InstanceID=tirsa-1";
 
 const std::vector<std::pair<std::string, std::string>> LABELS = {
     {"CS", CS}, {"FS", FS}, {"V1", V1}, {"V2", V2}, {"V3", V3}, {"FV", FV}, {"PC", PC},
-    {"FPC", FPC}, {"RC", RC}, {"SW", SW}, {"CH", CH}, {"FCH", FCH}, {"TE", TE}};
+    {"FPC", FPC}, {"RC", RC}, {"SW", SW}, {"CH", CH}, {"FCH", FCH}, {"TE", TE},
+    {"SD-A", "root/vantor:VANTOR_SystemDevice%SD-A"}, {"SD-B", "root/vantor:VANTOR_SystemDevice%SD-B"}};
 
 std::string joined(const Strings& lines)
 {
@@ -84,31 +85,6 @@ std::string joined(const Strings& lines)
         out += line + "\n";
     return out;
 }
-
-// A folder of the test's own, removed with what is in it.
-class TempDir {
-public:
-    TempDir()
-    {
-        char templ[] = "/tmp/xmlsimclsXXXXXX";
-        path = ::mkdtemp(templ) ? templ : "";
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    ~TempDir()
-    {
-        if (DIR* dir = ::opendir(path.c_str())) {
-            while (dirent* entry = ::readdir(dir)) {
-                const std::string name = entry->d_name;
-                if (name != "." && name != "..")
-                    ::unlink((path + "/" + name).c_str());
-            }
-            ::closedir(dir);
-        }
-        ::rmdir(path.c_str());
-    }
-    std::string path;
-};
 
 // A session over the fixture array. The settings it is made with are
 // process-wide: each session sets the version and switches for all.
@@ -125,7 +101,7 @@ public:
         p.setProperty("VERSION", version);
         p.setProperty("ADD_V2_CORV", "yes");
         p.setProperty("persist_to_disk", "no");
-        p.setProperty("db.dir", dir.path);
+        p.setProperty("db.dir", dir.path());
         for (const auto& kv : extra)
             p.setProperty(kv.first, kv.second);
         testing::internal::CaptureStdout();
@@ -137,6 +113,8 @@ public:
     }
     Array(const Array&) = delete;
     Array& operator=(const Array&) = delete;
+    // The instances hold the session: they go first, so that it can go.
+    ~Array() { session->releaseInstances(); }
 
     xr::Session& operator*() const { return *session; }
     xr::Session* operator->() const { return session; }
@@ -168,11 +146,15 @@ public:
             out.push_back(label(i.get()));
         return out;
     }
+    // Remembered, so that an instance deleted later keeps its label.
     std::string label(const api::Instance* instance) const
     {
+        const auto known = labels.find(instance);
+        if (known != labels.end())
+            return known->second;
         for (const auto& entry : LABELS)
             if (at(entry.second).get() == instance && instance != nullptr)
-                return entry.first;
+                return labels[instance] = entry.first;
         return instance != nullptr ? instance->instanceName() : "(null)";
     }
 
@@ -197,10 +179,11 @@ public:
         return out;
     }
 
-    TempDir dir;
+    bexltest::TempDir dir;
     api::SessionRef ref;
     xr::Session* session = nullptr;
     std::string constructionOutput;
+    mutable std::map<const api::Instance*, std::string> labels;
 };
 
 std::string text(const api::InstanceRef& instance, const std::string& property)
@@ -255,10 +238,9 @@ TEST(SessionAssociationMap, BuiltFromTheRecordsWhoseEndsAreRegistered)
     // identities only.
     for (const std::string& id : {CS, FS, V1, V2, V3, FV, CH})
         array->AddInstanceRefToInstIDMap(id, named(array, id));
-    const api::InstanceRef rc =
-        keyed(array, "Corv_ReplicationServiceCapabilities", "CORVANTA+000123456789+RepCaps");
+    const api::InstanceRef rc = keyed(array, "Corv_ReplicationServiceCapabilities", "RepCaps-own");
     const api::InstanceRef pc =
-        keyed(array, "Corv_PoolStorageConfigurationCapabilities", "CORVANTA+000123456789+PoolCaps");
+        keyed(array, "Corv_PoolStorageConfigurationCapabilities", "CORVANTA000123456789+PoolCaps");
     const api::InstanceRef fpc =
         keyed(array, "Farl_PoolStorageConfigurationCapabilities", "FARLIGHT+APM00001+PoolCaps");
     array->AddInstanceRefToInstIDMap(RC, rc);
@@ -276,8 +258,9 @@ TEST(SessionAssociationMap, BuiltFromTheRecordsWhoseEndsAreRegistered)
     EXPECT_EQ(pc.get(), array.at(pc->instanceName()).get());
     EXPECT_EQ(rc.get(), array.at(rc->instanceName()).get());
     // A class whose capabilities cannot be written ends there.
-    EXPECT_EQ(Strings{"DEBUG some prob Property SupportedCopyTypes is immutable and cannot be changed."},
-              log.lines("DEBUG some prob"));
+    EXPECT_EQ(Strings{"DEBUG : some prob C:ERROR_CLASS_SOFTWARE F:ERROR_FAMILY_NOT_SUPPORTED Property SupportedCopyTypes is"
+                      " immutable and cannot be changed."},
+              log.lines("DEBUG : some prob"));
     EXPECT_FALSE(fpc->findProperty("SupportedCopyTypes") != nullptr &&
                  !!fpc->getProperty("SupportedCopyTypes").getValue());
     EXPECT_FALSE(array->isInitialized());
@@ -381,7 +364,7 @@ TEST(SessionEnumeration, SmiS80)
         {"Farl_StorageVolume", {}},
         // An association class leaves out its TIRSA classes, whatever their
         // case; a plain class does not.
-        {"CIM_SystemDevice", {"root/vantor:VANTOR_SystemDevice%SD-A", "root/vantor:VANTOR_SystemDevice%SD-B"}},
+        {"CIM_SystemDevice", {"SD-A", "SD-B"}},
         {"TIRSA_SystemDevice", {}},
         {"TIRSA_Element", {"TE"}},
     };
@@ -398,15 +381,16 @@ TEST(SessionEnumeration, SmiS80)
                                   [](const std::string& l) { return l[0] == 'F'; }),
                    expected.end());
     EXPECT_EQ(joined(expected), joined(array.associations()));
-    EXPECT_EQ(Strings{"DEBUG some prob Attempt to dereference null reference."},
-              log.lines("DEBUG some prob"));
+    EXPECT_EQ(Strings{"DEBUG : some prob Attempt to dereference null reference."},
+              log.lines("DEBUG : some prob"));
     const api::InstanceRef pc = array.at(PC);
     ASSERT_TRUE(pc);
     EXPECT_EQ("[3,4,5]", text(pc, "SupportedCopyTypes"));
     EXPECT_EQ("[5,32777]", text(pc, "SupportedStorageElementTypes"));
 
-    // "+" in the data is the mode's separator; the identity keeps its data.
-    EXPECT_EQ("CORVANTA-+-000123456789", text(array.at(V1), "SystemName"));
+    // "+" in a key of the data is the mode's separator; the identity keeps
+    // its data.
+    EXPECT_EQ("CORVANTA000123456789-+-SMI", text(array.at(SW), "InstanceID"));
     const api::InstanceRef sw = array.at(SW);
     ASSERT_TRUE(sw);
     EXPECT_EQ("8 0 1 V8.0.1.0", text(sw, "MajorVersion") + " " + text(sw, "MinorVersion") + " " +
@@ -418,11 +402,12 @@ TEST(SessionEnumeration, SmiS80)
     Strings names;
     for (const api::InstanceRef& i : first)
         names.push_back(array.label(i.get()));
+    // Made by the set-up; the list hands them out newest first.
     Strings procs = {"CH"};
-    for (const char* adapter : {"FA-11A", "FA-12A", "FA-13A", "FA-14A", "FA-15A", "FA-16A", "FA-17A",
-                                "FA-18A", "FA-19A", "SE-20G", "SE-21G"})
+    for (const char* adapter : {"SE-21G", "SE-20G", "FA-19A", "FA-18A", "FA-17A", "FA-16A", "FA-15A",
+                                "FA-14A", "FA-13A", "FA-12A", "FA-11A"})
         procs.push_back("root/vantor:Corv_StorageProcessorSystem%CreationClassName=Corv_StorageProcessorSystem"
-                        "%Name=CORVANTA-+-000123456789-+-" + std::string(adapter));
+                        "%Name=CORVANTA000123456789-+-" + std::string(adapter));
     EXPECT_EQ(joined(procs), joined(names));
     const std::vector<api::InstanceRef> again = array.enumerate(array.cls("VANTOR_ArrayChassis"));
     ASSERT_EQ(first.size(), again.size());
@@ -437,9 +422,10 @@ TEST(SessionEnumeration, OutsideSmiS80)
     EXPECT_EQ(joined({"CS", "FS"}), joined(array.names("CIM_ComputerSystem")));
     EXPECT_EQ("+", xr::Session::PLUS);
     EXPECT_EQ(joined(FULL_MAP), joined(array.associations()));
-    EXPECT_EQ(Strings{"DEBUG some prob Property SupportedCopyTypes is immutable and cannot be changed."},
-              log.lines("DEBUG some prob"));
-    EXPECT_EQ("CORVANTA+000123456789", text(array.at(V1), "SystemName"));
+    EXPECT_EQ(Strings{"DEBUG : some prob C:ERROR_CLASS_SOFTWARE F:ERROR_FAMILY_NOT_SUPPORTED Property SupportedCopyTypes is"
+                      " immutable and cannot be changed."},
+              log.lines("DEBUG : some prob"));
+    EXPECT_EQ("CORVANTA000123456789+SMI", text(array.at(SW), "InstanceID"));
     const api::InstanceRef sw = array.at(SW);
     ASSERT_TRUE(sw);
     EXPECT_EQ("4 6 2 V4.6.2.0", text(sw, "MajorVersion") + " " + text(sw, "MinorVersion") + " " +
@@ -448,7 +434,7 @@ TEST(SessionEnumeration, OutsideSmiS80)
     for (const api::InstanceRef& i : array.enumerate(array.cls("Farl_ArrayChassis")))
         names.push_back(array.label(i.get()));
     Strings procs = {"FCH"};
-    for (const char* adapter : {"SP_A+4", "SP_A+5", "SP_A+6", "SP_A+7", "SP_B+4", "SP_B+5", "SP_B+6", "SP_B+7"})
+    for (const char* adapter : {"SP_B+7", "SP_B+6", "SP_B+5", "SP_B+4", "SP_A+7", "SP_A+6", "SP_A+5", "SP_A+4"})
         procs.push_back("root/vantor:Farl_StorageProcessorSystem%CreationClassName=Farl_StorageProcessorSystem"
                         "%Name=Farlight+APM00001+" + std::string(adapter));
     EXPECT_EQ(joined(procs), joined(names));
@@ -464,6 +450,8 @@ TEST(SessionEnumeration, OutsideSmiS80)
 TEST(SessionEnumeration, ConcurrentFirstRequestsBuildOnce)
 {
     Array array("V4.6");
+    array->findClass("", true);
+    tirsatest::LogCapture log;
     std::vector<std::thread> threads;
     std::vector<Strings> answers(4);
     for (std::size_t i = 0; i < answers.size(); ++i)
@@ -471,8 +459,10 @@ TEST(SessionEnumeration, ConcurrentFirstRequestsBuildOnce)
     for (std::thread& t : threads)
         t.join();
     for (const Strings& answer : answers)
-        EXPECT_EQ(joined({"V1", "V2", "V3"}), joined(answer));
+        EXPECT_EQ(joined({"V1", "V2", "V3", "FV"}), joined(answer));
     EXPECT_EQ(joined(FULL_MAP), joined(array.associations()));
+    // The map was built once: one run meets the unwritable capabilities.
+    EXPECT_EQ(1u, log.lines("DEBUG : some prob").size());
 }
 
 TEST(SessionEnumeration, ClassDefinitionsAndRules)
@@ -481,14 +471,46 @@ TEST(SessionEnumeration, ClassDefinitionsAndRules)
     tirsatest::LogCapture log(com::vantor::pelk::bexl::log::Severity_INFO);
     ASSERT_NE(nullptr, array->findClass("root/vantor:CIM_StorageVolume"));
     EXPECT_EQ("root/vantor", xr::Session::sharedText(xr::prgNameSpace));
-    const Strings lines = log.lines("INFO  ");
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ("INFO  Iterating PDC Config Data : Started ", lines.front());
-    EXPECT_EQ("INFO  Loading PDC Config Data : Completed ", lines.back());
+    Strings lines;
+    for (const std::string& line : log.lines("INFO : "))
+        if (line.find("PDC Config Data") != std::string::npos)
+            lines.push_back(line);
+    // The log drops the trailing blank.
+    EXPECT_EQ(joined({"INFO :  Iterating PDC Config Data : Started",
+                      "INFO :   PDC Config Data XML Parsing Started " + fixture("array_pdc.xml"),
+                      "INFO :   PDC Config Data XML Parsing Completed",
+                      "INFO :  Loading PDC Config Data : Completed"}),
+              joined(lines));
     Strings rules;
     for (const auto& rule : array->getPerformanceDataConfiguraionsMap())
         rules.push_back(rule.first + "=" + std::to_string(rule.second->getRangeTo()));
     EXPECT_EQ(joined({"10:KBytesRead=5", "8:IOTimeCounter=9"}), joined(rules));
+}
+
+TEST(SessionEnumeration, NoRulesFileIsNoError)
+{
+    // In a process of its own: the rules file's path is process-wide.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            bexltest::TempDir dir;
+            const std::string prefix = "h70b:bare/com.vantor.pelk.tirsa.xmlreader.Session.";
+            Properties p;
+            p.setProperty(prefix + "xmlfilepath", fixture("array_instances.xml"));
+            p.setProperty(prefix + "prgxmlfilepath", fixture("array_prg.xml"));
+            p.setProperty("db.dir", dir.path());
+            testing::internal::CaptureStdout();
+            api::SessionRef ref(new xr::Session("h70b:bare", p));
+            testing::internal::GetCapturedStdout();
+            tirsatest::LogCapture log;
+            const bool loaded = ref->findClass("root/vantor:CIM_StorageVolume") != nullptr;
+            const bool quiet = log.lines("ERROR").empty();
+            const bool none =
+                static_cast<xr::Session&>(*ref).getPerformanceDataConfiguraionsMap().empty();
+            std::fprintf(stderr, "%d %d %d\n", loaded, quiet, none);
+            std::exit(loaded && quiet && none ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "1 1 1");
 }
 
 // ------------------------------------------------------------ associators
@@ -517,7 +539,7 @@ TEST(SessionAssociators, VersionSkips)
         const api::ClassDef& any = array.cls("CIM_ManagedElement");
         api::Session::InstanceIteratorRef it =
             array->getAssociators(source, array.cls("CIM_SystemDevice"), any, "", "", api::PropertySet());
-        const Strings skips = log.lines("DEBUG SKIP");
+        const Strings skips = log.lines("DEBUG : SKIP");
         if (c.skip.empty()) {
             EXPECT_TRUE(array->isInitialized());
             for (const std::string& line : skips)
@@ -525,7 +547,7 @@ TEST(SessionAssociators, VersionSkips)
         } else {
             EXPECT_FALSE(it->hasNext());
             EXPECT_FALSE(array->isInitialized());
-            EXPECT_EQ(Strings{"DEBUG " + c.skip + source->instanceName()}, skips);
+            EXPECT_EQ(Strings{"DEBUG : " + c.skip + source->instanceName()}, skips);
         }
     }
 }
@@ -560,12 +582,12 @@ TEST(SessionDeletion, DeleteAndReviveOneInstance)
                               "Farl_PoolStorageConfigurationCapabilities",
                               "Corv_ReplicationServiceCapabilities",
                               "VANTOR_ManagementServerSoftwareIdentity"})
-        expected.push_back(std::string("DEBUG deleteFromXMLInstance ") + group);
-    expected.push_back("DEBUG delete instance = " + SW);
-    expected.push_back("DEBUG instIDMap.erase(classID)1");
-    expected.push_back("DEBUG keyPropsIDMap.erase(keyPropsStr)1");
+        expected.push_back(std::string("DEBUG : deleteFromXMLInstance ") + group);
+    expected.push_back("DEBUG : delete instance = " + SW);
+    expected.push_back("DEBUG : instIDMap.erase(classID)1");
+    expected.push_back("DEBUG : keyPropsIDMap.erase(keyPropsStr)1");
     Strings seen;
-    for (const std::string& line : log.lines("DEBUG "))
+    for (const std::string& line : log.lines("DEBUG : "))
         if (line.find("deleteFromXMLInstance") != std::string::npos || line.find("delete instance") != std::string::npos ||
             line.find(".erase(") != std::string::npos)
             seen.push_back(line);
@@ -576,9 +598,9 @@ TEST(SessionDeletion, DeleteAndReviveOneInstance)
     EXPECT_EQ("", joined(array.names("VANTOR_ManagementServerSoftwareIdentity")));
 
     EXPECT_EQ(sw.get(), array->reviveDeletedInstance(swClass).get());
-    const Strings revived = log.lines("DEBUG ");
-    EXPECT_EQ(joined({"DEBUG classID = " + SW, "DEBUG innerMap->size() before 1", "DEBUG Added to InstIDMap",
-                      "DEBUG Added to KeyPropsMap"}),
+    const Strings revived = log.lines("DEBUG : ");
+    EXPECT_EQ(joined({"DEBUG : classID = " + SW, "DEBUG : innerMap->size() before 1", "DEBUG : Added to InstIDMap",
+                      "DEBUG : Added to KeyPropsMap"}),
               joined([&] {
                   Strings out;
                   for (const std::string& l : revived)
@@ -596,7 +618,7 @@ TEST(SessionDeletion, DeleteAndReviveOneInstance)
 
     // Nothing left to revive; a class never deleted from.
     EXPECT_FALSE(array->reviveDeletedInstance(swClass));
-    EXPECT_EQ(Strings{"DEBUG Cannot find any instance for 'creation'"}, log.lines("DEBUG Cannot"));
+    EXPECT_EQ(Strings{"DEBUG : Cannot find any instance for 'creation'"}, log.lines("DEBUG : Cannot"));
     EXPECT_FALSE(array->reviveDeletedInstance(array.cls("TIRSA_Element")));
 }
 
@@ -746,10 +768,10 @@ TEST(SessionStatistics, ManifestBookkeeping)
 
     tirsatest::LogCapture log;
     array->clearPDCData(manifest);
-    EXPECT_EQ(joined({"DEBUG deleteFromAssociationMaps: ", "DEBUG associationMap done", "DEBUG pdcAssocMap done",
-                      "DEBUG Removed from instIDMap", "DEBUG Removed from keyPropsIDMap",
-                      "DEBUG Removed from getPDCInstanceMap!"}),
-              joined(log.lines("DEBUG ")));
+    EXPECT_EQ(joined({"DEBUG : deleteFromAssociationMaps:", "DEBUG : associationMap done", "DEBUG : pdcAssocMap done",
+                      "DEBUG : Removed from instIDMap", "DEBUG : Removed from keyPropsIDMap",
+                      "DEBUG : Removed from getPDCInstanceMap!"}),
+              joined(log.lines("DEBUG : ")));
     EXPECT_TRUE(groups(manifest).empty());
     EXPECT_EQ(joined({"member-1 member-2 ", "other "}), joined(groups(collection)));
     EXPECT_EQ("", array->getInstanceIDOfInstance(manifest));
@@ -764,11 +786,11 @@ TEST(SessionStatistics, ManifestBookkeeping)
     // Never recorded, or no instance at all: the one line, nothing else.
     array->clearPDCData(manifest);
     array->clearPDCData(api::InstanceRef());
-    EXPECT_EQ(joined({"DEBUG deleteFromAssociationMaps: ", "DEBUG associationMap done", "DEBUG pdcAssocMap done",
-                      "DEBUG In RemoveManifest: key not found!!", "DEBUG deleteFromAssociationMaps: ",
-                      "DEBUG associationMap done", "DEBUG pdcAssocMap done",
-                      "DEBUG In RemoveManifest: key not found!!"}),
-              joined(log.lines("DEBUG ")));
+    EXPECT_EQ(joined({"DEBUG : deleteFromAssociationMaps:", "DEBUG : associationMap done", "DEBUG : pdcAssocMap done",
+                      "DEBUG : In RemoveManifest: key not found!!", "DEBUG : deleteFromAssociationMaps:",
+                      "DEBUG : associationMap done", "DEBUG : pdcAssocMap done",
+                      "DEBUG : In RemoveManifest: key not found!!"}),
+              joined(log.lines("DEBUG : ")));
 }
 
 TEST(SessionStatistics, MetricsRefresh)

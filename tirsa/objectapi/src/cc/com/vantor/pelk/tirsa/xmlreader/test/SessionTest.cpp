@@ -12,14 +12,17 @@
 #include <ctime>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "PDCConfigDataParser.h"
 #include "Session.h"
+#include "SessionMirror.h"
 #include "XMLInstanceParser.h"
 #include "com/vantor/pelk/bexl/io/Properties.h"
 #include "com/vantor/pelk/bexl/mem/RcoRef.h"
@@ -99,19 +102,25 @@ Properties settings(const std::string& id, const std::string& dir,
     return p;
 }
 
-// A session whose instances are registered is held by them, as the
-// registry holds it in the server: it lives as long as the process, and
-// so does the list that keeps it reachable.
-std::vector<api::SessionRef>& processSessions()
+// The sessions of the running test: their instances hold them, so each
+// lets go of its instances when the test ends, as at a shut-down.
+std::vector<api::SessionRef>& openSessions()
 {
-    static std::vector<api::SessionRef>* kept = new std::vector<api::SessionRef>;
-    return *kept;
+    static std::vector<api::SessionRef> opened;
+    return opened;
+}
+
+void releaseOpenSessions()
+{
+    for (const api::SessionRef& session : openSessions())
+        static_cast<xr::Session&>(*session).releaseInstances();
+    openSessions().clear();
 }
 
 xr::Session& open(api::SessionRef& holder, const std::string& id, const Properties& p)
 {
     holder = api::SessionRef(new xr::Session(id, p));
-    processSessions().push_back(holder);
+    openSessions().push_back(holder);
     return static_cast<xr::Session&>(*holder);
 }
 
@@ -163,7 +172,11 @@ void resetStatics()
 class SessionTest : public ::testing::Test {
 protected:
     void SetUp() override { resetStatics(); }
-    void TearDown() override { resetStatics(); }
+    void TearDown() override
+    {
+        releaseOpenSessions();
+        resetStatics();
+    }
     TempDir dir;
 };
 
@@ -323,6 +336,10 @@ TEST_F(SessionTest, MissingKeysAndFilesAreReportedAndConstructionGoesOn)
                                        "from previous run!!"},
               tirsatest::LogCapture::select(log.fresh(), "DEBUG : Config"));
     EXPECT_EQ("/nowhere/pdc.xml", xr::Session::sharedText(xr::pdcConfigDataFilePath));
+    const std::string kept = xr::Session::sharedText(xr::prgNameSpace);
+    xr::Session::setSharedText(xr::prgNameSpace, "root/elsewhere");
+    EXPECT_EQ("root/elsewhere", xr::Session::sharedText(xr::prgNameSpace));
+    xr::Session::setSharedText(xr::prgNameSpace, kept);
     EXPECT_EQ(1000000, s.getMaxClassID());
 }
 
@@ -977,30 +994,44 @@ TEST_F(SessionTest, WithoutTheLocationClassAPersistedListStaysInMemory)
         ::testing::ExitedWithCode(0), "in memory");
 }
 
-TEST_F(SessionTest, AGoneSessionLeavesNoHookBehind)
+TEST_F(SessionTest, AtShutDownTheSessionLetsGoOfItsInstancesAndThenOfItsHooks)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const std::string path = dir.path;
     EXPECT_EXIT(
         {
-            // No instance data: nothing holds the session but the test.
-            Properties p = settings("gone", path);
-            p.setProperty("gone" + PREFIX + "xmlfilepath", path + "/none.xml");
             testing::internal::CaptureStdout();
             testing::internal::CaptureStderr();
-            api::SessionRef holder(new xr::Session("gone", p));
+            api::SessionRef holder(new xr::Session("gone", settings("gone", path)));
+            xr::Session& s = static_cast<xr::Session&>(*holder);
             const api::ClassDef* type = holder->findClass("TST_StoreItem", true);
-            // The first enumeration registers the hooks.
-            for (auto it = holder->getInstances(*type, api::PropertySet::EMPTY); it->hasNext();)
+            // The first enumeration registers the hooks and the instances,
+            // which hold the session.
+            int found = 0;
+            for (auto it = holder->getInstances(*type, api::PropertySet::EMPTY); it->hasNext(); ++found)
                 it->next();
-            holder.clear();
+            api::InstanceRef one = s.GetInstanceRefFromInstIDMap("root/vantor:TST_StoreItem%Id=one");
+            s.InsertTostrVecRefMap("sys-groups", one);
+            s.AddInstanceRefToVoltoVolRefMap(one, one);
+            s.storageSyncVec->push_back(one);
             testing::internal::GetCapturedStderr();
             testing::internal::GetCapturedStdout();
             testing::internal::CaptureStdout();
+            api::MetaSession::Shutdown::runAll();
+            const std::string stopped = testing::internal::GetCapturedStdout();
+            const bool released = !s.GetInstanceRefFromInstIDMap("root/vantor:TST_StoreItem%Id=one") &&
+                                  s.getStrVecRefMap("sys-groups").empty() &&
+                                  !s.GetInstanceRefFromVoltoVolRefMap(one) && s.storageSyncVec->empty();
+            one.clear();
+            // Nothing holds the session now: it goes, and its hooks with it.
+            holder.clear();
+            testing::internal::CaptureStdout();
             api::MetaSession::Startup::runAll();
-            const std::string out = testing::internal::GetCapturedStdout();
-            std::fprintf(stderr, "%s\n", out.empty() ? "withdrawn" : out.c_str());
-            std::exit(out.empty() ? 0 : 1);
+            const std::string started = testing::internal::GetCapturedStdout();
+            const bool ok = found == 2 && released &&
+                            stopped.find("QUMO is shutting down!!: time and date: ") == 0 && started.empty();
+            std::fprintf(stderr, "%s\n", ok ? "withdrawn" : (stopped + "|" + started).c_str());
+            std::exit(ok ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "withdrawn");
 }
@@ -1067,6 +1098,69 @@ TEST_F(SessionTest, AnInitialisedSessionFindsCachedJobsAndDropsMirrors)
         EXPECT_EQ(std::vector<std::string>{"ERROR : not found in cache memory-groups"}, log.lines("ERROR"));
         s.RemovestrVecRefMap("unmirrored-volume");
     }
+}
+
+TEST(SessionMirror, NamesAreWrittenWithEscapedBlanksAndReadAtTheOthers)
+{
+    struct {
+        const char* text;
+        std::vector<std::string> items;
+    } const cases[] = {
+        {"x y ", {"x", "y", ""}},
+        {"a\\ b c ", {"a b", "c", ""}},
+        {"a\\\\ b ", {"a\\\\", "b", ""}},
+        {"a\\\\\\ b ", {"a\\\\ b", ""}},
+        {"a  b", {"a", "", "b"}},
+        {" \tsolo\t", {"", "\tsolo\t"}},
+        {"\tsolo\n", {"solo"}},
+        {"\t\n", {""}},
+        {"", {""}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.items, xr::mirror::items(c.text)) << '"' << c.text << '"';
+    EXPECT_EQ("a\\ b\\ \\ c", xr::mirror::escapeName("a b  c"));
+    EXPECT_EQ("root/vantor:X%Id=\\\"q\\\"", xr::mirror::escapeName("root/vantor:X%Id=\\\"q\\\""));
+}
+
+TEST_F(StoreTest, ConcurrentCallersGetEveryIdOnceAndLoseNoEntry)
+{
+    const int threads = 4, rounds = 500;
+    std::vector<std::vector<std::string>> wwns(threads);
+    std::vector<std::vector<int64_t>> classIds(threads);
+    std::vector<std::thread> running;
+    for (int t = 0; t < threads; ++t) {
+        running.emplace_back([&, t] {
+            for (int i = 0; i < rounds; ++i) {
+                wwns[t].push_back(xr::Session::getRandWwn());
+                classIds[t].push_back(session->getNextClassID());
+                const std::string id = "root/vantor:C%Id=" + std::to_string(t) + "-" + std::to_string(i);
+                session->AddInstanceRefToInstIDMap(id, named(id));
+                session->InsertTostrVecRefMap("shared-groups", named(id));
+            }
+        });
+    }
+    for (std::thread& t : running)
+        t.join();
+    std::set<std::string> distinctWwns;
+    std::set<int64_t> distinctIds;
+    for (int t = 0; t < threads; ++t) {
+        distinctWwns.insert(wwns[t].begin(), wwns[t].end());
+        distinctIds.insert(classIds[t].begin(), classIds[t].end());
+    }
+    EXPECT_EQ(std::size_t(threads * rounds), distinctWwns.size());
+    EXPECT_EQ(std::size_t(threads * rounds), distinctIds.size());
+    EXPECT_EQ(1000001, *distinctIds.begin());
+    EXPECT_EQ(1000000 + threads * rounds, *distinctIds.rbegin());
+    std::unique_ptr<xr::Session::InstanceVector> all(session->FindInstanceRefInInstIDMap("root/vantor:C%Id="));
+    EXPECT_EQ(std::size_t(threads * rounds), all->size());
+    // Insertions of one list by several callers may overtake each other,
+    // but every list they leave is whole: its members are distinct.
+    const xr::Session::InstanceVector list = session->getStrVecRefMap("shared-groups");
+    std::set<std::string> members;
+    for (const api::InstanceRef& m : list)
+        members.insert(m->instanceName());
+    EXPECT_EQ(list.size(), members.size());
+    EXPECT_FALSE(list.empty());
 }
 
 }  // namespace

@@ -10,3 +10,12 @@ if(xmlsim_session_test_sources AND NOT EXISTS ${XMLSIM_SRC_DIR}/XmlSimSession.cp
                              ${xmlsim_session_api_test_dir})
   target_compile_definitions(xmlsim_SessionTest PRIVATE XMLSIM_TEST_DIR="${XMLSIM_TEST_DIR}")
 endif()
+
+# libFuzzer target of the mirror text of the related-instance lists.
+if(QUMO_FUZZ AND EXISTS ${XMLSIM_TEST_DIR}/fuzz/fuzz_xmlsim_mirror.cpp
+   AND NOT EXISTS ${XMLSIM_SRC_DIR}/XmlSimSession.cpp)
+  add_executable(fuzz_xmlsim_mirror ${XMLSIM_TEST_DIR}/fuzz/fuzz_xmlsim_mirror.cpp)
+  target_link_libraries(fuzz_xmlsim_mirror PRIVATE TirsaXmlSim)
+  target_compile_options(fuzz_xmlsim_mirror PRIVATE -fsanitize=fuzzer)
+  target_link_options(fuzz_xmlsim_mirror PRIVATE -fsanitize=fuzzer)
+endif()

@@ -12,6 +12,7 @@
 #include "XMLInstanceParser.h"
 #include "XmlReaderClassDef.h"
 #include "XmlReaderLog.h"
+#include "com/vantor/pelk/bexl/log/Module.h"
 #include "com/vantor/pelk/bexl/sys/StackTrack.h"
 #include "com/vantor/pelk/bexl/type/StringOps.h"
 #include "com/vantor/pelk/tirsa/api/Exception.h"
@@ -65,6 +66,12 @@ N readSmall(const std::string& text)
     return static_cast<N>(std::min(std::max(wide, low), high));
 }
 
+// Nothing is formatted for a line the module would not record.
+bool debugOn()
+{
+    return xmlreaderModule().isSeveritySatisfied(blog::Severity_DEBUG);
+}
+
 std::string hexText(unsigned int code)
 {
     std::ostringstream out;
@@ -76,18 +83,21 @@ std::string hexText(unsigned int code)
 
 Type::TypeE Instance::getDefDataType(const std::string& typeName, const std::string& arrayText)
 {
+    StackTrack track("getDefDataType()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     if (StringOps::compareIgnoreCase(typeName, "void") == 0)
         return Type::TYPE_VOID;
     for (const TypeName& entry : TYPE_NAMES) {
         if (StringOps::compareIgnoreCase(typeName, entry.name) == 0)
             return arrayText == "true" ? Type::arrayType(entry.code) : entry.code;
     }
-    xmlreaderLog(blog::Severity_DEBUG, __FILE__, __LINE__, "ERROR: Type not found - " + typeName);
+    if (debugOn())
+        xmlreaderLog(blog::Severity_DEBUG, __FILE__, __LINE__, "ERROR: Type not found - " + typeName);
     return Type::TYPE_UNKNOWN;
 }
 
 Type::TypeE Instance::getPropertyDataType(const std::string& typeText)
 {
+    StackTrack track("getPropertyDataType()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     std::string name = typeText;
     std::string arrayText = "false";
     if (typeText.find("[]") != std::string::npos) {
@@ -177,14 +187,16 @@ void Instance::setNonKeyProperties(const std::vector<XMLProperty>& properties)
         } catch (const std::exception& e) {
             // One record the class or the value rules refuse does not stop
             // the others.
-            xmlreaderLog(blog::Severity_DEBUG, __FILE__, __LINE__,
-                         "setNonKeyProperties: " + record.GetName() + " left out: " + e.what());
+            if (debugOn())
+                xmlreaderLog(blog::Severity_DEBUG, __FILE__, __LINE__,
+                             "setNonKeyProperties: " + record.GetName() + " left out: " + e.what());
         }
     }
 }
 
 std::string Instance::split(const std::string& text, const std::string& separator, int mode)
 {
+    StackTrack track("split()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     if (separator.empty())
         return std::string();
     std::vector<std::string> parts;
@@ -214,7 +226,8 @@ std::string Instance::split(const std::string& text, const std::string& separato
         std::string rest = parts[2];
         for (std::size_t i = 3; i < n; ++i)
             rest += separator + parts[i];
-        xmlreaderLog(blog::Severity_DEBUG, __FILE__, __LINE__, "REST 2 " + rest);
+        if (debugOn())
+            xmlreaderLog(blog::Severity_DEBUG, __FILE__, __LINE__, "REST 2 " + rest);
         return rest;
     }
     default:
@@ -225,6 +238,7 @@ std::string Instance::split(const std::string& text, const std::string& separato
 bool Instance::vectorContainsElementType(const std::vector<uint16_t>& elementTypes,
                                          uint16_t elementType)
 {
+    StackTrack track("vectorContainsElementType()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     return std::find(elementTypes.begin(), elementTypes.end(), elementType) != elementTypes.end();
 }
 

@@ -11,6 +11,7 @@
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
 #include "com/vantor/pelk/tirsa/api/Exception.h"
 #include "com/vantor/pelk/tirsa/api/PropertyDef.h"
+#include "com/vantor/pelk/tirsa/api/PropertySet.h"
 #include "com/vantor/pelk/tirsa/api/Session.h"
 #include "com/vantor/pelk/tirsa/api/Value.h"
 
@@ -221,7 +222,16 @@ api::InstanceRef Instance::NewInstance(const api::SessionRef& session,
     Instance* made = new Instance(session, classDef, nameSpace);
     // Held before the keys are set, so a refused key releases the instance.
     api::InstanceRef ref(made);
-    made->setKeyProperties(keyProps);
+    // The keys the set holds, each checked against the class; a key it
+    // lacks stays unset (the object layer's own key store would refuse the
+    // whole set), so an empty set gives an instance without properties.
+    CI_AutoPtr_U<api::ConstPropertyIterator> keys = keyProps.getAll();
+    while (keys->hasNext()) {
+        const api::Property& key = keys->next();
+        const api::PropertyDef& def = classDef.getProperty(key.getName(), false);
+        if (def.isKey())
+            made->api::base::InstanceOps::privilegedSetProperty(def.getName(), key.getValue());
+    }
     return ref;
 }
 

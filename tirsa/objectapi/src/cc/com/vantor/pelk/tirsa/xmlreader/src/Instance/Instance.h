@@ -65,7 +65,8 @@ public:
                                         const api::ClassDef& classDef,
                                         const std::string& nameSpace);
     // The class's instance factory: a new instance in the namespace of the
-    // class's qualified name, with the key properties set. The second set is
+    // class's qualified name, with the keys of the first set (a key it lacks
+    // stays unset; a property the class lacks is refused). The second set is
     // not applied; callers set further properties afterwards.
     static api::InstanceRef NewInstance(const api::SessionRef& session,
                                         const api::ClassDef& classDef,

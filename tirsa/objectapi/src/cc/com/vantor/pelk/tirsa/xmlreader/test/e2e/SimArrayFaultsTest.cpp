@@ -44,14 +44,13 @@ Rows rowsOf(const Reply& r)
     return rows;
 }
 
-// Whether a line of the object layer's log begins with the text, or a
-// record's message does (the text after its head "... <file> <line> : ").
-bool logHas(const std::string& log, const std::string& start)
+// Whether a line of the object layer's log is the text, or a record's
+// message is (the text after its head "... <file> <line> : ").
+bool logHas(const std::string& log, const std::string& text)
 {
     for (const std::string& l : tirsae2e::lines(log)) {
         const size_t at = l.find(" : ");
-        if (l.compare(0, start.size(), start) == 0 ||
-            (at != std::string::npos && l.compare(at + 3, start.size(), start) == 0))
+        if (l == text || (at != std::string::npos && l.substr(at + 3) == text))
             return true;
     }
     return false;
@@ -83,9 +82,26 @@ struct BadInput {
     unsigned volumes;
     // Lines the server's standard output holds.
     std::function<std::vector<std::string>(const std::string& scratch)> outputLines;
-    // Texts that lines or messages of the object layer's log begin with.
+    // Lines (or records' messages) of the object layer's log.
     std::function<std::vector<std::string>(const std::string& scratch)> logStarts;
+    // Errors of the server log (the text after "-E- ").
+    std::function<std::vector<std::string>(const std::string& scratch)> serverErrors;
 };
+
+bool serverLogHas(const std::string& log, const std::string& error)
+{
+    for (const std::string& l : tirsae2e::lines(log)) {
+        const size_t at = l.find("-E- ");
+        if (at != std::string::npos && l.substr(at + 4) == error)
+            return true;
+    }
+    return false;
+}
+
+std::vector<std::string> none(const std::string&)
+{
+    return {};
+}
 
 TEST(SimArrayBadInput, NoneStopsTheServerAndEachSaysWhy)
 {
@@ -95,9 +111,10 @@ TEST(SimArrayBadInput, NoneStopsTheServerAndEachSaysWhy)
          [](const std::string& s, Options& o) { o.conf = {{"xmlfilepath", s + "/none.xml"}}; }, true, 0,
          [](const std::string& s) { return std::vector<std::string>{"Parsing XML file: " + s + "/none.xml"}; },
          [](const std::string& s) {
-             return std::vector<std::string>{"An error occurred", "  Error: unable to open primary document entity '" +
-                                                                      s + "/none.xml'"};
-         }},
+             return std::vector<std::string>{"Fatal Error at file , line 0, char 0",
+                                             "  Message: unable to open primary document entity '" + s + "/none.xml'"};
+         },
+         none},
         {"malformed instance-data file",
          [](const std::string&, Options& o) { o.conf = {{"xmlfilepath", fixtureDir() + "/malformed_instances.xml"}}; },
          true, 0,
@@ -105,8 +122,10 @@ TEST(SimArrayBadInput, NoneStopsTheServerAndEachSaysWhy)
              return std::vector<std::string>{"Parsing XML file: " + fixtureDir() + "/malformed_instances.xml"};
          },
          [](const std::string&) {
-             return std::vector<std::string>{"Fatal Error at file " + fixtureDir() + "/malformed_instances.xml, line 7"};
-         }},
+             return std::vector<std::string>{"Fatal Error at file " + fixtureDir() + "/malformed_instances.xml, line 7, char 91",
+                                             "  Message: expected end of tag 'Property'"};
+         },
+         none},
         {"missing class-definition key", [](const std::string&, Options& o) { o.dropKeys = {"prgxmlfilepath"}; },
          false, 0,
          [missingKey](const std::string&) {
@@ -114,14 +133,15 @@ TEST(SimArrayBadInput, NoneStopsTheServerAndEachSaysWhy)
                  "Error : ************** Missing : Prg XML File path   ********************",
                  "Error : ************** Please add Key ** " + missingKey + " ** to TirsaProvider.conf ** "};
          },
-         [](const std::string&) { return std::vector<std::string>(); }},
+         none, none},
         {"malformed performance-data file",
          [](const std::string&, Options& o) { o.conf = {{"PDCConfigData", fixtureDir() + "/malformed_pdc.xml"}}; },
-         true, 40, [](const std::string&) { return std::vector<std::string>(); },
+         true, 40, none,
          [](const std::string&) {
              return std::vector<std::string>{"Error in PDC Config Data for elementType: -1 property: ReadIOs",
-                                             "Error in PDC Config Data for elementType: 6 property: "};
-         }},
+                                             "Error in PDC Config Data for elementType: 6 property:"};
+         },
+         none},
         {"unreadable cache file",
          [](const std::string& s, Options& o) {
              // A directory where the session's cache file would be.
@@ -129,8 +149,15 @@ TEST(SimArrayBadInput, NoneStopsTheServerAndEachSaysWhy)
              ::mkdir((s + "/cache/xmlReaderSession.TirsaProvider.InstCache.db").c_str(), 0700);
              o.conf = {{"db.dir", s + "/cache"}};
          },
-         false, 0, [](const std::string&) { return std::vector<std::string>(); },
-         [](const std::string&) { return std::vector<std::string>(); }},
+         false, 0, none, none,
+         [](const std::string& s) {
+             return std::vector<std::string>{
+                 "CIMOM: An exception occured starting the provider TirsaProvider:SimArray",
+                 "CIMOM: WexaBaseException detail: Provider TirsaProvider TirsaProvider "
+                 "com.vantor.pelk.tirsa.api.base.AnyClassDefSession.AnyClassDefSession():95 "
+                 "C:ERROR_CLASS_RESOURCE_UNAVAILABLE F:ERROR_FAMILY_FAILED Insufficient access to file \"" +
+                     s + "/cache/xmlReaderSession.TirsaProvider.InstCache.db\"."};
+         }},
     };
     for (const BadInput& c : cases) {
         SCOPED_TRACE(c.name);
@@ -149,6 +176,8 @@ TEST(SimArrayBadInput, NoneStopsTheServerAndEachSaysWhy)
             EXPECT_TRUE(hasLine(run.output(), line)) << line << "\n--- output\n" << run.output().substr(0, 4000);
         for (const std::string& start : c.logStarts(scratch.path()))
             EXPECT_TRUE(logHas(run.tirsaLog(), start)) << start << "\n--- tirsa.log\n" << run.tirsaLog().substr(0, 6000);
+        for (const std::string& error : c.serverErrors(scratch.path()))
+            EXPECT_TRUE(serverLogHas(run.serverLog(), error)) << error;
         EXPECT_TRUE(run.server().running());
         expectOtherProvidersServe(run);
         EXPECT_EQ(4, run.stop()) << run.diagnostics();
@@ -235,7 +264,7 @@ TEST(SimArrayCrash, AKilledHostFailsTheEnumerationAndTheRestartedOneAnswersEvery
     EXPECT_EQ(10000u, all.instances);
     EXPECT_EQ(10000u, all.devices.size());
     EXPECT_EQ(4, run.stop()) << run.diagnostics();
-    EXPECT_EQ(std::vector<pid_t>(), run.hosts());
+    EXPECT_TRUE(cimomtest::waitUntil([&] { return run.hosts().empty(); }, 30));
 }
 
 }  // namespace

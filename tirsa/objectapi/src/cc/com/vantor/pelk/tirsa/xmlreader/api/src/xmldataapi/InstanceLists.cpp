@@ -5,6 +5,7 @@
 // the associator rules build, so they exist before a client asks.
 #include "XMLDataApi.h"
 
+#include <algorithm>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -66,9 +67,12 @@ std::string withSeparator(const std::string& text)
     return out;
 }
 
-// The text of a string property, empty when it is absent or null.
+// The text of a string property, empty when the class lacks it or it is
+// null.
 std::string textOf(const tapi::Instance& inst, const char* name)
 {
+    if (inst.getClass().findProperty(name, false) == nullptr)
+        return std::string();
     const tapi::Property* property = inst.findProperty(name);
     if (property == nullptr || !property->getValue())
         return std::string();
@@ -82,41 +86,70 @@ std::string plainName(const std::string& name)
     return colon == std::string::npos ? name : name.substr(colon + 1);
 }
 
+// A record that may be of the requested leaf class: where it stood in the
+// class list, its name and leaf class. The whole record is copied only
+// when its instance has to be built.
+struct Candidate {
+    std::size_t position;
+    std::string name;
+    std::string leafClass;
+};
+
 struct Group {
+    std::size_t index;
     std::string className;
-    std::vector<XMLInstance> records;
+    std::vector<Candidate> records;
 };
 
 // The valid records whose leaf class has the requested name, by group in
-// file order. Only those are copied, so the class list is held no longer
-// than the copy takes and never across the work done on a record.
+// file order. The class list is held only while they are listed, never
+// across the work done on a record.
 std::vector<Group> candidateGroups(Session& session, const std::string& leafName)
 {
     std::vector<Group> groups;
     std::lock_guard<std::recursive_mutex> hold(session.getClassLock());
-    for (const XMLClass& cls : session.getXMLClassVector()) {
-        Group group;
-        for (const XMLInstance& record : cls.GetXMLInstanceVector()) {
+    const std::vector<XMLClass>& classes = session.getXMLClassVector();
+    for (std::size_t g = 0; g < classes.size(); ++g) {
+        Group group{g, std::string(), {}};
+        const std::vector<XMLInstance>& records = classes[g].GetXMLInstanceVector();
+        for (std::size_t r = 0; r < records.size(); ++r) {
+            const XMLInstance& record = records[r];
             if (!record.IsValid() ||
-                bexl::type::StringOps::compareIgnoreCase(plainName(record.GetLeafClass()), leafName) != 0)
+                bexl::type::StringOps::compareIgnoreCase(plainName(record.GetLeafClass()),
+                                                         leafName) != 0)
                 continue;
-            group.records.push_back(record);
+            group.records.push_back({r, record.GetInstanceName(), record.GetLeafClass()});
         }
         if (group.records.empty())
             continue;
-        group.className = cls.GetClassName();
+        group.className = classes[g].GetClassName();
         groups.push_back(std::move(group));
     }
     return groups;
 }
 
-tapi::Property stringKey(const tapi::ClassDef& cls, const char* name, const std::string& text)
+// A copy of the candidate's record; false when it has left the list since.
+bool fetchRecord(Session& session, const Group& group, const Candidate& candidate,
+                 XMLInstance& out)
 {
-    const tapi::PropertyDef* def = cls.findProperty(name, false);
-    if (def == nullptr)
-        throw tapi::Exception(0, tapi::ERROR_CLASS_SOFTWARE, tapi::ERROR_FAMILY_FAILED, 0, 0,
-                              std::string("Property \"") + name + "\" not found.");
-    return tapi::Property(*def, tapi::Value(text, tapi::Type::TYPE_STRING));
+    std::lock_guard<std::recursive_mutex> hold(session.getClassLock());
+    const std::vector<XMLClass>& classes = session.getXMLClassVector();
+    if (group.index >= classes.size())
+        return false;
+    const std::vector<XMLInstance>& records = classes[group.index].GetXMLInstanceVector();
+    if (candidate.position < records.size() &&
+        records[candidate.position].GetInstanceName() == candidate.name) {
+        out = records[candidate.position];
+        return true;
+    }
+    // Records were taken out or put back meanwhile.
+    for (const XMLInstance& record : records) {
+        if (record.GetInstanceName() == candidate.name && record.IsValid()) {
+            out = record;
+            return true;
+        }
+    }
+    return false;
 }
 
 void persist(Session& session, const tapi::InstanceRef& inst)
@@ -127,10 +160,42 @@ void persist(Session& session, const tapi::InstanceRef& inst)
     session.flushCachedInstances();
 }
 
+// The V3 systems whose warm-up runs on this thread. A rule of the warm-up
+// may enumerate the system's class again (a lookup through the object
+// layer's base does); that enumeration hands the system out without
+// starting its warm-up a second time.
+thread_local std::vector<std::pair<const Session*, std::string>> warming;
+
+class WarmingUp {
+public:
+    WarmingUp(const Session& session, const std::string& name) : entry(&session, name)
+    {
+        warming.push_back(entry);
+    }
+    WarmingUp(const WarmingUp&) = delete;
+    WarmingUp& operator=(const WarmingUp&) = delete;
+    ~WarmingUp() { warming.erase(std::find(warming.begin(), warming.end(), entry)); }
+
+    static bool running(const Session& session, const std::string& name)
+    {
+        return std::find(warming.begin(), warming.end(), std::make_pair(&session, name)) !=
+               warming.end();
+    }
+
+private:
+    const std::pair<const Session*, std::string> entry;
+};
+
 // Runs the associator rules that build a V3 system's service-level pools
 // and their capability and setting elements; the answers are dropped.
 void warmUpV3(const tapi::SessionRef& sessionRef, Session& session, const tapi::InstanceRef& system)
 {
+    const std::string systemName = system->instanceName();
+    if (WarmingUp::running(session, systemName)) {
+        debug("warm-up running for " + systemName);
+        return;
+    }
+    const WarmingUp mark(session, systemName);
     tapi::meta::InstanceVectorCollectorIterator scratch;
     const tapi::ClassDef* element = session.findClass("CIM_ManagedElement", true);
     if (element == nullptr)
@@ -203,13 +268,14 @@ void addProcessors(tapi::InstanceCollector& instances, const tapi::SessionRef& s
     const tapi::ClassDef* cls = session.findClass(processorClass, true);
     if (cls == nullptr)
         return;
+    static const std::string noRole;
+    const Query q(sessionRef, instances, chassis, *cls, *cls, noRole, noRole,
+                  tapi::PropertySet::EMPTY);
     for (const std::string& adapter : adapterNames(farlight)) {
         const std::string processorName = tag + Session::sharedText(Session::PLUS) + adapter;
         debug("add StorageProcessor  " + processorName);
-        tapi::PropertySet keys(2);
-        keys.add(stringKey(*cls, "CreationClassName", processorClass));
-        keys.add(stringKey(*cls, "Name", processorName));
-        tapi::InstanceRef processor = cls->newInstance(sessionRef, keys, tapi::PropertySet::EMPTY);
+        tapi::InstanceRef processor =
+            q.newInstance(*cls, {{"CreationClassName", processorClass}, {"Name", processorName}});
         processor->setProperty("VantorProtocol",
                                tapi::Value(tapi::Value::uint32(has(adapter, "SE") ? 5 : 4),
                                            tapi::Type::TYPE_UINT32));
@@ -251,7 +317,7 @@ tapi::InstanceRef build(const tapi::SessionRef& sessionRef, Session& session,
 {
     const std::vector<XMLProperty> keys = XMLDataApi::getProperties(record, true);
     tapi::InstanceRef inst = cls.newInstance(
-        sessionRef, XMLDataApi::makeKeyPropertySet(cls, keys, &session), tapi::PropertySet::EMPTY);
+        sessionRef, XMLDataApi::makeKeyPropertySet(cls, keys, sessionRef), tapi::PropertySet::EMPTY);
     SimInstance& simulated = dynamic_cast<SimInstance&>(*inst);
     const bool association = XMLDataApi::IsXMLInstanceAnAssociation(record);
     if (association)
@@ -266,15 +332,19 @@ tapi::InstanceRef build(const tapi::SessionRef& sessionRef, Session& session,
 }
 
 void addRecord(tapi::InstanceCollector& instances, const tapi::SessionRef& sessionRef,
-               Session& session, const tapi::ClassDef& requested, const std::string& groupClass,
-               const XMLInstance& record, bool& found)
+               Session& session, const tapi::ClassDef& requested, const Group& group,
+               const Candidate& candidate, bool& found)
 {
-    const tapi::ClassDef* leaf = session.findClass(record.GetLeafClass(), true);
+    const tapi::ClassDef* leaf = session.findClass(candidate.leafClass, true);
     if (leaf == nullptr || !(*leaf == requested))
         return;
-    tapi::InstanceRef inst = session.GetInstanceRefFromInstIDMap(record.GetInstanceName());
-    if (!inst)
+    tapi::InstanceRef inst = session.GetInstanceRefFromInstIDMap(candidate.name);
+    if (!inst) {
+        XMLInstance record;
+        if (!fetchRecord(session, group, candidate, record))
+            return;
         inst = build(sessionRef, session, requested, record);
+    }
     if (!inst)
         return;
     found = true;
@@ -282,13 +352,10 @@ void addRecord(tapi::InstanceCollector& instances, const tapi::SessionRef& sessi
     if (smis80 && session.isFarlInstance(inst->instanceName()))
         return;
     instances.add(inst);
-    if (smis80 && has(inst->instanceName(), "root/vantor:Corv_StorageSystem%")) {
-        const tapi::Property* elementName = inst->findProperty("ElementName");
-        if (elementName != nullptr && !!elementName->getValue() &&
-            has(elementName->getValue().getString(), "V3"))
-            warmUpV3(sessionRef, session, inst);
-    }
-    if (has(groupClass, "ArrayChassis") && !has(textOf(*inst, "ElementName"), "V3"))
+    if (smis80 && has(inst->instanceName(), "root/vantor:Corv_StorageSystem%") &&
+        has(textOf(*inst, "ElementName"), "V3"))
+        warmUpV3(sessionRef, session, inst);
+    if (has(group.className, "ArrayChassis") && !has(textOf(*inst, "ElementName"), "V3"))
         addProcessors(instances, sessionRef, session, inst);
 }
 
@@ -299,16 +366,21 @@ void addRunTimeInstances(tapi::InstanceCollector& instances, Session& session,
 {
     const bool smis80 = session.isSmis80version();
     const bool v2 = session.isV2Supported();
+    const bool endpoints = className == "CIM_ProtocolEndpoint";
+    auto wanted = [&](const tapi::InstanceRef& inst) {
+        return inst && (inst->getClass().getName() == className ||
+                        (endpoints && inst->getClass().isA(requested)));
+    };
     for (const auto& entry : session.getInstIDMapCopy()) {
         const std::string& key = entry.first;
-        const tapi::InstanceRef inst = session.GetInstanceRefFromInstIDMap(key);
-        if (!inst)
-            continue;
         if ((smis80 && session.isFarlInstance(key)) || (!v2 && session.isCorvVTwoInstance(key)))
             continue;
-        const tapi::ClassDef& cls = inst->getClass();
-        if (cls.getName() == className ||
-            (className == "CIM_ProtocolEndpoint" && cls.isA(requested)))
+        // The copy tells which entries may answer; the map, whether they
+        // still do.
+        if (!wanted(entry.second))
+            continue;
+        const tapi::InstanceRef inst = session.GetInstanceRefFromInstIDMap(key);
+        if (wanted(inst))
             instances.add(inst);
     }
 }
@@ -317,10 +389,9 @@ void addRunTimeInstances(tapi::InstanceCollector& instances, Session& session,
 
 tapi::PropertySet XMLDataApi::makeKeyPropertySet(const tapi::ClassDef& classDef,
                                                  const std::vector<XMLProperty>& properties,
-                                                 const Session* session)
+                                                 const tapi::SessionRef& sessionRef)
 {
     tapi::PropertySet keys;
-    const tapi::SessionRef sessionRef(const_cast<Session*>(session));
     for (const XMLProperty& record : properties) {
         try {
             const tapi::PropertyDef* def = classDef.findProperty(record.GetName(), false);
@@ -353,19 +424,18 @@ void XMLDataApi::AddInstances(tapi::InstanceCollector& instances, const tapi::Se
             if (groupClass == nullptr || !requested->isA(*groupClass))
                 continue;
             bool found = false;
-            for (const XMLInstance& record : group.records) {
-                if ((smis80 && session.isFarlInstance(record.GetInstanceName())) ||
-                    (!v2 && session.isCorvVTwoInstance(record.GetInstanceName()))) {
-                    debug("SKIP " + record.GetInstanceName());
+            for (const Candidate& record : group.records) {
+                if ((smis80 && session.isFarlInstance(record.name)) ||
+                    (!v2 && session.isCorvVTwoInstance(record.name))) {
+                    debug("SKIP " + record.name);
                     continue;
                 }
                 try {
-                    addRecord(instances, sessionRef, session, *requested, group.className, record,
-                              found);
+                    addRecord(instances, sessionRef, session, *requested, group, record, found);
                 } catch (const tapi::Exception& e) {
                     Query::logError("addInstances : ", e);
                 } catch (...) {
-                    debug(" Error for Instance => " + record.GetInstanceName());
+                    debug(" Error for Instance => " + record.name);
                 }
             }
             if (found)

@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "Instance/Instance.h"
 #include "Session.h"
 #include "XMLInstanceParser.h"
 #include "XmlReaderLog.h"
@@ -22,44 +23,10 @@ namespace blog = com::vantor::pelk::bexl::log;
 
 const char* const XMLDataApi::CLASS_NAME = "XMLDataApi";
 
+// The instance's own cut, which the method handlers use too.
 std::string XMLDataApi::split(const std::string& s, const std::string& d, uint8_t mode)
 {
-    std::vector<std::string> pieces;
-    std::string::size_type start = 0;
-    for (;;) {
-        std::string::size_type at = d.empty() ? std::string::npos : s.find(d, start);
-        if (at == std::string::npos) {
-            pieces.push_back(s.substr(start));
-            break;
-        }
-        pieces.push_back(s.substr(start, at - start));
-        start = at + d.size();
-    }
-    const std::size_t n = pieces.size();
-    switch (mode) {
-    case 0:
-        return n > 1 ? pieces[0] + d + pieces[1] : std::string();
-    case 1:
-        return n > 1 ? pieces[1] : std::string();
-    case 2:
-        if (n > 3)
-            return pieces[3];
-        return n > 2 ? pieces[2] : std::string();
-    case 3:
-        return n > 2 ? pieces[2] : std::string();
-    case 4: {
-        if (n <= 2)
-            return std::string();
-        std::string rest = pieces[2];
-        for (std::size_t i = 3; i < n; ++i)
-            rest += d + pieces[i];
-        if (Query::debugOn())
-            Query::debug("REST 2 " + rest);
-        return rest;
-    }
-    default:
-        return std::string();
-    }
+    return xmlreader::Instance::split(s, d, mode);
 }
 
 bool XMLDataApi::IsXMLInstanceAnAssociation(const XMLInstance& record)

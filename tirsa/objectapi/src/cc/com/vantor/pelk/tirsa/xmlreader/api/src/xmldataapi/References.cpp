@@ -390,7 +390,7 @@ void tierPolicyRecords(const Query& q)
                 const tapi::InstanceRef ref0 = lookup(q, p0.GetValue());
                 const tapi::InstanceRef ref1 = lookup(q, p1.GetValue());
                 const tapi::PropertySet keys =
-                    XMLDataApi::makeKeyPropertySet(*policyClass, properties, &q.ses);
+                    XMLDataApi::makeKeyPropertySet(*policyClass, properties, q.session);
                 tapi::InstanceRef inst = SimInstance::NewInstance(q.session, *policyClass, keys, keys);
                 dynamic_cast<SimInstance&>(*inst).setNonKeyProperties(properties);
                 if (!ref0 || !ref1)

@@ -178,10 +178,12 @@ public:
 
     // --- references, instance lists ---
     // The key properties of a record for classDef, values converted to the
-    // definitions' types; records that fail are left out.
+    // definitions' types ("+" read as the separator); records that fail are
+    // left out. Takes the caller's session reference: a reference made and
+    // dropped here would ask the registry to release idle sessions.
     static tapi::PropertySet makeKeyPropertySet(const tapi::ClassDef& classDef,
                                                 const std::vector<XMLProperty>& properties,
-                                                const Session* session);
+                                                const tapi::SessionRef& session);
 };
 
 }  // namespace com::vantor::pelk::tirsa::xmlreader::api
