@@ -132,16 +132,6 @@ Strings names(const std::vector<tapi::InstanceRef>& xs)
     return out;
 }
 
-// The instances the rules build refer to their session, and its maps and
-// lists refer to them, as in the server, where a session lives as long as
-// the process: the tests keep their sessions to the end too (never freed,
-// so no exit-time destructor breaks them up before the leak check).
-std::vector<tapi::SessionRef>& keptSessions()
-{
-    static std::vector<tapi::SessionRef>* kept = new std::vector<tapi::SessionRef>;
-    return *kept;
-}
-
 class RulesB : public ::testing::Test {
 protected:
     void SetUp() override
@@ -156,7 +146,6 @@ protected:
         // Process-wide: every test says which it wants.
         p.setProperty("persist_to_disk", persistence());
         sessionRef = tapi::SessionRef(new xr::Session(id, p));
-        keptSessions().push_back(sessionRef);
         ASSERT_NE(cls("CIM_ManagedElement"), nullptr) << "the test classes did not load";
         if (!ownClassSet())
             GTEST_SKIP() << "another suite of this process loaded its own definitions of these "
@@ -181,6 +170,14 @@ protected:
             keys.push_back(it->next().getName());
         std::sort(keys.begin(), keys.end());
         return keys == Strings{"CreationClassName", "Name"};
+    }
+
+    // The instances the rules build and the session refer to each other:
+    // the session lets go of them so that it can go too.
+    void TearDown() override
+    {
+        if (sessionRef)
+            session().releaseInstances();
     }
 
     virtual const char* classFile() const { return "rulesb_prg.xml"; }
