@@ -28,6 +28,7 @@
 #include "com/vantor/pelk/tirsa/api/PropertySet.h"
 #include "com/vantor/pelk/tirsa/api/Value.h"
 #include "support/ExpectFailure.h"
+#include "support/FixtureClasses.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -485,6 +486,19 @@ TEST(SessionEnumeration, ClassDefinitionsAndRules)
     for (const auto& rule : array->getPerformanceDataConfiguraionsMap())
         rules.push_back(rule.first + "=" + std::to_string(rule.second->getRangeTo()));
     EXPECT_EQ(joined({"10:KBytesRead=5", "8:IOTimeCounter=9"}), joined(rules));
+}
+
+TEST(SessionEnumeration, AClassOutsideTheSessionIsTheCallersError)
+{
+    Array array("80");
+    const tirsatest::FixtureClass outside("root/vantor:TST_Outside", nullptr, {});
+    try {
+        array.enumerate(outside.def());
+        ADD_FAILURE() << "no exception";
+    } catch (const api::Exception& e) {
+        EXPECT_EQ("Class \"root/vantor:TST_Outside\" not found.", std::string(e.detail()));
+    }
+    EXPECT_TRUE(array->isInitialized()) << "set up before the class is looked for";
 }
 
 TEST(SessionEnumeration, NoRulesFileIsNoError)
