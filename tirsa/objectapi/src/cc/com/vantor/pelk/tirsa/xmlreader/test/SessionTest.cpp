@@ -89,6 +89,14 @@ public:
     std::string path;
 };
 
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path.c_str());
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 // The settings of a session of the test classes, its cache in dir.
 Properties settings(const std::string& id, const std::string& dir,
                     const std::vector<std::pair<std::string, std::string>>& extra = {})
@@ -819,6 +827,9 @@ TEST_F(StoreTest, ListsInMemoryInsertAtTheFrontAndDropByName)
 {
     const api::InstanceRef a = named("root/vantor:L%Id=a"), b = named("root/vantor:L%Id=b"),
                            x = named("root/vantor:L%Id=x"), x2 = named("root/vantor:L%Id=x");
+    // Persistence off: nothing is looked up, logged or cached.
+    const std::string cacheFile = dir.path + "/xmlReaderSession.s1.InstCache.db";
+    const std::string cachedBefore = readFile(cacheFile);
     {
         tirsatest::LogCapture log;
         EXPECT_TRUE(session->getStrVecRefMap("sys-groups").empty());
@@ -847,6 +858,8 @@ TEST_F(StoreTest, ListsInMemoryInsertAtTheFrontAndDropByName)
     session->RemovestrVecRefMap("one");
     EXPECT_TRUE(session->getStrVecRefMap("one").empty());
     session->RemovestrVecRefMap("one");
+    session->flushCachedInstances();
+    EXPECT_EQ(cachedBefore, readFile(cacheFile));
 }
 
 // Real instances of the test classes, made by the class's factory.
@@ -877,14 +890,6 @@ TEST_F(StoreTest, MembersAreDroppedByTheTextOfAProperty)
     session->RemoveItemstrVecRefMap("k-view", "Id", "a");
     EXPECT_EQ(std::vector<std::string>{c->instanceName()}, names(session->getStrVecRefMap("k-view")));
     session->RemovestrVecRefMap("k-view");
-}
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path.c_str());
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 std::string locationText(xr::Session& session, const std::string& key, const char* property)
