@@ -32,13 +32,17 @@ std::string Session::createReplica = "CreateReplica";
 std::string Session::deleteSnap = "DeleteSnapshot";
 std::string Session::PLUS = "-+-";
 std::string Session::MINUS = "-";
-bexl::mt::SysMutex* Session::mutex2 = new bexl::mt::SysMutex;
-bexl::mt::SysMutex* Session::mutex3 = new bexl::mt::SysMutex;
-bexl::mt::SysMutex* Session::mutex4 = new bexl::mt::SysMutex;
-bexl::mt::SysMutex* Session::mutex5 = new bexl::mt::SysMutex;
-bexl::mt::SysMutex* Session::mutex6 = new bexl::mt::SysMutex;
-bexl::mt::SysMutex* Session::mutex7 = new bexl::mt::SysMutex;
-bexl::mt::SysMutex* Session::mutex8 = new bexl::mt::SysMutex;
+namespace {
+// Owned by the library, so that unloading it frees them.
+bexl::mt::SysMutex mapLocks[7];
+}  // namespace
+bexl::mt::SysMutex* Session::mutex2 = &mapLocks[0];
+bexl::mt::SysMutex* Session::mutex3 = &mapLocks[1];
+bexl::mt::SysMutex* Session::mutex4 = &mapLocks[2];
+bexl::mt::SysMutex* Session::mutex5 = &mapLocks[3];
+bexl::mt::SysMutex* Session::mutex6 = &mapLocks[4];
+bexl::mt::SysMutex* Session::mutex7 = &mapLocks[5];
+bexl::mt::SysMutex* Session::mutex8 = &mapLocks[6];
 std::string Session::failed_operation = "NotApplicable";
 std::string Session::persist_operation = "No";
 std::string Session::smis_version = "80";
@@ -70,8 +74,8 @@ namespace {
 // Sessions may be built in parallel: the shared settings change under it.
 std::mutex& settingsLock()
 {
-    static std::mutex* lock = new std::mutex;
-    return *lock;
+    static std::mutex lock;
+    return lock;
 }
 
 void logLine(blog::Severity severity, unsigned int line, const std::string& text)
@@ -316,6 +320,13 @@ std::string Session::sharedText(const std::string& text)
     StackTrack track("sharedText()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     std::lock_guard<std::mutex> hold(settingsLock());
     return text;
+}
+
+void Session::setSharedText(std::string& text, const std::string& value)
+{
+    StackTrack track("setSharedText()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    std::lock_guard<std::mutex> hold(settingsLock());
+    text = value;
 }
 
 void Session::setPLUS(bool smis80)

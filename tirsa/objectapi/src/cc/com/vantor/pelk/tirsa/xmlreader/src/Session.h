@@ -198,6 +198,8 @@ public:
 
     // A copy of one of the texts above, taken under the settings lock.
     static std::string sharedText(const std::string& text);
+    // Writes one of them under that lock.
+    static void setSharedText(std::string& text, const std::string& value);
     // PLUS for the mode, written only when it changes.
     static void setPLUS(bool smis80);
 

@@ -4,6 +4,8 @@
 // entries of the object layer.
 #include "Session.h"
 
+#include <dlfcn.h>
+
 #include <iostream>
 #include <mutex>
 #include <sstream>
@@ -57,6 +59,18 @@ std::mutex& loaderLock()
     static std::mutex lock;
     return lock;
 }
+
+// The class definitions the loader builds, and the locks of the session and
+// the instance, live as long as the process. Unloading the library would
+// leave them behind unreachable, so it stays mapped until the process ends.
+struct StayLoaded {
+    StayLoaded()
+    {
+        Dl_info self;
+        if (::dladdr(reinterpret_cast<void*>(&loaderLock), &self) != 0 && self.dli_fname != nullptr)
+            (void)::dlopen(self.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    }
+} stayLoaded;
 
 // The first, second and third property whose key text is exactly "TRUE";
 // a missing one reads as an empty value.

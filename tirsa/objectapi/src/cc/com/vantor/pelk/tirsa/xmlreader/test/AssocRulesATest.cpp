@@ -3,7 +3,9 @@
 // of the first part of the chain over a small array whose lists and maps
 // the test fills through the session's own store, with the whole answer
 // in order, where the rule ends the query and where the chain goes on.
+#include <atomic>
 #include <functional>
+#include <thread>
 
 #include "AssocTestSupport.h"
 #include "XMLInstanceParser.h"
@@ -910,6 +912,44 @@ TEST_F(RulesA, NullSourceAndTheEntryLine)
     session.associators(profile, "CIM_SoftwareIdentity");
     EXPECT_EQ(tirsatest::LogCapture::select(log.fresh(), "DEBUG : associators of "),
               Names{"DEBUG : associators of Corv_ControllerConfigurationService result Corv_LunMaskingView"});
+}
+
+// Queries at once on one session, the nested pool query among them, each
+// get their whole answer.
+TEST_F(RulesA, ConcurrentQueriesGetWholeAnswers)
+{
+    World& w = world;
+    AssocSession& s = session;
+    const tapi::InstanceRef pool =
+        s.add("Corv_VirtualProvisioningPool", iid(std::string(SYS) + w.P + "TP" + w.P + "C"));
+    const tapi::InstanceRef vv = s.add("Corv_VolumeView", dev("Corv_VolumeView", "VVC"));
+    s.list(pool->instanceName(), {vv});
+    s.session().AddInstanceRefToJobVolRefMap(vv->instanceName(), w.vol3->instanceName());
+    struct Query {
+        tapi::InstanceRef source;
+        const char* result;
+        Names want;
+    };
+    const std::vector<Query> queries = {
+        {w.ccs, "Corv_LunMaskingView", names({w.view1, w.view2})},
+        {w.vol3, "QX_DeviceMaskingGroup", names({w.dgA, w.dgC})},
+        {w.view1, "CIM_StorageVolume", names({w.vol1, w.vol2})},
+        {pool, "CIM_StorageVolume", names({w.vol3})},
+    };
+    std::atomic<int> wrong(0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 25; ++i) {
+                const Query& q = queries[(t + i) % queries.size()];
+                if (s.associators(q.source, q.result) != q.want)
+                    ++wrong;
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 }  // namespace

@@ -3,14 +3,15 @@
 // collections), the generic path over the association records and the
 // statistics randomisation, each over a real session of the small test
 // classes, with its sources and records put in place through the store.
-#include <dirent.h>
 #include <stdlib.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
 #include "com/vantor/pelk/tirsa/api/DateTime.h"
 #include "com/vantor/pelk/tirsa/api/Instance.h"
+#include "com/vantor/pelk/tirsa/api/Iterator.h"
 #include "com/vantor/pelk/tirsa/api/Property.h"
 #include "com/vantor/pelk/tirsa/api/PropertyDef.h"
 #include "com/vantor/pelk/tirsa/api/PropertySet.h"
@@ -55,26 +57,16 @@ std::string fixture(const std::string& name)
 }
 
 // A folder of the test's own for the session's cache file.
-class TempDir {
-public:
+struct TempDir {
     TempDir()
     {
-        char templ[] = "/tmp/xmlsimrulesbXXXXXX";
-        path = ::mkdtemp(templ) ? templ : "";
+        char pattern[] = "/tmp/xmlsimrulesbXXXXXX";
+        path = ::mkdtemp(pattern) != nullptr ? pattern : "";
     }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
     ~TempDir()
     {
-        if (DIR* dir = ::opendir(path.c_str())) {
-            while (dirent* entry = ::readdir(dir)) {
-                const std::string name = entry->d_name;
-                if (name != "." && name != "..")
-                    ::unlink((path + "/" + name).c_str());
-            }
-            ::closedir(dir);
-        }
-        ::rmdir(path.c_str());
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
     }
     std::string path;
 };
@@ -140,31 +132,56 @@ Strings names(const std::vector<tapi::InstanceRef>& xs)
     return out;
 }
 
-// The instances the rules build refer to their session, and its maps and
-// lists refer to them, as in the server, where a session lives as long as
-// the process: the tests keep their sessions to the end too (never freed,
-// so no exit-time destructor breaks them up before the leak check).
-std::vector<tapi::SessionRef>& keptSessions()
-{
-    static std::vector<tapi::SessionRef>* kept = new std::vector<tapi::SessionRef>;
-    return *kept;
-}
-
 class RulesB : public ::testing::Test {
 protected:
     void SetUp() override
     {
         static int serial = 0;
-        const std::string id = "RulesB" + std::to_string(++serial);
-        Properties p;
+        id = "RulesB" + std::to_string(++serial);
+        Properties& p = settings;
         p.setProperty(id + PREFIX + "xmlfilepath", fixture("rulesb_instances.xml"));
-        p.setProperty(id + PREFIX + "prgxmlfilepath", fixture("rulesb_prg.xml"));
+        p.setProperty(id + PREFIX + "prgxmlfilepath", fixture(classFile()));
         p.setProperty("PDCConfigData", fixture("rulesb_pdc.xml"));
         p.setProperty("db.dir", dir.path);
+        // Process-wide: every test says which it wants.
+        p.setProperty("persist_to_disk", persistence());
         sessionRef = tapi::SessionRef(new xr::Session(id, p));
-        keptSessions().push_back(sessionRef);
         ASSERT_NE(cls("CIM_ManagedElement"), nullptr) << "the test classes did not load";
+        if (!ownClassSet())
+            GTEST_SKIP() << "another suite of this process loaded its own definitions of these "
+                            "classes first (class definitions are the process's): run the suite "
+                            "in a process of its own, as ctest does";
     }
+
+    // Whether the names this suite relies on have its definitions.
+    bool ownClassSet()
+    {
+        const tapi::ClassDef* system = cls("Corv_StorageSystem");
+        const tapi::ClassDef* rrc = cls("Corv_RemoteReplicationCollection");
+        const tapi::ClassDef* connectivity = cls("CIM_ConnectivityCollection");
+        const tapi::ClassDef* iscsi = cls("Corv_iSCSIProtocolEndpoint");
+        const tapi::ClassDef* iscsiBase = cls("CIM_iSCSIProtocolEndpoint");
+        if (!system || !rrc || !connectivity || !iscsi || !iscsiBase || !rrc->isA(*connectivity) ||
+            !iscsi->isA(*iscsiBase) || !cls("CIM_ManagedElement")->findProperty("Description"))
+            return false;
+        Strings keys;
+        CI_AutoPtr_U<tapi::ConstPropertyDefIterator> it = system->getKeyProperties();
+        while (it->hasNext())
+            keys.push_back(it->next().getName());
+        std::sort(keys.begin(), keys.end());
+        return keys == Strings{"CreationClassName", "Name"};
+    }
+
+    // The instances the rules build and the session refer to each other:
+    // the session lets go of them so that it can go too.
+    void TearDown() override
+    {
+        if (sessionRef)
+            session().releaseInstances();
+    }
+
+    virtual const char* classFile() const { return "rulesb_prg.xml"; }
+    virtual const char* persistence() const { return "No"; }
 
     xr::Session& session() { return static_cast<xr::Session&>(*sessionRef); }
 
@@ -191,7 +208,8 @@ protected:
 
     tapi::InstanceRef array(const std::string& elementName, const std::string& description = "")
     {
-        return make("Corv_StorageSystem", {{"CreationClassName", "Corv_StorageSystem"}, {"Name", ARRAY}},
+        return make("Corv_StorageSystem",
+                    {{"CreationClassName", "Corv_StorageSystem"}, {"Name", ARRAY}},
                     {{"ElementName", Value(elementName, Type::TYPE_STRING)},
                      {"Description", Value(description, Type::TYPE_STRING)}});
     }
@@ -215,7 +233,8 @@ protected:
 
     // An association record of the leaf class between the named ends, in
     // the association map under each end it names.
-    void link(const std::string& leaf, const std::vector<std::pair<std::string, tapi::InstanceRef>>& ends,
+    void link(const std::string& leaf,
+              const std::vector<std::pair<std::string, tapi::InstanceRef>>& ends,
               const std::string& recordName)
     {
         xr::XMLInstance record;
@@ -228,6 +247,8 @@ protected:
     }
 
     TempDir dir;
+    std::string id;
+    Properties settings;
     tapi::SessionRef sessionRef;
 };
 
@@ -235,40 +256,45 @@ protected:
 
 TEST_F(RulesB, TcpEndpointIsBuiltAnewForAnySourceAndEndsTheQuery)
 {
-    const tapi::InstanceRef corv = make(
-        "Corv_FrontEndEthernetPort", {{"SystemCreationClassName", "Corv_StorageSystem"},
-                                      {"SystemName", ARRAY},
-                                      {"CreationClassName", "Corv_FrontEndEthernetPort"},
-                                      {"DeviceID", "SE-1G-0"}},
-        {{"Name", Value("port-a", Type::TYPE_STRING)}});
-    const tapi::InstanceRef farl = make(
-        "Farl_FrontEndFCPort", {{"SystemCreationClassName", "Farl_StorageSystem"},
-                                {"SystemName", "FARLIGHT-+-APM001"},
-                                {"CreationClassName", "Farl_FrontEndFCPort"},
-                                {"DeviceID", "SP_A-+-0"}},
-        {{"Name", Value("port-f", Type::TYPE_STRING)}});
+    const tapi::InstanceRef corv = make("Corv_FrontEndEthernetPort",
+                                        {{"SystemCreationClassName", "Corv_StorageSystem"},
+                                         {"SystemName", ARRAY},
+                                         {"CreationClassName", "Corv_FrontEndEthernetPort"},
+                                         {"DeviceID", "SE-1G-0"}},
+                                        {{"Name", Value("port-a", Type::TYPE_STRING)}});
+    const tapi::InstanceRef farl = make("Farl_FrontEndFCPort",
+                                        {{"SystemCreationClassName", "Farl_StorageSystem"},
+                                         {"SystemName", "FARLIGHT-+-APM001"},
+                                         {"CreationClassName", "Farl_FrontEndFCPort"},
+                                         {"DeviceID", "SP_A-+-0"}},
+                                        {{"Name", Value("port-f", Type::TYPE_STRING)}});
     const tapi::InstanceRef system = array("V3 array");
-    const Strings props = {"CreationClassName", "SystemCreationClassName", "Name", "SystemName",
-                           "PortNumber", "ElementName"};
+    const Strings props = {
+        "CreationClassName", "SystemCreationClassName", "Name", "SystemName", "PortNumber",
+        "ElementName"};
     // The map keeps an entry whose name holds "Corv_StorageProcessorSystem".
     struct Case {
         tapi::InstanceRef source;
         std::string expected;
         bool firstStays;
     } cases[] = {
-        {corv, "VANTOR_TCPProtocolEndpoint CreationClassName=Corv_TCPProtocolEndpoint "
-               "SystemCreationClassName=Corv_StorageProcessorSystem Name=port-a SystemName=" +
-                   ARRAY + " PortNumber=u32:3260 ElementName=port-a",
+        {corv,
+         "VANTOR_TCPProtocolEndpoint CreationClassName=Corv_TCPProtocolEndpoint "
+         "SystemCreationClassName=Corv_StorageProcessorSystem Name=port-a SystemName=" +
+             ARRAY + " PortNumber=u32:3260 ElementName=port-a",
          true},
-        {farl, "VANTOR_TCPProtocolEndpoint CreationClassName=Farl_TCPProtocolEndpoint "
-               "SystemCreationClassName=Farl_StorageProcessorSystem Name=port-f "
-               "SystemName=FARLIGHT-+-APM001 PortNumber=u32:3260 ElementName=port-f",
+        {farl,
+         "VANTOR_TCPProtocolEndpoint CreationClassName=Farl_TCPProtocolEndpoint "
+         "SystemCreationClassName=Farl_StorageProcessorSystem Name=port-f "
+         "SystemName=FARLIGHT-+-APM001 PortNumber=u32:3260 ElementName=port-f",
          false},
     };
     for (const Case& c : cases) {
-        const std::vector<tapi::InstanceRef> first = associators(c.source, "VANTOR_TCPProtocolEndpoint");
+        const std::vector<tapi::InstanceRef> first =
+            associators(c.source, "VANTOR_TCPProtocolEndpoint");
         EXPECT_EQ(show(first, props), Strings{c.expected});
-        const std::vector<tapi::InstanceRef> second = associators(c.source, "VANTOR_TCPProtocolEndpoint");
+        const std::vector<tapi::InstanceRef> second =
+            associators(c.source, "VANTOR_TCPProtocolEndpoint");
         ASSERT_EQ(second.size(), 1u);
         EXPECT_NE(first[0].get(), second[0].get()) << "built anew on every query";
         EXPECT_EQ(session().GetInstanceRefFromInstIDMap(second[0]->instanceName()).get(),
@@ -284,10 +310,11 @@ TEST_F(RulesB, IpEndpointNamesTheArrayAndPortAndTheChainGoesOn)
     struct Case {
         std::string portClass, systemName, deviceId, name, endpointSystem;
     } cases[] = {
-        {"Corv_FrontEndEthernetPort", ARRAY, "SE-1G-0", "iqn.2001-05.com.corvanta:0001978001230,t,0x0001",
-         ARRAY + "-+-SE-1G-0-+-0"},
+        {"Corv_FrontEndEthernetPort", ARRAY, "SE-1G-0",
+         "iqn.2001-05.com.corvanta:0001978001230,t,0x0001", ARRAY + "-+-SE-1G-0-+-0"},
         {"Corv_FrontEndEthernetPort", ARRAY, ARRAY + "-+-SP_A-+-1",
-         "iqn.2001-05.com.corvanta:000197800123a1,t,0x0001", ARRAY + "-+-" + ARRAY + "-+-SP_A-+-1-+-0"},
+         "iqn.2001-05.com.corvanta:000197800123a1,t,0x0001",
+         ARRAY + "-+-" + ARRAY + "-+-SP_A-+-1-+-0"},
         {"Farl_FrontEndEthernetPort", "FARLIGHT-+-APM00ABC", "SP_B-+-5",
          "iqn.2001-05.com.corvanta:farl.apm00abc.b5,t,0x0001", "FARLIGHT-+-APM00ABC"},
     };
@@ -295,16 +322,18 @@ TEST_F(RulesB, IpEndpointNamesTheArrayAndPortAndTheChainGoesOn)
     for (const Case& c : cases) {
         const bool farl = c.portClass.find("Farl") != std::string::npos;
         const tapi::InstanceRef port =
-            make(c.portClass, {{"SystemCreationClassName", farl ? "Farl_StorageSystem" : "Corv_StorageSystem"},
-                               {"SystemName", c.systemName},
-                               {"CreationClassName", c.portClass},
-                               {"DeviceID", c.deviceId}});
+            make(c.portClass,
+                 {{"SystemCreationClassName", farl ? "Farl_StorageSystem" : "Corv_StorageSystem"},
+                  {"SystemName", c.systemName},
+                  {"CreationClassName", c.portClass},
+                  {"DeviceID", c.deviceId}});
         // What the data files relate to the port comes after the built one.
-        const tapi::InstanceRef recorded = make(
-            "VANTOR_IPProtocolEndpoint", {{"SystemCreationClassName", "Corv_StorageProcessorSystem"},
-                                          {"SystemName", "recorded"},
-                                          {"CreationClassName", "VANTOR_IPProtocolEndpoint"},
-                                          {"Name", "recorded-" + std::to_string(n)}});
+        const tapi::InstanceRef recorded =
+            make("VANTOR_IPProtocolEndpoint",
+                 {{"SystemCreationClassName", "Corv_StorageProcessorSystem"},
+                  {"SystemName", "recorded"},
+                  {"CreationClassName", "VANTOR_IPProtocolEndpoint"},
+                  {"Name", "recorded-" + std::to_string(n)}});
         link("Corv_DeviceSAPImplementation", {{"Antecedent", port}, {"Dependent", recorded}},
              "rec-ip-" + std::to_string(n++));
         const std::vector<tapi::InstanceRef> found =
@@ -318,12 +347,13 @@ TEST_F(RulesB, IpEndpointNamesTheArrayAndPortAndTheChainGoesOn)
                                          "SystemName", "IPv4Address"}));
         EXPECT_EQ(got, (Strings{"VANTOR_IPProtocolEndpoint CreationClassName=" + prefix +
                                     "_IPProtocolEndPoint SystemCreationClassName=" + prefix +
-                                    "_StorageProcessorSystem Name=" + c.name + " SystemName=" +
-                                    c.endpointSystem + " IPv4Address=192.168.2.10",
+                                    "_StorageProcessorSystem Name=" + c.name +
+                                    " SystemName=" + c.endpointSystem + " IPv4Address=192.168.2.10",
                                 "recorded"}))
             << c.deviceId;
         ASSERT_EQ(found.size(), 2u);
-        EXPECT_EQ(session().GetInstanceRefFromInstIDMap(found[0]->instanceName()).get(), found[0].get());
+        EXPECT_EQ(session().GetInstanceRefFromInstIDMap(found[0]->instanceName()).get(),
+                  found[0].get());
     }
 }
 
@@ -333,35 +363,43 @@ TEST_F(RulesB, IscsiEndpointEndsWithoutBuildingForPortFourAndGoesOnOtherwise)
         std::string portClass, deviceId;
         Strings expected;
     } cases[] = {
-        {"Corv_FrontEndEthernetPort", "SE-1G-0",
-         {"Corv_iSCSIProtocolEndpoint Name=iqn.2001-05.com.corvanta:0001978001231G0,t,0x0001 SystemName=" +
+        {"Corv_FrontEndEthernetPort",
+         "SE-1G-0",
+         {"Corv_iSCSIProtocolEndpoint Name=iqn.2001-05.com.corvanta:0001978001231G0,t,0x0001 "
+          "SystemName=" +
               ARRAY + "-+-SE-1G-0 ConnectionType=u16:7",
           "recorded"}},
-        {"Corv_FrontEndEthernetPort", "FA-7E-1",
-         {"Corv_iSCSIProtocolEndpoint Name=iqn.2001-05.com.corvanta:000197800123-71,t,0x0001 SystemName=" +
+        {"Corv_FrontEndEthernetPort",
+         "FA-7E-1",
+         {"Corv_iSCSIProtocolEndpoint Name=iqn.2001-05.com.corvanta:000197800123-71,t,0x0001 "
+          "SystemName=" +
               ARRAY + "-+-FA-7E-1 ConnectionType=u16:7",
           "recorded"}},
         {"Corv_FrontEndEthernetPort", "SE-1G-+4", {}},
-        {"Farl_FrontEndEthernetPort", "SP_A-+-6",
+        {"Farl_FrontEndEthernetPort",
+         "SP_A-+-6",
          {"Farl_iSCSIProtocolEndpoint Name=iqn.2001-05.com.corvanta:farl.000197800123.a6,t,0x0001 "
           "SystemName=SP_A-+-6 ConnectionType=u16:7",
           "recorded"}},
     };
     int n = 0;
     for (const Case& c : cases) {
-        const tapi::InstanceRef port = make(c.portClass, {{"SystemCreationClassName", "Corv_StorageSystem"},
-                                                          {"SystemName", ARRAY},
-                                                          {"CreationClassName", c.portClass},
-                                                          {"DeviceID", c.deviceId}});
-        const tapi::InstanceRef recorded = make(
-            "Corv_iSCSIProtocolEndpoint", {{"SystemCreationClassName", "Corv_StorageProcessorSystem"},
-                                           {"SystemName", "recorded"},
-                                           {"CreationClassName", "Corv_iSCSIProtocolEndpoint"},
-                                           {"Name", "recorded-" + std::to_string(n)}});
+        const tapi::InstanceRef port =
+            make(c.portClass, {{"SystemCreationClassName", "Corv_StorageSystem"},
+                               {"SystemName", ARRAY},
+                               {"CreationClassName", c.portClass},
+                               {"DeviceID", c.deviceId}});
+        const tapi::InstanceRef recorded =
+            make("Corv_iSCSIProtocolEndpoint",
+                 {{"SystemCreationClassName", "Corv_StorageProcessorSystem"},
+                  {"SystemName", "recorded"},
+                  {"CreationClassName", "Corv_iSCSIProtocolEndpoint"},
+                  {"Name", "recorded-" + std::to_string(n)}});
         link("Corv_DeviceSAPImplementation", {{"Antecedent", port}, {"Dependent", recorded}},
              "rec-iscsi-" + std::to_string(n++));
         Strings got;
-        for (const tapi::InstanceRef& x : associators(port, "CIM_iSCSIProtocolEndpoint", "CIM_Dependency")) {
+        for (const tapi::InstanceRef& x :
+             associators(port, "CIM_iSCSIProtocolEndpoint", "CIM_Dependency")) {
             if (x.get() == recorded.get())
                 got.push_back("recorded");
             else
@@ -376,47 +414,64 @@ TEST_F(RulesB, IscsiEndpointEndsWithoutBuildingForPortFourAndGoesOnOtherwise)
 TEST_F(RulesB, ProcessorSystemsOfAV3ArrayThenTheirFrontEndPortsFromTheCache)
 {
     const tapi::InstanceRef system = array("Corvanta V3 array");
-    const Strings sysProps = {"Name", "VantorSlotNumber", "VantorProtocol", "VantorNumPorts",
-                              "VantorAdapterName", "ElementName", "Roles"};
+    const Strings sysProps = {"Name",           "VantorSlotNumber",  "VantorProtocol",
+                              "VantorNumPorts", "VantorAdapterName", "ElementName",
+                              "Roles"};
     Strings expected;
     for (const char* d : {"1D", "2D", "3D", "4D"})
         expected.push_back(std::string("Corv_StorageProcessorSystem Name=") + ARRAY + "-+-FA-" + d +
                            " VantorSlotNumber=u32:1 VantorProtocol=u32:4 VantorNumPorts=u32:4 "
-                           "VantorAdapterName=FA-" + d + " ElementName=Adapter FA-" + d +
-                           " Roles=[Front End]");
-    const std::vector<tapi::InstanceRef> built = associators(system, "VANTOR_StorageProcessorSystem");
+                           "VantorAdapterName=FA-" +
+                           d + " ElementName=Adapter FA-" + d + " Roles=[Front End]");
+    const std::vector<tapi::InstanceRef> built =
+        associators(system, "VANTOR_StorageProcessorSystem");
     EXPECT_EQ(show(built, sysProps), expected);
     // The list holds the last inserted first.
     EXPECT_EQ(names(session().getStrVecRefMap(ARRAY + "-processors")),
               (Strings{built[3]->instanceName(), built[2]->instanceName(), built[1]->instanceName(),
                        built[0]->instanceName()}));
-    const std::vector<tapi::InstanceRef> again = associators(system, "VANTOR_StorageProcessorSystem");
+    const std::vector<tapi::InstanceRef> again =
+        associators(system, "VANTOR_StorageProcessorSystem");
     ASSERT_EQ(again.size(), 4u);
     EXPECT_EQ(again[0].get(), built[3].get()) << "answered from the list, not built again";
 
     // Two ports per Fibre Channel director, with its endpoint registered.
     const tapi::InstanceRef director = built[0];  // ...-+-FA-1D
-    const Strings portProps = {"CreationClassName", "SystemCreationClassName", "DeviceID", "SystemName",
-                               "PermanentAddress", "VantorPortName", "Speed", "LinkTechnology",
-                               "UsageRestriction", "OperationalStatus", "VantorPortAttributes"};
+    const Strings portProps = {"CreationClassName",
+                               "SystemCreationClassName",
+                               "DeviceID",
+                               "SystemName",
+                               "PermanentAddress",
+                               "VantorPortName",
+                               "Speed",
+                               "LinkTechnology",
+                               "UsageRestriction",
+                               "OperationalStatus",
+                               "VantorPortAttributes"};
     const std::vector<tapi::InstanceRef> ports = associators(director, "CIM_LogicalPort");
-    EXPECT_EQ(show(ports, portProps),
-              (Strings{"Corv_FrontEndFCPort CreationClassName=Corv_FrontEndFCPort "
-                       "SystemCreationClassName=Corv_StorageProcessorSystem DeviceID=FA-1D-+-0 SystemName=" +
-                           ARRAY + " PermanentAddress=50000980001231D0 VantorPortName=FA-1D:0 "
-                                   "Speed=u64:1143535043 LinkTechnology=u16:4 UsageRestriction=u16:2 "
-                                   "OperationalStatus=[u16:2] VantorPortAttributes=[u16:1]",
-                       "Corv_FrontEndFCPort CreationClassName=Corv_FrontEndFCPort "
-                       "SystemCreationClassName=Corv_StorageProcessorSystem DeviceID=FA-1D-+-1 SystemName=" +
-                           ARRAY + " PermanentAddress=50000980001231D1 VantorPortName=FA-1D:1 "
-                                   "Speed=u64:1143535043 LinkTechnology=u16:4 UsageRestriction=u16:2 "
-                                   "OperationalStatus=[u16:2] VantorPortAttributes=[u16:1]"}));
+    EXPECT_EQ(
+        show(ports, portProps),
+        (Strings{
+            "Corv_FrontEndFCPort CreationClassName=Corv_FrontEndFCPort "
+            "SystemCreationClassName=Corv_StorageProcessorSystem DeviceID=FA-1D-+-0 SystemName=" +
+                ARRAY +
+                " PermanentAddress=50000980001231D0 VantorPortName=FA-1D:0 "
+                "Speed=u64:1143535043 LinkTechnology=u16:4 UsageRestriction=u16:2 "
+                "OperationalStatus=[u16:2] VantorPortAttributes=[u16:1]",
+            "Corv_FrontEndFCPort CreationClassName=Corv_FrontEndFCPort "
+            "SystemCreationClassName=Corv_StorageProcessorSystem DeviceID=FA-1D-+-1 SystemName=" +
+                ARRAY +
+                " PermanentAddress=50000980001231D1 VantorPortName=FA-1D:1 "
+                "Speed=u64:1143535043 LinkTechnology=u16:4 UsageRestriction=u16:2 "
+                "OperationalStatus=[u16:2] VantorPortAttributes=[u16:1]"}));
     std::unique_ptr<xr::Session::InstanceVector> endpoints(
         session().FindInstanceRefInInstIDMap("Corv_FCSCSIProtocolEndpoint"));
     ASSERT_TRUE(endpoints);
     EXPECT_EQ(show(*endpoints, {"SystemName", "Name"}),
-              (Strings{"Corv_FCSCSIProtocolEndpoint SystemName=" + ARRAY + "-+-FA-1D-+-0 Name=50000980001231D0",
-                       "Corv_FCSCSIProtocolEndpoint SystemName=" + ARRAY + "-+-FA-1D-+-1 Name=50000980001231D1"}));
+              (Strings{"Corv_FCSCSIProtocolEndpoint SystemName=" + ARRAY +
+                           "-+-FA-1D-+-0 Name=50000980001231D0",
+                       "Corv_FCSCSIProtocolEndpoint SystemName=" + ARRAY +
+                           "-+-FA-1D-+-1 Name=50000980001231D1"}));
     const std::vector<tapi::InstanceRef> cachedPorts = associators(director, "CIM_LogicalPort");
     EXPECT_EQ(names(cachedPorts), (Strings{ports[1]->instanceName(), ports[0]->instanceName()}));
     EXPECT_EQ(cachedPorts[0].get(), ports[1].get());
@@ -424,12 +479,12 @@ TEST_F(RulesB, ProcessorSystemsOfAV3ArrayThenTheirFrontEndPortsFromTheCache)
 
 TEST_F(RulesB, OneEthernetPortForAnSeDirectorAndNoneForAForeignProcessor)
 {
-    const tapi::InstanceRef se = make(
-        "Corv_StorageProcessorSystem",
-        {{"CreationClassName", "Corv_StorageProcessorSystem"}, {"Name", ARRAY + "-+-SE-4G"}});
-    const tapi::InstanceRef other = make(
-        "Corv_StorageProcessorSystem",
-        {{"CreationClassName", "Corv_StorageProcessorSystem"}, {"Name", ARRAY + "-+-FA-9H"}});
+    const tapi::InstanceRef se =
+        make("Corv_StorageProcessorSystem",
+             {{"CreationClassName", "Corv_StorageProcessorSystem"}, {"Name", ARRAY + "-+-SE-4G"}});
+    const tapi::InstanceRef other =
+        make("Corv_StorageProcessorSystem",
+             {{"CreationClassName", "Corv_StorageProcessorSystem"}, {"Name", ARRAY + "-+-FA-9H"}});
     session().InsertTostrVecRefMap(ARRAY + "-processors", other);
     session().InsertTostrVecRefMap(ARRAY + "-processors", se);
     const std::vector<tapi::InstanceRef> ports = associators(se, "CIM_LogicalPort");
@@ -444,13 +499,42 @@ TEST_F(RulesB, OneEthernetPortForAnSeDirectorAndNoneForAForeignProcessor)
     EXPECT_TRUE(!endpoints || endpoints->empty());
 }
 
+TEST_F(RulesB, FarlightProcessorsGetOnePortEachEthernetForTheirIscsiAdapters)
+{
+    const std::string farl = "Farlight-+-APM00123";
+    const tapi::InstanceRef fc =
+        make("Farl_StorageProcessorSystem",
+             {{"CreationClassName", "Farl_StorageProcessorSystem"}, {"Name", farl + "-+-SP_B+1"}});
+    const tapi::InstanceRef eth =
+        make("Farl_StorageProcessorSystem",
+             {{"CreationClassName", "Farl_StorageProcessorSystem"}, {"Name", farl + "-+-SP_A+6"}});
+    session().InsertTostrVecRefMap(farl + "-processors", fc);
+    session().InsertTostrVecRefMap(farl + "-processors", eth);
+    const Strings props = {"CreationClassName", "SystemCreationClassName", "DeviceID",
+                           "SystemName",        "PermanentAddress",        "VantorPortName",
+                           "LinkTechnology"};
+    EXPECT_EQ(show(associators(fc, "CIM_LogicalPort"), props),
+              Strings{"Farl_FrontEndFCPort CreationClassName=Farl_FrontEndFCPort "
+                      "SystemCreationClassName=Farl_StorageProcessorSystem DeviceID=" +
+                      farl + "-+-SP_B+1 SystemName=" + farl +
+                      " PermanentAddress=5000098000123110 "
+                      "VantorPortName=SP_B:1 LinkTechnology=u16:4"});
+    EXPECT_EQ(show(associators(eth, "CIM_LogicalPort"), props),
+              Strings{"Farl_FrontEndEthernetPort CreationClassName=Farl_FrontEndEthernetPort "
+                      "SystemCreationClassName=Farl_StorageProcessorSystem DeviceID=" +
+                      farl + "-+-SP_A+6 SystemName=" + farl +
+                      " PermanentAddress=000000000000 "
+                      "VantorPortName=SP_A:6 LinkTechnology=u16:2"});
+}
+
 TEST_F(RulesB, ProcessorSystemsNeedAV3ArrayAndTheChainGoesOn)
 {
     const tapi::InstanceRef system = array("Corvanta array");
-    const tapi::InstanceRef recorded = make(
-        "Corv_StorageProcessorSystem",
-        {{"CreationClassName", "Corv_StorageProcessorSystem"}, {"Name", ARRAY + "-+-recorded"}});
-    link("Corv_DeviceSAPImplementation", {{"Antecedent", system}, {"Dependent", recorded}}, "rec-sp");
+    const tapi::InstanceRef recorded =
+        make("Corv_StorageProcessorSystem", {{"CreationClassName", "Corv_StorageProcessorSystem"},
+                                             {"Name", ARRAY + "-+-recorded"}});
+    link("Corv_DeviceSAPImplementation", {{"Antecedent", system}, {"Dependent", recorded}},
+         "rec-sp");
     EXPECT_EQ(names(associators(system, "VANTOR_StorageProcessorSystem", "CIM_Dependency")),
               Strings{recorded->instanceName()});
     EXPECT_TRUE(session().getStrVecRefMap(ARRAY + "-processors").empty());
@@ -461,24 +545,40 @@ TEST_F(RulesB, ProcessorSystemsNeedAV3ArrayAndTheChainGoesOn)
 TEST_F(RulesB, ServiceLevelPoolsOfAV3ArrayThenFromTheCache)
 {
     const tapi::InstanceRef system = array("V3 array");
-    const Strings props = {"InstanceID", "VantorIsBound", "TotalManagedSpace", "RemainingManagedSpace",
-                           "VantorSubscribedCapacity", "PoolID", "ElementName", "VantorDiskDriveType",
-                           "VantorTotalRawCapacity", "VantorRemainingRawCapacity",
-                           "VantorMaxSubscriptionPercent", "VantorPoolID", "OperationalStatus"};
+    const Strings props = {"InstanceID",
+                           "VantorIsBound",
+                           "TotalManagedSpace",
+                           "RemainingManagedSpace",
+                           "VantorSubscribedCapacity",
+                           "PoolID",
+                           "ElementName",
+                           "VantorDiskDriveType",
+                           "VantorTotalRawCapacity",
+                           "VantorRemainingRawCapacity",
+                           "VantorMaxSubscriptionPercent",
+                           "VantorPoolID",
+                           "OperationalStatus"};
     auto pool = [&](const std::string& v) {
         return "Corv_SRPStoragePool InstanceID=CORVANTA-+-000197800123-+-SR-+-" + v +
                " VantorIsBound=true TotalManagedSpace=u64:109123668541440 "
-               "RemainingManagedSpace=u64:108616745222144 VantorSubscribedCapacity=u64:833487360 PoolID=" +
-               v + " ElementName=" + v + " VantorDiskDriveType=SATA VantorTotalRawCapacity=u64:109123668541440 "
-               "VantorRemainingRawCapacity=u64:108616745222144 VantorMaxSubscriptionPercent=u16:100 VantorPoolID=" +
+               "RemainingManagedSpace=u64:108616745222144 VantorSubscribedCapacity=u64:833487360 "
+               "PoolID=" +
+               v + " ElementName=" + v +
+               " VantorDiskDriveType=SATA VantorTotalRawCapacity=u64:109123668541440 "
+               "VantorRemainingRawCapacity=u64:108616745222144 "
+               "VantorMaxSubscriptionPercent=u16:100 VantorPoolID=" +
                v + " OperationalStatus=[u16:2]";
     };
     // Only the pool's name and type are set on a virtual pool.
     auto vpool = [&](const std::string& v) {
-        return "Corv_VirtualProvisioningPool InstanceID=CORVANTA-+-000197800123-+-TP-+-DG1_FBA10K_" + v +
+        return "Corv_VirtualProvisioningPool "
+               "InstanceID=CORVANTA-+-000197800123-+-TP-+-DG1_FBA10K_" +
+               v +
                " VantorIsBound=absent TotalManagedSpace=absent RemainingManagedSpace=absent "
-               "VantorSubscribedCapacity=absent PoolID=DG1_FBA10K_" + v + " ElementName=DG1_FBA10K_" + v +
-               " VantorDiskDriveType=SATA VantorTotalRawCapacity=absent VantorRemainingRawCapacity=absent "
+               "VantorSubscribedCapacity=absent PoolID=DG1_FBA10K_" +
+               v + " ElementName=DG1_FBA10K_" + v +
+               " VantorDiskDriveType=SATA VantorTotalRawCapacity=absent "
+               "VantorRemainingRawCapacity=absent "
                "VantorMaxSubscriptionPercent=absent VantorPoolID=absent OperationalStatus=[u16:2]";
     };
     EXPECT_EQ(show(associators(system, "CIM_StoragePool"), props),
@@ -486,9 +586,10 @@ TEST_F(RulesB, ServiceLevelPoolsOfAV3ArrayThenFromTheCache)
     EXPECT_EQ(show(associators(system, "Corv_SRPStoragePool"), props),
               (Strings{pool("SRP_2"), pool("SRP_1")}));
 
-    const tapi::InstanceRef plain = make("Corv_StorageSystem", {{"CreationClassName", "Corv_StorageSystem"},
-                                                                {"Name", "CORVANTA-+-000197800999"}},
-                                         {{"ElementName", Value("array", Type::TYPE_STRING)}});
+    const tapi::InstanceRef plain =
+        make("Corv_StorageSystem",
+             {{"CreationClassName", "Corv_StorageSystem"}, {"Name", "CORVANTA-+-000197800999"}},
+             {{"ElementName", Value("array", Type::TYPE_STRING)}});
     EXPECT_TRUE(associators(plain, "CIM_StoragePool").empty());
 }
 
@@ -496,31 +597,47 @@ TEST_F(RulesB, ServiceLevelPoolAnswersItsVirtualPoolAndCapabilities)
 {
     const std::string id = ARRAY + "-+-SR-+-SRP_1";
     const tapi::InstanceRef srp = make("Corv_SRPStoragePool", {{"InstanceID", id}});
-    const Strings vprops = {"InstanceID", "VantorIsBound", "TotalManagedSpace", "VantorTotalRawCapacity",
-                            "RemainingManagedSpace", "VantorRemainingRawCapacity",
-                            "VantorMaxSubscriptionPercent", "VantorSubscribedCapacity", "PoolID",
-                            "VantorPoolID", "ElementName", "VantorDiskDriveType"};
+    const Strings vprops = {"InstanceID",
+                            "VantorIsBound",
+                            "TotalManagedSpace",
+                            "VantorTotalRawCapacity",
+                            "RemainingManagedSpace",
+                            "VantorRemainingRawCapacity",
+                            "VantorMaxSubscriptionPercent",
+                            "VantorSubscribedCapacity",
+                            "PoolID",
+                            "VantorPoolID",
+                            "ElementName",
+                            "VantorDiskDriveType"};
     const std::vector<tapi::InstanceRef> vpool = associators(srp, "Corv_VirtualProvisioningPool");
-    EXPECT_EQ(show(vpool, vprops),
-              Strings{"VANTOR_VirtualProvisioningPool InstanceID=CORVANTA-+-000197800123-+-TP-+-DG1_FBA10K_SR-+-SRP_1 "
-                      "VantorIsBound=true TotalManagedSpace=u64:109123668541440 "
-                      "VantorTotalRawCapacity=u64:109123668541440 RemainingManagedSpace=u64:109123668541440 "
-                      "VantorRemainingRawCapacity=u64:109123668541440 VantorMaxSubscriptionPercent=u16:100 "
-                      "VantorSubscribedCapacity=u64:833487360 PoolID=DG1_FBA10K_SR-+-SRP_1 "
-                      "VantorPoolID=DG1_FBA10K_SR-+-SRP_1 ElementName=DG1_FBA10K_SR-+-SRP_1 VantorDiskDriveType=SATA"});
+    EXPECT_EQ(
+        show(vpool, vprops),
+        Strings{
+            "VANTOR_VirtualProvisioningPool "
+            "InstanceID=CORVANTA-+-000197800123-+-TP-+-DG1_FBA10K_SR-+-SRP_1 "
+            "VantorIsBound=true TotalManagedSpace=u64:109123668541440 "
+            "VantorTotalRawCapacity=u64:109123668541440 RemainingManagedSpace=u64:109123668541440 "
+            "VantorRemainingRawCapacity=u64:109123668541440 VantorMaxSubscriptionPercent=u16:100 "
+            "VantorSubscribedCapacity=u64:833487360 PoolID=DG1_FBA10K_SR-+-SRP_1 "
+            "VantorPoolID=DG1_FBA10K_SR-+-SRP_1 ElementName=DG1_FBA10K_SR-+-SRP_1 "
+            "VantorDiskDriveType=SATA"});
     const std::vector<tapi::InstanceRef> again = associators(srp, "Corv_VirtualProvisioningPool");
     ASSERT_EQ(again.size(), 1u);
     EXPECT_EQ(again[0].get(), vpool[0].get());
 
     EXPECT_EQ(show(associators(srp, "CIM_StorageConfigurationCapabilities"),
-                   {"InstanceID", "ElementName", "ThinProvisionedClientSettableReserve", "SupportedCopyTypes"}),
-              Strings{"Corv_PoolStorageConfigurationCapabilities InstanceID=CORVANTA-+-000197800123-+-SR-+-SRP_1 "
+                   {"InstanceID", "ElementName", "ThinProvisionedClientSettableReserve",
+                    "SupportedCopyTypes"}),
+              Strings{"Corv_PoolStorageConfigurationCapabilities "
+                      "InstanceID=CORVANTA-+-000197800123-+-SR-+-SRP_1 "
                       "ElementName=SRP_1 ThinProvisionedClientSettableReserve=false "
                       "SupportedCopyTypes=[u16:2,u16:3,u16:4,u16:5]"});
     const std::vector<tapi::InstanceRef> caps = associators(srp, "VANTOR_StoragePoolCapabilities");
-    EXPECT_EQ(show(caps, {"InstanceID", "ElementName"}),
-              Strings{"Corv_StoragePoolCapabilities InstanceID=CORVANTA-+-000197800123-+-SR-+-SRP_1 "
-                      "ElementName=Capabilities for storage pool onCORVANTA-+-000197800123storage system"});
+    EXPECT_EQ(
+        show(caps, {"InstanceID", "ElementName"}),
+        Strings{
+            "Corv_StoragePoolCapabilities InstanceID=CORVANTA-+-000197800123-+-SR-+-SRP_1 "
+            "ElementName=Capabilities for storage pool onCORVANTA-+-000197800123storage system"});
     EXPECT_EQ(names(session().getStrVecRefMap(id + "-poolcapab")), names(caps));
 }
 
@@ -540,20 +657,24 @@ TEST_F(RulesB, NinePoolSettingsOfAV3ArrayRebuiltOnlyForTheCopySource)
                 std::string upperLevel = level;
                 for (char& ch : upperLevel)
                     ch = static_cast<char>(toupper(static_cast<unsigned char>(ch)));
-                expected.push_back("Corv_StoragePoolSetting InstanceID=CORVANTA-+-000197800123-+-S" + upperLevel +
-                                   ":" + w + "-+-F-+-0-+-SR-+-SR-+-" + c.pool +
-                                   " VantorPottedSetting=true ExtentStripeLength=u16:1 "
-                                   "VantorApproxAverageResponseTime=r32:16.2 VantorFastSetting=" + level + "-+-" +
-                                   w + "-+-SR-+-" + c.pool + " VantorSLO=" + level + " VantorWorkload=" + w +
-                                   " VantorRaidLevel=RAID1;RAID1,3-way_RAID1,4-way_RAID1,RAID5,RAID6,JBOD");
+                expected.push_back(
+                    "Corv_StoragePoolSetting InstanceID=CORVANTA-+-000197800123-+-S" + upperLevel +
+                    ":" + w + "-+-F-+-0-+-SR-+-SR-+-" + c.pool +
+                    " VantorPottedSetting=true ExtentStripeLength=u16:1 "
+                    "VantorApproxAverageResponseTime=r32:16.2 VantorFastSetting=" +
+                    level + "-+-" + w + "-+-SR-+-" + c.pool + " VantorSLO=" + level +
+                    " VantorWorkload=" + w +
+                    " VantorRaidLevel=RAID1;RAID1,3-way_RAID1,4-way_RAID1,RAID5,RAID6,JBOD");
             }
         }
-        const Strings props = {"InstanceID", "VantorPottedSetting", "ExtentStripeLength",
-                               "VantorApproxAverageResponseTime", "VantorFastSetting", "VantorSLO",
-                               "VantorWorkload", "VantorRaidLevel"};
+        const Strings props = {"InstanceID",         "VantorPottedSetting",
+                               "ExtentStripeLength", "VantorApproxAverageResponseTime",
+                               "VantorFastSetting",  "VantorSLO",
+                               "VantorWorkload",     "VantorRaidLevel"};
         const std::vector<tapi::InstanceRef> built = associators(caps, "VANTOR_StoragePoolSetting");
         EXPECT_EQ(show(built, props), expected) << c.pool;
-        const std::vector<tapi::InstanceRef> cached = associators(caps, "VANTOR_StoragePoolSetting");
+        const std::vector<tapi::InstanceRef> cached =
+            associators(caps, "VANTOR_StoragePoolSetting");
         ASSERT_EQ(cached.size(), 9u);
         EXPECT_EQ(cached[0].get(), built[8].get()) << "the cached list, last built first";
     }
@@ -572,7 +693,8 @@ TEST_F(RulesB, NinePoolSettingsOfAV3ArrayRebuiltOnlyForTheCopySource)
 
 TEST_F(RulesB, PoolSettingsNeedTheArrayAndAV3Array)
 {
-    const tapi::InstanceRef caps = make("Corv_StoragePoolCapabilities", {{"InstanceID", ARRAY + "-+-SR-+-SRP_1"}});
+    const tapi::InstanceRef caps =
+        make("Corv_StoragePoolCapabilities", {{"InstanceID", ARRAY + "-+-SR-+-SRP_1"}});
     // No such array: nothing, and the chain goes on.
     EXPECT_TRUE(associators(caps, "VANTOR_StoragePoolSetting").empty());
     array("Corvanta array");
@@ -587,35 +709,41 @@ TEST_F(RulesB, GuardsLogAndOnlyTheVirtualPoolsEndsTheQuery)
 {
     const tapi::InstanceRef legacy = make("Corv_SRPStoragePoolLegacy", {{"Tag", "legacy"}});
     const tapi::InstanceRef vpool = make("Corv_VirtualProvisioningPool", {{"InstanceID", "vp"}});
-    const tapi::InstanceRef storcap = make("Corv_PoolStorageConfigurationCapabilities", {{"InstanceID", "sc"}});
+    const tapi::InstanceRef storcap =
+        make("Corv_PoolStorageConfigurationCapabilities", {{"InstanceID", "sc"}});
     const tapi::InstanceRef poolcap = make("Corv_StoragePoolCapabilities", {{"InstanceID", "pc"}});
     int n = 0;
     for (const tapi::InstanceRef& x : {vpool, storcap, poolcap})
         link("Corv_DeviceSAPImplementation", {{"Antecedent", legacy}, {"Dependent", x}},
              "rec-guard-" + std::to_string(n++));
-    const std::string what =
-        "C:ERROR_CLASS_RESOURCE_UNAVAILABLE F:ERROR_FAMILY_NO_SUCH_PROPERTY Property \"InstanceID\" not "
-        "found. @";
+    const std::string what = "C:ERROR_CLASS_RESOURCE_UNAVAILABLE F:ERROR_FAMILY_NO_SUCH_PROPERTY "
+                             "Property \"InstanceID\" not "
+                             "found. @";
     struct Case {
         std::string result, lead;
         Strings expected;
     } cases[] = {
         {"Corv_VirtualProvisioningPool", "associators CIM_StoragePool ", {}},
-        {"CIM_StorageConfigurationCapabilities", "associators CIM_StoragePool poolstor ",
+        {"CIM_StorageConfigurationCapabilities",
+         "associators CIM_StoragePool poolstor ",
          {storcap->instanceName()}},
-        {"VANTOR_StoragePoolCapabilities", "associators CIM_StoragePool ", {poolcap->instanceName()}},
+        {"VANTOR_StoragePoolCapabilities",
+         "associators CIM_StoragePool ",
+         {poolcap->instanceName()}},
     };
     for (const Case& c : cases) {
         tirsatest::LogCapture log(com::vantor::pelk::bexl::log::Severity_ERROR);
         EXPECT_EQ(names(associators(legacy, c.result, "CIM_Dependency")), c.expected) << c.result;
         const std::string logged = log.fresh();
-        EXPECT_EQ(tirsatest::LogCapture::select(logged, "ERROR : associators"),
-                  Strings{"ERROR : " + c.lead + "Corv_SRPStoragePoolLegacy result " + c.result + what})
+        EXPECT_EQ(
+            tirsatest::LogCapture::select(logged, "ERROR : associators"),
+            Strings{"ERROR : " + c.lead + "Corv_SRPStoragePoolLegacy result " + c.result + what})
             << c.result;
         // The stack trace follows the message.
         const Strings frames = tirsatest::LogCapture::select(logged, "  [");
         ASSERT_GE(frames.size(), 2u) << c.result;
-        EXPECT_NE(frames[frames.size() - 2].find("XMLDataApi.getAssociatorsRulesB():"), std::string::npos)
+        EXPECT_NE(frames[frames.size() - 2].find("XMLDataApi.getAssociatorsRulesB():"),
+                  std::string::npos)
             << frames[frames.size() - 2];
     }
 }
@@ -631,13 +759,15 @@ TEST_F(RulesB, TwentyNineReplicationCollectionsBuiltOncePerArray)
     for (int i = 1; i <= 29; ++i) {
         const std::string n = std::to_string(i);
         expected.push_back("Corv_RemoteReplicationCollection InstanceID=" + ARRAY + "-+-" + n +
-                           "-+-000197800456-+-" + n + " ConnectivityStatus=u16:2 Active=true ElementName=VOSTREL" + n);
+                           "-+-000197800456-+-" + n +
+                           " ConnectivityStatus=u16:2 Active=true ElementName=VOSTREL" + n);
     }
     EXPECT_EQ(show(first, {"InstanceID", "ConnectivityStatus", "Active", "ElementName"}), expected);
     // Two records a collection, each named 9500000 past the counter.
     EXPECT_EQ(session().getNextClassID(), before + 58 + 1);
     ASSERT_EQ(first.size(), 29u);
-    const std::vector<xr::Session::AssociationList> entries = session().getAssociationEntries(*first[0]);
+    const std::vector<xr::Session::AssociationList> entries =
+        session().getAssociationEntries(*first[0]);
     ASSERT_EQ(entries.size(), 1u);
     ASSERT_EQ(entries[0].size(), 2u);
     Strings records;
@@ -650,16 +780,20 @@ TEST_F(RulesB, TwentyNineReplicationCollectionsBuiltOncePerArray)
     std::unique_ptr<xr::Session::InstanceVector> ends(
         session().FindInstanceRefInInstIDMap("Corv_BackEndSCSIProtocolEndpoint"));
     ASSERT_TRUE(ends);
-    EXPECT_EQ(show(*ends, {"SystemName", "Name"}),
-              (Strings{"Corv_BackEndSCSIProtocolEndpoint SystemName=CORVANTA-+-000197800123-+-RF-10A "
-                       "Name=CORVANTA-+-000197800123-+-RF-10A-+-0",
-                       "Corv_BackEndSCSIProtocolEndpoint SystemName=CORVANTA-+-000197800456-+-RF-10A "
-                       "Name=CORVANTA-+-000197800456-+-RF-10A-+-0"}));
-    EXPECT_EQ(records,
-              (Strings{std::to_string(before + 1 + 9500000) + " Corv_MemberOfCollection_RRC_BESPE Collection=" +
-                           first[0]->instanceName() + " Member=" + (*ends)[0]->instanceName(),
-                       std::to_string(before + 2 + 9500000) + " Corv_MemberOfCollection_RRC_BESPE Collection=" +
-                           first[0]->instanceName() + " Member=" + (*ends)[1]->instanceName()}));
+    EXPECT_EQ(
+        show(*ends, {"SystemName", "Name"}),
+        (Strings{"Corv_BackEndSCSIProtocolEndpoint SystemName=CORVANTA-+-000197800123-+-RF-10A "
+                 "Name=CORVANTA-+-000197800123-+-RF-10A-+-0",
+                 "Corv_BackEndSCSIProtocolEndpoint SystemName=CORVANTA-+-000197800456-+-RF-10A "
+                 "Name=CORVANTA-+-000197800456-+-RF-10A-+-0"}));
+    EXPECT_EQ(
+        records,
+        (Strings{std::to_string(before + 1 + 9500000) +
+                     " Corv_MemberOfCollection_RRC_BESPE Collection=" + first[0]->instanceName() +
+                     " Member=" + (*ends)[0]->instanceName(),
+                 std::to_string(before + 2 + 9500000) +
+                     " Corv_MemberOfCollection_RRC_BESPE Collection=" + first[0]->instanceName() +
+                     " Member=" + (*ends)[1]->instanceName()}));
 
     const int64_t afterFirst = session().getNextClassID();
     const std::vector<tapi::InstanceRef> second = associators(system, "CIM_ConnectivityCollection");
@@ -667,6 +801,61 @@ TEST_F(RulesB, TwentyNineReplicationCollectionsBuiltOncePerArray)
     EXPECT_EQ(second[0].get(), first[0].get());
     EXPECT_EQ(session().getNextClassID(), afterFirst + 1) << "no records made again";
     EXPECT_EQ(session().getAssociationEntries(*first[28]).size(), 1u);
+}
+
+TEST_F(RulesB, TestPairsAreLoggedAndConcurrentFirstQueriesBuildOnce)
+{
+    const std::string pair = "CORVANTA-+-999024668923";
+    const tapi::InstanceRef system =
+        make("Corv_StorageSystem", {{"CreationClassName", "Corv_StorageSystem"}, {"Name", pair}},
+             {{"ElementName", Value("V3 array", Type::TYPE_STRING)},
+              {"Description", Value("999316031302", Type::TYPE_STRING)}});
+    const int64_t before = session().getNextClassID();
+    tirsatest::LogCapture log;
+    std::vector<tapi::InstanceRef> answers[2];
+    std::thread other([&] { answers[1] = associators(system, "CIM_ConnectivityCollection"); });
+    answers[0] = associators(system, "CIM_ConnectivityCollection");
+    other.join();
+    EXPECT_EQ(names(answers[0]), names(answers[1]));
+    ASSERT_EQ(answers[0].size(), 29u);
+    EXPECT_EQ(answers[0][28].get(), answers[1][28].get());
+    EXPECT_EQ(session().getNextClassID(), before + 58 + 1);
+    EXPECT_EQ(
+        tirsatest::LogCapture::select(log.fresh(), "DEBUG : vostrel"),
+        (Strings(2, "DEBUG : vostrel array local " + pair + " remote CORVANTA-+-999316031302")));
+}
+
+class RulesBPersisted : public RulesB {
+protected:
+    const char* persistence() const override { return "yes"; }
+
+    size_t cached(const std::string& className)
+    {
+        size_t n = 0;
+        CI_AutoPtr_U<tapi::InstanceIterator> it =
+            session().getCachedInstances(*cls(className), tapi::PropertySet::EMPTY);
+        while (it.get() != nullptr && it->hasNext()) {
+            it->next();
+            ++n;
+        }
+        return n;
+    }
+};
+
+// The collections and the local end go to the cache file, once.
+TEST_F(RulesBPersisted, ReplicationCollectionsAreCachedAndWritten)
+{
+    const tapi::InstanceRef system = array("V3 array", "000197800456");
+    const std::string file = xr::Session::session_persist_path(id, settings);
+    std::error_code none;
+    const uintmax_t before = std::filesystem::file_size(file, none);
+    EXPECT_EQ(associators(system, "CIM_ConnectivityCollection").size(), 29u);
+    EXPECT_EQ(cached("Corv_RemoteReplicationCollection"), 29u);
+    EXPECT_EQ(cached("Corv_BackEndSCSIProtocolEndpoint"), 1u);
+    const uintmax_t after = std::filesystem::file_size(file, none);
+    EXPECT_GT(after, before == static_cast<uintmax_t>(-1) ? 0 : before) << file;
+    EXPECT_EQ(associators(system, "CIM_ConnectivityCollection").size(), 29u);
+    EXPECT_EQ(cached("Corv_RemoteReplicationCollection"), 29u);
 }
 
 // ------------------------------------------------------------ generic path
@@ -689,10 +878,11 @@ protected:
     }
     tapi::InstanceRef endpoint(const std::string& id)
     {
-        return make("Corv_FCSCSIProtocolEndpoint", {{"SystemCreationClassName", "Corv_StorageProcessorSystem"},
-                                                    {"SystemName", ARRAY},
-                                                    {"CreationClassName", "Corv_FCSCSIProtocolEndpoint"},
-                                                    {"Name", id}});
+        return make("Corv_FCSCSIProtocolEndpoint",
+                    {{"SystemCreationClassName", "Corv_StorageProcessorSystem"},
+                     {"SystemName", ARRAY},
+                     {"CreationClassName", "Corv_FCSCSIProtocolEndpoint"},
+                     {"Name", id}});
     }
     tapi::InstanceRef a, b, c;
 };
@@ -728,7 +918,8 @@ TEST_F(GenericPath, MapVariantAnswersTheOtherEndByRoleAndClass)
         Strings got;
         for (const tapi::InstanceRef& x : associators(by[k.source], k.result, k.assoc, k.role))
             got.push_back(label.count(x.get()) ? label[x.get()] : x->instanceName());
-        EXPECT_EQ(got, k.expected) << k.source << " " << k.result << " " << k.assoc << " role " << k.role;
+        EXPECT_EQ(got, k.expected)
+            << k.source << " " << k.result << " " << k.assoc << " role " << k.role;
     }
 }
 
@@ -741,7 +932,8 @@ TEST_F(GenericPath, SequenceNumbersLimitPortsFromTheSecondRecord)
     // record gives it 2 and the second 6.
     link("Corv_DeviceSAPImplementation", {{"Antecedent", source}, {"Dependent", p2}}, "s1");
     link("Corv_DeviceSAPImplementation", {{"Antecedent", source}, {"Dependent", p3}}, "s2");
-    EXPECT_EQ(names(associators(source, "CIM_LogicalPort", "CIM_Dependency")), Strings{p2->instanceName()});
+    EXPECT_EQ(names(associators(source, "CIM_LogicalPort", "CIM_Dependency")),
+              Strings{p2->instanceName()});
     // Other result classes have no such limit for Corvanta ends.
     EXPECT_EQ(names(associators(source, "Corv_FrontEndFCPort", "CIM_Dependency")),
               (Strings{p2->instanceName(), p3->instanceName()}));
@@ -766,12 +958,15 @@ TEST_F(GenericPath, ThirdEndAnswersFirstRelatedEndOrBothForItsRole)
         {a, "CIM_ManagedElement", "Port", {"B"}},
         {b, "CIM_ManagedElement", "Endpoint", {"A"}},
     };
-    std::map<const tapi::Instance*, std::string> label = {{a.get(), "A"}, {b.get(), "B"}, {system.get(), "SYS"}};
+    std::map<const tapi::Instance*, std::string> label = {
+        {a.get(), "A"}, {b.get(), "B"}, {system.get(), "SYS"}};
     for (const Case& k : cases) {
         Strings got;
-        for (const tapi::InstanceRef& x : associators(k.source, k.result, "VANTOR_PortBinding", k.role))
+        for (const tapi::InstanceRef& x :
+             associators(k.source, k.result, "VANTOR_PortBinding", k.role))
             got.push_back(label.count(x.get()) ? label[x.get()] : x->instanceName());
-        EXPECT_EQ(got, k.expected) << label[k.source.get()] << " " << k.result << " role " << k.role;
+        EXPECT_EQ(got, k.expected)
+            << label[k.source.get()] << " " << k.result << " role " << k.role;
     }
 }
 
@@ -822,10 +1017,11 @@ TEST_F(Randomize, CounterContinuesFromItsValueOrTheHistory)
 
 TEST_F(Randomize, PortsKeepTheirHistoryByNameAndGaugesStayInRange)
 {
-    const tapi::InstanceRef p = make("Brocade_SwitchFCPort", {{"SystemCreationClassName", "Brocade_Switch"},
-                                                              {"SystemName", "switch"},
-                                                              {"CreationClassName", "Brocade_SwitchFCPort"},
-                                                              {"DeviceID", "port-7"}},
+    const tapi::InstanceRef p = make("Brocade_SwitchFCPort",
+                                     {{"SystemCreationClassName", "Brocade_Switch"},
+                                      {"SystemName", "switch"},
+                                      {"CreationClassName", "Brocade_SwitchFCPort"},
+                                      {"DeviceID", "port-7"}},
                                      {{"Name", Value("port-7", Type::TYPE_STRING)},
                                       {"BytesSent", n64(0)},
                                       {"Temperature", n64(0)}});
@@ -859,7 +1055,8 @@ TEST_F(Randomize, RefreshMovesTheSampleTimeByWholePeriods)
         session().setPdcMetricsRefreshEnabled(on);
         session().setPdcMetricsRefreshTime(p);
         session().setPdcLastSampledTime(old);
-        const tapi::InstanceRef y = stats("stats-off-" + std::to_string(p), {{"BytesReceived", n64(0)}});
+        const tapi::InstanceRef y =
+            stats("stats-off-" + std::to_string(p), {{"BytesReceived", n64(0)}});
         XMLDataApi::randomizeProperties(y, sessionRef);
         EXPECT_EQ(session().getPdcLastSampledTime().getTime(), old.getTime()) << p;
         EXPECT_EQ(y->findProperty("StatisticTime"), nullptr) << p;
@@ -868,26 +1065,81 @@ TEST_F(Randomize, RefreshMovesTheSampleTimeByWholePeriods)
     }
 }
 
+TEST_F(Randomize, InvertedBoundsGiveAllOnes)
+{
+    const tapi::InstanceRef x = stats("stats-5", {{"Drops", n64(50)}, {"Noise", n64(3)}});
+    XMLDataApi::randomizeProperties(x, sessionRef);
+    EXPECT_EQ(u64(x, "Drops"), 49u) << "the step all ones wraps to one less";
+    EXPECT_EQ(u64(x, "Noise"), UINT64_MAX);
+    const tapi::InstanceRef y = stats("stats-6", {{"Drops", n64(0)}});
+    XMLDataApi::randomizeProperties(y, sessionRef);
+    EXPECT_EQ(u64(y, "Drops"), 9u);
+}
+
+// With both switch classes defined, collections keep their sample time too.
 TEST_F(Randomize, OtherClassesPassUnchanged)
 {
     const tapi::InstanceRef other = make("Corv_StoragePoolCapabilities", {{"InstanceID", "caps"}},
                                          {{"ElementName", Value("caps", Type::TYPE_STRING)}});
+    const tapi::InstanceRef collection = make("CIM_StatisticsCollection", {{"InstanceID", "coll"}});
+    const tapi::DateTime old(tapi::DateTime(true).getTime() - 35 * 1000000LL, false);
     session().setPdcMetricsRefreshEnabled(true);
-    session().setPdcMetricsRefreshTime(1000000);
-    const tapi::DateTime before = session().getPdcLastSampledTime();
+    session().setPdcMetricsRefreshTime(10 * 1000000LL);
+    session().setPdcLastSampledTime(old);
     EXPECT_EQ(XMLDataApi::randomizeProperties(other, sessionRef).get(), other.get());
     EXPECT_EQ(show(other, {"InstanceID", "ElementName"}),
               "Corv_StoragePoolCapabilities InstanceID=caps ElementName=caps");
-    EXPECT_EQ(session().getPdcLastSampledTime().getTime(), before.getTime());
+    EXPECT_EQ(XMLDataApi::randomizeProperties(collection, sessionRef).get(), collection.get());
+    EXPECT_EQ(collection->findProperty("TimeLastSampled"), nullptr);
+    EXPECT_EQ(session().getPdcLastSampledTime().getTime(), old.getTime());
+}
+
+class RandomizeWithoutSwitches : public Randomize {
+protected:
+    const char* classFile() const override { return "rulesb_noswitch_prg.xml"; }
+};
+
+TEST_F(RandomizeWithoutSwitches, CollectionsTakeTheSampleTimeWhenRefreshIsOn)
+{
+    if (cls("Brocade_SwitchFCPort") != nullptr)
+        GTEST_SKIP() << "another suite of this process loaded the switch classes (class "
+                        "definitions are the process's): run the suite alone, as ctest does";
+    const int64_t period = 10 * 1000000LL;
+    const tapi::DateTime old(tapi::DateTime(true).getTime() - 35 * 1000000LL, false);
+    struct Case {
+        bool enabled;
+        int64_t period;
+        int64_t expected;
+    } cases[] = {{true, period, old.getTime() + 3 * period},
+                 {false, period, old.getTime()},
+                 {true, 0, old.getTime()}};
+    int n = 0;
+    for (const Case& c : cases) {
+        const tapi::InstanceRef collection =
+            make("CIM_StatisticsCollection", {{"InstanceID", "coll-" + std::to_string(n++)}});
+        session().setPdcMetricsRefreshEnabled(c.enabled);
+        session().setPdcMetricsRefreshTime(c.period);
+        session().setPdcLastSampledTime(old);
+        EXPECT_EQ(XMLDataApi::randomizeProperties(collection, sessionRef).get(), collection.get());
+        EXPECT_EQ(session().getPdcLastSampledTime().getTime(), c.expected) << n;
+        const tapi::Property* sampled = collection->findProperty("TimeLastSampled");
+        if (c.expected == old.getTime()) {
+            EXPECT_EQ(sampled, nullptr) << n;
+        } else {
+            ASSERT_NE(sampled, nullptr);
+            EXPECT_EQ(sampled->getValue().getDateTime().getTime(), c.expected);
+        }
+    }
 }
 
 // The map variant hands what it answers through the randomisation.
 TEST_F(Randomize, GenericMapAnswersCarryFreshStatistics)
 {
-    const tapi::InstanceRef port = make("Brocade_SwitchFCPort", {{"SystemCreationClassName", "Brocade_Switch"},
-                                                                 {"SystemName", "switch"},
-                                                                 {"CreationClassName", "Brocade_SwitchFCPort"},
-                                                                 {"DeviceID", "port-9"}},
+    const tapi::InstanceRef port = make("Brocade_SwitchFCPort",
+                                        {{"SystemCreationClassName", "Brocade_Switch"},
+                                         {"SystemName", "switch"},
+                                         {"CreationClassName", "Brocade_SwitchFCPort"},
+                                         {"DeviceID", "port-9"}},
                                         {{"Name", Value("port-9", Type::TYPE_STRING)}});
     const tapi::InstanceRef x = stats("stats-9", {{"BytesReceived", n64(0)}});
     link("CIM_ElementStatisticalData", {{"ManagedElement", port}, {"Stats", x}}, "es1");

@@ -83,8 +83,7 @@ public:
     }
     AssocSession(const AssocSession&) = delete;
     AssocSession& operator=(const AssocSession&) = delete;
-    // The session's maps hold its instances, which hold the session: the
-    // store lets them go first, so that dropping the reference ends it.
+    // The session's instances hold the session: it lets them go first.
     ~AssocSession()
     {
         sim->releaseInstances();

@@ -1,9 +1,6 @@
 // The simulated array's classes, enumeration and association map, the
 // deletion and revival of instances, and the performance-data store, on a
 // small array of each family (fixtures/session/array_*.xml).
-#include <dirent.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +17,7 @@
 #include "Session.h"
 #include "XMLInstanceParser.h"
 #include "com/vantor/pelk/bexl/io/Properties.h"
+#include "com/vantor/pelk/bexl/test/bexl_test_support.h"
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
 #include "com/vantor/pelk/tirsa/api/Exception.h"
 #include "com/vantor/pelk/tirsa/api/Instance.h"
@@ -30,6 +28,7 @@
 #include "com/vantor/pelk/tirsa/api/PropertySet.h"
 #include "com/vantor/pelk/tirsa/api/Value.h"
 #include "support/ExpectFailure.h"
+#include "support/FixtureClasses.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -88,31 +87,6 @@ std::string joined(const Strings& lines)
     return out;
 }
 
-// A folder of the test's own, removed with what is in it.
-class TempDir {
-public:
-    TempDir()
-    {
-        char templ[] = "/tmp/xmlsimclsXXXXXX";
-        path = ::mkdtemp(templ) ? templ : "";
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    ~TempDir()
-    {
-        if (DIR* dir = ::opendir(path.c_str())) {
-            while (dirent* entry = ::readdir(dir)) {
-                const std::string name = entry->d_name;
-                if (name != "." && name != "..")
-                    ::unlink((path + "/" + name).c_str());
-            }
-            ::closedir(dir);
-        }
-        ::rmdir(path.c_str());
-    }
-    std::string path;
-};
-
 // A session over the fixture array. The settings it is made with are
 // process-wide: each session sets the version and switches for all.
 class Array {
@@ -128,7 +102,7 @@ public:
         p.setProperty("VERSION", version);
         p.setProperty("ADD_V2_CORV", "yes");
         p.setProperty("persist_to_disk", "no");
-        p.setProperty("db.dir", dir.path);
+        p.setProperty("db.dir", dir.path());
         for (const auto& kv : extra)
             p.setProperty(kv.first, kv.second);
         testing::internal::CaptureStdout();
@@ -140,6 +114,8 @@ public:
     }
     Array(const Array&) = delete;
     Array& operator=(const Array&) = delete;
+    // The instances hold the session: they go first, so that it can go.
+    ~Array() { session->releaseInstances(); }
 
     xr::Session& operator*() const { return *session; }
     xr::Session* operator->() const { return session; }
@@ -204,7 +180,7 @@ public:
         return out;
     }
 
-    TempDir dir;
+    bexltest::TempDir dir;
     api::SessionRef ref;
     xr::Session* session = nullptr;
     std::string constructionOutput;
@@ -475,6 +451,8 @@ TEST(SessionEnumeration, OutsideSmiS80)
 TEST(SessionEnumeration, ConcurrentFirstRequestsBuildOnce)
 {
     Array array("V4.6");
+    array->findClass("", true);
+    tirsatest::LogCapture log;
     std::vector<std::thread> threads;
     std::vector<Strings> answers(4);
     for (std::size_t i = 0; i < answers.size(); ++i)
@@ -484,6 +462,8 @@ TEST(SessionEnumeration, ConcurrentFirstRequestsBuildOnce)
     for (const Strings& answer : answers)
         EXPECT_EQ(joined({"V1", "V2", "V3", "FV"}), joined(answer));
     EXPECT_EQ(joined(FULL_MAP), joined(array.associations()));
+    // The map was built once: one run meets the unwritable capabilities.
+    EXPECT_EQ(1u, log.lines("DEBUG : some prob").size());
 }
 
 TEST(SessionEnumeration, ClassDefinitionsAndRules)
@@ -508,17 +488,31 @@ TEST(SessionEnumeration, ClassDefinitionsAndRules)
     EXPECT_EQ(joined({"10:KBytesRead=5", "8:IOTimeCounter=9"}), joined(rules));
 }
 
+TEST(SessionEnumeration, AClassOutsideTheSessionIsTheCallersError)
+{
+    Array array("80");
+    const tirsatest::FixtureClass outside("root/vantor:TST_Outside", nullptr, {});
+    try {
+        array.enumerate(outside.def());
+        ADD_FAILURE() << "no exception";
+    } catch (const api::Exception& e) {
+        EXPECT_EQ("Class \"root/vantor:TST_Outside\" not found.", std::string(e.detail()));
+    }
+    EXPECT_TRUE(array->isInitialized()) << "set up before the class is looked for";
+}
+
 TEST(SessionEnumeration, NoRulesFileIsNoError)
 {
     // In a process of its own: the rules file's path is process-wide.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            TempDir dir;
+            bexltest::TempDir dir;
             const std::string prefix = "h70b:bare/com.vantor.pelk.tirsa.xmlreader.Session.";
             Properties p;
             p.setProperty(prefix + "xmlfilepath", fixture("array_instances.xml"));
             p.setProperty(prefix + "prgxmlfilepath", fixture("array_prg.xml"));
-            p.setProperty("db.dir", dir.path);
+            p.setProperty("db.dir", dir.path());
             testing::internal::CaptureStdout();
             api::SessionRef ref(new xr::Session("h70b:bare", p));
             testing::internal::GetCapturedStdout();

@@ -12,14 +12,17 @@
 #include <ctime>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "PDCConfigDataParser.h"
 #include "Session.h"
+#include "SessionMirror.h"
 #include "XMLInstanceParser.h"
 #include "com/vantor/pelk/bexl/io/Properties.h"
 #include "com/vantor/pelk/bexl/mem/RcoRef.h"
@@ -85,6 +88,14 @@ public:
 
     std::string path;
 };
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path.c_str());
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 // The settings of a session of the test classes, its cache in dir.
 Properties settings(const std::string& id, const std::string& dir,
@@ -333,6 +344,10 @@ TEST_F(SessionTest, MissingKeysAndFilesAreReportedAndConstructionGoesOn)
                                        "from previous run!!"},
               tirsatest::LogCapture::select(log.fresh(), "DEBUG : Config"));
     EXPECT_EQ("/nowhere/pdc.xml", xr::Session::sharedText(xr::pdcConfigDataFilePath));
+    const std::string kept = xr::Session::sharedText(xr::prgNameSpace);
+    xr::Session::setSharedText(xr::prgNameSpace, "root/elsewhere");
+    EXPECT_EQ("root/elsewhere", xr::Session::sharedText(xr::prgNameSpace));
+    xr::Session::setSharedText(xr::prgNameSpace, kept);
     EXPECT_EQ(1000000, s.getMaxClassID());
 }
 
@@ -812,6 +827,9 @@ TEST_F(StoreTest, ListsInMemoryInsertAtTheFrontAndDropByName)
 {
     const api::InstanceRef a = named("root/vantor:L%Id=a"), b = named("root/vantor:L%Id=b"),
                            x = named("root/vantor:L%Id=x"), x2 = named("root/vantor:L%Id=x");
+    // Persistence off: nothing is looked up, logged or cached.
+    const std::string cacheFile = dir.path + "/xmlReaderSession.s1.InstCache.db";
+    const std::string cachedBefore = readFile(cacheFile);
     {
         tirsatest::LogCapture log;
         EXPECT_TRUE(session->getStrVecRefMap("sys-groups").empty());
@@ -840,6 +858,8 @@ TEST_F(StoreTest, ListsInMemoryInsertAtTheFrontAndDropByName)
     session->RemovestrVecRefMap("one");
     EXPECT_TRUE(session->getStrVecRefMap("one").empty());
     session->RemovestrVecRefMap("one");
+    session->flushCachedInstances();
+    EXPECT_EQ(cachedBefore, readFile(cacheFile));
 }
 
 // Real instances of the test classes, made by the class's factory.
@@ -870,14 +890,6 @@ TEST_F(StoreTest, MembersAreDroppedByTheTextOfAProperty)
     session->RemoveItemstrVecRefMap("k-view", "Id", "a");
     EXPECT_EQ(std::vector<std::string>{c->instanceName()}, names(session->getStrVecRefMap("k-view")));
     session->RemovestrVecRefMap("k-view");
-}
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path.c_str());
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 std::string locationText(xr::Session& session, const std::string& key, const char* property)
@@ -1091,6 +1103,69 @@ TEST_F(SessionTest, AnInitialisedSessionFindsCachedJobsAndDropsMirrors)
         EXPECT_EQ(std::vector<std::string>{"ERROR : not found in cache memory-groups"}, log.lines("ERROR"));
         s.RemovestrVecRefMap("unmirrored-volume");
     }
+}
+
+TEST(SessionMirror, NamesAreWrittenWithEscapedBlanksAndReadAtTheOthers)
+{
+    struct {
+        const char* text;
+        std::vector<std::string> items;
+    } const cases[] = {
+        {"x y ", {"x", "y", ""}},
+        {"a\\ b c ", {"a b", "c", ""}},
+        {"a\\\\ b ", {"a\\\\", "b", ""}},
+        {"a\\\\\\ b ", {"a\\\\ b", ""}},
+        {"a  b", {"a", "", "b"}},
+        {" \tsolo\t", {"", "\tsolo\t"}},
+        {"\tsolo\n", {"solo"}},
+        {"\t\n", {""}},
+        {"", {""}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.items, xr::mirror::items(c.text)) << '"' << c.text << '"';
+    EXPECT_EQ("a\\ b\\ \\ c", xr::mirror::escapeName("a b  c"));
+    EXPECT_EQ("root/vantor:X%Id=\\\"q\\\"", xr::mirror::escapeName("root/vantor:X%Id=\\\"q\\\""));
+}
+
+TEST_F(StoreTest, ConcurrentCallersGetEveryIdOnceAndLoseNoEntry)
+{
+    const int threads = 4, rounds = 500;
+    std::vector<std::vector<std::string>> wwns(threads);
+    std::vector<std::vector<int64_t>> classIds(threads);
+    std::vector<std::thread> running;
+    for (int t = 0; t < threads; ++t) {
+        running.emplace_back([&, t] {
+            for (int i = 0; i < rounds; ++i) {
+                wwns[t].push_back(xr::Session::getRandWwn());
+                classIds[t].push_back(session->getNextClassID());
+                const std::string id = "root/vantor:C%Id=" + std::to_string(t) + "-" + std::to_string(i);
+                session->AddInstanceRefToInstIDMap(id, named(id));
+                session->InsertTostrVecRefMap("shared-groups", named(id));
+            }
+        });
+    }
+    for (std::thread& t : running)
+        t.join();
+    std::set<std::string> distinctWwns;
+    std::set<int64_t> distinctIds;
+    for (int t = 0; t < threads; ++t) {
+        distinctWwns.insert(wwns[t].begin(), wwns[t].end());
+        distinctIds.insert(classIds[t].begin(), classIds[t].end());
+    }
+    EXPECT_EQ(std::size_t(threads * rounds), distinctWwns.size());
+    EXPECT_EQ(std::size_t(threads * rounds), distinctIds.size());
+    EXPECT_EQ(1000001, *distinctIds.begin());
+    EXPECT_EQ(1000000 + threads * rounds, *distinctIds.rbegin());
+    std::unique_ptr<xr::Session::InstanceVector> all(session->FindInstanceRefInInstIDMap("root/vantor:C%Id="));
+    EXPECT_EQ(std::size_t(threads * rounds), all->size());
+    // Insertions of one list by several callers may overtake each other,
+    // but every list they leave is whole: its members are distinct.
+    const xr::Session::InstanceVector list = session->getStrVecRefMap("shared-groups");
+    std::set<std::string> members;
+    for (const api::InstanceRef& m : list)
+        members.insert(m->instanceName());
+    EXPECT_EQ(list.size(), members.size());
+    EXPECT_FALSE(list.empty());
 }
 
 }  // namespace

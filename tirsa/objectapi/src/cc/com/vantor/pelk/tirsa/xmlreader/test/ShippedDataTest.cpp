@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <set>
@@ -1947,6 +1948,126 @@ TEST(ShippedDataRunConfig, CopiesMissingFilesAndKeepsEditedOnes)
     EXPECT_EQ(slurp(INSTANCES), slurp(target + "SimArray_instances.xml"));
     EXPECT_EQ("make-run-config: kept " + target +
                   "SimArray_pdc.xml, which differs from the one that would be made now "
+                  "(delete it to have that made)\n",
+              slurp(std::string(dir) + "/err"));
+    run("rm -rf " + quoted(dir), &status);
+}
+
+// scripts/make-run-config also puts the bridge that serves the sample array
+// into the run directory: TirsaProvider.conf with the run directory filled
+// in, the owner-only folder of the session's instance cache, and the
+// registration and roles made from the class list, so that every class of
+// the class-definition file is served and may be used by administrators
+// and managers, with every method.
+TEST_F(ShippedData, RunConfigServesTheArrayThroughTheBridge)
+{
+    char dir[] = "/tmp/xmlsim-bridge-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(dir));
+    const std::string runDir = std::string(dir) + "/run";
+    const std::string providers = runDir + "/providers/";
+    const std::string command = "QUMO_BUILD_DIR=" + quoted(dir) + " bash " +
+                                quoted(SOURCE_ROOT + "/scripts/make-run-config") + " " + quoted(runDir) +
+                                " 2>" + quoted(std::string(dir) + "/err");
+    int status = -1;
+    EXPECT_EQ(runDir + "/config\n", run(command, &status));
+    EXPECT_EQ(0, status);
+    EXPECT_EQ("", slurp(std::string(dir) + "/err"));
+
+    const std::string registration = SOURCE_ROOT + "/qumo-addons/Providers/TirsaProvider/registration/";
+    std::string conf = slurp(registration + "TirsaProvider.conf");
+    for (size_t at = conf.find("@RUN_DIR@"); at != std::string::npos; at = conf.find("@RUN_DIR@", at))
+        conf.replace(at, 9, runDir);
+    EXPECT_EQ(conf, slurp(providers + "TirsaProvider.conf"));
+    for (const char* line :
+         {"\nTirsaProvider/com.vantor.pelk.tirsa.api.Session.providers=SimArray\n",
+          "\nTirsaProvider/com.vantor.pelk.tirsa.api.Session.provider.SimArray.entry="
+          "com.vantor.pelk.tirsa.xmlreader.Session\n",
+          "\nVERSION=80\n", "\npersist_to_disk=yes\n", "\ncorv_vol_create_delay_sec=30\n"})
+        EXPECT_NE(std::string::npos, conf.find(line)) << line;
+    for (const char* key : {"xmlfilepath", "prgxmlfilepath"}) {
+        const std::string file = std::string(key) == "xmlfilepath" ? "SimArray_instances.xml" : "SimArray_prg.xml";
+        EXPECT_NE(std::string::npos, conf.find("\nTirsaProvider/com.vantor.pelk.tirsa.xmlreader.Session." +
+                                               std::string(key) + "=" + providers + "simarray/" + file + "\n"))
+            << key;
+    }
+    EXPECT_NE(std::string::npos, conf.find("\nPDCConfigData=" + providers + "simarray/SimArray_pdc.xml\n"));
+    EXPECT_NE(std::string::npos, conf.find("\ndb.dir=" + runDir + "/work/simarray\n"));
+    // The export and unexport delays stay short.
+    for (const char* key : {"corv_export_delay_sec", "farl_export_delay_sec", "corv_unexport_delay_sec",
+                            "farl_unexport_delay_sec"}) {
+        const size_t at = conf.find(std::string("\n") + key + "=");
+        ASSERT_NE(std::string::npos, at) << key;
+        EXPECT_GE(5, atoi(conf.c_str() + at + strlen(key) + 2)) << key;
+    }
+    struct stat cache;
+    ASSERT_EQ(0, stat((runDir + "/work/simarray").c_str(), &cache));
+    EXPECT_TRUE(S_ISDIR(cache.st_mode));
+    EXPECT_EQ(0700u, cache.st_mode & 0777u);
+
+    // The classes of the class-definition file, with their methods.
+    std::vector<std::string> classNames;
+    std::vector<std::string> methodNames;
+    const xc::DOMElement* list = children(prgRoot, "ClassList").at(0);
+    for (const xc::DOMElement* c : children(list, "Class")) {
+        classNames.push_back(attr(c, "Name"));
+        for (const xc::DOMElement* m : children(c, "Method"))
+            if (std::find(methodNames.begin(), methodNames.end(), attr(m, "Name")) == methodNames.end())
+                methodNames.push_back(attr(m, "Name"));
+    }
+    ASSERT_EQ(CLASSES.size(), classNames.size());
+
+    xc::XercesDOMParser regParser;
+    regParser.parse((providers + "TirsaSimArray_prg.xml").c_str());
+    ASSERT_NE(nullptr, regParser.getDocument());
+    const xc::DOMElement* reg = regParser.getDocument()->getDocumentElement();
+    const std::vector<std::pair<std::string, std::string>> header = {
+        {"Name", "TirsaProvider:SimArray"}, {"NAMESPACE", "root/vantor"}, {"Vendor", "Vantor"},
+        {"PROTOCOLINTERFACE", "CIM"}, {"APIMAPPING", "Tirsa"}, {"Type", "Instance"},
+        {"Location", "TirsaProvider"}};
+    for (const auto& h : header) {
+        const auto found = children(reg, h.first);
+        ASSERT_EQ(1u, found.size()) << h.first;
+        EXPECT_EQ(h.second, attr(found[0], "Value")) << h.first;
+    }
+    std::vector<std::string> registered;
+    for (const xc::DOMElement* c : children(children(reg, "ClassList").at(0), "Class"))
+        registered.push_back(attr(c, "Name"));
+    EXPECT_EQ(classNames, registered);
+    // The server names a qualifier by its Name attribute.
+    size_t qualifiers = 0;
+    for (const xc::DOMElement* q : descendants(reg, "Qualifier")) {
+        EXPECT_NE("", attr(q, "Name"));
+        ++qualifiers;
+    }
+    EXPECT_EQ(descendants(list, "Qualifier").size(), qualifiers);
+    EXPECT_EQ(descendants(list, "Property").size(), descendants(reg, "Property").size());
+    EXPECT_EQ(descendants(list, "Parameter").size(), descendants(reg, "Parameter").size());
+
+    xc::XercesDOMParser rolesParser;
+    rolesParser.parse((providers + "TirsaProvider_SimArray_Roles.xml").c_str());
+    ASSERT_NE(nullptr, rolesParser.getDocument());
+    const auto auths = children(rolesParser.getDocument()->getDocumentElement(), "Authorization");
+    ASSERT_EQ(1u, auths.size());
+    EXPECT_EQ("root/vantor", attr(auths[0], "nameSpace"));
+    std::vector<std::string> objects, methods;
+    for (const xc::DOMElement* e : children(auths[0])) {
+        std::vector<std::string> roles;
+        for (const xc::DOMElement* r : children(e, "Role"))
+            roles.push_back(attr(r, "Name"));
+        EXPECT_EQ((std::vector<std::string>{"administrator", "manager"}), roles) << attr(e, "Name");
+        (narrow(e->getTagName()) == "Object" ? objects : methods).push_back(attr(e, "Name"));
+    }
+    EXPECT_EQ(classNames, objects);
+    EXPECT_EQ(methodNames, methods);
+    EXPECT_EQ(48u, methods.size());
+
+    // Made once: a second run keeps the administrator's edits.
+    const std::string edited = slurp(providers + "TirsaProvider.conf") + "VERSION=46\n";
+    std::ofstream(providers + "TirsaProvider.conf", std::ios::binary) << edited;
+    EXPECT_EQ(runDir + "/config\n", run(command, &status));
+    EXPECT_EQ(edited, slurp(providers + "TirsaProvider.conf"));
+    EXPECT_EQ("make-run-config: kept " + providers +
+                  "TirsaProvider.conf, which differs from the one that would be made now "
                   "(delete it to have that made)\n",
               slurp(std::string(dir) + "/err"));
     run("rm -rf " + quoted(dir), &status);

@@ -375,9 +375,18 @@ private:
             text += line + "\n";
         ::mkdir(pluginDir().c_str(), 0700);
         cimomtest::writeFile(pluginDir() + "/TirsaProvider.conf", text);
-        // The proxy reads the classes of the session it stands for from here.
-        cimomtest::writeFile(pluginDir() + "/TirsaProvider_" + providerId + "_prg.xml",
-                             wxn_test::readFile(dir + "/providers/simarray/SimArray_prg.xml"));
+        // The proxy reads the classes of the session it stands for from here,
+        // in the form of a provider registration.
+        int status = -1;
+        const std::string made = servertest::run(
+            "/usr/bin/python3 " + servertest::quoted(e2eDir() + "/simarray_check.py") + " proxy-prg " +
+                servertest::quoted(dir + "/providers/simarray/SimArray_prg.xml") + " " +
+                servertest::quoted(pluginDir() + "/TirsaProvider_" + providerId + "_prg.xml") + " 2>&1",
+            &status);
+        if (status != 0) {
+            failure = "the proxy's class definitions: " + made;
+            return false;
+        }
         const std::string lib = servertest::buildDir() + "/lib";
         cimomtest::writeSettings(conf, "PluginManager",
                                  cimomtest::setting("PrgDir", "string", "providers") +

@@ -229,11 +229,54 @@ TEST_P(SimArrayServed, EnumerateClassNamesNamesEveryDefinedClass)
     EXPECT_EQ(std::set<std::string>(classes.begin(), classes.end()), listed);
 }
 
+// The adapters of the processors made for a chassis, in order.
+const std::vector<std::string> CORVANTA_ADAPTERS = {"FA-11A", "FA-12A", "FA-13A", "FA-14A", "FA-15A", "FA-16A",
+                                                    "FA-17A", "FA-18A", "FA-19A", "SE-20G", "SE-21G"};
+const std::vector<std::string> FARLIGHT_ADAPTERS = {"SP_A+4", "SP_A+5", "SP_A+6", "SP_A+7",
+                                                    "SP_B+4", "SP_B+5", "SP_B+6", "SP_B+7"};
+
+// A chassis class lists the chassis and the processors made for it: made
+// by the first enumeration, listed from the session's list by the second.
+void expectChassisAndProcessors(const SimRun& run, const std::string& dataFile, const std::string& chassisClass,
+                                const std::string& processorClass, const std::vector<std::string>& adapters,
+                                const std::string& plus)
+{
+    std::string failure;
+    const std::string expected = expectedRecords(dataFile, {chassisClass}, plus == PLUS80, failure);
+    ASSERT_EQ("", failure);
+    ASSERT_EQ("1", jq(expected, ".entries|length"));
+    const std::string tag = jq(expected, ".entries[0].props.Tag");
+    std::string processors;
+    for (const std::string& adapter : adapters) {
+        const bool se = adapter.find("SE") != std::string::npos;
+        processors += std::string(processors.empty() ? "" : ",") + "{\"CreationClassName\":\"" + processorClass +
+                      "\",\"Name\":\"" + tag + plus + adapter + "\",\"VantorProtocol\":\"" + (se ? "5" : "4") +
+                      "\",\"VantorSlotNumber\":\"0\",\"VantorNumPorts\":\"2\",\"Roles\":[\"Front End\"]," +
+                      "\"VantorAdapterName\":\"" + adapter + "\",\"ElementName\":\"" + adapter + "\"}";
+    }
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE("enumeration " + std::to_string(round + 1));
+        const std::string read = run.wbemcliRead({"ei", run.path(chassisClass)}, failure);
+        ASSERT_EQ("", failure) << run.diagnostics();
+        EXPECT_EQ(jq(expected, "[.entries[]]"), jq(read, "[.entries[]|select(.class==\"" + chassisClass + "\")]"));
+        EXPECT_EQ(jq("[" + processors + "]", "sort_by(.Name)"),
+                  jq(read, "[.entries[]|select(.class==\"" + processorClass + "\")|.props]|sort_by(.Name)"));
+        EXPECT_EQ(std::to_string(adapters.size() + 1), jq(read, ".entries|length")) << read;
+    }
+}
+
+TEST_P(SimArrayServed, TheCorvantaChassisListsItsElevenProcessors)
+{
+    expectChassisAndProcessors(*world, data(), "Corv_ArrayChassis", "Corv_StorageProcessorSystem",
+                               CORVANTA_ADAPTERS, PLUS80);
+}
+
 // Associators by the association records (the generic path) and by the
-// class-pair rules that build elements: a system's front-end processors
-// (FA-1D to FA-4D), a processor's ports (Speed 1143535043), a system's
-// service-level pools (109123668541440 bytes), and a volume's pool
-// reference.
+// class-pair rules: a system's processors from the session's list (the
+// chassis's) and its records, a director's ports from its records, a
+// chassis processor's ports built (Speed 1143535043), a system's
+// service-level pools (109123668541440 bytes); and a volume's pool with
+// its one reference.
 TEST_P(SimArrayServed, AssociatorsAndReferencesOfTheCorvantaArray)
 {
     std::string failure;
@@ -241,54 +284,72 @@ TEST_P(SimArrayServed, AssociatorsAndReferencesOfTheCorvantaArray)
     const std::string system = firstPath(data(), "Corv_StorageSystem", PLUS80);
     ASSERT_FALSE(volume.empty());
     ASSERT_FALSE(system.empty());
+    const std::string systemName = between(system, ",Name=\"", "\"");
 
-    // The volume's pool, from its AllocatedFromStoragePool record.
-    const std::vector<std::string> pools =
-        related(*world, recordName(volume), "CIM_AllocatedFromStoragePool", "CIM_StoragePool");
-    ASSERT_EQ(1u, pools.size());
-    const std::string pool =
-        world->wbemcliRead({"ai", "-ac", "CIM_AllocatedFromStoragePool", "-arc", "CIM_StoragePool",
-                            world->path(volume)},
-                           failure);
+    // The system's processors: the chassis's eleven and those its records
+    // join to it.
+    const std::vector<std::string> joined =
+        related(*world, recordName(system), "*", "VANTOR_StorageProcessorSystem");
+    std::set<std::string> names;
+    for (const std::string& adapter : CORVANTA_ADAPTERS)
+        names.insert(systemName + PLUS80 + adapter);
+    for (const std::string& r : joined)
+        names.insert(tirsae2e::replaceAll(between(r + "\n", "%Name=", "\n"), "+", PLUS80));
+    const std::string processors =
+        world->wbemcliRead({"ai", "-arc", "VANTOR_StorageProcessorSystem", world->path(system)}, failure);
     ASSERT_EQ("", failure) << world->diagnostics();
-    EXPECT_EQ(expectedNamed(data(), pools, PLUS80, failure), pool);
+    std::string namesJson;
+    for (const std::string& n : names)
+        namesJson += (namesJson.empty() ? "\"" : ",\"") + n + "\"";
+    EXPECT_EQ(jq("[" + namesJson + "]", "sort"), jq(processors, "[.entries[].props.Name]|sort"));
 
-    // Its one reference to that pool.
+    // A director of the records: its ports are the records joined to it.
+    const std::string director = "Corv_StorageProcessorSystem.CreationClassName=\"Corv_StorageProcessorSystem\",Name=\"" +
+                                 systemName + PLUS80 + "FA-1D\"";
+    const std::vector<std::string> recordPorts = related(*world, recordName(director), "*", "CIM_LogicalPort");
+    EXPECT_FALSE(recordPorts.empty());
+    EXPECT_EQ(expectedNamed(data(), recordPorts, PLUS80, failure),
+              world->wbemcliRead({"ai", "-arc", "CIM_LogicalPort", world->path(director)}, failure));
+    EXPECT_EQ("", failure);
+
+    // A chassis processor: two ports built for it.
+    const std::string made = "Corv_StorageProcessorSystem.CreationClassName=\"Corv_StorageProcessorSystem\",Name=\"" +
+                             systemName + PLUS80 + "FA-11A\"";
+    const std::string ports = world->wbemcliRead({"ai", "-arc", "CIM_LogicalPort", world->path(made)}, failure);
+    ASSERT_EQ("", failure);
+    EXPECT_EQ(std::string("[\"FA-11A") + PLUS80 + "0\",\"FA-11A" + PLUS80 + "1\"]",
+              jq(ports, "[.entries[].props.DeviceID]|sort"));
+    EXPECT_EQ("[\"1143535043\"]", jq(ports, "[.entries[].props.Speed]|unique")) << ports;
+    EXPECT_EQ("[\"Corv_FrontEndFCPort\"]", jq(ports, "[.entries[].class]|unique")) << ports;
+
+    // The system's service-level pools.
+    const std::string pools = world->wbemcliRead({"ai", "-arc", "CIM_StoragePool", world->path(system)}, failure);
+    ASSERT_EQ("", failure);
+    EXPECT_EQ(std::string("[\"") + systemName + PLUS80 + "SR" + PLUS80 + "SRP_1\",\"" + systemName + PLUS80 + "SR" +
+                  PLUS80 + "SRP_2\"]",
+              jq(pools, "[.entries[]|select(.class==\"Corv_SRPStoragePool\")|.props.InstanceID]|sort"))
+        << pools;
+    EXPECT_EQ("[\"109123668541440\"]", jq(pools, "[.entries[].props.TotalManagedSpace]|unique")) << pools;
+
+    // The volume's pool, from its AllocatedFromStoragePool record (a volume
+    // reaches the association records for this result class only), and
+    // its one reference to it.
+    const std::vector<std::string> volumePools =
+        related(*world, recordName(volume), "CIM_AllocatedFromStoragePool", "VANTOR_ConcreteStoragePool");
+    ASSERT_EQ(1u, volumePools.size());
+    const std::string pool = world->wbemcliRead(
+        {"ai", "-ac", "CIM_AllocatedFromStoragePool", "-arc", "VANTOR_ConcreteStoragePool", world->path(volume)}, failure);
+    ASSERT_EQ("", failure);
+    EXPECT_EQ(expectedNamed(data(), volumePools, PLUS80, failure), pool);
     const Answer refs = world->wbemcli({"rin", "-arc", "CIM_AllocatedFromStoragePool", world->path(volume)});
     ASSERT_EQ(0, refs.status) << refs.err;
     const std::vector<std::string> refLines = tirsae2e::lines(refs.out);
     ASSERT_EQ(1u, refLines.size()) << refs.out;
     EXPECT_NE(std::string::npos, refLines[0].find(":VANTOR_AllocatedFromStoragePool.")) << refLines[0];
     EXPECT_NE(std::string::npos, refLines[0].find(between(volume, "DeviceID=\"", "\""))) << refLines[0];
-    EXPECT_NE(std::string::npos, refLines[0].find(jq(pool, ".entries[0].props.InstanceID"))) << refLines[0];
-
-    // The system's front-end processors.
-    const std::string processors =
-        world->wbemcliRead({"ai", "-arc", "VANTOR_StorageProcessorSystem", world->path(system)}, failure);
-    ASSERT_EQ("", failure);
-    const std::string systemName = between(system, "Name=\"", "\"");
-    for (const char* director : {"FA-1D", "FA-2D", "FA-3D", "FA-4D"})
-        EXPECT_EQ("1", jq(processors, "[.entries[]|select(.props.Name==\"" + systemName + PLUS80 + director +
-                                          "\")]|length"))
-            << director << "\n" << processors;
-
-    // A front-end processor's ports.
-    const std::string director = "Corv_StorageProcessorSystem.CreationClassName=\"Corv_StorageProcessorSystem\",Name=\"" +
-                                 systemName + PLUS80 + "FA-1D\"";
-    const std::string ports = world->wbemcliRead({"ai", "-arc", "CIM_LogicalPort", world->path(director)}, failure);
-    ASSERT_EQ("", failure);
-    EXPECT_NE("0", jq(ports, ".entries|length")) << ports;
-    EXPECT_EQ("[\"1143535043\"]", jq(ports, "[.entries[].props.Speed]|unique")) << ports;
-
-    // The system's service-level pools.
-    const std::string systemPools =
-        world->wbemcliRead({"ai", "-arc", "CIM_StoragePool", world->path(system)}, failure);
-    ASSERT_EQ("", failure);
-    for (const char* srp : {"SRP_1", "SRP_2"})
-        EXPECT_EQ("[\"109123668541440\"]",
-                  jq(systemPools, "[.entries[]|select(.props.PoolID==\"" + std::string(srp) +
-                                      "\" and .class==\"Corv_SRPStoragePool\")|.props.TotalManagedSpace]"))
-            << srp << "\n" << systemPools;
+    EXPECT_NE(std::string::npos,
+              refLines[0].find(tirsae2e::replaceAll(between(volumePools[0] + "\n", "InstanceID=", "\n"), "+", PLUS80)))
+        << refLines[0];
 }
 
 // The same volumes over WS-Management: an Enumerate and Pulls of seven.
@@ -298,7 +359,7 @@ TEST_P(SimArrayServed, WsManagementEnumerateAndPullReadTheSameVolumes)
     const std::vector<std::string> files = wsmanEnumerate(*world, "Corv_StorageVolume", 7, failure);
     ASSERT_EQ("", failure) << world->diagnostics();
     EXPECT_LE(6u, files.size());
-    std::vector<std::string> args = {"wsman"};
+    std::vector<std::string> args = {"wsman", shippedData(*world, "SimArray_prg.xml")};
     args.insert(args.end(), files.begin(), files.end());
     const std::string read = normalised(args, failure);
     ASSERT_EQ("", failure);
@@ -321,13 +382,15 @@ TEST_P(SimArrayServed, RestFeedsAndRelationshipsReadTheSameValues)
                     tirsae2e::replaceAll(kv.substr(eq + 2, kv.size() - eq - 3), "+", "%2B");
         }
     }
-    const std::string pool = world->wbemcliRead({"ai", "-arc", "CIM_StoragePool", world->path(volume)}, failure);
-    ASSERT_EQ("", failure);
+    const std::vector<std::string> pools =
+        related(*world, recordName(volume), "CIM_AllocatedFromStoragePool", "VANTOR_ConcreteStoragePool");
+    ASSERT_EQ(1u, pools.size());
+    const std::string pool = expectedNamed(data(), pools, PLUS80, failure);
     for (const char* accept : {ATOM, JSON}) {
         SCOPED_TRACE(accept);
         EXPECT_EQ(expected, restFeed(*world, "/types/Corv_StorageVolume/instances", accept, failure));
         EXPECT_EQ("", failure);
-        EXPECT_EQ(pool, restFeed(*world, "/instances/Corv_StorageVolume/" + keys + "/relationships/CIM_StoragePool",
+        EXPECT_EQ(pool, restFeed(*world, "/instances/Corv_StorageVolume/" + keys + "/relationships/VANTOR_ConcreteStoragePool",
                                  accept, failure));
         EXPECT_EQ("", failure);
     }
@@ -352,19 +415,21 @@ TEST(SimArrayFarlight, AVersionWithoutEightyShowsTheFarlightArray)
     EXPECT_EQ(expected, run.wbemcliRead({"ei", run.path("VANTOR_StorageVolume")}, failure));
     EXPECT_EQ("", failure) << run.diagnostics();
     for (const std::string& cls : dataClasses(data, "plain", false)) {
-        if (cls.compare(0, 5, "Farl_") != 0)
+        if (cls.compare(0, 5, "Farl_") != 0 || cls.find("ArrayChassis") != std::string::npos)
             continue;
         SCOPED_TRACE(cls);
         EXPECT_EQ(expectedRecords(data, {cls}, false, failure), run.wbemcliRead({"ei", run.path(cls)}, failure));
         EXPECT_EQ("", failure);
     }
+    expectChassisAndProcessors(run, data, "Farl_ArrayChassis", "Farl_StorageProcessorSystem", FARLIGHT_ADAPTERS,
+                               "+");
     // A Farlight volume's pool, by its record.
     const std::string volume = firstPath(data, "Farl_StorageVolume", "+");
     const std::vector<std::string> pools =
-        related(run, recordName(volume), "CIM_AllocatedFromStoragePool", "CIM_StoragePool");
+        related(run, recordName(volume), "CIM_AllocatedFromStoragePool", "VANTOR_ConcreteStoragePool");
     ASSERT_EQ(1u, pools.size());
     EXPECT_EQ(expectedNamed(data, pools, "+", failure),
-              run.wbemcliRead({"ai", "-ac", "CIM_AllocatedFromStoragePool", "-arc", "CIM_StoragePool",
+              run.wbemcliRead({"ai", "-ac", "CIM_AllocatedFromStoragePool", "-arc", "VANTOR_ConcreteStoragePool",
                                run.path(volume)},
                               failure));
     EXPECT_EQ("", failure);

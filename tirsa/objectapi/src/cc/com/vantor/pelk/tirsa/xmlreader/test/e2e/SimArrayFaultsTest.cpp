@@ -37,10 +37,15 @@ Rows rowsOf(const Reply& r)
     rows.instances = count(r.body, "<INSTANCE ");
     rows.whole = r.body.find("</CIM>") != std::string::npos && count(r.body, "<SIMPLERSP>") == 1;
     rows.error = r.body.find("<ERROR ") != std::string::npos;
-    for (size_t at = r.body.find("<KEYBINDING NAME=\"DeviceID\"><KEYVALUE VALUETYPE=\"string\">");
-         at != std::string::npos;
-         at = r.body.find("<KEYBINDING NAME=\"DeviceID\"><KEYVALUE VALUETYPE=\"string\">", at + 1))
-        rows.devices.insert(between(r.body.substr(at), "VALUETYPE=\"string\">", "<"));
+    // Each instance's name: its DeviceID key binding's value.
+    const std::string binding = "<KEYBINDING NAME=\"DeviceID\">";
+    for (size_t at = r.body.find(binding); at != std::string::npos; at = r.body.find(binding, at + 1)) {
+        const size_t open = r.body.find("<KEYVALUE", at);
+        const size_t from = open == std::string::npos ? open : r.body.find('>', open);
+        const size_t to = from == std::string::npos ? from : r.body.find("</KEYVALUE>", from);
+        if (to != std::string::npos)
+            rows.devices.insert(r.body.substr(from + 1, to - from - 1));
+    }
     return rows;
 }
 

@@ -4,6 +4,7 @@
 // capabilities, statistics collections and privileges.
 #include "XMLDataApi.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <memory>
 

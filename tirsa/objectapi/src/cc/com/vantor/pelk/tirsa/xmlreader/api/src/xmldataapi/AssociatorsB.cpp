@@ -4,25 +4,20 @@
 // built on a query's first sight of them and cached under text keys where
 // the rule keeps them.
 #include <cstdint>
+#include <initializer_list>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "Instance/Instance.h"
 #include "Session.h"
 #include "XMLDataApi.h"
 #include "XMLInstanceParser.h"
-#include "XmlReaderLog.h"
 #include "com/vantor/pelk/bexl/sys/StackTrack.h"
 #include "com/vantor/pelk/bexl/type/StringOps.h"
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
 #include "com/vantor/pelk/tirsa/api/Exception.h"
 #include "com/vantor/pelk/tirsa/api/Instance.h"
-#include "com/vantor/pelk/tirsa/api/InstanceCollector.h"
-#include "com/vantor/pelk/tirsa/api/Property.h"
-#include "com/vantor/pelk/tirsa/api/PropertyDef.h"
 #include "com/vantor/pelk/tirsa/api/PropertySet.h"
 #include "com/vantor/pelk/tirsa/api/Value.h"
 
@@ -31,7 +26,6 @@ namespace com::vantor::pelk::tirsa::xmlreader::api {
 namespace {
 
 namespace tapi = com::vantor::pelk::tirsa::api;
-namespace blog = com::vantor::pelk::bexl::log;
 using com::vantor::pelk::bexl::sys::StackTrack;
 using com::vantor::pelk::bexl::type::StringOps;
 using tapi::Type;
@@ -178,8 +172,7 @@ tapi::InstanceRef build(const Query& q, const std::string& className, const Keys
 // A rule's outcome: whether the query ends after it.
 enum Next : bool { CONTINUE = false, END = true };
 
-template <typename Body>
-Next guarded(const Query& q, const char* lead, Next onFailure, Body body)
+template <typename Body> Next guarded(const Query& q, const char* lead, Next onFailure, Body body)
 {
     try {
         return body();
@@ -204,13 +197,12 @@ std::string iscsiName(const Query& q, const std::string& r, const std::string& p
 
 Next tcpEndpoint(const Query& q)
 {
-    tapi::InstanceRef x = build(q, 
-        "VANTOR_TCPProtocolEndPoint",
-        {{"CreationClassName",
-          farlight(q) ? "Farl_TCPProtocolEndpoint" : "Corv_TCPProtocolEndpoint"},
-         {"SystemCreationClassName", systemClass(q)},
-         {"Name", q.prop("Name")},
-         {"SystemName", q.prop("SystemName")}});
+    tapi::InstanceRef x = build(q, "VANTOR_TCPProtocolEndPoint",
+                                {{"CreationClassName", farlight(q) ? "Farl_TCPProtocolEndpoint"
+                                                                   : "Corv_TCPProtocolEndpoint"},
+                                 {"SystemCreationClassName", systemClass(q)},
+                                 {"Name", q.prop("Name")},
+                                 {"SystemName", q.prop("SystemName")}});
     x->setProperty("PortNumber", u32(3260));
     x->setProperty("ElementName", tx(q.prop("Name")));
     x->assurePopulated();
@@ -232,10 +224,9 @@ Next ipEndpoint(const Query& q)
     if (has(d, "SP_B"))
         t = "b" + t;
     const std::string r = q.split(y, 1);
-    tapi::InstanceRef x = build(q, 
-        "VANTOR_IPProtocolEndPoint",
-        {{"CreationClassName",
-          farlight(q) ? "Farl_IPProtocolEndPoint" : "Corv_IPProtocolEndPoint"},
+    tapi::InstanceRef x = build(
+        q, "VANTOR_IPProtocolEndPoint",
+        {{"CreationClassName", farlight(q) ? "Farl_IPProtocolEndPoint" : "Corv_IPProtocolEndPoint"},
          {"SystemCreationClassName", systemClass(q)},
          {"Name", iscsiName(q, r, t)},
          {"SystemName", farlight(q) ? y : y + plus() + d + plus() + "0"}});
@@ -263,11 +254,13 @@ Next iscsiEndpoint(const Query& q)
             t = "b" + t;
     }
     const std::string r = q.split(y, 1);
-    const std::string cls = farlight(q) ? "Farl_iSCSIProtocolEndpoint" : "Corv_iSCSIProtocolEndpoint";
-    tapi::InstanceRef x = build(q, cls, {{"CreationClassName", cls},
-                                        {"SystemCreationClassName", systemClass(q)},
-                                        {"Name", iscsiName(q, r, t)},
-                                        {"SystemName", farlight(q) ? d : y + plus() + d}});
+    const std::string cls =
+        farlight(q) ? "Farl_iSCSIProtocolEndpoint" : "Corv_iSCSIProtocolEndpoint";
+    tapi::InstanceRef x = build(q, cls,
+                                {{"CreationClassName", cls},
+                                 {"SystemCreationClassName", systemClass(q)},
+                                 {"Name", iscsiName(q, r, t)},
+                                 {"SystemName", farlight(q) ? d : y + plus() + d}});
     x->setProperty("ConnectionType", u16(7));
     enter(q, x);
     x->assurePopulated();
@@ -328,11 +321,12 @@ Next frontEndPorts(const Query& q)
                     f = g = "Farl_FrontEndEthernetPort";
                 }
             }
-            tapi::InstanceRef port = build(q, 
-                f, {{"CreationClassName", g},
-                    {"SystemCreationClassName", h},
-                    {"DeviceID", farlight(q) ? a + plus() + j : j + plus() + i},
-                    {"SystemName", a}});
+            tapi::InstanceRef port =
+                build(q, f,
+                      {{"CreationClassName", g},
+                       {"SystemCreationClassName", h},
+                       {"DeviceID", farlight(q) ? a + plus() + j : j + plus() + i},
+                       {"SystemName", a}});
             const std::string wwn = "500009800" + last(a, 4) + p + i;
             std::string portName = j + ":" + i;
             if (farlight(q)) {
@@ -353,12 +347,12 @@ Next frontEndPorts(const Query& q)
             q.emit(port);
             insert(q, key, port);
             if (has(n, "FA-")) {
-                tapi::InstanceRef endpoint = build(q, 
-                    "Corv_FCSCSIProtocolEndpoint",
-                    {{"CreationClassName", "Corv_FCSCSIProtocolEndpoint"},
-                     {"SystemCreationClassName", "Corv_StorageProcessorSystem"},
-                     {"SystemName", farlight(q) ? m : m + plus() + i},
-                     {"Name", wwn}});
+                tapi::InstanceRef endpoint =
+                    build(q, "Corv_FCSCSIProtocolEndpoint",
+                          {{"CreationClassName", "Corv_FCSCSIProtocolEndpoint"},
+                           {"SystemCreationClassName", "Corv_StorageProcessorSystem"},
+                           {"SystemName", farlight(q) ? m : m + plus() + i},
+                           {"Name", wwn}});
                 enter(q, endpoint);
             }
         }
@@ -393,10 +387,10 @@ Next poolSettings(const Query& q)
     for (const std::string level : levels) {
         for (const std::string workload : workloads) {
             const std::string r = q.split(s, 4);
-            tapi::InstanceRef setting = build(q, 
-                "Corv_StoragePoolSetting",
-                {{"InstanceID", upper(a + sep + "S" + level + ":" + workload + sep + "F" +
-                                           sep + "0" + sep + "SR" + sep + r)}});
+            tapi::InstanceRef setting =
+                build(q, "Corv_StoragePoolSetting",
+                      {{"InstanceID", upper(a + sep + "S" + level + ":" + workload + sep + "F" +
+                                            sep + "0" + sep + "SR" + sep + r)}});
             setting->setProperty("VantorPottedSetting", flag(true));
             setting->setProperty("ExtentStripeLength", u16(1));
             setting->setProperty("VantorApproxAverageResponseTime",
@@ -441,7 +435,7 @@ Next virtualPool(const Query& q)
     Query::debug("make array vpool for " + s);
     const std::string v = "DG1_FBA10K_" + q.split(s, 4);
     tapi::InstanceRef pool = build(q, "VANTOR_VirtualProvisioningPool",
-                                     {{"InstanceID", upper(a + plus() + "TP" + plus() + v)}});
+                                   {{"InstanceID", upper(a + plus() + "TP" + plus() + v)}});
     setPoolCapacity(*pool, POOL_CAPACITY, v);
     pool->assurePopulated();
     insert(q, key, pool);
@@ -508,9 +502,8 @@ Next serviceLevelPools(const Query& q)
         // Nothing keeps virtual pools under this key, so they are made anew.
         if (!cached(q, n + sep + "SR" + sep + "SRP" + "-vpool")) {
             const std::string u = "DG1_FBA10K_" + v;
-            tapi::InstanceRef vpool = build(q, 
-                "Corv_VirtualProvisioningPool",
-                {{"InstanceID", upper(n + sep + "TP" + sep + u)}});
+            tapi::InstanceRef vpool = build(q, "Corv_VirtualProvisioningPool",
+                                            {{"InstanceID", upper(n + sep + "TP" + sep + u)}});
             vpool->setProperty("PoolID", tx(u));
             vpool->setProperty("ElementName", tx(u));
             vpool->setProperty("VantorDiskDriveType", tx("SATA"));
@@ -536,8 +529,7 @@ Next processorSystems(const Query& q)
         const std::string a = std::string("FA-") + director;
         tapi::InstanceRef x =
             build(q, "Corv_StorageProcessorSystem",
-                    {{"CreationClassName", "Corv_StorageProcessorSystem"},
-                     {"Name", n + plus() + a}});
+                  {{"CreationClassName", "Corv_StorageProcessorSystem"}, {"Name", n + plus() + a}});
         x->setProperty("VantorSlotNumber", u32(1));
         x->setProperty("VantorProtocol", u32(4));
         x->setProperty("VantorNumPorts", u32(4));
@@ -557,14 +549,16 @@ tapi::InstanceRef backEndEndpoint(const Query& q, const std::string& array)
 {
     const std::string system = array + plus() + "RF-10A";
     return build(q, "Corv_BackEndSCSIProtocolEndpoint",
-                   {{"CreationClassName", "Corv_BackEndSCSIProtocolEndpoint"},
-                    {"SystemCreationClassName", "Corv_StorageProcessorSystem"},
-                    {"SystemName", system},
-                    {"Name", system + plus() + "0"}});
+                 {{"CreationClassName", "Corv_BackEndSCSIProtocolEndpoint"},
+                  {"SystemCreationClassName", "Corv_StorageProcessorSystem"},
+                  {"SystemName", system},
+                  {"Name", system + plus() + "0"}});
 }
 
-// Built once per array; the collections are kept in the list under the
-// array's Name, so repeated queries grow neither the maps nor the counter.
+// Every Corvanta array is served. Built once per array; the collections are
+// kept in the list under the array's Name, so repeated queries grow neither
+// the maps nor the record counter. The two back-end endpoints are the same
+// for every collection of the array, so they are built once.
 Next remoteReplicationCollections(const Query& q)
 {
     tapi::InstanceRef array =
@@ -598,9 +592,9 @@ Next remoteReplicationCollections(const Query& q)
     collections.reserve(29);
     for (int n = 1; n <= 29; ++n) {
         const std::string i = std::to_string(n);
-        tapi::InstanceRef c = build(q, 
-            "Corv_RemoteReplicationCollection",
-            {{"InstanceID", local + sep + i + sep + remoteSerial + sep + i}});
+        tapi::InstanceRef c =
+            build(q, "Corv_RemoteReplicationCollection",
+                  {{"InstanceID", local + sep + i + sep + remoteSerial + sep + i}});
         c->setProperty("ConnectivityStatus", u16(2));
         c->setProperty("Active", flag(true));
         c->setProperty("ElementName", tx("VOSTREL" + i));
@@ -618,13 +612,14 @@ Next remoteReplicationCollections(const Query& q)
             record.AddProperty("Member", "REFERENCE", "TRUE", (*member)->instanceName());
             sessionOf(q).pushToAssociationMap(c.get(), record);
             enter(q, *member);
-            if (persist && member == &localEnd)
-                sessionOf(q).cacheInstance(*member, true, 1);
         }
         collections.push_back(c);
     }
-    if (persist)
+    // One flush for the whole build; the local end is one instance for all.
+    if (persist) {
+        sessionOf(q).cacheInstance(localEnd, true, 1);
         sessionOf(q).flushCachedInstances();
+    }
     sessionOf(q).AddTostrVecRefMap(key, collections);
     return END;
 }

@@ -64,10 +64,7 @@ private:
 
 class MapPath {
 public:
-    explicit MapPath(const Query& q)
-        : q(q), sourceName(q.source->instanceName()), role(q.role)
-    {
-    }
+    explicit MapPath(const Query& q) : q(q), sourceName(q.source->instanceName()), role(q.role) {}
 
     void record(const XMLInstance& rec)
     {
@@ -124,7 +121,10 @@ public:
     }
 
 private:
-    bool rel(const tapi::InstanceRef& x) const { return x && related(x->getClass(), q.resultClass); }
+    bool rel(const tapi::InstanceRef& x) const
+    {
+        return x && related(x->getClass(), q.resultClass);
+    }
 
     void deliver(const tapi::InstanceRef& x)
     {
