@@ -952,4 +952,36 @@ TEST_F(RulesA, ConcurrentQueriesGetWholeAnswers)
     EXPECT_EQ(wrong.load(), 0);
 }
 
+// A failure inside a guarded pool rule ends the query in the rule's own
+// handler: what it handed over stays, the association records are not
+// followed, and one ERROR line names the query.
+TEST_F(RulesA, AGuardedRuleEndsTheQueryOnAFailure)
+{
+    World& w = world;
+    AssocSession& s = session;
+    xr::Session& ses = s.session();
+    const tapi::InstanceRef pool =
+        s.add("Corv_VirtualProvisioningPool", iid(std::string(SYS) + w.P + "TP" + w.P + "G"));
+    const tapi::InstanceRef vv1 = s.add("Corv_VolumeView", dev("Corv_VolumeView", "VVG1"));
+    const tapi::InstanceRef vv2 = s.add("Corv_VolumeView", dev("Corv_VolumeView", "VVG2"));
+    // A view without its other keys has no name.
+    const tapi::InstanceRef nameless = s.make("Corv_VolumeView", {{"DeviceID", "VVG3"}});
+    s.list(pool->instanceName(), {vv1, nameless, vv2});
+    ses.AddInstanceRefToJobVolRefMap(vv1->instanceName(), w.vol2->instanceName());
+    ses.AddInstanceRefToJobVolRefMap(vv2->instanceName(), w.vol1->instanceName());
+    xr::XMLInstance record;
+    record.SetLeafClass("CIM_AllocatedFromStoragePoolView");
+    record.SetInstanceName("record-g");
+    record.AddProperty("Antecedent", "REFERENCE", "TRUE", pool->instanceName());
+    record.AddProperty("Dependent", "REFERENCE", "TRUE", w.vol3->instanceName());
+    ses.pushToAssociationMap(pool.get(), record);
+
+    tirsatest::LogCapture log(com::vantor::pelk::bexl::log::Severity_ERROR);
+    EXPECT_EQ(s.associators(pool, "VANTOR_StorageVolume", "CIM_Dependency"), names({w.vol2}));
+    const Names errors = tirsatest::LogCapture::select(log.fresh(), "ERROR : ");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("ERROR : associators Corv_VirtualProvisioningPool result VANTOR_StorageVolume C:", 0), 0u)
+        << errors[0];
+}
+
 }  // namespace

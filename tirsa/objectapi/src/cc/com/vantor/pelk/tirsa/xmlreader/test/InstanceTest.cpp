@@ -28,6 +28,7 @@
 #include "com/vantor/pelk/tirsa/api/Value.h"
 #include "com/vantor/pelk/tirsa/api/meta/ClassDef.h"
 #include "support/ExpectFailure.h"
+#include "support/FixtureSession.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -638,6 +639,16 @@ TEST(InstanceClass, RegistrationUnderAnInstanceId)
     expectFailure([&] { xr::Instance::AddInstRefToMaps(api::SessionRef(), v, "x"); },
                   {true, 0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_INVALID_PARAMETER, 0,
                    "Unable to operate on nil Session reference."});
+    // Another provider's session has no InstanceID map to look in.
+    const api::SessionRef other = tirsatest::FixtureSession::standard();
+    for (const std::function<void()>& call : std::vector<std::function<void()>>{
+             [&] { xr::Instance::AddInstRefToMaps(other, v, "x"); },
+             [&] { xr::Instance::Convert("x", Type::TYPE_REFERENCE, other); }}) {
+        expectFailure(call, {false, 0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_FAILED, 0,
+                             "Not a simulated-array session."});
+    }
+    // Texts of the other types need no session of ours.
+    EXPECT_EQ(7u, xr::Instance::Convert("7", Type::TYPE_UINT32, other).getUint32());
 }
 
 TEST(InstanceClass, StaticLocksTimesAndNames)
