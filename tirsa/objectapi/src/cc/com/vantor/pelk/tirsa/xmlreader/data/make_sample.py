@@ -695,11 +695,13 @@ vclass("VANTOR_iSCSIProtocolEndpoint", "CIM_iSCSIProtocolEndpoint", "An iSCSI en
 cls("CIM_TCPProtocolEndpoint", "CIM_ProtocolEndpoint", [d("A TCP endpoint")], [
     w("PortNumber", "uint32", "TCP port"),
 ])
-vclass("VANTOR_TCPProtocolEndPoint", "CIM_TCPProtocolEndpoint", "A TCP endpoint of an array port")
+# Written "EndPoint" where the session builds one; class names compare
+# without regard to case, and the associator rules test for "Endpoint".
+vclass("VANTOR_TCPProtocolEndpoint", "CIM_TCPProtocolEndpoint", "A TCP endpoint of an array port")
 cls("CIM_IPProtocolEndpoint", "CIM_ProtocolEndpoint", [d("An IP endpoint")], [
     w("IPv4Address", "string", "IPv4 address"),
 ])
-vclass("VANTOR_IPProtocolEndPoint", "CIM_IPProtocolEndpoint", "An IP endpoint of an array port")
+vclass("VANTOR_IPProtocolEndpoint", "CIM_IPProtocolEndpoint", "An IP endpoint of an array port")
 PORT_PROPS = [
     w("PermanentAddress", "string", "World-wide port name or MAC address"),
     w("LinkTechnology", "uint16", "Link technology"),
@@ -724,6 +726,11 @@ cls("CIM_Chassis", "CIM_PhysicalPackage", [d("A chassis")], [
     ("ChassisPackageType", "uint16", [d("Kind of chassis")]),
 ])
 vclass("VANTOR_ArrayChassis", "CIM_Chassis", "The chassis of an array")
+
+# The switch port and its statistics, which statistics randomisation
+# tells apart from the arrays' elements.
+cls("Brocade_SwitchFCPort", "CIM_LogicalPort", [d("A Fibre Channel port of a switch")])
+cls("Brocade_SwitchFCPortStats", "CIM_StatisticalData", [d("Statistics of a switch port")])
 
 # Pools the session makes, and their kinds.
 cls("VANTOR_ConcreteStoragePool", "VANTOR_StoragePool", [VBASE, d("A pool that volumes come from")])
@@ -997,8 +1004,8 @@ FAMILY_LEAVES = [
     ("FCSCSIProtocolEndpoint", "VANTOR_FCSCSIProtocolEndpoint", "C"),
     ("BackEndSCSIProtocolEndpoint", "VANTOR_FCSCSIProtocolEndpoint", "C"),
     ("iSCSIProtocolEndpoint", "VANTOR_iSCSIProtocolEndpoint", "CF"),
-    ("TCPProtocolEndpoint", "VANTOR_TCPProtocolEndPoint", "CF"),
-    ("IPProtocolEndPoint", "VANTOR_IPProtocolEndPoint", "CF"),
+    ("TCPProtocolEndpoint", "VANTOR_TCPProtocolEndpoint", "CF"),
+    ("IPProtocolEndPoint", "VANTOR_IPProtocolEndpoint", "CF"),
     ("FrontEndEthernetPort", "VANTOR_FrontEndEthernetPort", "CF"),
     ("BackEndFCPort", "VANTOR_BackEndFCPort", "C"),
     ("DiskDrive", "VANTOR_DiskDrive", "CF"),

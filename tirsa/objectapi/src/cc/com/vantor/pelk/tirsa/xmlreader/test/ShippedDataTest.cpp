@@ -177,9 +177,9 @@ const std::vector<ClassRow> CLASSES = {
     {"CIM_iSCSIProtocolEndpoint", "CIM_SCSIProtocolEndpoint", PLAIN},
     {"VANTOR_iSCSIProtocolEndpoint", "CIM_iSCSIProtocolEndpoint", PLAIN},
     {"CIM_TCPProtocolEndpoint", "CIM_ProtocolEndpoint", PLAIN},
-    {"VANTOR_TCPProtocolEndPoint", "CIM_TCPProtocolEndpoint", PLAIN},
+    {"VANTOR_TCPProtocolEndpoint", "CIM_TCPProtocolEndpoint", PLAIN},
     {"CIM_IPProtocolEndpoint", "CIM_ProtocolEndpoint", PLAIN},
-    {"VANTOR_IPProtocolEndPoint", "CIM_IPProtocolEndpoint", PLAIN},
+    {"VANTOR_IPProtocolEndpoint", "CIM_IPProtocolEndpoint", PLAIN},
     {"VANTOR_FrontEndEthernetPort", "CIM_LogicalPort", PLAIN},
     {"VANTOR_BackEndFCPort", "CIM_LogicalPort", PLAIN},
     {"CIM_MediaAccessDevice", "CIM_LogicalDevice", PLAIN},
@@ -189,6 +189,8 @@ const std::vector<ClassRow> CLASSES = {
     {"CIM_PhysicalPackage", "CIM_PhysicalElement", PLAIN},
     {"CIM_Chassis", "CIM_PhysicalPackage", PLAIN},
     {"VANTOR_ArrayChassis", "CIM_Chassis", PLAIN},
+    {"Brocade_SwitchFCPort", "CIM_LogicalPort", PLAIN},
+    {"Brocade_SwitchFCPortStats", "CIM_StatisticalData", PLAIN},
     {"VANTOR_ConcreteStoragePool", "VANTOR_StoragePool", PLAIN},
     {"VANTOR_VirtualProvisioningPool", "VANTOR_ConcreteStoragePool", PLAIN},
     {"CIM_ProtocolController", "CIM_LogicalDevice", PLAIN},
@@ -296,10 +298,10 @@ const std::vector<ClassRow> CLASSES = {
     {"Corv_BackEndSCSIProtocolEndpoint", "VANTOR_FCSCSIProtocolEndpoint", PLAIN},
     {"Corv_iSCSIProtocolEndpoint", "VANTOR_iSCSIProtocolEndpoint", PLAIN},
     {"Farl_iSCSIProtocolEndpoint", "VANTOR_iSCSIProtocolEndpoint", PLAIN},
-    {"Corv_TCPProtocolEndpoint", "VANTOR_TCPProtocolEndPoint", PLAIN},
-    {"Farl_TCPProtocolEndpoint", "VANTOR_TCPProtocolEndPoint", PLAIN},
-    {"Corv_IPProtocolEndPoint", "VANTOR_IPProtocolEndPoint", PLAIN},
-    {"Farl_IPProtocolEndPoint", "VANTOR_IPProtocolEndPoint", PLAIN},
+    {"Corv_TCPProtocolEndpoint", "VANTOR_TCPProtocolEndpoint", PLAIN},
+    {"Farl_TCPProtocolEndpoint", "VANTOR_TCPProtocolEndpoint", PLAIN},
+    {"Corv_IPProtocolEndPoint", "VANTOR_IPProtocolEndpoint", PLAIN},
+    {"Farl_IPProtocolEndPoint", "VANTOR_IPProtocolEndpoint", PLAIN},
     {"Corv_FrontEndEthernetPort", "VANTOR_FrontEndEthernetPort", PLAIN},
     {"Farl_FrontEndEthernetPort", "VANTOR_FrontEndEthernetPort", PLAIN},
     {"Corv_BackEndFCPort", "VANTOR_BackEndFCPort", PLAIN},
@@ -575,10 +577,12 @@ const std::vector<ClassNeed> CLASS_NEEDS = {
     {"associations", "Farl_PrivilegeManagementService", SERVICE_KEYS, "", ""},
     {"associations", "Corv_StorageConfigurationService", SERVICE_KEYS, "", ""},
     {"associations", "Farl_StorageConfigurationService", SERVICE_KEYS, "", ""},
-    {"associations", "VANTOR_TCPProtocolEndPoint", ENDPOINT_KEYS, "PortNumber:uint32 ElementName:string", ""},
+    // Built as "...EndPoint" (class names compare without regard to case),
+    // asked for as "...Endpoint" (a case-sensitive test of the name).
+    {"associations", "VANTOR_TCPProtocolEndpoint", ENDPOINT_KEYS, "PortNumber:uint32 ElementName:string", ""},
     {"associations", "Corv_TCPProtocolEndpoint", ENDPOINT_KEYS, "", ""},
     {"associations", "Farl_TCPProtocolEndpoint", ENDPOINT_KEYS, "", ""},
-    {"associations", "VANTOR_IPProtocolEndPoint", ENDPOINT_KEYS, "IPv4Address:string", ""},
+    {"associations", "VANTOR_IPProtocolEndpoint", ENDPOINT_KEYS, "IPv4Address:string", ""},
     {"associations", "Corv_IPProtocolEndPoint", ENDPOINT_KEYS, "", ""},
     {"associations", "Farl_IPProtocolEndPoint", ENDPOINT_KEYS, "", ""},
     {"associations", "Corv_iSCSIProtocolEndpoint", ENDPOINT_KEYS, "ConnectionType:uint16", ""},
@@ -637,6 +641,8 @@ const std::vector<ClassNeed> CLASS_NEEDS = {
     {"associations", "CIM_StoragePool", "InstanceID", "", ""},
     {"associations", "CIM_StorageVolume", VOLUME_KEYS, "", ""},
     {"associations", "CIM_StatisticalData", "InstanceID", "", ""},
+    {"associations", "Brocade_SwitchFCPortStats", "InstanceID", "", "StatisticTime SampleInterval"},
+    {"associations", "Brocade_SwitchFCPort", PORT_KEYS, "", "Name"},
     // Replication methods.
     {"replication", "QX_ReplicationSettingData", "InstanceID",
      "VantorConsistencyExempt:boolean ConsistencyExempt:boolean", ""},
@@ -814,7 +820,7 @@ const std::vector<MethodNeed> METHOD_NEEDS = {
      "Hostname"},
 };
 
-const size_t NEEDS_CHECKED = 1273;
+const size_t NEEDS_CHECKED = 1283;
 // What the check reports when QX_ReplicationGroup is missing and some
 // classes are replaced by others (see ChecksOfTheNeedsNameWhatIsMissing).
 const std::vector<std::string> MISSING_WHEN_REPLACED = {
