@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "Instance/Instance.h"
 #include "Session.h"
 #include "XMLDataApi.h"
+#include "XMLInstanceParser.h"
 #include "com/vantor/pelk/bexl/mt/MutexHolder.h"
 #include "com/vantor/pelk/bexl/mt/MutexOps.h"
 #include "com/vantor/pelk/bexl/mt/SysMutex.h"
@@ -29,12 +31,17 @@ namespace {
 using namespace assoctest;
 namespace bmt = com::vantor::pelk::bexl::mt;
 using xr::api::XMLDataApi;
+using xr::XMLClass;
+using xr::XMLInstance;
 
 const std::string CORV = "CORV000100";
 const std::string GOLD =
     "root/vantor:Corv_StorageTierPolicyRule%CreationClassName=Corv_StorageTierPolicyRule"
     "%PolicyRuleName=Gold%SystemCreationClassName=Corv_StorageSystem%SystemName=CORV000100";
 const std::string GROUP = "root/vantor:Corv_PolicyGroup%InstanceID=CORV000100-TieredGroup";
+// As the data files write it.
+const std::string V3_SYSTEM =
+    "root/vantor:Corv_StorageSystem%CreationClassName=Corv_StorageSystem%Name=CORVANTA+000300";
 
 // The name texts of the instances of className that the enumeration hands
 // out, in order.
@@ -329,6 +336,67 @@ TEST(AssocInstanceLists, AFarlightChassisYieldsEightProcessorsOutsideSmis80Mode)
     ASSERT_EQ(9u, found.size());
     EXPECT_EQ(adapters,
               show(Refs(found.begin() + 1, found.end()), {"VantorProtocol", "ElementName"}));
+}
+
+// A V3 Corvanta system, as a record of the session's class list.
+void addV3System(AssocSession& s)
+{
+    XMLInstance record;
+    record.SetInstanceName(V3_SYSTEM);
+    record.SetLeafClass("Corv_StorageSystem");
+    record.AddProperty("CreationClassName", "string", "TRUE", "Corv_StorageSystem");
+    record.AddProperty("Name", "string", "TRUE", "CORVANTA+000300");
+    record.AddProperty("ElementName", "string", "FALSE", "Corvanta V3 array");
+    std::lock_guard<std::recursive_mutex> hold(s.session().getClassLock());
+    for (XMLClass& group : s.session().getXMLClassVector()) {
+        if (group.GetClassName() == "Corv_StorageSystem") {
+            group.AddInstance(record);
+            return;
+        }
+    }
+    XMLClass group;
+    group.SetClassName("Corv_StorageSystem");
+    group.AddInstance(record);
+    s.session().getXMLClassVector().push_back(group);
+}
+
+// In SMI-S 8.0 mode enumerating a V3 system warms up its service-level
+// pools with their capabilities and settings, once: the settings' rule
+// enumerates the system's class again, which hands the system out without
+// a second warm-up.
+TEST(AssocInstanceLists, AV3SystemWarmsUpItsPoolsInSmis80Mode)
+{
+    const std::string n = "CORVANTA-+-000300";
+    AssocSession s("80");
+    const Names before = names(enumerate(s, "Corv_StorageSystem"));
+    addV3System(s);
+    Names expected = before;
+    expected.push_back("root/vantor:Corv_StorageSystem%CreationClassName=Corv_StorageSystem%Name=" + n);
+    EXPECT_EQ(expected, names(enumerate(s, "Corv_StorageSystem")));
+
+    const Refs pools = s.session().getStrVecRefMap(n + "-pools");
+    EXPECT_EQ((Names{"root/vantor:Corv_SRPStoragePool%InstanceID=" + n + "-+-SR-+-SRP_2",
+                     "root/vantor:Corv_SRPStoragePool%InstanceID=" + n + "-+-SR-+-SRP_1"}),
+              names(pools));
+    for (const tapi::InstanceRef& pool : pools) {
+        const std::string id = text(*pool, "InstanceID");
+        const Refs capabilities = s.session().getStrVecRefMap(id + "-poolcapab");
+        EXPECT_EQ((Names{"root/vantor:Corv_StoragePoolCapabilities%InstanceID=" + id}),
+                  names(capabilities));
+        ASSERT_EQ(1u, capabilities.size());
+        EXPECT_EQ(9u, s.session().getStrVecRefMap(id + "-poolsetting").size()) << id;
+    }
+    // Later enumerations find the lists made.
+    enumerate(s, "Corv_StorageSystem");
+    const Refs again = s.session().getStrVecRefMap(n + "-pools");
+    ASSERT_EQ(pools.size(), again.size());
+    for (std::size_t i = 0; i < pools.size(); ++i)
+        EXPECT_EQ(pools[i].get(), again[i].get());
+
+    AssocSession other("46");
+    addV3System(other);
+    enumerate(other, "Corv_StorageSystem");
+    EXPECT_TRUE(other.session().getStrVecRefMap("CORVANTA+000300-pools").empty());
 }
 
 // A record that fails is logged and the records after it are built.

@@ -146,8 +146,9 @@ protected:
         for (auto& w : worlds())
             if (w.second) {
                 EXPECT_EQ(4, w.second->stop()) << w.second->diagnostics();
-                if (w.first)
+                if (w.first) {
                     EXPECT_TRUE(cimomtest::waitUntil([&] { return w.second->hosts().empty(); }, 30));
+                }
                 w.second.reset();
             }
     }
@@ -174,8 +175,9 @@ TEST_P(SimArrayServed, TheStorageVolumesAreTheCorvantaArraysFortyVolumes)
     const std::string read = world->wbemcliRead({"ei", world->path("VANTOR_StorageVolume")}, failure);
     ASSERT_EQ("", failure) << world->diagnostics();
     EXPECT_EQ(expected, read);
-    if (GetParam())
+    if (GetParam()) {
         EXPECT_EQ(1u, world->hosts().size());
+    }
 
     // Their names as ein lists them: one per volume, of its own class.
     const Answer names = world->wbemcli({"ein", world->path("VANTOR_StorageVolume")});

@@ -236,8 +236,9 @@ TEST(SimArrayCrash, AKilledHostFailsTheEnumerationAndTheRestartedOneAnswersEvery
     std::thread client([&] { killed = run.enumerate("CIM_StorageVolume"); });
     const long tick = sysconf(_SC_CLK_TCK);
     const bool busy = cimomtest::waitUntil([&] { return cpuTicks(host) - before >= tick; }, 120);
-    if (busy)
+    if (busy) {
         EXPECT_EQ(0, ::kill(host, SIGKILL));
+    }
     client.join();
     ASSERT_TRUE(busy) << run.diagnostics();
 
