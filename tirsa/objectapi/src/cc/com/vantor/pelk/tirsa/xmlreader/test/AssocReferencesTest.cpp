@@ -717,6 +717,37 @@ TEST(AssocReferences, ReplicaSynchronizationsByTheirPairKeys)
     EXPECT_TRUE(references(s, lonely, "VANTOR_StorageSynchronized_SV_SV").empty());
 }
 
+// A rule that fails logs one ERROR line under its label and answers what
+// it had.
+TEST(AssocReferences, AFailingRuleIsLoggedUnderItsLabel)
+{
+    AssocSession s("80");
+    const tapi::InstanceRef group = s.session().GetInstanceRefFromInstIDMap(GROUP);
+    ASSERT_TRUE(group);
+    // A volume paired with an element that is no volume.
+    const tapi::InstanceRef paired = volume(s, "00G1");
+    s.session().AddInstanceRefToVoltoVolRefMap(paired, group);
+    struct Case {
+        tapi::InstanceRef source;
+        const char* result;
+        std::string label;
+    } cases[] = {
+        {group, "QX_StorageSynchronized_SV_SV", "ERROR : QX_GroupSynchronized_RG_RG : "},
+        {paired, "Corv_TierPolicySetAppliesToElement", "ERROR : Corv_TierPolicySetAppliesToElement : "},
+        {paired, "CIM_StorageSynchronized", "ERROR : CIM_StorageSynchronized ref : "},
+        {group, "VANTOR_StorageSynchronized_SV_SV", "ERROR : getJob : "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        tirsatest::LogCapture log;
+        EXPECT_TRUE(references(s, c.source, c.result).empty());
+        const Names errors = tirsatest::LogCapture::select(log.fresh(), "ERROR : ");
+        ASSERT_EQ(1u, errors.size());
+        EXPECT_EQ(c.label, errors[0].substr(0, c.label.size()));
+        EXPECT_NE(std::string::npos, errors[0].find(" not found. @")) << errors[0];
+    }
+}
+
 // The tier-policy records of the data files: without a role, one made
 // instance with MaxPercentAllocated 75 for the first record whose ends are
 // known; with a role, the records in which the source plays it.
