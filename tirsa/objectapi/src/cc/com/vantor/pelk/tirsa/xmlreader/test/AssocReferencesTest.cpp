@@ -605,6 +605,12 @@ TEST(AssocReferences, TheTierPolicyOfAGroup)
                      listed->instanceName() + " PolicySet=" + bronze->instanceName() +
                      " RulePriority=2"}),
               show(references(s, listed, "Corv_TierPolicySetAppliesToElement"), policy));
+    // The job-to-volume map's policy needs no InstanceID of the source.
+    const tapi::InstanceRef v = volume(s, "00G9");
+    s.session().AddInstanceRefToJobVolRefMap(v->instanceName(), gold->instanceName());
+    EXPECT_EQ((Names{"VANTOR_TierPolicySetAppliesToElement ManagedElement=" + v->instanceName() +
+                     " PolicySet=" + gold->instanceName() + " RulePriority=2"}),
+              show(references(s, v, "Corv_TierPolicySetAppliesToElement"), policy));
     tirsatest::LogCapture log;
     EXPECT_TRUE(references(s, none, "Corv_TierPolicySetAppliesToElement").empty());
     EXPECT_EQ((Names{"DEBUG : getReference policy not found for CORV000100-SG3"}),
