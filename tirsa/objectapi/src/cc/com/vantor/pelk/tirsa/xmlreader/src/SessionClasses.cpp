@@ -5,12 +5,11 @@
 #include "Session.h"
 
 #include <dlfcn.h>
+#include <strings.h>
 
+#include <exception>
 #include <iostream>
 #include <mutex>
-#include <sstream>
-#include <stdexcept>
-#include <strings.h>
 
 #include "Instance/Instance.h"
 #include "PDCConfigDataParser.h"
@@ -23,7 +22,6 @@
 #include "com/vantor/pelk/bexl/mt/SysMutex.h"
 #include "com/vantor/pelk/bexl/sys/StackTrack.h"
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
-#include "com/vantor/pelk/tirsa/api/Exception.h"
 #include "com/vantor/pelk/tirsa/api/InstanceCollector.h"
 #include "com/vantor/pelk/tirsa/api/PropertySet.h"
 #include "com/vantor/pelk/tirsa/api/Type.h"

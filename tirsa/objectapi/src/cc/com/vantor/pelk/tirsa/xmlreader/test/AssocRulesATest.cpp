@@ -984,4 +984,62 @@ TEST_F(RulesA, AGuardedRuleEndsTheQueryOnAFailure)
         << errors[0];
 }
 
+// The other guarded rules over a source without its keys (no name text, no
+// key property): A11, A12 and A17 end the query in their own handler with
+// their own line; A40 and A41 let the chain go on, whose end then meets the
+// nameless source outside any rule and the failure reaches the caller.
+TEST_F(RulesA, GuardedRulesHandlers)
+{
+    AssocSession& s = session;
+    // A property the class defines but the instance lacks.
+    const std::string cause =
+        "C:ERROR_CLASS_RESOURCE_UNAVAILABLE F:ERROR_FAMILY_NO_SUCH_PROPERTY Property \"";
+    struct Case {
+        const char* rule;
+        const char* sourceClass;
+        const char* result;
+        Names errors;  // first line of each ERROR record
+        bool reachesCaller;
+    };
+    const std::vector<Case> cases = {
+        {"A11", "Corv_VirtualProvisioningPool", "CIM_VolumeView", {}, false},
+        {"A12", "QX_ConcreteJob", "QX_ReplicationGroup", {}, false},
+        {"A17", "Corv_StorageSystem", "CIM_StorageVolume",
+         {"ERROR : GetStatisticsCollection Corv_StorageSystem result CIM_StorageVolume " + cause +
+              "Name\" not found. @",
+          "ERROR : find volumes failed for"},
+         false},
+        {"A40", "QX_StorageHardwareID", "Farl_Privilege", {}, true},
+        {"A41", "Farl_PrivilegeManagementService", "Farl_Privilege",
+         {"ERROR : associators Farl_PrivilegeManagementService result Farl_Privilege " + cause +
+              "SystemName\" not found. @"},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        const tapi::InstanceRef nameless = s.make(c.sourceClass, Texts());
+        tirsatest::LogCapture log(com::vantor::pelk::bexl::log::Severity_ERROR);
+        Names answer;
+        bool reached = false;
+        try {
+            answer = s.associators(nameless, c.result);
+        } catch (const tapi::Exception&) {
+            reached = true;
+        }
+        EXPECT_EQ(reached, c.reachesCaller);
+        EXPECT_EQ(answer, Names{});
+        const Names lines = tirsatest::LogCapture::select(log.fresh(), "ERROR : ");
+        if (!c.errors.empty()) {
+            EXPECT_EQ(lines, c.errors);
+        } else {
+            // The name text's failure: one line with the rule's label.
+            ASSERT_EQ(lines.size(), 1u);
+            const std::string label = std::string(c.rule) == "A12"
+                                          ? "ERROR : associators QX_ReplicationGroup QX_ConcreteJob result "
+                                          : std::string("ERROR : associators ") + c.sourceClass + " result ";
+            EXPECT_EQ(lines[0].rfind(label + c.result + " C:", 0), 0u) << lines[0];
+        }
+    }
+}
+
 }  // namespace
