@@ -433,6 +433,10 @@ private:
     void installFixtures()
     {
         const std::string providers = dir + "/providers";
+        // The test providers' bridge sessions stand in for the shipped one
+        // (the sample array's), which make-run-config put there.
+        for (const char* f : {"TirsaProvider.conf", "TirsaSimArray_prg.xml", "TirsaProvider_SimArray_Roles.xml"})
+            ::unlink((providers + "/" + f).c_str());
         for (const char* f : {"TirsaOoppTest_prg.xml", "TirsaFwTest_prg.xml", "TirsaProvider_OoppTest_Roles.xml",
                               "TirsaProvider_FwTest_Roles.xml"})
             cimomtest::writeFile(providers + "/" + f, wxn_test::readFile(fixtureDir() + "/registration/" + f));

@@ -104,7 +104,7 @@ void Session::getClassDefs(ClassDefVector& classdefs) const
         std::string nameSpace;
         const PRGParser::ClassDefList defs =
             PRGParser().processPRGXML(sharedText(prgXMLFilePath), &nameSpace);
-        prgNameSpace = nameSpace;
+        setSharedText(prgNameSpace, nameSpace);
         classdefs.assign(defs.begin(), defs.end());
     }
     note(blog::Severity_INFO, __LINE__, " Iterating PDC Config Data : Started ");
@@ -163,12 +163,7 @@ void Session::Initialize()
 void Session::createConcreteInstanceMaps()
 {
     StackTrack track("createConcreteInstanceMaps()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    std::string nameSpace;
-    {
-        std::lock_guard<std::mutex> hold(loaderLock());
-        nameSpace = prgNameSpace;
-    }
-    const api::ClassDef& top = getClass(nameSpace + ":CIM_ManagedElement");
+    const api::ClassDef& top = getClass(sharedText(prgNameSpace) + ":CIM_ManagedElement");
     api::meta::InstanceVectorCollectorIterator discard;
     populateInstances(discard.getCollector(), top, api::PropertySet(), true);
 }

@@ -605,6 +605,12 @@ TEST(AssocReferences, TheTierPolicyOfAGroup)
                      listed->instanceName() + " PolicySet=" + bronze->instanceName() +
                      " RulePriority=2"}),
               show(references(s, listed, "Corv_TierPolicySetAppliesToElement"), policy));
+    // The job-to-volume map's policy needs no InstanceID of the source.
+    const tapi::InstanceRef v = volume(s, "00G9");
+    s.session().AddInstanceRefToJobVolRefMap(v->instanceName(), gold->instanceName());
+    EXPECT_EQ((Names{"VANTOR_TierPolicySetAppliesToElement ManagedElement=" + v->instanceName() +
+                     " PolicySet=" + gold->instanceName() + " RulePriority=2"}),
+              show(references(s, v, "Corv_TierPolicySetAppliesToElement"), policy));
     tirsatest::LogCapture log;
     EXPECT_TRUE(references(s, none, "Corv_TierPolicySetAppliesToElement").empty());
     EXPECT_EQ((Names{"DEBUG : getReference policy not found for CORV000100-SG3"}),
@@ -715,6 +721,37 @@ TEST(AssocReferences, ReplicaSynchronizationsByTheirPairKeys)
     EXPECT_EQ((Names{otherSync->instanceName()}),
               names(references(s, other, "CIM_SettingsDefineState")));
     EXPECT_TRUE(references(s, lonely, "VANTOR_StorageSynchronized_SV_SV").empty());
+}
+
+// A rule that fails logs one ERROR line under its label and answers what
+// it had.
+TEST(AssocReferences, AFailingRuleIsLoggedUnderItsLabel)
+{
+    AssocSession s("80");
+    const tapi::InstanceRef group = s.session().GetInstanceRefFromInstIDMap(GROUP);
+    ASSERT_TRUE(group);
+    // A volume paired with an element that is no volume.
+    const tapi::InstanceRef paired = volume(s, "00G1");
+    s.session().AddInstanceRefToVoltoVolRefMap(paired, group);
+    struct Case {
+        tapi::InstanceRef source;
+        const char* result;
+        std::string label;
+    } cases[] = {
+        {group, "QX_StorageSynchronized_SV_SV", "ERROR : QX_GroupSynchronized_RG_RG : "},
+        {paired, "Corv_TierPolicySetAppliesToElement", "ERROR : Corv_TierPolicySetAppliesToElement : "},
+        {paired, "CIM_StorageSynchronized", "ERROR : CIM_StorageSynchronized ref : "},
+        {group, "VANTOR_StorageSynchronized_SV_SV", "ERROR : getJob : "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        tirsatest::LogCapture log;
+        EXPECT_TRUE(references(s, c.source, c.result).empty());
+        const Names errors = tirsatest::LogCapture::select(log.fresh(), "ERROR : ");
+        ASSERT_EQ(1u, errors.size());
+        EXPECT_EQ(c.label, errors[0].substr(0, c.label.size()));
+        EXPECT_NE(std::string::npos, errors[0].find(" not found. @")) << errors[0];
+    }
 }
 
 // The tier-policy records of the data files: without a role, one made

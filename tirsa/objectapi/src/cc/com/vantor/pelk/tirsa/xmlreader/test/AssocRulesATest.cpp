@@ -1042,4 +1042,24 @@ TEST_F(RulesA, GuardedRulesHandlers)
     }
 }
 
+// The trace of what is handed over changes nothing: a listed instance
+// without a name text is handed over with DEBUG records on as with them off.
+TEST_F(RulesA, TracingDoesNotChangeTheAnswer)
+{
+    World& w = world;
+    AssocSession& s = session;
+    const tapi::InstanceRef nameless = s.make("Corv_LunMaskingView", {{"DeviceID", "V0"}});
+    s.list(std::string(SYS) + "-view", {w.view1, nameless});
+    const std::vector<const tapi::Instance*> want = {w.view1.get(), nameless.get()};
+    for (const auto severity : {com::vantor::pelk::bexl::log::Severity_ERROR,
+                                com::vantor::pelk::bexl::log::Severity_DEBUG}) {
+        tirsatest::LogCapture log(severity);
+        std::vector<const tapi::Instance*> got;
+        for (const tapi::InstanceRef& x : s.associatorRefs(w.ccs, "Corv_LunMaskingView"))
+            got.push_back(x.get());
+        EXPECT_EQ(got, want) << "severity " << severity;
+        EXPECT_EQ(tirsatest::LogCapture::select(log.fresh(), "ERROR : "), Names{});
+    }
+}
+
 }  // namespace

@@ -23,6 +23,7 @@
 #include "com/vantor/pelk/tirsa/api/Instance.h"
 #include "com/vantor/pelk/tirsa/api/InstanceName.h"
 #include "com/vantor/pelk/tirsa/api/Iterator.h"
+#include "com/vantor/pelk/tirsa/api/MetaSession.h"
 #include "com/vantor/pelk/tirsa/api/Property.h"
 #include "com/vantor/pelk/tirsa/api/PropertyDef.h"
 #include "com/vantor/pelk/tirsa/api/PropertySet.h"
@@ -525,6 +526,32 @@ TEST(SessionEnumeration, NoRulesFileIsNoError)
             std::exit(loaded && quiet && none ? 0 : 1);
         },
         testing::ExitedWithCode(0), "1 1 1");
+}
+
+TEST(SessionEnumeration, TheSetUpRegistersTheSessionsHooksOnce)
+{
+    // In a process of its own: the hook lists are process-wide and run once.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Array used("80");
+            Array idle("80", {}, "h70b:idle");
+            used.names("CIM_StorageVolume");
+            used->Initialize();
+            testing::internal::CaptureStdout();
+            api::MetaSession::Startup::runAll();
+            api::MetaSession::Shutdown::runAll();
+            const std::string out = testing::internal::GetCapturedStdout();
+            const std::string down = "QUMO is shutting down!!: time and date: ";
+            const bool once = out.compare(0, 19, "QUMO has started!!\n") == 0 &&
+                              out.find(down) == 19 && out.find(down, 20) == std::string::npos &&
+                              out.find("QUMO has started!!", 1) == std::string::npos;
+            // The shut-down let go of the used session's instances.
+            const bool released = !used.at(V1);
+            std::fprintf(stderr, "%d %d\n", once, released);
+            std::exit(once && released ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "1 1");
 }
 
 // ------------------------------------------------------------ associators

@@ -22,12 +22,16 @@ using com::vantor::pelk::bexl::sys::StackTrack;
 
 const char Instance::CLASS_NAME[] = "Instance";
 
-SysMutex* Instance::mutex10 = new SysMutex();
-SysMutex* Instance::mutex20 = new SysMutex();
-SysMutex* Instance::mutex30 = new SysMutex();
-SysMutex* Instance::mutex40 = new SysMutex();
-SysMutex* Instance::mutex50 = new SysMutex();
-SysMutex* Instance::mutex60 = new SysMutex();
+namespace {
+// Owned by the library, so that unloading it frees them.
+SysMutex methodLocks[6];
+}  // namespace
+SysMutex* Instance::mutex10 = &methodLocks[0];
+SysMutex* Instance::mutex20 = &methodLocks[1];
+SysMutex* Instance::mutex30 = &methodLocks[2];
+SysMutex* Instance::mutex40 = &methodLocks[3];
+SysMutex* Instance::mutex50 = &methodLocks[4];
+SysMutex* Instance::mutex60 = &methodLocks[5];
 api::DateTime Instance::volCreatestartTime(true);
 const std::string Instance::MINUS("-");
 

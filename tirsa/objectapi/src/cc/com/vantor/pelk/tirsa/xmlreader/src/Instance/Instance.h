@@ -36,8 +36,8 @@ class Instance : public api::base::InstanceOps {
 public:
     static const char CLASS_NAME[];  // "Instance"
 
-    // Created at load and never destroyed, so no handler can meet a lock
-    // already gone while the process ends.
+    // Process-wide, made when the library is loaded; they point to objects
+    // the library owns, so that unloading it frees them.
     static com::vantor::pelk::bexl::mt::SysMutex* mutex10;  // job creation
     static com::vantor::pelk::bexl::mt::SysMutex* mutex20;  // replication groups and replicas
     static com::vantor::pelk::bexl::mt::SysMutex* mutex30;  // masking views

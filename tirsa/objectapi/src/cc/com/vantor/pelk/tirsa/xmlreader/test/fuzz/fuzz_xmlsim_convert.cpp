@@ -38,9 +38,10 @@ struct Fixture {
         char templ[] = "/tmp/fuzz_xmlsim_convertXXXXXX";
         if (::mkdtemp(templ) == nullptr)
             std::abort();
+        dir = templ;
         const std::string prefix = "FuzzConvert/com.vantor.pelk.tirsa.xmlreader.Session.";
         com::vantor::pelk::bexl::io::Properties config;
-        config.setProperty("db.dir", templ);
+        config.setProperty("db.dir", dir);
         config.setProperty(prefix + "xmlfilepath", FIXTURES + "instances.xml");
         config.setProperty(prefix + "prgxmlfilepath", FIXTURES + "classes_prg.xml");
         simulated = new xr::Session("FuzzConvert", config);
@@ -53,7 +54,16 @@ struct Fixture {
         }
         if (volume == nullptr)
             std::abort();
+        cache = xr::Session::session_persist_path("FuzzConvert", config);
     }
+    ~Fixture()
+    {
+        session = api::SessionRef();
+        ::unlink(cache.c_str());
+        ::rmdir(dir.c_str());
+    }
+    std::string dir;
+    std::string cache;
     xr::Session* simulated = nullptr;
     api::SessionRef session;
     const api::ClassDef* volume = nullptr;

@@ -166,8 +166,16 @@ void XMLDataApi::Query::emit(const tapi::InstanceRef& x) const
 {
     if (!x)
         return;
-    if (debugOn())
-        debug("associator " + x->instanceName());
+    if (debugOn()) {
+        // The trace must not change what is handed over.
+        std::string name;
+        try {
+            name = x->instanceName();
+        } catch (const tapi::Exception&) {
+            name = "(no name)";
+        }
+        debug("associator " + name);
+    }
     collector.add(x);
 }
 

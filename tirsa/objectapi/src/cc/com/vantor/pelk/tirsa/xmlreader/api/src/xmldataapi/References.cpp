@@ -242,16 +242,16 @@ void initiatorGroupMembers(const Query& q)
 void tierPolicy(const Query& q)
 {
     tapi::InstanceRef policy = lookup(q, q.jobVol(q.name()));
-    const std::string id = q.prop("InstanceID");
     if (!policy) {
+        const std::string id = q.prop("InstanceID");
         const InstanceList policies = q.list(id + "-policy");
         if (!policies.empty())
             policy = policies.front();
-    }
-    if (!policy) {
-        if (Query::debugOn())
-            Query::debug("getReference policy not found for " + id);
-        return;
+        if (!policy) {
+            if (Query::debugOn())
+                Query::debug("getReference policy not found for " + id);
+            return;
+        }
     }
     tapi::InstanceRef inst = associate(q, "VANTOR_TierPolicySetAppliesToElement",
                                        "ManagedElement", self(q), "PolicySet", policy);
