@@ -14,7 +14,6 @@
 #ifndef SIMARRAY_E2E_H
 #define SIMARRAY_E2E_H
 
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -95,15 +94,6 @@ inline std::string jq(const std::string& json, const std::string& filter)
     return trimmed(servertest::run("jq -c -S -r " + servertest::quoted(filter) + " " + servertest::quoted(file)));
 }
 
-// The records of the leaf classes in an instance-data file, normalised.
-inline std::string records(const std::string& dataFile, const std::vector<std::string>& classes,
-                           std::string& failure)
-{
-    std::vector<std::string> args = {"records", dataFile};
-    args.insert(args.end(), classes.begin(), classes.end());
-    return normalised(args, failure);
-}
-
 struct Options {
     bool outOfProcess = false;
     // Settings of TirsaProvider.conf: a key replaces the value of every line
@@ -112,7 +102,7 @@ struct Options {
     std::vector<std::pair<std::string, std::string>> conf;
     // Keys (matched alike) whose lines are left out.
     std::vector<std::string> dropKeys;
-    // Lines added to the server's log settings of category QUMO.
+    // Settings (cimomtest::setting lines) added to the server's QUMO settings.
     std::string qumoSettings;
 };
 
@@ -174,7 +164,6 @@ public:
     // The server's standard output and error.
     std::string output() const { return _server ? _server->output() : std::string(); }
     std::string pluginDir() const { return dir + "/providers/tirsa"; }
-    std::string instanceFile() const { return dir + "/providers/simarray/SimArray_instances.xml"; }
     std::string diagnostics() const
     {
         const std::string out = output();
