@@ -460,6 +460,40 @@ TEST(SimArrayNames, AmpersandsAnglesQuotesAndUtf8ReadBackEqualOverCimXmlAndRest)
             EXPECT_EQ("", failure);
         }
     }
+    // The volume whose key holds "&" and UTF-8, by GetInstance over CIM-XML
+    // (curl: wbemcli cannot send such a key) and over REST.
+    const std::string name = "root/vantor:Corv_StorageVolume%CreationClassName=Corv_StorageVolume%DeviceID=Gr\xc3\xb6\xc3\x9f"
+                             "e&1%SystemCreationClassName=Corv_StorageSystem%SystemName=CORVANTA+000290099999";
+    const std::string one = expectedNamed(data, {name}, PLUS80, failure);
+    ASSERT_EQ("1", jq(one, ".entries|length"));
+    const std::string request = tirsae2e::imethodCall(
+        NS, "GetInstance",
+        tirsae2e::iparam("InstanceName",
+                         tirsae2e::instanceName("Corv_StorageVolume",
+                                                {{"CreationClassName", "Corv_StorageVolume"},
+                                                 {"DeviceID", "Gr\xc3\xb6\xc3\x9f" "e&1"},
+                                                 {"SystemCreationClassName", "Corv_StorageSystem"},
+                                                 {"SystemName", std::string("CORVANTA") + PLUS80 + "000290099999"}})));
+    const Reply got = run.cimxml("GetInstance", NS, request);
+    ASSERT_EQ(200, got.status) << got.body;
+    {
+        // The checker reads the second document, as wbemcli -dx prints them.
+        wxn_test::ScratchDir scratch;
+        cimomtest::writeFile(scratch.path() + "/getinstance", request + got.body);
+        EXPECT_EQ(one, normalised({"cimxml", scratch.path() + "/getinstance"}, failure));
+        EXPECT_EQ("", failure);
+    }
+    for (const char* accept : {ATOM, JSON}) {
+        EXPECT_EQ(one,
+                  restFeed(run,
+                           "/instances/Corv_StorageVolume/CreationClassName::Corv_StorageVolume,"
+                           "DeviceID::Gr%C3%B6%C3%9Fe%261,SystemCreationClassName::Corv_StorageSystem,"
+                           "SystemName::CORVANTA-%2B-000290099999",
+                           accept, failure))
+            << accept;
+        EXPECT_EQ("", failure);
+    }
+
     // The raw texts, as JSON carries them.
     std::string file;
     const Reply r = run.rest("/types/Corv_StorageVolume/instances", JSON, file);
