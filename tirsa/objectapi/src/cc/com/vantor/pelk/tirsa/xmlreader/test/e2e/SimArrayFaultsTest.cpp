@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <set>
@@ -28,6 +29,7 @@ struct Rows {
     unsigned instances = 0;
     bool whole = false;
     bool error = false;
+    std::string errorAttributes;  // CODE="..." DESCRIPTION="..."
     std::set<std::string> devices;
 };
 
@@ -37,6 +39,12 @@ Rows rowsOf(const Reply& r)
     rows.instances = count(r.body, "<INSTANCE ");
     rows.whole = r.body.find("</CIM>") != std::string::npos && count(r.body, "<SIMPLERSP>") == 1;
     rows.error = r.body.find("<ERROR ") != std::string::npos;
+    if (rows.error) {
+        const std::string tail = r.body.substr(r.body.find("<ERROR ") + 7);
+        rows.errorAttributes = tail.substr(0, std::min(tail.find("/>"), tail.find('>')));
+        while (!rows.errorAttributes.empty() && rows.errorAttributes.back() == ' ')
+            rows.errorAttributes.pop_back();
+    }
     // Each instance's name: its DeviceID key binding's value.
     const std::string binding = "<KEYBINDING NAME=\"DeviceID\">";
     for (size_t at = r.body.find(binding); at != std::string::npos; at = r.body.find(binding, at + 1)) {
@@ -85,6 +93,8 @@ struct BadInput {
     // a list, else a CIM error).
     bool serves;
     unsigned volumes;
+    // The ERROR element's attributes, when it does not serve.
+    const char* error;
     // Lines the server's standard output holds.
     std::function<std::vector<std::string>(const std::string& scratch)> outputLines;
     // Lines (or records' messages) of the object layer's log.
@@ -113,7 +123,7 @@ TEST(SimArrayBadInput, NoneStopsTheServerAndEachSaysWhy)
     const std::string missingKey = "TirsaProvider/com.vantor.pelk.tirsa.xmlreader.Session.prgxmlfilepath";
     const BadInput cases[] = {
         {"missing instance-data file",
-         [](const std::string& s, Options& o) { o.conf = {{"xmlfilepath", s + "/none.xml"}}; }, true, 0,
+         [](const std::string& s, Options& o) { o.conf = {{"xmlfilepath", s + "/none.xml"}}; }, true, 0, "",
          [](const std::string& s) { return std::vector<std::string>{"Parsing XML file: " + s + "/none.xml"}; },
          [](const std::string& s) {
              return std::vector<std::string>{"Fatal Error at file , line 0, char 0",
@@ -122,7 +132,7 @@ TEST(SimArrayBadInput, NoneStopsTheServerAndEachSaysWhy)
          none},
         {"malformed instance-data file",
          [](const std::string&, Options& o) { o.conf = {{"xmlfilepath", fixtureDir() + "/malformed_instances.xml"}}; },
-         true, 0,
+         true, 0, "",
          [](const std::string&) {
              return std::vector<std::string>{"Parsing XML file: " + fixtureDir() + "/malformed_instances.xml"};
          },
@@ -133,6 +143,8 @@ TEST(SimArrayBadInput, NoneStopsTheServerAndEachSaysWhy)
          none},
         {"missing class-definition key", [](const std::string&, Options& o) { o.dropKeys = {"prgxmlfilepath"}; },
          false, 0,
+         "CODE=\"5\" DESCRIPTION=\"The specified class does not exist. (C:ERROR_CLASS_SOFTWARE "
+         "F:ERROR_FAMILY_INVALID_CLASS root/vantor:CIM_StorageVolume)\"",
          [missingKey](const std::string&) {
              return std::vector<std::string>{
                  "Error : ************** Missing : Prg XML File path   ********************",
@@ -141,7 +153,7 @@ TEST(SimArrayBadInput, NoneStopsTheServerAndEachSaysWhy)
          none, none},
         {"malformed performance-data file",
          [](const std::string&, Options& o) { o.conf = {{"PDCConfigData", fixtureDir() + "/malformed_pdc.xml"}}; },
-         true, 40, none,
+         true, 40, "", none,
          [](const std::string&) {
              return std::vector<std::string>{"Error in PDC Config Data for elementType: -1 property: ReadIOs",
                                              "Error in PDC Config Data for elementType: 6 property:"};
@@ -154,7 +166,10 @@ TEST(SimArrayBadInput, NoneStopsTheServerAndEachSaysWhy)
              ::mkdir((s + "/cache/xmlReaderSession.TirsaProvider.InstCache.db").c_str(), 0700);
              o.conf = {{"db.dir", s + "/cache"}};
          },
-         false, 0, none, none,
+         false, 0,
+         "CODE=\"1\" DESCRIPTION=\"A general error occurred that is not covered by a more specific error code. (All "
+         "providers that service the class CIM_StorageVolume could not be loaded by the CIMOM. )\"",
+         none, none,
          [](const std::string& s) {
              return std::vector<std::string>{
                  "CIMOM: An exception occured starting the provider TirsaProvider:SimArray",
@@ -177,6 +192,7 @@ TEST(SimArrayBadInput, NoneStopsTheServerAndEachSaysWhy)
         EXPECT_TRUE(rows.whole) << r.body.substr(0, 3000);
         EXPECT_EQ(!c.serves, rows.error) << r.body.substr(0, 3000) << run.diagnostics();
         EXPECT_EQ(c.volumes, rows.instances);
+        EXPECT_EQ(c.error, rows.errorAttributes);
         for (const std::string& line : c.outputLines(scratch.path()))
             EXPECT_TRUE(hasLine(run.output(), line)) << line << "\n--- output\n" << run.output().substr(0, 4000);
         for (const std::string& start : c.logStarts(scratch.path()))
