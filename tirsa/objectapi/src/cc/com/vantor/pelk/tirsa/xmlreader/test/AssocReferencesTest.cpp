@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -406,7 +407,12 @@ TEST(AssocInstanceLists, AFailingRecordDoesNotStopTheOthers)
     tirsatest::LogCapture log;
     const Refs found = enumerate(s, "Corv_AssociatedTierPolicy");
     EXPECT_EQ((Names{"Corv_AssociatedTierPolicy Antecedent=" + GOLD +
-                     " Dependent=" + GROUP + " MaxPercentAllocated=40"}),
+                         " Dependent=" + GROUP + " MaxPercentAllocated=40",
+                     "Corv_AssociatedTierPolicy Antecedent=root/vantor:Corv_StorageTierPolicyRule"
+                     "%CreationClassName=Corv_StorageTierPolicyRule%PolicyRuleName=Platinum"
+                     "%SystemCreationClassName=Corv_StorageSystem%SystemName=CORVANTA-+-000500"
+                     " Dependent=root/vantor:Corv_PolicyGroup%InstanceID=CORVANTA-+-000500-+-TieredGroup"
+                     " MaxPercentAllocated=60"}),
               show(found, {"Antecedent", "Dependent", "MaxPercentAllocated"}));
     const Names errors = tirsatest::LogCapture::select(log.fresh(), "ERROR : addInstances : ");
     EXPECT_EQ(1u, errors.size());
@@ -790,6 +796,68 @@ TEST(AssocReferences, TierPolicyRecordsWhenNoRuleApplies)
         EXPECT_EQ(c.expected, show(references(s, c.source, c.result, c.role), properties));
     }
     EXPECT_EQ((Names{made}), show(sessionReferences(s, group, ""), properties));
+}
+
+// The key values of the data files are read with the session's separator,
+// while the instances of their records are known by the records' own
+// names: a reference key still finds the instance its record names.
+TEST(AssocReferences, ReferenceKeysOfRecordsNamedWithPlus)
+{
+    const std::string ruleRecord =
+        "root/vantor:Corv_StorageTierPolicyRule%CreationClassName=Corv_StorageTierPolicyRule"
+        "%PolicyRuleName=Platinum%SystemCreationClassName=Corv_StorageSystem"
+        "%SystemName=CORVANTA+000500";
+    const std::string groupRecord = "root/vantor:Corv_PolicyGroup%InstanceID=CORVANTA+000500+TieredGroup";
+    const Names properties{"Antecedent", "Dependent", "MaxPercentAllocated"};
+    const struct {
+        const char* version;
+        const char* plus;
+    } versions[] = {{"80", "-+-"}, {"46", "+"}};
+    for (const auto& v : versions) {
+        SCOPED_TRACE(v.version);
+        const auto named = [&](std::string text) {
+            for (std::size_t at = text.find('+'); at != std::string::npos;
+                 at = text.find('+', at + std::strlen(v.plus)))
+                text.replace(at, 1, v.plus);
+            return text;
+        };
+        AssocSession s(v.version);
+        const tapi::InstanceRef rule = s.session().GetInstanceRefFromInstIDMap(ruleRecord);
+        const tapi::InstanceRef group = s.session().GetInstanceRefFromInstIDMap(groupRecord);
+        ASSERT_TRUE(rule);
+        ASSERT_TRUE(group);
+        ASSERT_EQ(named(ruleRecord), rule->instanceName());
+        ASSERT_EQ(named(groupRecord), group->instanceName());
+        const std::string ends = " Antecedent=" + named(ruleRecord) + " Dependent=" + named(groupRecord);
+        const std::string record = "VANTOR_AssociatedTierPolicy" + ends + " MaxPercentAllocated=60";
+        const std::string made = "VANTOR_AssociatedTierPolicy" + ends + " MaxPercentAllocated=75";
+
+        tirsatest::LogCapture log;
+        EXPECT_EQ((Names{"Corv_AssociatedTierPolicy Antecedent=" + GOLD + " Dependent=" + GROUP +
+                             " MaxPercentAllocated=40",
+                         "Corv_AssociatedTierPolicy" + ends + " MaxPercentAllocated=60"}),
+                  show(enumerate(s, "Corv_AssociatedTierPolicy"), properties));
+        // Only the record whose Dependent names no instance fails.
+        EXPECT_EQ(1u, tirsatest::LogCapture::select(log.fresh(), "ERROR : addInstances : ").size());
+
+        const struct {
+            tapi::InstanceRef source;
+            const char* role;
+            Names expected;
+        } cases[] = {
+            {rule, "", {made}},
+            {group, "", {made}},
+            {rule, "Antecedent", {record}},
+            {group, "Dependent", {record}},
+            // A role the source does not play: the made instance.
+            {group, "Antecedent", {made}},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.role) + " of " + c.source->instanceName());
+            EXPECT_EQ(c.expected, show(references(s, c.source, "", c.role), properties));
+        }
+        EXPECT_EQ((Names{record}), show(sessionReferences(s, rule, "", "Antecedent"), properties));
+    }
 }
 
 }  // namespace

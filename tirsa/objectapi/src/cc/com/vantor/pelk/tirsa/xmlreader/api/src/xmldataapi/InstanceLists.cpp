@@ -397,8 +397,14 @@ tapi::PropertySet XMLDataApi::makeKeyPropertySet(const tapi::ClassDef& classDef,
             const tapi::PropertyDef* def = classDef.findProperty(record.GetName(), false);
             if (def == nullptr || !def->isKey())
                 continue;
-            const tapi::Value value = SimInstance::Convert(
-                withSeparator(record.GetValue()), def->getType().getType(), sessionRef);
+            const tapi::Type::TypeE type = def->getType().getType();
+            const std::string text = withSeparator(record.GetValue());
+            tapi::Value value = SimInstance::Convert(text, type, sessionRef);
+            // The instances of the records are known by their records' own
+            // names, which keep the "+".
+            if (type == tapi::Type::TYPE_REFERENCE && !value.getReference() &&
+                text != record.GetValue())
+                value = SimInstance::Convert(record.GetValue(), type, sessionRef);
             keys.add(tapi::Property(*def, value));
         } catch (...) {
             debug("**ERROR** : Exception Occurred while processing the property => " +
