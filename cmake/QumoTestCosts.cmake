@@ -12,7 +12,7 @@ set(QUMO_TEST_COSTS
   "tirsa_RegistryTest.RegistryTest=121"
   "tirsaprov_TirsaEndToEndTest.TirsaEndToEnd=121"
   "cxa_CIMXMLEndToEndTest.CIMXMLEndToEnd=111"
-  "xmlsim_EndToEndTest.SimArrayCrash=100"
+  "xmlsim_EndToEndTest.SimArrayCrash=40"
   "cimom_smis_SmisEndToEndTest.SmisEndToEnd=99"
   "tirsaprov_TirsaKillTest.TirsaKillWithRestart=91"
   "tavra_TavraEndToEndTest.TavraFeedEndToEnd=82"

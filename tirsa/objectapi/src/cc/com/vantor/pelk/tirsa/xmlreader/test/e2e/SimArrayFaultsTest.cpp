@@ -2,7 +2,7 @@
 // qumo: data files missing or broken, a missing class-definition key and an
 // unusable cache file leave the server serving, with the loaders' and the
 // object layer's messages; the out-of-process host killed in the middle of
-// an enumeration of 10,000 volumes fails that request, is started again by
+// an enumeration of thousands of volumes fails that request, is started again by
 // the watchdog, and the next enumeration answers every volume once.
 #include <gtest/gtest.h>
 
@@ -205,7 +205,11 @@ TEST(SimArrayBadInput, NoneStopsTheServerAndEachSaysWhy)
     }
 }
 
-// ---- the host killed during an enumeration of 10,000 volumes
+// ---- the host killed during an enumeration of thousands of volumes
+
+// Enough that the kill lands mid-answer; building the instances costs most of
+// the test, so this stays within a two-processor run under the sanitizers.
+const unsigned kVolumes = 2500;
 
 // Processor time (clock ticks) that the process has used.
 long cpuTicks(pid_t pid)
@@ -235,7 +239,7 @@ TEST(SimArrayCrash, AKilledHostFailsTheEnumerationAndTheRestartedOneAnswersEvery
     const std::string made = servertest::run(
         "/usr/bin/python3 " + servertest::quoted(e2eDir() + "/make_big_array.py") + " " +
             servertest::quoted(xmlsimDir() + "/data/SimArray_instances.xml") + " " + servertest::quoted(big) +
-            " 10000 2>&1",
+            " " + std::to_string(kVolumes) + " 2>&1",
         &status);
     ASSERT_EQ(0, status) << made;
     Options o;
@@ -266,7 +270,7 @@ TEST(SimArrayCrash, AKilledHostFailsTheEnumerationAndTheRestartedOneAnswersEvery
         EXPECT_TRUE(first.error) << killed.body.substr(0, 3000);
         EXPECT_EQ(0u, first.instances);
     } else {
-        EXPECT_LT(first.instances, 10000u);
+        EXPECT_LT(first.instances, kVolumes);
     }
     EXPECT_LE(count(killed.body, "<SIMPLERSP>"), 1u);
 
@@ -283,8 +287,8 @@ TEST(SimArrayCrash, AKilledHostFailsTheEnumerationAndTheRestartedOneAnswersEvery
     const Rows all = rowsOf(next);
     EXPECT_TRUE(all.whole);
     EXPECT_FALSE(all.error) << next.body.substr(0, 3000);
-    EXPECT_EQ(10000u, all.instances);
-    EXPECT_EQ(10000u, all.devices.size());
+    EXPECT_EQ(kVolumes, all.instances);
+    EXPECT_EQ(kVolumes, all.devices.size());
     EXPECT_EQ(4, run.stop()) << run.diagnostics();
     EXPECT_TRUE(cimomtest::waitUntil([&] { return run.hosts().empty(); }, 30));
 }
