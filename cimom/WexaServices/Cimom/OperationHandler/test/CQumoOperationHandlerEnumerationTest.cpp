@@ -351,6 +351,20 @@ TEST_F(EnumerationTest, TwoFailingProvidersKeepTheFirstStatus)
     EXPECT_TRUE(result.items.empty());
     const int code = op->getErrorCode();
     EXPECT_TRUE(code == 6 || code == 7) << code;
+
+    // The first status stops the stream, so the other provider's task may
+    // not even have started yet; it still runs, and ends its transaction.
+    // Waiting here also keeps it from running into the next test.
+    auto bothEnded = [&] {
+        for (TestProvider* p : {&w.alpha, &w.beta})
+            if (p->callLog().size() != 1 || p->transactionsStarted() != 1 ||
+                p->transactionsEnded() != 1)
+                return false;
+        return true;
+    };
+    for (int i = 0; i < 30000 && !bothEnded(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(bothEnded());
 }
 
 TEST_F(EnumerationTest, AHangingProviderHoldsBackOnlyTheEndOfTheStream)
