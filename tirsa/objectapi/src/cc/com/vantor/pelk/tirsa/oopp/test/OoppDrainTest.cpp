@@ -245,6 +245,15 @@ std::vector<std::string> drainLinesInOrder(const std::string& log)
     return out;
 }
 
+// The loop's thread may write its first line before open writes its own:
+// that order is taken as open's first.
+void openBeforeLoop(std::vector<std::string>& lines)
+{
+    if (lines.size() >= 2 && lines[0] == "TRACE : going into event loop..." &&
+        lines[1] == "TRACE : opened")
+        std::swap(lines[0], lines[1]);
+}
+
 // Shortens the drain's cycle and ages for one test.
 class FastTime {
 public:
@@ -508,6 +517,7 @@ TEST(OoppDrain, AnIdentifierThatNeverComesBackIsForgottenAfterTheMaximumAge)
             kept.push_back(line);
     }
     ASSERT_EQ(6u, kept.size());
+    openBeforeLoop(kept);
     std::sort(kept.begin() + 1, kept.begin() + 3);
     const std::vector<std::string> expected = {
         "TRACE : opened",
@@ -617,9 +627,7 @@ TEST(OoppDrain, CloseEndsTheSleepingLoopAtOnce)
         if (line != "TRACE : waiting for event loop to complete")
             got.push_back(line);
     }
-    // The loop's thread may write its first line before open writes its own.
-    if (got.size() >= 2 && got[0] == "TRACE : going into event loop...")
-        std::swap(got[0], got[1]);
+    openBeforeLoop(got);
     const std::vector<std::string> expected = {
         "TRACE : opened", "TRACE : going into event loop...", "TRACE : closing ...",
         "TRACE : broke out of event loop", "TRACE : closed",
