@@ -5,9 +5,9 @@
 // classes, with its sources and records put in place through the store.
 #include <stdlib.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -145,31 +145,12 @@ protected:
         p.setProperty("db.dir", dir.path);
         // Process-wide: every test says which it wants.
         p.setProperty("persist_to_disk", persistence());
+        p.setProperty("VERSION", "80");
+        p.setProperty("ADD_V2_CORV", "yes");
         sessionRef = tapi::SessionRef(new xr::Session(id, p));
+        // The separator too, which an earlier suite's session may have changed.
+        xr::Session::setPLUS(true);
         ASSERT_NE(cls("CIM_ManagedElement"), nullptr) << "the test classes did not load";
-        if (!ownClassSet())
-            GTEST_SKIP() << "another suite of this process loaded its own definitions of these "
-                            "classes first (class definitions are the process's): run the suite "
-                            "in a process of its own, as ctest does";
-    }
-
-    // Whether the names this suite relies on have its definitions.
-    bool ownClassSet()
-    {
-        const tapi::ClassDef* system = cls("Corv_StorageSystem");
-        const tapi::ClassDef* rrc = cls("Corv_RemoteReplicationCollection");
-        const tapi::ClassDef* connectivity = cls("CIM_ConnectivityCollection");
-        const tapi::ClassDef* iscsi = cls("Corv_iSCSIProtocolEndpoint");
-        const tapi::ClassDef* iscsiBase = cls("CIM_iSCSIProtocolEndpoint");
-        if (!system || !rrc || !connectivity || !iscsi || !iscsiBase || !rrc->isA(*connectivity) ||
-            !iscsi->isA(*iscsiBase) || !cls("CIM_ManagedElement")->findProperty("Description"))
-            return false;
-        Strings keys;
-        CI_AutoPtr_U<tapi::ConstPropertyDefIterator> it = system->getKeyProperties();
-        while (it->hasNext())
-            keys.push_back(it->next().getName());
-        std::sort(keys.begin(), keys.end());
-        return keys == Strings{"CreationClassName", "Name"};
     }
 
     // The instances the rules build and the session refer to each other:
@@ -180,7 +161,9 @@ protected:
             session().releaseInstances();
     }
 
-    virtual const char* classFile() const { return "rulesb_prg.xml"; }
+    // The classes every association suite shares (class definitions are
+    // the process's, so all suites of this program load the same file).
+    virtual const char* classFile() const { return "assoc_prg.xml"; }
     virtual const char* persistence() const { return "No"; }
 
     xr::Session& session() { return static_cast<xr::Session&>(*sessionRef); }
@@ -891,7 +874,11 @@ TEST_F(GenericPath, MapVariantAnswersTheOtherEndByRoleAndClass)
 {
     link("Corv_DeviceSAPImplementation", {{"Antecedent", a}, {"Dependent", b}}, "r1");
     link("Corv_DeviceSAPImplementation", {{"Antecedent", c}, {"Dependent", a}}, "r2");
-    const tapi::InstanceRef volume = make("CIM_StorageVolume", {{"DeviceID", "V1"}});
+    const tapi::InstanceRef volume = make("CIM_StorageVolume",
+                                          {{"SystemCreationClassName", "Corv_StorageSystem"},
+                                           {"SystemName", ARRAY},
+                                           {"CreationClassName", "CIM_StorageVolume"},
+                                           {"DeviceID", "V1"}});
     link("Corv_DeviceSAPImplementation", {{"Antecedent", c}, {"Dependent", volume}}, "r3");
     struct Case {
         std::string source, result, assoc, role;
@@ -1094,16 +1081,57 @@ TEST_F(Randomize, OtherClassesPassUnchanged)
     EXPECT_EQ(session().getPdcLastSampledTime().getTime(), old.getTime());
 }
 
+// Collections are refreshed only in a schema without the switch classes.
+// Class definitions are the process's and the shared classes define them,
+// so the case runs in a fresh process of its own (a re-executed copy of this
+// program) whose only classes are those of its file.
 class RandomizeWithoutSwitches : public Randomize {
 protected:
+    void SetUp() override {}
     const char* classFile() const override { return "rulesb_noswitch_prg.xml"; }
+
+    // In the fresh process: the session, the case, and an exit status that
+    // says whether every check held.
+    void runAlone()
+    {
+        RulesB::SetUp();
+        if (!HasFatalFailure()) {
+            EXPECT_EQ(cls("Brocade_SwitchFCPort"), nullptr) << "not a schema without switches";
+            collectionsTakeTheSampleTime();
+        }
+        TearDown();
+        sessionRef = tapi::SessionRef();
+        std::error_code ignored;
+        std::filesystem::remove_all(dir.path, ignored);
+        // The parent shows what the fresh process wrote to its error stream.
+        const ::testing::TestResult& result =
+            *::testing::UnitTest::GetInstance()->current_test_info()->result();
+        for (int i = 0; i < result.total_part_count(); ++i) {
+            const ::testing::TestPartResult& part = result.GetTestPartResult(i);
+            if (part.failed())
+                std::cerr << part.file_name() << ":" << part.line_number() << ": "
+                          << part.message() << "\n";
+        }
+        std::exit(HasFailure() ? 1 : 0);
+    }
+    void inOwnProcess()
+    {
+        const std::string style = GTEST_FLAG_GET(death_test_style);
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        EXPECT_EXIT(runAlone(), ::testing::ExitedWithCode(0), "");
+        GTEST_FLAG_SET(death_test_style, style);
+    }
+
+    void collectionsTakeTheSampleTime();
 };
 
 TEST_F(RandomizeWithoutSwitches, CollectionsTakeTheSampleTimeWhenRefreshIsOn)
 {
-    if (cls("Brocade_SwitchFCPort") != nullptr)
-        GTEST_SKIP() << "another suite of this process loaded the switch classes (class "
-                        "definitions are the process's): run the suite alone, as ctest does";
+    inOwnProcess();
+}
+
+void RandomizeWithoutSwitches::collectionsTakeTheSampleTime()
+{
     const int64_t period = 10 * 1000000LL;
     const tapi::DateTime old(tapi::DateTime(true).getTime() - 35 * 1000000LL, false);
     struct Case {
