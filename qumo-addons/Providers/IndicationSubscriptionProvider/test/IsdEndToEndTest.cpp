@@ -8,9 +8,7 @@
 // destinations are refused; an account without the right to create filter
 // collections is refused one; a filter creation completes while other
 // clients read. Every CIM-XML answer validates against the DSP0203 DTD.
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include "IndicationTestSupport.h"
 #include "QumoServerTestSupport.h"
 
 namespace {
@@ -49,47 +48,15 @@ std::string source(const std::string& path)
 
 const char SmisE2e[] = "cimom/WexaServices/Cimom/SMISIndications/test/e2e";
 
-// A Python listener recording every request it gets in its own folder.
-class Listener {
-public:
+// The SMI-S test's listener.py, which also keeps each request's Host header
+// as <n>.host.
+struct Listener : indicationtest::Listener {
     // delay: seconds before each answer; mode "error": answers a CIM error.
     explicit Listener(const char* delay = "0", const char* mode = "ok")
-        : port(servertest::freePort())
+        : indicationtest::Listener(sourceDir() + "/" + SmisE2e + "/listener.py", {delay, mode})
     {
-        _pid = fork();
-        if (_pid == 0) {
-            const std::string script = sourceDir() + "/" + SmisE2e + "/listener.py";
-            const std::string portText = std::to_string(port);
-            execl("/usr/bin/python3", "python3", script.c_str(), portText.c_str(),
-                  _dir.path().c_str(), delay, mode, static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        ready = cimomtest::waitUntil(
-            [&] { return !wxn_test::readFile(_dir.path() + "/ready").empty(); }, 30);
     }
-    ~Listener()
-    {
-        kill(_pid, SIGKILL);
-        waitpid(_pid, nullptr, 0);
-    }
-    std::vector<std::string> bodies() const
-    {
-        std::vector<std::string> names;
-        if (DIR* d = opendir(_dir.path().c_str())) {
-            while (dirent* e = readdir(d)) {
-                const std::string name = e->d_name;
-                if (name.size() > 4 && name.compare(name.size() - 4, 4, ".xml") == 0)
-                    names.push_back(name);
-            }
-            closedir(d);
-        }
-        std::sort(names.begin(), names.end());
-        std::vector<std::string> out;
-        for (const std::string& n : names)
-            out.push_back(wxn_test::readFile(_dir.path() + "/" + n));
-        return out;
-    }
-    // When each body came, in order, and the Host header of the first.
+    // When each body came, in order.
     std::vector<std::chrono::system_clock::time_point> times() const
     {
         std::vector<std::chrono::system_clock::time_point> out;
@@ -97,7 +64,7 @@ public:
             char name[32];
             snprintf(name, sizeof(name), "/%06d.xml", n);
             struct stat st;
-            if (stat((_dir.path() + name).c_str(), &st) != 0)
+            if (stat((dir() + name).c_str(), &st) != 0)
                 return out;
             out.push_back(std::chrono::system_clock::time_point(
                 std::chrono::seconds(st.st_mtim.tv_sec) +
@@ -105,21 +72,12 @@ public:
                     std::chrono::nanoseconds(st.st_mtim.tv_nsec))));
         }
     }
-    std::string firstHost() const { return wxn_test::readFile(_dir.path() + "/000001.host"); }
+    std::string firstHost() const { return wxn_test::readFile(dir() + "/000001.host"); }
     // Waits until count bodies came.
     std::vector<std::string> received(size_t count, int seconds = 120) const
     {
-        cimomtest::waitUntil([&] { return bodies().size() >= count; }, seconds);
-        return bodies();
+        return indicationtest::Listener::received(count, seconds, 0);
     }
-    std::string url() const { return "http://127.0.0.1:" + std::to_string(port) + "/"; }
-
-    const int port;
-    bool ready = false;
-
-private:
-    wxn_test::ScratchDir _dir;
-    pid_t _pid = -1;
 };
 
 std::string text(const std::string& name, const std::string& value)
@@ -379,23 +337,15 @@ public:
         return r.out + r.err;
     }
 
-    // xmllint's verdict on one document: empty when it validates.
+    // xmllint's verdict on one document (of one of several clients at a
+    // time): empty when it validates.
     std::string validate(const std::string& document)
     {
         static std::atomic<int> serial(0);
         const std::string file = dir() + "/answer" + std::to_string(serial++) + ".check";
-        cimomtest::writeFile(file, document);
-        const std::string dtd = sourceDir() + "/../shared/testdata/cimxml/dtd/DSP0203_2.4.0.dtd";
-        if (!wxntest::needSharedData(dtd))
-            return std::string();
-        int status = -1;
-        const std::string out = servertest::run(
-            "timeout 60 xmllint --noout --dtdvalid " +
-                quoted(dtd) + " " +
-                quoted(file) + " 2>&1",
-            &status);
+        const std::string verdict = indicationtest::dtdVerdict(file, document);
         unlink(file.c_str());
-        return status == 0 ? std::string() : out + "\n" + document;
+        return verdict;
     }
 
     int httpPort = 0;

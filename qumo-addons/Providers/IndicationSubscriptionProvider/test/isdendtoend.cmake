@@ -8,5 +8,6 @@ if(TARGET indsub_IsdEndToEndTest AND TARGET qumo)
                    context_handler)
   target_link_libraries(indsub_IsdEndToEndTest PRIVATE CimomCore)
   target_include_directories(indsub_IsdEndToEndTest PRIVATE ${ISD_CIMOM_DIR}/test
-                             ${ISD_CIMOM_DIR}/ProtocolAdapter/Common/test)
+                             ${ISD_CIMOM_DIR}/ProtocolAdapter/Common/test
+                             ${ISD_CIMOM_DIR}/SMISIndications/test/e2e)
 endif()

@@ -12,7 +12,8 @@ qumo_test(tirsaprov_TirsaIndicationEndToEndTest SOURCES ${TP_DIR}/test/TirsaIndi
 target_include_directories(tirsaprov_TirsaIndicationEndToEndTest PRIVATE
   ${CMAKE_SOURCE_DIR}/cimom/WexaServices/Cimom/test
   ${CMAKE_SOURCE_DIR}/cimom/WexaServices/WexaUtilities/test
-  ${CMAKE_SOURCE_DIR}/cimom/WexaServices/Cimom/ProtocolAdapter/Common/test)
+  ${CMAKE_SOURCE_DIR}/cimom/WexaServices/Cimom/ProtocolAdapter/Common/test
+  ${CMAKE_SOURCE_DIR}/cimom/WexaServices/Cimom/SMISIndications/test/e2e)
 function(tirsaprov_add_indication_end_to_end_dependencies)
   foreach(t qumo QUMO_oopp TirsaProvider TirsaOoppTestProvider TirsaFrameworkTestProvider cimxml_adapter
             context_handler legacy_security TlsBridge repository_provider indsub_provider serverprofile_provider)

@@ -234,35 +234,13 @@ struct Answer {
     std::string err;
 };
 
-class QumoRun {
+// A run directory made by scripts/make-run-config for two free loop-back
+// ports, the server started on it with the shipped security settings
+// (authentication on, the account "admin") and the clients of every run.
+class ServerRun {
 public:
-    explicit QumoRun(const Options& options = Options()) : _options(options)
-    {
-        httpPort = servertest::freePort();
-        httpsPort = servertest::freePort();
-        while (httpsPort == httpPort)
-            httpsPort = servertest::freePort();
-        dir = _scratch.path() + "/run";
-        int status = -1;
-        conf = servertest::run("QUMO_BUILD_DIR=" + servertest::quoted(servertest::buildDir()) + " bash " +
-                                   servertest::quoted(sourceDir() + "/scripts/make-run-config") + " " + servertest::quoted(dir) + " " +
-                                   std::to_string(httpPort) + " " + std::to_string(httpsPort) + " 2>&1",
-                               &status);
-        if (status != 0 || conf.empty()) {
-            failure = "make-run-config: " + conf;
-            return;
-        }
-        conf.pop_back();
-        installFixtures();
-        start();
-    }
-    ~QumoRun()
-    {
-        if (_server && _server->running())
-            _server->terminate();
-    }
-    QumoRun(const QumoRun&) = delete;
-    QumoRun& operator=(const QumoRun&) = delete;
+    ServerRun(const ServerRun&) = delete;
+    ServerRun& operator=(const ServerRun&) = delete;
 
     // Starts the server on the run directory (again, after stop()); sets
     // started, and failure when it did not start.
@@ -298,16 +276,114 @@ public:
         started = true;
         return true;
     }
-    // SIGTERM; the server's exit code (-1 when it did not end in time).
+    // SIGTERM; the server's exit code (4 for a clean shut-down, -1 when it
+    // did not end in time).
     int stop() { return _server ? _server->terminate() : -1; }
     servertest::Server& server() { return *_server; }
+    // The server's standard output and error.
+    std::string output() const { return _server ? _server->output() : std::string(); }
 
     std::string serverLog() const { return servertest::serverLog(dir); }
     // The object layer's log of the server process.
     std::string tirsaLog() const { return wxn_test::readFile(dir + "/logs/tirsa.log"); }
+    std::string pluginDir() const { return dir + "/providers/tirsa"; }
+
+    std::string credentials() const { return "admin:" + password; }
+    std::string httpUrl() const { return "http://127.0.0.1:" + std::to_string(httpPort); }
+    // wbemcli's form: the account in the URL.
+    std::string wbemUrl() const { return "http://" + credentials() + "@127.0.0.1:" + std::to_string(httpPort); }
+
+    // wbemcli with the arguments; "{url}" in an argument becomes wbemUrl().
+    Answer wbemcli(std::vector<std::string> args, double limitSeconds = 300) const
+    {
+        std::vector<std::string> argv = {"/usr/bin/wbemcli"};
+        for (std::string& a : args)
+            argv.push_back(replaceAll(a, "{url}", wbemUrl()));
+        wxn_test::ScratchDir scratch;
+        const wxn_test::ChildResult r = wxn_test::runChild(argv, scratch.path(), {}, limitSeconds);
+        return Answer{r.status, r.out, r.err};
+    }
+
+    // One CIM-XML request by curl over HTTP (over HTTPS with tls) with the
+    // administrator's credentials (or the given "user:password");
+    // cimObject is the CIMObject header's value before escaping. Over TLS
+    // the server's certificate, made by the server itself at the first
+    // handshake, is not verified.
+    Reply cimxml(const std::string& cimMethod, const std::string& cimObject, const std::string& document,
+                 const std::string& userPassword = std::string(), bool tls = false,
+                 double limitSeconds = 300) const
+    {
+        const std::string url = tls ? "https://127.0.0.1:" + std::to_string(httpsPort) : httpUrl();
+        wxn_test::ScratchDir scratch;
+        const std::string request = scratch.path() + "/request.xml";
+        const std::string head = scratch.path() + "/head";
+        const std::string body = scratch.path() + "/body";
+        cimomtest::writeFile(request, document);
+        const std::string command =
+            "curl -s -k --max-time " + std::to_string(static_cast<int>(limitSeconds)) + " -u " +
+            servertest::quoted(userPassword.empty() ? credentials() : userPassword) +
+            " -H 'Content-Type: application/xml; charset=\"utf-8\"' -H 'CIMOperation: MethodCall' -H " +
+            servertest::quoted("CIMMethod: " + cimMethod) + " -H " + servertest::quoted("CIMObject: " + headerEscaped(cimObject)) +
+            " --data-binary @" + servertest::quoted(request) + " -D " + servertest::quoted(head) + " -o " + servertest::quoted(body) +
+            " -w '%{http_code}' " + servertest::quoted(url + "/cimom") + " 2>/dev/null";
+        Reply r;
+        r.status = atoi(servertest::run(command).c_str());
+        r.headers = wxn_test::readFile(head);
+        r.body = wxn_test::readFile(body);
+        return r;
+    }
+
+    bool started = false;
+    std::string failure;
+    int httpPort = 0;
+    int httpsPort = 0;
+    std::string dir;   // the run directory
+    std::string conf;  // its settings directory
+    std::string password;
+
+protected:
+    // The run directory; failure says why when there is none.
+    ServerRun()
+    {
+        httpPort = servertest::freePort();
+        httpsPort = servertest::freePort();
+        while (httpsPort == httpPort)
+            httpsPort = servertest::freePort();
+        dir = _scratch.path() + "/run";
+        int status = -1;
+        conf = servertest::run("QUMO_BUILD_DIR=" + servertest::quoted(servertest::buildDir()) + " bash " +
+                                   servertest::quoted(sourceDir() + "/scripts/make-run-config") + " " + servertest::quoted(dir) + " " +
+                                   std::to_string(httpPort) + " " + std::to_string(httpsPort) + " 2>&1",
+                               &status);
+        if (status != 0 || conf.empty()) {
+            failure = "make-run-config: " + conf;
+            return;
+        }
+        conf.pop_back();
+    }
+    ~ServerRun()
+    {
+        if (_server && _server->running())
+            _server->terminate();
+    }
+
+private:
+    wxn_test::ScratchDir _scratch;
+    std::unique_ptr<servertest::Server> _server;
+};
+
+class QumoRun : public ServerRun {
+public:
+    explicit QumoRun(const Options& options = Options()) : _options(options)
+    {
+        if (!failure.empty())
+            return;
+        installFixtures();
+        start();
+    }
+
     std::string hostLogPath() const { return dir + "/logs/QUMO_oopp_" + std::string(OOPP_HOST) + ".log"; }
     std::string hostLog() const { return wxn_test::readFile(hostLogPath()); }
-    std::string pluginDir() const { return dir + "/providers/tirsa"; }
     // The out-of-process test provider's pid file: a pid line at each
     // start, "enumerating" at each enumeration, "created <Id>" per create.
     std::string pidfilePath() const { return dir + "/work/OoppTest.pid"; }
@@ -336,52 +412,10 @@ public:
     }
     std::string diagnostics() const
     {
-        return failure + "\n" + (_server ? _server->output() : std::string()) + serverLog().substr(0, 20000) +
-               "\n--- tirsa.log\n" + tirsaLog().substr(0, 6000) + "\n--- host log\n" + hostLog().substr(0, 6000);
+        return failure + "\n" + output() + serverLog().substr(0, 20000) + "\n--- tirsa.log\n" +
+               tirsaLog().substr(0, 6000) + "\n--- host log\n" + hostLog().substr(0, 6000);
     }
 
-    std::string credentials() const { return "admin:" + password; }
-    std::string httpUrl() const { return "http://127.0.0.1:" + std::to_string(httpPort); }
-    // wbemcli's form: the account in the URL.
-    std::string wbemUrl() const { return "http://" + credentials() + "@127.0.0.1:" + std::to_string(httpPort); }
-
-    // wbemcli with the arguments; "{url}" in an argument becomes wbemUrl().
-    Answer wbemcli(std::vector<std::string> args, double limitSeconds = 300) const
-    {
-        std::vector<std::string> argv = {"/usr/bin/wbemcli"};
-        for (std::string& a : args)
-            argv.push_back(replaceAll(a, "{url}", wbemUrl()));
-        wxn_test::ScratchDir scratch;
-        const wxn_test::ChildResult r = wxn_test::runChild(argv, scratch.path(), {}, limitSeconds);
-        return Answer{r.status, r.out, r.err};
-    }
-
-    // One CIM-XML request by curl over HTTP (over HTTPS with tls) with the
-    // administrator's credentials (or the given "user:password");
-    // cimObject is the CIMObject header's value before escaping. Over TLS
-    // the server's certificate, made by the server itself at the first
-    // handshake, is not verified.
-    Reply cimxml(const std::string& cimMethod, const std::string& cimObject, const std::string& document,
-                 const std::string& userPassword = std::string(), bool tls = false) const
-    {
-        const std::string url = tls ? "https://127.0.0.1:" + std::to_string(httpsPort) : httpUrl();
-        wxn_test::ScratchDir scratch;
-        const std::string request = scratch.path() + "/request.xml";
-        const std::string head = scratch.path() + "/head";
-        const std::string body = scratch.path() + "/body";
-        cimomtest::writeFile(request, document);
-        const std::string command =
-            "curl -s -k --max-time 300 -u " + servertest::quoted(userPassword.empty() ? credentials() : userPassword) +
-            " -H 'Content-Type: application/xml; charset=\"utf-8\"' -H 'CIMOperation: MethodCall' -H " +
-            servertest::quoted("CIMMethod: " + cimMethod) + " -H " + servertest::quoted("CIMObject: " + headerEscaped(cimObject)) +
-            " --data-binary @" + servertest::quoted(request) + " -D " + servertest::quoted(head) + " -o " + servertest::quoted(body) +
-            " -w '%{http_code}' " + servertest::quoted(url + "/cimom") + " 2>/dev/null";
-        Reply r;
-        r.status = atoi(servertest::run(command).c_str());
-        r.headers = wxn_test::readFile(head);
-        r.body = wxn_test::readFile(body);
-        return r;
-    }
     Reply intrinsic(const std::string& ns, const std::string& name, const std::string& params,
                     bool tls = false) const
     {
@@ -392,14 +426,6 @@ public:
     {
         return cimxml(name, ns + ":" + objectPath, methodCall(ns, instanceNameXml, name, params));
     }
-
-    bool started = false;
-    std::string failure;
-    int httpPort = 0;
-    int httpsPort = 0;
-    std::string dir;   // the run directory
-    std::string conf;  // its settings directory
-    std::string password;
 
 private:
     static std::string filled(std::string text, const std::string& run) { return replaceAll(text, "@RUN_DIR@", run); }
@@ -472,8 +498,6 @@ private:
     }
 
     Options _options;
-    wxn_test::ScratchDir _scratch;
-    std::unique_ptr<servertest::Server> _server;
 };
 
 }  // namespace tirsae2e

@@ -7,84 +7,22 @@
 #ifndef TIRSA_INDICATION_SUPPORT_H
 #define TIRSA_INDICATION_SUPPORT_H
 
-#include <dirent.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "IndicationTestSupport.h"
 #include "TirsaE2EHarness.h"
 
 namespace tirsae2e {
 
-class Listener {
-public:
-    Listener() : port(servertest::freePort())
+// The server's own end-to-end listener, answering at once.
+struct Listener : indicationtest::Listener {
+    Listener()
+        : indicationtest::Listener(sourceDir() + "/cimom/WexaServices/Cimom/SMISIndications/test/e2e/listener.py",
+                                   {"0"})
     {
-        ::mkdir(dir().c_str(), 0700);
-        // The server's own end-to-end listener: every POST body goes to
-        // <dir>/<n>.xml, written whole; <dir>/ready once it listens.
-        const std::string script =
-            sourceDir() + "/cimom/WexaServices/Cimom/SMISIndications/test/e2e/listener.py";
-        _pid = fork();
-        if (_pid == 0) {
-            const std::string portText = std::to_string(port);
-            execl("/usr/bin/python3", "python3", script.c_str(), portText.c_str(), dir().c_str(), "0",
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        ready = cimomtest::waitUntil([&] { return !wxn_test::readFile(dir() + "/ready").empty(); }, 30);
     }
-    ~Listener()
-    {
-        if (_pid > 0) {
-            kill(_pid, SIGKILL);
-            waitpid(_pid, nullptr, 0);
-        }
-    }
-    Listener(const Listener&) = delete;
-    Listener& operator=(const Listener&) = delete;
-
-    // The bodies received so far, in their order of arrival.
-    std::vector<std::string> bodies() const
-    {
-        std::vector<std::string> names;
-        if (DIR* d = opendir(dir().c_str())) {
-            while (dirent* e = readdir(d)) {
-                const std::string name = e->d_name;
-                if (name.size() > 4 && name.compare(name.size() - 4, 4, ".xml") == 0)
-                    names.push_back(name);
-            }
-            closedir(d);
-        }
-        std::sort(names.begin(), names.end());
-        std::vector<std::string> out;
-        for (const std::string& n : names)
-            out.push_back(wxn_test::readFile(dir() + "/" + n));
-        return out;
-    }
-    // Waits for count bodies, then a little longer for any that should not
-    // come.
-    std::vector<std::string> received(size_t count) const
-    {
-        cimomtest::waitUntil([&] { return bodies().size() >= count; }, 60);
-        sleep(2);
-        return bodies();
-    }
-    std::string url() const { return "http://127.0.0.1:" + std::to_string(port) + "/"; }
-    std::string dir() const { return _scratch.path() + "/in"; }
-
-    const int port;
-    bool ready = false;
-
-private:
-    wxn_test::ScratchDir _scratch;
-    pid_t _pid = -1;
 };
 
 // ---- reading answers and exports

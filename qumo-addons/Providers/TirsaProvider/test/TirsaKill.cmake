@@ -6,7 +6,8 @@ target_include_directories(tirsaprov_TirsaKillTest PRIVATE
   ${CMAKE_SOURCE_DIR}/cimom/WexaServices/Cimom/test
   ${CMAKE_SOURCE_DIR}/cimom/WexaServices/WexaUtilities/test
   ${CMAKE_SOURCE_DIR}/cimom/WexaServices/Cimom/ProtocolAdapter/Common/test
-  ${CMAKE_SOURCE_DIR}/tirsa/objectapi/src/cc/com/vantor/pelk/tirsa/oopp/test)
+  ${CMAKE_SOURCE_DIR}/tirsa/objectapi/src/cc/com/vantor/pelk/tirsa/oopp/test
+  ${CMAKE_SOURCE_DIR}/cimom/WexaServices/Cimom/SMISIndications/test/e2e)
 # What the server of the test loads is mostly defined after this folder:
 # the check runs once the whole tree is read.
 function(tirsaprov_add_kill_dependencies)

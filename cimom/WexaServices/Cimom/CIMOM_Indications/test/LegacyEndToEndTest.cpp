@@ -6,16 +6,11 @@
 // CIM client is served through the loop-back listener, whose secret the
 // exports must carry; a channel subscriber silent for 18000 s is dropped
 // with its provider observers; the status page escapes markup.
-#include <dirent.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "IndicationTestSupport.h"
 #include "QumoServerTestSupport.h"
 
 namespace {
@@ -33,59 +28,9 @@ std::string e2eDir()
     return sourceDir() + "/cimom/WexaServices/Cimom/CIMOM_Indications/test/e2e";
 }
 
-// A Python listener keeping every request body it gets in its folder.
-class Listener {
-public:
-    Listener() : port(servertest::freePort())
-    {
-        _pid = fork();
-        if (_pid == 0) {
-            const std::string script = e2eDir() + "/listener.py";
-            const std::string portText = std::to_string(port);
-            execl("/usr/bin/python3", "python3", script.c_str(), portText.c_str(),
-                  _dir.path().c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        ready = cimomtest::waitUntil(
-            [&] { return !wxn_test::readFile(_dir.path() + "/ready").empty(); }, 30);
-    }
-    ~Listener()
-    {
-        kill(_pid, SIGKILL);
-        waitpid(_pid, nullptr, 0);
-    }
-    std::vector<std::string> bodies() const
-    {
-        std::vector<std::string> names;
-        if (DIR* d = opendir(_dir.path().c_str())) {
-            while (dirent* e = readdir(d)) {
-                const std::string name = e->d_name;
-                if (name.size() > 4 && name.compare(name.size() - 4, 4, ".xml") == 0)
-                    names.push_back(name);
-            }
-            closedir(d);
-        }
-        std::sort(names.begin(), names.end());
-        std::vector<std::string> out;
-        for (const std::string& n : names)
-            out.push_back(wxn_test::readFile(_dir.path() + "/" + n));
-        return out;
-    }
-    // Waits for count bodies, then a little longer for any that should not come.
-    std::vector<std::string> received(size_t count) const
-    {
-        cimomtest::waitUntil([&] { return bodies().size() >= count; }, 60);
-        sleep(2);
-        return bodies();
-    }
-    std::string dir() const { return _dir.path(); }
-
-    const int port;
-    bool ready = false;
-
-private:
-    wxn_test::ScratchDir _dir;
-    pid_t _pid = -1;
+// The listener script of this test: its answer carries a return value.
+struct Listener : indicationtest::Listener {
+    Listener() : indicationtest::Listener(e2eDir() + "/listener.py", {}) {}
 };
 
 class LegacyServer {
@@ -132,23 +77,6 @@ private:
     std::unique_ptr<servertest::Server> _server;
 };
 
-// xmllint's verdict on one document: empty when it validates.
-std::string validate(const std::string& dir, const std::string& document)
-{
-    const std::string file = dir + "/export.check";
-    cimomtest::writeFile(file, document);
-    const std::string dtd = sourceDir() + "/../shared/testdata/cimxml/dtd/DSP0203_2.4.0.dtd";
-    if (!wxntest::needSharedData(dtd))
-        return std::string();
-    int status = -1;
-    const std::string out = servertest::run(
-        "timeout 60 xmllint --noout --dtdvalid " +
-            quoted(dtd) + " " +
-            quoted(file) + " 2>&1",
-        &status);
-    return status == 0 ? std::string() : out + "\n" + document;
-}
-
 // The class of the exported indication instance.
 std::string exportedClass(const std::string& body)
 {
@@ -180,7 +108,7 @@ TEST(LegacyEndToEnd, ASubscriberGetsChangesAdditionsAndRemovalsAsValidExports)
     const char* kinds[] = {"Wexa_ChangeIndication", "Wexa_AdditionIndication",
                            "Wexa_RemovalIndication"};
     for (size_t i = 0; i < got.size(); ++i) {
-        EXPECT_EQ("", validate(server.dir(), got[i]));
+        EXPECT_EQ("", indicationtest::dtdVerdict(server.dir() + "/export.check", got[i]));
         EXPECT_TRUE(contains(got[i], "<EXPMETHODCALL NAME=\"ExportIndication\">")) << got[i];
         EXPECT_EQ(kinds[i], exportedClass(got[i])) << got[i];
         EXPECT_TRUE(contains(got[i], "CLASSNAME=&quot;E2E_Disk&quot;")) << got[i];

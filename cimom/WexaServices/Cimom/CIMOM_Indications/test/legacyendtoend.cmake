@@ -9,5 +9,6 @@ target_include_directories(legacye2e PRIVATE ${LEGACY_CIMOM_DIR}/FrontEndPluginM
 target_link_libraries(legacy_LegacyEndToEndTest PRIVATE CimomCore)
 target_include_directories(legacy_LegacyEndToEndTest PRIVATE ${LEGACY_CIMOM_DIR}/test
                            ${LEGACY_CIMOM_DIR}/ProtocolAdapter/Common/test
-                           ${LEGACY_CIMOM_DIR}/../WexaUtilities/test)
+                           ${LEGACY_CIMOM_DIR}/../WexaUtilities/test
+                           ${LEGACY_CIMOM_DIR}/SMISIndications/test/e2e)
 add_dependencies(legacy_LegacyEndToEndTest qumo legacye2e)

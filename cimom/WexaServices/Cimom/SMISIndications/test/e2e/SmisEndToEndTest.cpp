@@ -6,9 +6,6 @@
 // a burst of 1,000 lose nothing and get nothing twice; an account that may
 // not read the alert class cannot subscribe to it; a listener that is down
 // meets each subscription's OnFatalErrorPolicy (Ignore, Disable, Remove).
-#include <dirent.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "IndicationTestSupport.h"
 #include "QumoServerTestSupport.h"
 
 namespace {
@@ -41,61 +39,12 @@ std::string e2eDir()
     return sourceDir() + "/cimom/WexaServices/Cimom/SMISIndications/test/e2e";
 }
 
-// A Python listener recording every request it gets in its own folder.
-class Listener {
-public:
+// listener.py with a delay before each answer.
+struct Listener : indicationtest::Listener {
     explicit Listener(double delaySeconds = 0, int port = 0)
-        : port(port > 0 ? port : servertest::freePort())
+        : indicationtest::Listener(e2eDir() + "/listener.py", {std::to_string(delaySeconds)}, port)
     {
-        _pid = fork();
-        if (_pid == 0) {
-            const std::string script = e2eDir() + "/listener.py";
-            const std::string portText = std::to_string(this->port);
-            const std::string delay = std::to_string(delaySeconds);
-            execl("/usr/bin/python3", "python3", script.c_str(), portText.c_str(),
-                  _dir.path().c_str(), delay.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        ready = cimomtest::waitUntil(
-            [&] { return !wxn_test::readFile(_dir.path() + "/ready").empty(); }, 30);
     }
-    ~Listener() { stop(); }
-    void stop()
-    {
-        if (_pid > 0) {
-            kill(_pid, SIGKILL);
-            waitpid(_pid, nullptr, 0);
-            _pid = -1;
-        }
-    }
-
-    // The bodies received so far, in arrival order.
-    std::vector<std::string> bodies() const
-    {
-        std::vector<std::string> names;
-        if (DIR* d = opendir(_dir.path().c_str())) {
-            while (dirent* e = readdir(d)) {
-                const std::string name = e->d_name;
-                if (name.size() > 4 && name.compare(name.size() - 4, 4, ".xml") == 0)
-                    names.push_back(name);
-            }
-            closedir(d);
-        }
-        std::sort(names.begin(), names.end());
-        std::vector<std::string> out;
-        for (const std::string& n : names)
-            out.push_back(wxn_test::readFile(_dir.path() + "/" + n));
-        return out;
-    }
-    std::string url() const { return "http://127.0.0.1:" + std::to_string(port) + "/"; }
-    std::string dir() const { return _dir.path(); }
-
-    const int port;
-    bool ready = false;
-
-private:
-    wxn_test::ScratchDir _dir;
-    pid_t _pid = -1;
 };
 
 // The value of the alert property name in an ExportIndication body; -1 / ""
@@ -267,36 +216,9 @@ private:
     std::unique_ptr<servertest::Server> _server;
 };
 
-// xmllint's verdict on one document: empty when it validates.
-std::string validate(const std::string& dir, const std::string& document)
-{
-    // Not named .xml: the listener's directory lists what arrived by that suffix.
-    const std::string file = dir + "/export.check";
-    cimomtest::writeFile(file, document);
-    const std::string dtd = sourceDir() + "/../shared/testdata/cimxml/dtd/DSP0203_2.4.0.dtd";
-    if (!wxntest::needSharedData(dtd))
-        return std::string();
-    int status = -1;
-    const std::string out = servertest::run(
-        "timeout 60 xmllint --noout --dtdvalid " +
-            quoted(dtd) + " " +
-            quoted(file) + " 2>&1",
-        &status);
-    return status == 0 ? std::string() : out + "\n" + document;
-}
-
 bool succeeded(const std::string& answer)
 {
     return contains(answer, "<IMETHODRESPONSE") && !contains(answer, "<ERROR");
-}
-
-// Waits until the listener holds count bodies, then a little longer for any
-// that should not come.
-std::vector<std::string> received(const Listener& listener, size_t count, int seconds = 120)
-{
-    cimomtest::waitUntil([&] { return listener.bodies().size() >= count; }, seconds);
-    sleep(1);
-    return listener.bodies();
 }
 
 // The sequence numbers of the alerts of one kind, sorted.
@@ -342,22 +264,22 @@ TEST(SmisEndToEnd, SubscriptionsDeliverWhatTheirFiltersSelect)
     // Alerts of a kind no filter selects are raised first: none may arrive.
     ASSERT_TRUE(contains(server.raise(2, "cold"), "<RETURNVALUE")) << server.diagnostics();
     ASSERT_TRUE(contains(server.raise(3, "hot"), "<RETURNVALUE"));
-    std::vector<std::string> bodies = received(fast, 3);
+    std::vector<std::string> bodies = fast.received(3, 120, 1);
     ASSERT_EQ(3u, bodies.size()) << server.diagnostics();
     EXPECT_EQ(oneTo(3), sequence(bodies, "hot")) << server.failures();
     EXPECT_TRUE(sequence(bodies, "cold").empty());
     for (const std::string& body : bodies) {
         EXPECT_TRUE(contains(body, "<EXPMETHODCALL NAME=\"ExportIndication\"")) << body;
-        EXPECT_EQ("", validate(fast.dir(), body));
+        EXPECT_EQ("", indicationtest::dtdVerdict(fast.dir() + "/export.check", body));
     }
 
     // A slow listener gets each alert once.
     ASSERT_TRUE(contains(server.raise(20, "slow"), "<RETURNVALUE"));
-    EXPECT_EQ(oneTo(20), sequence(received(slow, 20), "slow"));
+    EXPECT_EQ(oneTo(20), sequence(slow.received(20, 120, 1), "slow"));
 
     // A burst of 1,000 reaches the listener, each alert exactly once.
     ASSERT_TRUE(contains(server.raise(1000, "burst"), "<RETURNVALUE"));
-    bodies = received(fast, 1003, 600);
+    bodies = fast.received(1003, 600, 1);
     EXPECT_EQ(oneTo(1000), sequence(bodies, "burst"));
     EXPECT_EQ(oneTo(3), sequence(bodies, "hot")) << server.failures();
     EXPECT_EQ(1003u, bodies.size()) << server.failures();
@@ -389,7 +311,7 @@ TEST(SmisEndToEnd, AnAccountThatMayNotReadTheIndicationClassCannotSubscribe)
     ASSERT_TRUE(succeeded(server.subscription(Reader, "hot", "l", 2))) << server.diagnostics();
     ASSERT_TRUE(contains(server.raise(2, "cold"), "<RETURNVALUE"));
     ASSERT_TRUE(contains(server.raise(2, "hot"), "<RETURNVALUE"));
-    const std::vector<std::string> bodies = received(listener, 2);
+    const std::vector<std::string> bodies = listener.received(2, 120, 1);
     // Exactly once is the delivery test's concern; here each alert came.
     std::vector<unsigned> seen = sequence(bodies, "hot");
     seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
@@ -397,7 +319,7 @@ TEST(SmisEndToEnd, AnAccountThatMayNotReadTheIndicationClassCannotSubscribe)
     EXPECT_TRUE(sequence(bodies, "cold").empty());
     for (const std::string& body : bodies) {
         EXPECT_TRUE(contains(body, "<EXPMETHODCALL NAME=\"ExportIndication\"")) << body;
-        EXPECT_EQ("", validate(listener.dir(), body));
+        EXPECT_EQ("", indicationtest::dtdVerdict(listener.dir() + "/export.check", body));
     }
 }
 

@@ -106,64 +106,16 @@ struct Options {
     std::string qumoSettings;
 };
 
-class SimRun {
+class SimRun : public tirsae2e::ServerRun {
 public:
     explicit SimRun(const Options& options = Options()) : _options(options)
     {
-        httpPort = servertest::freePort();
-        httpsPort = servertest::freePort();
-        while (httpsPort == httpPort)
-            httpsPort = servertest::freePort();
-        dir = _scratch.path() + "/run";
-        int status = -1;
-        conf = servertest::run("QUMO_BUILD_DIR=" + servertest::quoted(servertest::buildDir()) + " bash " +
-                                   servertest::quoted(tirsae2e::sourceDir() + "/scripts/make-run-config") + " " +
-                                   servertest::quoted(dir) + " " + std::to_string(httpPort) + " " +
-                                   std::to_string(httpsPort) + " 2>&1",
-                               &status);
-        if (status != 0 || conf.empty()) {
-            failure = "make-run-config: " + conf;
-            return;
-        }
-        conf = trimmed(conf);
-        if (!configure())
+        if (!failure.empty() || !configure())
             return;
         start();
     }
-    ~SimRun()
-    {
-        if (_server && _server->running())
-            _server->terminate();
-    }
-    SimRun(const SimRun&) = delete;
-    SimRun& operator=(const SimRun&) = delete;
 
-    bool start()
-    {
-        started = false;
-        _server.reset(new servertest::Server(conf, dir));
-        if (!servertest::startedUp(*_server, dir)) {
-            failure = "the server did not start";
-            return false;
-        }
-        password = trimmed(wxn_test::readFile(conf + "/DefaultAdminPassword.txt"));
-        if (password.empty()) {
-            failure = "no administrator password in " + conf;
-            return false;
-        }
-        started = true;
-        return true;
-    }
-    // SIGTERM; the server's exit code (4 for a clean shut-down).
-    int stop() { return _server ? _server->terminate() : -1; }
-    servertest::Server& server() { return *_server; }
-
-    std::string serverLog() const { return servertest::serverLog(dir); }
-    std::string tirsaLog() const { return wxn_test::readFile(dir + "/logs/tirsa.log"); }
     std::string hostLog() const { return wxn_test::readFile(dir + "/logs/QUMO_oopp_" + std::string(HOST_ID) + ".log"); }
-    // The server's standard output and error.
-    std::string output() const { return _server ? _server->output() : std::string(); }
-    std::string pluginDir() const { return dir + "/providers/tirsa"; }
     std::string diagnostics() const
     {
         const std::string out = output();
@@ -172,21 +124,10 @@ public:
                "\n--- host log\n" + hostLog().substr(0, 6000);
     }
 
-    std::string credentials() const { return "admin:" + password; }
-    std::string httpUrl() const { return "http://127.0.0.1:" + std::to_string(httpPort); }
-    std::string wbemUrl() const { return "http://" + credentials() + "@127.0.0.1:" + std::to_string(httpPort); }
     // wbemcli's object path of a class or instance ("Class" or
     // Class.Key="v",...) in root/vantor.
     std::string path(const std::string& object) const { return wbemUrl() + "/" + NS + ":" + object; }
 
-    Answer wbemcli(const std::vector<std::string>& args, double limitSeconds = 300) const
-    {
-        std::vector<std::string> argv = {"/usr/bin/wbemcli"};
-        argv.insert(argv.end(), args.begin(), args.end());
-        wxn_test::ScratchDir scratch;
-        const wxn_test::ChildResult r = wxn_test::runChild(argv, scratch.path(), {}, limitSeconds);
-        return Answer{r.status, r.out, r.err};
-    }
     // wbemcli -dx of the arguments, normalised (the answer's instances,
     // sorted); failure names what went wrong.
     std::string wbemcliRead(std::vector<std::string> args, std::string& failure) const
@@ -203,32 +144,9 @@ public:
         return normalised({"cimxml", file}, failure);
     }
 
-    // One CIM-XML request by curl; cimObject before %-escaping.
-    Reply cimxml(const std::string& cimMethod, const std::string& cimObject, const std::string& document,
-                 double limitSeconds = 300) const
-    {
-        wxn_test::ScratchDir scratch;
-        const std::string request = scratch.path() + "/request.xml";
-        const std::string head = scratch.path() + "/head";
-        const std::string body = scratch.path() + "/body";
-        cimomtest::writeFile(request, document);
-        const std::string command =
-            "curl -s --max-time " + std::to_string(static_cast<int>(limitSeconds)) + " -u " +
-            servertest::quoted(credentials()) +
-            " -H 'Content-Type: application/xml; charset=\"utf-8\"' -H 'CIMOperation: MethodCall' -H " +
-            servertest::quoted("CIMMethod: " + cimMethod) + " -H " +
-            servertest::quoted("CIMObject: " + tirsae2e::headerEscaped(cimObject)) + " --data-binary @" +
-            servertest::quoted(request) + " -D " + servertest::quoted(head) + " -o " + servertest::quoted(body) +
-            " -w '%{http_code}' " + servertest::quoted(httpUrl() + "/cimom") + " 2>/dev/null";
-        Reply r;
-        r.status = atoi(servertest::run(command).c_str());
-        r.headers = wxn_test::readFile(head);
-        r.body = wxn_test::readFile(body);
-        return r;
-    }
     Reply intrinsic(const std::string& name, const std::string& params, double limitSeconds = 300) const
     {
-        return cimxml(name, NS, tirsae2e::imethodCall(NS, name, params), limitSeconds);
+        return cimxml(name, NS, tirsae2e::imethodCall(NS, name, params), std::string(), false, limitSeconds);
     }
     Reply enumerate(const std::string& cls, double limitSeconds = 300) const
     {
@@ -287,14 +205,7 @@ public:
         return found;
     }
 
-    bool started = false;
-    std::string failure;
     std::string providerId;  // the simulated array's provider in TirsaProvider.conf
-    int httpPort = 0;
-    int httpsPort = 0;
-    std::string dir;
-    std::string conf;
-    std::string password;
 
 private:
     static std::string keyOf(const std::string& line)
@@ -398,8 +309,6 @@ private:
     }
 
     Options _options;
-    wxn_test::ScratchDir _scratch;
-    std::unique_ptr<servertest::Server> _server;
 };
 
 // ---- WS-Management (DSP0226): Enumerate, then Pull until the end
