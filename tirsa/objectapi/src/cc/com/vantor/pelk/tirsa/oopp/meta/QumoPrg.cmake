@@ -18,7 +18,8 @@ if(QUMO_TESTS)
   qumo_test(tirsa_oopp_QumoPrgTest SOURCES ${QUMOPRG_DIR}/test/QumoPrgTest.cpp
             LIBS VantorTirsa4Oopp VantorTirsa4Api tirsa_api_testsupport)
   target_compile_definitions(tirsa_oopp_QumoPrgTest PRIVATE
-                             "QUMOPRG_TEST_DATA=\"${QUMOPRG_DIR}/test/data\"")
+                             "QUMOPRG_TEST_DATA=\"${QUMOPRG_DIR}/test/data\""
+                             "QUMOPRG_SOURCE_ROOT=\"${CMAKE_SOURCE_DIR}\"")
 endif()
 if(QUMO_FUZZ)
   add_executable(fuzz_tirsa_oopp_prg ${QUMOPRG_DIR}/fuzz/fuzz_tirsa_oopp_prg.cpp)

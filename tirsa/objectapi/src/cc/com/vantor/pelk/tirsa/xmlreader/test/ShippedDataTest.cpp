@@ -1940,7 +1940,8 @@ TEST(ShippedDataRunConfig, CopiesMissingFilesAndKeepsEditedOnes)
     EXPECT_EQ("", slurp(std::string(dir) + "/err"));
     for (const std::string& n : names)
         EXPECT_EQ(slurp(DATA_DIR + "/" + n), slurp(target + n)) << n;
-    EXPECT_EQ("SimArray_instances.xml\nSimArray_pdc.xml\nSimArray_prg.xml\n",
+    // Beside them the registration the bridge's out-of-process proxy reads.
+    EXPECT_EQ("SimArray_instances.xml\nSimArray_pdc.xml\nSimArray_prg.xml\nTirsaProvider_SimArray_prg.xml\n",
               run("ls " + quoted(target), &status));
 
     // An edited rules file stays; a removed class file comes back.
@@ -1998,6 +1999,12 @@ TEST_F(ShippedData, RunConfigServesTheArrayThroughTheBridge)
     }
     EXPECT_NE(std::string::npos, conf.find("\nPDCConfigData=" + providers + "simarray/SimArray_pdc.xml\n"));
     EXPECT_NE(std::string::npos, conf.find("\ndb.dir=" + runDir + "/work/simarray\n"));
+    // Out of process the proxy reads its registration where make-run-config
+    // put it.
+    EXPECT_NE(std::string::npos,
+              conf.find("\nTirsaProvider/com.vantor.pelk.tirsa.api.Session.provider.SimArray.oopp.config.prg_dir=" +
+                        providers + "simarray\n"));
+    EXPECT_NE("", slurp(providers + "simarray/TirsaProvider_SimArray_prg.xml"));
     // The export and unexport delays stay short.
     for (const char* key : {"corv_export_delay_sec", "farl_export_delay_sec", "corv_unexport_delay_sec",
                             "farl_unexport_delay_sec"}) {

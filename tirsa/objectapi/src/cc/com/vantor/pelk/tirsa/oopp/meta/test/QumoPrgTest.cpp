@@ -4,7 +4,13 @@
 // or fails with one exception whose text says why.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -659,6 +665,183 @@ TEST(QumoPrgFileParser, FailingDocumentsAndTheirTexts)
         EXPECT_TRUE(out.classes.empty());
         EXPECT_TRUE(out.namespaces.empty());
     }
+}
+
+// ---- the simulated array's registration, as make-simarray-registration
+// writes it for the bridge's out-of-process proxy from the shipped class
+// definitions
+
+const char* const SIM_NS = "root/vantor";
+
+std::string lower(std::string s)
+{
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// A class's name where it is in the namespace.
+std::string shortName(const api::ClassDef* def)
+{
+    const std::string prefix = std::string(SIM_NS) + ":";
+    const std::string name = def->getFqName();
+    return name.compare(0, prefix.size(), prefix) == 0 ? name.substr(prefix.size()) : "(not in namespace) " + name;
+}
+
+// A type as the class-definition file writes it: "REF <class>" for a
+// reference to a class, "REF[]" for an array of references, else the
+// type's name in lower case.
+template <class Def>
+std::string typeText(const Def& def)
+{
+    const api::Type& type = def.getType();
+    if (type.getBase() == api::Type::TYPE_REFERENCE)
+        return type.isArray() ? "REF[]"
+                              : "REF " + (def.getReferenceClassDef() == nullptr
+                                              ? std::string("(none)")
+                                              : shortName(def.getReferenceClassDef()));
+    return lower(api::Type::typeName(type.getBase())) + (type.isArray() ? "[]" : "");
+}
+
+// The class as the parser built it: its base, then its own properties
+// (keys marked), methods and parameters, sorted.
+std::string builtClass(const api::ClassDef& def)
+{
+    const api::ClassDef& base = def.getSuperClass();
+    std::vector<std::string> members;
+    CI_AutoPtr_U<api::ConstPropertyDefIterator> props = def.getProperties(true);
+    while (props->hasNext()) {
+        const api::PropertyDef& p = props->next();
+        members.push_back((p.isKey() ? "key " : "") + p.getName() + " " + typeText(p));
+    }
+    CI_AutoPtr_U<api::ConstMethodDefIterator> methods = def.getMethods(true);
+    while (methods->hasNext()) {
+        const api::MethodDef& m = methods->next();
+        members.push_back(m.getName() + "() " + typeText(m));
+        CI_AutoPtr_U<api::ConstParameterDefIterator> params = m.getParameters();
+        while (params->hasNext()) {
+            const api::ParameterDef& a = params->next();
+            members.push_back(m.getName() + "." + a.getName() + " " + typeText(a));
+        }
+    }
+    std::sort(members.begin(), members.end());
+    std::string text = shortName(&def) + " : " + (isRoot(&base) ? std::string("(root)") : shortName(&base));
+    for (const std::string& m : members)
+        text += "\n  " + m;
+    return text;
+}
+
+// The same of a class of the class-definition file; a reference named in
+// renamed ("Class.Member") names the class given there.
+std::string writtenClass(const prg::ClassType& cls, const std::map<std::string, const prg::ClassType*>& all,
+                         const std::map<std::string, std::string>& renamed)
+{
+    // A property is a key where it has a Key qualifier, or where the
+    // nearest ancestor that defines it makes it one.
+    std::function<bool(const std::string&, const std::string&)> isKey = [&](const std::string& owner,
+                                                                              const std::string& prop) {
+        auto defines = [&](const prg::ClassType& c, bool* key) {
+            for (const prg::PropertyType& p : c.getProperty()) {
+                if (p.getName() != prop)
+                    continue;
+                for (const prg::QualifierType& q : p.getQualifier())
+                    *key = *key || q.getName() == "Key";
+                return true;
+            }
+            return false;
+        };
+        const prg::ClassType& c = *all.at(owner);
+        bool key = false;
+        if (defines(c, &key) && key)
+            return true;
+        for (auto base = all.find(c.getBaseClass()); base != all.end(); base = all.find(base->second->getBaseClass())) {
+            bool ignored = false;
+            if (defines(*base->second, &ignored))
+                return isKey(base->first, prop);
+        }
+        return false;
+    };
+    auto type = [&](const std::string& member, const std::string& text, bool arrayHasClass) {
+        if (text.compare(0, 4, "REF ") != 0)
+            return text;
+        const bool array = text.size() > 2 && text.compare(text.size() - 2, 2, "[]") == 0;
+        if (array && !arrayHasClass)
+            return std::string("REF[]");
+        const auto r = renamed.find(cls.getName() + "." + member);
+        return "REF " + (r != renamed.end() ? r->second : text.substr(4, text.size() - 4 - (array ? 2 : 0)));
+    };
+    std::vector<std::string> members;
+    for (const prg::PropertyType& p : cls.getProperty())
+        members.push_back((isKey(cls.getName(), p.getName()) ? "key " : "") + p.getName() + " " +
+                          type(p.getName(), p.getType(), false));
+    for (const prg::MethodType& m : cls.getMethod()) {
+        members.push_back(m.getName() + "() " + type(m.getName() + "()", m.getType(), true));
+        for (const prg::ParameterType& a : m.getParameter())
+            members.push_back(m.getName() + "." + a.getName() + " " +
+                              type(m.getName() + "." + a.getName(), a.getType(), false));
+    }
+    std::sort(members.begin(), members.end());
+    std::string text = cls.getName() + " : " + (cls.getBaseClass().empty() ? "(root)" : cls.getBaseClass());
+    for (const std::string& m : members)
+        text += "\n  " + m;
+    return text;
+}
+
+TEST(QumoPrgFileParser, SimulatedArrayRegistrationAsGenerated)
+{
+    char scratch[] = "/tmp/qumoprg-simarray-XXXXXX";
+    ASSERT_NE(nullptr, ::mkdtemp(scratch));
+    const std::string root = QUMOPRG_SOURCE_ROOT;
+    const std::string classFile =
+        root + "/tirsa/objectapi/src/cc/com/vantor/pelk/tirsa/xmlreader/data/SimArray_prg.xml";
+    const std::string command = "python3 '" + root +
+                                "/qumo-addons/Providers/TirsaProvider/registration/make-simarray-registration' '" +
+                                classFile + "' '" + scratch + "' 2>'" + scratch + "/err'";
+    EXPECT_EQ(0, std::system(command.c_str())) << readFile(std::string(scratch) + "/err");
+    const std::string made = std::string(scratch) + "/simarray/TirsaProvider_SimArray_prg.xml";
+    const std::string registration = readFile(made);
+    EXPECT_EQ(0, std::system(("rm -rf '" + std::string(scratch) + "'").c_str()));
+    ASSERT_FALSE(registration.empty()) << made;
+
+    Parsed out;
+    ASSERT_EQ("", failureOf(registration, out));
+    EXPECT_EQ(std::vector<std::string>{SIM_NS}, out.namespaces);
+
+    // The class-definition file's classes, read by the same bindings under
+    // a registration's head (its own is the simulated array's).
+    const std::string written = readFile(classFile);
+    const size_t body = written.find("<QualifierDefList>");
+    ASSERT_NE(std::string::npos, body);
+    std::istringstream in(std::string(HEAD) + written.substr(body));
+    const std::unique_ptr<prg::WexaProviderType> source =
+        prg::parseWexaProvider(in, prg::xml_schema::Flags::dont_validate);
+    ASSERT_TRUE(source->getClassList().present());
+    std::map<std::string, const prg::ClassType*> all;
+    for (const prg::ClassType& c : source->getClassList().get().getClass())
+        all[c.getName()] = &c;
+
+    // Every class, in the namespace (the session defines each there), with
+    // its base, keys, members and reference classes; only a reference to
+    // the class itself names the nearest ancestor instead, the proxy's
+    // reader knowing a class only once it is built.
+    const std::map<std::string, std::string> renamed = {
+        {"VANTOR_ComputerSystem.VantorManagingSystem", "CIM_ComputerSystem"},
+        {"VANTOR_StorageSystem.VantorPartnerArray", "VANTOR_ComputerSystem"},
+        {"VANTOR_StorageProcessorSystem.VantorPeerProcessor", "VANTOR_ComputerSystem"},
+        {"VANTOR_StorageVolume.VantorReplicaSource", "CIM_StorageVolume"},
+        {"VANTOR_FrontEndFCPort.VantorFailoverPort", "CIM_LogicalPort"},
+        {"VANTOR_StoragePool.VantorParentPool", "CIM_StoragePool"},
+    };
+    std::vector<std::string> expected;
+    for (const auto& c : all)
+        expected.push_back(writtenClass(*c.second, all, renamed));
+    std::vector<std::string> built;
+    for (const api::ClassDef* def : out.classes)
+        if (!isRoot(def))
+            built.push_back(builtClass(*def));
+    std::sort(built.begin(), built.end());
+    EXPECT_EQ(263u, expected.size());
+    EXPECT_EQ(expected, built);
 }
 
 // Texts of the object layer's own failures, wrapped once.

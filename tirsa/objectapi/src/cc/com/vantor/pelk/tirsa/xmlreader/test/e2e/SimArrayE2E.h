@@ -8,9 +8,9 @@
 // every answer and the data file's records into one form. Header only.
 //
 // The changed TirsaProvider.conf lies in the plug-in directory
-// providers/tirsa, first in PluginDir, beside the out-of-process proxy's
-// copy of the class definitions (TirsaProvider_<provider>_prg.xml): the
-// server reads every *_prg.xml of providers/ as a registration of its own.
+// providers/tirsa, first in PluginDir; out of process the proxy reads the
+// registration that make-run-config made in providers/simarray, as the
+// shipped TirsaProvider.conf says.
 #ifndef SIMARRAY_E2E_H
 #define SIMARRAY_E2E_H
 
@@ -223,8 +223,8 @@ private:
         return before == '/' || before == '.';
     }
 
-    // TirsaProvider.conf of the run from the shipped one, the proxy's class
-    // definitions out of process, and the server's settings.
+    // TirsaProvider.conf of the run from the shipped one, and the server's
+    // settings.
     bool configure()
     {
         const std::string shipped = dir + "/providers/TirsaProvider.conf";
@@ -275,18 +275,6 @@ private:
             text += line + "\n";
         ::mkdir(pluginDir().c_str(), 0700);
         cimomtest::writeFile(pluginDir() + "/TirsaProvider.conf", text);
-        // The proxy reads the classes of the session it stands for from here,
-        // in the form of a provider registration.
-        int status = -1;
-        const std::string made = servertest::run(
-            "/usr/bin/python3 " + servertest::quoted(e2eDir() + "/simarray_check.py") + " proxy-prg " +
-                servertest::quoted(dir + "/providers/simarray/SimArray_prg.xml") + " " +
-                servertest::quoted(pluginDir() + "/TirsaProvider_" + providerId + "_prg.xml") + " 2>&1",
-            &status);
-        if (status != 0) {
-            failure = "the proxy's class definitions: " + made;
-            return false;
-        }
         const std::string lib = servertest::buildDir() + "/lib";
         cimomtest::writeSettings(conf, "PluginManager",
                                  cimomtest::setting("PrgDir", "string", "providers") +

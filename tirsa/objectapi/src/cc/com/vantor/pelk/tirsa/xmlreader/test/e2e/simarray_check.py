@@ -22,14 +22,6 @@ JSON form, or names what is wrong on stderr and exits 1.
   path [--plus P] FILE CLASS
                          wbemcli's object path (Class.Key="value",...) of
                          the first record of the class
-  proxy-prg PRG OUT      writes to OUT the class-definition file PRG as the
-                         out-of-process proxy reads a registration: its
-                         head (namespace, name, interface, mapping,
-                         vendor, location) in that order, every class a
-                         leaf (defined in the namespace, as the session
-                         defines it) and after the classes it names (a
-                         reference that cannot be, to the class itself,
-                         names its nearest ancestor before it)
   classes PRG            the class names of a class-definition or
                          registration file, one a line, sorted
   wsman PRG FILE...      the items of WS-Management Enumerate and Pull
@@ -163,76 +155,6 @@ def first_path(path, cls, plus):
     fail("no record of " + cls)
 
 
-def proxy_prg(prg, out):
-    root = parsed(prg)
-    head = {c.tag.lower(): c.get("Value") for c in root if isinstance(c.tag, str) and c.get("Value") is not None}
-    # The proxy reads a class only after its base and every class it
-    # refers to: bases first, then the referred classes where no cycle
-    # forbids it. A reference that still points forward (to the class
-    # itself or round a cycle) names the nearest ancestor of its class
-    # that comes before.
-    class_list = root.find("ClassList")
-    defined = {c.get("Name"): c for c in class_list.findall("Class")}
-
-    def refs(c):
-        for e in c.iter("Property", "Method", "Parameter"):
-            t = e.get("Type") or ""
-            if t.startswith("REF "):
-                yield e, t[4:].rstrip("[]").strip()
-
-    order, placed, visiting = [], set(), set()
-
-    def visit(name):
-        if name in placed or name in visiting or name not in defined:
-            return
-        visiting.add(name)
-        base = defined[name].get("BaseClass")
-        if base:
-            visit(base)
-        for _, target in refs(defined[name]):
-            visit(target)
-        visiting.discard(name)
-        placed.add(name)
-        order.append(name)
-
-    for name in defined:
-        visit(name)
-    before = set()
-    for name in order:
-        for element, target in refs(defined[name]):
-            ancestor = target
-            while ancestor is not None and ancestor not in before:
-                ancestor = defined[ancestor].get("BaseClass") if ancestor in defined else None
-            if ancestor is not None and ancestor != target:
-                element.set("Type", element.get("Type").replace("REF " + target, "REF " + ancestor, 1))
-        before.add(name)
-    for c in list(class_list):
-        class_list.remove(c)
-    for name in order:
-        # The session defines every class in its namespace: so must the
-        # proxy, which names only leaf classes so.
-        cls = defined[name]
-        if not any(q.get("name") == "VANTOR_IsLeaf" for q in cls.findall("Qualifier")):
-            leaf = etree.SubElement(cls, "Qualifier")
-            leaf.set("name", "VANTOR_IsLeaf")
-            etree.SubElement(leaf, "Value").text = "true"
-            cls.remove(leaf)
-            cls.insert(0, leaf)
-        class_list.append(cls)
-    for c in [c for c in root if isinstance(c.tag, str) and c.get("Value") is not None]:
-        root.remove(c)
-    fields = [("Namespace", head.get("namespace", "root/vantor")), ("Name", head.get("name", "SimArray")),
-              ("ProtocolInterface", "Tirsa"), ("ApiMapping", "Native"), ("Vendor", head.get("vendor", "")),
-              ("Location", "TirsaXmlSim")]
-    for at, (n, v) in enumerate(fields):
-        element = etree.Element(n)
-        element.set("Value", v)
-        element.tail = "\n  "
-        root.insert(at, element)
-    root.text = "\n  "
-    etree.ElementTree(root).write(out, xml_declaration=True, encoding="UTF-8")
-
-
 def classes(prg):
     return sorted(c.get("Name") for c in parsed(prg).iter("Class"))
 
@@ -343,9 +265,6 @@ def main():
     elif kind == "path":
         plus, rest = ("+", args[1:]) if args[1] != "--plus" else (args[2], args[3:])
         print(first_path(rest[0], rest[1], plus))
-        return
-    elif kind == "proxy-prg":
-        proxy_prg(args[1], args[2])
         return
     elif kind == "classes":
         print("\n".join(classes(args[1])))
