@@ -673,8 +673,9 @@ TEST(SessionLookup, AfterDeletionAndRevivalAndANewRecord)
     const std::string goneName = gone->instanceName();
     EXPECT_EQ("(none)", lookUp(array, goneName));
     for (const auto& v : std::vector<std::pair<std::string, std::string>>{{"V1", V1}, {"V2", V2}, {"V3", V3}})
-        if (v.second != goneName)
+        if (v.second != goneName) {
             EXPECT_EQ(v.first, lookUp(array, v.second));
+        }
     EXPECT_EQ(gone.get(), array->reviveDeletedInstance(volumes).get());
     const api::InstanceRef back = array->findInstance(goneName, api::PropertySet());
     EXPECT_EQ(gone.get(), back.get());
