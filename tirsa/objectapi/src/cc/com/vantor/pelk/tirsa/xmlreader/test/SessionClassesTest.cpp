@@ -622,7 +622,7 @@ api::PropertySet specifying(const api::Value& value)
     return constraints;
 }
 
-TEST(SessionLookup, OneInstanceByItsNameBeforeAndAfterTheSetUp)
+TEST(SessionEnumeration, LookupOfOneInstanceByItsNameBeforeAndAfterTheSetUp)
 {
     Array array("80");
     const struct {
@@ -662,7 +662,7 @@ TEST(SessionLookup, OneInstanceByItsNameBeforeAndAfterTheSetUp)
     EXPECT_EQ(11u, array->getStrVecRefMap("CORVANTA000123456789-processors").size());
 }
 
-TEST(SessionLookup, AfterDeletionAndRevivalAndANewRecord)
+TEST(SessionEnumeration, LookupAfterDeletionAndRevivalAndANewRecord)
 {
     Array array("80");
     array.names("CIM_ManagedElement");
@@ -702,7 +702,7 @@ TEST(SessionLookup, AfterDeletionAndRevivalAndANewRecord)
 // An enumeration under a specified-instance constraint answers the named
 // instance only when the constraint refers to an instance of the class;
 // otherwise it answers every instance.
-TEST(SessionLookup, EnumerationUnderTheSpecifiedInstanceConstraint)
+TEST(SessionEnumeration, UnderTheSpecifiedInstanceConstraint)
 {
     Array array("80");
     array.names("CIM_ManagedElement");
