@@ -662,6 +662,39 @@ TEST(SessionEnumeration, LookupOfOneInstanceByItsNameBeforeAndAfterTheSetUp)
     EXPECT_EQ(11u, array->getStrVecRefMap("CORVANTA000123456789-processors").size());
 }
 
+// Lookups racing on a fresh session each get their one instance. (Two
+// first enumerations may each build an instance of one record, so the
+// names are compared.)
+TEST(SessionEnumeration, ConcurrentLookupsOfOneInstance)
+{
+    Array array("80");
+    array->findClass("", true);
+    const std::string none = volume("Corv", "CORVANTA000123456789", "00009");
+    const Strings wanted = {V1, V2, V3, none};
+    std::vector<std::thread> threads;
+    std::vector<Strings> answers(4);
+    for (std::size_t t = 0; t < answers.size(); ++t)
+        threads.emplace_back([&array, &answers, &wanted, t] {
+            for (int round = 0; round < 3; ++round)
+                for (std::size_t i = 0; i < wanted.size(); ++i) {
+                    const api::InstanceRef found = array->findInstance(
+                        wanted[(i + t) % wanted.size()], api::PropertySet());
+                    answers[t].push_back(found ? found->instanceName() : "(none)");
+                }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    for (std::size_t t = 0; t < answers.size(); ++t) {
+        Strings expected;
+        for (int round = 0; round < 3; ++round)
+            for (std::size_t i = 0; i < wanted.size(); ++i) {
+                const std::string& name = wanted[(i + t) % wanted.size()];
+                expected.push_back(name == none ? "(none)" : name);
+            }
+        EXPECT_EQ(joined(expected), joined(answers[t])) << "thread " << t;
+    }
+}
+
 TEST(SessionEnumeration, LookupAfterDeletionAndRevivalAndANewRecord)
 {
     Array array("80");
