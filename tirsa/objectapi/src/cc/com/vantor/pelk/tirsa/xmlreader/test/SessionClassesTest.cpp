@@ -647,7 +647,7 @@ TEST(SessionEnumeration, LookupOfOneInstanceByItsNameBeforeAndAfterTheSetUp)
         {"hidden family", FV, "(none)"},
         {"system", CS, "CS"},
         {"chassis", CH, "CH"},
-        {"class without records", TE, "TE"},
+        {"a class the set-up leaves out", TE, "TE"},
     };
     // Before any enumeration the instances are built on demand; after the
     // set-up they are the very instances the enumeration hands out.
