@@ -51,6 +51,8 @@ class XMLClass;
 class XMLInstance;
 class XMLProperty;
 class PerformanceDataConfiguration;
+// The association service's lookup of records by their instances' names.
+struct RecordIndex;
 
 // Process-wide texts of the last session constructed; copy them with
 // Session::sharedText.
@@ -354,6 +356,9 @@ public:
     // instance's entries in map order, and the XML class list.
     std::vector<AssociationList> getAssociationEntries(const api::Instance& source) const;
     std::vector<XMLClass> getXMLClassVectorCopy() const;
+    // Which records can answer a lookup of one instance; kept by the
+    // association service, read and replaced under getClassLock().
+    std::shared_ptr<RecordIndex> recordIndex;
     void getClassRegistrars(std::vector<const api::meta::ClassRegistrar*>& regLists) const;
     static bool IsAssoc(const XMLClass& record);
 

@@ -23,6 +23,9 @@
 #include "com/vantor/pelk/bexl/sys/StackTrack.h"
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
 #include "com/vantor/pelk/tirsa/api/InstanceCollector.h"
+#include "com/vantor/pelk/tirsa/api/InstanceConstraints.h"
+#include "com/vantor/pelk/tirsa/api/Property.h"
+#include "com/vantor/pelk/tirsa/api/PropertyDef.h"
 #include "com/vantor/pelk/tirsa/api/PropertySet.h"
 #include "com/vantor/pelk/tirsa/api/Type.h"
 #include "com/vantor/pelk/tirsa/api/Value.h"
@@ -186,10 +189,18 @@ void Session::populateInstances(api::InstanceCollector& instances, const api::Cl
 }
 
 void instEnumerate(api::InstanceCollector& instances, const api::SessionRef& session,
-                   const api::ClassDef& type, const api::PropertySet&)
+                   const api::ClassDef& type, const api::PropertySet& constraints)
 {
     StackTrack track("instEnumerate()", "", NAMESPACE_NAME, __LINE__);
-    api::XMLDataApi::AddInstances(instances, session, type.getName());
+    // A lookup of one instance (the object layer's findInstance) names it;
+    // only its candidates need to be looked at.
+    api::ConstInstanceRef wanted;
+    const api::Property* specified =
+        constraints.find(api::InstanceConstraints::getSpecifiedInstance().getName());
+    if (specified != nullptr && specified->getValue().isAssigned() &&
+        specified->getValue().getType().getType() == Type::TYPE_REFERENCE)
+        wanted = specified->getValue().getReference();
+    api::XMLDataApi::AddInstances(instances, session, type.getName(), wanted);
 }
 
 // ---- the association map

@@ -9,8 +9,11 @@
 
 #include "AssocTestSupport.h"
 #include "XMLInstanceParser.h"
+#include "support/FixtureClasses.h"
+#include "support/FixtureInstance.h"
 #include "support/LogCapture.h"
 #include "com/vantor/pelk/tirsa/api/Property.h"
+#include "com/vantor/pelk/tirsa/api/meta/InstanceVectorCollector.h"
 #include "com/vantor/pelk/tirsa/api/Value.h"
 
 namespace {
@@ -1060,6 +1063,98 @@ TEST_F(RulesA, TracingDoesNotChangeTheAnswer)
         EXPECT_EQ(got, want) << "severity " << severity;
         EXPECT_EQ(tirsatest::LogCapture::select(log.fresh(), "ERROR : "), Names{});
     }
+}
+
+
+// ------------------------------------------------------------ the scan of the records
+
+// A result class without a name has the generic path scan every
+// association record of the data: a record whose first or second
+// reference names the source answers its other end when that end's class
+// is the result class or below it, and registers it under its own name.
+// The far ends here are of a class below a nameless one; the records are
+// added to the session's class list.
+TEST_F(RulesA, ScanVariantAnswersTheOtherEndOfEveryRecordThatNamesTheSource)
+{
+    static const tirsatest::FixtureClass nameless("root/vantor:", nullptr, {});
+    static const tirsatest::FixtureClass farClass(
+        "root/vantor:TST_ScanFar", &nameless.def(), {{"Id", tapi::Type::TYPE_STRING, true, false, nullptr}});
+    World& w = world;
+    xr::Session& ses = session.session();
+    std::map<std::string, tapi::InstanceRef> far;
+    for (const char* id : {"S1", "S2", "F1", "F2", "F3", "F4"}) {
+        far[id] = tirsatest::makeInstance(ses, farClass.def(),
+                                          {{"Id", tapi::Value(id, tapi::Type::TYPE_STRING)}});
+        ses.AddInstanceRefToInstIDMap(std::string("far-") + id, far[id]);
+    }
+    // The sources are of that class too, so that no class-pair rule answers.
+    const std::string v1 = "far-S1";
+    const std::string v2 = w.vol2->instanceName();
+    auto record = [](const std::string& name, const std::string& leaf,
+                     const std::vector<std::pair<std::string, std::string>>& refs,
+                     const char* type = "REFERENCE") {
+        xr::XMLInstance r;
+        r.SetInstanceName(name);
+        r.SetLeafClass(leaf);
+        for (const auto& ref : refs)
+            r.AddProperty(ref.first, type, "TRUE", ref.second);
+        return r;
+    };
+    xr::XMLClass dependencies;
+    dependencies.SetClassName("CIM_Dependency");
+    for (const xr::XMLInstance& r :
+         {record("scan-1", "CIM_AllocatedFromStoragePool", {{"Antecedent", v1}, {"Dependent", "far-F1"}}),
+          record("scan-2", "CIM_AllocatedFromStoragePool", {{"Antecedent", "far-F2"}, {"Dependent", v1}}),
+          // The other end is no instance of the result class.
+          record("scan-3", "CIM_AllocatedFromStoragePool", {{"Antecedent", v1}, {"Dependent", v2}}),
+          // Not an association record, one reference only, an unknown leaf
+          // class, a leaf class outside the association class.
+          record("scan-4", "CIM_AllocatedFromStoragePool", {{"Antecedent", v1}, {"Dependent", "far-F4"}}, "string"),
+          record("scan-5", "CIM_AllocatedFromStoragePool", {{"Antecedent", v1}}),
+          record("scan-6", "TST_NoSuchAssociation", {{"Antecedent", v1}, {"Dependent", "far-F4"}}),
+          record("scan-7", "VANTOR_MemberOfCollection", {{"Antecedent", v1}, {"Dependent", "far-F4"}}),
+          record("scan-8", "VANTOR_AllocatedFromStoragePool", {{"Antecedent", v1}, {"Dependent", "far-F3"}})})
+        dependencies.AddInstance(r);
+    xr::XMLClass members;
+    members.SetClassName("VANTOR_MemberOfCollection");
+    members.AddInstance(record("scan-9", "VANTOR_MemberOfCollection", {{"Collection", v1}, {"Member", "far-F4"}}));
+    {
+        std::lock_guard<std::recursive_mutex> hold(ses.getClassLock());
+        ses.getXMLClassVector().push_back(dependencies);
+        ses.getXMLClassVector().push_back(members);
+    }
+    std::map<const tapi::Instance*, std::string> label;
+    for (const auto& f : far)
+        label[f.second.get()] = f.first;
+    const struct {
+        tapi::InstanceRef source;
+        const char* assoc;
+        const char* role;
+        Names expected;
+    } cases[] = {
+        {far["S1"], "CIM_Dependency", "", {"F1", "F2", "F3"}},
+        {far["S1"], "CIM_Dependency", "Antecedent", {"F1", "F3"}},
+        {far["S1"], "CIM_Dependency", "Dependent", {"F2"}},
+        {far["S1"], "CIM_AllocatedFromStoragePool", "", {"F1", "F2", "F3"}},
+        {far["S1"], "VANTOR_AllocatedFromStoragePool", "", {"F3"}},
+        {far["S1"], "CIM_MemberOfCollection", "", {"F4"}},
+        {far["S1"], "CIM_PolicySetAppliesToElement", "", {}},
+        {far["S2"], "CIM_Dependency", "", {}},
+    };
+    for (const auto& c : cases) {
+        tapi::meta::InstanceVectorCollector found;
+        xr::api::XMLDataApi::getAssociators(session.sessionRef(), found, c.source,
+                                            session.cls(c.assoc), nameless.def(), c.role,
+                                            std::string(), tapi::PropertySet::EMPTY);
+        Names got;
+        for (const tapi::InstanceRef& x : found.getVector())
+            got.push_back(label.count(x.get()) ? label[x.get()] : x->instanceName());
+        EXPECT_EQ(got, c.expected) << c.source->instanceName() << " " << c.assoc << " role " << c.role;
+    }
+    // Each end answered is registered under its own name too.
+    for (const char* id : {"F1", "F2", "F3", "F4"})
+        EXPECT_EQ(ses.GetInstanceRefFromInstIDMap(far[id]->instanceName()).get(), far[id].get()) << id;
+    EXPECT_FALSE(ses.GetInstanceRefFromInstIDMap(far["S2"]->instanceName()));
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
 #include "com/vantor/pelk/tirsa/api/Exception.h"
 #include "com/vantor/pelk/tirsa/api/Instance.h"
+#include "com/vantor/pelk/tirsa/api/InstanceConstraints.h"
 #include "com/vantor/pelk/tirsa/api/InstanceName.h"
 #include "com/vantor/pelk/tirsa/api/Iterator.h"
 #include "com/vantor/pelk/tirsa/api/MetaSession.h"
@@ -600,6 +601,172 @@ TEST(SessionAssociators, ReferencesSetUpFirst)
     array->getReferences(named(array, CS), array.cls("CIM_SystemDevice"), any, "", api::PropertySet());
     EXPECT_TRUE(array->isInitialized());
     EXPECT_TRUE(array.at(V1));
+}
+
+// ------------------------------------------------------------ one instance
+
+// The object layer's lookup of one instance by its name, as GetInstance
+// makes it: the class's enumeration under the specified-instance
+// constraint, then the first of the same name.
+std::string lookUp(Array& array, const std::string& name)
+{
+    const api::InstanceRef found = array->findInstance(name, api::PropertySet());
+    return found ? array.label(found.get()) : "(none)";
+}
+
+// A specified-instance constraint of the given value.
+api::PropertySet specifying(const api::Value& value)
+{
+    api::PropertySet constraints;
+    constraints.add(api::Property(api::InstanceConstraints::getSpecifiedInstance(), value));
+    return constraints;
+}
+
+TEST(SessionEnumeration, LookupOfOneInstanceByItsNameBeforeAndAfterTheSetUp)
+{
+    Array array("80");
+    const struct {
+        const char* what;
+        std::string name;
+        const char* expected;
+    } cases[] = {
+        {"volume", V2, "V2"},
+        {"volume", V1, "V1"},
+        {"volume", V3, "V3"},
+        {"keys in another order and case",
+         "root/vantor:Corv_StorageVolume%systemname=CORVANTA000123456789%DeviceID=00003"
+         "%SystemCreationClassName=Corv_StorageSystem%CreationClassName=Corv_StorageVolume",
+         "V3"},
+        {"no such device", volume("Corv", "CORVANTA000123456789", "00009"), "(none)"},
+        {"no such system", volume("Corv", "CORVANTA000999", "00001"), "(none)"},
+        {"key values compare exactly", volume("Corv", "corvanta000123456789", "00001"), "(none)"},
+        {"a key short",
+         "root/vantor:Corv_StorageVolume%CreationClassName=Corv_StorageVolume%DeviceID=00001"
+         "%SystemCreationClassName=Corv_StorageSystem",
+         "(none)"},
+        {"hidden family", FV, "(none)"},
+        {"system", CS, "CS"},
+        {"chassis", CH, "CH"},
+        {"a class the set-up leaves out", TE, "TE"},
+    };
+    // Before any enumeration the instances are built on demand; after the
+    // set-up they are the very instances the enumeration hands out.
+    for (const char* pass : {"before the set-up", "after the set-up"}) {
+        for (const auto& c : cases)
+            EXPECT_EQ(c.expected, lookUp(array, c.name)) << pass << ": " << c.what;
+        EXPECT_EQ(joined({"V1", "V2", "V3"}), joined(array.names("CIM_StorageVolume")));
+        EXPECT_TRUE(array->isInitialized());
+    }
+    // The chassis was handed out with its processors made, as by an
+    // enumeration.
+    EXPECT_EQ(11u, array->getStrVecRefMap("CORVANTA000123456789-processors").size());
+}
+
+// Lookups racing on a fresh session each get their one instance. (Two
+// first enumerations may each build an instance of one record, so the
+// names are compared.)
+TEST(SessionEnumeration, ConcurrentLookupsOfOneInstance)
+{
+    Array array("80");
+    array->findClass("", true);
+    const std::string none = volume("Corv", "CORVANTA000123456789", "00009");
+    const Strings wanted = {V1, V2, V3, none};
+    std::vector<std::thread> threads;
+    std::vector<Strings> answers(4);
+    for (std::size_t t = 0; t < answers.size(); ++t)
+        threads.emplace_back([&array, &answers, &wanted, t] {
+            for (int round = 0; round < 3; ++round)
+                for (std::size_t i = 0; i < wanted.size(); ++i) {
+                    const api::InstanceRef found = array->findInstance(
+                        wanted[(i + t) % wanted.size()], api::PropertySet());
+                    answers[t].push_back(found ? found->instanceName() : "(none)");
+                }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    for (std::size_t t = 0; t < answers.size(); ++t) {
+        Strings expected;
+        for (int round = 0; round < 3; ++round)
+            for (std::size_t i = 0; i < wanted.size(); ++i) {
+                const std::string& name = wanted[(i + t) % wanted.size()];
+                expected.push_back(name == none ? "(none)" : name);
+            }
+        EXPECT_EQ(joined(expected), joined(answers[t])) << "thread " << t;
+    }
+}
+
+TEST(SessionEnumeration, LookupAfterDeletionAndRevivalAndANewRecord)
+{
+    Array array("80");
+    array.names("CIM_ManagedElement");
+    const api::ClassDef& volumes = array.cls("CIM_StorageVolume");
+    ASSERT_EQ("V2", lookUp(array, V2));
+    const api::InstanceRef gone = array->deleteInstance(volumes);
+    ASSERT_TRUE(gone);
+    const std::string goneName = gone->instanceName();
+    EXPECT_EQ("(none)", lookUp(array, goneName));
+    for (const auto& v : std::vector<std::pair<std::string, std::string>>{{"V1", V1}, {"V2", V2}, {"V3", V3}})
+        if (v.second != goneName) {
+            EXPECT_EQ(v.first, lookUp(array, v.second));
+        }
+    EXPECT_EQ(gone.get(), array->reviveDeletedInstance(volumes).get());
+    const api::InstanceRef back = array->findInstance(goneName, api::PropertySet());
+    EXPECT_EQ(gone.get(), back.get());
+
+    // A record added to the class list is found by the next lookup.
+    xr::XMLInstance record;
+    const std::string V4 = volume("Corv", "CORVANTA000123456789", "00004");
+    record.SetInstanceName(V4);
+    record.SetLeafClass("Corv_StorageVolume");
+    record.AddProperty("CreationClassName", "string", "TRUE", "Corv_StorageVolume");
+    record.AddProperty("DeviceID", "string", "TRUE", "00004");
+    record.AddProperty("SystemCreationClassName", "string", "TRUE", "Corv_StorageSystem");
+    record.AddProperty("SystemName", "string", "TRUE", "CORVANTA000123456789");
+    {
+        std::lock_guard<std::recursive_mutex> hold(array->getClassLock());
+        for (xr::XMLClass& group : array->getXMLClassVector())
+            if (group.GetClassName() == "CIM_StorageVolume")
+                group.AddInstance(record);
+    }
+    EXPECT_EQ(V4, lookUp(array, V4));
+    EXPECT_EQ(V4, array.at(V4)->instanceName());
+}
+
+// An enumeration under a specified-instance constraint answers the named
+// instance only when the constraint refers to an instance of the class;
+// otherwise it answers every instance.
+TEST(SessionEnumeration, UnderTheSpecifiedInstanceConstraint)
+{
+    Array array("80");
+    array.names("CIM_ManagedElement");
+    const api::ClassDef& volumes = array.cls("Corv_StorageVolume");
+    auto labels = [&array, &volumes](const api::PropertySet& constraints) {
+        Strings out;
+        for (const api::InstanceRef& i : array.enumerate(volumes, constraints))
+            out.push_back(array.label(i.get()));
+        return joined(out);
+    };
+    const api::InstanceRef v2 = named(array, V2);
+    const api::InstanceRef v9 = named(array, volume("Corv", "CORVANTA000123456789", "00009"));
+    api::PropertySet partialKeys;
+    partialKeys.add(api::Property(volumes.getProperty("DeviceID"), api::Value("00002", Type::TYPE_STRING)));
+    const api::InstanceRef partial = xr::Instance::NewInstance(array.ref, volumes, partialKeys, partialKeys);
+    const struct {
+        const char* what;
+        api::PropertySet constraints;
+        Strings expected;
+    } cases[] = {
+        {"none", api::PropertySet(), {"V1", "V2", "V3"}},
+        {"a volume", specifying(api::Value(v2, Type::TYPE_REFERENCE)), {"V2"}},
+        {"a volume of no record", specifying(api::Value(v9, Type::TYPE_REFERENCE)), {}},
+        {"a volume with a key short", specifying(api::Value(partial, Type::TYPE_REFERENCE)),
+         {"V1", "V2", "V3"}},
+        {"an instance of another class", specifying(api::Value(array.at(CS), Type::TYPE_REFERENCE)),
+         {"V1", "V2", "V3"}},
+        {"no reference", specifying(api::Value(Type::TYPE_REFERENCE)), {"V1", "V2", "V3"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(joined(c.expected), labels(c.constraints)) << c.what;
 }
 
 // ------------------------------------------------------------ deletion

@@ -6,8 +6,13 @@
 #include "XMLDataApi.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -102,12 +107,11 @@ struct Group {
 };
 
 // The valid records whose leaf class has the requested name, by group in
-// file order. The class list is held only while they are listed, never
-// across the work done on a record.
-std::vector<Group> candidateGroups(Session& session, const std::string& leafName)
+// file order. Under the class lock, which is never held across the work
+// done on a record.
+std::vector<Group> listCandidates(Session& session, const std::string& leafName)
 {
     std::vector<Group> groups;
-    std::lock_guard<std::recursive_mutex> hold(session.getClassLock());
     const std::vector<XMLClass>& classes = session.getXMLClassVector();
     for (std::size_t g = 0; g < classes.size(); ++g) {
         Group group{g, std::string(), {}};
@@ -127,6 +131,151 @@ std::vector<Group> candidateGroups(Session& session, const std::string& leafName
     }
     return groups;
 }
+
+std::vector<Group> candidateGroups(Session& session, const std::string& leafName)
+{
+    std::lock_guard<std::recursive_mutex> hold(session.getClassLock());
+    return listCandidates(session, leafName);
+}
+
+// What a record gave when it was last worked on. Never: it cannot give an
+// instance of the class (its family is hidden, or its leaf class is
+// another definition of that name). Open: no instance yet. Named: its
+// instance, known by the hash of its name in lower case.
+enum class Seen : unsigned char { Open, Named, Never };
+
+struct Mark {
+    Seen seen = Seen::Open;
+    // Its work goes beyond handing the instance out (chassis processors,
+    // V3 warm-up), so it is redone on every lookup as on every enumeration.
+    bool always = false;
+    std::size_t name = 0;
+};
+
+// Whatever may change which records a class's enumeration looks at.
+struct Signature {
+    std::size_t list = 0;
+    bool smis80 = false;
+    bool v2 = false;
+
+    bool operator==(const Signature& other) const
+    {
+        return list == other.list && smis80 == other.smis80 && v2 == other.v2;
+    }
+};
+
+// Under the class lock: the groups, their sizes and last records. Records
+// are taken out, put back at a group's end or added there, which each
+// change.
+Signature signatureOf(Session& session)
+{
+    const std::hash<std::string> hash;
+    std::size_t h = 0;
+    auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+    const std::vector<XMLClass>& classes = session.getXMLClassVector();
+    mix(classes.size());
+    for (const XMLClass& group : classes) {
+        const std::vector<XMLInstance>& records = group.GetXMLInstanceVector();
+        mix(hash(group.GetClassName()));
+        mix(records.size());
+        if (!records.empty())
+            mix(hash(records.back().GetInstanceName()));
+    }
+    Signature out;
+    out.list = h;
+    out.smis80 = Session::isSmis80version();
+    out.v2 = Session::isV2Supported();
+    return out;
+}
+
+std::string lowered(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+std::size_t nameHash(const std::string& loweredName)
+{
+    return std::hash<std::string>()(loweredName);
+}
+
+// One class's candidate records as an enumeration last left them, so that
+// a lookup of one instance works only on those that can give it.
+struct ClassRecords {
+    Signature signature;
+    std::vector<Group> groups;
+    // The group's class exists and the requested class is it or derives
+    // from it.
+    std::vector<bool> usable;
+    std::vector<std::vector<Mark>> marks;
+    // Derived from the marks by arrange().
+    std::unordered_multimap<std::size_t, std::pair<std::size_t, std::size_t>> byName;
+    std::vector<std::vector<std::size_t>> named;
+    std::vector<std::vector<std::size_t>> redo;
+
+    void arrange()
+    {
+        byName.clear();
+        named.assign(groups.size(), {});
+        redo.assign(groups.size(), {});
+        for (std::size_t g = 0; g < groups.size(); ++g) {
+            for (std::size_t r = 0; r < marks[g].size(); ++r) {
+                const Mark& mark = marks[g][r];
+                if (mark.seen == Seen::Named) {
+                    byName.emplace(mark.name, std::make_pair(g, r));
+                    named[g].push_back(r);
+                }
+                if (mark.seen == Seen::Open || (mark.seen == Seen::Named && mark.always))
+                    redo[g].push_back(r);
+            }
+        }
+    }
+};
+
+// Hands on only the instances whose name is the wanted one (case aside);
+// the caller compares names exactly.
+class OnlyNamed : public tapi::InstanceCollector {
+public:
+    OnlyNamed(tapi::InstanceCollector& out, const std::string& loweredName)
+        : out(out), wanted(loweredName)
+    {
+    }
+
+    bool add(const tapi::InstanceRef& inst) override
+    {
+        if (!inst)
+            return true;
+        std::string name;
+        try {
+            name = lowered(inst->instanceName());
+        } catch (...) {
+            return true;
+        }
+        return name != wanted || out.add(inst);
+    }
+
+private:
+    tapi::InstanceCollector& out;
+    const std::string& wanted;
+};
+
+}  // namespace
+}  // namespace com::vantor::pelk::tirsa::xmlreader::api
+
+namespace com::vantor::pelk::tirsa::xmlreader {
+
+// By class: the records as the last lookup of one of its instances left
+// them.
+struct RecordIndex {
+    std::map<const api::tapi::ClassDef*, std::shared_ptr<const api::ClassRecords>> classes;
+};
+
+}  // namespace com::vantor::pelk::tirsa::xmlreader
+
+namespace com::vantor::pelk::tirsa::xmlreader::api {
+namespace {
 
 // A copy of the candidate's record; false when it has left the list since.
 bool fetchRecord(Session& session, const Group& group, const Candidate& candidate,
@@ -333,11 +482,14 @@ tapi::InstanceRef build(const tapi::SessionRef& sessionRef, Session& session,
 
 void addRecord(tapi::InstanceCollector& instances, const tapi::SessionRef& sessionRef,
                Session& session, const tapi::ClassDef& requested, const Group& group,
-               const Candidate& candidate, bool& found)
+               const Candidate& candidate, bool& found, Mark* mark)
 {
     const tapi::ClassDef* leaf = session.findClass(candidate.leafClass, true);
-    if (leaf == nullptr || !(*leaf == requested))
+    if (leaf == nullptr || !(*leaf == requested)) {
+        if (mark != nullptr)
+            mark->seen = Seen::Never;
         return;
+    }
     tapi::InstanceRef inst = session.GetInstanceRefFromInstIDMap(candidate.name);
     if (!inst) {
         XMLInstance record;
@@ -348,6 +500,13 @@ void addRecord(tapi::InstanceCollector& instances, const tapi::SessionRef& sessi
     if (!inst)
         return;
     found = true;
+    if (mark != nullptr) {
+        const std::string name = inst->instanceName();
+        mark->seen = Seen::Named;
+        mark->name = nameHash(lowered(name));
+        mark->always = has(group.className, "ArrayChassis") ||
+                       has(name, "root/vantor:Corv_StorageSystem%");
+    }
     const bool smis80 = session.isSmis80version();
     if (smis80 && session.isFarlInstance(inst->instanceName()))
         return;
@@ -385,6 +544,160 @@ void addRunTimeInstances(tapi::InstanceCollector& instances, Session& session,
     }
 }
 
+// One record under the per-record guard: a failure is logged and the
+// enumeration goes on with the next record.
+void workOn(tapi::InstanceCollector& instances, const tapi::SessionRef& sessionRef,
+            Session& session, const tapi::ClassDef& requested, const Group& group,
+            const Candidate& record, bool& found, Mark* mark)
+{
+    try {
+        addRecord(instances, sessionRef, session, requested, group, record, found, mark);
+    } catch (const tapi::Exception& e) {
+        Query::logError("addInstances : ", e);
+    } catch (...) {
+        debug(" Error for Instance => " + record.name);
+    }
+}
+
+// The instances of the records, up to the first group that gives one;
+// false when none does. With records set, what each record gave is noted
+// there.
+bool addFromRecords(tapi::InstanceCollector& instances, const tapi::SessionRef& sessionRef,
+                    Session& session, const tapi::ClassDef& requested,
+                    const std::vector<Group>& groups, ClassRecords* records)
+{
+    const bool smis80 = session.isSmis80version();
+    const bool v2 = session.isV2Supported();
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        const Group& group = groups[g];
+        const tapi::ClassDef* groupClass = session.findClass(group.className, true);
+        const bool usable = groupClass != nullptr && requested.isA(*groupClass);
+        if (records != nullptr)
+            records->usable[g] = usable;
+        if (!usable)
+            continue;
+        bool found = false;
+        for (std::size_t r = 0; r < group.records.size(); ++r) {
+            const Candidate& record = group.records[r];
+            Mark* mark = records != nullptr ? &records->marks[g][r] : nullptr;
+            if ((smis80 && session.isFarlInstance(record.name)) ||
+                (!v2 && session.isCorvVTwoInstance(record.name))) {
+                debug("SKIP " + record.name);
+                if (mark != nullptr)
+                    mark->seen = Seen::Never;
+                continue;
+            }
+            workOn(instances, sessionRef, session, requested, group, record, found, mark);
+        }
+        if (found)
+            return true;
+    }
+    return false;
+}
+
+bool sameMark(const Mark& a, const Mark& b)
+{
+    return a.seen == b.seen && a.always == b.always && a.name == b.name;
+}
+
+// A lookup of one instance over what the last one noted: per group, the
+// records whose instance had the wanted name, those without an instance
+// and those whose work goes beyond handing the instance out, in record
+// order. Any other record had an instance of another name, which the
+// enumeration would only hand out. False when the notes are out of date
+// or no group gives an instance (the caller then enumerates).
+bool lookUp(tapi::InstanceCollector& only, const std::string& loweredName,
+            const tapi::SessionRef& sessionRef, Session& session, const tapi::ClassDef& requested)
+{
+    std::shared_ptr<const ClassRecords> index;
+    {
+        std::lock_guard<std::recursive_mutex> hold(session.getClassLock());
+        if (session.recordIndex) {
+            const auto at = session.recordIndex->classes.find(&requested);
+            if (at != session.recordIndex->classes.end() &&
+                at->second->signature == signatureOf(session))
+                index = at->second;
+        }
+    }
+    if (!index)
+        return false;
+    std::vector<std::vector<std::size_t>> hits(index->groups.size());
+    const auto range = index->byName.equal_range(nameHash(loweredName));
+    for (auto at = range.first; at != range.second; ++at)
+        hits[at->second.first].push_back(at->second.second);
+    std::shared_ptr<ClassRecords> changed;
+    bool found = false;
+    for (std::size_t g = 0; g < index->groups.size() && !found; ++g) {
+        if (!index->usable[g])
+            continue;
+        const Group& group = index->groups[g];
+        std::vector<std::size_t> todo = hits[g];
+        todo.insert(todo.end(), index->redo[g].begin(), index->redo[g].end());
+        std::sort(todo.begin(), todo.end());
+        // The group gives an instance when one of its other records still
+        // has one; those that lost theirs are built again, as the
+        // enumeration would.
+        std::vector<std::size_t> lost;
+        for (std::size_t r : index->named[g]) {
+            if (std::binary_search(todo.begin(), todo.end(), r))
+                continue;
+            if (session.GetInstanceRefFromInstIDMap(group.records[r].name)) {
+                found = true;
+                break;
+            }
+            lost.push_back(r);
+        }
+        todo.insert(todo.end(), lost.begin(), lost.end());
+        std::sort(todo.begin(), todo.end());
+        todo.erase(std::unique(todo.begin(), todo.end()), todo.end());
+        for (std::size_t r : todo) {
+            Mark mark;
+            workOn(only, sessionRef, session, requested, group, group.records[r], found, &mark);
+            if (sameMark(mark, index->marks[g][r]))
+                continue;
+            if (!changed)
+                changed = std::make_shared<ClassRecords>(*index);
+            changed->marks[g][r] = mark;
+        }
+    }
+    if (changed) {
+        changed->arrange();
+        std::lock_guard<std::recursive_mutex> hold(session.getClassLock());
+        std::shared_ptr<const ClassRecords>& slot = session.recordIndex->classes[&requested];
+        if (slot == index)
+            slot = changed;
+    }
+    return found;
+}
+
+// An enumeration for one instance that notes what each record gave, for
+// the lookups after it.
+void enumerateNoting(tapi::InstanceCollector& only, const tapi::SessionRef& sessionRef,
+                     Session& session, const tapi::ClassDef& requested,
+                     const std::string& className)
+{
+    std::shared_ptr<ClassRecords> records = std::make_shared<ClassRecords>();
+    {
+        std::lock_guard<std::recursive_mutex> hold(session.getClassLock());
+        records->signature = signatureOf(session);
+        records->groups = listCandidates(session, requested.getName());
+    }
+    records->usable.assign(records->groups.size(), false);
+    for (const Group& group : records->groups)
+        records->marks.emplace_back(group.records.size());
+    const bool found =
+        addFromRecords(only, sessionRef, session, requested, records->groups, records.get());
+    records->arrange();
+    {
+        std::lock_guard<std::recursive_mutex> hold(session.getClassLock());
+        if (!session.recordIndex)
+            session.recordIndex = std::make_shared<RecordIndex>();
+        session.recordIndex->classes[&requested] = records;
+    }
+    if (!found)
+        addRunTimeInstances(only, session, requested, className);
+}
+
 }  // namespace
 
 tapi::PropertySet XMLDataApi::makeKeyPropertySet(const tapi::ClassDef& classDef,
@@ -417,37 +730,36 @@ tapi::PropertySet XMLDataApi::makeKeyPropertySet(const tapi::ClassDef& classDef,
 void XMLDataApi::AddInstances(tapi::InstanceCollector& instances, const tapi::SessionRef& sessionRef,
                               const std::string& className)
 {
+    AddInstances(instances, sessionRef, className, tapi::ConstInstanceRef());
+}
+
+void XMLDataApi::AddInstances(tapi::InstanceCollector& instances, const tapi::SessionRef& sessionRef,
+                              const std::string& className, const tapi::ConstInstanceRef& wanted)
+{
     bexl::sys::StackTrack track("AddInstances()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     try {
         Session& session = dynamic_cast<Session&>(*sessionRef);
         const tapi::ClassDef* requested = session.findClass(className, true);
         if (requested == nullptr)
             return;
-        const bool smis80 = session.isSmis80version();
-        const bool v2 = session.isV2Supported();
-        for (const Group& group : candidateGroups(session, requested->getName())) {
-            const tapi::ClassDef* groupClass = session.findClass(group.className, true);
-            if (groupClass == nullptr || !requested->isA(*groupClass))
-                continue;
-            bool found = false;
-            for (const Candidate& record : group.records) {
-                if ((smis80 && session.isFarlInstance(record.name)) ||
-                    (!v2 && session.isCorvVTwoInstance(record.name))) {
-                    debug("SKIP " + record.name);
-                    continue;
-                }
-                try {
-                    addRecord(instances, sessionRef, session, *requested, group, record, found);
-                } catch (const tapi::Exception& e) {
-                    Query::logError("addInstances : ", e);
-                } catch (...) {
-                    debug(" Error for Instance => " + record.name);
-                }
+        // Only an instance of the very class, with every key, names one.
+        std::string name;
+        if (wanted && &wanted->getClass() == requested) {
+            try {
+                name = lowered(wanted->instanceName());
+            } catch (...) {
+                name.clear();
             }
-            if (found)
-                return;
         }
-        addRunTimeInstances(instances, session, *requested, className);
+        if (name.empty()) {
+            if (!addFromRecords(instances, sessionRef, session, *requested,
+                                candidateGroups(session, requested->getName()), nullptr))
+                addRunTimeInstances(instances, session, *requested, className);
+            return;
+        }
+        OnlyNamed only(instances, name);
+        if (!lookUp(only, name, sessionRef, session, *requested))
+            enumerateNoting(only, sessionRef, session, *requested, className);
     } catch (const tapi::Exception& e) {
         Query::logError("addInstances : ", e);
     }

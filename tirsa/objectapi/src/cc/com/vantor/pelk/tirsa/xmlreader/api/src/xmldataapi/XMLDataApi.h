@@ -55,6 +55,12 @@ public:
     // records, each built once and then reused.
     static void AddInstances(tapi::InstanceCollector& collector, const tapi::SessionRef& session,
                              const std::string& className);
+    // Of those, the ones named as wanted is (an instance of that class), in
+    // the same order; only the records that can give one are worked on
+    // once an earlier call has seen them all. A null or unnamed wanted
+    // asks for all.
+    static void AddInstances(tapi::InstanceCollector& collector, const tapi::SessionRef& session,
+                             const std::string& className, const tapi::ConstInstanceRef& wanted);
     // The associated instances of source, in the order found.
     static void getAssociators(const tapi::SessionRef& session, tapi::InstanceCollector& collector,
                                const tapi::ConstInstanceRef& source,
