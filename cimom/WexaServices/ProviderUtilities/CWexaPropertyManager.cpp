@@ -57,6 +57,34 @@ CWexaPropertyManager::CWexaPropertyManager() {}
 
 CWexaPropertyManager::~CWexaPropertyManager() {}
 
+CWexaPropertyManager::Order::const_iterator CWexaPropertyManager::lowerBound(
+    const Order& order, const WXNString& name) const
+{
+    const Less less;
+    Order::const_iterator first = order.begin();
+    size_t count = order.size();
+    while (count > 0) {
+        const size_t half = count / 2;
+        const Order::const_iterator middle = first + static_cast<std::ptrdiff_t>(half);
+        if (less(&index[*middle]->getName(), &name)) {
+            first = middle + 1;
+            count -= half + 1;
+        } else {
+            count = half;
+        }
+    }
+    return first;
+}
+
+const CWexaPropertyManager::Property* CWexaPropertyManager::findIn(const Order& order,
+                                                                   const WXNString& name) const
+{
+    const Order::const_iterator at = lowerBound(order, name);
+    if (at == order.end() || Less()(&name, &index[*at]->getName()))
+        return nullptr;
+    return &index[*at];
+}
+
 void CWexaPropertyManager::add(const Property& property, Attributes attributes, bool clone)
 {
     if (property.IsNull())
@@ -66,15 +94,24 @@ void CWexaPropertyManager::add(const Property& property, Attributes attributes, 
         return;
     if (!isKey && attributes == AttributesIsKey)
         return;
-    Map& target = isKey ? keys : nonKeys;
+    Order& target = isKey ? keys : nonKeys;
 
     Property stored = clone ? Property(new CWexaProperty(*property)) : property;
     const WXNString& name = stored->getName();
     if (name.isNull())
         return;
-    std::pair<Map::iterator, bool> inserted = target.insert(Map::value_type(&name, stored));
-    if (inserted.second)
-        index.push_back(&inserted.first->second);
+    const Order::const_iterator at = lowerBound(target, name);
+    if (at != target.end() && !Less()(&name, &index[*at]->getName()))
+        return;
+    const std::ptrdiff_t place = at - target.cbegin();
+    // Objects are filled one property at a time too: skip the smallest
+    // steps of growth.
+    if (index.size() == index.capacity())
+        index.reserve(index.size() < 8 ? 8 : 2 * index.size());
+    if (target.size() == target.capacity())
+        target.reserve(target.size() < 8 ? 8 : 2 * target.size());
+    target.insert(target.cbegin() + place, static_cast<unsigned int>(index.size()));
+    index.push_back(stored);
 }
 
 void CWexaPropertyManager::add(const WXNSmrPtr<PropertyList>& properties, Attributes attributes,
@@ -82,9 +119,13 @@ void CWexaPropertyManager::add(const WXNSmrPtr<PropertyList>& properties, Attrib
 {
     if (properties.IsNull())
         return;
-    uint64_t count = properties->entries();
-    for (uint64_t i = 0; i < count; ++i)
-        add(properties->at(i), attributes, clone);
+    const size_t count = static_cast<size_t>(properties->entries());
+    if (index.capacity() < index.size() + count)
+        index.reserve(index.size() + count);
+    if ((attributes & AttributesIsNonKey) && nonKeys.capacity() < nonKeys.size() + count)
+        nonKeys.reserve(nonKeys.size() + count);
+    for (WXNValSlistIterator<Property> it(*properties); it();)
+        add(it.key(), attributes, clone);
 }
 
 void CWexaPropertyManager::add(IWexaObject& source, Attributes attributes)
@@ -116,11 +157,11 @@ WXNSmrPtr<CWexaPropertyManager::PropertyList> CWexaPropertyManager::get(Attribut
 {
     WXNSmrPtr<PropertyList> list(new PropertyList);
     if (attributes & AttributesIsKey)
-        for (Map::const_iterator it = keys.begin(); it != keys.end(); ++it)
-            list->append(it->second);
+        for (unsigned int at : keys)
+            list->append(index[at]);
     if (attributes & AttributesIsNonKey)
-        for (Map::const_iterator it = nonKeys.begin(); it != nonKeys.end(); ++it)
-            list->append(it->second);
+        for (unsigned int at : nonKeys)
+            list->append(index[at]);
     return list;
 }
 
@@ -133,19 +174,17 @@ const CWexaPropertyManager::Property& CWexaPropertyManager::operator[](size_t po
 {
     if (position >= index.size())
         return nullProperty;
-    return *index[position];
+    return index[position];
 }
 
 const CWexaPropertyManager::Property& CWexaPropertyManager::operator[](const WXNString& name) const
 {
     if (name.isNull())
         return nullProperty;
-    Map::const_iterator it = keys.find(&name);
-    if (it != keys.end())
-        return it->second;
-    it = nonKeys.find(&name);
-    if (it != nonKeys.end())
-        return it->second;
+    if (const Property* found = findIn(keys, name))
+        return *found;
+    if (const Property* found = findIn(nonKeys, name))
+        return *found;
     return nullProperty;
 }
 
@@ -154,25 +193,19 @@ const CWexaPropertyManager::Property& CWexaPropertyManager::find(const WXNString
 {
     if (name.isNull())
         return nullProperty;
-    Map::const_iterator it = keys.find(&name);
-    if (it != keys.end())
-        return it->second;
+    if (const Property* found = findIn(keys, name))
+        return *found;
     // With no key of that name, a property of that name is the one non-key
     // property the search below would find.
     if (position < index.size()) {
-        const Property& guess = *index[position];
+        const Property& guess = index[position];
         const Less less;
         if (!guess.IsNull() && !less(&guess->getName(), &name) && !less(&name, &guess->getName()))
             return guess;
     }
-    it = nonKeys.find(&name);
-    if (it == nonKeys.end())
+    const Property* found = findIn(nonKeys, name);
+    if (found == nullptr)
         return nullProperty;
-    for (size_t i = 0; i < index.size(); ++i) {
-        if (index[i] == &it->second) {
-            position = i;
-            break;
-        }
-    }
-    return it->second;
+    position = static_cast<size_t>(found - index.data());
+    return *found;
 }

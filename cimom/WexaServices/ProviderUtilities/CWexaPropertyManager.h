@@ -1,7 +1,7 @@
-// CWexaPropertyManager: the property store of one CWexaBaseObject. Key and
-// non-key properties live in two maps ordered by name without regard to
-// case; an index keeps every stored property once in the order of
-// addition. The first property of a name wins; nothing is ever removed.
+// CWexaPropertyManager: the property store of one CWexaBaseObject. Every
+// stored property is kept once in the order of addition; key and non-key
+// properties each have an order by name without regard to case. The first
+// property of a name wins; nothing is ever removed.
 // Not guarded: filled by one thread, then read.
 #ifndef CWEXA_PROPERTY_MANAGER_H
 #define CWEXA_PROPERTY_MANAGER_H
@@ -42,8 +42,9 @@ public:
     WXNSmrPtr<PropertyList> get(Attributes attributes) const;
 
     size_t size() const;
-    // nullProperty when the position is not below size. Read-only: the maps
-    // key on the stored property's name, so an entry is never replaced.
+    // nullProperty when the position is not below size. Read-only: the
+    // orders go by the stored property's name, so an entry is never
+    // replaced. Valid until the next add.
     const Property& operator[](size_t position) const;
     // Keys first, then non-keys; nullProperty for an empty or unknown name.
     const Property& operator[](const WXNString& name) const;
@@ -58,12 +59,17 @@ private:
     CWexaPropertyManager(const CWexaPropertyManager&);
     CWexaPropertyManager& operator=(const CWexaPropertyManager&);
 
-    // Keyed on the stored property's own name string.
-    typedef std::map<const WXNString*, Property, Less> Map;
+    // Positions in index, ordered by the names of the properties there:
+    // one block per object instead of a node per property.
+    typedef std::vector<unsigned int> Order;
 
-    Map keys;
-    Map nonKeys;
-    std::vector<Property*> index;
+    Order::const_iterator lowerBound(const Order& order, const WXNString& name) const;
+    // The stored property of that name in the order, or null.
+    const Property* findIn(const Order& order, const WXNString& name) const;
+
+    Order keys;
+    Order nonKeys;
+    std::vector<Property> index;
 };
 
 #endif

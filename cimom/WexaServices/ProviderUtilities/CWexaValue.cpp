@@ -896,6 +896,11 @@ const WXNString* CWexaValue::storedText() const
 
 WXNString CWexaValue::getAsString() const
 {
+    // Texts and date-times print as they are: share the held text instead
+    // of copying it through a stream, unless a NUL inside would cut it.
+    const WXNString* held = storedText();
+    if (held != nullptr && std::memchr(held->data(), '\0', held->length()) == nullptr)
+        return *held;
     std::ostringstream out;
     getAsStream(out);
     // Taken as C text: a NUL inside a string value cuts it.

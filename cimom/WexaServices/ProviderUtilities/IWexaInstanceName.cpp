@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "IWexaType.h"
@@ -31,10 +32,15 @@ WXNSmrPtr<IWexaProperty> IWexaInstanceName::getKeyPropertyAt(size_t) const
 
 WXNString IWexaInstanceName::toString() const
 {
-    WXNString text = WXNString::toLowerCase(getClassname());
-    text += ".";
-    text += toKeyString();
-    return text;
+    // Put together once: each += of a WXNString copies the whole text.
+    const WXNString lower = WXNString::toLowerCase(getClassname());
+    const WXNString keys = toKeyString();
+    std::string text;
+    text.reserve(lower.length() + 1 + keys.length());
+    text.append(lower.data(), lower.length());
+    text += '.';
+    text.append(keys.data(), keys.length());
+    return WXNString(text.data(), text.size());
 }
 
 namespace {
@@ -91,6 +97,7 @@ WXNString IWexaInstanceName::toKeyString() const
     // fails here as the null-pointer exception.
     std::vector<WXNSmrPtr<IWexaProperty> > sorted;
     size_t count = getNumberOfKeyProperties();
+    sorted.reserve(count);
     for (size_t i = 0; i < count; ++i) {
         WXNSmrPtr<IWexaProperty> key = getKeyPropertyAt(i);
         size_t at = 0;
@@ -101,10 +108,12 @@ WXNString IWexaInstanceName::toKeyString() const
         sorted.insert(sorted.begin() + static_cast<std::ptrdiff_t>(at), key);
     }
 
-    WXNString text;
+    // Put together in one buffer: each += of a WXNString copies the whole
+    // text.
+    std::string text;
     for (size_t i = 0; i < sorted.size(); ++i) {
         if (i > 0)
-            text += ",";
+            text += ',';
         const WXNSmrPtr<IWexaProperty>& key = sorted[i];
         if (key.IsNull()) {
             text += "=\"\"";
@@ -118,12 +127,13 @@ WXNString IWexaInstanceName::toKeyString() const
             if ((!type.IsNull() && type->isReference()) || key->isReferenceString())
                 buildEscapeSequence(valueText);
         }
-        text += key->getName();
+        const WXNString& name = key->getName();
+        text.append(name.data(), name.length());
         text += "=\"";
-        text += valueText;
-        text += "\"";
+        text.append(valueText.data(), valueText.length());
+        text += '"';
     }
-    return text;
+    return WXNString(text.data(), text.size());
 }
 
 WXNString IWexaInstanceName::toFullPathString() const

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "CWexaBaseObject.h"
 #include "CWexaClientIndicationManager.h"
@@ -120,6 +122,59 @@ TEST(WxnPropertyStore, ListingAndComparator)
     WXNString upperB = "B";
     EXPECT_TRUE(less(&lowerA, &upperB));
     EXPECT_FALSE(less(&upperB, &lowerA));
+}
+
+// Many properties, some from a list and some one at a time: the order of
+// addition, the listing by name and every look-up hold past any growth of
+// the store, and a later name that differs only in case is refused.
+TEST(WxnPropertyStore, ManyPropertiesKeepTheirOrders)
+{
+    const int count = 40;
+    std::vector<WXNSmrPtr<IWexaProperty> > made;
+    WXNSmrPtr<TestPropertyList> first(new TestPropertyList);
+    for (int i = 0; i < count; ++i) {
+        // Names out of order: P17, P34, P11, ...; every fifth one a key.
+        const std::string name = "P" + std::to_string((i * 17) % count + 10);
+        made.push_back(textProperty(name.c_str(), std::to_string(i).c_str(), i % 5 == 0));
+        if (i < count / 2)
+            first->append(made.back());
+    }
+    CWexaBaseObject object(WXNString("root/x"), WXNString("C"), WXNString(), first);
+    for (int i = count / 2; i < count; ++i)
+        object.addProperty(made[i]);
+    object.addProperty(textProperty("p27", "late", false));
+    object.addProperty(textProperty("P10", "late key", true));
+
+    ASSERT_EQ(static_cast<size_t>(count), object.getNumberOfProperties());
+    for (int i = 0; i < count; ++i) {
+        EXPECT_TRUE(object.getPropertyAt(static_cast<size_t>(i)) == made[i]) << i;
+        const std::string lower = "p" + str(made[i]->getName()).substr(1);
+        EXPECT_TRUE(object.getPropertyByName(WXNString(lower.c_str())) == made[i]) << lower;
+        size_t position = 0;
+        EXPECT_TRUE(object.storedPropertyNamed(made[i]->getName(), position) == made[i]) << i;
+        EXPECT_EQ(made[i]->isKey() ? 0u : static_cast<size_t>(i), position) << i;
+    }
+    EXPECT_TRUE(object.getPropertyByName("P50").IsNull());
+    EXPECT_TRUE(object.getPropertyByName("P").IsNull());
+
+    // Keys by name, then the others by name.
+    std::vector<std::string> keys;
+    std::vector<std::string> others;
+    for (const auto& p : made)
+        (p->isKey() ? keys : others).push_back(str(p->getName()));
+    std::sort(keys.begin(), keys.end());
+    std::sort(others.begin(), others.end());
+    const WXNSmrPtr<IWexaInstanceName> name = object.getInstanceName();
+    ASSERT_EQ(keys.size(), name->getNumberOfKeyProperties());
+    for (size_t i = 0; i < keys.size(); ++i)
+        EXPECT_EQ(keys[i], str(name->getKeyPropertyAt(i)->getName())) << i;
+    CWexaPropertyManager store;
+    for (const auto& p : made)
+        store.add(p, CWexaPropertyManager::AttributesIsNonKey, false);
+    const WXNSmrPtr<TestPropertyList> listed = store.get(CWexaPropertyManager::AttributesIsAny);
+    ASSERT_EQ(others.size(), listed->entries());
+    for (size_t i = 0; i < others.size(); ++i)
+        EXPECT_EQ(others[i], str(listed->at(i)->getName())) << i;
 }
 
 // A remembered position only saves the search: every answer is the

@@ -20,6 +20,7 @@
 #include "translator/Property.h"
 #include "translator/String.h"
 #include "translator/src/DefaultPath.h"
+#include "translator/src/SharedName.h"
 
 namespace qumo::provider::tirsa::translator::C {
 
@@ -60,13 +61,17 @@ NObject direct(const FInstance& instance)
             return NObject();
         list->append(Property::f2n(*key, owner));
     }
+    // The keys make the name once; the other properties go straight into
+    // the object's store, after the keys as they would from one list.
+    CWexaBaseObject* made = new CWexaBaseObject(defaultPath(cls.getNamespace()),
+                                                sharedName(cls.getName()), WXNString(), list);
+    const NObject object(made);
     while (properties->hasNext()) {
         const api::Property& property = properties->next();
         if (!property.isKey())
-            list->append(Property::f2n(property, owner));
+            made->addProperty(Property::f2n(property, owner));
     }
-    return NObject(new CWexaBaseObject(defaultPath(cls.getNamespace()), String::f2n(cls.getName()),
-                                       WXNString(), list));
+    return object;
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "translator/Type.h"
 #include "translator/Value.h"
 #include "translator/src/Qualifiers.h"
+#include "translator/src/SharedName.h"
 
 namespace qumo::provider::tirsa::translator::C {
 
@@ -119,10 +120,10 @@ NProperty Property::f2n(const api::Property& property, const api::SessionRef& se
         def.findQualifier(qualifiers::reference()) == nullptr) {
         api::Value qualified;
         InstanceNameQualified::f2f(value, qualified, session);
-        return n2n(String::f2n(property.getName()),
+        return n2n(sharedName(property.getName()),
                    Value::f2n(qualified, qualified.getType().getType()), property.isKey());
     }
-    return n2n(String::f2n(property.getName()), Value::f2n(value, code), property.isKey());
+    return n2n(sharedName(property.getName()), Value::f2n(value, code), property.isKey());
 }
 
 WXNSmrPtr<Property::NPropertyList> Property::f2n(const api::ConstPropertyIterator& it,

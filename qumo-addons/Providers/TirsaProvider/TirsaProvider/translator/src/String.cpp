@@ -1,12 +1,33 @@
 #include "translator/String.h"
 
 #include <charconv>
+#include <cstring>
 
 #include "WXNValSlist.h"
+#include "translator/src/SharedName.h"
 
 namespace qumo::provider::tirsa::translator::C {
 
 WXNString String::f2n(const std::string& text) { return WXNString(text.data(), text.size()); }
+
+WXNString sharedName(const std::string& name)
+{
+    // Found by where the characters live; the text itself is compared, so
+    // a stale entry is only made again.
+    struct Entry {
+        const char* at = nullptr;
+        WXNString text;
+    };
+    static thread_local Entry entries[256];
+    const uintptr_t at = reinterpret_cast<uintptr_t>(name.data());
+    Entry& entry = entries[(at >> 3 ^ at >> 11) & 255];
+    if (entry.at != name.data() || entry.text.length() != name.size() ||
+        std::memcmp(entry.text.data(), name.data(), name.size()) != 0) {
+        entry.text = String::f2n(name);
+        entry.at = name.data();
+    }
+    return entry.text;
+}
 
 std::string String::n2f(const WXNString& text)
 {
