@@ -2,6 +2,8 @@
 // The provider host program, started by the server's provider-process
 // controller. Its first line of standard input is the start secret of this
 // start; the rest of standard input is the parent's stop channel.
+#include <malloc.h>
+
 #include <cstdlib>
 #include <exception>
 #include <iostream>
@@ -25,6 +27,10 @@ using oopp::provider::failureStatus;
 
 int main(int argc, char** argv)
 {
+    // About a hundred request threads would each keep a glibc arena at the
+    // peak of the largest request it served: a few shared arenas keep the
+    // host's resident memory at its working set.
+    mallopt(M_ARENA_MAX, 4);
     if (argc != 7) {
         std::cerr << oopp::provider::OOPP::USAGE << std::endl;
         return 1;
