@@ -3,6 +3,7 @@
 // recognition of internal requests.
 #include "CIMOM.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 
@@ -271,8 +272,13 @@ void CIMOM::shutdown()
 
 void CIMOM::_shutdownSteps(uint32_t seconds)
 {
+    // The registry gives up on this closure after `seconds`; the wait for
+    // hanging requests ends a quarter earlier (at most 5 s), so that the
+    // providers are still shut down within that time.
+    const long long allowed = 1000LL * seconds;
     const std::chrono::steady_clock::time_point deadline =
-        std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        std::chrono::steady_clock::now() +
+        std::chrono::milliseconds(allowed - std::min(allowed / 4, 5000LL));
     WXNSocket::setShuttingDown();
     disableIndications();
     WXNSmrPtr<qumo::SMISIndicationManager> smis = getSmisIndicationManager();

@@ -344,6 +344,9 @@ TEST(CIMXMLConnectionEndToEnd, ARequestRunningAtShutdownIsAbandonedAfterShutdown
     const std::string log = serverLog(server.dir());
     EXPECT_TRUE(contains(log, "Shutdown waiting for requests to clear.")) << log;
     EXPECT_TRUE(contains(log, "abandoning them")) << log;
+    // The wait ends before the registry gives up on the shutdown, so the
+    // providers are still shut down.
+    EXPECT_TRUE(contains(log, "Shutdown destroying CIMOM")) << log;
 }
 
 }  // namespace
