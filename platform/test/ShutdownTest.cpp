@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -151,6 +152,21 @@ TEST_F(ShutdownProcess, ModuleThatReturnsStillEndsWithCode)
     EXPECT_NE(r.output.find("Server shutdown module did not terminate process"),
               std::string::npos) << r.output;
     EXPECT_EQ(FileText(record_), kBothClosuresRan);
+}
+
+TEST_F(ShutdownProcess, ExitThatHangsStillEndsWithCode)
+{
+    const auto start = std::chrono::steady_clock::now();
+    Result r = RunShutdown(4, {"QUMO_TEST_SHUTDOWN_BLOCK_EXIT=1"});
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start)
+            .count();
+    EXPECT_EQ(r.status, 4) << r.output;
+    EXPECT_EQ(FileText(record_), kBothClosuresRan);
+    EXPECT_NE(r.output.find("Process exit did not finish within 10 seconds; ending now"),
+              std::string::npos) << r.output;
+    EXPECT_GE(seconds, 9);
+    EXPECT_LT(seconds, 60);
 }
 
 TEST_F(ShutdownProcess, MissingModuleStillEndsWithCode)

@@ -8,6 +8,8 @@
 // With QUMO_TEST_SHUTDOWN_FILE set, two closures are registered first with
 // the process-wide shutdown registry, "first" and then "second"; each
 // appends "<label> on <its thread's name>" to that file when it runs.
+// With QUMO_TEST_SHUTDOWN_BLOCK_EXIT set, an exit handler never returns, as
+// one blocked on a lock that a still-running thread holds.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -37,8 +39,16 @@ void record(const char *label)
     close(fd);
 }
 
+void block_for_ever()
+{
+    for (;;)
+        pause();
+}
+
 void register_closures()
 {
+    if (getenv("QUMO_TEST_SHUTDOWN_BLOCK_EXIT") != nullptr)
+        atexit(&block_for_ever);
     const char *path = getenv("QUMO_TEST_SHUTDOWN_FILE");
     if (path == nullptr || path[0] == '\0')
         return;

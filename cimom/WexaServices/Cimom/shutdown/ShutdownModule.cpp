@@ -2,10 +2,33 @@
 // ends the process with the exit code it is given. The platform's server
 // shutdown loads it only when the process is to end.
 #include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include "CI_Exception.h"
 #include "CI_ShutdownRegistry.h"
 #include "dv_si_syslog.h"
+
+namespace {
+
+// exit() runs the static destructors and exit handlers of every loaded
+// library while threads the registry did not stop may still hold their
+// locks; one of them waiting on such a lock must not keep the process alive.
+const int EXIT_GRACE_SECONDS = 10;
+
+void boundExit(int code)
+{
+    std::thread([code] {
+        std::this_thread::sleep_for(std::chrono::seconds(EXIT_GRACE_SECONDS));
+        dv_si_syslog(SI_LOG_ERR, "Process exit did not finish within %d seconds; ending now",
+                     EXIT_GRACE_SECONDS);
+        _exit(code);
+    }).detach();
+}
+
+}  // namespace
 
 extern "C" __attribute__((visibility("default"), noreturn)) void* si_main(char** argv)
 {
@@ -19,5 +42,6 @@ extern "C" __attribute__((visibility("default"), noreturn)) void* si_main(char**
     } catch (...) {
         dv_si_syslog(SI_LOG_ERR, "Shutdown registry ended with an unknown exception");
     }
+    boundExit(code);
     exit(code);
 }

@@ -155,7 +155,9 @@ class Server:
         """Stops the server in order and starts it again on the same run
         directory with more environment."""
         self.process.send_signal(signal.SIGTERM)
-        check(self.wait_exit(120) is not None, "the server stops for the restart")
+        stopped = self.wait_exit(120) is not None
+        check(stopped, "the server stops for the restart",
+              "" if stopped else self.thread_stacks() + self.log()[-4000:])
         self.console.close()
         self.start(extra_env)
 
@@ -182,6 +184,16 @@ class Server:
         except subprocess.TimeoutExpired:
             return None
         return self.exit_code
+
+    def thread_stacks(self):
+        """Where every thread of a server that does not stop is waiting."""
+        gdb = shutil.which("gdb")
+        if gdb is None or not self.running():
+            return ""
+        out = subprocess.run([gdb, "-p", str(self.process.pid), "-batch", "-ex",
+                              "thread apply all bt"], capture_output=True, text=True,
+                             timeout=120)
+        return out.stdout[-60000:]
 
     def stop(self):
         if self.running():
