@@ -23,6 +23,7 @@ class SysMutex;
 }
 namespace com::vantor::pelk::tirsa::api {
 class ClassDef;
+class ParameterSet;
 class PropertySet;
 class Value;
 }  // namespace com::vantor::pelk::tirsa::api
@@ -122,6 +123,16 @@ public:
     // logged and raised as an Exception of family FAILED; the job made so
     // far is then withdrawn.
     api::InstanceRef createJob(std::string methodName);
+
+    // The storage configuration service's volume methods (Provisioning.cpp):
+    // each answers a sint32 code and adds its output parameters to the set.
+    api::Value invokeMethodCreateOrModifyElementFromStoragePool(api::ParameterSet& parameters);
+    api::Value invokeMethodVantorCreateMultipleTypeElementsFromStoragePool(
+        api::ParameterSet& parameters);
+    // Both ReturnToStoragePool and ReturnElementsToStoragePool.
+    api::Value invokeMethodReturnToStoragePool(api::ParameterSet& parameters);
+    api::Value invokeMethodVantorReturnToStoragePool(api::ParameterSet& parameters);
+    api::Value invokeMethodVantorBindElement(api::ParameterSet& parameters);
 
     // Name tables: each text is the constant's name after its prefix.
     static const char CLASS_NAME_Brocade_BlockManifest[];
