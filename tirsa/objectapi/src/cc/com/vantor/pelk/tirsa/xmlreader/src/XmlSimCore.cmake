@@ -29,7 +29,8 @@ target_sources(TirsaXmlSim PRIVATE ${XMLSIM_CORE_SOURCES})
 # The session, its store and its manager; they take over from the least
 # session once that is gone.
 if(NOT EXISTS ${XMLSIM_SRC_DIR}/XmlSimSession.cpp)
-  foreach(unit Session SessionStore SessionManager SessionClasses SessionDelete SessionPdc)
+  foreach(unit Session SessionStore SessionManager SessionClasses SessionDelete SessionPdc
+               SessionVolumes SessionViews SessionVolumeJobs SessionReplicaJobs)
     if(EXISTS ${XMLSIM_SRC_DIR}/${unit}.cpp)
       target_sources(TirsaXmlSim PRIVATE ${XMLSIM_SRC_DIR}/${unit}.cpp)
     endif()
