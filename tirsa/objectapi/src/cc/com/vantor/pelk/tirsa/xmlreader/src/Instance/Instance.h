@@ -23,6 +23,8 @@ class SysMutex;
 }
 namespace com::vantor::pelk::tirsa::api {
 class ClassDef;
+class ParameterSet;
+class Property;
 class PropertySet;
 class Value;
 }  // namespace com::vantor::pelk::tirsa::api
@@ -111,6 +113,47 @@ public:
     static std::string split(const std::string& text, const std::string& separator, int mode);
     static bool vectorContainsElementType(const std::vector<uint16_t>& elementTypes,
                                           uint16_t elementType);
+
+    // ---- extrinsic methods
+    // Runs the handler of every class group the instance's class belongs
+    // to, then the methods every class accepts; the last handler's value is
+    // the answer, the default Value when no handler ran.
+    api::Value invokeMethod(const std::string& name, api::ParameterSet& parameters) override;
+
+    // Test methods every simulated instance accepts.
+    api::Value invokeMethodTriggerModifyEvent(api::ParameterSet& parameters);
+    api::Value invokeMethodTriggerAddOrDeleteEvent(api::ParameterSet& parameters);
+    api::Value invokeMethodSetFailOnDemand(api::ParameterSet& parameters);
+    [[noreturn]] api::Value invokeMethodGetErrors(api::ParameterSet& parameters);
+    // The replication service's RemoveMembers: answers 0, does nothing.
+    api::Value invokeMethodLomarRemoveMembers(api::ParameterSet& parameters);
+
+    // Toggles the property between the two values and announces it with a
+    // modification indication carrying the instance as it was.
+    void sendArrayModificationEvent(const api::InstanceRef& instance, const std::string& name,
+                                    const api::Value& value1, const api::Value& value2);
+    // The same toggle without an indication.
+    void sendSwitchModificationEvent(const api::InstanceRef& instance, const std::string& name,
+                                     const api::Value& value1, const api::Value& value2) const;
+    // Announce the named element; the session's instances stay as they are.
+    void creationEvent(const api::ClassDef& type, const std::string& elementName);
+    void deletionEvent(const api::ClassDef& type, const std::string& elementName);
+    // Revive or delete one instance of the class, then announce it.
+    void creationEvent(const api::ClassDef& type);
+    void deletionEvent(const api::ClassDef& type);
+
+    // The fail-on-demand key of a method on this instance's system:
+    // SystemName + "+" + the method (or the variant suffix a handler uses).
+    std::string failOnDemandKey(const std::string& method) const;
+    // Uses one forced failure of the key up and answers the count there was
+    // (0: not told to fail), as one step under the table's lock.
+    unsigned short takeFailOnDemand(const std::string& key) const;
+
+    // Copies client changes of a volume or masking group onto the instance
+    // the session holds under the same name; only changes made through
+    // setProperties arrive here.
+    void interceptSetProperties(std::vector<api::Property>& properties) override;
+    void interceptSetProperty(const std::string& name, const api::Value& value);
 
     // Name tables: each text is the constant's name after its prefix.
     static const char CLASS_NAME_Brocade_BlockManifest[];
@@ -230,6 +273,9 @@ public:
     static const char ASSOC_NAME_VANTOR_SystemDevice[];
 
 protected:
+    // The object layer's own per-property hook stays as it is.
+    using api::base::InstanceOps::interceptSetProperty;
+
     ~Instance() override;
     // Fills the non-key properties from the session's temporary XML
     // property list.
