@@ -52,6 +52,12 @@ if(EXISTS ${XMLSIM_SRC_DIR}/Session.h AND NOT EXISTS ${XMLSIM_SRC_DIR}/XmlSimSes
   endforeach()
 endif()
 
+# The block statistics methods of the simulated instance.
+if(EXISTS ${XMLSIM_SRC_DIR}/Session.h AND NOT EXISTS ${XMLSIM_SRC_DIR}/XmlSimSession.cpp)
+  file(GLOB xmlsim_statistics_sources CONFIGURE_DEPENDS ${XMLSIM_SRC_DIR}/Instance/Statistics*.cpp)
+  target_sources(TirsaXmlSim PRIVATE ${xmlsim_statistics_sources})
+endif()
+
 # The association service. Its units call the session and one another, and
 # the library links with no undefined symbol, so they join the library
 # together, once every one of them and the session are in the tree.

@@ -14,6 +14,7 @@
 
 #include "com/vantor/pelk/tirsa/api/DateTime.h"
 #include "com/vantor/pelk/tirsa/api/InstanceRef.h"
+#include "com/vantor/pelk/tirsa/api/ParameterSet.h"
 #include "com/vantor/pelk/tirsa/api/SessionRef.h"
 #include "com/vantor/pelk/tirsa/api/Type.h"
 #include "com/vantor/pelk/tirsa/api/base/InstanceOps.h"
@@ -78,6 +79,32 @@ public:
     // InstanceID map; the session must be a simulated-array session.
     static void AddInstRefToMaps(const api::SessionRef& session, const api::InstanceRef& instance,
                                  const std::string& instanceId);
+
+    // ---- block statistics: the methods of a block statistics service.
+    // Every one answers sint32 0; missing required parameters end it
+    // quietly with a DEBUG line. The caller holds mutex40.
+    api::Value invokeMethodCreateManifestCollection(api::ParameterSet& parameters);
+    api::Value invokeMethodAddOrModifyManifest(api::ParameterSet& parameters);
+    api::Value invokeMethodRemoveManifests(api::ParameterSet& parameters);
+    api::Value invokeMethodGetStatisticsCollection(api::ParameterSet& parameters);
+    // The result-role ends of the source's statistics associations of that
+    // class (or a class related to it either way) whose role end is the
+    // source itself.
+    std::vector<api::InstanceRef> getAssociatorsPDC(const api::InstanceRef& source,
+                                                    const std::string& assocClassName,
+                                                    const std::string& role,
+                                                    const std::string& resultRole);
+    // The elements of one statistics element type of this service's
+    // system; type 2 of a system that does not exist gives one null.
+    std::vector<api::InstanceRef> getElements(unsigned short elementType);
+    // One record per element of the manifest, "+" written as the session's
+    // separator; empty without elements. Counters advance in the session's
+    // history.
+    std::string processAManifest(const api::InstanceRef& manifest,
+                                 const std::vector<api::InstanceRef>& elements);
+    // The class's instance of that Name (any case), else a copy of its
+    // first instance, else null.
+    api::InstanceRef getElement(const api::ClassDef* classDef, const std::string& name);
 
     const api::ClassDef& getClass() const override;
     std::string getNamespace() const override;
