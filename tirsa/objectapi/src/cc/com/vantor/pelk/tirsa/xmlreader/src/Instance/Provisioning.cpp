@@ -139,9 +139,7 @@ void persist(Session& session, const api::InstanceRef& instance)
 // One pending failure under the key is used up; false when none was.
 bool takeFailure(Session& session, const std::string& key, bool logCount)
 {
-    const unsigned short count = session.getFailOnDemandOperation(key);
-    if (count != 0)
-        session.setFailOnDemandOperation(key, static_cast<unsigned short>(count - 1));
+    const unsigned short count = session.takeFailOnDemandOperation(key);
     if (logCount && admits(blog::Severity_DEBUG))
         logLine(blog::Severity_DEBUG, __LINE__, "failOnDemand count " + std::to_string(count));
     return count != 0;
@@ -332,14 +330,14 @@ api::Value Instance::invokeMethodReturnToStoragePool(api::ParameterSet& paramete
     // A count stored under either name serves both, and both go down.
     const std::string first = systemName + "+ReturnToStoragePool";
     const std::string second = systemName + "+ReturnElementsToStoragePool";
-    unsigned short count = session.getFailOnDemandOperation(first);
-    if (count == 0)
-        count = session.getFailOnDemandOperation(second);
+    unsigned short count = session.takeFailOnDemandOperation(first);
     if (count != 0) {
-        session.setFailOnDemandOperation(first, static_cast<unsigned short>(count - 1));
         session.setFailOnDemandOperation(second, static_cast<unsigned short>(count - 1));
-        failOnDemand("ReturnToStoragePool");
+    } else if ((count = session.takeFailOnDemandOperation(second)) != 0) {
+        session.setFailOnDemandOperation(first, static_cast<unsigned short>(count - 1));
     }
+    if (count != 0)
+        failOnDemand("ReturnToStoragePool");
     return answer(completed);
 }
 
