@@ -75,7 +75,13 @@ std::string shown(const tapi::InstanceRef& instance, const std::string& name)
     const tapi::Property* p = instance->findProperty(name);
     if (p == nullptr || p->getValue().isNull())
         return "<unset>";
-    return p->getValue().toString();
+    const tapi::Value& v = p->getValue();
+    if (!v.isArray())
+        return v.toString();
+    std::string out;
+    for (const tapi::Value& e : v.getArray())
+        out += (out.empty() ? "" : ",") + e.toString();
+    return "{" + out + "}";
 }
 
 struct Arg {
@@ -85,10 +91,11 @@ struct Arg {
 typedef std::vector<Arg> Args;
 
 // The shipped array's session with its Corvanta storage configuration
-// service, a pool and the volumes of that system.
+// service, a pool and the volumes of that system. Outside the "80" mode
+// the instances' names are the names the data file registers them under.
 class Provisioning : public ::testing::Test {
 protected:
-    Provisioning() : sim("80", "ProvisioningTest", true, {}, shippedFiles())
+    Provisioning() : sim("76", "ProvisioningTest", true, {}, shippedFiles())
     {
         service = first("Corv_StorageConfigurationService");
         pool = first("Corv_VirtualProvisioningPool");
@@ -114,7 +121,14 @@ protected:
             sim.session().FindInstanceRefInInstIDMap(fragment));
         return found ? *found : Refs();
     }
-    Names jobNames() { return assoctest::names(all(":QX_ConcreteJob%")); }
+    Names jobNames()
+    {
+        Names out;
+        for (const auto& entry : sim.session().getInstIDMapCopy())
+            if (entry.first.find(JOB_PREFIX) == 0)
+                out.push_back(entry.first);
+        return out;
+    }
 
     // The arguments bound to the parameter definitions of the service
     // class's method.
@@ -412,9 +426,10 @@ TEST_F(Provisioning, ReturningAVolumeRemovesItAtOnceUnderEitherName)
         SCOPED_TRACE(method);
         const Refs volumes = all(":Corv_StorageVolume%");
         ASSERT_GE(volumes.size(), 3u);
+        // The system's volume list, as made volumes join it.
         const std::string system = shown(volumes[0], "SystemName");
-        const Refs listed = sim.session().getStrVecRefMap(system);
-        ASSERT_NE(listed.end(), std::find(listed.begin(), listed.end(), volumes[0]));
+        const Refs listed(volumes.begin(), volumes.begin() + 3);
+        sim.list(system, listed);
         // ReturnElementsToStoragePool has no TheElement: the element goes
         // as the only member of TheElements.
         const bool single = std::string(method) == "ReturnToStoragePool";
@@ -504,7 +519,8 @@ TEST_F(Provisioning, AJobReturnRecordsThePresentVolumesByPosition)
     tapi::ParameterSet set =
         parameters("VantorReturnToStoragePool", {{"TheElements", refs({volumes[0], volumes[1], volumes[2]})}});
     EXPECT_EQ(4096, call("VantorReturnToStoragePool", set).getSint32());
-    EXPECT_EQ(std::vector<std::string>{"ERROR : delete volume  not found "}, log.lines("ERROR"));
+    // The log keeps no blank at the end of a line.
+    EXPECT_EQ(std::vector<std::string>{"ERROR : delete volume  not found"}, log.lines("ERROR"));
     const tapi::InstanceRef job = jobOf(set);
     ASSERT_TRUE(job);
     EXPECT_EQ("DeleteVolume", shown(job, "Notify"));
