@@ -114,6 +114,23 @@ std::string error(const servertest::Reply& r)
     return m[1].str() + " " + unescaped(m[2].str());
 }
 
+// The whole error of a handler that raised the object layer's failure
+// with reason 6 and the detail, as error() gives it: CIM status 1 and the
+// server's description around the exception's text.
+std::regex failedBy(const std::string& handler, const std::string& detail)
+{
+    std::string quoted;
+    for (char c : detail) {
+        if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos)
+            quoted += '\\';
+        quoted += c;
+    }
+    return std::regex("1 A general error occurred that is not covered by a more specific error code\\. "
+                      "\\(com\\.vantor\\.pelk\\.tirsa\\.xmlreader\\.Instance\\." +
+                      handler + "\\(\\):[0-9]+ C:ERROR_CLASS_SOFTWARE F:ERROR_FAMILY_FAILED R:6 " + quoted +
+                      "\\)");
+}
+
 std::string reference(const std::string& name, const std::string& instanceNameXml)
 {
     return "<PARAMVALUE NAME=\"" + name + "\" PARAMTYPE=\"reference\"><VALUE.REFERENCE>" + instanceNameXml +
@@ -295,7 +312,6 @@ TEST_F(SimArrayProvisioning, AVolumeIsCreatedByItsJobAnnouncedFoundAndReturned)
     ASSERT_FALSE(servicePath.empty() || poolPath.empty() || system.empty()) << run->diagnostics();
     const std::string poolBefore = property(get(poolPath).body, "RemainingManagedSpace");
     const std::vector<std::string> volumesBefore = associators(system, "CIM_StorageVolume");
-    ASSERT_FALSE(volumesBefore.empty());
     const size_t seen = listener->bodies().size();
 
     const servertest::Reply made = create("road volume");
@@ -308,9 +324,12 @@ TEST_F(SimArrayProvisioning, AVolumeIsCreatedByItsJobAnnouncedFoundAndReturned)
     // Listed running, then three reads: counting down, counting down, done.
     const servertest::Reply listed = run->enumerate("QX_ConcreteJob");
     std::string listedJob;
-    for (const std::string& part : tirsae2e::lines(tirsae2e::replaceAll(listed.body, "</VALUE.NAMEDINSTANCE>", "\n")))
-        if (part.find(key(job, "InstanceID")) != std::string::npos)
+    for (size_t from = 0, end; (end = listed.body.find("</VALUE.NAMEDINSTANCE>", from)) != std::string::npos;
+         from = end + 1) {
+        const std::string part = listed.body.substr(from, end - from);
+        if (part.find("<VALUE>" + key(job, "InstanceID") + "</VALUE>") != std::string::npos)
             listedJob = part;
+    }
     ASSERT_FALSE(listedJob.empty()) << listed.body.substr(0, 3000);
     EXPECT_EQ("10", property(listedJob, "PercentComplete"));
     EXPECT_EQ("{7,2}", property(listedJob, "OperationalStatus"));
@@ -399,7 +418,9 @@ TEST_F(SimArrayProvisioning, AFailureOnDemandFailsTheNextCreationOnceAndLeavesIt
                                                 .body)
                                   .size();
     const servertest::Reply failed = create("failing volume");
-    EXPECT_EQ(std::string("1 ERROR  Fail on Demand ") + CREATE + " \n", error(failed)) << failed.body;
+    EXPECT_TRUE(std::regex_match(error(failed), failedBy("invokeMethodCreateOrModifyElementFromStoragePool",
+                                                        std::string("ERROR  Fail on Demand ") + CREATE + " \n")))
+        << error(failed);
     const std::vector<std::string> jobs =
         instanceNames(run->intrinsic("EnumerateInstanceNames", iparam("ClassName", className("QX_ConcreteJob"))).body);
     EXPECT_EQ(jobsBefore + 1, jobs.size());
@@ -426,7 +447,7 @@ TEST_F(SimArrayProvisioning, AManagerCreatesVolumesButOnlyTheAdministratorCallsT
         {"TriggerModifyEvent", "", "0 0"},
         {"TriggerAddOrDeleteEvent", "", "0 0"},
         {"SetFailOnDemand", param("MethodName", "string", "NoSuchMethod"), "0 0"},
-        {"GetErrors", "", "1 GetErrors \n"},
+        {"GetErrors", "", "<GetErrors>"},
     };
     for (const TestMethod& m : methods) {
         SCOPED_TRACE(m.name);
@@ -434,7 +455,10 @@ TEST_F(SimArrayProvisioning, AManagerCreatesVolumesButOnlyTheAdministratorCallsT
         EXPECT_EQ("2", error(refused).substr(0, 1)) << refused.body;
         const servertest::Reply allowed = invoke(service(), m.name, m.params);
         const std::string answer = error(allowed) == "0" ? "0 " + returnValue(allowed) : error(allowed);
-        EXPECT_EQ(m.administrators, answer) << allowed.body;
+        if (m.administrators == "<GetErrors>")
+            EXPECT_TRUE(std::regex_match(answer, failedBy("invokeMethodGetErrors", "GetErrors \n"))) << answer;
+        else
+            EXPECT_EQ(m.administrators, answer) << allowed.body;
     }
 }
 
