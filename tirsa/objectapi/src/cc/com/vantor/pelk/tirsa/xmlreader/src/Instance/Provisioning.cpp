@@ -11,8 +11,7 @@
 
 #include "Instance/Instance.h"
 #include "Session.h"
-#include "XmlReaderLog.h"
-#include "com/vantor/pelk/bexl/log/Module.h"
+#include "Instance/InstanceLog.h"
 #include "com/vantor/pelk/bexl/sys/StackTrack.h"
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
 #include "com/vantor/pelk/tirsa/api/DateTime.h"
@@ -27,32 +26,16 @@
 
 namespace com::vantor::pelk::tirsa::xmlreader {
 
-namespace blog = com::vantor::pelk::bexl::log;
 using com::vantor::pelk::bexl::sys::StackTrack;
 
 namespace {
 
 const char SERVICE_CLASS[] = "VANTOR_StorageConfigurationService";
 
-void logLine(blog::Severity severity, unsigned int line, const std::string& text)
-{
-    xmlreaderLog(severity, __FILE__, line, text);
-}
-
-bool admits(blog::Severity severity)
-{
-    return xmlreaderModule().isSeveritySatisfied(severity);
-}
-
 // "<handler>: <text> @", a line feed and the trace.
 void logCaught(const char* handler, const api::Exception& e)
 {
-    if (!admits(blog::Severity_ERROR))
-        return;
-    std::ostringstream text;
-    text << handler << ": " << e.what() << " @\n"
-         << static_cast<const bexl::sys::StackTrace&>(e);
-    logLine(blog::Severity_ERROR, __LINE__, text.str());
+    methodlog::exception(__FILE__, __LINE__, std::string(handler) + ": ", e);
 }
 
 // The parameter when the call gave it. Where a handler reads the first
@@ -94,8 +77,8 @@ std::string groupName(const api::ParameterSet& parameters)
             throw api::Exception(0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_INVALID_PARAMETER,
                                  0, 0, "null member of VantorCollections");
         group = member->getProperty("InstanceID").getValue().getString();
-        if (admits(blog::Severity_DEBUG))
-            logLine(blog::Severity_DEBUG, __LINE__, "T3 gname " + group);
+        if (methodlog::debugging())
+            methodlog::debug(__FILE__, __LINE__, "T3 gname " + group);
     }
     return group;
 }
@@ -140,8 +123,8 @@ void persist(Session& session, const api::InstanceRef& instance)
 bool takeFailure(Session& session, const std::string& key, bool logCount)
 {
     const unsigned short count = session.takeFailOnDemandOperation(key);
-    if (logCount && admits(blog::Severity_DEBUG))
-        logLine(blog::Severity_DEBUG, __LINE__, "failOnDemand count " + std::to_string(count));
+    if (logCount && methodlog::debugging())
+        methodlog::debug(__FILE__, __LINE__, "failOnDemand count " + std::to_string(count));
     return count != 0;
 }
 
@@ -175,15 +158,15 @@ api::Value Instance::invokeMethodCreateOrModifyElementFromStoragePool(api::Param
         api::Value elementName(microsecondsName(), api::Type::TYPE_STRING);
         if (const api::Value* name = given(parameters, PARAM_NAME_ElementName, false)) {
             elementName = *name;
-            if (admits(blog::Severity_DEBUG))
-                logLine(blog::Severity_DEBUG, __LINE__, "vol name " + elementName.toString());
+            if (methodlog::debugging())
+                methodlog::debug(__FILE__, __LINE__, "vol name " + elementName.toString());
         }
         const std::string group = groupName(parameters);
         if (const api::Value* type = given(parameters, PARAM_NAME_ElementType, false))
             (void)type->getUint16();
         const api::Value* sizeValue = given(parameters, PARAM_NAME_Size, true);
         if (sizeValue == nullptr) {
-            logLine(blog::Severity_ERROR, __LINE__, "Size is null..");
+            methodlog::error(__FILE__, __LINE__, "Size is null..");
             return invalidParameter();
         }
         const uint64_t size = sizeValue->getUint64();
@@ -215,8 +198,8 @@ api::Value Instance::invokeMethodCreateOrModifyElementFromStoragePool(api::Param
         getProperty("SystemName").getValue().getString() + "+" +
         METH_NAME_CreateOrModifyElementFromStoragePool;
     if (takeFailure(session, key, true)) {
-        if (admits(blog::Severity_DEBUG))
-            logLine(blog::Severity_DEBUG, __LINE__, "set failed for " + key);
+        if (methodlog::debugging())
+            methodlog::debug(__FILE__, __LINE__, "set failed for " + key);
         failOnDemand(METH_NAME_CreateOrModifyElementFromStoragePool + std::string(" "));
     }
     return answer(completed);
@@ -238,23 +221,24 @@ api::Value Instance::invokeMethodVantorCreateMultipleTypeElementsFromStoragePool
             session.AddInstanceRefToInstIDMap(pool->instanceName(), pool);
         }
         const api::Value* names = given(parameters, "ElementNames", true);
-        if (names != nullptr && admits(blog::Severity_DEBUG))
-            logLine(blog::Severity_DEBUG, __LINE__,
-                    "elementName: " + names->getStringArray().front());
+        if (names != nullptr && methodlog::debugging())
+            methodlog::debug(__FILE__, __LINE__,
+                             "elementName: " + names->getStringArray().front());
         const api::Value* sizes = given(parameters, PARAM_NAME_Size, true);
         if (sizes == nullptr) {
-            logLine(blog::Severity_ERROR, __LINE__, "Size is null..");
+            methodlog::error(__FILE__, __LINE__, "Size is null..");
             return invalidParameter();
         }
         const uint64_t size = sizes->getUint64Array().front();
         std::string count = "1";
-        if (const api::Value* each = given(parameters, "VantorNumberOfDeviceForEachConfig", false)) {
+        if (const api::Value* each =
+                given(parameters, "VantorNumberOfDeviceForEachConfig", false)) {
             uint64_t sum = 0;
             for (uint32_t n : each->getUint32Array())
                 sum += n;
             count = std::to_string(sum);
-            if (admits(blog::Severity_DEBUG))
-                logLine(blog::Severity_DEBUG, __LINE__, "numberOfDevices: " + count);
+            if (methodlog::debugging())
+                methodlog::debug(__FILE__, __LINE__, "numberOfDevices: " + count);
         }
         const std::string group = groupName(parameters);
 
@@ -281,9 +265,10 @@ api::Value Instance::invokeMethodVantorCreateMultipleTypeElementsFromStoragePool
         completed = false;
     }
     if (takeFailure(session, systemName + "+" + HANDLER, false)) {
-        if (admits(blog::Severity_DEBUG))
-            logLine(blog::Severity_DEBUG, __LINE__,
-                    "set failed for " + systemName + Session::sharedText(Session::PLUS) + HANDLER);
+        if (methodlog::debugging())
+            methodlog::debug(__FILE__, __LINE__,
+                             "set failed for " + systemName + Session::sharedText(Session::PLUS) +
+                                 HANDLER);
         failOnDemand("CreateMultipleTypeElementsFromStoragePool");
     }
     return answer(completed);
@@ -308,9 +293,9 @@ api::Value Instance::invokeMethodReturnToStoragePool(api::ParameterSet& paramete
         std::string path;
         if (const api::Value* element = given(parameters, "TheElement", false)) {
             const api::InstanceRef volume = element->getReference();
-            if (admits(blog::Severity_DEBUG))
-                logLine(blog::Severity_DEBUG, __LINE__,
-                        "request to delete volume : " + volume->instanceName());
+            if (methodlog::debugging())
+                methodlog::debug(__FILE__, __LINE__,
+                                 "request to delete volume : " + volume->instanceName());
             path = remove(volume);
         } else if (const api::Value* elements = given(parameters, "TheElements", false)) {
             for (const api::InstanceRef& volume : elements->getReferenceArray())
@@ -359,7 +344,7 @@ api::Value Instance::invokeMethodVantorReturnToStoragePool(api::ParameterSet& pa
             if (!path.empty() && session.GetInstanceRefFromInstIDMap(path))
                 session.AddInstanceRefToJobVolRefMap(jobPath + "dev=" + std::to_string(n), path);
             else
-                logLine(blog::Severity_ERROR, __LINE__, "delete volume  not found ");
+                methodlog::error(__FILE__, __LINE__, "delete volume  not found ");
         }
         job->setProperty("JobStatus",
                          api::Value(std::to_string(volumes.size()), api::Type::TYPE_STRING));
