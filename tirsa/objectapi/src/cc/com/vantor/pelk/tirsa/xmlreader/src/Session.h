@@ -337,17 +337,16 @@ public:
     static api::InstanceRef sendVolumeViewIndication(const api::SessionRef& session,
                                                      const api::InstanceRef& job,
                                                      const api::InstanceRef& volume);
-    // The completion actions of getJob, run after its common step, which
-    // has set OperationalStatus. "CreateVolume": the countdown and the
-    // job's volumes, their views and indications, each volume made once
-    // however many reads run at the same time.
-    void completeVolumeCreation(api::InstanceRef& job);
+    // The completion actions of getJob, run after its common step.
+    // "CreateVolume": the countdown and the job's volumes, their views and
+    // indications, each volume made once however many reads run at once.
+    void completeVolumeCreation(api::InstanceRef& job, const JobCompletion& done);
     // "DeleteVolume": one deletion indication per volume of the job.
-    void completeVolumeDeletion(const api::InstanceRef& job);
+    void completeVolumeDeletion(api::InstanceRef& job, const JobCompletion& done);
     // "CreateReplica", "DeleteSnapshot": the target, its view and the
-    // synchronization record. requested is the job's ErrorDescription as
-    // the common step read it, which carries the requested SyncType.
-    void completeReplica(api::InstanceRef& job, const std::string& requested);
+    // synchronization record, whose SyncType the ErrorDescription that the
+    // common step read carries.
+    void completeReplica(api::InstanceRef& job, const JobCompletion& done);
     // The leading decimal digits of a size text (after white space) as
     // bytes: 0 without digits.
     static uint64_t leadingBytes(const std::string& text);

@@ -30,7 +30,6 @@ target_sources(TirsaXmlSim PRIVATE ${XMLSIM_CORE_SOURCES})
 # session once that is gone.
 if(NOT EXISTS ${XMLSIM_SRC_DIR}/XmlSimSession.cpp)
   foreach(unit Session SessionStore SessionManager SessionClasses SessionDelete SessionPdc
-  foreach(unit Session SessionStore SessionManager SessionClasses SessionDelete SessionPdc
                SessionJobs SessionLookup SessionVolumes SessionViews SessionVolumeJobs
                SessionReplicaJobs)
     if(EXISTS ${XMLSIM_SRC_DIR}/${unit}.cpp)
