@@ -346,6 +346,27 @@ public:
     static api::InstanceRef sendVolumeViewIndication(const api::SessionRef& session,
                                                      const api::InstanceRef& job,
                                                      const api::InstanceRef& volume);
+    // The completion actions of getJob, run after its common step.
+    // "CreateVolume": the countdown and the job's volumes, their views and
+    // indications, each volume made once however many reads run at once.
+    void completeVolumeCreation(api::InstanceRef& job, const JobCompletion& done);
+    // "DeleteVolume": one deletion indication per volume of the job.
+    void completeVolumeDeletion(api::InstanceRef& job, const JobCompletion& done);
+    // "CreateReplica", "DeleteSnapshot": the target, its view and the
+    // synchronization record, whose SyncType the ErrorDescription that the
+    // common step read carries.
+    void completeReplica(api::InstanceRef& job, const JobCompletion& done);
+    // The leading decimal digits of a size text (after white space) as
+    // bytes: 0 without digits.
+    static uint64_t leadingBytes(const std::string& text);
+    // The world-wide name that carries the volume counter's value.
+    static std::string wwnOf(uint64_t counter);
+    enum class LifeCycle { Creation, Modification, Deletion };
+    // Made for the session and sent in the calling thread; previous only
+    // for a modification, and only when not null.
+    static void sendIndication(LifeCycle kind, const api::SessionRef& session,
+                               const api::InstanceRef& source,
+                               const api::InstanceRef& previous = api::InstanceRef());
     unsigned short getFailOnDemandOperation(const std::string& key) const;
     static std::string getFailOnDemandOperation();
     void setFailOnDemandOperation(const std::string& key, unsigned short count);

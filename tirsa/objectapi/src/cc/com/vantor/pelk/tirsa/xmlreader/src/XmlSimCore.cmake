@@ -30,7 +30,8 @@ target_sources(TirsaXmlSim PRIVATE ${XMLSIM_CORE_SOURCES})
 # session once that is gone.
 if(NOT EXISTS ${XMLSIM_SRC_DIR}/XmlSimSession.cpp)
   foreach(unit Session SessionStore SessionManager SessionClasses SessionDelete SessionPdc
-               SessionJobs SessionLookup)
+               SessionJobs SessionLookup SessionVolumes SessionViews SessionVolumeJobs
+               SessionReplicaJobs)
     if(EXISTS ${XMLSIM_SRC_DIR}/${unit}.cpp)
       target_sources(TirsaXmlSim PRIVATE ${XMLSIM_SRC_DIR}/${unit}.cpp)
     endif()
