@@ -51,10 +51,7 @@ std::string label(const api::InstanceRef& found)
 {
     if (!found)
         return "(none)";
-    const api::Property* id = found->findProperty("Id");
-    return id != nullptr && id->getValue().getType().getType() == api::Type::TYPE_STRING
-               ? "marker " + id->getValue().toString()
-               : found->instanceName();
+    return found->getClass().getName() == "TST_Thing" ? "marker " + show(found, "Id") : found->instanceName();
 }
 
 // The names each step answers from the identifier map, from the cache
