@@ -314,6 +314,15 @@ public:
     std::unique_ptr<InstanceVector> storageSyncVec;
 
     // ---- lookup, jobs, volumes and forced failures of the method layer
+    // The instance of that name, found in the maps or the cache, or made for
+    // the few classes the data does not hold; null when there is none.
+    // Reading a job advances it.
+    api::InstanceRef findInstance(const std::string& name,
+                                  const api::PropertySet& constraints) const override;
+    // findInstance, and the object layer's not-found error where it finds
+    // nothing: a name that denotes nothing is never made up from its keys.
+    api::InstanceRef getInstance(const std::string& name,
+                                 const api::PropertySet& constraints) const override;
     // Reads the job and completes it on its first read; null for a name
     // that denotes no job the session issued.
     api::InstanceRef getJob(std::string name, const api::PropertySet& constraints);
@@ -337,17 +346,16 @@ public:
     static api::InstanceRef sendVolumeViewIndication(const api::SessionRef& session,
                                                      const api::InstanceRef& job,
                                                      const api::InstanceRef& volume);
-    // The completion actions of getJob, run after its common step, which
-    // has set OperationalStatus. "CreateVolume": the countdown and the
-    // job's volumes, their views and indications, each volume made once
-    // however many reads run at the same time.
-    void completeVolumeCreation(api::InstanceRef& job);
+    // The completion actions of getJob, run after its common step.
+    // "CreateVolume": the countdown and the job's volumes, their views and
+    // indications, each volume made once however many reads run at once.
+    void completeVolumeCreation(api::InstanceRef& job, const JobCompletion& done);
     // "DeleteVolume": one deletion indication per volume of the job.
-    void completeVolumeDeletion(const api::InstanceRef& job);
+    void completeVolumeDeletion(api::InstanceRef& job, const JobCompletion& done);
     // "CreateReplica", "DeleteSnapshot": the target, its view and the
-    // synchronization record. requested is the job's ErrorDescription as
-    // the common step read it, which carries the requested SyncType.
-    void completeReplica(api::InstanceRef& job, const std::string& requested);
+    // synchronization record, whose SyncType the ErrorDescription that the
+    // common step read carries.
+    void completeReplica(api::InstanceRef& job, const JobCompletion& done);
     // The leading decimal digits of a size text (after white space) as
     // bytes: 0 without digits.
     static uint64_t leadingBytes(const std::string& text);
@@ -495,6 +503,10 @@ private:
     void logException(const char* prefix, const std::exception& e) const;
     // With persistence on, the job's present state goes to the cache file.
     void persistJob(const api::InstanceRef& job);
+    // Whether a registered instance has that SystemName; whether the
+    // session holds a Farlight instance.
+    bool holdsSystem(const std::string& systemName) const;
+    bool holdsFarlightArray() const;
 
     JobVolMap JobVolRefMap;
     RefPairMap VoltoVolRefMap;

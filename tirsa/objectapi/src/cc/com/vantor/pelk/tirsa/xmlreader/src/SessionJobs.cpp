@@ -88,6 +88,10 @@ const CompletionRow COMPLETION_ACTIONS[] = {
     {"VantorRefreshSystem", nullptr},
     {"CreateGroupReplica", nullptr},
     {"LomarRemoveMembers", nullptr},
+    {"CreateVolume", &Session::completeVolumeCreation},
+    {"DeleteVolume", &Session::completeVolumeDeletion},
+    {"CreateReplica", &Session::completeReplica},
+    {"DeleteSnapshot", &Session::completeReplica},
 };
 
 }  // namespace

@@ -64,7 +64,7 @@ std::string textOf(const api::InstanceRef& instance, const char* property)
 
 }  // namespace
 
-void Session::completeReplica(api::InstanceRef& job, const std::string& requested)
+void Session::completeReplica(api::InstanceRef& job, const JobCompletion& done)
 {
     StackTrack track("completeReplica()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     const api::SessionRef self(this);
@@ -119,7 +119,7 @@ void Session::completeReplica(api::InstanceRef& job, const std::string& requeste
     keys.add(api::Property(*synced, Value(target, synced->getType().getType())));
     keys.add(api::Property(*system, Value(source, system->getType().getType())));
     const api::InstanceRef sync = cd->newInstance(self, keys, api::PropertySet::EMPTY);
-    sync->setProperty("SyncType", small(syncTypeOf(requested)));
+    sync->setProperty("SyncType", small(syncTypeOf(done.errorDescription)));
     sync->setProperty("ReplicaType", small(2));
     sync->setProperty("SyncState", small(6));
     sync->setProperty("CopyType", small(3));

@@ -74,7 +74,7 @@ std::string pointerText(const void* address)
 
 }  // namespace
 
-void Session::completeVolumeCreation(api::InstanceRef& job)
+void Session::completeVolumeCreation(api::InstanceRef& job, const JobCompletion& done)
 {
     StackTrack track("completeVolumeCreation()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     {
@@ -121,7 +121,9 @@ void Session::completeVolumeCreation(api::InstanceRef& job)
 
         const api::InstanceRef volume = makeAVolume(job, std::to_string(i));
         if (!volume) {
-            Value status = job->getProperty("OperationalStatus").getValue();
+            Value status(Type::TYPE_UINT16_ARRAY);
+            for (uint16_t code : done.status)
+                status.getArray().push_back(Value(code, Type::TYPE_UINT16));
             status.getArray().push_back(Value(uint16_t(17), Type::TYPE_UINT16));
             status.getArray().push_back(Value(uint16_t(5), Type::TYPE_UINT16));
             job->setProperty("OperationalStatus", status);
@@ -154,7 +156,7 @@ void Session::completeVolumeCreation(api::InstanceRef& job)
     }
 }
 
-void Session::completeVolumeDeletion(const api::InstanceRef& job)
+void Session::completeVolumeDeletion(api::InstanceRef& job, const JobCompletion& /*done*/)
 {
     StackTrack track("completeVolumeDeletion()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     const int count = countOf(job->getProperty("JobStatus").getValue().getString());

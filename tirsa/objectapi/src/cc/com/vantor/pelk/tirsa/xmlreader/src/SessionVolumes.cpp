@@ -101,7 +101,8 @@ api::InstanceRef Session::makeAVolume(api::InstanceRef& job, std::string ordinal
 {
     StackTrack track("makeAVolume()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
 
-    if (!job->getProperty("Name").getValue()) {
+    const api::Property* named = job->findProperty("Name");
+    if (named == nullptr || !named->getValue()) {
         note(blog::Severity_DEBUG, __LINE__, "job missing jobName ");
         job->setProperty("Name", text("pool"));
         job->setProperty("OtherRecoveryAction", text("104857600"));
