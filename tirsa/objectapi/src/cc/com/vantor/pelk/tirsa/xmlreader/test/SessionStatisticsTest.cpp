@@ -216,6 +216,11 @@ Strings held(const api::InstanceRef& instance)
     CI_AutoPtr_U<api::ConstPropertyIterator> it = instance->getProperties(false);
     while (it->hasNext())
         out.push_back(it->next().getName());
+    return out;
+}
+Strings heldSorted(const api::InstanceRef& instance)
+{
+    Strings out = held(instance);
     std::sort(out.begin(), out.end());
     return out;
 }
@@ -313,7 +318,7 @@ TEST(ManifestCollection, IdsAreStemSeparatorAndCounterWrappingAfter9999)
         EXPECT_EQ(Type::TYPE_DATETIME,
                   collection->getProperty("TimeLastSampled").getValue().getType().getType());
         EXPECT_EQ((Strings{"CreationClassName", "ElementName", "InstanceID", "IsDefault", "TimeLastSampled"}),
-                  held(collection));
+                  heldSorted(collection));
         EXPECT_EQ(c.next, array->getManifestCollectionCounter());
         // Registered: one class id, the InstanceID map, the front of the
         // system's collection list.
@@ -390,7 +395,7 @@ TEST(Manifest, IdsArrayIdAndCollectionIdInBothSeparators)
         EXPECT_EQ("[InstanceID,ElementType,IOTimeCounter]", text(manifest, "CSVSequence"));
         EXPECT_EQ((Strings{"CSVSequence", "ElementName", "ElementType", "IncludeIOTimeCounter", "InstanceID",
                            "VantorArrayID", "VantorCollectionId"}),
-                  held(manifest));
+                  heldSorted(manifest));
         const Refs listed = array->getStrVecRefMap(c.listKey);
         ASSERT_EQ(1u, listed.size());
         EXPECT_EQ(manifest.get(), listed.front().get());
@@ -459,26 +464,33 @@ TEST(Manifest, RegistrationMembershipAndAssociationRecord)
                                                            "Collection", "Member")));
 }
 
-TEST(Manifest, WithoutStatisticsListEveryIncludeIsSetInClassOrder)
+TEST(Manifest, WithoutStatisticsListEveryIncludeIsSet)
 {
     Array array("V2");
     xr::Instance& service = array.service("Corv");
     const api::InstanceRef manifest = addManifest(array, service, createCollection(array, service), 2, nullptr);
     ASSERT_TRUE(manifest);
-    Strings includes;
-    std::string sequence = "[InstanceID,ElementType";
+    std::set<std::string> includes;
     CI_AutoPtr_U<api::ConstPropertyDefIterator> defs = manifest->getClass().getProperties(false);
     while (defs->hasNext()) {
         const std::string name = defs->next().getName();
-        if (name.compare(0, 7, "Include") == 0) {
-            includes.push_back(name);
-            sequence += "," + name.substr(7);
-        }
+        if (name.compare(0, 7, "Include") == 0)
+            includes.insert(name);
     }
     ASSERT_EQ(17u, includes.size());
     for (const std::string& name : includes)
         EXPECT_EQ("true", text(manifest, name)) << name;
+    // The sequence follows the instance's own order of its properties.
+    std::string sequence = "[InstanceID,ElementType";
+    for (const std::string& name : held(manifest))
+        if (includes.count(name) != 0)
+            sequence += "," + name.substr(7);
     EXPECT_EQ(sequence + "]", text(manifest, "CSVSequence"));
+    EXPECT_EQ("[InstanceID,ElementType,IdleTimeCounter,IOTimeCounter,KBytesRead,KBytesTransferred,"
+              "KBytesWritten,ReadHitIOs,ReadIOs,ReadIOTimeCounter,StartStatisticTime,StatisticTime,TotalIOs,"
+              "VantorCollectionTimeDir,VantorIdleTimeDir,VantorPercentBusyTime,WriteHitIOs,WriteIOs,"
+              "WriteIOTimeCounter]",
+              text(manifest, "CSVSequence"));
 }
 
 TEST(Manifest, StatisticsListChoosesByExactName)
@@ -570,6 +582,19 @@ TEST(Manifest, RemoveManifestsClearsTheListedThenTheCollection)
 
 // ---------------------------------------------------------------- elements
 
+// Lists volumes of those DeviceIDs under the shipped system's Name, as the
+// volume creation does.
+void listVolumes(const Array& array, const Strings& devices)
+{
+    Refs volumes;
+    for (const std::string& device : devices)
+        volumes.push_back(array.make("Corv_StorageVolume", {{"CreationClassName", "Corv_StorageVolume"},
+                                                            {"DeviceID", device},
+                                                            {"SystemCreationClassName", "Corv_StorageSystem"},
+                                                            {"SystemName", CORV_SYSTEM}}));
+    array->AddTostrVecRefMap(CORV_SYSTEM, volumes);
+}
+
 TEST(StatisticsElements, EachTypeOnTheShippedArray)
 {
     Array array("V2");
@@ -582,26 +607,33 @@ TEST(StatisticsElements, EachTypeOnTheShippedArray)
     for (const api::InstanceRef& p : service.getElements(3))
         processors.push_back(text(p, "Name"));
     std::sort(processors.begin(), processors.end());
-    EXPECT_EQ((Strings{CORV_SYSTEM + "+FA-1D", CORV_SYSTEM + "+FA-2D"}), processors);
+    Strings shippedProcessors;
+    for (const char* sp : {"FA-11A", "FA-12A", "FA-13A", "FA-14A", "FA-15A", "FA-16A", "FA-17A", "FA-18A",
+                           "FA-19A", "FA-1D", "FA-2D", "SE-20G", "SE-21G"})
+        shippedProcessors.push_back(CORV_SYSTEM + "+" + sp);
+    EXPECT_EQ(shippedProcessors, processors);
 
     Strings ports;
     for (const api::InstanceRef& p : service.getElements(6))
         ports.push_back(text(p, "VantorPortName"));
     std::sort(ports.begin(), ports.end());
-    EXPECT_EQ((Strings{"FA-1D:0", "FA-1D:1", "FA-1D:2", "FA-1D:3", "FA-2D:0", "FA-2D:1", "FA-2D:2", "FA-2D:3"}),
+    EXPECT_EQ((Strings{"FA-11A:0", "FA-11A:1", "FA-12A:0", "FA-12A:1", "FA-13A:0", "FA-13A:1", "FA-14A:0",
+                       "FA-14A:1", "FA-15A:0", "FA-15A:1", "FA-16A:0", "FA-16A:1", "FA-17A:0", "FA-17A:1",
+                       "FA-18A:0", "FA-18A:1", "FA-19A:0", "FA-19A:1", "FA-1D:0", "FA-2D:0", "SE-20G:0",
+                       "SE-21G:0"}),
               ports);
     // The sample array has no back-end ports.
     EXPECT_EQ(Strings{}, names(service.getElements(7)));
 
-    std::set<std::string> volumes;
+    // The system's volumes are its related-instance list under its Name
+    // (the volumes made at run time): none at first, then those listed,
+    // but one whose name holds the separator and "DF-".
+    EXPECT_EQ(Strings{}, names(service.getElements(8)));
+    listVolumes(array, {"0A00", "0A01+DF-9", "0A02"});
+    Strings volumes;
     for (const api::InstanceRef& v : service.getElements(8))
-        volumes.insert(text(v, "DeviceID"));
-    std::set<std::string> shipped;
-    for (const api::InstanceRef& v : array.enumerate("Corv_StorageVolume"))
-        if (text(v, "SystemName") == CORV_SYSTEM)
-            shipped.insert(text(v, "DeviceID"));
-    EXPECT_EQ(40u, volumes.size());
-    EXPECT_EQ(shipped, volumes);
+        volumes.push_back(text(v, "DeviceID"));
+    EXPECT_EQ((Strings{"0A00", "0A02"}), volumes);
 
     EXPECT_EQ(16u, service.getElements(10).size());
     EXPECT_EQ(Strings{}, names(service.getElements(4)));
@@ -636,7 +668,7 @@ TEST(StatisticsElements, GetElementByNameCopyOfTheFirstOrNull)
     for (const api::InstanceRef& i : all)
         EXPECT_NE(i.get(), copy.get());
     EXPECT_EQ(text(all.front(), "Name"), text(copy, "Name"));
-    EXPECT_EQ(held(all.front()), held(copy));
+    EXPECT_EQ(heldSorted(all.front()), heldSorted(copy));
 
     // A class without instances, and no class.
     EXPECT_FALSE(service.getElement(&array.cls("Corv_BackEndFCPort"), "x"));
@@ -667,42 +699,59 @@ TEST(StatisticsCollection, SeparatorReplacesEveryPlusOfTheText)
     const api::InstanceRef collection = createCollection(array, service);
     const Strings list = {"TotalIOs"};
     addManifest(array, service, collection, 2, &list);
-    // Manifest CORVANTA+000290017351-+-0-+-Array: key CORV+000290017351-+Array.
-    EXPECT_EQ(Strings{"CORV-+-000290017351--+-Array;2;100;865;230;30949;\n"},
+    // The system is CORVANTA-+-000290017351 in this mode: manifest
+    // CORVANTA-+-000290017351-+-0-+-Array, key CORV+-000290017351-+Array.
+    EXPECT_EQ(Strings{"CORV-+--000290017351--+-Array;2;100;865;230;30949;\n"},
               statistics(array, service, collection));
     // The history keeps the key as built, before the replacement.
-    EXPECT_EQ(100u, array->getPDCHistoricalData("CORV+000290017351-+Array", "2:TotalIOs"));
+    EXPECT_EQ(100u, array->getPDCHistoricalData("CORV+-000290017351-+Array", "2:TotalIOs"));
+
+    // A volume manifest of collection CORVANTA+1234-+-7.
+    const api::InstanceRef other = array.make(
+        "Corv_ManifestCollection",
+        {{"InstanceID", "CORVANTA+1234-+-7"}, {"CreationClassName", "CIM_SystemSpecificCollection"}});
+    const api::InstanceRef volumes = addManifest(array, service, other, 8, &list);
+    EXPECT_EQ("CORVANTA+1234-+-7-+-Volume", text(volumes, "InstanceID"));
+    const api::InstanceRef volume = array.make("Corv_StorageVolume", {{"CreationClassName", "Corv_StorageVolume"},
+                                                                      {"DeviceID", "0A1"},
+                                                                      {"SystemCreationClassName", "Corv_StorageSystem"},
+                                                                      {"SystemName", "CORVANTA+1234"}});
+    EXPECT_EQ("CORV-+-1234--+-Volume-+-0A1;8;100;\n", service.processAManifest(volumes, {volume}));
+    EXPECT_EQ(100u, array->getPDCHistoricalData("CORV+1234-+Volume+0A1", "8:TotalIOs"));
 }
 
 TEST(StatisticsCollection, VolumeRecordsOnePerVolumeInElementOrder)
 {
     Array array("V2");
     xr::Instance& service = array.service("Corv");
+    listVolumes(array, {"0A00", "0A01", "0A02"});
     const api::InstanceRef collection = createCollection(array, service);
     const Strings list = {"ReadIOs"};
     addManifest(array, service, collection, 8, &list);
-    std::string expected;
-    for (const api::InstanceRef& v : service.getElements(8))
-        expected += "CORV+000290017351+Volume+" + text(v, "DeviceID") + ";8;100;\n";
-    EXPECT_EQ(40, std::count(expected.begin(), expected.end(), '\n'));
-    EXPECT_EQ(Strings{expected}, statistics(array, service, collection));
+    EXPECT_EQ(Strings{"CORV+000290017351+Volume+0A00;8;100;\n"
+                      "CORV+000290017351+Volume+0A01;8;100;\n"
+                      "CORV+000290017351+Volume+0A02;8;100;\n"},
+              statistics(array, service, collection));
+    EXPECT_EQ(Strings{"CORV+000290017351+Volume+0A00;8;36100;\n"
+                      "CORV+000290017351+Volume+0A01;8;36100;\n"
+                      "CORV+000290017351+Volume+0A02;8;36100;\n"},
+              statistics(array, service, collection));
 }
 
 TEST(StatisticsCollection, OnlyTheFirstManifestWithDataIsReported)
 {
     Array array("V2");
     xr::Instance& service = array.service("Corv");
+    listVolumes(array, {"0B00", "0B01"});
     const api::InstanceRef collection = createCollection(array, service);
     const Strings list = {"WriteIOs"};
     // Types 4 (no elements), 8 and 2, in that order.
     addManifest(array, service, collection, 4, &list);
     addManifest(array, service, collection, 8, &list);
     addManifest(array, service, collection, 2, &list);
-    const Strings all = statistics(array, service, collection);
-    ASSERT_EQ(1u, all.size());
-    EXPECT_EQ(40, std::count(all.front().begin(), all.front().end(), '\n'));
-    EXPECT_EQ(0u, all.front().find("CORV+000290017351+Volume+")) << all.front();
-    EXPECT_EQ(std::string::npos, all.front().find("Array"));
+    EXPECT_EQ(Strings{"CORV+000290017351+Volume+0B00;8;100;\n"
+                      "CORV+000290017351+Volume+0B01;8;100;\n"},
+              statistics(array, service, collection));
 
     // Only type 2 asked for: the volume manifest is passed over.
     const std::vector<unsigned short> arrayOnly = {2};
@@ -721,7 +770,7 @@ TEST(StatisticsCollection, NoCollectionOrNoSystemGivesNoStatistics)
     EXPECT_EQ(Strings{"<absent>"}, statistics(array, service, api::InstanceRef()));
     const std::string lines = log.fresh();
     EXPECT_NE(std::string::npos, lines.find("ManifestCollection is null")) << lines;
-    EXPECT_NE(std::string::npos, lines.find("GetStatisticsCollection no stats for this manifest ")) << lines;
+    EXPECT_NE(std::string::npos, lines.find("DEBUG : GetStatisticsCollection no stats for this manifest")) << lines;
 
     // A service of a system that does not exist: the array's one null
     // element is skipped.
