@@ -940,6 +940,30 @@ TEST(StatisticsValues, RangedValuesAndFalseIncludes)
               statistics(array, service, collection));
 }
 
+// Keys from the parts an InstanceID has: no "+" left for the serial, and
+// an element without the property the key takes.
+TEST(StatisticsValues, KeysFromShortInstanceIds)
+{
+    Array array("V2");
+    xr::Instance& service = array.service("Corv");
+    const Strings list = {"TotalIOs"};
+    const api::InstanceRef bare = array.make(
+        "Corv_ManifestCollection", {{"InstanceID", "ARRAY"}, {"CreationClassName", "CIM_SystemSpecificCollection"}});
+    const api::InstanceRef volumes = addManifest(array, service, bare, 8, &list);
+    EXPECT_EQ("ARRAY+Volume", text(volumes, "InstanceID"));
+    const api::InstanceRef volume = array.make("Corv_StorageVolume", {{"CreationClassName", "Corv_StorageVolume"},
+                                                                      {"DeviceID", "0A1"},
+                                                                      {"SystemCreationClassName", "Corv_StorageSystem"},
+                                                                      {"SystemName", CORV_SYSTEM}});
+    EXPECT_EQ("FARL+Volume+0A1;8;100;\n", service.processAManifest(volumes, {volume}));
+    const api::InstanceRef noId = array.make("Corv_StorageVolume", {{"CreationClassName", "Corv_StorageVolume"}});
+    EXPECT_EQ("FARL+Volume+;8;100;\n", service.processAManifest(volumes, {noId}));
+    // A type without a word keeps the collection's InstanceID as the key.
+    const api::InstanceRef other = addManifest(array, service, bare, 4, &list);
+    EXPECT_EQ("ARRAY", text(other, "InstanceID"));
+    EXPECT_EQ("ARRAY;4;\n", service.processAManifest(other, {volume}));
+}
+
 TEST(StatisticsValues, FixedStatisticTimeForSideBOfFA14)
 {
     for (const char* version : {"V2", "80"}) {
