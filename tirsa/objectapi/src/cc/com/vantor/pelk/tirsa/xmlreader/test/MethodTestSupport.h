@@ -194,7 +194,10 @@ public:
             d.sourceInstance = p->getValue().getReference();
             d.source = d.sourceInstance ? d.sourceInstance->instanceName() : "<null>";
         }
-        if (const tapi::Property* p = inst.findProperty("PreviousInstance")) {
+        const tapi::Property* before = inst.getClass().findProperty("PreviousInstance", false)
+                                           ? inst.findProperty("PreviousInstance")
+                                           : nullptr;
+        if (const tapi::Property* p = before) {
             d.previousInstance = p->getValue().getReference();
             d.previous = d.previousInstance ? d.previousInstance->instanceName() : "<null>";
         }

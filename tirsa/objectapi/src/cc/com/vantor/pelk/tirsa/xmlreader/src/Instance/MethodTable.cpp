@@ -125,8 +125,8 @@ const std::vector<ClassGroup>& methodClassGroups()
 const std::vector<MethodRow>& methodsOfEveryClass()
 {
     static const std::vector<MethodRow> rows = {
-        XMLSIM_ROW(I::METH_NAME_TriggerModifyEvent, invokeMethodTriggerModifyEvent),
-        XMLSIM_ROW(I::METH_NAME_TriggerAddOrDeleteEvent, invokeMethodTriggerAddOrDeleteEvent),
+        XMLSIM_HANDLED(I::METH_NAME_TriggerModifyEvent, invokeMethodTriggerModifyEvent),
+        XMLSIM_HANDLED(I::METH_NAME_TriggerAddOrDeleteEvent, invokeMethodTriggerAddOrDeleteEvent),
         XMLSIM_HANDLED("SetFailOnDemand", invokeMethodSetFailOnDemand),
         XMLSIM_HANDLED("GetErrors", invokeMethodGetErrors),
     };
