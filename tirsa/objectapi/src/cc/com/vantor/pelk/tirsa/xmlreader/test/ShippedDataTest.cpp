@@ -827,7 +827,7 @@ const std::vector<MethodNeed> METHOD_NEEDS = {
      "Hostname"},
 };
 
-const size_t NEEDS_CHECKED = 1283;
+const size_t NEEDS_CHECKED = 1297;
 // What the check reports when QX_ReplicationGroup is missing and some
 // classes are replaced by others (see ChecksOfTheNeedsNameWhatIsMissing).
 const std::vector<std::string> MISSING_WHEN_REPLACED = {
