@@ -342,8 +342,9 @@ TEST_F(SimArrayProvisioning, AVolumeIsCreatedByItsJobAnnouncedFoundAndReturned)
         const servertest::Reply r = get(job);
         ASSERT_EQ("0", error(r)) << r.body;
         EXPECT_EQ(reads[i].first, property(r.body, "PercentComplete")) << r.body;
-        if (reads[i].second != "<any>")
+        if (reads[i].second != "<any>") {
             EXPECT_EQ(reads[i].second, property(r.body, "OperationalStatus"));
+        }
         if (i == 0)
             afterFirst = exportsAfter(seen, 2);
     }
@@ -467,10 +468,11 @@ TEST_F(SimArrayProvisioning, AManagerCreatesVolumesButOnlyTheAdministratorCallsT
         EXPECT_EQ("2", error(refused).substr(0, 1)) << refused.body;
         const servertest::Reply allowed = invoke(service(), m.name, m.params);
         const std::string answer = error(allowed) == "0" ? "0 " + returnValue(allowed) : error(allowed);
-        if (m.administrators == "<GetErrors>")
+        if (m.administrators == "<GetErrors>") {
             EXPECT_TRUE(std::regex_match(answer, failedBy("invokeMethodGetErrors", "GetErrors \n"))) << answer;
-        else
+        } else {
             EXPECT_EQ(m.administrators, answer) << allowed.body;
+        }
     }
 }
 
