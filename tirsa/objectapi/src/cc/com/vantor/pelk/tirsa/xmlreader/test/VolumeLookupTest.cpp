@@ -31,7 +31,7 @@ api::ErrorFamily failureOf(const Array& array, const std::string& name)
 
 TEST(VolumeLookupTest, ReadsOfAVolumeJobAndOfItsVolume)
 {
-    Array array({{"corv_vol_create_delay_sec", "30"}});
+    Array array(Settings{{"corv_vol_create_delay_sec", "30"}});
     api::InstanceRef job = array.job("Corv", "CreateVolume",
                                      {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1073741824"},
                                       {"ElementName", "client"}});
@@ -97,6 +97,34 @@ TEST(VolumeLookupTest, AVolumeTheSessionMadeButLostIsMadeAgain)
     EXPECT_EQ("Corv_StorageVolume%DeviceID=0ABCDE", text(job, "InstanceID"));
     EXPECT_EQ("100 [17,2] 2", progressOf(job));
     EXPECT_EQ("dummy", text(job, "ElementName"));
+}
+
+// With persistence on, a volume job completed before a restart reads as
+// complete after it: no second volume, nothing announced again, and the
+// volume is found by its name.
+TEST(VolumeLookupTest, ACompletedJobStaysCompleteAcrossARestart)
+{
+    bexltest::TempDir dir;
+    std::string jobName;
+    std::string volumeId;
+    {
+        Array array(Settings{{"persist_to_disk", "yes"}}, "volumes_prg.xml", "h71a:restart", dir.path());
+        api::InstanceRef job = array.job("Corv", "CreateVolume",
+                                         {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1048576"},
+                                          {"ElementName", "kept"}});
+        jobName = job->instanceName();
+        EXPECT_EQ("100 [17,2] 1", progressOf(array->getInstance(jobName, api::PropertySet::EMPTY)));
+        volumeId = array->GetInstanceRefFromJobVolRefMap(jobName + "dev=1");
+        ASSERT_FALSE(volumeId.empty());
+    }
+    Array again(Settings{{"persist_to_disk", "yes"}}, "volumes_prg.xml", "h71a:restart", dir.path());
+    const uint64_t counter = xr::Session::uniqueID.load();
+    EXPECT_EQ("100 [17,2] 2", progressOf(again->getInstance(jobName, api::PropertySet::EMPTY)));
+    EXPECT_EQ(Strings{}, again.listener->all());
+    EXPECT_EQ(counter, xr::Session::uniqueID.load()) << "no volume made";
+    const api::InstanceRef volume = again->getInstance(volumeId, api::PropertySet::EMPTY);
+    ASSERT_TRUE(volume);
+    EXPECT_EQ("kept", text(volume, "ElementName"));
 }
 
 }  // namespace

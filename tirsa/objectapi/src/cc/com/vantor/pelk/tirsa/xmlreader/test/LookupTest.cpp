@@ -8,7 +8,7 @@
 
 #include "Instance/Instance.h"
 #include "Session.h"
-#include "SessionTestArray.h"
+#include "JobsTestArray.h"
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
 #include "com/vantor/pelk/tirsa/api/Exception.h"
 #include "com/vantor/pelk/tirsa/api/Instance.h"
@@ -148,7 +148,7 @@ TEST(SessionLookup, MaskingViewsOutsideTheEightyModeAreLookedUpByTheirOwnName)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.version) + " " + c.cachedAs);
-        JobsArray array({{"VERSION", c.version}});
+        JobsArray array(Settings{{"VERSION", c.version}});
         array->Initialize();
         api::PropertySet keys;
         const api::ClassDef& type = api::InstanceName::decode(keys, c.cachedAs, api::SessionRef(&*array));
@@ -157,8 +157,9 @@ TEST(SessionLookup, MaskingViewsOutsideTheEightyModeAreLookedUpByTheirOwnName)
         tirsatest::LogCapture log;
         const api::InstanceRef found = array->findInstance(full, api::PropertySet());
         EXPECT_EQ(c.found, found.get() == cached.get());
-        if (!c.found)
+        if (!c.found) {
             EXPECT_FALSE(found);
+        }
         EXPECT_EQ(Strings{c.record}, log.lines("DEBUG : findInstance "));
     }
 }
@@ -224,7 +225,7 @@ TEST(SessionLookup, StorageHardwareIdentifiers)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.version) + " " + c.name);
-        JobsArray array({{"VERSION", c.version}});
+        JobsArray array(Settings{{"VERSION", c.version}});
         array->Initialize();
         const api::InstanceRef found = array->findInstance(c.name, api::PropertySet());
         if (*c.made == '\0') {

@@ -19,7 +19,7 @@
 
 #include "Instance/Instance.h"
 #include "Session.h"
-#include "SessionTestArray.h"
+#include "JobsTestArray.h"
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
 #include "com/vantor/pelk/tirsa/api/Exception.h"
 #include "com/vantor/pelk/tirsa/api/Instance.h"
@@ -33,6 +33,7 @@ namespace {
 namespace api = com::vantor::pelk::tirsa::api;
 namespace xr = com::vantor::pelk::tirsa::xmlreader;
 using jobstest::JobsArray;
+using jobstest::Settings;
 using jobstest::Strings;
 using jobstest::joined;
 using jobstest::props;
@@ -56,7 +57,7 @@ int64_t now()
 
 TEST(JobCreation, TheRecordOfANewJob)
 {
-    JobsArray array({{"corv_vol_create_delay_sec", "30"}});
+    JobsArray array(Settings{{"corv_vol_create_delay_sec", "30"}});
     api::InstanceRef job = array.createJob(CORV_SERVICE, "CreateVolume");
     const std::string id = show(job, "InstanceID");
     EXPECT_GE(id.size(), 9u) << id;
@@ -76,7 +77,7 @@ TEST(JobCreation, TheRecordOfANewJob)
 TEST(JobCreation, CorvantaJobsQueueAndOtherFamiliesStartAtOnce)
 {
     const int64_t D = 30;
-    JobsArray array({{"corv_vol_create_delay_sec", std::to_string(D)}});
+    JobsArray array(Settings{{"corv_vol_create_delay_sec", std::to_string(D)}});
     // The queue is process-wide: the jobs of earlier tests have passed.
     xr::Instance::volCreatestartTime.setTime(0);
     const int64_t second = 1000000;
@@ -108,7 +109,7 @@ TEST(JobCreation, CorvantaJobsQueueAndOtherFamiliesStartAtOnce)
 
 TEST(JobCreation, NoDelayStartsAtCreation)
 {
-    JobsArray array({{"corv_vol_create_delay_sec", "0"}});
+    JobsArray array(Settings{{"corv_vol_create_delay_sec", "0"}});
     xr::Instance::volCreatestartTime.setTime(0);
     const int64_t before = now();
     api::InstanceRef job = array.createJob(CORV_SERVICE, "CreateReplica");
@@ -152,7 +153,7 @@ TEST(JobCreation, AFailureIsRaisedAndLeavesNoJob)
 
 TEST(JobCreation, ConcurrentCreatorsGetDistinctRegisteredJobs)
 {
-    JobsArray array({{"corv_vol_create_delay_sec", "0"}});
+    JobsArray array(Settings{{"corv_vol_create_delay_sec", "0"}});
     array->Initialize();
     const api::InstanceRef service = array->findInstance(CORV_SERVICE, api::PropertySet());
     ASSERT_TRUE(service);
@@ -178,13 +179,13 @@ TEST(JobCreation, PersistedWhenPersistenceIsOn)
     jobstest::TempDir dir;
     std::string name;
     {
-        JobsArray array({{"persist_to_disk", "yes"}}, "jobs_prg.xml", &dir);
+        JobsArray array(Settings{{"persist_to_disk", "yes"}}, "jobs_prg.xml", &dir);
         api::InstanceRef job = array.createJob(CORV_SERVICE, "CreateVolume");
         name = job->instanceName();
         EXPECT_EQ(job.get(), array->searchCache(name, nullptr).get());
     }
     // The file holds it: a session of the next run finds it there.
-    JobsArray again({{"persist_to_disk", "yes"}}, "jobs_prg.xml", &dir);
+    JobsArray again(Settings{{"persist_to_disk", "yes"}}, "jobs_prg.xml", &dir);
     const api::InstanceRef back = again->searchCache(name, nullptr);
     ASSERT_TRUE(back);
     EXPECT_EQ("10", show(back, "PercentComplete"));
@@ -209,7 +210,7 @@ TEST(JobReads, TheFirstReadCompletesAndLaterReadsCountToRetirement)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.notify);
-        JobsArray array({{"corv_vol_create_delay_sec", "95"}});
+        JobsArray array(Settings{{"corv_vol_create_delay_sec", "95"}});
         api::InstanceRef job = array.createJob(CORV_SERVICE, c.notify);
         job->setProperty("ErrorDescription", api::Value(c.error, api::Type::TYPE_STRING));
         const std::string name = job->instanceName();
@@ -328,13 +329,13 @@ TEST(JobReads, PersistedJobsReadAsTheyWereLeftAfterARestart)
     jobstest::TempDir dir;
     std::string name;
     {
-        JobsArray array({{"persist_to_disk", "yes"}, {"corv_vol_create_delay_sec", "5"}}, "jobs_prg.xml", &dir);
+        JobsArray array(Settings{{"persist_to_disk", "yes"}, {"corv_vol_create_delay_sec", "5"}}, "jobs_prg.xml", &dir);
         api::InstanceRef job = array.createJob(CORV_SERVICE, "VantorRefreshSystem");
         name = job->instanceName();
         ASSERT_TRUE(array->findInstance(name, api::PropertySet()));
         ASSERT_EQ("6", show(job, "JobState"));
     }
-    JobsArray again({{"persist_to_disk", "yes"}, {"corv_vol_create_delay_sec", "5"}}, "jobs_prg.xml", &dir);
+    JobsArray again(Settings{{"persist_to_disk", "yes"}, {"corv_vol_create_delay_sec", "5"}}, "jobs_prg.xml", &dir);
     tirsatest::LogCapture log;
     api::InstanceRef job = again->findInstance(name, api::PropertySet());
     ASSERT_TRUE(job);
@@ -350,7 +351,7 @@ TEST(JobReads, TheVolumeCounterResumesAfterThePersistedVolumes)
     const std::string volume = "root/vantor:Corv_StorageVolume%CreationClassName=Corv_StorageVolume"
                                "%DeviceID=0ABCD%SystemCreationClassName=Corv_StorageSystem%SystemName=CORV000100";
     {
-        JobsArray array({{"persist_to_disk", "yes"}}, "jobs_prg.xml", &dir);
+        JobsArray array(Settings{{"persist_to_disk", "yes"}}, "jobs_prg.xml", &dir);
         api::InstanceRef made = array.make("Corv_StorageVolume", {{"CreationClassName", "Corv_StorageVolume"},
                                                                   {"DeviceID", "0ABCD"},
                                                                   {"SystemCreationClassName", "Corv_StorageSystem"},
@@ -360,7 +361,7 @@ TEST(JobReads, TheVolumeCounterResumesAfterThePersistedVolumes)
         array->flushCachedInstances();
     }
     xr::Session::uniqueID = 7;
-    JobsArray again({{"persist_to_disk", "yes"}}, "jobs_prg.xml", &dir);
+    JobsArray again(Settings{{"persist_to_disk", "yes"}}, "jobs_prg.xml", &dir);
     again.createJob(CORV_SERVICE, "CreateVolume");
     EXPECT_EQ(0xABCEu, xr::Session::uniqueID.load());
     EXPECT_EQ(std::string(WWN_PREFIX) + "00000ABCE", xr::Session::getRandWwn());
