@@ -314,6 +314,15 @@ public:
     std::unique_ptr<InstanceVector> storageSyncVec;
 
     // ---- lookup, jobs, volumes and forced failures of the method layer
+    // The instance of that name, found in the maps or the cache, or made for
+    // the few classes the data does not hold; null when there is none.
+    // Reading a job advances it.
+    api::InstanceRef findInstance(const std::string& name,
+                                  const api::PropertySet& constraints) const override;
+    // findInstance, and the object layer's not-found error where it finds
+    // nothing: a name that denotes nothing is never made up from its keys.
+    api::InstanceRef getInstance(const std::string& name,
+                                 const api::PropertySet& constraints) const override;
     // Reads the job and completes it on its first read; null for a name
     // that denotes no job the session issued.
     api::InstanceRef getJob(std::string name, const api::PropertySet& constraints);
@@ -501,6 +510,10 @@ private:
     // Once per session, with persistence on: the entries of the locations
     // that the cache file holds, where the map has none.
     void restoreJobVolRefMap() const;
+    // Whether a registered instance has that SystemName; whether the
+    // session holds a Farlight instance.
+    bool holdsSystem(const std::string& systemName) const;
+    bool holdsFarlightArray() const;
 
     // Mutable: the first reader after a restart rebuilds it.
     mutable JobVolMap JobVolRefMap;
