@@ -19,3 +19,8 @@ if(QUMO_FUZZ AND EXISTS ${XMLSIM_TEST_DIR}/fuzz/fuzz_xmlsim_mirror.cpp
   target_compile_options(fuzz_xmlsim_mirror PRIVATE -fsanitize=fuzzer)
   target_link_options(fuzz_xmlsim_mirror PRIVATE -fsanitize=fuzzer)
 endif()
+
+# Volumes, views and job completion: a program of its own.
+if(EXISTS ${XMLSIM_TEST_DIR}/VolumeTests.cmake)
+  include(${XMLSIM_TEST_DIR}/VolumeTests.cmake)
+endif()
