@@ -3,6 +3,7 @@
 // from the session settings, and the instance classes on the framework's
 // cached-instance and association bases.
 #include "FrameworkTestProvider.h"
+#include "OoppItemProvider.h"
 
 #include <cstdlib>
 #include <string>
@@ -65,6 +66,12 @@ const meta::QualifierDef& booleanQualifier(int which)
 }
 enum { MANAGED, CREATE, DELETE, MODIFY, DYNAMIC, EXTERNAL };
 
+const meta::QualifierDef& outQualifierDef()
+{
+    static const meta::QualifierDef def("Out", Type::TYPE_BOOLEAN, meta::QualifierDef::SCOPE_ANY, nullptr, 0);
+    return def;
+}
+
 std::string fq(const char* name) { return std::string(NAMESPACE) + ":" + name; }
 
 api::InstanceRef makeAny(const api::SessionRef& session, const api::ClassDef& type,
@@ -107,7 +114,12 @@ struct PoolDefs {
           label("Label", Type::TYPE_STRING, nullptr, nullptr),
           deviceId("DeviceID", Type::TYPE_STRING, nullptr, &label),
           deleteId("DeviceID", Type::TYPE_STRING, nullptr, nullptr),
-          raiseAlert("RaiseAlert", Type::TYPE_UINT32, nullptr, &description, nullptr),
+          remoteOut(outQualifierDef(), yes()),
+          remoteText("Text", Type::TYPE_STRING, &remoteOut, nullptr),
+          remoteName("Name", Type::TYPE_STRING, nullptr, &remoteText),
+          remoteProvider("Provider", Type::TYPE_STRING, nullptr, &remoteName),
+          readRemote("ReadRemote", Type::TYPE_UINT32, nullptr, &remoteProvider, nullptr),
+          raiseAlert("RaiseAlert", Type::TYPE_UINT32, nullptr, &description, &readRemote),
           deleteDisk("DeleteDisk", Type::TYPE_UINT32, nullptr, &deleteId, &raiseAlert),
           createDisk("CreateDisk", Type::TYPE_UINT32, nullptr, &deviceId, &deleteDisk),
           cls(&api::Instance::classDef(), fq("FW_Pool"), &managed, &id, &createDisk,
@@ -117,7 +129,9 @@ struct PoolDefs {
     const meta::Qualifier managed, key, dynamic;
     const meta::PropertyDef capacity, health, id;
     const meta::ParameterDef description, label, deviceId, deleteId;
-    const meta::MethodDef raiseAlert, deleteDisk, createDisk;
+    const meta::Qualifier remoteOut;
+    const meta::ParameterDef remoteText, remoteName, remoteProvider;
+    const meta::MethodDef readRemote, raiseAlert, deleteDisk, createDisk;
     const meta::ClassDef cls;
 };
 
@@ -617,6 +631,25 @@ api::Value Pool::invokeMethod(const std::string& name, api::ParameterSet& parame
                         text(parameters, "Label"));
     } else if (name == "DeleteDisk") {
         session.deleteInstance(diskName(getSession(), text(parameters, "DeviceID")));
+    } else if (name == "ReadRemote") {
+        // Only a session already open in this process; nothing is loaded
+        // for it.
+        const std::string provider = text(parameters, "Provider");
+        const api::SessionRef remote = api::MetaSession::getMetaSession().findSession(
+            provider, api::MetaSession::Filter::ProviderId, api::MetaSession::Flag::None);
+        if (!remote)
+            throw api::Exception(0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_NOT_FOUND, 0, 0,
+                                 "no session of provider " + provider);
+        const api::InstanceRef found = remote->getInstance(text(parameters, "Name"), api::PropertySet::EMPTY);
+        if (!found)
+            throw api::Exception(0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_NOT_FOUND, 0, 0,
+                                 "no instance " + text(parameters, "Name"));
+        const std::string described = oopptest::items::describe(*found);
+        if (api::Parameter* out = parameters.find("Text"))
+            *out = Value(described, Type::TYPE_STRING);
+        else
+            parameters.add(api::Parameter(getClass().getMethod(name, false).getParameter("Text"),
+                                          Value(described, Type::TYPE_STRING)));
     } else if (name == "RaiseAlert") {
         fw::IndicationManager& indications = fw::IndicationManager::getInstance();
         const api::InstanceRef alert = indications.createAlertIndication();

@@ -6,7 +6,10 @@
 //   FW_Pool       managed; key PoolID, Health (read dynamically), Capacity
 //                 (filled when the pool is populated); methods CreateDisk
 //                 (DeviceID, Label), DeleteDisk (DeviceID), RaiseAlert
-//                 (Description)
+//                 (Description), ReadRemote (in Provider, in Name, out Text):
+//                 the instance of that name read from the session of that
+//                 provider id already open in this process, as the item
+//                 provider's describe() writes it
 //   FW_DiskInPool cached association of Disk and Pool
 //   FW_Item       managed; key ItemID (served by the item session)
 //   FW_DiskOnItem cached association of Disk and Item, Item being an
