@@ -25,6 +25,7 @@
 #include "IQumoServer.h"
 #include "manager/Container.h"
 #include "manager/Indication.h"
+#include "manager/IndicationFilter.h"
 #include "manager/Profile.h"
 #include "manager/src/Log.h"
 #include "manager/TirsaProvider.h"
@@ -284,6 +285,7 @@ void Intrinsic::postStartup(Container&)
 void Intrinsic::postStartupIsComplete(Container& container)
 {
     container.state.postStartupIsComplete.store(true);
+    IndicationFilter(container).process();
 }
 
 void Intrinsic::shutdown(Container& container) noexcept
