@@ -25,6 +25,8 @@
 #include "IQumoServer.h"
 #include "manager/Container.h"
 #include "manager/Indication.h"
+#include "manager/IndicationFilter.h"
+#include "manager/Profile.h"
 #include "manager/src/Log.h"
 #include "manager/TirsaProvider.h"
 #include "QumoConfigManager.h"
@@ -267,6 +269,11 @@ void Intrinsic::startup(Container& container)
             new Indication(container.f_session, container.n_indicationManager);
     if (!container.n_indicationManager.IsNull())
         C::Namespace::setDefaultHost(container.n_indicationManager->getAdvertisedHostName());
+    if (!native) {
+        Profile profile(container, container.f_instanceId);
+        profile.getPluginVersion();
+        profile.populateProfiles();
+    }
     container.state.shutdown.store(false);
 }
 
@@ -278,6 +285,7 @@ void Intrinsic::postStartup(Container&)
 void Intrinsic::postStartupIsComplete(Container& container)
 {
     container.state.postStartupIsComplete.store(true);
+    IndicationFilter(container).process();
 }
 
 void Intrinsic::shutdown(Container& container) noexcept
