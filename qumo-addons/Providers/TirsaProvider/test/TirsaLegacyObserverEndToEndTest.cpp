@@ -55,17 +55,19 @@ TEST(TirsaLegacyObserverEndToEnd, ASubscriberIsToldOfEachChangeUntilItDeregister
 {
     LegacyRun run;
     ASSERT_TRUE(run.started) << run.diagnostics();
-    ASSERT_EQ("ok", run.command("register?class=FW_Disk")) << run.diagnostics();
+    ASSERT_EQ("ok", run.command("register?class=root/fwtest:FW_Disk")) << run.diagnostics();
 
     createModifyDelete(run, "L1");
-    const std::string name = "root/fwtest:FW_Disk.DeviceID=\"L1\"";
-    const std::vector<std::string> expected = {"creation FW_Disk " + name, "change FW_Disk " + name,
-                                               "destruction FW_Disk " + name};
+    // The embedded source instance's name as the server model writes it.
+    const std::string name = "fw_disk.DeviceID=\"L1\"";
+    const std::vector<std::string> expected = {"creation TIRSA_InstCreation " + name,
+                                               "change TIRSA_InstModification " + name,
+                                               "destruction TIRSA_InstDeletion " + name};
     std::vector<std::string> got;
     cimomtest::waitUntil([&] { return (got = run.received()).size() >= expected.size(); }, 30);
     EXPECT_EQ(expected, got) << run.diagnostics();
 
-    ASSERT_EQ("ok", run.command("deregister?class=FW_Disk")) << run.diagnostics();
+    ASSERT_EQ("ok", run.command("deregister?class=root/fwtest:FW_Disk")) << run.diagnostics();
     createModifyDelete(run, "L2");
     // Nothing may come: a short look rather than a wait for an event.
     EXPECT_FALSE(cimomtest::waitUntil([&] { return run.received().size() > expected.size(); }, 2));

@@ -3,12 +3,15 @@
 // client, as request-serving code of the server would, and keeps what it
 // is notified of. Commands on "/tirsalegacy/<command>?<args>", plain-text
 // answers:
-//   register?class=C    observers of C for creation, change and destruction:
-//                       "ok", or "refused <type>" for the first refused
-//   deregister?class=C  the same three withdrawn: "ok" or "refused <type>"
+//   register?class=P    observers for creation, change and destruction of
+//                       the class path P ("namespace:Class"), given as the
+//                       subscription filter's one item: "ok", or "refused
+//                       <type>" for the first refused
+//   deregister?class=P  the same three withdrawn: "ok" or "refused <type>"
 //   received            one line per indication, in the order notified:
-//                       "<type> <class> <instance name>", type one of
-//                       creation, change, destruction, other
+//                       "<type> <indication class> <source instance's
+//                       name>", type one of creation, change, destruction,
+//                       other
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -17,8 +20,11 @@
 #include <vector>
 
 #include "CIMApi.h"
+#include "CWexaSubscriptionFilter.h"
 #include "IWexaIndication.h"
 #include "IWexaObject.h"
+#include "IWexaProperty.h"
+#include "IWexaValue.h"
 #include "IWexaOperationHandlerContext.h"
 #include "IWexaProtocolAdapter.h"
 #include "IWexaSubscriber.h"
@@ -53,8 +59,12 @@ public:
         WXNSmrPtr<IWexaObject> object = indication.IsNull() ? WXNSmrPtr<IWexaObject>() : indication->getObject();
         if (!object.IsNull()) {
             line += " " + str(object->getClassName());
-            if (!object->getInstanceName().IsNull())
-                line += " " + str(object->getInstanceName()->toString());
+            WXNSmrPtr<IWexaProperty> source = object->getPropertyByName("SourceInstance", true);
+            WXNSmrPtr<IWexaObject> changed = source.IsNull() || source->getValue().IsNull()
+                                                 ? WXNSmrPtr<IWexaObject>()
+                                                 : source->getValue()->getObject();
+            if (!changed.IsNull() && !changed->getInstanceName().IsNull())
+                line += " " + str(changed->getInstanceName()->toString());
         }
         std::lock_guard<std::mutex> hold(lock);
         lines.push_back(line);
@@ -155,12 +165,12 @@ private:
             return recorder->all();
         if (command != "register" && command != "deregister")
             return "unknown command " + command;
-        const WXNString className(args["class"].c_str());
-        WXNSmrPtr<IWexaSubscriptionFilter> all;
+        WXNSmrPtr<IWexaSubscriptionFilter> classPath(new CWexaSubscriptionFilter());
+        classPath->addFilter(WXNString(args["class"].c_str()));
         for (IWexaIndication::IndicationType type : kTypes) {
             CIMApi api;
-            const bool done = command == "register" ? api.registerObserver(recorderHeld, className, type, all)
-                                                    : api.deregisterObserver(recorderHeld, className, type, all);
+            const bool done = command == "register" ? api.registerObserver(recorderHeld, type, classPath)
+                                                    : api.deregisterObserver(recorderHeld, type, classPath);
             if (!done)
                 return std::string("refused ") + typeName(type);
         }

@@ -435,6 +435,8 @@ public:
 
     // Disk and pool association under the write lock, both ends told.
     void addDisk(const api::InstanceRef& pool, const std::string& id, const std::string& label);
+    // A disk without a pool, under the write lock.
+    void adopt(const api::InstanceRef& disk);
 
 protected:
     ~TestSession() override {}
@@ -489,14 +491,21 @@ TestSession& testSession(const api::SessionRef& session)
     return dynamic_cast<TestSession&>(*session);
 }
 
+// The constraint with which the object layer's class asks its factory for
+// an instance that a user creates.
+const char* const CREATE_CONSTRAINT = "com.vantor.tirsa.api.interceptCreateInstance";
+
 api::InstanceRef makeAny(const api::SessionRef& session, const api::ClassDef& type,
-                         const api::PropertySet& keys, const api::PropertySet&)
+                         const api::PropertySet& keys, const api::PropertySet& constraints)
 {
     api::InstanceRef made;
     if (type.isA(diskClass())) {
         Disk* disk = new Disk(session);
         made = disk;
         disk->keys(keys);
+        // A disk a user creates is managed like those made at start-up.
+        if (constraints.find(CREATE_CONSTRAINT) != nullptr)
+            testSession(session).adopt(made);
     } else if (type.isA(poolClass())) {
         Pool* pool = new Pool(session);
         made = pool;
@@ -621,6 +630,13 @@ void TestSession::addDisk(const api::InstanceRef& pool, const std::string& id,
     disk->set("Label", Value(label, Type::TYPE_STRING));
     manager.registerInstance(made);
     manager.link(self, diskInPoolClass(), "Pool", made, pool);
+}
+
+void TestSession::adopt(const api::InstanceRef& disk)
+{
+    fw::LockHolder hold(api::SessionRef(this));
+    hold.requestLock(fw::LockHolder::WriteLockRequest);
+    manager.registerInstance(disk);
 }
 
 api::Value Pool::invokeMethod(const std::string& name, api::ParameterSet& parameters)

@@ -2,7 +2,8 @@
 // library loaded through the session registry (resource and entry below).
 // Its classes, in the namespace "root/fwtest":
 //   FW_Disk       managed, with creation and deletion indications; key
-//                 DeviceID, Label (modification indication), Size
+//                 DeviceID, Label (modification indication), Size; one a
+//                 user creates is managed like those made at start-up
 //   FW_Pool       managed; key PoolID, Health (read dynamically), Capacity
 //                 (filled when the pool is populated); methods CreateDisk
 //                 (DeviceID, Label), DeleteDisk (DeviceID), RaiseAlert
