@@ -923,14 +923,14 @@ TEST(ProviderNative, PassesCallsOnExceptTheBridgesOwnAnswers)
     Collect<WXNInstanceName> names;
     provider->associatorNames(names, "root/legacy", nameOf("root/legacy:L_Thing.Id=\"1\""),
                               WXNTransaction(), "", "", "", "");
-    // Observers are the bridge's, which has no indication manager without
-    // an object-layer session.
+    // Observers are the bridge's own, served by the indication manager of
+    // the native session that start-up opened.
     const Failure observed = failureOf([&] {
         provider->registerObserver(WXNInstanceName(), WXNSmrPtr<IWexaSubscriber>(),
                                    IWexaIndication::IndicationCreation,
                                    WXNSmrPtr<IWexaSubscriptionFilter>(), WXNTransaction());
     });
-    EXPECT_EQ(1, observed.code) << observed.message;
+    EXPECT_EQ(7, observed.code) << observed.message;
 
     EXPECT_EQ((std::vector<std::string>{"initialize null", "setWorkArea /area", "startup",
                                         "postStartup", "postStartupIsComplete",

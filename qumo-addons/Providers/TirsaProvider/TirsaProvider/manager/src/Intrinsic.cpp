@@ -259,10 +259,10 @@ void Intrinsic::startup(Container& container)
     }
     com::vantor::pelk::bexl::sys::System::setConfiguration(*defaulted);
 
-    // The native session manager serves native sessions; until it is
-    // part of the plug-in native mode opens none.
-    if (!native)
-        container.f_session = api::Session::getSession(container.f_instanceId, configuration);
+    // In native mode the registry loads this plug-in again by name and its
+    // native session manager serves the session, finding this provider as
+    // the one whose start-up runs.
+    container.f_session = api::Session::getSession(container.f_instanceId, configuration);
     container.n_indicationManager = container.n_provider.getProviderContext();
     if (container.f_session)
         container.f_indicationManager =
