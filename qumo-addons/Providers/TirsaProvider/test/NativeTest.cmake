@@ -65,3 +65,20 @@ function(tirsaprov_add_profile_dependencies)
   endforeach()
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL tirsaprov_add_profile_dependencies)
+
+qumo_test(tirsaprov_TirsaNativeSessionEndToEndTest SOURCES ${TP_DIR}/test/TirsaNativeSessionEndToEndTest.cpp
+          LIBS CimomCore)
+target_include_directories(tirsaprov_TirsaNativeSessionEndToEndTest PRIVATE
+  ${TP_DIR}/test/native
+  ${CMAKE_SOURCE_DIR}/cimom/WexaServices/Cimom/test
+  ${CMAKE_SOURCE_DIR}/cimom/WexaServices/WexaUtilities/test
+  ${CMAKE_SOURCE_DIR}/cimom/WexaServices/Cimom/ProtocolAdapter/Common/test)
+function(tirsaprov_add_native_session_dependencies)
+  foreach(t qumo QUMO_oopp TirsaProvider TirsaOoppTestProvider TirsaFrameworkTestProvider TirsaNativeTestProvider
+            cimxml_adapter context_handler legacy_security repository_provider indsub_provider serverprofile_provider)
+    if(TARGET ${t})
+      add_dependencies(tirsaprov_TirsaNativeSessionEndToEndTest ${t})
+    endif()
+  endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL tirsaprov_add_native_session_dependencies)

@@ -26,6 +26,13 @@ inline std::string handOverSetting()
     return cimomtest::setting("EnableDirectNativeProviderLoading", "string", nativetest::PROVIDER_NAME);
 }
 
+// wbemcli's answer with "{host}" for the server's address and account.
+inline std::string normalizedHost(const ServerRun& run, std::string text)
+{
+    text = replaceAll(text, run.credentials() + "@", "");
+    return replaceAll(text, "127.0.0.1:" + std::to_string(run.httpPort), "{host}");
+}
+
 inline Options nativeOptions(bool handedOver)
 {
     Options options;

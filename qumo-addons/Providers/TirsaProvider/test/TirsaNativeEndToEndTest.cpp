@@ -2,9 +2,12 @@
 // handed to the bridge by the provider manager's setting: every operation
 // a client makes on it (wbemcli and curl, authentication on) gives the
 // same answer in both runs, and the direct run's answers are those of the
-// provider. The bridge in native mode passes the calls on; the provider's
-// census (instances and observers) is the same at the end of both runs.
+// provider. The bridge in native mode opens the native session; it passes
+// the calls on, and answers the associations of the fully described
+// classes through the object layer.
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <map>
 
@@ -31,12 +34,6 @@ const std::string P = "{url}/root/nativetest:NT_Pool";
 std::string disk(const char* id) { return D + ".DeviceID=\"" + id + "\""; }
 std::string pool(const char* id) { return P + ".PoolID=\"" + id + "\""; }
 
-// The server's address and the account in wbemcli's answers.
-std::string normalized(const QumoRun& run, std::string text)
-{
-    text = replaceAll(text, run.credentials() + "@", "");
-    return replaceAll(text, "127.0.0.1:" + std::to_string(run.httpPort), "{host}");
-}
 
 const char* const H = "{host}/root/nativetest:";
 // Object paths in association answers, as wbemcli writes them.
@@ -70,6 +67,13 @@ std::vector<Step> steps()
         {"reference names", {"rin", disk("nd2")},
          std::string(L) + "NT_DiskInPool.Disk=localhost/root/nativetestNT_Disk.DeviceID=\"nd2\",Pool=localhost/root/"
                           "nativetestNT_Pool.PoolID=\"np0\"\n"},
+        {"references", {"ri", pool("np1")},
+         std::string(L) + "NT_DiskInPool.Disk=localhost/root/nativetestNT_Disk.DeviceID=\"nd1\",Pool=localhost/root/"
+                          "nativetestNT_Pool.PoolID=\"np1\" Disk=localhost/root/nativetestNT_Disk.DeviceID=\"nd1\",Pool="
+                          "localhost/root/nativetestNT_Pool.PoolID=\"np1\"\n" +
+             L + "NT_DiskInPool.Disk=localhost/root/nativetestNT_Disk.DeviceID=\"nd3\",Pool=localhost/root/"
+                 "nativetestNT_Pool.PoolID=\"np1\" Disk=localhost/root/nativetestNT_Disk.DeviceID=\"nd3\",Pool="
+                 "localhost/root/nativetestNT_Pool.PoolID=\"np1\"\n"},
         {"create", {"ci", disk("nd9"), "DeviceID=nd9,Label=fresh,Size=9"}, std::string(H) + "NT_Disk.DeviceID=\"nd9\"\n"},
         {"created", {"gi", disk("nd9")}, diskLine("nd9", "fresh", "9")},
         {"create again", {"ci", disk("nd9"), "DeviceID=nd9,Label=again"}, "",
@@ -112,8 +116,8 @@ Served serve(QumoRun& run)
     Served r;
     for (const Step& s : steps()) {
         Answer a = run.wbemcli(s.args);
-        a.out = normalized(run, a.out);
-        a.err = normalized(run, a.err);
+        a.out = normalizedHost(run, a.out);
+        a.err = normalizedHost(run, a.err);
         r.answers.push_back(a);
     }
     const std::string name = instanceName("NT_Disk", {{"DeviceID", "nd2"}});
@@ -134,6 +138,10 @@ TEST(TirsaNativeEndToEnd, HandedToTheBridgeItAnswersAsLoadedDirectly)
         QumoRun run(nativeOptions(handedOver));
         ASSERT_TRUE(run.started) << run.diagnostics();
         runs[handedOver] = serve(run);
+        // The bridge opened the native session, whose instance cache lies
+        // in the server's working directory.
+        struct stat st;
+        EXPECT_EQ(handedOver, ::stat((run.dir + "/logs/NativeTest.InstCache.db").c_str(), &st) == 0);
         EXPECT_EQ(4, run.stop()) << run.diagnostics();
         // Each bridge logs its shutdown: the two of the object-layer test
         // providers, and the one that wraps the native provider.

@@ -366,7 +366,11 @@ private:
                type == IWexaIndication::IndicationDestruction;
     }
 
-    static std::string keyOf(const WXNInstanceName& name) { return lower(str(name->toKeyString())); }
+    // The class and the key values, without regard to case.
+    static std::string keyOf(const WXNInstanceName& name)
+    {
+        return lower(str(name->getClassname()) + "." + str(name->toKeyString()));
+    }
 
     static std::string textOf(const WXNObject& object, const char* name)
     {
