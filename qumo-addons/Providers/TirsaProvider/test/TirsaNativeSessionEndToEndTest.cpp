@@ -3,7 +3,9 @@
 // object layer. The framework test provider (in the server's process)
 // reads a native disk with its method ReadRemote; a disk the native
 // provider does not have is "not found" and makes nothing: the provider's
-// census is the same before and after.
+// census is the same before and after. An object-layer subscription on a
+// native class, made in the native session, is told of a client's change
+// and takes the native provider's observers with it when it goes.
 #include <gtest/gtest.h>
 
 #include "NativeTestFixture.h"
@@ -66,6 +68,44 @@ TEST(TirsaNativeSessionEndToEnd, ObjectLayerCodeInTheServerReadsANativeInstance)
 {
     readsTheNativeDisk({"in process", Serving::InProcess, "{url}/root/fwtest:FW_Pool.PoolID=\"P0\"",
                         "{host}/root/fwtest:FW_Pool.PoolID=\"P0\""});
+}
+
+// An object-layer subscription on a native class, made by the framework
+// test provider in the native session: the native provider's observers
+// come with it and go with its deletion, and the change a client makes in
+// between reaches the subscription.
+TEST(TirsaNativeSessionEndToEnd, ASubscriptionOnANativeClassIsToldOfAClientsChange)
+{
+    Options options = nativeOptions(true);
+    QumoRun run(options);
+    ASSERT_TRUE(run.started) << run.diagnostics();
+    const std::string pool = "{url}/root/fwtest:FW_Pool.PoolID=\"P0\"";
+    const std::string answerPath = "{host}/root/fwtest:FW_Pool.PoolID=\"P0\"";
+    const auto watched = [&] { return normalizedHost(run, run.wbemcli({"cm", pool, "Watched"}).out); };
+    const std::string nothing = answerPath + " Watched: 0, Text (string): \n";
+    EXPECT_EQ(nothing, watched()) << run.diagnostics();
+
+    Answer a = run.wbemcli({"cm", pool,
+                            "WatchRemote.Provider=NativeTest,Query=SELECT * FROM CIM_InstModification WHERE "
+                            "SourceInstance ISA NT_Disk"});
+    ASSERT_EQ(0, a.status) << a.err << run.diagnostics();
+    // One change observer per disk.
+    EXPECT_EQ(censusLine(10, 4), normalizedHost(run, census(run)));
+
+    a = run.wbemcli({"mi", "{url}/root/nativetest:NT_Disk.DeviceID=\"nd2\"", "Label=watched"});
+    EXPECT_EQ(0, a.status) << a.err;
+    const std::string told = answerPath + " Watched: 0, Text (string): TIRSA_InstModification "
+                                          "root/nativetest:NT_Disk%DeviceID=nd2 Label=watched&#10;\n";
+    std::string got;
+    cimomtest::waitUntil([&] { return (got = watched()) != nothing; }, 30);
+    EXPECT_EQ(told, got) << run.diagnostics();
+
+    run.wbemcli({"cm", pool, "UnwatchRemote.Provider=NativeTest"});
+    EXPECT_EQ(censusLine(10, 0), normalizedHost(run, census(run)));
+    a = run.wbemcli({"mi", "{url}/root/nativetest:NT_Disk.DeviceID=\"nd2\"", "Label=unwatched"});
+    EXPECT_EQ(0, a.status) << a.err;
+    EXPECT_EQ(told, watched());
+    EXPECT_EQ(4, run.stop()) << run.diagnostics();
 }
 
 }  // namespace
