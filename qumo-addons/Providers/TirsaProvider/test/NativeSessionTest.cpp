@@ -39,6 +39,13 @@
 #include "native/Session.h"
 #include "translator/InstanceName.h"
 #include "com/vantor/pelk/tirsa/api/MethodDef.h"
+#include "com/vantor/pelk/tirsa/api/CIM_IndicationFilter.h"
+#include "com/vantor/pelk/tirsa/api/CIM_System.h"
+#include "com/vantor/pelk/tirsa/api/ind/IndicationFilter.h"
+#include "com/vantor/pelk/tirsa/api/ind/IndicationSubscription.h"
+#include "com/vantor/pelk/tirsa/api/ind/ListenerDestination.h"
+#include "IWexaSubscriber.h"
+#include <map>
 
 namespace {
 
@@ -718,6 +725,170 @@ TEST_F(IntrinsicTest, TheBridgesOwnSessionReachesTheNativeProvider)
         found.push_back(it->next()->instanceName());
     EXPECT_EQ(std::vector<std::string>{nameOf("root/a:NT_Pool.Id=\"p1\"")}, found);
     EXPECT_TRUE(std::ifstream("NtProv.InstCache.db").good());
+}
+
+// ---- cached indication subscriptions
+
+class SubscriptionTest : public IntrinsicTest {
+protected:
+    // A subscription of the native session whose filter has the query.
+    api::ind::IndicationSubscriptionRef subscription(const std::string& query)
+    {
+        static int made = 0;
+        const std::string n = std::to_string(++made);
+        api::ind::IndicationFilterRef filter(new api::ind::IndicationFilter(
+            session->self(), "f" + n, com::vantor::pelk::bexl::mem::ConstRcoRef<api::CIM_System>(),
+            false));
+        api::CIM_IndicationFilter& view = *filter;
+        view.setQuery(query);
+        view.setQueryLanguage("DMTF:CQL");
+        api::ind::ListenerDestinationRef destination(new api::ind::ListenerDestination(
+            session->self(), "d" + n, com::vantor::pelk::bexl::mem::ConstRcoRef<api::CIM_System>()));
+        return api::ind::IndicationSubscriptionRef(
+            new api::ind::IndicationSubscription(session->self(), filter, destination));
+    }
+
+    std::map<std::string, int> observers() const { return provider.observers(); }
+};
+
+TEST_F(SubscriptionTest, TheQueryFormsAcceptedAndRefused)
+{
+    typedef std::map<std::string, int> Observed;
+    const Observed changes{{"nt_disk.id=\"d1\" change", 1}, {"nt_disk.id=\"d2\" change", 1}};
+    const Observed deletions{{"nt_disk.id=\"d1\" destruction", 1},
+                             {"nt_disk.id=\"d2\" destruction", 1}};
+    const struct {
+        std::string query;
+        std::string family;  // "none" when accepted
+        std::string text;    // before " query: " and the query, when refused
+        Observed observed;
+    } cases[] = {
+        {"SELECT * FROM CIM_InstModification WHERE SourceInstance ISA NT_Disk", "none", "", changes},
+        {"select * from cim_instdeletion where sourceinstance isa NT_Disk", "none", "", deletions},
+        {"SELECT * FROM CIM_InstModification WHERE SourceInstance ISA root/a:NT_Disk AND "
+         "SourceInstance.Size <> PreviousInstance.Size",
+         "none", "", changes},
+        // An instance that exists is not created: nothing to observe.
+        {"SELECT * FROM CIM_InstCreation WHERE SourceInstance ISA NT_Disk", "none", "", {}},
+        // No instance at the moment: accepted without an observer.
+        {"SELECT * FROM CIM_InstModification WHERE SourceInstance ISA NT_BigDisk", "none", "", {}},
+        {"SELECT a, b FROM CIM_InstModification WHERE SourceInstance ISA NT_Disk", "7",
+         "Unsupported CQL query: ", {}},
+        {"SELECT * FROM CIM_InstModification WHERE SourceInstance", "7", "Unsupported CQL query: ", {}},
+        {"SELECT * FROM CIM_InstModification WHERE PreviousInstance ISA NT_Disk", "7",
+         "Unsupported CQL query: ", {}},
+        {"", "7", "Unsupported CQL query: ", {}},
+        {"SELECT * FROM CIM_AlertIndication WHERE SourceInstance ISA NT_Disk", "7",
+         "Class in CQL FROM clause is unsupported: CIM_AlertIndication", {}},
+        {"SELECT * FROM CIM_InstModification WHERE SourceInstance ISA", "6",
+         "Class in CQL ISA clause is not found: ", {}},
+        {"SELECT * FROM CIM_InstModification WHERE SourceInstance ISA NT_Foreign", "6",
+         "Class in CQL ISA clause is not found: NT_Foreign", {}},
+    };
+    for (const auto& c : cases) {
+        const api::ind::IndicationSubscriptionRef sub = subscription(c.query);
+        std::string text;
+        EXPECT_EQ(c.family,
+                  familyOf([&] { session->cacheInstanceIndicationSubscription(*sub, true); }, &text))
+            << c.query;
+        if (c.family != "none") {
+            const std::string expected =
+                c.text.compare(0, 11, "Unsupported") == 0 ? c.text + c.query
+                                                          : c.text + " query: " + c.query;
+            EXPECT_EQ(expected, text) << c.query;
+        }
+        EXPECT_EQ(c.observed, observers()) << c.query;
+        EXPECT_EQ(c.family == "none" ? 1u : 0u, session->getSubscriptions().size()) << c.query;
+        if (c.family == "none")
+            session->cacheInstanceIndicationSubscription(*sub, false);
+        EXPECT_TRUE(observers().empty()) << c.query;
+        EXPECT_EQ(0u, session->getSubscriptions().size()) << c.query;
+    }
+}
+
+TEST_F(SubscriptionTest, ObserversAreRegisteredInProviderTransactions)
+{
+    const std::string query = "SELECT * FROM CIM_InstDeletion WHERE SourceInstance ISA NT_Pool";
+    const api::ind::IndicationSubscriptionRef sub = subscription(query);
+    session->cacheInstanceIndicationSubscription(*sub, true);
+    EXPECT_EQ((std::vector<std::string>{
+                  "start EnumerateInstanceNames NT_Pool caller=- own=1",
+                  "enumerateInstanceNames root/a NT_Pool in EnumerateInstanceNames",
+                  "end EnumerateInstanceNames", "start RegisterObserver NT_Pool caller=- own=1",
+                  "registerObserver nt_pool.id=\"p1\" destruction in RegisterObserver",
+                  "end RegisterObserver"}),
+              provider.take());
+    session->cacheInstanceIndicationSubscription(*sub, false);
+    EXPECT_EQ((std::vector<std::string>{
+                  "start EnumerateInstanceNames NT_Pool caller=- own=1",
+                  "enumerateInstanceNames root/a NT_Pool in EnumerateInstanceNames",
+                  "end EnumerateInstanceNames", "start DeregisterObserver NT_Pool caller=- own=1",
+                  "deregisterObserver nt_pool.id=\"p1\" destruction in DeregisterObserver",
+                  "end DeregisterObserver"}),
+              provider.take());
+}
+
+TEST_F(SubscriptionTest, ARegistrationFailingPartWayLeavesNothingBehind)
+{
+    const std::string query = "SELECT * FROM CIM_InstModification WHERE SourceInstance ISA NT_Disk";
+    const api::ind::IndicationSubscriptionRef sub = subscription(query);
+    provider.failRegistrationAt = 2;
+    std::string text;
+    EXPECT_EQ("1", familyOf([&] { session->cacheInstanceIndicationSubscription(*sub, true); }, &text));
+    EXPECT_EQ("registerObserver failed. instanceName: " + nameOf("root/a:NT_Disk.Id=\"d2\"") +
+                  " query: " + query,
+              text);
+    EXPECT_TRUE(observers().empty());
+    EXPECT_EQ(0u, session->getSubscriptions().size());
+    // The caching hook leaves a subscription whose registration failed out
+    // of the cache.
+    EXPECT_EQ("1", familyOf([&] { session->cacheInstance(sub, false, 0); }));
+    EXPECT_FALSE(session->searchCache(sub->instanceName(), nullptr));
+}
+
+TEST_F(SubscriptionTest, AFailedWithdrawalSaysDeregister)
+{
+    const std::string query = "SELECT * FROM CIM_InstModification WHERE SourceInstance ISA NT_Disk";
+    const api::ind::IndicationSubscriptionRef sub = subscription(query);
+    session->cacheInstanceIndicationSubscription(*sub, true);
+    // An instance that came later has no observer to withdraw.
+    provider.put(object("root/a:NT_Disk.Id=\"d0\"", {"Id=d0"}));
+    std::string text;
+    EXPECT_EQ("1", familyOf([&] { session->cacheInstanceIndicationSubscription(*sub, false); }, &text));
+    EXPECT_EQ("deregisterObserver failed. instanceName: " + nameOf("root/a:NT_Disk.Id=\"d0\"") +
+                  " query: " + query,
+              text);
+}
+
+TEST_F(SubscriptionTest, OneSubscriberServesOneSubscriptionObject)
+{
+    const std::string query = "SELECT * FROM CIM_InstDeletion WHERE SourceInstance ISA NT_Pool";
+    const api::ind::IndicationSubscriptionRef first = subscription(query);
+    const api::ind::IndicationSubscriptionRef second = subscription(query);
+    session->cacheInstanceIndicationSubscription(*first, true);
+    const WXNSmrPtr<IWexaSubscriber> subscriber = session->getSubscriptions().find(*first);
+    ASSERT_FALSE(subscriber.IsNull());
+    session->cacheInstanceIndicationSubscription(*first, true);
+    EXPECT_EQ(subscriber.Get(), session->getSubscriptions().find(*first).Get());
+    EXPECT_EQ(1u, session->getSubscriptions().size());
+    session->cacheInstanceIndicationSubscription(*second, true);
+    EXPECT_EQ(2u, session->getSubscriptions().size());
+    EXPECT_NE(subscriber.Get(), session->getSubscriptions().find(*second).Get());
+    EXPECT_EQ((std::map<std::string, int>{{"nt_pool.id=\"p1\" destruction", 3}}), observers());
+    session->cacheInstanceIndicationSubscription(*second, false);
+    EXPECT_EQ(1u, session->getSubscriptions().size());
+    EXPECT_TRUE(session->getSubscriptions().find(*second).IsNull());
+}
+
+TEST_F(SubscriptionTest, TheCacheHooksRegisterAndWithdraw)
+{
+    const std::string query = "SELECT * FROM CIM_InstModification WHERE SourceInstance ISA NT_Pool";
+    const api::ind::IndicationSubscriptionRef sub = subscription(query);
+    session->cacheInstance(sub, false, 0);
+    EXPECT_EQ((std::map<std::string, int>{{"nt_pool.id=\"p1\" change", 1}}), observers());
+    EXPECT_TRUE(session->uncacheInstance(sub));
+    EXPECT_TRUE(observers().empty());
+    EXPECT_EQ(0u, session->getSubscriptions().size());
 }
 
 }  // namespace
