@@ -891,4 +891,20 @@ TEST_F(SubscriptionTest, TheCacheHooksRegisterAndWithdraw)
     EXPECT_EQ(0u, session->getSubscriptions().size());
 }
 
+TEST_F(SubscriptionTest, DeletingACachedSubscriptionWithdrawsItsObserversFirst)
+{
+    const std::string query = "SELECT * FROM CIM_InstModification WHERE SourceInstance ISA NT_Disk";
+    const api::ind::IndicationSubscriptionRef sub = subscription(query);
+    session->cacheInstance(sub, false, 0);
+    ASSERT_EQ(2u, observers().size());
+    provider.take();
+    session->deleteInstance(sub->instanceName());
+    EXPECT_TRUE(observers().empty());
+    EXPECT_EQ(0u, session->getSubscriptions().size());
+    EXPECT_FALSE(session->searchCache(sub->instanceName(), nullptr));
+    // The subscription is the object layer's: the provider deletes nothing.
+    for (const std::string& call : provider.take())
+        EXPECT_EQ(std::string::npos, call.find("deleteInstance")) << call;
+}
+
 }  // namespace

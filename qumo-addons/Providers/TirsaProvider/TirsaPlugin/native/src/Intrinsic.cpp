@@ -481,12 +481,11 @@ void Intrinsic::DeleteInstance(const std::string& name)
     const api::InstanceRef found = owner.findInstance(name, api::PropertySet::EMPTY);
     if (found) {
         owner.uncacheInstance(found);
-        // A subscription is the object layer's own, which the native
-        // provider does not hold.
-        if (dynamic_cast<const api::ind::IndicationSubscription*>(found.get()) != nullptr) {
-            owner.api::base::AnyClassDefSession::deleteInstance(name);
+        // A subscription is the object layer's own, held by this session's
+        // cache alone: once out of it, with its observers withdrawn, it is
+        // gone. The native provider never had it.
+        if (dynamic_cast<const api::ind::IndicationSubscription*>(found.get()) != nullptr)
             return;
-        }
     }
     std::string className;
     std::string nameSpace;
