@@ -667,6 +667,32 @@ TEST_F(IntrinsicTest, WritesGoToTheProviderAndLeaveTheLocalValue)
     EXPECT_EQ("disk one", d1->getProperty("Name").getValue().toString());
 }
 
+// A native instance with its protected operations in reach.
+class Probe : public native::Instance {
+public:
+    Probe(const api::SessionRef& session, const api::ClassDef& cls)
+        : native::Instance(session, cls, "root/a")
+    {
+    }
+    using native::Instance::isSparse;
+    using native::Instance::privilegedSetProperty;
+};
+
+TEST_F(IntrinsicTest, PrivilegedWritesStayLocalAndTheInstanceStaysSparse)
+{
+    Probe* probe = new Probe(session->self(), cls("NT_Disk"));
+    const api::InstanceRef held(probe);
+    probe->privilegedSetProperty("Name", api::Value("local", api::Type::TYPE_STRING));
+    EXPECT_EQ("local", held->getProperty("Name").getValue().toString());
+    EXPECT_TRUE(probe->isSparse());
+    held->assurePopulated();
+    EXPECT_TRUE(probe->isSparse());
+    EXPECT_EQ(&cls("NT_Disk"), &held->getClass());
+    EXPECT_EQ("root/a", held->getNamespace());
+    EXPECT_EQ(session, &probe->getSessionD());
+    EXPECT_TRUE(provider.take().empty());
+}
+
 // A token of a caller, by name.
 class Token : public qumo::security::ISecurityToken {
 public:
