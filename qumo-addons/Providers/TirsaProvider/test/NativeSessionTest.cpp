@@ -536,8 +536,12 @@ TEST_F(IntrinsicTest, AMissingInstanceIsNotFoundAndNothingIsCreated)
     EXPECT_EQ(name, text.substr(text.size() - name.size()));
     EXPECT_FALSE(session->findInstance(name, api::PropertySet()));
     EXPECT_EQ(before, provider.count());
-    for (const std::string& call : provider.take())
-        EXPECT_EQ(std::string::npos, call.find("createInstance")) << call;
+    const std::vector<std::string> lookedUp{
+        "start GetInstance NT_Disk caller=- own=1",
+        "getInstance root/a nt_disk.id=\"gone\" all in GetInstance", "end GetInstance"};
+    std::vector<std::string> twice = lookedUp;
+    twice.insert(twice.end(), lookedUp.begin(), lookedUp.end());
+    EXPECT_EQ(twice, provider.take());
     // A class that is not the provider's is not looked for.
     EXPECT_FALSE(session->findInstance("root/a:NT_Foreign%Id=f", api::PropertySet()));
     EXPECT_TRUE(provider.take().empty());
