@@ -249,13 +249,18 @@ WXNSmrPtr<IWexaObject> object(const std::string& path, const std::vector<std::st
         const std::string::size_type eq = v.find('=');
         const std::string key = v.substr(0, eq);
         const std::string text = v.substr(eq + 1);
-        const WXNSmrPtr<IWexaValue> value =
-            !text.empty() && text[0] == '#'
-                ? C::Value::f2n(static_cast<unsigned int>(std::stoul(text.substr(1))))
-                : C::Value::f2n(text);
-        properties->append(C::Property::n2n(key.c_str(), value, false));
+        WXNSmrPtr<IWexaValue> value;
+        if (!text.empty() && text[0] == '#')
+            value = C::Value::f2n(static_cast<unsigned int>(std::stoul(text.substr(1))));
+        else if (!text.empty() && text[0] == '@')
+            value = C::Value::n2n(C::InstanceName::n2n(WXNString(text.substr(1).c_str())));
+        else
+            value = C::Value::f2n(text);
+        const bool isKey = !C::InstanceName::n2n(name, WXNString(key.c_str())).IsNull();
+        properties->append(C::Property::n2n(key.c_str(), value, isKey));
     }
-    return WXNSmrPtr<IWexaObject>(new CWexaBaseObject(*name, properties));
+    return WXNSmrPtr<IWexaObject>(new CWexaBaseObject(name->getNameSpacePath(), name->getClassname(),
+                                                      name->toString(), properties));
 }
 
 // ---- the native provider
@@ -364,7 +369,7 @@ void Provider::getInstance(WXNObject& results, const WXNString& nameSpace,
                            WXNInstanceName instanceName, WXNTransaction transaction,
                            const PropertyList& propertyList)
 {
-    record("getInstance " + str(nameSpace) + " " + str(instanceName->toString()) + " " +
+    record("getInstance " + str(nameSpace) + " " + keyOf(instanceName) + " " +
            listText(propertyList) + " in " + transactionText(transaction));
     std::lock_guard<std::mutex> hold(lock);
     const auto found = instances.find(keyOf(instanceName));
@@ -375,7 +380,7 @@ void Provider::getInstance(WXNObject& results, const WXNString& nameSpace,
 WXNInstanceName Provider::createInstance(WXNString nameSpace, WXNObject instance,
                                          WXNTransaction transaction)
 {
-    record("createInstance " + str(nameSpace) + " " + str(instance->getInstanceName()->toString()) +
+    record("createInstance " + str(nameSpace) + " " + keyOf(instance->getInstanceName()) +
            " in " + transactionText(transaction));
     if (!createFailure.empty())
         throw CWexaProviderException("NtProv", "createInstance", createFailure.c_str(), 7);
@@ -386,7 +391,7 @@ WXNInstanceName Provider::createInstance(WXNString nameSpace, WXNObject instance
 void Provider::deleteInstance(const WXNString& nameSpace, const WXNInstanceName& instanceName,
                               const WXNTransaction& transaction)
 {
-    record("deleteInstance " + str(nameSpace) + " " + str(instanceName->toString()) + " in " +
+    record("deleteInstance " + str(nameSpace) + " " + keyOf(instanceName) + " in " +
            transactionText(transaction));
     std::lock_guard<std::mutex> hold(lock);
     instances.erase(keyOf(instanceName));
@@ -396,7 +401,7 @@ void Provider::setProperty(const WXNString& nameSpace, const WXNInstanceName& in
                            const WXNString& propertyName, const WXNValue& value,
                            const WXNTransaction& transaction)
 {
-    record("setProperty " + str(nameSpace) + " " + str(instanceName->toString()) + " " +
+    record("setProperty " + str(nameSpace) + " " + keyOf(instanceName) + " " +
            str(propertyName) + "=" + str(value->toString()) + " in " +
            transactionText(transaction));
 }
@@ -409,7 +414,7 @@ WXNValue Provider::executeMethod(WXNString nameSpace, WXNInstanceName instanceNa
     WXNValSlistIterator<WXNSmrPtr<IWexaActualParameter> > it(*in);
     while (it())
         given += " " + str(it.key()->getName()) + "=" + str(it.key()->getValue()->toString());
-    record("executeMethod " + str(nameSpace) + " " + str(instanceName->toString()) + " " +
+    record("executeMethod " + str(nameSpace) + " " + keyOf(instanceName) + " " +
            str(methodName) + given + " in " + transactionText(transaction));
     // Answers Done, and Note back when the caller sent one.
     out->append(WXNSmrPtr<IWexaActualParameter>(
@@ -426,7 +431,7 @@ void Provider::associatorNames(IInstanceNameCollector& results, const WXNString&
                                const WXNString& resultClassName, const WXNString& role,
                                const WXNString& resultRole)
 {
-    record("associatorNames " + str(nameSpace) + " " + str(instanceName->toString()) + " assoc=" +
+    record("associatorNames " + str(nameSpace) + " " + keyOf(instanceName) + " assoc=" +
            str(assocClassName) + " result=" + str(resultClassName) + " role=" + str(role) +
            " resultRole=" + str(resultRole) + " in " + transactionText(transaction));
     for (const auto& pool : ofClass("NT_Pool"))
@@ -437,7 +442,7 @@ void Provider::referenceNames(IInstanceNameCollector& results, const WXNString& 
                               const WXNInstanceName& instanceName, const WXNTransaction& transaction,
                               const WXNString& resultClassName, const WXNString& role)
 {
-    record("referenceNames " + str(nameSpace) + " " + str(instanceName->toString()) + " result=" +
+    record("referenceNames " + str(nameSpace) + " " + keyOf(instanceName) + " result=" +
            str(resultClassName) + " role=" + str(role) + " in " + transactionText(transaction));
     for (const auto& link : ofClass("NT_Link"))
         results.add(link->getInstanceName());
@@ -448,7 +453,7 @@ void Provider::references(IInstanceCollector& results, const WXNString& nameSpac
                           const WXNString& resultClassName, const WXNString& role,
                           const PropertyList& propertyList)
 {
-    record("references " + str(nameSpace) + " " + str(instanceName->toString()) + " result=" +
+    record("references " + str(nameSpace) + " " + keyOf(instanceName) + " result=" +
            str(resultClassName) + " role=" + str(role) + " " + listText(propertyList) + " in " +
            transactionText(transaction));
     for (const auto& link : ofClass("NT_Link"))

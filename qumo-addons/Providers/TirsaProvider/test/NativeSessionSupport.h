@@ -43,7 +43,8 @@ WXNSmrPtr<IWexaRepository> repository();
 WexaProviderPluginManager& registry();
 
 // A server instance of the test classes from its path text and values
-// ("Name=disk one", "Size=#5" for a uint32).
+// ("Name=disk one", "Size=#5" for a uint32, "Pool=@<path>" for a
+// reference).
 WXNSmrPtr<IWexaObject> object(const std::string& path, const std::vector<std::string>& values);
 
 class Provider : public IWexaProvider {

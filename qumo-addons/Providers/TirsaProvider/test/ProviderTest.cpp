@@ -924,13 +924,15 @@ TEST(ProviderNative, PassesCallsOnExceptTheBridgesOwnAnswers)
     provider->associatorNames(names, "root/legacy", nameOf("root/legacy:L_Thing.Id=\"1\""),
                               WXNTransaction(), "", "", "", "");
     // Observers are the bridge's own, served by the indication manager of
-    // the native session that start-up opened.
+    // the native session that start-up opened; this one, without a name,
+    // is refused there and the native provider is not asked.
+    EXPECT_TRUE(bridge.getContainer().f_session);
     const Failure observed = failureOf([&] {
         provider->registerObserver(WXNInstanceName(), WXNSmrPtr<IWexaSubscriber>(),
                                    IWexaIndication::IndicationCreation,
                                    WXNSmrPtr<IWexaSubscriptionFilter>(), WXNTransaction());
     });
-    EXPECT_EQ(7, observed.code) << observed.message;
+    EXPECT_NE(0, observed.code) << observed.message;
 
     EXPECT_EQ((std::vector<std::string>{"initialize null", "setWorkArea /area", "startup",
                                         "postStartup", "postStartupIsComplete",

@@ -85,15 +85,46 @@ void splitPath(const std::string& path, std::string& className, std::string& nam
     api::ClassDef::parseFqName(path, className, nameSpace);
 }
 
-// The request's own transaction when one is in progress on this thread.
-WXNSmrPtr<IWexaTransaction> requestTransaction()
+// A caller record seen as a transaction, for the client's constructor.
+class CallerTransaction : public IWexaTransaction {
+public:
+    explicit CallerTransaction(const WXNSmrPtr<WexaTransactionInfo>& record) : record(record) {}
+    WXNSmrPtr<WexaTransactionInfo> getTransactionInfo() override { return record; }
+
+private:
+    WXNSmrPtr<WexaTransactionInfo> record;
+};
+
+bool hasCaller(const WXNSmrPtr<IWexaTransaction>& transaction)
 {
+    if (transaction.IsNull())
+        return false;
+    const WXNSmrPtr<WexaTransactionInfo> info = transaction->getTransactionInfo();
+    return !info.IsNull() && !info->getProviderAuthorization().IsNull();
+}
+
+// An instance from the object manager itself, asked as the caller of the
+// request in progress: the request's own transaction when it names its
+// caller, else the caller's token. Only a call with no request behind it
+// asks as the server.
+NObject fetch(const WXNString& nameSpace, const NName& name, const Intrinsic::NPropertyList& list,
+              const Intrinsic::Transaction& transaction)
+{
+    bool serverOwnCall = false;
+    Intrinsic::Transaction::caller(serverOwnCall);
+    if (serverOwnCall)
+        return CIMApi::getInstance()->getInstance(nameSpace, name, list, CIMApi::DefaultTimeout,
+                                                  nullptr, nullptr, nullptr);
+    WXNSmrPtr<IWexaTransaction> request;
     try {
-        const auto container = F::Context::Provider::Container::D::current();
-        return container->getSession();
+        request = F::Context::Provider::Container::D::current()->getSession();
     } catch (const api::Exception&) {
-        return WXNSmrPtr<IWexaTransaction>();
     }
+    if (!hasCaller(request))
+        request = WXNSmrPtr<IWexaTransaction>(new CallerTransaction(transaction.info()));
+    CIMApi client(request);
+    return client.getInstance(nameSpace, name, list, CIMApi::DefaultTimeout, nullptr, nullptr,
+                              nullptr);
 }
 
 // Class definitions made for a cache stay for the life of the process:
@@ -318,11 +349,9 @@ void Intrinsic::Associators(api::InstanceCollector& collector,
     qumo::IProvider& provider = native->getNativeProvider();
     if (selection.getAssurePopulated(true)) {
         Result<IWexaValue> values;
-        {
-            Transaction transaction(provider, "Associators", className);
-            provider.associators(values, nameSpace, serverName, transaction, assocFilter,
-                                 resultFilter, text(role), text(resultRole), selection.forServer());
-        }
+        Transaction transaction(provider, "Associators", className);
+        provider.associators(values, nameSpace, serverName, transaction, assocFilter, resultFilter,
+                             text(role), text(resultRole), selection.forServer());
         auto& found = values.collection();
         while (found.hasNext()) {
             const WXNSmrPtr<IWexaValue> value = found.next();
@@ -339,16 +368,7 @@ void Intrinsic::Associators(api::InstanceCollector& collector,
                 WXNString where = C::Namespace::n2n(reference);
                 if (where.isNull())
                     where = nameSpace;
-                const WXNSmrPtr<IWexaTransaction> request = requestTransaction();
-                if (!request.IsNull()) {
-                    CIMApi client(request);
-                    object = client.getInstance(where, reference, selection.forServer(),
-                                                CIMApi::DefaultTimeout, nullptr, nullptr, nullptr);
-                } else {
-                    object = CIMApi::getInstance()->getInstance(
-                        where, reference, selection.forServer(), CIMApi::DefaultTimeout, nullptr,
-                        nullptr, nullptr);
-                }
+                object = fetch(where, reference, selection.forServer(), transaction);
             } else {
                 object = value->getObject();
             }
@@ -481,12 +501,11 @@ void Intrinsic::DeleteInstance(const std::string& name)
     const api::InstanceRef found = owner.findInstance(name, api::PropertySet::EMPTY);
     if (found) {
         owner.uncacheInstance(found);
-        // A subscription is the object layer's own, which the native
-        // provider does not hold.
-        if (dynamic_cast<const api::ind::IndicationSubscription*>(found.get()) != nullptr) {
-            owner.api::base::AnyClassDefSession::deleteInstance(name);
+        // A subscription is the object layer's own, held by this session's
+        // cache alone: once out of it, with its observers withdrawn, it is
+        // gone. The native provider never had it.
+        if (dynamic_cast<const api::ind::IndicationSubscription*>(found.get()) != nullptr)
             return;
-        }
     }
     std::string className;
     std::string nameSpace;

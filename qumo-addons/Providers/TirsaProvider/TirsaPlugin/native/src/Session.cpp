@@ -397,7 +397,9 @@ void Session::cacheInstanceIndicationSubscription(api::ind::IndicationSubscripti
         return;
 
     const WXNString nameSpace = C::String::f2n(observed->getNamespace());
-    const WXNString className = C::String::f2n(isaClass);
+    // The class's own name: the query may qualify it with its namespace,
+    // which the provider would not take as part of a class name.
+    const WXNString className = C::String::f2n(observed->getName());
     ::qumo::provider::tirsa::translator::N::Response::Result<IWexaInstanceName> listed;
     {
         Intrinsic::Transaction transaction(*nativeProvider, "EnumerateInstanceNames", className);
