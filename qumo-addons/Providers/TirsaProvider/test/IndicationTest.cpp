@@ -2,7 +2,8 @@
 // out-of-process test provider opened in this process: mirrored
 // subscriptions and their names, enable and disable, deactivation,
 // duplicate suppression with its bounded history, model paths, the
-// namespace of delivery and the observer records.
+// namespace of delivery, the observer records and the legacy observer
+// registrations mapped onto them.
 #include <gtest/gtest.h>
 
 #include <chrono>

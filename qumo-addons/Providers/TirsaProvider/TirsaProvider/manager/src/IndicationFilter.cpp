@@ -348,9 +348,9 @@ int IndicationFilter::normalize()
             replacement = new CWexaValue(WXNSmrPtr<IWexaInstanceName>(
                 new CWexaInstanceName(className, referenced->getKeyProperties(), WXNSmrPtr<IWexaNameSpacePath>())));
         }
-        const WXNSmrPtr<IWexaProperty> kept =
-            replacement.IsNull() ? property
-                                 : WXNSmrPtr<IWexaProperty>(new CWexaProperty(propertyName, replacement, property->isKey()));
+        WXNSmrPtr<IWexaProperty> kept = property;
+        if (!replacement.IsNull())
+            kept = new CWexaProperty(propertyName, replacement, property->isKey());
         (kept->isKey() ? keys : others)->append(kept);
     }
     if (status == 0 && !n_instance.IsNull()) {
