@@ -453,4 +453,31 @@ TEST_F(IndicationFilterTest, NormalizingKeepsUnknownKeysAndDropsNamelessInstance
     EXPECT_EQ(std::string("VANTOR_IndicationFilter"), IndicationFilter::getType(3).native);
 }
 
+TEST(IndicationFilterReachTest, TheServersOwnClientReachesTheImportsClassesOnly)
+{
+    struct Case {
+        const char* nameSpace;
+        const char* className;
+        bool creating;
+        bool reached;
+    } cases[] = {
+        {"interop", "CIM_IndicationFilter", false, true},
+        {"INTEROP", "cim_filtercollection", false, true},
+        {"interop", "CIM_MemberOfCollection", false, true},
+        {"interop", "VANTOR_IndicationFilter", true, true},
+        {"interop", "VANTOR_FilterCollection", true, true},
+        {"interop", "VANTOR_MemberOfCollection", true, true},
+        {"interop", "VANTOR_IndicationFilter", false, false},
+        {"interop", "CIM_IndicationFilter", true, false},
+        {"interop", "CIM_IndicationSubscription", false, false},
+        {"interop", "VANTOR_IndicationSubscription", true, false},
+        {"interop", "", true, false},
+        {"root/cimv2", "CIM_IndicationFilter", false, false},
+        {"root/cimv2", "VANTOR_IndicationFilter", true, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.reached, IndicationFilter::reaches(c.nameSpace, c.className, c.creating))
+            << c.nameSpace << ":" << c.className << (c.creating ? " create" : " list");
+}
+
 }  // namespace

@@ -2,11 +2,14 @@
 // out-of-process test provider opened in this process: mirrored
 // subscriptions and their names, enable and disable, deactivation,
 // duplicate suppression with its bounded history, model paths, the
-// namespace of delivery and the observer records.
+// namespace of delivery, the observer records and the legacy observer
+// registrations mapped onto them.
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <future>
+#include <condition_variable>
+#include <memory>
+#include <thread>
 #include <mutex>
 #include <sstream>
 #include <regex>
@@ -991,22 +994,43 @@ TEST_F(IndicationTest, TheSameObserverTwiceIsHeldTwiceAndAnEmptyRecordIsRemovedW
 
 // An observer that, while it is notified, asks another thread to read the
 // manager and deregisters itself: neither may wait for the manager's lock.
+// The reader is detached and holds what it reads, so a lock held by
+// mistake fails the test instead of hanging it.
 class Reentrant : public IWexaSubscriber {
 public:
-    Reentrant(Indication& manager, WXNSmrPtr<IWexaSubscriptionFilter> filter) : manager(manager), filter(filter) {}
+    struct Probe {
+        std::mutex lock;
+        std::condition_variable done;
+        bool read = false;
+        size_t seen = 99;
+    };
+    Reentrant(const IndicationRef& manager, WXNSmrPtr<IWexaSubscriptionFilter> filter)
+        : manager(manager), filter(filter)
+    {
+    }
     bool notify(WXNSmrPtr<IWexaIndication>) override
     {
-        std::future<size_t> other = std::async(std::launch::async, [this] { return manager.namesIn().size(); });
-        otherThreadRead = other.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
-        if (otherThreadRead)
-            seenByOther = other.get();
-        manager.unsubscribe(WXNSmrPtr<IWexaInstanceName>(), *self, IWexaIndication::IndicationCreation,
-                            filter);
+        const std::shared_ptr<Probe> p = probe;
+        std::thread([p, held = manager] {
+            const size_t n = held->namesIn().size();
+            std::lock_guard<std::mutex> guard(p->lock);
+            p->read = true;
+            p->seen = n;
+            p->done.notify_all();
+        }).detach();
+        {
+            std::unique_lock<std::mutex> guard(probe->lock);
+            probe->done.wait_for(guard, std::chrono::seconds(10), [&] { return probe->read; });
+            otherThreadRead = probe->read;
+            seenByOther = probe->seen;
+        }
+        manager->unsubscribe(WXNSmrPtr<IWexaInstanceName>(), *self, IWexaIndication::IndicationCreation, filter);
         return true;
     }
-    Indication& manager;
+    IndicationRef manager;
     WXNSmrPtr<IWexaSubscriptionFilter> filter;
     const WXNSmrPtr<IWexaSubscriber>* self = nullptr;
+    std::shared_ptr<Probe> probe = std::make_shared<Probe>();
     bool otherThreadRead = false;
     size_t seenByOther = 99;
 };
@@ -1015,7 +1039,7 @@ TEST_F(IndicationTest, ObserversAreNotifiedWithoutTheManagersLock)
 {
     manager->enable(true);
     const std::string path = "root/oopptest:" + std::string(oopptest::items::ITEM);
-    Reentrant* observer = new Reentrant(*manager, filterOf({path}));
+    Reentrant* observer = new Reentrant(manager, filterOf({path}));
     const WXNSmrPtr<IWexaSubscriber> held(observer);
     observer->self = &held;
     std::vector<std::string> seen;

@@ -56,6 +56,10 @@ public:
 
     static const char* const p_interop;  // "interop"
 
+    // What the server's own client may reach for the import: the standard
+    // classes in "interop" for listing, the server's classes for creation.
+    static bool reaches(const WXNString& nameSpace, const WXNString& className, bool creating);
+
     explicit IndicationFilter(Container& container);
     // The same over another server; for tests.
     IndicationFilter(Container& container, Server& server);

@@ -241,8 +241,9 @@ namespace {
 
 [[noreturn]] void refuse(const std::string& text)
 {
-    C::Exception::raise(C::String::n2f(n_providerName) +
-                            "::registerProvider : Error while attempting to subscribe. " + text, api::ERROR_FAMILY_INVALID_PARAMETER, C::Exception::Internal);
+    C::Exception::raise(
+        C::String::n2f(n_providerName) + "::registerProvider : Error while attempting to subscribe. " + text,
+        api::ERROR_FAMILY_INVALID_PARAMETER, C::Exception::Internal);
 }
 
 WXNSmrPtr<IWexaProperty> stringKey(const char* name, const WXNString& value)

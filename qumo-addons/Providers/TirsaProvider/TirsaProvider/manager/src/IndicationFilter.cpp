@@ -64,38 +64,28 @@ bool beginsWithIgnoringCase(const std::string& text, const std::string& prefix)
            com::vantor::pelk::bexl::type::StringOps::compareIgnoreCase(text.substr(0, prefix.size()), prefix) == 0;
 }
 
-bool isOneOf(const WXNString& className, const char* IndicationFilter::TypeInfo::*field)
-{
-    for (const IndicationFilter::TypeInfo& t : types)
-        if (className.isEqualCaseInsensitive(t.*field))
-            return true;
-    return false;
-}
-
 // The server's own client, in process, with no caller behind it. It
 // reaches the three classes of the import in "interop" and nothing else.
 class OwnServer : public IndicationFilter::Server {
 public:
     IndicationFilter::ObjectList enumerateInstances(const WXNString& nameSpace, const WXNString& className) override
     {
-        allow(nameSpace, className, &IndicationFilter::TypeInfo::cim);
+        allow(nameSpace, className, false);
         CIMApi client;
         return client.enumerateInstances(nameSpace, className, CIMApi::StringList(), CIMApi::DefaultTimeout,
                                          nullptr, nullptr, nullptr, WXNSmrPtr<WexaTransactionInfo>());
     }
     void createInstance(const WXNString& nameSpace, const WXNSmrPtr<IWexaObject>& instance) override
     {
-        allow(nameSpace, instance.IsNull() ? WXNString() : instance->getClassName(),
-              &IndicationFilter::TypeInfo::native);
+        allow(nameSpace, instance.IsNull() ? WXNString() : instance->getClassName(), true);
         CIMApi client;
         client.createInstance(nameSpace, instance, nullptr, nullptr, nullptr);
     }
 
 private:
-    static void allow(const WXNString& nameSpace, const WXNString& className,
-                      const char* IndicationFilter::TypeInfo::*field)
+    static void allow(const WXNString& nameSpace, const WXNString& className, bool creating)
     {
-        if (!nameSpace.isEqualCaseInsensitive(IndicationFilter::p_interop) || !isOneOf(className, field))
+        if (!IndicationFilter::reaches(nameSpace, className, creating))
             throw std::logic_error("indication filter import: " + str(nameSpace) + ":" + str(className) +
                                    " is not one of its classes");
     }
@@ -114,6 +104,16 @@ WXNString namespaceOf(const WXNSmrPtr<IWexaInstanceName>& name)
 }
 
 }  // namespace
+
+bool IndicationFilter::reaches(const WXNString& nameSpace, const WXNString& className, bool creating)
+{
+    if (!nameSpace.isEqualCaseInsensitive(p_interop))
+        return false;
+    for (const TypeInfo& t : types)
+        if (className.isEqualCaseInsensitive(creating ? t.native : t.cim))
+            return true;
+    return false;
+}
 
 IndicationFilter::IndicationFilter(Container& c)
     : type(Type_IndicationFilter), container(c), own(new OwnServer()), server(*own)
@@ -348,9 +348,9 @@ int IndicationFilter::normalize()
             replacement = new CWexaValue(WXNSmrPtr<IWexaInstanceName>(
                 new CWexaInstanceName(className, referenced->getKeyProperties(), WXNSmrPtr<IWexaNameSpacePath>())));
         }
-        const WXNSmrPtr<IWexaProperty> kept =
-            replacement.IsNull() ? property
-                                 : WXNSmrPtr<IWexaProperty>(new CWexaProperty(propertyName, replacement, property->isKey()));
+        WXNSmrPtr<IWexaProperty> kept = property;
+        if (!replacement.IsNull())
+            kept = new CWexaProperty(propertyName, replacement, property->isKey());
         (kept->isKey() ? keys : others)->append(kept);
     }
     if (status == 0 && !n_instance.IsNull()) {
