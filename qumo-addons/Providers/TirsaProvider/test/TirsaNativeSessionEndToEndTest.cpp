@@ -100,7 +100,8 @@ TEST(TirsaNativeSessionEndToEnd, ASubscriptionOnANativeClassIsToldOfAClientsChan
     cimomtest::waitUntil([&] { return (got = watched()) != nothing; }, 30);
     EXPECT_EQ(told, got) << run.diagnostics();
 
-    run.wbemcli({"cm", pool, "UnwatchRemote.Provider=NativeTest"});
+    a = run.wbemcli({"cm", pool, "UnwatchRemote.Provider=NativeTest"});
+    EXPECT_EQ(0, a.status) << a.err << run.diagnostics();
     EXPECT_EQ(censusLine(10, 0), normalizedHost(run, census(run)));
     a = run.wbemcli({"mi", "{url}/root/nativetest:NT_Disk.DeviceID=\"nd2\"", "Label=unwatched"});
     EXPECT_EQ(0, a.status) << a.err;
