@@ -82,3 +82,19 @@ function(tirsaprov_add_native_session_dependencies)
   endforeach()
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL tirsaprov_add_native_session_dependencies)
+
+qumo_test(tirsaprov_TirsaFilterImportEndToEndTest SOURCES ${TP_DIR}/test/TirsaFilterImportEndToEndTest.cpp LIBS CimomCore)
+target_include_directories(tirsaprov_TirsaFilterImportEndToEndTest PRIVATE
+  ${CMAKE_SOURCE_DIR}/cimom/WexaServices/Cimom/SMISIndications/test/e2e
+  ${CMAKE_SOURCE_DIR}/cimom/WexaServices/Cimom/test
+  ${CMAKE_SOURCE_DIR}/cimom/WexaServices/WexaUtilities/test
+  ${CMAKE_SOURCE_DIR}/cimom/WexaServices/Cimom/ProtocolAdapter/Common/test)
+function(tirsaprov_add_filter_import_dependencies)
+  foreach(t qumo TirsaProvider TirsaOoppTestProvider TirsaFrameworkTestProvider cimxml_adapter
+            context_handler legacy_security repository_provider indsub_provider serverprofile_provider)
+    if(TARGET ${t})
+      add_dependencies(tirsaprov_TirsaFilterImportEndToEndTest ${t})
+    endif()
+  endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL tirsaprov_add_filter_import_dependencies)

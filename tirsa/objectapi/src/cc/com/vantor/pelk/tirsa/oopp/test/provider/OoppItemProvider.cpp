@@ -31,7 +31,9 @@
 #include "com/vantor/pelk/tirsa/api/base/InstanceOps.h"
 #include "com/vantor/pelk/tirsa/api/base/SessionManager.h"
 #include "com/vantor/pelk/tirsa/api/base/StaticClassDefSession.h"
+#include "com/vantor/pelk/tirsa/api/CIM_System.h"
 #include "com/vantor/pelk/tirsa/api/ind/IndicationFactory.h"
+#include "com/vantor/pelk/tirsa/api/ind/IndicationFilter.h"
 #include "com/vantor/pelk/tirsa/api/ind/InstPopulator.h"
 #include "com/vantor/pelk/tirsa/api/meta/ClassDef.h"
 #include "com/vantor/pelk/tirsa/api/meta/ClassRegistrar.h"
@@ -278,7 +280,8 @@ public:
         : api::SessionConfig(config, sessionId), count(unsigned_prop("count", 0)),
           groups(std::max<uint32_t>(1, unsigned_prop("groups", 10))), delayUs(unsigned_prop("delay_us", 0)),
           pidfile(string_prop("pidfile")), cachefile(string_prop("cachefile")), idprefix(string_prop("idprefix")),
-          benchValues(bool_prop("benchvalues", false)), profiles(bool_prop("profiles", false))
+          benchValues(bool_prop("benchvalues", false)), profiles(bool_prop("profiles", false)),
+          filters(bool_prop("filters", false))
     {
     }
     const uint32_t count;
@@ -289,6 +292,7 @@ public:
     const std::string idprefix;
     const bool benchValues;
     const bool profiles;
+    const bool filters;
 };
 
 std::string lower(std::string s)
@@ -361,6 +365,20 @@ private:
 // an instance that a user creates.
 const char* const CREATE_CONSTRAINT = "com.vantor.tirsa.api.interceptCreateInstance";
 
+// An indication filter of the provider's own, on the indications of its
+// namespace.
+class ProviderFilter : public api::ind::IndicationFilter {
+public:
+    ProviderFilter(const api::SessionRef& session, const std::string& name)
+        : api::ind::IndicationFilter(session, name, com::vantor::pelk::bexl::mem::ConstRcoRef<api::CIM_System>(), false)
+    {
+    }
+    void source(const std::string& nameSpace) { privilegedSetProperty("SourceNamespace", Value(nameSpace, Type::TYPE_STRING)); }
+
+protected:
+    ~ProviderFilter() override = default;
+};
+
 // ---- the session
 
 class ItemSession : public api::base::StaticClassDefSession {
@@ -396,6 +414,8 @@ public:
         }
         if (cfg->profiles)
             addProfiles(self, first);
+        if (cfg->filters)
+            addFilters(self);
     }
 
     api::InstanceRef findInstance(const std::string& name, const api::PropertySet&) const override
@@ -596,6 +616,26 @@ private:
         add(self, elementSoftwareClass(), {{"Antecedent", ref(software)}, {"Dependent", ref(array)}});
         if (firstItem)
             add(self, conformsClass(), {{"ConformantStandard", ref(array)}, {"ManagedElement", ref(firstItem)}});
+    }
+
+    // Under the lock; the filters the header lists under "filters".
+    void addFilters(const api::SessionRef& self)
+    {
+        const struct {
+            const char* name;
+            const char* query;
+        } filters[] = {
+            {"OoppTest.Alerts", "SELECT * FROM CIM_AlertIndication"},
+            {"tirsaprovider.OoppTest.Mirrored", "SELECT * FROM CIM_InstModification WHERE SourceInstance ISA TEST_OoppItem"},
+        };
+        for (const auto& f : filters) {
+            ProviderFilter* made = new ProviderFilter(self, cfg->idprefix + f.name);
+            const api::InstanceRef ref(made);
+            made->setQueryLanguage("DMTF:CQL");
+            made->setQuery(f.query);
+            made->source(NAMESPACE);
+            store[lower(ref->instanceName())] = ref;
+        }
     }
 
     // Each link of the profile associations of assocClass that refers to

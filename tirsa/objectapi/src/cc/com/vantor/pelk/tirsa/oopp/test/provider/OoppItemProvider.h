@@ -78,6 +78,12 @@
 //             "server"); the sub-profile "QumoTests:CopyServices:1.4.0"
 //             (RegisteredName "Copy Services", RegisteredVersion "1.4.0"),
 //             the Dependent of the Array profile's CIM_ReferencedProfile
+//   filters   "true": the object layer's indication filters (class
+//             TIRSA_IndicationFilter, default false), names after idprefix:
+//             "OoppTest.Alerts" ("SELECT * FROM CIM_AlertIndication") and
+//             "tirsaprovider.OoppTest.Mirrored" (a name of the form the
+//             bridge gives its own filters), query language "DMTF:CQL",
+//             SourceNamespace "root/oopptest"
 // Any thread.
 #ifndef OOPP_TEST_PROVIDER_OOPPITEMPROVIDER_H
 #define OOPP_TEST_PROVIDER_OOPPITEMPROVIDER_H
