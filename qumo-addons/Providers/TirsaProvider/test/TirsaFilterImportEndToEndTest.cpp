@@ -2,9 +2,10 @@
 // "interop" by the real server: the item test provider with its filters
 // (the session setting "filters") behind the bridge, in the server's
 // process. After start-up interop holds its filter as the server's own
-// class with the server's keys, and a client's subscription to it receives
-// the provider's alert; the filter whose name has the form of the bridge's
-// own is not imported; a second start imports nothing twice.
+// class with the server's keys, and its filter collection; a client's
+// subscription to the filter receives the provider's alert; the filter
+// whose name has the form of the bridge's own is not imported; a second
+// start imports nothing twice.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -63,6 +64,13 @@ TEST(TirsaFilterImportEndToEnd, TheProvidersFilterIsImportedOnceAndServesASubscr
     };
     // The filter named as the bridge names its own is not among them.
     EXPECT_EQ(std::vector<std::string>{imported}, listed()) << run.diagnostics();
+    // The provider's filter collection, as the server's class.
+    const Answer collections = run.wbemcli({"ei", "{url}/interop:CIM_FilterCollection"});
+    EXPECT_EQ(0, collections.status) << collections.err;
+    EXPECT_EQ(std::vector<std::string>{"{host}/interop:VANTOR_FilterCollection.InstanceID=\"QumoTests:OoppTest."
+                                       "AlertFilters\" InstanceID=\"QumoTests:OoppTest.AlertFilters\",CollectionName="
+                                       "\"Alert filters\",Caption=\"\",Description=\"\",ElementName=\"\""},
+              providerFilters(run, collections.out));
 
     // A client subscribes to the imported filter; the provider's alert
     // reaches the client's listener.

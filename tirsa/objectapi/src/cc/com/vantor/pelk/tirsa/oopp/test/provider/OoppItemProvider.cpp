@@ -261,7 +261,37 @@ const api::ClassDef& conformsClass()
     return defs.cls;
 }
 
+// A collection of the provider's indication filters and its memberships.
+struct CollectionDefs {
+    CollectionDefs()
+        : key(api::getKeyQualifierDef(), yes()),
+          name("CollectionName", Type::TYPE_STRING, nullptr, nullptr, nullptr, Value(Type::TYPE_STRING)),
+          id("InstanceID", Type::TYPE_STRING, &key, &name, nullptr, Value(Type::TYPE_STRING)),
+          cls(&api::Instance::classDef(), fq(FILTER_COLLECTION), nullptr, &id, nullptr, &collectNone, nullptr,
+              &makeInstance, nullptr, CREATABLE)
+    {
+    }
+    const meta::Qualifier key;
+    const meta::PropertyDef name, id;
+    const meta::ClassDef cls;
+};
+
+const api::ClassDef& collectionClass()
+{
+    static const CollectionDefs defs;
+    return defs.cls;
+}
+
+const api::ClassDef& memberOfCollectionClass()
+{
+    static const LinkDefs defs(MEMBER_OF_COLLECTION, "Collection", collectionClass(), "Member",
+                               api::ind::IndicationFilter::classDef());
+    return defs.cls;
+}
+
 const meta::ClassRegistrar* classList = nullptr;
+const meta::ClassRegistrar collectionReg(&collectionClass, classList);
+const meta::ClassRegistrar memberOfCollectionReg(&memberOfCollectionClass, classList);
 const meta::ClassRegistrar profileReg(&profileClass, classList);
 const meta::ClassRegistrar subProfileReg(&subProfileClass, classList);
 const meta::ClassRegistrar softwareReg(&softwareClass, classList);
@@ -628,14 +658,21 @@ private:
             {"OoppTest.Alerts", "SELECT * FROM CIM_AlertIndication"},
             {"tirsaprovider.OoppTest.Mirrored", "SELECT * FROM CIM_InstModification WHERE SourceInstance ISA TEST_OoppItem"},
         };
+        std::vector<api::InstanceRef> made;
         for (const auto& f : filters) {
-            ProviderFilter* made = new ProviderFilter(self, cfg->idprefix + f.name);
-            const api::InstanceRef ref(made);
-            made->setQueryLanguage("DMTF:CQL");
-            made->setQuery(f.query);
-            made->source(NAMESPACE);
+            ProviderFilter* filter = new ProviderFilter(self, cfg->idprefix + f.name);
+            const api::InstanceRef ref(filter);
+            filter->setQueryLanguage("DMTF:CQL");
+            filter->setQuery(f.query);
+            filter->source(NAMESPACE);
             store[lower(ref->instanceName())] = ref;
+            made.push_back(ref);
         }
+        const api::InstanceRef collection =
+            add(self, collectionClass(), {{"InstanceID", Value(cfg->idprefix + "QumoTests:OoppTest.AlertFilters", Type::TYPE_STRING)},
+                                          {"CollectionName", Value(std::string("Alert filters"), Type::TYPE_STRING)}});
+        add(self, memberOfCollectionClass(),
+            {{"Collection", Value(collection, Type::TYPE_REFERENCE)}, {"Member", Value(made.front(), Type::TYPE_REFERENCE)}});
     }
 
     // Each link of the profile associations of assocClass that refers to

@@ -40,6 +40,10 @@
 //   CIM_ElementSoftwareIdentity  association, keys Antecedent (to
 //                             CIM_SoftwareIdentity) and Dependent (to
 //                             CIM_RegisteredProfile)
+//   CIM_FilterCollection      key InstanceID; CollectionName
+//   CIM_MemberOfCollection    association, keys Collection (to
+//                             CIM_FilterCollection) and Member (to the object
+//                             layer's TIRSA_IndicationFilter)
 //   CIM_ElementConformsToProfile association, keys ConformantStandard (to
 //                             CIM_RegisteredProfile) and ManagedElement (to
 //                             TEST_OoppItem)
@@ -83,7 +87,9 @@
 //             "OoppTest.Alerts" ("SELECT * FROM CIM_AlertIndication") and
 //             "tirsaprovider.OoppTest.Mirrored" (a name of the form the
 //             bridge gives its own filters), query language "DMTF:CQL",
-//             SourceNamespace "root/oopptest"
+//             SourceNamespace "root/oopptest"; the collection
+//             "QumoTests:OoppTest.AlertFilters" (CollectionName "Alert
+//             filters") with the first filter as its member
 // Any thread.
 #ifndef OOPP_TEST_PROVIDER_OOPPITEMPROVIDER_H
 #define OOPP_TEST_PROVIDER_OOPPITEMPROVIDER_H
@@ -110,6 +116,8 @@ const char* const SOFTWARE = "CIM_SoftwareIdentity";
 const char* const REFERENCED_PROFILE = "CIM_ReferencedProfile";
 const char* const ELEMENT_SOFTWARE = "CIM_ElementSoftwareIdentity";
 const char* const CONFORMS = "CIM_ElementConformsToProfile";
+const char* const FILTER_COLLECTION = "CIM_FilterCollection";
+const char* const MEMBER_OF_COLLECTION = "CIM_MemberOfCollection";
 // 2026-01-01T00:00:00Z in microseconds since the epoch.
 const int64_t BASE_TIME = 1767225600LL * 1000000;
 
