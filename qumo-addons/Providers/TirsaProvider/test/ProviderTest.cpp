@@ -33,6 +33,8 @@
 #include "IQumoServer.h"
 #include "ISecurityToken.h"
 #include "ISMISSubscriptionManager.h"
+#include "IWexaSubscriber.h"
+#include "IWexaSubscriptionFilter.h"
 #include "IWexaProvider.h"
 #include "ProviderUtil/WexaProviderTransaction.h"
 #include "QumoConfigManager.h"
@@ -755,6 +757,54 @@ TEST_F(Configured, ASubscriptionWithoutACallerIsAuthorized)
     Call call(*items, "TEST_OoppItem", "authorizeSubscription");
     EXPECT_EQ(CIM_SUCCESS,
               items->authorizeSubscription(WXNInstanceName(), classes, WXNSmrPtr<IQueryStatement>()));
+}
+
+class QuietObserver : public IWexaSubscriber {
+public:
+    bool notify(WXNSmrPtr<IWexaIndication>) override { return true; }
+};
+
+// Observers through the provider operations: the refusals of the bridge's
+// own making reach the server as status 1, with their texts.
+TEST_F(Configured, ObserverRegistrationsAnswerTrueAndTheirRefusalsStatusOne)
+{
+    const WXNSmrPtr<IWexaSubscriber> observer(new QuietObserver());
+    WXNSmrPtr<IWexaSubscriptionFilter> filter(new CWexaSubscriptionFilter());
+    filter->addFilter("root/oopptest:TEST_OoppItem");
+    const auto reg = [&](bool registering, int type) {
+        const IWexaIndication::IndicationType t = IWexaIndication::IndicationType(type);
+        return registering ? items->registerObserver(WXNInstanceName(), observer, t, filter, WXNTransaction())
+                           : items->deregisterObserver(WXNInstanceName(), observer, t, filter, WXNTransaction());
+    };
+    for (bool registering : {true, false}) {
+        const WXNValue answer = reg(registering, IWexaIndication::IndicationCreation);
+        ASSERT_FALSE(answer.IsNull());
+        EXPECT_TRUE(answer->getAsBool());
+    }
+    const std::string prefix = "C:ERROR_CLASS_SOFTWARE F:ERROR_FAMILY_INVALID_PARAMETER X:ERROR_FLAG_LOGICAL "
+                               "TirsaProvider::registerProvider : Error while attempting to subscribe. ";
+    const std::string end = "\\\"QUMO_System\\\",SystemName=\\\"testhost\\\"\"";
+    const struct {
+        bool registering;
+        int type;
+        std::string end;
+    } cases[] = {
+        {true, IWexaIndication::IndicationAddition, prefix + "Unsupported indication type: 2"},
+        {false, IWexaIndication::IndicationRemoval, prefix + "Unsupported indication type: 4"},
+        {false, IWexaIndication::IndicationCreation,
+         "C:ERROR_CLASS_SOFTWARE F:ERROR_FAMILY_NOT_FOUND X:ERROR_FLAG_LOGICAL No subscription found while "
+         "unsubscribing. details: //testhost/root/oopptest:vantor_indicationsubscription.Filter=\"vantor_"
+         "indicationfilter.CreationClassName=\\\"VANTOR_IndicationFilter\\\",Name=\\\"SELECT * FROM CIM_InstCreation "
+         "WHERE SourceInstance ISA TEST_OoppItem\\\",SystemCreationClassName=" + end +
+             ",Handler=\"vantor_listenerdestinationcimxml.CreationClassName=\\\"VANTOR_ListenerDestinationCIMXML\\\","
+             "Name=\\\"IndicationHandler\\\",SystemCreationClassName=" + end},
+    };
+    for (const auto& c : cases) {
+        const Failure f = failureOf([&] { reg(c.registering, c.type); });
+        EXPECT_EQ(1, f.code) << f.message;
+        EXPECT_EQ(c.end, f.message);
+    }
+    serverLog().take();
 }
 
 TEST_F(Configured, EndingATransactionTheBridgeDidNotStartFailsWithStatusOne)
