@@ -4,7 +4,8 @@
 // same answer in both runs, and the direct run's answers are those of the
 // provider. The bridge in native mode opens the native session; it passes
 // the calls on, and answers the associations of the fully described
-// classes through the object layer.
+// classes through the object layer: the native provider sees the native
+// session's own transactions for them.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -109,6 +110,7 @@ struct Served {
     Reply setProperty;
     Reply afterSetProperty;
     Reply associatorsXml;
+    std::string transactions;
 };
 
 Served serve(QumoRun& run)
@@ -125,6 +127,9 @@ Served serve(QumoRun& run)
                                   iparam("InstanceName", name) + iparam("PropertyName", "<VALUE>Label</VALUE>") +
                                       iparam("NewValue", "<VALUE>set by curl</VALUE>"));
     r.afterSetProperty = run.intrinsic(nativetest::NAMESPACE, "GetInstance", iparam("InstanceName", name));
+    run.wbemcli({"cm", pool("np0"), "Transactions"});
+    run.wbemcli({"ain", disk("nd0")});
+    r.transactions = normalizedHost(run, run.wbemcli({"cm", pool("np0"), "Transactions"}).out);
     r.associatorsXml = run.intrinsic(nativetest::NAMESPACE, "Associators",
                                      iparam("ObjectName", instanceName("NT_Pool", {{"PoolID", "np0"}})));
     return r;
@@ -171,6 +176,16 @@ TEST(TirsaNativeEndToEnd, HandedToTheBridgeItAnswersAsLoadedDirectly)
     EXPECT_NE(std::string::npos, direct.afterSetProperty.body.find("<VALUE>set by curl</VALUE>"))
         << direct.afterSetProperty.body;
     EXPECT_EQ(direct.associatorsXml.body, bridged.associatorsXml.body);
+    // The transactions the native provider saw around one associator-name
+    // request (those of the Transactions calls come with it): handed over,
+    // the request went through the object layer, whose native session
+    // looked the source up and asked for the associators in transactions
+    // of its own.
+    const std::string seen = "{host}/root/nativetest:NT_Pool.PoolID=\"np0\" Transactions: 0, Names (string): ";
+    EXPECT_EQ(seen + "AssociatorNames(NT_Disk) Transactions(NT_Pool) Transactions(NT_Pool)\n", direct.transactions);
+    EXPECT_EQ(seen + "AssociatorNames(NT_Disk) GetInstance(NT_Disk) Associators(NT_Disk) Transactions(NT_Pool) "
+                     "Transactions(NT_Pool)\n",
+              bridged.transactions);
     EXPECT_EQ("", dtdErrors(direct.associatorsXml.body));
 }
 

@@ -27,6 +27,7 @@
 #include "InstanceName.h"
 #include "Provider.h"
 #include "Reference.h"
+#include "WexaTransactionInfo.h"
 #include "WexaProviderArgument.h"
 
 namespace {
@@ -147,7 +148,15 @@ public:
             g_provider = nullptr;
     }
 
-    WXNTransaction startTransaction(WXNSmrPtr<WexaTransactionInfo>) override { return WXNTransaction(); }
+    WXNTransaction startTransaction(WXNSmrPtr<WexaTransactionInfo> info) override
+    {
+        if (!info.IsNull()) {
+            std::lock_guard<std::mutex> hold(_transactionsLock);
+            if (_transactions.size() < 1000)
+                _transactions.push_back(str(info->getMethodName()) + "(" + str(info->getObjectClass()) + ")");
+        }
+        return WXNTransaction();
+    }
     void endTransaction(WXNTransaction) override {}
     void startup() override {}
     void postStartup() override {}
@@ -299,6 +308,17 @@ public:
             }
             output(outParameterList, "Instances", uint32(instances));
             output(outParameterList, "Observers", uint32(observers));
+            return uint32(0);
+        }
+        if (instanceName->getClassname().equalsIgnoreCase(POOL) && methodName.equalsIgnoreCase("Transactions")) {
+            std::string names;
+            {
+                std::lock_guard<std::mutex> hold(_transactionsLock);
+                for (const std::string& t : _transactions)
+                    names += (names.empty() ? "" : " ") + t;
+                _transactions.clear();
+            }
+            output(outParameterList, "Names", text(names));
             return uint32(0);
         }
         if (instanceName->getClassname().equalsIgnoreCase(DISK) && methodName.equalsIgnoreCase("Resize")) {
@@ -525,6 +545,9 @@ private:
         send(notices);
     }
 
+    std::mutex _transactionsLock;
+    // "<method>(<class>)" of each transaction started, oldest first.
+    std::vector<std::string> _transactions;
     mutable std::shared_mutex _lock;
     // Every instance the provider holds, by its key text in lower case.
     std::map<std::string, WXNSmrPtr<Instance> > _instances;

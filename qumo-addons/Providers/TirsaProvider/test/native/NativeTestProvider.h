@@ -13,7 +13,11 @@
 //   NT_Pool        key PoolID (STRING); Capacity (UINT64). Method Census (out
 //                  Instances UINT32, out Observers UINT32) returns UINT32 0:
 //                  the instances of all three classes the provider holds, and
-//                  the observers registered with it.
+//                  the observers registered with it. Method Transactions
+//                  (out Names STRING) returns UINT32 0: "<method>(<class>)"
+//                  of each transaction started with the provider since the
+//                  last call (its own call's included), space-separated,
+//                  oldest first (at most 1000 kept).
 //   NT_DiskInPool  association, keys Disk (REF NT_Disk) and Pool (REF
 //                  NT_Pool)
 // At load: pools np0, np1 (Capacity 1000, 2000), disks nd0 ... nd3 (Label
