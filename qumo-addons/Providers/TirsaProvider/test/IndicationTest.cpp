@@ -2,9 +2,14 @@
 // out-of-process test provider opened in this process: mirrored
 // subscriptions and their names, enable and disable, deactivation,
 // duplicate suppression with its bounded history, model paths, the
-// namespace of delivery and the observer records.
+// namespace of delivery, the observer records and the legacy observer
+// registrations mapped onto them.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <thread>
 #include <mutex>
 #include <sstream>
 #include <regex>
@@ -24,7 +29,9 @@
 #include "IWexaSubscriptionFilter.h"
 #include "IQueryStatement.h"
 #include "IWexaObject.h"
+#include "IWexaNameSpacePath.h"
 #include "IWexaProperty.h"
+#include "IWexaType.h"
 #include "IWexaValue.h"
 #include "OoppItemProvider.h"
 #include "ProviderTestLog.h"
@@ -46,6 +53,7 @@
 #include "com/vantor/pelk/tirsa/api/ind/IndicationFactory.h"
 #include "CWexaIndication.h"
 #include "manager/Indication.h"
+#include "translator/Exception.h"
 #include "translator/Indication.h"
 #include "translator/Instance.h"
 #include "translator/Namespace.h"
@@ -710,25 +718,350 @@ TEST_F(IndicationTest, ObserverRecordsNotifyTheirSubscribers)
     EXPECT_EQ(std::vector<std::string>(), identifiers());
 }
 
-TEST_F(IndicationTest, ObserverRegistrationIsNotSupportedYet)
+// A property-name filter whose list is exactly the given entries (null:
+// no list at all), empty and repeated entries included.
+class ListFilter : public IWexaSubscriptionFilter {
+public:
+    explicit ListFilter(const std::vector<std::string>* entries)
+    {
+        if (entries == nullptr)
+            return;
+        list = WXNSmrPtr<WXNValSlist<WXNString> >(new WXNValSlist<WXNString>());
+        for (const std::string& e : *entries)
+            list->append(WXNString(e.c_str()));
+    }
+    WXNSmrPtr<WXNValSlist<WXNString> > getFilterList() override { return list; }
+
+private:
+    WXNSmrPtr<WXNValSlist<WXNString> > list;
+};
+
+WXNSmrPtr<IWexaSubscriptionFilter> filterOf(const std::vector<std::string>& entries)
 {
-    for (bool registering : {true, false}) {
-        try {
-            if (registering)
-                manager->subscribe(WXNSmrPtr<IWexaInstanceName>(), WXNSmrPtr<IWexaSubscriber>(),
-                                   IWexaIndication::IndicationCreation, WXNSmrPtr<IWexaSubscriptionFilter>());
-            else
-                manager->unsubscribe(WXNSmrPtr<IWexaInstanceName>(), WXNSmrPtr<IWexaSubscriber>(),
-                                     IWexaIndication::IndicationCreation, WXNSmrPtr<IWexaSubscriptionFilter>());
-            ADD_FAILURE() << "no exception";
-        } catch (const api::Exception& e) {
-            // The provider operation's guard makes it status 7.
-            EXPECT_EQ(api::ERROR_FAMILY_NOT_SUPPORTED, e.family());
-            EXPECT_EQ(std::string("TirsaProvider: observer ") + (registering ? "" : "de") +
-                          "registration is not supported",
-                      e.detail());
+    return WXNSmrPtr<IWexaSubscriptionFilter>(new ListFilter(&entries));
+}
+
+// An instance name as class{key=value,...}@host/namespace, references
+// written the same way.
+std::string describe(const WXNSmrPtr<IWexaInstanceName>& n)
+{
+    std::string out = std::string(n->getClassname().data()) + "{";
+    WXNValSlistIterator<WXNSmrPtr<IWexaProperty> > it(*n->getKeyProperties());
+    bool first = true;
+    while (it()) {
+        const WXNSmrPtr<IWexaValue> v = it.key()->getValue();
+        const std::string key = it.key()->getName().data();
+        const bool reference = key == "Filter" || key == "Handler";
+        out += (first ? "" : ",") + key + "=" +
+               (reference ? describe(v->getReference()) : std::string(v->getAsString().data()));
+        first = false;
+    }
+    out += "}";
+    const WXNSmrPtr<IWexaNameSpacePath> path = n->getNameSpacePath();
+    if (!path.IsNull())
+        out += std::string("@") + path->getHost().data() + "/" + path->getLocalNameSpacePath().data();
+    return out;
+}
+
+// The status a server caller sees for what escaped the manager.
+int statusOf(const api::Exception& e)
+{
+    return qumo::provider::tirsa::translator::C::Exception::f2n(e).getCode();
+}
+
+const std::string REFUSED = "TirsaProvider::registerProvider : Error while attempting to subscribe. ";
+
+TEST_F(IndicationTest, ObserverFiltersBecomeQueriesAndSynthesizedNames)
+{
+    const std::string cls = oopptest::items::ITEM;
+    struct Case {
+        int type;
+        std::vector<std::string> list;
+        const char* query;
+        const char* nameSpace;
+    } cases[] = {
+        {8, {"root/oopptest:" + cls}, "SELECT * FROM CIM_InstCreation WHERE SourceInstance ISA ", "root/oopptest"},
+        {16, {"root/oopptest:" + cls}, "SELECT * FROM CIM_InstDeletion WHERE SourceInstance ISA ", "root/oopptest"},
+        {1, {"root/oopptest:" + cls}, "SELECT * FROM CIM_InstModification WHERE SourceInstance ISA ", "root/oopptest"},
+        {1, {"root/oopptest:" + cls, "A", "B"},
+         "SELECT * FROM CIM_InstModification WHERE SourceInstance ISA @ AND ( SourceInstance.A <> PreviousInstance.A "
+         "OR SourceInstance.B <> PreviousInstance.B )",
+         "root/oopptest"},
+        {1, {"root/oopptest:" + cls, "", "Pattern", ""},
+         "SELECT * FROM CIM_InstModification WHERE SourceInstance ISA @ AND ( SourceInstance.Pattern <> "
+         "PreviousInstance.Pattern )",
+         "root/oopptest"},
+        {8, {":" + cls}, "SELECT * FROM CIM_InstCreation WHERE SourceInstance ISA ", ""},
+    };
+    for (const Case& c : cases) {
+        std::string expected = c.query;
+        if (expected.find('@') == std::string::npos)
+            expected += cls;
+        else
+            expected.replace(expected.find('@'), 1, cls);
+        SCOPED_TRACE(expected);
+        WXNString language, queryText;
+        const WXNSmrPtr<IWexaInstanceName> n = manager->getInstanceName(
+            IWexaIndication::IndicationType(c.type), filterOf(c.list), language, queryText);
+        EXPECT_EQ("DMTF:CQL", std::string(language.data()));
+        EXPECT_EQ(expected, std::string(queryText.data()));
+        const std::string at = std::string("@testhost/") + c.nameSpace;
+        EXPECT_EQ("VANTOR_IndicationSubscription{Filter=VANTOR_IndicationFilter{CreationClassName=VANTOR_"
+                  "IndicationFilter,SystemCreationClassName=QUMO_System,SystemName=testhost,Name=" +
+                      expected + "}" + at +
+                      ",Handler=VANTOR_ListenerDestinationCIMXML{CreationClassName=VANTOR_"
+                      "ListenerDestinationCIMXML,SystemCreationClassName=QUMO_System,SystemName=testhost,Name="
+                      "IndicationHandler}" +
+                      at + "}" + at,
+                  describe(n));
+    }
+}
+
+TEST_F(IndicationTest, ObserverFiltersThatCannotBeMappedAreRefusedBeforeAnythingIsMade)
+{
+    const std::string path = "root/oopptest:" + std::string(oopptest::items::ITEM);
+    const std::vector<std::string> one{path}, two{path, "A"}, none{}, noColon{"NoColon"};
+    std::vector<std::string> seen;
+    const WXNSmrPtr<IWexaSubscriber> observer(new Observer(seen));
+    struct Case {
+        int type;
+        const std::vector<std::string>* list;  // null: no list
+        bool nullFilter;
+        const char* message;
+    } cases[] = {
+        {2, &one, false, "Unsupported indication type: 2"},
+        {4, &one, false, "Unsupported indication type: 4"},
+        {32, &one, false, "Unsupported indication type: 32"},
+        {64, &one, false, "Unsupported indication type: 64"},
+        {9, &one, false, "Unsupported indication type: 9"},
+        {0, &one, false, "Unsupported indication type: 0"},
+        {8, nullptr, true, "Filter list is NULL"},
+        {1, nullptr, false, "Filter list is NULL"},
+        {8, &two, false, "Incorrect number of filters: 2 for given indicationType: 8"},
+        {16, &two, false,
+         "Incorrect number of filters: 2 for given indicationType: 16"},
+        {16, &none, false, "Incorrect number of filters: 0 for given indicationType: 16"},
+        {1, &none, false, "Incorrect number of filters: 0 for given indicationType: 1"},
+        {8, &noColon, false, "Filter classpath is in incorrect format: NoColon"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        const WXNSmrPtr<IWexaSubscriptionFilter> filter(c.nullFilter ? nullptr : new ListFilter(c.list));
+        for (bool registering : {true, false}) {
+            try {
+                if (registering)
+                    manager->subscribe(WXNSmrPtr<IWexaInstanceName>(), observer, IWexaIndication::IndicationType(c.type),
+                                       filter);
+                else
+                    manager->unsubscribe(WXNSmrPtr<IWexaInstanceName>(), observer,
+                                         IWexaIndication::IndicationType(c.type), filter);
+                ADD_FAILURE() << "no exception";
+            } catch (const api::Exception& e) {
+                EXPECT_EQ(api::ERROR_FAMILY_INVALID_PARAMETER, e.family());
+                EXPECT_EQ(REFUSED + c.message, e.detail());
+                EXPECT_EQ(1, statusOf(e));
+            }
         }
     }
+    try {
+        manager->subscribe(WXNSmrPtr<IWexaInstanceName>(), WXNSmrPtr<IWexaSubscriber>(),
+                           IWexaIndication::IndicationCreation, filterOf(one));
+        ADD_FAILURE() << "no exception";
+    } catch (const api::Exception& e) {
+        EXPECT_EQ(api::ERROR_FAMILY_INVALID_PARAMETER, e.family());
+        EXPECT_EQ(REFUSED + "Subscriber list is NULL", e.detail());
+        EXPECT_EQ(1, statusOf(e));
+    }
+    EXPECT_EQ(std::vector<std::string>(), manager->namesIn());
+    EXPECT_EQ(std::vector<std::string>(), manager->namesOut());
+    EXPECT_EQ(std::vector<std::string>(), serverLog().take());
+}
+
+TEST_F(IndicationTest, EqualObserversShareOneSubscriptionUntilTheLastDeregisters)
+{
+    manager->enable(true);
+    const std::string path = "root/oopptest:" + std::string(oopptest::items::ITEM);
+    std::vector<std::string> seenA, seenB;
+    const WXNSmrPtr<IWexaSubscriber> a(new Observer(seenA));
+    const WXNSmrPtr<IWexaSubscriber> b(new Observer(seenB));
+    const WXNSmrPtr<IWexaSubscriber> stranger(new Observer(seenB));
+    const auto creation = IWexaIndication::IndicationCreation;
+    // Two filter objects with the same list are one pair.
+    const WXNSmrPtr<IWexaValue> ra = manager->subscribe(WXNSmrPtr<IWexaInstanceName>(), a, creation, filterOf({path}));
+    const WXNSmrPtr<IWexaValue> rb = manager->subscribe(WXNSmrPtr<IWexaInstanceName>(), b, creation, filterOf({path}));
+    for (const WXNSmrPtr<IWexaValue>& r : {ra, rb}) {
+        EXPECT_EQ("boolean", std::string(r->getType()->getName().data()));
+        EXPECT_TRUE(r->getAsBool());
+    }
+    WXNString language, queryText;
+    const WXNSmrPtr<IWexaInstanceName> n = manager->getInstanceName(creation, filterOf({path}), language, queryText);
+    EXPECT_EQ(std::vector<std::string>{fullPath(n)}, manager->namesIn());
+    ASSERT_EQ(1u, manager->namesOut().size());
+    const Indication::SubscriptionRef r = record(n);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(Indication::Provider, r->getSource());
+    EXPECT_EQ(fullPath(n), r->f_destination);
+    EXPECT_EQ(2u, r->getSubscribers().size());
+    const api::InstanceRef filter = end(r, "Filter");
+    EXPECT_EQ(std::string(queryText.data()), text(*filter, "Query"));
+    EXPECT_EQ("DMTF:CQL", text(*filter, "QueryLanguage"));
+    EXPECT_EQ("false", text(*filter, "VantorIsExternallyControlled"));
+    EXPECT_TRUE(std::regex_match(text(*end(r, "Handler"), "Name"),
+                                 std::regex("TirsaProvider\\." + session->getConfigSessionId() +
+                                            "\\.IndicationHandler\\.[0-9]+")));
+
+    // The object layer matches the query: a creation of an item reaches
+    // both observers, a deletion neither.
+    const api::ind::IndicationFactoryRef factory = api::ind::getIndicationFactory(session);
+    const auto send = [](const api::InstanceRef& indication) {
+        dynamic_cast<api::base::IndicationOps&>(*indication).send();
+    };
+    send(factory->createInstCreation(item(1)));
+    send(factory->createInstDeletion(item(1)));
+    EXPECT_EQ(std::vector<std::string>{"8/1/TIRSA_InstCreation/0"}, seenA);
+    EXPECT_EQ(std::vector<std::string>{"8/1/TIRSA_InstCreation/0"}, seenB);
+
+    // A subscriber never registered removes nothing; the first deregistration
+    // keeps the subscription, the second disables and forgets it.
+    for (const WXNSmrPtr<IWexaSubscriber>& who : {stranger, a}) {
+        EXPECT_TRUE(manager->unsubscribe(WXNSmrPtr<IWexaInstanceName>(), who, creation, filterOf({path}))->getAsBool());
+        EXPECT_EQ(std::vector<std::string>{fullPath(n)}, manager->namesIn());
+        EXPECT_EQ("2", text(*r->f_subscription, "SubscriptionState"));
+    }
+    ASSERT_EQ(1u, r->getSubscribers().size());
+    EXPECT_EQ(b.Get(), r->getSubscribers()[0].Get());
+    send(factory->createInstCreation(item(1)));
+    EXPECT_EQ(1u, seenA.size());
+    EXPECT_EQ(2u, seenB.size());
+    EXPECT_TRUE(manager->unsubscribe(WXNSmrPtr<IWexaInstanceName>(), b, creation, filterOf({path}))->getAsBool());
+    EXPECT_EQ("4", text(*r->f_subscription, "SubscriptionState"));
+    EXPECT_EQ(std::vector<std::string>(), manager->namesIn());
+    EXPECT_EQ(std::vector<std::string>(), manager->namesOut());
+    send(factory->createInstCreation(item(1)));
+    EXPECT_EQ(2u, seenB.size());
+    EXPECT_EQ(std::vector<std::string>(), serverLog().take());
+
+    // Now the pair is unknown: not found, which a server caller sees as 1.
+    try {
+        manager->unsubscribe(WXNSmrPtr<IWexaInstanceName>(), b, creation, filterOf({path}));
+        ADD_FAILURE() << "no exception";
+    } catch (const api::Exception& e) {
+        EXPECT_EQ(api::ERROR_FAMILY_NOT_FOUND, e.family());
+        EXPECT_EQ("No subscription found while unsubscribing. details: " + fullPath(n), e.detail());
+        EXPECT_EQ(1, statusOf(e));
+    }
+    EXPECT_EQ(std::vector<std::string>(), manager->namesOut());
+}
+
+TEST_F(IndicationTest, TheSameObserverTwiceIsHeldTwiceAndAnEmptyRecordIsRemovedWithAFailure)
+{
+    const std::string path = "root/oopptest:" + std::string(oopptest::items::ITEM);
+    const auto change = IWexaIndication::IndicationChange;
+    std::vector<std::string> seen;
+    const WXNSmrPtr<IWexaSubscriber> a(new Observer(seen));
+    manager->subscribe(WXNSmrPtr<IWexaInstanceName>(), a, change, filterOf({path, "Pattern"}));
+    manager->subscribe(WXNSmrPtr<IWexaInstanceName>(), a, change, filterOf({path, "Pattern"}));
+    // Another property list is another pair.
+    manager->subscribe(WXNSmrPtr<IWexaInstanceName>(), a, change, filterOf({path}));
+    EXPECT_EQ(2u, manager->namesIn().size());
+    manager->unsubscribe(WXNSmrPtr<IWexaInstanceName>(), a, change, filterOf({path, "Pattern"}));
+    EXPECT_EQ(2u, manager->namesIn().size());
+    manager->unsubscribe(WXNSmrPtr<IWexaInstanceName>(), a, change, filterOf({path, "Pattern"}));
+    EXPECT_EQ(1u, manager->namesIn().size());
+
+    // A record left without observers (registration never leaves one).
+    WXNString language, queryText;
+    const WXNSmrPtr<IWexaInstanceName> n =
+        manager->getInstanceName(IWexaIndication::IndicationDestruction, filterOf({path}), language, queryText);
+    const Indication::SubscriptionRef bare = manager->subscribe(n, language, queryText, fullPath(n), Indication::Provider);
+    EXPECT_EQ(2u, manager->namesIn().size());
+    try {
+        manager->unsubscribe(WXNSmrPtr<IWexaInstanceName>(), a, IWexaIndication::IndicationDestruction, filterOf({path}));
+        ADD_FAILURE() << "no exception";
+    } catch (const api::Exception& e) {
+        EXPECT_EQ(api::ERROR_FAMILY_FAILED, e.family());
+        EXPECT_EQ("An unsubscribe error occurred with an unexpected subscriber count of 0. details: " + fullPath(n),
+                  e.detail());
+        EXPECT_EQ(1, statusOf(e));
+    }
+    EXPECT_EQ("4", text(*bare->f_subscription, "SubscriptionState"));
+    EXPECT_EQ(1u, manager->namesIn().size());
+    EXPECT_EQ(1u, manager->namesOut().size());
+    EXPECT_EQ(std::vector<std::string>{"1|An unsubscribe error occurred with an unexpected subscriber count of 0. "
+                                       "details: " + logged(fullPath(n))},
+              serverLog().take());
+}
+
+// An observer that, while it is notified, asks another thread to read the
+// manager and deregisters itself: neither may wait for the manager's lock.
+// The reader is detached and holds what it reads, so a lock held by
+// mistake fails the test instead of hanging it.
+class Reentrant : public IWexaSubscriber {
+public:
+    struct Probe {
+        std::mutex lock;
+        std::condition_variable done;
+        bool read = false;
+        size_t seen = 99;
+    };
+    Reentrant(const IndicationRef& manager, WXNSmrPtr<IWexaSubscriptionFilter> filter)
+        : manager(manager), filter(filter)
+    {
+    }
+    bool notify(WXNSmrPtr<IWexaIndication>) override
+    {
+        const std::shared_ptr<Probe> p = probe;
+        std::thread([p, held = manager] {
+            const size_t n = held->namesIn().size();
+            std::lock_guard<std::mutex> guard(p->lock);
+            p->read = true;
+            p->seen = n;
+            p->done.notify_all();
+        }).detach();
+        {
+            std::unique_lock<std::mutex> guard(probe->lock);
+            probe->done.wait_for(guard, std::chrono::seconds(10), [&] { return probe->read; });
+            otherThreadRead = probe->read;
+            seenByOther = probe->seen;
+        }
+        manager->unsubscribe(WXNSmrPtr<IWexaInstanceName>(), *self, IWexaIndication::IndicationCreation, filter);
+        return true;
+    }
+    IndicationRef manager;
+    WXNSmrPtr<IWexaSubscriptionFilter> filter;
+    const WXNSmrPtr<IWexaSubscriber>* self = nullptr;
+    std::shared_ptr<Probe> probe = std::make_shared<Probe>();
+    bool otherThreadRead = false;
+    size_t seenByOther = 99;
+};
+
+TEST_F(IndicationTest, ObserversAreNotifiedWithoutTheManagersLock)
+{
+    manager->enable(true);
+    const std::string path = "root/oopptest:" + std::string(oopptest::items::ITEM);
+    Reentrant* observer = new Reentrant(manager, filterOf({path}));
+    const WXNSmrPtr<IWexaSubscriber> held(observer);
+    observer->self = &held;
+    std::vector<std::string> seen;
+    const WXNSmrPtr<IWexaSubscriber> after(new Observer(seen));
+    manager->subscribe(WXNSmrPtr<IWexaInstanceName>(), held, IWexaIndication::IndicationCreation, filterOf({path}));
+    manager->subscribe(WXNSmrPtr<IWexaInstanceName>(), after, IWexaIndication::IndicationCreation, filterOf({path}));
+    const api::ind::IndicationFactoryRef factory = api::ind::getIndicationFactory(session);
+    dynamic_cast<api::base::IndicationOps&>(*factory->createInstCreation(item(0))).send();
+    EXPECT_TRUE(observer->otherThreadRead);
+    EXPECT_EQ(1u, observer->seenByOther);
+    // The list was copied before the first observer left it: the second is
+    // still told of this indication.
+    EXPECT_EQ(std::vector<std::string>{"8/1/TIRSA_InstCreation/0"}, seen);
+    ASSERT_EQ(1u, manager->namesIn().size());
+    std::string nameIn;
+    WXNString language, queryText;
+    const Indication::SubscriptionRef r = manager->getSubscription(
+        manager->getInstanceName(IWexaIndication::IndicationCreation, filterOf({path}), language, queryText), nameIn);
+    ASSERT_TRUE(r);
+    ASSERT_EQ(1u, r->getSubscribers().size());
+    EXPECT_EQ(after.Get(), r->getSubscribers()[0].Get());
+    EXPECT_EQ(std::vector<std::string>(), serverLog().take());
 }
 
 // What the object layer raised: class, changed names and source, one line

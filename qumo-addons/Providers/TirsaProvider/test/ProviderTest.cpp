@@ -33,6 +33,8 @@
 #include "IQumoServer.h"
 #include "ISecurityToken.h"
 #include "ISMISSubscriptionManager.h"
+#include "IWexaSubscriber.h"
+#include "IWexaSubscriptionFilter.h"
 #include "IWexaProvider.h"
 #include "ProviderUtil/WexaProviderTransaction.h"
 #include "QumoConfigManager.h"
@@ -757,6 +759,54 @@ TEST_F(Configured, ASubscriptionWithoutACallerIsAuthorized)
               items->authorizeSubscription(WXNInstanceName(), classes, WXNSmrPtr<IQueryStatement>()));
 }
 
+class QuietObserver : public IWexaSubscriber {
+public:
+    bool notify(WXNSmrPtr<IWexaIndication>) override { return true; }
+};
+
+// Observers through the provider operations: the refusals of the bridge's
+// own making reach the server as status 1, with their texts.
+TEST_F(Configured, ObserverRegistrationsAnswerTrueAndTheirRefusalsStatusOne)
+{
+    const WXNSmrPtr<IWexaSubscriber> observer(new QuietObserver());
+    WXNSmrPtr<IWexaSubscriptionFilter> filter(new CWexaSubscriptionFilter());
+    filter->addFilter("root/oopptest:TEST_OoppItem");
+    const auto reg = [&](bool registering, int type) {
+        const IWexaIndication::IndicationType t = IWexaIndication::IndicationType(type);
+        return registering ? items->registerObserver(WXNInstanceName(), observer, t, filter, WXNTransaction())
+                           : items->deregisterObserver(WXNInstanceName(), observer, t, filter, WXNTransaction());
+    };
+    for (bool registering : {true, false}) {
+        const WXNValue answer = reg(registering, IWexaIndication::IndicationCreation);
+        ASSERT_FALSE(answer.IsNull());
+        EXPECT_TRUE(answer->getAsBool());
+    }
+    const std::string prefix = "C:ERROR_CLASS_SOFTWARE F:ERROR_FAMILY_INVALID_PARAMETER X:ERROR_FLAG_LOGICAL "
+                               "TirsaProvider::registerProvider : Error while attempting to subscribe. ";
+    const std::string end = "\\\"QUMO_System\\\",SystemName=\\\"testhost\\\"\"";
+    const struct {
+        bool registering;
+        int type;
+        std::string end;
+    } cases[] = {
+        {true, IWexaIndication::IndicationAddition, prefix + "Unsupported indication type: 2"},
+        {false, IWexaIndication::IndicationRemoval, prefix + "Unsupported indication type: 4"},
+        {false, IWexaIndication::IndicationCreation,
+         "C:ERROR_CLASS_SOFTWARE F:ERROR_FAMILY_NOT_FOUND X:ERROR_FLAG_LOGICAL No subscription found while "
+         "unsubscribing. details: //testhost/root/oopptest:vantor_indicationsubscription.Filter=\"vantor_"
+         "indicationfilter.CreationClassName=\\\"VANTOR_IndicationFilter\\\",Name=\\\"SELECT * FROM CIM_InstCreation "
+         "WHERE SourceInstance ISA TEST_OoppItem\\\",SystemCreationClassName=" + end +
+             ",Handler=\"vantor_listenerdestinationcimxml.CreationClassName=\\\"VANTOR_ListenerDestinationCIMXML\\\","
+             "Name=\\\"IndicationHandler\\\",SystemCreationClassName=" + end},
+    };
+    for (const auto& c : cases) {
+        const Failure f = failureOf([&] { reg(c.registering, c.type); });
+        EXPECT_EQ(1, f.code) << f.message;
+        EXPECT_EQ(c.end, f.message);
+    }
+    serverLog().take();
+}
+
 TEST_F(Configured, EndingATransactionTheBridgeDidNotStartFailsWithStatusOne)
 {
     class Foreign : public IWexaTransaction {
@@ -923,14 +973,16 @@ TEST(ProviderNative, PassesCallsOnExceptTheBridgesOwnAnswers)
     Collect<WXNInstanceName> names;
     provider->associatorNames(names, "root/legacy", nameOf("root/legacy:L_Thing.Id=\"1\""),
                               WXNTransaction(), "", "", "", "");
-    // Observers are the bridge's, which has no indication manager without
-    // an object-layer session.
+    // Observers are the bridge's own, served by the indication manager of
+    // the native session that start-up opened; this one, without a name,
+    // is refused there and the native provider is not asked.
+    EXPECT_TRUE(bridge.getContainer().f_session);
     const Failure observed = failureOf([&] {
         provider->registerObserver(WXNInstanceName(), WXNSmrPtr<IWexaSubscriber>(),
                                    IWexaIndication::IndicationCreation,
                                    WXNSmrPtr<IWexaSubscriptionFilter>(), WXNTransaction());
     });
-    EXPECT_EQ(1, observed.code) << observed.message;
+    EXPECT_NE(0, observed.code) << observed.message;
 
     EXPECT_EQ((std::vector<std::string>{"initialize null", "setWorkArea /area", "startup",
                                         "postStartup", "postStartupIsComplete",

@@ -91,7 +91,9 @@ public:
     int unsubscribe(const WXNSmrPtr<IWexaInstanceName>& subscriptionName,
                     const WXNSmrPtr<IQueryStatement>& query);
 
-    // Legacy observers; raise not-supported for now.
+    // Legacy observers: each (indication type, filter list) pair is one
+    // synthesized subscription whose record holds the observers. Failures
+    // are raised with scope Internal.
     WXNSmrPtr<IWexaValue> subscribe(const WXNSmrPtr<IWexaInstanceName>& instanceName,
                                     const WXNSmrPtr<IWexaSubscriber>& subscriber,
                                     IWexaIndication::IndicationType indicationType,
@@ -100,6 +102,13 @@ public:
                                       const WXNSmrPtr<IWexaSubscriber>& subscriber,
                                       IWexaIndication::IndicationType indicationType,
                                       const WXNSmrPtr<IWexaSubscriptionFilter>& filter);
+
+    // The synthesized subscription name of a legacy (type, filter) pair;
+    // fills the query language and the query. Raises family 4 for a type
+    // or a filter list it cannot map.
+    WXNSmrPtr<IWexaInstanceName> getInstanceName(IWexaIndication::IndicationType indicationType,
+                                                 const WXNSmrPtr<IWexaSubscriptionFilter>& filter,
+                                                 WXNString& queryLanguage, WXNString& query) const;
 
     // The caller holds sync for these two.
     SubscriptionRef subscribe(const WXNSmrPtr<IWexaInstanceName>& subscriptionName,

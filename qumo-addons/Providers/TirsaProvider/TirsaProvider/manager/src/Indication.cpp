@@ -4,11 +4,17 @@
 
 #include "CWexaBaseObject.h"
 #include "CWexaIndication.h"
+#include "CWexaInstanceName.h"
+#include "CWexaNameSpacePath.h"
+#include "CWexaProperty.h"
+#include "CWexaType.h"
+#include "CWexaValue.h"
 #include "IProviderContext.h"
 #include "IQueryStatement.h"
 #include "IWexaInstanceName.h"
 #include "IWexaObject.h"
 #include "IWexaProperty.h"
+#include "IWexaSubscriptionFilter.h"
 #include "IWexaValue.h"
 #include "WXNLog.h"
 #include "WXNValSlist.h"
@@ -231,19 +237,165 @@ int Indication::unsubscribe(const WXNSmrPtr<IWexaInstanceName>& subscriptionName
     return 0;
 }
 
-WXNSmrPtr<IWexaValue> Indication::subscribe(const WXNSmrPtr<IWexaInstanceName>&, const WXNSmrPtr<IWexaSubscriber>&,
-                                            IWexaIndication::IndicationType, const WXNSmrPtr<IWexaSubscriptionFilter>&)
+namespace {
+
+[[noreturn]] void refuse(const std::string& text)
 {
-    C::Exception::raise("TirsaProvider: observer registration is not supported", api::ERROR_FAMILY_NOT_SUPPORTED,
-                        C::Exception::External);
+    C::Exception::raise(
+        C::String::n2f(n_providerName) + "::registerProvider : Error while attempting to subscribe. " + text,
+        api::ERROR_FAMILY_INVALID_PARAMETER, C::Exception::Internal);
 }
 
-WXNSmrPtr<IWexaValue> Indication::unsubscribe(const WXNSmrPtr<IWexaInstanceName>&, const WXNSmrPtr<IWexaSubscriber>&,
-                                              IWexaIndication::IndicationType,
-                                              const WXNSmrPtr<IWexaSubscriptionFilter>&)
+WXNSmrPtr<IWexaProperty> stringKey(const char* name, const WXNString& value)
 {
-    C::Exception::raise("TirsaProvider: observer deregistration is not supported", api::ERROR_FAMILY_NOT_SUPPORTED,
-                        C::Exception::External);
+    return WXNSmrPtr<IWexaProperty>(
+        new CWexaProperty(WXNString(name), WXNSmrPtr<IWexaValue>(new CWexaValue(value)), true));
+}
+
+WXNSmrPtr<IWexaProperty> referenceKey(const char* name, const WXNSmrPtr<IWexaInstanceName>& target)
+{
+    return WXNSmrPtr<IWexaProperty>(
+        new CWexaProperty(WXNString(name), WXNSmrPtr<IWexaValue>(new CWexaValue(target)), true));
+}
+
+typedef WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaProperty> > > KeyList;
+
+// A "VANTOR_" end of a synthesized subscription: its class, the server's
+// system and the given name.
+WXNSmrPtr<IWexaInstanceName> endName(const char* className, const WXNString& host, const WXNString& name,
+                                     const WXNSmrPtr<IWexaNameSpacePath>& path)
+{
+    KeyList keys(new WXNValSlist<WXNSmrPtr<IWexaProperty> >());
+    keys->append(stringKey("CreationClassName", WXNString(className)));
+    keys->append(stringKey("SystemCreationClassName", WXNString("QUMO_System")));
+    keys->append(stringKey("SystemName", host));
+    keys->append(stringKey("Name", name));
+    return WXNSmrPtr<IWexaInstanceName>(new CWexaInstanceName(WXNString(className), keys, path));
+}
+
+WXNSmrPtr<IWexaValue> success()
+{
+    return WXNSmrPtr<IWexaValue>(new CWexaValue(true, CWexaType::boolean));
+}
+
+}  // namespace
+
+WXNSmrPtr<IWexaInstanceName> Indication::getInstanceName(IWexaIndication::IndicationType indicationType,
+                                                         const WXNSmrPtr<IWexaSubscriptionFilter>& filter,
+                                                         WXNString& queryLanguage, WXNString& query) const
+{
+    const int type = static_cast<int>(indicationType);
+    std::string indicationClass;
+    if (type == IWexaIndication::IndicationChange)
+        indicationClass = api::CIM_InstModification::classDef().getName();
+    else if (type == IWexaIndication::IndicationCreation)
+        indicationClass = api::CIM_InstCreation::classDef().getName();
+    else if (type == IWexaIndication::IndicationDestruction)
+        indicationClass = api::CIM_InstDeletion::classDef().getName();
+    else
+        refuse("Unsupported indication type: " + std::to_string(type));
+
+    WXNSmrPtr<WXNValSlist<WXNString> > list;
+    if (!filter.IsNull())
+        list = filter->getFilterList();
+    if (list.IsNull())
+        refuse("Filter list is NULL");
+    const size_t count = list->entries();
+    const bool countFits = type == IWexaIndication::IndicationChange ? count >= 1 : count == 1;
+    if (!countFits)
+        refuse("Incorrect number of filters: " + std::to_string(count) +
+               " for given indicationType: " + std::to_string(type));
+
+    const std::string classPath = C::String::n2f(list->at(0));
+    const std::string::size_type colon = classPath.find(':');
+    if (colon == std::string::npos)
+        refuse("Filter classpath is in incorrect format: " + classPath);
+    const std::string nameSpace = classPath.substr(0, colon);
+    const std::string className = classPath.substr(colon + 1);
+
+    std::string text = "SELECT * FROM " + indicationClass + " WHERE SourceInstance ISA " + className;
+    if (type == IWexaIndication::IndicationChange && count > 1) {
+        text += " AND ( ";
+        bool first = true;
+        for (size_t i = 1; i < count; ++i) {
+            const std::string property = C::String::n2f(list->at(i));
+            if (property.empty())
+                continue;
+            if (!first)
+                text += " OR ";
+            first = false;
+            text += "SourceInstance." + property + " <> PreviousInstance." + property;
+        }
+        text += " )";
+    }
+    queryLanguage = WXNString(queryLanguageDefault);
+    query = C::String::f2n(text);
+
+    const WXNString host =
+        n_indicationManager.IsNull() ? WXNString() : n_indicationManager->getAdvertisedHostName();
+    const WXNSmrPtr<IWexaNameSpacePath> path(new CWexaNameSpacePath(host, C::String::f2n(nameSpace)));
+    KeyList keys(new WXNValSlist<WXNSmrPtr<IWexaProperty> >());
+    keys->append(referenceKey("Filter", endName("VANTOR_IndicationFilter", host, query, path)));
+    keys->append(referenceKey(
+        "Handler", endName("VANTOR_ListenerDestinationCIMXML", host, WXNString("IndicationHandler"), path)));
+    return WXNSmrPtr<IWexaInstanceName>(
+        new CWexaInstanceName(WXNString("VANTOR_IndicationSubscription"), keys, path));
+}
+
+WXNSmrPtr<IWexaValue> Indication::subscribe(const WXNSmrPtr<IWexaInstanceName>&,
+                                            const WXNSmrPtr<IWexaSubscriber>& subscriber,
+                                            IWexaIndication::IndicationType indicationType,
+                                            const WXNSmrPtr<IWexaSubscriptionFilter>& filter)
+{
+    Hold hold(sync.acquire());
+    if (subscriber.IsNull())
+        refuse("Subscriber list is NULL");
+    WXNString language;
+    WXNString query;
+    const WXNSmrPtr<IWexaInstanceName> name = getInstanceName(indicationType, filter, language, query);
+    std::string nameIn;
+    SubscriptionRef record = getSubscription(name, nameIn);
+    if (!record)
+        record = subscribe(name, language, query, nameIn, Provider);
+    *record += subscriber;
+    return success();
+}
+
+WXNSmrPtr<IWexaValue> Indication::unsubscribe(const WXNSmrPtr<IWexaInstanceName>&,
+                                              const WXNSmrPtr<IWexaSubscriber>& subscriber,
+                                              IWexaIndication::IndicationType indicationType,
+                                              const WXNSmrPtr<IWexaSubscriptionFilter>& filter)
+{
+    Hold hold(sync.acquire());
+    WXNString language;
+    WXNString query;
+    const WXNSmrPtr<IWexaInstanceName> name = getInstanceName(indicationType, filter, language, query);
+    std::string nameIn;
+    const SubscriptionRef record = getSubscription(name, nameIn);
+    if (!record)
+        C::Exception::raise("No subscription found while unsubscribing. details: " + nameIn,
+                            api::ERROR_FAMILY_NOT_FOUND, C::Exception::Internal);
+    Subscription::Subscribers& subscribers = record->getSubscribers();
+    std::string failure;
+    if (!subscribers.empty()) {
+        for (auto it = subscribers.begin(); it != subscribers.end(); ++it) {
+            if (it->Get() == subscriber.Get()) {
+                subscribers.erase(it);
+                break;
+            }
+        }
+    } else {
+        failure = "An unsubscribe error occurred with an unexpected subscriber count of 0. details: " + nameIn;
+        log(failure, WexaTraceLog::WEXA_ERROR);
+    }
+    if (subscribers.empty()) {
+        setState(*record, Disabled);
+        f_subscriptionsIn.erase(record->f_subscriptionNameIn);
+        f_subscriptionsOut.erase(record->f_subscriptionNameOut);
+    }
+    if (!failure.empty())
+        C::Exception::raise(failure, api::ERROR_FAMILY_FAILED, C::Exception::Internal);
+    return success();
 }
 
 bool Indication::admit(const api::Instance& indication, const api::Instance& subscription, SubscriptionRef& record)
@@ -365,8 +517,14 @@ void Indication::receive(const api::ConstInstanceRef& indication, const api::Ins
 void Indication::notifySubscribers(const api::Instance& indication, const api::Instance& subscription,
                                    const SubscriptionRef& record, const WXNSmrPtr<IWexaObject>& converted)
 {
-    Hold hold(sync.acquire());
-    const Subscription::Subscribers subscribers = record->getSubscribers();
+    // Observers are outside code: they run on a copy of the list, with the
+    // lock released, so one that blocks or calls back cannot stall the
+    // manager.
+    Subscription::Subscribers subscribers;
+    {
+        Hold hold(sync.acquire());
+        subscribers = record->getSubscribers();
+    }
     if (subscribers.empty()) {
         log("No subscribers were found while trying to reroute indication to providers: details: " +
                 describe(subscription),

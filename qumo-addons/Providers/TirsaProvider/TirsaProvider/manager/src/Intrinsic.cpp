@@ -25,6 +25,8 @@
 #include "IQumoServer.h"
 #include "manager/Container.h"
 #include "manager/Indication.h"
+#include "manager/IndicationFilter.h"
+#include "manager/Profile.h"
 #include "manager/src/Log.h"
 #include "manager/TirsaProvider.h"
 #include "QumoConfigManager.h"
@@ -257,16 +259,21 @@ void Intrinsic::startup(Container& container)
     }
     com::vantor::pelk::bexl::sys::System::setConfiguration(*defaulted);
 
-    // The native session manager serves native sessions; until it is
-    // part of the plug-in native mode opens none.
-    if (!native)
-        container.f_session = api::Session::getSession(container.f_instanceId, configuration);
+    // In native mode the registry loads this plug-in again by name and its
+    // native session manager serves the session, finding this provider as
+    // the one whose start-up runs.
+    container.f_session = api::Session::getSession(container.f_instanceId, configuration);
     container.n_indicationManager = container.n_provider.getProviderContext();
     if (container.f_session)
         container.f_indicationManager =
             new Indication(container.f_session, container.n_indicationManager);
     if (!container.n_indicationManager.IsNull())
         C::Namespace::setDefaultHost(container.n_indicationManager->getAdvertisedHostName());
+    if (!native) {
+        Profile profile(container, container.f_instanceId);
+        profile.getPluginVersion();
+        profile.populateProfiles();
+    }
     container.state.shutdown.store(false);
 }
 
@@ -278,6 +285,7 @@ void Intrinsic::postStartup(Container&)
 void Intrinsic::postStartupIsComplete(Container& container)
 {
     container.state.postStartupIsComplete.store(true);
+    IndicationFilter(container).process();
 }
 
 void Intrinsic::shutdown(Container& container) noexcept

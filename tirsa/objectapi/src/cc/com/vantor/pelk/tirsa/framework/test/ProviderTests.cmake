@@ -13,6 +13,8 @@ target_compile_definitions(tirsa_framework_FrameworkTransactionTest PRIVATE
 qumo_plugin(TirsaFrameworkTestProvider
             SOURCES ${FW_DIR}/test/provider/FrameworkTestProvider.cpp
             LIBS VantorTirsa4framework VantorTirsa4Api)
+# ReadRemote describes what it reads as the item provider does.
+target_include_directories(TirsaFrameworkTestProvider PRIVATE ${FW_DIR}/../oopp/test/provider)
 if(QUMO_FUZZ)
   target_compile_options(TirsaFrameworkTestProvider PRIVATE -fno-sanitize=fuzzer-no-link)
 endif()

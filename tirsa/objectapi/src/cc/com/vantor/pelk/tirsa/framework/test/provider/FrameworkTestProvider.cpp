@@ -3,8 +3,13 @@
 // from the session settings, and the instance classes on the framework's
 // cached-instance and association bases.
 #include "FrameworkTestProvider.h"
+#include "OoppItemProvider.h"
 
+#include <atomic>
 #include <cstdlib>
+#include <map>
+#include <mutex>
+#include <vector>
 #include <string>
 #include <unistd.h>
 
@@ -20,6 +25,12 @@
 #include "com/vantor/pelk/tirsa/api/SessionConfig.h"
 #include "com/vantor/pelk/tirsa/api/StandardQualifierDefs.h"
 #include "com/vantor/pelk/tirsa/api/base/SessionManager.h"
+#include "com/vantor/pelk/tirsa/api/CIM_System.h"
+#include "com/vantor/pelk/tirsa/api/ind/Operations.h"
+#include "com/vantor/pelk/tirsa/api/ind/ListenerDestination.h"
+#include "com/vantor/pelk/tirsa/api/ind/IndicationSubscription.h"
+#include "com/vantor/pelk/tirsa/api/ind/IndicationReceiver.h"
+#include "com/vantor/pelk/tirsa/api/ind/IndicationFilter.h"
 #include "com/vantor/pelk/tirsa/api/meta/ClassDef.h"
 #include "com/vantor/pelk/tirsa/api/meta/ClassRegistrar.h"
 #include "com/vantor/pelk/tirsa/api/meta/MethodDef.h"
@@ -65,6 +76,12 @@ const meta::QualifierDef& booleanQualifier(int which)
 }
 enum { MANAGED, CREATE, DELETE, MODIFY, DYNAMIC, EXTERNAL };
 
+const meta::QualifierDef& outQualifierDef()
+{
+    static const meta::QualifierDef def("Out", Type::TYPE_BOOLEAN, meta::QualifierDef::SCOPE_ANY, nullptr, 0);
+    return def;
+}
+
 std::string fq(const char* name) { return std::string(NAMESPACE) + ":" + name; }
 
 api::InstanceRef makeAny(const api::SessionRef& session, const api::ClassDef& type,
@@ -107,7 +124,21 @@ struct PoolDefs {
           label("Label", Type::TYPE_STRING, nullptr, nullptr),
           deviceId("DeviceID", Type::TYPE_STRING, nullptr, &label),
           deleteId("DeviceID", Type::TYPE_STRING, nullptr, nullptr),
-          raiseAlert("RaiseAlert", Type::TYPE_UINT32, nullptr, &description, nullptr),
+          remoteOut(outQualifierDef(), yes()),
+          remoteText("Text", Type::TYPE_STRING, &remoteOut, nullptr),
+          remoteName("Name", Type::TYPE_STRING, nullptr, &remoteText),
+          remoteProvider("Provider", Type::TYPE_STRING, nullptr, &remoteName),
+          watchOut(outQualifierDef(), yes()), watchedOut(outQualifierDef(), yes()),
+          watchName("Name", Type::TYPE_STRING, &watchOut, nullptr),
+          watchQuery("Query", Type::TYPE_STRING, nullptr, &watchName),
+          watchProvider("Provider", Type::TYPE_STRING, nullptr, &watchQuery),
+          unwatchProvider("Provider", Type::TYPE_STRING, nullptr, nullptr),
+          watchedText("Text", Type::TYPE_STRING, &watchedOut, nullptr),
+          watched("Watched", Type::TYPE_UINT32, nullptr, &watchedText, nullptr),
+          unwatchRemote("UnwatchRemote", Type::TYPE_UINT32, nullptr, &unwatchProvider, &watched),
+          watchRemote("WatchRemote", Type::TYPE_UINT32, nullptr, &watchProvider, &unwatchRemote),
+          readRemote("ReadRemote", Type::TYPE_UINT32, nullptr, &remoteProvider, &watchRemote),
+          raiseAlert("RaiseAlert", Type::TYPE_UINT32, nullptr, &description, &readRemote),
           deleteDisk("DeleteDisk", Type::TYPE_UINT32, nullptr, &deleteId, &raiseAlert),
           createDisk("CreateDisk", Type::TYPE_UINT32, nullptr, &deviceId, &deleteDisk),
           cls(&api::Instance::classDef(), fq("FW_Pool"), &managed, &id, &createDisk,
@@ -117,7 +148,13 @@ struct PoolDefs {
     const meta::Qualifier managed, key, dynamic;
     const meta::PropertyDef capacity, health, id;
     const meta::ParameterDef description, label, deviceId, deleteId;
-    const meta::MethodDef raiseAlert, deleteDisk, createDisk;
+    const meta::Qualifier remoteOut;
+    const meta::ParameterDef remoteText, remoteName, remoteProvider;
+    // Declared before readRemote, which links to them.
+    const meta::Qualifier watchOut, watchedOut;
+    const meta::ParameterDef watchName, watchQuery, watchProvider, unwatchProvider, watchedText;
+    const meta::MethodDef watched, unwatchRemote, watchRemote;
+    const meta::MethodDef readRemote, raiseAlert, deleteDisk, createDisk;
     const meta::ClassDef cls;
 };
 
@@ -421,6 +458,8 @@ public:
 
     // Disk and pool association under the write lock, both ends told.
     void addDisk(const api::InstanceRef& pool, const std::string& id, const std::string& label);
+    // A disk without a pool, under the write lock.
+    void adopt(const api::InstanceRef& disk);
 
 protected:
     ~TestSession() override {}
@@ -475,14 +514,21 @@ TestSession& testSession(const api::SessionRef& session)
     return dynamic_cast<TestSession&>(*session);
 }
 
+// The constraint with which the object layer's class asks its factory for
+// an instance that a user creates.
+const char* const CREATE_CONSTRAINT = "com.vantor.tirsa.api.interceptCreateInstance";
+
 api::InstanceRef makeAny(const api::SessionRef& session, const api::ClassDef& type,
-                         const api::PropertySet& keys, const api::PropertySet&)
+                         const api::PropertySet& keys, const api::PropertySet& constraints)
 {
     api::InstanceRef made;
     if (type.isA(diskClass())) {
         Disk* disk = new Disk(session);
         made = disk;
         disk->keys(keys);
+        // A disk a user creates is managed like those made at start-up.
+        if (constraints.find(CREATE_CONSTRAINT) != nullptr)
+            testSession(session).adopt(made);
     } else if (type.isA(poolClass())) {
         Pool* pool = new Pool(session);
         made = pool;
@@ -609,6 +655,114 @@ void TestSession::addDisk(const api::InstanceRef& pool, const std::string& id,
     manager.link(self, diskInPoolClass(), "Pool", made, pool);
 }
 
+void TestSession::adopt(const api::InstanceRef& disk)
+{
+    fw::LockHolder hold(api::SessionRef(this));
+    hold.requestLock(fw::LockHolder::WriteLockRequest);
+    manager.registerInstance(disk);
+}
+
+// Sets an output parameter, adding it when the caller did not pass it.
+void output(api::ParameterSet& parameters, const api::MethodDef& method, const char* name, const std::string& value)
+{
+    if (api::Parameter* p = parameters.find(name))
+        *p = Value(value, Type::TYPE_STRING);
+    else
+        parameters.add(api::Parameter(method.getParameter(name), Value(value, Type::TYPE_STRING)));
+}
+
+api::SessionRef sessionOf(const std::string& provider)
+{
+    // Only a session already open in this process; nothing is loaded for
+    // it.
+    const api::SessionRef remote = api::MetaSession::getMetaSession().findSession(
+        provider, api::MetaSession::Filter::ProviderId, api::MetaSession::Flag::None);
+    if (!remote)
+        throw api::Exception(0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_NOT_FOUND, 0, 0,
+                             "no session of provider " + provider);
+    return remote;
+}
+
+// What the subscriptions of WatchRemote deliver: a line per indication,
+// its class, the source instance's name and Label.
+class Watcher : public api::ind::IndicationReceiver {
+public:
+    using api::ind::IndicationReceiver::receive;
+    void receive(const api::ConstInstanceRef& indication, const api::InstanceRef&) override
+    {
+        std::string line = indication->getClass().getName();
+        const api::Property* source = indication->findProperty("SourceInstance");
+        if (source != nullptr && source->getValue().isAssigned() && source->getValue().getReference()) {
+            const api::InstanceRef changed = source->getValue().getReference();
+            line += " " + changed->instanceName();
+            const api::Property* label = changed->findProperty("Label");
+            if (label != nullptr)
+                line += " Label=" + label->getValue().toString();
+        }
+        std::lock_guard<std::mutex> hold(lock);
+        lines += line + "\n";
+    }
+    std::string text()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        return lines;
+    }
+
+private:
+    std::mutex lock;
+    std::string lines;
+};
+
+Watcher& watcher()
+{
+    // Lives as long as the library.
+    static Watcher* const made = new Watcher();
+    static const api::ind::IndicationReceiverRef held(made);
+    return *made;
+}
+
+std::mutex watchLock;
+// The subscriptions WatchRemote made, by provider id, until unwatched.
+std::multimap<std::string, api::ind::IndicationSubscriptionRef>& watching()
+{
+    static std::multimap<std::string, api::ind::IndicationSubscriptionRef> all;
+    return all;
+}
+
+std::string watchRemote(const std::string& provider, const std::string& query)
+{
+    const api::SessionRef remote = sessionOf(provider);
+    static std::atomic<unsigned> next{0};
+    const std::string n = std::to_string(++next);
+    api::ind::IndicationFilterRef filter(new api::ind::IndicationFilter(
+        remote, "FwTest.watch.filter." + n, com::vantor::pelk::bexl::mem::ConstRcoRef<api::CIM_System>(), false));
+    filter->setQueryLanguage("DMTF:CQL");
+    filter->setQuery(query);
+    api::ind::ListenerDestinationRef listener(
+        new api::ind::ListenerDestination(remote, "FwTest.watch.handler." + n, com::vantor::pelk::bexl::mem::ConstRcoRef<api::CIM_System>()));
+    listener->registerReceiver(api::ind::IndicationReceiverRef(&watcher()));
+    api::ind::IndicationSubscriptionRef made(new api::ind::IndicationSubscription(remote, filter, listener));
+    api::ind::Operations::setSubscriptionState(api::InstanceRef(made.get()), 2);
+    std::lock_guard<std::mutex> hold(watchLock);
+    watching().emplace(provider, made);
+    return made->instanceName();
+}
+
+void unwatchRemote(const std::string& provider)
+{
+    const api::SessionRef remote = sessionOf(provider);
+    std::vector<api::ind::IndicationSubscriptionRef> made;
+    {
+        std::lock_guard<std::mutex> hold(watchLock);
+        const auto range = watching().equal_range(provider);
+        for (auto it = range.first; it != range.second; ++it)
+            made.push_back(it->second);
+        watching().erase(range.first, range.second);
+    }
+    for (const api::ind::IndicationSubscriptionRef& subscription : made)
+        remote->deleteInstance(subscription->instanceName());
+}
+
 api::Value Pool::invokeMethod(const std::string& name, api::ParameterSet& parameters)
 {
     TestSession& session = testSession(getSession());
@@ -617,6 +771,20 @@ api::Value Pool::invokeMethod(const std::string& name, api::ParameterSet& parame
                         text(parameters, "Label"));
     } else if (name == "DeleteDisk") {
         session.deleteInstance(diskName(getSession(), text(parameters, "DeviceID")));
+    } else if (name == "ReadRemote") {
+        const api::SessionRef remote = sessionOf(text(parameters, "Provider"));
+        const api::InstanceRef found = remote->getInstance(text(parameters, "Name"), api::PropertySet::EMPTY);
+        if (!found)
+            throw api::Exception(0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_NOT_FOUND, 0, 0,
+                                 "no instance " + text(parameters, "Name"));
+        output(parameters, getClass().getMethod(name, false), "Text", oopptest::items::describe(*found));
+    } else if (name == "WatchRemote") {
+        const std::string described = watchRemote(text(parameters, "Provider"), text(parameters, "Query"));
+        output(parameters, getClass().getMethod(name, false), "Name", described);
+    } else if (name == "UnwatchRemote") {
+        unwatchRemote(text(parameters, "Provider"));
+    } else if (name == "Watched") {
+        output(parameters, getClass().getMethod(name, false), "Text", watcher().text());
     } else if (name == "RaiseAlert") {
         fw::IndicationManager& indications = fw::IndicationManager::getInstance();
         const api::InstanceRef alert = indications.createAlertIndication();

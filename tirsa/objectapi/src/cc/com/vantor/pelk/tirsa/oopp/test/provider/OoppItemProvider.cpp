@@ -31,7 +31,9 @@
 #include "com/vantor/pelk/tirsa/api/base/InstanceOps.h"
 #include "com/vantor/pelk/tirsa/api/base/SessionManager.h"
 #include "com/vantor/pelk/tirsa/api/base/StaticClassDefSession.h"
+#include "com/vantor/pelk/tirsa/api/CIM_System.h"
 #include "com/vantor/pelk/tirsa/api/ind/IndicationFactory.h"
+#include "com/vantor/pelk/tirsa/api/ind/IndicationFilter.h"
 #include "com/vantor/pelk/tirsa/api/ind/InstPopulator.h"
 #include "com/vantor/pelk/tirsa/api/meta/ClassDef.h"
 #include "com/vantor/pelk/tirsa/api/meta/ClassRegistrar.h"
@@ -163,7 +165,139 @@ const api::ClassDef& memberClass()
     return defs.cls;
 }
 
+// The registered profiles that the bridge copies into the server's
+// profile manager, and the classes that tie them together.
+struct ProfileDefs {
+    ProfileDefs()
+        : key(api::getKeyQualifierDef(), yes()),
+          elementName("ElementName", Type::TYPE_STRING, nullptr, nullptr, nullptr, Value(Type::TYPE_STRING)),
+          description("Description", Type::TYPE_STRING, nullptr, &elementName, nullptr, Value(Type::TYPE_STRING)),
+          caption("Caption", Type::TYPE_STRING, nullptr, &description, nullptr, Value(Type::TYPE_STRING)),
+          advertiseDescriptions("AdvertiseTypeDescriptions", Type::TYPE_STRING_ARRAY, nullptr, &caption, nullptr,
+                                Value(Type::TYPE_STRING_ARRAY)),
+          advertiseTypes("AdvertiseTypes", Type::TYPE_UINT16_ARRAY, nullptr, &advertiseDescriptions, nullptr,
+                         Value(Type::TYPE_UINT16_ARRAY)),
+          version("RegisteredVersion", Type::TYPE_STRING, nullptr, &advertiseTypes, nullptr, Value(Type::TYPE_STRING)),
+          name("RegisteredName", Type::TYPE_STRING, nullptr, &version, nullptr, Value(Type::TYPE_STRING)),
+          otherOrganization("OtherRegisteredOrganization", Type::TYPE_STRING, nullptr, &name, nullptr,
+                            Value(Type::TYPE_STRING)),
+          organization("RegisteredOrganization", Type::TYPE_UINT16, nullptr, &otherOrganization, nullptr,
+                       Value(Type::TYPE_UINT16)),
+          id("InstanceID", Type::TYPE_STRING, &key, &organization, nullptr, Value(Type::TYPE_STRING)),
+          cls(&api::Instance::classDef(), fq(PROFILE), nullptr, &id, nullptr, &collectNone, nullptr, &makeInstance,
+              nullptr, CREATABLE)
+    {
+    }
+    const meta::Qualifier key;
+    const meta::PropertyDef elementName, description, caption, advertiseDescriptions, advertiseTypes, version, name,
+        otherOrganization, organization, id;
+    const meta::ClassDef cls;
+};
+
+const api::ClassDef& profileClass()
+{
+    static const ProfileDefs defs;
+    return defs.cls;
+}
+
+const api::ClassDef& subProfileClass()
+{
+    static const meta::ClassDef cls(&profileClass(), fq(SUB_PROFILE), nullptr, nullptr, nullptr, &collectNone,
+                                    nullptr, &makeInstance, nullptr, CREATABLE);
+    return cls;
+}
+
+struct SoftwareDefs {
+    SoftwareDefs()
+        : key(api::getKeyQualifierDef(), yes()),
+          version("VersionString", Type::TYPE_STRING, nullptr, nullptr, nullptr, Value(Type::TYPE_STRING)),
+          id("InstanceID", Type::TYPE_STRING, &key, &version, nullptr, Value(Type::TYPE_STRING)),
+          cls(&api::Instance::classDef(), fq(SOFTWARE), nullptr, &id, nullptr, &collectNone, nullptr, &makeInstance,
+              nullptr, CREATABLE)
+    {
+    }
+    const meta::Qualifier key;
+    const meta::PropertyDef version, id;
+    const meta::ClassDef cls;
+};
+
+const api::ClassDef& softwareClass()
+{
+    static const SoftwareDefs defs;
+    return defs.cls;
+}
+
+// An association of two keyed references.
+struct LinkDefs {
+    LinkDefs(const char* name, const char* firstRole, const api::ClassDef& first, const char* secondRole,
+             const api::ClassDef& second)
+        : firstKey(api::getKeyQualifierDef(), yes()), secondKey(api::getKeyQualifierDef(), yes()),
+          secondEnd(secondRole, Type::TYPE_REFERENCE, &secondKey, nullptr, &second, Value(Type::TYPE_REFERENCE)),
+          firstEnd(firstRole, Type::TYPE_REFERENCE, &firstKey, &secondEnd, &first, Value(Type::TYPE_REFERENCE)),
+          cls(&api::Association::classDef(), fq(name), nullptr, &firstEnd, nullptr, &collectNone, nullptr,
+              &makeInstance, nullptr, CREATABLE)
+    {
+    }
+    const meta::Qualifier firstKey, secondKey;
+    const meta::PropertyDef secondEnd, firstEnd;
+    const meta::ClassDef cls;
+};
+
+const api::ClassDef& referencedProfileClass()
+{
+    static const LinkDefs defs(REFERENCED_PROFILE, "Antecedent", profileClass(), "Dependent", profileClass());
+    return defs.cls;
+}
+
+const api::ClassDef& elementSoftwareClass()
+{
+    static const LinkDefs defs(ELEMENT_SOFTWARE, "Antecedent", softwareClass(), "Dependent", profileClass());
+    return defs.cls;
+}
+
+const api::ClassDef& conformsClass()
+{
+    static const LinkDefs defs(CONFORMS, "ConformantStandard", profileClass(), "ManagedElement", itemClass());
+    return defs.cls;
+}
+
+// A collection of the provider's indication filters and its memberships.
+struct CollectionDefs {
+    CollectionDefs()
+        : key(api::getKeyQualifierDef(), yes()),
+          name("CollectionName", Type::TYPE_STRING, nullptr, nullptr, nullptr, Value(Type::TYPE_STRING)),
+          id("InstanceID", Type::TYPE_STRING, &key, &name, nullptr, Value(Type::TYPE_STRING)),
+          cls(&api::Instance::classDef(), fq(FILTER_COLLECTION), nullptr, &id, nullptr, &collectNone, nullptr,
+              &makeInstance, nullptr, CREATABLE)
+    {
+    }
+    const meta::Qualifier key;
+    const meta::PropertyDef name, id;
+    const meta::ClassDef cls;
+};
+
+const api::ClassDef& collectionClass()
+{
+    static const CollectionDefs defs;
+    return defs.cls;
+}
+
+const api::ClassDef& memberOfCollectionClass()
+{
+    static const LinkDefs defs(MEMBER_OF_COLLECTION, "Collection", collectionClass(), "Member",
+                               api::ind::IndicationFilter::classDef());
+    return defs.cls;
+}
+
 const meta::ClassRegistrar* classList = nullptr;
+const meta::ClassRegistrar collectionReg(&collectionClass, classList);
+const meta::ClassRegistrar memberOfCollectionReg(&memberOfCollectionClass, classList);
+const meta::ClassRegistrar profileReg(&profileClass, classList);
+const meta::ClassRegistrar subProfileReg(&subProfileClass, classList);
+const meta::ClassRegistrar softwareReg(&softwareClass, classList);
+const meta::ClassRegistrar referencedProfileReg(&referencedProfileClass, classList);
+const meta::ClassRegistrar elementSoftwareReg(&elementSoftwareClass, classList);
+const meta::ClassRegistrar conformsReg(&conformsClass, classList);
 const meta::ClassRegistrar itemReg(&itemClass, classList);
 const meta::ClassRegistrar groupReg(&groupClass, classList);
 const meta::ClassRegistrar memberReg(&memberClass, classList);
@@ -176,7 +310,8 @@ public:
         : api::SessionConfig(config, sessionId), count(unsigned_prop("count", 0)),
           groups(std::max<uint32_t>(1, unsigned_prop("groups", 10))), delayUs(unsigned_prop("delay_us", 0)),
           pidfile(string_prop("pidfile")), cachefile(string_prop("cachefile")), idprefix(string_prop("idprefix")),
-          benchValues(bool_prop("benchvalues", false))
+          benchValues(bool_prop("benchvalues", false)), profiles(bool_prop("profiles", false)),
+          filters(bool_prop("filters", false))
     {
     }
     const uint32_t count;
@@ -186,6 +321,8 @@ public:
     const std::string cachefile;
     const std::string idprefix;
     const bool benchValues;
+    const bool profiles;
+    const bool filters;
 };
 
 std::string lower(std::string s)
@@ -258,6 +395,20 @@ private:
 // an instance that a user creates.
 const char* const CREATE_CONSTRAINT = "com.vantor.tirsa.api.interceptCreateInstance";
 
+// An indication filter of the provider's own, on the indications of its
+// namespace.
+class ProviderFilter : public api::ind::IndicationFilter {
+public:
+    ProviderFilter(const api::SessionRef& session, const std::string& name)
+        : api::ind::IndicationFilter(session, name, com::vantor::pelk::bexl::mem::ConstRcoRef<api::CIM_System>(), false)
+    {
+    }
+    void source(const std::string& nameSpace) { privilegedSetProperty("SourceNamespace", Value(nameSpace, Type::TYPE_STRING)); }
+
+protected:
+    ~ProviderFilter() override = default;
+};
+
 // ---- the session
 
 class ItemSession : public api::base::StaticClassDefSession {
@@ -283,11 +434,18 @@ public:
             groups.push_back(add(self, groupClass(), {{"Id", Value(cfg->idprefix + "group" + std::to_string(g), Type::TYPE_STRING)},
                                                       {"Name", Value("group number " + std::to_string(g),
                                                                      Type::TYPE_STRING)}}));
+        api::InstanceRef first;
         for (uint32_t i = 0; i < cfg->count; ++i) {
             const api::InstanceRef item = add(self, itemClass(), itemValues(*cfg, i));
+            if (!first)
+                first = item;
             add(self, memberClass(), {{"Group", Value(groups[i % cfg->groups], Type::TYPE_REFERENCE)},
                                       {"Item", Value(item, Type::TYPE_REFERENCE)}});
         }
+        if (cfg->profiles)
+            addProfiles(self, first);
+        if (cfg->filters)
+            addFilters(self);
     }
 
     api::InstanceRef findInstance(const std::string& name, const api::PropertySet&) const override
@@ -388,6 +546,19 @@ protected:
             if (held && held->getClass().isA(resultClass))
                 deliver(out, held);
         });
+        profileLinks(source, assocClass, role, [&](const api::InstanceRef& link, const std::string& from) {
+            CI_AutoPtr_U<api::ConstPropertyIterator> ends = link->getProperties(false);
+            while (ends->hasNext()) {
+                const api::Property& p = ends->next();
+                if (p.getName() == from || p.getValue().getType().getType() != Type::TYPE_REFERENCE ||
+                    p.getValue().isNull() || (!resultRole.empty() && lower(resultRole) != lower(p.getName())))
+                    continue;
+                const api::InstanceRef held =
+                    findInstance(p.getValue().getReference()->instanceName(), api::PropertySet::EMPTY);
+                if (held && held->getClass().isA(resultClass))
+                    deliver(out, held);
+            }
+        });
     }
 
     void collectReferences(api::InstanceCollector& out, const api::ConstInstanceRef& source,
@@ -395,6 +566,8 @@ protected:
                            const api::PropertySet&) const override
     {
         links(source, remoteClass, role, [&](const api::InstanceRef& link, const std::string&) { deliver(out, link); });
+        profileLinks(source, remoteClass, role,
+                     [&](const api::InstanceRef& link, const std::string&) { deliver(out, link); });
     }
 
 private:
@@ -437,6 +610,91 @@ private:
                 if (p != nullptr && !p->getValue().isNull() &&
                     lower(p->getValue().getReference()->instanceName()) == name) {
                     each(link, end);
+                    break;
+                }
+            }
+        }
+    }
+
+    // Under the lock; the instances the header lists under "profiles".
+    void addProfiles(const api::SessionRef& self, const api::InstanceRef& firstItem)
+    {
+        const auto text = [](const std::string& t) { return Value(t, Type::TYPE_STRING); };
+        const auto ref = [](const api::InstanceRef& r) { return Value(r, Type::TYPE_REFERENCE); };
+        const api::InstanceRef software = add(self, softwareClass(), {{"InstanceID", text(cfg->idprefix + "QumoTests:OoppItemProvider")},
+                                                                      {"VersionString", text("4.2.1")}});
+        const api::InstanceRef array =
+            add(self, profileClass(),
+                {{"InstanceID", text(cfg->idprefix + "QumoTests:Array:1.4.0")},
+                 {"RegisteredName", text("Array")},
+                 {"RegisteredVersion", text("1.4.0")},
+                 {"RegisteredOrganization", Value(Value::uint16(2), Type::TYPE_UINT16)},
+                 {"OtherRegisteredOrganization", text("Qumo tests")},
+                 {"AdvertiseTypes", Value(Value::uint16(3), Type::TYPE_UINT16_ARRAY)},
+                 {"AdvertiseTypeDescriptions", Value(std::string("SLP"), Type::TYPE_STRING_ARRAY)},
+                 {"Caption", text("Array profile")},
+                 {"Description", text("The items as an array")},
+                 {"ElementName", text("Array")}});
+        add(self, profileClass(), {{"InstanceID", text(cfg->idprefix + "QumoTests:Bare")}, {"RegisteredName", text("Bare")}});
+        add(self, profileClass(),
+            {{"InstanceID", text(cfg->idprefix + "QumoTests:Server:1.4.0")}, {"RegisteredName", text("server")}});
+        const api::InstanceRef copy = add(self, subProfileClass(),
+                                          {{"InstanceID", text(cfg->idprefix + "QumoTests:CopyServices:1.4.0")},
+                                           {"RegisteredName", text("Copy Services")},
+                                           {"RegisteredVersion", text("1.4.0")}});
+        add(self, referencedProfileClass(), {{"Antecedent", ref(array)}, {"Dependent", ref(copy)}});
+        add(self, elementSoftwareClass(), {{"Antecedent", ref(software)}, {"Dependent", ref(array)}});
+        if (firstItem)
+            add(self, conformsClass(), {{"ConformantStandard", ref(array)}, {"ManagedElement", ref(firstItem)}});
+    }
+
+    // Under the lock; the filters the header lists under "filters".
+    void addFilters(const api::SessionRef& self)
+    {
+        const struct {
+            const char* name;
+            const char* query;
+        } filters[] = {
+            {"OoppTest.Alerts", "SELECT * FROM CIM_AlertIndication"},
+            {"tirsaprovider.OoppTest.Mirrored", "SELECT * FROM CIM_InstModification WHERE SourceInstance ISA TEST_OoppItem"},
+        };
+        std::vector<api::InstanceRef> made;
+        for (const auto& f : filters) {
+            ProviderFilter* filter = new ProviderFilter(self, cfg->idprefix + f.name);
+            const api::InstanceRef ref(filter);
+            filter->setQueryLanguage("DMTF:CQL");
+            filter->setQuery(f.query);
+            filter->source(NAMESPACE);
+            store[lower(ref->instanceName())] = ref;
+            made.push_back(ref);
+        }
+        const api::InstanceRef collection =
+            add(self, collectionClass(), {{"InstanceID", Value(cfg->idprefix + "QumoTests:OoppTest.AlertFilters", Type::TYPE_STRING)},
+                                          {"CollectionName", Value(std::string("Alert filters"), Type::TYPE_STRING)}});
+        add(self, memberOfCollectionClass(),
+            {{"Collection", Value(collection, Type::TYPE_REFERENCE)}, {"Member", Value(made.front(), Type::TYPE_REFERENCE)}});
+    }
+
+    // Each link of the profile associations of assocClass that refers to
+    // source (through role when one is named), with the name of the end
+    // that does.
+    template <class F>
+    void profileLinks(const api::ConstInstanceRef& source, const api::ClassDef& assocClass, const std::string& role,
+                      F each) const
+    {
+        const std::string name = lower(source->instanceName());
+        for (const api::InstanceRef& link : snapshot()) {
+            const api::ClassDef& cls = link->getClass();
+            if (&cls == &memberClass() || !cls.isA(api::Association::classDef()) || !cls.isA(assocClass))
+                continue;
+            CI_AutoPtr_U<api::ConstPropertyIterator> ends = link->getProperties(false);
+            while (ends->hasNext()) {
+                const api::Property& p = ends->next();
+                if (p.getValue().getType().getType() != Type::TYPE_REFERENCE || p.getValue().isNull() ||
+                    (!role.empty() && lower(role) != lower(p.getName())))
+                    continue;
+                if (lower(p.getValue().getReference()->instanceName()) == name) {
+                    each(link, p.getName());
                     break;
                 }
             }

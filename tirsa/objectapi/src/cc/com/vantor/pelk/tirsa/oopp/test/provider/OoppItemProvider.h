@@ -28,6 +28,25 @@
 //   TEST_OoppGroup   key Id (STRING); Name (STRING)
 //   TEST_OoppMember  association, keys Group (REFERENCE to TEST_OoppGroup)
 //                    and Item (REFERENCE to TEST_OoppItem)
+//   CIM_RegisteredProfile     key InstanceID; RegisteredOrganization (UINT16),
+//                             OtherRegisteredOrganization, RegisteredName,
+//                             RegisteredVersion, AdvertiseTypes (UINT16[]),
+//                             AdvertiseTypeDescriptions (STRING[]), Caption,
+//                             Description, ElementName (STRING)
+//   CIM_RegisteredSubProfile  a CIM_RegisteredProfile
+//   CIM_SoftwareIdentity      key InstanceID; VersionString
+//   CIM_ReferencedProfile     association, keys Antecedent and Dependent
+//                             (REFERENCE to CIM_RegisteredProfile)
+//   CIM_ElementSoftwareIdentity  association, keys Antecedent (to
+//                             CIM_SoftwareIdentity) and Dependent (to
+//                             CIM_RegisteredProfile)
+//   CIM_FilterCollection      key InstanceID; CollectionName
+//   CIM_MemberOfCollection    association, keys Collection (to
+//                             CIM_FilterCollection) and Member (to the object
+//                             layer's TIRSA_IndicationFilter)
+//   CIM_ElementConformsToProfile association, keys ConformantStandard (to
+//                             CIM_RegisteredProfile) and ManagedElement (to
+//                             TEST_OoppItem)
 // Session settings (tags of the session prefix, per instance or provider):
 //   count     items item0 ... item<count-1> (default 0, ids after idprefix); item i has
 //             SequenceNumber i, Interval i % 1000, TimeStamp BASE_TIME + i s,
@@ -49,6 +68,28 @@
 //             i % 1000000 us, UTC, Pattern the 1,000 characters of
 //             a-z A-Z 0-9 repeated), so that the two answers compare like
 //             for like (default false)
+//   profiles  "true": the registered profiles (default false), ids after
+//             idprefix: software identity "QumoTests:OoppItemProvider"
+//             (VersionString "4.2.1"); the profile "QumoTests:Array:1.4.0"
+//             (RegisteredName "Array", RegisteredVersion "1.4.0",
+//             RegisteredOrganization 2, OtherRegisteredOrganization "Qumo
+//             tests", AdvertiseTypes [3], AdvertiseTypeDescriptions ["SLP"],
+//             Caption "Array profile", Description "The items as an array",
+//             ElementName "Array"), with that software identity and, when
+//             there are items, item 0 as its conforming element; the
+//             profile "QumoTests:Bare" (RegisteredName "Bare", nothing
+//             else); the profile "QumoTests:Server:1.4.0" (RegisteredName
+//             "server"); the sub-profile "QumoTests:CopyServices:1.4.0"
+//             (RegisteredName "Copy Services", RegisteredVersion "1.4.0"),
+//             the Dependent of the Array profile's CIM_ReferencedProfile
+//   filters   "true": the object layer's indication filters (class
+//             TIRSA_IndicationFilter, default false), names after idprefix:
+//             "OoppTest.Alerts" ("SELECT * FROM CIM_AlertIndication") and
+//             "tirsaprovider.OoppTest.Mirrored" (a name of the form the
+//             bridge gives its own filters), query language "DMTF:CQL",
+//             SourceNamespace "root/oopptest"; the collection
+//             "QumoTests:OoppTest.AlertFilters" (CollectionName "Alert
+//             filters") with the first filter as its member
 // Any thread.
 #ifndef OOPP_TEST_PROVIDER_OOPPITEMPROVIDER_H
 #define OOPP_TEST_PROVIDER_OOPPITEMPROVIDER_H
@@ -69,6 +110,14 @@ const char* const NAMESPACE = "root/oopptest";
 const char* const ITEM = "TEST_OoppItem";
 const char* const GROUP = "TEST_OoppGroup";
 const char* const MEMBER = "TEST_OoppMember";
+const char* const PROFILE = "CIM_RegisteredProfile";
+const char* const SUB_PROFILE = "CIM_RegisteredSubProfile";
+const char* const SOFTWARE = "CIM_SoftwareIdentity";
+const char* const REFERENCED_PROFILE = "CIM_ReferencedProfile";
+const char* const ELEMENT_SOFTWARE = "CIM_ElementSoftwareIdentity";
+const char* const CONFORMS = "CIM_ElementConformsToProfile";
+const char* const FILTER_COLLECTION = "CIM_FilterCollection";
+const char* const MEMBER_OF_COLLECTION = "CIM_MemberOfCollection";
 // 2026-01-01T00:00:00Z in microseconds since the epoch.
 const int64_t BASE_TIME = 1767225600LL * 1000000;
 
