@@ -130,6 +130,8 @@ struct Classes {
                           {{"Antecedent", R, true}, {"Dependent", R, true}},
                           true};
     Built element{"PL_Element", nullptr, {{"Id", S, true}}};
+    // A profile class of a smaller schema.
+    Built narrowProfile{"PL_NarrowProfile", nullptr, {{"InstanceID", S, true}, {"RegisteredName", S, false}}};
     Built filter{"CIM_IndicationFilter",
                  nullptr,
                  {{"CreationClassName", S, true},
@@ -150,7 +152,7 @@ struct Classes {
         return {&profile.get(),     &subProfile.get(), &referenced.get(),      &conforms.get(),
                 &identity.get(),    &elementIdentity.get(), &element.get(),    &filter.get(),
                 &tirsaFilter.get(), &collection.get(), &tirsaCollection.get(), &member.get(),
-                &tirsaMember.get()};
+                &tirsaMember.get(), &narrowProfile.get()};
     }
 };
 

@@ -243,6 +243,8 @@ TEST_F(ProfileTest, UnsetPropertiesTakeTheirDefaults)
     const api::InstanceRef bare = session.add("CIM_RegisteredProfile", {{"InstanceID", text("bare")}});
     const api::InstanceRef typed = session.add(
         "CIM_RegisteredProfile", {{"InstanceID", text("typed")}, {"AdvertiseTypes", api::Value(api::Type::TYPE_UINT16_ARRAY)}});
+    // Properties its class does not define take the types of the server's profile record.
+    const api::InstanceRef narrow = session.add("PL_NarrowProfile", {{"InstanceID", text("narrow")}});
     struct Case {
         api::InstanceRef instance;
         const char* property;
@@ -258,6 +260,12 @@ TEST_F(ProfileTest, UnsetPropertiesTakeTheirDefaults)
         {bare, "AdvertiseTypeDescriptions", "Not Advertised", "string[]", "\"Not Advertised\"", true},
         {bare, "RegisteredOrganization", "11", "uint16", "11", true},
         {bare, "OtherRegisteredOrganization", "", "string", "", true},
+        {narrow, "RegisteredName", "SMI-S", "string", "SMI-S", true},
+        {narrow, "OtherRegisteredOrganization", "", "string", "", true},
+        {narrow, "Description", "SMI-S", "string", "SMI-S", true},
+        {narrow, "AdvertiseTypes", "2", "uint16[]", "\"2\"", true},
+        {narrow, "AdvertiseTypeDescriptions", "Not Advertised", "string[]", "\"Not Advertised\"", true},
+        {narrow, "RegisteredOrganization", "11", "uint16", "11", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.property);

@@ -45,6 +45,20 @@ const std::string& defaultInstanceId()
     return id;
 }
 
+// The type of a profile property that the provider's class does not define:
+// the type the server's profile record gives it, so that a class of a
+// smaller schema still yields the defaults.
+Type::TypeE profileType(const std::string& property)
+{
+    if (property == "RegisteredOrganization")
+        return Type::TYPE_UINT16;
+    if (property == "AdvertiseTypes")
+        return Type::TYPE_UINT16_ARRAY;
+    if (property == "AdvertiseTypeDescriptions")
+        return Type::TYPE_STRING_ARRAY;
+    return Type::TYPE_STRING;
+}
+
 std::string noAssociations(const char* association, const api::Instance& from)
 {
     return std::string("No assocations of type ") + association + " from instance " + from.instanceName();
@@ -122,7 +136,9 @@ WXNSmrPtr<IWexaValue> Profile::getValue(const api::InstanceRef& instance, const 
     if (!value.IsNull())
         return value;
 
-    const Type::TypeE type = instance->getClass().getProperty(property, false).getType().getType();
+    const api::PropertyDef* definition = instance->getClass().findProperty(property, false);
+    const Type::TypeE type =
+        definition != nullptr ? definition->getType().getType() : profileType(property);
     const Type::TypeE element = Type::baseType(type);
     const bool array = Type::isArray(type);
     if (element == Type::TYPE_STRING) {
