@@ -423,6 +423,13 @@ public:
     uint32_t getNoOfDeletedInstances(const api::ClassDef& type) const;
     XMLInstance deleteFromXMLInstance(const api::ClassDef& type);
     void deleteFromAssociationMaps(const api::InstanceRef& instance);
+    // With persistence on, takes a deleted instance out of the object
+    // layer's cache and its file, so that no later lookup finds it there.
+    void forgetCachedInstance(const api::InstanceRef& instance);
+    // The identifier under which the instance of that name is registered:
+    // the name itself, or in the "-+-" mode the name of the data record it
+    // was loaded from, which keeps the "+"; the name when neither is.
+    std::string registeredIdOf(const std::string& name) const;
     // Lets go of every instance this part of the session holds (association
     // map, deleted instances, statistics bookkeeping): instances hold their
     // session, so a session that keeps them is never released.

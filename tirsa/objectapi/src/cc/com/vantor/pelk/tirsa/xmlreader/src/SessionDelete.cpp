@@ -156,6 +156,8 @@ api::InstanceRef Session::deleteInstance(const api::ClassDef& type)
     }
     if (debugging())
         debug(__LINE__, "keyPropsIDMap.erase(keyPropsStr)" + std::to_string(erased));
+    // A list that held it may have put it into the cache.
+    forgetCachedInstance(instance);
     return instance;
 }
 
@@ -222,6 +224,41 @@ void Session::deleteFromAssociationMaps(const api::InstanceRef& instance)
     }
     if (debugging())
         debug(__LINE__, "pdcAssocMap done");
+}
+
+void Session::forgetCachedInstance(const api::InstanceRef& instance)
+{
+    if (!instance || !getPersistOperation())
+        return;
+    try {
+        if (uncacheInstance(instance))
+            flushCachedInstances();
+    } catch (const api::Exception& e) {
+        logException("forgetCachedInstance : ", e);
+    }
+}
+
+std::string Session::registeredIdOf(const std::string& name) const
+{
+    if (name.empty() || GetInstanceRefFromInstIDMap(name))
+        return name;
+    const std::string plus = sharedText(PLUS);
+    if (plus == "+" || name.find(plus) == std::string::npos)
+        return name;
+    // The loader turned each "+" of the record's key values into the
+    // separator; the record's name kept them.
+    std::string record;
+    record.reserve(name.size());
+    for (std::size_t at = 0; at < name.size();) {
+        if (name.compare(at, plus.size(), plus) == 0) {
+            record += '+';
+            at += plus.size();
+        } else {
+            record += name[at++];
+        }
+    }
+    const api::InstanceRef loaded = GetInstanceRefFromInstIDMap(record);
+    return loaded && loaded->instanceName() == name ? record : name;
 }
 
 void Session::releaseClassesAndStatistics()

@@ -186,7 +186,8 @@ void Session::completeVolumeDeletion(api::InstanceRef& job, const JobCompletion&
             continue;
         // Held so that two reads of the job announce each volume once.
         Hold hold(mutex5->acquire());
-        const api::InstanceRef volume = knownVolume(id);
+        const std::string registered = registeredIdOf(id);
+        const api::InstanceRef volume = knownVolume(registered);
         if (!volume)
             continue;
         const std::string system = volume->getProperty("SystemName").getValue().getString();
@@ -205,8 +206,9 @@ void Session::completeVolumeDeletion(api::InstanceRef& job, const JobCompletion&
         RemoveItemstrVecRefMap(system, "DeviceID", device);
         RemoveInstanceRefToInstIDMap(volumeName);
         // Its identifier too, when it was registered under another one.
-        if (id != volumeName)
-            RemoveInstanceRefToInstIDMap(id);
+        if (registered != volumeName)
+            RemoveInstanceRefToInstIDMap(registered);
+        forgetCachedInstance(volume);
     }
 }
 

@@ -95,7 +95,8 @@ typedef std::vector<Arg> Args;
 // the instances' names are the names the data file registers them under.
 class Provisioning : public ::testing::Test {
 protected:
-    Provisioning() : sim("76", "ProvisioningTest", true, {}, shippedFiles())
+    explicit Provisioning(const std::string& version = "76", const assoctest::Texts& more = {})
+        : sim(version, "ProvisioningTest", true, more, shippedFiles())
     {
         service = first("Corv_StorageConfigurationService");
         pool = first("Corv_VirtualProvisioningPool");
@@ -560,6 +561,151 @@ TEST_F(Provisioning, AJobReturnRecordsThePresentVolumesByPosition)
     ASSERT_TRUE(kept);
     EXPECT_EQ(volumes[3]->instanceName(),
               sim.session().GetInstanceRefFromJobVolRefMap(kept->instanceName() + "dev=1"));
+}
+
+// The ways a volume goes back to its pool: at once, or by a job that
+// deletes it when it is read.
+struct ReturnCase {
+    const char* method;
+    const char* parameter;  // TheElement or TheElements
+    bool byJob;
+};
+
+const ReturnCase RETURN_CASES[] = {
+    {"ReturnToStoragePool", "TheElement", false},
+    {"ReturnElementsToStoragePool", "TheElements", false},
+    {"VantorReturnToStoragePool", "TheElements", true},
+};
+
+// As the shipped configuration runs it: instances made at run time are
+// kept in the session's cache file.
+class PersistedProvisioning : public Provisioning {
+protected:
+    PersistedProvisioning() : Provisioning("76", {{"persist_to_disk", "yes"}}) {}
+
+    tapi::ErrorFamily failureOf(const std::string& name)
+    {
+        try {
+            sim.session().getInstance(name, tapi::PropertySet::EMPTY);
+        } catch (const tapi::Exception& e) {
+            return e.family();
+        }
+        return tapi::ERROR_FAMILY_UNKNOWN;
+    }
+    // Neither the maps nor the cache know it any more.
+    void expectGone(const std::string& name)
+    {
+        EXPECT_FALSE(sim.session().searchCache(name, nullptr));
+        EXPECT_FALSE(sim.session().findInstance(name, tapi::PropertySet::EMPTY));
+        EXPECT_EQ(tapi::ERROR_FAMILY_NOT_FOUND, failureOf(name));
+    }
+};
+
+TEST_F(PersistedProvisioning, AReturnedVolumeIsNotFoundInTheCacheEither)
+{
+    for (const ReturnCase& c : RETURN_CASES) {
+        SCOPED_TRACE(c.method);
+        tapi::ParameterSet create = parameters(
+            "CreateOrModifyElementFromStoragePool",
+            {{"InPool", ref(pool)},
+             {"Size", tapi::Value(static_cast<tapi::Value::uint64>(1048576), T::TYPE_UINT64)}});
+        ASSERT_EQ(4096, call("CreateOrModifyElementFromStoragePool", create).getSint32());
+        const tapi::InstanceRef made = jobOf(create);
+        ASSERT_TRUE(made);
+        sim.session().getInstance(made->instanceName(), tapi::PropertySet::EMPTY);
+        const std::string volume =
+            sim.session().GetInstanceRefFromJobVolRefMap(made->instanceName() + "dev=1");
+        ASSERT_FALSE(volume.empty());
+        const tapi::InstanceRef element = sim.session().GetInstanceRefFromInstIDMap(volume);
+        ASSERT_TRUE(element);
+        ASSERT_TRUE(sim.session().searchCache(volume, nullptr)) << "made volumes are cached";
+
+        tapi::ParameterSet set = parameters(
+            c.method, {{c.parameter, c.byJob || std::string(c.parameter) == "TheElements"
+                                         ? refs({element})
+                                         : ref(element)}});
+        EXPECT_EQ(4096, call(c.method, set).getSint32());
+        const tapi::InstanceRef job = jobOf(set);
+        ASSERT_TRUE(job);
+        if (c.byJob) {
+            EXPECT_TRUE(sim.session().findInstance(volume, tapi::PropertySet::EMPTY))
+                << "there until its job is read";
+            sim.session().getInstance(job->instanceName(), tapi::PropertySet::EMPTY);
+        }
+        expectGone(volume);
+    }
+}
+
+TEST_F(PersistedProvisioning, AVolumeDeletedOnDemandIsNotFoundInTheCacheUntilItIsRevived)
+{
+    const Refs volumes = all(":Corv_StorageVolume%");
+    ASSERT_GE(volumes.size(), 2u);
+    // A list that holds them puts them into the cache.
+    sim.list(shown(volumes[0], "SystemName"), volumes);
+    for (const tapi::InstanceRef& v : volumes)
+        ASSERT_TRUE(sim.session().searchCache(v->instanceName(), nullptr)) << v->instanceName();
+
+    const tapi::ClassDef& type = sim.cls("Corv_StorageVolume");
+    const tapi::InstanceRef deleted = sim.session().deleteInstance(type);
+    ASSERT_TRUE(deleted);
+    expectGone(deleted->instanceName());
+
+    EXPECT_EQ(deleted.get(), sim.session().reviveDeletedInstance(type).get());
+    EXPECT_EQ(deleted.get(),
+              sim.session().findInstance(deleted->instanceName(), tapi::PropertySet::EMPTY).get());
+}
+
+// In the "80" mode the data's "+" reads "-+-" in the instances' names,
+// while the identifier map keeps the names of the records they were loaded
+// from.
+class ProvisioningInTheEightyMode : public Provisioning {
+protected:
+    ProvisioningInTheEightyMode() : Provisioning("80", {{"ADD_V2_CORV", "yes"}}) {}
+
+    std::string recordNameOf(const tapi::InstanceRef& instance)
+    {
+        for (const auto& entry : sim.session().getInstIDMapCopy())
+            if (entry.second.get() == instance.get())
+                return entry.first;
+        return std::string();
+    }
+};
+
+TEST_F(ProvisioningInTheEightyMode, DataVolumesAreReturnedUnderTheirRecordsNames)
+{
+    const Refs volumes = all(":Corv_StorageVolume%");
+    const std::size_t count = sizeof RETURN_CASES / sizeof RETURN_CASES[0];
+    ASSERT_GT(volumes.size(), count);
+    const std::string system = shown(volumes[0], "SystemName");
+    const Refs listed(volumes.begin(), volumes.begin() + count + 1);
+    sim.list(system, listed);
+    for (std::size_t i = 0; i < count; ++i) {
+        const ReturnCase& c = RETURN_CASES[i];
+        SCOPED_TRACE(c.method);
+        const tapi::InstanceRef volume = volumes[i];
+        const std::string path = volume->instanceName();
+        const std::string record = recordNameOf(volume);
+        ASSERT_NE(std::string::npos, path.find("-+-")) << path;
+        ASSERT_NE(path, record);
+
+        tirsatest::LogCapture log;
+        tapi::ParameterSet set = parameters(
+            c.method, {{c.parameter, std::string(c.parameter) == "TheElements" ? refs({volume})
+                                                                                : ref(volume)}});
+        EXPECT_EQ(4096, call(c.method, set).getSint32());
+        const tapi::InstanceRef job = jobOf(set);
+        ASSERT_TRUE(job);
+        if (c.byJob) {
+            EXPECT_EQ(path, sim.session().GetInstanceRefFromJobVolRefMap(job->instanceName() + "dev=1"));
+            EXPECT_EQ(volume.get(), sim.session().GetInstanceRefFromInstIDMap(record).get());
+            ASSERT_TRUE(sim.session().getJob(job->instanceName(), tapi::PropertySet::EMPTY));
+        }
+        EXPECT_EQ(std::vector<std::string>(), log.lines("ERROR"));
+        EXPECT_FALSE(sim.session().GetInstanceRefFromInstIDMap(record));
+        EXPECT_EQ(assoctest::names(Refs(listed.begin() + static_cast<std::ptrdiff_t>(i) + 1, listed.end())),
+                  assoctest::names(sim.session().getStrVecRefMap(system)));
+    }
+    EXPECT_TRUE(sim.session().GetInstanceRefFromInstIDMap(recordNameOf(volumes[count])));
 }
 
 TEST_F(Provisioning, BindingMakesAJobOfItsOwnAndChangesNothing)

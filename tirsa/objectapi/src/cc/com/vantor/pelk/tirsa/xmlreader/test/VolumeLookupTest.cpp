@@ -99,6 +99,39 @@ TEST(VolumeLookupTest, AVolumeTheSessionMadeButLostIsMadeAgain)
     EXPECT_EQ("dummy", text(job, "ElementName"));
 }
 
+// With persistence on the session's cache file holds every volume it
+// makes: a volume its deletion job deleted is not found there either, and
+// a restart does not bring it back.
+TEST(VolumeLookupTest, WithPersistenceADeletedVolumeIsNotFoundBeforeOrAfterARestart)
+{
+    bexltest::TempDir dir;
+    const Settings persisted = {{"persist_to_disk", "yes"}};
+    std::string volumeId;
+    {
+        Array array(persisted, "volumes_prg.xml", "h71i:deleted", dir.path());
+        api::InstanceRef job = array.job("Corv", "CreateVolume",
+                                         {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1048576"}});
+        array->getInstance(job->instanceName(), api::PropertySet::EMPTY);
+        volumeId = array->GetInstanceRefFromJobVolRefMap(job->instanceName() + "dev=1");
+        ASSERT_FALSE(volumeId.empty());
+        ASSERT_TRUE(array->searchCache(volumeId, nullptr)) << "made volumes are cached";
+
+        api::InstanceRef del = array.job("Corv", "DeleteVolume");
+        array->AddInstanceRefToJobVolRefMap(del->instanceName() + "dev=1", volumeId);
+        EXPECT_EQ("100", text(array->getInstance(del->instanceName(), api::PropertySet::EMPTY), "PercentComplete"));
+        const Strings announced = array.listener->all();
+        ASSERT_EQ(3u, announced.size());
+        EXPECT_EQ("TIRSA_InstDeletion " + volumeId, announced[2]);
+        EXPECT_FALSE(array->searchCache(volumeId, nullptr));
+        EXPECT_FALSE(array->findInstance(volumeId, api::PropertySet::EMPTY));
+        EXPECT_EQ(api::ERROR_FAMILY_NOT_FOUND, failureOf(array, volumeId));
+    }
+    Array again(persisted, "volumes_prg.xml", "h71i:deleted", dir.path());
+    EXPECT_FALSE(again->findInstance(volumeId, api::PropertySet::EMPTY));
+    EXPECT_EQ(api::ERROR_FAMILY_NOT_FOUND, failureOf(again, volumeId));
+    EXPECT_EQ(Strings{}, again.listener->all());
+}
+
 // With persistence on, a volume job completed before a restart reads as
 // complete after it: no second volume, nothing announced again, and the
 // volume is found by its name.

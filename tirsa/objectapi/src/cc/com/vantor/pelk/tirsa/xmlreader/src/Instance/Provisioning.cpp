@@ -283,8 +283,12 @@ api::Value Instance::invokeMethodReturnToStoragePool(api::ParameterSet& paramete
             const std::string path = element->instanceName();
             systemName = element->getProperty("SystemName").getValue().getString();
             const std::string deviceId = element->getProperty("DeviceID").getValue().getString();
+            const std::string registered = session.registeredIdOf(path);
             session.RemoveItemstrVecRefMap(systemName, "DeviceID", deviceId);
-            session.RemoveInstanceRefToInstIDMap(path);
+            session.RemoveInstanceRefToInstIDMap(registered);
+            // Nor is it made again from its pairing with its view.
+            session.AddInstanceRefToJobVolRefMap(path, std::string());
+            session.forgetCachedInstance(element);
             return path;
         };
         std::string path;
@@ -338,7 +342,7 @@ api::Value Instance::invokeMethodVantorReturnToStoragePool(api::ParameterSet& pa
         const api::Value::InstanceVector volumes = elements->getReferenceArray();
         for (std::size_t n = 1; n <= volumes.size(); ++n) {
             const std::string path = volumes[n - 1] ? volumes[n - 1]->instanceName() : "";
-            if (!path.empty() && session.GetInstanceRefFromInstIDMap(path))
+            if (!path.empty() && session.GetInstanceRefFromInstIDMap(session.registeredIdOf(path)))
                 session.AddInstanceRefToJobVolRefMap(jobPath + "dev=" + std::to_string(n), path);
             else
                 methodlog::error(__FILE__, __LINE__, "delete volume  not found ");

@@ -417,6 +417,9 @@ TEST_F(SimArrayProvisioning, AVolumeIsCreatedByItsJobAnnouncedFoundAndReturned)
     EXPECT_EQ("", indicationtest::dtdVerdict(run->dir + "/deletion.xml", deletion[0]));
     EXPECT_EQ(volumesBefore, associators(system, "CIM_StorageVolume"));
     EXPECT_TRUE(associators(deleting, "CIM_StorageVolume").empty());
+    // Not found, though the cache of the shipped configuration held it.
+    const servertest::Reply deleted = get(volume);
+    EXPECT_EQ("6", error(deleted).substr(0, 1)) << deleted.body;
 }
 
 TEST_F(SimArrayProvisioning, AFailureOnDemandFailsTheNextCreationOnceAndLeavesItsJob)
