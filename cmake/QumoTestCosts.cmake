@@ -77,7 +77,7 @@ set(QUMO_TEST_COSTS
   "xmlsim_EndToEndTest.SimArrayFarlight=13"
   "tirsaprov_TirsaNativeEndToEndTest.TirsaNativeEndToEnd=13"
   "tirsaprov_TirsaFilterImportEndToEndTest.TirsaFilterImportEndToEnd=12"
-  "tirsaprov_TirsaNativeSessionEndToEndTest.TirsaNativeSessionEndToEnd=10"
+  "tirsaprov_TirsaNativeSessionEndToEndTest.TirsaNativeSessionEndToEnd=17"
   "tavra_TavraEndToEndTest.TavraExpansionEndToEnd=12"
   "tavra_AtomVisitorTest.AtomVisitorTest=12"
   "legacy_CIndicationNotifierTest.LegacyNotifier=12"

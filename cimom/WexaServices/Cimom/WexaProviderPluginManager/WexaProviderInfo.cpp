@@ -481,18 +481,29 @@ bool WexaProviderInfo::startup()
 {
     if (_provider == nullptr)
         return false;
+    bool started = false;
     try {
         _provider->startup();
-        _started = true;
-        return true;
+        _started = started = true;
     } catch (...) {
         WXNString detail = describe(std::current_exception());
         logLine("CIMOM", "An exception occured starting the provider " + _name,
                 WexaTraceLog::WEXA_ERROR);
         logLine("CIMOM", detail, WexaTraceLog::WEXA_ERROR);
     }
-    removeProviderFromConsideration();
-    return false;
+    if (!started) {
+        removeProviderFromConsideration();
+        return false;
+    }
+    // A plug-in may learn its version only while it starts; a failing
+    // answer keeps the one it gave when loaded.
+    try {
+        WXNString version;
+        if (_provider->getVersion(version))
+            setVersion(version);
+    } catch (...) {
+    }
+    return true;
 }
 
 bool WexaProviderInfo::postStartup()

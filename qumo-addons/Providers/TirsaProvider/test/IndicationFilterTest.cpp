@@ -108,10 +108,10 @@ private:
 };
 
 // The classes the server knows: the three it imports into in "interop",
-// and the provider's classes in its own namespace.
+// and, unless told otherwise, the provider's classes in its own namespace.
 class Repository : public IWexaRepository {
 public:
-    Repository()
+    explicit Repository(bool providerClasses = true)
     {
         const auto add = [&](const std::string& ns, const std::string& cls, const char* base,
                              std::vector<std::string> props) {
@@ -120,7 +120,10 @@ public:
                 b = find(ns, base);
             classes.push_back(WXNSmrPtr<IWexaClass>(new ServerClass(ns, cls, b, std::move(props))));
         };
-        for (const std::string ns : {"interop", NS}) {
+        std::vector<std::string> spaces{"interop"};
+        if (providerClasses)
+            spaces.push_back(NS);
+        for (const std::string& ns : spaces) {
             add(ns, "CIM_IndicationFilter", nullptr,
                 {"CreationClassName", "SystemCreationClassName", "SystemName", "Name", "Query", "QueryLanguage"});
             add(ns, "CIM_FilterCollection", nullptr, {"InstanceID", "CollectionName"});
@@ -129,6 +132,8 @@ public:
         add("interop", "VANTOR_IndicationFilter", "CIM_IndicationFilter", {});
         add("interop", "VANTOR_FilterCollection", "CIM_FilterCollection", {});
         add("interop", "VANTOR_MemberOfCollection", "CIM_MemberOfCollection", {});
+        if (!providerClasses)
+            return;
         add(NS, "TIRSA_IndicationFilter", "CIM_IndicationFilter", {});
         add(NS, "TIRSA_FilterCollection", "CIM_FilterCollection", {});
     }
@@ -295,6 +300,72 @@ TEST_F(IndicationFilterTest, FiltersCollectionsAndMembershipsBecomeTheServersOwn
               }),
               server.created);
     EXPECT_EQ(std::vector<std::string>(), problems());
+}
+
+// A membership's references as the provider gives them: with their own
+// namespace, or with none and so in the namespace of the membership.
+TEST_F(IndicationFilterTest, AMembershipsReferencesWithoutANamespaceAreInItsOwn)
+{
+    typedef WXNValSlist<WXNSmrPtr<IWexaProperty> > PropertyList;
+    const auto key = [](const char* name, const std::string& value) {
+        return WXNSmrPtr<IWexaProperty>(new CWexaProperty(WXNString(name), new CWexaValue(WXNString(value.c_str())), true));
+    };
+    const auto path = [](const std::string& ns) {
+        return ns.empty() ? WXNSmrPtr<IWexaNameSpacePath>()
+                          : WXNSmrPtr<IWexaNameSpacePath>(new CWexaNameSpacePath(WXNString("array.host"),
+                                                                                 WXNString(ns.c_str())));
+    };
+    const auto reference = [&](const char* className, const WXNSmrPtr<PropertyList>& keys, const std::string& ns) {
+        return WXNSmrPtr<IWexaValue>(
+            new CWexaValue(WXNSmrPtr<IWexaInstanceName>(new CWexaInstanceName(WXNString(className), keys, path(ns)))));
+    };
+    const std::string collectionPart = "Collection=\"vantor_filtercollection.InstanceID=\\\"col1\\\"\"";
+    const std::string memberPart = "Member=\"vantor_indicationfilter.CreationClassName=\\\"VANTOR_IndicationFilter\\\","
+                                   "Name=\\\"Alerts\\\",SystemCreationClassName=\\\"QUMO_System\\\",SystemName=\\\"" +
+                                   HOST + "\\\"\"";
+    const std::string imported =
+        "//array.host/interop:vantor_memberofcollection." + collectionPart + "," + memberPart +
+        " key Collection=<vantor_filtercollection.InstanceID=\"col1\"> key Member=<vantor_indicationfilter."
+        "CreationClassName=\"VANTOR_IndicationFilter\",Name=\"Alerts\",SystemCreationClassName=\"QUMO_System\","
+        "SystemName=\"" + HOST + "\">";
+    struct Case {
+        const char* what;
+        std::string membership;  // the membership's own namespace
+        std::string references;  // that of both references; empty: none
+        std::string result;      // the normalized membership; empty: dropped
+        bool serverHasThem = true;  // the server's repository has the provider's classes
+    };
+    const std::vector<Case> cases = {
+        {"references with their namespace", NS, NS, imported},
+        {"references without one", NS, "", imported},
+        {"references elsewhere than the membership", "root/other", NS, imported},
+        {"without one, in a namespace without those classes", "root/other", "", ""},
+        {"classes only the provider's session has", NS, NS, imported, false},
+        {"classes only the provider's session has, elsewhere", "root/other", "", "", false},
+    };
+    for (const Case& c : cases) {
+        WXNSmrPtr<PropertyList> collectionKeys(new PropertyList());
+        collectionKeys->append(key("InstanceID", "col1"));
+        WXNSmrPtr<PropertyList> filterKeys(new PropertyList());
+        filterKeys->append(key("CreationClassName", "TIRSA_IndicationFilter"));
+        filterKeys->append(key("Name", "Alerts"));
+        filterKeys->append(key("SystemCreationClassName", "TIRSA_System"));
+        filterKeys->append(key("SystemName", "array1"));
+        WXNSmrPtr<PropertyList> keys(new PropertyList());
+        keys->append(new CWexaProperty(WXNString("Collection"),
+                                       reference("TIRSA_FilterCollection", collectionKeys, c.references), true));
+        keys->append(new CWexaProperty(WXNString("Member"),
+                                       reference("TIRSA_IndicationFilter", filterKeys, c.references), true));
+        const CWexaInstanceName name(WXNString("TIRSA_MemberOfCollection_FC_IF"), keys, path(c.membership));
+
+        bridge.container().n_repository = WXNSmrPtr<IWexaRepository>(new Repository(c.serverHasThem));
+        IndicationFilter probe(bridge.container(), server);
+        probe.type = 2;
+        probe.n_class = Repository().getClass("interop", "VANTOR_MemberOfCollection");
+        probe.n_instance = new CWexaBaseObject(name, WXNSmrPtr<PropertyList>());
+        EXPECT_EQ(0, probe.normalize()) << c.what;
+        EXPECT_EQ(c.result, probe.n_instance.IsNull() ? std::string() : describe(probe.n_instance)) << c.what;
+    }
 }
 
 TEST_F(IndicationFilterTest, WhatIsSkippedAndWhatIsLogged)

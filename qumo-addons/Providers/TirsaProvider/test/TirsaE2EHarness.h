@@ -469,8 +469,8 @@ private:
         for (const auto& p : _options.moreProviders)
             cimomtest::writeFile(providers + "/" + p.first, p.second);
         ::mkdir(pluginDir().c_str(), 0700);
-        cimomtest::writeFile(pluginDir() + "/TirsaProvider_OoppTest_prg.xml",
-                             wxn_test::readFile(fixtureDir() + "/plugin/TirsaProvider_OoppTest_prg.xml"));
+        for (const char* f : {"TirsaProvider_OoppTest_prg.xml", "NativeTest_prg.xml"})
+            cimomtest::writeFile(pluginDir() + "/" + f, wxn_test::readFile(fixtureDir() + "/plugin/" + f));
         if (_options.serving != Serving::NoConf)
             cimomtest::writeFile(pluginDir() + "/TirsaProvider.conf", confText());
         const std::string lib = servertest::buildDir() + "/lib";

@@ -71,6 +71,19 @@ TEST(TirsaFilterImportEndToEnd, TheProvidersFilterIsImportedOnceAndServesASubscr
                                        "AlertFilters\" InstanceID=\"QumoTests:OoppTest.AlertFilters\",CollectionName="
                                        "\"Alert filters\",Caption=\"\",Description=\"\",ElementName=\"\""},
               providerFilters(run, collections.out));
+    // And the membership of the filter in it.
+    const Answer members = run.wbemcli({"ein", "{url}/interop:CIM_MemberOfCollection"});
+    EXPECT_EQ(0, members.status) << members.err;
+    const std::vector<std::string> memberships = providerFilters(run, members.out);
+    // (wbemcli writes a reference key as host, namespace and class run
+    // together.)
+    EXPECT_EQ(std::vector<std::string>{"{host}/interop:VANTOR_MemberOfCollection.Collection=localhost/interop"
+                                       "VANTOR_FilterCollection.InstanceID=\"QumoTests:OoppTest.AlertFilters\","
+                                       "Member=localhost/interopVANTOR_IndicationFilter.SystemCreationClassName="
+                                       "\"QUMO_System\",SystemName=\"localhost\",CreationClassName="
+                                       "\"VANTOR_IndicationFilter\",Name=\"OoppTest.Alerts\""},
+              memberships)
+        << members.out << run.diagnostics();
 
     // A client subscribes to the imported filter; the provider's alert
     // reaches the client's listener.

@@ -29,6 +29,19 @@ std::string censusLine(unsigned instances, unsigned observers)
            ", Observers (uint32): " + std::to_string(observers) + "\n";
 }
 
+// The transactions started with the native provider since the last call,
+// each with the user it was started for.
+std::string callers(const QumoRun& run)
+{
+    const Answer a = run.wbemcli({"cm", CENSUS, "Callers"});
+    return a.status == 0 ? a.out : "failed: " + a.err;
+}
+
+std::string callersLine(const std::string& names)
+{
+    return "{host}/root/nativetest:NT_Pool.PoolID=\"np0\" Callers: 0, Names (string): " + names + "\n";
+}
+
 struct Reader {
     const char* what;
     Serving serving;
@@ -42,6 +55,14 @@ void readsTheNativeDisk(const Reader& reader)
     Options options = nativeOptions(true);
     options.serving = reader.serving;
     options.conf.emplace_back("TirsaProvider/com.vantor.pelk.tirsa.api.Session.oopp.request.outgoing.enable", "true");
+    if (reader.serving == Serving::OutOfProcess) {
+        // The host reaches the native provider through a proxy of its own,
+        // which reads the native provider's classes from the plug-in
+        // directory.
+        options.conf.emplace_back("TirsaProvider/com.vantor.pelk.tirsa.api.Session.providers", "OoppTest FwTest NativeTest");
+        options.conf.emplace_back("TirsaProvider/com.vantor.pelk.tirsa.api.Session.provider.NativeTest.oopp.native.provider",
+                                  "true");
+    }
     QumoRun run(options);
     ASSERT_TRUE(run.started) << run.diagnostics();
     const std::string before = census(run);
@@ -49,8 +70,14 @@ void readsTheNativeDisk(const Reader& reader)
 
     // The object layer's name of the disk.
     const std::string name = "root/nativetest:NT_Disk%DeviceID=nd1";
+    callers(run);
     Answer a = run.wbemcli({"cm", reader.method, "ReadRemote.Provider=NativeTest,Name=" + name});
     EXPECT_EQ(0, a.status) << a.err << run.diagnostics();
+    // The native provider is asked as the client who called the method,
+    // not as the server. (The client's Callers starts two: the server's
+    // transaction with the bridge, handed on, and the bridge's own.)
+    EXPECT_EQ(callersLine("GetInstance(NT_Disk) admin, Callers(NT_Pool) admin, Callers(NT_Pool) admin"),
+              normalizedHost(run, callers(run)));
     // wbemcli writes the line breaks of the text as character references.
     EXPECT_EQ(reader.answerPath + " ReadRemote: 0, Text (string): " + name +
                   "&#10;DeviceID=nd1&#10;Label=disk nd1&#10;Size=200\n",
@@ -68,6 +95,12 @@ TEST(TirsaNativeSessionEndToEnd, ObjectLayerCodeInTheServerReadsANativeInstance)
 {
     readsTheNativeDisk({"in process", Serving::InProcess, "{url}/root/fwtest:FW_Pool.PoolID=\"P0\"",
                         "{host}/root/fwtest:FW_Pool.PoolID=\"P0\""});
+}
+
+TEST(TirsaNativeSessionEndToEnd, AnOutOfProcessProviderReadsANativeInstanceThroughAnUpCall)
+{
+    readsTheNativeDisk({"out of process", Serving::OutOfProcess, "{url}/root/oopptest:TEST_OoppItem.Id=\"item1\"",
+                        "{host}/root/oopptest:TEST_OoppItem.Id=\"item1\""});
 }
 
 // An object-layer subscription on a native class, made by the framework

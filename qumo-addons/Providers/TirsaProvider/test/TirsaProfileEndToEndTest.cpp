@@ -92,6 +92,15 @@ TEST(TirsaProfileEndToEnd, TheProvidersProfilesAreAdvertisedWithTheirValuesAndDe
         EXPECT_EQ(0, b.status) << w.what << ": " << b.err;
         EXPECT_EQ(w.out, b.out) << w.what;
     }
+    // The plug-in's version is the provider's software identity's.
+    const Answer version = run.wbemcli(
+        {"gi", "{url}/interop:QUMO_SoftwareIdentity.InstanceID=\"Vantor Corporation:TirsaProvider:OoppTest\"",
+         "VersionString"});
+    EXPECT_EQ(0, version.status) << version.err;
+    EXPECT_EQ("{host}/interop:QUMO_SoftwareIdentity.InstanceID=\"Vantor Corporation:TirsaProvider:OoppTest\" "
+              "VersionString=\"4.2.1\"\n",
+              replaceAll(replaceAll(version.out, run.credentials() + "@", ""),
+                         "127.0.0.1:" + std::to_string(run.httpPort), "{host}"));
     EXPECT_EQ(4, run.stop()) << run.diagnostics();
 }
 

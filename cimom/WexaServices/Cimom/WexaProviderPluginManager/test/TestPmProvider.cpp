@@ -2,7 +2,8 @@
 // PM_NAME is the provider name, PM_ENTRY and PM_DELETE its entry and release
 // functions. Every call is appended as "<name> <event>" to the file named
 // by PM_TEST_EVENTS; PM_FAIL_<name>_<phase> makes that phase throw.
-// PM_NO_ENTRY builds a library without entry, PM_ENTRY_RETURNS_NULL one
+// PM_STARTED_VERSION_<name> is the version it reports once started (empty:
+// none). PM_NO_ENTRY builds a library without entry, PM_ENTRY_RETURNS_NULL one
 // whose entry answers null, PM_CONTROLLING the controlling provider, which
 // serves the native provider it is handed.
 #include <fcntl.h>
@@ -46,7 +47,13 @@ public:
         return IWexaProvider::deregisterObserver(instanceName, subscriber, type, filter,
                                                  transaction);
     }
-    void startup() override { phase("startup"); }
+    void startup() override
+    {
+        phase("startup");
+        const char* started = getenv(("PM_STARTED_VERSION_" + _name).c_str());
+        if (started != nullptr)
+            _version = started;
+    }
     void postStartup() override { phase("postStartup"); }
     void postStartupIsComplete() override { phase("postStartupIsComplete"); }
     void shutdown() override { phase("shutdown"); }
@@ -62,7 +69,9 @@ public:
     }
     bool getVersion(WXNString& version) override
     {
-        version = "1.2.3";
+        if (_version.empty())
+            return false;
+        version = WXNString(_version.c_str());
         return true;
     }
     WXNString getProviderName() override { return WXNString(_name.c_str()); }
@@ -83,6 +92,7 @@ private:
     }
 
     std::string _name;
+    std::string _version = "1.2.3";
 };
 
 std::vector<std::unique_ptr<TestProvider> >& providers()

@@ -199,3 +199,46 @@ TEST(WexaProviderInfo, FailedInitializationLeavesNoProvider)
 }
 
 }  // namespace
+
+// The version is asked when the library is loaded and again once the
+// provider has started; a started provider without one keeps the first.
+TEST(WexaProviderInfo, TheVersionIsAskedAgainOnceStarted)
+{
+    ServerLog log;
+    Installation inst;
+    Installation::copyPlugin("pmalpha", inst.libDir);
+    // Left by the test of a failing initialization.
+    ::unsetenv("PM_FAIL_PmAlpha_initialize");
+    struct Case {
+        const char* label;
+        const char* started;  // the version once started; null: unchanged
+        bool failing;         // the start-up throws
+        std::string loaded, afterStartup;
+    } cases[] = {
+        {"unchanged", nullptr, false, "1.2.3", "1.2.3"},
+        {"known once started", "4.2.1", false, "1.2.3", "4.2.1"},
+        {"none once started", "", false, "1.2.3", "1.2.3"},
+        {"start-up fails", "4.2.1", true, "1.2.3", "1.2.3"},
+    };
+    for (const Case& c : cases) {
+        if (c.started != nullptr)
+            ::setenv("PM_STARTED_VERSION_PmAlpha", c.started, 1);
+        if (c.failing)
+            ::setenv("PM_FAIL_PmAlpha_startup", "1", 1);
+        WexaProviderInfo info;
+        info.setName("PmAlpha");
+        info.setLocation("pmalpha");
+        WXNString work("/w");
+        WXNString reason;
+        ASSERT_TRUE(info.loadProvider(directories({inst.libDir}),
+                                      WXNSmrPtr<IWexaRepository>(new Repository), work, reason))
+            << c.label;
+        ASSERT_NE(nullptr, info.getProvider()) << c.label << ": " << str(reason);
+        EXPECT_EQ(c.loaded, str(info.getVersion())) << c.label;
+        EXPECT_EQ(!c.failing, info.startup()) << c.label;
+        EXPECT_EQ(c.afterStartup, str(info.getVersion())) << c.label;
+        info.shutdown();
+        ::unsetenv("PM_STARTED_VERSION_PmAlpha");
+        ::unsetenv("PM_FAIL_PmAlpha_startup");
+    }
+}

@@ -95,6 +95,9 @@ private:
     // The server class of that name in the namespace; null when the
     // repository does not give it.
     WXNSmrPtr<IWexaClass> serverClass(const WXNString& nameSpace, const WXNString& className) const;
+    // Whether the plug-in's own session has the class, in that namespace,
+    // as a kind of the class named expected.
+    bool sessionKindOf(const WXNString& nameSpace, const WXNString& className, const char* expected) const;
 
     Container& container;
     std::unique_ptr<Server> own;

@@ -27,6 +27,8 @@
 #include "InstanceName.h"
 #include "Provider.h"
 #include "Reference.h"
+#include "ISecurityToken.h"
+#include "WexaProviderAuthorization.h"
 #include "WexaTransactionInfo.h"
 #include "WexaProviderArgument.h"
 
@@ -154,6 +156,19 @@ public:
             std::lock_guard<std::mutex> hold(_transactionsLock);
             if (_transactions.size() < 1000)
                 _transactions.push_back(str(info->getMethodName()) + "(" + str(info->getObjectClass()) + ")");
+            if (_callers.size() < 1000) {
+                // The user the server authenticated, as its token names it.
+                const WXNSmrPtr<WexaProviderAuthorization> caller = info->getProviderAuthorization();
+                const WXNSmrPtr<qumo::security::ISecurityToken> token =
+                    caller.IsNull() ? WXNSmrPtr<qumo::security::ISecurityToken>() : caller->getSecurityToken();
+                WXNString name;
+                const std::string user =
+                    !token.IsNull() && token->getAttributeByName(WXNString("qumo::security::userName"), name)
+                        ? str(name)
+                        : std::string();
+                _callers.push_back(str(info->getMethodName()) + "(" + str(info->getObjectClass()) + ") " +
+                                   (user.empty() ? "-" : user));
+            }
         }
         return WXNTransaction();
     }
@@ -317,6 +332,17 @@ public:
                 for (const std::string& t : _transactions)
                     names += (names.empty() ? "" : " ") + t;
                 _transactions.clear();
+            }
+            output(outParameterList, "Names", text(names));
+            return uint32(0);
+        }
+        if (instanceName->getClassname().equalsIgnoreCase(POOL) && methodName.equalsIgnoreCase("Callers")) {
+            std::string names;
+            {
+                std::lock_guard<std::mutex> hold(_transactionsLock);
+                for (const std::string& t : _callers)
+                    names += (names.empty() ? "" : ", ") + t;
+                _callers.clear();
             }
             output(outParameterList, "Names", text(names));
             return uint32(0);
@@ -548,6 +574,7 @@ private:
     std::mutex _transactionsLock;
     // "<method>(<class>)" of each transaction started, oldest first.
     std::vector<std::string> _transactions;
+    std::vector<std::string> _callers;
     mutable std::shared_mutex _lock;
     // Every instance the provider holds, by its key text in lower case.
     std::map<std::string, WXNSmrPtr<Instance> > _instances;

@@ -17,7 +17,11 @@
 //                  (out Names STRING) returns UINT32 0: "<method>(<class>)"
 //                  of each transaction started with the provider since the
 //                  last call (its own call's included), space-separated,
-//                  oldest first (at most 1000 kept).
+//                  oldest first (at most 1000 kept). Method Callers (out
+//                  Names STRING) returns UINT32 0: "<method>(<class>) <user>"
+//                  of each of them, the user that its authorization's token
+//                  names ("-": none), ", "-separated; kept and cleared apart
+//                  from Transactions.
 //   NT_DiskInPool  association, keys Disk (REF NT_Disk) and Pool (REF
 //                  NT_Pool)
 // At load: pools np0, np1 (Capacity 1000, 2000), disks nd0 ... nd3 (Label

@@ -103,6 +103,17 @@ WXNString namespaceOf(const WXNSmrPtr<IWexaInstanceName>& name)
     return path.IsNull() ? WXNString() : path->getLocalNameSpacePath();
 }
 
+// A reference without a namespace names an instance in the namespace of
+// the instance that holds it.
+WXNSmrPtr<IWexaInstanceName> resolvedAgainst(const WXNSmrPtr<IWexaInstanceName>& reference,
+                                             const WXNSmrPtr<IWexaInstanceName>& holder)
+{
+    if (reference.IsNull() || !namespaceOf(reference).isNull() || holder->getNameSpacePath().IsNull())
+        return reference;
+    return new CWexaInstanceName(reference->getClassname(), reference->getKeyProperties(),
+                                 holder->getNameSpacePath());
+}
+
 }  // namespace
 
 bool IndicationFilter::reaches(const WXNString& nameSpace, const WXNString& className, bool creating)
@@ -138,6 +149,22 @@ WXNSmrPtr<IWexaClass> IndicationFilter::serverClass(const WXNString& nameSpace, 
     } catch (...) {
         return WXNSmrPtr<IWexaClass>();
     }
+}
+
+bool IndicationFilter::sessionKindOf(const WXNString& nameSpace, const WXNString& className,
+                                     const char* expected) const
+{
+    const api::SessionRef& session = container.f_session;
+    if (!session || className.isNull())
+        return false;
+    try {
+        for (const api::ClassDef* c = session->findClass(str(className), str(nameSpace)); c != nullptr;
+             c = c->findSuperClass())
+            if (com::vantor::pelk::bexl::type::StringOps::compareIgnoreCase(c->getName(), expected) == 0)
+                return true;
+    } catch (...) {
+    }
+    return false;
 }
 
 void IndicationFilter::process()
@@ -295,18 +322,25 @@ int IndicationFilter::normalize()
             }
         } else if (type == Type_MemberCollection && property->isKey() && !property->getType().IsNull() &&
                    property->getType()->isReference()) {
-            const WXNSmrPtr<IWexaInstanceName> target =
-                property->getValue().IsNull() ? WXNSmrPtr<IWexaInstanceName>() : property->getValue()->getReference();
+            const WXNSmrPtr<IWexaInstanceName> target = resolvedAgainst(
+                property->getValue().IsNull() ? WXNSmrPtr<IWexaInstanceName>() : property->getValue()->getReference(),
+                sourceName);
             const bool member = propertyName.isEqualCaseInsensitive("Member");
+            const char* const expectedName = getType(member ? Type_IndicationFilter : Type_FilterCollection).cim;
             WXNSmrPtr<IWexaClass> expected;
             WXNSmrPtr<IWexaClass> actual;
+            bool kind = false;
             if (!target.IsNull()) {
                 const WXNString nameSpace = namespaceOf(target);
-                expected = serverClass(nameSpace, WXNString(getType(member ? Type_IndicationFilter
-                                                                           : Type_FilterCollection).cim));
+                expected = serverClass(nameSpace, WXNString(expectedName));
                 actual = serverClass(nameSpace, target->getClassname());
+                // The classes of the provider's own instances, which the
+                // server's repository need not hold, are the session's.
+                kind = !expected.IsNull() && !actual.IsNull()
+                           ? actual->isA(*expected)
+                           : sessionKindOf(nameSpace, target->getClassname(), expectedName);
             }
-            if (expected.IsNull() || actual.IsNull() || !actual->isA(*expected)) {
+            if (!kind) {
                 n_instance = WXNSmrPtr<IWexaObject>();
                 break;
             }

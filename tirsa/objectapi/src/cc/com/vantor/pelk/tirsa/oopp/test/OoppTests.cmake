@@ -44,3 +44,5 @@ include(${CMAKE_CURRENT_LIST_DIR}/OoppProcess.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/OoppConf.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/OoppDrain.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/OoppController.cmake)
+# The caller a request is made for, lent and served.
+qumo_test(oopp_OoppCallerTest SOURCES ${OOPP_TEST_DIR}/OoppCallerTest.cpp LIBS ${oopp_test_libs})

@@ -240,6 +240,7 @@ void nulCheck(const v1::oopp_type& root)
     if (root.req().present()) {
         const v1::req_type& r = root.req().get();
         nulOpt(r.tgt(), "tgt", "req");
+        nulOpt(r.clr(), "clr", "req");
         if (r.ns().present())
             nul(r.ns().get(), "element ns");
         if (r.gc().present()) {

@@ -1,6 +1,7 @@
 #include "com/vantor/pelk/tirsa/oopp/req/Request.h"
 
 #include <cstring>
+#include <memory>
 #include <sstream>
 
 #include "dv_si_mutex.h"
@@ -9,6 +10,7 @@
 #include "com/vantor/pelk/tirsa/oopp/SessionProxy.h"
 #include "com/vantor/pelk/tirsa/oopp/SoftwareException.h"
 #include "com/vantor/pelk/tirsa/oopp/ipc/IpcException.h"
+#include "com/vantor/pelk/tirsa/oopp/req/Caller.h"
 #include "com/vantor/pelk/tirsa/oopp/req/src/OoppLog.h"
 
 namespace com::vantor::pelk::tirsa::oopp::req {
@@ -117,6 +119,18 @@ void Request::run()
     compose(req);
     set_tgt(req);
     set_trns(req);
+    // The caller this request is made for: the server lends its token for
+    // the request's run, a host passes on the handle it was given.
+    std::unique_ptr<caller::Lent> lent;
+    if (!oopp_session || oopp_session->isParent()) {
+        lent = std::make_unique<caller::Lent>(oopp_session.get());
+        if (!lent->handle().empty())
+            req.clr(lent->handle());
+    } else {
+        const std::string handle = caller::served();
+        if (!handle.empty())
+            req.clr(handle);
+    }
     v1::oopp_type root;
     root.ver("1.0");
     root.tirsaver("4.0");

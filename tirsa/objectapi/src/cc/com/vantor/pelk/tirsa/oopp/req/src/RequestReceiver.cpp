@@ -2,8 +2,10 @@
 
 #include <atomic>
 #include <exception>
+#include <memory>
 
 #include "dv_si_mutex.h"
+#include "com/vantor/pelk/bexl/type/SecurityContext.h"
 #include "com/vantor/pelk/tirsa/api/MetaSession.h"
 #include "com/vantor/pelk/tirsa/api/PropertySet.h"
 #include "com/vantor/pelk/tirsa/api/Session.h"
@@ -11,6 +13,7 @@
 #include "com/vantor/pelk/tirsa/oopp/OOPPSession.h"
 #include "com/vantor/pelk/tirsa/oopp/SoftwareException.h"
 #include "com/vantor/pelk/tirsa/oopp/ipc/IpcException.h"
+#include "com/vantor/pelk/tirsa/oopp/req/Caller.h"
 #include "com/vantor/pelk/tirsa/oopp/req/src/OoppLog.h"
 
 namespace com::vantor::pelk::tirsa::oopp::req {
@@ -160,6 +163,23 @@ void RequestReceiver::run()
             OOPP_LOG(TRACE, "set session in responder: " << target->getConfigSessionId());
             responder->setSession(target);
             has_session = true;
+        }
+        // A request made for a caller is served as that caller: on the
+        // server with the token it lent, in a host passing the handle on.
+        std::unique_ptr<bexl::type::SecurityContextScope> asCaller;
+        std::unique_ptr<caller::Serving> serving;
+        if (req.clr().present() && oopp_session->isParent()) {
+            const bexl::mem::ConstRcoRef<bexl::mem::RefCntObject> token =
+                caller::borrowed(req.clr().get(), oopp_session.get());
+            if (!token)
+                throw SoftwareException("request for an unknown caller: " + std::to_string(n));
+            asCaller = std::make_unique<bexl::type::SecurityContextScope>();
+            const bexl::mem::RcoRef<bexl::type::SecurityContext> context = bexl::type::SecurityContext::current();
+            if (!context || !!context->token())
+                throw SoftwareException("request for a caller in a thread of another: " + std::to_string(n));
+            context->token(token);
+        } else if (req.clr().present()) {
+            serving = std::make_unique<caller::Serving>(req.clr().get());
         }
         respond(*responder, req, has_session, n);
     } catch (const ipc::IpcException& e) {
