@@ -366,6 +366,39 @@ TEST_F(Provisioning, ACaughtFailureIsLoggedAndStillMeetsTheFailureOnDemand)
     EXPECT_EQ(4, code("CreateOrModifyElementFromStoragePool", {{"InPool", text("not a pool")}, {"Size", GIB}}));
 }
 
+TEST_F(Provisioning, NullReferencesAreRefusedWithoutAJob)
+{
+    // A reference parameter that names nothing: the call is cut short with 4
+    // and leaves no job behind.
+    const tapi::Value none = ref(tapi::InstanceRef());
+    const tapi::Value u64s = numbers<tapi::Value::uint64>({1073741824}, T::TYPE_UINT64_ARRAY);
+    const struct {
+        const char* what;
+        const char* method;
+        Args args;
+    } cases[] = {
+        {"null pool", "CreateOrModifyElementFromStoragePool", {{"InPool", none}, {"Size", GIB}}},
+        {"null element", "CreateOrModifyElementFromStoragePool", {{"TheElement", none}, {"Size", GIB}}},
+        {"null pool in the array", "VantorCreateMultipleTypeElementsFromStoragePool",
+         {{"InPool", refs({tapi::InstanceRef()})}, {"Size", u64s}}},
+        {"single null pool", "VantorCreateMultipleTypeElementsFromStoragePool",
+         {{"InPool", none}, {"Size", u64s}}},
+        {"null element of many", "VantorCreateMultipleTypeElementsFromStoragePool",
+         {{"TheElement", none}, {"Size", u64s}}},
+        {"null element to return", "ReturnToStoragePool", {{"TheElement", none}}},
+        {"null among elements to return", "ReturnToStoragePool",
+         {{"TheElements", refs({tapi::InstanceRef()})}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Names before = jobNames();
+        tapi::ParameterSet set = parameters(c.method, c.args);
+        EXPECT_EQ(4, call(c.method, set).getSint32());
+        EXPECT_EQ(nullptr, set.find("Job"));
+        EXPECT_EQ(before, jobNames());
+    }
+}
+
 struct FailCase {
     const char* method;       // the CIM method called
     const char* storedUnder;  // the method name the count is stored with

@@ -50,17 +50,26 @@ const api::Value* given(const api::ParameterSet& parameters, const char* name,
     return &value;
 }
 
+// A reference a client sent, which may name nothing.
+api::InstanceRef present(const api::InstanceRef& reference, const char* name)
+{
+    if (!reference)
+        throw api::Exception(0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_INVALID_PARAMETER, 0,
+                             0, std::string(name) + " is a null reference");
+    return reference;
+}
+
 // The first reference of a reference array; a single reference stands for
 // an array of one.
-api::InstanceRef firstReference(const api::Value& value)
+api::InstanceRef firstReference(const api::Value& value, const char* name)
 {
     if (!value.isArray())
-        return value.getReference();
+        return present(value.getReference(), name);
     const api::Value::InstanceVector refs = value.getReferenceArray();
     if (refs.empty())
         throw api::Exception(0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_INVALID_PARAMETER, 0,
                              0, "empty reference array");
-    return refs.front();
+    return present(refs.front(), name);
 }
 
 // The InstanceID of the last member of VantorCollections, or "".
@@ -149,7 +158,7 @@ api::Value Instance::invokeMethodCreateOrModifyElementFromStoragePool(api::Param
     try {
         api::InstanceRef pool;
         if (const api::Value* inPool = given(parameters, PARAM_NAME_InPool, true)) {
-            pool = inPool->getReference();
+            pool = present(inPool->getReference(), PARAM_NAME_InPool);
             session.AddInstanceRefToInstIDMap(pool->instanceName(), pool);
         }
         api::Value elementName(microsecondsName(), api::Type::TYPE_STRING);
@@ -171,14 +180,16 @@ api::Value Instance::invokeMethodCreateOrModifyElementFromStoragePool(api::Param
         if (const api::Value* number = given(parameters, "VantorNumberOfDevices", false))
             count = std::to_string(number->getUint32());
 
+        // Checked before the job is made, so that a refused element leaves none.
+        api::InstanceRef target = pool;
+        if (!target) {
+            if (const api::Value* element = given(parameters, "TheElement", false))
+                target = present(element->getReference(), "TheElement");
+        }
         api::InstanceRef job = createJob(Session::createVolume);
         job->setProperty("JobStatus", api::Value(count, api::Type::TYPE_STRING));
-        if (pool) {
-            job->setProperty("Name", api::Value(pool->instanceName(), api::Type::TYPE_STRING));
-        } else if (const api::Value* element = given(parameters, "TheElement", false)) {
-            job->setProperty("Name", api::Value(element->getReference()->instanceName(),
-                                                api::Type::TYPE_STRING));
-        }
+        if (target)
+            job->setProperty("Name", api::Value(target->instanceName(), api::Type::TYPE_STRING));
         job->setProperty("OtherRecoveryAction",
                          api::Value(std::to_string(size), api::Type::TYPE_STRING));
         job->setProperty("ElementName", elementName);
@@ -214,7 +225,7 @@ api::Value Instance::invokeMethodVantorCreateMultipleTypeElementsFromStoragePool
     try {
         api::InstanceRef pool;
         if (const api::Value* inPool = given(parameters, PARAM_NAME_InPool, true)) {
-            pool = firstReference(*inPool);
+            pool = firstReference(*inPool, PARAM_NAME_InPool);
             session.AddInstanceRefToInstIDMap(pool->instanceName(), pool);
         }
         const api::Value* names = given(parameters, "ElementNames", true);
@@ -239,14 +250,16 @@ api::Value Instance::invokeMethodVantorCreateMultipleTypeElementsFromStoragePool
         }
         const std::string group = groupName(parameters);
 
+        // Checked before the job is made, so that a refused element leaves none.
+        api::InstanceRef target = pool;
+        if (!target) {
+            if (const api::Value* element = given(parameters, "TheElement", false))
+                target = present(element->getReference(), "TheElement");
+        }
         api::InstanceRef job = createJob(Session::createVolume);
         job->setProperty("JobStatus", api::Value(count, api::Type::TYPE_STRING));
-        if (pool) {
-            job->setProperty("Name", api::Value(pool->instanceName(), api::Type::TYPE_STRING));
-        } else if (const api::Value* element = given(parameters, "TheElement", false)) {
-            job->setProperty("Name", api::Value(element->getReference()->instanceName(),
-                                                api::Type::TYPE_STRING));
-        }
+        if (target)
+            job->setProperty("Name", api::Value(target->instanceName(), api::Type::TYPE_STRING));
         job->setProperty("OtherRecoveryAction",
                          api::Value(std::to_string(size), api::Type::TYPE_STRING));
         job->setProperty("ElementName", api::Value("xx", api::Type::TYPE_STRING));
@@ -293,14 +306,14 @@ api::Value Instance::invokeMethodReturnToStoragePool(api::ParameterSet& paramete
         };
         std::string path;
         if (const api::Value* element = given(parameters, "TheElement", false)) {
-            const api::InstanceRef volume = element->getReference();
+            const api::InstanceRef volume = present(element->getReference(), "TheElement");
             if (methodlog::debugging())
                 methodlog::debug(__FILE__, __LINE__,
                                  "request to delete volume : " + volume->instanceName());
             path = remove(volume);
         } else if (const api::Value* elements = given(parameters, "TheElements", false)) {
             for (const api::InstanceRef& volume : elements->getReferenceArray())
-                path = remove(volume);
+                path = remove(present(volume, "TheElements"));
         } else {
             return invalidParameter();
         }
