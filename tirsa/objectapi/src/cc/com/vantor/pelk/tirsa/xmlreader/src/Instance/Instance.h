@@ -151,6 +151,16 @@ public:
     api::Value invokeMethodVantorReturnToStoragePool(api::ParameterSet& parameters);
     api::Value invokeMethodVantorBindElement(api::ParameterSet& parameters);
 
+    // The controller configuration service's masking groups
+    // (MaskingGroups.cpp, Membership.cpp, GroupDeletion.cpp): CreateGroup
+    // answers 0, the others 4096 with a job (4 when their work was cut
+    // short); forced failures raise.
+    api::Value invokeMethodCreateGroup(api::ParameterSet& parameters);
+    api::Value invokeMethodAddMembers(api::ParameterSet& parameters);
+    api::Value invokeMethodRemoveMembers(api::ParameterSet& parameters);
+    api::Value invokeMethodVantorMoveMembers(api::ParameterSet& parameters);
+    api::Value invokeMethodDeleteGroup(api::ParameterSet& parameters);
+
     // ---- extrinsic methods
     // Runs the handler of every class group the instance's class belongs
     // to, then the methods every class accepts; the last handler's value is
