@@ -151,6 +151,15 @@ public:
     api::Value invokeMethodVantorReturnToStoragePool(api::ParameterSet& parameters);
     api::Value invokeMethodVantorBindElement(api::ParameterSet& parameters);
 
+    // The controller configuration service's masking groups
+    // (MaskingGroups.cpp, Membership.cpp, GroupDeletion.cpp): CreateGroup
+    // answers 0, the others 4096 with a job (4 when their work was cut
+    // short); forced failures raise.
+    api::Value invokeMethodCreateGroup(api::ParameterSet& parameters);
+    api::Value invokeMethodAddMembers(api::ParameterSet& parameters);
+    api::Value invokeMethodRemoveMembers(api::ParameterSet& parameters);
+    api::Value invokeMethodVantorMoveMembers(api::ParameterSet& parameters);
+    api::Value invokeMethodDeleteGroup(api::ParameterSet& parameters);
     // Masking views of the Corvanta controller configuration service
     // (MaskingViews.cpp): each answers sint32 4096 with a Job, 4 when its
     // work was cut short, 5 for a call without a group it needs.
