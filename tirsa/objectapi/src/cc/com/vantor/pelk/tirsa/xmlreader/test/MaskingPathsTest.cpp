@@ -581,6 +581,61 @@ TEST_F(DeleteView, WaitsHoldNoLock)
     expectLockFree();
 }
 
+TEST_F(MaskingPaths, GroupsMadeByCreateGroupJoinAViewAndLeaveItWithItsDeletion)
+{
+    tapi::ParameterSet hidSet =
+        parameters(HIDS, "CreateStorageHardwareID", {{"StorageID", text("10000000C9000001")}});
+    ASSERT_EQ(0, call(corvHids, "CreateStorageHardwareID", hidSet));
+    const tapi::InstanceRef hid = sim.session().GetInstanceRefFromInstIDMap(
+        "root/vantor:QX_StorageHardwareID%InstanceID=W+10000000C9000001");
+    ASSERT_TRUE(hid);
+    const tapi::InstanceRef volume = first(":Corv_StorageVolume%");
+    // Type 4 device, 3 target, 2 initiator group.
+    auto makeGroup = [&](const std::string& name, uint16_t type, const Refs& members) {
+        tapi::ParameterSet set = parameters(
+            CORV_CCS, "CreateGroup",
+            {{"GroupName", text(name)}, {"Type", tapi::Value(type, T::TYPE_UINT16)},
+             {"Members", refs(members)}});
+        EXPECT_EQ(0, call(corvCcs, "CreateGroup", set));
+        const tapi::Parameter* out = set.find("MaskingGroup");
+        return out == nullptr ? tapi::InstanceRef() : out->getValue().getReference();
+    };
+    const tapi::InstanceRef dg = makeGroup("hostDG", 4, {volume});
+    const tapi::InstanceRef tg = makeGroup("hostTG", 3, {port1, port2});
+    const tapi::InstanceRef ig = makeGroup("hostIG", 2, {hid});
+    ASSERT_TRUE(dg && tg && ig);
+    const std::string d = idOf(dg), t = idOf(tg), i = idOf(ig);
+    const Names ports = members(t + "-twwn");
+    ASSERT_EQ(2u, ports.size());
+
+    tapi::ParameterSet set = parameters(
+        CORV_CCS, "CreateMaskingView",
+        {{"ElementName", text("hostMV")}, {"DeviceMaskingGroup", refs({dg})},
+         {"TargetMaskingGroup", refs({tg})}, {"InitiatorMaskingGroup", refs({ig})}});
+    EXPECT_EQ(4096, call(corvCcs, "CreateMaskingView", set));
+    const tapi::InstanceRef view = sim.session().GetInstanceRefFromInstIDMap(viewPath("hostMV"));
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(jobOf(set, CORV_CCS, "CreateMaskingView"));
+    expectLists({{"hostMV-group", {d}}, {"hostMV-Tgroup", {t}}, {"hostMV-Igroup", {i}},
+                 {"hostMV-twwn", ports}, {d + "-groupToView", {"hostMV"}},
+                 {t + "-groupToView", {"hostMV"}}, {i + "-groupToView", {"hostMV"}},
+                 {"W+10000000C9000001-wwnToGroup", {i}}});
+
+    tapi::ParameterSet del =
+        parameters(CORV_CCS, "DeleteMaskingView", {{"ProtocolController", ref(view)}});
+    EXPECT_EQ(4096, call(corvCcs, "DeleteMaskingView", del));
+    EXPECT_TRUE(jobOf(del, CORV_CCS, "DeleteMaskingView"));
+    expectLists({{std::string(CORV) + "-view", {}}, {"hostMV-group", {}}, {"hostMV-Tgroup", {}},
+                 {"hostMV-Igroup", {}}, {"hostMV-twwn", ports}, {d + "-groupToView", {}},
+                 {t + "-groupToView", {}}, {i + "-groupToView", {}}, {t + "-twwn", {}},
+                 {i + "-iwwn", {}}, {"W+10000000C9000001-wwnToGroup", {}},
+                 {d + "-volume", {idOf(volume)}}});
+    EXPECT_FALSE(sim.session().GetInstanceRefFromInstIDMap(view->instanceName()));
+    EXPECT_FALSE(sim.session().GetInstanceRefFromInstIDMap(tg->instanceName()));
+    EXPECT_TRUE(sim.session().GetInstanceRefFromInstIDMap(ig->instanceName()));
+    EXPECT_TRUE(sim.session().GetInstanceRefFromInstIDMap(dg->instanceName()));
+}
+
 // ---- hardware identifiers
 
 struct HidCase {
