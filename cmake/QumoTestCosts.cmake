@@ -98,6 +98,8 @@ set(QUMO_TEST_COSTS
   "wxn_CWexaIndicationServerTest.LoopbackListenerTest=9"
   "oopp_OoppRequestTest.OoppAcceptor=9"
   "oopp_OoppControllerTest.OoppController=9"
+  "xmlsim_MaskingPathsTest.MaskingPaths=9"
+  "xmlsim_MaskingPathsTest.Controllers=8"
   "oh_PulledEnumerationTest.PulledEnumerationTest=9"
   "cimom_QumoServerSecurityEndToEndTest.QumoServerSecurityEndToEnd=9"
   "wsdlweb_WsdlWebEndToEndTest.WsdlWebEndToEnd=9"
