@@ -7,6 +7,7 @@
 // every related-instance list the call may touch.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -1202,6 +1203,45 @@ TEST_F(Masking, DeleteGroupsWaitHoldsUpNoOtherCall)
     EXPECT_FALSE(deleted) << "the creation waited for the deletion";
     deletion.join();
     EXPECT_TRUE(deleted);
+}
+
+// The names of the session's cached instances of the class, shortened.
+Names cachedNames(Array& t, const std::string& className)
+{
+    Names out;
+    tapi::Session::InstanceIteratorRef all =
+        t.sim.session().getCachedInstances(t.sim.cls(className), tapi::PropertySet::EMPTY);
+    while (all->hasNext())
+        out.push_back(t.shorten(all->next()->instanceName()));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST_F(Masking, WithPersistenceGroupsAreCachedAndDeletionUncachesThem)
+{
+    struct Persisting {
+        Persisting() { xr::Session::persist_operation = "yes"; }
+        ~Persisting() { xr::Session::persist_operation = "No"; }
+    } persisting;
+    const std::string ig = "root/vantor:QX_InitiatorMaskingGroup%InstanceID=$S+IG1";
+    const std::string pg = "root/vantor:QX_TargetMaskingGroup%InstanceID=$S+PG1";
+    tapi::ParameterSet initiators = parameters(
+        CCS, "CreateGroup", {{"GroupName", text("IG1")}, {"Type", u16(2)}, {"Members", refs({hid[0]})}});
+    ASSERT_EQ(0, call("CreateGroup", initiators).getSint32());
+    tapi::ParameterSet targets = parameters(
+        CCS, "CreateGroup", {{"GroupName", text("PG1")}, {"Type", u16(3)}, {"Members", refs({ep[0]})}});
+    ASSERT_EQ(0, call("CreateGroup", targets).getSint32());
+    EXPECT_EQ(Names{ig}, cachedNames(*this, "QX_InitiatorMaskingGroup"));
+    EXPECT_EQ(Names{pg}, cachedNames(*this, "QX_TargetMaskingGroup"));
+    EXPECT_EQ(Names{shorten(hid[0]->instanceName())}, cachedNames(*this, "QX_StorageHardwareID"));
+    EXPECT_EQ(Names{shorten(ep[0]->instanceName())}, cachedNames(*this, "Corv_FCSCSIProtocolEndpoint"));
+
+    tapi::ParameterSet deletion = parameters(
+        CCS, "DeleteGroup", {{"MaskingGroup", ref(initiators.find("MaskingGroup")->getValue().getReference())}});
+    ASSERT_EQ(4096, call("DeleteGroup", deletion).getSint32());
+    EXPECT_EQ(Names{}, cachedNames(*this, "QX_InitiatorMaskingGroup"));
+    EXPECT_EQ(Names{pg}, cachedNames(*this, "QX_TargetMaskingGroup"));
+    EXPECT_EQ(Names{shorten(hid[0]->instanceName())}, cachedNames(*this, "QX_StorageHardwareID"));
 }
 
 // ---------------------------------------------------------------- dispatch
