@@ -565,16 +565,17 @@ TEST_F(DeleteView, BadOrMissingViewsChangeNothing)
 
 TEST_F(DeleteView, WaitsHoldNoLock)
 {
-    // A quarter of 2 s for each creation, both at once: the lock is not
-    // held through the wait, so they overlap.
-    setDelays({2, 1, 0, 0});
+    // A quarter of 4 s for each creation, both at once: the lock is not
+    // held through the wait, so they overlap (one after the other would
+    // take 2 s).
+    setDelays({4, 1, 0, 0});
     const auto start = std::chrono::steady_clock::now();
     std::thread other([this] { make("W1", tg1); });
     make("W2", tg2);
     other.join();
     const auto made = std::chrono::steady_clock::now() - start;
-    EXPECT_GE(made, std::chrono::milliseconds(500));
-    EXPECT_LT(made, std::chrono::milliseconds(1000));
+    EXPECT_GE(made, std::chrono::milliseconds(1000));
+    EXPECT_LT(made, std::chrono::milliseconds(1900));
     // The whole unexport delay.
     const auto before = std::chrono::steady_clock::now();
     EXPECT_EQ(4096, remove(v1));
