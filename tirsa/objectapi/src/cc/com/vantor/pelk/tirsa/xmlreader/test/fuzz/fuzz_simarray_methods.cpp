@@ -119,6 +119,10 @@ World& world()
                             "GroupName", "Type", "Members", "MaskingGroup", "ReplicationGroup",
                             "SourceMaskingGroup", "TargetMaskingGroup", "VantorSRP", "VantorSLO",
                             "VantorWorkload", "DeleteWhenBecomesUnassociated"};
+        // Pools, composites, pool settings and tier policies.
+        for (const char* more : {"Goal", "InElements", "VantorInPools", "VantorNumberOfDevices",
+                                 "Pool", "OutElements", "PolicyRule", "Operation", "SettingType"})
+            made->parameters.push_back(more);
         return made;
     }();
     return *w;
