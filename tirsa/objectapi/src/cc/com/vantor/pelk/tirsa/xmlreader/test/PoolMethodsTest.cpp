@@ -288,6 +288,42 @@ TEST_F(PoolMethods, SizeRangeIsTheSameForEveryPoolAndFailsOnDemandPerSystem)
     EXPECT_EQ(1, sim.session().getFailOnDemandOperation("GetSupportedSizeRange"));
 }
 
+// The shipped array's pools: the same limits, and a count set through the
+// array's storage configuration service reaches them.
+TEST(ShippedPools, AnswerTheLimitsAndFailOnDemandOfTheirArray)
+{
+    const std::string dir = XMLSIM_DATA_DIR;
+    AssocSession sim("76", "PoolMethodsShipped", true, {},
+                     {dir + "/SimArray_instances.xml", dir + "/SimArray_prg.xml",
+                      dir + "/SimArray_pdc.xml"});
+    const std::unique_ptr<xr::Session::InstanceVector> pools(
+        sim.session().FindInstanceRefInInstIDMap(":Corv_VirtualProvisioningPool%"));
+    const std::unique_ptr<xr::Session::InstanceVector> services(
+        sim.session().FindInstanceRefInInstIDMap(":Corv_StorageConfigurationService%"));
+    ASSERT_TRUE(pools && services);
+    ASSERT_EQ(3u, pools->size());
+    ASSERT_EQ(1u, services->size());
+    const tapi::InstanceRef service = services->front();
+    const std::string key = shown(service, "SystemName") + "+GetSupportedSizeRange";
+    tapi::ParameterSet fod;
+    const tapi::MethodDef& setFod = service->getClass().getMethod("SetFailOnDemand", false);
+    fod.add(tapi::Parameter(setFod.getParameter("MethodName"), text("GetSupportedSizeRange")));
+    fod.add(tapi::Parameter(setFod.getParameter("Count"), u16(1)));
+    ASSERT_EQ(0, service->invokeMethod("SetFailOnDemand", fod).getSint32());
+    std::vector<int32_t> codes;
+    for (const tapi::InstanceRef& pool : *pools) {
+        SCOPED_TRACE(pool->instanceName());
+        tapi::ParameterSet set;
+        codes.push_back(pool->invokeMethod("GetSupportedSizeRange", set).getSint32());
+        ASSERT_EQ(3u, set.size());
+        EXPECT_EQ(1966080u, set.get("MinimumVolumeSize").getValue().getUint64());
+        EXPECT_EQ(17592186961920ull, set.get("MaximumVolumeSize").getValue().getUint64());
+        EXPECT_EQ(1966080u, set.get("VolumeSizeDivisor").getValue().getUint64());
+    }
+    EXPECT_EQ((std::vector<int32_t>{4, 0, 0}), codes);
+    EXPECT_EQ(0, sim.session().getFailOnDemandOperation(key));
+}
+
 TEST_F(PoolMethods, AvailableExtentsListEachAssociationInTurnWithDuplicates)
 {
     struct Case {
