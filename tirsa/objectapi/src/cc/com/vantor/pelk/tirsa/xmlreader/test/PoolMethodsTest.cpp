@@ -353,10 +353,11 @@ TEST_F(PoolMethods, AvailableExtentsListEachAssociationInTurnWithDuplicates)
         Failure failure;
         const int32_t code = call(get(c.pool), "GetAvailableExtents", set, &failure);
         EXPECT_EQ(c.raises, failure.raised);
-        if (c.raises)
+        if (c.raises) {
             EXPECT_EQ("ERROR  Fail on Demand GetAvailableExtents\n", failure.detail);
-        else
+        } else {
             EXPECT_EQ(0, code);
+        }
         EXPECT_EQ(c.extents, outRefs(set, "AvailableExtents"));
         EXPECT_EQ(c.raises ? c.pending - 1 : c.pending, sim.session().getFailOnDemandOperation(key));
         const std::vector<std::string> goalLines = log.lines("DEBUG : Goal is null");
@@ -429,8 +430,9 @@ TEST_F(PoolMethods, CompositeElementRequestsAVolumeJobWithItsMembers)
                 links.push_back(linked);
         }
         EXPECT_EQ(c.links, links);
-        if (c.job[0] != "Name")
+        if (c.job[0] != "Name") {
             EXPECT_TRUE(sim.session().GetInstanceRefFromInstIDMap(c.job[0]));
+        }
     }
 }
 
@@ -446,10 +448,11 @@ TEST_F(PoolMethods, CompositeElementFailsOnDemandAfterMakingItsJob)
         Failure failure;
         const int32_t code = call(service, "CreateOrModifyCompositeElement", set, &failure);
         EXPECT_EQ(round == 1, failure.raised);
-        if (round == 1)
+        if (round == 1) {
             EXPECT_EQ("ERROR  Fail on Demand CreateOrModifyCompositeElement\n", failure.detail);
-        else
+        } else {
             EXPECT_EQ(4096, code);
+        }
         EXPECT_EQ(before.size() + 1, jobNames().size());
         ASSERT_TRUE(jobOf(set));
         EXPECT_EQ("meta-5", shown(jobOf(set), "ElementName"));
@@ -477,10 +480,11 @@ TEST_F(PoolMethods, CompositeElementsAreTheElementTwice)
         Failure failure;
         const int32_t code = call(service, "GetCompositeElements", set, &failure);
         EXPECT_EQ(c.pending != 0, failure.raised);
-        if (failure.raised)
+        if (failure.raised) {
             EXPECT_EQ("ERROR  Fail on Demand GetCompositeElements\n", failure.detail);
-        else
+        } else {
             EXPECT_EQ(0, code);
+        }
         EXPECT_EQ(c.out, outRefs(set, "OutElements"));
         EXPECT_EQ(0, sim.session().getFailOnDemandOperation(C + "+GetCompositeElements"));
     }
@@ -814,8 +818,9 @@ TEST_F(PoolMethods, RewindorFlagsFollowTheOperationAndItsFailures)
         Failure failure;
         const int32_t code = call(service, "VantorSetUnsetRewindor", set, &failure);
         EXPECT_EQ(s.failure, failure.detail);
-        if (!failure.raised)
+        if (!failure.raised) {
             EXPECT_EQ(0, code);
+        }
         EXPECT_EQ(s.flags, (std::vector<std::string>{shown(get(vol(1)), "VantorRewindorEnabled"),
                                                       shown(get(vol(2)), "VantorRewindorEnabled")}));
         EXPECT_EQ(before.size() + (s.job ? 1 : 0), jobNames().size());
