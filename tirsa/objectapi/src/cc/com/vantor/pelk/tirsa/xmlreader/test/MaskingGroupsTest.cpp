@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -903,8 +905,9 @@ TEST_F(Masking, MembershipChangesTheLists)
         const tapi::InstanceRef job =
             c.jobClass ? t.jobOf(set, c.jobClass, c.jobMethod, c.method) : tapi::InstanceRef();
         EXPECT_EQ(c.jobClass != nullptr, static_cast<bool>(job));
-        if (c.jobClass == nullptr)
+        if (c.jobClass == nullptr) {
             EXPECT_EQ(nullptr, set.find("Job"));
+        }
         t.expectLists(c.lists, c.name);
         for (const auto& p : c.properties) {
             tapi::InstanceRef owner;
@@ -1109,8 +1112,9 @@ TEST_F(Masking, DeleteGroupDropsAndDetaches)
             EXPECT_EQ(jobs + 1, t.jobCount());
             EXPECT_TRUE(t.jobOf(set, CCS, "DeleteGroup", "DeleteGroup")) << "call " << n;
             t.expectLists(c.lists, c.name);
-            if (group)
+            if (group) {
                 EXPECT_FALSE(t.sim.session().GetInstanceRefFromInstIDMap(group->instanceName()));
+            }
             for (const std::string& token : c.stay)
                 EXPECT_EQ(t.byToken.at(token).get(),
                           t.sim.session()
@@ -1156,6 +1160,26 @@ TEST_F(Masking, DeleteGroupFailsOnDemandAfterTheGroupWent)
     tapi::ParameterSet again = parameters(CCS, "DeleteGroup", {{"MaskingGroup", ref(sg)}});
     EXPECT_EQ(4096, call("DeleteGroup", again).getSint32());
     EXPECT_TRUE(jobOf(again, CCS, "DeleteGroup", "DeleteGroup"));
+}
+
+TEST_F(Masking, DeleteGroupsWaitHoldsUpNoOtherCall)
+{
+    xr::Session::corvUnExportDelay = 8;  // two seconds
+    const std::size_t jobs = jobCount();
+    std::atomic<bool> deleted(false);
+    std::thread deletion([&] {
+        tapi::ParameterSet set = parameters(CCS, "DeleteGroup", {});
+        call("DeleteGroup", set);
+        deleted = true;
+    });
+    // The job comes before the wait.
+    while (jobCount() == jobs)
+        std::this_thread::yield();
+    tapi::ParameterSet set = parameters(CCS, "CreateGroup", {{"GroupName", text("SG1")}, {"Type", u16(4)}});
+    EXPECT_EQ(0, call("CreateGroup", set).getSint32());
+    EXPECT_FALSE(deleted) << "the creation waited for the deletion";
+    deletion.join();
+    EXPECT_TRUE(deleted);
 }
 
 // ---------------------------------------------------------------- dispatch
