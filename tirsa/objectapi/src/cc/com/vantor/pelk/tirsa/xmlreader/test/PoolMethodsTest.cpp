@@ -835,6 +835,35 @@ TEST_F(PoolMethods, RewindorFlagsFollowTheOperationAndItsFailures)
     }
 }
 
+TEST_F(PoolMethods, RewindorPassesBadInputOnBeforeAnyChange)
+{
+    const tapi::InstanceRef service = get(serviceName("Corv_StorageConfigurationService", C));
+    struct Case {
+        const char* name;
+        Args (*args)(PoolMethods&);
+    };
+    const std::vector<Case> cases = {
+        {"operation as a text",
+         [](PoolMethods& t) {
+             return Args{{"Operation", text("1")}, {"TheElements", refs({t.get(vol(1))})}};
+         }},
+        {"a null element first",
+         [](PoolMethods& t) {
+             return Args{{"Operation", u16(1)},
+                         {"TheElements", refs({tapi::InstanceRef(), t.get(vol(1))})}};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Names before = jobNames();
+        tapi::ParameterSet set = parameters(service, "VantorSetUnsetRewindor", c.args(*this));
+        EXPECT_THROW(call(service, "VantorSetUnsetRewindor", set), tapi::Exception);
+        EXPECT_EQ("false", shown(get(vol(1)), "VantorRewindorEnabled"));
+        EXPECT_EQ(before, jobNames());
+        EXPECT_EQ(nullptr, set.find("Job"));
+    }
+}
+
 TEST_F(PoolMethods, RefreshAnswersAJobWhateverCountsAreSet)
 {
     const tapi::InstanceRef service = get(serviceName("Corv_SystemRegistrationService", C));
