@@ -7,12 +7,19 @@
 // every related-instance list the call may touch.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -898,8 +905,9 @@ TEST_F(Masking, MembershipChangesTheLists)
         const tapi::InstanceRef job =
             c.jobClass ? t.jobOf(set, c.jobClass, c.jobMethod, c.method) : tapi::InstanceRef();
         EXPECT_EQ(c.jobClass != nullptr, static_cast<bool>(job));
-        if (c.jobClass == nullptr)
+        if (c.jobClass == nullptr) {
             EXPECT_EQ(nullptr, set.find("Job"));
+        }
         t.expectLists(c.lists, c.name);
         for (const auto& p : c.properties) {
             tapi::InstanceRef owner;
@@ -1104,8 +1112,9 @@ TEST_F(Masking, DeleteGroupDropsAndDetaches)
             EXPECT_EQ(jobs + 1, t.jobCount());
             EXPECT_TRUE(t.jobOf(set, CCS, "DeleteGroup", "DeleteGroup")) << "call " << n;
             t.expectLists(c.lists, c.name);
-            if (group)
+            if (group) {
                 EXPECT_FALSE(t.sim.session().GetInstanceRefFromInstIDMap(group->instanceName()));
+            }
             for (const std::string& token : c.stay)
                 EXPECT_EQ(t.byToken.at(token).get(),
                           t.sim.session()
@@ -1153,6 +1162,26 @@ TEST_F(Masking, DeleteGroupFailsOnDemandAfterTheGroupWent)
     EXPECT_TRUE(jobOf(again, CCS, "DeleteGroup", "DeleteGroup"));
 }
 
+TEST_F(Masking, DeleteGroupsWaitHoldsUpNoOtherCall)
+{
+    xr::Session::corvUnExportDelay = 8;  // two seconds
+    const std::size_t jobs = jobCount();
+    std::atomic<bool> deleted(false);
+    std::thread deletion([&] {
+        tapi::ParameterSet set = parameters(CCS, "DeleteGroup", {});
+        call("DeleteGroup", set);
+        deleted = true;
+    });
+    // The job comes before the wait.
+    while (jobCount() == jobs)
+        std::this_thread::yield();
+    tapi::ParameterSet set = parameters(CCS, "CreateGroup", {{"GroupName", text("SG1")}, {"Type", u16(4)}});
+    EXPECT_EQ(0, call("CreateGroup", set).getSint32());
+    EXPECT_FALSE(deleted) << "the creation waited for the deletion";
+    deletion.join();
+    EXPECT_TRUE(deleted);
+}
+
 // ---------------------------------------------------------------- dispatch
 
 TEST_F(Masking, FarlightServiceSharesTheMembershipHandlers)
@@ -1171,6 +1200,75 @@ TEST_F(Masking, FarlightServiceSharesTheMembershipHandlers)
     sim.session().AddTostrVecRefMap(key, {vol[0]});
     ASSERT_EQ(4096, call("RemoveMembers", removal, farl).getSint32());
     EXPECT_EQ(Names{}, listed(key));
+}
+
+}  // namespace
+
+namespace {
+
+// The shipped class definitions less one class, in a file of the test's
+// own, removed afterwards.
+class SchemaWithout {
+public:
+    explicit SchemaWithout(const std::string& className)
+    {
+        std::ifstream in(shippedFiles().classes);
+        std::stringstream whole;
+        whole << in.rdbuf();
+        std::string text = whole.str();
+        const std::size_t from = text.find("<Class Name=\"" + className + "\"");
+        if (from == std::string::npos)
+            throw std::runtime_error("no class " + className + " in the shipped definitions");
+        const std::size_t to = text.find("</Class>", from);
+        text.erase(from, to + std::string("</Class>").size() - from);
+        char pattern[] = "/tmp/xmlsim_masking_prg_XXXXXX";
+        const int fd = mkstemp(pattern);
+        if (fd < 0)
+            throw std::runtime_error("no temporary file");
+        ::close(fd);
+        path = pattern;
+        std::ofstream(path) << text;
+    }
+    ~SchemaWithout() { std::remove(path.c_str()); }
+    std::string path;
+};
+
+TEST(MaskingSchema, AMissingClassIsNamed)
+{
+    SchemaWithout schema("QX_TargetMaskingGroup");
+    assoctest::DataFiles files = shippedFiles();
+    files.classes = schema.path;
+    AssocSession sim("76", "MaskingSchemaTest", true, {}, files);
+    ASSERT_EQ(nullptr, sim.session().findClass("QX_TargetMaskingGroup", true));
+    std::unique_ptr<xr::Session::InstanceVector> services(
+        sim.session().FindInstanceRefInInstIDMap(":Corv_ControllerConfigurationService%"));
+    ASSERT_TRUE(services && !services->empty());
+    const tapi::InstanceRef service = services->front();
+    const tapi::MethodDef& create = sim.cls(CCS).getMethod("CreateGroup", false);
+    struct Call {
+        const char* method;
+        uint16_t type;  // CreateGroup's Type, 0 for the other methods
+        bool fails;
+    };
+    for (const Call& c : {Call{"CreateGroup", 3, true}, Call{"CreateGroup", 4, false},
+                          Call{"AddMembers", 0, true}, Call{"RemoveMembers", 0, true},
+                          Call{"VantorMoveMembers", 0, false}}) {
+        SCOPED_TRACE(std::string(c.method) + " " + std::to_string(c.type));
+        tapi::ParameterSet set;
+        if (c.type != 0) {
+            set.add(tapi::Parameter(create.getParameter("GroupName"), text("SG1")));
+            set.add(tapi::Parameter(create.getParameter("Type"), u16(c.type)));
+        }
+        try {
+            const tapi::Value answer = service->invokeMethod(c.method, set);
+            EXPECT_FALSE(c.fails) << "answered " << answer.toString();
+            EXPECT_EQ(c.type != 0 ? 0 : 4096, answer.getSint32());
+        } catch (const tapi::Exception& e) {
+            EXPECT_TRUE(c.fails) << e.detail();
+            EXPECT_EQ(tapi::ERROR_FAMILY_NOT_FOUND, e.family());
+            EXPECT_EQ("class QX_TargetMaskingGroup not found\n", std::string(e.detail()));
+        }
+    }
 }
 
 }  // namespace

@@ -180,6 +180,21 @@ public:
     api::Value invokeMethodDeleteStorageHardwareID(api::ParameterSet& parameters);
     api::Value invokeMethodVantorManuallyRegisterHostInitiators(api::ParameterSet& parameters);
 
+    // Pool size limits and extents (PoolQueries.cpp), composite elements
+    // and pool constituents (CompositeElements.cpp), pool settings
+    // (StorageSettings.cpp), tier policy rules, the Rewindor flag and system
+    // refresh (TierPolicy.cpp). A class they need that the schema lacks is
+    // raised as NOT_FOUND.
+    api::Value invokeMethodGetSupportedSizeRange(api::ParameterSet& parameters);
+    api::Value invokeMethodGetAvailableExtents(api::ParameterSet& parameters);
+    api::Value invokeMethodCreateOrModifyCompositeElement(api::ParameterSet& parameters);
+    api::Value invokeMethodGetCompositeElements(api::ParameterSet& parameters);
+    api::Value invokeMethodVantorGetStoragePoolConstituentElements(api::ParameterSet& parameters);
+    api::Value invokeMethodCreateSetting(api::ParameterSet& parameters);
+    api::Value invokeMethodModifyStorageTierPolicyRule(api::ParameterSet& parameters);
+    api::Value invokeMethodVantorSetUnsetRewindor(api::ParameterSet& parameters);
+    api::Value invokeMethodVantorRefreshSystem(api::ParameterSet& parameters);
+
     // ---- extrinsic methods
     // Runs the handler of every class group the instance's class belongs
     // to, then the methods every class accepts; the last handler's value is
