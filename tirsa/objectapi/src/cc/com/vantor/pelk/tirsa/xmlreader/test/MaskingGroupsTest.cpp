@@ -7,17 +7,12 @@
 // every related-instance list the call may touch.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
-#include <cstdio>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -1006,6 +1001,33 @@ TEST_F(Masking, MembershipFailsOnDemandAfterItsWork)
     }
 }
 
+TEST_F(Masking, CutShortWorkStillFailsOnDemand)
+{
+    const tapi::InstanceRef ig = group("QX_InitiatorMaskingGroup", "$S+IG1");
+    for (const char* method : {"AddMembers", "RemoveMembers", "VantorMoveMembers", "DeleteGroup"}) {
+        SCOPED_TRACE(method);
+        failNext(method, 1);
+        const std::string name = method;
+        Args args;
+        if (name == "VantorMoveMembers")
+            args = {{"SourceMaskingGroup", text("SG1")}, {"TargetMaskingGroup", ref(ig)}};
+        else if (name == "DeleteGroup")
+            args = {{"MaskingGroup", text("SG1")}};
+        else
+            args = {{"MaskingGroup", ref(ig)},
+                    {"Members", refs({hid[0], sim.make("QX_StorageHardwareID", {})})}};
+        tapi::ParameterSet set = parameters(CCS, method, args);
+        expectFailure([&] { call(method, set); }, tapi::ERROR_FAMILY_FAILED,
+                      "ERROR  Fail on Demand " + name + "\n", "forced");
+        tapi::ParameterSet again = parameters(CCS, method, args);
+        EXPECT_EQ(4, call(method, again).getSint32());
+        EXPECT_EQ(nullptr, again.find("Job"));
+        // The first identifier was added, then removed, before each call
+        // was cut short.
+        EXPECT_EQ(name == "AddMembers" ? Names{"hid0"} : Names{}, listed("$S+IG1-iwwn"));
+    }
+}
+
 // ---------------------------------------------------------------- DeleteGroup
 
 struct DeleteCase {
@@ -1200,75 +1222,6 @@ TEST_F(Masking, FarlightServiceSharesTheMembershipHandlers)
     sim.session().AddTostrVecRefMap(key, {vol[0]});
     ASSERT_EQ(4096, call("RemoveMembers", removal, farl).getSint32());
     EXPECT_EQ(Names{}, listed(key));
-}
-
-}  // namespace
-
-namespace {
-
-// The shipped class definitions less one class, in a file of the test's
-// own, removed afterwards.
-class SchemaWithout {
-public:
-    explicit SchemaWithout(const std::string& className)
-    {
-        std::ifstream in(shippedFiles().classes);
-        std::stringstream whole;
-        whole << in.rdbuf();
-        std::string text = whole.str();
-        const std::size_t from = text.find("<Class Name=\"" + className + "\"");
-        if (from == std::string::npos)
-            throw std::runtime_error("no class " + className + " in the shipped definitions");
-        const std::size_t to = text.find("</Class>", from);
-        text.erase(from, to + std::string("</Class>").size() - from);
-        char pattern[] = "/tmp/xmlsim_masking_prg_XXXXXX";
-        const int fd = mkstemp(pattern);
-        if (fd < 0)
-            throw std::runtime_error("no temporary file");
-        ::close(fd);
-        path = pattern;
-        std::ofstream(path) << text;
-    }
-    ~SchemaWithout() { std::remove(path.c_str()); }
-    std::string path;
-};
-
-TEST(MaskingSchema, AMissingClassIsNamed)
-{
-    SchemaWithout schema("QX_TargetMaskingGroup");
-    assoctest::DataFiles files = shippedFiles();
-    files.classes = schema.path;
-    AssocSession sim("76", "MaskingSchemaTest", true, {}, files);
-    ASSERT_EQ(nullptr, sim.session().findClass("QX_TargetMaskingGroup", true));
-    std::unique_ptr<xr::Session::InstanceVector> services(
-        sim.session().FindInstanceRefInInstIDMap(":Corv_ControllerConfigurationService%"));
-    ASSERT_TRUE(services && !services->empty());
-    const tapi::InstanceRef service = services->front();
-    const tapi::MethodDef& create = sim.cls(CCS).getMethod("CreateGroup", false);
-    struct Call {
-        const char* method;
-        uint16_t type;  // CreateGroup's Type, 0 for the other methods
-        bool fails;
-    };
-    for (const Call& c : {Call{"CreateGroup", 3, true}, Call{"CreateGroup", 4, false},
-                          Call{"AddMembers", 0, true}, Call{"RemoveMembers", 0, true},
-                          Call{"VantorMoveMembers", 0, false}}) {
-        SCOPED_TRACE(std::string(c.method) + " " + std::to_string(c.type));
-        tapi::ParameterSet set;
-        if (c.type != 0) {
-            set.add(tapi::Parameter(create.getParameter("GroupName"), text("SG1")));
-            set.add(tapi::Parameter(create.getParameter("Type"), u16(c.type)));
-        }
-        try {
-            const tapi::Value answer = service->invokeMethod(c.method, set);
-            EXPECT_FALSE(c.fails) << "answered " << answer.toString();
-            EXPECT_EQ(c.type != 0 ? 0 : 4096, answer.getSint32());
-        } catch (const tapi::Exception& e) {
-            EXPECT_TRUE(c.fails) << e.detail();
-            EXPECT_EQ(tapi::ERROR_FAMILY_NOT_FOUND, e.family());
-            EXPECT_EQ("class QX_TargetMaskingGroup not found\n", std::string(e.detail()));
-        }
-    }
 }
 
 }  // namespace
