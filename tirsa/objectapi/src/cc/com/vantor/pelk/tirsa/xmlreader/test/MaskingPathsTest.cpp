@@ -5,6 +5,7 @@
 // simulated waits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -564,16 +565,17 @@ TEST_F(DeleteView, BadOrMissingViewsChangeNothing)
 
 TEST_F(DeleteView, WaitsHoldNoLock)
 {
-    // A quarter of 2 s for each creation, both at once: the lock is not
-    // held through the wait, so they overlap.
-    setDelays({2, 1, 0, 0});
+    // A quarter of 4 s for each creation, both at once: the lock is not
+    // held through the wait, so they overlap (one after the other would
+    // take 2 s).
+    setDelays({4, 1, 0, 0});
     const auto start = std::chrono::steady_clock::now();
     std::thread other([this] { make("W1", tg1); });
     make("W2", tg2);
     other.join();
     const auto made = std::chrono::steady_clock::now() - start;
-    EXPECT_GE(made, std::chrono::milliseconds(500));
-    EXPECT_LT(made, std::chrono::milliseconds(1000));
+    EXPECT_GE(made, std::chrono::milliseconds(1000));
+    EXPECT_LT(made, std::chrono::milliseconds(1900));
     // The whole unexport delay.
     const auto before = std::chrono::steady_clock::now();
     EXPECT_EQ(4096, remove(v1));
@@ -634,6 +636,49 @@ TEST_F(MaskingPaths, GroupsMadeByCreateGroupJoinAViewAndLeaveItWithItsDeletion)
     EXPECT_FALSE(sim.session().GetInstanceRefFromInstIDMap(tg->instanceName()));
     EXPECT_TRUE(sim.session().GetInstanceRefFromInstIDMap(ig->instanceName()));
     EXPECT_TRUE(sim.session().GetInstanceRefFromInstIDMap(dg->instanceName()));
+}
+
+TEST_F(MaskingPaths, ViewsMadeAtOnceAllReachTheSharedLists)
+{
+    // Eight hosts' views over one shared device group, made at once: the
+    // lists that several calls change hold every view once.
+    const tapi::InstanceRef shared = group("Device", "DGS");
+    std::vector<Refs> own;
+    for (int n = 0; n < 8; ++n) {
+        const std::string host = "H" + std::to_string(n);
+        own.push_back({group("Target", host + "TG"), group("Initiator", host + "IG")});
+    }
+    std::vector<tapi::ParameterSet> sets;
+    for (int n = 0; n < 8; ++n)
+        sets.push_back(parameters(
+            CORV_CCS, "CreateMaskingView",
+            {{"ElementName", text("H" + std::to_string(n) + "MV")},
+             {"DeviceMaskingGroup", refs({shared})}, {"TargetMaskingGroup", refs({own[n][0]})},
+             {"InitiatorMaskingGroup", refs({own[n][1]})}}));
+    std::vector<int32_t> codes(8, 0);
+    std::vector<std::thread> clients;
+    for (int n = 0; n < 8; ++n)
+        clients.emplace_back([&, n] { codes[n] = call(corvCcs, "CreateMaskingView", sets[n]); });
+    for (std::thread& t : clients)
+        t.join();
+    EXPECT_EQ(std::vector<int32_t>(8, 4096), codes);
+    expectLockFree();
+    Names views = members("DGS-groupToView");
+    std::sort(views.begin(), views.end());
+    Names all;
+    for (int n = 0; n < 8; ++n)
+        all.push_back("H" + std::to_string(n) + "MV");
+    EXPECT_EQ(all, views);
+    Names listed = members(std::string(CORV) + "-view");
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(all, listed);
+    for (int n = 0; n < 8; ++n) {
+        const std::string host = "H" + std::to_string(n);
+        expectLists({{host + "MV-group", {"DGS"}}, {host + "MV-Tgroup", {host + "TG"}},
+                     {host + "MV-Igroup", {host + "IG"}}, {host + "TG-groupToView", {host + "MV"}},
+                     {host + "IG-groupToView", {host + "MV"}}});
+        EXPECT_TRUE(jobOf(sets[n], CORV_CCS, "CreateMaskingView"));
+    }
 }
 
 // ---- hardware identifiers

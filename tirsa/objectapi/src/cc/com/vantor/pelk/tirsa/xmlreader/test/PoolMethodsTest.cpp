@@ -288,6 +288,42 @@ TEST_F(PoolMethods, SizeRangeIsTheSameForEveryPoolAndFailsOnDemandPerSystem)
     EXPECT_EQ(1, sim.session().getFailOnDemandOperation("GetSupportedSizeRange"));
 }
 
+// The shipped array's pools: the same limits, and a count set through the
+// array's storage configuration service reaches them.
+TEST(ShippedPools, AnswerTheLimitsAndFailOnDemandOfTheirArray)
+{
+    const std::string dir = XMLSIM_DATA_DIR;
+    AssocSession sim("76", "PoolMethodsShipped", true, {},
+                     {dir + "/SimArray_instances.xml", dir + "/SimArray_prg.xml",
+                      dir + "/SimArray_pdc.xml"});
+    const std::unique_ptr<xr::Session::InstanceVector> pools(
+        sim.session().FindInstanceRefInInstIDMap(":Corv_VirtualProvisioningPool%"));
+    const std::unique_ptr<xr::Session::InstanceVector> services(
+        sim.session().FindInstanceRefInInstIDMap(":Corv_StorageConfigurationService%"));
+    ASSERT_TRUE(pools && services);
+    ASSERT_EQ(3u, pools->size());
+    ASSERT_EQ(1u, services->size());
+    const tapi::InstanceRef service = services->front();
+    const std::string key = shown(service, "SystemName") + "+GetSupportedSizeRange";
+    tapi::ParameterSet fod;
+    const tapi::MethodDef& setFod = service->getClass().getMethod("SetFailOnDemand", false);
+    fod.add(tapi::Parameter(setFod.getParameter("MethodName"), text("GetSupportedSizeRange")));
+    fod.add(tapi::Parameter(setFod.getParameter("Count"), u16(1)));
+    ASSERT_EQ(0, service->invokeMethod("SetFailOnDemand", fod).getSint32());
+    std::vector<int32_t> codes;
+    for (const tapi::InstanceRef& pool : *pools) {
+        SCOPED_TRACE(pool->instanceName());
+        tapi::ParameterSet set;
+        codes.push_back(pool->invokeMethod("GetSupportedSizeRange", set).getSint32());
+        ASSERT_EQ(3u, set.size());
+        EXPECT_EQ(1966080u, set.get("MinimumVolumeSize").getValue().getUint64());
+        EXPECT_EQ(17592186961920ull, set.get("MaximumVolumeSize").getValue().getUint64());
+        EXPECT_EQ(1966080u, set.get("VolumeSizeDivisor").getValue().getUint64());
+    }
+    EXPECT_EQ((std::vector<int32_t>{4, 0, 0}), codes);
+    EXPECT_EQ(0, sim.session().getFailOnDemandOperation(key));
+}
+
 TEST_F(PoolMethods, AvailableExtentsListEachAssociationInTurnWithDuplicates)
 {
     struct Case {
@@ -317,10 +353,11 @@ TEST_F(PoolMethods, AvailableExtentsListEachAssociationInTurnWithDuplicates)
         Failure failure;
         const int32_t code = call(get(c.pool), "GetAvailableExtents", set, &failure);
         EXPECT_EQ(c.raises, failure.raised);
-        if (c.raises)
+        if (c.raises) {
             EXPECT_EQ("ERROR  Fail on Demand GetAvailableExtents\n", failure.detail);
-        else
+        } else {
             EXPECT_EQ(0, code);
+        }
         EXPECT_EQ(c.extents, outRefs(set, "AvailableExtents"));
         EXPECT_EQ(c.raises ? c.pending - 1 : c.pending, sim.session().getFailOnDemandOperation(key));
         const std::vector<std::string> goalLines = log.lines("DEBUG : Goal is null");
@@ -393,8 +430,9 @@ TEST_F(PoolMethods, CompositeElementRequestsAVolumeJobWithItsMembers)
                 links.push_back(linked);
         }
         EXPECT_EQ(c.links, links);
-        if (c.job[0] != "Name")
+        if (c.job[0] != "Name") {
             EXPECT_TRUE(sim.session().GetInstanceRefFromInstIDMap(c.job[0]));
+        }
     }
 }
 
@@ -410,10 +448,11 @@ TEST_F(PoolMethods, CompositeElementFailsOnDemandAfterMakingItsJob)
         Failure failure;
         const int32_t code = call(service, "CreateOrModifyCompositeElement", set, &failure);
         EXPECT_EQ(round == 1, failure.raised);
-        if (round == 1)
+        if (round == 1) {
             EXPECT_EQ("ERROR  Fail on Demand CreateOrModifyCompositeElement\n", failure.detail);
-        else
+        } else {
             EXPECT_EQ(4096, code);
+        }
         EXPECT_EQ(before.size() + 1, jobNames().size());
         ASSERT_TRUE(jobOf(set));
         EXPECT_EQ("meta-5", shown(jobOf(set), "ElementName"));
@@ -441,10 +480,11 @@ TEST_F(PoolMethods, CompositeElementsAreTheElementTwice)
         Failure failure;
         const int32_t code = call(service, "GetCompositeElements", set, &failure);
         EXPECT_EQ(c.pending != 0, failure.raised);
-        if (failure.raised)
+        if (failure.raised) {
             EXPECT_EQ("ERROR  Fail on Demand GetCompositeElements\n", failure.detail);
-        else
+        } else {
             EXPECT_EQ(0, code);
+        }
         EXPECT_EQ(c.out, outRefs(set, "OutElements"));
         EXPECT_EQ(0, sim.session().getFailOnDemandOperation(C + "+GetCompositeElements"));
     }
@@ -778,8 +818,9 @@ TEST_F(PoolMethods, RewindorFlagsFollowTheOperationAndItsFailures)
         Failure failure;
         const int32_t code = call(service, "VantorSetUnsetRewindor", set, &failure);
         EXPECT_EQ(s.failure, failure.detail);
-        if (!failure.raised)
+        if (!failure.raised) {
             EXPECT_EQ(0, code);
+        }
         EXPECT_EQ(s.flags, (std::vector<std::string>{shown(get(vol(1)), "VantorRewindorEnabled"),
                                                       shown(get(vol(2)), "VantorRewindorEnabled")}));
         EXPECT_EQ(before.size() + (s.job ? 1 : 0), jobNames().size());
@@ -791,6 +832,35 @@ TEST_F(PoolMethods, RewindorFlagsFollowTheOperationAndItsFailures)
         }
         EXPECT_EQ(0, sim.session().getFailOnDemandOperation(key));
         EXPECT_EQ("false", shown(get(vol(3)), "VantorRewindorEnabled"));
+    }
+}
+
+TEST_F(PoolMethods, RewindorPassesBadInputOnBeforeAnyChange)
+{
+    const tapi::InstanceRef service = get(serviceName("Corv_StorageConfigurationService", C));
+    struct Case {
+        const char* name;
+        Args (*args)(PoolMethods&);
+    };
+    const std::vector<Case> cases = {
+        {"operation as a text",
+         [](PoolMethods& t) {
+             return Args{{"Operation", text("1")}, {"TheElements", refs({t.get(vol(1))})}};
+         }},
+        {"a null element first",
+         [](PoolMethods& t) {
+             return Args{{"Operation", u16(1)},
+                         {"TheElements", refs({tapi::InstanceRef(), t.get(vol(1))})}};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Names before = jobNames();
+        tapi::ParameterSet set = parameters(service, "VantorSetUnsetRewindor", c.args(*this));
+        EXPECT_THROW(call(service, "VantorSetUnsetRewindor", set), tapi::Exception);
+        EXPECT_EQ("false", shown(get(vol(1)), "VantorRewindorEnabled"));
+        EXPECT_EQ(before, jobNames());
+        EXPECT_EQ(nullptr, set.find("Job"));
     }
 }
 

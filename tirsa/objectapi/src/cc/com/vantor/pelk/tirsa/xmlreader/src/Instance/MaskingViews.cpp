@@ -152,6 +152,8 @@ api::Value Instance::invokeMethodDeleteMaskingView(api::ParameterSet& parameters
             };
 
             for (const api::InstanceRef& group : session.getStrVecRefMap(viewId + "-Igroup")) {
+                if (!group)
+                    continue;
                 const std::string cigId = idOf(group);
                 if (session.getStrVecRefMap(cigId + "-groupToView").size() != 1)
                     continue;
@@ -163,10 +165,12 @@ api::Value Instance::invokeMethodDeleteMaskingView(api::ParameterSet& parameters
                 }
                 debug(__LINE__, "auto delete CIG=" + cigId);
                 for (const api::InstanceRef& child : session.getStrVecRefMap(cigId + "-Igroup")) {
+                    if (!child)
+                        continue;
                     const std::string mId = idOf(child);
                     for (const api::InstanceRef& parent :
                          session.getStrVecRefMap(mId + "-pgroup")) {
-                        if (idOf(parent) != cigId)
+                        if (!parent || idOf(parent) != cigId)
                             continue;
                         debug(__LINE__, " remove relationship IG = " + mId + " related = " +
                                             idOf(parent));
@@ -180,6 +184,8 @@ api::Value Instance::invokeMethodDeleteMaskingView(api::ParameterSet& parameters
                 debug(__LINE__,
                       "get HIDs for IG " + cigId + " " + std::to_string(hids.size()));
                 for (const api::InstanceRef& hid : hids) {
+                    if (!hid)
+                        continue;
                     debug(__LINE__, "remove HID to IG " + hid->instanceName());
                     session.RemoveItemstrVecRefMap(idOf(hid) + "-wwnToGroup", "InstanceID", cigId);
                 }
@@ -189,6 +195,8 @@ api::Value Instance::invokeMethodDeleteMaskingView(api::ParameterSet& parameters
             }
 
             for (const api::InstanceRef& group : session.getStrVecRefMap(viewId + "-Tgroup")) {
+                if (!group)
+                    continue;
                 const std::string pgId = idOf(group);
                 if (session.getStrVecRefMap(pgId + "-groupToView").size() != 1)
                     continue;
@@ -200,14 +208,20 @@ api::Value Instance::invokeMethodDeleteMaskingView(api::ParameterSet& parameters
                 session.RemoveInstanceRefToInstIDMap(group->instanceName());
             }
 
-            for (const api::InstanceRef& group : session.getStrVecRefMap(viewId + "-group"))
-                session.RemoveItemstrVecRefMap(idOf(group) + "-groupToView", "DeviceID", viewId);
+            for (const api::InstanceRef& group : session.getStrVecRefMap(viewId + "-group")) {
+                if (group)
+                    session.RemoveItemstrVecRefMap(idOf(group) + "-groupToView", "DeviceID", viewId);
+            }
             for (const api::InstanceRef& group : session.getStrVecRefMap(viewId + "-Igroup")) {
+                if (!group)
+                    continue;
                 debug(__LINE__, "remove " + idOf(group) + "-groupToView" + viewId);
                 session.RemoveItemstrVecRefMap(idOf(group) + "-groupToView", "DeviceID", viewId);
             }
-            for (const api::InstanceRef& group : session.getStrVecRefMap(viewId + "-Tgroup"))
-                session.RemoveItemstrVecRefMap(idOf(group) + "-groupToView", "DeviceID", viewId);
+            for (const api::InstanceRef& group : session.getStrVecRefMap(viewId + "-Tgroup")) {
+                if (group)
+                    session.RemoveItemstrVecRefMap(idOf(group) + "-groupToView", "DeviceID", viewId);
+            }
 
             debug(__LINE__, "delete " + systemName + "-view" + viewId);
             session.RemoveItemstrVecRefMap(systemName + "-view", "DeviceID", viewId);

@@ -104,11 +104,13 @@ api::Value Instance::invokeMethodExposePaths(api::ParameterSet& parameters)
                 }
                 debug(__LINE__, "initiator : " + s);
                 for (const api::InstanceRef& target : session.getStrVecRefMap(s + "-twwn")) {
+                    if (!target)
+                        continue;
                     const std::string targetName = textOf(target, "Name");
                     bool present = false;
                     for (const api::InstanceRef& port : session.getStrVecRefMap(pcId + "-twwn"))
-                        present = present || textOf(port, "Name").find(targetName) !=
-                                                 std::string::npos;
+                        present = present || (port && textOf(port, "Name").find(targetName) !=
+                                                          std::string::npos);
                     if (!present)
                         session.InsertTostrVecRefMap(pcId + "-twwn", target);
                 }
