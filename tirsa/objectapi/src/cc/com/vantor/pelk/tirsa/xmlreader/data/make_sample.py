@@ -1579,8 +1579,6 @@ def prop_xml(name, type_, value, is_key):
 
 
 def write_instances(path):
-    for a in ARRAYS:
-        build_array(a)
     groups = {}
     order = []
     for inst in INSTANCES:
@@ -1651,8 +1649,27 @@ def write_pdc(path):
         f.write("\n".join(out) + "\n")
 
 
+# Pools name the array they belong to, so that a forced failure set through
+# any element of the array reaches the pool's own methods.
+def pool_system_names():
+    for c in CLASSES:
+        if c.name == "VANTOR_StoragePool":
+            c.props.append(("SystemName", "string", [d("Name of the array the pool belongs to")]))
+    pool_leaves = set(sum(([prim, conc] for prim, conc in POOL_CLASSES.values()), []))
+    for inst in INSTANCES:
+        if inst.leaf not in pool_leaves:
+            continue
+        iid = inst.keys[0][2]
+        for a in ARRAYS:
+            if iid.startswith(a["name"] + "+"):
+                inst.props.append(("SystemName", "string", a["name"]))
+
+
 def main():
     out_dir = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
+    for a in ARRAYS:
+        build_array(a)
+    pool_system_names()
     write_prg(os.path.join(out_dir, "SimArray_prg.xml"))
     write_instances(os.path.join(out_dir, "SimArray_instances.xml"))
     write_pdc(os.path.join(out_dir, "SimArray_pdc.xml"))

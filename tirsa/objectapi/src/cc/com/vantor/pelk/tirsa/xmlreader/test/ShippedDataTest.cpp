@@ -406,7 +406,7 @@ const size_t REFERENCE_TYPES = 252;
 const size_t ARRAY_CLASSES = 150;
 const size_t INSTANCES_TOTAL = 743;
 const size_t REFERENCES_TOTAL = 858;
-const size_t VALUES_TOTAL = 6840;
+const size_t VALUES_TOTAL = 6848;
 const std::map<std::string, size_t> FAMILY_COUNTS = {{"Corvanta", 398}, {"Farlight", 344}, {"provider", 1}};
 
 // What the session, the simulated instances and their method handlers name

@@ -151,6 +151,50 @@ public:
     api::Value invokeMethodVantorReturnToStoragePool(api::ParameterSet& parameters);
     api::Value invokeMethodVantorBindElement(api::ParameterSet& parameters);
 
+    // The controller configuration service's masking groups
+    // (MaskingGroups.cpp, Membership.cpp, GroupDeletion.cpp): CreateGroup
+    // answers 0, the others 4096 with a job (4 when their work was cut
+    // short); forced failures raise.
+    api::Value invokeMethodCreateGroup(api::ParameterSet& parameters);
+    api::Value invokeMethodAddMembers(api::ParameterSet& parameters);
+    api::Value invokeMethodRemoveMembers(api::ParameterSet& parameters);
+    api::Value invokeMethodVantorMoveMembers(api::ParameterSet& parameters);
+    api::Value invokeMethodDeleteGroup(api::ParameterSet& parameters);
+    // Masking views of the Corvanta controller configuration service
+    // (MaskingViews.cpp): each answers sint32 4096 with a Job, 4 when its
+    // work was cut short, 5 for a call without a group it needs.
+    api::Value invokeMethodCreateMaskingView(api::ParameterSet& parameters);
+    api::Value invokeMethodDeleteMaskingView(api::ParameterSet& parameters);
+    // The view of ElementName on the system, recorded and listed; null when
+    // an object-layer failure stopped it (logged).
+    api::InstanceRef createView(api::ParameterSet& parameters, std::string systemName);
+    // Protocol controllers of the Farlight controller configuration
+    // service (ProtocolControllers.cpp): sint32 4096, 4 when cut short, 5
+    // for an empty ProtocolControllers.
+    api::Value invokeMethodExposePaths(api::ParameterSet& parameters);
+    api::Value invokeMethodHidePaths(api::ParameterSet& parameters);
+    api::Value invokeMethodDeleteProtocolController(api::ParameterSet& parameters);
+    // Hardware identifiers and host-initiator registration (HardwareIDs.cpp):
+    // sint32 0, 4 when cut short, 5 for a registration without its arrays.
+    api::Value invokeMethodCreateStorageHardwareID(api::ParameterSet& parameters);
+    api::Value invokeMethodDeleteStorageHardwareID(api::ParameterSet& parameters);
+    api::Value invokeMethodVantorManuallyRegisterHostInitiators(api::ParameterSet& parameters);
+
+    // Pool size limits and extents (PoolQueries.cpp), composite elements
+    // and pool constituents (CompositeElements.cpp), pool settings
+    // (StorageSettings.cpp), tier policy rules, the Rewindor flag and system
+    // refresh (TierPolicy.cpp). A class they need that the schema lacks is
+    // raised as NOT_FOUND.
+    api::Value invokeMethodGetSupportedSizeRange(api::ParameterSet& parameters);
+    api::Value invokeMethodGetAvailableExtents(api::ParameterSet& parameters);
+    api::Value invokeMethodCreateOrModifyCompositeElement(api::ParameterSet& parameters);
+    api::Value invokeMethodGetCompositeElements(api::ParameterSet& parameters);
+    api::Value invokeMethodVantorGetStoragePoolConstituentElements(api::ParameterSet& parameters);
+    api::Value invokeMethodCreateSetting(api::ParameterSet& parameters);
+    api::Value invokeMethodModifyStorageTierPolicyRule(api::ParameterSet& parameters);
+    api::Value invokeMethodVantorSetUnsetRewindor(api::ParameterSet& parameters);
+    api::Value invokeMethodVantorRefreshSystem(api::ParameterSet& parameters);
+
     // ---- extrinsic methods
     // Runs the handler of every class group the instance's class belongs
     // to, then the methods every class accepts; the last handler's value is

@@ -115,7 +115,21 @@ World& world()
         made->parameters = {"ClassName", "PropertyName", "PropertyValue1", "PropertyValue2",
                             "AddOrDelete", "ElementID", "MethodName", "Count", "InPool",
                             "ElementName", "ElementType", "Size", "TheElement", "TheElements",
-                            "ManifestCollection", "Manifest", "ElementTypes", "Job"};
+                            "ManifestCollection", "Manifest", "ElementTypes", "Job",
+                            "GroupName", "Type", "Members", "MaskingGroup", "ReplicationGroup",
+                            "SourceMaskingGroup", "TargetMaskingGroup", "VantorSRP", "VantorSLO",
+                            "VantorWorkload", "DeleteWhenBecomesUnassociated"};
+        // Pools, composites, pool settings and tier policies.
+        for (const char* more : {"Goal", "InElements", "VantorInPools", "VantorNumberOfDevices",
+                                 "Pool", "OutElements", "PolicyRule", "Operation", "SettingType"})
+            made->parameters.push_back(more);
+        // The masking views', controllers' and hardware identifiers' inputs.
+        for (const char* more :
+             {"DeviceMaskingGroup", "TargetMaskingGroup", "InitiatorMaskingGroup",
+              "ProtocolController", "ProtocolControllers", "LUNames", "InitiatorPortIDs",
+              "VantorElementName", "StorageID", "VantorNodeID", "VantorHostName", "HardwareID",
+              "Hostname", "TargetEndpoints", "UnRegisteredStorageIDs", "UnRegisteredNodeIDs"})
+            made->parameters.push_back(more);
         return made;
     }();
     return *w;
@@ -133,7 +147,7 @@ const tapi::ParameterDef& parameterDef(World& w, const std::string& name, Type::
 
 Value decodeValue(Input& in, World& w, Type::TypeE& type)
 {
-    switch (in.byte() % 10) {
+    switch (in.byte() % 12) {
     case 0: type = Type::TYPE_STRING; return Value(in.text(), type);
     case 1: type = Type::TYPE_UINT16; return Value(in.u16(), type);
     case 2: type = Type::TYPE_UINT32; return Value(static_cast<Value::uint32>(in.u32()), type);
@@ -162,6 +176,34 @@ Value decodeValue(Input& in, World& w, Type::TypeE& type)
         for (int n = in.byte() % 4; n > 0; --n)
             numbers.push_back(std::to_string(in.u16()));
         return xr::Instance::Convert(numbers, type, w.ref);
+    }
+    case 9: {
+        type = Type::TYPE_REFERENCE_ARRAY;
+        const auto all = w.session->getInstIDMapCopy();
+        Value array(type);
+        array.getArray();
+        for (int n = in.byte() % 4; n > 0 && !all.empty(); --n) {
+            auto it = all.begin();
+            std::advance(it, in.byte() % all.size());
+            array.getArray().emplace_back((in.byte() & 7) == 0 ? tapi::InstanceRef() : it->second,
+                                          Type::TYPE_REFERENCE);
+        }
+        return array;
+    }
+    case 10: {
+        // Members of groups: registered instances, or null.
+        type = Type::TYPE_REFERENCE_ARRAY;
+        Value members(type);
+        members.getArray();
+        const auto all = w.session->getInstIDMapCopy();
+        for (int n = in.byte() % 4; n > 0 && !all.empty(); --n) {
+            const uint8_t pick = in.byte();
+            auto it = all.begin();
+            std::advance(it, pick % all.size());
+            members.getArray().push_back(
+                Value(pick == 255 ? tapi::InstanceRef() : it->second, Type::TYPE_REFERENCE));
+        }
+        return members;
     }
     default: type = Type::TYPE_STRING; return Value(type);  // no value
     }

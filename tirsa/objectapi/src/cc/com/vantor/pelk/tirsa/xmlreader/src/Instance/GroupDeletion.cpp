@@ -1,0 +1,100 @@
+// DeleteGroup of the Corvanta controller configuration service. A group is
+// never refused: one in a view, with a parent or with members goes all the
+// same. Its lists go, a device group leaves its views and its children, and
+// the group leaves the instance map; the members and the views' own lists
+// of target and initiator groups stay.
+#include <cstdint>
+#include <string>
+
+#include "Instance/Instance.h"
+#include "Instance/InstanceLog.h"
+#include "Instance/MaskingSupport.h"
+#include "Session.h"
+#include "com/vantor/pelk/bexl/sys/StackTrack.h"
+#include "com/vantor/pelk/bexl/sys/System.h"
+
+namespace com::vantor::pelk::tirsa::xmlreader {
+
+using com::vantor::pelk::bexl::sys::StackTrack;
+using namespace masking;
+
+namespace {
+
+void debug(int line, const std::string& text)
+{
+    methodlog::debug(__FILE__, static_cast<unsigned>(line), text);
+}
+
+void deleteGroup(Session& session, const std::string& systemName, const api::InstanceRef& group)
+{
+    const std::string g = idOf(group);
+    if (isA(group, requireClass(session, "QX_DeviceMaskingGroup"))) {
+        const Session::InstanceVector children = session.getStrVecRefMap(g + "-group");
+        if (!children.empty()) {
+            if (methodlog::debugging())
+                debug(__LINE__,
+                      "find related child SG " + g + " " + std::to_string(children.size()));
+            for (const api::InstanceRef& child : children) {
+                if (methodlog::debugging())
+                    debug(__LINE__, "delete related child SG " + child->instanceName());
+                session.RemovestrVecRefMap(idOf(child) + "-pgroup");
+            }
+        }
+        for (const api::InstanceRef& view : session.getStrVecRefMap(g + "-groupToView")) {
+            const std::string d = text(view, "DeviceID");
+            if (methodlog::debugging())
+                debug(__LINE__, "remove member from group to view " + g + " " + d);
+            session.RemoveItemstrVecRefMap(d + "-group", "InstanceID", g);
+            session.RemoveItemstrVecRefMap(g + "-groupToView", "DeviceID", d);
+        }
+    }
+    for (const char* suffix :
+         {"-groupToView", "-volume", "-group", "-pgroup", "-policy", "-twwn", "-Igroup"})
+        session.RemovestrVecRefMap(g + suffix);
+    session.RemoveItemstrVecRefMap(systemName + "-groups", "InstanceID", g);
+    session.RemoveInstanceRefToInstIDMap(group->instanceName());
+
+    const Session::InstanceVector identifiers = session.getStrVecRefMap(g + "-iwwn");
+    if (methodlog::debugging())
+        debug(__LINE__, "get HIDs for IG " + g + " " + std::to_string(identifiers.size()));
+    for (const api::InstanceRef& identifier : identifiers) {
+        if (methodlog::debugging())
+            debug(__LINE__, "remove HID to IG " + identifier->instanceName());
+        session.RemoveItemstrVecRefMap(idOf(identifier) + "-wwnToGroup", "InstanceID", g);
+    }
+    session.RemovestrVecRefMap(g + "-iwwn");
+
+    if (Session::getPersistOperation()) {
+        session.uncacheInstance(group);
+        session.flushCachedInstances();
+    }
+}
+
+}  // namespace
+
+api::Value Instance::invokeMethodDeleteGroup(api::ParameterSet& parameters)
+{
+    StackTrack track("invokeMethodDeleteGroup()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    const std::string systemName = getProperty(PARAM_NAME_SystemName).getValue().getString();
+    Session& session = simulatedSession(getSession());
+    bool completed = true;
+    try {
+        if (const api::Parameter* group = parameters.find("MaskingGroup"))
+            deleteGroup(session, systemName, referenceOf(*group));
+        const api::InstanceRef job = createJob(METH_NAME_DeleteGroup);
+        addOutput(session, parameters, CLASS_NAME_Corv_ControllerConfigurationService,
+                  METH_NAME_DeleteGroup, PARAM_NAME_Job, job);
+        // A quarter of the unexport delay, with no lock held.
+        const int64_t delay = Session::getCorvUnExportDelay() * 1000000 / 4000;
+        if (delay > 0)
+            com::vantor::pelk::bexl::sys::System::sleep(static_cast<unsigned int>(delay));
+    } catch (const api::Exception& e) {
+        methodlog::exception(__FILE__, __LINE__, "invokeMethodDeleteGroup: ", e);
+        completed = false;
+    }
+    if (failsOnDemand(session, systemName + "+" + METH_NAME_DeleteGroup))
+        failedOnDemand(METH_NAME_DeleteGroup);
+    return sint32Value(completed ? 4096 : 4);
+}
+
+}  // namespace com::vantor::pelk::tirsa::xmlreader

@@ -1,0 +1,202 @@
+// The hardware-identifier service of both array families: one host port's
+// identifier made or forgotten, and a host's initiators registered in a
+// batch, each with its privilege record. Identifiers join their parts with
+// the session's separator, so that the controllers' lookups find them in
+// either mode.
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Instance/Instance.h"
+#include "Instance/PathSteps.h"
+#include "Session.h"
+#include "com/vantor/pelk/bexl/sys/StackTrack.h"
+#include "com/vantor/pelk/tirsa/api/ClassDef.h"
+#include "com/vantor/pelk/tirsa/api/Exception.h"
+#include "com/vantor/pelk/tirsa/api/Property.h"
+#include "com/vantor/pelk/tirsa/api/PropertySet.h"
+#include "com/vantor/pelk/tirsa/api/Session.h"
+#include "com/vantor/pelk/tirsa/api/Value.h"
+
+namespace com::vantor::pelk::tirsa::xmlreader {
+
+using com::vantor::pelk::bexl::sys::StackTrack;
+using namespace pathsteps;
+
+namespace {
+
+const char HARDWARE_ID_CLASS[] = "QX_StorageHardwareID";
+const char PRIVILEGE_CLASS[] = "VANTOR_Privilege";
+const char PRIVILEGE_TAIL[] = "430ecfb0d106e411982eb1c3dea5ea5f";
+
+api::Value text(const std::string& s)
+{
+    return api::Value(s, api::Type::TYPE_STRING);
+}
+
+api::Value u16(uint16_t n)
+{
+    return api::Value(n, api::Type::TYPE_UINT16);
+}
+
+std::string stringOr(const api::ParameterSet& parameters, const char* name,
+                     const std::string& otherwise)
+{
+    const api::Value* value = given(parameters, name);
+    return value == nullptr ? otherwise : value->getString();
+}
+
+api::PropertySet idKeys(const api::ClassDef& type, const std::string& id)
+{
+    api::PropertySet keys(1);
+    keys.add(api::Property(requireProperty(type, "InstanceID"), text(id)));
+    return keys;
+}
+
+}  // namespace
+
+api::Value Instance::invokeMethodCreateStorageHardwareID(api::ParameterSet& parameters)
+{
+    StackTrack track("invokeMethodCreateStorageHardwareID()", CLASS_NAME, NAMESPACE_NAME,
+                     __LINE__);
+    const api::SessionRef sessionRef = getSession();
+    Session& session = simulatedSession(sessionRef);
+    bool completed = false;
+    try {
+        const api::ClassDef& type = requireClass(session, HARDWARE_ID_CLASS);
+        const std::string nodeId = stringOr(parameters, PARAM_NAME_VantorNodeID, "");
+        const std::string hostName = stringOr(parameters, "VantorHostName", "");
+        std::string storageId = stringOr(parameters, PARAM_NAME_StorageID, "");
+        const std::string plus = Session::sharedText(Session::PLUS);
+        std::string id = "W" + plus + nodeId + storageId;
+        if (id.find("iqn") != std::string::npos) {
+            std::transform(storageId.begin(), storageId.end(), storageId.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+            id = "I" + plus + storageId;
+        }
+        debug(__LINE__, "instanceID " + id);
+        api::InstanceRef made = type.newInstance(sessionRef, idKeys(type, id),
+                                                 api::PropertySet::EMPTY);
+        made->setProperty("VantorHostName", text(hostName));
+        made->assurePopulated();
+        const std::string path = made->instanceName();
+        debug(__LINE__, "hidref create : " + path);
+        if (!session.GetInstanceRefFromInstIDMap(path)) {
+            session.AddInstanceRefToInstIDMap(path, made);
+            persist(session, made);
+        }
+        sleepMilliseconds(Session::getFarlExportDelay() * 1000000 / 1000);
+        completed = true;
+    } catch (const api::Exception& e) {
+        logCaught("invokeMethodCreateStorageHardwareID", e);
+    }
+    failOnDemand(session,
+                 getProperty("SystemName").getValue().getString() + "+" +
+                     METH_NAME_CreateStorageHardwareID,
+                 METH_NAME_CreateStorageHardwareID);
+    return code(completed ? 0 : 4);
+}
+
+api::Value Instance::invokeMethodDeleteStorageHardwareID(api::ParameterSet& parameters)
+{
+    StackTrack track("invokeMethodDeleteStorageHardwareID()", CLASS_NAME, NAMESPACE_NAME,
+                     __LINE__);
+    static const char METHOD[] = "DeleteStorageHardwareID";
+    Session& session = simulatedSession(getSession());
+    bool completed = false;
+    try {
+        if (const api::Value* value = given(parameters, "HardwareID")) {
+            const api::InstanceRef hid = firstReference(*value, "HardwareID");
+            // Only an identifier's name may leave the map here.
+            requireKind(session, hid, "CIM_StorageHardwareID", "HardwareID");
+            session.RemoveInstanceRefToInstIDMap(hid->instanceName());
+            const std::string systemName = getProperty("SystemName").getValue().getString();
+            const std::string id = hid->getProperty("InstanceID").getValue().getString();
+            session.RemoveItemstrVecRefMap(systemName + "-hids", "InstanceID", id);
+        }
+        completed = true;
+    } catch (const api::Exception& e) {
+        logCaught(std::string("invokeMethod") + METHOD, e);
+    }
+    failOnDemand(session, getProperty("SystemName").getValue().getString() + "+" + METHOD,
+                 METHOD);
+    return code(completed ? 0 : 4);
+}
+
+api::Value Instance::invokeMethodVantorManuallyRegisterHostInitiators(
+    api::ParameterSet& parameters)
+{
+    StackTrack track("invokeMethodVantorManuallyRegisterHostInitiators()", CLASS_NAME,
+                     NAMESPACE_NAME, __LINE__);
+    static const char METHOD[] = "VantorManuallyRegisterHostInitiators";
+    const std::string systemName = getProperty("SystemName").getValue().getString();
+    const api::SessionRef sessionRef = getSession();
+    Session& session = simulatedSession(sessionRef);
+    for (const char* name : {"UnRegisteredStorageIDs", "UnRegisteredNodeIDs"}) {
+        if (given(parameters, name) == nullptr) {
+            methodlog::error(__FILE__, __LINE__,
+                             std::string("invokeMethod") + METHOD + ": no " + name);
+            return code(5);
+        }
+    }
+    bool completed = false;
+    try {
+        const std::string hostName = stringOr(parameters, "Hostname", "foo");
+        const api::Value* endpoints = given(parameters, "TargetEndpoints");
+        const api::ClassDef& hidType = requireClass(session, HARDWARE_ID_CLASS);
+        const std::vector<std::string> storageIds =
+            given(parameters, "UnRegisteredStorageIDs")->getStringArray();
+        const std::vector<std::string> nodeIds =
+            given(parameters, "UnRegisteredNodeIDs")->getStringArray();
+        const api::Value::InstanceVector targets =
+            endpoints == nullptr ? api::Value::InstanceVector() : endpoints->getReferenceArray();
+        const std::string plus = Session::sharedText(Session::PLUS);
+        for (std::size_t i = 0; i < storageIds.size(); ++i) {
+            const std::string& storageId = storageIds[i];
+            // A storage ID without its node ID stands alone.
+            const std::string initiator = (i < nodeIds.size() ? nodeIds[i] : "") + storageId;
+            const std::string hardwareId = "W" + plus + initiator;
+            const std::string privilegeId =
+                "C" + plus + systemName + plus + hardwareId + plus + PRIVILEGE_TAIL;
+
+            const api::PropertySet keys = idKeys(hidType, hardwareId);
+            api::InstanceRef hid = NewInstance(sessionRef, hidType, keys, keys);
+            hid->assurePopulated();
+            hid->setProperty("StorageID", text(storageId));
+            const std::string hidPath = hid->instanceName();
+            session.AddInstanceRefToKeyPropsMap(hidPath, hid);
+            session.AddInstanceRefToInstIDMap(hidPath, hid);
+            persist(session, hid);
+            session.InsertTostrVecRefMap(systemName + "-hids", hid);
+            if (endpoints != nullptr) {
+                for (const api::InstanceRef& target : targets)
+                    session.InsertTostrVecRefMap(initiator + "-twwn", target);
+            }
+
+            const api::ClassDef& privilegeType = requireClass(session, PRIVILEGE_CLASS);
+            api::InstanceRef privilege = privilegeType.newInstance(
+                sessionRef, idKeys(privilegeType, privilegeId), api::PropertySet::EMPTY);
+            privilege->setProperty("VantorInitiatorType", u16(3));
+            privilege->setProperty("VantorFailoverMode", u16(4));
+            if (storageId.find("2481") != std::string::npos)
+                privilege->setProperty("VantorInitiatorType", u16(31));
+            privilege->setProperty("VantorHostName", text(hostName));
+            privilege->assurePopulated();
+            const std::string privilegePath = privilege->instanceName();
+            session.AddInstanceRefToInstIDMap(privilegePath, privilege);
+            session.AddInstanceRefToKeyPropsMap(privilegePath, privilege);
+            persist(session, privilege);
+            session.InsertTostrVecRefMap(systemName + "-farlPrivs", privilege);
+            session.AddInstanceRefToJobVolRefMap(hidPath, privilegePath);
+        }
+        completed = true;
+    } catch (const api::Exception& e) {
+        logCaught(std::string("invokeMethod") + METHOD, e);
+    }
+    failOnDemand(session, systemName + "+" + METHOD, METHOD);
+    return code(completed ? 0 : 4);
+}
+
+}  // namespace com::vantor::pelk::tirsa::xmlreader

@@ -1,0 +1,311 @@
+// CreateGroup of the Corvanta controller configuration service: a device,
+// target or initiator group, or a cascade of device or initiator groups,
+// kept in the session's maps and lists only. Nothing here is caught: every
+// failure, forced ones included, reaches the client, and what was done
+// before it stays done, as on an array that fails half way.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "Instance/Instance.h"
+#include "Instance/InstanceLog.h"
+#include "Instance/MaskingSupport.h"
+#include "Session.h"
+#include "com/vantor/pelk/bexl/sys/StackTrack.h"
+#include "com/vantor/pelk/bexl/sys/System.h"
+#include "com/vantor/pelk/tirsa/api/PropertySet.h"
+
+namespace com::vantor::pelk::tirsa::xmlreader {
+
+using com::vantor::pelk::bexl::sys::StackTrack;
+using namespace masking;
+
+namespace {
+
+const char DEVICE_GROUP[] = "QX_DeviceMaskingGroup";
+const char TARGET_GROUP[] = "QX_TargetMaskingGroup";
+const char INITIATOR_GROUP[] = "QX_InitiatorMaskingGroup";
+const char HARDWARE_ID[] = "QX_StorageHardwareID";
+const char VOLUME[] = "Corv_StorageVolume";
+const char ENDPOINT[] = "Corv_FCSCSIProtocolEndpoint";
+const char NULL_SETTING[] = "NULL";
+// A name found in more paths than this is refused.
+const std::size_t MOST_EXISTING = 10000;
+
+[[noreturn]] void createFailed(const std::string& text)
+{
+    throw api::Exception(6, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_NOT_FOUND, 0, 0,
+                         "ERROR Create Group failed , " + text + "\n");
+}
+
+void debug(int line, const std::string& text)
+{
+    methodlog::debug(__FILE__, static_cast<unsigned>(line), text);
+}
+
+// One CreateGroup call: its inputs, the classes it tests against and the
+// group it makes.
+class GroupCreation {
+public:
+    GroupCreation(Session& session, const api::SessionRef& sessionRef,
+                  const std::string& systemName)
+        : session(session), sessionRef(sessionRef), systemName(systemName),
+          plus(Session::sharedText(Session::PLUS))
+    {
+    }
+
+    void failOn(const std::string& suffix, bool named)
+    {
+        if (failsOnDemand(session, systemName + "+" + suffix))
+            createFailed(suffix + (named ? " = " + groupName : std::string(" ")));
+    }
+
+    api::InstanceRef newGroup(const api::ClassDef& type, const std::string& id)
+    {
+        api::PropertySet keys(1);
+        keys.add(api::Property(type.getProperty("InstanceID", false), stringValue(id)));
+        return Instance::NewInstance(sessionRef, type, keys, keys);
+    }
+
+    void storeAndCache(const api::InstanceRef& instance)
+    {
+        session.AddInstanceRefToInstIDMap(instance->instanceName(), instance);
+        cache(session, instance);
+    }
+
+    void output(api::ParameterSet& parameters, const api::InstanceRef& group)
+    {
+        addOutput(session, parameters, Instance::CLASS_NAME_Corv_ControllerConfigurationService,
+                  Instance::METH_NAME_CreateGroup, "MaskingGroup", group);
+    }
+
+    void deviceGroup(const api::ClassDef& type, api::ParameterSet& parameters);
+    void targetGroup(const api::ClassDef& type, api::ParameterSet& parameters);
+    void initiatorGroup(const api::ClassDef& type, api::ParameterSet& parameters);
+
+    Session& session;
+    const api::SessionRef& sessionRef;
+    const std::string systemName;
+    const std::string plus;
+    std::string groupName;
+    std::string id;  // G
+    std::string srp;
+    std::string slo;
+    std::string workload;
+    api::Value deleteWhenUnassociated = api::Value(true, api::Type::TYPE_BOOLEAN);
+    api::Value::InstanceVector members;
+    const api::ClassDef* volume = nullptr;
+    const api::ClassDef* endpoint = nullptr;
+    const api::ClassDef* hardwareId = nullptr;
+    const api::ClassDef* initiatorGroupClass = nullptr;
+};
+
+void GroupCreation::deviceGroup(const api::ClassDef& type, api::ParameterSet& parameters)
+{
+    failOn("CreateGroup_SG", true);
+    api::InstanceRef group = newGroup(type, id);
+    group->setProperty("ElementName", stringValue(Instance::split(id, plus, 2)));
+    group->setProperty("DeleteWhenBecomesUnassociated", deleteWhenUnassociated);
+    group->setProperty("VantorMaximumBandwidth",
+                       api::Value(static_cast<api::Value::uint32>(0), api::Type::TYPE_UINT32));
+    group->setProperty("VantorMaximumIO",
+                       api::Value(static_cast<api::Value::uint32>(0), api::Type::TYPE_UINT32));
+    group->setProperty("VantorFastSetting", stringValue(NULL_SETTING));
+    const api::Value associated(true, api::Type::TYPE_BOOLEAN);
+    if (srp.size() >= 2) {
+        failOn("CreateGroup_T3_SG", true);
+        const std::string fastSetting = slo + plus + workload + plus + srp;
+        group->setProperty("VantorAssociatedToView", associated);
+        group->setProperty("VantorFastSetting", stringValue(fastSetting));
+        group->setProperty("VantorSLO", stringValue(slo));
+        group->setProperty("VantorSRP", stringValue(srp));
+        group->setProperty("VantorWorkload", stringValue(workload));
+        group->assurePopulated();
+        if (methodlog::debugging())
+            debug(__LINE__, "create telvo t3 group name " + systemName + " " + id +
+                                " fastsetting " + fastSetting);
+    } else {
+        group->setProperty("VantorAssociatedToView", associated);
+        for (const char* name : {"VantorSLO", "VantorSRP", "VantorWorkload", "VantorFastSetting"})
+            group->setProperty(name, stringValue(NULL_SETTING));
+        group->assurePopulated();
+        for (const api::InstanceRef& member : members) {
+            if (!isA(member, type))
+                continue;
+            failOn("CreateGroup_CSG", true);
+            const std::string child = idOf(member);
+            session.InsertTostrVecRefMap(id + "-group", member);
+            // The parent shows the volumes of its last child.
+            session.AddTostrVecRefMap(id + "-volume", session.getStrVecRefMap(child + "-volume"));
+            session.InsertTostrVecRefMap(child + "-pgroup", group);
+        }
+    }
+    if (!members.empty() && isA(members.front(), *volume)) {
+        for (const api::InstanceRef& member : members) {
+            if (methodlog::debugging())
+                debug(__LINE__, "volume name " + member->getProperty("ElementName")
+                                                     .getValue()
+                                                     .toString());
+            session.InsertTostrVecRefMap(id + "-volume", member);
+        }
+    }
+    if (methodlog::debugging())
+        debug(__LINE__, "createGroup SG " + group->instanceName());
+    session.AddInstanceRefToInstIDMap(group->instanceName(), group);
+    session.InsertTostrVecRefMap(systemName + "-groups", group);
+    output(parameters, group);
+    cache(session, group);
+}
+
+void GroupCreation::targetGroup(const api::ClassDef& type, api::ParameterSet& parameters)
+{
+    api::InstanceRef group = newGroup(type, id);
+    const std::string elementName = groupName.find(systemName) != std::string::npos
+                                        ? Instance::split(groupName, plus, 2)
+                                        : groupName;
+    group->setProperty("ElementName", stringValue(elementName));
+    group->setProperty("DeleteWhenBecomesUnassociated", deleteWhenUnassociated);
+    group->assurePopulated();
+    cache(session, group);
+    session.AddInstanceRefToInstIDMap(group->instanceName(), group);
+    // A forced failure here leaves the group stored, its ports unlinked.
+    failOn("CreateGroup_PG", true);
+    output(parameters, group);
+    for (const api::InstanceRef& member : members) {
+        if (!isA(member, *endpoint))
+            continue;
+        session.InsertTostrVecRefMap(id + "-twwn", member);
+        cache(session, member);
+    }
+}
+
+void GroupCreation::initiatorGroup(const api::ClassDef& type, api::ParameterSet& parameters)
+{
+    failOn("CreateGroup_IG", true);
+    failOn("CreateGroup_CIG", true);
+    if (methodlog::debugging())
+        debug(__LINE__, "create QX_StorageHardwareID ");
+    api::InstanceRef group = newGroup(type, id);
+    const std::string elementName = groupName.find(systemName) != std::string::npos
+                                        ? Instance::split(groupName, plus, 2)
+                                        : groupName;
+    group->setProperty("ElementName", stringValue(elementName));
+    group->setProperty("DeleteWhenBecomesUnassociated", deleteWhenUnassociated);
+    group->assurePopulated();
+    if (!members.empty() && isA(members.front(), *hardwareId)) {
+        api::InstanceRef fresh = newGroup(*hardwareId, idOf(members.front()));
+        session.AddInstanceRefToKeyPropsMap(fresh->instanceName(), fresh);
+        storeAndCache(fresh);
+        // Every member counts as a hardware identifier once the first is one.
+        for (const api::InstanceRef& member : members) {
+            const std::string s = idOf(member);
+            member->setProperty("StorageID", stringValue(storageIdOf(s)));
+            member->assurePopulated();
+            session.AddInstanceRefToInstIDMap(member->instanceName(), member);
+            session.InsertTostrVecRefMap(id + "-iwwn", member);
+            session.InsertTostrVecRefMap(systemName + "-iwwn", member);
+            session.InsertTostrVecRefMap(s + "-wwnToGroup", group);
+            if (methodlog::debugging())
+                debug(__LINE__, "save hid to group " + s + " " + id);
+            cache(session, member);
+        }
+    } else if (!members.empty() && isA(members.front(), *initiatorGroupClass)) {
+        for (const api::InstanceRef& child : members) {
+            const std::string c = idOf(child);
+            child->setProperty("ElementName", stringValue(Instance::split(c, plus, 2)));
+            child->setProperty("DeleteWhenBecomesUnassociated", deleteWhenUnassociated);
+            child->assurePopulated();
+            storeAndCache(child);
+            if (methodlog::debugging())
+                debug(__LINE__, "parent IG name pg=" + id + " cg=" + c);
+            session.InsertTostrVecRefMap(id + "-Igroup", child);
+            session.InsertTostrVecRefMap(c + "-pgroup", group);
+        }
+    }
+    output(parameters, group);
+    storeAndCache(group);
+}
+
+}  // namespace
+
+api::Value Instance::invokeMethodCreateGroup(api::ParameterSet& parameters)
+{
+    StackTrack track("invokeMethodCreateGroup()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    const std::string systemName = getProperty(PARAM_NAME_SystemName).getValue().getString();
+    const api::SessionRef sessionRef = getSession();
+    Session& session = simulatedSession(sessionRef);
+    requireClass(session, CLASS_NAME_Corv_ControllerConfigurationService);
+
+    // Without a number in Type the call names no kind of group.
+    uint16_t type = 0;
+    bool typed = false;
+    if (const api::Parameter* given = parameters.find(PARAM_NAME_Type)) {
+        const api::Value& value = given->getValue();
+        if (!value.isNull() && !value.isArray() &&
+            value.getType().getType() != api::Type::TYPE_STRING) {
+            try {
+                type = value.getUint16();
+                typed = true;
+            } catch (const api::Exception&) {
+            }
+        }
+    }
+    if (!typed) {
+        methodlog::error(__FILE__, __LINE__, "CreateGroup: Type is null..");
+        return sint32Value(5);
+    }
+
+    GroupCreation creation(session, sessionRef, systemName);
+    if (const api::Parameter* name = parameters.find(PARAM_NAME_GroupName)) {
+        creation.groupName = name->getValue().getString();
+        std::unique_ptr<Session::InstanceVector> existing(
+            session.FindInstanceRefInInstIDMap(creation.groupName));
+        if (existing) {
+            if (methodlog::debugging())
+                for (const api::InstanceRef& found : *existing)
+                    debug(__LINE__, "found existing group " + found->instanceName());
+            if (existing->size() > MOST_EXISTING)
+                createFailed("existing group found = " + creation.groupName);
+        }
+    }
+
+    if (const api::Parameter* p = parameters.find("VantorSRP"))
+        creation.srp = p->getValue().getString();
+    if (const api::Parameter* p = parameters.find("VantorSLO"))
+        creation.slo = p->getValue().getString();
+    if (const api::Parameter* p = parameters.find("VantorWorkload"))
+        creation.workload = p->getValue().getString();
+    if (const api::Parameter* p = parameters.find("DeleteWhenBecomesUnassociated"))
+        creation.deleteWhenUnassociated =
+            api::Value(p->getValue().getBoolean(), api::Type::TYPE_BOOLEAN);
+    const char* kind = type == 4 ? DEVICE_GROUP
+                       : type == 3 ? TARGET_GROUP
+                       : type == 2 ? INITIATOR_GROUP
+                                   : nullptr;
+    const api::ClassDef* groupClass = kind ? &requireClass(session, kind) : nullptr;
+    creation.volume = &requireClass(session, VOLUME);
+    creation.endpoint = &requireClass(session, ENDPOINT);
+    creation.hardwareId = &requireClass(session, HARDWARE_ID);
+    creation.initiatorGroupClass = &requireClass(session, INITIATOR_GROUP);
+
+    creation.members = membersOf(parameters, PARAM_NAME_Members);
+    for (const api::InstanceRef& member : creation.members)
+        session.AddInstanceRefToKeyPropsMap(member->instanceName(), member);
+
+    const int64_t delay = Session::getCorvExportDelay() * 1000000 / 4000;
+    if (delay > 0)
+        com::vantor::pelk::bexl::sys::System::sleep(static_cast<unsigned int>(delay));
+
+    creation.id = groupKey(creation.groupName, systemName);
+    if (type == 4)
+        creation.deviceGroup(*groupClass, parameters);
+    else if (type == 3)
+        creation.targetGroup(*groupClass, parameters);
+    else if (type == 2)
+        creation.initiatorGroup(*groupClass, parameters);
+
+    creation.failOn("CreateGroup", false);
+    return sint32Value(0);
+}
+
+}  // namespace com::vantor::pelk::tirsa::xmlreader

@@ -1,0 +1,1115 @@
+// Masking views, protocol controllers and hardware identifiers on the
+// shipped array, called as a client calls them, through the instance's
+// method dispatch: the answers, the output parameters, every list and map
+// entry a call makes or leaves, bad input, forced failures and the
+// simulated waits.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "AssocTestSupport.h"
+#include "com/vantor/pelk/bexl/mt/SysMutex.h"
+#include "com/vantor/pelk/tirsa/api/Exception.h"
+#include "com/vantor/pelk/tirsa/api/MethodDef.h"
+#include "com/vantor/pelk/tirsa/api/Parameter.h"
+#include "com/vantor/pelk/tirsa/api/ParameterDef.h"
+#include "com/vantor/pelk/tirsa/api/ParameterSet.h"
+#include "com/vantor/pelk/tirsa/api/Property.h"
+#include "com/vantor/pelk/tirsa/api/Value.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+using assoctest::AssocSession;
+using assoctest::Names;
+using assoctest::Refs;
+namespace tapi = com::vantor::pelk::tirsa::api;
+namespace xr = com::vantor::pelk::tirsa::xmlreader;
+typedef tapi::Type T;
+
+const char* const JOB_PREFIX = "root/vantor:QX_ConcreteJob%InstanceID=";
+const char* const CORV = "CORVANTA+000290017351";
+const char* const FARL = "Farlight+7041385209";
+const char* const CORV_CCS = "Corv_ControllerConfigurationService";
+const char* const FARL_CCS = "Farl_ControllerConfigurationService";
+const char* const HIDS = "VANTOR_StorageHardwareIDManagementService";
+const char* const TAIL = "430ecfb0d106e411982eb1c3dea5ea5f";
+
+assoctest::DataFiles shippedFiles()
+{
+    const std::string dir = XMLSIM_DATA_DIR;
+    return {dir + "/SimArray_instances.xml", dir + "/SimArray_prg.xml", dir + "/SimArray_pdc.xml"};
+}
+
+tapi::Value text(const std::string& s) { return tapi::Value(s, T::TYPE_STRING); }
+tapi::Value ref(const tapi::InstanceRef& r) { return tapi::Value(r, T::TYPE_REFERENCE); }
+tapi::Value refs(const Refs& rs)
+{
+    tapi::Value v(T::TYPE_REFERENCE_ARRAY);
+    v.getArray();
+    for (const tapi::InstanceRef& r : rs)
+        v.getArray().push_back(ref(r));
+    return v;
+}
+tapi::Value strings(const std::vector<std::string>& ss)
+{
+    tapi::Value v(T::TYPE_STRING_ARRAY);
+    v.getArray();
+    for (const std::string& s : ss)
+        v.getArray().push_back(text(s));
+    return v;
+}
+
+std::string shown(const tapi::InstanceRef& instance, const std::string& name)
+{
+    const tapi::Property* p = instance->findProperty(name);
+    if (p == nullptr || p->getValue().isNull())
+        return "<unset>";
+    return p->getValue().toString();
+}
+
+// How a list shows a member: its InstanceID, else its DeviceID, else its
+// Name.
+std::string idOf(const tapi::InstanceRef& member)
+{
+    if (!member)
+        return "<null>";
+    for (const char* key : {"InstanceID", "DeviceID", "Name"}) {
+        if (member->getClass().findProperty(key, false) == nullptr)
+            continue;
+        const tapi::Property* p = member->findProperty(key);
+        if (p != nullptr && !p->getValue().isNull())
+            return p->getValue().toString();
+    }
+    return member->instanceName();
+}
+
+struct Arg {
+    std::string name;
+    tapi::Value value;
+};
+typedef std::vector<Arg> Args;
+typedef std::map<std::string, Names> Lists;
+
+struct Delays {
+    int64_t corvExport, corvUnExport, farlExport, farlUnExport;
+};
+
+// The shipped array in the "+" mode with its two controller configuration
+// services, its hardware-identifier services, masking groups made for the
+// test and no simulated waits.
+class MaskingPaths : public ::testing::Test {
+protected:
+    explicit MaskingPaths(const std::string& version = "76")
+        : sim(version, "MaskingPathsTest", true, {}, shippedFiles())
+    {
+        saved = {xr::Session::corvExportDelay, xr::Session::corvUnExportDelay,
+                 xr::Session::farlExportDelay, xr::Session::farlUnExportDelay};
+        setDelays({0, 0, 0, 0});
+        corvCcs = service(CORV_CCS, CORV, "Corv_StorageSystem");
+        farlCcs = service(FARL_CCS, FARL, "Farl_StorageSystem");
+        corvHids = service("Corv_StorageHardwareIDManagementService", CORV, "Corv_StorageSystem");
+        port1 = first(":Corv_FCSCSIProtocolEndpoint%CreationClassName=Corv_FCSCSIProtocolEndpoint"
+                      "%Name=5000000001735100");
+        port2 = first(":Corv_FCSCSIProtocolEndpoint%CreationClassName=Corv_FCSCSIProtocolEndpoint"
+                      "%Name=5000000001735101");
+    }
+    ~MaskingPaths() override
+    {
+        for (const std::string& key : failKeys)
+            sim.session().setFailOnDemandOperation(key, 0);
+        setDelays(saved);
+    }
+    static void setDelays(const Delays& d)
+    {
+        xr::Session::corvExportDelay = d.corvExport;
+        xr::Session::corvUnExportDelay = d.corvUnExport;
+        xr::Session::farlExportDelay = d.farlExport;
+        xr::Session::farlUnExportDelay = d.farlUnExport;
+    }
+
+    tapi::InstanceRef first(const std::string& fragment)
+    {
+        std::unique_ptr<xr::Session::InstanceVector> found(
+            sim.session().FindInstanceRefInInstIDMap(fragment));
+        if (!found || found->empty())
+            throw std::runtime_error("no " + fragment + " in the shipped array");
+        return found->front();
+    }
+    // The system's service; made when the mode hides the family's own.
+    tapi::InstanceRef service(const std::string& cls, const std::string& system,
+                              const std::string& systemClass)
+    {
+        std::unique_ptr<xr::Session::InstanceVector> found(
+            sim.session().FindInstanceRefInInstIDMap(":" + cls + "%"));
+        if (found && !found->empty())
+            return found->front();
+        return sim.make(cls, {{"CreationClassName", cls},
+                              {"Name", "VantorService"},
+                              {"SystemCreationClassName", systemClass},
+                              {"SystemName", system}});
+    }
+    tapi::InstanceRef group(const std::string& kind, const std::string& id)
+    {
+        return sim.add("QX_" + kind + "MaskingGroup", {{"InstanceID", id}});
+    }
+    tapi::InstanceRef hardwareId(const std::string& id)
+    {
+        return sim.add("QX_StorageHardwareID", {{"InstanceID", id}});
+    }
+    tapi::InstanceRef farlVolume(const std::string& lu)
+    {
+        return sim.session().GetInstanceRefFromInstIDMap(
+            "root/vantor:Farl_StorageVolume%CreationClassName=Farl_StorageVolume%DeviceID=" + lu +
+            "%SystemCreationClassName=Farl_StorageSystem%SystemName=" + FARL);
+    }
+
+    Names jobNames()
+    {
+        Names out;
+        for (const auto& entry : sim.session().getInstIDMapCopy())
+            if (entry.first.find(JOB_PREFIX) == 0)
+                out.push_back(entry.first);
+        return out;
+    }
+    Names members(const std::string& key)
+    {
+        Names out;
+        for (const tapi::InstanceRef& r : sim.session().getStrVecRefMap(key))
+            out.push_back(idOf(r));
+        return out;
+    }
+    // Every key of the expectation with its members; a key expected empty
+    // must hold nothing.
+    void expectLists(const Lists& expected)
+    {
+        for (const auto& entry : expected)
+            EXPECT_EQ(entry.second, members(entry.first)) << "list " << entry.first;
+    }
+
+    // The arguments bound to the parameter definitions of the class's
+    // method, as the server binds a client's.
+    tapi::ParameterSet parameters(const std::string& cls, const std::string& method,
+                                  const Args& args)
+    {
+        const tapi::MethodDef& m = sim.cls(cls).getMethod(method, false);
+        tapi::ParameterSet set;
+        for (const Arg& a : args)
+            set.add(tapi::Parameter(m.getParameter(a.name), a.value));
+        return set;
+    }
+    int32_t call(const tapi::InstanceRef& on, const std::string& method, tapi::ParameterSet& set)
+    {
+        return on->invokeMethod(method, set).getSint32();
+    }
+    // The job of the output parameter Job, registered under its name, with
+    // the definition of the method given; null without the parameter.
+    tapi::InstanceRef jobOf(const tapi::ParameterSet& set, const std::string& cls,
+                            const std::string& method)
+    {
+        const tapi::Parameter* out = set.find("Job");
+        if (out == nullptr)
+            return tapi::InstanceRef();
+        EXPECT_EQ(&sim.cls(cls).getMethod(method, false).getParameter("Job"),
+                  &out->getDefinition());
+        tapi::InstanceRef job = out->getValue().getReference();
+        EXPECT_EQ(job.get(), sim.session().GetInstanceRefFromInstIDMap(job->instanceName()).get());
+        return job;
+    }
+    void failNext(const std::string& key, unsigned short count)
+    {
+        failKeys.push_back(key);
+        sim.session().setFailOnDemandOperation(key, count);
+    }
+    // The call fails on demand with the text; its count goes down by one.
+    void expectForcedFailure(const tapi::InstanceRef& on, const std::string& method,
+                             tapi::ParameterSet& set, const std::string& detail)
+    {
+        try {
+            on->invokeMethod(method, set);
+            ADD_FAILURE() << method << " did not fail";
+        } catch (const tapi::Exception& e) {
+            EXPECT_EQ(6u, e.reason());
+            EXPECT_EQ(tapi::ERROR_CLASS_SOFTWARE, e.classification());
+            EXPECT_EQ(tapi::ERROR_FAMILY_FAILED, e.family());
+            EXPECT_EQ("ERROR  Fail on Demand " + detail + "\n", std::string(e.detail()));
+        }
+    }
+    static void expectLockFree()
+    {
+        // Taken and given back at once: a lock left held would hang here.
+        xr::Instance::mutex30->acquire();
+        xr::Instance::mutex30->release();
+    }
+
+    AssocSession sim;
+    Delays saved{};
+    tapi::InstanceRef corvCcs, farlCcs, corvHids, port1, port2;
+    std::vector<std::string> failKeys;
+};
+
+std::string viewPath(const std::string& deviceId)
+{
+    return "root/vantor:Corv_LunMaskingView%CreationClassName=Corv_LunMaskingView%DeviceID=" +
+           deviceId + "%SystemCreationClassName=Corv_StorageSystem%SystemName=" + CORV;
+}
+
+// ---- CreateMaskingView
+
+struct ViewCase {
+    const char* name;
+    // Arguments from the groups dg, dg2, tg, ig and a volume.
+    Args (*args)(const Refs& g);
+    int32_t code;
+    bool job;       // a Job in the output and a new job
+    bool jobMade;   // a new job in the session, with or without output
+    const char* viewId;  // the view made, or null
+    Lists lists;
+};
+
+const std::vector<ViewCase> VIEW_CASES = {
+    {"all three groups and a name",
+     [](const Refs& g) {
+         return Args{{"ElementName", text("MV1")}, {"DeviceMaskingGroup", refs({g[0]})},
+                     {"TargetMaskingGroup", refs({g[2]})}, {"InitiatorMaskingGroup", refs({g[3]})}};
+     },
+     4096, true, true, "MV1",
+     {{"MV1-group", {"DG1"}}, {"MV1-Tgroup", {"TG1"}}, {"MV1-Igroup", {"IG1"}},
+      {"MV1-twwn", {"5000000001735101", "5000000001735100"}},
+      {"DG1-groupToView", {"MV1"}}, {"TG1-groupToView", {"MV1"}}, {"IG1-groupToView", {"MV1"}},
+      {std::string(CORV) + "-view", {"MV1"}}}},
+    {"no name: lists under the bare suffixes",
+     [](const Refs& g) {
+         return Args{{"DeviceMaskingGroup", refs({g[0]})}, {"TargetMaskingGroup", refs({g[2]})},
+                     {"InitiatorMaskingGroup", refs({g[3]})}};
+     },
+     4096, true, true, "",
+     {{"-group", {"DG1"}}, {"-Tgroup", {"TG1"}}, {"-Igroup", {"IG1"}},
+      {"-twwn", {"5000000001735101", "5000000001735100"}}, {"DG1-groupToView", {""}},
+      {std::string(CORV) + "-view", {""}}}},
+    {"two device groups: the first is the view's",
+     [](const Refs& g) {
+         return Args{{"ElementName", text("MV2")}, {"DeviceMaskingGroup", refs({g[1], g[0]})},
+                     {"TargetMaskingGroup", refs({g[2]})}, {"InitiatorMaskingGroup", refs({g[3]})}};
+     },
+     4096, true, true, "MV2",
+     {{"MV2-group", {"DG2"}}, {"DG2-groupToView", {"MV2"}}, {"DG1-groupToView", {}}}},
+    {"no device group",
+     [](const Refs& g) {
+         return Args{{"ElementName", text("MV3")}, {"TargetMaskingGroup", refs({g[2]})},
+                     {"InitiatorMaskingGroup", refs({g[3]})}};
+     },
+     5, false, false, nullptr, {{"MV3-Tgroup", {}}, {"TG1-groupToView", {}}}},
+    {"an empty target group array",
+     [](const Refs& g) {
+         return Args{{"ElementName", text("MV3")}, {"DeviceMaskingGroup", refs({g[0]})},
+                     {"TargetMaskingGroup", refs({})}, {"InitiatorMaskingGroup", refs({g[3]})}};
+     },
+     5, false, false, nullptr, {{"MV3-group", {}}, {"DG1-groupToView", {}}}},
+    {"no initiator group",
+     [](const Refs& g) {
+         return Args{{"ElementName", text("MV3")}, {"DeviceMaskingGroup", refs({g[0]})},
+                     {"TargetMaskingGroup", refs({g[2]})}};
+     },
+     5, false, false, nullptr, {{"MV3-group", {}}}},
+    {"a number as the name: no view, the lock free, 4",
+     [](const Refs& g) {
+         return Args{{"ElementName", tapi::Value(static_cast<uint32_t>(7), T::TYPE_UINT32)},
+                     {"DeviceMaskingGroup", refs({g[0]})}, {"TargetMaskingGroup", refs({g[2]})},
+                     {"InitiatorMaskingGroup", refs({g[3]})}};
+     },
+     4, false, true, nullptr,
+     {{"7-group", {}}, {"-group", {}}, {"DG1-groupToView", {}},
+      {std::string(CORV) + "-view", {}}}},
+    {"a volume as the device group: 4, nothing listed",
+     [](const Refs& g) {
+         return Args{{"ElementName", text("MV4")}, {"DeviceMaskingGroup", refs({g[4]})},
+                     {"TargetMaskingGroup", refs({g[2]})}, {"InitiatorMaskingGroup", refs({g[3]})}};
+     },
+     4, false, true, nullptr, {{"MV4-group", {}}, {std::string(CORV) + "-view", {}}}},
+};
+
+TEST_F(MaskingPaths, CreateMaskingViewJoinsTheFirstGroupOfEachKind)
+{
+    for (const ViewCase& c : VIEW_CASES) {
+        SCOPED_TRACE(c.name);
+        // Each case over the same groups, their lists emptied first.
+        const Refs g = {group("Device", "DG1"), group("Device", "DG2"), group("Target", "TG1"),
+                        group("Initiator", "IG1"),
+                        farlVolume("000100")};
+        for (const char* key : {"MV1-group", "MV1-Tgroup", "MV1-Igroup", "MV1-twwn", "MV2-group",
+                                "-group", "-Tgroup", "-Igroup", "-twwn", "DG1-groupToView",
+                                "DG2-groupToView", "TG1-groupToView", "IG1-groupToView"})
+            sim.session().RemovestrVecRefMap(key);
+        sim.session().RemovestrVecRefMap(std::string(CORV) + "-view");
+        sim.list("TG1-twwn", {port1});
+        sim.session().InsertTostrVecRefMap("TG1-twwn", port2);
+
+        const Names jobsBefore = jobNames();
+        tapi::ParameterSet set = parameters(CORV_CCS, "CreateMaskingView", c.args(g));
+        EXPECT_EQ(c.code, call(corvCcs, "CreateMaskingView", set));
+        expectLockFree();
+        const tapi::InstanceRef job = jobOf(set, CORV_CCS, "CreateMaskingView");
+        EXPECT_EQ(c.job, static_cast<bool>(job));
+        EXPECT_EQ(jobsBefore.size() + (c.jobMade ? 1 : 0), jobNames().size());
+        expectLists(c.lists);
+        if (c.viewId == nullptr)
+            continue;
+        const tapi::InstanceRef view = sim.session().GetInstanceRefFromInstIDMap(viewPath(c.viewId));
+        ASSERT_TRUE(view);
+        const std::map<std::string, std::string> expected = {
+            {"CreationClassName", "Corv_LunMaskingView"},
+            {"SystemCreationClassName", "Corv_StorageSystem"},
+            {"SystemName", CORV},
+            {"DeviceID", c.viewId},
+            {"ElementName", c.viewId},
+            {"Name", c.viewId},
+            {"VantorAdapterRole", "MASK_VIEW"},
+            {"MaxUnitsControlled", "8192"}};
+        for (const auto& p : expected)
+            EXPECT_EQ(p.second, shown(view, p.first)) << p.first;
+        EXPECT_EQ(T::TYPE_UINT32, view->getProperty("MaxUnitsControlled").getValue().getType().getType());
+        ASSERT_TRUE(job);
+        EXPECT_EQ(view->instanceName(),
+                  sim.session().GetInstanceRefFromJobVolRefMap(job->instanceName()));
+        EXPECT_EQ("CreateMaskingView", shown(job, "Notify"));
+    }
+}
+
+TEST_F(MaskingPaths, ASecondViewOfTheSameNameReplacesTheFirstAndListsBothCallsGroups)
+{
+    const Refs a = {group("Device", "DGA"), group("Target", "TGA"), group("Initiator", "IGA")};
+    const Refs b = {group("Device", "DGB"), group("Target", "TGB"), group("Initiator", "IGB")};
+    for (const Refs& g : {a, b}) {
+        tapi::ParameterSet set = parameters(
+            CORV_CCS, "CreateMaskingView",
+            {{"ElementName", text("SAME")}, {"DeviceMaskingGroup", refs({g[0]})},
+             {"TargetMaskingGroup", refs({g[1]})}, {"InitiatorMaskingGroup", refs({g[2]})}});
+        EXPECT_EQ(4096, call(corvCcs, "CreateMaskingView", set));
+    }
+    expectLists({{std::string(CORV) + "-view", {"SAME"}},
+                 {"SAME-group", {"DGB", "DGA"}},
+                 {"SAME-Tgroup", {"TGB", "TGA"}},
+                 {"SAME-Igroup", {"IGB", "IGA"}},
+                 {"SAME-twwn", {}}});
+}
+
+TEST_F(MaskingPaths, CreateMaskingViewFailsOnDemandAfterItsWork)
+{
+    const Refs g = {group("Device", "DGF"), group("Target", "TGF"), group("Initiator", "IGF")};
+    failNext(std::string(CORV) + "+CreateMaskingView", 2);
+    for (int n = 1; n <= 3; ++n) {
+        SCOPED_TRACE("call " + std::to_string(n));
+        const std::string name = "MVF" + std::to_string(n);
+        tapi::ParameterSet set = parameters(
+            CORV_CCS, "CreateMaskingView",
+            {{"ElementName", text(name)}, {"DeviceMaskingGroup", refs({g[0]})},
+             {"TargetMaskingGroup", refs({g[1]})}, {"InitiatorMaskingGroup", refs({g[2]})}});
+        if (n < 3)
+            expectForcedFailure(corvCcs, "CreateMaskingView", set, "CreateMaskingView");
+        else
+            EXPECT_EQ(4096, call(corvCcs, "CreateMaskingView", set));
+        EXPECT_TRUE(sim.session().GetInstanceRefFromInstIDMap(viewPath(name)));
+        EXPECT_TRUE(jobOf(set, CORV_CCS, "CreateMaskingView"));
+        EXPECT_EQ(n < 2 ? 1 : 0,
+                  sim.session().getFailOnDemandOperation(std::string(CORV) + "+CreateMaskingView"));
+    }
+    expectLists({{"DGF-groupToView", {"MVF3", "MVF2", "MVF1"}}});
+}
+
+// ---- DeleteMaskingView
+
+// Two views over one initiator group, each with its own port group, and a
+// shared device group; the initiator group holds two hardware ids.
+class DeleteView : public MaskingPaths {
+protected:
+    DeleteView()
+    {
+        dg = group("Device", "DGX");
+        tg1 = group("Target", "TGX1");
+        tg2 = group("Target", "TGX2");
+        ig = group("Initiator", "IGX");
+        h1 = hardwareId("W+H1");
+        h2 = hardwareId("W+H2");
+        sim.list("IGX-iwwn", {h2, h1});
+        sim.list("W+H1-wwnToGroup", {ig});
+        sim.list("W+H2-wwnToGroup", {ig});
+        sim.list("TGX1-twwn", {port1});
+        sim.list("TGX2-twwn", {port2});
+        sim.list("DGX-volume", {farlVolume("000100")});
+        v1 = make("V1", tg1);
+        v2 = make("V2", tg2);
+    }
+    tapi::InstanceRef make(const std::string& name, const tapi::InstanceRef& tg)
+    {
+        tapi::ParameterSet set = parameters(
+            CORV_CCS, "CreateMaskingView",
+            {{"ElementName", text(name)}, {"DeviceMaskingGroup", refs({dg})},
+             {"TargetMaskingGroup", refs({tg})}, {"InitiatorMaskingGroup", refs({ig})}});
+        EXPECT_EQ(4096, call(corvCcs, "CreateMaskingView", set));
+        return sim.session().GetInstanceRefFromInstIDMap(viewPath(name));
+    }
+    int32_t remove(const tapi::InstanceRef& view, tapi::InstanceRef* job = nullptr)
+    {
+        tapi::ParameterSet set = parameters(CORV_CCS, "DeleteMaskingView",
+                                            {{"ProtocolController", ref(view)}});
+        const int32_t answer = call(corvCcs, "DeleteMaskingView", set);
+        const tapi::InstanceRef made = jobOf(set, CORV_CCS, "DeleteMaskingView");
+        if (job != nullptr)
+            *job = made;
+        return answer;
+    }
+    tapi::InstanceRef dg, tg1, tg2, ig, h1, h2, v1, v2;
+};
+
+TEST_F(DeleteView, TheLastUserTakesTheInitiatorAndPortGroupsRelationsWithIt)
+{
+    ASSERT_TRUE(v1 && v2);
+    tapi::InstanceRef job;
+    // The initiator group still serves V2: only V1 leaves its lists. V1's
+    // port group served V1 alone and goes.
+    EXPECT_EQ(4096, remove(v1, &job));
+    ASSERT_TRUE(job);
+    EXPECT_EQ("", sim.session().GetInstanceRefFromJobVolRefMap(job->instanceName()));
+    EXPECT_FALSE(sim.session().GetInstanceRefFromInstIDMap(viewPath("V1")));
+    EXPECT_FALSE(sim.session().GetInstanceRefFromInstIDMap(tg1->instanceName()));
+    EXPECT_TRUE(sim.session().GetInstanceRefFromInstIDMap(tg2->instanceName()));
+    expectLists({{std::string(CORV) + "-view", {"V2"}},
+                 {"IGX-groupToView", {"V2"}},
+                 {"DGX-groupToView", {"V2"}},
+                 {"TGX1-groupToView", {}},
+                 {"TGX1-twwn", {}},
+                 {"TGX2-groupToView", {"V2"}},
+                 {"IGX-iwwn", {"W+H2", "W+H1"}},
+                 {"W+H1-wwnToGroup", {"IGX"}},
+                 {"V1-group", {}},
+                 {"V1-Tgroup", {}},
+                 {"V1-Igroup", {}},
+                 {"V1-twwn", {"5000000001735100"}},
+                 {"DGX-volume", {"000100"}}});
+
+    // Now the initiator group's last user goes: its identifiers lose it.
+    EXPECT_EQ(4096, remove(v2));
+    expectLists({{std::string(CORV) + "-view", {}},
+                 {"IGX-groupToView", {}},
+                 {"IGX-iwwn", {}},
+                 {"W+H1-wwnToGroup", {}},
+                 {"W+H2-wwnToGroup", {}},
+                 {"DGX-groupToView", {}},
+                 {"TGX2-twwn", {}},
+                 {"DGX-volume", {"000100"}}});
+    EXPECT_TRUE(sim.session().GetInstanceRefFromInstIDMap(ig->instanceName()));
+    EXPECT_TRUE(sim.session().GetInstanceRefFromInstIDMap(dg->instanceName()));
+    EXPECT_FALSE(sim.session().GetInstanceRefFromInstIDMap(tg2->instanceName()));
+}
+
+TEST_F(DeleteView, AnInitiatorGroupWithAParentStaysAndAChildLosesItsParent)
+{
+    const tapi::InstanceRef parent = group("Initiator", "IGP");
+    const tapi::InstanceRef child = group("Initiator", "IGC");
+    sim.list("IGX-pgroup", {parent});
+    sim.list("IGX-Igroup", {child});
+    sim.list("IGC-pgroup", {ig});
+    EXPECT_EQ(4096, remove(v1));
+    tirsatest::LogCapture log;
+    EXPECT_EQ(4096, remove(v2));
+    EXPECT_EQ(std::vector<std::string>{"DEBUG : parent exists do not delete IG 1"},
+              log.lines("DEBUG : parent"));
+    expectLists({{"IGX-iwwn", {"W+H2", "W+H1"}}, {"IGX-pgroup", {"IGP"}},
+                 {"IGX-Igroup", {"IGC"}}, {"IGC-pgroup", {"IGX"}}, {"IGX-groupToView", {}}});
+
+    // Without the parent the group's relations go, the child's link too.
+    const tapi::InstanceRef v3 = make("V3", tg2);
+    sim.session().RemovestrVecRefMap("IGX-pgroup");
+    EXPECT_EQ(4096, remove(v3));
+    expectLists({{"IGX-iwwn", {}}, {"IGX-Igroup", {}}, {"IGC-pgroup", {}},
+                 {"W+H1-wwnToGroup", {}}, {"IGX-groupToView", {}}});
+}
+
+TEST_F(DeleteView, BadOrMissingViewsChangeNothing)
+{
+    const Lists before = {{std::string(CORV) + "-view", {"V2", "V1"}},
+                          {"IGX-groupToView", {"V2", "V1"}},
+                          {"V1-group", {"DGX"}}};
+    // Without a view: a job and 4096, nothing else.
+    {
+        const Names jobs = jobNames();
+        tapi::ParameterSet set = parameters(CORV_CCS, "DeleteMaskingView", {});
+        EXPECT_EQ(4096, call(corvCcs, "DeleteMaskingView", set));
+        EXPECT_TRUE(jobOf(set, CORV_CCS, "DeleteMaskingView"));
+        EXPECT_EQ(jobs.size() + 1, jobNames().size());
+        expectLists(before);
+    }
+    // A volume where the view belongs: 4, no job, the volume stays.
+    const tapi::InstanceRef volume = farlVolume("000100");
+    ASSERT_TRUE(volume);
+    for (const tapi::Value& wrong : {ref(volume), text("V1")}) {
+        SCOPED_TRACE(wrong.toString());
+        const Names jobs = jobNames();
+        tapi::ParameterSet set = parameters(CORV_CCS, "DeleteMaskingView",
+                                            {{"ProtocolController", wrong}});
+        EXPECT_EQ(4, call(corvCcs, "DeleteMaskingView", set));
+        EXPECT_EQ(nullptr, set.find("Job"));
+        EXPECT_EQ(jobs, jobNames());
+        EXPECT_TRUE(sim.session().GetInstanceRefFromInstIDMap(volume->instanceName()));
+        expectLists(before);
+    }
+}
+
+TEST_F(DeleteView, WaitsHoldNoLock)
+{
+    // A quarter of 4 s for each creation, both at once: the lock is not
+    // held through the wait, so they overlap (one after the other would
+    // take 2 s).
+    setDelays({4, 1, 0, 0});
+    const auto start = std::chrono::steady_clock::now();
+    std::thread other([this] { make("W1", tg1); });
+    make("W2", tg2);
+    other.join();
+    const auto made = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(made, std::chrono::milliseconds(1000));
+    EXPECT_LT(made, std::chrono::milliseconds(1900));
+    // The whole unexport delay.
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_EQ(4096, remove(v1));
+    EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(1000));
+    expectLockFree();
+}
+
+TEST_F(MaskingPaths, GroupsMadeByCreateGroupJoinAViewAndLeaveItWithItsDeletion)
+{
+    tapi::ParameterSet hidSet =
+        parameters(HIDS, "CreateStorageHardwareID", {{"StorageID", text("10000000C9000001")}});
+    ASSERT_EQ(0, call(corvHids, "CreateStorageHardwareID", hidSet));
+    const tapi::InstanceRef hid = sim.session().GetInstanceRefFromInstIDMap(
+        "root/vantor:QX_StorageHardwareID%InstanceID=W+10000000C9000001");
+    ASSERT_TRUE(hid);
+    const tapi::InstanceRef volume = first(":Corv_StorageVolume%");
+    // Type 4 device, 3 target, 2 initiator group.
+    auto makeGroup = [&](const std::string& name, uint16_t type, const Refs& members) {
+        tapi::ParameterSet set = parameters(
+            CORV_CCS, "CreateGroup",
+            {{"GroupName", text(name)}, {"Type", tapi::Value(type, T::TYPE_UINT16)},
+             {"Members", refs(members)}});
+        EXPECT_EQ(0, call(corvCcs, "CreateGroup", set));
+        const tapi::Parameter* out = set.find("MaskingGroup");
+        return out == nullptr ? tapi::InstanceRef() : out->getValue().getReference();
+    };
+    const tapi::InstanceRef dg = makeGroup("hostDG", 4, {volume});
+    const tapi::InstanceRef tg = makeGroup("hostTG", 3, {port1, port2});
+    const tapi::InstanceRef ig = makeGroup("hostIG", 2, {hid});
+    ASSERT_TRUE(dg && tg && ig);
+    const std::string d = idOf(dg), t = idOf(tg), i = idOf(ig);
+    const Names ports = members(t + "-twwn");
+    ASSERT_EQ(2u, ports.size());
+
+    tapi::ParameterSet set = parameters(
+        CORV_CCS, "CreateMaskingView",
+        {{"ElementName", text("hostMV")}, {"DeviceMaskingGroup", refs({dg})},
+         {"TargetMaskingGroup", refs({tg})}, {"InitiatorMaskingGroup", refs({ig})}});
+    EXPECT_EQ(4096, call(corvCcs, "CreateMaskingView", set));
+    const tapi::InstanceRef view = sim.session().GetInstanceRefFromInstIDMap(viewPath("hostMV"));
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(jobOf(set, CORV_CCS, "CreateMaskingView"));
+    expectLists({{"hostMV-group", {d}}, {"hostMV-Tgroup", {t}}, {"hostMV-Igroup", {i}},
+                 {"hostMV-twwn", ports}, {d + "-groupToView", {"hostMV"}},
+                 {t + "-groupToView", {"hostMV"}}, {i + "-groupToView", {"hostMV"}},
+                 {"W+10000000C9000001-wwnToGroup", {i}}});
+
+    tapi::ParameterSet del =
+        parameters(CORV_CCS, "DeleteMaskingView", {{"ProtocolController", ref(view)}});
+    EXPECT_EQ(4096, call(corvCcs, "DeleteMaskingView", del));
+    EXPECT_TRUE(jobOf(del, CORV_CCS, "DeleteMaskingView"));
+    expectLists({{std::string(CORV) + "-view", {}}, {"hostMV-group", {}}, {"hostMV-Tgroup", {}},
+                 {"hostMV-Igroup", {}}, {"hostMV-twwn", ports}, {d + "-groupToView", {}},
+                 {t + "-groupToView", {}}, {i + "-groupToView", {}}, {t + "-twwn", {}},
+                 {i + "-iwwn", {}}, {"W+10000000C9000001-wwnToGroup", {}},
+                 {d + "-volume", {idOf(volume)}}});
+    EXPECT_FALSE(sim.session().GetInstanceRefFromInstIDMap(view->instanceName()));
+    EXPECT_FALSE(sim.session().GetInstanceRefFromInstIDMap(tg->instanceName()));
+    EXPECT_TRUE(sim.session().GetInstanceRefFromInstIDMap(ig->instanceName()));
+    EXPECT_TRUE(sim.session().GetInstanceRefFromInstIDMap(dg->instanceName()));
+}
+
+TEST_F(MaskingPaths, ViewsMadeAtOnceAllReachTheSharedLists)
+{
+    // Eight hosts' views over one shared device group, made at once: the
+    // lists that several calls change hold every view once.
+    const tapi::InstanceRef shared = group("Device", "DGS");
+    std::vector<Refs> own;
+    for (int n = 0; n < 8; ++n) {
+        const std::string host = "H" + std::to_string(n);
+        own.push_back({group("Target", host + "TG"), group("Initiator", host + "IG")});
+    }
+    std::vector<tapi::ParameterSet> sets;
+    for (int n = 0; n < 8; ++n)
+        sets.push_back(parameters(
+            CORV_CCS, "CreateMaskingView",
+            {{"ElementName", text("H" + std::to_string(n) + "MV")},
+             {"DeviceMaskingGroup", refs({shared})}, {"TargetMaskingGroup", refs({own[n][0]})},
+             {"InitiatorMaskingGroup", refs({own[n][1]})}}));
+    std::vector<int32_t> codes(8, 0);
+    std::vector<std::thread> clients;
+    for (int n = 0; n < 8; ++n)
+        clients.emplace_back([&, n] { codes[n] = call(corvCcs, "CreateMaskingView", sets[n]); });
+    for (std::thread& t : clients)
+        t.join();
+    EXPECT_EQ(std::vector<int32_t>(8, 4096), codes);
+    expectLockFree();
+    Names views = members("DGS-groupToView");
+    std::sort(views.begin(), views.end());
+    Names all;
+    for (int n = 0; n < 8; ++n)
+        all.push_back("H" + std::to_string(n) + "MV");
+    EXPECT_EQ(all, views);
+    Names listed = members(std::string(CORV) + "-view");
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(all, listed);
+    for (int n = 0; n < 8; ++n) {
+        const std::string host = "H" + std::to_string(n);
+        expectLists({{host + "MV-group", {"DGS"}}, {host + "MV-Tgroup", {host + "TG"}},
+                     {host + "MV-Igroup", {host + "IG"}}, {host + "TG-groupToView", {host + "MV"}},
+                     {host + "IG-groupToView", {host + "MV"}}});
+        EXPECT_TRUE(jobOf(sets[n], CORV_CCS, "CreateMaskingView"));
+    }
+}
+
+// ---- hardware identifiers
+
+struct HidCase {
+    const char* name;
+    Args args;
+    const char* id;
+    const char* host;
+};
+
+TEST_F(MaskingPaths, CreateStorageHardwareIDNamesThePortAndKeepsTheFirst)
+{
+    const std::vector<HidCase> cases = {
+        {"storage ID alone", {{"StorageID", text("10000000C9ABCDEF")}}, "W+10000000C9ABCDEF", ""},
+        {"node and storage ID",
+         {{"VantorNodeID", text("20000000C9ABCDEF")}, {"StorageID", text("10000000C9ABCDEF")},
+          {"VantorHostName", text("hostA")}},
+         "W+20000000C9ABCDEF10000000C9ABCDEF", "hostA"},
+        {"an iSCSI storage ID",
+         {{"StorageID", text("iqn.1994-05.com.host:a")}, {"VantorNodeID", text("n1")}},
+         "I+IQN.1994-05.COM.HOST:A", ""},
+        {"an iSCSI node ID drops the node", {{"VantorNodeID", text("iqn.x")}, {"StorageID", text("p:q")}},
+         "I+P:Q", ""},
+        {"nothing given", {}, "W+", ""},
+        {"the same identifier again keeps the first host",
+         {{"StorageID", text("10000000C9ABCDEF")}, {"VantorHostName", text("later")}},
+         "W+10000000C9ABCDEF", ""},
+    };
+    for (const HidCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        tapi::ParameterSet set = parameters(HIDS, "CreateStorageHardwareID", c.args);
+        EXPECT_EQ(0, call(corvHids, "CreateStorageHardwareID", set));
+        EXPECT_EQ(c.args.size(), set.size());
+        const tapi::InstanceRef hid = sim.session().GetInstanceRefFromInstIDMap(
+            std::string("root/vantor:QX_StorageHardwareID%InstanceID=") + c.id);
+        ASSERT_TRUE(hid);
+        EXPECT_EQ(c.host, shown(hid, "VantorHostName"));
+    }
+    // A number where the storage ID's text belongs: 4, nothing made.
+    const std::size_t count = sim.session().getInstIDMapCopy().size();
+    tapi::ParameterSet set = parameters(
+        HIDS, "CreateStorageHardwareID",
+        {{"StorageID", tapi::Value(static_cast<uint16_t>(5), T::TYPE_UINT16)}});
+    EXPECT_EQ(4, call(corvHids, "CreateStorageHardwareID", set));
+    EXPECT_EQ(count, sim.session().getInstIDMapCopy().size());
+
+    failNext(std::string(CORV) + "+CreateStorageHardwareID", 2);
+    for (int n = 1; n <= 3; ++n) {
+        const std::string storage = "F" + std::to_string(n);
+        tapi::ParameterSet again =
+            parameters(HIDS, "CreateStorageHardwareID", {{"StorageID", text(storage)}});
+        if (n < 3)
+            expectForcedFailure(corvHids, "CreateStorageHardwareID", again,
+                                "CreateStorageHardwareID");
+        else
+            EXPECT_EQ(0, call(corvHids, "CreateStorageHardwareID", again));
+        EXPECT_TRUE(sim.session().GetInstanceRefFromInstIDMap(
+            "root/vantor:QX_StorageHardwareID%InstanceID=W+" + storage));
+    }
+}
+
+TEST_F(MaskingPaths, DeleteStorageHardwareIDForgetsOnlyAnIdentifier)
+{
+    const tapi::InstanceRef hid = hardwareId("W+DEL1");
+    sim.list(std::string(CORV) + "-hids", {hid, hardwareId("W+KEEP")});
+    const tapi::InstanceRef volume = farlVolume("000101");
+    ASSERT_TRUE(volume);
+    struct Row {
+        const char* name;
+        Args args;
+        int32_t code;
+    };
+    const std::vector<Row> rows = {
+        {"a volume: refused, it stays", {{"HardwareID", ref(volume)}}, 4},
+        {"no identifier", {}, 0},
+        {"the identifier", {{"HardwareID", ref(hid)}}, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        tapi::ParameterSet set = parameters(HIDS, "DeleteStorageHardwareID", r.args);
+        EXPECT_EQ(r.code, call(corvHids, "DeleteStorageHardwareID", set));
+        EXPECT_TRUE(sim.session().GetInstanceRefFromInstIDMap(volume->instanceName()));
+    }
+    EXPECT_FALSE(sim.session().GetInstanceRefFromInstIDMap(hid->instanceName()));
+    expectLists({{std::string(CORV) + "-hids", {"W+KEEP"}}});
+}
+
+TEST_F(MaskingPaths, RegisteringHostInitiatorsMakesIdentifiersAndPrivileges)
+{
+    const std::string S = CORV;
+    tapi::ParameterSet set = parameters(
+        HIDS, "VantorManuallyRegisterHostInitiators",
+        {{"UnRegisteredStorageIDs", strings({"A1", "B2481", "C3"})},
+         {"UnRegisteredNodeIDs", strings({"N1", "N2"})},
+         {"TargetEndpoints", refs({port1, port2})}});
+    EXPECT_EQ(0, call(corvHids, "VantorManuallyRegisterHostInitiators", set));
+    EXPECT_EQ(3u, set.size());
+    const std::string p1 = "C+" + S + "+W+N1A1+" + TAIL;
+    const std::string p2 = "C+" + S + "+W+N2B2481+" + TAIL;
+    const std::string p3 = "C+" + S + "+W+C3+" + TAIL;
+    expectLists({{S + "-hids", {"W+C3", "W+N2B2481", "W+N1A1"}},
+                 {S + "-farlPrivs", {p3, p2, p1}},
+                 {"N1A1-twwn", {"5000000001735101", "5000000001735100"}},
+                 {"C3-twwn", {"5000000001735101", "5000000001735100"}}});
+    struct Made {
+        const char* hid;
+        const char* storage;
+        std::string privilege;
+        const char* type;
+    };
+    for (const Made& m : {Made{"W+N1A1", "A1", p1, "3"}, Made{"W+N2B2481", "B2481", p2, "31"},
+                          Made{"W+C3", "C3", p3, "3"}}) {
+        SCOPED_TRACE(m.hid);
+        const std::string hidPath = std::string("root/vantor:QX_StorageHardwareID%InstanceID=") + m.hid;
+        const tapi::InstanceRef hid = sim.session().GetInstanceRefFromInstIDMap(hidPath);
+        ASSERT_TRUE(hid);
+        EXPECT_EQ(hid.get(), sim.session().GetInstanceRefFromKeyPropsMap(hidPath).get());
+        EXPECT_EQ(m.storage, shown(hid, "StorageID"));
+        const std::string privPath = sim.session().GetInstanceRefFromJobVolRefMap(hidPath);
+        const tapi::InstanceRef priv = sim.session().GetInstanceRefFromInstIDMap(privPath);
+        ASSERT_TRUE(priv);
+        EXPECT_EQ(m.privilege, shown(priv, "InstanceID"));
+        EXPECT_EQ("VANTOR_Privilege", priv->getClass().getName());
+        EXPECT_EQ(m.type, shown(priv, "VantorInitiatorType"));
+        EXPECT_EQ("4", shown(priv, "VantorFailoverMode"));
+        EXPECT_EQ("foo", shown(priv, "VantorHostName"));
+    }
+
+    // Without either array, or with a text where an array belongs.
+    struct Row {
+        const char* name;
+        Args args;
+        int32_t code;
+    };
+    const std::vector<Row> rows = {
+        {"no storage IDs", {{"UnRegisteredNodeIDs", strings({"X"})}}, 5},
+        {"no node IDs", {{"UnRegisteredStorageIDs", strings({"X"})}}, 5},
+        {"empty arrays", {{"UnRegisteredStorageIDs", strings({})}, {"UnRegisteredNodeIDs", strings({})}}, 0},
+        {"a number array for the storage IDs",
+         {{"UnRegisteredStorageIDs", tapi::Value(T::TYPE_UINT16_ARRAY)},
+          {"UnRegisteredNodeIDs", strings({"X"})}},
+         4},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const std::size_t count = sim.session().getInstIDMapCopy().size();
+        tapi::ParameterSet bad = parameters(HIDS, "VantorManuallyRegisterHostInitiators", r.args);
+        EXPECT_EQ(r.code, call(corvHids, "VantorManuallyRegisterHostInitiators", bad));
+        EXPECT_EQ(count, sim.session().getInstIDMapCopy().size());
+        expectLists({{S + "-hids", {"W+C3", "W+N2B2481", "W+N1A1"}}});
+    }
+
+    failNext(S + "+VantorManuallyRegisterHostInitiators", 1);
+    tapi::ParameterSet forced = parameters(
+        HIDS, "VantorManuallyRegisterHostInitiators",
+        {{"UnRegisteredStorageIDs", strings({"D4"})}, {"UnRegisteredNodeIDs", strings({""})},
+         {"Hostname", text("hostB")}});
+    expectForcedFailure(corvHids, "VantorManuallyRegisterHostInitiators", forced,
+                        "VantorManuallyRegisterHostInitiators");
+    const tapi::InstanceRef priv = sim.session().GetInstanceRefFromInstIDMap(
+        sim.session().GetInstanceRefFromJobVolRefMap(
+            "root/vantor:QX_StorageHardwareID%InstanceID=W+D4"));
+    ASSERT_TRUE(priv);
+    EXPECT_EQ("hostB", shown(priv, "VantorHostName"));
+}
+
+// ---- protocol controllers
+
+std::string controllerPath(const std::string& deviceId)
+{
+    return "root/vantor:Farl_LunMaskingSCSIProtocolController%CreationClassName="
+           "Farl_LunMaskingSCSIProtocolController%DeviceID=" +
+           deviceId + "%SystemCreationClassName=Farl_StorageSystem%SystemName=" + FARL;
+}
+
+// A controller made by ExposePaths with the volume 000100 and registered
+// initiators.
+class Controllers : public MaskingPaths {
+protected:
+    Controllers()
+    {
+        farlHids = service("Farl_StorageHardwareIDManagementService", FARL, "Farl_StorageSystem");
+        tapi::ParameterSet reg = parameters(
+            HIDS, "VantorManuallyRegisterHostInitiators",
+            {{"UnRegisteredStorageIDs", strings({"10000000C9ABCDEF"})},
+             {"UnRegisteredNodeIDs", strings({"20000000C9ABCDEF"})},
+             {"TargetEndpoints", refs({port1, port2})}});
+        EXPECT_EQ(0, call(farlHids, "VantorManuallyRegisterHostInitiators", reg));
+        tapi::ParameterSet iscsi = parameters(HIDS, "CreateStorageHardwareID",
+                                              {{"StorageID", text("iqn.2001-04.com.h:x")}});
+        EXPECT_EQ(0, call(farlHids, "CreateStorageHardwareID", iscsi));
+    }
+    tapi::InstanceRef expose(const Args& args, int32_t code = 4096)
+    {
+        tapi::ParameterSet set = parameters(FARL_CCS, "ExposePaths", args);
+        EXPECT_EQ(code, call(farlCcs, "ExposePaths", set));
+        EXPECT_EQ(nullptr, set.find("Job"));
+        for (const Arg& a : args)
+            if (a.name == "ProtocolControllers")
+                return tapi::InstanceRef();
+        const tapi::Parameter* out = set.find("ProtocolControllers");
+        if (out == nullptr) {
+            ADD_FAILURE() << "no ProtocolControllers";
+            return tapi::InstanceRef();
+        }
+        EXPECT_EQ(&sim.cls(FARL_CCS).getMethod("ExposePaths", false).getParameter(
+                      "ProtocolControllers"),
+                  &out->getDefinition());
+        const tapi::Value::InstanceVector made = out->getValue().getReferenceArray();
+        EXPECT_EQ(1u, made.size());
+        return made.empty() ? tapi::InstanceRef() : made.front();
+    }
+    tapi::InstanceRef farlHids;
+};
+
+TEST_F(Controllers, ExposePathsCreatesThenExtendsAController)
+{
+    const std::string sys = FARL;
+    const tapi::InstanceRef pc =
+        expose({{"LUNames", strings({"000100", "NOSUCH"})}, {"VantorElementName", text("PC1")},
+                {"InitiatorPortIDs", strings({"20000000C9ABCDEF:10000000C9ABCDEF"})}});
+    ASSERT_TRUE(pc);
+    EXPECT_EQ(pc.get(), sim.session().GetInstanceRefFromInstIDMap(controllerPath("PC1")).get());
+    const std::map<std::string, std::string> expected = {
+        {"CreationClassName", "Farl_LunMaskingSCSIProtocolController"},
+        {"SystemCreationClassName", "Farl_StorageSystem"},
+        {"SystemName", FARL},
+        {"DeviceID", "PC1"},
+        {"ElementName", "PC1"},
+        {"Name", "PC1"},
+        {"VantorAdapterRole", "MASK_VIEW"},
+        {"MaxUnitsControlled", "8192"}};
+    for (const auto& p : expected)
+        EXPECT_EQ(p.second, shown(pc, p.first)) << p.first;
+    // A new controller takes no initiators.
+    expectLists({{"PC1-volume", {"000100"}}, {"PC1", {"000100"}}, {sys + "-view", {"PC1"}},
+                 {"PC1-group", {"PC1"}}, {"PC1-initiators", {}}, {"PC1-twwn", {}}});
+
+    // Extending: the colon of the port ID goes, the iSCSI name is found in
+    // upper case, an unknown port is skipped; the target ports come from
+    // the initiator's list.
+    sim.list("PC1-twwn", {});
+    tapi::ParameterSet set = parameters(
+        FARL_CCS, "ExposePaths",
+        {{"LUNames", strings({"000101"})}, {"VantorElementName", text("PC1")},
+         {"ProtocolControllers", refs({pc})},
+         {"InitiatorPortIDs",
+          strings({"20000000C9ABCDEF:10000000C9ABCDEF", "iqn.2001-04.com.h:x", "99:99"})}});
+    EXPECT_EQ(4096, call(farlCcs, "ExposePaths", set));
+    EXPECT_EQ(nullptr, set.find("Job"));
+    expectLists({{"PC1-volume", {"000101", "000100"}},
+                 {"PC1", {"000101", "000100"}},
+                 {sys + "-view", {"PC1"}},
+                 {"PC1-initiators", {"I+IQN.2001-04.COM.H:X", "W+20000000C9ABCDEF10000000C9ABCDEF"}},
+                 {sys + "-iwwn", {"I+IQN.2001-04.COM.H:X", "W+20000000C9ABCDEF10000000C9ABCDEF"}},
+                 {"PC1-twwn", {"5000000001735100", "5000000001735101"}}});
+    const tapi::InstanceRef fc = sim.session().GetInstanceRefFromInstIDMap(
+        "root/vantor:QX_StorageHardwareID%InstanceID=W+20000000C9ABCDEF10000000C9ABCDEF");
+    const tapi::InstanceRef is = sim.session().GetInstanceRefFromInstIDMap(
+        "root/vantor:QX_StorageHardwareID%InstanceID=I+IQN.2001-04.COM.H:X");
+    ASSERT_TRUE(fc && is);
+    EXPECT_EQ("20000000C9ABCDEF10000000C9ABCDEF", shown(fc, "StorageID"));
+    EXPECT_EQ("IQN.2001-04.COM.H:X", shown(is, "StorageID"));
+}
+
+TEST_F(Controllers, ExposePathsRefusesBadControllersBeforeAnyWork)
+{
+    const std::string sys = FARL;
+    const tapi::InstanceRef volume = farlVolume("000100");
+    ASSERT_TRUE(volume);
+    const Lists none = {{"PCX-volume", {}}, {"PCX", {}}, {sys + "-view", {}}};
+    {
+        tapi::ParameterSet set = parameters(
+            FARL_CCS, "ExposePaths",
+            {{"LUNames", strings({"000100"})}, {"VantorElementName", text("PCX")},
+             {"ProtocolControllers", refs({})}});
+        EXPECT_EQ(5, call(farlCcs, "ExposePaths", set));
+        expectLists(none);
+    }
+    {
+        tapi::ParameterSet set = parameters(
+            FARL_CCS, "ExposePaths",
+            {{"LUNames", strings({"000100"})}, {"VantorElementName", text("PCX")},
+             {"ProtocolControllers", refs({volume})}});
+        try {
+            call(farlCcs, "ExposePaths", set);
+            ADD_FAILURE() << "a volume was taken for a controller";
+        } catch (const tapi::Exception& e) {
+            EXPECT_EQ(tapi::ERROR_FAMILY_INVALID_PARAMETER, e.family());
+        }
+        expectLists(none);
+    }
+}
+
+TEST_F(Controllers, ATargetPortContainedInAListedOneIsNotAddedAgain)
+{
+    const tapi::InstanceRef pc = expose({{"VantorElementName", text("PC2")}});
+    ASSERT_TRUE(pc);
+    const tapi::InstanceRef longer = sim.make(
+        "Corv_FCSCSIProtocolEndpoint", {{"CreationClassName", "Corv_FCSCSIProtocolEndpoint"},
+                                        {"Name", "X5000000001735100Y"},
+                                        {"SystemCreationClassName", "Corv_StorageProcessorSystem"},
+                                        {"SystemName", "S"}});
+    sim.list("PC2-twwn", {longer});
+    tapi::ParameterSet set = parameters(
+        FARL_CCS, "ExposePaths",
+        {{"ProtocolControllers", refs({pc})},
+         {"InitiatorPortIDs", strings({"20000000C9ABCDEF:10000000C9ABCDEF"})}});
+    EXPECT_EQ(4096, call(farlCcs, "ExposePaths", set));
+    expectLists({{"PC2-twwn", {"5000000001735101", "X5000000001735100Y"}}});
+}
+
+TEST_F(Controllers, ExposePathsFailsOnDemandAfterItsWork)
+{
+    failNext(std::string(FARL) + "+ExposePaths", 1);
+    tapi::ParameterSet set = parameters(FARL_CCS, "ExposePaths", {{"VantorElementName", text("PCF")}});
+    expectForcedFailure(farlCcs, "ExposePaths", set, "ExposePaths");
+    EXPECT_TRUE(sim.session().GetInstanceRefFromInstIDMap(controllerPath("PCF")));
+    EXPECT_TRUE(expose({{"VantorElementName", text("PCG")}}));
+}
+
+TEST_F(Controllers, HidePathsAndDeleteProtocolController)
+{
+    const std::string sys = FARL;
+    const tapi::InstanceRef pc =
+        expose({{"LUNames", strings({"000100", "000101"})}, {"VantorElementName", text("PC3")}});
+    ASSERT_TRUE(pc);
+    tapi::ParameterSet extend = parameters(
+        FARL_CCS, "ExposePaths",
+        {{"ProtocolControllers", refs({pc})},
+         {"InitiatorPortIDs", strings({"20000000C9ABCDEF:10000000C9ABCDEF"})}});
+    EXPECT_EQ(4096, call(farlCcs, "ExposePaths", extend));
+
+    struct Row {
+        const char* name;
+        Args args;
+        int32_t code;
+        bool job;
+        Names volumes;
+    };
+    const std::vector<Row> rows = {
+        {"no controllers", {{"LUNames", strings({"000100"})}}, 5, false, {"000101", "000100"}},
+        {"an empty array", {{"ProtocolControllers", refs({})}}, 5, false, {"000101", "000100"}},
+        {"a volume nobody has",
+         {{"ProtocolControllers", refs({pc})}, {"LUNames", strings({"NOSUCH"})}},
+         4096, true, {"000101", "000100"}},
+        {"a volume where the controller belongs",
+         {{"ProtocolControllers", refs({farlVolume("000101")})}, {"LUNames", strings({"000100"})}},
+         4, false, {"000101", "000100"}},
+        {"one volume hidden",
+         {{"ProtocolControllers", refs({pc})}, {"LUNames", strings({"000100"})}},
+         4096, true, {"000101"}},
+    };
+    setDelays({0, 0, 0, 1});
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const std::size_t jobs = jobNames().size();
+        tirsatest::LogCapture log;
+        const auto start = std::chrono::steady_clock::now();
+        tapi::ParameterSet set = parameters(FARL_CCS, "HidePaths", r.args);
+        EXPECT_EQ(r.code, call(farlCcs, "HidePaths", set));
+        EXPECT_EQ(r.job, static_cast<bool>(jobOf(set, FARL_CCS, "RemoveMembers")));
+        expectLists({{"PC3-volume", r.volumes}, {"PC3", {"000101", "000100"}}});
+        if (r.code == 5) {
+            EXPECT_EQ(jobs, jobNames().size());
+            continue;
+        }
+        if (r.job) {
+            EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+            EXPECT_EQ(std::vector<std::string>{"DEBUG : sleeping to simulate FarlUnExportDelay 1000"},
+                      log.lines("DEBUG : sleeping"));
+        }
+    }
+
+    // Half the unexport delay; the controller stays with its initiators.
+    tapi::ParameterSet del =
+        parameters(FARL_CCS, "DeleteProtocolController", {{"ProtocolController", ref(pc)}});
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(4096, call(farlCcs, "DeleteProtocolController", del));
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, std::chrono::milliseconds(500));
+    EXPECT_LT(took, std::chrono::milliseconds(1000));
+    EXPECT_TRUE(jobOf(del, FARL_CCS, "RemoveMembers"));
+    expectLists({{sys + "-view", {}}, {"PC3-group", {}}, {"PC3-volume", {}},
+                 {"PC3-initiators", {"W+20000000C9ABCDEF10000000C9ABCDEF"}},
+                 {"PC3-twwn", {"5000000001735100", "5000000001735101"}},
+                 {"PC3", {"000101", "000100"}}});
+    EXPECT_TRUE(sim.session().GetInstanceRefFromInstIDMap(controllerPath("PC3")));
+
+    setDelays({0, 0, 0, 0});
+    tapi::ParameterSet bare = parameters(FARL_CCS, "DeleteProtocolController", {});
+    EXPECT_EQ(4096, call(farlCcs, "DeleteProtocolController", bare));
+    EXPECT_TRUE(jobOf(bare, FARL_CCS, "RemoveMembers"));
+
+    failNext(sys + "+DeleteProtocolController", 1);
+    tapi::ParameterSet forced = parameters(FARL_CCS, "DeleteProtocolController", {});
+    expectForcedFailure(farlCcs, "DeleteProtocolController", forced, "DeleteProtocolController");
+    EXPECT_TRUE(jobOf(forced, FARL_CCS, "RemoveMembers"));
+}
+
+// In the "80" mode the separator is "-+-" on every side: the identifiers
+// the registration makes are the ones the controllers find.
+class Mode80 : public MaskingPaths {
+protected:
+    Mode80() : MaskingPaths("80") {}
+};
+
+TEST_F(Mode80, IdentifiersAndLookupsShareTheSeparator)
+{
+    const tapi::InstanceRef hids =
+        service("Farl_StorageHardwareIDManagementService", FARL, "Farl_StorageSystem");
+    tapi::ParameterSet reg = parameters(HIDS, "VantorManuallyRegisterHostInitiators",
+                                        {{"UnRegisteredStorageIDs", strings({"P1"})},
+                                         {"UnRegisteredNodeIDs", strings({"N1"})}});
+    EXPECT_EQ(0, call(hids, "VantorManuallyRegisterHostInitiators", reg));
+    tapi::ParameterSet one = parameters(HIDS, "CreateStorageHardwareID",
+                                        {{"StorageID", text("iqn.a:b")}});
+    EXPECT_EQ(0, call(hids, "CreateStorageHardwareID", one));
+    const std::string sys = shown(hids, "SystemName");
+    expectLists({{sys + "-farlPrivs", {"C-+-" + sys + "-+-W-+-N1P1-+-" + TAIL}}});
+
+    tapi::ParameterSet create = parameters(FARL_CCS, "ExposePaths", {{"VantorElementName", text("PC8")}});
+    EXPECT_EQ(4096, call(farlCcs, "ExposePaths", create));
+    const tapi::InstanceRef pc =
+        create.find("ProtocolControllers")->getValue().getReferenceArray().front();
+    tapi::ParameterSet extend = parameters(
+        FARL_CCS, "ExposePaths",
+        {{"ProtocolControllers", refs({pc})}, {"InitiatorPortIDs", strings({"N1:P1", "iqn.a:b"})}});
+    EXPECT_EQ(4096, call(farlCcs, "ExposePaths", extend));
+    expectLists({{"PC8-initiators", {"I-+-IQN.A:B", "W-+-N1P1"}}});
+}
+
+}  // namespace
