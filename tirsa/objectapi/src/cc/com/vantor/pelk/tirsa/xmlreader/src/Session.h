@@ -510,6 +510,7 @@ protected:
 private:
     // Mirror of a related-instance list.
     std::string locationName(const std::string& key) const;
+    void mirrorList(const std::string& key, const InstanceVector& list);
     void logException(const char* prefix, const std::exception& e) const;
     // With persistence on, the job's present state goes to the cache file.
     void persistJob(const api::InstanceRef& job);

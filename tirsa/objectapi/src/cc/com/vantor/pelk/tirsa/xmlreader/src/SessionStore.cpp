@@ -456,11 +456,18 @@ Session::InstanceVector Session::getStrVecRefMap(const std::string& key)
 void Session::AddTostrVecRefMap(const std::string& key, const InstanceVector& list)
 {
     StackTrack track("AddTostrVecRefMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    {
+        Hold hold(mutex6->acquire());
+        strVecRefMap[key] = list;
+    }
+    mirrorList(key, list);
+}
+
+// The cache calls take the object layer's own locks, so the mirror is
+// written after mutex6 is released.
+void Session::mirrorList(const std::string& key, const InstanceVector& list)
+{
     try {
-        {
-            Hold hold(mutex6->acquire());
-            strVecRefMap[key] = list;
-        }
         if (contains(key, "Manifest") || !getPersistOperation())
             return;
 
@@ -521,14 +528,26 @@ void Session::InsertTostrVecRefMap(const std::string& key, const api::InstanceRe
     if (!instance)
         return;
     try {
-        const InstanceVector current = getStrVecRefMap(key);
-        InstanceVector next{instance};
         const std::string name = instance->instanceName();
-        for (const api::InstanceRef& member : current) {
-            if (member && member->instanceName() != name)
-                next.push_back(member);
+        // Names are read before the lock is taken: members may compute them.
+        const InstanceVector snapshot = getStrVecRefMap(key);
+        std::set<const api::Instance*> same;
+        for (const api::InstanceRef& member : snapshot) {
+            if (member && member->instanceName() == name)
+                same.insert(member.get());
         }
-        AddTostrVecRefMap(key, next);
+        // The list is read and written in one step, so that concurrent
+        // changes of one list are never lost.
+        InstanceVector next{instance};
+        {
+            Hold hold(mutex6->acquire());
+            for (const api::InstanceRef& member : strVecRefMap[key]) {
+                if (member && member.get() != instance.get() && same.count(member.get()) == 0)
+                    next.push_back(member);
+            }
+            strVecRefMap[key] = next;
+        }
+        mirrorList(key, next);
     } catch (const api::Exception& e) {
         logException("save vector to cache : ", e);
     }
@@ -541,20 +560,33 @@ void Session::RemoveItemstrVecRefMap(const std::string& key, const std::string& 
     const InstanceVector current = getStrVecRefMap(key);
     if (current.empty())
         return;
-    InstanceVector kept;
+    // Members are asked for their values before the lock is taken.
+    std::set<const api::Instance*> dropped;
     for (const api::InstanceRef& member : current) {
         // A member without the property, or without a value, differs.
-        bool drop = false;
         try {
             const api::Property* property = member ? member->findProperty(propertyName) : nullptr;
-            drop = property != nullptr && !!property->getValue() &&
-                   property->getValue().toString() == value;
+            if (property != nullptr && !!property->getValue() &&
+                property->getValue().toString() == value)
+                dropped.insert(member.get());
         } catch (const api::Exception&) {
         }
-        if (!drop)
-            kept.push_back(member);
     }
-    AddTostrVecRefMap(key, kept);
+    // Applied to the list as it is now, in one step, so that a member another
+    // thread added meanwhile stays.
+    InstanceVector kept;
+    {
+        Hold hold(mutex6->acquire());
+        const auto it = strVecRefMap.find(key);
+        if (it == strVecRefMap.end())
+            return;
+        for (const api::InstanceRef& member : it->second) {
+            if (dropped.count(member.get()) == 0)
+                kept.push_back(member);
+        }
+        it->second = kept;
+    }
+    mirrorList(key, kept);
 }
 
 void Session::RemovestrVecRefMap(const std::string& key)

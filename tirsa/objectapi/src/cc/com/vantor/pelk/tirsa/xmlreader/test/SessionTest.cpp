@@ -892,6 +892,41 @@ TEST_F(StoreTest, MembersAreDroppedByTheTextOfAProperty)
     session->RemovestrVecRefMap("k-view");
 }
 
+TEST_F(StoreTest, ConcurrentChangesOfOneListAreNeverLost)
+{
+    // Eight clients add their own members to one list and take half of them
+    // out again: the list ends with exactly the other half, each once.
+    const int threads = 8, each = 60;
+    std::vector<std::vector<api::InstanceRef>> made(threads);
+    for (int t = 0; t < threads; ++t)
+        for (int i = 0; i < each; ++i) {
+            const std::string id = std::to_string(t) + "-" + std::to_string(i);
+            made[t].push_back(item(*session, id, i % 2 == 0 ? ("out" + id).c_str() : "kept"));
+            ASSERT_TRUE(made[t].back());
+        }
+    std::vector<std::thread> clients;
+    for (int t = 0; t < threads; ++t)
+        clients.emplace_back([&, t] {
+            for (int i = 0; i < each; ++i) {
+                session->InsertTostrVecRefMap("shared", made[t][i]);
+                if (i % 2 == 0)
+                    session->RemoveItemstrVecRefMap("shared", "Label",
+                                                    "out" + std::to_string(t) + "-" + std::to_string(i));
+            }
+        });
+    for (std::thread& c : clients)
+        c.join();
+    std::vector<std::string> expected;
+    for (int t = 0; t < threads; ++t)
+        for (int i = 1; i < each; i += 2)
+            expected.push_back(made[t][i]->instanceName());
+    std::vector<std::string> listed = names(session->getStrVecRefMap("shared"));
+    std::sort(expected.begin(), expected.end());
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(expected, listed);
+    session->RemovestrVecRefMap("shared");
+}
+
 std::string locationText(xr::Session& session, const std::string& key, const char* property)
 {
     const api::InstanceRef location =
