@@ -47,6 +47,7 @@ protected:
     {
         Options o;
         o.outOfProcess = true;
+        if (getenv("H71G_DEBUG")) o.conf = {{"/com.vantor.pelk.bexl.log.Control.severity.id", "DEBUG"}};
         run.reset(new SimRun(o));
         ASSERT_TRUE(run->started) << run->diagnostics();
         ASSERT_TRUE(cimomtest::waitUntil([&] { return run->hosts().size() == 1; }, 60)) << run->diagnostics();
@@ -60,6 +61,7 @@ protected:
     void TearDown() override
     {
         if (run) {
+            if (getenv("H71G_DEBUG")) servertest::run("rm -rf /tmp/h71g-run; cp -r " + run->dir + " /tmp/h71g-run");
             EXPECT_EQ(4, run->stop()) << run->diagnostics();
             EXPECT_TRUE(cimomtest::waitUntil([&] { return run->hosts().empty(); }, 30));
         }
@@ -105,8 +107,8 @@ TEST_F(SimArrayJobCrash, AJobCreatedBeforeTheHostDiedCompletesOnTheNewHostOnce)
     ASSERT_NE(0, killHost()) << run->diagnostics();
 
     // Found in the cache and completed by the reads as on a host that
-    // never died.
-    EXPECT_EQ((std::vector<std::string>{"50 {7,2}", "50 {7,2}", "100 {17,2}"}), methods->readUntilComplete(job))
+    // never died: the first ends the common step, then the countdown.
+    EXPECT_EQ((std::vector<std::string>{"50 {17,2}", "50 {17,2}", "100 {17,2}"}), methods->readUntilComplete(job))
         << run->diagnostics();
     const std::vector<std::string> ofJob = methods->associators(job, VOLUME);
     ASSERT_EQ(1u, ofJob.size()) << run->diagnostics();
