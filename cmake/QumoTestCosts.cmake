@@ -13,6 +13,8 @@ set(QUMO_TEST_COSTS
   "tirsaprov_TirsaEndToEndTest.TirsaEndToEnd=121"
   "cxa_CIMXMLEndToEndTest.CIMXMLEndToEnd=111"
   "xmlsim_EndToEndTest.SimArrayCrash=40"
+  "xmlsim_EndToEndTest.SimArrayJobCrash=90"
+  "xmlsim_EndToEndTest.SimArrayProtocols=10"
   "cimom_smis_SmisEndToEndTest.SmisEndToEnd=99"
   "tirsaprov_TirsaKillTest.TirsaKillWithRestart=91"
   "tavra_TavraEndToEndTest.TavraFeedEndToEnd=82"
