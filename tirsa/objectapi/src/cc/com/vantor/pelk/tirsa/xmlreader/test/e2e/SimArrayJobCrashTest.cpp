@@ -3,7 +3,7 @@
 // process: the host killed after the creation returned and before its job
 // is read, then killed while the job's completing read makes its volumes.
 // The watchdog's new host finds the job in the session's cache; each
-// volume is made and announced once, and the job completes once.
+// volume is made once, announced at most once, and the job completes once.
 #include <gtest/gtest.h>
 
 #include <signal.h>
