@@ -507,8 +507,15 @@ private:
     // session holds a Farlight instance.
     bool holdsSystem(const std::string& systemName) const;
     bool holdsFarlightArray() const;
+    // With persistence on, each job-to-volume entry has a mirror in the
+    // cache (written by the next flush); the first Initialize after a
+    // restart takes the entries back, with the instances they name.
+    void mirrorJobVolEntry(const std::string& key, const std::string& value);
+    void rebuildJobVolRefMap();
 
     JobVolMap JobVolRefMap;
+    // Keeps each entry's mirror in the order of the map's changes.
+    std::mutex jobVolMirrorLock;
     RefPairMap VoltoVolRefMap;
     RefPairMap GroupToPolicyRefMap;
     RefPairMap GroupToViewRefMap;

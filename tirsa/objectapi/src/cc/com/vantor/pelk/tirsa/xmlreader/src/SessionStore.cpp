@@ -2,6 +2,7 @@
 // and written under its own process-wide mutex, only around the access;
 // the lists are mirrored into the instance cache as VANTOR_Location
 // instances whose Name holds the members' names.
+#include <mutex>
 #include <set>
 #include <sstream>
 
@@ -33,6 +34,9 @@ namespace {
 
 const char LOCATION_PREFIX[] = "root/vantor:VANTOR_Location%PhysicalPosition=";
 const char LOCATION_CLASS[] = "VANTOR_Location";
+// Mirrors of job-to-volume entries; no related-instance list has a key
+// that begins with it.
+const char JOBVOL_PREFIX[] = "+JobVolRefMap+";
 
 void logLine(blog::Severity severity, unsigned int line, const std::string& text)
 {
@@ -304,13 +308,99 @@ void Session::AddInstanceRefToJobVolRefMap(const std::string& jobId, const std::
 {
     StackTrack track("AddInstanceRefToJobVolRefMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     try {
-        Hold hold(mutex3->acquire());
-        if (volumeId.empty())
-            JobVolRefMap.erase(jobId);
-        else
-            JobVolRefMap[jobId] = volumeId;
+        std::lock_guard<std::mutex> order(jobVolMirrorLock);
+        {
+            Hold hold(mutex3->acquire());
+            if (volumeId.empty())
+                JobVolRefMap.erase(jobId);
+            else
+                JobVolRefMap[jobId] = volumeId;
+        }
+        if (getPersistOperation())
+            mirrorJobVolEntry(jobId, volumeId);
     } catch (const api::Exception& e) {
         logException("instIDMap : ", e);
+    }
+}
+
+// The mirror is a location whose PhysicalPosition is the prefix and the
+// key and whose Name is the value. It is not flushed here: the steps that
+// add entries flush the cache when they are done, and one flush per entry
+// would write the whole file three times more for every volume.
+void Session::mirrorJobVolEntry(const std::string& key, const std::string& value)
+{
+    StackTrack track("mirrorJobVolEntry()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    const std::string position = std::string(JOBVOL_PREFIX) + key;
+    api::InstanceRef location = searchCache(locationName(position), nullptr);
+    if (location)
+        uncacheInstance(location);
+    if (value.empty())
+        return;
+    if (!location) {
+        const api::ClassDef* locationClass = findClass(LOCATION_CLASS, true);
+        const api::PropertyDef* positionDef =
+            locationClass == nullptr ? nullptr : locationClass->findProperty("PhysicalPosition", false);
+        if (positionDef == nullptr) {
+            logLine(blog::Severity_ERROR, __LINE__,
+                    std::string("class ") + LOCATION_CLASS + " with PhysicalPosition is not defined: the entry " +
+                        key + " is kept in memory only");
+            return;
+        }
+        api::PropertySet keys(1);
+        keys.add(api::Property(*positionDef, api::Value(position, api::Type::TYPE_STRING)));
+        location = locationClass->newInstance(api::SessionRef(this), keys, api::PropertySet::EMPTY);
+    }
+    location->setProperty("Name", api::Value(value, api::Type::TYPE_STRING));
+    location->assurePopulated();
+    cacheInstance(location, true, 1);
+}
+
+void Session::rebuildJobVolRefMap()
+{
+    if (!getPersistOperation())
+        return;
+    StackTrack track("rebuildJobVolRefMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    try {
+        const api::ClassDef* locationClass = findClass(LOCATION_CLASS, true);
+        if (locationClass == nullptr)
+            return;
+        JobVolMap found;
+        InstanceIteratorRef cached = getCachedInstances(*locationClass, api::PropertySet::EMPTY);
+        while (cached->hasNext()) {
+            const api::InstanceRef location = cached->next();
+            const api::Property* position = location ? location->findProperty("PhysicalPosition") : nullptr;
+            const api::Property* name = location ? location->findProperty("Name") : nullptr;
+            if (position == nullptr || name == nullptr || !position->getValue() || !name->getValue())
+                continue;
+            const std::string text = position->getValue().toString();
+            const std::size_t prefix = sizeof JOBVOL_PREFIX - 1;
+            if (text.size() > prefix && text.compare(0, prefix, JOBVOL_PREFIX) == 0)
+                found.emplace(text.substr(prefix), name->getValue().toString());
+        }
+        {
+            Hold hold(mutex3->acquire());
+            for (const auto& entry : found)
+                JobVolRefMap.emplace(entry.first, entry.second);
+        }
+        // The volumes and views the entries name are found by their names,
+        // as they were when they were made.
+        std::set<std::string> names;
+        for (const auto& entry : found) {
+            names.insert(entry.first);
+            names.insert(entry.second);
+        }
+        for (const std::string& n : names) {
+            if (n.find('%') == std::string::npos || GetInstanceRefFromInstIDMap(n))
+                continue;
+            const api::InstanceRef instance = searchCache(n, nullptr);
+            if (instance)
+                AddInstanceRefToInstIDMap(n, instance);
+        }
+        if (!found.empty())
+            logLine(blog::Severity_DEBUG, __LINE__,
+                    "job-to-volume entries from the cache " + std::to_string(found.size()));
+    } catch (const api::Exception& e) {
+        logException("rebuildJobVolRefMap : ", e);
     }
 }
 
