@@ -35,8 +35,52 @@ namespace {
 const char LOCATION_PREFIX[] = "root/vantor:VANTOR_Location%PhysicalPosition=";
 const char LOCATION_CLASS[] = "VANTOR_Location";
 // Mirrors of job-to-volume entries; no related-instance list has a key
-// that begins with it.
+// that begins with it. The entry's key follows in hexadecimal: keys are
+// instance names, whose "%" and "=" would end the location's own key.
 const char JOBVOL_PREFIX[] = "+JobVolRefMap+";
+
+std::string hexOf(const std::string& text)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size() * 2);
+    for (unsigned char c : text) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+// A list's key as its mirror's PhysicalPosition. A key holding what
+// separates the keys of an instance name (an instance name as key, such as
+// a pool's) would end the location's key early and the mirror could not be
+// made or found: such a key is written in hexadecimal behind HEX_KEY.
+const char HEX_KEY[] = "+hex+";
+
+std::string positionOf(const std::string& key)
+{
+    return key.find_first_of("%=\"") == std::string::npos ? key : HEX_KEY + hexOf(key);
+}
+
+// The text of hexadecimal digits; false for anything else.
+bool fromHex(const std::string& hex, std::string& text)
+{
+    if (hex.size() % 2 != 0)
+        return false;
+    text.clear();
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        int value = 0;
+        for (std::size_t k = i; k < i + 2; ++k) {
+            const char c = hex[k];
+            const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+            if (digit < 0)
+                return false;
+            value = value * 16 + digit;
+        }
+        text += static_cast<char>(value);
+    }
+    return true;
+}
 
 void logLine(blog::Severity severity, unsigned int line, const std::string& text)
 {
@@ -156,7 +200,7 @@ void Session::logException(const char* prefix, const std::exception& e) const
 
 std::string Session::locationName(const std::string& key) const
 {
-    return LOCATION_PREFIX + key;
+    return LOCATION_PREFIX + positionOf(key);
 }
 
 // ---- identifier map
@@ -324,13 +368,13 @@ void Session::AddInstanceRefToJobVolRefMap(const std::string& jobId, const std::
 }
 
 // The mirror is a location whose PhysicalPosition is the prefix and the
-// key and whose Name is the value. It is not flushed here: the steps that
+// key in hexadecimal and whose Name is the value. It is not flushed here: the steps that
 // add entries flush the cache when they are done, and one flush per entry
 // would write the whole file three times more for every volume.
 void Session::mirrorJobVolEntry(const std::string& key, const std::string& value)
 {
     StackTrack track("mirrorJobVolEntry()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    const std::string position = std::string(JOBVOL_PREFIX) + key;
+    const std::string position = std::string(JOBVOL_PREFIX) + hexOf(key);
     api::InstanceRef location = searchCache(locationName(position), nullptr);
     if (location)
         uncacheInstance(location);
@@ -374,8 +418,10 @@ void Session::rebuildJobVolRefMap()
                 continue;
             const std::string text = position->getValue().toString();
             const std::size_t prefix = sizeof JOBVOL_PREFIX - 1;
-            if (text.size() > prefix && text.compare(0, prefix, JOBVOL_PREFIX) == 0)
-                found.emplace(text.substr(prefix), name->getValue().toString());
+            std::string entryKey;
+            if (text.size() > prefix && text.compare(0, prefix, JOBVOL_PREFIX) == 0 &&
+                fromHex(text.substr(prefix), entryKey))
+                found.emplace(entryKey, name->getValue().toString());
         }
         {
             Hold hold(mutex3->acquire());
@@ -499,7 +545,7 @@ Session::InstanceVector Session::getStrVecRefMap(const std::string& key)
             return InstanceVector();
         const api::Value names = location->getProperty("Name").getValue();
         const api::Value position = location->getProperty("PhysicalPosition").getValue();
-        if (!position || position.toString() != key)
+        if (!position || position.toString() != positionOf(key))
             return InstanceVector();
 
         InstanceVector rebuilt;
@@ -581,7 +627,7 @@ void Session::AddTostrVecRefMap(const std::string& key, const InstanceVector& li
                 return;
             }
             api::PropertySet keys(1);
-            keys.add(api::Property(*position, api::Value(key, api::Type::TYPE_STRING)));
+            keys.add(api::Property(*position, api::Value(positionOf(key), api::Type::TYPE_STRING)));
             location = locationClass->newInstance(api::SessionRef(this), keys, api::PropertySet::EMPTY);
             location->setProperty("Name", api::Value(text, api::Type::TYPE_STRING));
             location->assurePopulated();

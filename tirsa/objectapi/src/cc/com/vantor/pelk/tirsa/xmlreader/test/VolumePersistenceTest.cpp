@@ -15,11 +15,20 @@ using namespace volumetest;
 const Settings PERSISTENT{{"persist_to_disk", "yes"}, {"corv_vol_create_delay_sec", "0"}};
 const char* const ID = "h71f:persisted";
 
+Strings viewsOf(const Array& array)
+{
+    Strings views;
+    for (const api::InstanceRef& member : array->getStrVecRefMap(CORV_POOL))
+        views.push_back(member ? member->instanceName() : "null");
+    return views;
+}
+
 TEST(VolumePersistence, JobToVolumeEntriesAndTheirInstancesComeBackAfterARestart)
 {
     bexltest::TempDir dir;
     std::string jobName, kept, keptView, gone;
     std::map<std::string, std::string> before;
+    Strings poolViews;
     {
         Array array(PERSISTENT, "volumes_prg.xml", ID, dir.path());
         api::InstanceRef job = array.job("Corv", "CreateVolume",
@@ -36,6 +45,9 @@ TEST(VolumePersistence, JobToVolumeEntriesAndTheirInstancesComeBackAfterARestart
         api::InstanceRef del = array.job("Corv", "DeleteVolume");
         array->AddInstanceRefToJobVolRefMap(del->instanceName() + "dev=1", gone);
         ASSERT_EQ("100", text(array.read(del), "PercentComplete"));
+        poolViews = viewsOf(array);
+        ASSERT_EQ(2u, poolViews.size());
+        EXPECT_EQ(keptView, poolViews[1]);
         for (const std::string& key : {jobName + "dev=1", jobName + "dev=2", kept, keptView, gone,
                                        std::string("kept")})
             before[key] = array->GetInstanceRefFromJobVolRefMap(key);
@@ -53,6 +65,10 @@ TEST(VolumePersistence, JobToVolumeEntriesAndTheirInstancesComeBackAfterARestart
     const api::InstanceRef view = again.at(keptView);
     ASSERT_TRUE(view);
     EXPECT_EQ(text(volume, "DeviceID"), text(view, "SVDeviceID"));
+
+    // The pool's list of views, whose key is the pool's instance name, as
+    // it was.
+    EXPECT_EQ(poolViews, viewsOf(again));
 }
 
 TEST(VolumePersistence, WithoutPersistenceNothingIsMirrored)

@@ -72,6 +72,15 @@ TEST(SimArrayPersistence, AVolumeAndItsJobOutliveARestart)
     EXPECT_EQ(1u, occurrences(devicesOf(client.associators(poolPath, "CIM_StorageVolume")), device))
         << run.diagnostics();
 
+    const auto viewReferences = [&](const std::string& name) {
+        return instanceNames(run.intrinsic("ReferenceNames", tirsae2e::iparam("ObjectName", name) +
+                                                                 tirsae2e::iparam("ResultClass",
+                                                                                  tirsae2e::className(
+                                                                                      "CIM_AllocatedFromStoragePoolView")))
+                                 .body);
+    };
+    const std::vector<std::string> poolViews = viewReferences(poolPath);
+
     ASSERT_EQ(4, run.stop()) << run.diagnostics();
     ASSERT_TRUE(run.start()) << run.diagnostics();
 
@@ -91,6 +100,7 @@ TEST(SimArrayPersistence, AVolumeAndItsJobOutliveARestart)
     EXPECT_EQ(1u, occurrences(devicesOf(client.associators(poolPath, "CIM_StorageVolume")), device))
         << run.diagnostics();
     EXPECT_EQ(systemVolumes, devicesOf(client.associators(system, "CIM_StorageVolume")));
+    EXPECT_EQ(poolViews, viewReferences(poolPath));
 
     // A volume made after the restart takes a name no persisted one has.
     const servertest::Reply next = client.create("new volume");
