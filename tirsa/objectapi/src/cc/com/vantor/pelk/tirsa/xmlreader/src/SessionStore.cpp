@@ -442,6 +442,23 @@ void Session::rebuildJobVolRefMap()
             if (instance)
                 AddInstanceRefToInstIDMap(n, instance);
         }
+        // The pool a volume was made from (its Caption names it) was
+        // registered by the creation, and the pool's associators answer
+        // only for a registered pool: it is registered again.
+        for (const auto& entry : found) {
+            if (entry.first.find("_StorageVolume%") == std::string::npos ||
+                entry.second.find("_VolumeView%") == std::string::npos)
+                continue;
+            const api::InstanceRef volume = GetInstanceRefFromInstIDMap(entry.first);
+            const api::Property* caption = volume ? volume->findProperty("Caption") : nullptr;
+            const std::string pool = caption == nullptr || !caption->getValue() ? std::string()
+                                                                               : caption->getValue().toString();
+            if (pool.empty() || GetInstanceRefFromInstIDMap(pool))
+                continue;
+            const api::InstanceRef instance = findInstance(pool, api::PropertySet::EMPTY);
+            if (instance)
+                AddInstanceRefToInstIDMap(pool, instance);
+        }
         if (!found.empty())
             logLine(blog::Severity_DEBUG, __LINE__,
                     "job-to-volume entries from the cache " + std::to_string(found.size()));
