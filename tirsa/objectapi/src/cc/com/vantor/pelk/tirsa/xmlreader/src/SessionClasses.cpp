@@ -153,7 +153,8 @@ void Session::Initialize()
         setPLUS(isSmis80version());
         createConcreteInstanceMaps();
         ConstructAssociationMap();
-        rebuildJobVolRefMap();
+        restoreJobVolRefMap();
+        registerPersistedPools();
     } catch (...) {
         initialising = false;
         throw;

@@ -2,7 +2,6 @@
 // and written under its own process-wide mutex, only around the access;
 // the lists are mirrored into the instance cache as VANTOR_Location
 // instances whose Name holds the members' names.
-#include <mutex>
 #include <set>
 #include <sstream>
 
@@ -19,6 +18,7 @@
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
 #include "com/vantor/pelk/tirsa/api/Exception.h"
 #include "com/vantor/pelk/tirsa/api/Instance.h"
+#include "com/vantor/pelk/tirsa/api/InstanceName.h"
 #include "com/vantor/pelk/tirsa/api/Property.h"
 #include "com/vantor/pelk/tirsa/api/PropertyDef.h"
 #include "com/vantor/pelk/tirsa/api/PropertySet.h"
@@ -34,53 +34,6 @@ namespace {
 
 const char LOCATION_PREFIX[] = "root/vantor:VANTOR_Location%PhysicalPosition=";
 const char LOCATION_CLASS[] = "VANTOR_Location";
-// Mirrors of job-to-volume entries; no related-instance list has a key
-// that begins with it. The entry's key follows in hexadecimal: keys are
-// instance names, whose "%" and "=" would end the location's own key.
-const char JOBVOL_PREFIX[] = "+JobVolRefMap+";
-
-std::string hexOf(const std::string& text)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size() * 2);
-    for (unsigned char c : text) {
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
-}
-
-// A list's key as its mirror's PhysicalPosition. A key holding what
-// separates the keys of an instance name (an instance name as key, such as
-// a pool's) would end the location's key early and the mirror could not be
-// made or found: such a key is written in hexadecimal behind HEX_KEY.
-const char HEX_KEY[] = "+hex+";
-
-std::string positionOf(const std::string& key)
-{
-    return key.find_first_of("%=\"") == std::string::npos ? key : HEX_KEY + hexOf(key);
-}
-
-// The text of hexadecimal digits; false for anything else.
-bool fromHex(const std::string& hex, std::string& text)
-{
-    if (hex.size() % 2 != 0)
-        return false;
-    text.clear();
-    for (std::size_t i = 0; i < hex.size(); i += 2) {
-        int value = 0;
-        for (std::size_t k = i; k < i + 2; ++k) {
-            const char c = hex[k];
-            const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-            if (digit < 0)
-                return false;
-            value = value * 16 + digit;
-        }
-        text += static_cast<char>(value);
-    }
-    return true;
-}
 
 void logLine(blog::Severity severity, unsigned int line, const std::string& text)
 {
@@ -200,7 +153,13 @@ void Session::logException(const char* prefix, const std::exception& e) const
 
 std::string Session::locationName(const std::string& key) const
 {
-    return LOCATION_PREFIX + positionOf(key);
+    // Keys are often instance names: their "%" and "=" are escaped in the
+    // location's name, as in the name the cache keeps it under.
+    if (key.find_first_of("\\%=\"\a\b\f\n\r\t\v") == std::string::npos)
+        return LOCATION_PREFIX + key;
+    return api::InstanceName::encode(std::string("root/vantor:") + LOCATION_CLASS,
+                                     {{"PhysicalPosition", key}},
+                                     api::SessionRef(const_cast<Session*>(this)));
 }
 
 // ---- identifier map
@@ -352,7 +311,7 @@ void Session::AddInstanceRefToJobVolRefMap(const std::string& jobId, const std::
 {
     StackTrack track("AddInstanceRefToJobVolRefMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     try {
-        std::lock_guard<std::mutex> order(jobVolMirrorLock);
+        restoreJobVolRefMap();
         {
             Hold hold(mutex3->acquire());
             if (volumeId.empty())
@@ -360,119 +319,53 @@ void Session::AddInstanceRefToJobVolRefMap(const std::string& jobId, const std::
             else
                 JobVolRefMap[jobId] = volumeId;
         }
-        if (getPersistOperation())
-            mirrorJobVolEntry(jobId, volumeId);
+        mirrorJobVolEntry(jobId);
     } catch (const api::Exception& e) {
         logException("instIDMap : ", e);
-    }
-}
-
-// The mirror is a location whose PhysicalPosition is the prefix and the
-// key in hexadecimal and whose Name is the value. It is not flushed here: the steps that
-// add entries flush the cache when they are done, and one flush per entry
-// would write the whole file three times more for every volume.
-void Session::mirrorJobVolEntry(const std::string& key, const std::string& value)
-{
-    StackTrack track("mirrorJobVolEntry()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    const std::string position = std::string(JOBVOL_PREFIX) + hexOf(key);
-    api::InstanceRef location = searchCache(locationName(position), nullptr);
-    if (location)
-        uncacheInstance(location);
-    if (value.empty())
-        return;
-    if (!location) {
-        const api::ClassDef* locationClass = findClass(LOCATION_CLASS, true);
-        const api::PropertyDef* positionDef =
-            locationClass == nullptr ? nullptr : locationClass->findProperty("PhysicalPosition", false);
-        if (positionDef == nullptr) {
-            logLine(blog::Severity_ERROR, __LINE__,
-                    std::string("class ") + LOCATION_CLASS + " with PhysicalPosition is not defined: the entry " +
-                        key + " is kept in memory only");
-            return;
-        }
-        api::PropertySet keys(1);
-        keys.add(api::Property(*positionDef, api::Value(position, api::Type::TYPE_STRING)));
-        location = locationClass->newInstance(api::SessionRef(this), keys, api::PropertySet::EMPTY);
-    }
-    location->setProperty("Name", api::Value(value, api::Type::TYPE_STRING));
-    location->assurePopulated();
-    cacheInstance(location, true, 1);
-}
-
-void Session::rebuildJobVolRefMap()
-{
-    if (!getPersistOperation())
-        return;
-    StackTrack track("rebuildJobVolRefMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    try {
-        const api::ClassDef* locationClass = findClass(LOCATION_CLASS, true);
-        if (locationClass == nullptr)
-            return;
-        JobVolMap found;
-        InstanceIteratorRef cached = getCachedInstances(*locationClass, api::PropertySet::EMPTY);
-        while (cached->hasNext()) {
-            const api::InstanceRef location = cached->next();
-            const api::Property* position = location ? location->findProperty("PhysicalPosition") : nullptr;
-            const api::Property* name = location ? location->findProperty("Name") : nullptr;
-            if (position == nullptr || name == nullptr || !position->getValue() || !name->getValue())
-                continue;
-            const std::string text = position->getValue().toString();
-            const std::size_t prefix = sizeof JOBVOL_PREFIX - 1;
-            std::string entryKey;
-            if (text.size() > prefix && text.compare(0, prefix, JOBVOL_PREFIX) == 0 &&
-                fromHex(text.substr(prefix), entryKey))
-                found.emplace(entryKey, name->getValue().toString());
-        }
-        {
-            Hold hold(mutex3->acquire());
-            for (const auto& entry : found)
-                JobVolRefMap.emplace(entry.first, entry.second);
-        }
-        // The volumes and views the entries name are found by their names,
-        // as they were when they were made.
-        std::set<std::string> names;
-        for (const auto& entry : found) {
-            names.insert(entry.first);
-            names.insert(entry.second);
-        }
-        for (const std::string& n : names) {
-            if (n.find('%') == std::string::npos || GetInstanceRefFromInstIDMap(n))
-                continue;
-            const api::InstanceRef instance = searchCache(n, nullptr);
-            if (instance)
-                AddInstanceRefToInstIDMap(n, instance);
-        }
-        // The pool a volume was made from (its Caption names it) was
-        // registered by the creation, and the pool's associators answer
-        // only for a registered pool: it is registered again.
-        for (const auto& entry : found) {
-            if (entry.first.find("_StorageVolume%") == std::string::npos ||
-                entry.second.find("_VolumeView%") == std::string::npos)
-                continue;
-            const api::InstanceRef volume = GetInstanceRefFromInstIDMap(entry.first);
-            const api::Property* caption = volume ? volume->findProperty("Caption") : nullptr;
-            const std::string pool = caption == nullptr || !caption->getValue() ? std::string()
-                                                                               : caption->getValue().toString();
-            if (pool.empty() || GetInstanceRefFromInstIDMap(pool))
-                continue;
-            const api::InstanceRef instance = findInstance(pool, api::PropertySet::EMPTY);
-            if (instance)
-                AddInstanceRefToInstIDMap(pool, instance);
-        }
-        if (!found.empty())
-            logLine(blog::Severity_DEBUG, __LINE__,
-                    "job-to-volume entries from the cache " + std::to_string(found.size()));
-    } catch (const api::Exception& e) {
-        logException("rebuildJobVolRefMap : ", e);
     }
 }
 
 std::string Session::GetInstanceRefFromJobVolRefMap(const std::string& jobId) const
 {
     StackTrack track("GetInstanceRefFromJobVolRefMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    restoreJobVolRefMap();
     Hold hold(mutex3->acquire());
     const auto it = JobVolRefMap.find(jobId);
     return it == JobVolRefMap.end() ? std::string() : it->second;
+}
+
+void Session::registerPersistedPools()
+{
+    if (!getPersistOperation())
+        return;
+    StackTrack track("registerPersistedPools()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    try {
+        JobVolMap entries;
+        {
+            Hold hold(mutex3->acquire());
+            entries = JobVolRefMap;
+        }
+        std::set<std::string> pools;
+        for (const auto& entry : entries) {
+            // The volume-to-view entries name every volume that has a view.
+            if (entry.first.find("_StorageVolume%") == std::string::npos ||
+                entry.second.find("_VolumeView%") == std::string::npos)
+                continue;
+            const api::InstanceRef volume = knownVolume(entry.first);
+            const api::Property* caption = volume ? volume->findProperty("Caption") : nullptr;
+            if (caption != nullptr && !!caption->getValue())
+                pools.insert(caption->getValue().toString());
+        }
+        for (const std::string& pool : pools) {
+            if (GetInstanceRefFromInstIDMap(pool))
+                continue;
+            const api::InstanceRef instance = findInstance(pool, api::PropertySet::EMPTY);
+            if (instance)
+                AddInstanceRefToInstIDMap(pool, instance);
+        }
+    } catch (const api::Exception& e) {
+        logException("registerPersistedPools : ", e);
+    }
 }
 
 namespace {
@@ -562,7 +455,7 @@ Session::InstanceVector Session::getStrVecRefMap(const std::string& key)
             return InstanceVector();
         const api::Value names = location->getProperty("Name").getValue();
         const api::Value position = location->getProperty("PhysicalPosition").getValue();
-        if (!position || position.toString() != positionOf(key))
+        if (!position || position.toString() != key)
             return InstanceVector();
 
         InstanceVector rebuilt;
@@ -644,7 +537,7 @@ void Session::AddTostrVecRefMap(const std::string& key, const InstanceVector& li
                 return;
             }
             api::PropertySet keys(1);
-            keys.add(api::Property(*position, api::Value(positionOf(key), api::Type::TYPE_STRING)));
+            keys.add(api::Property(*position, api::Value(key, api::Type::TYPE_STRING)));
             location = locationClass->newInstance(api::SessionRef(this), keys, api::PropertySet::EMPTY);
             location->setProperty("Name", api::Value(text, api::Type::TYPE_STRING));
             location->assurePopulated();

@@ -31,7 +31,7 @@ target_sources(TirsaXmlSim PRIVATE ${XMLSIM_CORE_SOURCES})
 if(NOT EXISTS ${XMLSIM_SRC_DIR}/XmlSimSession.cpp)
   foreach(unit Session SessionStore SessionManager SessionClasses SessionDelete SessionPdc
                SessionJobs SessionLookup SessionVolumes SessionViews SessionVolumeJobs
-               SessionReplicaJobs)
+               SessionReplicaJobs SessionJobVolMirror)
     if(EXISTS ${XMLSIM_SRC_DIR}/${unit}.cpp)
       target_sources(TirsaXmlSim PRIVATE ${XMLSIM_SRC_DIR}/${unit}.cpp)
     endif()
@@ -47,7 +47,7 @@ if(EXISTS ${XMLSIM_SRC_DIR}/Session.h AND NOT EXISTS ${XMLSIM_SRC_DIR}/XmlSimSes
     endif()
   endforeach()
   # The method dispatcher, its table and the test methods.
-  foreach(unit Dispatch MethodTable FailOnDemand Announce Triggers Interception)
+  foreach(unit Dispatch MethodTable FailOnDemand Triggers Interception)
     if(EXISTS ${XMLSIM_SRC_DIR}/Instance/${unit}.cpp)
       target_sources(TirsaXmlSim PRIVATE ${XMLSIM_SRC_DIR}/Instance/${unit}.cpp)
     endif()

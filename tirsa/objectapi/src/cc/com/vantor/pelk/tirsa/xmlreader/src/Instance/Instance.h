@@ -141,17 +141,6 @@ public:
     static bool vectorContainsElementType(const std::vector<uint16_t>& elementTypes,
                                           uint16_t elementType);
 
-    // ---- jobs
-    // "root/vantor:QX_ConcreteJob%InstanceID=": a job's name is this and its
-    // identifier.
-    static const char JOB_NAME_PREFIX[];
-    // A running job of the method, made for this instance's system (it must
-    // have SystemCreationClassName and SystemName) and registered in the
-    // session's identifier map, and cached with persistence on. A failure is
-    // logged and raised as an Exception of family FAILED; the job made so
-    // far is then withdrawn.
-    api::InstanceRef createJob(std::string methodName);
-
     // The storage configuration service's volume methods (Provisioning.cpp):
     // each answers a sint32 code and adds its output parameters to the set.
     api::Value invokeMethodCreateOrModifyElementFromStoragePool(api::ParameterSet& parameters);
@@ -202,6 +191,17 @@ public:
     // setProperties arrive here.
     void interceptSetProperties(std::vector<api::Property>& properties) override;
     void interceptSetProperty(const std::string& name, const api::Value& value);
+
+    // ---- jobs
+    // "root/vantor:QX_ConcreteJob%InstanceID=": a job's name is this and its
+    // identifier.
+    static const char JOB_NAME_PREFIX[];
+    // A running job of the method, made for this instance's system (it must
+    // have SystemCreationClassName and SystemName) and registered in the
+    // session's identifier map, and cached with persistence on. A failure is
+    // logged and raised as an Exception of family FAILED; the job made so
+    // far is then withdrawn.
+    api::InstanceRef createJob(std::string methodName);
 
     // Name tables: each text is the constant's name after its prefix.
     static const char CLASS_NAME_Brocade_BlockManifest[];

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "Instance/Announce.h"
 #include "Instance/Instance.h"
 #include "Instance/InstanceLog.h"
 #include "Session.h"
@@ -52,7 +51,7 @@ void Instance::interceptSetProperty(const std::string& name, const api::Value& v
                                      "interceptSetProperty  " + name + " " + value.toString());
                 registered->setProperty(name, value);
                 registered->assurePopulated();
-                announce::modification(session, registered);
+                Session::sendIndication(Session::LifeCycle::Modification, session, registered);
             }
         }
         if (myName.find(MASKING_GROUP_FRAGMENT) != std::string::npos) {

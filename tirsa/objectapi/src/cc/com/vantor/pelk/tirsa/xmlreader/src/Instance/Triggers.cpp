@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "Instance/Announce.h"
 #include "Instance/Instance.h"
 #include "Instance/InstanceLog.h"
 #include "PDCConfigDataParser.h"
 #include "Session.h"
 #include "XMLInstanceParser.h"
 #include "com/vantor/pelk/bexl/sys/StackTrack.h"
+#include "com/vantor/pelk/tirsa/api/CIM_Indication.h"
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
 #include "com/vantor/pelk/tirsa/api/Exception.h"
 #include "com/vantor/pelk/tirsa/api/Parameter.h"
@@ -23,6 +23,7 @@
 #include "com/vantor/pelk/tirsa/api/PropertySet.h"
 #include "com/vantor/pelk/tirsa/api/Session.h"
 #include "com/vantor/pelk/tirsa/api/Value.h"
+#include "com/vantor/pelk/tirsa/api/ind/Indications.h"
 
 namespace com::vantor::pelk::tirsa::xmlreader {
 
@@ -151,8 +152,12 @@ void Instance::sendArrayModificationEvent(const api::InstanceRef& instance, cons
         copy.privilegedSetProperty(p.getName(), p.getValue());
     }
     toggle(instance, name, value1, value2);
+    api::ind::InstModificationRef indication(new api::ind::InstModification(session));
+    indication->setSourceInstance(instance);
+    indication->setPreviousInstance(previous);
+    indication->setPerceivedSeverity(api::CIM_Indication::kPerceivedSeverity_Minor);
     methodlog::debug(__FILE__, __LINE__, "Sending indication...");
-    announce::modification(session, instance, previous);
+    indication->send();
 }
 
 void Instance::sendSwitchModificationEvent(const api::InstanceRef& instance,
@@ -230,7 +235,7 @@ void Instance::creationEvent(const api::ClassDef& type, const std::string& eleme
     }
     methodlog::debug(__FILE__, __LINE__, "got the instance");
     methodlog::debug(__FILE__, __LINE__, "InstCreation obj created!!");
-    announce::creation(getSession(), element);
+    Session::sendIndication(Session::LifeCycle::Creation, getSession(), element);
 }
 
 void Instance::deletionEvent(const api::ClassDef& type, const std::string& elementName)
@@ -244,7 +249,7 @@ void Instance::deletionEvent(const api::ClassDef& type, const std::string& eleme
     }
     methodlog::debug(__FILE__, __LINE__, "got the instance");
     methodlog::debug(__FILE__, __LINE__, "InstDeletion obj created!!");
-    announce::deletion(getSession(), element);
+    Session::sendIndication(Session::LifeCycle::Deletion, getSession(), element);
 }
 
 void Instance::creationEvent(const api::ClassDef& type)
@@ -253,7 +258,7 @@ void Instance::creationEvent(const api::ClassDef& type)
     const api::SessionRef session = getSession();
     const api::InstanceRef revived = simulatedSession(session).reviveDeletedInstance(type);
     methodlog::debug(__FILE__, __LINE__, "InstCreation obj created!!");
-    announce::creation(session, revived);
+    Session::sendIndication(Session::LifeCycle::Creation, session, revived);
 }
 
 void Instance::deletionEvent(const api::ClassDef& type)
@@ -261,7 +266,7 @@ void Instance::deletionEvent(const api::ClassDef& type)
     StackTrack track("deletionEvent()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     const api::SessionRef session = getSession();
     const api::InstanceRef deleted = simulatedSession(session).deleteInstance(type);
-    announce::deletion(session, deleted);
+    Session::sendIndication(Session::LifeCycle::Deletion, session, deleted);
 }
 
 }  // namespace com::vantor::pelk::tirsa::xmlreader

@@ -24,7 +24,7 @@ const char* const GIB = "1073741824";
 inline std::string unescaped(std::string s)
 {
     for (const auto& e : std::vector<std::pair<std::string, std::string>>{
-             {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&#10;", "\n"},
+             {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&#10;", "\n"}, {"&#32;", " "},
              {"&#xA;", "\n"}, {"&#xa;", "\n"}, {"&amp;", "&"}})
         s = tirsae2e::replaceAll(s, e.first, e.second);
     return s;
