@@ -12,6 +12,7 @@ set(QUMO_TEST_COSTS
   "tirsa_RegistryTest.RegistryTest=121"
   "tirsaprov_TirsaEndToEndTest.TirsaEndToEnd=121"
   "cxa_CIMXMLEndToEndTest.CIMXMLEndToEnd=111"
+  "xmlsim_EndToEndTest.SimArrayConcurrency=140"
   "xmlsim_EndToEndTest.SimArrayCrash=40"
   "cimom_smis_SmisEndToEndTest.SmisEndToEnd=99"
   "tirsaprov_TirsaKillTest.TirsaKillWithRestart=91"

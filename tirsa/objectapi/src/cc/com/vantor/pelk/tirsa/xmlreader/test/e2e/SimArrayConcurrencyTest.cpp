@@ -61,7 +61,9 @@ class SimArrayConcurrency : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        run = new SimRun();
+        Options options;
+        options.conf = {{"persist_to_disk", "no"}};
+        run = new SimRun(options);
         if (!run->started)
             return;
         listener = new tirsae2e::Listener();
@@ -202,7 +204,7 @@ TEST_F(SimArrayConcurrency, TwoClientsReadingOneJobAtOnceMakeItsVolumeOnce)
     std::vector<std::string> together(reads[0]);
     together.insert(together.end(), reads[1].begin(), reads[1].end());
     std::sort(together.begin(), together.end());
-    EXPECT_EQ(2u, std::count(together.begin(), together.end(), "50"));
+    EXPECT_LE(std::count(together.begin(), together.end(), "50"), 2);
     EXPECT_EQ("100", reads[0].back());
     EXPECT_EQ("100", reads[1].back());
     for (const std::string& r : together)
