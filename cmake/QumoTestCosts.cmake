@@ -9,6 +9,7 @@
 set(QUMO_TEST_COSTS
   "setupweb_browser_kesto_security=238"
   "setupweb_browser_legacy_security=206"
+  "xmlsim_EndToEndTest.SimArrayConcurrency=140"
   "tirsa_RegistryTest.RegistryTest=121"
   "tirsaprov_TirsaEndToEndTest.TirsaEndToEnd=121"
   "cxa_CIMXMLEndToEndTest.CIMXMLEndToEnd=111"
@@ -50,6 +51,7 @@ set(QUMO_TEST_COSTS
   "kesto_KestoLdapEndToEndTest.KestoLdapEndToEnd=25"
   "kesto_KestoOSLoginEndToEndTest.KestoOSLoginEndToEnd=25"
   "xmlsim_EndToEndTest.SimArrayProvisioning=30"
+  "xmlsim_EndToEndTest.SimArrayPersistence=15"
   "kesto_KestoPasswordEndToEndTest.KestoPasswordEndToEnd=25"
   "wst_WSTrustEndToEndTest.WSTrustEndToEnd=24"
   "tirsa_filt_FilterTest.CqlFilterFactory=24"
