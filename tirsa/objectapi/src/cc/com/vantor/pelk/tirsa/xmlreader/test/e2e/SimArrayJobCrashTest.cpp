@@ -108,7 +108,7 @@ TEST_F(SimArrayJobCrash, AJobCreatedBeforeTheHostDiedCompletesOnTheNewHostOnce)
 
     // Found in the cache and completed by the reads as on a host that
     // never died: the first ends the common step, then the countdown.
-    EXPECT_EQ((std::vector<std::string>{"50 {17,2}", "50 {17,2}", "100 {17,2}"}), methods->readUntilComplete(job))
+    EXPECT_EQ((std::vector<std::string>{"50 {17,2}", "50 {17,2}", "100 {17,2}"}), methods->statusReads(job))
         << run->diagnostics();
     const std::vector<std::string> ofJob = methods->associators(job, VOLUME);
     ASSERT_EQ(1u, ofJob.size()) << run->diagnostics();
@@ -117,7 +117,7 @@ TEST_F(SimArrayJobCrash, AJobCreatedBeforeTheHostDiedCompletesOnTheNewHostOnce)
 
     // More reads make nothing more; the new volume's view is announced at
     // most once.
-    EXPECT_EQ((std::vector<std::string>{"100 {17,2}"}), methods->readUntilComplete(job));
+    EXPECT_EQ((std::vector<std::string>{"100 {17,2}"}), methods->statusReads(job));
     const std::vector<std::string> all = listener.received(seen + 2, 10, 2);
     const std::vector<std::string> after(all.begin() + static_cast<long>(std::min(seen, all.size())), all.end());
     const std::multiset<std::string> views = creations(after);
@@ -134,9 +134,8 @@ const unsigned kDevices = 20;
 
 TEST_F(SimArrayJobCrash, AHostKilledDuringTheCompletingReadFailsThatReadAndALaterOneCompletesTheJobOnce)
 {
-    const Reply made =
-        methods->create("batch", std::string(), tirsae2e::param("VantorNumberOfDevices", "uint32",
-                                                                std::to_string(kDevices)));
+    const Reply made = methods->createWith(
+        "batch", tirsae2e::param("VantorNumberOfDevices", "uint32", std::to_string(kDevices)));
     ASSERT_EQ("0", error(made)) << made.body;
     ASSERT_EQ("4096", returnValue(made)) << made.body;
     const std::string job = outReference(made, "Job");
@@ -148,7 +147,7 @@ TEST_F(SimArrayJobCrash, AHostKilledDuringTheCompletingReadFailsThatReadAndALate
 
     // Killed once the read has made its second volume.
     Reply killed;
-    std::thread reader([&] { killed = methods->get(job, 120); });
+    std::thread reader([&] { killed = methods->getWithin(job, 120); });
     const bool making = cimomtest::waitUntil([&] { return count(run->hostLog(), volumeMade) >= 2; }, 120);
     if (making) {
         EXPECT_EQ(0, ::kill(host, SIGKILL));
@@ -164,7 +163,7 @@ TEST_F(SimArrayJobCrash, AHostKilledDuringTheCompletingReadFailsThatReadAndALate
     ASSERT_NE(0, restarted(host)) << run->diagnostics();
 
     // A later read completes the job; every volume exists once.
-    const std::vector<std::string> reads = methods->readUntilComplete(job);
+    const std::vector<std::string> reads = methods->statusReads(job);
     ASSERT_FALSE(reads.empty());
     EXPECT_EQ("100 {17,2}", reads.back()) << ::testing::PrintToString(reads) << run->diagnostics();
     const std::vector<std::string> ofJob = methods->associators(job, VOLUME);
@@ -176,7 +175,7 @@ TEST_F(SimArrayJobCrash, AHostKilledDuringTheCompletingReadFailsThatReadAndALate
     EXPECT_EQ(volumesBefore + kDevices, methods->associators(system, VOLUME).size());
 
     // No volume announced twice; the reads after completion make nothing.
-    EXPECT_EQ((std::vector<std::string>{"100 {17,2}"}), methods->readUntilComplete(job));
+    EXPECT_EQ((std::vector<std::string>{"100 {17,2}"}), methods->statusReads(job));
     const std::vector<std::string> all = listener.received(seen + kDevices, 10, 2);
     const std::multiset<std::string> views =
         creations(std::vector<std::string>(all.begin() + static_cast<long>(std::min(seen, all.size())), all.end()));

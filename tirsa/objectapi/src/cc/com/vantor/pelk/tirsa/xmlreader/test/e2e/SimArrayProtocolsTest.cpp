@@ -63,7 +63,7 @@ Made fromJob(const Methods& methods, const std::string& returned, const std::str
     m.numericId = isNumber(id) && id.size() >= 9;
     if (job.empty())
         return m;
-    m.reads = methods.readUntilComplete(job);
+    m.reads = methods.statusReads(job);
     const std::vector<std::string> volumes = methods.associators(job, "CIM_StorageVolume");
     for (const std::string& v : volumes) {
         const std::string body = methods.get(v).body;
