@@ -28,6 +28,13 @@ add_link_options(-shared-libsan)
 # Programs find the runtime where clang keeps it.
 list(APPEND CMAKE_BUILD_RPATH ${QUMO_SANITIZER_RUNTIME_DIR})
 
+# Every program of a ThreadSanitizer build starts the runtime before any
+# library's constructor (see tsan_preinit.c).
+if(QUMO_SANITIZE MATCHES "thread")
+  add_library(qumo_tsan_preinit OBJECT ${CMAKE_CURRENT_LIST_DIR}/sanitizer/tsan_preinit.c)
+  link_libraries("$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:qumo_tsan_preinit>")
+endif()
+
 # clang's libFuzzer link puts the C++ library ahead of the shared runtime,
 # which must load first; the fuzz targets take libFuzzer's archive as an
 # ordinary input instead. Called once every target exists.

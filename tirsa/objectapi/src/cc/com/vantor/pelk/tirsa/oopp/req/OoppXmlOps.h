@@ -70,6 +70,13 @@ public:
                                 const api::SessionRef& session) const;
     void convertParams(const prop_sequence& props, api::ParameterSet& out, const api::MethodDef& method,
                        const api::SessionRef& session) const;
+    // As convertParams, but a reference by name is not read from its
+    // provider: the instance holds the name's keys and fills itself through
+    // the session when first read. Reading a method's output reference may
+    // change its target (a job advances when it is read), which the caller
+    // did not ask for.
+    void convertOutputParams(const prop_sequence& props, api::ParameterSet& out, const api::MethodDef& method,
+                             const api::SessionRef& session) const;
     api::Exception convertException(const xml::v1::exp_type& e) const;
 
 private:

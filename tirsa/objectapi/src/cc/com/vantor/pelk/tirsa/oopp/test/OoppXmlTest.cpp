@@ -291,7 +291,8 @@ struct HolderClass {
     meta::PropertyDef plain{"Plain", Type::TYPE_STRING_ARRAY, nullptr, &emb, nullptr, Value(Type::TYPE_STRING_ARRAY)};
     meta::PropertyDef tags{"Tags", Type::TYPE_STRING_ARRAY, &required, &plain, nullptr, Value(Type::TYPE_STRING_ARRAY)};
     meta::PropertyDef id{"Id", Type::TYPE_STRING, &key, &tags, nullptr, Value(Type::TYPE_STRING)};
-    meta::ParameterDef pEmb{"Emb", Type::TYPE_REFERENCE, &pemb, nullptr};
+    meta::ParameterDef pRef{"Ref", Type::TYPE_REFERENCE, nullptr, nullptr};
+    meta::ParameterDef pEmb{"Emb", Type::TYPE_REFERENCE, &pemb, &pRef};
     meta::ParameterDef pList{"List", Type::TYPE_UINT32_ARRAY, &preq, &pEmb};
     meta::ParameterDef pIn{"In", Type::TYPE_UINT32, nullptr, &pList};
     meta::MethodDef run{"Run", Type::TYPE_UINT32, nullptr, &pIn, nullptr};
@@ -483,6 +484,23 @@ TEST(OoppValues, AgainstClassAndMethod)
     api::Property rebuilt = ops.convertProperty(embedded, h.cls, session);
     ASSERT_TRUE(rebuilt.getValue().getReference());
     EXPECT_TRUE(rebuilt.getValue().getReference()->equals(*disk, api::Instance::COMPARE_ALL_PROPS));
+    // A method's output reference by name is the instance the session
+    // holds as an input, but only named as an output: a read of it may
+    // change what it names (a job advances when it is read).
+    OoppXmlOps::prop_sequence refs;
+    refs.push_back(prop("Ref", static_cast<int>(Type::TYPE_REFERENCE), {name}));
+    api::ParameterSet read;
+    ops.convertParams(refs, read, h.run, session);
+    EXPECT_EQ(disk.get(), read.find("Ref")->getValue().getReference().get());
+    session->deleteInstance(name);
+    EXPECT_NE("no exception", failure([&] { ops.convertParams(refs, read, h.run, session); }));
+    api::ParameterSet outputs;
+    ops.convertOutputParams(refs, outputs, h.run, session);
+    ASSERT_EQ(1u, outputs.size());
+    const api::InstanceRef output = outputs.find("Ref")->getValue().getReference();
+    ASSERT_TRUE(output);
+    EXPECT_EQ(name, api::InstanceName::encode(output));
+    EXPECT_EQ(&tirsatest::classes::disk(), &output->getClass());
     // Without a class the name-only definition never embeds.
     EXPECT_EQ(std::vector<std::string>{name}, vals(ops.convertProperty("Anything", Value(disk, Type::TYPE_REFERENCE))));
     EXPECT_EQ("SoftwareException: cannot convert null value to string: ",

@@ -522,6 +522,11 @@ private:
     // Once per session, with persistence on: the entries of the locations
     // that the cache file holds, where the map has none.
     void restoreJobVolRefMap() const;
+    // With persistence on, after the entries are back: the pools that the
+    // restored volumes were made from (their Caption names each), which the
+    // creation registered and whose associators answer only when they are
+    // registered, are registered again.
+    void registerPersistedPools();
     // Whether a registered instance has that SystemName; whether the
     // session holds a Farlight instance.
     bool holdsSystem(const std::string& systemName) const;

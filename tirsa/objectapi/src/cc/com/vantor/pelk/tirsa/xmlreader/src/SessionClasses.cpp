@@ -154,6 +154,7 @@ void Session::Initialize()
         createConcreteInstanceMaps();
         ConstructAssociationMap();
         restoreJobVolRefMap();
+        registerPersistedPools();
     } catch (...) {
         initialising = false;
         throw;

@@ -149,6 +149,28 @@ std::string afterLastEquals(const std::string& name)
 
 typedef std::vector<std::pair<const char*, api::Value>> KeyList;
 
+// A simulated instance of the same class with the same keys and
+// properties, for a reader that must not see later changes.
+api::InstanceRef copyOf(const api::InstanceRef& instance)
+{
+    api::PropertySet keys;
+    std::vector<std::pair<std::string, api::Value>> others;
+    CI_AutoPtr_U<api::ConstPropertyIterator> properties = instance->getProperties(false);
+    while (properties->hasNext()) {
+        const api::Property& p = properties->next();
+        if (p.isKey())
+            keys.add(p);
+        else
+            others.emplace_back(p.getName(), p.getValue());
+    }
+    const api::InstanceRef copy =
+        Instance::NewInstance(instance->getSession(), instance->getClass(), keys, api::PropertySet::EMPTY);
+    Instance& simulated = dynamic_cast<Instance&>(*copy);
+    for (const auto& p : others)
+        simulated.privilegedSetProperty(p.first, p.second);
+    return copy;
+}
+
 }  // namespace
 
 // An instance of the class with the keys; null and one ERROR line when the
@@ -214,15 +236,20 @@ api::InstanceRef Session::findInstance(const std::string& requested,
             ref = self.getJob(name, constraints);
             if (!ref)
                 return ref;
+            // Other reads of the job change it while this one's answer is
+            // written: the answer is a copy taken under the lock of those
+            // changes, and the read count is raised under it too.
+            std::lock_guard<std::recursive_mutex> reading(self.jobLock);
             const api::Value::sint64 state = ref->getProperty("JobState").getValue().getSint64();
             if (state == 100) {
                 self.RemoveInstanceRefToInstIDMap(name);
-                return ref;
+                return copyOf(ref);
             }
             if (ref->getProperty("PercentComplete").getValue().getUint16() == 100) {
                 ref->setProperty("JobState", api::Value(state + 1, Type::TYPE_SINT64));
                 self.persistJob(ref);
             }
+            return copyOf(ref);
         } catch (const api::Exception& e) {
             caught(__LINE__, "findinstance job : ", e);
         }

@@ -334,6 +334,40 @@ std::string Session::GetInstanceRefFromJobVolRefMap(const std::string& jobId) co
     return it == JobVolRefMap.end() ? std::string() : it->second;
 }
 
+void Session::registerPersistedPools()
+{
+    if (!getPersistOperation())
+        return;
+    StackTrack track("registerPersistedPools()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    try {
+        JobVolMap entries;
+        {
+            Hold hold(mutex3->acquire());
+            entries = JobVolRefMap;
+        }
+        std::set<std::string> pools;
+        for (const auto& entry : entries) {
+            // The volume-to-view entries name every volume that has a view.
+            if (entry.first.find("_StorageVolume%") == std::string::npos ||
+                entry.second.find("_VolumeView%") == std::string::npos)
+                continue;
+            const api::InstanceRef volume = knownVolume(entry.first);
+            const api::Property* caption = volume ? volume->findProperty("Caption") : nullptr;
+            if (caption != nullptr && !!caption->getValue())
+                pools.insert(caption->getValue().toString());
+        }
+        for (const std::string& pool : pools) {
+            if (GetInstanceRefFromInstIDMap(pool))
+                continue;
+            const api::InstanceRef instance = findInstance(pool, api::PropertySet::EMPTY);
+            if (instance)
+                AddInstanceRefToInstIDMap(pool, instance);
+        }
+    } catch (const api::Exception& e) {
+        logException("registerPersistedPools : ", e);
+    }
+}
+
 namespace {
 
 void putPair(Session::RefPairMap& map, bexl::mt::SysMutex& lock, const api::InstanceRef& key,

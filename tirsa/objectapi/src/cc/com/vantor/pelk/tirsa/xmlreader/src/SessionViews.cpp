@@ -146,7 +146,17 @@ api::InstanceRef Session::sendVolumeViewIndication(const api::SessionRef& sessio
         if (caption == "pool" || caption == "Name")
             return view;
 
-        const api::InstanceRef pool = self.GetInstanceRefFromInstIDMap(caption);
+        api::InstanceRef pool = self.GetInstanceRefFromInstIDMap(caption);
+        if (!pool) {
+            // The creation registered its pool; a session started since
+            // (a restarted host reading a cached job) knows it by name only.
+            try {
+                pool = self.findInstance(caption, api::PropertySet::EMPTY);
+            } catch (const api::Exception&) {
+            }
+            if (pool)
+                self.AddInstanceRefToInstIDMap(caption, pool);
+        }
         if (!pool) {
             note(blog::Severity_ERROR, __LINE__,
                  "send view indication : no pool registered under " + caption);

@@ -4,6 +4,10 @@
 qumo_test(xmlsim_EndToEndTest SOURCES ${XMLSIM_TEST_DIR}/e2e/SimArrayEndToEndTest.cpp
                                       ${XMLSIM_TEST_DIR}/e2e/SimArrayFaultsTest.cpp
                                       ${XMLSIM_TEST_DIR}/e2e/SimArrayProvisioningTest.cpp
+                                      ${XMLSIM_TEST_DIR}/e2e/SimArrayJobCrashTest.cpp
+                                      ${XMLSIM_TEST_DIR}/e2e/SimArrayProtocolsTest.cpp
+                                      ${XMLSIM_TEST_DIR}/e2e/SimArrayPersistenceTest.cpp
+                                      ${XMLSIM_TEST_DIR}/e2e/SimArrayConcurrencyTest.cpp
           LIBS CimomCore)
 target_include_directories(xmlsim_EndToEndTest PRIVATE
   ${XMLSIM_TEST_DIR}/e2e

@@ -216,7 +216,11 @@ TEST(JobReads, TheFirstReadCompletesAndLaterReadsCountToRetirement)
         const std::string name = job->instanceName();
         tirsatest::LogCapture log;
         api::InstanceRef read = array->findInstance(name, api::PropertySet());
-        ASSERT_EQ(job.get(), read.get());
+        // The answer is a copy of the job as this read left it.
+        ASSERT_TRUE(read);
+        EXPECT_EQ(name, read->instanceName());
+        EXPECT_EQ(c.status, show(read, "OperationalStatus"));
+        EXPECT_EQ("96", show(read, "JobState"));
         EXPECT_EQ(c.status, show(job, "OperationalStatus"));
         EXPECT_EQ("100", show(job, "PercentComplete"));
         EXPECT_EQ("", show(job, "ErrorDescription"));
@@ -236,7 +240,9 @@ TEST(JobReads, TheFirstReadCompletesAndLaterReadsCountToRetirement)
             EXPECT_TRUE(array->GetInstanceRefFromInstIDMap(name));
         }
         // The read that finds 100 hands the job out once more and retires it.
-        EXPECT_EQ(job.get(), array->findInstance(name, api::PropertySet()).get());
+        const api::InstanceRef last = array->findInstance(name, api::PropertySet());
+        ASSERT_TRUE(last);
+        EXPECT_EQ("100", show(last, "JobState"));
         EXPECT_EQ("100", show(job, "JobState"));
         EXPECT_FALSE(array->GetInstanceRefFromInstIDMap(name));
         EXPECT_FALSE(array->findInstance(name, api::PropertySet()));

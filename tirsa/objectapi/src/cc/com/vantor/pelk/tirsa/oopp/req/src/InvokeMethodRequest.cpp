@@ -40,8 +40,9 @@ bool InvokeMethod::decompose(const xml::v1::rsp_type& rsp)
     const api::SessionRef through(&*session);
     ret = convertProperty(answer.ret(), through).getValue();
     // All converted before any is merged: a bad name leaves the set as sent.
+    // Output references are named, not read, as in the provider's process.
     api::ParameterSet received;
-    convertParams(answer.prop(), received, methodDef, through);
+    convertOutputParams(answer.prop(), received, methodDef, through);
     CI_AutoPtr_U<api::ConstParameterIterator> it = static_cast<const api::ParameterSet&>(received).getAll();
     while (it->hasNext()) {
         const api::Parameter& p = it->next();

@@ -368,8 +368,14 @@ std::string to_string_scalar(const api::Value& item, bool embedded)
     return element.marshal();
 }
 
+// How a reference received by name becomes an instance.
+enum class ByName {
+    FETCH,   // read from its provider through the session
+    SPARSE,  // its keys only, filled through the session when first read
+};
+
 api::Value to_value_scalar(api::Type::TypeE type, const std::string& txt, const api::SessionRef& session,
-                           bool embedded)
+                           bool embedded, ByName byName = ByName::FETCH)
 {
     if (type != api::Type::TYPE_REFERENCE)
         return api::Value(txt, type);
@@ -382,6 +388,11 @@ api::Value to_value_scalar(api::Type::TypeE type, const std::string& txt, const 
     }
     if (txt.empty())
         return api::Value(api::Value::InstanceRef(), api::Type::TYPE_REFERENCE);
+    if (byName == ByName::SPARSE) {
+        api::PropertySet keys;
+        const api::ClassDef& cls = api::InstanceName::decode(keys, txt, session);
+        return api::Value(cls.newInstance(session, keys, api::PropertySet::EMPTY), api::Type::TYPE_REFERENCE);
+    }
     return api::Value(session->getInstance(txt, api::PropertySet::EMPTY), api::Type::TYPE_REFERENCE);
 }
 
@@ -403,21 +414,22 @@ v1::prop_type writeValue(const std::string& name, const api::Value& value, const
 
 // The value of a prop with at least one val.
 api::Value readItems(const v1::prop_type& prop, api::Type::TypeE type, const api::SessionRef& session,
-                     bool embedded)
+                     bool embedded, ByName byName = ByName::FETCH)
 {
     if (!api::Type::isArray(type))
-        return to_value_scalar(type, prop.val().front(), session, embedded);
+        return to_value_scalar(type, prop.val().front(), session, embedded, byName);
     api::Value result(type);
     api::Value::ValueArray& items = result.getArray();
     items.reserve(prop.val().size());
     const api::Type::TypeE base = api::Type::baseType(type);
     for (const std::string& item : prop.val())
-        items.push_back(to_value_scalar(base, item, session, embedded));
+        items.push_back(to_value_scalar(base, item, session, embedded, byName));
     return result;
 }
 
 template <class Def>
-api::Value readAgainst(const v1::prop_type& prop, const Def& def, const api::SessionRef& session)
+api::Value readAgainst(const v1::prop_type& prop, const Def& def, const api::SessionRef& session,
+                       ByName byName = ByName::FETCH)
 {
     const api::Type::TypeE type = typeOf(prop);
     if (prop.val().empty()) {
@@ -426,7 +438,7 @@ api::Value readAgainst(const v1::prop_type& prop, const Def& def, const api::Ses
             value.getArray();
         return value;
     }
-    return readItems(prop, type, session, def.hasQualifier(EMBEDDED_INSTANCE));
+    return readItems(prop, type, session, def.hasQualifier(EMBEDDED_INSTANCE), byName);
 }
 
 }  // namespace
@@ -565,6 +577,17 @@ void OoppXmlOps::convertParams(const prop_sequence& props, api::ParameterSet& ou
 {
     for (const v1::prop_type& prop : props)
         out.add(convertParam(prop, method, session));
+}
+
+void OoppXmlOps::convertOutputParams(const prop_sequence& props, api::ParameterSet& out,
+                                     const api::MethodDef& method, const api::SessionRef& session) const
+{
+    for (const v1::prop_type& prop : props) {
+        if (!method.hasParameter(prop.id()))
+            throw SoftwareException("no meta data found for parameter: " + prop.id());
+        const api::ParameterDef& def = method.getParameter(prop.id());
+        out.add(api::Parameter(def, readAgainst(prop, def, session, ByName::SPARSE)));
+    }
 }
 
 api::Exception OoppXmlOps::convertException(const v1::exp_type& e) const

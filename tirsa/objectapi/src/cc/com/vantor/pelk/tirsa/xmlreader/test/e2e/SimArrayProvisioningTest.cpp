@@ -15,8 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "SimArrayE2E.h"
-#include "TirsaIndicationSupport.h"
+#include "SimArrayProvisioningE2E.h"
 
 namespace {
 
@@ -27,143 +26,6 @@ using tirsae2e::param;
 
 const char* const MANAGER = "storeman";
 const char* const MANAGER_PASSWORD = "Manager-Pass-1";
-const char* const CREATE = "CreateOrModifyElementFromStoragePool";
-const char* const GIB = "1073741824";
-
-std::string unescaped(std::string s)
-{
-    for (const auto& e : std::vector<std::pair<std::string, std::string>>{
-             {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&#10;", "\n"}, {"&#32;", " "},
-             {"&#xA;", "\n"}, {"&#xa;", "\n"}, {"&amp;", "&"}})
-        s = tirsae2e::replaceAll(s, e.first, e.second);
-    return s;
-}
-
-// Every INSTANCENAME element of the text, in order (keys of string values).
-std::vector<std::string> instanceNames(const std::string& text)
-{
-    std::vector<std::string> out;
-    static const std::regex re("<INSTANCENAME [^>]*>[\\s\\S]*?</INSTANCENAME>");
-    for (std::sregex_iterator it(text.begin(), text.end(), re), end; it != end; ++it)
-        out.push_back((*it)[0].str());
-    return out;
-}
-
-std::string classOf(const std::string& instanceNameXml)
-{
-    std::smatch m;
-    return std::regex_search(instanceNameXml, m, std::regex("CLASSNAME=\"([^\"]*)\"")) ? m[1].str()
-                                                                                      : std::string();
-}
-
-std::string key(const std::string& instanceNameXml, const std::string& name)
-{
-    std::smatch m;
-    return std::regex_search(instanceNameXml, m,
-                             std::regex("<KEYBINDING NAME=\"" + name + "\">\\s*<KEYVALUE[^>]*>([^<]*)</KEYVALUE>"))
-               ? unescaped(m[1].str())
-               : std::string("<absent>");
-}
-
-// A property of the (first) instance of the text: its value, arrays as
-// {a,b}; "<absent>" when it has none.
-std::string property(const std::string& text, const std::string& name)
-{
-    std::smatch m;
-    if (std::regex_search(text, m,
-                          std::regex("<PROPERTY NAME=\"" + name + "\"[^>]*>\\s*<VALUE>([^<]*)</VALUE>")))
-        return unescaped(m[1].str());
-    if (std::regex_search(text, m,
-                          std::regex("<PROPERTY.ARRAY NAME=\"" + name +
-                                     "\"[^>]*>\\s*<VALUE.ARRAY>([\\s\\S]*?)</VALUE.ARRAY>"))) {
-        std::string inner = m[1].str(), out;
-        static const std::regex value("<VALUE>([^<]*)</VALUE>");
-        for (std::sregex_iterator it(inner.begin(), inner.end(), value), end; it != end; ++it)
-            out += (out.empty() ? "" : ",") + unescaped((*it)[1].str());
-        return "{" + out + "}";
-    }
-    return "<absent>";
-}
-
-std::string returnValue(const servertest::Reply& r)
-{
-    std::smatch m;
-    return std::regex_search(r.body, m, std::regex("<RETURNVALUE[^>]*>\\s*<VALUE>([^<]*)</VALUE>"))
-               ? m[1].str()
-               : std::string("<none>");
-}
-
-// The INSTANCENAME of a reference output parameter.
-std::string outReference(const servertest::Reply& r, const std::string& name)
-{
-    std::smatch m;
-    if (!std::regex_search(r.body, m,
-                           std::regex("<PARAMVALUE NAME=\"" + name +
-                                      "\"[^>]*>\\s*<VALUE.REFERENCE>([\\s\\S]*?)</VALUE.REFERENCE>")))
-        return std::string();
-    const std::vector<std::string> names = instanceNames(m[1].str());
-    return names.size() == 1 ? names[0] : std::string();
-}
-
-// Code and description of a CIM-XML error answer; "0" for none.
-std::string error(const servertest::Reply& r)
-{
-    std::smatch m;
-    if (!std::regex_search(r.body, m, std::regex("<ERROR CODE=\"([0-9]+)\"(?: DESCRIPTION=\"([^\"]*)\")?")))
-        return r.status == 200 ? "0" : "HTTP " + std::to_string(r.status);
-    return m[1].str() + " " + unescaped(m[2].str());
-}
-
-// The whole error of a handler that raised the object layer's failure
-// with reason 6 and the detail, as error() gives it: CIM status 1 and the
-// server's description around the exception's text.
-std::regex failedBy(const std::string& handler, const std::string& detail)
-{
-    std::string quoted;
-    for (char c : detail) {
-        if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos)
-            quoted += '\\';
-        quoted += c;
-    }
-    return std::regex("1 A general error occurred that is not covered by a more specific error code\\. "
-                      "\\(com\\.vantor\\.pelk\\.tirsa\\.xmlreader\\.Instance\\." +
-                      handler + "\\(\\):[0-9]+ C:ERROR_CLASS_SOFTWARE F:ERROR_FAMILY_FAILED R:6 " + quoted +
-                      "\\)");
-}
-
-std::string reference(const std::string& name, const std::string& instanceNameXml)
-{
-    return "<PARAMVALUE NAME=\"" + name + "\" PARAMTYPE=\"reference\"><VALUE.REFERENCE>" + instanceNameXml +
-           "</VALUE.REFERENCE></PARAMVALUE>";
-}
-std::string references(const std::string& name, const std::vector<std::string>& names)
-{
-    std::string xml = "<PARAMVALUE NAME=\"" + name + "\" PARAMTYPE=\"reference\"><VALUE.REFARRAY>";
-    for (const std::string& n : names)
-        xml += "<VALUE.REFERENCE>" + n + "</VALUE.REFERENCE>";
-    return xml + "</VALUE.REFARRAY></PARAMVALUE>";
-}
-
-// The kind of an exported indication and its source instance's class.
-struct Export {
-    std::string indication;
-    std::string sourceClass;
-    std::string source;  // the embedded instance, unescaped
-};
-Export exportOf(const std::string& body)
-{
-    Export e;
-    e.indication = tirsae2e::exportedClass(body);
-    std::smatch m;
-    if (std::regex_search(body, m,
-                          std::regex("<PROPERTY NAME=\"SourceInstance\"[^>]*>\\s*<VALUE>([^<]*)</VALUE>"))) {
-        e.source = unescaped(m[1].str());
-        std::smatch c;
-        if (std::regex_search(e.source, c, std::regex("<INSTANCE CLASSNAME=\"([^\"]*)\"")))
-            e.sourceClass = c[1].str();
-    }
-    return e;
-}
 
 class SimArrayProvisioning : public ::testing::Test {
 protected:
@@ -198,91 +60,27 @@ protected:
         ASSERT_EQ("", subscribed) << run->diagnostics();
     }
 
-    static std::string filterKeys(const std::string& cls, const std::string& name)
-    {
-        return cls + ".CreationClassName=\"" + cls + "\",Name=\"" + name +
-               "\",SystemCreationClassName=\"CIM_System\",SystemName=\"provisioning\"";
-    }
-    static servertest::Reply interop(const std::string& name, const std::string& params)
-    {
-        return run->cimxml(name, "interop", tirsae2e::imethodCall("interop", name, params));
-    }
-    // Filters and the destination by wbemcli, the subscriptions (whose
-    // references wbemcli cannot write) over CIM-XML; what failed, or "".
-    static std::string subscribe()
-    {
-        const std::vector<std::pair<std::string, std::string>> filters = {
-            {"made", "CIM_InstCreation"}, {"changed", "CIM_InstModification"}, {"gone", "CIM_InstDeletion"}};
-        for (const auto& f : filters) {
-            const Answer a = run->wbemcli(
-                {"ci", run->wbemUrl() + "/interop:" + filterKeys("CIM_IndicationFilter", f.first),
-                 "Name=\"" + f.first + "\",Query=\"SELECT * FROM " + f.second +
-                     "\",QueryLanguage=\"DMTF:CQL\",SourceNamespace=\"" + NS + "\""});
-            if (a.status != 0)
-                return "wbemcli ci filter " + f.first + ": " + a.out + a.err;
-        }
-        const Answer d = run->wbemcli(
-            {"ci", run->wbemUrl() + "/interop:" + filterKeys("CIM_ListenerDestinationCIMXML", "listener"),
-             "Name=\"listener\",Destination=\"" + listener->url() + "\",PersistenceType=2"});
-        if (d.status != 0)
-            return "wbemcli ci destination: " + d.out + d.err;
-        const std::vector<std::string> made =
-            instanceNames(interop("EnumerateInstanceNames", iparam("ClassName", className("CIM_IndicationFilter"))).body);
-        const std::vector<std::string> destinations = instanceNames(
-            interop("EnumerateInstanceNames", iparam("ClassName", className("CIM_ListenerDestinationCIMXML"))).body);
-        if (made.size() != filters.size() || destinations.size() != 1)
-            return "filters and destination not listed: " + std::to_string(made.size()) + " " +
-                   std::to_string(destinations.size());
-        for (const std::string& filter : made) {
-            const servertest::Reply r = interop(
-                "CreateInstance",
-                iparam("NewInstance", "<INSTANCE CLASSNAME=\"CIM_IndicationSubscription\">"
-                                      "<PROPERTY.REFERENCE NAME=\"Filter\"><VALUE.REFERENCE>" +
-                                          filter +
-                                          "</VALUE.REFERENCE></PROPERTY.REFERENCE>"
-                                          "<PROPERTY.REFERENCE NAME=\"Handler\"><VALUE.REFERENCE>" +
-                                          destinations[0] + "</VALUE.REFERENCE></PROPERTY.REFERENCE></INSTANCE>"));
-            if (error(r) != "0")
-                return "subscription: " + r.body.substr(0, 3000);
-        }
-        return std::string();
-    }
-
-    // The one instance name of the class in root/vantor.
+    static Provisioning client() { return Provisioning(*run); }
+    static std::string subscribe() { return client().subscribe(*listener); }
     static std::string only(const std::string& cls, const std::string& containing = std::string())
     {
-        std::vector<std::string> found;
-        for (const std::string& n :
-             instanceNames(run->intrinsic("EnumerateInstanceNames", iparam("ClassName", className(cls))).body))
-            if (containing.empty() || n.find(containing) != std::string::npos)
-                found.push_back(n);
-        return found.empty() ? std::string() : found[0];
+        return client().only(cls, containing);
     }
     static servertest::Reply invoke(const std::string& target, const std::string& method, const std::string& params,
                                     const std::string& user = std::string())
     {
-        return run->cimxml(method, std::string(NS) + ":" + classOf(target),
-                           tirsae2e::methodCall(NS, target, method, params), user);
+        return client().invoke(target, method, params, user);
     }
-    static servertest::Reply get(const std::string& name)
-    {
-        return run->intrinsic("GetInstance", iparam("InstanceName", name));
-    }
-    // The instance names of the associators of the class.
+    static servertest::Reply get(const std::string& name) { return client().get(name); }
     static std::vector<std::string> associators(const std::string& name, const std::string& resultClass)
     {
-        return instanceNames(
-            run->intrinsic("Associators", iparam("ObjectName", name) + iparam("ResultClass", className(resultClass)))
-                .body);
+        return client().associators(name, resultClass);
     }
-    static std::string service() { return only("Corv_StorageConfigurationService"); }
-    static std::string pool() { return only("Corv_VirtualProvisioningPool", "TP00001"); }
+    static std::string service() { return client().service(); }
+    static std::string pool() { return client().pool(); }
     static servertest::Reply create(const std::string& elementName, const std::string& user = std::string())
     {
-        return invoke(service(), CREATE,
-                      reference("InPool", pool()) + param("ElementName", "string", elementName) +
-                          param("Size", "uint64", GIB),
-                      user);
+        return client().create(elementName, user);
     }
 
     // The exports that arrived after the first seen, waiting for count of

@@ -1,0 +1,187 @@
+// Volume jobs across a killed host, through the real qumo on the shipped
+// configuration (instances kept on disk) with the simulated array out of
+// process: the host killed after the creation returned and before its job
+// is read, then killed while the job's completing read makes its volumes.
+// The watchdog's new host finds the job in the session's cache; each
+// volume is made once, announced at most once, and the job completes once.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "SimArrayMethods.h"
+
+namespace {
+
+using namespace simarraye2e;
+
+const char* const VOLUME = "CIM_StorageVolume";
+
+// The creation indications among the bodies, by the name of the view each
+// announces (SVElementName and the view's DeviceID).
+std::multiset<std::string> creations(const std::vector<std::string>& bodies)
+{
+    std::multiset<std::string> views;
+    for (const std::string& body : bodies) {
+        const Export e = exportOf(body);
+        if (e.indication == "TIRSA_InstCreation")
+            views.insert(e.sourceClass + " " + property(e.source, "SVElementName") + " " +
+                         property(e.source, "SVDeviceID"));
+    }
+    return views;
+}
+
+unsigned distinct(const std::multiset<std::string>& all)
+{
+    return static_cast<unsigned>(std::set<std::string>(all.begin(), all.end()).size());
+}
+
+class SimArrayJobCrash : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Options o;
+        o.outOfProcess = true;
+        // The host logs each volume it makes, which tells when to kill it.
+        o.conf = {{"/com.vantor.pelk.bexl.log.Control.severity.id", "DEBUG"}};
+        run.reset(new SimRun(o));
+        ASSERT_TRUE(run->started) << run->diagnostics();
+        ASSERT_TRUE(cimomtest::waitUntil([&] { return run->hosts().size() == 1; }, 60)) << run->diagnostics();
+        ASSERT_TRUE(listener.ready);
+        methods.reset(new Methods(*run));
+        ASSERT_EQ("", methods->subscribe(listener)) << run->diagnostics();
+        system = methods->only("Corv_StorageSystem");
+        ASSERT_FALSE(system.empty() || methods->service().empty() || methods->pool().empty()) << run->diagnostics();
+        volumesBefore = methods->associators(system, VOLUME).size();
+    }
+    void TearDown() override
+    {
+        if (run) {
+            EXPECT_EQ(4, run->stop()) << run->diagnostics();
+            EXPECT_TRUE(cimomtest::waitUntil([&] { return run->hosts().empty(); }, 30));
+        }
+    }
+
+    // The host killed; the watchdog's new one, or 0.
+    pid_t killHost()
+    {
+        const std::vector<pid_t> before = run->hosts();
+        if (before.size() != 1 || ::kill(before[0], SIGKILL) != 0)
+            return 0;
+        return restarted(before[0]);
+    }
+    pid_t restarted(pid_t old)
+    {
+        pid_t now = 0;
+        cimomtest::waitUntil(
+            [&] {
+                const std::vector<pid_t> hosts = run->hosts();
+                now = hosts.size() == 1 && hosts[0] != old ? hosts[0] : 0;
+                return now != 0;
+            },
+            60);
+        return now;
+    }
+
+    std::unique_ptr<SimRun> run;
+    std::unique_ptr<Methods> methods;
+    tirsae2e::Listener listener;
+    std::string system;
+    size_t volumesBefore = 0;
+};
+
+TEST_F(SimArrayJobCrash, AJobCreatedBeforeTheHostDiedCompletesOnTheNewHostOnce)
+{
+    const Reply made = methods->create("crash volume");
+    ASSERT_EQ("0", error(made)) << made.body;
+    ASSERT_EQ("4096", returnValue(made)) << made.body;
+    const std::string job = outReference(made, "Job");
+    ASSERT_EQ("QX_ConcreteJob", classOf(job)) << made.body;
+    const size_t seen = listener.bodies().size();
+
+    ASSERT_NE(0, killHost()) << run->diagnostics();
+
+    // Found in the cache and completed by the reads as on a host that
+    // never died: the first ends the common step, then the countdown.
+    EXPECT_EQ((std::vector<std::string>{"50 {17,2}", "50 {17,2}", "100 {17,2}"}), methods->statusReads(job))
+        << run->diagnostics();
+    const std::vector<std::string> ofJob = methods->associators(job, VOLUME);
+    ASSERT_EQ(1u, ofJob.size()) << run->diagnostics();
+    EXPECT_EQ("crash volume", property(methods->get(ofJob[0]).body, "ElementName"));
+    EXPECT_EQ(volumesBefore + 1, methods->associators(system, VOLUME).size());
+
+    // More reads make nothing more; the new volume's view is announced at
+    // most once.
+    EXPECT_EQ((std::vector<std::string>{"100 {17,2}"}), methods->statusReads(job));
+    const std::vector<std::string> all = listener.received(seen + 2, 10, 2);
+    const std::vector<std::string> after(all.begin() + static_cast<long>(std::min(seen, all.size())), all.end());
+    const std::multiset<std::string> views = creations(after);
+    EXPECT_LE(views.size(), 1u) << ::testing::PrintToString(views);
+    for (const std::string& v : views)
+        EXPECT_EQ("Corv_VolumeView crash volume " + key(ofJob[0], "DeviceID"), v);
+    EXPECT_EQ(ofJob, methods->associators(job, VOLUME));
+    EXPECT_EQ(volumesBefore + 1, methods->associators(system, VOLUME).size());
+}
+
+// Enough volumes that the completing read is still making them when the
+// host has logged its second.
+const unsigned kDevices = 20;
+
+TEST_F(SimArrayJobCrash, AHostKilledDuringTheCompletingReadFailsThatReadAndALaterOneCompletesTheJobOnce)
+{
+    const Reply made = methods->createWith(
+        "batch", tirsae2e::param("VantorNumberOfDevices", "uint32", std::to_string(kDevices)));
+    ASSERT_EQ("0", error(made)) << made.body;
+    ASSERT_EQ("4096", returnValue(made)) << made.body;
+    const std::string job = outReference(made, "Job");
+    ASSERT_EQ("QX_ConcreteJob", classOf(job)) << made.body;
+    const size_t seen = listener.bodies().size();
+    const pid_t host = run->hosts().at(0);
+    const std::string volumeMade = "makeAVolume ";
+    ASSERT_EQ(0u, count(run->hostLog(), volumeMade));
+
+    // Killed once the read has made its second volume.
+    Reply killed;
+    std::thread reader([&] { killed = methods->getWithin(job, 120); });
+    const bool making = cimomtest::waitUntil([&] { return count(run->hostLog(), volumeMade) >= 2; }, 120);
+    if (making) {
+        EXPECT_EQ(0, ::kill(host, SIGKILL));
+    }
+    reader.join();
+    ASSERT_TRUE(making) << run->diagnostics();
+    const unsigned madeBefore = count(run->hostLog(), volumeMade);
+    EXPECT_LT(madeBefore, kDevices) << "the read ended before the kill";
+
+    // That read failed: an error, never the job without its volumes.
+    EXPECT_NE("0", error(killed)) << killed.body.substr(0, 3000);
+    EXPECT_EQ("<absent>", property(killed.body, "PercentComplete")) << killed.body.substr(0, 3000);
+    ASSERT_NE(0, restarted(host)) << run->diagnostics();
+
+    // A later read completes the job; every volume exists once.
+    const std::vector<std::string> reads = methods->statusReads(job);
+    ASSERT_FALSE(reads.empty());
+    EXPECT_EQ("100 {17,2}", reads.back()) << ::testing::PrintToString(reads) << run->diagnostics();
+    const std::vector<std::string> ofJob = methods->associators(job, VOLUME);
+    std::set<std::string> devices;
+    for (const std::string& v : ofJob)
+        devices.insert(key(v, "DeviceID"));
+    EXPECT_EQ(kDevices, ofJob.size()) << run->diagnostics();
+    EXPECT_EQ(kDevices, devices.size());
+    EXPECT_EQ(volumesBefore + kDevices, methods->associators(system, VOLUME).size());
+
+    // No volume announced twice; the reads after completion make nothing.
+    EXPECT_EQ((std::vector<std::string>{"100 {17,2}"}), methods->statusReads(job));
+    const std::vector<std::string> all = listener.received(seen + kDevices, 10, 2);
+    const std::multiset<std::string> views =
+        creations(std::vector<std::string>(all.begin() + static_cast<long>(std::min(seen, all.size())), all.end()));
+    EXPECT_EQ(views.size(), distinct(views)) << ::testing::PrintToString(views);
+    EXPECT_LE(views.size(), kDevices);
+    EXPECT_EQ(volumesBefore + kDevices, methods->associators(system, VOLUME).size());
+}
+
+}  // namespace

@@ -1,0 +1,237 @@
+// One volume creation (CreateOrModifyElementFromStoragePool on the
+// Corvanta storage configuration service) over CIM-XML, WS-Management
+// Invoke and a REST action, each posted with curl to the real qumo on the
+// shipped configuration: each answers 4096 and a reference to its job,
+// whose reads count down and complete as over CIM-XML, and whose volume
+// bears the name and size that were asked for.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "SimArrayMethods.h"
+
+namespace {
+
+using namespace simarraye2e;
+
+// An answer in one form for every protocol: the return value, the output
+// reference's class and key names, whether its identifier has at least
+// nine digits, the job's reads until complete, and its volume.
+struct Made {
+    std::string returned;
+    std::string jobClass;
+    std::vector<std::string> jobKeys;
+    bool numericId = false;
+    std::vector<std::string> reads;
+    std::string outputs;  // the output parameters but the return value, "Name=value" sorted, references by class
+    std::string volume;   // "<ElementName> <ConsumableBlocks>" of the job's one volume
+    std::string job;     // its INSTANCENAME, for the reads
+};
+
+bool operator==(const Made& a, const Made& b)
+{
+    return a.returned == b.returned && a.jobClass == b.jobClass && a.jobKeys == b.jobKeys &&
+           a.numericId == b.numericId && a.reads == b.reads && a.outputs == b.outputs && a.volume == b.volume;
+}
+
+std::ostream& operator<<(std::ostream& out, const Made& m)
+{
+    out << "return " << m.returned << ", job " << m.jobClass << " keys";
+    for (const std::string& k : m.jobKeys)
+        out << " " << k;
+    out << (m.numericId ? " (numeric id)" : " (id not numeric)") << ", reads";
+    for (const std::string& r : m.reads)
+        out << " [" << r << "]";
+    return out << ", outputs " << m.outputs << ", volume " << m.volume;
+}
+
+Made fromJob(const Methods& methods, const std::string& returned, const std::string& job)
+{
+    Made m;
+    m.returned = returned;
+    m.job = job;
+    m.jobClass = classOf(job);
+    for (const auto& k : keysOf(job))
+        m.jobKeys.push_back(k.first);
+    const std::string id = key(job, "InstanceID");
+    m.numericId = isNumber(id) && id.size() >= 9;
+    if (job.empty())
+        return m;
+    m.reads = methods.statusReads(job);
+    const std::vector<std::string> volumes = methods.associators(job, "CIM_StorageVolume");
+    for (const std::string& v : volumes) {
+        const std::string body = methods.get(v).body;
+        m.volume += (m.volume.empty() ? "" : "; ") + property(body, "ElementName") + " " +
+                    property(body, "ConsumableBlocks");
+    }
+    return m;
+}
+
+// The text of the first element of that local name (any prefix).
+std::string element(const std::string& xml, const std::string& local)
+{
+    std::smatch m;
+    return std::regex_search(xml, m,
+                             std::regex("<(?:[A-Za-z0-9_]+:)?" + local + "(?:\\s[^>]*)?>([\\s\\S]*?)</(?:[A-Za-z0-9_]+:)?" +
+                                        local + ">"))
+               ? m[1].str()
+               : std::string();
+}
+
+// The INSTANCENAME that a WS-Management endpoint reference names.
+std::string fromEndpoint(const std::string& epr)
+{
+    const std::string uri = element(epr, "ResourceURI");
+    std::vector<std::pair<std::string, std::string>> keys;
+    static const std::regex selector("<(?:[A-Za-z0-9_]+:)?Selector Name=\"([^\"]*)\">([^<]*)<");
+    for (std::sregex_iterator it(epr.begin(), epr.end(), selector), end; it != end; ++it)
+        if ((*it)[1].str() != "__cimnamespace")
+            keys.push_back({(*it)[1].str(), unescaped((*it)[2].str())});
+    return uri.empty() ? std::string() : tirsae2e::instanceName(uri.substr(uri.rfind('/') + 1), keys);
+}
+
+std::string joined(std::vector<std::string> parts)
+{
+    std::sort(parts.begin(), parts.end());
+    std::string text;
+    for (const std::string& p : parts)
+        text += (text.empty() ? "" : " ") + p;
+    return text;
+}
+
+std::string cimxmlOutputs(const std::string& body)
+{
+    std::vector<std::string> parts;
+    static const std::regex value("<PARAMVALUE NAME=\"([^\"]*)\"[^>]*>\\s*<VALUE>([^<]*)</VALUE>");
+    for (std::sregex_iterator it(body.begin(), body.end(), value), end; it != end; ++it)
+        parts.push_back((*it)[1].str() + "=" + unescaped((*it)[2].str()));
+    static const std::regex reference("<PARAMVALUE NAME=\"([^\"]*)\"[^>]*>\\s*<VALUE.REFERENCE>([\\s\\S]*?)</VALUE.REFERENCE>");
+    for (std::sregex_iterator it(body.begin(), body.end(), reference), end; it != end; ++it)
+        parts.push_back((*it)[1].str() + "=" + classOf((*it)[2].str()));
+    return joined(parts);
+}
+
+// The children of the output element but ReturnValue: a reference by the
+// class of its resource URI.
+std::string wsmanOutputs(const std::string& output)
+{
+    std::vector<std::string> parts;
+    static const std::regex child("<(?:[A-Za-z0-9_]+:)?([A-Za-z0-9_]+)(?:\\s[^>]*)?>([\\s\\S]*?)</(?:[A-Za-z0-9_]+:)?\\1>");
+    for (std::sregex_iterator it(output.begin(), output.end(), child), end; it != end; ++it) {
+        const std::string name = (*it)[1].str();
+        const std::string inner = (*it)[2].str();
+        if (name == "ReturnValue")
+            continue;
+        const std::string uri = element(inner, "ResourceURI");
+        parts.push_back(name + "=" + (uri.empty() ? unescaped(inner) : uri.substr(uri.rfind('/') + 1)));
+    }
+    return joined(parts);
+}
+
+class SimArrayProtocols : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { run = new SimRun(); }
+    static void TearDownTestSuite()
+    {
+        if (run != nullptr)
+            run->stop();
+        delete run;
+        run = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(run->started) << run->diagnostics(); }
+    static SimRun* run;
+};
+
+SimRun* SimArrayProtocols::run = nullptr;
+
+TEST_F(SimArrayProtocols, ACreationOverWsManagementAndRestAnswersAsOverCimXml)
+{
+    const Methods methods(*run);
+    const std::string service = methods.service();
+    const std::string pool = methods.pool();
+    ASSERT_FALSE(service.empty() || pool.empty()) << run->diagnostics();
+    const std::string blocks = std::to_string(std::stoull(GIB) / 512);
+
+    struct Protocol {
+        const char* name;
+        std::function<Made(const std::string& elementName, std::string& raw)> create;
+    };
+    const std::vector<Protocol> protocols = {
+        {"CIM-XML",
+         [&](const std::string& elementName, std::string& raw) {
+             const Reply r = methods.create(elementName);
+             raw = r.body;
+             if (error(r) != "0")
+                 return Made();
+             Made m = fromJob(methods, returnValue(r), outReference(r, "Job"));
+             m.outputs = cimxmlOutputs(r.body);
+             return m;
+         }},
+        {"WS-Management",
+         [&](const std::string& elementName, std::string& raw) {
+             raw = methods.wsmanInvoke(service, CREATE,
+                                       "<p:ElementName>" + tirsae2e::xmlEscaped(elementName) +
+                                           "</p:ElementName><p:InPool>" + Methods::wsmanReference(pool) +
+                                           "</p:InPool><p:Size>" + GIB + "</p:Size>");
+             if (raw.compare(0, 4, "200\n") != 0)
+                 return Made();
+             const std::string out = element(raw, std::string(CREATE) + "_OUTPUT");
+             Made m = fromJob(methods, element(out, "ReturnValue"), fromEndpoint(element(out, "Job")));
+             m.outputs = wsmanOutputs(out);
+             return m;
+         }},
+        {"REST",
+         [&](const std::string& elementName, std::string& raw) {
+             std::string file;
+             const Reply r = methods.restInvoke(
+                 service, CREATE,
+                 "\"ElementName\":" + Methods::jsonText(elementName) +
+                     ",\"InPool\":" + Methods::jsonReference(pool) + ",\"Size\":" + GIB,
+                 file);
+             raw = std::to_string(r.status) + "\n" + r.body;
+             if (r.status != 200)
+                 return Made();
+             // The job's reference as CIM-XML names it.
+             const std::string out = ".entries[0].content[\"i$parameters\"]";
+             const std::string cls = jq(r.body, out + "[\"i$Job\"][\"@type\"] // \"\" | split(\"/\") | last");
+             const std::string id = jq(r.body, out + "[\"i$Job\"] // {} | to_entries | "
+                                                     "map(select(.key | endswith(\"$InstanceID\")))[0].value // \"\"");
+             Made m = fromJob(methods, jq(r.body, ".entries[0].content[\"i$returnValue\"] // \"<none>\" | tostring"),
+                              cls.empty() ? std::string() : tirsae2e::instanceName(cls, {{"InstanceID", id}}));
+             m.outputs = jq(r.body, out + " // {} | to_entries | map((.key | sub(\"^[^$]*[$]\"; \"\")) + \"=\" + "
+                                          "(if (.value | type) == \"object\" then (.value[\"@type\"] | split(\"/\") | last) "
+                                          "else (.value | tostring) end)) | sort | join(\" \")");
+             return m;
+         }},
+    };
+
+    Made expected;
+    expected.returned = "4096";
+    expected.jobClass = "QX_ConcreteJob";
+    expected.jobKeys = {"InstanceID"};
+    expected.numericId = true;
+    // The first read already ends the common step ({17, 2}); the volume
+    // job then counts down by reads.
+    expected.reads = {"50 {17,2}", "50 {17,2}", "100 {17,2}"};
+    expected.outputs = std::string("Job=QX_ConcreteJob Size=") + GIB;
+    std::vector<std::string> jobs;
+    for (const Protocol& p : protocols) {
+        SCOPED_TRACE(p.name);
+        const std::string elementName = std::string("over ") + p.name;
+        expected.volume = elementName + " " + blocks;
+        std::string raw;
+        const Made made = p.create(elementName, raw);
+        EXPECT_EQ(expected, made) << raw.substr(0, 4000);
+        jobs.push_back(key(made.job, "InstanceID"));
+    }
+    // Three jobs of their own.
+    EXPECT_EQ(3u, std::set<std::string>(jobs.begin(), jobs.end()).size());
+}
+
+}  // namespace
