@@ -378,10 +378,7 @@ int32_t Session::setManifestCollectionCounter(int32_t value)
 std::string Session::getRandWwn()
 {
     StackTrack track("getRandWwn()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    const unsigned long long value = uniqueID.fetch_add(1);
-    char digits[32];
-    std::snprintf(digits, sizeof digits, "%09llX", value);
-    return std::string("60000000000000000000000") + digits;
+    return wwnOf(uniqueID.fetch_add(1));
 }
 
 int32_t Session::setMinLatency(int32_t value)

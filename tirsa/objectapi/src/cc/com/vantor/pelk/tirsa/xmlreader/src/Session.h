@@ -314,13 +314,59 @@ public:
     std::unique_ptr<InstanceVector> storageSyncVec;
 
     // ---- lookup, jobs, volumes and forced failures of the method layer
-    // (findInstance is the object layer's until then)
+    // The instance of that name, found in the maps or the cache, or made for
+    // the few classes the data does not hold; null when there is none.
+    // Reading a job advances it.
+    api::InstanceRef findInstance(const std::string& name,
+                                  const api::PropertySet& constraints) const override;
+    // findInstance, and the object layer's not-found error where it finds
+    // nothing: a name that denotes nothing is never made up from its keys.
+    api::InstanceRef getInstance(const std::string& name,
+                                 const api::PropertySet& constraints) const override;
+    // Reads the job and completes it on its first read; null for a name
+    // that denotes no job the session issued.
     api::InstanceRef getJob(std::string name, const api::PropertySet& constraints);
     api::InstanceRef makeDummyJob(std::string text);
+    // What the common completion step of a job read: the OperationalStatus
+    // it wrote ({17, 2} or {17, 6}) and the ErrorDescription it emptied.
+    struct JobCompletion {
+        std::vector<uint16_t> status;
+        std::string errorDescription;
+    };
+    // The work a completing read does after the common step, chosen by the
+    // job's Notify.
+    typedef void (Session::*CompletionAction)(api::InstanceRef& job, const JobCompletion& done);
+    // The action of that Notify text (compared exactly); null for none.
+    static CompletionAction completionAction(const std::string& notify);
+    // With persistence on: uniqueID goes past the highest counter in the
+    // VantorWWN of the cached volumes, once per session, so that a new
+    // volume never takes the name of one made before a restart.
+    void resumeUniqueID();
     api::InstanceRef makeAVolume(api::InstanceRef& job, std::string ordinal);
     static api::InstanceRef sendVolumeViewIndication(const api::SessionRef& session,
                                                      const api::InstanceRef& job,
                                                      const api::InstanceRef& volume);
+    // The completion actions of getJob, run after its common step.
+    // "CreateVolume": the countdown and the job's volumes, their views and
+    // indications, each volume made once however many reads run at once.
+    void completeVolumeCreation(api::InstanceRef& job, const JobCompletion& done);
+    // "DeleteVolume": one deletion indication per volume of the job.
+    void completeVolumeDeletion(api::InstanceRef& job, const JobCompletion& done);
+    // "CreateReplica", "DeleteSnapshot": the target, its view and the
+    // synchronization record, whose SyncType the ErrorDescription that the
+    // common step read carries.
+    void completeReplica(api::InstanceRef& job, const JobCompletion& done);
+    // The leading decimal digits of a size text (after white space) as
+    // bytes: 0 without digits.
+    static uint64_t leadingBytes(const std::string& text);
+    // The world-wide name that carries the volume counter's value.
+    static std::string wwnOf(uint64_t counter);
+    enum class LifeCycle { Creation, Modification, Deletion };
+    // Made for the session and sent in the calling thread; previous only
+    // for a modification, and only when not null.
+    static void sendIndication(LifeCycle kind, const api::SessionRef& session,
+                               const api::InstanceRef& source,
+                               const api::InstanceRef& previous = api::InstanceRef());
     unsigned short getFailOnDemandOperation(const std::string& key) const;
     static std::string getFailOnDemandOperation();
     void setFailOnDemandOperation(const std::string& key, unsigned short count);
@@ -451,6 +497,12 @@ private:
     // Mirror of a related-instance list.
     std::string locationName(const std::string& key) const;
     void logException(const char* prefix, const std::exception& e) const;
+    // With persistence on, the job's present state goes to the cache file.
+    void persistJob(const api::InstanceRef& job);
+    // Whether a registered instance has that SystemName; whether the
+    // session holds a Farlight instance.
+    bool holdsSystem(const std::string& systemName) const;
+    bool holdsFarlightArray() const;
 
     JobVolMap JobVolRefMap;
     RefPairMap VoltoVolRefMap;
@@ -472,6 +524,10 @@ private:
     std::vector<XMLClass> xmlClassVector;
     std::vector<XMLProperty> tempXMLProps;
     InstIDMap keyPropsIDMap;
+    std::once_flag uniqueResumed;
+    // One completing read of a job at a time, so that two readers of one
+    // job never both do its work.
+    mutable std::recursive_mutex jobLock;
 
     friend class SessionManager;
 };

@@ -29,7 +29,9 @@ target_sources(TirsaXmlSim PRIVATE ${XMLSIM_CORE_SOURCES})
 # The session, its store and its manager; they take over from the least
 # session once that is gone.
 if(NOT EXISTS ${XMLSIM_SRC_DIR}/XmlSimSession.cpp)
-  foreach(unit Session SessionStore SessionManager SessionClasses SessionDelete SessionPdc)
+  foreach(unit Session SessionStore SessionManager SessionClasses SessionDelete SessionPdc
+               SessionJobs SessionLookup SessionVolumes SessionViews SessionVolumeJobs
+               SessionReplicaJobs)
     if(EXISTS ${XMLSIM_SRC_DIR}/${unit}.cpp)
       target_sources(TirsaXmlSim PRIVATE ${XMLSIM_SRC_DIR}/${unit}.cpp)
     endif()
@@ -39,7 +41,7 @@ endif()
 # The simulated instance and its value conversions, over the session's
 # instance store: built with the session, which replaces the least one.
 if(EXISTS ${XMLSIM_SRC_DIR}/Session.h AND NOT EXISTS ${XMLSIM_SRC_DIR}/XmlSimSession.cpp)
-  foreach(unit Instance Convert)
+  foreach(unit Instance Convert Jobs)
     if(EXISTS ${XMLSIM_SRC_DIR}/Instance/${unit}.cpp)
       target_sources(TirsaXmlSim PRIVATE ${XMLSIM_SRC_DIR}/Instance/${unit}.cpp)
     endif()

@@ -19,3 +19,20 @@ if(QUMO_FUZZ AND EXISTS ${XMLSIM_TEST_DIR}/fuzz/fuzz_xmlsim_mirror.cpp
   target_compile_options(fuzz_xmlsim_mirror PRIVATE -fsanitize=fuzzer)
   target_link_options(fuzz_xmlsim_mirror PRIVATE -fsanitize=fuzzer)
 endif()
+
+# Volumes, views and job completion: a program of its own.
+if(EXISTS ${XMLSIM_TEST_DIR}/VolumeTests.cmake)
+  include(${XMLSIM_TEST_DIR}/VolumeTests.cmake)
+endif()
+
+# libFuzzer target of the session's lookup of one instance by its name text,
+# over the volume tests' array.
+if(QUMO_FUZZ AND EXISTS ${XMLSIM_TEST_DIR}/fuzz/fuzz_simarray_lookup.cpp
+   AND EXISTS ${XMLSIM_SRC_DIR}/SessionLookup.cpp AND NOT EXISTS ${XMLSIM_SRC_DIR}/XmlSimSession.cpp)
+  add_executable(fuzz_simarray_lookup ${XMLSIM_TEST_DIR}/fuzz/fuzz_simarray_lookup.cpp)
+  target_link_libraries(fuzz_simarray_lookup PRIVATE TirsaXmlSim)
+  target_include_directories(fuzz_simarray_lookup PRIVATE ${XMLSIM_SRC_DIR})
+  target_compile_definitions(fuzz_simarray_lookup PRIVATE "XMLSIM_TEST_DIR=\"${XMLSIM_TEST_DIR}\"")
+  target_compile_options(fuzz_simarray_lookup PRIVATE -fsanitize=fuzzer)
+  target_link_options(fuzz_simarray_lookup PRIVATE -fsanitize=fuzzer)
+endif()

@@ -112,6 +112,17 @@ public:
     static bool vectorContainsElementType(const std::vector<uint16_t>& elementTypes,
                                           uint16_t elementType);
 
+    // ---- jobs
+    // "root/vantor:QX_ConcreteJob%InstanceID=": a job's name is this and its
+    // identifier.
+    static const char JOB_NAME_PREFIX[];
+    // A running job of the method, made for this instance's system (it must
+    // have SystemCreationClassName and SystemName) and registered in the
+    // session's identifier map, and cached with persistence on. A failure is
+    // logged and raised as an Exception of family FAILED; the job made so
+    // far is then withdrawn.
+    api::InstanceRef createJob(std::string methodName);
+
     // Name tables: each text is the constant's name after its prefix.
     static const char CLASS_NAME_Brocade_BlockManifest[];
     static const char CLASS_NAME_Brocade_ManifestCollection[];
@@ -238,6 +249,8 @@ protected:
 private:
     // The session as the simulated array's own; raises for any other.
     static Session& simulatedSession(const api::SessionRef& session);
+    // The map holds that job name, or the cache does with persistence on.
+    static bool jobNameTaken(const Session& session, const std::string& name);
 
     bool sparse;
     std::string nameSpace;

@@ -1,0 +1,148 @@
+// Job creation: the record every asynchronous method hands back, made and
+// registered under Instance::mutex10 so that identifiers and the queue of
+// Corvanta start times are one step for all threads.
+#include <cstdio>
+#include <sstream>
+#include <string>
+
+#include "Instance/Instance.h"
+#include "PDCConfigDataParser.h"
+#include "Session.h"
+#include "XmlReaderLog.h"
+#include "com/vantor/pelk/bexl/log/LogTypes.h"
+#include "com/vantor/pelk/bexl/log/Module.h"
+#include "com/vantor/pelk/bexl/mt/MutexHolder.h"
+#include "com/vantor/pelk/bexl/mt/SysMutex.h"
+#include "com/vantor/pelk/bexl/sys/StackTrack.h"
+#include "com/vantor/pelk/tirsa/api/ClassDef.h"
+#include "com/vantor/pelk/tirsa/api/Exception.h"
+#include "com/vantor/pelk/tirsa/api/Property.h"
+#include "com/vantor/pelk/tirsa/api/PropertyDef.h"
+#include "com/vantor/pelk/tirsa/api/PropertySet.h"
+#include "com/vantor/pelk/tirsa/api/Value.h"
+
+namespace com::vantor::pelk::tirsa::xmlreader {
+
+namespace blog = com::vantor::pelk::bexl::log;
+using com::vantor::pelk::bexl::sys::StackTrack;
+using api::Type;
+typedef com::vantor::pelk::bexl::mt::MutexHolder<com::vantor::pelk::bexl::mt::MutexOps> Hold;
+
+const char Instance::JOB_NAME_PREFIX[] = "root/vantor:QX_ConcreteJob%InstanceID=";
+
+namespace {
+
+std::string zeroFilled(unsigned long long value)
+{
+    char digits[32];
+    std::snprintf(digits, sizeof digits, "%09llu", value);
+    return digits;
+}
+
+api::Value uint16Pair(uint16_t first, uint16_t second)
+{
+    api::Value array(Type::TYPE_UINT16_ARRAY);
+    api::Value::ValueArray& elements = array.getArray();
+    elements.emplace_back(first, Type::TYPE_UINT16);
+    elements.emplace_back(second, Type::TYPE_UINT16);
+    return array;
+}
+
+}  // namespace
+
+bool Instance::jobNameTaken(const Session& session, const std::string& name)
+{
+    if (session.GetInstanceRefFromInstIDMap(name))
+        return true;
+    // A job of an earlier run may live only in the cache: its name stays
+    // taken, or reading the new job would read the old one.
+    return Session::getPersistOperation() && session.searchCache(name, nullptr);
+}
+
+api::InstanceRef Instance::createJob(std::string methodName)
+{
+    StackTrack track("createJob()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    api::InstanceRef job;
+    std::string jobName;
+    bool registered = false;
+    const api::SessionRef sessionRef = getSession();
+    try {
+        Session& session = simulatedSession(sessionRef);
+        session.resumeUniqueID();
+        {
+            Hold hold(mutex10->acquire());
+            const api::ClassDef* jobClass = session.findClass("QX_ConcreteJob", true);
+            if (jobClass == nullptr)
+                throw api::Exception(0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_INVALID_CLASS,
+                                     0, 0, "Class QX_ConcreteJob is not defined.");
+
+            RandomGenerator random;
+            std::string id = zeroFilled(random.getRandomNumber(0, 99999999999ULL, 1));
+            while (jobNameTaken(session, JOB_NAME_PREFIX + id)) {
+                const int64_t now = api::DateTime::getCurrentDateTime().getTime();
+                id = zeroFilled(static_cast<unsigned long long>(now));
+            }
+            jobName = JOB_NAME_PREFIX + id;
+
+            api::PropertySet keys(1);
+            keys.add(api::Property(jobClass->getProperty("InstanceID", false),
+                                   api::Value(id, Type::TYPE_STRING)));
+            job = NewInstance(sessionRef, *jobClass, keys, keys);
+
+            const int64_t delay = Session::getCorvVolCreateDelay();
+            const std::string systemClass =
+                getProperty("SystemCreationClassName").getValue().toString();
+            job->setProperty("OperationalStatus", uint16Pair(7, 2));
+            job->setProperty("ErrorDescription", api::Value("", Type::TYPE_STRING));
+            job->setProperty("PercentComplete", api::Value(uint16_t(10), Type::TYPE_UINT16));
+            job->setProperty("JobState", api::Value(api::Value::sint64(delay), Type::TYPE_SINT64));
+            job->setProperty("Notify", api::Value(methodName, Type::TYPE_STRING));
+            job->setProperty("Name", api::Value("Name", Type::TYPE_STRING));
+            job->setProperty("Owner",
+                             api::Value(systemClass + " " +
+                                            getProperty("SystemName").getValue().toString(),
+                                        Type::TYPE_STRING));
+
+            // Corvanta jobs queue behind one another, each the delay after
+            // the one before; any other family starts at once.
+            const api::DateTime now = api::DateTime::getCurrentDateTime();
+            if (systemClass == "Corv_StorageSystem") {
+                if (volCreatestartTime.getTime() < now.getTime())
+                    volCreatestartTime = now;
+                volCreatestartTime.setTime(volCreatestartTime.getTime() + delay * 1000000);
+            } else {
+                volCreatestartTime = now;
+            }
+            job->setProperty("StartTime", api::Value(volCreatestartTime, Type::TYPE_DATETIME));
+            job->setProperty("JobStatus", api::Value("1", Type::TYPE_STRING));
+            job->setProperty("ElementName", api::Value("NA", Type::TYPE_STRING));
+            job->assurePopulated();
+            session.AddInstanceRefToInstIDMap(jobName, job);
+            registered = true;
+        }
+        if (Session::getPersistOperation()) {
+            session.cacheInstance(job, true, 1);
+            session.flushCachedInstances();
+        }
+        return job;
+    } catch (const api::Exception& e) {
+        std::ostringstream text;
+        text << "create Job : " << e.what() << " @\n";
+        text << static_cast<const bexl::sys::StackTrace&>(e);
+        if (xmlreaderModule().isSeveritySatisfied(blog::Severity_ERROR))
+            xmlreaderLog(blog::Severity_ERROR, __FILE__, __LINE__, text.str());
+        // Nobody may read a job its method never returned.
+        if (registered) {
+            try {
+                Session& session = simulatedSession(sessionRef);
+                session.RemoveInstanceRefToInstIDMap(jobName);
+                session.uncacheInstance(job);
+            } catch (const api::Exception&) {
+            }
+        }
+        throw api::Exception(0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_FAILED, 0, 0,
+                             std::string("create Job : ") + e.detail());
+    }
+}
+
+}  // namespace com::vantor::pelk::tirsa::xmlreader

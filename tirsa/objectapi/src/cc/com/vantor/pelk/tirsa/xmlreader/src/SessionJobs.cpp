@@ -1,0 +1,304 @@
+// Jobs in the session: a job changes only when it is read. The first read
+// of a running job completes it and does the work its method postponed;
+// placeholders stand in for jobs of the model that the session lost.
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+#include "Instance/Instance.h"
+#include "Session.h"
+#include "XmlReaderLog.h"
+#include "com/vantor/pelk/bexl/log/LogTypes.h"
+#include "com/vantor/pelk/bexl/log/Module.h"
+#include "com/vantor/pelk/bexl/sys/StackTrack.h"
+#include "com/vantor/pelk/tirsa/api/ClassDef.h"
+#include "com/vantor/pelk/tirsa/api/Exception.h"
+#include "com/vantor/pelk/tirsa/api/Iterator.h"
+#include "com/vantor/pelk/tirsa/api/Property.h"
+#include "com/vantor/pelk/tirsa/api/PropertyDef.h"
+#include "com/vantor/pelk/tirsa/api/PropertySet.h"
+#include "com/vantor/pelk/tirsa/api/Value.h"
+
+namespace com::vantor::pelk::tirsa::xmlreader {
+
+namespace blog = com::vantor::pelk::bexl::log;
+using com::vantor::pelk::bexl::sys::StackTrack;
+using api::Type;
+
+namespace {
+
+bool logs(blog::Severity severity)
+{
+    return xmlreaderModule().isSeveritySatisfied(severity);
+}
+
+void note(blog::Severity severity, unsigned int line, const std::string& text)
+{
+    xmlreaderLog(severity, __FILE__, line, text);
+}
+
+api::Value text(const std::string& value)
+{
+    return api::Value(value, Type::TYPE_STRING);
+}
+
+api::Value uint16Value(uint16_t value)
+{
+    return api::Value(value, Type::TYPE_UINT16);
+}
+
+api::Value uint16List(const std::vector<uint16_t>& values)
+{
+    api::Value array(Type::TYPE_UINT16_ARRAY);
+    api::Value::ValueArray& elements = array.getArray();
+    for (uint16_t value : values)
+        elements.emplace_back(value, Type::TYPE_UINT16);
+    return array;
+}
+
+std::string textOf(const api::InstanceRef& instance, const char* property)
+{
+    const api::Value& value = instance->getProperty(property).getValue();
+    return !value ? std::string() : value.toString();
+}
+
+// The identifier of a placeholder: the text after the first "=".
+std::string placeholderID(const std::string& text)
+{
+    const std::size_t equals = text.find('=');
+    return equals == std::string::npos ? text : text.substr(equals + 1);
+}
+
+const char VWWN_PREFIX[] = "60000000000000000000000";
+
+}  // namespace
+
+// ---- the completion actions, by Notify
+
+namespace {
+
+struct CompletionRow {
+    const char* notify;
+    Session::CompletionAction action;
+};
+
+// Any Notify not listed (groups, masking views, setting states, ...) has
+// no work beyond the common step.
+const CompletionRow COMPLETION_ACTIONS[] = {
+    {"VantorRefreshSystem", nullptr},
+    {"CreateGroupReplica", nullptr},
+    {"LomarRemoveMembers", nullptr},
+    {"CreateVolume", &Session::completeVolumeCreation},
+    {"DeleteVolume", &Session::completeVolumeDeletion},
+    {"CreateReplica", &Session::completeReplica},
+    {"DeleteSnapshot", &Session::completeReplica},
+};
+
+}  // namespace
+
+Session::CompletionAction Session::completionAction(const std::string& notify)
+{
+    for (const CompletionRow& row : COMPLETION_ACTIONS) {
+        if (notify == row.notify)
+            return row.action;
+    }
+    return nullptr;
+}
+
+// ---- counters after a restart
+
+void Session::resumeUniqueID()
+{
+    if (!getPersistOperation())
+        return;
+    std::call_once(uniqueResumed, [this] {
+        StackTrack track("resumeUniqueID()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+        try {
+            const api::ClassDef* volumeClass = findClass("CIM_StorageVolume", true);
+            if (volumeClass == nullptr)
+                return;
+            uint64_t highest = 0;
+            bool found = false;
+            InstanceIteratorRef cached = getCachedInstances(*volumeClass, api::PropertySet::EMPTY);
+            while (cached->hasNext()) {
+                const api::InstanceRef volume = cached->next();
+                const api::Property* wwn = volume ? volume->findProperty("VantorWWN") : nullptr;
+                if (wwn == nullptr || !wwn->getValue())
+                    continue;
+                const std::string value = wwn->getValue().toString();
+                const std::size_t prefix = sizeof VWWN_PREFIX - 1;
+                if (value.size() <= prefix || value.compare(0, prefix, VWWN_PREFIX) != 0)
+                    continue;
+                const std::string digits = value.substr(prefix);
+                if (digits.find_first_not_of("0123456789ABCDEFabcdef") != std::string::npos ||
+                    digits.size() > 16)
+                    continue;
+                const uint64_t counter = std::strtoull(digits.c_str(), nullptr, 16);
+                if (!found || counter > highest)
+                    highest = counter;
+                found = true;
+            }
+            if (!found || highest == UINT64_MAX)
+                return;
+            uint64_t current = uniqueID.load();
+            while (current <= highest && !uniqueID.compare_exchange_weak(current, highest + 1)) {
+            }
+            if (logs(blog::Severity_DEBUG))
+                note(blog::Severity_DEBUG, __LINE__,
+                     "uniqueID resumes at " + std::to_string(uniqueID.load()));
+        } catch (const api::Exception& e) {
+            logException("resumeUniqueID : ", e);
+        }
+    });
+}
+
+// ---- reading a job
+
+api::InstanceRef Session::getJob(std::string name, const api::PropertySet& constraints)
+{
+    StackTrack track("getJob()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    const api::SessionRef self(this);
+    resumeUniqueID();
+    api::InstanceRef job = GetInstanceRefFromInstIDMap(name);
+    if (logs(blog::Severity_DEBUG))
+        note(blog::Severity_DEBUG, __LINE__, "findInstance look in cache " + name);
+    if (!job) {
+        job = AnyClassDefSession::findInstance(name, constraints);
+        if (job) {
+            if (logs(blog::Severity_DEBUG))
+                note(blog::Severity_DEBUG, __LINE__, "findInstance look in cache " + name);
+        } else {
+            if (logs(blog::Severity_ERROR))
+                note(blog::Severity_ERROR, __LINE__, "Not found in cache " + name);
+            // Only a job whose volumes or replica source the session still
+            // holds is of the model; any other name denotes nothing.
+            if (GetInstanceRefFromJobVolRefMap(name + "dev=1").empty() &&
+                GetInstanceRefFromJobVolRefMap(name + "+src").empty())
+                return job;
+            const api::ClassDef* jobClass = findClass("QX_ConcreteJob", true);
+            const api::PropertyDef* key =
+                jobClass == nullptr ? nullptr : jobClass->findProperty("InstanceID", false);
+            if (key == nullptr) {
+                note(blog::Severity_ERROR, __LINE__,
+                     "class QX_ConcreteJob or its InstanceID is not defined: no job " + name);
+                return job;
+            }
+            api::PropertySet keys(1);
+            keys.add(api::Property(*key, text(placeholderID(name))));
+            job = jobClass->newInstance(self, keys, api::PropertySet::EMPTY);
+            job->setProperty("PercentComplete", uint16Value(100));
+            job->setProperty("JobState", api::Value(api::Value::sint64(11), Type::TYPE_SINT64));
+            job->setProperty("Owner", text("ARRAY+11111111"));
+            job->setProperty("StartTime",
+                             api::Value(api::DateTime::getCurrentDateTime(), Type::TYPE_DATETIME));
+            job->setProperty("Notify", text("CreateVolume"));
+            job->setProperty("ElementName", text("NA"));
+            job->setProperty("ErrorDescription", text(""));
+            job->setProperty("JobStatus", text("1"));
+            job->setProperty("Name", text("pool"));
+            job->setProperty("OtherRecoveryAction", text("104857600"));
+            job->setProperty("OperationalStatus", uint16List({17, 6}));
+            job->setProperty("Status", text("Success"));
+            job->assurePopulated();
+        }
+    }
+    if (!job)
+        return job;
+
+    std::lock_guard<std::recursive_mutex> completing(jobLock);
+    if (job->getProperty("PercentComplete").getValue().getUint16() == 100)
+        return job;
+
+    const std::string notify = textOf(job, "Notify");
+    if (notify == "Dont check CreateVolume") {
+        const std::string poolName = textOf(job, "Name");
+        const api::InstanceRef pool = GetInstanceRefFromInstIDMap(poolName);
+        if (pool) {
+            const uint64_t remaining =
+                pool->getProperty("RemainingManagedSpace").getValue().getUint64();
+            const uint64_t size = std::strtoull(textOf(job, "OtherRecoveryAction").c_str(), nullptr, 10);
+            if (remaining < size) {
+                if (logs(blog::Severity_DEBUG))
+                    note(blog::Severity_DEBUG, __LINE__,
+                         "No space left in pool rms " + std::to_string(remaining / 1024) +
+                             " size " + std::to_string(size));
+                job->setProperty("OperationalStatus", uint16List({17, 6}));
+                job->setProperty("Status", text("Error"));
+                job->setProperty("PercentComplete", uint16Value(100));
+                job->setProperty("ErrorDescription", text("No space left in pool " + poolName));
+                job->assurePopulated();
+                persistJob(job);
+                return job;
+            }
+        }
+    }
+
+    JobCompletion done;
+    done.errorDescription = textOf(job, "ErrorDescription");
+    done.status.push_back(17);
+    if (done.errorDescription.find("failOnDemand") != std::string::npos) {
+        done.status.push_back(6);
+        job->setProperty("Status", text("failOnDemand"));
+    } else {
+        done.status.push_back(2);
+    }
+    job->setProperty("OperationalStatus", uint16List(done.status));
+    job->setProperty("PercentComplete", uint16Value(100));
+    job->setProperty("ErrorDescription", text(""));
+    job->assurePopulated();
+    if (logs(blog::Severity_DEBUG))
+        note(blog::Severity_DEBUG, __LINE__, "getJob " + job->instanceName() + " " + notify);
+
+    if (const CompletionAction action = completionAction(notify))
+        (this->*action)(job, done);
+    persistJob(job);
+    return job;
+}
+
+void Session::persistJob(const api::InstanceRef& job)
+{
+    if (!job || !getPersistOperation())
+        return;
+    // The cache keeps the record it was given: hand it over again, so that
+    // the file holds the state this read left.
+    cacheInstance(job, true, 1);
+    flushCachedInstances();
+}
+
+// ---- the placeholder a volume is made from
+
+api::InstanceRef Session::makeDummyJob(std::string placeholder)
+{
+    StackTrack track("makeDummyJob()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    resumeUniqueID();
+    if (logs(blog::Severity_DEBUG))
+        note(blog::Severity_DEBUG, __LINE__, "makeDummyJob " + placeholder);
+    const api::ClassDef* jobClass = findClass("QX_ConcreteJob", true);
+    const api::PropertyDef* key =
+        jobClass == nullptr ? nullptr : jobClass->findProperty("InstanceID", false);
+    if (key == nullptr) {
+        note(blog::Severity_ERROR, __LINE__,
+             "class QX_ConcreteJob or its InstanceID is not defined: no job for " + placeholder);
+        return api::InstanceRef();
+    }
+    api::PropertySet keys(1);
+    keys.add(api::Property(*key, text(placeholderID(placeholder))));
+    api::InstanceRef job = jobClass->newInstance(api::SessionRef(this), keys, api::PropertySet::EMPTY);
+    job->setProperty("OperationalStatus", uint16List({17, 2}));
+    job->setProperty("Status", text("Success"));
+    job->setProperty("Owner", text("Corv_StorageSystem CORVANTA+11111111"));
+    job->setProperty("PercentComplete", uint16Value(100));
+    job->setProperty("StartTime", api::Value(api::DateTime::getCurrentDateTime(), Type::TYPE_DATETIME));
+    job->setProperty("Notify", text("CreateVolume"));
+    job->setProperty("ErrorDescription", text(""));
+    job->setProperty("JobStatus", text("1"));
+    job->setProperty("Name", text("pool"));
+    job->setProperty("OtherRecoveryAction", text("104857600"));
+    job->setProperty("JobState", api::Value(api::Value::sint64(2), Type::TYPE_SINT64));
+    job->setProperty("ElementName", text("dummy"));
+    job->assurePopulated();
+    AddInstanceRefToInstIDMap(job->instanceName(), job);
+    return job;
+}
+
+}  // namespace com::vantor::pelk::tirsa::xmlreader

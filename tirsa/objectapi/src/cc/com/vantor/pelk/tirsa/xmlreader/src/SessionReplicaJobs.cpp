@@ -1,0 +1,149 @@
+// The completion of replica and snapshot jobs when a client reads them:
+// the target volume and its view, the pairing with the source volume the
+// replica method recorded, and the synchronization record between them.
+#include "Session.h"
+
+#include <cctype>
+
+#include "Instance/Instance.h"
+#include "XmlReaderLog.h"
+#include "com/vantor/pelk/bexl/log/Module.h"
+#include "com/vantor/pelk/bexl/mt/MutexHolder.h"
+#include "com/vantor/pelk/bexl/mt/SysMutex.h"
+#include "com/vantor/pelk/bexl/sys/StackTrack.h"
+#include "com/vantor/pelk/tirsa/api/ClassDef.h"
+#include "com/vantor/pelk/tirsa/api/Exception.h"
+#include "com/vantor/pelk/tirsa/api/Instance.h"
+#include "com/vantor/pelk/tirsa/api/Property.h"
+#include "com/vantor/pelk/tirsa/api/PropertyDef.h"
+#include "com/vantor/pelk/tirsa/api/PropertySet.h"
+#include "com/vantor/pelk/tirsa/api/Value.h"
+
+namespace com::vantor::pelk::tirsa::xmlreader {
+
+namespace {
+
+namespace blog = com::vantor::pelk::bexl::log;
+using bexl::sys::StackTrack;
+using api::Type;
+using api::Value;
+typedef bexl::mt::MutexHolder<bexl::mt::MutexOps> Hold;
+
+void note(blog::Severity severity, unsigned int line, const std::string& text)
+{
+    xmlreaderLog(severity, __FILE__, line, text);
+}
+
+Value small(unsigned value)
+{
+    return Value(static_cast<uint16_t>(value), Type::TYPE_UINT16);
+}
+
+// The requested synchronization type: the decimal number the text begins
+// with (after white space), or 6 (a snapshot) when it holds none.
+uint16_t syncTypeOf(const std::string& requested)
+{
+    std::size_t i = 0;
+    while (i < requested.size() && std::isspace(static_cast<unsigned char>(requested[i])))
+        ++i;
+    if (i == requested.size() || !std::isdigit(static_cast<unsigned char>(requested[i])))
+        return 6;
+    unsigned long value = 0;
+    for (; i < requested.size() && std::isdigit(static_cast<unsigned char>(requested[i])); ++i) {
+        value = value * 10 + static_cast<unsigned long>(requested[i] - '0');
+        if (value > 65535)
+            return 6;
+    }
+    return static_cast<uint16_t>(value);
+}
+
+std::string textOf(const api::InstanceRef& instance, const char* property)
+{
+    return instance->getProperty(property).getValue().getString();
+}
+
+}  // namespace
+
+void Session::completeReplica(api::InstanceRef& job, const JobCompletion& done)
+{
+    StackTrack track("completeReplica()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    const api::SessionRef self(this);
+    const std::string pool = job->getProperty("Name").getValue().getString();
+    api::InstanceRef target;
+    api::InstanceRef view;
+    {
+        Hold hold(mutex5->acquire());
+        job->setProperty("OtherRecoveryAction",
+                         Value(pool.find("CORV") != std::string::npos ? "786432" : "3221225472",
+                               Type::TYPE_STRING));
+        job->assurePopulated();
+        target = makeAVolume(job, "1");
+        if (!target) {
+            note(blog::Severity_ERROR, __LINE__, "getJob no target volume for " + job->instanceName());
+            return;
+        }
+        target->setProperty("Usage", small(12));
+        target->setProperty("Caption", Value(pool, Type::TYPE_STRING));
+        target->assurePopulated();
+        view = sendVolumeViewIndication(self, job, target);
+    }
+    if (view) {
+        view->setProperty("SVUsage", small(12));
+        view->assurePopulated();
+    }
+
+    const std::string sourceId = GetInstanceRefFromJobVolRefMap(job->instanceName() + "+src");
+    note(blog::Severity_DEBUG, __LINE__, "getJob srcvolInstStr " + sourceId);
+    const api::InstanceRef source = sourceId.empty() ? api::InstanceRef()
+                                                     : GetInstanceRefFromInstIDMap(sourceId);
+    if (!source) {
+        // A snapshot deletion names no source: there is nothing to pair.
+        note(blog::Severity_DEBUG, __LINE__, "getJob no source volume for " + job->instanceName());
+        return;
+    }
+    note(blog::Severity_DEBUG, __LINE__, "getJob volume target " + target->instanceName());
+    note(blog::Severity_DEBUG, __LINE__, "getJob volume source " + source->instanceName());
+    AddInstanceRefToVoltoVolRefMap(target, source);
+    AddInstanceRefToVoltoVolRefMap(source, target);
+    AddInstanceRefToInstIDMap(target->instanceName(), target);
+
+    const api::ClassDef* cd = findClass("QX_StorageSynchronized_SV_SV", true);
+    const api::PropertyDef* synced = cd ? cd->findProperty("SyncedElement", false) : nullptr;
+    const api::PropertyDef* system = cd ? cd->findProperty("SystemElement", false) : nullptr;
+    if (synced == nullptr || system == nullptr) {
+        note(blog::Severity_ERROR, __LINE__,
+             "getJob : class QX_StorageSynchronized_SV_SV or its references not found");
+        return;
+    }
+    api::PropertySet keys(2);
+    keys.add(api::Property(*synced, Value(target, synced->getType().getType())));
+    keys.add(api::Property(*system, Value(source, system->getType().getType())));
+    const api::InstanceRef sync = cd->newInstance(self, keys, api::PropertySet::EMPTY);
+    sync->setProperty("SyncType", small(syncTypeOf(done.errorDescription)));
+    sync->setProperty("ReplicaType", small(2));
+    sync->setProperty("SyncState", small(6));
+    sync->setProperty("CopyType", small(3));
+    sync->setProperty("PercentSynced", small(100));
+    sync->setProperty("CopyState", small(0));
+    sync->setProperty("VantorCopyStateDesc", Value("ACTIVE", Type::TYPE_STRING));
+    sync->assurePopulated();
+
+    {
+        Hold hold(Instance::mutex60->acquire());
+        storageSyncVec->push_back(sync);
+    }
+    const std::string pairKey = textOf(target, "DeviceID") + textOf(target, "SystemName") +
+                                textOf(source, "DeviceID") + textOf(source, "SystemName");
+    AddInstanceRefToInstIDMap(pairKey, sync);
+    AddInstanceRefToInstIDMap(sync->instanceName(), sync);
+
+    if (getPersistOperation()) {
+        cacheInstance(sync, true, 1);
+        flushCachedInstances();
+    }
+    if (job->getProperty("Notify").getValue().getString() == "CreateReplica" &&
+        target->instanceName().find("Farlight") != std::string::npos)
+        note(blog::Severity_DEBUG, __LINE__, "sleeping to simulate farlSnapCreateDelay 0");
+}
+
+}  // namespace com::vantor::pelk::tirsa::xmlreader

@@ -1,0 +1,271 @@
+// What follows a new volume: its view (one instance joining volume, pool
+// and system), the pool charged with the volume's size, the two
+// association records of the view, and the creation and modification
+// indications a client's listener sees. Also the one way the session sends
+// life-cycle indications.
+#include "Session.h"
+
+#include <sstream>
+
+#include "XMLInstanceParser.h"
+#include "XmlReaderLog.h"
+#include "com/vantor/pelk/bexl/log/Module.h"
+#include "com/vantor/pelk/bexl/sys/StackTrace.h"
+#include "com/vantor/pelk/bexl/sys/StackTrack.h"
+#include "com/vantor/pelk/tirsa/api/ClassDef.h"
+#include "com/vantor/pelk/tirsa/api/Exception.h"
+#include "com/vantor/pelk/tirsa/api/Instance.h"
+#include "com/vantor/pelk/tirsa/api/Property.h"
+#include "com/vantor/pelk/tirsa/api/PropertyDef.h"
+#include "com/vantor/pelk/tirsa/api/PropertySet.h"
+#include "com/vantor/pelk/tirsa/api/Value.h"
+#include "com/vantor/pelk/tirsa/api/ind/Indications.h"
+
+namespace com::vantor::pelk::tirsa::xmlreader {
+
+namespace {
+
+namespace blog = com::vantor::pelk::bexl::log;
+using bexl::sys::StackTrack;
+using api::Type;
+using api::Value;
+
+void note(blog::Severity severity, unsigned int line, const std::string& text)
+{
+    xmlreaderLog(severity, __FILE__, line, text);
+}
+
+bool contains(const std::string& text, const char* part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+Value text(const std::string& value)
+{
+    return Value(value, Type::TYPE_STRING);
+}
+
+Value u64(uint64_t value)
+{
+    return Value(static_cast<Value::uint64>(value), Type::TYPE_UINT64);
+}
+
+Value flag(bool value)
+{
+    return Value(value, Type::TYPE_BOOLEAN);
+}
+
+// Capacities never wrap: a pool charged past empty shows 0.
+uint64_t less(uint64_t from, uint64_t amount)
+{
+    return from > amount ? from - amount : 0;
+}
+
+uint64_t plus(uint64_t a, uint64_t b)
+{
+    return a > UINT64_MAX - b ? UINT64_MAX : a + b;
+}
+
+uint64_t number(const api::InstanceRef& instance, const char* property)
+{
+    return instance->getProperty(property).getValue().getUint64();
+}
+
+struct Family {
+    const char* viewClass;
+    const char* volumeClass;
+    const char* systemClass;
+    const char* poolClass;
+    uint64_t spaceConsumed;
+    bool setsBlockSize;
+    const char* poolAssociation;
+    const char* volumeAssociation;
+};
+
+const Family FARLIGHT = {"Farl_VolumeView",  "Farl_StorageVolume",
+                         "Farl_StorageSystem", "Farl_UnifiedStoragePool",
+                         3221225472ULL,       false,
+                         "Farl_AllocatedFromStoragePoolView_USP_VV",
+                         "Farl_BaseInstance_SV_VV"};
+const Family CORVANTA = {"Corv_VolumeView",  "Corv_StorageVolume",
+                         "Corv_StorageSystem", "Corv_VirtualProvisioningPool",
+                         786432ULL,           true,
+                         "Corv_AllocatedFromStoragePoolView_VPP_VV",
+                         "Corv_BaseInstance_SV_VV"};
+
+XMLInstance associationRecord(int64_t classId, const char* leafClass, const std::string& antecedent,
+                              const std::string& dependent)
+{
+    XMLInstance record;
+    record.SetInstanceName(std::to_string(classId + 200000));
+    record.SetLeafClass(leafClass);
+    record.AddProperty("Antecedent", "REFERENCE", "TRUE", antecedent);
+    record.AddProperty("Dependent", "REFERENCE", "TRUE", dependent);
+    return record;
+}
+
+}  // namespace
+
+void Session::sendIndication(LifeCycle kind, const api::SessionRef& session,
+                             const api::InstanceRef& source, const api::InstanceRef& previous)
+{
+    StackTrack track("sendIndication()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    switch (kind) {
+    case LifeCycle::Creation: {
+        api::ind::InstCreationRef indication(new api::ind::InstCreation(session));
+        indication->setSourceInstance(source);
+        indication->send();
+        break;
+    }
+    case LifeCycle::Modification: {
+        api::ind::InstModificationRef indication(new api::ind::InstModification(session));
+        indication->setSourceInstance(source);
+        if (previous)
+            indication->setPreviousInstance(previous);
+        indication->send();
+        break;
+    }
+    case LifeCycle::Deletion: {
+        api::ind::InstDeletionRef indication(new api::ind::InstDeletion(session));
+        indication->setSourceInstance(source);
+        indication->send();
+        break;
+    }
+    }
+}
+
+api::InstanceRef Session::sendVolumeViewIndication(const api::SessionRef& session,
+                                                   const api::InstanceRef& job,
+                                                   const api::InstanceRef& volume)
+{
+    StackTrack track("sendVolumeViewIndication()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    api::InstanceRef view;
+    try {
+        Session& self = dynamic_cast<Session&>(*session);
+        const std::string caption = volume->getProperty("Caption").getValue().getString();
+        if (caption == "pool" || caption == "Name")
+            return view;
+
+        const api::InstanceRef pool = self.GetInstanceRefFromInstIDMap(caption);
+        if (!pool) {
+            note(blog::Severity_ERROR, __LINE__,
+                 "send view indication : no pool registered under " + caption);
+            return view;
+        }
+        const uint64_t size =
+            leadingBytes(job->getProperty("OtherRecoveryAction").getValue().getString());
+        const Value blocks = volume->getProperty("ConsumableBlocks").getValue();
+
+        const std::string poolName = pool->instanceName();
+        const Family& family = contains(poolName, "Farlight") ? FARLIGHT : CORVANTA;
+        const api::ClassDef* viewClass = self.findClass(family.viewClass, true);
+        if (viewClass == nullptr) {
+            note(blog::Severity_ERROR, __LINE__,
+                 std::string("send view indication : class ") + family.viewClass + " not found");
+            return view;
+        }
+        if (family.setsBlockSize)
+            volume->setProperty("BlockSize", u64(512));
+
+        const std::pair<const char*, Value> keyValues[] = {
+            {"SPInstanceID", pool->getProperty("InstanceID").getValue()},
+            {"SVDeviceID", volume->getProperty("DeviceID").getValue()},
+            {"SVSystemName", volume->getProperty("SystemName").getValue()},
+            {"SVCreationClassName", text(family.volumeClass)},
+            {"SVSystemCreationClassName", text(family.systemClass)},
+            {"SPCreationClassName", text(family.poolClass)},
+        };
+        api::PropertySet keys(6);
+        for (const auto& key : keyValues) {
+            const api::PropertyDef* def = viewClass->findProperty(key.first, false);
+            if (def == nullptr) {
+                note(blog::Severity_ERROR, __LINE__,
+                     std::string("send view indication : class ") + family.viewClass +
+                         " has no property " + key.first);
+                return view;
+            }
+            keys.add(api::Property(*def, key.second));
+        }
+        view = viewClass->newInstance(session, keys, api::PropertySet::EMPTY);
+
+        view->setProperty("SPPoolID", pool->getProperty("ElementName").getValue());
+        if (isSmis80version())
+            view->setProperty("VantorSpaceConsumed", u64(family.spaceConsumed));
+        view->setProperty("AFSPSpaceConsumed", u64(family.spaceConsumed));
+        view->setProperty("SVConsumableBlocks", blocks);
+        view->setProperty("SVBlockSize", u64(512));
+
+        pool->setProperty("PoolID", pool->getProperty("ElementName").getValue());
+        const uint64_t remaining = number(pool, "RemainingManagedSpace");
+        const uint64_t total = number(pool, "TotalManagedSpace");
+        note(blog::Severity_DEBUG, __LINE__,
+             "poolRef indication tms " + std::to_string(remaining) + " - " + std::to_string(size));
+        pool->setProperty("RemainingManagedSpace", u64(less(remaining, size)));
+        pool->setProperty("VantorRemainingRawCapacity", u64(less(remaining, size)));
+        view->setProperty("VantorSPRemainingManagedSpace", u64(less(remaining, 1073741824ULL)));
+        view->setProperty("VantorSPRemainingRawCapacity", u64(less(remaining, 1073741824ULL)));
+        const uint64_t subscribed = number(pool, "VantorSubscribedCapacity");
+        view->setProperty("VantorSVMetaDataSubscribedCapacity", u64(plus(size, subscribed)));
+        pool->setProperty("VantorSubscribedCapacity", u64(plus(size, subscribed)));
+        pool->assurePopulated();
+
+        view->setProperty("VantorDiskDriveType", text("SAS NL_SAS MIXED"));
+        view->setProperty("VantorSPTotalManagedSpace", u64(total));
+        view->setProperty("VantorSPTotalRawCapacity", u64(total));
+        // Where the class makes it a key, the view was made with it.
+        if (!viewClass->getProperty("SPCreationClassName", false).isKey())
+            view->setProperty("SPCreationClassName", text(family.poolClass));
+        view->setProperty("VantorSVRewindorEnabled", flag(false));
+        view->setProperty("VantorSVIsComposite", flag(false));
+        view->setProperty("VantorSVIsMapped", flag(true));
+        view->setProperty("VantorSVIsBound", flag(true));
+        view->setProperty("VantorSVThinlyProvisioned", flag(contains(poolName, "TP000")));
+        view->setProperty("VantorSVDataFormat", text("FBA"));
+        view->setProperty("SSElementName", text("RAID5"));
+        view->setProperty("SVName", job->getProperty("ElementName").getValue());
+        view->setProperty("SVElementName", job->getProperty("ElementName").getValue());
+        view->setProperty("VantorRaidLevel", text("RAID5"));
+        view->setProperty("VantorSVWWN", volume->getProperty("VantorWWN").getValue());
+        view->setProperty("SVUsage", Value(uint16_t(2), Type::TYPE_UINT16));
+        Value status(Type::TYPE_STRING_ARRAY);
+        status.getArray().push_back(text("OK"));
+        status.getArray().push_back(text("ONLINE"));
+        view->setProperty("StatusDescriptions", status);
+        view->assurePopulated();
+
+        sendIndication(LifeCycle::Creation, session, view);
+
+        const std::string viewName = view->instanceName();
+        const std::string volumeName = volume->instanceName();
+        int64_t ids[5];
+        for (int64_t& id : ids)
+            id = self.getNextClassID();
+        self.pushToAssociationMap(pool.get(),
+                                  associationRecord(ids[1], family.poolAssociation, poolName, viewName));
+        self.pushToAssociationMap(view.get(), associationRecord(ids[3], family.volumeAssociation,
+                                                                volumeName, viewName));
+
+        self.AddInstanceRefToJobVolRefMap(volumeName, viewName);
+        self.AddInstanceRefToJobVolRefMap(viewName, volumeName);
+
+        sendIndication(LifeCycle::Modification, session, pool);
+
+        self.AddInstanceRefToInstIDMap(viewName, view);
+        self.InsertTostrVecRefMap(poolName, view);
+
+        if (getPersistOperation()) {
+            self.cacheInstance(view, true, 1);
+            self.flushCachedInstances();
+        }
+        return view;
+    } catch (const api::Exception& e) {
+        std::ostringstream out;
+        out << "send view indication : " << e.what() << " @\n";
+        if (const auto* trace = dynamic_cast<const bexl::sys::StackTrace*>(&e))
+            out << *trace;
+        note(blog::Severity_ERROR, __LINE__, out.str());
+        return api::InstanceRef();
+    }
+}
+
+}  // namespace com::vantor::pelk::tirsa::xmlreader

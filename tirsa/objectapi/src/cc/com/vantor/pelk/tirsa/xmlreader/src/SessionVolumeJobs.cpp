@@ -1,0 +1,195 @@
+// The completion of volume jobs when a client reads them: a creation job
+// makes its volumes on the first read and then counts down by reads; a
+// deletion job announces and forgets its volumes on its first read.
+#include "Session.h"
+
+#include <cctype>
+#include <climits>
+#include <memory>
+#include <sstream>
+
+#include "XmlReaderLog.h"
+#include "com/vantor/pelk/bexl/log/Module.h"
+#include "com/vantor/pelk/bexl/mt/MutexHolder.h"
+#include "com/vantor/pelk/bexl/mt/SysMutex.h"
+#include "com/vantor/pelk/bexl/sys/StackTrack.h"
+#include "com/vantor/pelk/tirsa/api/Exception.h"
+#include "com/vantor/pelk/tirsa/api/Instance.h"
+#include "com/vantor/pelk/tirsa/api/Property.h"
+#include "com/vantor/pelk/tirsa/api/Value.h"
+
+namespace com::vantor::pelk::tirsa::xmlreader {
+
+namespace {
+
+namespace blog = com::vantor::pelk::bexl::log;
+using bexl::sys::StackTrack;
+using api::Type;
+using api::Value;
+typedef bexl::mt::MutexHolder<bexl::mt::MutexOps> Hold;
+
+void note(blog::Severity severity, unsigned int line, const std::string& text)
+{
+    xmlreaderLog(severity, __FILE__, line, text);
+}
+
+bool logs(blog::Severity severity)
+{
+    return xmlreaderModule().isSeveritySatisfied(severity);
+}
+
+// The C library's atoi: blanks, a sign, digits; 0 without digits.
+int countOf(const std::string& text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    long long value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = value * 10 + (text[i] - '0');
+        if (value > INT_MAX)
+            value = INT_MAX;
+    }
+    return static_cast<int>(negative ? -value : value);
+}
+
+// A property the job may not carry: its text, or empty.
+std::string optionalText(const api::InstanceRef& job, const char* name)
+{
+    const api::Property* property = job->findProperty(name);
+    if (property == nullptr || !property->getValue())
+        return std::string();
+    return property->getValue().getString();
+}
+
+std::string pointerText(const void* address)
+{
+    std::ostringstream out;
+    out << address;
+    return out.str();
+}
+
+}  // namespace
+
+void Session::completeVolumeCreation(api::InstanceRef& job, const JobCompletion& done)
+{
+    StackTrack track("completeVolumeCreation()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    {
+        // Two reads of one job never count it down at the same moment.
+        Hold hold(mutex5->acquire());
+        int64_t counter = job->getProperty("JobState").getValue().getSint64();
+        if (counter > 10) {
+            counter -= 15;
+            job->setProperty("JobState", Value(static_cast<Value::sint64>(counter), Type::TYPE_SINT64));
+            job->setProperty("PercentComplete", Value(uint16_t(50), Type::TYPE_UINT16));
+        }
+    }
+
+    const int count = countOf(job->getProperty("JobStatus").getValue().getString());
+    const std::string firstName = optionalText(job, "ElementName");
+    const std::string group = optionalText(job, "MethodName");
+    const std::string jobName = job->instanceName();
+    const api::SessionRef self(this);
+
+    // The volume made for entry i, if it is still registered.
+    const auto made = [&](int i) {
+        const std::string id = GetInstanceRefFromJobVolRefMap(jobName + "dev=" + std::to_string(i));
+        return !id.empty() && GetInstanceRefFromInstIDMap(id);
+    };
+
+    for (int i = 1; i <= count; ++i) {
+        if (made(i))
+            continue;
+        Hold hold(mutex5->acquire());
+        // Another read of the job may have made it while this one waited.
+        if (made(i))
+            continue;
+
+        std::string elementName = firstName;
+        const api::Property* names = job->findProperty("ElementNames");
+        if (names != nullptr && !!names->getValue()) {
+            const api::Value::StringVector list = names->getValue().getStringArray();
+            if (static_cast<std::size_t>(i) <= list.size())
+                elementName = list[static_cast<std::size_t>(i) - 1];
+        }
+        job->setProperty("ElementName", Value(elementName, Type::TYPE_STRING));
+        job->assurePopulated();
+        note(blog::Severity_DEBUG, __LINE__, "volInstStr for job " + firstName);
+
+        const api::InstanceRef volume = makeAVolume(job, std::to_string(i));
+        if (!volume) {
+            Value status(Type::TYPE_UINT16_ARRAY);
+            for (uint16_t code : done.status)
+                status.getArray().push_back(Value(code, Type::TYPE_UINT16));
+            status.getArray().push_back(Value(uint16_t(17), Type::TYPE_UINT16));
+            status.getArray().push_back(Value(uint16_t(5), Type::TYPE_UINT16));
+            job->setProperty("OperationalStatus", status);
+            job->setProperty("Status", Value("Error", Type::TYPE_STRING));
+            job->assurePopulated();
+            note(blog::Severity_ERROR, __LINE__, "getJob vol null " + jobName);
+            return;
+        }
+
+        if (group.size() >= 2) {
+            const std::string system = volume->getProperty("SystemName").getValue().getString();
+            const api::InstanceRef groupInstance = GetInstanceRefFromInstIDMap(group);
+            const std::unique_ptr<InstanceVector> named(FindInstanceRefInInstIDMap(group));
+            if (logs(blog::Severity_DEBUG))
+                note(blog::Severity_DEBUG, __LINE__,
+                     "V3 volume to Group " + system + " " + group + " " +
+                         pointerText(groupInstance.get()));
+            if (groupInstance) {
+                InsertTostrVecRefMap(system + "-groups", groupInstance);
+                InsertTostrVecRefMap(group + "-volume", volume);
+            }
+            for (const api::InstanceRef& member : *named) {
+                note(blog::Severity_DEBUG, __LINE__, "add v3 volume to group " + member->instanceName());
+                InsertTostrVecRefMap(system + "-groups", member);
+                InsertTostrVecRefMap(group + "-volume", volume);
+            }
+        }
+
+        sendVolumeViewIndication(self, job, volume);
+    }
+}
+
+void Session::completeVolumeDeletion(api::InstanceRef& job, const JobCompletion& /*done*/)
+{
+    StackTrack track("completeVolumeDeletion()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    const int count = countOf(job->getProperty("JobStatus").getValue().getString());
+    const std::string jobName = job->instanceName();
+    const api::SessionRef self(this);
+    for (int i = 1; i <= count; ++i) {
+        const std::string id = GetInstanceRefFromJobVolRefMap(jobName + "dev=" + std::to_string(i));
+        if (id.empty())
+            continue;
+        // Held so that two reads of the job announce each volume once.
+        Hold hold(mutex5->acquire());
+        const api::InstanceRef volume = GetInstanceRefFromInstIDMap(id);
+        if (!volume)
+            continue;
+        const std::string system = volume->getProperty("SystemName").getValue().getString();
+        const std::string device = volume->getProperty("DeviceID").getValue().getString();
+
+        sendIndication(LifeCycle::Deletion, self, volume);
+        const std::string volumeName = volume->instanceName();
+        AddInstanceRefToJobVolRefMap(volumeName, std::string());
+        for (const api::InstanceRef& groupInstance : getStrVecRefMap(system + "-groups")) {
+            if (!groupInstance)
+                continue;
+            const std::string key = groupInstance->getProperty("InstanceID").getValue().toString();
+            RemoveItemstrVecRefMap(key + "-volume", "DeviceID", device);
+            note(blog::Severity_DEBUG, __LINE__, "remove V3 volume from group " + key + " " + device);
+        }
+        RemoveItemstrVecRefMap(system, "DeviceID", device);
+        RemoveInstanceRefToInstIDMap(volumeName);
+        // Its identifier too, when it was registered under another one.
+        if (id != volumeName)
+            RemoveInstanceRefToInstIDMap(id);
+    }
+}
+
+}  // namespace com::vantor::pelk::tirsa::xmlreader

@@ -1,0 +1,238 @@
+// Volume materialisation: a job's description of a volume (its owner, size
+// and element name) made into a storage-volume instance of the owning
+// array's family, or a registered volume grown to the job's size.
+#include "Session.h"
+
+#include <cctype>
+#include <cstdio>
+#include <sstream>
+
+#include "PDCConfigDataParser.h"
+#include "XmlReaderLog.h"
+#include "com/vantor/pelk/bexl/log/Module.h"
+#include "com/vantor/pelk/bexl/sys/StackTrace.h"
+#include "com/vantor/pelk/bexl/sys/StackTrack.h"
+#include "com/vantor/pelk/tirsa/api/ClassDef.h"
+#include "com/vantor/pelk/tirsa/api/Exception.h"
+#include "com/vantor/pelk/tirsa/api/Instance.h"
+#include "com/vantor/pelk/tirsa/api/Property.h"
+#include "com/vantor/pelk/tirsa/api/PropertyDef.h"
+#include "com/vantor/pelk/tirsa/api/PropertySet.h"
+#include "com/vantor/pelk/tirsa/api/Value.h"
+
+namespace com::vantor::pelk::tirsa::xmlreader {
+
+namespace {
+
+namespace blog = com::vantor::pelk::bexl::log;
+using bexl::sys::StackTrack;
+using api::Type;
+using api::Value;
+
+void note(blog::Severity severity, unsigned int line, const std::string& text)
+{
+    xmlreaderLog(severity, __FILE__, line, text);
+}
+
+bool logs(blog::Severity severity)
+{
+    return xmlreaderModule().isSeveritySatisfied(severity);
+}
+
+bool contains(const std::string& text, const char* part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+// Stands in for an owner that names no system.
+const char NO_SYSTEM[] = "ARRAY+11111111";
+
+std::string deviceIdOf(bool corvanta, uint64_t counter)
+{
+    char digits[32];
+    if (corvanta)
+        std::snprintf(digits, sizeof digits, "%05llX", static_cast<unsigned long long>(counter));
+    else
+        std::snprintf(digits, sizeof digits, "%07llu", static_cast<unsigned long long>(counter));
+    return digits;
+}
+
+Value text(const std::string& value)
+{
+    return Value(value, Type::TYPE_STRING);
+}
+
+Value u64(uint64_t value)
+{
+    return Value(static_cast<Value::uint64>(value), Type::TYPE_UINT64);
+}
+
+Value flag(bool value)
+{
+    return Value(value, Type::TYPE_BOOLEAN);
+}
+
+}  // namespace
+
+uint64_t Session::leadingBytes(const std::string& text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+        ++i;
+    uint64_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        const uint64_t digit = static_cast<uint64_t>(text[i] - '0');
+        // A size past 64 bits is no size a pool can give.
+        if (value > (UINT64_MAX - digit) / 10)
+            return UINT64_MAX;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+std::string Session::wwnOf(uint64_t counter)
+{
+    char digits[32];
+    std::snprintf(digits, sizeof digits, "%09llX", static_cast<unsigned long long>(counter));
+    return std::string("60000000000000000000000") + digits;
+}
+
+api::InstanceRef Session::makeAVolume(api::InstanceRef& job, std::string ordinal)
+{
+    StackTrack track("makeAVolume()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+
+    const api::Property* named = job->findProperty("Name");
+    if (named == nullptr || !named->getValue()) {
+        note(blog::Severity_DEBUG, __LINE__, "job missing jobName ");
+        job->setProperty("Name", text("pool"));
+        job->setProperty("OtherRecoveryAction", text("104857600"));
+        job->setProperty("ElementName", text("dummy"));
+        job->setProperty("Notify", text("CreateVolume"));
+        job->setProperty("Owner", text(NO_SYSTEM));
+        job->assurePopulated();
+    }
+    const std::string jobName = job->getProperty("Name").getValue().getString();
+    const std::string elementName = job->getProperty("ElementName").getValue().getString();
+
+    if (contains(jobName, "StorageVolume")) {
+        api::InstanceRef volume = GetInstanceRefFromInstIDMap(jobName);
+        if (!volume) {
+            note(blog::Severity_ERROR, __LINE__, "vol does not exist to expand " + jobName);
+            return volume;
+        }
+        const uint64_t size =
+            leadingBytes(job->getProperty("OtherRecoveryAction").getValue().getString());
+        volume->setProperty("ConsumableBlocks", u64(size >> 9));
+        volume->setProperty("ElementName", job->getProperty("ElementName").getValue());
+        volume->assurePopulated();
+        note(blog::Severity_DEBUG, __LINE__, "makeAVolume complete for expand " + jobName);
+        return volume;
+    }
+
+    const std::string owner = job->getProperty("Owner").getValue().getString();
+    std::vector<std::string> pieces;
+    split(pieces, owner, " ");
+    std::vector<std::string> words;
+    for (const std::string& piece : pieces)
+        if (!piece.empty())
+            words.push_back(piece);
+    note(blog::Severity_DEBUG, __LINE__, "getJob findInstance owner " + owner);
+    if (words.empty())
+        words.push_back(NO_SYSTEM);
+    if (words.size() == 1) {
+        words.push_back(NO_SYSTEM);
+        note(blog::Severity_DEBUG, __LINE__,
+             std::string("makeAVolume error..cleanup dunmere db and restart ") + NO_SYSTEM);
+    }
+    const std::string systemClass = words[0];
+    const std::string systemName = words[1];
+
+    api::InstanceRef volume;
+    try {
+        RandomGenerator reseed;
+        const bool corvanta = systemClass == "Corv_StorageSystem";
+        const std::string volumeClass = corvanta ? "Corv_StorageVolume" : "Farl_StorageVolume";
+        const api::ClassDef* cd = findClass(volumeClass, true);
+        const char* const keyNames[] = {"DeviceID", "CreationClassName", "SystemName",
+                                        "SystemCreationClassName"};
+        if (cd == nullptr) {
+            note(blog::Severity_ERROR, __LINE__, "makeAVolume : class " + volumeClass + " not found");
+            return volume;
+        }
+        const api::PropertyDef* keyDefs[4] = {};
+        for (int k = 0; k < 4; ++k) {
+            keyDefs[k] = cd->findProperty(keyNames[k], false);
+            if (keyDefs[k] == nullptr) {
+                note(blog::Severity_ERROR, __LINE__,
+                     "makeAVolume : class " + volumeClass + " has no key " + keyNames[k]);
+                return volume;
+            }
+        }
+        // One draw names both the device and its world-wide name, so that
+        // volumes made at the same moment never share either.
+        const uint64_t counter = uniqueID.fetch_add(1);
+        const std::string deviceId = deviceIdOf(corvanta, counter);
+        const std::string keyValues[] = {deviceId, volumeClass, systemName, systemClass};
+        api::PropertySet keys(5);
+        for (int k = 0; k < 4; ++k)
+            keys.add(api::Property(*keyDefs[k], text(keyValues[k])));
+        if (logs(blog::Severity_DEBUG))
+            note(blog::Severity_DEBUG, __LINE__, "makeAVolume  " + deviceId + " " + elementName);
+
+        const std::string volumeName = "root/vantor:" + volumeClass + "%CreationClassName=" +
+                                       volumeClass + "%DeviceID=" + deviceId +
+                                       "%SystemCreationClassName=" + systemClass +
+                                       "%SystemName=" + systemName;
+        volume = GetInstanceRefFromInstIDMap(volumeName);
+        if (volume)
+            RemoveInstanceRefToInstIDMap(volume->instanceName());
+
+        volume = cd->newInstance(api::SessionRef(this), keys, api::PropertySet::EMPTY);
+        volume->setProperty("VantorWWN", text(wwnOf(counter)));
+        volume->setProperty("Caption", text(jobName));
+
+        const std::string notify = job->getProperty("Notify").getValue().getString();
+        if (contains(notify, "CreateVolume") || contains(notify, "CreateReplica")) {
+            const uint64_t size =
+                leadingBytes(job->getProperty("OtherRecoveryAction").getValue().getString());
+            volume->setProperty("BlockSize", u64(512));
+            volume->setProperty("ConsumableBlocks", u64(size >> 9));
+            volume->setProperty("ElementName", text(elementName));
+            AddInstanceRefToJobVolRefMap(elementName, deviceId);
+            volume->setProperty("Name", text(deviceId));
+            volume->setProperty("VantorSpaceConsumed", u64(size));
+            volume->setProperty("VantorIsComposite", flag(false));
+            volume->setProperty("ThinlyProvisioned", flag(contains(jobName, "TP0000")));
+            volume->setProperty("VantorIsMapped", flag(true));
+            volume->setProperty("VantorIsBound", flag(true));
+            volume->setProperty("Usage", Value(uint16_t(2), Type::TYPE_UINT16));
+            Value status(Type::TYPE_STRING_ARRAY);
+            status.getArray().push_back(text("OK"));
+            status.getArray().push_back(text("ONLINE"));
+            volume->setProperty("StatusDescriptions", status);
+            volume->setProperty("Access", Value(uint16_t(3), Type::TYPE_UINT16));
+            volume->setProperty("VantorRewindorEnabled", flag(false));
+            volume->setProperty("VantorRaidLevel", text("RAID5"));
+            volume->setProperty("VantorDataFormat", text("FBA"));
+            volume->assurePopulated();
+
+            if (getStrVecRefMap(systemName).empty())
+                AddTostrVecRefMap(systemName, InstanceVector{volume});
+            else
+                InsertTostrVecRefMap(systemName, volume);
+            AddInstanceRefToInstIDMap(volume->instanceName(), volume);
+            AddInstanceRefToJobVolRefMap(job->instanceName() + "dev=" + ordinal,
+                                         volume->instanceName());
+        }
+
+        if (getPersistOperation()) {
+            cacheInstance(volume, true, 1);
+            flushCachedInstances();
+        }
+    } catch (const api::Exception& e) {
+        logException("makeAVolume : ", e);
+    }
+    return volume;
+}
+
+}  // namespace com::vantor::pelk::tirsa::xmlreader

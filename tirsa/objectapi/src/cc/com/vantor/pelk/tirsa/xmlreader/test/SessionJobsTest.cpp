@@ -1,0 +1,371 @@
+// Jobs of the simulated array: the record a method's job starts with, the
+// queue of Corvanta start times, failures of job creation, the reads that
+// complete and retire a job, the placeholder jobs, and what persistence
+// keeps of jobs and of the volume counter across a restart.
+#include <dirent.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Instance/Instance.h"
+#include "Session.h"
+#include "SessionTestArray.h"
+#include "com/vantor/pelk/tirsa/api/ClassDef.h"
+#include "com/vantor/pelk/tirsa/api/Exception.h"
+#include "com/vantor/pelk/tirsa/api/Instance.h"
+#include "com/vantor/pelk/tirsa/api/Property.h"
+#include "com/vantor/pelk/tirsa/api/PropertySet.h"
+#include "com/vantor/pelk/tirsa/api/Value.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+namespace api = com::vantor::pelk::tirsa::api;
+namespace xr = com::vantor::pelk::tirsa::xmlreader;
+using jobstest::JobsArray;
+using jobstest::Settings;
+using jobstest::Strings;
+using jobstest::joined;
+using jobstest::props;
+using jobstest::show;
+using jobstest::sorted;
+
+const std::string PREFIX = "root/vantor:QX_ConcreteJob%InstanceID=";
+const std::string CORV_SERVICE =
+    "root/vantor:Corv_StorageConfigurationService%CreationClassName=Corv_StorageConfigurationService"
+    "%Name=StorageConfigurationService%SystemCreationClassName=Corv_StorageSystem%SystemName=CORV000100";
+const std::string FARL_SERVICE =
+    "root/vantor:Farl_StorageConfigurationService%CreationClassName=Farl_StorageConfigurationService"
+    "%Name=StorageConfigurationService%SystemCreationClassName=Farl_StorageSystem%SystemName=Farlight0200";
+
+const char WWN_PREFIX[] = "60000000000000000000000";
+
+int64_t now()
+{
+    return api::DateTime::getCurrentDateTime().getTime();
+}
+
+TEST(JobCreation, TheRecordOfANewJob)
+{
+    JobsArray array(Settings{{"corv_vol_create_delay_sec", "30"}});
+    api::InstanceRef job = array.createJob(CORV_SERVICE, "CreateVolume");
+    const std::string id = show(job, "InstanceID");
+    EXPECT_GE(id.size(), 9u) << id;
+    EXPECT_TRUE(std::all_of(id.begin(), id.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+        << id;
+    EXPECT_EQ(PREFIX + id, job->instanceName());
+    EXPECT_EQ(joined(sorted({"InstanceID=" + id, "OperationalStatus=[7,2]", "ErrorDescription=", "PercentComplete=10",
+                      "JobState=30", "Notify=CreateVolume", "Name=Name",
+                      "Owner=Corv_StorageSystem CORV000100", "StartTime=" + show(job, "StartTime"),
+                      "JobStatus=1", "ElementName=NA"})),
+              joined(props(job))) << "every property, in name order";
+    EXPECT_EQ(job.get(), array->GetInstanceRefFromInstIDMap(job->instanceName()).get());
+    // Persistence is off: the cache has no record of it.
+    EXPECT_FALSE(array->searchCache(job->instanceName(), nullptr));
+}
+
+TEST(JobCreation, CorvantaJobsQueueAndOtherFamiliesStartAtOnce)
+{
+    const int64_t D = 30;
+    JobsArray array(Settings{{"corv_vol_create_delay_sec", std::to_string(D)}});
+    // The queue is process-wide: the jobs of earlier tests have passed.
+    xr::Instance::volCreatestartTime.setTime(0);
+    const int64_t second = 1000000;
+    const int64_t before = now();
+    const int64_t first = array.startOf(array.createJob(CORV_SERVICE, "CreateVolume"));
+    const int64_t queued = array.startOf(array.createJob(CORV_SERVICE, "DeleteVolume"));
+    const int64_t after = now();
+    EXPECT_LE(before + D * second, first);
+    EXPECT_GE(after + D * second, first);
+    EXPECT_EQ(first + D * second, queued) << "the second waits for the first";
+
+    const int64_t farlBefore = now();
+    const int64_t farl = array.startOf(array.createJob(FARL_SERVICE, "CreateVolume"));
+    const int64_t farlAfter = now();
+    EXPECT_LE(farlBefore, farl);
+    EXPECT_GE(farlAfter, farl);
+    EXPECT_EQ(farl, xr::Instance::volCreatestartTime.getTime()) << "the shared time is reset";
+    const int64_t next = array.startOf(array.createJob(CORV_SERVICE, "CreateVolume"));
+    EXPECT_LE(farl + D * second, next);
+    EXPECT_GE(now() + D * second, next);
+
+    // Once the queued times have passed, a job starts at its own time + D.
+    xr::Instance::volCreatestartTime.setTime(now() - 100 * second);
+    const int64_t late = now();
+    const int64_t fresh = array.startOf(array.createJob(CORV_SERVICE, "CreateVolume"));
+    EXPECT_LE(late + D * second, fresh);
+    EXPECT_GE(now() + D * second, fresh);
+}
+
+TEST(JobCreation, NoDelayStartsAtCreation)
+{
+    JobsArray array(Settings{{"corv_vol_create_delay_sec", "0"}});
+    xr::Instance::volCreatestartTime.setTime(0);
+    const int64_t before = now();
+    api::InstanceRef job = array.createJob(CORV_SERVICE, "CreateReplica");
+    EXPECT_LE(before, array.startOf(job));
+    EXPECT_GE(now(), array.startOf(job));
+    EXPECT_EQ("0", show(job, "JobState"));
+}
+
+TEST(JobCreation, AFailureIsRaisedAndLeavesNoJob)
+{
+    const struct {
+        const char* what;
+        const char* classes;
+        std::string invoker;  // empty: an instance without system keys
+        std::string detail;
+    } cases[] = {
+        {"invoker without SystemCreationClassName", "jobs_prg.xml", "",
+         "create Job : Property \"SystemCreationClassName\" not found."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        JobsArray array({}, c.classes);
+        array->Initialize();
+        api::InstanceRef invoker = c.invoker.empty() ? array.make("TST_LooseService", {{"Name", "loose"}})
+                                                     : array->findInstance(c.invoker, api::PropertySet());
+        ASSERT_TRUE(invoker);
+        tirsatest::LogCapture log(com::vantor::pelk::bexl::log::Severity_ERROR);
+        try {
+            dynamic_cast<xr::Instance&>(*invoker).createJob("CreateVolume");
+            ADD_FAILURE() << "no exception";
+        } catch (const api::Exception& e) {
+            EXPECT_EQ(api::ERROR_FAMILY_FAILED, e.family());
+            EXPECT_EQ(c.detail, e.detail());
+        }
+        const Strings errors = log.lines("ERROR : create Job : ");
+        ASSERT_EQ(1u, errors.size());
+        EXPECT_NE(std::string::npos, errors[0].find(c.detail.substr(13))) << errors[0];
+        EXPECT_EQ(Strings{}, array.registered("QX_ConcreteJob"));
+    }
+}
+
+TEST(JobCreation, ConcurrentCreatorsGetDistinctRegisteredJobs)
+{
+    JobsArray array(Settings{{"corv_vol_create_delay_sec", "0"}});
+    array->Initialize();
+    const api::InstanceRef service = array->findInstance(CORV_SERVICE, api::PropertySet());
+    ASSERT_TRUE(service);
+    std::vector<Strings> names(8);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < names.size(); ++t)
+        threads.emplace_back([&service, &names, t] {
+            for (int i = 0; i < 50; ++i)
+                names[t].push_back(dynamic_cast<xr::Instance&>(*service).createJob("CreateVolume")->instanceName());
+        });
+    for (std::thread& t : threads)
+        t.join();
+    std::set<std::string> all;
+    for (const Strings& list : names)
+        all.insert(list.begin(), list.end());
+    EXPECT_EQ(400u, all.size());
+    const Strings registered = array.registered("QX_ConcreteJob");
+    EXPECT_EQ(joined(Strings(all.begin(), all.end())), joined(registered));
+}
+
+TEST(JobCreation, PersistedWhenPersistenceIsOn)
+{
+    jobstest::TempDir dir;
+    std::string name;
+    {
+        JobsArray array(Settings{{"persist_to_disk", "yes"}}, "jobs_prg.xml", &dir);
+        api::InstanceRef job = array.createJob(CORV_SERVICE, "CreateVolume");
+        name = job->instanceName();
+        EXPECT_EQ(job.get(), array->searchCache(name, nullptr).get());
+    }
+    // The file holds it: a session of the next run finds it there.
+    JobsArray again(Settings{{"persist_to_disk", "yes"}}, "jobs_prg.xml", &dir);
+    const api::InstanceRef back = again->searchCache(name, nullptr);
+    ASSERT_TRUE(back);
+    EXPECT_EQ("10", show(back, "PercentComplete"));
+    EXPECT_EQ("[7,2]", show(back, "OperationalStatus"));
+    EXPECT_EQ("CreateVolume", show(back, "Notify"));
+}
+
+// ------------------------------------------------------------ reading
+
+TEST(JobReads, TheFirstReadCompletesAndLaterReadsCountToRetirement)
+{
+    const struct {
+        const char* notify;
+        const char* error;
+        const char* status;  // OperationalStatus after the first read
+        const char* statusText;
+    } cases[] = {
+        {"VantorRefreshSystem", "", "[17,2]", "(unset)"},
+        {"DeleteGroup", "", "[17,2]", "(unset)"},
+        {"CreateMaskingView", "failOnDemand", "[17,6]", "failOnDemand"},
+        {"CreateGroupReplica", "xx failOnDemand", "[17,6]", "failOnDemand"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.notify);
+        JobsArray array(Settings{{"corv_vol_create_delay_sec", "95"}});
+        api::InstanceRef job = array.createJob(CORV_SERVICE, c.notify);
+        job->setProperty("ErrorDescription", api::Value(c.error, api::Type::TYPE_STRING));
+        const std::string name = job->instanceName();
+        tirsatest::LogCapture log;
+        api::InstanceRef read = array->findInstance(name, api::PropertySet());
+        ASSERT_EQ(job.get(), read.get());
+        EXPECT_EQ(c.status, show(job, "OperationalStatus"));
+        EXPECT_EQ("100", show(job, "PercentComplete"));
+        EXPECT_EQ("", show(job, "ErrorDescription"));
+        EXPECT_EQ(c.statusText, show(job, "Status"));
+        EXPECT_EQ("96", show(job, "JobState")) << "the completing read counts as well";
+        EXPECT_EQ(Strings{"DEBUG : getJob " + name + " " + c.notify}, log.lines("DEBUG : getJob "));
+
+        // A second read changes nothing but the counter.
+        array->findInstance(name, api::PropertySet());
+        EXPECT_EQ(c.status, show(job, "OperationalStatus"));
+        EXPECT_EQ(c.statusText, show(job, "Status"));
+        EXPECT_EQ("97", show(job, "JobState"));
+        EXPECT_EQ(Strings{}, log.lines("DEBUG : getJob "));
+        for (int state = 98; state <= 100; ++state) {
+            ASSERT_TRUE(array->findInstance(name, api::PropertySet()));
+            EXPECT_EQ(std::to_string(state), show(job, "JobState"));
+            EXPECT_TRUE(array->GetInstanceRefFromInstIDMap(name));
+        }
+        // The read that finds 100 hands the job out once more and retires it.
+        EXPECT_EQ(job.get(), array->findInstance(name, api::PropertySet()).get());
+        EXPECT_EQ("100", show(job, "JobState"));
+        EXPECT_FALSE(array->GetInstanceRefFromInstIDMap(name));
+        EXPECT_FALSE(array->findInstance(name, api::PropertySet()));
+        EXPECT_EQ(api::ERROR_FAMILY_NOT_FOUND, array.getInstanceFailure(name));
+    }
+}
+
+TEST(JobReads, AJobNeverIssuedIsNotFound)
+{
+    JobsArray array;
+    array->Initialize();
+    const std::string name = PREFIX + "000000042";
+    tirsatest::LogCapture log;
+    EXPECT_FALSE(array->findInstance(name, api::PropertySet()));
+    EXPECT_EQ(Strings{"ERROR : Not found in cache " + name}, log.lines("ERROR : "));
+    EXPECT_EQ(api::ERROR_FAMILY_NOT_FOUND, array.getInstanceFailure(name));
+    EXPECT_EQ(Strings{}, array.registered("QX_ConcreteJob"));
+}
+
+TEST(JobReads, APlaceholderStandsInForALostJobWhoseVolumesRemain)
+{
+    JobsArray array;
+    array->Initialize();
+    const std::string name = PREFIX + "000000077";
+    array->AddInstanceRefToJobVolRefMap(name + "dev=1", "root/vantor:Corv_StorageVolume%DeviceID=0A");
+    tirsatest::LogCapture log(com::vantor::pelk::bexl::log::Severity_ERROR);
+    api::InstanceRef job = array->findInstance(name, api::PropertySet());
+    ASSERT_TRUE(job);
+    EXPECT_EQ(Strings{"ERROR : Not found in cache " + name}, log.lines("ERROR : "));
+    EXPECT_EQ(name, job->instanceName());
+    EXPECT_EQ(joined(sorted({"InstanceID=000000077", "PercentComplete=100", "JobState=12",
+                      "Owner=ARRAY+11111111", "StartTime=" + show(job, "StartTime"), "Notify=CreateVolume",
+                      "ElementName=NA", "ErrorDescription=", "JobStatus=1", "Name=pool",
+                      "OtherRecoveryAction=104857600", "OperationalStatus=[17,6]", "Status=Success"})),
+              joined(props(job))) << "every property, in name order";
+    EXPECT_EQ(Strings{}, array.registered("QX_ConcreteJob")) << "the placeholder is not registered";
+}
+
+TEST(JobReads, TheVolumePlaceholderJob)
+{
+    JobsArray array;
+    const std::string text = "root/vantor:Corv_StorageVolume%CreationClassName=Corv_StorageVolume%DeviceID=0F";
+    api::InstanceRef job = array->makeDummyJob(text);
+    ASSERT_TRUE(job);
+    EXPECT_EQ(joined(sorted({"InstanceID=Corv_StorageVolume%DeviceID=0F", "OperationalStatus=[17,2]", "Status=Success",
+                      "Owner=Corv_StorageSystem CORVANTA+11111111", "PercentComplete=100",
+                      "StartTime=" + show(job, "StartTime"), "Notify=CreateVolume", "ErrorDescription=",
+                      "JobStatus=1", "Name=pool", "OtherRecoveryAction=104857600", "JobState=2",
+                      "ElementName=dummy"})),
+              joined(props(job))) << "every property, in name order";
+    EXPECT_EQ(job.get(), array->GetInstanceRefFromInstIDMap(job->instanceName()).get());
+}
+
+TEST(JobReads, PoolSpaceCheck)
+{
+    const std::string pool = "root/vantor:Corv_DeviceStoragePool%InstanceID=CORV000100+POOL1";
+    const struct {
+        const char* size;
+        const char* status;
+        const char* statusText;
+        std::string error;
+    } cases[] = {
+        {"1048577", "[17,6]", "Error", "No space left in pool " + pool},
+        {"1048576", "[17,2]", "(unset)", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        JobsArray array;
+        array->Initialize();
+        ASSERT_TRUE(array.at(pool));
+        api::InstanceRef job = array.createJob(CORV_SERVICE, "Dont check CreateVolume");
+        job->setProperty("Name", api::Value(pool, api::Type::TYPE_STRING));
+        job->setProperty("OtherRecoveryAction", api::Value(c.size, api::Type::TYPE_STRING));
+        tirsatest::LogCapture log;
+        ASSERT_TRUE(array->getJob(job->instanceName(), api::PropertySet()));
+        EXPECT_EQ(c.status, show(job, "OperationalStatus"));
+        EXPECT_EQ(c.statusText, show(job, "Status"));
+        EXPECT_EQ("100", show(job, "PercentComplete"));
+        EXPECT_EQ(c.error, show(job, "ErrorDescription"));
+        const Strings noSpace = log.lines("DEBUG : No space");
+        if (c.error.empty())
+            EXPECT_EQ(Strings{}, noSpace);
+        else
+            EXPECT_EQ(Strings{"DEBUG : No space left in pool rms 1024 size 1048577"}, noSpace);
+    }
+}
+
+TEST(JobReads, PersistedJobsReadAsTheyWereLeftAfterARestart)
+{
+    jobstest::TempDir dir;
+    std::string name;
+    {
+        JobsArray array(Settings{{"persist_to_disk", "yes"}, {"corv_vol_create_delay_sec", "5"}}, "jobs_prg.xml", &dir);
+        api::InstanceRef job = array.createJob(CORV_SERVICE, "VantorRefreshSystem");
+        name = job->instanceName();
+        ASSERT_TRUE(array->findInstance(name, api::PropertySet()));
+        ASSERT_EQ("6", show(job, "JobState"));
+    }
+    JobsArray again(Settings{{"persist_to_disk", "yes"}, {"corv_vol_create_delay_sec", "5"}}, "jobs_prg.xml", &dir);
+    tirsatest::LogCapture log;
+    api::InstanceRef job = again->findInstance(name, api::PropertySet());
+    ASSERT_TRUE(job);
+    EXPECT_EQ("[17,2]", show(job, "OperationalStatus"));
+    EXPECT_EQ("100", show(job, "PercentComplete"));
+    EXPECT_EQ("7", show(job, "JobState")) << "the count goes on from the persisted one";
+    EXPECT_EQ(Strings{}, log.lines("DEBUG : getJob ")) << "its work is not done twice";
+}
+
+TEST(JobReads, TheVolumeCounterResumesAfterThePersistedVolumes)
+{
+    jobstest::TempDir dir;
+    const std::string volume = "root/vantor:Corv_StorageVolume%CreationClassName=Corv_StorageVolume"
+                               "%DeviceID=0ABCD%SystemCreationClassName=Corv_StorageSystem%SystemName=CORV000100";
+    {
+        JobsArray array(Settings{{"persist_to_disk", "yes"}}, "jobs_prg.xml", &dir);
+        api::InstanceRef made = array.make("Corv_StorageVolume", {{"CreationClassName", "Corv_StorageVolume"},
+                                                                  {"DeviceID", "0ABCD"},
+                                                                  {"SystemCreationClassName", "Corv_StorageSystem"},
+                                                                  {"SystemName", "CORV000100"}});
+        made->setProperty("VantorWWN", api::Value(std::string(WWN_PREFIX) + "00000ABCD", api::Type::TYPE_STRING));
+        array->cacheInstance(made, true, 1);
+        array->flushCachedInstances();
+    }
+    xr::Session::uniqueID = 7;
+    JobsArray again(Settings{{"persist_to_disk", "yes"}}, "jobs_prg.xml", &dir);
+    again.createJob(CORV_SERVICE, "CreateVolume");
+    EXPECT_EQ(0xABCEu, xr::Session::uniqueID.load());
+    EXPECT_EQ(std::string(WWN_PREFIX) + "00000ABCE", xr::Session::getRandWwn());
+    EXPECT_TRUE(again->findInstance(volume, api::PropertySet()));
+}
+
+}  // namespace

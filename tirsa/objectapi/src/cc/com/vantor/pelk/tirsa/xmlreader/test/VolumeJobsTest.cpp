@@ -1,0 +1,353 @@
+// The completion of volume and replica jobs on a client's read: the
+// countdown of creation jobs and the volumes they make once, deletion with
+// its indications, the replica's target, view and synchronization record,
+// and two readers of one job at the same moment.
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "VolumeTestSupport.h"
+#include "support/LogCapture.h"
+
+namespace volumetest {
+namespace {
+
+// What a client sees of a job on each read.
+std::string progress(const api::InstanceRef& job)
+{
+    return text(job, "PercentComplete") + " " + text(job, "OperationalStatus") + " " +
+           text(job, "JobState");
+}
+
+struct Countdown {
+    const char* delay;
+    Strings reads;  // progress after each read
+};
+
+TEST(VolumeJobTest, CreationCountsDownByReadsAndMakesItsVolumeOnce)
+{
+    const Countdown cases[] = {
+        {"0", {"100 [17,2] 0", "100 [17,2] 0"}},
+        {"10", {"100 [17,2] 10", "100 [17,2] 10"}},
+        {"11", {"50 [17,2] -4", "100 [17,2] -4", "100 [17,2] -4"}},
+        {"60", {"50 [17,2] 45", "50 [17,2] 30", "50 [17,2] 15", "50 [17,2] 0", "100 [17,2] 0",
+                "100 [17,2] 0"}},
+    };
+    for (const Countdown& c : cases) {
+        Array array({{"corv_vol_create_delay_sec", c.delay}});
+        api::InstanceRef job = array.job("Corv", "CreateVolume",
+                                         {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1048576"},
+                                          {"ElementName", "count"}});
+        Strings seen;
+        std::set<std::string> volumes;
+        for (std::size_t i = 0; i < c.reads.size(); ++i) {
+            const api::InstanceRef read = array.read(job);
+            ASSERT_EQ(job.get(), read.get()) << c.delay;
+            seen.push_back(progress(read));
+            volumes.insert(array->GetInstanceRefFromJobVolRefMap(job->instanceName() + "dev=1"));
+        }
+        EXPECT_EQ(c.reads, seen) << "delay " << c.delay;
+        // Made on the first read, never again.
+        ASSERT_EQ(1u, volumes.size()) << c.delay;
+        const api::InstanceRef volume = array.at(*volumes.begin());
+        ASSERT_TRUE(volume) << c.delay;
+        EXPECT_EQ("count", text(volume, "ElementName")) << c.delay;
+        const Strings announced = array.listener->all();
+        ASSERT_EQ(2u, announced.size()) << c.delay;
+        EXPECT_EQ(0u, announced[0].rfind("TIRSA_InstCreation root/vantor:Corv_VolumeView%", 0)) << c.delay;
+        EXPECT_EQ("TIRSA_InstModification " + CORV_POOL, announced[1]) << c.delay;
+        EXPECT_EQ("1072693248", text(array.at(CORV_POOL), "RemainingManagedSpace")) << c.delay;
+    }
+}
+
+TEST(VolumeJobTest, SeveralVolumesTakeTheirNamesAndJoinTheGroup)
+{
+    struct Case {
+        const char* name;
+        Settings job;
+        Strings elementNames;  // of the volumes, in order
+        const char* jobElementName;  // afterwards
+        std::size_t inGroup;
+    };
+    const Case cases[] = {
+        {"three names, a group", {{"JobStatus", "3"}, {"ElementNames", "a|b|c"},
+                                  {"MethodName", "CORVANTA000123_SG1"}},
+         {"a", "b", "c"}, "c", 3},
+        {"two names for three, no group", {{"JobStatus", "3"}, {"ElementNames", "a|b"}},
+         {"a", "b", "first"}, "first", 0},
+        {"no names, a one-letter group", {{"JobStatus", "2"}, {"MethodName", "C"}},
+         {"first", "first"}, "first", 0},
+        {"count not decimal", {{"JobStatus", "2 volumes"}, {"ElementNames", "x|y"}}, {"x", "y"}, "y", 0},
+    };
+    for (const Case& c : cases) {
+        Array array;
+        Settings props = {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1024"}, {"ElementName", "first"}};
+        props.insert(props.end(), c.job.begin(), c.job.end());
+        api::InstanceRef job = array.job("Corv", "CreateVolume", props);
+        array.read(job);
+        Strings names;
+        std::vector<api::InstanceRef> made;
+        for (std::size_t i = 1; i <= c.elementNames.size() + 1; ++i) {
+            const std::string id =
+                array->GetInstanceRefFromJobVolRefMap(job->instanceName() + "dev=" + std::to_string(i));
+            if (id.empty())
+                continue;
+            made.push_back(array.at(id));
+            names.push_back(text(made.back(), "ElementName"));
+        }
+        EXPECT_EQ(c.elementNames, names) << c.name;
+        EXPECT_EQ(c.jobElementName, text(job, "ElementName")) << c.name;
+        EXPECT_EQ(2 * c.elementNames.size(), array.listener->all().size()) << c.name;
+        const xr::Session::InstanceVector members = array->getStrVecRefMap("CORVANTA000123_SG1-volume");
+        EXPECT_EQ(c.inGroup, members.size()) << c.name;
+        const xr::Session::InstanceVector groups = array->getStrVecRefMap(CORV_SYSTEM + "-groups");
+        EXPECT_EQ(c.inGroup == 0 ? 0u : 1u, groups.size()) << c.name;
+        if (c.inGroup != 0) {
+            EXPECT_EQ(GROUP, groups[0]->instanceName()) << c.name;
+            // The newest first.
+            EXPECT_EQ(made.back().get(), members.front().get()) << c.name;
+        }
+    }
+}
+
+TEST(VolumeJobTest, AVolumeThatCannotBeMadeEndsTheJobInError)
+{
+    Array array;
+    // A growth of a volume the session does not hold gives no volume.
+    const std::string missing = volumeName("Corv", "0FFFF", CORV_SYSTEM);
+    api::InstanceRef job = array.job("Corv", "CreateVolume",
+                                     {{"Name", missing}, {"OtherRecoveryAction", "1024"}, {"JobStatus", "2"}});
+    tirsatest::LogCapture log;
+    array.read(job);
+    EXPECT_EQ((Strings{"OperationalStatus=[17,2,17,5]", "Status=Error", "PercentComplete=100"}),
+              texts(job, {"OperationalStatus", "Status", "PercentComplete"}));
+    EXPECT_EQ((Strings{"ERROR : vol does not exist to expand " + missing,
+                       "ERROR : getJob vol null " + job->instanceName()}),
+              log.lines("ERROR : "));
+    EXPECT_EQ(Strings(), array.listener->all());
+    // The job lock is free again: another job completes.
+    api::InstanceRef next = array.job("Corv", "CreateVolume", {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1"}});
+    EXPECT_EQ("100 [17,2] 0", progress(array.read(next)));
+}
+
+TEST(VolumeJobTest, FailOnDemandMarkerShowsInTheStatusOfTheFailedVolume)
+{
+    Array array;
+    const std::string missing = volumeName("Corv", "0FFFE", CORV_SYSTEM);
+    api::InstanceRef job = array.job("Corv", "CreateVolume",
+                                     {{"Name", missing}, {"OtherRecoveryAction", "1"},
+                                      {"ErrorDescription", "failOnDemand"}});
+    array.read(job);
+    EXPECT_EQ((Strings{"OperationalStatus=[17,6,17,5]", "Status=Error"}), texts(job, {"OperationalStatus", "Status"}));
+}
+
+TEST(VolumeJobTest, DeletionAnnouncesEachVolumeOnceAndForgetsIt)
+{
+    Array array;
+    api::InstanceRef create = array.job("Corv", "CreateVolume",
+                                        {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1024"}, {"JobStatus", "2"},
+                                         {"ElementNames", "d1|d2"}, {"MethodName", "CORVANTA000123_SG1"}});
+    array.read(create);
+    const api::InstanceRef first =
+        array.at(array->GetInstanceRefFromJobVolRefMap(create->instanceName() + "dev=1"));
+    const api::InstanceRef second =
+        array.at(array->GetInstanceRefFromJobVolRefMap(create->instanceName() + "dev=2"));
+    ASSERT_TRUE(first && second);
+    const std::string view = array->GetInstanceRefFromJobVolRefMap(first->instanceName());
+    ASSERT_FALSE(view.empty());
+    array.listener->clear();
+
+    // Two volumes asked for, only the first named: one is deleted.
+    api::InstanceRef del = array.job("Corv", "DeleteVolume", {{"JobStatus", "2"}});
+    array->AddInstanceRefToJobVolRefMap(del->instanceName() + "dev=1", first->instanceName());
+    tirsatest::LogCapture log;
+    EXPECT_EQ("100 [17,2] 0", progress(array.read(del)));
+    EXPECT_EQ(Strings{"TIRSA_InstDeletion " + first->instanceName()}, array.listener->all());
+    EXPECT_FALSE(array.at(first->instanceName()));
+    EXPECT_EQ("", array->GetInstanceRefFromJobVolRefMap(first->instanceName()));
+    EXPECT_EQ(Strings{"DEBUG : remove V3 volume from group CORVANTA000123_SG1 " + text(first, "DeviceID")},
+              log.lines("DEBUG : remove"));
+    const xr::Session::InstanceVector members = array->getStrVecRefMap("CORVANTA000123_SG1-volume");
+    ASSERT_EQ(1u, members.size());
+    EXPECT_EQ(second.get(), members[0].get());
+    const xr::Session::InstanceVector system = array->getStrVecRefMap(CORV_SYSTEM);
+    ASSERT_EQ(1u, system.size());
+    EXPECT_EQ(second.get(), system[0].get());
+    // The view and the pool's figures stay as they were.
+    EXPECT_TRUE(array.at(view));
+
+    // Read again: complete, nothing more sent.
+    array.read(del);
+    EXPECT_EQ(Strings{"TIRSA_InstDeletion " + first->instanceName()}, array.listener->all());
+}
+
+// Several readers of one running job at once: its volumes are made and
+// announced once.
+TEST(VolumeJobTest, ConcurrentReadsOfOneJobMakeItsVolumesOnce)
+{
+    for (const char* count : {"1", "6"}) {
+        Array array({{"corv_vol_create_delay_sec", "30"}});
+        api::InstanceRef job = array.job("Corv", "CreateVolume",
+                                         {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1024"}, {"JobStatus", count}});
+        const uint64_t before = xr::Session::uniqueID.load();
+        const int readers = 4;
+        std::vector<std::thread> threads;
+        std::vector<std::string> progressSeen(readers);
+        for (int r = 0; r < readers; ++r)
+            threads.emplace_back([&, r] {
+                const api::InstanceRef read = array.read(job);
+                progressSeen[r] = read ? "read" : "null";
+            });
+        for (std::thread& t : threads)
+            t.join();
+        const int volumes = std::stoi(count);
+        EXPECT_EQ(Strings(readers, "read"), progressSeen) << count;
+        EXPECT_EQ(before + static_cast<uint64_t>(volumes), xr::Session::uniqueID.load()) << count;
+        EXPECT_EQ(static_cast<std::size_t>(2 * volumes), array.listener->all().size()) << count;
+        EXPECT_EQ(static_cast<std::size_t>(volumes), array->getStrVecRefMap(CORV_SYSTEM).size()) << count;
+        // 30 counts down by 15 per read: the fourth read leaves it complete.
+        EXPECT_EQ("100 [17,2] 0", progress(job)) << count;
+    }
+}
+
+// ---- replicas and snapshots
+
+TEST(ReplicaJobTest, ReplicaMakesTargetViewAndSynchronization)
+{
+    struct Case {
+        const char* name;
+        const char* requested;  // ErrorDescription as the replica method leaves it
+        const char* syncType;
+        const char* size;  // of the target
+    };
+    const Case cases[] = {
+        {"requested 8", "8", "8", "786432"},
+        {"no number", "", "6", "786432"},
+        {"a time stamp, past 16 bits", "000123456789", "6", "786432"},
+    };
+    for (const Case& c : cases) {
+        Array array;
+        api::InstanceRef create = array.job("Corv", "CreateVolume", {{"Name", CORV_POOL}, {"OtherRecoveryAction", "2048"}});
+        array.read(create);
+        const std::string sourceId = array->GetInstanceRefFromJobVolRefMap(create->instanceName() + "dev=1");
+        const api::InstanceRef source = array.at(sourceId);
+        ASSERT_TRUE(source) << c.name;
+        array.listener->clear();
+
+        // The pool's identifier holds "CORV": the Corvanta target size.
+        api::InstanceRef job = array.job("Corv", "CreateReplica",
+                                         {{"Name", CORV_POOL}, {"ErrorDescription", c.requested},
+                                          {"ElementName", "replica"}});
+        array->AddInstanceRefToJobVolRefMap(job->instanceName() + "+src", sourceId);
+        const std::size_t synchronizations = array->storageSyncVec->size();
+        tirsatest::LogCapture log;
+        array.read(job);
+
+        EXPECT_EQ(c.size, text(job, "OtherRecoveryAction")) << c.name;
+        const api::InstanceRef target =
+            array.at(array->GetInstanceRefFromJobVolRefMap(job->instanceName() + "dev=1"));
+        ASSERT_TRUE(target) << c.name;
+        EXPECT_EQ((Strings{"Usage=12", "Caption=" + CORV_POOL, "ConsumableBlocks=1536"}),
+                  texts(target, {"Usage", "Caption", "ConsumableBlocks"}))
+            << c.name;
+        const api::InstanceRef view = array.at(array->GetInstanceRefFromJobVolRefMap(target->instanceName()));
+        ASSERT_TRUE(view) << c.name;
+        EXPECT_EQ("12", text(view, "SVUsage")) << c.name;
+        EXPECT_EQ(target.get(), array->GetInstanceRefFromVoltoVolRefMap(source).get()) << c.name;
+        EXPECT_EQ(source.get(), array->GetInstanceRefFromVoltoVolRefMap(target).get()) << c.name;
+
+        ASSERT_EQ(synchronizations + 1, array->storageSyncVec->size()) << c.name;
+        const api::InstanceRef sync = array->storageSyncVec->back();
+        EXPECT_EQ("QX_StorageSynchronized_SV_SV", sync->getClass().getName()) << c.name;
+        EXPECT_EQ((Strings{"SyncType=" + std::string(c.syncType), "ReplicaType=2", "SyncState=6", "CopyType=3",
+                           "PercentSynced=100", "CopyState=0", "VantorCopyStateDesc=ACTIVE"}),
+                  texts(sync, {"SyncType", "ReplicaType", "SyncState", "CopyType", "PercentSynced", "CopyState",
+                               "VantorCopyStateDesc"}))
+            << c.name;
+        EXPECT_EQ(target.get(), sync->getProperty("SyncedElement").getValue().getReference().get()) << c.name;
+        EXPECT_EQ(source.get(), sync->getProperty("SystemElement").getValue().getReference().get()) << c.name;
+        const std::string pairKey = text(target, "DeviceID") + CORV_SYSTEM + text(source, "DeviceID") + CORV_SYSTEM;
+        EXPECT_EQ(sync.get(), array.at(pairKey).get()) << c.name;
+        EXPECT_EQ(sync.get(), array.at(sync->instanceName()).get()) << c.name;
+        const std::string logged = log.fresh();
+        EXPECT_EQ(Strings{"DEBUG : getJob srcvolInstStr " + sourceId},
+                  tirsatest::LogCapture::select(logged, "DEBUG : getJob srcvolInstStr"))
+            << c.name;
+        EXPECT_EQ((Strings{"DEBUG : getJob volume target " + target->instanceName(),
+                           "DEBUG : getJob volume source " + sourceId}),
+                  tirsatest::LogCapture::select(logged, "DEBUG : getJob volume"))
+            << c.name;
+        EXPECT_EQ((Strings{"TIRSA_InstCreation " + view->instanceName(), "TIRSA_InstModification " + CORV_POOL}),
+                  array.listener->all())
+            << c.name;
+    }
+}
+
+TEST(ReplicaJobTest, NoSynchronizationWithoutSourceOrTarget)
+{
+    struct Case {
+        const char* name;
+        const char* notify;
+        bool source;
+        std::string pool;
+        bool target;
+        const char* size;
+    };
+    const Case cases[] = {
+        {"snapshot deletion without source", "DeleteSnapshot", false, "pool", true, "3221225472"},
+        {"replica whose source is gone", "CreateReplica", true, "pool", true, "3221225472"},
+        {"replica into a volume to grow that is not there", "CreateReplica", false,
+         volumeName("Corv", "0FFFD", CORV_SYSTEM), false, "786432"},
+    };
+    for (const Case& c : cases) {
+        Array array;
+        api::InstanceRef job = array.job("Corv", c.notify, {{"Name", c.pool}});
+        if (c.source)
+            array->AddInstanceRefToJobVolRefMap(job->instanceName() + "+src", volumeName("Corv", "0FFFC", CORV_SYSTEM));
+        const std::size_t synchronizations = array->storageSyncVec->size();
+        const uint64_t counter = xr::Session::uniqueID.load();
+        array.read(job);
+        EXPECT_EQ("100", text(job, "PercentComplete")) << c.name;
+        EXPECT_EQ(c.size, text(job, "OtherRecoveryAction")) << c.name;
+        EXPECT_EQ(synchronizations, array->storageSyncVec->size()) << c.name;
+        EXPECT_EQ(counter + (c.target ? 1 : 0), xr::Session::uniqueID.load()) << c.name;
+        // "pool" names no pool: no view and nothing announced.
+        EXPECT_EQ(Strings(), array.listener->all()) << c.name;
+    }
+}
+
+TEST(ReplicaJobTest, FarlightReplicaNotesTheSnapshotDelay)
+{
+    Array array({{"VERSION", "72"}});
+    api::InstanceRef create = array.job("Farl", "CreateVolume", {{"Name", FARL_POOL}, {"OtherRecoveryAction", "2048"}});
+    array.read(create);
+    const std::string sourceId = array->GetInstanceRefFromJobVolRefMap(create->instanceName() + "dev=1");
+    ASSERT_TRUE(array.at(sourceId));
+    const struct {
+        const char* notify;
+        const char* owner;
+        Strings noted;
+    } cases[] = {
+        {"CreateReplica", "Farl_StorageSystem Farlight_APM0002",
+         {"DEBUG : sleeping to simulate farlSnapCreateDelay 0"}},
+        {"DeleteSnapshot", "Farl_StorageSystem Farlight_APM0002", {}},
+        {"CreateReplica", "Farl_StorageSystem FARLIGHT_APM0001", {}},
+    };
+    for (const auto& c : cases) {
+        api::InstanceRef job = array.job("Farl", c.notify,
+                                         {{"Name", FARL_POOL}, {"ErrorDescription", "7"}, {"Owner", c.owner}});
+        array->AddInstanceRefToJobVolRefMap(job->instanceName() + "+src", sourceId);
+        tirsatest::LogCapture log;
+        array.read(job);
+        EXPECT_EQ("3221225472", text(job, "OtherRecoveryAction")) << c.notify << " " << c.owner;
+        EXPECT_EQ(c.noted, log.lines("DEBUG : sleeping")) << c.notify << " " << c.owner;
+        EXPECT_EQ("7", text(array->storageSyncVec->back(), "SyncType")) << c.notify << " " << c.owner;
+    }
+}
+
+}  // namespace
+}  // namespace volumetest

@@ -1,0 +1,243 @@
+// The volume, view and job-completion tests' array: a session over
+// fixtures/volumes (one array of each family with pools, services and a
+// masking group), a listener that records every life-cycle indication the
+// session sends, and short ways to make jobs and read instances.
+#ifndef XMLSIM_TEST_VOLUMETESTSUPPORT_H
+#define XMLSIM_TEST_VOLUMETESTSUPPORT_H
+
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Instance/Instance.h"
+#include "Session.h"
+#include "com/vantor/pelk/bexl/io/Properties.h"
+#include "com/vantor/pelk/bexl/test/bexl_test_support.h"
+#include "com/vantor/pelk/tirsa/api/CIM_AbstractIndicationSubscription.h"
+#include "com/vantor/pelk/tirsa/api/CIM_Indication.h"
+#include "com/vantor/pelk/tirsa/api/CIM_IndicationSubscription.h"
+#include "com/vantor/pelk/tirsa/api/ClassDef.h"
+#include "com/vantor/pelk/tirsa/api/Instance.h"
+#include "com/vantor/pelk/tirsa/api/Property.h"
+#include "com/vantor/pelk/tirsa/api/PropertyDef.h"
+#include "com/vantor/pelk/tirsa/api/PropertySet.h"
+#include "com/vantor/pelk/tirsa/api/Value.h"
+#include "com/vantor/pelk/tirsa/api/ind/IndicationFactory.h"
+#include "com/vantor/pelk/tirsa/api/ind/IndicationReceiver.h"
+#include "com/vantor/pelk/tirsa/api/ind/Operations.h"
+
+namespace volumetest {
+
+namespace api = com::vantor::pelk::tirsa::api;
+namespace xr = com::vantor::pelk::tirsa::xmlreader;
+using api::Type;
+using api::Value;
+typedef std::vector<std::string> Strings;
+typedef std::vector<std::pair<std::string, std::string>> Settings;
+
+inline std::string fixture(const std::string& name)
+{
+    return std::string(XMLSIM_TEST_DIR) + "/fixtures/volumes/" + name;
+}
+
+const std::string CORV_SYSTEM = "CORVANTA000123";
+const std::string FARL_SYSTEM = "FARLIGHT_APM0001";
+const std::string CORV_POOL = "root/vantor:Corv_VirtualProvisioningPool%InstanceID=CORVANTA000123_C0001";
+const std::string THIN_POOL = "root/vantor:Corv_VirtualProvisioningPool%InstanceID=CORVANTA000123_TP0002";
+const std::string FARL_POOL = "root/vantor:Farl_UnifiedStoragePool%InstanceID=Farlight_APM0001_P1";
+const std::string GROUP = "root/vantor:CIM_DeviceMaskingGroup%InstanceID=CORVANTA000123_SG1";
+inline std::string service(const std::string& family, const std::string& system)
+{
+    return "root/vantor:" + family + "_StorageConfigurationService%CreationClassName=" + family +
+           "_StorageConfigurationService%Name=StorageConfigurationService%SystemCreationClassName=" +
+           family + "_StorageSystem%SystemName=" + system;
+}
+inline std::string volumeName(const std::string& family, const std::string& device,
+                              const std::string& system)
+{
+    return "root/vantor:" + family + "_StorageVolume%CreationClassName=" + family +
+           "_StorageVolume%DeviceID=" + device + "%SystemCreationClassName=" + family +
+           "_StorageSystem%SystemName=" + system;
+}
+
+// The text of a property: its value, "[a,b]" for arrays, "<null>" for a
+// property without value and "<absent>" for none.
+inline std::string text(const api::InstanceRef& instance, const std::string& property)
+{
+    const api::Property* p = instance->findProperty(property);
+    if (p == nullptr)
+        return "<absent>";
+    const Value& v = p->getValue();
+    if (!v)
+        return "<null>";
+    if (v.isArray()) {
+        std::string out = "[";
+        for (const Value& e : v.getArray())
+            out += (out.size() > 1 ? "," : "") + e.toString();
+        return out + "]";
+    }
+    return v.toString();
+}
+
+// "name=text" of each property, in the order asked.
+inline Strings texts(const api::InstanceRef& instance, const Strings& properties)
+{
+    Strings out;
+    for (const std::string& p : properties)
+        out.push_back(p + "=" + text(instance, p));
+    return out;
+}
+
+// Every life-cycle indication delivered to the listener: "<class> <source
+// instance name>", in order, and the sources themselves.
+class Listener : public api::ind::IndicationReceiver {
+public:
+    using api::ind::IndicationReceiver::receive;
+    void receive(const com::vantor::pelk::bexl::mem::ConstRcoRef<api::CIM_Indication>& indication,
+                 const com::vantor::pelk::bexl::mem::RcoRef<api::CIM_IndicationSubscription>&) override
+    {
+        const api::Instance& delivered = *indication;
+        const api::Property* source = delivered.findProperty("SourceInstance");
+        api::InstanceRef instance;
+        if (source != nullptr && !!source->getValue())
+            instance = source->getValue().getReference();
+        std::lock_guard<std::mutex> hold(lock);
+        got.push_back(delivered.getClass().getName() + " " +
+                      (instance ? instance->instanceName() : std::string("<no source>")));
+        sources.push_back(instance);
+    }
+    Strings all()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        return got;
+    }
+    void clear()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        got.clear();
+        sources.clear();
+    }
+
+    std::vector<api::InstanceRef> sources;
+
+private:
+    std::mutex lock;
+    Strings got;
+};
+
+// A session over the fixture array, initialised, with a listener
+// subscribed to everything it sends. The settings are process-wide: each
+// array sets the version, the delays and persistence for all.
+class Array {
+public:
+    explicit Array(const Settings& extra = {}, const std::string& prg = "volumes_prg.xml",
+                   const std::string& id = "h71b:volumes", const std::string& dbDir = "")
+    {
+        const std::string prefix = id + "/com.vantor.pelk.tirsa.xmlreader.Session.";
+        com::vantor::pelk::bexl::io::Properties p;
+        p.setProperty(prefix + "xmlfilepath", fixture("volumes_instances.xml"));
+        p.setProperty(prefix + "prgxmlfilepath", fixture(prg));
+        p.setProperty("PDCConfigData", std::string(XMLSIM_TEST_DIR) + "/fixtures/session/array_pdc.xml");
+        p.setProperty("VERSION", "80");
+        p.setProperty("persist_to_disk", "no");
+        p.setProperty("corv_vol_create_delay_sec", "0");
+        p.setProperty("db.dir", dbDir.empty() ? dir.path() : dbDir);
+        for (const auto& kv : extra)
+            p.setProperty(kv.first, kv.second);
+        testing::internal::CaptureStdout();
+        ref = api::SessionRef(new xr::Session(id, p));
+        session = static_cast<xr::Session*>(ref.get());
+        // The classes first, as the object layer loads them before any
+        // request: the set-up reads their namespace.
+        session->findClass("CIM_ManagedElement", true);
+        session->Initialize();
+        testing::internal::GetCapturedStdout();
+        subscribe();
+    }
+    Array(const Array&) = delete;
+    Array& operator=(const Array&) = delete;
+    ~Array()
+    {
+        if (subscription) {
+            api::ind::Operations::setSubscriptionState(
+                subscription, api::CIM_AbstractIndicationSubscription::kSubscriptionState_Disabled);
+            subscription = api::InstanceRef();
+        }
+        listener->clear();
+        // The instances hold the session: they go first, so that it can go.
+        session->releaseInstances();
+    }
+
+    xr::Session* operator->() const { return session; }
+    api::InstanceRef at(const std::string& id) const { return session->GetInstanceRefFromInstIDMap(id); }
+    const api::ClassDef& cls(const std::string& name) const
+    {
+        const api::ClassDef* cd = session->findClass(name, true);
+        if (cd == nullptr)
+            throw std::runtime_error("no class " + name);
+        return *cd;
+    }
+
+    // A job of the method made by the family's configuration service, with
+    // the properties a provisioning method writes.
+    api::InstanceRef job(const std::string& family, const std::string& method, const Settings& props = {})
+    {
+        const api::InstanceRef maker =
+            at(service(family, family == "Corv" ? CORV_SYSTEM : FARL_SYSTEM));
+        if (!maker)
+            throw std::runtime_error("no service of " + family);
+        api::InstanceRef made = dynamic_cast<xr::Instance&>(*maker).createJob(method);
+        for (const auto& kv : props)
+            set(made, kv.first, kv.second);
+        return made;
+    }
+    // A string property, or a string array given as "a|b|c".
+    static void set(const api::InstanceRef& instance, const std::string& name, const std::string& value)
+    {
+        const api::PropertyDef& def = instance->getClass().getProperty(name, false);
+        if (Type::isArray(def.getType().getType())) {
+            Value list(Type::TYPE_STRING_ARRAY);
+            std::size_t start = 0;
+            while (true) {
+                const std::size_t bar = value.find('|', start);
+                list.getArray().push_back(Value(value.substr(start, bar - start), Type::TYPE_STRING));
+                if (bar == std::string::npos)
+                    break;
+                start = bar + 1;
+            }
+            instance->setProperty(name, list);
+        } else {
+            instance->setProperty(name, Value(value, Type::TYPE_STRING));
+        }
+    }
+    // A client's read of the job.
+    api::InstanceRef read(const api::InstanceRef& job)
+    {
+        return session->getJob(job->instanceName(), api::PropertySet::EMPTY);
+    }
+
+    com::vantor::pelk::bexl::mem::RcoRef<Listener> listener{new Listener};
+    bexltest::TempDir dir;
+    api::SessionRef ref;
+    xr::Session* session = nullptr;
+    api::InstanceRef subscription;
+
+private:
+    void subscribe()
+    {
+        api::ind::IndicationFactoryRef factory = api::ind::getIndicationFactory(ref);
+        const api::InstanceRef filter = factory->createFilter("everything", "", "", true);
+        const api::InstanceRef destination =
+            factory->createListenerDestination("recorder", api::ind::IndicationReceiverRef(listener.get()));
+        subscription = factory->createSubscription(filter, destination);
+        api::ind::Operations::setSubscriptionState(
+            subscription, api::CIM_AbstractIndicationSubscription::kSubscriptionState_Enabled);
+    }
+};
+
+}  // namespace volumetest
+
+#endif
