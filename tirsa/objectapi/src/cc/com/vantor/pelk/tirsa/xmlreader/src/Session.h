@@ -356,6 +356,9 @@ public:
     // synchronization record, whose SyncType the ErrorDescription that the
     // common step read carries.
     void completeReplica(api::InstanceRef& job, const JobCompletion& done);
+    // The volume registered under the identifier, or with persistence on
+    // the one the cache holds under it (registered then); null for none.
+    api::InstanceRef knownVolume(const std::string& id);
     // The leading decimal digits of a size text (after white space) as
     // bytes: 0 without digits.
     static uint64_t leadingBytes(const std::string& text);
@@ -503,8 +506,17 @@ private:
     // session holds a Farlight instance.
     bool holdsSystem(const std::string& systemName) const;
     bool holdsFarlightArray() const;
+    // With persistence on, each JobVolRefMap entry has a VANTOR_Location
+    // in the cache whose PhysicalPosition is JOB_VOL_MIRROR and the key and
+    // whose Name is the value; a removed entry loses its location.
+    static const char JOB_VOL_MIRROR[];
+    void mirrorJobVolEntry(const std::string& jobId);
+    // Once per session, with persistence on: the entries of the locations
+    // that the cache file holds, where the map has none.
+    void restoreJobVolRefMap() const;
 
-    JobVolMap JobVolRefMap;
+    // Mutable: the first reader after a restart rebuilds it.
+    mutable JobVolMap JobVolRefMap;
     RefPairMap VoltoVolRefMap;
     RefPairMap GroupToPolicyRefMap;
     RefPairMap GroupToViewRefMap;
@@ -525,6 +537,10 @@ private:
     std::vector<XMLProperty> tempXMLProps;
     InstIDMap keyPropsIDMap;
     std::once_flag uniqueResumed;
+    mutable std::atomic<bool> jobVolRestored{false};
+    // One mirror write at a time, so that the cache ends with the entry's
+    // last value.
+    mutable std::mutex jobVolMirrorLock;
     // One completing read of a job at a time, so that two readers of one
     // job never both do its work.
     mutable std::recursive_mutex jobLock;

@@ -153,6 +153,7 @@ void Session::Initialize()
         setPLUS(isSmis80version());
         createConcreteInstanceMaps();
         ConstructAssociationMap();
+        restoreJobVolRefMap();
     } catch (...) {
         initialising = false;
         throw;

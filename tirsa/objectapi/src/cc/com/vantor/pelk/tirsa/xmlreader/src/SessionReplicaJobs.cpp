@@ -94,8 +94,7 @@ void Session::completeReplica(api::InstanceRef& job, const JobCompletion& done)
 
     const std::string sourceId = GetInstanceRefFromJobVolRefMap(job->instanceName() + "+src");
     note(blog::Severity_DEBUG, __LINE__, "getJob srcvolInstStr " + sourceId);
-    const api::InstanceRef source = sourceId.empty() ? api::InstanceRef()
-                                                     : GetInstanceRefFromInstIDMap(sourceId);
+    const api::InstanceRef source = knownVolume(sourceId);
     if (!source) {
         // A snapshot deletion names no source: there is nothing to pair.
         note(blog::Severity_DEBUG, __LINE__, "getJob no source volume for " + job->instanceName());

@@ -18,6 +18,7 @@
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
 #include "com/vantor/pelk/tirsa/api/Exception.h"
 #include "com/vantor/pelk/tirsa/api/Instance.h"
+#include "com/vantor/pelk/tirsa/api/InstanceName.h"
 #include "com/vantor/pelk/tirsa/api/Property.h"
 #include "com/vantor/pelk/tirsa/api/PropertyDef.h"
 #include "com/vantor/pelk/tirsa/api/PropertySet.h"
@@ -152,7 +153,13 @@ void Session::logException(const char* prefix, const std::exception& e) const
 
 std::string Session::locationName(const std::string& key) const
 {
-    return LOCATION_PREFIX + key;
+    // Keys are often instance names: their "%" and "=" are escaped in the
+    // location's name, as in the name the cache keeps it under.
+    if (key.find_first_of("\\%=\"\a\b\f\n\r\t\v") == std::string::npos)
+        return LOCATION_PREFIX + key;
+    return api::InstanceName::encode(std::string("root/vantor:") + LOCATION_CLASS,
+                                     {{"PhysicalPosition", key}},
+                                     api::SessionRef(const_cast<Session*>(this)));
 }
 
 // ---- identifier map
@@ -304,11 +311,15 @@ void Session::AddInstanceRefToJobVolRefMap(const std::string& jobId, const std::
 {
     StackTrack track("AddInstanceRefToJobVolRefMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     try {
-        Hold hold(mutex3->acquire());
-        if (volumeId.empty())
-            JobVolRefMap.erase(jobId);
-        else
-            JobVolRefMap[jobId] = volumeId;
+        restoreJobVolRefMap();
+        {
+            Hold hold(mutex3->acquire());
+            if (volumeId.empty())
+                JobVolRefMap.erase(jobId);
+            else
+                JobVolRefMap[jobId] = volumeId;
+        }
+        mirrorJobVolEntry(jobId);
     } catch (const api::Exception& e) {
         logException("instIDMap : ", e);
     }
@@ -317,6 +328,7 @@ void Session::AddInstanceRefToJobVolRefMap(const std::string& jobId, const std::
 std::string Session::GetInstanceRefFromJobVolRefMap(const std::string& jobId) const
 {
     StackTrack track("GetInstanceRefFromJobVolRefMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    restoreJobVolRefMap();
     Hold hold(mutex3->acquire());
     const auto it = JobVolRefMap.find(jobId);
     return it == JobVolRefMap.end() ? std::string() : it->second;

@@ -74,6 +74,25 @@ std::string pointerText(const void* address)
 
 }  // namespace
 
+api::InstanceRef Session::knownVolume(const std::string& id)
+{
+    if (id.empty())
+        return api::InstanceRef();
+    api::InstanceRef volume = GetInstanceRefFromInstIDMap(id);
+    if (volume || !getPersistOperation())
+        return volume;
+    // Made before a restart: the cache file holds it, the map not yet.
+    try {
+        volume = searchCache(id, nullptr);
+    } catch (const api::Exception& e) {
+        logException("knownVolume : ", e);
+        return api::InstanceRef();
+    }
+    if (volume)
+        AddInstanceRefToInstIDMap(volume->instanceName(), volume);
+    return volume;
+}
+
 void Session::completeVolumeCreation(api::InstanceRef& job, const JobCompletion& done)
 {
     StackTrack track("completeVolumeCreation()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
@@ -94,10 +113,9 @@ void Session::completeVolumeCreation(api::InstanceRef& job, const JobCompletion&
     const std::string jobName = job->instanceName();
     const api::SessionRef self(this);
 
-    // The volume made for entry i, if it is still registered.
+    // The volume made for entry i, if it is still there.
     const auto made = [&](int i) {
-        const std::string id = GetInstanceRefFromJobVolRefMap(jobName + "dev=" + std::to_string(i));
-        return !id.empty() && GetInstanceRefFromInstIDMap(id);
+        return !!knownVolume(GetInstanceRefFromJobVolRefMap(jobName + "dev=" + std::to_string(i)));
     };
 
     for (int i = 1; i <= count; ++i) {
@@ -168,7 +186,7 @@ void Session::completeVolumeDeletion(api::InstanceRef& job, const JobCompletion&
             continue;
         // Held so that two reads of the job announce each volume once.
         Hold hold(mutex5->acquire());
-        const api::InstanceRef volume = GetInstanceRefFromInstIDMap(id);
+        const api::InstanceRef volume = knownVolume(id);
         if (!volume)
             continue;
         const std::string system = volume->getProperty("SystemName").getValue().getString();

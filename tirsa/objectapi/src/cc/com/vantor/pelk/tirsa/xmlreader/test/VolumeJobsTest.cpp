@@ -214,6 +214,68 @@ TEST(VolumeJobTest, ConcurrentReadsOfOneJobMakeItsVolumesOnce)
     }
 }
 
+// With persistence on, what a job made before a restart is found after it:
+// the job's entries, the volume and its view, and the job's next read
+// makes no second volume; a new volume takes a new number.
+TEST(VolumeJobTest, AfterARestartTheJobsVolumesAreKnownAndNotMadeAgain)
+{
+    bexltest::TempDir files;
+    const Settings persisted = {{"persist_to_disk", "yes"}, {"corv_vol_create_delay_sec", "30"}};
+    std::string jobName, volume, view, device, wwn;
+    Strings entries;
+    const auto entriesOf = [&](Array& array) {
+        return Strings{array->GetInstanceRefFromJobVolRefMap(jobName + "dev=1"),
+                       array->GetInstanceRefFromJobVolRefMap("kept"),
+                       array->GetInstanceRefFromJobVolRefMap(volume),
+                       array->GetInstanceRefFromJobVolRefMap(view),
+                       array->GetInstanceRefFromJobVolRefMap("dropped")};
+    };
+    {
+        Array before(persisted, "volumes_prg.xml", "h71b:restart", files.path());
+        api::InstanceRef job = before.job("Corv", "CreateVolume",
+                                          {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1024"},
+                                           {"ElementName", "kept"}});
+        jobName = job->instanceName();
+        EXPECT_EQ("50 [17,2] 15", progress(before.read(job)));
+        volume = before->GetInstanceRefFromJobVolRefMap(jobName + "dev=1");
+        ASSERT_FALSE(volume.empty());
+        view = before->GetInstanceRefFromJobVolRefMap(volume);
+        ASSERT_FALSE(view.empty());
+        device = text(before.at(volume), "DeviceID");
+        wwn = text(before.at(volume), "VantorWWN");
+        before->AddInstanceRefToJobVolRefMap("dropped", "soon gone");
+        before->AddInstanceRefToJobVolRefMap("dropped", "");
+        entries = entriesOf(before);
+        EXPECT_EQ((Strings{volume, device, view, volume, ""}), entries);
+    }
+    // A new process: the counter starts again.
+    xr::Session::uniqueID = 1;
+    Array after(persisted, "volumes_prg.xml", "h71b:restart", files.path());
+    EXPECT_EQ(entries, entriesOf(after));
+
+    // The pool's views, kept under the pool's name.
+    const xr::Session::InstanceVector views = after->getStrVecRefMap(CORV_POOL);
+    ASSERT_EQ(1u, views.size());
+    EXPECT_EQ(view, views[0]->instanceName());
+
+    const api::InstanceRef job = after->getJob(jobName, api::PropertySet::EMPTY);
+    ASSERT_TRUE(job);
+    EXPECT_EQ("50 [17,2] 0", progress(job));
+    EXPECT_EQ("100 [17,2] 0", progress(after.read(job)));
+    EXPECT_EQ(Strings(), after.listener->all());
+    const api::InstanceRef known = after.at(volume);
+    ASSERT_TRUE(known);
+    EXPECT_EQ((Strings{"DeviceID=" + device, "VantorWWN=" + wwn, "ElementName=kept"}),
+              texts(known, {"DeviceID", "VantorWWN", "ElementName"}));
+
+    api::InstanceRef next = after.job("Corv", "CreateVolume", {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1024"}});
+    after.read(next);
+    const api::InstanceRef fresh = after.at(after->GetInstanceRefFromJobVolRefMap(next->instanceName() + "dev=1"));
+    ASSERT_TRUE(fresh);
+    EXPECT_NE(device, text(fresh, "DeviceID"));
+    EXPECT_NE(wwn, text(fresh, "VantorWWN"));
+}
+
 // ---- replicas and snapshots
 
 TEST(ReplicaJobTest, ReplicaMakesTargetViewAndSynchronization)

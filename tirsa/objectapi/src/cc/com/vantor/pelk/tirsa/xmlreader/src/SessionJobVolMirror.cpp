@@ -1,0 +1,125 @@
+// The job-to-volume map across a restart: with persistence on, every entry
+// is mirrored into the session's cache file as a location instance (as the
+// related-instance lists are), every removal takes its location out, and
+// the first use of the map after a restart reads the locations back. So a
+// job's volumes, a volume's view and a job's replica source are known after
+// a restart as before it.
+#include "Session.h"
+
+#include <sstream>
+
+#include "XmlReaderLog.h"
+#include "com/vantor/pelk/bexl/log/Module.h"
+#include "com/vantor/pelk/bexl/mt/MutexHolder.h"
+#include "com/vantor/pelk/bexl/mt/SysMutex.h"
+#include "com/vantor/pelk/bexl/sys/StackTrack.h"
+#include "com/vantor/pelk/tirsa/api/ClassDef.h"
+#include "com/vantor/pelk/tirsa/api/Exception.h"
+#include "com/vantor/pelk/tirsa/api/Instance.h"
+#include "com/vantor/pelk/tirsa/api/Iterator.h"
+#include "com/vantor/pelk/tirsa/api/Property.h"
+#include "com/vantor/pelk/tirsa/api/PropertyDef.h"
+#include "com/vantor/pelk/tirsa/api/PropertySet.h"
+#include "com/vantor/pelk/tirsa/api/Value.h"
+
+namespace com::vantor::pelk::tirsa::xmlreader {
+
+namespace {
+
+namespace blog = com::vantor::pelk::bexl::log;
+using bexl::sys::StackTrack;
+using api::Type;
+typedef bexl::mt::MutexHolder<bexl::mt::MutexOps> Hold;
+
+const char LOCATION_CLASS[] = "VANTOR_Location";
+
+void note(blog::Severity severity, unsigned int line, const std::string& text)
+{
+    xmlreaderLog(severity, __FILE__, line, text);
+}
+
+}  // namespace
+
+// No list key begins so: a list's mirror never takes an entry's place.
+const char Session::JOB_VOL_MIRROR[] = "JobVolRefMap ";
+
+void Session::mirrorJobVolEntry(const std::string& jobId)
+{
+    if (!getPersistOperation())
+        return;
+    StackTrack track("mirrorJobVolEntry()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    const api::ClassDef* locationClass = findClass(LOCATION_CLASS, true);
+    const api::PropertyDef* position =
+        locationClass == nullptr ? nullptr : locationClass->findProperty("PhysicalPosition", false);
+    if (position == nullptr) {
+        note(blog::Severity_ERROR, __LINE__,
+             std::string("class ") + LOCATION_CLASS + " or its PhysicalPosition is not defined: the entry " +
+                 jobId + " is kept in memory only");
+        return;
+    }
+    std::lock_guard<std::mutex> writing(jobVolMirrorLock);
+    // The value now, whichever write came last.
+    std::string value;
+    {
+        Hold hold(mutex3->acquire());
+        const auto it = JobVolRefMap.find(jobId);
+        if (it != JobVolRefMap.end())
+            value = it->second;
+    }
+    api::PropertySet keys(1);
+    keys.add(api::Property(*position, api::Value(JOB_VOL_MIRROR + jobId, Type::TYPE_STRING)));
+    const api::InstanceRef location =
+        locationClass->newInstance(api::SessionRef(this), keys, api::PropertySet::EMPTY);
+    if (value.empty()) {
+        uncacheInstance(location);
+    } else {
+        location->setProperty("Name", api::Value(value, Type::TYPE_STRING));
+        location->assurePopulated();
+        cacheInstance(location, true, 1);
+    }
+    flushCachedInstances();
+}
+
+void Session::restoreJobVolRefMap() const
+{
+    if (jobVolRestored.load(std::memory_order_acquire))
+        return;
+    if (!getPersistOperation()) {
+        jobVolRestored.store(true, std::memory_order_release);
+        return;
+    }
+    StackTrack track("restoreJobVolRefMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    std::vector<std::pair<std::string, std::string>> entries;
+    try {
+        const api::ClassDef* locationClass = findClass(LOCATION_CLASS, true);
+        if (locationClass != nullptr) {
+            const std::string lead(JOB_VOL_MIRROR);
+            InstanceIteratorRef cached = getCachedInstances(*locationClass, api::PropertySet::EMPTY);
+            while (cached->hasNext()) {
+                const api::InstanceRef location = cached->next();
+                const api::Property* position = location ? location->findProperty("PhysicalPosition") : nullptr;
+                const api::Property* name = location ? location->findProperty("Name") : nullptr;
+                if (position == nullptr || name == nullptr || !position->getValue() || !name->getValue())
+                    continue;
+                const std::string key = position->getValue().toString();
+                if (key.compare(0, lead.size(), lead) != 0)
+                    continue;
+                entries.emplace_back(key.substr(lead.size()), name->getValue().toString());
+            }
+        }
+    } catch (const api::Exception& e) {
+        logException("restore JobVolRefMap : ", e);
+    }
+    Hold hold(mutex3->acquire());
+    if (jobVolRestored.load(std::memory_order_relaxed))
+        return;
+    // What this run wrote already is newer than the file.
+    for (const auto& entry : entries)
+        JobVolRefMap.emplace(entry.first, entry.second);
+    jobVolRestored.store(true, std::memory_order_release);
+    if (!entries.empty() && xmlreaderModule().isSeveritySatisfied(blog::Severity_DEBUG))
+        note(blog::Severity_DEBUG, __LINE__,
+             "JobVolRefMap restored " + std::to_string(entries.size()) + " entries");
+}
+
+}  // namespace com::vantor::pelk::tirsa::xmlreader
