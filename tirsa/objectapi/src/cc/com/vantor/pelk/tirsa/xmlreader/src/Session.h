@@ -373,6 +373,10 @@ public:
     unsigned short getFailOnDemandOperation(const std::string& key) const;
     static std::string getFailOnDemandOperation();
     void setFailOnDemandOperation(const std::string& key, unsigned short count);
+    // Reads the key's count and stores it less one (0 removes the entry) in
+    // one step, so concurrent callers never use one count twice; answers
+    // the count read, 0 when the key has no entry.
+    unsigned short takeFailOnDemandOperation(const std::string& key);
 
     // --- classes, enumeration, deletion, statistics ---
     // Per instance (by identity) one list of association records per
@@ -522,6 +526,7 @@ private:
     RefPairMap GroupToViewRefMap;
     InstIDMap instIDMap;
     std::map<std::string, unsigned short> failOnDemandMap;
+    mutable std::mutex failOnDemandLock;
     StrVecRefMap strVecRefMap;
     XMLReaderStartup startupHook;
     XMLReaderShutdown shutdownHook;

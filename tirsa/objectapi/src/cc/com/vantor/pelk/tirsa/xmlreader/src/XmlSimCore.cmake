@@ -46,6 +46,18 @@ if(EXISTS ${XMLSIM_SRC_DIR}/Session.h AND NOT EXISTS ${XMLSIM_SRC_DIR}/XmlSimSes
       target_sources(TirsaXmlSim PRIVATE ${XMLSIM_SRC_DIR}/Instance/${unit}.cpp)
     endif()
   endforeach()
+  # The method dispatcher, its table and the test methods.
+  foreach(unit Dispatch MethodTable FailOnDemand Triggers Interception)
+    if(EXISTS ${XMLSIM_SRC_DIR}/Instance/${unit}.cpp)
+      target_sources(TirsaXmlSim PRIVATE ${XMLSIM_SRC_DIR}/Instance/${unit}.cpp)
+    endif()
+  endforeach()
+endif()
+
+# The block statistics methods of the simulated instance.
+if(EXISTS ${XMLSIM_SRC_DIR}/Session.h AND NOT EXISTS ${XMLSIM_SRC_DIR}/XmlSimSession.cpp)
+  file(GLOB xmlsim_statistics_sources CONFIGURE_DEPENDS ${XMLSIM_SRC_DIR}/Instance/Statistics*.cpp)
+  target_sources(TirsaXmlSim PRIVATE ${xmlsim_statistics_sources})
 endif()
 
 # The association service. Its units call the session and one another, and

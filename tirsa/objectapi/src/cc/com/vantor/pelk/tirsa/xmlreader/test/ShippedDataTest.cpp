@@ -1965,7 +1965,8 @@ TEST(ShippedDataRunConfig, CopiesMissingFilesAndKeepsEditedOnes)
 // in, the owner-only folder of the session's instance cache, and the
 // registration and roles made from the class list, so that every class of
 // the class-definition file is served and may be used by administrators
-// and managers, with every method.
+// and managers, with every method but the test methods, which are for
+// administrators only.
 TEST_F(ShippedData, RunConfigServesTheArrayThroughTheBridge)
 {
     char dir[] = "/tmp/xmlsim-bridge-XXXXXX";
@@ -2062,17 +2063,36 @@ TEST_F(ShippedData, RunConfigServesTheArrayThroughTheBridge)
     const auto auths = children(rolesParser.getDocument()->getDocumentElement(), "Authorization");
     ASSERT_EQ(1u, auths.size());
     EXPECT_EQ("root/vantor", attr(auths[0], "nameSpace"));
-    std::vector<std::string> objects, methods;
+    // The test methods every simulated instance accepts are for
+    // administrators only, on each class; the rest for both roles.
+    const std::vector<std::string> testMethods = {"TriggerModifyEvent", "TriggerAddOrDeleteEvent",
+                                                  "SetFailOnDemand", "GetErrors"};
+    std::vector<std::string> objects, methods, adminOnly;
     for (const xc::DOMElement* e : children(auths[0])) {
         std::vector<std::string> roles;
         for (const xc::DOMElement* r : children(e, "Role"))
             roles.push_back(attr(r, "Name"));
-        EXPECT_EQ((std::vector<std::string>{"administrator", "manager"}), roles) << attr(e, "Name");
-        (narrow(e->getTagName()) == "Object" ? objects : methods).push_back(attr(e, "Name"));
+        const std::string name = attr(e, "Name");
+        if (name.find('.') != std::string::npos) {
+            EXPECT_EQ("Method", narrow(e->getTagName())) << name;
+            EXPECT_EQ((std::vector<std::string>{"administrator"}), roles) << name;
+            adminOnly.push_back(name);
+            continue;
+        }
+        EXPECT_EQ((std::vector<std::string>{"administrator", "manager"}), roles) << name;
+        (narrow(e->getTagName()) == "Object" ? objects : methods).push_back(name);
     }
     EXPECT_EQ(classNames, objects);
-    EXPECT_EQ(methodNames, methods);
-    EXPECT_EQ(48u, methods.size());
+    std::vector<std::string> otherMethods, perClass;
+    for (const std::string& m : methodNames)
+        if (std::find(testMethods.begin(), testMethods.end(), m) == testMethods.end())
+            otherMethods.push_back(m);
+    for (const std::string& c : classNames)
+        for (const std::string& m : testMethods)
+            perClass.push_back(c + "." + m);
+    EXPECT_EQ(otherMethods, methods);
+    EXPECT_EQ(44u, methods.size());
+    EXPECT_EQ(perClass, adminOnly);
 
     // Made once: a second run keeps the administrator's edits.
     const std::string edited = slurp(providers + "TirsaProvider.conf") + "VERSION=46\n";

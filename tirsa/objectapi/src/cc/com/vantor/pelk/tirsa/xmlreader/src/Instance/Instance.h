@@ -14,6 +14,7 @@
 
 #include "com/vantor/pelk/tirsa/api/DateTime.h"
 #include "com/vantor/pelk/tirsa/api/InstanceRef.h"
+#include "com/vantor/pelk/tirsa/api/ParameterSet.h"
 #include "com/vantor/pelk/tirsa/api/SessionRef.h"
 #include "com/vantor/pelk/tirsa/api/Type.h"
 #include "com/vantor/pelk/tirsa/api/base/InstanceOps.h"
@@ -23,6 +24,8 @@ class SysMutex;
 }
 namespace com::vantor::pelk::tirsa::api {
 class ClassDef;
+class ParameterSet;
+class Property;
 class PropertySet;
 class Value;
 }  // namespace com::vantor::pelk::tirsa::api
@@ -77,6 +80,32 @@ public:
     static void AddInstRefToMaps(const api::SessionRef& session, const api::InstanceRef& instance,
                                  const std::string& instanceId);
 
+    // ---- block statistics: the methods of a block statistics service.
+    // Every one answers sint32 0; missing required parameters end it
+    // quietly with a DEBUG line. The caller holds mutex40.
+    api::Value invokeMethodCreateManifestCollection(api::ParameterSet& parameters);
+    api::Value invokeMethodAddOrModifyManifest(api::ParameterSet& parameters);
+    api::Value invokeMethodRemoveManifests(api::ParameterSet& parameters);
+    api::Value invokeMethodGetStatisticsCollection(api::ParameterSet& parameters);
+    // The result-role ends of the source's statistics associations of that
+    // class (or a class related to it either way) whose role end is the
+    // source itself.
+    std::vector<api::InstanceRef> getAssociatorsPDC(const api::InstanceRef& source,
+                                                    const std::string& assocClassName,
+                                                    const std::string& role,
+                                                    const std::string& resultRole);
+    // The elements of one statistics element type of this service's
+    // system; type 2 of a system that does not exist gives one null.
+    std::vector<api::InstanceRef> getElements(unsigned short elementType);
+    // One record per element of the manifest, "+" written as the session's
+    // separator; empty without elements. Counters advance in the session's
+    // history.
+    std::string processAManifest(const api::InstanceRef& manifest,
+                                 const std::vector<api::InstanceRef>& elements);
+    // The class's instance of that Name (any case), else a copy of its
+    // first instance, else null.
+    api::InstanceRef getElement(const api::ClassDef* classDef, const std::string& name);
+
     const api::ClassDef& getClass() const override;
     std::string getNamespace() const override;
     // The instance's own flag, separate from the object layer's populate
@@ -111,6 +140,47 @@ public:
     static std::string split(const std::string& text, const std::string& separator, int mode);
     static bool vectorContainsElementType(const std::vector<uint16_t>& elementTypes,
                                           uint16_t elementType);
+
+    // ---- extrinsic methods
+    // Runs the handler of every class group the instance's class belongs
+    // to, then the methods every class accepts; the last handler's value is
+    // the answer, the default Value when no handler ran.
+    api::Value invokeMethod(const std::string& name, api::ParameterSet& parameters) override;
+
+    // Test methods every simulated instance accepts.
+    api::Value invokeMethodTriggerModifyEvent(api::ParameterSet& parameters);
+    api::Value invokeMethodTriggerAddOrDeleteEvent(api::ParameterSet& parameters);
+    api::Value invokeMethodSetFailOnDemand(api::ParameterSet& parameters);
+    [[noreturn]] api::Value invokeMethodGetErrors(api::ParameterSet& parameters);
+    // The replication service's RemoveMembers: answers 0, does nothing.
+    api::Value invokeMethodLomarRemoveMembers(api::ParameterSet& parameters);
+
+    // Toggles the property between the two values and announces it with a
+    // modification indication carrying the instance as it was.
+    void sendArrayModificationEvent(const api::InstanceRef& instance, const std::string& name,
+                                    const api::Value& value1, const api::Value& value2);
+    // The same toggle without an indication.
+    void sendSwitchModificationEvent(const api::InstanceRef& instance, const std::string& name,
+                                     const api::Value& value1, const api::Value& value2) const;
+    // Announce the named element; the session's instances stay as they are.
+    void creationEvent(const api::ClassDef& type, const std::string& elementName);
+    void deletionEvent(const api::ClassDef& type, const std::string& elementName);
+    // Revive or delete one instance of the class, then announce it.
+    void creationEvent(const api::ClassDef& type);
+    void deletionEvent(const api::ClassDef& type);
+
+    // The fail-on-demand key of a method on this instance's system:
+    // SystemName + "+" + the method (or the variant suffix a handler uses).
+    std::string failOnDemandKey(const std::string& method) const;
+    // Uses one forced failure of the key up and answers the count there was
+    // (0: not told to fail), as one step under the table's lock.
+    unsigned short takeFailOnDemand(const std::string& key) const;
+
+    // Copies client changes of a volume or masking group onto the instance
+    // the session holds under the same name; only changes made through
+    // setProperties arrive here.
+    void interceptSetProperties(std::vector<api::Property>& properties) override;
+    void interceptSetProperty(const std::string& name, const api::Value& value);
 
     // ---- jobs
     // "root/vantor:QX_ConcreteJob%InstanceID=": a job's name is this and its
@@ -241,6 +311,9 @@ public:
     static const char ASSOC_NAME_VANTOR_SystemDevice[];
 
 protected:
+    // The object layer's own per-property hook stays as it is.
+    using api::base::InstanceOps::interceptSetProperty;
+
     ~Instance() override;
     // Fills the non-key properties from the session's temporary XML
     // property list.

@@ -1,0 +1,84 @@
+// The extrinsic-method dispatcher: the instance's class picks the groups of
+// the method table, the method name (any case) picks the row, and the row's
+// handler answers. Every group is tested, so a class in two groups runs one
+// handler per group and the last value stands.
+#include <strings.h>
+
+#include <memory>
+#include <string>
+
+#include "Instance/Instance.h"
+#include "Instance/InstanceLog.h"
+#include "Instance/MethodTable.h"
+#include "Session.h"
+#include "com/vantor/pelk/bexl/mt/MutexHolder.h"
+#include "com/vantor/pelk/bexl/mt/SysMutex.h"
+#include "com/vantor/pelk/bexl/sys/StackTrack.h"
+#include "com/vantor/pelk/tirsa/api/ClassDef.h"
+#include "com/vantor/pelk/tirsa/api/ParameterSet.h"
+#include "com/vantor/pelk/tirsa/api/Value.h"
+
+namespace com::vantor::pelk::tirsa::xmlreader {
+
+namespace {
+
+using com::vantor::pelk::bexl::sys::StackTrack;
+typedef com::vantor::pelk::bexl::mt::MutexHolder<com::vantor::pelk::bexl::mt::MutexOps> Hold;
+
+bool sameName(const std::string& asked, const char* row)
+{
+    return ::strcasecmp(asked.c_str(), row) == 0;
+}
+
+}  // namespace
+
+api::Value dispatchMethod(const Session& session, const api::ClassDef& type,
+                          const std::string& method, const std::vector<ClassGroup>& groups,
+                          const std::vector<MethodRow>& everyClass, const MethodRunner& run)
+{
+    api::Value result;
+    for (const ClassGroup& group : groups) {
+        const api::ClassDef* groupClass = session.findClass(group.className, true);
+        if (groupClass == nullptr || !type.isA(*groupClass))
+            continue;
+        std::unique_ptr<Hold> statistics;
+        if (group.underStatisticsLock)
+            statistics.reset(new Hold(Instance::mutex40->acquire()));
+        bool firstTest = true;
+        for (const MethodRow& row : group.methods) {
+            const bool equal = sameName(method, row.method);
+            if (firstTest && group.logsSupportedOperations)
+                methodlog::debug(__FILE__, __LINE__, "GetSupportedOperations called 1 !!");
+            firstTest = false;
+            if (equal) {
+                run(row, result);
+                break;
+            }
+        }
+    }
+    for (const MethodRow& row : everyClass) {
+        if (sameName(method, row.method)) {
+            run(row, result);
+            break;
+        }
+    }
+    return result;
+}
+
+api::Value Instance::invokeMethod(const std::string& name, api::ParameterSet& parameters)
+{
+    StackTrack track("invokeMethod()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    const api::ClassDef& mine = getClass();
+    if (methodlog::debugging())
+        methodlog::debug(__FILE__, __LINE__,
+                         "InvokeMethod - " + name + " for " + instanceName() + " " + mine.getName());
+    return dispatchMethod(simulatedSession(getSession()), mine, name, methodClassGroups(),
+                          methodsOfEveryClass(), [&](const MethodRow& row, api::Value& result) {
+                              if (row.handler == nullptr)
+                                  return false;
+                              result = (this->*row.handler)(parameters);
+                              return true;
+                          });
+}
+
+}  // namespace com::vantor::pelk::tirsa::xmlreader

@@ -1,0 +1,79 @@
+// Client changes of a storage volume or a device masking group are copied
+// onto the instance the session holds under the same name, so that the
+// simulated element and what later reads return stay in step; a volume's
+// change is also announced.
+#include <string>
+#include <vector>
+
+#include "Instance/Instance.h"
+#include "Instance/InstanceLog.h"
+#include "Session.h"
+#include "com/vantor/pelk/bexl/sys/StackTrack.h"
+#include "com/vantor/pelk/tirsa/api/Exception.h"
+#include "com/vantor/pelk/tirsa/api/Property.h"
+#include "com/vantor/pelk/tirsa/api/Value.h"
+
+namespace com::vantor::pelk::tirsa::xmlreader {
+
+namespace {
+
+using com::vantor::pelk::bexl::sys::StackTrack;
+
+const char VOLUME_FRAGMENT[] = "_StorageVolume";
+const char MASKING_GROUP_FRAGMENT[] = "_DeviceMaskingGroup";
+
+}  // namespace
+
+void Instance::interceptSetProperties(std::vector<api::Property>& properties)
+{
+    StackTrack track("interceptSetProperties()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    for (const api::Property& property : properties) {
+        if (methodlog::debugging())
+            methodlog::debug(__FILE__, __LINE__,
+                             "interceptSetProperties " + property.getName() + " "
+                                 + property.getValue().toString());
+        interceptSetProperty(property.getName(), property.getValue());
+    }
+}
+
+void Instance::interceptSetProperty(const std::string& name, const api::Value& value)
+{
+    StackTrack track("interceptSetProperty()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    try {
+        const std::string myName = instanceName();
+        if (myName.find(VOLUME_FRAGMENT) != std::string::npos) {
+            const api::SessionRef session = getSession();
+            const api::InstanceRef registered =
+                simulatedSession(session).GetInstanceRefFromInstIDMap(myName);
+            if (registered) {
+                if (methodlog::debugging())
+                    methodlog::debug(__FILE__, __LINE__,
+                                     "interceptSetProperty  " + name + " " + value.toString());
+                registered->setProperty(name, value);
+                registered->assurePopulated();
+                Session::sendIndication(Session::LifeCycle::Modification, session, registered);
+            }
+        }
+        if (myName.find(MASKING_GROUP_FRAGMENT) != std::string::npos) {
+            const api::InstanceRef registered =
+                simulatedSession(getSession()).GetInstanceRefFromInstIDMap(myName);
+            // The group's own value must be a string, or the step ends
+            // here; it is still the value before the change, as the
+            // object layer applies the list only after this hook.
+            getProperty(name).getValue().getString();
+            if (registered) {
+                const std::string old = registered->getProperty(name).getValue().getString();
+                if (methodlog::debugging())
+                    methodlog::debug(__FILE__, __LINE__,
+                                     "interceptSetProperty  " + name + " " + old + " to "
+                                         + value.toString());
+                registered->setProperty(name, value);
+                registered->assurePopulated();
+            }
+        }
+    } catch (const api::Exception& e) {
+        methodlog::exception(__FILE__, __LINE__, "interceptSetProperty: ", e);
+    }
+}
+
+}  // namespace com::vantor::pelk::tirsa::xmlreader

@@ -1,0 +1,139 @@
+// The method table of the dispatcher. Names from the instance's name tables
+// where it has them, literal texts otherwise. Rows whose handler is null
+// wait for their handler; give it as &Instance::<handlerName>.
+#include "Instance/MethodTable.h"
+
+namespace com::vantor::pelk::tirsa::xmlreader {
+
+namespace {
+typedef Instance I;
+}  // namespace
+
+#define XMLSIM_ROW(method, handler) \
+    MethodRow { method, #handler, nullptr }
+#define XMLSIM_HANDLED(method, handler) \
+    MethodRow { method, #handler, &I::handler }
+
+const std::vector<ClassGroup>& methodClassGroups()
+{
+    static const std::vector<ClassGroup> groups = {
+        {I::CLASS_NAME_CIM_BlockStatisticsService,
+         {XMLSIM_ROW(I::METH_NAME_GetStatisticsCollection, invokeMethodGetStatisticsCollection),
+          XMLSIM_ROW(I::METH_NAME_CreateManifestCollection, invokeMethodCreateManifestCollection),
+          XMLSIM_ROW(I::METH_NAME_AddOrModifyManifest, invokeMethodAddOrModifyManifest),
+          XMLSIM_ROW(I::METH_NAME_RemoveManifests, invokeMethodRemoveManifests)},
+         true,
+         false},
+        {I::CLASS_NAME_CIM_StoragePool,
+         {XMLSIM_ROW(I::METH_NAME_GetAvailableExtents, invokeMethodGetAvailableExtents),
+          XMLSIM_ROW(I::METH_NAME_GetSupportedSizeRange, invokeMethodGetSupportedSizeRange)},
+         false,
+         false},
+        {"CIM_ReplicationServiceCapabilities",
+         {XMLSIM_ROW("GetDefaultReplicationSettingData",
+                     invokeMethodGetDefaultReplicationSettingData),
+          XMLSIM_ROW("GetSupportedOperations", invokeMethodGetSupportedOperations)},
+         false,
+         true},
+        {"Corv_ReplicationServiceCapabilities",
+         {XMLSIM_ROW("GetSupportedOperations", invokeMethodGetSupportedOperations)},
+         false,
+         false},
+        {I::CLASS_NAME_CIM_ReplicationService,
+         {XMLSIM_ROW(I::METH_NAME_GetReplicationRelationshipInstances,
+                     invokeMethodGetReplicationRelationshipInstances),
+          XMLSIM_ROW("CreateGroupReplicaFromElementSynchronizations",
+                     invokeMethodCreateGroupReplicaFromElementSynchronizations),
+          XMLSIM_ROW(I::METH_NAME_CreateElementReplica, invokeMethodCreateElementReplica),
+          XMLSIM_ROW("CreateListReplica", invokeMethodCreateListReplica),
+          XMLSIM_ROW("GetReplicationRelationships", invokeMethodGetReplicationRelationships),
+          XMLSIM_ROW(I::METH_NAME_CreateGroup, invokeMethodCreateLomarGroup),
+          XMLSIM_ROW(I::METH_NAME_DeleteGroup, invokeMethodDeleteLomarGroup),
+          XMLSIM_ROW("CreateGroupReplica", invokeMethodCreateGroupReplica),
+          XMLSIM_ROW(I::METH_NAME_AddMembers, invokeMethodAddMembers),
+          XMLSIM_HANDLED(I::METH_NAME_RemoveMembers, invokeMethodLomarRemoveMembers),
+          XMLSIM_ROW(I::METH_NAME_ModifyReplicaSynchronization,
+                     invokeMethodModifyReplicaSynchronization),
+          XMLSIM_ROW("ModifyListSynchronization", invokeMethodModifyListSynchronization),
+          XMLSIM_ROW(I::METH_NAME_ModifySettingsDefineState,
+                     invokeMethodModifySettingsDefineState),
+          XMLSIM_ROW("CreateSynchronizationAspect", invokeMethodCreateSynchronizationAspect)},
+         false,
+         false},
+        {I::CLASS_NAME_Farl_ControllerConfigurationService,
+         {XMLSIM_ROW(I::METH_NAME_AddMembers, invokeMethodAddMembers),
+          XMLSIM_ROW(I::METH_NAME_RemoveMembers, invokeMethodRemoveMembers),
+          XMLSIM_ROW(I::METH_NAME_ExposePaths, invokeMethodExposePaths),
+          XMLSIM_ROW(I::METH_NAME_HidePaths, invokeMethodHidePaths),
+          XMLSIM_ROW(I::METH_NAME_DeleteProtocolController, invokeMethodDeleteProtocolController)},
+         false,
+         false},
+        {"Corv_ElementCompositionService",
+         {XMLSIM_ROW("CreateOrModifyCompositeElement", invokeMethodCreateOrModifyCompositeElement),
+          XMLSIM_ROW("GetCompositeElements", invokeMethodGetCompositeElements)},
+         false,
+         false},
+        {I::CLASS_NAME_Corv_ControllerConfigurationService,
+         {XMLSIM_ROW(I::METH_NAME_AddMembers, invokeMethodAddMembers),
+          XMLSIM_ROW(I::METH_NAME_CreateGroup, invokeMethodCreateGroup),
+          XMLSIM_ROW(I::METH_NAME_DeleteGroup, invokeMethodDeleteGroup),
+          XMLSIM_ROW(I::METH_NAME_CreateMaskingView, invokeMethodCreateMaskingView),
+          XMLSIM_ROW(I::METH_NAME_DeleteMaskingView, invokeMethodDeleteMaskingView),
+          XMLSIM_ROW("VantorMoveMembers", invokeMethodVantorMoveMembers),
+          XMLSIM_ROW(I::METH_NAME_RemoveMembers, invokeMethodRemoveMembers)},
+         false,
+         false},
+        {I::CLASS_NAME_VANTOR_StorageConfigurationService,
+         {XMLSIM_ROW(I::METH_NAME_VantorGetStoragePoolConstituentElements,
+                     invokeMethodVantorGetStoragePoolConstituentElements),
+          XMLSIM_ROW("VantorSetUnsetRewindor", invokeMethodVantorSetUnsetRewindor),
+          XMLSIM_ROW("VantorCreateMultipleTypeElementsFromStoragePool",
+                     invokeMethodVantorCreateMultipleTypeElementsFromStoragePool),
+          XMLSIM_ROW(I::METH_NAME_CreateOrModifyElementFromStoragePool,
+                     invokeMethodCreateOrModifyElementFromStoragePool),
+          XMLSIM_ROW(I::METH_NAME_VantorReturnToStoragePool,
+                     invokeMethodVantorReturnToStoragePool),
+          XMLSIM_ROW("ReturnToStoragePool", invokeMethodReturnToStoragePool),
+          XMLSIM_ROW("ReturnElementsToStoragePool", invokeMethodReturnToStoragePool),
+          XMLSIM_ROW("VantorBindElement", invokeMethodVantorBindElement)},
+         false,
+         false},
+        {I::CLASS_NAME_VANTOR_TierPolicyService,
+         {XMLSIM_ROW(I::METH_NAME_ModifyStorageTierPolicyRule,
+                     invokeMethodModifyStorageTierPolicyRule)},
+         false,
+         false},
+        {I::CLASS_NAME_VANTOR_SystemRegistrationService,
+         {XMLSIM_ROW(I::METH_NAME_VantorRefreshSystem, invokeMethodVantorRefreshSystem)},
+         false,
+         false},
+        {"VANTOR_StoragePoolCapabilities",
+         {XMLSIM_ROW("CreateSetting", invokeMethodCreateSetting)},
+         false,
+         false},
+        {I::CLASS_NAME_VANTOR_StorageHardwareIDManagementService,
+         {XMLSIM_ROW(I::METH_NAME_CreateStorageHardwareID, invokeMethodCreateStorageHardwareID),
+          XMLSIM_ROW("DeleteStorageHardwareID", invokeMethodDeleteStorageHardwareID),
+          XMLSIM_ROW("VantorManuallyRegisterHostInitiators",
+                     invokeMethodVantorManuallyRegisterHostInitiators)},
+         false,
+         false},
+    };
+    return groups;
+}
+
+const std::vector<MethodRow>& methodsOfEveryClass()
+{
+    static const std::vector<MethodRow> rows = {
+        XMLSIM_HANDLED(I::METH_NAME_TriggerModifyEvent, invokeMethodTriggerModifyEvent),
+        XMLSIM_HANDLED(I::METH_NAME_TriggerAddOrDeleteEvent, invokeMethodTriggerAddOrDeleteEvent),
+        XMLSIM_HANDLED("SetFailOnDemand", invokeMethodSetFailOnDemand),
+        XMLSIM_HANDLED("GetErrors", invokeMethodGetErrors),
+    };
+    return rows;
+}
+
+#undef XMLSIM_ROW
+#undef XMLSIM_HANDLED
+
+}  // namespace com::vantor::pelk::tirsa::xmlreader

@@ -1,0 +1,157 @@
+// Client changes through setProperties on simulated volumes and masking
+// groups: copied onto the registered instance of the same name, one
+// modification indication per volume property; setProperty is not
+// intercepted; refused properties are logged and the rest goes on.
+#include <string>
+#include <vector>
+
+#include "MethodTestSupport.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+using namespace methodtest;
+typedef std::vector<std::string> Strings;
+
+const Texts VOLUME_KEYS = {{"SystemCreationClassName", "Corv_StorageSystem"},
+                           {"SystemName", "CORVANTA+0001"},
+                           {"CreationClassName", "Corv_StorageVolume"},
+                           {"DeviceID", "0A00"}};
+
+std::string prop(const tapi::InstanceRef& inst, const char* name)
+{
+    const tapi::Property* p = inst->findProperty(name);
+    return p == nullptr ? "<absent>" : p->getValue().toString();
+}
+
+tapi::PropertySet changes(const tapi::ClassDef& cls, const Texts& values)
+{
+    tapi::PropertySet set(static_cast<unsigned>(values.size()));
+    for (const auto& v : values) {
+        const tapi::PropertyDef& def = cls.getProperty(v.first, false);
+        set.add(tapi::Property(def, xr::Instance::Convert(v.second, def.getType().getType(),
+                                                           tapi::SessionRef())));
+    }
+    return set;
+}
+
+class Interception : public ::testing::Test {
+protected:
+    Interception() : recorder(listen(s)) {}
+    // A client's copy of the registered volume: another object of the same
+    // name.
+    tapi::InstanceRef clientVolume() const
+    {
+        return s.make("Corv_StorageVolume", VOLUME_KEYS,
+                      {{"ElementName", "vol_a"}, {"Name", "0A00"}, {"BlockSize", "512"}});
+    }
+    tapi::InstanceRef registeredVolume() const
+    {
+        return s.registered(clientVolume()->instanceName());
+    }
+    MethodSession s;
+    com::vantor::pelk::bexl::mem::RcoRef<Recorder> recorder;
+};
+
+TEST_F(Interception, EachVolumePropertyIsCopiedAndAnnounced)
+{
+    const tapi::InstanceRef registered = registeredVolume();
+    ASSERT_TRUE(registered);
+    const tapi::InstanceRef client = clientVolume();
+    ASSERT_NE(registered.get(), client.get());
+    tirsatest::LogCapture log;
+    client->setProperties(
+        changes(client->getClass(), {{"ElementName", "renamed"}, {"BlockSize", "4096"}}));
+    const std::vector<Delivered> got = recorder->take();
+    ASSERT_EQ(2u, got.size());
+    for (const Delivered& d : got) {
+        EXPECT_EQ("TIRSA_InstModification", d.cls);
+        EXPECT_EQ(registered->instanceName(), d.source);
+        EXPECT_EQ("", d.previous);
+        EXPECT_EQ(registered.get(), d.sourceInstance.get());
+    }
+    EXPECT_EQ("renamed", prop(registered, "ElementName"));
+    EXPECT_EQ("4096", prop(registered, "BlockSize"));
+    EXPECT_EQ("renamed", prop(client, "ElementName"));
+    EXPECT_EQ("4096", prop(client, "BlockSize"));
+    EXPECT_EQ((Strings{"DEBUG : interceptSetProperties ElementName renamed",
+                       "DEBUG : interceptSetProperty  ElementName renamed",
+                       "DEBUG : interceptSetProperties BlockSize 4096",
+                       "DEBUG : interceptSetProperty  BlockSize 4096"}),
+              log.lines("DEBUG : intercept"));
+}
+
+TEST_F(Interception, ASinglePropertyIsNotIntercepted)
+{
+    const tapi::InstanceRef registered = registeredVolume();
+    ASSERT_TRUE(registered);
+    const tapi::InstanceRef client = clientVolume();
+    client->setProperty("ElementName", str("solo"));
+    EXPECT_TRUE(recorder->take().empty());
+    EXPECT_EQ("solo", prop(client, "ElementName"));
+    EXPECT_EQ("vol_a", prop(registered, "ElementName"));
+}
+
+TEST_F(Interception, ARefusedPropertyIsLoggedAndTheOthersGoOn)
+{
+    const tapi::InstanceRef registered = registeredVolume();
+    ASSERT_TRUE(registered);
+    const tapi::InstanceRef client = clientVolume();
+    tirsatest::LogCapture log;
+    // NumberOfBlocks is not writable: the object layer would refuse the
+    // client's whole list before the hook, so the hook is handed the list
+    // as the object layer hands it over.
+    std::vector<tapi::Property> list;
+    const tapi::PropertySet wanted =
+        changes(client->getClass(), {{"NumberOfBlocks", "8"}, {"ElementName", "next"}});
+    CI_AutoPtr_U<tapi::ConstPropertyIterator> it = wanted.getAll();
+    while (it->hasNext())
+        list.push_back(it->next());
+    dynamic_cast<xr::Instance&>(*client).interceptSetProperties(list);
+    EXPECT_EQ(2u, list.size());
+    const std::vector<Delivered> got = recorder->take();
+    ASSERT_EQ(1u, got.size());
+    EXPECT_EQ(registered->instanceName(), got[0].source);
+    EXPECT_EQ("next", prop(registered, "ElementName"));
+    const Strings errors = log.lines("ERROR : interceptSetProperty: ");
+    ASSERT_EQ(1u, errors.size());
+    EXPECT_NE(std::string::npos, errors[0].find("NumberOfBlocks")) << errors[0];
+}
+
+TEST_F(Interception, AMaskingGroupIsCopiedWithoutIndication)
+{
+    const Texts keys = {{"InstanceID", "CORVANTA+0001+SG1"}};
+    const tapi::InstanceRef client = s.make("QX_DeviceMaskingGroup", keys, {{"ElementName", "group_a"}});
+    const tapi::InstanceRef registered = s.registered(client->instanceName());
+    ASSERT_TRUE(registered);
+    ASSERT_NE(registered.get(), client.get());
+    tirsatest::LogCapture log;
+    client->setProperties(changes(client->getClass(), {{"ElementName", "group_b"}}));
+    EXPECT_TRUE(recorder->take().empty());
+    EXPECT_EQ("group_b", prop(registered, "ElementName"));
+    EXPECT_EQ((Strings{"DEBUG : interceptSetProperties ElementName group_b",
+                       "DEBUG : interceptSetProperty  ElementName group_a to group_b"}),
+              log.lines("DEBUG : intercept"));
+    // A property the client's copy holds no string for ends the step.
+    client->setProperties(changes(client->getClass(), {{"VantorMaximumIO", "20"}}));
+    EXPECT_EQ("10", prop(registered, "VantorMaximumIO"));
+    EXPECT_EQ(1u, log.lines("ERROR : interceptSetProperty: ").size());
+}
+
+TEST_F(Interception, OtherInstancesAreOnlyLogged)
+{
+    const tapi::InstanceRef system = s.registered(
+        "root/vantor:Corv_StorageSystem%CreationClassName=Corv_StorageSystem%Name=CORVANTA+0001");
+    ASSERT_TRUE(system);
+    const tapi::InstanceRef client =
+        s.make("Corv_StorageSystem", {{"CreationClassName", "Corv_StorageSystem"},
+                                      {"Name", "CORVANTA+0001"}});
+    tirsatest::LogCapture log;
+    client->setProperties(changes(client->getClass(), {{"ElementName", "other"}}));
+    EXPECT_TRUE(recorder->take().empty());
+    EXPECT_EQ("test array", prop(system, "ElementName"));
+    EXPECT_EQ(Strings{"DEBUG : interceptSetProperties ElementName other"},
+              log.lines("DEBUG : intercept"));
+}
+
+}  // namespace
