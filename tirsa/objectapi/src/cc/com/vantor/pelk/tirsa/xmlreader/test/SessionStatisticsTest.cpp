@@ -123,8 +123,8 @@ public:
         api::InstanceRef made = type.newInstance(ref, keySet, api::PropertySet::EMPTY);
         for (const auto& value : more) {
             const api::PropertyDef& def = type.getProperty(value.first, false);
-            dynamic_cast<xr::Instance&>(*made).privilegedSetProperty(value.first,
-                                        xr::Instance::Convert(value.second, def.getType().getType(), ref));
+            dynamic_cast<xr::Instance&>(*made).privilegedSetProperty(
+                value.first, xr::Instance::Convert(value.second, def.getType().getType(), ref));
         }
         keep.push_back(made);
         return made;
@@ -216,6 +216,11 @@ Strings held(const api::InstanceRef& instance)
     CI_AutoPtr_U<api::ConstPropertyIterator> it = instance->getProperties(false);
     while (it->hasNext())
         out.push_back(it->next().getName());
+    return out;
+}
+Strings heldSorted(const api::InstanceRef& instance)
+{
+    Strings out = held(instance);
     std::sort(out.begin(), out.end());
     return out;
 }
@@ -228,7 +233,8 @@ api::InstanceRef outRef(const api::ParameterSet& set, const std::string& name)
     return p->getValue().getReference();
 }
 
-api::InstanceRef createCollection(const Array& array, xr::Instance& service, const std::string& name = "stats")
+api::InstanceRef createCollection(const Array& array, xr::Instance& service,
+                                  const std::string& name = "stats")
 {
     api::ParameterSet set = params(array, "CreateManifestCollection", {{"ElementName", str(name)}});
     expectZero(service.invokeMethodCreateManifestCollection(set), "CreateManifestCollection");
@@ -289,44 +295,54 @@ TEST(ManifestCollection, IdsAreStemSeparatorAndCounterWrappingAfter9999)
     };
     const Case cases[] = {
         {"V2", "Corv", "CORVANTA+0001", 7, "CORVANTA+0001+7", 8, "Corv_ManifestCollection", "CORVANTA+0001"},
-        {"80", "Corv", "CORVANTA+0001", 7, "CORVANTA+0001-+-7", 8, "Corv_ManifestCollection", "CORVANTA+0001"},
+        {"80", "Corv", "CORVANTA+0001", 7, "CORVANTA+0001-+-7", 8, "Corv_ManifestCollection",
+         "CORVANTA+0001"},
         {"V2", "Corv", "CORVANTA+0001", 0, "CORVANTA+0001+0", 1, "Corv_ManifestCollection", "CORVANTA+0001"},
-        {"V2", "Corv", "CORVANTA+0001", 9999, "CORVANTA+0001+9999", 0, "Corv_ManifestCollection", "CORVANTA+0001"},
-        {"V2", "Farl", "FARLIGHT+APM1", 12, "FARLIGHT+APM1+12", 13, "Farl_ManifestCollection", "FARLIGHT+APM1"},
+        {"V2", "Corv", "CORVANTA+0001", 9999, "CORVANTA+0001+9999", 0, "Corv_ManifestCollection",
+         "CORVANTA+0001"},
+        {"V2", "Farl", "FARLIGHT+APM1", 12, "FARLIGHT+APM1+12", 13, "Farl_ManifestCollection",
+         "FARLIGHT+APM1"},
         // A name of the "ID=" form keeps what follows "ID=".
         {"V2", "Corv", "SYSID=ARRAY9", 3, "ARRAY9+3", 4, "Corv_ManifestCollection", "ARRAY9"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.version) + " " + c.systemName + " " + std::to_string(c.counter));
-        Array array(c.version);
-        xr::Instance& service = array.serviceOf(c.family, c.systemName);
-        array->setManifestCollectionCounter(c.counter);
-        const int64_t ids = array->getMaxClassID();
-        const api::InstanceRef collection = createCollection(array, service, "mine");
-        ASSERT_TRUE(collection);
-        EXPECT_EQ(c.className, collection->getClass().getName());
-        EXPECT_EQ("root/vantor", collection->getNamespace());
-        EXPECT_EQ(c.id, text(collection, "InstanceID"));
-        EXPECT_EQ("CIM_SystemSpecificCollection", text(collection, "CreationClassName"));
-        EXPECT_EQ("mine", text(collection, "ElementName"));
-        EXPECT_EQ("false", text(collection, "IsDefault"));
-        EXPECT_EQ(Type::TYPE_DATETIME,
-                  collection->getProperty("TimeLastSampled").getValue().getType().getType());
-        EXPECT_EQ((Strings{"CreationClassName", "ElementName", "InstanceID", "IsDefault", "TimeLastSampled"}),
-                  held(collection));
-        EXPECT_EQ(c.next, array->getManifestCollectionCounter());
-        // Registered: one class id, the InstanceID map, the front of the
-        // system's collection list.
-        EXPECT_EQ(ids + 1, array->getMaxClassID());
-        EXPECT_EQ(std::to_string(ids + 1), array->getInstanceIDOfInstance(collection));
-        EXPECT_EQ(collection.get(),
-                  array->GetInstanceRefFromInstIDMap(
-                           "root/vantor:" + std::string(c.className) +
-                           "%CreationClassName=CIM_SystemSpecificCollection%InstanceID=" + c.id)
-                      .get());
-        const Refs listed = array->getStrVecRefMap(std::string(c.stem) + "+Collection");
-        ASSERT_FALSE(listed.empty());
-        EXPECT_EQ(collection.get(), listed.front().get());
+    // One session per mode: the separator is the process's.
+    for (const std::string version : {"V2", "80"}) {
+        Array array(version);
+        for (const Case& c : cases) {
+            if (version != c.version)
+                continue;
+            SCOPED_TRACE(std::string(c.version) + " " + c.systemName + " " + std::to_string(c.counter));
+            xr::Instance& service = array.serviceOf(c.family, c.systemName);
+            array->setManifestCollectionCounter(c.counter);
+            const int64_t ids = array->getMaxClassID();
+            const api::InstanceRef collection = createCollection(array, service, "mine");
+            ASSERT_TRUE(collection);
+            EXPECT_EQ(c.className, collection->getClass().getName());
+            EXPECT_EQ("root/vantor", collection->getNamespace());
+            EXPECT_EQ(c.id, text(collection, "InstanceID"));
+            EXPECT_EQ("CIM_SystemSpecificCollection", text(collection, "CreationClassName"));
+            EXPECT_EQ("mine", text(collection, "ElementName"));
+            EXPECT_EQ("false", text(collection, "IsDefault"));
+            EXPECT_EQ(Type::TYPE_DATETIME,
+                      collection->getProperty("TimeLastSampled").getValue().getType().getType());
+            EXPECT_EQ(
+                (Strings{"CreationClassName", "ElementName", "InstanceID", "IsDefault", "TimeLastSampled"}),
+                heldSorted(collection));
+            EXPECT_EQ(c.next, array->getManifestCollectionCounter());
+            // Registered: one class id, the InstanceID map, the front of the
+            // system's collection list.
+            EXPECT_EQ(ids + 1, array->getMaxClassID());
+            EXPECT_EQ(std::to_string(ids + 1), array->getInstanceIDOfInstance(collection));
+            EXPECT_EQ(collection.get(),
+                      array
+                          ->GetInstanceRefFromInstIDMap(
+                              "root/vantor:" + std::string(c.className) +
+                              "%CreationClassName=CIM_SystemSpecificCollection%InstanceID=" + c.id)
+                          .get());
+            const Refs listed = array->getStrVecRefMap(std::string(c.stem) + "+Collection");
+            ASSERT_FALSE(listed.empty());
+            EXPECT_EQ(collection.get(), listed.front().get());
+        }
     }
 }
 
@@ -371,29 +387,34 @@ TEST(Manifest, IdsArrayIdAndCollectionIdInBothSeparators)
         {"80", 8, "CORVANTA+0001-+-7-+-Volume", "CORVANTA Array 0001-", "-7", "CORVANTA+0001-+-7+Manifest"},
         {"80", 4, "CORVANTA+0001-+-7", "CORVANTA Array 0001-", "-7", "CORVANTA+0001-+-7+Manifest"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.version) + " type " + std::to_string(c.type));
-        Array array(c.version);
-        xr::Instance& service = array.serviceOf("Corv", "CORVANTA+0001");
-        array->setManifestCollectionCounter(7);
-        const api::InstanceRef collection = createCollection(array, service);
-        const Strings list = {"IOTimeCounter"};
-        const api::InstanceRef manifest = addManifest(array, service, collection, c.type, &list);
-        ASSERT_TRUE(manifest);
-        EXPECT_EQ("Corv_BlockManifest", manifest->getClass().getName());
-        EXPECT_EQ(c.id, text(manifest, "InstanceID"));
-        EXPECT_EQ(c.arrayId, text(manifest, "VantorArrayID"));
-        EXPECT_EQ(c.collectionId, text(manifest, "VantorCollectionId"));
-        EXPECT_EQ("m", text(manifest, "ElementName"));
-        EXPECT_EQ(std::to_string(c.type), text(manifest, "ElementType"));
-        EXPECT_EQ("true", text(manifest, "IncludeIOTimeCounter"));
-        EXPECT_EQ("[InstanceID,ElementType,IOTimeCounter]", text(manifest, "CSVSequence"));
-        EXPECT_EQ((Strings{"CSVSequence", "ElementName", "ElementType", "IncludeIOTimeCounter", "InstanceID",
-                           "VantorArrayID", "VantorCollectionId"}),
-                  held(manifest));
-        const Refs listed = array->getStrVecRefMap(c.listKey);
-        ASSERT_EQ(1u, listed.size());
-        EXPECT_EQ(manifest.get(), listed.front().get());
+    for (const std::string version : {"V2", "80"}) {
+        Array array(version);
+        for (const Case& c : cases) {
+            if (version != c.version)
+                continue;
+            SCOPED_TRACE(std::string(c.version) + " type " + std::to_string(c.type));
+            xr::Instance& service = array.serviceOf("Corv", "CORVANTA+0001");
+            array->setManifestCollectionCounter(7);
+            const api::InstanceRef collection = createCollection(array, service);
+            const Strings list = {"IOTimeCounter"};
+            const api::InstanceRef manifest = addManifest(array, service, collection, c.type, &list);
+            ASSERT_TRUE(manifest);
+            EXPECT_EQ("Corv_BlockManifest", manifest->getClass().getName());
+            EXPECT_EQ(c.id, text(manifest, "InstanceID"));
+            EXPECT_EQ(c.arrayId, text(manifest, "VantorArrayID"));
+            EXPECT_EQ(c.collectionId, text(manifest, "VantorCollectionId"));
+            EXPECT_EQ("m", text(manifest, "ElementName"));
+            EXPECT_EQ(std::to_string(c.type), text(manifest, "ElementType"));
+            EXPECT_EQ("true", text(manifest, "IncludeIOTimeCounter"));
+            EXPECT_EQ("[InstanceID,ElementType,IOTimeCounter]", text(manifest, "CSVSequence"));
+            EXPECT_EQ((Strings{"CSVSequence", "ElementName", "ElementType", "IncludeIOTimeCounter",
+                               "InstanceID", "VantorArrayID", "VantorCollectionId"}),
+                      heldSorted(manifest));
+            // The newest manifest of the list comes first.
+            const Refs listed = array->getStrVecRefMap(c.listKey);
+            ASSERT_FALSE(listed.empty());
+            EXPECT_EQ(manifest.get(), listed.front().get());
+        }
     }
 }
 
@@ -450,38 +471,46 @@ TEST(Manifest, RegistrationMembershipAndAssociationRecord)
     }
 
     // The statistics associators of the collection find the manifest.
-    EXPECT_EQ(names({manifest}), names(service.getAssociatorsPDC(collection, "CIM_MemberOfCollection",
-                                                                   "Collection", "Member")));
+    EXPECT_EQ(names({manifest}),
+              names(service.getAssociatorsPDC(collection, "CIM_MemberOfCollection", "Collection", "Member")));
     // The wrong role, or an unrelated association class, finds nothing.
-    EXPECT_EQ(Strings{}, names(service.getAssociatorsPDC(collection, "CIM_MemberOfCollection", "Member",
-                                                           "Collection")));
-    EXPECT_EQ(Strings{}, names(service.getAssociatorsPDC(collection, "CIM_ElementCapabilities",
-                                                           "Collection", "Member")));
+    EXPECT_EQ(Strings{},
+              names(service.getAssociatorsPDC(collection, "CIM_MemberOfCollection", "Member", "Collection")));
+    EXPECT_EQ(Strings{}, names(service.getAssociatorsPDC(collection, "CIM_ElementCapabilities", "Collection",
+                                                         "Member")));
 }
 
-TEST(Manifest, WithoutStatisticsListEveryIncludeIsSetInClassOrder)
+TEST(ManifestStatistics, WithoutStatisticsListEveryIncludeIsSet)
 {
     Array array("V2");
     xr::Instance& service = array.service("Corv");
-    const api::InstanceRef manifest = addManifest(array, service, createCollection(array, service), 2, nullptr);
+    const api::InstanceRef manifest =
+        addManifest(array, service, createCollection(array, service), 2, nullptr);
     ASSERT_TRUE(manifest);
-    Strings includes;
-    std::string sequence = "[InstanceID,ElementType";
+    std::set<std::string> includes;
     CI_AutoPtr_U<api::ConstPropertyDefIterator> defs = manifest->getClass().getProperties(false);
     while (defs->hasNext()) {
         const std::string name = defs->next().getName();
-        if (name.compare(0, 7, "Include") == 0) {
-            includes.push_back(name);
-            sequence += "," + name.substr(7);
-        }
+        if (name.compare(0, 7, "Include") == 0)
+            includes.insert(name);
     }
     ASSERT_EQ(17u, includes.size());
     for (const std::string& name : includes)
         EXPECT_EQ("true", text(manifest, name)) << name;
+    // The sequence follows the instance's own order of its properties.
+    std::string sequence = "[InstanceID,ElementType";
+    for (const std::string& name : held(manifest))
+        if (includes.count(name) != 0)
+            sequence += "," + name.substr(7);
     EXPECT_EQ(sequence + "]", text(manifest, "CSVSequence"));
+    EXPECT_EQ("[InstanceID,ElementType,IdleTimeCounter,IOTimeCounter,KBytesRead,KBytesTransferred,"
+              "KBytesWritten,ReadHitIOs,ReadIOs,ReadIOTimeCounter,StartStatisticTime,StatisticTime,TotalIOs,"
+              "VantorCollectionTimeDir,VantorIdleTimeDir,VantorPercentBusyTime,WriteHitIOs,WriteIOs,"
+              "WriteIOTimeCounter]",
+              text(manifest, "CSVSequence"));
 }
 
-TEST(Manifest, StatisticsListChoosesByExactName)
+TEST(ManifestStatistics, StatisticsListChoosesByExactName)
 {
     Array array("V2");
     xr::Instance& service = array.service("Corv");
@@ -499,10 +528,11 @@ TEST(Manifest, MissingRequiredParametersMakeNothing)
     Array array("V2");
     xr::Instance& service = array.service("Corv");
     const api::InstanceRef collection = createCollection(array, service);
-    const api::InstanceRef other = array.make("Corv_StorageVolume", {{"CreationClassName", "Corv_StorageVolume"},
-                                                                       {"DeviceID", "X1"},
-                                                                       {"SystemCreationClassName", "Corv_StorageSystem"},
-                                                                       {"SystemName", CORV_SYSTEM}});
+    const api::InstanceRef other =
+        array.make("Corv_StorageVolume", {{"CreationClassName", "Corv_StorageVolume"},
+                                          {"DeviceID", "X1"},
+                                          {"SystemCreationClassName", "Corv_StorageSystem"},
+                                          {"SystemName", CORV_SYSTEM}});
     struct Case {
         const char* what;
         std::vector<std::pair<std::string, Value>> values;
@@ -511,7 +541,8 @@ TEST(Manifest, MissingRequiredParametersMakeNothing)
         {"no collection", {{"ElementType", u16(8)}, {"ElementName", str("m")}}},
         {"no type", {{"ManifestCollection", ref(collection)}, {"ElementName", str("m")}}},
         {"no name", {{"ManifestCollection", ref(collection)}, {"ElementType", u16(8)}}},
-        {"not a manifest collection", {{"ManifestCollection", ref(other)}, {"ElementType", u16(8)}, {"ElementName", str("m")}}},
+        {"not a manifest collection",
+         {{"ManifestCollection", ref(other)}, {"ElementType", u16(8)}, {"ElementName", str("m")}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -527,7 +558,7 @@ TEST(Manifest, MissingRequiredParametersMakeNothing)
     EXPECT_TRUE(array->getPDCAssocMap()->empty());
 }
 
-TEST(Manifest, RemoveManifestsClearsTheListedThenTheCollection)
+TEST(ManifestRemoval, RemoveManifestsClearsTheListedThenTheCollection)
 {
     Array array("V2");
     xr::Instance& service = array.service("Corv");
@@ -560,15 +591,30 @@ TEST(Manifest, RemoveManifestsClearsTheListedThenTheCollection)
               names(service.getAssociatorsPDC(collection, "CIM_MemberOfCollection", "Collection", "Member")));
 
     // Then the collection.
-    api::ParameterSet withCollection = params(array, "RemoveManifests", {{"ManifestCollection", ref(collection)}});
+    api::ParameterSet withCollection =
+        params(array, "RemoveManifests", {{"ManifestCollection", ref(collection)}});
     expectZero(service.invokeMethodRemoveManifests(withCollection), "collection");
     EXPECT_EQ("", array->getInstanceIDOfInstance(collection));
     EXPECT_FALSE(array->GetInstanceRefFromInstIDMap(collectionId));
-    EXPECT_EQ(Strings{}, names(service.getAssociatorsPDC(collection, "CIM_MemberOfCollection", "Collection", "Member")));
+    EXPECT_EQ(Strings{},
+              names(service.getAssociatorsPDC(collection, "CIM_MemberOfCollection", "Collection", "Member")));
     EXPECT_EQ((Strings{"<absent>"}), statistics(array, service, collection));
 }
 
 // ---------------------------------------------------------------- elements
+
+// Lists volumes of those DeviceIDs under the shipped system's Name, as the
+// volume creation does.
+void listVolumes(const Array& array, const Strings& devices)
+{
+    Refs volumes;
+    for (const std::string& device : devices)
+        volumes.push_back(array.make("Corv_StorageVolume", {{"CreationClassName", "Corv_StorageVolume"},
+                                                            {"DeviceID", device},
+                                                            {"SystemCreationClassName", "Corv_StorageSystem"},
+                                                            {"SystemName", CORV_SYSTEM}}));
+    array->AddTostrVecRefMap(CORV_SYSTEM, volumes);
+}
 
 TEST(StatisticsElements, EachTypeOnTheShippedArray)
 {
@@ -582,26 +628,33 @@ TEST(StatisticsElements, EachTypeOnTheShippedArray)
     for (const api::InstanceRef& p : service.getElements(3))
         processors.push_back(text(p, "Name"));
     std::sort(processors.begin(), processors.end());
-    EXPECT_EQ((Strings{CORV_SYSTEM + "+FA-1D", CORV_SYSTEM + "+FA-2D"}), processors);
+    Strings shippedProcessors;
+    for (const char* sp : {"FA-11A", "FA-12A", "FA-13A", "FA-14A", "FA-15A", "FA-16A", "FA-17A", "FA-18A",
+                           "FA-19A", "FA-1D", "FA-2D", "SE-20G", "SE-21G"})
+        shippedProcessors.push_back(CORV_SYSTEM + "+" + sp);
+    EXPECT_EQ(shippedProcessors, processors);
 
     Strings ports;
     for (const api::InstanceRef& p : service.getElements(6))
         ports.push_back(text(p, "VantorPortName"));
     std::sort(ports.begin(), ports.end());
-    EXPECT_EQ((Strings{"FA-1D:0", "FA-1D:1", "FA-1D:2", "FA-1D:3", "FA-2D:0", "FA-2D:1", "FA-2D:2", "FA-2D:3"}),
+    EXPECT_EQ((Strings{"FA-11A:0", "FA-11A:1", "FA-12A:0", "FA-12A:1", "FA-13A:0", "FA-13A:1",
+                       "FA-14A:0", "FA-14A:1", "FA-15A:0", "FA-15A:1", "FA-16A:0", "FA-16A:1",
+                       "FA-17A:0", "FA-17A:1", "FA-18A:0", "FA-18A:1", "FA-19A:0", "FA-19A:1",
+                       "FA-1D:0",  "FA-2D:0",  "SE-20G:0", "SE-21G:0"}),
               ports);
     // The sample array has no back-end ports.
     EXPECT_EQ(Strings{}, names(service.getElements(7)));
 
-    std::set<std::string> volumes;
+    // The system's volumes are its related-instance list under its Name
+    // (the volumes made at run time): none at first, then those listed,
+    // but one whose name holds the separator and "DF-".
+    EXPECT_EQ(Strings{}, names(service.getElements(8)));
+    listVolumes(array, {"0A00", "0A01+DF-9", "0A02"});
+    Strings volumes;
     for (const api::InstanceRef& v : service.getElements(8))
-        volumes.insert(text(v, "DeviceID"));
-    std::set<std::string> shipped;
-    for (const api::InstanceRef& v : array.enumerate("Corv_StorageVolume"))
-        if (text(v, "SystemName") == CORV_SYSTEM)
-            shipped.insert(text(v, "DeviceID"));
-    EXPECT_EQ(40u, volumes.size());
-    EXPECT_EQ(shipped, volumes);
+        volumes.push_back(text(v, "DeviceID"));
+    EXPECT_EQ((Strings{"0A00", "0A02"}), volumes);
 
     EXPECT_EQ(16u, service.getElements(10).size());
     EXPECT_EQ(Strings{}, names(service.getElements(4)));
@@ -636,7 +689,7 @@ TEST(StatisticsElements, GetElementByNameCopyOfTheFirstOrNull)
     for (const api::InstanceRef& i : all)
         EXPECT_NE(i.get(), copy.get());
     EXPECT_EQ(text(all.front(), "Name"), text(copy, "Name"));
-    EXPECT_EQ(held(all.front()), held(copy));
+    EXPECT_EQ(heldSorted(all.front()), heldSorted(copy));
 
     // A class without instances, and no class.
     EXPECT_FALSE(service.getElement(&array.cls("Corv_BackEndFCPort"), "x"));
@@ -652,7 +705,8 @@ TEST(StatisticsCollection, ArrayRecordsByteForByteAndCountersGrow)
     const api::InstanceRef collection = createCollection(array, service);
     const Strings list = {"TotalIOs", "KBytesTransferred"};
     addManifest(array, service, collection, 2, &list);
-    EXPECT_EQ(Strings{"CORV+000290017351+Array;2;100;100;865;230;30949;\n"}, statistics(array, service, collection));
+    EXPECT_EQ(Strings{"CORV+000290017351+Array;2;100;100;865;230;30949;\n"},
+              statistics(array, service, collection));
     EXPECT_EQ(Strings{"CORV+000290017351+Array;2;36100;36100;865;230;30949;\n"},
               statistics(array, service, collection));
     EXPECT_EQ(Strings{"CORV+000290017351+Array;2;72100;72100;865;230;30949;\n"},
@@ -667,42 +721,60 @@ TEST(StatisticsCollection, SeparatorReplacesEveryPlusOfTheText)
     const api::InstanceRef collection = createCollection(array, service);
     const Strings list = {"TotalIOs"};
     addManifest(array, service, collection, 2, &list);
-    // Manifest CORVANTA+000290017351-+-0-+-Array: key CORV+000290017351-+Array.
-    EXPECT_EQ(Strings{"CORV-+-000290017351--+-Array;2;100;865;230;30949;\n"},
+    // The system is CORVANTA-+-000290017351 in this mode: manifest
+    // CORVANTA-+-000290017351-+-0-+-Array, key CORV+-000290017351-+Array.
+    EXPECT_EQ(Strings{"CORV-+--000290017351--+-Array;2;100;865;230;30949;\n"},
               statistics(array, service, collection));
     // The history keeps the key as built, before the replacement.
-    EXPECT_EQ(100u, array->getPDCHistoricalData("CORV+000290017351-+Array", "2:TotalIOs"));
+    EXPECT_EQ(100u, array->getPDCHistoricalData("CORV+-000290017351-+Array", "2:TotalIOs"));
+
+    // A volume manifest of collection CORVANTA+1234-+-7.
+    const api::InstanceRef other =
+        array.make("Corv_ManifestCollection", {{"InstanceID", "CORVANTA+1234-+-7"},
+                                               {"CreationClassName", "CIM_SystemSpecificCollection"}});
+    const api::InstanceRef volumes = addManifest(array, service, other, 8, &list);
+    EXPECT_EQ("CORVANTA+1234-+-7-+-Volume", text(volumes, "InstanceID"));
+    const api::InstanceRef volume =
+        array.make("Corv_StorageVolume", {{"CreationClassName", "Corv_StorageVolume"},
+                                          {"DeviceID", "0A1"},
+                                          {"SystemCreationClassName", "Corv_StorageSystem"},
+                                          {"SystemName", "CORVANTA+1234"}});
+    EXPECT_EQ("CORV-+-1234--+-Volume-+-0A1;8;100;\n", service.processAManifest(volumes, {volume}));
+    EXPECT_EQ(100u, array->getPDCHistoricalData("CORV+1234-+Volume+0A1", "8:TotalIOs"));
 }
 
 TEST(StatisticsCollection, VolumeRecordsOnePerVolumeInElementOrder)
 {
     Array array("V2");
     xr::Instance& service = array.service("Corv");
+    listVolumes(array, {"0A00", "0A01", "0A02"});
     const api::InstanceRef collection = createCollection(array, service);
     const Strings list = {"ReadIOs"};
     addManifest(array, service, collection, 8, &list);
-    std::string expected;
-    for (const api::InstanceRef& v : service.getElements(8))
-        expected += "CORV+000290017351+Volume+" + text(v, "DeviceID") + ";8;100;\n";
-    EXPECT_EQ(40, std::count(expected.begin(), expected.end(), '\n'));
-    EXPECT_EQ(Strings{expected}, statistics(array, service, collection));
+    EXPECT_EQ(Strings{"CORV+000290017351+Volume+0A00;8;100;\n"
+                      "CORV+000290017351+Volume+0A01;8;100;\n"
+                      "CORV+000290017351+Volume+0A02;8;100;\n"},
+              statistics(array, service, collection));
+    EXPECT_EQ(Strings{"CORV+000290017351+Volume+0A00;8;36100;\n"
+                      "CORV+000290017351+Volume+0A01;8;36100;\n"
+                      "CORV+000290017351+Volume+0A02;8;36100;\n"},
+              statistics(array, service, collection));
 }
 
 TEST(StatisticsCollection, OnlyTheFirstManifestWithDataIsReported)
 {
     Array array("V2");
     xr::Instance& service = array.service("Corv");
+    listVolumes(array, {"0B00", "0B01"});
     const api::InstanceRef collection = createCollection(array, service);
     const Strings list = {"WriteIOs"};
     // Types 4 (no elements), 8 and 2, in that order.
     addManifest(array, service, collection, 4, &list);
     addManifest(array, service, collection, 8, &list);
     addManifest(array, service, collection, 2, &list);
-    const Strings all = statistics(array, service, collection);
-    ASSERT_EQ(1u, all.size());
-    EXPECT_EQ(40, std::count(all.front().begin(), all.front().end(), '\n'));
-    EXPECT_EQ(0u, all.front().find("CORV+000290017351+Volume+")) << all.front();
-    EXPECT_EQ(std::string::npos, all.front().find("Array"));
+    EXPECT_EQ(Strings{"CORV+000290017351+Volume+0B00;8;100;\n"
+                      "CORV+000290017351+Volume+0B01;8;100;\n"},
+              statistics(array, service, collection));
 
     // Only type 2 asked for: the volume manifest is passed over.
     const std::vector<unsigned short> arrayOnly = {2};
@@ -713,6 +785,21 @@ TEST(StatisticsCollection, OnlyTheFirstManifestWithDataIsReported)
     EXPECT_EQ(Strings{"<absent>"}, statistics(array, service, collection, &disksOnly));
 }
 
+TEST(StatisticsCollection, AManifestThatFailsIsLostAlone)
+{
+    Array array("V2");
+    xr::Instance& service = array.service("Corv");
+    const api::InstanceRef collection = createCollection(array, service);
+    const Strings list = {"TotalIOs"};
+    const api::InstanceRef broken = addManifest(array, service, collection, 2, &list);
+    addManifest(array, service, collection, 2, &list);
+    broken->removeProperty("ElementType");
+    tirsatest::LogCapture log(com::vantor::pelk::bexl::log::Severity_ERROR);
+    EXPECT_EQ(Strings{"CORV+000290017351+Array;2;100;865;230;30949;\n"}, statistics(array, service, collection));
+    const Strings errors = log.lines("ERROR : invokeMethodGetStatistics: ");
+    EXPECT_EQ(1u, errors.size()) << log.fresh();
+}
+
 TEST(StatisticsCollection, NoCollectionOrNoSystemGivesNoStatistics)
 {
     Array array("V2");
@@ -721,7 +808,8 @@ TEST(StatisticsCollection, NoCollectionOrNoSystemGivesNoStatistics)
     EXPECT_EQ(Strings{"<absent>"}, statistics(array, service, api::InstanceRef()));
     const std::string lines = log.fresh();
     EXPECT_NE(std::string::npos, lines.find("ManifestCollection is null")) << lines;
-    EXPECT_NE(std::string::npos, lines.find("GetStatisticsCollection no stats for this manifest ")) << lines;
+    EXPECT_NE(std::string::npos, lines.find("DEBUG : GetStatisticsCollection no stats for this manifest"))
+        << lines;
 
     // A service of a system that does not exist: the array's one null
     // element is skipped.
@@ -733,7 +821,7 @@ TEST(StatisticsCollection, NoCollectionOrNoSystemGivesNoStatistics)
     EXPECT_NE(std::string::npos, log.fresh().find("Element is null"));
 }
 
-TEST(StatisticsCollection, TimesAreNowOrTheFixedTexts)
+TEST(StatisticsValues, TimesAreNowOrTheFixedTexts)
 {
     Array array("V2");
     xr::Instance& service = array.service("Corv");
@@ -742,14 +830,14 @@ TEST(StatisticsCollection, TimesAreNowOrTheFixedTexts)
     addManifest(array, service, collection, 2, &list);
     const Strings all = statistics(array, service, collection);
     ASSERT_EQ(1u, all.size());
-    const std::regex record(
-        "CORV\\+000290017351\\+Array;2;[0-9]{14}\\.[0-9]{6}\\+000;[0-9]{14}\\.[0-9]{6}\\+000;100;865;230;30949;\n");
+    const std::regex record("CORV\\+000290017351\\+Array;2;[0-9]{14}\\.[0-9]{6}\\+000;[0-9]{14}\\.[0-9]{6}\\+"
+                            "000;100;865;230;30949;\n");
     EXPECT_TRUE(std::regex_match(all.front(), record)) << all.front();
 }
 
 // The step of a counter from its first value (100) to its second, by the
 // element key's parts and the statistics property.
-TEST(StatisticsCollection, CounterStepsTable)
+TEST(StatisticsValues, CounterStepsTable)
 {
     struct Case {
         unsigned short type;
@@ -803,22 +891,24 @@ TEST(StatisticsCollection, CounterStepsTable)
     for (const Case& c : cases) {
         ++n;
         const std::string serial = "S" + std::to_string(n);
-        SCOPED_TRACE(std::to_string(c.type) + " " + c.element + " " + c.property + (c.toggle ? " toggle" : ""));
-        const api::InstanceRef collection = array.make(
-            "Corv_ManifestCollection",
-            {{"InstanceID", "CORVANTA+" + serial + "+0"}, {"CreationClassName", "CIM_SystemSpecificCollection"}});
+        SCOPED_TRACE(std::to_string(c.type) + " " + c.element + " " + c.property +
+                     (c.toggle ? " toggle" : ""));
+        const api::InstanceRef collection =
+            array.make("Corv_ManifestCollection", {{"InstanceID", "CORVANTA+" + serial + "+0"},
+                                                   {"CreationClassName", "CIM_SystemSpecificCollection"}});
         const Strings list = {c.property};
         const api::InstanceRef manifest = addManifest(array, service, collection, c.type, &list);
         ASSERT_TRUE(manifest);
         const api::InstanceRef element =
-            c.type == 6 ? array.make("Corv_FrontEndFCPort",
-                                     {{"CreationClassName", "Corv_FrontEndFCPort"},
-                                      {"DeviceID", c.element},
-                                      {"SystemCreationClassName", "Corv_StorageProcessorSystem"},
-                                      {"SystemName", CORV_SYSTEM}},
-                                     {{"VantorPortName", c.element}})
-                        : array.make("Corv_StorageProcessorSystem",
-                                     {{"CreationClassName", "Corv_StorageProcessorSystem"}, {"Name", c.element}});
+            c.type == 6
+                ? array.make("Corv_FrontEndFCPort",
+                             {{"CreationClassName", "Corv_FrontEndFCPort"},
+                              {"DeviceID", c.element},
+                              {"SystemCreationClassName", "Corv_StorageProcessorSystem"},
+                              {"SystemName", CORV_SYSTEM}},
+                             {{"VantorPortName", c.element}})
+                : array.make("Corv_StorageProcessorSystem",
+                             {{"CreationClassName", "Corv_StorageProcessorSystem"}, {"Name", c.element}});
         if (c.toggle)
             array->setFailOnDemandOperation("+" + serial + "+MetricsToggle", 1);
         // An adapter's name has its first "_" written "-" in the key.
@@ -832,7 +922,7 @@ TEST(StatisticsCollection, CounterStepsTable)
     }
 }
 
-TEST(StatisticsCollection, RangedValuesAndFalseIncludes)
+TEST(StatisticsValues, RangedValuesAndFalseIncludes)
 {
     Array array("V2", COUNTER_RULES);
     xr::Instance& service = array.service("Corv");
@@ -841,31 +931,109 @@ TEST(StatisticsCollection, RangedValuesAndFalseIncludes)
     const api::InstanceRef manifest = addManifest(array, service, collection, 2, &list);
     ASSERT_TRUE(manifest);
     // A ranged rule whose range holds one number gives that number.
-    EXPECT_EQ(Strings{"CORV+000290017351+Array;2;100;40;865;230;30949;\n"}, statistics(array, service, collection));
+    EXPECT_EQ(Strings{"CORV+000290017351+Array;2;100;40;865;230;30949;\n"},
+              statistics(array, service, collection));
     // An Include set to false adds nothing, even with a rule.
-    dynamic_cast<xr::Instance&>(*manifest).privilegedSetProperty("IncludeWriteIOs", Value(false, Type::TYPE_BOOLEAN));
-    EXPECT_EQ(Strings{"CORV+000290017351+Array;2;36100;865;230;30949;\n"}, statistics(array, service, collection));
+    dynamic_cast<xr::Instance&>(*manifest).privilegedSetProperty("IncludeWriteIOs",
+                                                                 Value(false, Type::TYPE_BOOLEAN));
+    EXPECT_EQ(Strings{"CORV+000290017351+Array;2;36100;865;230;30949;\n"},
+              statistics(array, service, collection));
 }
 
-TEST(StatisticsCollection, FixedStatisticTimeForSideBOfFA14)
+// Keys from the parts an InstanceID has: no "+" left for the serial, and
+// an element without the property the key takes.
+TEST(StatisticsValues, KeysFromShortInstanceIds)
+{
+    Array array("V2");
+    xr::Instance& service = array.service("Corv");
+    const Strings list = {"TotalIOs"};
+    const api::InstanceRef bare = array.make(
+        "Corv_ManifestCollection", {{"InstanceID", "ARRAY"}, {"CreationClassName", "CIM_SystemSpecificCollection"}});
+    const api::InstanceRef volumes = addManifest(array, service, bare, 8, &list);
+    EXPECT_EQ("ARRAY+Volume", text(volumes, "InstanceID"));
+    const api::InstanceRef volume = array.make("Corv_StorageVolume", {{"CreationClassName", "Corv_StorageVolume"},
+                                                                      {"DeviceID", "0A1"},
+                                                                      {"SystemCreationClassName", "Corv_StorageSystem"},
+                                                                      {"SystemName", CORV_SYSTEM}});
+    EXPECT_EQ("FARL+Volume+0A1;8;100;\n", service.processAManifest(volumes, {volume}));
+    const api::InstanceRef noId = array.make("Corv_StorageVolume", {{"CreationClassName", "Corv_StorageVolume"}});
+    EXPECT_EQ("FARL+Volume+;8;100;\n", service.processAManifest(volumes, {noId}));
+    // A type without a word keeps the collection's InstanceID as the key.
+    const api::InstanceRef other = addManifest(array, service, bare, 4, &list);
+    EXPECT_EQ("ARRAY", text(other, "InstanceID"));
+    EXPECT_EQ("ARRAY;4;\n", service.processAManifest(other, {volume}));
+}
+
+TEST(StatisticsValues, FixedStatisticTimeForSideBOfFA14)
 {
     for (const char* version : {"V2", "80"}) {
         SCOPED_TRACE(version);
         Array array(version, COUNTER_RULES);
         xr::Instance& service = array.service("Corv");
         const std::string plus = version[0] == '8' ? "-+-" : "+";
-        const api::InstanceRef collection = array.make(
-            "Corv_ManifestCollection",
-            {{"InstanceID", "CORVANTA+T1" + plus + "0"}, {"CreationClassName", "CIM_SystemSpecificCollection"}});
+        const api::InstanceRef collection =
+            array.make("Corv_ManifestCollection", {{"InstanceID", "CORVANTA+T1" + plus + "0"},
+                                                   {"CreationClassName", "CIM_SystemSpecificCollection"}});
         const Strings list = {"StatisticTime"};
         const api::InstanceRef manifest = addManifest(array, service, collection, 3, &list);
-        const api::InstanceRef adapter = array.make(
-            "Corv_StorageProcessorSystem",
-            {{"CreationClassName", "Corv_StorageProcessorSystem"}, {"Name", "SP_B-FA-14"}});
-        const std::string keyTail = plus == "+" ? "CORV+T1+FEAdapt+SP-B-FA-14" : "CORV-+-T1--+-FEAdapt-+-SP-B-FA-14";
+        const api::InstanceRef adapter =
+            array.make("Corv_StorageProcessorSystem",
+                       {{"CreationClassName", "Corv_StorageProcessorSystem"}, {"Name", "SP_B-FA-14"}});
+        const std::string keyTail =
+            plus == "+" ? "CORV+T1+FEAdapt+SP-B-FA-14" : "CORV-+-T1--+-FEAdapt-+-SP-B-FA-14";
         EXPECT_EQ(keyTail + ";3;20141000000000.000000" + plus + "000;\n",
                   service.processAManifest(manifest, {adapter}));
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A client's road through the instance's invokeMethod, names in any case.
+TEST(StatisticsDispatch, ClientRoadThroughInvokeMethod)
+{
+    Array array("V2");
+    xr::Instance& service = array.service("Corv");
+    api::ParameterSet create = params(array, "CreateManifestCollection", {{"ElementName", str("road")}});
+    EXPECT_EQ("0", service.invokeMethod("createmanifestcollection", create).toString());
+    const api::InstanceRef collection = outRef(create, "ManifestCollection");
+    ASSERT_TRUE(collection);
+
+    api::ParameterSet add = params(array, "AddOrModifyManifest",
+                                   {{"ManifestCollection", ref(collection)},
+                                    {"ElementType", u16(2)},
+                                    {"ElementName", str("m")},
+                                    {"StatisticsList", strings({"ReadIOs", "WriteIOs"})}});
+    EXPECT_EQ("0", service.invokeMethod("AddOrModifyManifest", add).toString());
+    const api::InstanceRef manifest = outRef(add, "Manifest");
+    ASSERT_TRUE(manifest);
+
+    api::ParameterSet get = params(array, "GetStatisticsCollection", {{"ManifestCollection", ref(collection)}});
+    const Value answer = service.invokeMethod("GETSTATISTICSCOLLECTION", get);
+    EXPECT_EQ(Type::TYPE_SINT32, answer.getType().getType());
+    EXPECT_EQ(0, answer.getSint32());
+    ASSERT_TRUE(get.contains("Statistics"));
+    EXPECT_EQ(Strings{"CORV+000290017351+Array;2;100;100;865;230;30949;\n"},
+              get.get("Statistics").getValue().getStringArray());
+
+    api::ParameterSet remove = params(array, "RemoveManifests", {{"ManifestCollection", ref(collection)}});
+    EXPECT_EQ("0", service.invokeMethod("RemoveManifests", remove).toString());
+    EXPECT_EQ(Strings{}, names(service.getAssociatorsPDC(collection, "CIM_MemberOfCollection", "Collection",
+                                                         "Member")));
+
+    // The same names on an instance that is no statistics service: no
+    // handler runs.
+    const api::InstanceRef volume =
+        array.make("Corv_StorageVolume", {{"CreationClassName", "Corv_StorageVolume"},
+                                          {"DeviceID", "0A00"},
+                                          {"SystemCreationClassName", "Corv_StorageSystem"},
+                                          {"SystemName", CORV_SYSTEM}});
+    const int32_t counter = array->getManifestCollectionCounter();
+    api::ParameterSet again = params(array, "CreateManifestCollection", {{"ElementName", str("road")}});
+    EXPECT_TRUE(volume->invokeMethod("CreateManifestCollection", again).isNull());
+    EXPECT_FALSE(again.contains("ManifestCollection"));
+    EXPECT_EQ(counter, array->getManifestCollectionCounter());
 }
 
 }  // namespace

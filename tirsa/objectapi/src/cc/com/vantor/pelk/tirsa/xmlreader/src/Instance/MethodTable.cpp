@@ -18,10 +18,10 @@ const std::vector<ClassGroup>& methodClassGroups()
 {
     static const std::vector<ClassGroup> groups = {
         {I::CLASS_NAME_CIM_BlockStatisticsService,
-         {XMLSIM_ROW(I::METH_NAME_GetStatisticsCollection, invokeMethodGetStatisticsCollection),
-          XMLSIM_ROW(I::METH_NAME_CreateManifestCollection, invokeMethodCreateManifestCollection),
-          XMLSIM_ROW(I::METH_NAME_AddOrModifyManifest, invokeMethodAddOrModifyManifest),
-          XMLSIM_ROW(I::METH_NAME_RemoveManifests, invokeMethodRemoveManifests)},
+         {XMLSIM_HANDLED(I::METH_NAME_GetStatisticsCollection, invokeMethodGetStatisticsCollection),
+          XMLSIM_HANDLED(I::METH_NAME_CreateManifestCollection, invokeMethodCreateManifestCollection),
+          XMLSIM_HANDLED(I::METH_NAME_AddOrModifyManifest, invokeMethodAddOrModifyManifest),
+          XMLSIM_HANDLED(I::METH_NAME_RemoveManifests, invokeMethodRemoveManifests)},
          true,
          false},
         {I::CLASS_NAME_CIM_StoragePool,

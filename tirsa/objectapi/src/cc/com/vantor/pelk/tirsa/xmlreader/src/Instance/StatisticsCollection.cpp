@@ -53,9 +53,8 @@ uint32_t counterIncrement(const std::string& key, const std::string& name, bool 
     static const struct {
         const char* port;
         uint32_t step;
-    } FAST_PORTS[] = {{"FA-12", 3600000},   {"FA-13", 7200000},   {"FA-14", 10800000},
-                      {"FA-15", 14400000},  {"FA-16", 18000000},  {"FA-17", 36000000},
-                      {"FA-18", 54000000},  {"FA-19", 108000000}};
+    } FAST_PORTS[] = {{"FA-12", 3600000},  {"FA-13", 7200000},  {"FA-14", 10800000}, {"FA-15", 14400000},
+                      {"FA-16", 18000000}, {"FA-17", 36000000}, {"FA-18", 54000000}, {"FA-19", 108000000}};
     for (const auto& port : FAST_PORTS)
         if (has(key, port.port))
             step = port.step;
@@ -273,8 +272,9 @@ std::vector<api::InstanceRef> Instance::getElements(unsigned short elementType)
                   std::string("getElements: no class ") + (assocClass == nullptr ? assoc : resultClass));
             return found;
         }
-        api::Session::InstanceIteratorRef it = session.getAssociators(
-            api::ConstInstanceRef(of), *assocClass, *result, std::string(), std::string(), api::PropertySet::EMPTY);
+        api::Session::InstanceIteratorRef it =
+            session.getAssociators(api::ConstInstanceRef(of), *assocClass, *result, std::string(),
+                                   std::string(), api::PropertySet::EMPTY);
         while (it->hasNext())
             found.push_back(it->next());
         return found;
@@ -294,14 +294,15 @@ std::vector<api::InstanceRef> Instance::getElements(unsigned short elementType)
     case 7:
         for (const api::InstanceRef& processor :
              associators(system, ASSOC_NAME_VANTOR_ComponentCS, CLASS_NAME_VANTOR_StorageProcessorSystem)) {
-            const std::vector<api::InstanceRef> ports = associators(
-                processor, ASSOC_NAME_VANTOR_SystemDevice,
-                elementType == 6 ? "CIM_LogicalPort" : CLASS_NAME_Corv_BackEndFCPort);
+            const std::vector<api::InstanceRef> ports =
+                associators(processor, ASSOC_NAME_VANTOR_SystemDevice,
+                            elementType == 6 ? "CIM_LogicalPort" : CLASS_NAME_Corv_BackEndFCPort);
             result.insert(result.end(), ports.begin(), ports.end());
         }
         break;
     case 3:
-        appendShown(associators(system, ASSOC_NAME_VANTOR_ComponentCS, CLASS_NAME_VANTOR_StorageProcessorSystem));
+        appendShown(
+            associators(system, ASSOC_NAME_VANTOR_ComponentCS, CLASS_NAME_VANTOR_StorageProcessorSystem));
         break;
     case 8:
         appendShown(associators(system, ASSOC_NAME_VANTOR_SystemDevice, CLASS_NAME_VANTOR_StorageVolume));
@@ -417,7 +418,8 @@ std::string Instance::processAManifest(const api::InstanceRef& manifest,
                 }
                 session.setPDCHistoricalData(key, pdcKey, value);
             } else {
-                value = random.getRandomNumber(rule->second->getRangeFrom(), rule->second->getRangeTo(), draws);
+                value =
+                    random.getRandomNumber(rule->second->getRangeFrom(), rule->second->getRangeTo(), draws);
             }
             record += ";" + std::to_string(value);
         }

@@ -58,7 +58,8 @@ inline void setPrivileged(const api::InstanceRef& instance, const std::string& n
     Instance* simulated = dynamic_cast<Instance*>(instance.get());
     if (simulated == nullptr)
         throw api::Exception(0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_FAILED, 0, 0,
-                             "Not a simulated instance: " + (instance ? instance->instanceName() : std::string()));
+                             "Not a simulated instance: " +
+                                 (instance ? instance->instanceName() : std::string()));
     simulated->privilegedSetProperty(name, value);
 }
 
@@ -75,8 +76,8 @@ inline const api::ClassDef& needClass(const Session& session, const std::string&
 
 // Adds the out-parameter on the block statistics service's definition of
 // the method; one the caller sent under that name is replaced.
-inline void addOut(Session& session, api::ParameterSet& parameters, const char* method,
-                   const char* name, const api::Value& value)
+inline void addOut(Session& session, api::ParameterSet& parameters, const char* method, const char* name,
+                   const api::Value& value)
 {
     const api::ParameterDef& def = needClass(session, Instance::CLASS_NAME_CIM_BlockStatisticsService)
                                        .getMethod(method, false)

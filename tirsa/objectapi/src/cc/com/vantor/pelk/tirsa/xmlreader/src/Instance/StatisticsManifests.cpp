@@ -78,8 +78,8 @@ api::Value Instance::invokeMethodCreateManifestCollection(api::ParameterSet& par
 
     const bool corvanta =
         statistics::text(*this, "SystemCreationClassName").find("Corv_StorageSystem") != std::string::npos;
-    const api::ClassDef& collectionClass = classIn(
-        session, corvanta ? CLASS_NAME_Corv_ManifestCollection : CLASS_NAME_Farl_ManifestCollection);
+    const api::ClassDef& collectionClass =
+        classIn(session, corvanta ? CLASS_NAME_Corv_ManifestCollection : CLASS_NAME_Farl_ManifestCollection);
 
     // A system name of the "ID=" form keeps what follows the "ID=".
     std::string stem = statistics::text(*this, PARAM_NAME_SystemName);
@@ -95,16 +95,18 @@ api::Value Instance::invokeMethodCreateManifestCollection(api::ParameterSet& par
                            api::Value(instanceId, api::Type::TYPE_STRING)));
     keys.add(api::Property(collectionClass.getProperty("CreationClassName", false),
                            api::Value("CIM_SystemSpecificCollection", api::Type::TYPE_STRING)));
-    const api::InstanceRef collection = collectionClass.newInstance(sessionRef, keys, api::PropertySet::EMPTY);
+    const api::InstanceRef collection =
+        collectionClass.newInstance(sessionRef, keys, api::PropertySet::EMPTY);
     statistics::setPrivileged(collection, PARAM_NAME_ElementName, *elementName);
     statistics::setPrivileged(collection, "IsDefault", api::Value(false, api::Type::TYPE_BOOLEAN));
     statistics::setPrivileged(collection, "TimeLastSampled",
-                                      api::Value(api::DateTime(true), api::Type::TYPE_DATETIME));
+                              api::Value(api::DateTime(true), api::Type::TYPE_DATETIME));
     collection->assurePopulated();
 
     session.AddInstanceToPDCInstanceMap(collection, std::to_string(session.getNextClassID()));
     session.AddInstanceRefToInstIDMap(
-        collectionClass.getFqName() + "%CreationClassName=CIM_SystemSpecificCollection%InstanceID=" + instanceId,
+        collectionClass.getFqName() +
+            "%CreationClassName=CIM_SystemSpecificCollection%InstanceID=" + instanceId,
         collection);
     session.InsertTostrVecRefMap(stem + "+Collection", collection);
 
@@ -198,13 +200,15 @@ api::Value Instance::invokeMethodAddOrModifyManifest(api::ParameterSet& paramete
     // separator: "-+-" leaves a "-" on either side.
     const std::string::size_type last = collectionId.rfind('+');
     const std::string arrayPart = last == std::string::npos ? collectionId : collectionId.substr(0, last);
-    const std::string collectionNumber = last == std::string::npos ? std::string() : collectionId.substr(last + 1);
+    const std::string collectionNumber =
+        last == std::string::npos ? std::string() : collectionId.substr(last + 1);
     const std::string::size_type first = arrayPart.find('+');
     const std::string arrayId = first == std::string::npos
                                     ? arrayPart + " Array "
                                     : arrayPart.substr(0, first) + " Array " + arrayPart.substr(first + 1);
     statistics::setPrivileged(manifest, "VantorArrayID", api::Value(arrayId, api::Type::TYPE_STRING));
-    statistics::setPrivileged(manifest, "VantorCollectionId", api::Value(collectionNumber, api::Type::TYPE_STRING));
+    statistics::setPrivileged(manifest, "VantorCollectionId",
+                              api::Value(collectionNumber, api::Type::TYPE_STRING));
 
     const std::string manifestNumber = std::to_string(session.getNextClassID());
     manifest->assurePopulated();
