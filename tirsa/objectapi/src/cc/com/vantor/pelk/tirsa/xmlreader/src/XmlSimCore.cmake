@@ -41,7 +41,7 @@ endif()
 # The simulated instance and its value conversions, over the session's
 # instance store: built with the session, which replaces the least one.
 if(EXISTS ${XMLSIM_SRC_DIR}/Session.h AND NOT EXISTS ${XMLSIM_SRC_DIR}/XmlSimSession.cpp)
-  foreach(unit Instance Convert Jobs)
+  foreach(unit Instance Convert Jobs Provisioning)
     if(EXISTS ${XMLSIM_SRC_DIR}/Instance/${unit}.cpp)
       target_sources(TirsaXmlSim PRIVATE ${XMLSIM_SRC_DIR}/Instance/${unit}.cpp)
     endif()

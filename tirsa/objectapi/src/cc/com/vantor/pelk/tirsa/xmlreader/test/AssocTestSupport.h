@@ -39,6 +39,19 @@ inline std::string fixturePath(const char* file)
     return std::string(XMLSIM_ASSOC_FIXTURE_DIR) + "/" + file;
 }
 
+// The three data files a session reads.
+struct DataFiles {
+    std::string instances;
+    std::string classes;
+    std::string statistics;
+};
+
+inline DataFiles fixtureFiles()
+{
+    return {fixturePath("assoc_instances.xml"), fixturePath("assoc_prg.xml"),
+            fixturePath("assoc_pdc.xml")};
+}
+
 inline Names names(const Refs& refs)
 {
     Names out;
@@ -47,7 +60,7 @@ inline Names names(const Refs& refs)
     return out;
 }
 
-// One session over the fixture, in the mode the version text gives ("80":
+// One session over the fixture (or the files given), in the mode the version text gives ("80":
 // separator "-+-", Farlight hidden; anything else: "+"), its classes
 // loaded at once (the class-definition path is the last session's), and
 // initialised as the first query would (or, without initialise, with only
@@ -56,7 +69,8 @@ class AssocSession {
 public:
     explicit AssocSession(const std::string& version = "80",
                           const std::string& instanceId = "AssocTest", bool initialise = true,
-                          const Texts& moreConfig = Texts())
+                          const Texts& moreConfig = Texts(),
+                          const DataFiles& files = fixtureFiles())
     {
         char pattern[] = "/tmp/xmlsim_assoc_XXXXXX";
         const char* made = mkdtemp(pattern);
@@ -65,9 +79,9 @@ public:
         dir = made;
         com::vantor::pelk::bexl::io::Properties config;
         const std::string prefix = instanceId + "/com.vantor.pelk.tirsa.xmlreader.Session.";
-        config.setProperty(prefix + "xmlfilepath", fixturePath("assoc_instances.xml"));
-        config.setProperty(prefix + "prgxmlfilepath", fixturePath("assoc_prg.xml"));
-        config.setProperty("PDCConfigData", fixturePath("assoc_pdc.xml"));
+        config.setProperty(prefix + "xmlfilepath", files.instances);
+        config.setProperty(prefix + "prgxmlfilepath", files.classes);
+        config.setProperty("PDCConfigData", files.statistics);
         config.setProperty("VERSION", version);
         config.setProperty("persist_to_disk", "No");
         config.setProperty("db.dir", dir);

@@ -3,10 +3,12 @@
 # starts qumo on the shipped configuration.
 qumo_test(xmlsim_EndToEndTest SOURCES ${XMLSIM_TEST_DIR}/e2e/SimArrayEndToEndTest.cpp
                                       ${XMLSIM_TEST_DIR}/e2e/SimArrayFaultsTest.cpp
+                                      ${XMLSIM_TEST_DIR}/e2e/SimArrayProvisioningTest.cpp
           LIBS CimomCore)
 target_include_directories(xmlsim_EndToEndTest PRIVATE
   ${XMLSIM_TEST_DIR}/e2e
   ${CMAKE_SOURCE_DIR}/qumo-addons/Providers/TirsaProvider/test
+  ${CMAKE_SOURCE_DIR}/cimom/WexaServices/Cimom/SMISIndications/test/e2e
   ${CMAKE_SOURCE_DIR}/cimom/WexaServices/Cimom/test
   ${CMAKE_SOURCE_DIR}/cimom/WexaServices/WexaUtilities/test
   ${CMAKE_SOURCE_DIR}/cimom/WexaServices/Cimom/ProtocolAdapter/Common/test)

@@ -141,6 +141,16 @@ public:
     static bool vectorContainsElementType(const std::vector<uint16_t>& elementTypes,
                                           uint16_t elementType);
 
+    // The storage configuration service's volume methods (Provisioning.cpp):
+    // each answers a sint32 code and adds its output parameters to the set.
+    api::Value invokeMethodCreateOrModifyElementFromStoragePool(api::ParameterSet& parameters);
+    api::Value invokeMethodVantorCreateMultipleTypeElementsFromStoragePool(
+        api::ParameterSet& parameters);
+    // Both ReturnToStoragePool and ReturnElementsToStoragePool.
+    api::Value invokeMethodReturnToStoragePool(api::ParameterSet& parameters);
+    api::Value invokeMethodVantorReturnToStoragePool(api::ParameterSet& parameters);
+    api::Value invokeMethodVantorBindElement(api::ParameterSet& parameters);
+
     // ---- extrinsic methods
     // Runs the handler of every class group the instance's class belongs
     // to, then the methods every class accepts; the last handler's value is

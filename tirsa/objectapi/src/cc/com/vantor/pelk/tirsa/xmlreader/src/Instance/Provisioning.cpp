@@ -1,0 +1,383 @@
+// The storage configuration service's volume methods: creation from a pool
+// (the job carries the request, its first read makes the volumes), return
+// of volumes to their pool (at once, or by a job that deletes them when it
+// completes) and binding. Every handler leaves the work it did in place
+// when it then fails on demand, so that a client sees what a failing array
+// leaves behind.
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Instance/Instance.h"
+#include "Session.h"
+#include "Instance/InstanceLog.h"
+#include "com/vantor/pelk/bexl/sys/StackTrack.h"
+#include "com/vantor/pelk/tirsa/api/ClassDef.h"
+#include "com/vantor/pelk/tirsa/api/DateTime.h"
+#include "com/vantor/pelk/tirsa/api/Exception.h"
+#include "com/vantor/pelk/tirsa/api/MethodDef.h"
+#include "com/vantor/pelk/tirsa/api/Parameter.h"
+#include "com/vantor/pelk/tirsa/api/ParameterDef.h"
+#include "com/vantor/pelk/tirsa/api/ParameterSet.h"
+#include "com/vantor/pelk/tirsa/api/Property.h"
+#include "com/vantor/pelk/tirsa/api/Session.h"
+#include "com/vantor/pelk/tirsa/api/Value.h"
+
+namespace com::vantor::pelk::tirsa::xmlreader {
+
+using com::vantor::pelk::bexl::sys::StackTrack;
+
+namespace {
+
+const char SERVICE_CLASS[] = "VANTOR_StorageConfigurationService";
+
+// "<handler>: <text> @", a line feed and the trace.
+void logCaught(const char* handler, const api::Exception& e)
+{
+    methodlog::exception(__FILE__, __LINE__, std::string(handler) + ": ", e);
+}
+
+// The parameter when the call gave it. Where a handler reads the first
+// element of an array, an array without elements counts as not given.
+const api::Value* given(const api::ParameterSet& parameters, const char* name,
+                        bool emptyArrayIsAbsent)
+{
+    const api::Parameter* found = parameters.find(name);
+    if (found == nullptr)
+        return nullptr;
+    const api::Value& value = found->getValue();
+    if (emptyArrayIsAbsent && value.isArray() && value.getArray().empty())
+        return nullptr;
+    return &value;
+}
+
+// The first reference of a reference array; a single reference stands for
+// an array of one.
+api::InstanceRef firstReference(const api::Value& value)
+{
+    if (!value.isArray())
+        return value.getReference();
+    const api::Value::InstanceVector refs = value.getReferenceArray();
+    if (refs.empty())
+        throw api::Exception(0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_INVALID_PARAMETER, 0,
+                             0, "empty reference array");
+    return refs.front();
+}
+
+// The InstanceID of the last member of VantorCollections, or "".
+std::string groupName(const api::ParameterSet& parameters)
+{
+    std::string group;
+    const api::Value* collections = given(parameters, "VantorCollections", false);
+    if (collections == nullptr)
+        return group;
+    for (const api::InstanceRef& member : collections->getReferenceArray()) {
+        if (!member)
+            throw api::Exception(0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_INVALID_PARAMETER,
+                                 0, 0, "null member of VantorCollections");
+        group = member->getProperty("InstanceID").getValue().getString();
+        if (methodlog::debugging())
+            methodlog::debug(__FILE__, __LINE__, "T3 gname " + group);
+    }
+    return group;
+}
+
+// The current time in microseconds since the epoch, at least 10 digits.
+std::string microsecondsName()
+{
+    std::string text = std::to_string(api::DateTime::getCurrentDateTime().getTime());
+    if (text.size() < 10)
+        text.insert(0, 10 - text.size(), '0');
+    return text;
+}
+
+// Adds the output parameter Job, defined by the method of the service class.
+void addJob(Session& session, api::ParameterSet& parameters, const std::string& method,
+            const api::InstanceRef& job)
+{
+    const api::ClassDef* service = session.findClass(SERVICE_CLASS, true);
+    if (service == nullptr)
+        throw api::Exception(0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_NOT_FOUND, 0, 0,
+                             std::string("class ") + SERVICE_CLASS + " not found");
+    const api::ParameterDef& definition = service->getMethod(method, false).getParameter("Job");
+    parameters.add(api::Parameter(definition, api::Value(job, api::Type::TYPE_REFERENCE)));
+}
+
+// A job the handler changed goes to the persistent cache again.
+void persist(Session& session, const api::InstanceRef& instance)
+{
+    if (!instance || !Session::getPersistOperation())
+        return;
+    session.cacheInstance(instance, true, 1);
+    session.flushCachedInstances();
+}
+
+[[noreturn]] void failOnDemand(const std::string& text)
+{
+    throw api::Exception(6, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_FAILED, 0, 0,
+                         "ERROR  Fail on Demand " + text + "\n");
+}
+
+// One pending failure under the key is used up; false when none was.
+bool takeFailure(Session& session, const std::string& key, bool logCount)
+{
+    const unsigned short count = session.takeFailOnDemandOperation(key);
+    if (logCount && methodlog::debugging())
+        methodlog::debug(__FILE__, __LINE__, "failOnDemand count " + std::to_string(count));
+    return count != 0;
+}
+
+// The answer of a handler whose guarded work ran to its end or was cut
+// short.
+api::Value answer(bool completed)
+{
+    return api::Value(static_cast<int32_t>(completed ? 4096 : 4),
+                      api::Type::TYPE_SINT32);
+}
+
+api::Value invalidParameter()
+{
+    return api::Value(static_cast<int32_t>(5), api::Type::TYPE_SINT32);
+}
+
+}  // namespace
+
+api::Value Instance::invokeMethodCreateOrModifyElementFromStoragePool(api::ParameterSet& parameters)
+{
+    StackTrack track("invokeMethodCreateOrModifyElementFromStoragePool()", CLASS_NAME,
+                     NAMESPACE_NAME, __LINE__);
+    Session& session = simulatedSession(getSession());
+    bool completed = true;
+    try {
+        api::InstanceRef pool;
+        if (const api::Value* inPool = given(parameters, PARAM_NAME_InPool, true)) {
+            pool = inPool->getReference();
+            session.AddInstanceRefToInstIDMap(pool->instanceName(), pool);
+        }
+        api::Value elementName(microsecondsName(), api::Type::TYPE_STRING);
+        if (const api::Value* name = given(parameters, PARAM_NAME_ElementName, false)) {
+            elementName = *name;
+            if (methodlog::debugging())
+                methodlog::debug(__FILE__, __LINE__, "vol name " + elementName.toString());
+        }
+        const std::string group = groupName(parameters);
+        if (const api::Value* type = given(parameters, PARAM_NAME_ElementType, false))
+            (void)type->getUint16();
+        const api::Value* sizeValue = given(parameters, PARAM_NAME_Size, true);
+        if (sizeValue == nullptr) {
+            methodlog::error(__FILE__, __LINE__, "Size is null..");
+            return invalidParameter();
+        }
+        const uint64_t size = sizeValue->getUint64();
+        std::string count = "1";
+        if (const api::Value* number = given(parameters, "VantorNumberOfDevices", false))
+            count = std::to_string(number->getUint32());
+
+        api::InstanceRef job = createJob(Session::createVolume);
+        job->setProperty("JobStatus", api::Value(count, api::Type::TYPE_STRING));
+        if (pool) {
+            job->setProperty("Name", api::Value(pool->instanceName(), api::Type::TYPE_STRING));
+        } else if (const api::Value* element = given(parameters, "TheElement", false)) {
+            job->setProperty("Name", api::Value(element->getReference()->instanceName(),
+                                                api::Type::TYPE_STRING));
+        }
+        job->setProperty("OtherRecoveryAction",
+                         api::Value(std::to_string(size), api::Type::TYPE_STRING));
+        job->setProperty("ElementName", elementName);
+        job->setProperty("MethodName", api::Value(group, api::Type::TYPE_STRING));
+        job->assurePopulated();
+        session.AddInstanceRefToInstIDMap(job->instanceName(), job);
+        persist(session, job);
+        addJob(session, parameters, METH_NAME_CreateOrModifyElementFromStoragePool, job);
+    } catch (const api::Exception& e) {
+        logCaught("invokeMethodCreateOrModifyElementFromStoragePool", e);
+        completed = false;
+    }
+    const std::string key =
+        getProperty("SystemName").getValue().getString() + "+" +
+        METH_NAME_CreateOrModifyElementFromStoragePool;
+    if (takeFailure(session, key, true)) {
+        if (methodlog::debugging())
+            methodlog::debug(__FILE__, __LINE__, "set failed for " + key);
+        failOnDemand(METH_NAME_CreateOrModifyElementFromStoragePool + std::string(" "));
+    }
+    return answer(completed);
+}
+
+api::Value Instance::invokeMethodVantorCreateMultipleTypeElementsFromStoragePool(
+    api::ParameterSet& parameters)
+{
+    StackTrack track("invokeMethodVantorCreateMultipleTypeElementsFromStoragePool()", CLASS_NAME,
+                     NAMESPACE_NAME, __LINE__);
+    static const char HANDLER[] = "invokeMethodVantorCreateMultipleTypeElementsFromStoragePool";
+    const std::string systemName = getProperty("SystemName").getValue().getString();
+    Session& session = simulatedSession(getSession());
+    bool completed = true;
+    try {
+        api::InstanceRef pool;
+        if (const api::Value* inPool = given(parameters, PARAM_NAME_InPool, true)) {
+            pool = firstReference(*inPool);
+            session.AddInstanceRefToInstIDMap(pool->instanceName(), pool);
+        }
+        const api::Value* names = given(parameters, "ElementNames", true);
+        if (names != nullptr && methodlog::debugging())
+            methodlog::debug(__FILE__, __LINE__,
+                             "elementName: " + names->getStringArray().front());
+        const api::Value* sizes = given(parameters, PARAM_NAME_Size, true);
+        if (sizes == nullptr) {
+            methodlog::error(__FILE__, __LINE__, "Size is null..");
+            return invalidParameter();
+        }
+        const uint64_t size = sizes->getUint64Array().front();
+        std::string count = "1";
+        if (const api::Value* each =
+                given(parameters, "VantorNumberOfDeviceForEachConfig", false)) {
+            uint64_t sum = 0;
+            for (uint32_t n : each->getUint32Array())
+                sum += n;
+            count = std::to_string(sum);
+            if (methodlog::debugging())
+                methodlog::debug(__FILE__, __LINE__, "numberOfDevices: " + count);
+        }
+        const std::string group = groupName(parameters);
+
+        api::InstanceRef job = createJob(Session::createVolume);
+        job->setProperty("JobStatus", api::Value(count, api::Type::TYPE_STRING));
+        if (pool) {
+            job->setProperty("Name", api::Value(pool->instanceName(), api::Type::TYPE_STRING));
+        } else if (const api::Value* element = given(parameters, "TheElement", false)) {
+            job->setProperty("Name", api::Value(element->getReference()->instanceName(),
+                                                api::Type::TYPE_STRING));
+        }
+        job->setProperty("OtherRecoveryAction",
+                         api::Value(std::to_string(size), api::Type::TYPE_STRING));
+        job->setProperty("ElementName", api::Value("xx", api::Type::TYPE_STRING));
+        if (names != nullptr)
+            job->setProperty("ElementNames", *names);
+        job->setProperty("MethodName", api::Value(group, api::Type::TYPE_STRING));
+        job->assurePopulated();
+        session.AddInstanceRefToInstIDMap(job->instanceName(), job);
+        persist(session, job);
+        addJob(session, parameters, METH_NAME_CreateOrModifyElementFromStoragePool, job);
+    } catch (const api::Exception& e) {
+        logCaught(HANDLER, e);
+        completed = false;
+    }
+    if (takeFailure(session, systemName + "+" + HANDLER, false)) {
+        if (methodlog::debugging())
+            methodlog::debug(__FILE__, __LINE__,
+                             "set failed for " + systemName + Session::sharedText(Session::PLUS) +
+                                 HANDLER);
+        failOnDemand("CreateMultipleTypeElementsFromStoragePool");
+    }
+    return answer(completed);
+}
+
+api::Value Instance::invokeMethodReturnToStoragePool(api::ParameterSet& parameters)
+{
+    StackTrack track("invokeMethodReturnToStoragePool()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    std::string systemName;
+    Session& session = simulatedSession(getSession());
+    bool completed = true;
+    try {
+        // Takes one element out of the system's volume list and the map.
+        auto remove = [&session, &systemName](const api::InstanceRef& element) {
+            const std::string path = element->instanceName();
+            systemName = element->getProperty("SystemName").getValue().getString();
+            const std::string deviceId = element->getProperty("DeviceID").getValue().getString();
+            session.RemoveItemstrVecRefMap(systemName, "DeviceID", deviceId);
+            session.RemoveInstanceRefToInstIDMap(path);
+            return path;
+        };
+        std::string path;
+        if (const api::Value* element = given(parameters, "TheElement", false)) {
+            const api::InstanceRef volume = element->getReference();
+            if (methodlog::debugging())
+                methodlog::debug(__FILE__, __LINE__,
+                                 "request to delete volume : " + volume->instanceName());
+            path = remove(volume);
+        } else if (const api::Value* elements = given(parameters, "TheElements", false)) {
+            for (const api::InstanceRef& volume : elements->getReferenceArray())
+                path = remove(volume);
+        } else {
+            return invalidParameter();
+        }
+        const api::InstanceRef still = session.GetInstanceRefFromInstIDMap(path);
+        api::InstanceRef job = createJob(Session::deleteVolume);
+        if (still)
+            session.AddInstanceRefToJobVolRefMap(job->instanceName() + "dev=1", path);
+        addJob(session, parameters, "ReturnToStoragePool", job);
+    } catch (const api::Exception& e) {
+        logCaught("invokeMethodReturnToStoragePool", e);
+        completed = false;
+    }
+    // A count stored under either name serves both, and both go down.
+    const std::string first = systemName + "+ReturnToStoragePool";
+    const std::string second = systemName + "+ReturnElementsToStoragePool";
+    unsigned short count = session.takeFailOnDemandOperation(first);
+    if (count != 0) {
+        session.setFailOnDemandOperation(second, static_cast<unsigned short>(count - 1));
+    } else if ((count = session.takeFailOnDemandOperation(second)) != 0) {
+        session.setFailOnDemandOperation(first, static_cast<unsigned short>(count - 1));
+    }
+    if (count != 0)
+        failOnDemand("ReturnToStoragePool");
+    return answer(completed);
+}
+
+api::Value Instance::invokeMethodVantorReturnToStoragePool(api::ParameterSet& parameters)
+{
+    StackTrack track("invokeMethodVantorReturnToStoragePool()", CLASS_NAME, NAMESPACE_NAME,
+                     __LINE__);
+    Session& session = simulatedSession(getSession());
+    const api::Value* elements = given(parameters, "TheElements", false);
+    if (elements == nullptr)
+        return invalidParameter();
+    bool completed = true;
+    try {
+        api::InstanceRef job = createJob(Session::deleteVolume);
+        const std::string jobPath = job->instanceName();
+        const api::Value::InstanceVector volumes = elements->getReferenceArray();
+        for (std::size_t n = 1; n <= volumes.size(); ++n) {
+            const std::string path = volumes[n - 1] ? volumes[n - 1]->instanceName() : "";
+            if (!path.empty() && session.GetInstanceRefFromInstIDMap(path))
+                session.AddInstanceRefToJobVolRefMap(jobPath + "dev=" + std::to_string(n), path);
+            else
+                methodlog::error(__FILE__, __LINE__, "delete volume  not found ");
+        }
+        job->setProperty("JobStatus",
+                         api::Value(std::to_string(volumes.size()), api::Type::TYPE_STRING));
+        persist(session, job);
+        addJob(session, parameters, METH_NAME_VantorReturnToStoragePool, job);
+    } catch (const api::Exception& e) {
+        logCaught("invokeMethodVantorReturnToStoragePool", e);
+        completed = false;
+    }
+    const std::string key = getProperty("SystemName").getValue().getString() + "+" +
+                            METH_NAME_VantorReturnToStoragePool;
+    if (takeFailure(session, key, false))
+        failOnDemand(METH_NAME_VantorReturnToStoragePool);
+    return answer(completed);
+}
+
+api::Value Instance::invokeMethodVantorBindElement(api::ParameterSet& parameters)
+{
+    StackTrack track("invokeMethodVantorBindElement()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    static const char METHOD[] = "VantorBindElement";
+    Session& session = simulatedSession(getSession());
+    bool completed = true;
+    try {
+        api::InstanceRef job = createJob(METHOD);
+        addJob(session, parameters, METHOD, job);
+    } catch (const api::Exception& e) {
+        logCaught("invokeMethodVantorBindElement", e);
+        completed = false;
+    }
+    const std::string key = getProperty("SystemName").getValue().getString() + "+" + METHOD;
+    if (takeFailure(session, key, false))
+        failOnDemand(METHOD);
+    return answer(completed);
+}
+
+}  // namespace com::vantor::pelk::tirsa::xmlreader

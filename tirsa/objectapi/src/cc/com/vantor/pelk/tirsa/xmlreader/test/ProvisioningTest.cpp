@@ -1,0 +1,564 @@
+// The storage configuration service's volume methods on the shipped array,
+// called as a client calls them, through the instance's method dispatch:
+// the job that carries a creation request and what it holds, the answers
+// without a size, after a caught failure and on demand, volumes returned at
+// once or by a job that deletes them when it is read, and binding.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "AssocTestSupport.h"
+#include "com/vantor/pelk/tirsa/api/Exception.h"
+#include "com/vantor/pelk/tirsa/api/MethodDef.h"
+#include "com/vantor/pelk/tirsa/api/Parameter.h"
+#include "com/vantor/pelk/tirsa/api/ParameterDef.h"
+#include "com/vantor/pelk/tirsa/api/ParameterSet.h"
+#include "com/vantor/pelk/tirsa/api/Property.h"
+#include "com/vantor/pelk/tirsa/api/Value.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+using assoctest::AssocSession;
+using assoctest::Names;
+using assoctest::Refs;
+namespace tapi = com::vantor::pelk::tirsa::api;
+namespace xr = com::vantor::pelk::tirsa::xmlreader;
+typedef tapi::Type T;
+
+const char* const SERVICE_CLASS = "VANTOR_StorageConfigurationService";
+const char* const JOB_PREFIX = "root/vantor:QX_ConcreteJob%InstanceID=";
+
+assoctest::DataFiles shippedFiles()
+{
+    const std::string dir = XMLSIM_DATA_DIR;
+    return {dir + "/SimArray_instances.xml", dir + "/SimArray_prg.xml", dir + "/SimArray_pdc.xml"};
+}
+
+tapi::Value text(const std::string& s) { return tapi::Value(s, T::TYPE_STRING); }
+tapi::Value ref(const tapi::InstanceRef& r) { return tapi::Value(r, T::TYPE_REFERENCE); }
+tapi::Value refs(const Refs& rs)
+{
+    tapi::Value v(T::TYPE_REFERENCE_ARRAY);
+    v.getArray();
+    for (const tapi::InstanceRef& r : rs)
+        v.getArray().push_back(ref(r));
+    return v;
+}
+tapi::Value strings(const std::vector<std::string>& ss)
+{
+    tapi::Value v(T::TYPE_STRING_ARRAY);
+    v.getArray();
+    for (const std::string& s : ss)
+        v.getArray().push_back(text(s));
+    return v;
+}
+template <class N>
+tapi::Value numbers(const std::vector<N>& ns, T::TypeE type)
+{
+    tapi::Value v(type);
+    v.getArray();
+    for (N n : ns)
+        v.getArray().push_back(tapi::Value(n, T::baseType(type)));
+    return v;
+}
+
+// The value as the test compares it: "<unset>" when the instance has no
+// value, else its text, arrays as {a,b}.
+std::string shown(const tapi::InstanceRef& instance, const std::string& name)
+{
+    const tapi::Property* p = instance->findProperty(name);
+    if (p == nullptr || p->getValue().isNull())
+        return "<unset>";
+    const tapi::Value& v = p->getValue();
+    if (!v.isArray())
+        return v.toString();
+    std::string out;
+    for (const tapi::Value& e : v.getArray())
+        out += (out.empty() ? "" : ",") + e.toString();
+    return "{" + out + "}";
+}
+
+struct Arg {
+    std::string name;
+    tapi::Value value;
+};
+typedef std::vector<Arg> Args;
+
+// The shipped array's session with its Corvanta storage configuration
+// service, a pool and the volumes of that system. Outside the "80" mode
+// the instances' names are the names the data file registers them under.
+class Provisioning : public ::testing::Test {
+protected:
+    Provisioning() : sim("76", "ProvisioningTest", true, {}, shippedFiles())
+    {
+        service = first("Corv_StorageConfigurationService");
+        pool = first("Corv_VirtualProvisioningPool");
+        systemName = shown(service, "SystemName");
+    }
+    ~Provisioning() override
+    {
+        for (const std::string& key : failKeys)
+            sim.session().setFailOnDemandOperation(key, 0);
+    }
+
+    tapi::InstanceRef first(const std::string& fragment)
+    {
+        std::unique_ptr<xr::Session::InstanceVector> found(
+            sim.session().FindInstanceRefInInstIDMap(":" + fragment + "%"));
+        if (!found || found->empty())
+            throw std::runtime_error("no " + fragment + " in the shipped array");
+        return found->front();
+    }
+    Refs all(const std::string& fragment)
+    {
+        std::unique_ptr<xr::Session::InstanceVector> found(
+            sim.session().FindInstanceRefInInstIDMap(fragment));
+        return found ? *found : Refs();
+    }
+    Names jobNames()
+    {
+        Names out;
+        for (const auto& entry : sim.session().getInstIDMapCopy())
+            if (entry.first.find(JOB_PREFIX) == 0)
+                out.push_back(entry.first);
+        return out;
+    }
+
+    // The arguments bound to the parameter definitions of the service
+    // class's method.
+    tapi::ParameterSet parameters(const std::string& method, const Args& args)
+    {
+        const tapi::MethodDef& m = sim.cls(SERVICE_CLASS).getMethod(method, false);
+        tapi::ParameterSet set;
+        for (const Arg& a : args)
+            set.add(tapi::Parameter(m.getParameter(a.name), a.value));
+        return set;
+    }
+    // The method invoked on the instance as a client's call reaches it.
+    tapi::Value call(const std::string& method, tapi::ParameterSet& set,
+                     tapi::InstanceRef on = tapi::InstanceRef())
+    {
+        return (on ? on : service)->invokeMethod(method, set);
+    }
+    int32_t code(const std::string& method, const Args& args)
+    {
+        tapi::ParameterSet set = parameters(method, args);
+        return call(method, set).getSint32();
+    }
+    // The job of the output parameter Job, which must be the one registered
+    // under its name.
+    tapi::InstanceRef jobOf(const tapi::ParameterSet& set)
+    {
+        const tapi::Parameter* out = set.find("Job");
+        if (out == nullptr)
+            return tapi::InstanceRef();
+        EXPECT_EQ(T::TYPE_REFERENCE, out->getValue().getType().getType());
+        EXPECT_EQ(T::TYPE_REFERENCE, out->getDefinition().getType().getType());
+        tapi::InstanceRef job = out->getValue().getReference();
+        EXPECT_EQ(job.get(), sim.session().GetInstanceRefFromInstIDMap(job->instanceName()).get());
+        return job;
+    }
+    void failNext(const std::string& method, unsigned short count)
+    {
+        const std::string key = systemName + "+" + method;
+        failKeys.push_back(key);
+        sim.session().setFailOnDemandOperation(key, count);
+    }
+
+    AssocSession sim;
+    tapi::InstanceRef service;
+    tapi::InstanceRef pool;
+    std::string systemName;
+    std::vector<std::string> failKeys;
+};
+
+// ---- creation
+
+struct CreateCase {
+    const char* name;
+    const char* method;
+    // The arguments, made from the fixture.
+    Args (*args)(Provisioning&, const tapi::InstanceRef& pool, const Refs& volumes,
+                 const Refs& groups);
+    // The job's request properties; "<pool>" and "<volume0>" stand for
+    // those instances' names, "<digits>" for the time in microseconds.
+    std::map<std::string, std::string> job;
+};
+
+const std::vector<std::string> REQUEST = {"Notify",       "JobStatus",  "Name",
+                                          "OtherRecoveryAction", "ElementName", "ElementNames",
+                                          "MethodName"};
+
+const tapi::Value GIB(static_cast<tapi::Value::uint64>(1073741824), T::TYPE_UINT64);
+
+const std::vector<CreateCase> CREATE_CASES = {
+    {"a size and nothing else", "CreateOrModifyElementFromStoragePool",
+     [](Provisioning&, const tapi::InstanceRef&, const Refs&, const Refs&) {
+         return Args{{"Size", GIB}};
+     },
+     {{"JobStatus", "1"}, {"Name", "Name"}, {"OtherRecoveryAction", "1073741824"},
+      {"ElementName", "<digits>"}, {"ElementNames", "<unset>"}, {"MethodName", ""}}},
+    {"pool, element name, count, type", "CreateOrModifyElementFromStoragePool",
+     [](Provisioning&, const tapi::InstanceRef& pool, const Refs&, const Refs&) {
+         return Args{{"InPool", ref(pool)},
+                     {"ElementName", text("vol one")},
+                     {"ElementType", tapi::Value(static_cast<tapi::Value::uint16>(5), T::TYPE_UINT16)},
+                     {"Size", tapi::Value(static_cast<tapi::Value::uint64>(104857600), T::TYPE_UINT64)},
+                     {"VantorNumberOfDevices", tapi::Value(static_cast<tapi::Value::uint32>(3), T::TYPE_UINT32)}};
+     },
+     {{"JobStatus", "3"}, {"Name", "<pool>"}, {"OtherRecoveryAction", "104857600"},
+      {"ElementName", "vol one"}, {"ElementNames", "<unset>"}, {"MethodName", ""}}},
+    {"the pool wins over the element", "CreateOrModifyElementFromStoragePool",
+     [](Provisioning&, const tapi::InstanceRef& pool, const Refs& volumes, const Refs&) {
+         return Args{{"InPool", ref(pool)}, {"TheElement", ref(volumes[0])}, {"Size", GIB}};
+     },
+     {{"JobStatus", "1"}, {"Name", "<pool>"}, {"OtherRecoveryAction", "1073741824"},
+      {"ElementName", "<digits>"}, {"ElementNames", "<unset>"}, {"MethodName", ""}}},
+    {"the element without a pool, no devices", "CreateOrModifyElementFromStoragePool",
+     [](Provisioning&, const tapi::InstanceRef&, const Refs& volumes, const Refs&) {
+         return Args{{"TheElement", ref(volumes[0])},
+                     {"Size", GIB},
+                     {"VantorNumberOfDevices", tapi::Value(static_cast<tapi::Value::uint32>(0), T::TYPE_UINT32)}};
+     },
+     {{"JobStatus", "0"}, {"Name", "<volume0>"}, {"OtherRecoveryAction", "1073741824"},
+      {"ElementName", "<digits>"}, {"ElementNames", "<unset>"}, {"MethodName", ""}}},
+    {"the last collection names the group", "CreateOrModifyElementFromStoragePool",
+     [](Provisioning&, const tapi::InstanceRef& pool, const Refs&, const Refs& groups) {
+         return Args{{"InPool", ref(pool)}, {"Size", GIB}, {"VantorCollections", refs(groups)}};
+     },
+     {{"JobStatus", "1"}, {"Name", "<pool>"}, {"OtherRecoveryAction", "1073741824"},
+      {"ElementName", "<digits>"}, {"ElementNames", "<unset>"}, {"MethodName", "<group1>"}}},
+    {"several configurations and names", "VantorCreateMultipleTypeElementsFromStoragePool",
+     [](Provisioning&, const tapi::InstanceRef& pool, const Refs&, const Refs& groups) {
+         return Args{{"InPool", refs({pool})},
+                     {"ElementNames", strings({"a", "b", "c", "d", "e"})},
+                     {"Size", numbers<tapi::Value::uint64>({2048, 4096}, T::TYPE_UINT64_ARRAY)},
+                     {"VantorNumberOfDeviceForEachConfig",
+                      numbers<tapi::Value::uint32>({2, 3}, T::TYPE_UINT32_ARRAY)},
+                     {"VantorCollections", refs(groups)}};
+     },
+     {{"JobStatus", "5"}, {"Name", "<pool>"}, {"OtherRecoveryAction", "2048"},
+      {"ElementName", "xx"}, {"ElementNames", "{a,b,c,d,e}"}, {"MethodName", "<group1>"}}},
+    {"a single pool reference, empty names", "VantorCreateMultipleTypeElementsFromStoragePool",
+     [](Provisioning&, const tapi::InstanceRef& pool, const Refs&, const Refs&) {
+         return Args{{"InPool", ref(pool)},
+                     {"ElementNames", strings({})},
+                     {"Size", numbers<tapi::Value::uint64>({1073741824}, T::TYPE_UINT64_ARRAY)}};
+     },
+     {{"JobStatus", "1"}, {"Name", "<pool>"}, {"OtherRecoveryAction", "1073741824"},
+      {"ElementName", "xx"}, {"ElementNames", "<unset>"}, {"MethodName", ""}}},
+    {"no pools, an element", "VantorCreateMultipleTypeElementsFromStoragePool",
+     [](Provisioning&, const tapi::InstanceRef&, const Refs& volumes, const Refs&) {
+         return Args{{"InPool", refs({})},
+                     {"TheElement", ref(volumes[0])},
+                     {"Size", numbers<tapi::Value::uint64>({512}, T::TYPE_UINT64_ARRAY)},
+                     {"VantorNumberOfDeviceForEachConfig",
+                      numbers<tapi::Value::uint32>({}, T::TYPE_UINT32_ARRAY)}};
+     },
+     {{"JobStatus", "0"}, {"Name", "<volume0>"}, {"OtherRecoveryAction", "512"},
+      {"ElementName", "xx"}, {"ElementNames", "<unset>"}, {"MethodName", ""}}},
+};
+
+TEST_F(Provisioning, ACreationRequestIsWrittenIntoOneRunningJob)
+{
+    const Refs volumes = all(":Corv_StorageVolume%");
+    ASSERT_FALSE(volumes.empty());
+    // Two storage groups, as a client names them.
+    const Refs groups = {sim.make("QX_DeviceMaskingGroup", {{"InstanceID", "A"}}),
+                         sim.make("QX_DeviceMaskingGroup", {{"InstanceID", "B"}})};
+    const std::map<std::string, std::string> stands = {
+        {"<pool>", pool->instanceName()},
+        {"<volume0>", volumes[0]->instanceName()},
+        {"<group1>", "B"}};
+    for (const CreateCase& c : CREATE_CASES) {
+        SCOPED_TRACE(c.name);
+        const Names before = jobNames();
+        tapi::ParameterSet set = parameters(c.method, c.args(*this, pool, volumes, groups));
+        const size_t inputs = set.size();
+        const int64_t called = tapi::DateTime::getCurrentDateTime().getTime();
+        const tapi::Value answer = call(c.method, set);
+        EXPECT_EQ(T::TYPE_SINT32, answer.getType().getType());
+        EXPECT_EQ(4096, answer.getSint32());
+        ASSERT_EQ(inputs + 1, set.size());
+        const tapi::InstanceRef job = jobOf(set);
+        ASSERT_TRUE(job);
+        EXPECT_EQ(before.size() + 1, jobNames().size());
+        EXPECT_EQ(0u, job->instanceName().find(JOB_PREFIX));
+        for (const std::string& name : REQUEST) {
+            std::string want = name == "Notify" ? "CreateVolume" : c.job.at(name);
+            const std::string got = shown(job, name);
+            if (want == "<digits>") {
+                EXPECT_GE(got.size(), 10u) << got;
+                EXPECT_EQ(std::string::npos, got.find_first_not_of("0123456789")) << got;
+                EXPECT_LE(called, std::stoll(got));
+                continue;
+            }
+            if (stands.count(want))
+                want = stands.at(want);
+            EXPECT_EQ(want, got) << name;
+        }
+        // Still running: the request changed nothing that createJob set.
+        EXPECT_EQ("{7,2}", shown(job, "OperationalStatus"));
+        EXPECT_EQ("10", shown(job, "PercentComplete"));
+        if (c.job.at("Name") == "<pool>") {
+            EXPECT_TRUE(sim.session().GetInstanceRefFromInstIDMap(pool->instanceName()));
+        }
+    }
+}
+
+TEST_F(Provisioning, WithoutASizeNothingIsMadeAndNoFailureIsUsed)
+{
+    const std::vector<std::pair<std::string, Args>> cases = {
+        {"CreateOrModifyElementFromStoragePool", {{"InPool", ref(pool)}}},
+        {"VantorCreateMultipleTypeElementsFromStoragePool", {{"InPool", refs({pool})}}},
+        {"VantorCreateMultipleTypeElementsFromStoragePool",
+         {{"Size", numbers<tapi::Value::uint64>({}, T::TYPE_UINT64_ARRAY)}}},
+    };
+    failNext("CreateOrModifyElementFromStoragePool", 1);
+    failNext("invokeMethodVantorCreateMultipleTypeElementsFromStoragePool", 1);
+    tirsatest::LogCapture log;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        const Names before = jobNames();
+        tapi::ParameterSet set = parameters(c.first, c.second);
+        EXPECT_EQ(5, call(c.first, set).getSint32());
+        EXPECT_EQ(nullptr, set.find("Job"));
+        EXPECT_EQ(before, jobNames());
+        EXPECT_EQ(std::vector<std::string>{"ERROR : Size is null.."}, log.lines("ERROR"));
+    }
+    for (const std::string& key : failKeys)
+        EXPECT_EQ(1, sim.session().getFailOnDemandOperation(key)) << key;
+}
+
+TEST_F(Provisioning, ACaughtFailureIsLoggedAndStillMeetsTheFailureOnDemand)
+{
+    // A text where the pool's reference belongs: no job, no output, and 4.
+    tirsatest::LogCapture log;
+    const Names before = jobNames();
+    tapi::ParameterSet set =
+        parameters("CreateOrModifyElementFromStoragePool", {{"InPool", text("not a pool")}, {"Size", GIB}});
+    EXPECT_EQ(4, call("CreateOrModifyElementFromStoragePool", set).getSint32());
+    EXPECT_EQ(nullptr, set.find("Job"));
+    EXPECT_EQ(before, jobNames());
+    const std::vector<std::string> errors = log.lines("ERROR");
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(0u, errors[0].find("ERROR : invokeMethodCreateOrModifyElementFromStoragePool: ")) << errors[0];
+    EXPECT_EQ(" @", errors[0].substr(errors[0].size() - 2)) << errors[0];
+
+    // The same cut-short call with a failure pending fails and uses it up.
+    failNext("CreateOrModifyElementFromStoragePool", 1);
+    tapi::ParameterSet again =
+        parameters("CreateOrModifyElementFromStoragePool", {{"InPool", text("not a pool")}, {"Size", GIB}});
+    try {
+        call("CreateOrModifyElementFromStoragePool", again);
+        ADD_FAILURE() << "no failure on demand";
+    } catch (const tapi::Exception& e) {
+        EXPECT_STREQ("ERROR  Fail on Demand CreateOrModifyElementFromStoragePool \n", e.detail());
+    }
+    EXPECT_EQ(0, sim.session().getFailOnDemandOperation(failKeys.back()));
+    EXPECT_EQ(4, code("CreateOrModifyElementFromStoragePool", {{"InPool", text("not a pool")}, {"Size", GIB}}));
+}
+
+struct FailCase {
+    const char* method;       // the CIM method called
+    const char* storedUnder;  // the method name the count is stored with
+    bool fails;
+    const char* detail;
+};
+
+TEST_F(Provisioning, FailuresOnDemandLeaveTheJobAndAreUsedOnePerCall)
+{
+    const char* const CREATE = "CreateOrModifyElementFromStoragePool";
+    const char* const MULTI = "VantorCreateMultipleTypeElementsFromStoragePool";
+    const std::vector<FailCase> cases = {
+        {CREATE, CREATE, true, "ERROR  Fail on Demand CreateOrModifyElementFromStoragePool \n"},
+        {MULTI, MULTI, false, ""},
+        {MULTI, "invokeMethodVantorCreateMultipleTypeElementsFromStoragePool", true,
+         "ERROR  Fail on Demand CreateMultipleTypeElementsFromStoragePool\n"},
+        {"VantorBindElement", "VantorBindElement", true, "ERROR  Fail on Demand VantorBindElement\n"},
+    };
+    for (const FailCase& c : cases) {
+        SCOPED_TRACE(std::string(c.method) + " with a count under " + c.storedUnder);
+        failNext(c.storedUnder, 2);
+        const Args args = std::string(c.method) == CREATE ? Args{{"InPool", ref(pool)}, {"Size", GIB}}
+                          : std::string(c.method) == MULTI
+                              ? Args{{"InPool", refs({pool})},
+                                     {"Size", numbers<tapi::Value::uint64>({GIB.getUint64()}, T::TYPE_UINT64_ARRAY)}}
+                              : Args{};
+        for (int round = 1; round <= 3; ++round) {
+            SCOPED_TRACE("call " + std::to_string(round));
+            const Names before = jobNames();
+            tapi::ParameterSet set = parameters(c.method, args);
+            const bool failing = c.fails && round <= 2;
+            try {
+                EXPECT_EQ(4096, call(c.method, set).getSint32());
+                EXPECT_FALSE(failing);
+            } catch (const tapi::Exception& e) {
+                EXPECT_TRUE(failing);
+                EXPECT_EQ(6u, e.reason());
+                EXPECT_EQ(tapi::ERROR_CLASS_SOFTWARE, e.classification());
+                EXPECT_EQ(tapi::ERROR_FAMILY_FAILED, e.family());
+                EXPECT_EQ(0u, e.flags());
+                EXPECT_EQ(0u, e.location());
+                EXPECT_STREQ(c.detail, e.detail());
+            }
+            // Made and registered either way.
+            EXPECT_EQ(before.size() + 1, jobNames().size());
+            EXPECT_TRUE(jobOf(set));
+        }
+        const unsigned short left = sim.session().getFailOnDemandOperation(failKeys.back());
+        EXPECT_EQ(c.fails ? 0 : 2, left);
+        sim.session().setFailOnDemandOperation(failKeys.back(), 0);
+    }
+}
+
+// ---- returning volumes
+
+TEST_F(Provisioning, ReturningAVolumeRemovesItAtOnceUnderEitherName)
+{
+    for (const char* method : {"ReturnToStoragePool", "ReturnElementsToStoragePool"}) {
+        SCOPED_TRACE(method);
+        const Refs volumes = all(":Corv_StorageVolume%");
+        ASSERT_GE(volumes.size(), 3u);
+        // The system's volume list, as made volumes join it.
+        const std::string system = shown(volumes[0], "SystemName");
+        const Refs listed(volumes.begin(), volumes.begin() + 3);
+        sim.list(system, listed);
+        // ReturnElementsToStoragePool has no TheElement: the element goes
+        // as the only member of TheElements.
+        const bool single = std::string(method) == "ReturnToStoragePool";
+        tapi::ParameterSet set =
+            single ? parameters(method, {{"TheElement", ref(volumes[0])}, {"TheElements", refs({volumes[1]})}})
+                   : parameters(method, {{"TheElements", refs({volumes[0]})}});
+        const Names jobsBefore = jobNames();
+        EXPECT_EQ(4096, call(method, set).getSint32());
+        const tapi::InstanceRef job = jobOf(set);
+        ASSERT_TRUE(job);
+        EXPECT_EQ("DeleteVolume", shown(job, "Notify"));
+        EXPECT_EQ("1", shown(job, "JobStatus"));
+        EXPECT_EQ("", sim.session().GetInstanceRefFromJobVolRefMap(job->instanceName() + "dev=1"));
+        EXPECT_EQ(jobsBefore.size() + 1, jobNames().size());
+        // Gone from the map and the system's list; the other stays.
+        EXPECT_FALSE(sim.session().GetInstanceRefFromInstIDMap(volumes[0]->instanceName()));
+        EXPECT_TRUE(sim.session().GetInstanceRefFromInstIDMap(volumes[1]->instanceName()));
+        const Refs after = sim.session().getStrVecRefMap(system);
+        Refs expected;
+        for (const tapi::InstanceRef& r : listed)
+            if (shown(r, "DeviceID") != shown(volumes[0], "DeviceID"))
+                expected.push_back(r);
+        EXPECT_EQ(assoctest::names(expected), assoctest::names(after));
+    }
+}
+
+TEST_F(Provisioning, ReturnAnswersFiveWithoutElementsAndAnEmptyArrayStillMakesAJob)
+{
+    const Names before = jobNames();
+    EXPECT_EQ(5, code("ReturnToStoragePool", {}));
+    EXPECT_EQ(5, code("VantorReturnToStoragePool", {}));
+    EXPECT_EQ(before, jobNames());
+
+    // No element: the keys of the failure begin with "+" and the job
+    // finds nothing.
+    failKeys.push_back("+ReturnToStoragePool");
+    sim.session().setFailOnDemandOperation("+ReturnToStoragePool", 1);
+    tapi::ParameterSet set = parameters("ReturnElementsToStoragePool", {{"TheElements", refs({})}});
+    try {
+        call("ReturnElementsToStoragePool", set);
+        ADD_FAILURE() << "no failure on demand";
+    } catch (const tapi::Exception& e) {
+        EXPECT_STREQ("ERROR  Fail on Demand ReturnToStoragePool\n", e.detail());
+    }
+    EXPECT_TRUE(jobOf(set));
+    EXPECT_EQ(before.size() + 1, jobNames().size());
+    EXPECT_EQ(4096, code("ReturnToStoragePool", {{"TheElements", refs({})}}));
+    EXPECT_EQ(before.size() + 2, jobNames().size());
+}
+
+TEST_F(Provisioning, AReturnCountUnderEitherNameServesBothAndGoesFromBoth)
+{
+    failNext("ReturnElementsToStoragePool", 2);
+    const std::string other = systemName + "+ReturnToStoragePool";
+    failKeys.push_back(other);
+    const Refs volumes = all(":Corv_StorageVolume%");
+    ASSERT_GE(volumes.size(), 3u);
+    ASSERT_EQ(systemName, shown(volumes[0], "SystemName"));
+    const std::vector<const char*> methods = {"ReturnToStoragePool", "ReturnElementsToStoragePool",
+                                              "ReturnToStoragePool"};
+    for (size_t i = 0; i < methods.size(); ++i) {
+        SCOPED_TRACE(std::string(methods[i]) + " call " + std::to_string(i + 1));
+        tapi::ParameterSet set = parameters(methods[i], {{"TheElements", refs({volumes[i]})}});
+        bool failed = false;
+        try {
+            EXPECT_EQ(4096, call(methods[i], set).getSint32());
+        } catch (const tapi::Exception& e) {
+            failed = true;
+            EXPECT_STREQ("ERROR  Fail on Demand ReturnToStoragePool\n", e.detail());
+        }
+        EXPECT_EQ(i < 2, failed);
+        // Removed whatever the answer.
+        EXPECT_FALSE(sim.session().GetInstanceRefFromInstIDMap(volumes[i]->instanceName()));
+        EXPECT_TRUE(jobOf(set));
+    }
+    EXPECT_EQ(0, sim.session().getFailOnDemandOperation(failKeys.front()));
+    EXPECT_EQ(0, sim.session().getFailOnDemandOperation(other));
+}
+
+TEST_F(Provisioning, AJobReturnRecordsThePresentVolumesByPosition)
+{
+    const Refs volumes = all(":Corv_StorageVolume%");
+    ASSERT_GE(volumes.size(), 3u);
+    // The second is gone from the map before the call.
+    sim.session().RemoveInstanceRefToInstIDMap(volumes[1]->instanceName());
+    tirsatest::LogCapture log;
+    tapi::ParameterSet set =
+        parameters("VantorReturnToStoragePool", {{"TheElements", refs({volumes[0], volumes[1], volumes[2]})}});
+    EXPECT_EQ(4096, call("VantorReturnToStoragePool", set).getSint32());
+    // The log keeps no blank at the end of a line.
+    EXPECT_EQ(std::vector<std::string>{"ERROR : delete volume  not found"}, log.lines("ERROR"));
+    const tapi::InstanceRef job = jobOf(set);
+    ASSERT_TRUE(job);
+    EXPECT_EQ("DeleteVolume", shown(job, "Notify"));
+    EXPECT_EQ("3", shown(job, "JobStatus"));
+    const std::string path = job->instanceName();
+    EXPECT_EQ(volumes[0]->instanceName(), sim.session().GetInstanceRefFromJobVolRefMap(path + "dev=1"));
+    EXPECT_EQ("", sim.session().GetInstanceRefFromJobVolRefMap(path + "dev=2"));
+    EXPECT_EQ(volumes[2]->instanceName(), sim.session().GetInstanceRefFromJobVolRefMap(path + "dev=3"));
+    // Nothing removed yet.
+    EXPECT_TRUE(sim.session().GetInstanceRefFromInstIDMap(volumes[0]->instanceName()));
+    EXPECT_TRUE(sim.session().GetInstanceRefFromInstIDMap(volumes[2]->instanceName()));
+
+    failNext("VantorReturnToStoragePool", 1);
+    tapi::ParameterSet failing = parameters("VantorReturnToStoragePool", {{"TheElements", refs({volumes[0]})}});
+    try {
+        call("VantorReturnToStoragePool", failing);
+        ADD_FAILURE() << "no failure on demand";
+    } catch (const tapi::Exception& e) {
+        EXPECT_STREQ("ERROR  Fail on Demand VantorReturnToStoragePool\n", e.detail());
+    }
+    const tapi::InstanceRef kept = jobOf(failing);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(volumes[0]->instanceName(),
+              sim.session().GetInstanceRefFromJobVolRefMap(kept->instanceName() + "dev=1"));
+}
+
+TEST_F(Provisioning, BindingMakesAJobOfItsOwnAndChangesNothing)
+{
+    const size_t instances = sim.session().getInstIDMapCopy().size();
+    tapi::ParameterSet set;
+    EXPECT_EQ(4096, call("VantorBindElement", set).getSint32());
+    ASSERT_EQ(1u, set.size());
+    const tapi::InstanceRef job = jobOf(set);
+    ASSERT_TRUE(job);
+    EXPECT_EQ("VantorBindElement", shown(job, "Notify"));
+    EXPECT_EQ("1", shown(job, "JobStatus"));
+    EXPECT_EQ("NA", shown(job, "ElementName"));
+    EXPECT_EQ(instances + 1, sim.session().getInstIDMapCopy().size());
+}
+
+}  // namespace
