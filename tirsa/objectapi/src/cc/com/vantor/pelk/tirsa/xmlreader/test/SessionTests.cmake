@@ -25,6 +25,19 @@ if(EXISTS ${XMLSIM_TEST_DIR}/VolumeTests.cmake)
   include(${XMLSIM_TEST_DIR}/VolumeTests.cmake)
 endif()
 
+# Jobs and the lookup of one instance: a program of its own, since class
+# definitions are process-wide and its fixture classes differ from the
+# other session tests' ones.
+if(EXISTS ${XMLSIM_TEST_DIR}/JobsTest.cpp AND EXISTS ${XMLSIM_SRC_DIR}/SessionLookup.cpp
+   AND NOT EXISTS ${XMLSIM_SRC_DIR}/XmlSimSession.cpp)
+  get_filename_component(xmlsim_jobs_api_test_dir ${XMLSIM_DIR}/../api/test ABSOLUTE)
+  qumo_test(xmlsim_JobsTest SOURCES ${XMLSIM_TEST_DIR}/JobsTest.cpp ${XMLSIM_TEST_DIR}/LookupTest.cpp
+            LIBS TirsaXmlSim tirsa_api_testsupport)
+  target_include_directories(xmlsim_JobsTest PRIVATE ${XMLSIM_TEST_DIR} ${XMLSIM_SRC_DIR}
+                             ${xmlsim_jobs_api_test_dir})
+  target_compile_definitions(xmlsim_JobsTest PRIVATE XMLSIM_TEST_DIR="${XMLSIM_TEST_DIR}")
+endif()
+
 # libFuzzer target of the session's lookup of one instance by its name text,
 # over the volume tests' array.
 if(QUMO_FUZZ AND EXISTS ${XMLSIM_TEST_DIR}/fuzz/fuzz_simarray_lookup.cpp

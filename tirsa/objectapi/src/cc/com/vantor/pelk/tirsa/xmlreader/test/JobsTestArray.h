@@ -1,8 +1,8 @@
 // A small simulated array for the job and lookup tests: one Corvanta and
 // one Farlight system with their services, a pool and a volume, in a
 // folder of the test's own, and the helpers those tests read answers with.
-#ifndef XMLSIM_TEST_SESSIONTESTARRAY_H
-#define XMLSIM_TEST_SESSIONTESTARRAY_H
+#ifndef XMLSIM_TEST_JOBSTESTARRAY_H
+#define XMLSIM_TEST_JOBSTESTARRAY_H
 
 #include <dirent.h>
 #include <stdlib.h>

@@ -19,7 +19,7 @@
 
 #include "Instance/Instance.h"
 #include "Session.h"
-#include "SessionTestArray.h"
+#include "JobsTestArray.h"
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
 #include "com/vantor/pelk/tirsa/api/Exception.h"
 #include "com/vantor/pelk/tirsa/api/Instance.h"
