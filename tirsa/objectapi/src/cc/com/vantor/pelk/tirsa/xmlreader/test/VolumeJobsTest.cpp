@@ -38,7 +38,7 @@ TEST(VolumeJobTest, CreationCountsDownByReadsAndMakesItsVolumeOnce)
                 "100 [17,2] 0"}},
     };
     for (const Countdown& c : cases) {
-        Array array({{"corv_vol_create_delay_sec", c.delay}});
+        Array array(Settings{{"corv_vol_create_delay_sec", c.delay}});
         api::InstanceRef job = array.job("Corv", "CreateVolume",
                                          {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1048576"},
                                           {"ElementName", "count"}});
@@ -190,7 +190,7 @@ TEST(VolumeJobTest, DeletionAnnouncesEachVolumeOnceAndForgetsIt)
 TEST(VolumeJobTest, ConcurrentReadsOfOneJobMakeItsVolumesOnce)
 {
     for (const char* count : {"1", "6"}) {
-        Array array({{"corv_vol_create_delay_sec", "30"}});
+        Array array(Settings{{"corv_vol_create_delay_sec", "30"}});
         api::InstanceRef job = array.job("Corv", "CreateVolume",
                                          {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1024"}, {"JobStatus", count}});
         const uint64_t before = xr::Session::uniqueID.load();
@@ -384,7 +384,7 @@ TEST(ReplicaJobTest, NoSynchronizationWithoutSourceOrTarget)
 
 TEST(ReplicaJobTest, FarlightReplicaNotesTheSnapshotDelay)
 {
-    Array array({{"VERSION", "72"}});
+    Array array(Settings{{"VERSION", "72"}});
     api::InstanceRef create = array.job("Farl", "CreateVolume", {{"Name", FARL_POOL}, {"OtherRecoveryAction", "2048"}});
     array.read(create);
     const std::string sourceId = array->GetInstanceRefFromJobVolRefMap(create->instanceName() + "dev=1");

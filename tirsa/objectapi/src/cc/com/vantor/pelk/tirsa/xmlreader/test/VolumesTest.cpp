@@ -79,7 +79,7 @@ TEST(VolumeMaterialisationTest, CreationsOfBothFamilies)
     };
     for (const Made& c : cases) {
         // The array of the other family is left out in the "80" mode.
-        Array array({{"VERSION", std::string(c.family) == "Farl" ? "72" : "80"}});
+        Array array(Settings{{"VERSION", std::string(c.family) == "Farl" ? "72" : "80"}});
         api::InstanceRef job = describe(array, c.family, c.job);
         xr::Session::uniqueID = c.counter;
         const api::InstanceRef volume = array->makeAVolume(job, "1");
@@ -368,7 +368,7 @@ TEST(VolumeViewTest, ViewPoolChargeRecordsAndIndications)
          "512"},
     };
     for (const ViewCase& c : cases) {
-        Array array({{"VERSION", c.version}});
+        Array array(Settings{{"VERSION", c.version}});
         api::InstanceRef job = describe(array, c.family,
                                         {{"Name", c.pool}, {"OtherRecoveryAction", c.size}, {"ElementName", "v-1"}});
         const api::InstanceRef volume = array->makeAVolume(job, "1");
@@ -421,19 +421,18 @@ TEST(VolumeViewTest, NoViewForPlaceholderOrUnknownPools)
 {
     struct Case {
         const char* name;
-        const char* prg;
         std::string pool;
         Strings errors;
     };
     const Case cases[] = {
-        {"placeholder pool", "volumes_prg.xml", "pool", {}},
-        {"placeholder name", "volumes_prg.xml", "Name", {}},
-        {"unknown pool", "volumes_prg.xml", "root/vantor:Corv_VirtualProvisioningPool%InstanceID=nope",
+        {"placeholder pool", "pool", {}},
+        {"placeholder name", "Name", {}},
+        {"unknown pool", "root/vantor:Corv_VirtualProvisioningPool%InstanceID=nope",
          {"ERROR : send view indication : no pool registered under "
           "root/vantor:Corv_VirtualProvisioningPool%InstanceID=nope"}},
     };
     for (const Case& c : cases) {
-        Array array({}, c.prg, std::string("h71b:") + c.prg);
+        Array array;
         api::InstanceRef job = describe(array, "Corv",
                                         {{"Name", c.pool}, {"OtherRecoveryAction", "1024"}, {"ElementName", "n"}});
         const api::InstanceRef volume = array->makeAVolume(job, "1");
@@ -453,7 +452,7 @@ TEST(VolumeViewTest, NoViewForPlaceholderOrUnknownPools)
 
 TEST(VolumeViewTest, NothingIsSentWhenTheSessionHasIndicationsOff)
 {
-    Array array({{"com.vantor.pelk.tirsa.api.Session.indications.enable", "false"}}, "volumes_prg.xml",
+    Array array(Settings{{"com.vantor.pelk.tirsa.api.Session.indications.enable", "false"}}, "volumes_prg.xml",
                 "h71b:quiet");
     api::InstanceRef job = describe(array, "Corv", {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1024"}});
     const api::InstanceRef volume = array->makeAVolume(job, "1");
