@@ -47,6 +47,7 @@ set(QUMO_TEST_COSTS
   "cxa_CIMIndicationDeliveryServiceTest.IndicationDelivery=26"
   "kesto_KestoLdapEndToEndTest.KestoLdapEndToEnd=25"
   "kesto_KestoOSLoginEndToEndTest.KestoOSLoginEndToEnd=25"
+  "xmlsim_EndToEndTest.SimArrayProvisioning=30"
   "kesto_KestoPasswordEndToEndTest.KestoPasswordEndToEnd=25"
   "wst_WSTrustEndToEndTest.WSTrustEndToEnd=24"
   "tirsa_filt_FilterTest.CqlFilterFactory=24"

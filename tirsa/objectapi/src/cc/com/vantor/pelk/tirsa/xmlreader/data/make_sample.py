@@ -411,6 +411,10 @@ cls("CIM_InstModification", "CIM_InstIndication", [INDICATION, d("An element cha
 ])
 for kind in ("InstCreation", "InstDeletion", "InstModification"):
     cls("VANTOR_" + kind, "CIM_" + kind, [INDICATION, VBASE, d("Simulated array indication")])
+# The classes of the indications the object layer makes for the session:
+# what the server delivers of them, it delivers as these.
+for kind in ("InstCreation", "InstDeletion", "InstModification"):
+    cls("TIRSA_" + kind, "CIM_" + kind, [INDICATION, d("Indication of the object layer")])
 
 # Jobs.
 cls("CIM_Job", "CIM_LogicalElement", [ABSTRACT, d("Work in progress")])

@@ -307,7 +307,7 @@ TEST(MethodDispatch, TheInstancesInvokeMethodRunsTheHandlers)
     // another group: the default value, the parameters as they were.
     tapi::ParameterSet given;
     addParameter(given, "InPool", str("pool"));
-    for (const char* method : {"CreateOrModifyElementFromStoragePool", "Frobnicate", "RemoveMembers"}) {
+    for (const char* method : {"VantorSetUnsetRewindor", "Frobnicate", "RemoveMembers"}) {
         EXPECT_EQ("<none>", answer(service->invokeMethod(method, given))) << method;
         ASSERT_EQ(1u, given.size());
         EXPECT_EQ("pool", given.get("InPool").getValue().getString());
@@ -319,7 +319,7 @@ TEST(MethodDispatch, TheInstancesInvokeMethodRunsTheHandlers)
     const std::string scs = service->instanceName();
     EXPECT_EQ((Strings{lead + "removeMembers for " + replication->instanceName()
                            + " Corv_ReplicationService",
-                       lead + "CreateOrModifyElementFromStoragePool for " + scs
+                       lead + "VantorSetUnsetRewindor for " + scs
                            + " Corv_StorageConfigurationService",
                        lead + "Frobnicate for " + scs + " Corv_StorageConfigurationService",
                        lead + "RemoveMembers for " + scs + " Corv_StorageConfigurationService",

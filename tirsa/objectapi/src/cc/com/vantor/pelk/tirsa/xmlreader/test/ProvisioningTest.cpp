@@ -453,6 +453,10 @@ TEST_F(Provisioning, ReturningAVolumeRemovesItAtOnceUnderEitherName)
             if (shown(r, "DeviceID") != shown(volumes[0], "DeviceID"))
                 expected.push_back(r);
         EXPECT_EQ(assoctest::names(expected), assoctest::names(after));
+        // Its job finds nothing left to delete.
+        ASSERT_TRUE(sim.session().getJob(job->instanceName(), tapi::PropertySet::EMPTY));
+        EXPECT_EQ(assoctest::names(expected), assoctest::names(sim.session().getStrVecRefMap(system)));
+        EXPECT_TRUE(sim.session().GetInstanceRefFromInstIDMap(volumes[1]->instanceName()));
     }
 }
 
@@ -513,6 +517,8 @@ TEST_F(Provisioning, AJobReturnRecordsThePresentVolumesByPosition)
 {
     const Refs volumes = all(":Corv_StorageVolume%");
     ASSERT_GE(volumes.size(), 3u);
+    const std::string system = shown(volumes[0], "SystemName");
+    sim.list(system, {volumes[0], volumes[1], volumes[2], volumes[3]});
     // The second is gone from the map before the call.
     sim.session().RemoveInstanceRefToInstIDMap(volumes[1]->instanceName());
     tirsatest::LogCapture log;
@@ -529,12 +535,21 @@ TEST_F(Provisioning, AJobReturnRecordsThePresentVolumesByPosition)
     EXPECT_EQ(volumes[0]->instanceName(), sim.session().GetInstanceRefFromJobVolRefMap(path + "dev=1"));
     EXPECT_EQ("", sim.session().GetInstanceRefFromJobVolRefMap(path + "dev=2"));
     EXPECT_EQ(volumes[2]->instanceName(), sim.session().GetInstanceRefFromJobVolRefMap(path + "dev=3"));
-    // Nothing removed yet.
+    // Nothing removed yet; reading the job removes the first and third.
     EXPECT_TRUE(sim.session().GetInstanceRefFromInstIDMap(volumes[0]->instanceName()));
     EXPECT_TRUE(sim.session().GetInstanceRefFromInstIDMap(volumes[2]->instanceName()));
+    EXPECT_EQ(4u, sim.session().getStrVecRefMap(system).size());
+    const tapi::InstanceRef read = sim.session().getJob(path, tapi::PropertySet::EMPTY);
+    ASSERT_TRUE(read);
+    EXPECT_EQ("100", shown(read, "PercentComplete"));
+    EXPECT_FALSE(sim.session().GetInstanceRefFromInstIDMap(volumes[0]->instanceName()));
+    EXPECT_FALSE(sim.session().GetInstanceRefFromInstIDMap(volumes[2]->instanceName()));
+    EXPECT_TRUE(sim.session().GetInstanceRefFromInstIDMap(volumes[3]->instanceName()));
+    EXPECT_EQ((Names{volumes[1]->instanceName(), volumes[3]->instanceName()}),
+              assoctest::names(sim.session().getStrVecRefMap(system)));
 
     failNext("VantorReturnToStoragePool", 1);
-    tapi::ParameterSet failing = parameters("VantorReturnToStoragePool", {{"TheElements", refs({volumes[0]})}});
+    tapi::ParameterSet failing = parameters("VantorReturnToStoragePool", {{"TheElements", refs({volumes[3]})}});
     try {
         call("VantorReturnToStoragePool", failing);
         ADD_FAILURE() << "no failure on demand";
@@ -543,7 +558,7 @@ TEST_F(Provisioning, AJobReturnRecordsThePresentVolumesByPosition)
     }
     const tapi::InstanceRef kept = jobOf(failing);
     ASSERT_TRUE(kept);
-    EXPECT_EQ(volumes[0]->instanceName(),
+    EXPECT_EQ(volumes[3]->instanceName(),
               sim.session().GetInstanceRefFromJobVolRefMap(kept->instanceName() + "dev=1"));
 }
 

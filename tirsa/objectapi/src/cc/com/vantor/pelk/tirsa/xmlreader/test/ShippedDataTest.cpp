@@ -113,6 +113,9 @@ const std::vector<ClassRow> CLASSES = {
     {"VANTOR_InstCreation", "CIM_InstCreation", INDICATION},
     {"VANTOR_InstDeletion", "CIM_InstDeletion", INDICATION},
     {"VANTOR_InstModification", "CIM_InstModification", INDICATION},
+    {"TIRSA_InstCreation", "CIM_InstCreation", INDICATION},
+    {"TIRSA_InstDeletion", "CIM_InstDeletion", INDICATION},
+    {"TIRSA_InstModification", "CIM_InstModification", INDICATION},
     {"CIM_Job", "CIM_LogicalElement", PLAIN},
     {"CIM_ConcreteJob", "CIM_Job", PLAIN},
     {"QX_ConcreteJob", "CIM_ConcreteJob", PLAIN},
@@ -519,6 +522,10 @@ const std::vector<ClassNeed> CLASS_NEEDS = {
     {"session", "VANTOR_InstDeletion", "", "", "IndicationIdentifier IndicationTime SourceInstance"},
     {"session", "VANTOR_InstModification", "", "",
      "IndicationIdentifier IndicationTime SourceInstance PreviousInstance PerceivedSeverity"},
+    {"session", "TIRSA_InstCreation", "", "", "IndicationIdentifier IndicationTime SourceInstance"},
+    {"session", "TIRSA_InstDeletion", "", "", "IndicationIdentifier IndicationTime SourceInstance"},
+    {"session", "TIRSA_InstModification", "", "",
+     "IndicationIdentifier IndicationTime SourceInstance PreviousInstance PerceivedSeverity"},
     // The simulated instance: statistics manifests and collection, jobs,
     // triggered indications.
     {"instance", "Corv_ManifestCollection", "InstanceID CreationClassName",
@@ -820,7 +827,7 @@ const std::vector<MethodNeed> METHOD_NEEDS = {
      "Hostname"},
 };
 
-const size_t NEEDS_CHECKED = 1283;
+const size_t NEEDS_CHECKED = 1297;
 // What the check reports when QX_ReplicationGroup is missing and some
 // classes are replaced by others (see ChecksOfTheNeedsNameWhatIsMissing).
 const std::vector<std::string> MISSING_WHEN_REPLACED = {

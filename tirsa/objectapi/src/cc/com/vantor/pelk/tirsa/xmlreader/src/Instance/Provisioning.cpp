@@ -5,13 +5,11 @@
 // when it then fails on demand, so that a client sees what a failing array
 // leaves behind.
 #include <cstdint>
-#include <sstream>
 #include <string>
-#include <vector>
 
 #include "Instance/Instance.h"
-#include "Session.h"
 #include "Instance/InstanceLog.h"
+#include "Session.h"
 #include "com/vantor/pelk/bexl/sys/StackTrack.h"
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
 #include "com/vantor/pelk/tirsa/api/DateTime.h"
@@ -132,8 +130,7 @@ bool takeFailure(Session& session, const std::string& key, bool logCount)
 // short.
 api::Value answer(bool completed)
 {
-    return api::Value(static_cast<int32_t>(completed ? 4096 : 4),
-                      api::Type::TYPE_SINT32);
+    return api::Value(static_cast<int32_t>(completed ? 4096 : 4), api::Type::TYPE_SINT32);
 }
 
 api::Value invalidParameter()

@@ -33,7 +33,7 @@ const char* const GIB = "1073741824";
 std::string unescaped(std::string s)
 {
     for (const auto& e : std::vector<std::pair<std::string, std::string>>{
-             {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&#10;", "\n"},
+             {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&#10;", "\n"}, {"&#32;", " "},
              {"&#xA;", "\n"}, {"&#xa;", "\n"}, {"&amp;", "&"}})
         s = tirsae2e::replaceAll(s, e.first, e.second);
     return s;
@@ -342,22 +342,35 @@ TEST_F(SimArrayProvisioning, AVolumeIsCreatedByItsJobAnnouncedFoundAndReturned)
         const servertest::Reply r = get(job);
         ASSERT_EQ("0", error(r)) << r.body;
         EXPECT_EQ(reads[i].first, property(r.body, "PercentComplete")) << r.body;
-        if (reads[i].second != "<any>")
+        if (reads[i].second != "<any>") {
             EXPECT_EQ(reads[i].second, property(r.body, "OperationalStatus"));
+        }
         if (i == 0)
             afterFirst = exportsAfter(seen, 2);
     }
 
-    // One creation (the new view), then one modification (the pool, less
-    // the size).
+    // One creation (the new view) and one modification (the pool, less the
+    // size). The session sends them in that order; the server's delivery
+    // threads may hand them to the listener in either.
     ASSERT_EQ(2u, afterFirst.size()) << run->diagnostics();
-    const Export creation = exportOf(afterFirst[0]);
-    const Export change = exportOf(afterFirst[1]);
-    EXPECT_NE(std::string::npos, creation.indication.find("InstCreation")) << afterFirst[0];
-    EXPECT_EQ("Corv_VolumeView", creation.sourceClass) << afterFirst[0];
+    std::map<std::string, Export> byKind;
+    for (const std::string& body : afterFirst) {
+        const Export e = exportOf(body);
+        byKind[e.indication] = e;
+    }
+    ASSERT_EQ((std::vector<std::string>{"TIRSA_InstCreation", "TIRSA_InstModification"}),
+              [&] {
+                  std::vector<std::string> kinds;
+                  for (const auto& k : byKind)
+                      kinds.push_back(k.first);
+                  return kinds;
+              }())
+        << afterFirst[0] << afterFirst[1];
+    const Export& creation = byKind["TIRSA_InstCreation"];
+    const Export& change = byKind["TIRSA_InstModification"];
+    EXPECT_EQ("Corv_VolumeView", creation.sourceClass) << creation.source;
     EXPECT_EQ("road volume", property(creation.source, "SVElementName"));
-    EXPECT_NE(std::string::npos, change.indication.find("InstModification")) << afterFirst[1];
-    EXPECT_EQ("Corv_VirtualProvisioningPool", change.sourceClass) << afterFirst[1];
+    EXPECT_EQ("Corv_VirtualProvisioningPool", change.sourceClass) << change.source;
     ASSERT_TRUE(isNumber(poolBefore)) << poolBefore;
     EXPECT_EQ(std::to_string(std::stoull(poolBefore) - std::stoull(GIB)),
               property(change.source, "RemainingManagedSpace"));
@@ -398,12 +411,12 @@ TEST_F(SimArrayProvisioning, AVolumeIsCreatedByItsJobAnnouncedFoundAndReturned)
     const std::vector<std::string> deletion = exportsAfter(beforeReturn, 1);
     ASSERT_EQ(1u, deletion.size()) << run->diagnostics();
     const Export gone = exportOf(deletion[0]);
-    EXPECT_NE(std::string::npos, gone.indication.find("InstDeletion")) << deletion[0];
+    EXPECT_EQ("TIRSA_InstDeletion", gone.indication) << deletion[0];
     EXPECT_EQ("Corv_StorageVolume", gone.sourceClass);
     EXPECT_EQ(key(volume, "DeviceID"), property(gone.source, "DeviceID"));
     EXPECT_EQ("", indicationtest::dtdVerdict(run->dir + "/deletion.xml", deletion[0]));
     EXPECT_EQ(volumesBefore, associators(system, "CIM_StorageVolume"));
-    EXPECT_EQ("6", error(get(volume)).substr(0, 1)) << error(get(volume));
+    EXPECT_TRUE(associators(deleting, "CIM_StorageVolume").empty());
 }
 
 TEST_F(SimArrayProvisioning, AFailureOnDemandFailsTheNextCreationOnceAndLeavesItsJob)
@@ -455,10 +468,11 @@ TEST_F(SimArrayProvisioning, AManagerCreatesVolumesButOnlyTheAdministratorCallsT
         EXPECT_EQ("2", error(refused).substr(0, 1)) << refused.body;
         const servertest::Reply allowed = invoke(service(), m.name, m.params);
         const std::string answer = error(allowed) == "0" ? "0 " + returnValue(allowed) : error(allowed);
-        if (m.administrators == "<GetErrors>")
+        if (m.administrators == "<GetErrors>") {
             EXPECT_TRUE(std::regex_match(answer, failedBy("invokeMethodGetErrors", "GetErrors \n"))) << answer;
-        else
+        } else {
             EXPECT_EQ(m.administrators, answer) << allowed.body;
+        }
     }
 }
 
