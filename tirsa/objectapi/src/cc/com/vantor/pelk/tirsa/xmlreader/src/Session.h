@@ -291,6 +291,28 @@ public:
                                              const api::InstanceRef& policy);
     api::InstanceRef GetInstanceRefFromGroupToPolicyRefMap(const api::InstanceRef& group) const;
 
+    // While one lives on a thread, that thread's writes of the cache file
+    // and of the related-instance lists' mirrors wait for its end, where
+    // each list is mirrored once and the file written once: a job read
+    // that makes thousands of volumes would otherwise rewrite the whole
+    // file several times per volume. Nested ones end with the outermost.
+    class DeferredStore {
+    public:
+        explicit DeferredStore(Session& session);
+        // What waited is written; a failure is logged.
+        ~DeferredStore();
+        // What waited is written; a failure is raised.
+        void commit();
+        DeferredStore(const DeferredStore&) = delete;
+        DeferredStore& operator=(const DeferredStore&) = delete;
+
+    private:
+        Session& session;
+        bool outermost;
+        bool done = false;
+    };
+    void flushCachedInstances() override;
+
     // Related-instance lists, mirrored into the cache with persistence on.
     InstanceVector getStrVecRefMap(const std::string& key);
     void AddTostrVecRefMap(const std::string& key, const InstanceVector& list);
@@ -549,6 +571,17 @@ private:
     // One completing read of a job at a time, so that two readers of one
     // job never both do its work.
     mutable std::recursive_mutex jobLock;
+    // The persistence half of AddTostrVecRefMap: the list as it is now.
+    void mirrorStrVecList(const std::string& key);
+    // What a DeferredStore of this thread holds back.
+    struct Deferred {
+        const Session* owner = nullptr;
+        int depth = 0;
+        bool flush = false;
+        std::vector<std::string> lists;
+    };
+    static thread_local Deferred deferred;
+    bool deferring() const { return deferred.owner == this && deferred.depth > 0; }
 
     friend class SessionManager;
 };

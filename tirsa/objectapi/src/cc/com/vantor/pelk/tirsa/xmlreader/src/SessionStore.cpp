@@ -2,6 +2,7 @@
 // and written under its own process-wide mutex, only around the access;
 // the lists are mirrored into the instance cache as VANTOR_Location
 // instances whose Name holds the members' names.
+#include <algorithm>
 #include <set>
 #include <sstream>
 
@@ -453,6 +454,57 @@ Session::InstanceVector Session::getStrVecRefMap(const std::string& key)
     }
 }
 
+// ---- writes held back
+
+thread_local Session::Deferred Session::deferred;
+
+Session::DeferredStore::DeferredStore(Session& session) : session(session)
+{
+    // Another session's deferral on this thread is left alone.
+    outermost = deferred.depth == 0;
+    if (outermost)
+        deferred.owner = &session;
+    if (deferred.owner == &session)
+        ++deferred.depth;
+}
+
+void Session::DeferredStore::commit()
+{
+    if (done)
+        return;
+    done = true;
+    if (deferred.owner != &session)
+        return;
+    if (--deferred.depth > 0)
+        return;
+    std::vector<std::string> lists;
+    lists.swap(deferred.lists);
+    const bool flush = deferred.flush;
+    deferred = Deferred();
+    for (const std::string& key : lists)
+        session.mirrorStrVecList(key);
+    if (flush || !lists.empty())
+        session.flushCachedInstances();
+}
+
+Session::DeferredStore::~DeferredStore()
+{
+    try {
+        commit();
+    } catch (const api::Exception& e) {
+        session.logException("deferred store : ", e);
+    }
+}
+
+void Session::flushCachedInstances()
+{
+    if (deferring()) {
+        deferred.flush = true;
+        return;
+    }
+    AnyClassDefSession::flushCachedInstances();
+}
+
 void Session::AddTostrVecRefMap(const std::string& key, const InstanceVector& list)
 {
     StackTrack track("AddTostrVecRefMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
@@ -463,6 +515,28 @@ void Session::AddTostrVecRefMap(const std::string& key, const InstanceVector& li
         }
         if (contains(key, "Manifest") || !getPersistOperation())
             return;
+        if (deferring()) {
+            if (std::find(deferred.lists.begin(), deferred.lists.end(), key) == deferred.lists.end())
+                deferred.lists.push_back(key);
+            return;
+        }
+        mirrorStrVecList(key);
+    } catch (const api::Exception& e) {
+        logException("save vector to cache : ", e);
+    }
+}
+
+void Session::mirrorStrVecList(const std::string& key)
+{
+    StackTrack track("mirrorStrVecList()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    try {
+        InstanceVector list;
+        {
+            Hold hold(mutex6->acquire());
+            const auto it = strVecRefMap.find(key);
+            if (it != strVecRefMap.end())
+                list = it->second;
+        }
 
         const api::ClassDef* locationClass = findClass(LOCATION_CLASS, true);
         if (locationClass == nullptr) {
