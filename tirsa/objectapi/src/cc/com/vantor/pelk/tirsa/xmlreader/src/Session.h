@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "com/vantor/pelk/bexl/io/Properties.h"
@@ -550,6 +551,10 @@ private:
     std::map<std::string, unsigned short> failOnDemandMap;
     mutable std::mutex failOnDemandLock;
     StrVecRefMap strVecRefMap;
+    // The member names of lists that InsertTostrVecRefMap built, so that a
+    // new member's insertion need not read every member's name; any other
+    // change of a list drops its entry (under mutex6, as the lists).
+    std::map<std::string, std::unordered_set<std::string>> strVecNames;
     XMLReaderStartup startupHook;
     XMLReaderShutdown shutdownHook;
     std::atomic<bool> initialized;
@@ -571,7 +576,9 @@ private:
     // One completing read of a job at a time, so that two readers of one
     // job never both do its work.
     mutable std::recursive_mutex jobLock;
-    // The persistence half of AddTostrVecRefMap: the list as it is now.
+    // The persistence half of AddTostrVecRefMap: the list as it is now,
+    // or, while deferring, once at the end.
+    void persistStrVecList(const std::string& key);
     void mirrorStrVecList(const std::string& key);
     // What a DeferredStore of this thread holds back.
     struct Deferred {

@@ -265,6 +265,7 @@ void Session::releaseInstances()
     {
         Hold hold(mutex6->acquire());
         lists.swap(strVecRefMap);
+        strVecNames.clear();
     }
     {
         Hold hold(mutex4->acquire());
@@ -447,6 +448,7 @@ Session::InstanceVector Session::getStrVecRefMap(const std::string& key)
             return rebuilt;
         Hold hold(mutex6->acquire());
         strVecRefMap[key] = rebuilt;
+        strVecNames.erase(key);
         return rebuilt;
     } catch (const api::Exception& e) {
         logException("getStrVecRefMap cache : ", e);
@@ -512,18 +514,24 @@ void Session::AddTostrVecRefMap(const std::string& key, const InstanceVector& li
         {
             Hold hold(mutex6->acquire());
             strVecRefMap[key] = list;
+            strVecNames.erase(key);
         }
-        if (contains(key, "Manifest") || !getPersistOperation())
-            return;
-        if (deferring()) {
-            if (std::find(deferred.lists.begin(), deferred.lists.end(), key) == deferred.lists.end())
-                deferred.lists.push_back(key);
-            return;
-        }
-        mirrorStrVecList(key);
+        persistStrVecList(key);
     } catch (const api::Exception& e) {
         logException("save vector to cache : ", e);
     }
+}
+
+void Session::persistStrVecList(const std::string& key)
+{
+    if (contains(key, "Manifest") || !getPersistOperation())
+        return;
+    if (deferring()) {
+        if (std::find(deferred.lists.begin(), deferred.lists.end(), key) == deferred.lists.end())
+            deferred.lists.push_back(key);
+        return;
+    }
+    mirrorStrVecList(key);
 }
 
 void Session::mirrorStrVecList(const std::string& key)
@@ -595,14 +603,44 @@ void Session::InsertTostrVecRefMap(const std::string& key, const api::InstanceRe
     if (!instance)
         return;
     try {
+        const std::string name = instance->instanceName();
+        bool added = false;
+        {
+            // A name the list does not hold: the member goes first, as
+            // below, without reading the others' names.
+            Hold hold(mutex6->acquire());
+            const auto list = strVecRefMap.find(key);
+            const auto names = strVecNames.find(key);
+            if (list != strVecRefMap.end() && names != strVecNames.end() &&
+                names->second.insert(name).second) {
+                list->second.insert(list->second.begin(), instance);
+                added = true;
+            }
+        }
+        if (added) {
+            persistStrVecList(key);
+            return;
+        }
         const InstanceVector current = getStrVecRefMap(key);
         InstanceVector next{instance};
-        const std::string name = instance->instanceName();
+        std::unordered_set<std::string> names{name};
         for (const api::InstanceRef& member : current) {
-            if (member && member->instanceName() != name)
+            if (!member)
+                continue;
+            const std::string other = member->instanceName();
+            if (other != name) {
                 next.push_back(member);
+                names.insert(other);
+            }
         }
         AddTostrVecRefMap(key, next);
+        // The names hold for the list only while it is the one just stored.
+        Hold hold(mutex6->acquire());
+        const auto list = strVecRefMap.find(key);
+        if (list != strVecRefMap.end() && list->second.size() == next.size() &&
+            std::equal(next.begin(), next.end(), list->second.begin(),
+                       [](const api::InstanceRef& a, const api::InstanceRef& b) { return a.get() == b.get(); }))
+            strVecNames[key].swap(names);
     } catch (const api::Exception& e) {
         logException("save vector to cache : ", e);
     }
@@ -641,6 +679,7 @@ void Session::RemovestrVecRefMap(const std::string& key)
             if (it == strVecRefMap.end())
                 return;
             strVecRefMap.erase(it);
+            strVecNames.erase(key);
         }
         // Lists of manifests have no mirror.
         if (!isInitialized() || !getPersistOperation() || contains(key, "Manifest"))
