@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "com/vantor/pelk/bexl/io/Properties.h"
@@ -291,6 +292,28 @@ public:
                                              const api::InstanceRef& policy);
     api::InstanceRef GetInstanceRefFromGroupToPolicyRefMap(const api::InstanceRef& group) const;
 
+    // While one lives on a thread, that thread's writes of the cache file
+    // and of the related-instance lists' mirrors wait for its end, where
+    // each list is mirrored once and the file written once: a job read
+    // that makes thousands of volumes would otherwise rewrite the whole
+    // file several times per volume. Nested ones end with the outermost.
+    class DeferredStore {
+    public:
+        explicit DeferredStore(Session& session);
+        // What waited is written; a failure is logged.
+        ~DeferredStore();
+        // What waited is written; a failure is raised.
+        void commit();
+        DeferredStore(const DeferredStore&) = delete;
+        DeferredStore& operator=(const DeferredStore&) = delete;
+
+    private:
+        Session& session;
+        bool outermost;
+        bool done = false;
+    };
+    void flushCachedInstances() override;
+
     // Related-instance lists, mirrored into the cache with persistence on.
     InstanceVector getStrVecRefMap(const std::string& key);
     void AddTostrVecRefMap(const std::string& key, const InstanceVector& list);
@@ -510,10 +533,13 @@ protected:
 private:
     // Mirror of a related-instance list.
     std::string locationName(const std::string& key) const;
-    void mirrorList(const std::string& key, const InstanceVector& list);
     void logException(const char* prefix, const std::exception& e) const;
     // With persistence on, the job's present state goes to the cache file.
     void persistJob(const api::InstanceRef& job);
+    // Whether a registered instance has that SystemName; whether the
+    // session holds a Farlight instance.
+    bool holdsSystem(const std::string& systemName) const;
+    bool holdsFarlightArray() const;
     // With persistence on, each JobVolRefMap entry has a VANTOR_Location
     // in the cache whose PhysicalPosition is JOB_VOL_MIRROR and the key and
     // whose Name is the value; a removed entry loses its location.
@@ -527,10 +553,6 @@ private:
     // creation registered and whose associators answer only when they are
     // registered, are registered again.
     void registerPersistedPools();
-    // Whether a registered instance has that SystemName; whether the
-    // session holds a Farlight instance.
-    bool holdsSystem(const std::string& systemName) const;
-    bool holdsFarlightArray() const;
 
     // Mutable: the first reader after a restart rebuilds it.
     mutable JobVolMap JobVolRefMap;
@@ -541,6 +563,10 @@ private:
     std::map<std::string, unsigned short> failOnDemandMap;
     mutable std::mutex failOnDemandLock;
     StrVecRefMap strVecRefMap;
+    // The member names of lists that InsertTostrVecRefMap built, so that a
+    // new member's insertion need not read every member's name; any other
+    // change of a list drops its entry (under mutex6, as the lists).
+    std::map<std::string, std::unordered_set<std::string>> strVecNames;
     XMLReaderStartup startupHook;
     XMLReaderShutdown shutdownHook;
     std::atomic<bool> initialized;
@@ -562,6 +588,19 @@ private:
     // One completing read of a job at a time, so that two readers of one
     // job never both do its work.
     mutable std::recursive_mutex jobLock;
+    // The persistence half of AddTostrVecRefMap: the list as it is now,
+    // or, while deferring, once at the end.
+    void persistStrVecList(const std::string& key);
+    void mirrorStrVecList(const std::string& key);
+    // What a DeferredStore of this thread holds back.
+    struct Deferred {
+        const Session* owner = nullptr;
+        int depth = 0;
+        bool flush = false;
+        std::vector<std::string> lists;
+    };
+    static thread_local Deferred deferred;
+    bool deferring() const { return deferred.owner == this && deferred.depth > 0; }
 
     friend class SessionManager;
 };

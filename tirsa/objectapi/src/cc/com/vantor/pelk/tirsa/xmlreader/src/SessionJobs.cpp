@@ -208,6 +208,8 @@ api::InstanceRef Session::getJob(std::string name, const api::PropertySet& const
     std::lock_guard<std::recursive_mutex> completing(jobLock);
     if (job->getProperty("PercentComplete").getValue().getUint16() == 100)
         return job;
+    // The read's work reaches the cache file at once, at its end.
+    DeferredStore batch(*this);
 
     const std::string notify = textOf(job, "Notify");
     if (notify == "Dont check CreateVolume") {
@@ -228,6 +230,7 @@ api::InstanceRef Session::getJob(std::string name, const api::PropertySet& const
                 job->setProperty("ErrorDescription", text("No space left in pool " + poolName));
                 job->assurePopulated();
                 persistJob(job);
+                batch.commit();
                 return job;
             }
         }
@@ -252,6 +255,7 @@ api::InstanceRef Session::getJob(std::string name, const api::PropertySet& const
     if (const CompletionAction action = completionAction(notify))
         (this->*action)(job, done);
     persistJob(job);
+    batch.commit();
     return job;
 }
 

@@ -2,6 +2,7 @@
 // and written under its own process-wide mutex, only around the access;
 // the lists are mirrored into the instance cache as VANTOR_Location
 // instances whose Name holds the members' names.
+#include <algorithm>
 #include <set>
 #include <sstream>
 
@@ -264,6 +265,7 @@ void Session::releaseInstances()
     {
         Hold hold(mutex6->acquire());
         lists.swap(strVecRefMap);
+        strVecNames.clear();
     }
     {
         Hold hold(mutex4->acquire());
@@ -480,6 +482,7 @@ Session::InstanceVector Session::getStrVecRefMap(const std::string& key)
             return rebuilt;
         Hold hold(mutex6->acquire());
         strVecRefMap[key] = rebuilt;
+        strVecNames.erase(key);
         return rebuilt;
     } catch (const api::Exception& e) {
         logException("getStrVecRefMap cache : ", e);
@@ -487,23 +490,97 @@ Session::InstanceVector Session::getStrVecRefMap(const std::string& key)
     }
 }
 
+// ---- writes held back
+
+thread_local Session::Deferred Session::deferred;
+
+Session::DeferredStore::DeferredStore(Session& session) : session(session)
+{
+    // Another session's deferral on this thread is left alone.
+    outermost = deferred.depth == 0;
+    if (outermost)
+        deferred.owner = &session;
+    if (deferred.owner == &session)
+        ++deferred.depth;
+}
+
+void Session::DeferredStore::commit()
+{
+    if (done)
+        return;
+    done = true;
+    if (deferred.owner != &session)
+        return;
+    if (--deferred.depth > 0)
+        return;
+    std::vector<std::string> lists;
+    lists.swap(deferred.lists);
+    const bool flush = deferred.flush;
+    deferred = Deferred();
+    for (const std::string& key : lists)
+        session.mirrorStrVecList(key);
+    if (flush || !lists.empty())
+        session.flushCachedInstances();
+}
+
+Session::DeferredStore::~DeferredStore()
+{
+    try {
+        commit();
+    } catch (const api::Exception& e) {
+        session.logException("deferred store : ", e);
+    }
+}
+
+void Session::flushCachedInstances()
+{
+    if (deferring()) {
+        deferred.flush = true;
+        return;
+    }
+    AnyClassDefSession::flushCachedInstances();
+}
+
 void Session::AddTostrVecRefMap(const std::string& key, const InstanceVector& list)
 {
     StackTrack track("AddTostrVecRefMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    {
-        Hold hold(mutex6->acquire());
-        strVecRefMap[key] = list;
+    try {
+        {
+            Hold hold(mutex6->acquire());
+            strVecRefMap[key] = list;
+            strVecNames.erase(key);
+        }
+        persistStrVecList(key);
+    } catch (const api::Exception& e) {
+        logException("save vector to cache : ", e);
     }
-    mirrorList(key, list);
+}
+
+void Session::persistStrVecList(const std::string& key)
+{
+    if (contains(key, "Manifest") || !getPersistOperation())
+        return;
+    if (deferring()) {
+        if (std::find(deferred.lists.begin(), deferred.lists.end(), key) == deferred.lists.end())
+            deferred.lists.push_back(key);
+        return;
+    }
+    mirrorStrVecList(key);
 }
 
 // The cache calls take the object layer's own locks, so the mirror is
-// written after mutex6 is released.
-void Session::mirrorList(const std::string& key, const InstanceVector& list)
+// written after mutex6 is released, from the list as it is then.
+void Session::mirrorStrVecList(const std::string& key)
 {
+    StackTrack track("mirrorStrVecList()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     try {
-        if (contains(key, "Manifest") || !getPersistOperation())
-            return;
+        InstanceVector list;
+        {
+            Hold hold(mutex6->acquire());
+            const auto it = strVecRefMap.find(key);
+            if (it != strVecRefMap.end())
+                list = it->second;
+        }
 
         const api::ClassDef* locationClass = findClass(LOCATION_CLASS, true);
         if (locationClass == nullptr) {
@@ -563,25 +640,57 @@ void Session::InsertTostrVecRefMap(const std::string& key, const api::InstanceRe
         return;
     try {
         const std::string name = instance->instanceName();
+        bool added = false;
+        {
+            // A name the list does not hold: the member goes first, as
+            // below, without reading the others' names.
+            Hold hold(mutex6->acquire());
+            const auto list = strVecRefMap.find(key);
+            const auto names = strVecNames.find(key);
+            if (list != strVecRefMap.end() && names != strVecNames.end() &&
+                names->second.insert(name).second) {
+                list->second.insert(list->second.begin(), instance);
+                added = true;
+            }
+        }
+        if (added) {
+            persistStrVecList(key);
+            return;
+        }
         // Names are read before the lock is taken: members may compute them.
         const InstanceVector snapshot = getStrVecRefMap(key);
-        std::set<const api::Instance*> same;
+        std::map<const api::Instance*, std::string> known;
         for (const api::InstanceRef& member : snapshot) {
-            if (member && member->instanceName() == name)
-                same.insert(member.get());
+            if (member)
+                known.emplace(member.get(), member->instanceName());
         }
         // The list is read and written in one step, so that concurrent
-        // changes of one list are never lost.
-        InstanceVector next{instance};
+        // changes of one list are never lost. Its names are kept only when
+        // every member's name is known.
         {
             Hold hold(mutex6->acquire());
+            InstanceVector next{instance};
+            std::unordered_set<std::string> names{name};
+            bool complete = true;
             for (const api::InstanceRef& member : strVecRefMap[key]) {
-                if (member && member.get() != instance.get() && same.count(member.get()) == 0)
+                if (!member || member.get() == instance.get())
+                    continue;
+                const auto it = known.find(member.get());
+                if (it == known.end()) {
+                    complete = false;
                     next.push_back(member);
+                } else if (it->second != name) {
+                    names.insert(it->second);
+                    next.push_back(member);
+                }
             }
-            strVecRefMap[key] = next;
+            strVecRefMap[key].swap(next);
+            if (complete)
+                strVecNames[key].swap(names);
+            else
+                strVecNames.erase(key);
         }
-        mirrorList(key, next);
+        persistStrVecList(key);
     } catch (const api::Exception& e) {
         logException("save vector to cache : ", e);
     }
@@ -608,19 +717,24 @@ void Session::RemoveItemstrVecRefMap(const std::string& key, const std::string& 
     }
     // Applied to the list as it is now, in one step, so that a member another
     // thread added meanwhile stays.
-    InstanceVector kept;
-    {
-        Hold hold(mutex6->acquire());
-        const auto it = strVecRefMap.find(key);
-        if (it == strVecRefMap.end())
-            return;
-        for (const api::InstanceRef& member : it->second) {
-            if (dropped.count(member.get()) == 0)
-                kept.push_back(member);
+    try {
+        {
+            Hold hold(mutex6->acquire());
+            const auto it = strVecRefMap.find(key);
+            if (it == strVecRefMap.end())
+                return;
+            InstanceVector kept;
+            for (const api::InstanceRef& member : it->second) {
+                if (dropped.count(member.get()) == 0)
+                    kept.push_back(member);
+            }
+            it->second.swap(kept);
+            strVecNames.erase(key);
         }
-        it->second = kept;
+        persistStrVecList(key);
+    } catch (const api::Exception& e) {
+        logException("save vector to cache : ", e);
     }
-    mirrorList(key, kept);
 }
 
 void Session::RemovestrVecRefMap(const std::string& key)
@@ -633,6 +747,7 @@ void Session::RemovestrVecRefMap(const std::string& key)
             if (it == strVecRefMap.end())
                 return;
             strVecRefMap.erase(it);
+            strVecNames.erase(key);
         }
         // Lists of manifests have no mirror.
         if (!isInitialized() || !getPersistOperation() || contains(key, "Manifest"))

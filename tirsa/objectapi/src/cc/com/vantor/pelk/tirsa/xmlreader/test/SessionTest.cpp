@@ -14,6 +14,7 @@
 #include <memory>
 #include <set>
 #include <sstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -821,6 +822,55 @@ TEST_F(StoreTest, KeyPropertiesAndPairMaps)
     session->AddInstanceRefToGroupToViewRefMap(d, a);
     EXPECT_FALSE(session->GetInstanceRefFromGroupToPolicyRefMap(d));
     EXPECT_FALSE(session->GetInstanceRefFromVoltoVolRefMap(d));
+}
+
+// Inserts into a list that inserts built take a shorter way; every other
+// change of the list must still count: after each step the list is
+// exactly as the one-by-one rule (new member first, same name dropped)
+// makes it.
+TEST_F(StoreTest, InsertsKeepTheRuleThroughEveryOtherChangeOfTheList)
+{
+    const api::InstanceRef a = named("root/vantor:L%Id=a"), b = named("root/vantor:L%Id=b"),
+                           c = named("root/vantor:L%Id=c"), b2 = named("root/vantor:L%Id=b"),
+                           c2 = named("root/vantor:L%Id=c");
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+        std::vector<const xr::Session::InstanceVector::value_type*> expected;
+    };
+    const std::string key = "sys-groups";
+    const std::vector<Step> steps = {
+        {"insert a", [&] { session->InsertTostrVecRefMap(key, a); }, {&a}},
+        {"insert b", [&] { session->InsertTostrVecRefMap(key, b); }, {&b, &a}},
+        {"insert c", [&] { session->InsertTostrVecRefMap(key, c); }, {&c, &b, &a}},
+        {"insert another b", [&] { session->InsertTostrVecRefMap(key, b2); }, {&b2, &c, &a}},
+        {"insert c again", [&] { session->InsertTostrVecRefMap(key, c); }, {&c, &b2, &a}},
+        {"replace the list", [&] { session->AddTostrVecRefMap(key, {a}); }, {&a}},
+        {"insert b after the replacement", [&] { session->InsertTostrVecRefMap(key, b); }, {&b, &a}},
+        {"insert a after the replacement", [&] { session->InsertTostrVecRefMap(key, a); }, {&a, &b}},
+        {"replace with names not inserted", [&] { session->AddTostrVecRefMap(key, {c}); }, {&c}},
+        {"insert another c", [&] { session->InsertTostrVecRefMap(key, c2); }, {&c2}},
+        {"replace with a list holding b twice", [&] { session->AddTostrVecRefMap(key, {b, c, b2}); },
+         {&b, &c, &b2}},
+        {"insert a beside the doubles", [&] { session->InsertTostrVecRefMap(key, a); }, {&a, &b, &c, &b2}},
+        {"insert b over both", [&] { session->InsertTostrVecRefMap(key, b); }, {&b, &a, &c}},
+        {"remove the list", [&] { session->RemovestrVecRefMap(key); }, {}},
+        {"insert c after the removal", [&] { session->InsertTostrVecRefMap(key, c); }, {&c}},
+        {"insert b after the removal", [&] { session->InsertTostrVecRefMap(key, b); }, {&b, &c}},
+        {"release the instances", [&] { session->releaseInstances(); }, {}},
+        {"insert a after the release", [&] { session->InsertTostrVecRefMap(key, a); }, {&a}},
+        {"insert b after the release", [&] { session->InsertTostrVecRefMap(key, b); }, {&b, &a}},
+    };
+    for (const Step& step : steps) {
+        step.run();
+        const xr::Session::InstanceVector list = session->getStrVecRefMap(key);
+        std::vector<const void*> got, want;
+        for (const api::InstanceRef& member : list)
+            got.push_back(member.get());
+        for (const api::InstanceRef* member : step.expected)
+            want.push_back(member->get());
+        EXPECT_EQ(want, got) << step.what << ": " << testing::PrintToString(names(list));
+    }
 }
 
 TEST_F(StoreTest, ListsInMemoryInsertAtTheFrontAndDropByName)

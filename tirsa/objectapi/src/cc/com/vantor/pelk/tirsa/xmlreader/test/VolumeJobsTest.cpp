@@ -2,6 +2,10 @@
 // countdown of creation jobs and the volumes they make once, deletion with
 // its indications, the replica's target, view and synchronization record,
 // and two readers of one job at the same moment.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -274,6 +278,81 @@ TEST(VolumeJobTest, AfterARestartTheJobsVolumesAreKnownAndNotMadeAgain)
     ASSERT_TRUE(fresh);
     EXPECT_NE(device, text(fresh, "DeviceID"));
     EXPECT_NE(wwn, text(fresh, "VantorWWN"));
+}
+
+// The cache file's text: every file the session keeps in its folder.
+std::string storedText(const std::string& dir)
+{
+    std::string all;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        all += std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return all;
+}
+
+// A job read's writes reach the cache file at its end, each list once:
+// inside a deferral nothing is written; at its end the file holds the
+// list's last state; after a restart a job of several volumes has them
+// all, and its next read makes none again.
+TEST(VolumeJobTest, AJobReadWritesTheCacheOnceAndAllOfItSurvivesARestart)
+{
+    bexltest::TempDir files;
+    const Settings persisted = {{"persist_to_disk", "yes"}, {"corv_vol_create_delay_sec", "30"}};
+    Strings volumes;
+    std::string jobName;
+    {
+        Array before(persisted, "volumes_prg.xml", "h71h:batch", files.path());
+        api::InstanceRef job = before.job("Corv", "CreateVolume",
+                                          {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1024"},
+                                           {"ElementName", "batch"}, {"JobStatus", "3"}});
+        jobName = job->instanceName();
+        const api::InstanceRef pool = before.at(CORV_POOL);
+        ASSERT_TRUE(pool);
+        {
+            xr::Session::DeferredStore deferral(*before.operator->());
+            const std::string untouched = storedText(files.path());
+            before->AddTostrVecRefMap("deferred list", {pool});
+            before->flushCachedInstances();
+            {
+                // A nested one ends with the outer one.
+                xr::Session::DeferredStore inner(*before.operator->());
+                before->AddTostrVecRefMap("deferred list", {});
+                before->AddTostrVecRefMap("deferred list", {pool, pool});
+                inner.commit();
+            }
+            EXPECT_EQ(untouched, storedText(files.path()));
+            deferral.commit();
+            EXPECT_NE(untouched, storedText(files.path()));
+        }
+        EXPECT_EQ("50 [17,2] 15", progress(before.read(job)));
+        for (int i = 1; i <= 3; ++i)
+            volumes.push_back(before->GetInstanceRefFromJobVolRefMap(jobName + "dev=" + std::to_string(i)));
+        EXPECT_EQ(3u, std::set<std::string>(volumes.begin(), volumes.end()).size());
+        EXPECT_EQ(6u, before.listener->all().size());
+    }
+    xr::Session::uniqueID = 1;
+    Array after(persisted, "volumes_prg.xml", "h71h:batch", files.path());
+    const xr::Session::InstanceVector kept = after->getStrVecRefMap("deferred list");
+    ASSERT_EQ(1u, kept.size());
+    EXPECT_EQ(CORV_POOL, kept[0]->instanceName());
+    Strings views;
+    for (const api::InstanceRef& view : after->getStrVecRefMap(CORV_POOL))
+        views.push_back(after->GetInstanceRefFromJobVolRefMap(view->instanceName()));
+    std::sort(views.begin(), views.end());
+    Strings expected = volumes;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, views);
+    // The next read finds the three volumes in the cache and makes none.
+    const api::InstanceRef job = after->getJob(jobName, api::PropertySet::EMPTY);
+    ASSERT_TRUE(job);
+    EXPECT_EQ("50 [17,2] 0", progress(job));
+    EXPECT_EQ(Strings(), after.listener->all());
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_EQ(volumes[static_cast<size_t>(i - 1)],
+                  after->GetInstanceRefFromJobVolRefMap(jobName + "dev=" + std::to_string(i)));
+        EXPECT_TRUE(after.at(volumes[static_cast<size_t>(i - 1)])) << volumes[static_cast<size_t>(i - 1)];
+    }
 }
 
 // ---- replicas and snapshots
