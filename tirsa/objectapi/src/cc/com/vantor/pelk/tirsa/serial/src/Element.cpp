@@ -407,8 +407,10 @@ void Element::serialize(std::string& out, unsigned int depth) const
         serialize(out, entry.first);
         putU8(out, flags);
         putU8(out, code);
+        // An indication carries the instances it is about whole, as
+        // reconstitute reads them back.
         if ((flags & RF_PRESENT) != 0)
-            serialize(out, record.data, code, full_ref, body_form, depth);
+            serialize(out, record.data, code, (status & ST_INDICATION) != 0 || full_ref, body_form, depth);
     }
 }
 

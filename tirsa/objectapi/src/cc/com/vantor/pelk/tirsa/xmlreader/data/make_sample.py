@@ -400,13 +400,13 @@ cls("CIM_Indication", quals=[INDICATION, ABSTRACT, d("Root of the indications")]
     ("IndicationTime", "datetime", [d("When the indication was made")]),
 ])
 cls("CIM_InstIndication", "CIM_Indication", [INDICATION, ABSTRACT], [
-    ("SourceInstance", "string", [d("The element the indication is about")]),
+    ("SourceInstance", "EMBEDDED Instance", [d("The element the indication is about")]),
     ("SourceInstanceModelPath", "string", [d("Name of that element")]),
 ])
 cls("CIM_InstCreation", "CIM_InstIndication", [INDICATION, d("An element was made")])
 cls("CIM_InstDeletion", "CIM_InstIndication", [INDICATION, d("An element was removed")])
 cls("CIM_InstModification", "CIM_InstIndication", [INDICATION, d("An element changed")], [
-    ("PreviousInstance", "string", [d("The element before the change")]),
+    ("PreviousInstance", "EMBEDDED Instance", [d("The element before the change")]),
     ("PerceivedSeverity", "uint16", [d("How severe the change is")]),
 ])
 for kind in ("InstCreation", "InstDeletion", "InstModification"):

@@ -762,6 +762,9 @@ std::string writtenClass(const prg::ClassType& cls, const std::map<std::string, 
         return false;
     };
     auto type = [&](const std::string& member, const std::string& text, bool arrayHasClass) {
+        // An embedded instance of any class travels as a reference to none.
+        if (text == "EMBEDDED Instance")
+            return std::string("REF (none)");
         if (text.compare(0, 4, "REF ") != 0)
             return text;
         const bool array = text.size() > 2 && text.compare(text.size() - 2, 2, "[]") == 0;

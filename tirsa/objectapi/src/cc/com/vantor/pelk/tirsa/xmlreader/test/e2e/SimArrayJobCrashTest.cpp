@@ -3,7 +3,7 @@
 // process: the host killed after the creation returned and before its job
 // is read, then killed while the job's completing read makes its volumes.
 // The watchdog's new host finds the job in the session's cache; each
-// volume is made once, announced at most once, and the job completes once.
+// volume is made once, announced once, and the job completes once.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -115,13 +115,13 @@ TEST_F(SimArrayJobCrash, AJobCreatedBeforeTheHostDiedCompletesOnTheNewHostOnce)
     EXPECT_EQ("crash volume", property(methods->get(ofJob[0]).body, "ElementName"));
     EXPECT_EQ(volumesBefore + 1, methods->associators(system, VOLUME).size());
 
-    // More reads make nothing more; the new volume's view is announced at
-    // most once.
+    // More reads make nothing more; the new volume's view is announced
+    // once.
     EXPECT_EQ((std::vector<std::string>{"100 {17,2}"}), methods->statusReads(job));
     const std::vector<std::string> all = listener.received(seen + 2, 10, 2);
     const std::vector<std::string> after(all.begin() + static_cast<long>(std::min(seen, all.size())), all.end());
     const std::multiset<std::string> views = creations(after);
-    EXPECT_LE(views.size(), 1u) << ::testing::PrintToString(views);
+    EXPECT_EQ(1u, views.size()) << ::testing::PrintToString(views);
     for (const std::string& v : views)
         EXPECT_EQ("Corv_VolumeView crash volume " + key(ofJob[0], "DeviceID"), v);
     EXPECT_EQ(ofJob, methods->associators(job, VOLUME));
@@ -180,7 +180,15 @@ TEST_F(SimArrayJobCrash, AHostKilledDuringTheCompletingReadFailsThatReadAndALate
     const std::multiset<std::string> views =
         creations(std::vector<std::string>(all.begin() + static_cast<long>(std::min(seen, all.size())), all.end()));
     EXPECT_EQ(views.size(), distinct(views)) << ::testing::PrintToString(views);
-    EXPECT_LE(views.size(), kDevices);
+    // Every announced view is one of the job's volumes; each volume the new
+    // host made is announced (what the killed host still held unsent died
+    // with it).
+    std::set<std::string> announced;
+    for (const std::string& v : views)
+        announced.insert(v.substr(v.rfind(' ') + 1));
+    for (const std::string& d : announced)
+        EXPECT_EQ(1u, devices.count(d)) << d;
+    EXPECT_GE(announced.size(), kDevices - madeBefore) << ::testing::PrintToString(views);
     EXPECT_EQ(volumesBefore + kDevices, methods->associators(system, VOLUME).size());
 }
 
