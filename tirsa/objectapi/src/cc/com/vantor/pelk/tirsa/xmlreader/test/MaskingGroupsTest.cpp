@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "AssocTestSupport.h"
+#include "MethodArgs.h"
 #include "com/vantor/pelk/tirsa/api/Exception.h"
 #include "com/vantor/pelk/tirsa/api/MethodDef.h"
 #include "com/vantor/pelk/tirsa/api/Parameter.h"
@@ -30,6 +31,8 @@
 #include "com/vantor/pelk/tirsa/api/meta/ParameterDef.h"
 
 namespace {
+
+using namespace methodargs;
 
 using assoctest::AssocSession;
 using assoctest::Names;
@@ -44,24 +47,7 @@ const char CCS[] = "Corv_ControllerConfigurationService";
 const char REPLICATION[] = "VANTOR_ReplicationService";
 const char JOB_PREFIX[] = "root/vantor:QX_ConcreteJob%InstanceID=";
 
-assoctest::DataFiles shippedFiles()
-{
-    const std::string dir = XMLSIM_DATA_DIR;
-    return {dir + "/SimArray_instances.xml", dir + "/SimArray_prg.xml", dir + "/SimArray_pdc.xml"};
-}
-
-tapi::Value text(const std::string& s) { return tapi::Value(s, T::TYPE_STRING); }
-tapi::Value u16(uint16_t n) { return tapi::Value(static_cast<tapi::Value::uint16>(n), T::TYPE_UINT16); }
 tapi::Value boolean(bool b) { return tapi::Value(b, T::TYPE_BOOLEAN); }
-tapi::Value ref(const tapi::InstanceRef& r) { return tapi::Value(r, T::TYPE_REFERENCE); }
-tapi::Value refs(const Refs& rs)
-{
-    tapi::Value v(T::TYPE_REFERENCE_ARRAY);
-    v.getArray();
-    for (const tapi::InstanceRef& r : rs)
-        v.getArray().push_back(ref(r));
-    return v;
-}
 
 // A parameter definition of a type the method does not declare, for calls
 // that pass a value of the wrong type.

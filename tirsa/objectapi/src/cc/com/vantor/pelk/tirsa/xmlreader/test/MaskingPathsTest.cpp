@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "AssocTestSupport.h"
+#include "MethodArgs.h"
 #include "com/vantor/pelk/bexl/mt/SysMutex.h"
 #include "com/vantor/pelk/tirsa/api/Exception.h"
 #include "com/vantor/pelk/tirsa/api/MethodDef.h"
@@ -26,6 +27,8 @@
 #include "support/LogCapture.h"
 
 namespace {
+
+using namespace methodargs;
 
 using assoctest::AssocSession;
 using assoctest::Names;
@@ -42,30 +45,6 @@ const char* const FARL_CCS = "Farl_ControllerConfigurationService";
 const char* const HIDS = "VANTOR_StorageHardwareIDManagementService";
 const char* const TAIL = "430ecfb0d106e411982eb1c3dea5ea5f";
 
-assoctest::DataFiles shippedFiles()
-{
-    const std::string dir = XMLSIM_DATA_DIR;
-    return {dir + "/SimArray_instances.xml", dir + "/SimArray_prg.xml", dir + "/SimArray_pdc.xml"};
-}
-
-tapi::Value text(const std::string& s) { return tapi::Value(s, T::TYPE_STRING); }
-tapi::Value ref(const tapi::InstanceRef& r) { return tapi::Value(r, T::TYPE_REFERENCE); }
-tapi::Value refs(const Refs& rs)
-{
-    tapi::Value v(T::TYPE_REFERENCE_ARRAY);
-    v.getArray();
-    for (const tapi::InstanceRef& r : rs)
-        v.getArray().push_back(ref(r));
-    return v;
-}
-tapi::Value strings(const std::vector<std::string>& ss)
-{
-    tapi::Value v(T::TYPE_STRING_ARRAY);
-    v.getArray();
-    for (const std::string& s : ss)
-        v.getArray().push_back(text(s));
-    return v;
-}
 
 std::string shown(const tapi::InstanceRef& instance, const std::string& name)
 {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "AssocTestSupport.h"
+#include "MethodArgs.h"
 #include "com/vantor/pelk/tirsa/api/Exception.h"
 #include "com/vantor/pelk/tirsa/api/MethodDef.h"
 #include "com/vantor/pelk/tirsa/api/Parameter.h"
@@ -21,6 +22,8 @@
 
 namespace {
 
+using namespace methodargs;
+
 using assoctest::AssocSession;
 namespace tapi = com::vantor::pelk::tirsa::api;
 namespace xr = com::vantor::pelk::tirsa::xmlreader;
@@ -28,14 +31,6 @@ typedef tapi::Type T;
 
 const char CCS[] = "Corv_ControllerConfigurationService";
 
-assoctest::DataFiles shippedFiles()
-{
-    const std::string dir = XMLSIM_DATA_DIR;
-    return {dir + "/SimArray_instances.xml", dir + "/SimArray_prg.xml", dir + "/SimArray_pdc.xml"};
-}
-
-tapi::Value text(const std::string& s) { return tapi::Value(s, T::TYPE_STRING); }
-tapi::Value u16(uint16_t n) { return tapi::Value(static_cast<tapi::Value::uint16>(n), T::TYPE_UINT16); }
 
 }  // namespace
 

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "AssocTestSupport.h"
+#include "MethodArgs.h"
 #include "com/vantor/pelk/bexl/mt/SysMutex.h"
 #include "com/vantor/pelk/tirsa/api/Exception.h"
 #include "com/vantor/pelk/tirsa/api/MethodDef.h"
@@ -29,6 +30,8 @@
 #include "support/LogCapture.h"
 
 namespace {
+
+using namespace methodargs;
 
 using assoctest::AssocSession;
 using assoctest::Names;
@@ -85,19 +88,8 @@ std::string viewOf(const std::string& volume, const std::string& pool, const std
            "_StorageSystem%SVSystemName=" + system;
 }
 
-tapi::Value text(const std::string& s) { return tapi::Value(s, T::TYPE_STRING); }
-tapi::Value u16(unsigned short n) { return tapi::Value(static_cast<tapi::Value::uint16>(n), T::TYPE_UINT16); }
 tapi::Value u32(unsigned n) { return tapi::Value(static_cast<tapi::Value::uint32>(n), T::TYPE_UINT32); }
 tapi::Value u64(uint64_t n) { return tapi::Value(static_cast<tapi::Value::uint64>(n), T::TYPE_UINT64); }
-tapi::Value ref(const tapi::InstanceRef& r) { return tapi::Value(r, T::TYPE_REFERENCE); }
-tapi::Value refs(const Refs& rs)
-{
-    tapi::Value v(T::TYPE_REFERENCE_ARRAY);
-    v.getArray();
-    for (const tapi::InstanceRef& r : rs)
-        v.getArray().push_back(ref(r));
-    return v;
-}
 
 struct Arg {
     std::string name;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "AssocTestSupport.h"
+#include "MethodArgs.h"
 #include "com/vantor/pelk/tirsa/api/Exception.h"
 #include "com/vantor/pelk/tirsa/api/MethodDef.h"
 #include "com/vantor/pelk/tirsa/api/Parameter.h"
@@ -24,6 +25,8 @@
 
 namespace {
 
+using namespace methodargs;
+
 using assoctest::AssocSession;
 using assoctest::Names;
 using assoctest::Refs;
@@ -34,30 +37,6 @@ typedef tapi::Type T;
 const char* const SERVICE_CLASS = "VANTOR_StorageConfigurationService";
 const char* const JOB_PREFIX = "root/vantor:QX_ConcreteJob%InstanceID=";
 
-assoctest::DataFiles shippedFiles()
-{
-    const std::string dir = XMLSIM_DATA_DIR;
-    return {dir + "/SimArray_instances.xml", dir + "/SimArray_prg.xml", dir + "/SimArray_pdc.xml"};
-}
-
-tapi::Value text(const std::string& s) { return tapi::Value(s, T::TYPE_STRING); }
-tapi::Value ref(const tapi::InstanceRef& r) { return tapi::Value(r, T::TYPE_REFERENCE); }
-tapi::Value refs(const Refs& rs)
-{
-    tapi::Value v(T::TYPE_REFERENCE_ARRAY);
-    v.getArray();
-    for (const tapi::InstanceRef& r : rs)
-        v.getArray().push_back(ref(r));
-    return v;
-}
-tapi::Value strings(const std::vector<std::string>& ss)
-{
-    tapi::Value v(T::TYPE_STRING_ARRAY);
-    v.getArray();
-    for (const std::string& s : ss)
-        v.getArray().push_back(text(s));
-    return v;
-}
 template <class N>
 tapi::Value numbers(const std::vector<N>& ns, T::TypeE type)
 {
