@@ -22,9 +22,9 @@ namespace simarraye2e {
 // with its separator.
 const char* const CORVANTA_SERIAL = "000290017351";
 // CreateGroup's Type of each kind of masking group.
-const char* const INITIATOR_GROUP = "2";
-const char* const TARGET_GROUP = "3";
-const char* const DEVICE_GROUP = "4";
+const std::string INITIATOR_GROUP = "2";
+const std::string TARGET_GROUP = "3";
+const std::string DEVICE_GROUP = "4";
 
 // The one form of an INSTANCENAME.
 inline std::string named(const std::string& instanceNameXml)
@@ -136,6 +136,21 @@ inline std::string referenceProperty(const std::string& instanceXml, const std::
     return names.size() == 1 ? names[0] : std::string();
 }
 
+// The properties of an instance that hold a value, "Name=value" in
+// order (an array as {a,b}).
+inline std::vector<std::string> valuesOf(const std::string& instanceXml)
+{
+    std::vector<std::string> out;
+    static const std::regex one("<PROPERTY(?:\\.ARRAY)? NAME=\"([^\"]*)\"[^>]*>([\\s\\S]*?)</PROPERTY(?:\\.ARRAY)?>");
+    for (std::sregex_iterator it(instanceXml.begin(), instanceXml.end(), one), end; it != end; ++it) {
+        const std::string name = (*it)[1].str();
+        const std::string value = property((*it)[0].str(), name);
+        if (value != "<absent>")
+            out.push_back(name + "=" + value);
+    }
+    return out;
+}
+
 // The INSTANCE elements of an answer, in order.
 inline std::vector<std::string> instancesOf(const std::string& body)
 {
@@ -219,7 +234,10 @@ public:
     {
         const Reply r = createGroup(name, type, members);
         const std::string made = outReference(r, "MaskingGroup");
-        if (error(r) != "0" || returnValue(r) != "0" || made.empty())
+        const std::string kind = type == DEVICE_GROUP   ? "QX_DeviceMaskingGroup"
+                                 : type == TARGET_GROUP ? "QX_TargetMaskingGroup"
+                                                        : "QX_InitiatorMaskingGroup";
+        if (error(r) != "0" || returnValue(r) != "0" || cimxmlOutputs(r.body) != "MaskingGroup=" + kind)
             failure += "CreateGroup " + name + ": " + r.body.substr(0, 3000) + "\n";
         return made;
     }

@@ -48,12 +48,13 @@ std::vector<std::string> plus(std::vector<std::string> a, const std::vector<std:
     return a;
 }
 
-// "<return value> <class of the Job output>" of a method that answers
-// with a job; the error instead when it failed.
-std::string jobAnswer(const Reply& r)
+// "<return value> <outputs>" of a method's answer (the outputs as
+// cimxmlOutputs gives them); the error instead when it failed.
+std::string answer(const Reply& r)
 {
-    return error(r) == "0" ? returnValue(r) + " " + classOf(outReference(r, "Job")) : error(r);
+    return error(r) == "0" ? returnValue(r) + " " + cimxmlOutputs(r.body) : error(r);
 }
+const char* const JOB_STARTED = "4096 Job=QX_ConcreteJob";
 
 // What a References query for the unit associations of a view gives:
 // "<Dependent> <Antecedent> <VantorIsMapped>" per instance, in order, and
@@ -104,8 +105,9 @@ Host host(const Masking& m, const std::string& name, const std::string& storageI
     Host h;
     h.volume = m.volume(name + "_vol", failure);
     const std::string nodeId = "20000000" + storageId.substr(8);
+    // It names no identifier in its answer: the client knows its form.
     const Reply id = m.createHardwareId(storageId, nodeId, name);
-    if (error(id) != "0" || returnValue(id) != "0")
+    if (answer(id) != "0 ")
         failure += "CreateStorageHardwareID: " + id.body.substr(0, 3000) + "\n";
     h.hardwareId = m.hardwareIdOf(nodeId, storageId);
     h.ports = m.endpoints(2);
@@ -204,9 +206,35 @@ TEST_F(SimArrayMasking, AVolumeIsMaskedToAHostAndTheDeletionsLeaveNoneOfIt)
     EXPECT_EQ(namedAll({h.initiatorGroup}), m.related(h.hardwareId, "QX_InitiatorMaskingGroup"));
 
     const Reply made = m.createView("hostA_MV", h.deviceGroup, h.targetGroup, h.initiatorGroup);
-    ASSERT_EQ("4096 QX_ConcreteJob", jobAnswer(made)) << made.body;
+    ASSERT_EQ(JOB_STARTED, answer(made)) << made.body;
     const std::string view = m.viewOf("hostA_MV");
     EXPECT_EQ(namedAll({view}), m.related(outReference(made, "Job"), "Corv_LunMaskingView"));
+
+    // The instances as the array serves them: a device group without a
+    // pool has "NULL" settings; the hardware identifier's StorageID is the
+    // last 16 characters of its id.
+    const std::vector<std::pair<std::string, std::vector<std::string>>> shown = {
+        {view,
+         {"DeviceID=hostA_MV", "CreationClassName=Corv_LunMaskingView", "SystemName=" + m.system(),
+          "SystemCreationClassName=Corv_StorageSystem", "ElementName=hostA_MV", "MaxUnitsControlled=8192",
+          "Name=hostA_MV", "VantorAdapterRole=MASK_VIEW"}},
+        {h.deviceGroup,
+         {"InstanceID=" + id + "SG", "DeleteWhenBecomesUnassociated=true", "ElementName=hostA_SG",
+          "VantorAssociatedToView=true", "VantorFastSetting=NULL", "VantorMaximumBandwidth=0", "VantorMaximumIO=0",
+          "VantorSLO=NULL", "VantorSRP=NULL", "VantorWorkload=NULL"}},
+        {h.targetGroup, {"InstanceID=" + id + "PG", "DeleteWhenBecomesUnassociated=true", "ElementName=hostA_PG"}},
+        {h.initiatorGroup, {"InstanceID=" + id + "IG", "DeleteWhenBecomesUnassociated=true", "ElementName=hostA_IG"}},
+        {h.hardwareId,
+         {"InstanceID=W" + std::string(PLUS80) + "20000000C9A1B2C310000000C9A1B2C3", "StorageID=10000000C9A1B2C3",
+          "VantorHostName=hostA"}},
+    };
+    for (const auto& s : shown) {
+        const Reply r = m.get(s.first);
+        EXPECT_EQ("0", error(r)) << s.first;
+        const std::vector<std::string> instances = instancesOf(r.body);
+        EXPECT_EQ(1u, instances.size()) << r.body;
+        EXPECT_EQ(s.second, instances.empty() ? std::vector<std::string>() : valuesOf(instances[0])) << s.first;
+    }
     EXPECT_EQ(plus(namedAll({view}), viewsBefore), m.related(service, "Corv_LunMaskingView"));
 
     const auto check = [&](const char* step, const std::vector<std::string>& volumes) {
@@ -229,23 +257,23 @@ TEST_F(SimArrayMasking, AVolumeIsMaskedToAHostAndTheDeletionsLeaveNoneOfIt)
     check("view made", {h.volume});
 
     const Reply added = m.addMembers(h.deviceGroup, {second});
-    ASSERT_EQ("4096 QX_ConcreteJob", jobAnswer(added)) << added.body;
+    ASSERT_EQ(JOB_STARTED, answer(added)) << added.body;
     check("second volume added", {second, h.volume});
     const Reply removed = m.removeMembers(h.deviceGroup, {second});
-    ASSERT_EQ("4096 QX_ConcreteJob", jobAnswer(removed)) << removed.body;
+    ASSERT_EQ(JOB_STARTED, answer(removed)) << removed.body;
     check("second volume removed", {h.volume});
 
     // The view goes, and with it the port and initiator groups' relations
     // (it was their last user); the device group only loses the view.
     const Reply deleted = m.deleteView(view);
-    ASSERT_EQ("4096 QX_ConcreteJob", jobAnswer(deleted)) << deleted.body;
+    ASSERT_EQ(JOB_STARTED, answer(deleted)) << deleted.body;
     for (const Read& r : afterViewDeletion(service, h, viewsBefore, plus(namedAll({h.deviceGroup}), groupsBefore)))
         EXPECT_EQ(r.expected, m.related(r.source, r.resultClass)) << "after the view's deletion: " << r.what;
     EXPECT_EQ(notFound(view), m.relatedError(view));
 
     for (const std::string& group : {h.deviceGroup, h.targetGroup, h.initiatorGroup}) {
         const Reply r = m.deleteGroup(group);
-        EXPECT_EQ("4096 QX_ConcreteJob", jobAnswer(r)) << group << r.body;
+        EXPECT_EQ(JOB_STARTED, answer(r)) << group << r.body;
     }
     const std::vector<Read> afterGroups = {
         {"views of the service", service, "Corv_LunMaskingView", viewsBefore},
@@ -266,7 +294,7 @@ TEST_F(SimArrayMasking, ATierPolicyRuleIsTiedToTheDeviceGroupOfAViewAndUntied)
     const Host h = host(m, "hostT", "10000000C9A1B2D4", failure);
     ASSERT_EQ("", failure) << run->diagnostics();
     const Reply made = m.createView("hostT_MV", h.deviceGroup, h.targetGroup, h.initiatorGroup);
-    ASSERT_EQ("4096 QX_ConcreteJob", jobAnswer(made)) << made.body;
+    ASSERT_EQ(JOB_STARTED, answer(made)) << made.body;
     const std::string rule = m.only("Corv_TierPolicyRule", "GOLD_POLICY");
     const std::string other = m.only("Corv_TierPolicyRule", "SILVER_POLICY");
     ASSERT_FALSE(rule.empty() || other.empty()) << run->diagnostics();
@@ -427,7 +455,7 @@ TEST(SimArrayMaskingPersistence, GroupsAndAViewOutliveARestart)
     const Host h = host(m, "hostR", "10000000C9A1B2F6", failure);
     ASSERT_EQ("", failure) << run.diagnostics();
     const Reply made = m.createView("hostR_MV", h.deviceGroup, h.targetGroup, h.initiatorGroup);
-    ASSERT_EQ("4096 QX_ConcreteJob", jobAnswer(made)) << made.body;
+    ASSERT_EQ(JOB_STARTED, answer(made)) << made.body;
     const std::string view = m.viewOf("hostR_MV");
     std::vector<Read> reads = viewReads(h, view, {h.volume});
     reads.push_back({"views of the service", service, "Corv_LunMaskingView", namedAll({view})});
@@ -437,6 +465,27 @@ TEST(SimArrayMaskingPersistence, GroupsAndAViewOutliveARestart)
         const Units u = unitsOf(m, view, failure);
         return failure.empty() ? u.rows : std::vector<std::string>{failure};
     };
+    // The whole instances: the view, its groups and identifier, and every
+    // instance the view joins.
+    const auto instances = [&] {
+        std::vector<std::string> all;
+        const auto add = [&](const std::string& what, const Reply& r) {
+            if (error(r) != "0")
+                all.push_back(what + ": " + error(r));
+            for (const std::string& i : instancesOf(r.body)) {
+                std::string text = what + ":";
+                for (const std::string& v : valuesOf(i))
+                    text += " " + v;
+                all.push_back(text);
+            }
+        };
+        for (const std::string& one : {view, h.deviceGroup, h.targetGroup, h.initiatorGroup, h.hardwareId})
+            add(named(one), m.get(one));
+        add("joined by the view", run.intrinsic("Associators", tirsae2e::iparam("ObjectName", view)));
+        return all;
+    };
+    const std::vector<std::string> instancesBefore = instances();
+    EXPECT_EQ(12u, instancesBefore.size());
     const std::vector<std::string> unitsBefore = units();
     EXPECT_EQ(std::vector<std::string>{named(h.volume) + " " + named(view) + " true"}, unitsBefore);
     for (const Read& r : reads)
@@ -447,9 +496,10 @@ TEST(SimArrayMaskingPersistence, GroupsAndAViewOutliveARestart)
     for (const Read& r : reads)
         EXPECT_EQ(r.expected, m.related(r.source, r.resultClass)) << "after the restart: " << r.what;
     EXPECT_EQ(unitsBefore, units());
+    EXPECT_EQ(instancesBefore, instances());
 
     const Reply deleted = m.deleteView(view);
-    ASSERT_EQ("4096 QX_ConcreteJob", jobAnswer(deleted)) << deleted.body;
+    ASSERT_EQ(JOB_STARTED, answer(deleted)) << deleted.body;
     for (const Read& r : afterViewDeletion(service, h, {}, namedAll({h.deviceGroup})))
         EXPECT_EQ(r.expected, m.related(r.source, r.resultClass)) << "after the view's deletion: " << r.what;
     EXPECT_EQ(notFound(view), m.relatedError(view));
@@ -494,7 +544,7 @@ TEST(SimArrayMaskingFailOnDemand, EachCountedCallFailsAndKeepsItsWork)
         std::string family;
         std::string detail;
         std::function<Reply(int)> call;  // the i-th call (1 to 3)
-        std::string succeeded;           // the third call's "<return value> <Job class>"
+        std::string succeeded;           // the third call's answer()
         std::function<std::vector<std::string>()> listing;
         // The listing after the three calls, from the one before.
         std::function<std::vector<std::string>(const std::vector<std::string>&)> expected;
@@ -503,7 +553,8 @@ TEST(SimArrayMaskingFailOnDemand, EachCountedCallFailsAndKeepsItsWork)
     const std::vector<Case> cases = {
         {"CreateGroup", corvanta, "invokeMethodCreateGroup", "6 The requested object cannot be found.",
          "NOT_FOUND", "ERROR Create Group failed , CreateGroup \n",
-         [&](int i) { return m.createGroup("made" + std::to_string(i), DEVICE_GROUP, {h.volume}); }, "0 ",
+         [&](int i) { return m.createGroup("made" + std::to_string(i), DEVICE_GROUP, {h.volume}); },
+         "0 MaskingGroup=QX_DeviceMaskingGroup",
          deviceGroups,
          [&](const std::vector<std::string>& before) {
              std::vector<std::string> expected;
@@ -514,7 +565,7 @@ TEST(SimArrayMaskingFailOnDemand, EachCountedCallFailsAndKeepsItsWork)
         {"CreateMaskingView", corvanta, "invokeMethodCreateMaskingView", general, "FAILED",
          "ERROR  Fail on Demand CreateMaskingView\n",
          [&](int i) { return m.createView("view" + std::to_string(i), h.deviceGroup, h.targetGroup, h.initiatorGroup); },
-         "4096 QX_ConcreteJob", [&] { return m.related(corvanta, "Corv_LunMaskingView"); },
+         JOB_STARTED, [&] { return m.related(corvanta, "Corv_LunMaskingView"); },
          [&](const std::vector<std::string>& before) {
              std::vector<std::string> expected;
              for (const std::string& n : names("view"))
@@ -525,7 +576,8 @@ TEST(SimArrayMaskingFailOnDemand, EachCountedCallFailsAndKeepsItsWork)
          [&](int i) {
              return m.invoke(farlight, "ExposePaths", param("VantorElementName", "string", "paths" + std::to_string(i)));
          },
-         "4096 ", [&] { return m.related(farlight, "Farl_LunMaskingSCSIProtocolController"); },
+         "4096 ProtocolControllers=[Farl_LunMaskingSCSIProtocolController]",
+         [&] { return m.related(farlight, "Farl_LunMaskingSCSIProtocolController"); },
          [&](const std::vector<std::string>& before) {
              std::vector<std::string> expected;
              for (const std::string& n : names("paths"))
@@ -536,7 +588,7 @@ TEST(SimArrayMaskingFailOnDemand, EachCountedCallFailsAndKeepsItsWork)
              return plus(expected, before);
          }},
         {"DeleteGroup", corvanta, "invokeMethodDeleteGroup", general, "FAILED", "ERROR  Fail on Demand DeleteGroup\n",
-         [&](int i) { return m.deleteGroup(doomed[static_cast<size_t>(i - 1)]); }, "4096 QX_ConcreteJob", deviceGroups,
+         [&](int i) { return m.deleteGroup(doomed[static_cast<size_t>(i - 1)]); }, JOB_STARTED, deviceGroups,
          [&](const std::vector<std::string>& before) {
              std::vector<std::string> left = before;
              for (const std::string& d : doomed)
@@ -559,7 +611,7 @@ TEST(SimArrayMaskingFailOnDemand, EachCountedCallFailsAndKeepsItsWork)
                 << "call " << i;
         }
         const Reply next = c.call(3);
-        EXPECT_EQ(c.succeeded, jobAnswer(next)) << next.body;
+        EXPECT_EQ(c.succeeded, answer(next)) << next.body;
         EXPECT_EQ(expected, c.listing());
     }
 }

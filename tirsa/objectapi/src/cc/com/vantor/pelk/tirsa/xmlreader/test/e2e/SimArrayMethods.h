@@ -68,7 +68,7 @@ inline std::string joined(std::vector<std::string> parts)
 }
 
 // The output parameters of a CIM-XML method answer, "Name=value" sorted,
-// a reference by its class.
+// a reference by its class, an array of references as [class,...].
 inline std::string cimxmlOutputs(const std::string& body)
 {
     std::vector<std::string> parts;
@@ -78,6 +78,14 @@ inline std::string cimxmlOutputs(const std::string& body)
     static const std::regex reference("<PARAMVALUE NAME=\"([^\"]*)\"[^>]*>\\s*<VALUE.REFERENCE>([\\s\\S]*?)</VALUE.REFERENCE>");
     for (std::sregex_iterator it(body.begin(), body.end(), reference), end; it != end; ++it)
         parts.push_back((*it)[1].str() + "=" + classOf((*it)[2].str()));
+    // An array of references as [class,...].
+    static const std::regex refArray("<PARAMVALUE NAME=\"([^\"]*)\"[^>]*>\\s*<VALUE.REFARRAY>([\\s\\S]*?)</VALUE.REFARRAY>");
+    for (std::sregex_iterator it(body.begin(), body.end(), refArray), end; it != end; ++it) {
+        std::string classes;
+        for (const std::string& n : instanceNames((*it)[2].str()))
+            classes += (classes.empty() ? "" : ",") + classOf(n);
+        parts.push_back((*it)[1].str() + "=[" + classes + "]");
+    }
     return joined(parts);
 }
 
