@@ -542,7 +542,7 @@ TEST(SimArrayMaskingFailOnDemand, EachCountedCallFailsAndKeepsItsWork)
         std::string handler;
         std::string failed;  // the error's status and text before its detail
         std::string family;
-        std::string detail;
+        std::string detail;              // "<i>" stands for the call's number
         std::function<Reply(int)> call;  // the i-th call (1 to 3)
         std::string succeeded;           // the third call's answer()
         std::function<std::vector<std::string>()> listing;
@@ -561,6 +561,26 @@ TEST(SimArrayMaskingFailOnDemand, EachCountedCallFailsAndKeepsItsWork)
              for (const std::string& n : names("made"))
                  expected.push_back("QX_DeviceMaskingGroup.InstanceID=" + m.system() + "+" + n);
              return plus(expected, before);
+         }},
+        // A port group's forced failure comes once it is stored, before its
+        // ports are joined to it.
+        {"CreateGroup_PG", corvanta, "invokeMethodCreateGroup", "6 The requested object cannot be found.",
+         "NOT_FOUND", "ERROR Create Group failed , CreateGroup_PG = ports<i>\n",
+         [&](int i) { return m.createGroup("ports" + std::to_string(i), TARGET_GROUP, h.ports); },
+         "0 MaskingGroup=QX_TargetMaskingGroup",
+         [&] {
+             std::vector<std::string> out;
+             for (const std::string& n : names("ports")) {
+                 const std::string group = tirsae2e::instanceName("QX_TargetMaskingGroup",
+                                                                  {{"InstanceID", m.system() + "+" + n}});
+                 const std::string found = m.relatedError(group);
+                 out.push_back(n + ": " + (found == "0" ? std::to_string(m.related(group, "Corv_FCSCSIProtocolEndpoint").size()) + " ports"
+                                                        : found == notFound(group) ? "not found" : found));
+             }
+             return out;
+         },
+         [&](const std::vector<std::string>&) {
+             return std::vector<std::string>{"ports3: 2 ports", "ports2: 0 ports", "ports1: 0 ports"};
          }},
         {"CreateMaskingView", corvanta, "invokeMethodCreateMaskingView", general, "FAILED",
          "ERROR  Fail on Demand CreateMaskingView\n",
@@ -606,7 +626,7 @@ TEST(SimArrayMaskingFailOnDemand, EachCountedCallFailsAndKeepsItsWork)
             const Reply r = c.call(i);
             const std::string wanted = c.failed + " (com.vantor.pelk.tirsa.xmlreader.Instance." + c.handler +
                                        "():<line> C:ERROR_CLASS_SOFTWARE F:ERROR_FAMILY_" + c.family + " R:6 " +
-                                       c.detail + ")";
+                                       tirsae2e::replaceAll(c.detail, "<i>", std::to_string(i)) + ")";
             EXPECT_EQ(wanted, std::regex_replace(error(r), std::regex("\\(\\):[0-9]+ "), "():<line> "))
                 << "call " << i;
         }
