@@ -444,7 +444,8 @@ TEST_F(SimArrayMasking, AViewMadeOverWsManagementOrRestAnswersAsOverCimXml)
 // A masked volume's groups and view outlive a restart of the server with
 // persistence on (the shipped setting): the same associators answer the
 // same instances, rebuilt from the lists the session mirrored to disk, and
-// the view's deletion after the restart cleans up as before it.
+// the view's deletion after the restart cleans up as before it; once the
+// groups are deleted too, a second restart brings none of them back.
 TEST(SimArrayMaskingPersistence, GroupsAndAViewOutliveARestart)
 {
     SimRun run(quick());
@@ -503,6 +504,24 @@ TEST(SimArrayMaskingPersistence, GroupsAndAViewOutliveARestart)
     for (const Read& r : afterViewDeletion(service, h, {}, namedAll({h.deviceGroup})))
         EXPECT_EQ(r.expected, m.related(r.source, r.resultClass)) << "after the view's deletion: " << r.what;
     EXPECT_EQ(notFound(view), m.relatedError(view));
+
+    // The deletions are kept too: nothing comes back with the next start.
+    for (const std::string& group : {h.deviceGroup, h.targetGroup, h.initiatorGroup}) {
+        const Reply r = m.deleteGroup(group);
+        EXPECT_EQ(JOB_STARTED, answer(r)) << group << r.body;
+    }
+    const std::vector<Read> gone = {
+        {"views of the service", service, "Corv_LunMaskingView", {}},
+        {"device groups of the service", service, "QX_DeviceMaskingGroup", {}},
+        {"device groups of the volume", h.volume, "QX_DeviceMaskingGroup", {}},
+        {"initiator groups of the hardware id", h.hardwareId, "QX_InitiatorMaskingGroup", {}},
+    };
+    ASSERT_EQ(4, run.stop()) << run.diagnostics();
+    ASSERT_TRUE(run.start()) << run.diagnostics();
+    for (const Read& r : gone)
+        EXPECT_EQ(r.expected, m.related(r.source, r.resultClass)) << "after the second restart: " << r.what;
+    for (const std::string& one : {view, h.deviceGroup, h.targetGroup, h.initiatorGroup})
+        EXPECT_EQ(notFound(one), m.relatedError(one)) << "after the second restart";
     EXPECT_EQ(4, run.stop());
 }
 
