@@ -56,9 +56,9 @@ std::string answer(const Reply& r)
 }
 const char* const JOB_STARTED = "4096 Job=QX_ConcreteJob";
 
-// What a References query for the unit associations of a view gives:
-// "<Dependent> <Antecedent> <VantorIsMapped>" per instance, in order, and
-// the unit numbers apart.
+// What a References query for the unit associations of a view gives, in
+// order: "<Dependent> <Antecedent> <VantorIsMapped>" of each instance, and
+// apart their unit numbers and classes.
 struct Units {
     std::vector<std::string> rows;
     std::vector<std::string> numbers;
@@ -127,6 +127,15 @@ struct Read {
     std::vector<std::string> expected;
 };
 
+// Every instance a view over the host's groups joins, in the order the
+// array finds them: ports, volumes, port group, hardware identifiers,
+// initiator group, device group.
+std::vector<std::string> joinedByView(const Host& h, const std::vector<std::string>& volumes)
+{
+    return plus(plus(reversed(namedAll(h.ports)), namedAll(volumes)),
+                namedAll({h.targetGroup, h.hardwareId, h.initiatorGroup, h.deviceGroup}));
+}
+
 // What a view over the host's groups joins, by class and all at once, its
 // device group holding the volumes. The session puts a new member first
 // in its list: the last volume and port given come first.
@@ -136,9 +145,7 @@ std::vector<Read> viewReads(const Host& h, const std::string& view, const std::v
         {"volumes of the view", view, "CIM_StorageVolume", namedAll(volumes)},
         {"hardware ids of the view", view, "QX_StorageHardwareID", namedAll({h.hardwareId})},
         {"initiator groups of the view", view, "QX_InitiatorMaskingGroup", namedAll({h.initiatorGroup})},
-        {"everything of the view", view, "",
-         plus(plus(reversed(namedAll(h.ports)), namedAll(volumes)),
-              namedAll({h.targetGroup, h.hardwareId, h.initiatorGroup, h.deviceGroup}))},
+        {"everything of the view", view, "", joinedByView(h, volumes)},
         {"device groups of the first volume", h.volume, "QX_DeviceMaskingGroup", namedAll({h.deviceGroup})},
         {"views of the device group", h.deviceGroup, "Corv_LunMaskingView", namedAll({view})},
         {"volumes of the device group", h.deviceGroup, "CIM_StorageVolume", namedAll(volumes)},
@@ -384,6 +391,7 @@ TEST_F(SimArrayMasking, AViewMadeOverWsManagementOrRestAnswersAsOverCimXml)
     };
     struct Protocol {
         const char* name;
+        const char* viewName;
         std::function<ViewMade(const std::string& viewName, std::string& raw)> create;
     };
     const auto groupElements = [&](const std::string& name) {
@@ -393,14 +401,14 @@ TEST_F(SimArrayMasking, AViewMadeOverWsManagementOrRestAnswersAsOverCimXml)
                Methods::wsmanReference(h.initiatorGroup) + "</p:InitiatorMaskingGroup>";
     };
     const std::vector<Protocol> protocols = {
-        {"CIM-XML",
+        {"CIM-XML", "hostP_cimxml",
          [&](const std::string& viewName, std::string& raw) {
              const Reply r = m.createView(viewName, h.deviceGroup, h.targetGroup, h.initiatorGroup);
              raw = r.body;
              return error(r) != "0" ? ViewMade()
                                     : madeBy(returnValue(r), cimxmlOutputs(r.body), outReference(r, "Job"));
          }},
-        {"WS-Management",
+        {"WS-Management", "hostP_wsman",
          [&](const std::string& viewName, std::string& raw) {
              raw = m.wsmanInvoke(service, "CreateMaskingView", groupElements(viewName));
              if (raw.compare(0, 4, "200\n") != 0)
@@ -408,7 +416,7 @@ TEST_F(SimArrayMasking, AViewMadeOverWsManagementOrRestAnswersAsOverCimXml)
              const std::string out = element(raw, "CreateMaskingView_OUTPUT");
              return madeBy(element(out, "ReturnValue"), wsmanOutputs(out), fromEndpoint(element(out, "Job")));
          }},
-        {"REST",
+        {"REST", "hostP_rest",
          [&](const std::string& viewName, std::string& raw) {
              std::string file;
              const Reply r = m.restInvoke(
@@ -425,15 +433,14 @@ TEST_F(SimArrayMasking, AViewMadeOverWsManagementOrRestAnswersAsOverCimXml)
     std::vector<std::string> views;
     for (const Protocol& p : protocols) {
         SCOPED_TRACE(p.name);
-        const std::string viewName = std::string("hostP_") + (p.name[0] == 'C' ? "cimxml" : p.name[0] == 'W' ? "wsman" : "rest");
-        const std::string view = m.viewOf(viewName);
+        const std::string view = m.viewOf(p.viewName);
         ViewMade expected;
         expected.returned = "4096";
         expected.outputs = "Job=QX_ConcreteJob";
         expected.ofJob = namedAll({view});
-        expected.everything = viewReads(h, view, {h.volume})[3].expected;
+        expected.everything = joinedByView(h, {h.volume});
         std::string raw;
-        EXPECT_EQ(expected, p.create(viewName, raw)) << raw.substr(0, 4000);
+        EXPECT_EQ(expected, p.create(p.viewName, raw)) << raw.substr(0, 4000);
         views.insert(views.begin(), named(view));
     }
     // Three views over the same groups, each group now in all three.
