@@ -446,6 +446,23 @@ TEST_F(SimArrayMasking, AViewMadeOverWsManagementOrRestAnswersAsOverCimXml)
     // Three views over the same groups, each group now in all three.
     for (const std::string& group : {h.deviceGroup, h.initiatorGroup})
         EXPECT_EQ(views, m.related(group, "Corv_LunMaskingView")) << group;
+
+    // The port and initiator groups keep their members until their last
+    // view goes.
+    for (const Protocol& p : protocols) {
+        SCOPED_TRACE(std::string("view deleted: ") + p.viewName);
+        const std::string view = m.viewOf(p.viewName);
+        const Reply deleted = m.deleteView(view);
+        ASSERT_EQ(JOB_STARTED, answer(deleted)) << deleted.body;
+        views.pop_back();
+        const bool last = views.empty();
+        EXPECT_EQ(views, m.related(h.deviceGroup, "Corv_LunMaskingView"));
+        EXPECT_EQ(views, m.related(h.initiatorGroup, "Corv_LunMaskingView"));
+        EXPECT_EQ(last ? std::vector<std::string>() : reversed(namedAll(h.ports)),
+                  m.related(h.targetGroup, "Corv_FCSCSIProtocolEndpoint"));
+        EXPECT_EQ(last ? std::vector<std::string>() : namedAll({h.hardwareId}),
+                  m.related(h.initiatorGroup, "QX_StorageHardwareID"));
+    }
 }
 
 // A masked volume's groups and view outlive a restart of the server with
