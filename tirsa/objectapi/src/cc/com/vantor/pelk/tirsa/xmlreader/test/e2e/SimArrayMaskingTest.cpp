@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "SimArrayMaskingE2E.h"
+#include "SimArrayMasking.h"
 
 namespace {
 
@@ -103,19 +103,20 @@ struct Host {
 Host host(const Masking& m, const std::string& name, const std::string& storageId, std::string& failure)
 {
     Host h;
+    const std::string service = m.controllerService();
     h.volume = m.volume(name + "_vol", failure);
     const std::string nodeId = "20000000" + storageId.substr(8);
     // It names no identifier in its answer: the client knows its form.
-    const Reply id = m.createHardwareId(storageId, nodeId, name);
+    const Reply id = m.createHardwareId(m.hardwareIdService(), storageId, nodeId, name);
     if (answer(id) != "0 ")
         failure += "CreateStorageHardwareID: " + id.body.substr(0, 3000) + "\n";
     h.hardwareId = m.hardwareIdOf(nodeId, storageId);
     h.ports = m.endpoints(2);
     if (h.ports.size() != 2)
         failure += "fewer than two endpoints\n";
-    h.deviceGroup = m.group(name + "_SG", DEVICE_GROUP, {h.volume}, failure);
-    h.targetGroup = m.group(name + "_PG", TARGET_GROUP, h.ports, failure);
-    h.initiatorGroup = m.group(name + "_IG", INITIATOR_GROUP, {h.hardwareId}, failure);
+    h.deviceGroup = m.group(service, GroupKind::Device, name + "_SG", {h.volume}, failure);
+    h.targetGroup = m.group(service, GroupKind::Target, name + "_PG", h.ports, failure);
+    h.initiatorGroup = m.group(service, GroupKind::Initiator, name + "_IG", {h.hardwareId}, failure);
     return h;
 }
 
@@ -212,7 +213,7 @@ TEST_F(SimArrayMasking, AVolumeIsMaskedToAHostAndTheDeletionsLeaveNoneOfIt)
     EXPECT_EQ(plus(namedAll({h.deviceGroup}), groupsBefore), m.related(service, "QX_DeviceMaskingGroup"));
     EXPECT_EQ(namedAll({h.initiatorGroup}), m.related(h.hardwareId, "QX_InitiatorMaskingGroup"));
 
-    const Reply made = m.createView("hostA_MV", h.deviceGroup, h.targetGroup, h.initiatorGroup);
+    const Reply made = m.createView(service, "hostA_MV", h.deviceGroup, h.targetGroup, h.initiatorGroup);
     ASSERT_EQ(JOB_STARTED, answer(made)) << made.body;
     const std::string view = m.viewOf("hostA_MV");
     EXPECT_EQ(namedAll({view}), m.related(outReference(made, "Job"), "Corv_LunMaskingView"));
@@ -263,23 +264,23 @@ TEST_F(SimArrayMasking, AVolumeIsMaskedToAHostAndTheDeletionsLeaveNoneOfIt)
     };
     check("view made", {h.volume});
 
-    const Reply added = m.addMembers(h.deviceGroup, {second});
+    const Reply added = m.addMembers(service, h.deviceGroup, {second});
     ASSERT_EQ(JOB_STARTED, answer(added)) << added.body;
     check("second volume added", {second, h.volume});
-    const Reply removed = m.removeMembers(h.deviceGroup, {second});
+    const Reply removed = m.removeMembers(service, h.deviceGroup, {second});
     ASSERT_EQ(JOB_STARTED, answer(removed)) << removed.body;
     check("second volume removed", {h.volume});
 
     // The view goes, and with it the port and initiator groups' relations
     // (it was their last user); the device group only loses the view.
-    const Reply deleted = m.deleteView(view);
+    const Reply deleted = m.deleteView(service, view);
     ASSERT_EQ(JOB_STARTED, answer(deleted)) << deleted.body;
     for (const Read& r : afterViewDeletion(service, h, viewsBefore, plus(namedAll({h.deviceGroup}), groupsBefore)))
         EXPECT_EQ(r.expected, m.related(r.source, r.resultClass)) << "after the view's deletion: " << r.what;
     EXPECT_EQ(notFound(view), m.relatedError(view));
 
     for (const std::string& group : {h.deviceGroup, h.targetGroup, h.initiatorGroup}) {
-        const Reply r = m.deleteGroup(group);
+        const Reply r = m.deleteGroup(service, group);
         EXPECT_EQ(JOB_STARTED, answer(r)) << group << r.body;
     }
     const std::vector<Read> afterGroups = {
@@ -297,10 +298,11 @@ TEST_F(SimArrayMasking, AVolumeIsMaskedToAHostAndTheDeletionsLeaveNoneOfIt)
 TEST_F(SimArrayMasking, ATierPolicyRuleIsTiedToTheDeviceGroupOfAViewAndUntied)
 {
     const Masking m(*run, PLUS80);
+    const std::string service = m.controllerService();
     std::string failure;
     const Host h = host(m, "hostT", "10000000C9A1B2D4", failure);
     ASSERT_EQ("", failure) << run->diagnostics();
-    const Reply made = m.createView("hostT_MV", h.deviceGroup, h.targetGroup, h.initiatorGroup);
+    const Reply made = m.createView(service, "hostT_MV", h.deviceGroup, h.targetGroup, h.initiatorGroup);
     ASSERT_EQ(JOB_STARTED, answer(made)) << made.body;
     const std::string rule = m.only("Corv_TierPolicyRule", "GOLD_POLICY");
     const std::string other = m.only("Corv_TierPolicyRule", "SILVER_POLICY");
@@ -372,6 +374,7 @@ std::ostream& operator<<(std::ostream& out, const ViewMade& v)
 TEST_F(SimArrayMasking, AViewMadeOverWsManagementOrRestAnswersAsOverCimXml)
 {
     const Masking m(*run, PLUS80);
+    const Methods methods(*run);
     const std::string service = m.controllerService();
     std::string failure;
     const Host h = host(m, "hostP", "10000000C9A1B2E5", failure);
@@ -403,14 +406,14 @@ TEST_F(SimArrayMasking, AViewMadeOverWsManagementOrRestAnswersAsOverCimXml)
     const std::vector<Protocol> protocols = {
         {"CIM-XML", "hostP_cimxml",
          [&](const std::string& viewName, std::string& raw) {
-             const Reply r = m.createView(viewName, h.deviceGroup, h.targetGroup, h.initiatorGroup);
+             const Reply r = m.createView(service, viewName, h.deviceGroup, h.targetGroup, h.initiatorGroup);
              raw = r.body;
              return error(r) != "0" ? ViewMade()
                                     : madeBy(returnValue(r), cimxmlOutputs(r.body), outReference(r, "Job"));
          }},
         {"WS-Management", "hostP_wsman",
          [&](const std::string& viewName, std::string& raw) {
-             raw = m.wsmanInvoke(service, "CreateMaskingView", groupElements(viewName));
+             raw = methods.wsmanInvoke(service, "CreateMaskingView", groupElements(viewName));
              if (raw.compare(0, 4, "200\n") != 0)
                  return ViewMade();
              const std::string out = element(raw, "CreateMaskingView_OUTPUT");
@@ -419,7 +422,7 @@ TEST_F(SimArrayMasking, AViewMadeOverWsManagementOrRestAnswersAsOverCimXml)
         {"REST", "hostP_rest",
          [&](const std::string& viewName, std::string& raw) {
              std::string file;
-             const Reply r = m.restInvoke(
+             const Reply r = methods.restInvoke(
                  service, "CreateMaskingView",
                  "\"ElementName\":" + Methods::jsonText(viewName) + ",\"DeviceMaskingGroup\":[" +
                      Methods::jsonReference(h.deviceGroup) + "],\"TargetMaskingGroup\":[" +
@@ -452,7 +455,7 @@ TEST_F(SimArrayMasking, AViewMadeOverWsManagementOrRestAnswersAsOverCimXml)
     for (const Protocol& p : protocols) {
         SCOPED_TRACE(std::string("view deleted: ") + p.viewName);
         const std::string view = m.viewOf(p.viewName);
-        const Reply deleted = m.deleteView(view);
+        const Reply deleted = m.deleteView(service, view);
         ASSERT_EQ(JOB_STARTED, answer(deleted)) << deleted.body;
         views.pop_back();
         const bool last = views.empty();
@@ -479,7 +482,7 @@ TEST(SimArrayMaskingPersistence, GroupsAndAViewOutliveARestart)
     std::string failure;
     const Host h = host(m, "hostR", "10000000C9A1B2F6", failure);
     ASSERT_EQ("", failure) << run.diagnostics();
-    const Reply made = m.createView("hostR_MV", h.deviceGroup, h.targetGroup, h.initiatorGroup);
+    const Reply made = m.createView(service, "hostR_MV", h.deviceGroup, h.targetGroup, h.initiatorGroup);
     ASSERT_EQ(JOB_STARTED, answer(made)) << made.body;
     const std::string view = m.viewOf("hostR_MV");
     std::vector<Read> reads = viewReads(h, view, {h.volume});
@@ -523,7 +526,7 @@ TEST(SimArrayMaskingPersistence, GroupsAndAViewOutliveARestart)
     EXPECT_EQ(unitsBefore, units());
     EXPECT_EQ(instancesBefore, instances());
 
-    const Reply deleted = m.deleteView(view);
+    const Reply deleted = m.deleteView(service, view);
     ASSERT_EQ(JOB_STARTED, answer(deleted)) << deleted.body;
     for (const Read& r : afterViewDeletion(service, h, {}, namedAll({h.deviceGroup})))
         EXPECT_EQ(r.expected, m.related(r.source, r.resultClass)) << "after the view's deletion: " << r.what;
@@ -531,7 +534,7 @@ TEST(SimArrayMaskingPersistence, GroupsAndAViewOutliveARestart)
 
     // The deletions are kept too: nothing comes back with the next start.
     for (const std::string& group : {h.deviceGroup, h.targetGroup, h.initiatorGroup}) {
-        const Reply r = m.deleteGroup(group);
+        const Reply r = m.deleteGroup(service, group);
         EXPECT_EQ(JOB_STARTED, answer(r)) << group << r.body;
     }
     const std::vector<Read> gone = {
@@ -569,7 +572,7 @@ TEST(SimArrayMaskingFailOnDemand, EachCountedCallFailsAndKeepsItsWork)
     // Groups for the deletions.
     std::vector<std::string> doomed;
     for (const char* name : {"gone1", "gone2", "gone3"})
-        doomed.push_back(m.group(name, DEVICE_GROUP, {h.volume}, failure));
+        doomed.push_back(m.group(corvanta, GroupKind::Device, name, {h.volume}, failure));
     ASSERT_EQ("", failure) << run.diagnostics();
 
     const auto deviceGroups = [&] { return m.related(corvanta, "QX_DeviceMaskingGroup"); };
@@ -596,7 +599,7 @@ TEST(SimArrayMaskingFailOnDemand, EachCountedCallFailsAndKeepsItsWork)
     const std::vector<Case> cases = {
         {"CreateGroup", corvanta, "invokeMethodCreateGroup", "6 The requested object cannot be found.",
          "NOT_FOUND", "ERROR Create Group failed , CreateGroup \n",
-         [&](int i) { return m.createGroup("made" + std::to_string(i), DEVICE_GROUP, {h.volume}); },
+         [&](int i) { return m.createGroup(corvanta, GroupKind::Device, "made" + std::to_string(i), {h.volume}); },
          "0 MaskingGroup=QX_DeviceMaskingGroup",
          deviceGroups,
          [&](const std::vector<std::string>& before) {
@@ -609,7 +612,7 @@ TEST(SimArrayMaskingFailOnDemand, EachCountedCallFailsAndKeepsItsWork)
         // ports are joined to it.
         {"CreateGroup_PG", corvanta, "invokeMethodCreateGroup", "6 The requested object cannot be found.",
          "NOT_FOUND", "ERROR Create Group failed , CreateGroup_PG = ports<i>\n",
-         [&](int i) { return m.createGroup("ports" + std::to_string(i), TARGET_GROUP, h.ports); },
+         [&](int i) { return m.createGroup(corvanta, GroupKind::Target, "ports" + std::to_string(i), h.ports); },
          "0 MaskingGroup=QX_TargetMaskingGroup",
          [&] {
              std::vector<std::string> out;
@@ -627,7 +630,7 @@ TEST(SimArrayMaskingFailOnDemand, EachCountedCallFailsAndKeepsItsWork)
          }},
         {"CreateMaskingView", corvanta, "invokeMethodCreateMaskingView", general, "FAILED",
          "ERROR  Fail on Demand CreateMaskingView\n",
-         [&](int i) { return m.createView("view" + std::to_string(i), h.deviceGroup, h.targetGroup, h.initiatorGroup); },
+         [&](int i) { return m.createView(corvanta, "view" + std::to_string(i), h.deviceGroup, h.targetGroup, h.initiatorGroup); },
          JOB_STARTED, [&] { return m.related(corvanta, "Corv_LunMaskingView"); },
          [&](const std::vector<std::string>& before) {
              std::vector<std::string> expected;
@@ -651,7 +654,7 @@ TEST(SimArrayMaskingFailOnDemand, EachCountedCallFailsAndKeepsItsWork)
              return plus(expected, before);
          }},
         {"DeleteGroup", corvanta, "invokeMethodDeleteGroup", general, "FAILED", "ERROR  Fail on Demand DeleteGroup\n",
-         [&](int i) { return m.deleteGroup(doomed[static_cast<size_t>(i - 1)]); }, JOB_STARTED, deviceGroups,
+         [&](int i) { return m.deleteGroup(corvanta, doomed[static_cast<size_t>(i - 1)]); }, JOB_STARTED, deviceGroups,
          [&](const std::vector<std::string>& before) {
              std::vector<std::string> left = before;
              for (const std::string& d : doomed)
