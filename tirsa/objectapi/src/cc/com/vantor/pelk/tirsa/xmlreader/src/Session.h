@@ -585,6 +585,10 @@ private:
     // One mirror write at a time, so that the cache ends with the entry's
     // last value.
     mutable std::mutex jobVolMirrorLock;
+    // One mirror write of the related-instance lists at a time, each from
+    // the list as it is then, so that the cache ends with every list as
+    // its last change left it.
+    mutable std::recursive_mutex listMirrorLock;
     // One completing read of a job at a time, so that two readers of one
     // job never both do its work.
     mutable std::recursive_mutex jobLock;

@@ -3,6 +3,7 @@
 // the lists are mirrored into the instance cache as VANTOR_Location
 // instances whose Name holds the members' names.
 #include <algorithm>
+#include <mutex>
 #include <set>
 #include <sstream>
 
@@ -35,6 +36,8 @@ namespace {
 
 const char LOCATION_PREFIX[] = "root/vantor:VANTOR_Location%PhysicalPosition=";
 const char LOCATION_CLASS[] = "VANTOR_Location";
+// Tries of a list change that other threads keep overtaking.
+const unsigned MOST_LIST_ATTEMPTS = 1000;
 
 void logLine(blog::Severity severity, unsigned int line, const std::string& text)
 {
@@ -569,11 +572,13 @@ void Session::persistStrVecList(const std::string& key)
 }
 
 // The cache calls take the object layer's own locks, so the mirror is
-// written after mutex6 is released, from the list as it is then.
+// written after mutex6 is released, from the list as it is then, under the
+// session's mirror lock.
 void Session::mirrorStrVecList(const std::string& key)
 {
     StackTrack track("mirrorStrVecList()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     try {
+        const std::lock_guard<std::recursive_mutex> mirroring(listMirrorLock);
         InstanceVector list;
         {
             Hold hold(mutex6->acquire());
@@ -657,38 +662,47 @@ void Session::InsertTostrVecRefMap(const std::string& key, const api::InstanceRe
             persistStrVecList(key);
             return;
         }
-        // Names are read before the lock is taken: members may compute them.
-        const InstanceVector snapshot = getStrVecRefMap(key);
+        // Names are read with no lock held: members may compute them. The
+        // list is then read and written in one step, so that concurrent
+        // changes of one list are never lost; a member that another thread
+        // put in meanwhile has its name read first and the step is tried
+        // again, so that a name is never listed twice.
         std::map<const api::Instance*, std::string> known;
-        for (const api::InstanceRef& member : snapshot) {
-            if (member)
-                known.emplace(member.get(), member->instanceName());
-        }
-        // The list is read and written in one step, so that concurrent
-        // changes of one list are never lost. Its names are kept only when
-        // every member's name is known.
-        {
+        InstanceVector unread = getStrVecRefMap(key);
+        for (unsigned attempt = 0;; ++attempt) {
+            for (const api::InstanceRef& member : unread) {
+                if (member && known.count(member.get()) == 0)
+                    known.emplace(member.get(), member->instanceName());
+            }
+            unread.clear();
             Hold hold(mutex6->acquire());
+            InstanceVector& current = strVecRefMap[key];
+            for (const api::InstanceRef& member : current) {
+                if (member && member.get() != instance.get() && known.count(member.get()) == 0)
+                    unread.push_back(member);
+            }
+            // Past the limit the unread members stay as they are.
+            if (!unread.empty() && attempt < MOST_LIST_ATTEMPTS)
+                continue;
             InstanceVector next{instance};
             std::unordered_set<std::string> names{name};
-            bool complete = true;
-            for (const api::InstanceRef& member : strVecRefMap[key]) {
+            for (const api::InstanceRef& member : current) {
                 if (!member || member.get() == instance.get())
                     continue;
                 const auto it = known.find(member.get());
                 if (it == known.end()) {
-                    complete = false;
                     next.push_back(member);
                 } else if (it->second != name) {
                     names.insert(it->second);
                     next.push_back(member);
                 }
             }
-            strVecRefMap[key].swap(next);
-            if (complete)
+            current.swap(next);
+            if (unread.empty())
                 strVecNames[key].swap(names);
             else
                 strVecNames.erase(key);
+            break;
         }
         persistStrVecList(key);
     } catch (const api::Exception& e) {
@@ -741,6 +755,9 @@ void Session::RemovestrVecRefMap(const std::string& key)
 {
     StackTrack track("RemovestrVecRefMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     try {
+        // A mirror written meanwhile from the list before its removal would
+        // bring it back after a restart.
+        const std::lock_guard<std::recursive_mutex> mirroring(listMirrorLock);
         {
             Hold hold(mutex6->acquire());
             const auto it = strVecRefMap.find(key);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -1251,6 +1252,114 @@ TEST_F(StoreTest, ConcurrentCallersGetEveryIdOnceAndLoseNoEntry)
         members.insert(m->instanceName());
     EXPECT_EQ(list.size(), members.size());
     EXPECT_FALSE(list.empty());
+}
+
+// Names of the list's members, sorted.
+std::vector<std::string> sortedNames(const xr::Session::InstanceVector& list)
+{
+    std::vector<std::string> out = names(list);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST_F(StoreTest, ConcurrentInsertsOfOneNameListItOnce)
+{
+    // Clients look a member up anew for each call, so two inserts of one
+    // member bring two objects of one name; the list must hold it once,
+    // whether its names are known beforehand (a list built by inserts) or
+    // not (one stored whole).
+    const int threads = 8, rounds = 150;
+    const struct {
+        const char* name;
+        bool storedWhole;
+    } cases[] = {{"stored whole", true}, {"built by inserts", false}};
+    for (const auto& c : cases) {
+        for (int r = 0; r < rounds; ++r) {
+            const std::string key = std::string(c.name) + std::to_string(r) + "-groups";
+            const api::InstanceRef first = item(*session, "first");
+            ASSERT_TRUE(first);
+            if (c.storedWhole)
+                session->AddTostrVecRefMap(key, {first});
+            else
+                session->InsertTostrVecRefMap(key, first);
+            std::vector<api::InstanceRef> same, own;
+            for (int t = 0; t < threads; ++t) {
+                same.push_back(item(*session, "same"));
+                own.push_back(item(*session, "own" + std::to_string(t)));
+            }
+            std::atomic<int> waiting(threads);
+            std::vector<std::thread> clients;
+            for (int t = 0; t < threads; ++t)
+                clients.emplace_back([&, t] {
+                    --waiting;
+                    while (waiting.load() != 0)
+                        std::this_thread::yield();
+                    session->InsertTostrVecRefMap(key, same[t]);
+                    session->InsertTostrVecRefMap(key, own[t]);
+                });
+            for (std::thread& t : clients)
+                t.join();
+            std::vector<std::string> expected{first->instanceName(), same[0]->instanceName()};
+            for (const api::InstanceRef& o : own)
+                expected.push_back(o->instanceName());
+            std::sort(expected.begin(), expected.end());
+            const std::vector<std::string> listed = sortedNames(session->getStrVecRefMap(key));
+            session->RemovestrVecRefMap(key);
+            ASSERT_EQ(expected, listed) << c.name << ", round " << r;
+        }
+    }
+}
+
+TEST_F(SessionTest, ConcurrentChangesOfAPersistedListLeaveItsMirrorAsTheList)
+{
+    // Each change writes the list's mirror; the last one written must be
+    // the list as the last change left it, so that a restart finds it.
+    const Properties p = settings("m1", dir.path, {{"persist_to_disk", "yes"}});
+    const int threads = 8, each = 12;
+    std::vector<std::string> expected, listed;
+    std::string mirrored;
+    {
+        api::SessionRef holder;
+        testing::internal::CaptureStdout();
+        xr::Session& s = open(holder, "m1", p);
+        testing::internal::GetCapturedStdout();
+        std::vector<std::vector<api::InstanceRef>> made(threads);
+        for (int t = 0; t < threads; ++t)
+            for (int i = 0; i < each; ++i) {
+                const std::string id = std::to_string(t) + "-" + std::to_string(i);
+                made[t].push_back(item(s, id, i % 3 == 0 ? ("out" + id).c_str() : "kept"));
+                ASSERT_TRUE(made[t].back());
+                if (i % 3 != 0)
+                    expected.push_back(made[t].back()->instanceName());
+            }
+        std::sort(expected.begin(), expected.end());
+        std::vector<std::thread> clients;
+        for (int t = 0; t < threads; ++t)
+            clients.emplace_back([&, t] {
+                for (int i = 0; i < each; ++i) {
+                    s.InsertTostrVecRefMap("shared-view", made[t][i]);
+                    if (i % 3 == 0)
+                        s.RemoveItemstrVecRefMap("shared-view", "Label",
+                                                 "out" + std::to_string(t) + "-" + std::to_string(i));
+                }
+            });
+        for (std::thread& c : clients)
+            c.join();
+        listed = sortedNames(s.getStrVecRefMap("shared-view"));
+        mirrored = locationText(s, "shared-view", "Name");
+        std::string text;
+        for (const std::string& n : names(s.getStrVecRefMap("shared-view")))
+            text += xr::mirror::escapeName(n) + " ";
+        EXPECT_EQ(text, mirrored);
+    }
+    EXPECT_EQ(expected, listed);
+
+    api::SessionRef holder;
+    testing::internal::CaptureStdout();
+    xr::Session& again = open(holder, "m1", p);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(expected, sortedNames(again.getStrVecRefMap("shared-view")));
+    again.RemovestrVecRefMap("shared-view");
 }
 
 }  // namespace

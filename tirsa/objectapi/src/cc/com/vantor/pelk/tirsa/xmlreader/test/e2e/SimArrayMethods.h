@@ -6,6 +6,7 @@
 #ifndef SIMARRAY_METHODS_H
 #define SIMARRAY_METHODS_H
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +30,106 @@ inline std::map<std::string, std::string> keysOf(const std::string& instanceName
     for (std::sregex_iterator it(instanceNameXml.begin(), instanceNameXml.end(), re), end; it != end; ++it)
         keys[(*it)[1].str()] = unescaped((*it)[2].str());
     return keys;
+}
+
+// ---- the answers of the three protocols in one form
+
+// The text of the first element of that local name (any prefix).
+inline std::string element(const std::string& xml, const std::string& local)
+{
+    std::smatch m;
+    return std::regex_search(xml, m,
+                             std::regex("<(?:[A-Za-z0-9_]+:)?" + local + "(?:\\s[^>]*)?>([\\s\\S]*?)</(?:[A-Za-z0-9_]+:)?" +
+                                        local + ">"))
+               ? m[1].str()
+               : std::string();
+}
+
+// The INSTANCENAME that a WS-Management endpoint reference names.
+inline std::string fromEndpoint(const std::string& epr)
+{
+    const std::string uri = element(epr, "ResourceURI");
+    std::vector<std::pair<std::string, std::string>> keys;
+    static const std::regex selector("<(?:[A-Za-z0-9_]+:)?Selector Name=\"([^\"]*)\">([^<]*)<");
+    for (std::sregex_iterator it(epr.begin(), epr.end(), selector), end; it != end; ++it)
+        if ((*it)[1].str() != "__cimnamespace")
+            keys.push_back({(*it)[1].str(), unescaped((*it)[2].str())});
+    return uri.empty() ? std::string() : tirsae2e::instanceName(uri.substr(uri.rfind('/') + 1), keys);
+}
+
+// The parts sorted, joined by blanks.
+inline std::string joined(std::vector<std::string> parts)
+{
+    std::sort(parts.begin(), parts.end());
+    std::string text;
+    for (const std::string& p : parts)
+        text += (text.empty() ? "" : " ") + p;
+    return text;
+}
+
+// The output parameters of a CIM-XML method answer, "Name=value" sorted,
+// a reference by its class, an array of references as [class,...].
+inline std::string cimxmlOutputs(const std::string& body)
+{
+    std::vector<std::string> parts;
+    static const std::regex value("<PARAMVALUE NAME=\"([^\"]*)\"[^>]*>\\s*<VALUE>([^<]*)</VALUE>");
+    for (std::sregex_iterator it(body.begin(), body.end(), value), end; it != end; ++it)
+        parts.push_back((*it)[1].str() + "=" + unescaped((*it)[2].str()));
+    static const std::regex reference("<PARAMVALUE NAME=\"([^\"]*)\"[^>]*>\\s*<VALUE.REFERENCE>([\\s\\S]*?)</VALUE.REFERENCE>");
+    for (std::sregex_iterator it(body.begin(), body.end(), reference), end; it != end; ++it)
+        parts.push_back((*it)[1].str() + "=" + classOf((*it)[2].str()));
+    // An array of references as [class,...].
+    static const std::regex refArray("<PARAMVALUE NAME=\"([^\"]*)\"[^>]*>\\s*<VALUE.REFARRAY>([\\s\\S]*?)</VALUE.REFARRAY>");
+    for (std::sregex_iterator it(body.begin(), body.end(), refArray), end; it != end; ++it) {
+        std::string classes;
+        for (const std::string& n : instanceNames((*it)[2].str()))
+            classes += (classes.empty() ? "" : ",") + classOf(n);
+        parts.push_back((*it)[1].str() + "=[" + classes + "]");
+    }
+    return joined(parts);
+}
+
+// The children of the output element but ReturnValue: a reference by the
+// class of its resource URI.
+inline std::string wsmanOutputs(const std::string& output)
+{
+    std::vector<std::string> parts;
+    static const std::regex child("<(?:[A-Za-z0-9_]+:)?([A-Za-z0-9_]+)(?:\\s[^>]*)?>([\\s\\S]*?)</(?:[A-Za-z0-9_]+:)?\\1>");
+    for (std::sregex_iterator it(output.begin(), output.end(), child), end; it != end; ++it) {
+        const std::string name = (*it)[1].str();
+        const std::string inner = (*it)[2].str();
+        if (name == "ReturnValue")
+            continue;
+        const std::string uri = element(inner, "ResourceURI");
+        parts.push_back(name + "=" + (uri.empty() ? unescaped(inner) : uri.substr(uri.rfind('/') + 1)));
+    }
+    return joined(parts);
+}
+
+
+// ---- a REST action's answer
+
+// Its return value as text ("<none>" when it has none).
+inline std::string restReturnValue(const std::string& body)
+{
+    return jq(body, ".entries[0].content[\"i$returnValue\"] // \"<none>\" | tostring");
+}
+// The job its output Job names, as CIM-XML names it (empty when none).
+inline std::string restJob(const std::string& body)
+{
+    const std::string out = ".entries[0].content[\"i$parameters\"]";
+    const std::string cls = jq(body, out + "[\"i$Job\"][\"@type\"] // \"\" | split(\"/\") | last");
+    const std::string id = jq(body, out + "[\"i$Job\"] // {} | to_entries | "
+                                          "map(select(.key | endswith(\"$InstanceID\")))[0].value // \"\"");
+    return cls.empty() ? std::string() : tirsae2e::instanceName(cls, {{"InstanceID", id}});
+}
+// Its output parameters as cimxmlOutputs gives them.
+inline std::string restOutputs(const std::string& body)
+{
+    return jq(body, ".entries[0].content[\"i$parameters\"] // {} | to_entries | "
+                    "map((.key | sub(\"^[^$]*[$]\"; \"\")) + \"=\" + "
+                    "(if (.value | type) == \"object\" then (.value[\"@type\"] | split(\"/\") | last) "
+                    "else (.value | tostring) end)) | sort | join(\" \")");
 }
 
 class Methods : public Provisioning {

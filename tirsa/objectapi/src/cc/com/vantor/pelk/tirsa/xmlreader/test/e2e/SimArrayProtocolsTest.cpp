@@ -73,67 +73,6 @@ Made fromJob(const Methods& methods, const std::string& returned, const std::str
     return m;
 }
 
-// The text of the first element of that local name (any prefix).
-std::string element(const std::string& xml, const std::string& local)
-{
-    std::smatch m;
-    return std::regex_search(xml, m,
-                             std::regex("<(?:[A-Za-z0-9_]+:)?" + local + "(?:\\s[^>]*)?>([\\s\\S]*?)</(?:[A-Za-z0-9_]+:)?" +
-                                        local + ">"))
-               ? m[1].str()
-               : std::string();
-}
-
-// The INSTANCENAME that a WS-Management endpoint reference names.
-std::string fromEndpoint(const std::string& epr)
-{
-    const std::string uri = element(epr, "ResourceURI");
-    std::vector<std::pair<std::string, std::string>> keys;
-    static const std::regex selector("<(?:[A-Za-z0-9_]+:)?Selector Name=\"([^\"]*)\">([^<]*)<");
-    for (std::sregex_iterator it(epr.begin(), epr.end(), selector), end; it != end; ++it)
-        if ((*it)[1].str() != "__cimnamespace")
-            keys.push_back({(*it)[1].str(), unescaped((*it)[2].str())});
-    return uri.empty() ? std::string() : tirsae2e::instanceName(uri.substr(uri.rfind('/') + 1), keys);
-}
-
-std::string joined(std::vector<std::string> parts)
-{
-    std::sort(parts.begin(), parts.end());
-    std::string text;
-    for (const std::string& p : parts)
-        text += (text.empty() ? "" : " ") + p;
-    return text;
-}
-
-std::string cimxmlOutputs(const std::string& body)
-{
-    std::vector<std::string> parts;
-    static const std::regex value("<PARAMVALUE NAME=\"([^\"]*)\"[^>]*>\\s*<VALUE>([^<]*)</VALUE>");
-    for (std::sregex_iterator it(body.begin(), body.end(), value), end; it != end; ++it)
-        parts.push_back((*it)[1].str() + "=" + unescaped((*it)[2].str()));
-    static const std::regex reference("<PARAMVALUE NAME=\"([^\"]*)\"[^>]*>\\s*<VALUE.REFERENCE>([\\s\\S]*?)</VALUE.REFERENCE>");
-    for (std::sregex_iterator it(body.begin(), body.end(), reference), end; it != end; ++it)
-        parts.push_back((*it)[1].str() + "=" + classOf((*it)[2].str()));
-    return joined(parts);
-}
-
-// The children of the output element but ReturnValue: a reference by the
-// class of its resource URI.
-std::string wsmanOutputs(const std::string& output)
-{
-    std::vector<std::string> parts;
-    static const std::regex child("<(?:[A-Za-z0-9_]+:)?([A-Za-z0-9_]+)(?:\\s[^>]*)?>([\\s\\S]*?)</(?:[A-Za-z0-9_]+:)?\\1>");
-    for (std::sregex_iterator it(output.begin(), output.end(), child), end; it != end; ++it) {
-        const std::string name = (*it)[1].str();
-        const std::string inner = (*it)[2].str();
-        if (name == "ReturnValue")
-            continue;
-        const std::string uri = element(inner, "ResourceURI");
-        parts.push_back(name + "=" + (uri.empty() ? unescaped(inner) : uri.substr(uri.rfind('/') + 1)));
-    }
-    return joined(parts);
-}
-
 class SimArrayProtocols : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { run = new SimRun(); }
@@ -197,16 +136,8 @@ TEST_F(SimArrayProtocols, ACreationOverWsManagementAndRestAnswersAsOverCimXml)
              raw = std::to_string(r.status) + "\n" + r.body;
              if (r.status != 200)
                  return Made();
-             // The job's reference as CIM-XML names it.
-             const std::string out = ".entries[0].content[\"i$parameters\"]";
-             const std::string cls = jq(r.body, out + "[\"i$Job\"][\"@type\"] // \"\" | split(\"/\") | last");
-             const std::string id = jq(r.body, out + "[\"i$Job\"] // {} | to_entries | "
-                                                     "map(select(.key | endswith(\"$InstanceID\")))[0].value // \"\"");
-             Made m = fromJob(methods, jq(r.body, ".entries[0].content[\"i$returnValue\"] // \"<none>\" | tostring"),
-                              cls.empty() ? std::string() : tirsae2e::instanceName(cls, {{"InstanceID", id}}));
-             m.outputs = jq(r.body, out + " // {} | to_entries | map((.key | sub(\"^[^$]*[$]\"; \"\")) + \"=\" + "
-                                          "(if (.value | type) == \"object\" then (.value[\"@type\"] | split(\"/\") | last) "
-                                          "else (.value | tostring) end)) | sort | join(\" \")");
+             Made m = fromJob(methods, restReturnValue(r.body), restJob(r.body));
+             m.outputs = restOutputs(r.body);
              return m;
          }},
     };
