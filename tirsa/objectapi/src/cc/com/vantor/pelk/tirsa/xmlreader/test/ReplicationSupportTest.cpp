@@ -221,9 +221,10 @@ TEST(ReplicationJob, HandOverSetsTheGivenTextsEntriesAndOutput)
         EXPECT_EQ(c.jobName, job->getProperty("Name").getValue().getString()) << c.name;
         EXPECT_EQ(c.errorDescription, job->getProperty("ErrorDescription").getValue().getString())
             << c.name;
-        if (c.elementName != "<kept>")
+        if (c.elementName != "<kept>") {
             EXPECT_EQ(c.elementName, job->getProperty("ElementName").getValue().getString())
                 << c.name;
+        }
         for (const auto& entry : c.entries)
             EXPECT_EQ(entry.second,
                       array.GetInstanceRefFromJobVolRefMap(job->instanceName() + entry.first))
