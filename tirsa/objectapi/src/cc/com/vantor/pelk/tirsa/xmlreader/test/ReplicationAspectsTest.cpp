@@ -208,6 +208,34 @@ TEST(ReplicationAspects, ForcedFailuresAreKeyedByTheSourcesSystemAndComeAfterThe
     EXPECT_EQ(1, array.getFailOnDemandOperation("CORVANTA+SERVICE+CreateSynchronizationAspect"));
 }
 
+TEST(ReplicationAspects, AFailureCutsTheWorkShortAnswersFourAfterTheForcedFailureTest)
+{
+    ReplicationArray s;
+    xr::Session& array = s.session();
+    // Without SystemCreationClassName the service's job cannot be made:
+    // the aspect and the define state are registered by then, no output is.
+    const tapi::InstanceRef service = s.make(
+        "Corv_ReplicationService",
+        {{"CreationClassName", "Corv_ReplicationService"}, {"Name", "RS"}, {"SystemName", "CORVANTA+0001"}});
+    const tapi::InstanceRef source = s.volume("CORVANTA+0001", "0A00");
+    const std::string key = "CORVANTA+0001+CreateSynchronizationAspect";
+    for (unsigned armed : {0u, 1u}) {
+        const std::string label = "armed " + std::to_string(armed);
+        array.setFailOnDemandOperation(key, static_cast<unsigned short>(armed));
+        const std::size_t registered = array.getInstIDMapCopy().size();
+        tapi::ParameterSet parameters;
+        input(parameters, "SourceElement", ref(source));
+        input(parameters, "Name", text("cut"));
+        EXPECT_EQ("4:SINT32", answer(call(service, "CreateSynchronizationAspect", parameters))) << label;
+        EXPECT_EQ((std::vector<std::string>{"SourceElement", "Name"}), parameterNames(parameters))
+            << label;
+        // The define state and the aspect, nothing more.
+        EXPECT_EQ(registered + 2, array.getInstIDMapCopy().size()) << label;
+        // The forced-failure test ran all the same.
+        EXPECT_EQ(0, array.getFailOnDemandOperation(key)) << label;
+    }
+}
+
 TEST(ReplicationAspects, BadInputAnswersFiveAndMakesNothing)
 {
     ReplicationArray s;
