@@ -205,7 +205,7 @@ api::Value Instance::invokeMethodCreateElementReplica(api::ParameterSet& paramet
         aspect.add(api::Parameter(aspectMethod.getParameter("Name"), stringValue(slot)));
         aspect.add(api::Parameter(aspectMethod.getParameter("SourceElement"),
                                   api::Value(registered, api::Type::TYPE_REFERENCE)));
-        invokeMethod(ASPECT_METHOD, aspect);
+        invokeMethodCreateSynchronizationAspect(aspect);
     } catch (const api::Exception& e) {
         logCaught(METHOD, e);
         trapped = true;

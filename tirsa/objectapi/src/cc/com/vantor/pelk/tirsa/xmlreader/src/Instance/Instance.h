@@ -195,6 +195,14 @@ public:
     api::Value invokeMethodVantorSetUnsetRewindor(api::ParameterSet& parameters);
     api::Value invokeMethodVantorRefreshSystem(api::ParameterSet& parameters);
 
+    // The replication capabilities' queries (ReplicationQueries.cpp): sint32
+    // 0, 4 when a failure cut them short.
+    api::Value invokeMethodGetDefaultReplicationSettingData(api::ParameterSet& parameters);
+    api::Value invokeMethodGetSupportedOperations(api::ParameterSet& parameters);
+    // The replication service's aspects (SynchronizationAspects.cpp): sint32
+    // 0, 4 when failed on demand or cut short, 5 without a known source
+    // volume.
+    api::Value invokeMethodCreateSynchronizationAspect(api::ParameterSet& parameters);
     // Element and list replicas of the replication service
     // (ElementReplicas.cpp, ListReplicas.cpp): sint32 0 and 4096 with a
     // Job, 5 for inputs they cannot use, 4 when their work was cut short;

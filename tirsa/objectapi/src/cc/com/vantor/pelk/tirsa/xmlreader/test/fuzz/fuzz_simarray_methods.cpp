@@ -130,8 +130,11 @@ World& world()
               "VantorElementName", "StorageID", "VantorNodeID", "VantorHostName", "HardwareID",
               "Hostname", "TargetEndpoints", "UnRegisteredStorageIDs", "UnRegisteredNodeIDs"})
             made->parameters.push_back(more);
+        // The replication queries' and aspects' inputs.
+        for (const char* more : {"SourceElement", "Name", "ReplicationType", "SettingsState"})
+            made->parameters.push_back(more);
         // The element and list replicas' inputs.
-        for (const char* more : {"SourceElement", "TargetElement", "TargetPool", "SyncType",
+        for (const char* more : {"TargetElement", "TargetPool", "SyncType",
                                  "ConnectivityCollection", "SourceElements", "TargetElements"})
             made->parameters.push_back(more);
         return made;
