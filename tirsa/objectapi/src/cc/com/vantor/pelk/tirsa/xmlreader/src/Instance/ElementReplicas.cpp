@@ -128,6 +128,9 @@ api::Value Instance::invokeMethodCreateElementReplica(api::ParameterSet& paramet
     bool trapped = false;
     try {
         Hold hold(mutex20->acquire());
+        // The Job output's definition, before any work: a schema without it
+        // leaves nothing made.
+        requireClass(session, SERVICE_CLASS).getMethod(METHOD, false).getParameter("Job");
         const std::string plus = Session::sharedText(Session::PLUS);
         debug(__LINE__, std::string(METHOD) + " source " + in.source->instanceName());
         if (in.collection) {

@@ -16,6 +16,8 @@
 #include "com/vantor/pelk/bexl/mt/SysMutex.h"
 #include "com/vantor/pelk/bexl/sys/StackTrack.h"
 #include "com/vantor/pelk/tirsa/api/Exception.h"
+#include "com/vantor/pelk/tirsa/api/MethodDef.h"
+#include "com/vantor/pelk/tirsa/api/ParameterDef.h"
 #include "com/vantor/pelk/tirsa/api/ParameterSet.h"
 #include "com/vantor/pelk/tirsa/api/Property.h"
 #include "com/vantor/pelk/tirsa/api/Value.h"
@@ -72,6 +74,9 @@ api::Value Instance::invokeMethodCreateListReplica(api::ParameterSet& parameters
     bool trapped = false;
     try {
         Hold hold(mutex20->acquire());
+        // The Job output's definition, before any work: a schema without it
+        // leaves nothing made.
+        requireClass(session, SERVICE_CLASS).getMethod(METHOD, false).getParameter("Job");
         const std::string plus = Session::sharedText(Session::PLUS);
         // The pool of the last registered source names the replicas' pool.
         std::string poolKey;
