@@ -69,6 +69,15 @@ if(EXISTS ${XMLSIM_SRC_DIR}/Session.h AND NOT EXISTS ${XMLSIM_SRC_DIR}/XmlSimSes
   endforeach()
 endif()
 
+# The replication service's remote-replication groups and group replicas.
+if(EXISTS ${XMLSIM_SRC_DIR}/Session.h AND NOT EXISTS ${XMLSIM_SRC_DIR}/XmlSimSession.cpp)
+  foreach(unit ReplicationGroups GroupReplicas)
+    if(EXISTS ${XMLSIM_SRC_DIR}/Instance/${unit}.cpp)
+      target_sources(TirsaXmlSim PRIVATE ${XMLSIM_SRC_DIR}/Instance/${unit}.cpp)
+    endif()
+  endforeach()
+endif()
+
 # Pool queries, composite elements, pool settings and tier policies.
 if(EXISTS ${XMLSIM_SRC_DIR}/Session.h AND NOT EXISTS ${XMLSIM_SRC_DIR}/XmlSimSession.cpp)
   foreach(unit PoolQueries CompositeElements StorageSettings TierPolicy)

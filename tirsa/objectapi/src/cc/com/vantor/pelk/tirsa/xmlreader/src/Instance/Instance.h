@@ -195,6 +195,14 @@ public:
     api::Value invokeMethodVantorSetUnsetRewindor(api::ParameterSet& parameters);
     api::Value invokeMethodVantorRefreshSystem(api::ParameterSet& parameters);
 
+    // Remote-replication groups of the replication service
+    // (ReplicationGroups.cpp): CreateGroup answers sint32 0, 4 when forced
+    // to fail or cut short, 5 without GroupName and Members; DeleteGroup
+    // answers sint32 0 with a Job after the unexport wait, 4 for a group it
+    // cannot delete, and raises a forced failure.
+    api::Value invokeMethodCreateLomarGroup(api::ParameterSet& parameters);
+    api::Value invokeMethodDeleteLomarGroup(api::ParameterSet& parameters);
+
     // ---- extrinsic methods
     // Runs the handler of every class group the instance's class belongs
     // to, then the methods every class accepts; the last handler's value is
