@@ -13,7 +13,7 @@
 
 #include "Instance/Instance.h"
 #include "Instance/InstanceLog.h"
-#include "Instance/PathSteps.h"
+#include "Instance/MaskingSupport.h"
 #include "Session.h"
 #include "com/vantor/pelk/bexl/mt/MutexHolder.h"
 #include "com/vantor/pelk/bexl/mt/SysMutex.h"
@@ -24,7 +24,7 @@
 namespace com::vantor::pelk::tirsa::xmlreader {
 
 using com::vantor::pelk::bexl::sys::StackTrack;
-using namespace pathsteps;
+using namespace masking;
 
 namespace {
 
@@ -147,7 +147,7 @@ void forgetGroup(Session& session, const api::ClassDef& groupClass, const api::V
     const api::InstanceRef known = session.GetInstanceRefFromInstIDMap(name);
     if (!known)
         refuse("ReplicationGroup is no group of the array: " + name);
-    const std::string id = textOf(known, "InstanceID");
+    const std::string id = idOf(known);
     const std::vector<api::InstanceRef> members = membersOfGroup(session, name, id);
 
     session.RemoveInstanceRefToInstIDMap(name);
@@ -181,7 +181,7 @@ api::Value Instance::invokeMethodCreateLomarGroup(api::ParameterSet& parameters)
     // Such a group would be entered nowhere and be lost at once.
     if (!named && !withMembers) {
         methodlog::error(__FILE__, __LINE__, "CreateGroup: neither GroupName nor Members");
-        return code(5);
+        return sint32Value(5);
     }
 
     const std::string systemName = getProperty(PARAM_NAME_SystemName).getValue().getString();
@@ -213,15 +213,13 @@ api::Value Instance::invokeMethodCreateLomarGroup(api::ParameterSet& parameters)
         group->assurePopulated();
         const std::string g = group->instanceName();
 
-        const api::Value output(group, api::Type::TYPE_REFERENCE);
+        const api::Value output = referenceValue(group);
         if (named) {
             session.AddInstanceRefToInstIDMap(g, group);
             persist(session, group);
             // The group stays registered; its members are not taken in.
-            if (session.takeFailOnDemandOperation(failKey) != 0) {
-                debug(__LINE__, "set failed for " + failKey);
-                return code(4);
-            }
+            if (failsOnDemand(session, failKey))
+                return sint32Value(4);
             addOutput(session, parameters, SERVICE_CLASS, METH_NAME_CreateGroup,
                       REPLICATION_GROUP, output);
         }
@@ -250,11 +248,9 @@ api::Value Instance::invokeMethodCreateLomarGroup(api::ParameterSet& parameters)
         logCaught("invokeMethodCreateLomarGroup", e);
         completed = false;
     }
-    if (session.takeFailOnDemandOperation(failKey) != 0) {
-        debug(__LINE__, "set failed for " + failKey);
-        return code(4);
-    }
-    return code(completed ? 0 : 4);
+    if (failsOnDemand(session, failKey))
+        return sint32Value(4);
+    return sint32Value(completed ? 0 : 4);
 }
 
 api::Value Instance::invokeMethodDeleteLomarGroup(api::ParameterSet& parameters)
@@ -280,14 +276,13 @@ api::Value Instance::invokeMethodDeleteLomarGroup(api::ParameterSet& parameters)
     if (completed) {
         job = createJob(METH_NAME_DeleteGroup);
         addOutput(session, parameters, JOB_DEFINER, METH_NAME_DeleteGroup, PARAM_NAME_Job,
-                  api::Value(job, api::Type::TYPE_REFERENCE));
+                  referenceValue(job));
         // A quarter of the unexport delay, with no lock held.
         sleepMilliseconds(Session::getCorvUnExportDelay() * 1000000 / 4000);
     }
 
     const std::string failKey = systemName + "+" + METH_NAME_DeleteGroup;
-    if (session.takeFailOnDemandOperation(failKey) != 0) {
-        debug(__LINE__, "set failed for " + failKey);
+    if (failsOnDemand(session, failKey)) {
         if (job) {
             job->setProperty("ErrorDescription",
                              api::Value(systemName + "failOnDemand " + METH_NAME_DeleteGroup,
@@ -295,10 +290,9 @@ api::Value Instance::invokeMethodDeleteLomarGroup(api::ParameterSet& parameters)
             job->assurePopulated();
             persist(session, job);
         }
-        throw api::Exception(6, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_FAILED, 0, 0,
-                             std::string("ERROR  Fail on Demand ") + METH_NAME_DeleteGroup + "\n");
+        failedOnDemand(METH_NAME_DeleteGroup);
     }
-    return code(completed ? 0 : 4);
+    return sint32Value(completed ? 0 : 4);
 }
 
 }  // namespace com::vantor::pelk::tirsa::xmlreader
