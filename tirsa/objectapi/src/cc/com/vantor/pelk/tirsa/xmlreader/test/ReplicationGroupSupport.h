@@ -26,6 +26,7 @@
 #include "com/vantor/pelk/bexl/mt/MutexHolder.h"
 #include "com/vantor/pelk/bexl/mt/SysMutex.h"
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
+#include "com/vantor/pelk/tirsa/api/DateTime.h"
 #include "com/vantor/pelk/tirsa/api/Exception.h"
 #include "com/vantor/pelk/tirsa/api/MethodDef.h"
 #include "com/vantor/pelk/tirsa/api/Parameter.h"
@@ -99,6 +100,27 @@ inline void expectRaised(const std::function<void()>& run, const Raised& want,
         EXPECT_EQ(want.family, e.family()) << context;
         EXPECT_EQ(want.detail, std::string(e.detail())) << context;
     }
+}
+
+inline int64_t nowMicros() { return tapi::DateTime::getCurrentDateTime().getTime(); }
+
+// The text matches the pattern, where "$T" stands for a time of at least 8
+// digits between the two bounds.
+inline bool matchesTime(const std::string& pattern, const std::string& got, int64_t from, int64_t to)
+{
+    const std::size_t at = pattern.find("$T");
+    if (at == std::string::npos)
+        return pattern == got;
+    const std::string before = pattern.substr(0, at);
+    const std::string after = pattern.substr(at + 2);
+    if (got.size() < before.size() + after.size() + 8 || got.compare(0, at, before) != 0 ||
+        got.compare(got.size() - after.size(), after.size(), after) != 0)
+        return false;
+    const std::string digits = got.substr(at, got.size() - before.size() - after.size());
+    if (digits.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    const int64_t time = std::stoll(digits);
+    return time >= from && time <= to;
 }
 
 class Array {
@@ -247,6 +269,18 @@ public:
             << context << ": definition of " << parameter;
         EXPECT_EQ(T::TYPE_REFERENCE, out->getValue().getType().getType()) << context;
         return out->getValue().getReference();
+    }
+    // CreateGroup with a name and members; the group it answers.
+    tapi::InstanceRef createGroup(const std::string& groupName, const Refs& members,
+                                  const std::string& token)
+    {
+        tapi::ParameterSet set =
+            parameters("CreateGroup", {{"GroupName", text(groupName)}, {"Members", refs(members)}});
+        EXPECT_EQ(sint32(0), code(call("CreateGroup", set))) << "making " << groupName;
+        const tapi::Parameter* out = set.find("ReplicationGroup");
+        if (out == nullptr)
+            throw std::runtime_error("no group made for " + groupName);
+        return name(token, out->getValue().getReference());
     }
     void failNext(const std::string& method, unsigned short count)
     {

@@ -2,7 +2,7 @@
 # the shipped array, and the lock order of the replica methods run at once
 # (a program of its own, so that a ThreadSanitizer tree builds it alone).
 if(XMLSIM_ASSOC_SERVICE AND EXISTS ${XMLSIM_SRC_DIR}/Instance/ReplicationGroups.cpp)
-  set(xmlsim_rg_sources ${XMLSIM_TEST_DIR}/ReplicationGroupsTest.cpp)
+  set(xmlsim_rg_sources ${XMLSIM_TEST_DIR}/RemoteReplicationGroupsTest.cpp)
   if(EXISTS ${XMLSIM_SRC_DIR}/Instance/GroupReplicas.cpp)
     list(APPEND xmlsim_rg_sources ${XMLSIM_TEST_DIR}/GroupReplicasTest.cpp)
   endif()

@@ -13,7 +13,7 @@
 
 #include "Instance/Instance.h"
 #include "Instance/InstanceLog.h"
-#include "Instance/MaskingSupport.h"
+#include "Instance/ReplicationSupport.h"
 #include "Session.h"
 #include "com/vantor/pelk/bexl/mt/MutexHolder.h"
 #include "com/vantor/pelk/bexl/mt/SysMutex.h"
@@ -24,15 +24,13 @@
 namespace com::vantor::pelk::tirsa::xmlreader {
 
 using com::vantor::pelk::bexl::sys::StackTrack;
-using namespace masking;
+using namespace replication;
 
 namespace {
 
 typedef com::vantor::pelk::bexl::mt::MutexHolder<com::vantor::pelk::bexl::mt::MutexOps> Hold;
 
 const char GROUP_CLASS[] = "QX_ReplicationGroup";
-const char SERVICE_CLASS[] = "VANTOR_ReplicationService";
-const char PAIR_CLASS[] = "QX_StorageSynchronized_SV_SV";
 const char VOLUME_CLASS[] = "CIM_StorageVolume";
 // DeleteGroup's Job is defined by the controller configuration service.
 const char JOB_DEFINER[] = "Corv_ControllerConfigurationService";
@@ -74,11 +72,6 @@ GroupIdentity identify(const std::string& groupName, const std::string& systemNa
     return {time + plus + "1" + plus + systemName, generated};
 }
 
-api::Value uint16Value(uint16_t value)
-{
-    return api::Value(value, api::Type::TYPE_UINT16);
-}
-
 // The volumes of Members in order; every one a volume the session holds.
 api::Value::InstanceVector volumesOf(const Session& session, const api::Value& value,
                                      const api::ClassDef& volume)
@@ -98,27 +91,13 @@ api::Value::InstanceVector volumesOf(const Session& session, const api::Value& v
     return members;
 }
 
-// The record that relates a group's first member to its second.
-api::InstanceRef firstPair(const api::SessionRef& sessionRef, const api::ClassDef& type,
-                           const api::InstanceRef& source, const api::InstanceRef& target)
+// The values of the record that relates a group's first member to its
+// second, in their order.
+Settings firstPairSettings()
 {
-    const api::PropertyDef& system = requireProperty(type, "SystemElement");
-    const api::PropertyDef& synced = requireProperty(type, "SyncedElement");
-    api::PropertySet keys(2);
-    keys.add(api::Property(system, api::Value(source, system.getType().getType())));
-    keys.add(api::Property(synced, api::Value(target, synced.getType().getType())));
-    api::InstanceRef record = type.newInstance(sessionRef, keys, api::PropertySet::EMPTY);
-    record->setProperty("ReplicaType", uint16Value(2));
-    record->setProperty("SyncState", uint16Value(6));
-    record->setProperty("CopyType", uint16Value(3));
-    record->setProperty("PercentSynced", uint16Value(100));
-    record->setProperty("CopyState", uint16Value(3));
-    record->setProperty("VantorCopyState",
-                        api::Value(static_cast<api::Value::uint32>(3), api::Type::TYPE_UINT32));
-    record->setProperty("SyncType", uint16Value(6));
-    record->setProperty("VantorCopyStateDesc", api::Value("ACTIVE", api::Type::TYPE_STRING));
-    record->assurePopulated();
-    return record;
+    return {{"ReplicaType", u16(2)},   {"SyncState", u16(6)}, {"CopyType", u16(3)},
+            {"PercentSynced", u16(100)}, {"CopyState", u16(3)}, {"VantorCopyState", u32(3)},
+            {"SyncType", u16(6)},      {"VantorCopyStateDesc", stringValue("ACTIVE")}};
 }
 
 // Every volume a list of the group names as its member.
@@ -188,7 +167,7 @@ api::Value Instance::invokeMethodCreateLomarGroup(api::ParameterSet& parameters)
     const std::string failKey = systemName + "+" + METH_NAME_CreateGroup;
     requireClass(session, SERVICE_CLASS);
     const api::ClassDef& groupClass = requireClass(session, GROUP_CLASS);
-    const api::ClassDef& pairClass = requireClass(session, PAIR_CLASS);
+    const api::ClassDef& pairClass = requireClass(session, CLASS_QX_StorageSynchronized);
     const api::ClassDef& volumeClass = requireClass(session, VOLUME_CLASS);
 
     bool completed = true;
@@ -236,13 +215,11 @@ api::Value Instance::invokeMethodCreateLomarGroup(api::ParameterSet& parameters)
         debug(__LINE__, "CreateGroup members " + std::to_string(members.size()));
 
         if (members.size() > 1) {
-            const api::InstanceRef record = firstPair(sessionRef, pairClass, members[0], members[1]);
+            // Entered under its name only: the pair key stays the replicas'.
+            const api::InstanceRef record = makeSynchronization(
+                session, pairClass.getName(), members[0], members[1], firstPairSettings());
             session.AddInstanceRefToInstIDMap(record->instanceName(), record);
-            {
-                Hold hold(mutex60->acquire());
-                session.storageSyncVec->push_back(record);
-            }
-            persist(session, record);
+            session.appendSynchronization(record);
         }
     } catch (const api::Exception& e) {
         logCaught("invokeMethodCreateLomarGroup", e);

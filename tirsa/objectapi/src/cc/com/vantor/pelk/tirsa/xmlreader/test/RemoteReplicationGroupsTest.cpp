@@ -28,27 +28,6 @@ const char PAIR_VALUES[] =
     "ReplicaType=2:10 SyncState=6:10 CopyType=3:10 PercentSynced=100:10 CopyState=3:10 "
     "VantorCopyState=3:14 SyncType=6:10 VantorCopyStateDesc=ACTIVE:65";
 
-int64_t nowMicros() { return tapi::DateTime::getCurrentDateTime().getTime(); }
-
-// The text matches the pattern, where "$T" stands for a time of at least 8
-// digits between the two bounds.
-bool matchesTime(const std::string& pattern, const std::string& got, int64_t from, int64_t to)
-{
-    const std::size_t at = pattern.find("$T");
-    if (at == std::string::npos)
-        return pattern == got;
-    const std::string before = pattern.substr(0, at);
-    const std::string after = pattern.substr(at + 2);
-    if (got.size() < before.size() + after.size() + 8 || got.compare(0, at, before) != 0 ||
-        got.compare(got.size() - after.size(), after.size(), after) != 0)
-        return false;
-    const std::string digits = got.substr(at, got.size() - before.size() - after.size());
-    if (digits.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    const int64_t time = std::stoll(digits);
-    return time >= from && time <= to;
-}
-
 // The values a record of a group's first pair carries, with their types.
 std::string pairValues(const tapi::InstanceRef& record)
 {
@@ -96,18 +75,6 @@ public:
             out.emplace_back(shortName(source), shortName(target));
         }
         return out;
-    }
-    // CreateGroup with a name and members; the group it answers.
-    tapi::InstanceRef createGroup(const std::string& groupName, const Refs& members,
-                                  const std::string& token)
-    {
-        tapi::ParameterSet set =
-            parameters("CreateGroup", {{"GroupName", text(groupName)}, {"Members", refs(members)}});
-        EXPECT_EQ(sint32(0), code(call("CreateGroup", set))) << "making " << groupName;
-        const tapi::Parameter* out = set.find("ReplicationGroup");
-        if (out == nullptr)
-            throw std::runtime_error("no group made for " + groupName);
-        return name(token, out->getValue().getReference());
     }
 };
 
