@@ -202,6 +202,12 @@ public:
     // cannot delete, and raises a forced failure.
     api::Value invokeMethodCreateLomarGroup(api::ParameterSet& parameters);
     api::Value invokeMethodDeleteLomarGroup(api::ParameterSet& parameters);
+    // Element and list replicas of the replication service
+    // (ElementReplicas.cpp, ListReplicas.cpp): sint32 0 and 4096 with a
+    // Job, 5 for inputs they cannot use, 4 when their work was cut short;
+    // forced failures raise.
+    api::Value invokeMethodCreateElementReplica(api::ParameterSet& parameters);
+    api::Value invokeMethodCreateListReplica(api::ParameterSet& parameters);
 
     // ---- extrinsic methods
     // Runs the handler of every class group the instance's class belongs

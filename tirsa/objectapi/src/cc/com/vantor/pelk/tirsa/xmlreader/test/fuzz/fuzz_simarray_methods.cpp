@@ -135,6 +135,10 @@ World& world()
               "VantorElementName", "StorageID", "VantorNodeID", "VantorHostName", "HardwareID",
               "Hostname", "TargetEndpoints", "UnRegisteredStorageIDs", "UnRegisteredNodeIDs"})
             made->parameters.push_back(more);
+        // The element and list replicas' inputs.
+        for (const char* more : {"SourceElement", "TargetElement", "TargetPool", "SyncType",
+                                 "ConnectivityCollection", "SourceElements", "TargetElements"})
+            made->parameters.push_back(more);
         return made;
     }();
     return *w;
