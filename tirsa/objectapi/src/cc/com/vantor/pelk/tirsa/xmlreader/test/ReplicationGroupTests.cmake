@@ -13,3 +13,13 @@ if(XMLSIM_ASSOC_SERVICE AND EXISTS ${XMLSIM_SRC_DIR}/Instance/ReplicationGroups.
                              "XMLSIM_ASSOC_FIXTURE_DIR=\"${XMLSIM_TEST_DIR}/fixtures/assoc\""
                              "XMLSIM_DATA_DIR=\"${XMLSIM_DIR}/data\"")
 endif()
+if(XMLSIM_ASSOC_SERVICE AND EXISTS ${XMLSIM_SRC_DIR}/Instance/GroupReplicas.cpp
+   AND EXISTS ${XMLSIM_SRC_DIR}/Instance/ElementReplicas.cpp
+   AND EXISTS ${XMLSIM_SRC_DIR}/Instance/ListReplicas.cpp)
+  qumo_test(xmlsim_ReplicaLockOrderTest SOURCES ${XMLSIM_TEST_DIR}/ReplicaLockOrderTest.cpp
+            LIBS TirsaXmlSim tirsa_api_testsupport)
+  target_include_directories(xmlsim_ReplicaLockOrderTest PRIVATE ${XMLSIM_TEST_DIR} ${XMLSIM_SRC_DIR})
+  target_compile_definitions(xmlsim_ReplicaLockOrderTest PRIVATE
+                             "XMLSIM_ASSOC_FIXTURE_DIR=\"${XMLSIM_TEST_DIR}/fixtures/assoc\""
+                             "XMLSIM_DATA_DIR=\"${XMLSIM_DIR}/data\"")
+endif()

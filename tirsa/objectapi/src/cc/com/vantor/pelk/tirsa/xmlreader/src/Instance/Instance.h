@@ -208,6 +208,15 @@ public:
     // forced failures raise.
     api::Value invokeMethodCreateElementReplica(api::ParameterSet& parameters);
     api::Value invokeMethodCreateListReplica(api::ParameterSet& parameters);
+    // Group replicas (GroupReplicas.cpp): CreateGroupReplica answers
+    // sint32 0 with a Job and the group Synchronization, 5 without
+    // SourceGroup, 4 when its work was cut short, and raises a forced
+    // failure before its work; CreateGroupReplicaFromElementSynchronizations
+    // answers sint32 0 with the GroupSynchronization, 5 for inputs it
+    // cannot use, and raises a forced failure after its work.
+    api::Value invokeMethodCreateGroupReplica(api::ParameterSet& parameters);
+    api::Value invokeMethodCreateGroupReplicaFromElementSynchronizations(
+        api::ParameterSet& parameters);
 
     // ---- extrinsic methods
     // Runs the handler of every class group the instance's class belongs
