@@ -326,12 +326,14 @@ TEST(GroupReplicas, CreateGroupReplicaForcedFailure)
     EXPECT_EQ(0u, t.failLeft("CreateGroupReplica"));
     const std::set<std::string> jobs = notified(t, "CreateGroupReplica");
     ASSERT_EQ(jobsBefore.size() + 1, jobs.size());
-    for (const std::string& j : jobs)
-        if (jobsBefore.count(j) == 0)
+    for (const std::string& j : jobs) {
+        if (jobsBefore.count(j) == 0) {
             EXPECT_EQ("failOnDemand",
                       t.sim.session().GetInstanceRefFromInstIDMap(j)->getProperty("ErrorDescription")
                           .getValue()
                           .getString());
+        }
+    }
     EXPECT_EQ(groupsBefore, t.registered(GROUP_PREFIX)) << "no target group";
     EXPECT_EQ(syncBefore, t.synchronizations().size());
     EXPECT_EQ(Names{}, t.listed(sg->instanceName() + "+RG"));

@@ -235,8 +235,9 @@ TEST(ReplicationGroups, CreateGroupCases)
         const std::string elementName = group->getProperty("ElementName").getValue().getString();
         EXPECT_TRUE(matchesTime(t.expand(c.elementName), elementName, from, to))
             << "ElementName " << elementName;
-        if (c.id.find("$T") != std::string::npos && c.elementName.find("$T") != std::string::npos)
+        if (c.id.find("$T") != std::string::npos && c.elementName.find("$T") != std::string::npos) {
             EXPECT_NE(std::string::npos, id.find(elementName.substr(13))) << "one time for both";
+        }
 
         const tapi::InstanceRef out =
             t.output(set, "ReplicationGroup", SERVICE_CLASS, "CreateGroup", c.name);
