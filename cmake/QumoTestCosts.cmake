@@ -112,11 +112,13 @@ set(QUMO_TEST_COSTS
   "oopp_OoppControllerTest.OoppController=9"
   "xmlsim_MaskingPathsTest.MaskingPaths=9"
   "xmlsim_MaskingPathsTest.Controllers=8"
+  "xmlsim_ReplicasTest.ElementReplicas=8"
   "oh_PulledEnumerationTest.PulledEnumerationTest=9"
   "cimom_QumoServerSecurityEndToEndTest.QumoServerSecurityEndToEnd=9"
   "wsdlweb_WsdlWebEndToEndTest.WsdlWebEndToEnd=9"
   "wxn_AuthenticationHelperTest.WxnAuthenticationHelper=8"
   "setupweb_SetupWebEndToEndTest.SetupWebKestoEndToEnd=8"
+  "xmlsim_ReplicationGroupsTest.ReplicationGroups=8"
 )
 
 # qumo_test_cost(<test> <var>): the test's COST, or "" when it is not named.
