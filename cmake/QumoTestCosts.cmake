@@ -118,7 +118,8 @@ set(QUMO_TEST_COSTS
   "wsdlweb_WsdlWebEndToEndTest.WsdlWebEndToEnd=9"
   "wxn_AuthenticationHelperTest.WxnAuthenticationHelper=8"
   "setupweb_SetupWebEndToEndTest.SetupWebKestoEndToEnd=8"
-  "xmlsim_ReplicationGroupsTest.ReplicationGroups=8"
+  "xmlsim_ReplicationGroupsTest.ReplicationGroups=10"
+  "xmlsim_ReplicationGroupsTest.GroupReplicas=8"
 )
 
 # qumo_test_cost(<test> <var>): the test's COST, or "" when it is not named.
