@@ -1,8 +1,8 @@
-// libFuzzer target of the extrinsic-method dispatcher: a class of the
-// shipped class definitions, a method name (a known one in any case, or
-// raw bytes) and a typed parameter set decoded from the input, invoked
-// through the dispatcher on a registered instance of the class or on a new
-// one. Object-layer failures are answers; anything else is a fault. A name
+// libFuzzer target of the extrinsic-method dispatcher over the shipped
+// array: a class of the shipped class definitions, a method name (a known
+// one in any case, or raw bytes) and a typed parameter set decoded from
+// the input, invoked through the dispatcher on a registered instance of
+// the class or on a new one. Object-layer failures are answers; anything else is a fault. A name
 // no table holds must answer the default value and leave the parameters
 // as they were.
 #include <strings.h>
@@ -82,8 +82,9 @@ World& world()
         made->dir = mkdtemp(pattern);
         com::vantor::pelk::bexl::io::Properties config;
         const std::string prefix = "FuzzMethods/com.vantor.pelk.tirsa.xmlreader.Session.";
-        config.setProperty(prefix + "xmlfilepath",
-                           std::string(XMLSIM_TEST_DIR) + "/fixtures/methods/methods_instances.xml");
+        // The shipped array: its services, pools, ports, volumes and tier
+        // rules are what the masking and pool handlers read.
+        config.setProperty(prefix + "xmlfilepath", std::string(XMLSIM_DATA_DIR) + "/SimArray_instances.xml");
         config.setProperty(prefix + "prgxmlfilepath", std::string(XMLSIM_DATA_DIR) + "/SimArray_prg.xml");
         config.setProperty("VERSION", "46");
         config.setProperty("persist_to_disk", "No");
@@ -128,7 +129,7 @@ World& world()
              {"DeviceMaskingGroup", "TargetMaskingGroup", "InitiatorMaskingGroup",
               "ProtocolController", "ProtocolControllers", "LUNames", "InitiatorPortIDs",
               "VantorElementName", "StorageID", "VantorNodeID", "VantorHostName", "HardwareID",
-              "Hostname", "TargetEndpoints", "UnRegisteredStorageIDs", "UnRegisteredNodeIDs"})
+              "Hostname", "TargetEndpoints", "UnRegisteredStorageIDs", "UnRegisteredNodeIDs", "IDType"})
             made->parameters.push_back(more);
         return made;
     }();
