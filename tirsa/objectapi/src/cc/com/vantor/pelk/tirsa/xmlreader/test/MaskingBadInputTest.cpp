@@ -90,14 +90,13 @@ std::string joined(const Refs& members)
     return "[" + out + "]";
 }
 
-std::string propertiesOf(const tapi::InstanceRef& instance)
+std::map<std::string, std::string> propertiesOf(const tapi::InstanceRef& instance)
 {
-    std::string out;
+    std::map<std::string, std::string> out;
     CI_AutoPtr_U<tapi::ConstPropertyIterator> all = instance->getProperties(false);
     while (all.get() != nullptr && all->hasNext()) {
         const tapi::Property& p = all->next();
-        out += p.getName() + "=" + (p.getValue().isNull() ? "<null>" : p.getValue().toString()) +
-               ";";
+        out[p.getName()] = p.getValue().isNull() ? "<null>" : p.getValue().toString();
     }
     return out;
 }
@@ -110,7 +109,7 @@ struct State {
     std::map<std::string, std::string> lists;
     std::map<std::string, std::string> jobMap;
     std::map<std::string, std::string> keyProps;
-    std::map<std::string, std::string> watched;
+    std::map<std::string, std::map<std::string, std::string>> watched;
 };
 
 State stateOf(xr::Session& session, const Refs& watched)
@@ -136,7 +135,8 @@ State stateOf(xr::Session& session, const Refs& watched)
 // Every difference, one line each, sorted: "+instance <name>",
 // "-instance <name>", "replaced <name>" (another instance under the
 // name), "list <key> <members>" (or "list <key> gone"),
-// "jobmap <key> = <value>", "keyprops <key>", "changed <name>". Jobs read
+// "jobmap <key> = <value>", "keyprops <key>", "changed <name> <property>=
+// <value>". Jobs read
 // "job" wherever they appear.
 void diffMap(Names& out, const std::string& what, const std::map<std::string, std::string>& before,
              const std::map<std::string, std::string>& after, bool showValue)
@@ -182,8 +182,13 @@ Names changes(const State& before, const State& after)
     diffMap(out, "keyprops", before.keyProps, after.keyProps, false);
     for (const auto& entry : after.watched) {
         const auto was = before.watched.find(entry.first);
-        if (was != before.watched.end() && was->second != entry.second)
-            out.push_back("changed " + shownName(entry.first));
+        if (was == before.watched.end())
+            continue;
+        for (const auto& p : entry.second) {
+            const auto old = was->second.find(p.first);
+            if (old == was->second.end() || old->second != p.second)
+                out.push_back("changed " + shownName(entry.first) + " " + p.first + "=" + p.second);
+        }
     }
     std::sort(out.begin(), out.end());
     return out;
@@ -440,7 +445,7 @@ TEST_F(GroupInput, EveryGroupHandlerAnswersBadInputWithItsCodeAndChangesOnlyItsR
          },
          "0 +MaskingGroup",
          {"+instance QX_InitiatorMaskingGroup%InstanceID=$CORV+X5",
-          "changed QX_StorageHardwareID%InstanceID=W+ABC",
+          "changed QX_StorageHardwareID%InstanceID=W+ABC StorageID=W+ABC",
           "keyprops QX_StorageHardwareID%InstanceID=W+ABC",
           "list $CORV+X5-iwwn [QX_StorageHardwareID%InstanceID=W+ABC]",
           "list $CORV-iwwn [QX_StorageHardwareID%InstanceID=W+ABC, QX_StorageHardwareID%InstanceID=W+20000000C900000110000000C9000001]",
@@ -476,7 +481,7 @@ TEST_F(GroupInput, EveryGroupHandlerAnswersBadInputWithItsCodeAndChangesOnlyItsR
          },
          "4096 +Job",
          {"+instance job",
-          "changed QX_StorageHardwareID%InstanceID=W+ABC",
+          "changed QX_StorageHardwareID%InstanceID=W+ABC StorageID=W+ABC",
           "list $CORV+IG-iwwn [QX_StorageHardwareID%InstanceID=W+ABC, QX_StorageHardwareID%InstanceID=W+20000000C900000110000000C9000001]",
           "list W+ABC-wwnToGroup [QX_InitiatorMaskingGroup%InstanceID=$CORV+IG, QX_InitiatorMaskingGroup%InstanceID=$CORV+X5]"}},
         {"RemoveMembers without inputs", at(&BadInput::corvCcs), "RemoveMembers", none, "4096",
