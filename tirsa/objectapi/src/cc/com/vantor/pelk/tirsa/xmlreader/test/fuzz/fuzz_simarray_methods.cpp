@@ -72,6 +72,18 @@ struct World {
     std::vector<std::string> parameters;
     std::map<std::string, std::vector<tapi::InstanceRef>> registered;
     std::vector<std::unique_ptr<tapi::meta::ParameterDef>> defs;
+    // The session's instances, copied once per input: the shipped array
+    // holds thousands, and a copy per reference slowed every run.
+    xr::Session::InstIDMap instances;
+    bool copied = false;
+    const xr::Session::InstIDMap& all()
+    {
+        if (!copied) {
+            instances = session->getInstIDMapCopy();
+            copied = true;
+        }
+        return instances;
+    }
 };
 
 World& world()
@@ -157,7 +169,7 @@ Value decodeValue(Input& in, World& w, Type::TypeE& type)
     case 5: type = Type::TYPE_BOOLEAN; return Value(static_cast<Value::Boolean>(in.byte() & 1), type);
     case 6: {
         type = Type::TYPE_REFERENCE;
-        const auto all = w.session->getInstIDMapCopy();
+        const auto& all = w.all();
         if (all.empty() || (in.byte() & 1) == 0)
             return Value(tapi::InstanceRef(), type);
         auto it = all.begin();
@@ -180,7 +192,7 @@ Value decodeValue(Input& in, World& w, Type::TypeE& type)
     }
     case 9: {
         type = Type::TYPE_REFERENCE_ARRAY;
-        const auto all = w.session->getInstIDMapCopy();
+        const auto& all = w.all();
         Value array(type);
         array.getArray();
         for (int n = in.byte() % 4; n > 0 && !all.empty(); --n) {
@@ -196,7 +208,7 @@ Value decodeValue(Input& in, World& w, Type::TypeE& type)
         type = Type::TYPE_REFERENCE_ARRAY;
         Value members(type);
         members.getArray();
-        const auto all = w.session->getInstIDMapCopy();
+        const auto& all = w.all();
         for (int n = in.byte() % 4; n > 0 && !all.empty(); --n) {
             const uint8_t pick = in.byte();
             auto it = all.begin();
@@ -241,6 +253,8 @@ bool inTables(const std::string& name)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
     World& w = world();
+    w.copied = false;
+    w.instances.clear();
     Input in(data, size);
     const std::string className = w.classes[in.byte() % w.classes.size()];
     const tapi::ClassDef* type = w.session->findClass(className, true);
