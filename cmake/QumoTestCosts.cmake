@@ -84,6 +84,7 @@ set(QUMO_TEST_COSTS
   "kesto_KestoServiceGetterTest.KestoServiceGetterTest=14"
   "oopp_OoppOperationsTest.OoppOperations=13"
   "xmlsim_EndToEndTest.SimArrayFarlight=13"
+  "xmlsim_EndToEndTest.SimArrayFarlightPaths=12"
   "tirsaprov_TirsaNativeEndToEndTest.TirsaNativeEndToEnd=13"
   "tirsaprov_TirsaFilterImportEndToEndTest.TirsaFilterImportEndToEnd=12"
   "tirsaprov_TirsaNativeSessionEndToEndTest.TirsaNativeSessionEndToEnd=17"
