@@ -56,36 +56,36 @@ const std::vector<DefineCase> CASES = {
          t.replica(t.c[0], t.c[1]);
          return call(t.defineState("d", t.c[1], "A1"));
      },
-     "4096:sint32", 1, true, {C01}, {}, ""},
+     "4096:SINT32", 1, true, {C01}, {}, ""},
     {"an operation other than 4 and 8 only starts a job",
      [](Replicas& t) {
          t.replica(t.c[0], t.c[1]);
          return call(t.defineState("d", t.c[1], "A1"),
                      {{"Operation", u16(2)}, {"TargetElement", ref(t.c[2])}});
      },
-     "4096:sint32", 1, true, {C01}, {}, ""},
+     "4096:SINT32", 1, true, {C01}, {}, ""},
     {"attaching a target lists it with the aspect and notes it for the job",
      [](Replicas& t) {
          return call(t.defineState("d", t.c[1], "A1"),
                      {{"Operation", u16(8)}, {"TargetElement", ref(t.c[2])}});
      },
-     "4096:sint32", 1, true, {}, {"c2"}, "{c2}"},
+     "4096:SINT32", 1, true, {}, {"c2"}, "{c2}"},
     {"attaching to an element synchronization: it has no setting data, the job stays",
      [](Replicas& t) {
          t.defineState("d", t.c[1], "A1");
          return call(t.replica(t.c[0], t.c[1]), {{"Operation", u16(8)}});
      },
-     "4:sint32", 1, false, {C01}, {}, ""},
+     "4:SINT32", 1, false, {C01}, {}, ""},
     {"removal with an empty list removes nothing",
      [](Replicas& t) { return call(t.defineState("d", t.c[1], "A1"), {{"Operation", u16(4)}}); },
-     "4096:sint32", 1, true, {}, {}, ""},
+     "4096:SINT32", 1, true, {}, {}, ""},
     {"removal of a given synchronization",
      [](Replicas& t) {
          t.replica(t.c[0], t.c[1]);
          auto r = t.replica(t.c[2], t.c[3]);
          return call(r, {{"Operation", u16(4)}});
      },
-     "4096:sint32", 1, true, {C01}, {}, ""},
+     "4096:SINT32", 1, true, {C01}, {}, ""},
     {"removal for a define state: the first snapshot record of its volume",
      [](Replicas& t) {
          t.replica(t.c[0], t.c[1]);
@@ -94,7 +94,7 @@ const std::vector<DefineCase> CASES = {
          snapshotRecord(t, t.c[2], t.c[1]);
          return call(t.defineState("d", t.c[1], "A1"), {{"Operation", u16(4)}});
      },
-     "4096:sint32", 1, true,
+     "4096:SINT32", 1, true,
      {C01, "QX c2>c3 7/-/-/-/-/-", "QX c2>c1 7/-/-/-/-/-"}, {}, ""},
     {"removal for a define state whose volume has no snapshot record removes nothing",
      [](Replicas& t) {
@@ -102,16 +102,16 @@ const std::vector<DefineCase> CASES = {
          snapshotRecord(t, t.c[1], t.c[2]);
          return call(t.defineState("d", t.c[1], "A1"), {{"Operation", u16(4)}});
      },
-     "4096:sint32", 1, true, {C01, "QX c1>c2 7/-/-/-/-/-"}, {}, ""},
+     "4096:SINT32", 1, true, {C01, "QX c1>c2 7/-/-/-/-/-"}, {}, ""},
     {"attaching without a target",
      [](Replicas& t) { return call(t.defineState("d", t.c[1], "A1"), {{"Operation", u16(8)}}); },
-     "5:sint32", 0, false, {}, {}, ""},
+     "5:SINT32", 0, false, {}, {}, ""},
     {"no SettingsState",
      [](Replicas& t) {
          t.defineState("d", t.c[1], "A1");
          return Args{{"Operation", u16(8)}, {"TargetElement", ref(t.c[2])}};
      },
-     "5:sint32", 0, false, {}, {}, ""},
+     "5:SINT32", 0, false, {}, {}, ""},
     {"a SettingsState without an instance",
      [](Replicas& t) {
          t.defineState("d", t.c[1], "A1");
@@ -119,32 +119,32 @@ const std::vector<DefineCase> CASES = {
                      {"Operation", u16(8)},
                      {"TargetElement", ref(t.c[2])}};
      },
-     "5:sint32", 0, false, {}, {}, ""},
+     "5:SINT32", 0, false, {}, {}, ""},
     {"a SettingsState that is a volume",
      [](Replicas& t) {
          t.defineState("d", t.c[1], "A1");
          return call(t.c[1], {{"Operation", u16(8)}, {"TargetElement", ref(t.c[2])}});
      },
-     "5:sint32", 0, false, {}, {}, ""},
+     "5:SINT32", 0, false, {}, {}, ""},
     {"a define state the session does not hold",
      [](Replicas& t) {
          auto d = t.defineState("d", t.c[1], "A1");
          t.session().RemoveInstanceRefToInstIDMap(d->instanceName());
          return call(d, {{"Operation", u16(8)}, {"TargetElement", ref(t.c[2])}});
      },
-     "5:sint32", 0, false, {}, {}, ""},
+     "5:SINT32", 0, false, {}, {}, ""},
     {"a synchronization the session does not hold",
      [](Replicas& t) {
          t.replica(t.c[0], t.c[1]);
-         return call(t.record("QX_StorageSynchronized_SV_SV", t.c[0], t.c[1]), {{"Operation", u16(4)}});
+         return call(t.record("QX_StorageSynchronized_SV_SV", t.c[2], t.c[3]), {{"Operation", u16(4)}});
      },
-     "5:sint32", 0, false, {C01}, {}, ""},
+     "5:SINT32", 0, false, {C01}, {}, ""},
     {"a TargetElement that is no logical element",
      [](Replicas& t) {
          auto d = t.defineState("d", t.c[1], "A1");
          return call(d, {{"Operation", u16(8)}, {"TargetElement", ref(t.byToken("d.aspect"))}});
      },
-     "5:sint32", 0, false, {}, {}, ""},
+     "5:SINT32", 0, false, {}, {}, ""},
     {"a TargetElement the session does not hold",
      [](Replicas& t) {
          auto d = t.defineState("d", t.c[1], "A1");
@@ -154,13 +154,13 @@ const std::vector<DefineCase> CASES = {
                                                         {"SystemName", Replicas::CORVANTA}});
          return call(d, {{"Operation", u16(8)}, {"TargetElement", ref(loose)}});
      },
-     "5:sint32", 0, false, {}, {}, ""},
+     "5:SINT32", 0, false, {}, {}, ""},
     {"an Operation given as text",
      [](Replicas& t) {
          return call(t.defineState("d", t.c[1], "A1"),
                      {{"Operation", text("8")}, {"TargetElement", ref(t.c[2])}});
      },
-     "5:sint32", 0, false, {}, {}, ""},
+     "5:SINT32", 0, false, {}, {}, ""},
 };
 
 class DefineStates : public ::testing::Test {
@@ -205,7 +205,7 @@ TEST_F(DefineStates, TwoTargetsListTheLaterFirst)
     for (int k : {2, 3}) {
         tapi::ParameterSet set = t->parameters(
             t->corvService, METHOD, call(d, {{"Operation", u16(8)}, {"TargetElement", ref(t->c[k])}}));
-        EXPECT_EQ("4096:sint32", answer(t->corvService->invokeMethod(METHOD, set)));
+        EXPECT_EQ("4096:SINT32", answer(t->corvService->invokeMethod(METHOD, set)));
     }
     EXPECT_EQ((Names{"c3", "c2"}), t->list("A2-safs"));
 }

@@ -102,7 +102,7 @@ const std::vector<ModifyCase> MODIFY_CASES = {
          auto r = t.replica(t.c[0], t.c[1]);
          return pairCall(10, r, r);
      },
-     "0:uint32", "CreateGroupReplica", "", "", {"QX c0>c1 6/10/10/2/6/100"},
+     "0:UINT32", "CreateGroupReplica", "", "", {"QX c0>c1 6/10/10/2/6/100"},
      {{PAIR01, "QX c0>c1 6/10/10/2/6/100"}}, {}},
     {"failback of a Corvanta pair at 10 gives 3",
      [](Replicas& t) {
@@ -111,21 +111,21 @@ const std::vector<ModifyCase> MODIFY_CASES = {
          t.set(r, "VantorCopyState", rep::u32(10));
          return pairCall(11, r, r);
      },
-     "0:uint32", "CreateGroupReplica", "", "", {C01}, {{PAIR01, C01}}, {}},
+     "0:UINT32", "CreateGroupReplica", "", "", {C01}, {{PAIR01, C01}}, {}},
     {"failover changes only the current Corvanta record",
      [](Replicas& t) {
          auto r = t.replica(t.c[0], t.c[1]);
          t.replica(t.c[2], t.c[3]);
          return pairCall(10, r, r);
      },
-     "0:uint32", "CreateGroupReplica", "", "", {"QX c0>c1 6/10/10/2/6/100", C23}, {}, {}},
+     "0:UINT32", "CreateGroupReplica", "", "", {"QX c0>c1 6/10/10/2/6/100", C23}, {}, {}},
     {"the pair's own record is found on the list and changed, not the given one",
      [](Replicas& t) {
          auto r = t.replica(t.c[0], t.c[1]);
          auto other = t.replica(t.c[2], t.c[3]);
          return pairCall(10, other, r);
      },
-     "0:uint32", "CreateGroupReplica", "", "", {"QX c0>c1 6/10/10/2/6/100", C23}, {}, {}},
+     "0:UINT32", "CreateGroupReplica", "", "", {"QX c0>c1 6/10/10/2/6/100", C23}, {}, {}},
     {"failover of a Farlight pair toggles its records in both directions only",
      [](Replicas& t) {
          auto r = t.replica(t.f[0], t.f[1]);
@@ -136,21 +136,21 @@ const std::vector<ModifyCase> MODIFY_CASES = {
          t.set(other, "CopyState", rep::u16(3));
          return pairCall(10, r, r);
      },
-     "0:uint32", "CreateGroupReplica", "", "",
+     "0:UINT32", "CreateGroupReplica", "", "",
      {"CIM f0>f1 6/10/-/2/6/100", "CIM f1>f0 6/3/-/2/6/100", "CIM f2>f3 6/3/-/2/6/100"}, {}, {}},
     {"a Farlight record without a copy state fails over to 3",
      [](Replicas& t) {
          auto r = t.replica(t.f[0], t.f[1]);
          return pairCall(11, r, r);
      },
-     "0:uint32", "CreateGroupReplica", "", "", {"CIM f0>f1 6/3/-/2/6/100"}, {}, {}},
+     "0:UINT32", "CreateGroupReplica", "", "", {"CIM f0>f1 6/3/-/2/6/100"}, {}, {}},
     {"role reversal of a Corvanta pair at 3: one swapped record at 10 under the pair key",
      [](Replicas& t) {
          auto r = t.replica(t.c[0], t.c[1]);
          t.named("old", r);
          return pairCall(20, r, r);
      },
-     "0:uint32", "CreateGroupReplica", "", "", {"QX c1>c0 6/10/10/2/6/100"},
+     "0:UINT32", "CreateGroupReplica", "", "", {"QX c1>c0 6/10/10/2/6/100"},
      {{PAIR01, "QX c1>c0 6/10/10/2/6/100"}, {PAIR10, "<none>"}, {"{old}", "<none>"}},
      {{"{c0.dev}+{c0.sys}-vostrel", {"c1"}}}},
     {"role reversal of a Corvanta pair at 10 gives 3",
@@ -161,65 +161,65 @@ const std::vector<ModifyCase> MODIFY_CASES = {
          (void)other;
          return pairCall(20, r, r);
      },
-     "0:uint32", "CreateGroupReplica", "", "", {C23, "QX c1>c0 6/3/3/2/6/100"},
+     "0:UINT32", "CreateGroupReplica", "", "", {C23, "QX c1>c0 6/3/3/2/6/100"},
      {{PAIR01, "QX c1>c0 6/3/3/2/6/100"}}, {{"{c0.dev}+{c0.sys}-vostrel", {"c1"}}}},
     {"detach takes the record off the list; its map entries stay",
      [](Replicas& t) {
          auto r = t.replica(t.c[0], t.c[1]);
          return plainCall(8, r);
      },
-     "0:uint32", "CreateGroupReplica", "", "", {}, {{PAIR01, C01}}, {}},
+     "0:UINT32", "CreateGroupReplica", "", "", {}, {{PAIR01, C01}}, {}},
     {"removing a sync pair named in SyncPair takes its record off",
      [](Replicas& t) {
          auto r = t.replica(t.c[0], t.c[1]);
          return pairCall(13, r, r);
      },
-     "0:uint32", "CreateGroupReplica", "", "", {}, {}, {}},
+     "0:UINT32", "CreateGroupReplica", "", "", {}, {}, {}},
     {"a removal takes only the record the synchronization names",
      [](Replicas& t) {
          t.replica(t.c[0], t.c[1]);
          auto r = t.replica(t.c[2], t.c[3]);
          return plainCall(8, r);
      },
-     "0:uint32", "CreateGroupReplica", "", "", {C01}, {}, {}},
+     "0:UINT32", "CreateGroupReplica", "", "", {C01}, {}, {}},
     {"a Farlight element record given without SyncPair has no synced end: nothing is done",
      [](Replicas& t) {
          auto r = t.replica(t.f[0], t.f[1]);
          return plainCall(10, r);
      },
-     "0:uint32", "", "", "", {"CIM f0>f1 6/-/-/2/6/100"}, {}, {}},
+     "0:UINT32", "", "", "", {"CIM f0>f1 6/-/-/2/6/100"}, {}, {}},
     {"any operation on a record of Farlight volumes removes it",
      [](Replicas& t) {
          auto r = t.record("QX_StorageSynchronized_SV_SV", t.f[0], t.f[1], {{"SyncType", rep::u16(6)}});
          rep::registerSynchronization(t.session(), r, t.f[0], t.f[1]);
          return plainCall(6, r);
      },
-     "0:uint32", "CreateGroupReplica", "", "", {}, {}, {}},
+     "0:UINT32", "CreateGroupReplica", "", "", {}, {}, {}},
     {"failover without SyncPair restores a snapshot of the Corvanta pair",
      [](Replicas& t) {
          auto r = t.replica(t.c[0], t.c[1]);
          return plainCall(10, r);
      },
-     "0:uint32", "RestoreSnapshot", "", "c1", {C01, "QX c0>c1 7/-/-/-/-/-"}, {{PAIR01, C01}}, {}},
+     "0:UINT32", "RestoreSnapshot", "", "c1", {C01, "QX c0>c1 7/-/-/-/-/-"}, {{PAIR01, C01}}, {}},
     {"without Operation a snapshot is restored",
      [](Replicas& t) {
          auto r = t.replica(t.c[0], t.c[1]);
          return Args{{"Synchronization", ref(r)}};
      },
-     "0:uint32", "RestoreSnapshot", "", "c1", {C01, "QX c0>c1 7/-/-/-/-/-"}, {}, {}},
+     "0:UINT32", "RestoreSnapshot", "", "c1", {C01, "QX c0>c1 7/-/-/-/-/-"}, {}, {}},
     {"deactivate deletes a snapshot",
      [](Replicas& t) {
          auto r = t.replica(t.c[0], t.c[1]);
          return plainCall(7, r);
      },
-     "0:uint32", "DeleteSnapshot", "", "c1", {C01, "QX c0>c1 7/-/-/-/-/-"}, {}, {}},
+     "0:UINT32", "DeleteSnapshot", "", "c1", {C01, "QX c0>c1 7/-/-/-/-/-"}, {}, {}},
     {"AddSyncPair with a pair that has no record: the given synchronization, listed once",
      [](Replicas& t) {
          auto r = t.replica(t.c[0], t.c[1]);
          auto p = offTheList(t, t.replica(t.c[2], t.c[3]));
          return pairCall(5, r, p);
      },
-     "0:uint32", "CreateGroupReplica", "", "", {C01}, {},
+     "0:UINT32", "CreateGroupReplica", "", "", {C01}, {},
      {{"{c0}+lomarvols", {"c2"}},
       {"{c1}+lomarvols", {"c3"}},
       {"{c2}+RG", {"c0"}},
@@ -231,7 +231,7 @@ const std::vector<ModifyCase> MODIFY_CASES = {
          t.named("r", r);
          return pairCall(5, r, r);
      },
-     "0:uint32", "CreateGroupReplica", "", "", {C01}, {{"{r}", C01}},
+     "0:UINT32", "CreateGroupReplica", "", "", {C01}, {{"{r}", C01}},
      {{"{c0}+lomarvols", {"c0"}},
       {"{c1}+lomarvols", {"c1"}},
       {"{c0}+RG", {"c0"}},
@@ -242,20 +242,20 @@ const std::vector<ModifyCase> MODIFY_CASES = {
          auto g = t.groupRecord(t.group("g1", "G1", {}), t.group("g2", "G2", {}));
          return pairCall(10, g, t.replica(t.c[0], t.c[1]));
      },
-     "0:uint32", "", "", "", {"GRP g1>g2 7/4/-/-/-/-", C01}, {}, {}},
+     "0:UINT32", "", "", "", {"GRP g1>g2 7/4/-/-/-/-", C01}, {}, {}},
     {"detach of a group synchronization takes it off the list",
      [](Replicas& t) {
          auto g = t.groupRecord(t.group("g1", "G1", {}), t.group("g2", "G2", {}));
          return plainCall(8, g);
      },
-     "0:uint32", "CreateGroupReplica", "", "", {}, {}, {}},
+     "0:UINT32", "CreateGroupReplica", "", "", {}, {}, {}},
     {"a group synchronization of Corvanta volumes snapshots their first volumes",
      [](Replicas& t) {
          auto g = t.groupRecord(t.group("g1", "G1", {t.c[0], t.c[2]}),
                                 t.group("g2", "G2", {t.c[1]}));
          return plainCall(0, g);
      },
-     "0:uint32", "RestoreSnapshot", "", "c1", {"GRP g1>g2 7/4/-/-/-/-", "QX c0>c1 7/-/-/-/-/-"}, {},
+     "0:UINT32", "RestoreSnapshot", "", "c1", {"GRP g1>g2 7/4/-/-/-/-", "QX c0>c1 7/-/-/-/-/-"}, {},
      {}},
     {"a group synchronization ignores SyncPair: pair operations go by its volumes",
      [](Replicas& t) {
@@ -263,82 +263,82 @@ const std::vector<ModifyCase> MODIFY_CASES = {
          auto g = t.groupRecord(t.group("g1", "G1", {t.c[2]}), t.group("g2", "G2", {t.f[1]}));
          return pairCall(5, g, r);
      },
-     "0:uint32", "CreateGroupReplica", "", "", {C01}, {}, {{"{c0}+lomarvols", {}}}},
+     "0:UINT32", "CreateGroupReplica", "", "", {C01}, {}, {{"{c0}+lomarvols", {}}}},
     {"a group whose source lists no volume has no snapshot",
      [](Replicas& t) {
          auto g = t.groupRecord(t.group("g1", "G1", {}), t.group("g2", "G2", {t.c[1]}));
          return plainCall(0, g);
      },
-     "5:uint32", "", "", "", {"GRP g1>g2 7/4/-/-/-/-"}, {}, {}},
+     "5:UINT32", "", "", "", {"GRP g1>g2 7/4/-/-/-/-"}, {}, {}},
     {"forced failure on the removal path: the work is done, the job marked",
      [](Replicas& t) {
          auto r = t.replica(t.c[0], t.c[1]);
          t.failNext(t.corvService, MODIFY, 1);
          return plainCall(8, r);
      },
-     "4:uint32", "CreateGroupReplica", "failOnDemand", "", {}, {}, {}},
+     "4:UINT32", "CreateGroupReplica", "failOnDemand", "", {}, {}, {}},
     {"forced failure on the failover path",
      [](Replicas& t) {
          auto r = t.replica(t.c[0], t.c[1]);
          t.failNext(t.corvService, MODIFY, 1);
          return pairCall(10, r, r);
      },
-     "4:uint32", "CreateGroupReplica", "failOnDemand", "", {"QX c0>c1 6/10/10/2/6/100"}, {}, {}},
+     "4:UINT32", "CreateGroupReplica", "failOnDemand", "", {"QX c0>c1 6/10/10/2/6/100"}, {}, {}},
     {"forced failure on the snapshot path answers a signed 4",
      [](Replicas& t) {
          auto r = t.replica(t.c[0], t.c[1]);
          t.failNext(t.corvService, MODIFY, 1);
          return plainCall(0, r);
      },
-     "4:sint32", "RestoreSnapshot", "failOnDemand", "c1", {C01, "QX c0>c1 7/-/-/-/-/-"}, {}, {}},
+     "4:SINT32", "RestoreSnapshot", "failOnDemand", "c1", {C01, "QX c0>c1 7/-/-/-/-/-"}, {}, {}},
     {"no Synchronization",
      [](Replicas& t) {
          t.replica(t.c[0], t.c[1]);
          return Args{{"Operation", u16(8)}};
      },
-     "5:uint32", "", "", "", {C01}, {}, {}},
+     "5:UINT32", "", "", "", {C01}, {}, {}},
     {"a Synchronization without an instance",
      [](Replicas& t) {
          t.replica(t.c[0], t.c[1]);
          return Args{{"Operation", u16(8)}, {"Synchronization", nullOf(T::TYPE_REFERENCE)}};
      },
-     "5:uint32", "", "", "", {C01}, {}, {}},
+     "5:UINT32", "", "", "", {C01}, {}, {}},
     {"a Synchronization that is a volume",
      [](Replicas& t) {
          t.replica(t.c[0], t.c[1]);
          return plainCall(8, t.c[1]);
      },
-     "5:uint32", "", "", "", {C01}, {}, {}},
+     "5:UINT32", "", "", "", {C01}, {}, {}},
     {"a Synchronization the session does not hold",
      [](Replicas& t) {
          t.replica(t.c[0], t.c[1]);
          return plainCall(8, t.record("QX_StorageSynchronized_SV_SV", t.c[2], t.c[3]));
      },
-     "5:uint32", "", "", "", {C01}, {}, {}},
+     "5:UINT32", "", "", "", {C01}, {}, {}},
     {"a Synchronization given as text",
      [](Replicas& t) {
          t.replica(t.c[0], t.c[1]);
          return Args{{"Operation", u16(8)}, {"Synchronization", text("QX_StorageSynchronized_SV_SV")}};
      },
-     "5:uint32", "", "", "", {C01}, {}, {}},
+     "5:UINT32", "", "", "", {C01}, {}, {}},
     {"an empty SyncPair",
      [](Replicas& t) {
          auto r = t.replica(t.c[0], t.c[1]);
          return Args{{"Operation", u16(20)}, {"Synchronization", ref(r)}, {"SyncPair", emptyRefs()}};
      },
-     "5:uint32", "", "", "", {C01}, {{PAIR01, C01}}, {}},
+     "5:UINT32", "", "", "", {C01}, {{PAIR01, C01}}, {}},
     {"a SyncPair of volumes",
      [](Replicas& t) {
          auto r = t.replica(t.c[0], t.c[1]);
          return Args{{"Operation", u16(5)}, {"Synchronization", ref(r)}, {"SyncPair", refs({t.c[0]})}};
      },
-     "5:uint32", "", "", "", {C01}, {}, {{"{c0}+lomarvols", {}}}},
+     "5:UINT32", "", "", "", {C01}, {}, {{"{c0}+lomarvols", {}}}},
     {"an Operation given as text",
      [](Replicas& t) {
          auto r = t.replica(t.c[0], t.c[1]);
          return Args{{"Operation", text("8")}, {"Synchronization", ref(r)}};
      },
-     "5:uint32", "", "", "", {C01}, {}, {}},
+     "5:UINT32", "", "", "", {C01}, {}, {}},
 };
 
 class Modify : public ::testing::Test {
@@ -385,12 +385,12 @@ TEST_F(Modify, MethodNamesInOtherCasesReachTheHandlers)
     t->begin(100);
     auto r = t->replica(t->c[0], t->c[1]);
     tapi::ParameterSet set = t->parameters(t->corvService, MODIFY, plainCall(8, r));
-    EXPECT_EQ("0:uint32", answer(t->corvService->invokeMethod("modifyreplicasynchronization", set)));
+    EXPECT_EQ("0:UINT32", answer(t->corvService->invokeMethod("modifyreplicasynchronization", set)));
     EXPECT_EQ(Names{}, t->listed());
     auto s = t->replica(t->c[2], t->c[3]);
     tapi::ParameterSet list = t->parameters(t->corvService, MODIFY_LIST,
                                             {{"Synchronization", refs({s})}});
-    EXPECT_EQ("0:sint32", answer(t->corvService->invokeMethod("MODIFYLISTSYNCHRONIZATION", list)));
+    EXPECT_EQ("0:SINT32", answer(t->corvService->invokeMethod("MODIFYLISTSYNCHRONIZATION", list)));
     EXPECT_EQ(Names{"QX c2>c3 6/7/3/2/6/100"}, t->listed());
 }
 
@@ -399,14 +399,14 @@ TEST_F(Modify, ForcedFailuresCountDown)
     t->begin(101);
     t->failNext(t->corvService, MODIFY, 2);
     const std::string key = "CORVANTA+000290017351+ModifyReplicaSynchronization";
-    for (const char* expected : {"4:uint32", "4:uint32", "0:uint32"}) {
+    for (const char* expected : {"4:UINT32", "4:UINT32", "0:UINT32"}) {
         auto r = t->replica(t->c[0], t->c[1]);
         tapi::ParameterSet set = t->parameters(t->corvService, MODIFY, plainCall(8, r));
         EXPECT_EQ(expected, answer(t->corvService->invokeMethod(MODIFY, set)));
         const tapi::InstanceRef job =
             t->jobOf(set, SERVICE, MODIFY, "CreateGroupReplica", expected);
         ASSERT_TRUE(job);
-        EXPECT_EQ(std::string(expected) == "0:uint32" ? "" : "failOnDemand",
+        EXPECT_EQ(std::string(expected) == "0:UINT32" ? "" : "failOnDemand",
                   Replicas::shown(job, "ErrorDescription"));
         EXPECT_EQ(Names{}, t->listed());
     }
@@ -419,7 +419,7 @@ TEST_F(Modify, NoForcedFailureWhereNoJobIsMade)
     auto r = t->replica(t->f[0], t->f[1]);
     t->failNext(t->farlService, MODIFY, 1);
     tapi::ParameterSet set = t->parameters(t->farlService, MODIFY, plainCall(10, r));
-    EXPECT_EQ("0:uint32", answer(t->farlService->invokeMethod(MODIFY, set)));
+    EXPECT_EQ("0:UINT32", answer(t->farlService->invokeMethod(MODIFY, set)));
     EXPECT_EQ(nullptr, set.find("Job"));
     EXPECT_EQ(1u, t->session().getFailOnDemandOperation("Farlight+7041385209+" +
                                                         std::string(MODIFY)));
@@ -447,7 +447,7 @@ TEST(ModifyIn80Mode, ReversalListsTheTargetUnderTheLongSeparator)
     Replicas t("80", "SyncTest80");
     auto r = t.replica(t.c[0], t.c[1]);
     tapi::ParameterSet set = t.parameters(t.corvService, MODIFY, pairCall(20, r, r));
-    EXPECT_EQ("0:uint32", answer(t.corvService->invokeMethod(MODIFY, set)));
+    EXPECT_EQ("0:UINT32", answer(t.corvService->invokeMethod(MODIFY, set)));
     EXPECT_EQ(Names{"c1"}, t.list("{c0.dev}-+-{c0.sys}-vostrel"));
     EXPECT_EQ(Names{}, t.list("{c0.dev}+{c0.sys}-vostrel"));
     EXPECT_EQ(Names{"QX c1>c0 6/10/10/2/6/100"}, t.listed());
@@ -470,71 +470,71 @@ const std::vector<ListCase> LIST_CASES = {
          auto b = t.replica(t.c[2], t.c[3]);
          return Args{{"Synchronization", refs({a, b})}};
      },
-     "0:sint32", true, {"QX c0>c1 6/7/3/2/6/100", "QX c2>c3 6/7/3/2/6/100"}},
+     "0:SINT32", true, {"QX c0>c1 6/7/3/2/6/100", "QX c2>c3 6/7/3/2/6/100"}},
     {"only the given ones change",
      [](Replicas& t) {
          t.replica(t.c[0], t.c[1]);
          auto b = t.replica(t.c[2], t.c[3]);
          return Args{{"Synchronization", refs({b})}};
      },
-     "0:sint32", true, {C01, "QX c2>c3 6/7/3/2/6/100"}},
+     "0:SINT32", true, {C01, "QX c2>c3 6/7/3/2/6/100"}},
     {"group and Farlight synchronizations alike",
      [](Replicas& t) {
          auto g = t.groupRecord(t.group("g1", "G1", {}), t.group("g2", "G2", {}));
          auto r = t.replica(t.f[0], t.f[1]);
          return Args{{"Synchronization", refs({g, r})}};
      },
-     "0:sint32", true, {"GRP g1>g2 7/7/-/-/-/-", "CIM f0>f1 6/7/-/2/6/100"}},
+     "0:SINT32", true, {"GRP g1>g2 7/7/-/-/-/-", "CIM f0>f1 6/7/-/2/6/100"}},
     {"an empty array changes nothing and still starts a job",
      [](Replicas& t) {
          t.replica(t.c[0], t.c[1]);
          return Args{{"Synchronization", emptyRefs()}};
      },
-     "0:sint32", true, {C01}},
+     "0:SINT32", true, {C01}},
     {"Operation is not read",
      [](Replicas& t) {
          auto a = t.replica(t.c[0], t.c[1]);
          return Args{{"Operation", text("any")}, {"Synchronization", refs({a})}};
      },
-     "0:sint32", true, {"QX c0>c1 6/7/3/2/6/100"}},
+     "0:SINT32", true, {"QX c0>c1 6/7/3/2/6/100"}},
     {"a forced failure: the work is done, uint32 4",
      [](Replicas& t) {
          auto a = t.replica(t.c[0], t.c[1]);
          t.failNext(t.corvService, MODIFY_LIST, 1);
          return Args{{"Synchronization", refs({a})}};
      },
-     "4:uint32", true, {"QX c0>c1 6/7/3/2/6/100"}},
+     "4:UINT32", true, {"QX c0>c1 6/7/3/2/6/100"}},
     {"no Synchronization",
      [](Replicas& t) {
          t.replica(t.c[0], t.c[1]);
          return Args{};
      },
-     "5:sint32", false, {C01}},
+     "5:SINT32", false, {C01}},
     {"a volume among them changes none",
      [](Replicas& t) {
          auto a = t.replica(t.c[0], t.c[1]);
          return Args{{"Synchronization", refs({a, t.c[2]})}};
      },
-     "5:sint32", false, {C01}},
+     "5:SINT32", false, {C01}},
     {"a synchronization the session does not hold changes none",
      [](Replicas& t) {
          auto a = t.replica(t.c[0], t.c[1]);
          return Args{{"Synchronization",
                       refs({a, t.record("QX_StorageSynchronized_SV_SV", t.c[2], t.c[3])})}};
      },
-     "5:sint32", false, {C01}},
+     "5:SINT32", false, {C01}},
     {"an element without an instance changes none",
      [](Replicas& t) {
          auto a = t.replica(t.c[0], t.c[1]);
          return Args{{"Synchronization", refs({a, tapi::InstanceRef()})}};
      },
-     "5:sint32", false, {C01}},
-    {"a single reference instead of an array",
+     "5:SINT32", false, {C01}},
+    {"a single reference counts as an array of one",
      [](Replicas& t) {
          auto a = t.replica(t.c[0], t.c[1]);
          return Args{{"Synchronization", ref(a)}};
      },
-     "5:sint32", false, {C01}},
+     "0:SINT32", true, {"QX c0>c1 6/7/3/2/6/100"}},
 };
 
 TEST_F(Modify, ListSynchronizationCases)

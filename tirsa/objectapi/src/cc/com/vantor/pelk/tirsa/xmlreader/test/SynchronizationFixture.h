@@ -99,7 +99,7 @@ public:
             sim.session().removeSynchronization(r);
         c.clear();
         f.clear();
-        const std::string tag = "R" + std::to_string(n) + "-";
+        tag = "R" + std::to_string(n) + "-";
         for (int k = 0; k < 4; ++k) {
             c.push_back(volume("c" + std::to_string(k), "Corv_StorageVolume",
                                tag + "0A0" + std::to_string(k), CORVANTA));
@@ -212,9 +212,12 @@ public:
         return xr::replication::makeSynchronization(sim.session(), className, source, target,
                                                     settings);
     }
-    // A replication group whose volume list ("+cg") holds the volumes.
-    tapi::InstanceRef group(const std::string& token, const std::string& id, const Refs& volumes)
+    // A replication group whose volume list ("+cg") holds the volumes; its
+    // InstanceID is the case's tag and the id.
+    tapi::InstanceRef group(const std::string& token, const std::string& suffix,
+                            const Refs& volumes)
     {
+        const std::string id = tag + suffix;
         tapi::InstanceRef made = sim.make("QX_ReplicationGroup", {{"InstanceID", id}});
         sim.session().AddInstanceRefToInstIDMap(made->instanceName(), made);
         if (!volumes.empty())
@@ -263,6 +266,8 @@ public:
     }
     static std::string shown(const tapi::InstanceRef& instance, const std::string& name)
     {
+        if (instance->getClass().findProperty(name, false) == nullptr)
+            return "-";
         const tapi::Property* p = instance->findProperty(name);
         if (p == nullptr || p->getValue().isNull())
             return "-";
@@ -289,6 +294,8 @@ public:
     }
     static tapi::InstanceRef end(const tapi::InstanceRef& record, const char* property)
     {
+        if (record->getClass().findProperty(property, false) == nullptr)
+            return tapi::InstanceRef();
         const tapi::Property* p = record->findProperty(property);
         return p == nullptr || p->getValue().isNull() ? tapi::InstanceRef()
                                                       : p->getValue().getReference();
@@ -380,6 +387,7 @@ public:
     std::map<std::string, std::string> tokens;
     std::map<std::string, tapi::InstanceRef> instancesByToken;
     std::vector<std::string> failKeys;
+    std::string tag;
 };
 
 }  // namespace syncfixture

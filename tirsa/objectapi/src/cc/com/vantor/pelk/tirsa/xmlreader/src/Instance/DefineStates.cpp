@@ -67,9 +67,18 @@ bool held(const Session& session, const api::InstanceRef& instance)
     return static_cast<bool>(session.GetInstanceRefFromInstIDMap(instance->instanceName()));
 }
 
+// The property's value on the instance; null when its class has no such
+// property or the instance no value.
+const api::Property* valueOf(const api::InstanceRef& instance, const char* property)
+{
+    if (instance->getClass().findProperty(property, false) == nullptr)
+        return nullptr;
+    return instance->findProperty(property);
+}
+
 int syncTypeOf(const api::InstanceRef& record)
 {
-    const api::Property* p = record->findProperty("SyncType");
+    const api::Property* p = valueOf(record, "SyncType");
     if (p == nullptr || p->getValue().isNull())
         return -1;
     return p->getValue().getUint16();
@@ -90,7 +99,7 @@ void removeFor(Session& session, const api::InstanceRef& state, bool isSynchroni
     } else {
         const std::string volume = referenceAt(state, "ManagedElement")->instanceName();
         for (const api::InstanceRef& record : records) {
-            const api::Property* synced = record->findProperty("SyncedElement");
+            const api::Property* synced = valueOf(record, "SyncedElement");
             if (syncTypeOf(record) != 7 || synced == nullptr || synced->getValue().isNull())
                 continue;
             const api::InstanceRef target = synced->getValue().getReference();
@@ -135,7 +144,7 @@ api::Value Instance::invokeMethodModifySettingsDefineState(api::ParameterSet& pa
         return refused("SettingsState is not held here: " + state->instanceName());
     api::InstanceRef target;
     if (state->getClass().isA(element)) {
-        const api::Property* synced = state->findProperty("SyncedElement");
+        const api::Property* synced = valueOf(state, "SyncedElement");
         if (synced != nullptr && !synced->getValue().isNull())
             target = synced->getValue().getReference();
     }

@@ -58,10 +58,19 @@ bool isA(const api::InstanceRef& instance, const api::ClassDef* type)
     return instance && type != nullptr && instance->getClass().isA(*type);
 }
 
+// The property's value on the instance; null when its class has no such
+// property or the instance no value.
+const api::Property* valueOf(const api::InstanceRef& instance, const char* property)
+{
+    if (instance->getClass().findProperty(property, false) == nullptr)
+        return nullptr;
+    return instance->findProperty(property);
+}
+
 // The reference an end property holds; null when it holds none.
 api::InstanceRef endOf(const api::InstanceRef& record, const char* property)
 {
-    const api::Property* p = record->findProperty(property);
+    const api::Property* p = valueOf(record, property);
     if (p == nullptr || p->getValue().isNull())
         return api::InstanceRef();
     return p->getValue().getReference();
@@ -75,7 +84,7 @@ std::string nameOf(const api::InstanceRef& instance)
 // CopyState, or -1 when the record has none.
 int copyStateOf(const api::InstanceRef& record)
 {
-    const api::Property* p = record->findProperty("CopyState");
+    const api::Property* p = valueOf(record, "CopyState");
     if (p == nullptr || p->getValue().isNull())
         return -1;
     return p->getValue().getUint16();
@@ -411,10 +420,13 @@ api::Value Instance::invokeMethodModifyReplicaSynchronization(api::ParameterSet&
 
     // ---- the pair's own record, and the operations on pairs
     if (!groupLevel && pair) {
+        // A record's name holds its ends' names only in escaped form, so
+        // the record of the pair's source is found by its ends.
         const std::string pairSource = nameOf(endOf(pair, "SystemElement"));
         api::InstanceRef found;
         for (const api::InstanceRef& record : session.synchronizationsCopy())
-            if (record->instanceName().find(pairSource) != std::string::npos) {
+            if (nameOf(endOf(record, "SystemElement")) == pairSource ||
+                nameOf(endOf(record, "SyncedElement")) == pairSource) {
                 found = record;
                 break;
             }

@@ -50,7 +50,8 @@ api::InstanceRef endOf(const api::InstanceRef& record, const char* property)
 // record has no such end.
 std::string systemNameAt(const api::InstanceRef& record, const char* property)
 {
-    if (record->findProperty(property) == nullptr)
+    if (record->getClass().findProperty(property, false) == nullptr ||
+        record->findProperty(property) == nullptr)
         return "";
     return endOf(record, property)->getProperty("SystemName").getValue().getString();
 }
