@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -439,6 +440,47 @@ TEST_F(Modify, TheNewestDefineStateIsNamedByTheFixedKey)
     EXPECT_EQ("c3", t->token(Replicas::end(newest, "ManagedElement")));
     // The object layer's lookup of that name answers it as well.
     EXPECT_EQ(newest.get(), t->session().findInstance(NEWEST, tapi::PropertySet::EMPTY).get());
+}
+
+// Eight callers at once: each adds the same record taken off the list as a
+// pair, detaches a record of its own, and asks for the relationships and
+// changes a list while the others change the list. The shared record is
+// listed once, every own record is gone, and every call answered as alone.
+TEST_F(Modify, ConcurrentChangesKeepEachRecordOnceOnTheList)
+{
+    t->begin(104);
+    auto shared = offTheList(*t, t->replica(t->c[0], t->c[1]));
+    std::vector<tapi::InstanceRef> own;
+    for (int n = 0; n < 8; ++n) {
+        auto v0 = t->volume("t" + std::to_string(n) + "a", "Corv_StorageVolume",
+                            "T" + std::to_string(n) + "A", Replicas::CORVANTA);
+        auto v1 = t->volume("t" + std::to_string(n) + "b", "Corv_StorageVolume",
+                            "T" + std::to_string(n) + "B", Replicas::CORVANTA);
+        own.push_back(t->replica(v0, v1));
+    }
+    std::vector<std::string> answers(8 * 4);
+    std::vector<std::thread> callers;
+    for (int n = 0; n < 8; ++n)
+        callers.emplace_back([&, n] {
+            tapi::ParameterSet add = t->parameters(t->corvService, MODIFY, pairCall(5, shared, shared));
+            answers[n * 4] = answer(t->corvService->invokeMethod(MODIFY, add));
+            tapi::ParameterSet detach = t->parameters(t->corvService, MODIFY, plainCall(8, own[n]));
+            answers[n * 4 + 1] = answer(t->corvService->invokeMethod(MODIFY, detach));
+            tapi::ParameterSet query =
+                t->parameters(t->corvService, "GetReplicationRelationships", {});
+            answers[n * 4 + 2] =
+                answer(t->corvService->invokeMethod("GetReplicationRelationships", query));
+            tapi::ParameterSet list = t->parameters(t->corvService, MODIFY_LIST,
+                                                    {{"Synchronization", refs({shared})}});
+            answers[n * 4 + 3] = answer(t->corvService->invokeMethod(MODIFY_LIST, list));
+        });
+    for (std::thread& caller : callers)
+        caller.join();
+    for (int n = 0; n < 8; ++n)
+        EXPECT_EQ((Names{"0:UINT32", "0:UINT32", "0:SINT32", "0:SINT32"}),
+                  (Names{answers[n * 4], answers[n * 4 + 1], answers[n * 4 + 2], answers[n * 4 + 3]}))
+            << "caller " << n;
+    EXPECT_EQ(Names{"QX c0>c1 6/7/3/2/6/100"}, t->listed());
 }
 
 // The separator of SMI-S 8.0 mode in the replica-target key of a reversal.
