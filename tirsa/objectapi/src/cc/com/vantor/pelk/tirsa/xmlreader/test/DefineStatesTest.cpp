@@ -190,10 +190,11 @@ TEST_F(DefineStates, ModifySettingsDefineStateCases)
         EXPECT_EQ(c.jobOutput, static_cast<bool>(job)) << context;
         EXPECT_EQ(c.list, t->listed()) << context;
         EXPECT_EQ(c.targets, t->list("A1-safs")) << context;
-        if (job)
+        if (job) {
             EXPECT_EQ(c.jobTarget.empty() ? "" : t->expand(c.jobTarget),
                       t->session().GetInstanceRefFromJobVolRefMap(job->instanceName()))
                 << context;
+        }
         t->session().RemovestrVecRefMap("A1-safs");
     }
 }

@@ -367,12 +367,14 @@ TEST_F(Modify, ReplicaSynchronizationCases)
         const tapi::InstanceRef job = t->jobOf(set, SERVICE, MODIFY, c.job, context);
         EXPECT_EQ(!c.job.empty(), static_cast<bool>(job)) << context;
         EXPECT_EQ(jobsBefore + (c.job.empty() ? 0 : 1), t->jobCount()) << context;
-        if (job)
+        if (job) {
             EXPECT_EQ(c.jobError, Replicas::shown(job, "ErrorDescription")) << context;
-        if (c.settingsState.empty())
+        }
+        if (c.settingsState.empty()) {
             EXPECT_EQ(nullptr, set.find("SettingsState")) << context;
-        else
+        } else {
             expectSnapshotState(*t, set, c.settingsState, context);
+        }
         EXPECT_EQ(c.list, t->listed()) << context;
         for (const auto& entry : c.mapped)
             EXPECT_EQ(entry.second, t->mapped(entry.first)) << context << ": map " << entry.first;
@@ -592,8 +594,9 @@ TEST_F(Modify, ListSynchronizationCases)
             t->jobOf(set, SERVICE, MODIFY_LIST, "CreateGroupReplica", context);
         EXPECT_EQ(c.job, static_cast<bool>(job)) << context;
         EXPECT_EQ(jobsBefore + (c.job ? 1 : 0), t->jobCount()) << context;
-        if (job)
+        if (job) {
             EXPECT_EQ("", Replicas::shown(job, "ErrorDescription")) << context;
+        }
         EXPECT_EQ(c.list, t->listed()) << context;
     }
 }
