@@ -134,7 +134,7 @@ TEST(ReplicationRecord, ABadRequestRaisesAndMakesNothing)
         std::string detail;
     } cases[] = {
         {"class the schema lacks", "QX_NoSuchSynchronized", volume, volume,
-         tapi::ERROR_FAMILY_NOT_FOUND, "class QX_NoSuchSynchronized not found"},
+         tapi::ERROR_FAMILY_NOT_FOUND, "class QX_NoSuchSynchronized not found\n"},
         {"class without the two references", "CIM_StorageVolume", volume, volume,
          tapi::ERROR_FAMILY_NOT_FOUND, "references of CIM_StorageVolume not found"},
         {"no source", "QX_StorageSynchronized_SV_SV", tapi::InstanceRef(), volume,
@@ -244,12 +244,12 @@ TEST(ReplicationFailOnDemand, CountsAreUsedUpOneACallAndEachFormRaisesItsOwn)
     const std::string key = rep::failOnDemandKey("CORVANTA+0001", "CreateElementReplica");
     EXPECT_EQ("CORVANTA+0001+CreateElementReplica", key);
     array.setFailOnDemandOperation(key, 2);
-    EXPECT_TRUE(rep::takeFailOnDemand(array, key));
+    EXPECT_TRUE(rep::failsOnDemand(array, key));
     EXPECT_EQ(1, array.getFailOnDemandOperation(key));
-    EXPECT_TRUE(rep::takeFailOnDemand(array, key));
+    EXPECT_TRUE(rep::failsOnDemand(array, key));
     EXPECT_EQ(0, array.getFailOnDemandOperation(key));
-    EXPECT_FALSE(rep::takeFailOnDemand(array, key));
-    EXPECT_FALSE(rep::takeFailOnDemand(array, "CORVANTA+0002+CreateElementReplica"));
+    EXPECT_FALSE(rep::failsOnDemand(array, key));
+    EXPECT_FALSE(rep::failsOnDemand(array, "CORVANTA+0002+CreateElementReplica"));
 
     struct Case {
         const char* name;
@@ -261,7 +261,7 @@ TEST(ReplicationFailOnDemand, CountsAreUsedUpOneACallAndEachFormRaisesItsOwn)
     } cases[] = {
         {"not supported", rep::failNotSupported, 0, tapi::ERROR_CLASS_UNSUPPORTED_OPERATION,
          tapi::ERROR_FAMILY_NOT_SUPPORTED, "CreateElementReplica(fail on demand)"},
-        {"failed", rep::failFailed, 6, tapi::ERROR_CLASS_SOFTWARE, tapi::ERROR_FAMILY_FAILED,
+        {"failed", rep::failedOnDemand, 6, tapi::ERROR_CLASS_SOFTWARE, tapi::ERROR_FAMILY_FAILED,
          "ERROR  Fail on Demand CreateElementReplica\n"},
     };
     for (const Case& c : cases) {

@@ -4,7 +4,6 @@
 #include "Instance/ReplicationSupport.h"
 
 #include "Instance/Instance.h"
-#include "Instance/InstanceLog.h"
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
 #include "com/vantor/pelk/tirsa/api/Instance.h"
 #include "com/vantor/pelk/tirsa/api/MethodDef.h"
@@ -22,23 +21,6 @@ const char SERVICE_CLASS[] = "VANTOR_ReplicationService";
 const char TAG_CreateReplica[] = "CreateReplica";
 const char TAG_CreateGroupReplica[] = "CreateGroupReplica";
 
-const api::ClassDef& requireClass(const Session& session, const std::string& name)
-{
-    const api::ClassDef* found = session.findClass(name, true);
-    if (found == nullptr)
-        throw api::Exception(0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_NOT_FOUND, 0, 0,
-                             "class " + name + " not found");
-    return *found;
-}
-
-std::string textOf(const api::InstanceRef& instance, const std::string& property)
-{
-    const api::Property* p = instance ? instance->findProperty(property) : nullptr;
-    if (p == nullptr || !p->getValue().isAssigned())
-        return "";
-    return p->getValue().toString();
-}
-
 bool isCorvantaSystem(const std::string& systemName)
 {
     return systemName.find("CORVANTA") != std::string::npos;
@@ -46,7 +28,7 @@ bool isCorvantaSystem(const std::string& systemName)
 
 const char* elementSynchronizationClass(const api::InstanceRef& source)
 {
-    return isCorvantaSystem(textOf(source, "SystemName")) ? CLASS_QX_StorageSynchronized
+    return isCorvantaSystem(textOrEmpty(source, "SystemName")) ? CLASS_QX_StorageSynchronized
                                                           : CLASS_CIM_StorageSynchronized;
 }
 
@@ -57,7 +39,7 @@ Settings elementReplicaSettings(bool corvanta)
         {"SyncState", u16(6)},
         {"CopyType", u16(3)},
         {"PercentSynced", u16(100)},
-        {"VantorCopyStateDesc", text("ACTIVE")},
+        {"VantorCopyStateDesc", stringValue("ACTIVE")},
         {"SyncType", u16(6)},
     };
     if (corvanta) {
@@ -96,15 +78,17 @@ api::InstanceRef makeSynchronization(const Session& session, const std::string& 
 api::InstanceRef makeElementSynchronization(const Session& session, const api::InstanceRef& source,
                                             const api::InstanceRef& target)
 {
-    const bool corvanta = isCorvantaSystem(textOf(source, "SystemName"));
+    if (!source || !target)
+        return makeSynchronization(session, CLASS_QX_StorageSynchronized, source, target, {});
+    const bool corvanta = isCorvantaSystem(textOrEmpty(source, "SystemName"));
     return makeSynchronization(session, elementSynchronizationClass(source), source, target,
                                elementReplicaSettings(corvanta));
 }
 
 std::string pairKey(const api::InstanceRef& source, const api::InstanceRef& target)
 {
-    return textOf(target, "DeviceID") + textOf(target, "SystemName") + textOf(source, "DeviceID") +
-           textOf(source, "SystemName");
+    return textOrEmpty(target, "DeviceID") + textOrEmpty(target, "SystemName") + textOrEmpty(source, "DeviceID") +
+           textOrEmpty(source, "SystemName");
 }
 
 void registerSynchronization(Session& session, const api::InstanceRef& record,
@@ -113,8 +97,7 @@ void registerSynchronization(Session& session, const api::InstanceRef& record,
     session.appendSynchronization(record);
     session.AddInstanceRefToInstIDMap(pairKey(source, target), record);
     session.AddInstanceRefToInstIDMap(record->instanceName(), record);
-    if (debugging())
-        debug(__FILE__, __LINE__, "synchronization " + record->instanceName());
+    debug(__LINE__, "synchronization " + record->instanceName());
 }
 
 api::InstanceRef handOverToJob(Instance& service, Session& session, const std::string& tag,
@@ -124,11 +107,11 @@ api::InstanceRef handOverToJob(Instance& service, Session& session, const std::s
 {
     const api::InstanceRef job = service.createJob(tag);
     if (texts.name)
-        job->setProperty("Name", text(*texts.name));
+        job->setProperty("Name", stringValue(*texts.name));
     if (texts.errorDescription)
-        job->setProperty("ErrorDescription", text(*texts.errorDescription));
+        job->setProperty("ErrorDescription", stringValue(*texts.errorDescription));
     if (texts.elementName)
-        job->setProperty("ElementName", text(*texts.elementName));
+        job->setProperty("ElementName", stringValue(*texts.elementName));
     job->assurePopulated();
     const std::string jobName = job->instanceName();
     for (const auto& entry : entries)
@@ -138,51 +121,15 @@ api::InstanceRef handOverToJob(Instance& service, Session& session, const std::s
     return job;
 }
 
-void addOutput(const Session& session, api::ParameterSet& parameters,
-               const std::string& className, const std::string& method,
-               const std::string& parameter, const api::Value& value)
-{
-    const api::ParameterDef& definition =
-        requireClass(session, className).getMethod(method, false).getParameter(parameter);
-    parameters.add(api::Parameter(definition, value));
-}
-
 std::string failOnDemandKey(const std::string& systemName, const std::string& method)
 {
     return systemName + "+" + method;
-}
-
-bool takeFailOnDemand(Session& session, const std::string& key)
-{
-    return session.takeFailOnDemandOperation(key) != 0;
 }
 
 void failNotSupported(const std::string& method)
 {
     throw api::Exception(0, api::ERROR_CLASS_UNSUPPORTED_OPERATION, api::ERROR_FAMILY_NOT_SUPPORTED,
                          0, 0, method + "(fail on demand)");
-}
-
-void failFailed(const std::string& method)
-{
-    throw api::Exception(6, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_FAILED, 0, 0,
-                         "ERROR  Fail on Demand " + method + "\n");
-}
-
-void logTrapped(const char* file, unsigned int line, const std::string& label,
-                const std::exception& e)
-{
-    methodlog::exception(file, line, label + ": ", e);
-}
-
-bool debugging()
-{
-    return methodlog::debugging();
-}
-
-void debug(const char* file, unsigned int line, const std::string& text)
-{
-    methodlog::debug(file, line, text);
 }
 
 }  // namespace com::vantor::pelk::tirsa::xmlreader::replication

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "Instance/MaskingSupport.h"
 #include "Session.h"
 #include "com/vantor/pelk/tirsa/api/Exception.h"
 #include "com/vantor/pelk/tirsa/api/InstanceRef.h"
@@ -35,7 +36,12 @@ extern const char SERVICE_CLASS[];                  // "VANTOR_ReplicationServic
 extern const char TAG_CreateReplica[];              // "CreateReplica"
 extern const char TAG_CreateGroupReplica[];         // "CreateGroupReplica"
 
-// ---- typed values
+// The masking handlers' helpers serve here too: requireClass (NOT_FOUND
+// naming the class), addOutput, textOrEmpty, stringValue, sint32Value,
+// referenceValue, failsOnDemand, failedOnDemand ("ERROR  Fail on Demand "),
+// logCaught, debug.
+using namespace masking;
+
 inline api::Value u16(unsigned value)
 {
     return api::Value(static_cast<api::Value::uint16>(value), api::Type::TYPE_UINT16);
@@ -44,25 +50,10 @@ inline api::Value u32(unsigned value)
 {
     return api::Value(static_cast<api::Value::uint32>(value), api::Type::TYPE_UINT32);
 }
-inline api::Value sint32Code(int32_t value)
-{
-    return api::Value(static_cast<api::Value::sint32>(value), api::Type::TYPE_SINT32);
-}
-inline api::Value uint32Code(uint32_t value)
+inline api::Value uint32Value(uint32_t value)
 {
     return api::Value(static_cast<api::Value::uint32>(value), api::Type::TYPE_UINT32);
 }
-inline api::Value text(const std::string& value)
-{
-    return api::Value(value, api::Type::TYPE_STRING);
-}
-
-// A class the schema lacks raises an Exception of family NOT_FOUND that
-// names it.
-const api::ClassDef& requireClass(const Session& session, const std::string& name);
-
-// The string property's text; "" when it has no value.
-std::string textOf(const api::InstanceRef& instance, const std::string& property);
 
 // ---- the element synchronization record
 // Element replica methods tell the families apart by "CORVANTA" in the
@@ -124,28 +115,11 @@ api::InstanceRef handOverToJob(Instance& service, Session& session, const std::s
                                const JobEntries& entries, api::ParameterSet& parameters,
                                const std::string& serviceClass, const std::string& method);
 
-// Adds the output parameter of the method of that class with the value.
-void addOutput(const Session& session, api::ParameterSet& parameters,
-               const std::string& className, const std::string& method,
-               const std::string& parameter, const api::Value& value);
-
 // ---- forced failures
 // systemName + "+" + method: the literal plus, whatever the separator.
 std::string failOnDemandKey(const std::string& systemName, const std::string& method);
-// One pending failure of the key used up; false when none was pending.
-bool takeFailOnDemand(Session& session, const std::string& key);
 // "<method>(fail on demand)", code 0, UNSUPPORTED_OPERATION, NOT_SUPPORTED.
 [[noreturn]] void failNotSupported(const std::string& method);
-// "ERROR  Fail on Demand <method>" and a line feed, code 6, SOFTWARE,
-// FAILED.
-[[noreturn]] void failFailed(const std::string& method);
-
-// ---- logging
-// "<label>: <text> @", a line feed and the trace, at ERROR.
-void logTrapped(const char* file, unsigned int line, const std::string& label,
-                const std::exception& e);
-bool debugging();
-void debug(const char* file, unsigned int line, const std::string& text);
 
 }  // namespace replication
 }  // namespace com::vantor::pelk::tirsa::xmlreader

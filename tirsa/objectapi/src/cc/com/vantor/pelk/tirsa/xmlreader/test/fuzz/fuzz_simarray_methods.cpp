@@ -120,6 +120,11 @@ World& world()
                             "GroupName", "Type", "Members", "MaskingGroup", "ReplicationGroup",
                             "SourceMaskingGroup", "TargetMaskingGroup", "VantorSRP", "VantorSLO",
                             "VantorWorkload", "DeleteWhenBecomesUnassociated"};
+        // Remote-replication groups and group replicas.
+        for (const char* more : {"SourceGroup", "TargetGroup", "ElementSynchronizations",
+                                 "ConnectivityCollection", "Mode", "Synchronization",
+                                 "GroupSynchronization", "SourceElement"})
+            made->parameters.push_back(more);
         // Pools, composites, pool settings and tier policies.
         for (const char* more : {"Goal", "InElements", "VantorInPools", "VantorNumberOfDevices",
                                  "Pool", "OutElements", "PolicyRule", "Operation", "SettingType"})
@@ -131,9 +136,13 @@ World& world()
               "VantorElementName", "StorageID", "VantorNodeID", "VantorHostName", "HardwareID",
               "Hostname", "TargetEndpoints", "UnRegisteredStorageIDs", "UnRegisteredNodeIDs"})
             made->parameters.push_back(more);
+        // The element and list replicas' inputs.
+        for (const char* more : {"SourceElement", "TargetElement", "TargetPool", "SyncType",
+                                 "ConnectivityCollection", "SourceElements", "TargetElements"})
+            made->parameters.push_back(more);
         // The synchronization changes' and relationship queries' inputs.
-        for (const char* more : {"Synchronization", "SyncPair", "SettingsState", "TargetElement",
-                                 "Locality", "CopyState", "SyncType", "Mode", "Synchronizations"})
+        for (const char* more : {"Synchronization", "SyncPair", "SettingsState", "Locality",
+                                 "CopyState", "Mode", "Synchronizations"})
             made->parameters.push_back(more);
         // Records on the synchronization list, registered under their
         // names, so that references can denote them: each volume of the
