@@ -485,6 +485,53 @@ TEST_F(Modify, ConcurrentChangesKeepEachRecordOnceOnTheList)
     EXPECT_EQ(Names{"QX c0>c1 6/7/3/2/6/100"}, t->listed());
 }
 
+// A replica made as a client makes it (CreateElementReplica without a
+// target, its job read once) taken through failover, failback, role
+// reversal and removal, with the relationship query between the steps.
+TEST_F(Modify, AReplicaMadeByItsJobFailsOverReversesAndGoes)
+{
+    t->begin(105);
+    const tapi::InstanceRef service = t->named("shipped", t->first("Corv_ReplicationService"));
+    const tapi::InstanceRef source = t->named("source", t->first("Corv_StorageVolume"));
+    tapi::ParameterSet create = t->parameters(
+        service, "CreateElementReplica", {{"SourceElement", ref(source)}, {"SyncType", u16(6)}});
+    ASSERT_EQ("0:SINT32", answer(service->invokeMethod("CreateElementReplica", create)));
+    const tapi::InstanceRef job =
+        t->jobOf(create, SERVICE, "CreateElementReplica", "CreateReplica", "creation");
+    ASSERT_TRUE(job);
+    ASSERT_TRUE(t->session().getJob(job->instanceName(), tapi::PropertySet::EMPTY));
+    const Refs made = t->session().synchronizationsCopy();
+    ASSERT_EQ(1u, made.size());
+    const tapi::InstanceRef record = made.front();
+    t->named("target", Replicas::end(record, "SyncedElement"));
+    EXPECT_EQ(Names{"QX source>target 6/0/-/2/6/100"}, t->listed());
+
+    auto step = [&](uint16_t op, const tapi::InstanceRef& on) {
+        tapi::ParameterSet set = t->parameters(service, MODIFY, pairCall(op, on, on));
+        EXPECT_EQ("0:UINT32", answer(service->invokeMethod(MODIFY, set))) << "operation " << op;
+        EXPECT_TRUE(t->jobOf(set, SERVICE, MODIFY, "CreateGroupReplica", "step"));
+    };
+    step(10, record);
+    EXPECT_EQ(Names{"QX source>target 6/3/3/2/6/100"}, t->listed());
+    step(11, record);
+    EXPECT_EQ(Names{"QX source>target 6/10/10/2/6/100"}, t->listed());
+    step(20, record);
+    EXPECT_EQ(Names{"QX target>source 6/3/3/2/6/100"}, t->listed());
+    EXPECT_EQ("QX target>source 6/3/3/2/6/100",
+              t->mapped("{target.dev}{target.sys}{source.dev}{source.sys}"));
+
+    tapi::ParameterSet query = t->parameters(service, "GetReplicationRelationships", {});
+    EXPECT_EQ("0:SINT32", answer(service->invokeMethod("GetReplicationRelationships", query)));
+    EXPECT_EQ(Names{"QX target>source 6/3/3/2/6/100"},
+              t->describeAll(query.find("Synchronizations")->getValue().getReferenceArray()));
+
+    const tapi::InstanceRef reversed = t->session().synchronizationsCopy().front();
+    tapi::ParameterSet detach = t->parameters(service, MODIFY, plainCall(8, reversed));
+    EXPECT_EQ("0:UINT32", answer(service->invokeMethod(MODIFY, detach)));
+    EXPECT_EQ(Names{}, t->listed());
+    EXPECT_EQ(0u, t->instancesOf("CIM_StorageSynchronized").size());
+}
+
 // The separator of SMI-S 8.0 mode in the replica-target key of a reversal.
 TEST(ModifyIn80Mode, ReversalListsTheTargetUnderTheLongSeparator)
 {

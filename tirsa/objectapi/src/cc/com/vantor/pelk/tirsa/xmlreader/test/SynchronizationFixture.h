@@ -27,6 +27,7 @@
 #include "com/vantor/pelk/tirsa/api/Property.h"
 #include "com/vantor/pelk/tirsa/api/PropertyDef.h"
 #include "com/vantor/pelk/tirsa/api/PropertySet.h"
+#include "com/vantor/pelk/tirsa/api/Session.h"
 #include "com/vantor/pelk/tirsa/api/Value.h"
 #include "com/vantor/pelk/tirsa/api/meta/ParameterDef.h"
 
@@ -329,6 +330,16 @@ public:
         return found->getClass().getName().find("Synchronized") != std::string::npos
                    ? describe(found)
                    : token(found);
+    }
+    // What an enumeration of the class answers.
+    Refs instancesOf(const std::string& className)
+    {
+        Refs out;
+        tapi::Session::InstanceIteratorRef all =
+            sim.sessionRef()->getInstances(sim.cls(className), tapi::PropertySet::EMPTY);
+        while (all->hasNext())
+            out.push_back(all->next());
+        return out;
     }
     std::size_t jobCount()
     {

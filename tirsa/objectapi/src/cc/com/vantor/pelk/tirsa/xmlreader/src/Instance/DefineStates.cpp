@@ -20,7 +20,7 @@
 namespace com::vantor::pelk::tirsa::xmlreader {
 
 using com::vantor::pelk::bexl::sys::StackTrack;
-using replication::sint32Code;
+using replication::sint32Value;
 
 namespace {
 
@@ -31,7 +31,7 @@ const uint16_t REMOVE_SYNCHRONIZATION = 4;
 api::Value refused(const std::string& why)
 {
     methodlog::error(__FILE__, __LINE__, std::string(METHOD) + ": " + why);
-    return sint32Code(5);
+    return sint32Value(5);
 }
 
 // The instance a reference input holds; null when it holds none or no
@@ -110,8 +110,7 @@ void removeFor(Session& session, const api::InstanceRef& state, bool isSynchroni
         }
     }
     if (chosen && session.removeSynchronization(chosen))
-        replication::debug(__FILE__, __LINE__,
-                           std::string(METHOD) + " removed " + chosen->instanceName());
+        replication::debug(__LINE__, std::string(METHOD) + " removed " + chosen->instanceName());
 }
 
 }  // namespace
@@ -166,8 +165,7 @@ api::Value Instance::invokeMethodModifySettingsDefineState(api::ParameterSet& pa
 
     try {
         const api::InstanceRef job = createJob("CIM_SettingsDefineState");
-        replication::debug(__FILE__, __LINE__,
-                           std::string(METHOD) + " started " + job->instanceName());
+        replication::debug(__LINE__, std::string(METHOD) + " started " + job->instanceName());
         replication::requireClass(session, CLASS_NAME_CIM_ReplicationService);
         if (op == ATTACH_TARGET) {
             const api::InstanceRef aspect = referenceAt(state, "SettingData");
@@ -181,10 +179,10 @@ api::Value Instance::invokeMethodModifySettingsDefineState(api::ParameterSet& pa
         replication::addOutput(session, parameters, CLASS_NAME_CIM_ReplicationService, METHOD,
                                PARAM_NAME_Job, api::Value(job, api::Type::TYPE_REFERENCE));
     } catch (const api::Exception& e) {
-        replication::logTrapped(__FILE__, __LINE__, "invokeMethodModifySettingsDefineState", e);
-        return sint32Code(4);
+        replication::logCaught("invokeMethodModifySettingsDefineState", e);
+        return sint32Value(4);
     }
-    return sint32Code(4096);
+    return sint32Value(4096);
 }
 
 }  // namespace com::vantor::pelk::tirsa::xmlreader

@@ -32,8 +32,8 @@ namespace com::vantor::pelk::tirsa::xmlreader {
 using com::vantor::pelk::bexl::sys::StackTrack;
 using replication::u16;
 using replication::u32;
-using replication::uint32Code;
-using replication::sint32Code;
+using replication::uint32Value;
+using replication::sint32Value;
 
 namespace {
 
@@ -150,7 +150,7 @@ api::InstanceRef checkedSynchronization(const Session& session, const api::Value
 api::Value invalid(const std::string& method, const std::string& why)
 {
     methodlog::error(__FILE__, __LINE__, method + ": " + why);
-    return uint32Code(5);
+    return uint32Value(5);
 }
 
 // One call's work after its inputs were checked.
@@ -188,11 +188,11 @@ api::Value Change::endModifyReplica(const std::string& kind,
         replication::SERVICE_CLASS, MODIFY_REPLICA);
     const std::string key = replication::failOnDemandKey(
         service.getProperty(Instance::PARAM_NAME_SystemName).getValue().getString(), MODIFY_REPLICA);
-    if (!replication::takeFailOnDemand(session, key))
-        return uint32Code(0);
-    job->setProperty("ErrorDescription", replication::text("failOnDemand"));
+    if (!replication::failsOnDemand(session, key))
+        return uint32Value(0);
+    job->setProperty("ErrorDescription", replication::stringValue("failOnDemand"));
     job->assurePopulated();
-    return snapshotPath ? sint32Code(4) : uint32Code(4);
+    return snapshotPath ? sint32Value(4) : uint32Value(4);
 }
 
 api::Value Change::addSyncPair(const api::InstanceRef& current,
@@ -284,7 +284,7 @@ api::Value Change::removeSynchronization(const api::InstanceRef& current)
                 break;
             }
     if (chosen && session.removeSynchronization(chosen))
-        replication::debug(__FILE__, __LINE__, "ModifyReplicaSynchronization removed " + name);
+        replication::debug(__LINE__, "ModifyReplicaSynchronization removed " + name);
     return endModifyReplica(replication::TAG_CreateGroupReplica, false);
 }
 
@@ -309,7 +309,7 @@ api::Value Change::snapshot(uint16_t op,
 
     api::PropertySet aspectKeys(1);
     aspectKeys.add(api::Property(aspectClass.getProperty("InstanceID", false),
-                                 replication::text(aspectId)));
+                                 replication::stringValue(aspectId)));
     const api::InstanceRef aspect =
         aspectClass.newInstance(sessionRef, aspectKeys, api::PropertySet::EMPTY);
 
@@ -388,9 +388,8 @@ api::Value Instance::invokeMethodModifyReplicaSynchronization(api::ParameterSet&
         if (!pair)
             return invalid(MODIFY_REPLICA, "SyncPair denotes no synchronization held here");
     }
-    if (replication::debugging())
-        replication::debug(__FILE__, __LINE__,
-                           "ModifyReplicaSynchronization operation " + std::to_string(op) + " on " +
+    if (methodlog::debugging())
+        replication::debug(__LINE__, "ModifyReplicaSynchronization operation " + std::to_string(op) + " on " +
                                current->instanceName());
 
     Change change(*this, sessionRef, session, parameters);
@@ -413,7 +412,7 @@ api::Value Instance::invokeMethodModifyReplicaSynchronization(api::ParameterSet&
                     *end.second = volumes.front();
             }
         } catch (const api::Exception& e) {
-            replication::logTrapped(__FILE__, __LINE__, "invokeMethodModifyReplicaSynchronization",
+            replication::logCaught("invokeMethodModifyReplicaSynchronization",
                                     e);
         }
     }
@@ -448,7 +447,7 @@ api::Value Instance::invokeMethodModifyReplicaSynchronization(api::ParameterSet&
         return change.removeSynchronization(current);
     if (synced)
         return change.snapshot(op, system, synced);
-    return uint32Code(0);
+    return uint32Value(0);
 }
 
 api::Value Instance::invokeMethodModifyListSynchronization(api::ParameterSet& parameters)
@@ -465,7 +464,7 @@ api::Value Instance::invokeMethodModifyListSynchronization(api::ParameterSet& pa
     const api::Parameter* given = parameters.find("Synchronization");
     if (given == nullptr || given->getValue().isNull()) {
         methodlog::error(__FILE__, __LINE__, std::string(MODIFY_LIST) + ": no Synchronization");
-        return sint32Code(5);
+        return sint32Value(5);
     }
     std::vector<api::InstanceRef> records;
     try {
@@ -478,21 +477,21 @@ api::Value Instance::invokeMethodModifyListSynchronization(api::ParameterSet& pa
                 methodlog::error(__FILE__, __LINE__,
                                       std::string(MODIFY_LIST) +
                                           ": an element denotes no synchronization held here");
-                return sint32Code(5);
+                return sint32Value(5);
             }
             records.push_back(record);
         }
     } catch (const api::Exception&) {
         methodlog::error(__FILE__, __LINE__,
                               std::string(MODIFY_LIST) + ": Synchronization is no reference array");
-        return sint32Code(5);
+        return sint32Value(5);
     }
 
     bool completed = false;
     try {
         replication::requireClass(session, replication::SERVICE_CLASS);
         for (const api::InstanceRef& record : records) {
-            replication::debug(__FILE__, __LINE__, "ModifyListSynchronization " +
+            replication::debug(__LINE__, "ModifyListSynchronization " +
                                                        record->instanceName());
             record->setProperty("CopyState", u16(7));
             recache(session, record);
@@ -502,12 +501,12 @@ api::Value Instance::invokeMethodModifyListSynchronization(api::ParameterSet& pa
                                    replication::SERVICE_CLASS, MODIFY_LIST);
         completed = true;
     } catch (const api::Exception& e) {
-        replication::logTrapped(__FILE__, __LINE__, "invokeMethodModifyListSynchronization", e);
+        replication::logCaught("invokeMethodModifyListSynchronization", e);
     }
-    if (replication::takeFailOnDemand(session,
+    if (replication::failsOnDemand(session,
                                       replication::failOnDemandKey(systemName, MODIFY_LIST)))
-        return uint32Code(4);
-    return completed ? sint32Code(0) : uint32Code(4);
+        return uint32Value(4);
+    return completed ? sint32Value(0) : uint32Value(4);
 }
 
 }  // namespace com::vantor::pelk::tirsa::xmlreader

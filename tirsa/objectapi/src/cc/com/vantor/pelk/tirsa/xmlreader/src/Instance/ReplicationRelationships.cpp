@@ -82,7 +82,7 @@ api::Value Instance::invokeMethodGetReplicationRelationships(api::ParameterSet& 
     bool completed = false;
     try {
         const std::string serial = split(systemName, Session::sharedText(Session::PLUS), 1);
-        replication::debug(__FILE__, __LINE__, "GetReplicationRelationships serial " + serial);
+        replication::debug(__LINE__, "GetReplicationRelationships serial " + serial);
         uint16_t locality = 3;
         if (const api::Parameter* given = parameters.find(PARAM_NAME_Locality))
             locality = given->getValue().getUint16();
@@ -103,12 +103,12 @@ api::Value Instance::invokeMethodGetReplicationRelationships(api::ParameterSet& 
                                SYNCHRONIZATIONS, selected);
         completed = true;
     } catch (const api::Exception& e) {
-        replication::logTrapped(__FILE__, __LINE__, "invokeMethodGetReplicationRelationships", e);
+        replication::logCaught("invokeMethodGetReplicationRelationships", e);
     }
-    if (replication::takeFailOnDemand(
+    if (replication::failsOnDemand(
             session, replication::failOnDemandKey(systemName, GET_RELATIONSHIPS)))
         replication::failNotSupported(GET_RELATIONSHIPS);
-    return replication::sint32Code(completed ? 0 : 4);
+    return replication::sint32Value(completed ? 0 : 4);
 }
 
 api::Value Instance::invokeMethodGetReplicationRelationshipInstances(api::ParameterSet& parameters)
@@ -117,8 +117,7 @@ api::Value Instance::invokeMethodGetReplicationRelationshipInstances(api::Parame
                      NAMESPACE_NAME, __LINE__);
     const api::SessionRef sessionRef = getSession();
     Session& session = simulatedSession(sessionRef);
-    replication::debug(__FILE__, __LINE__,
-                       "GetReplicationRelationshipInstances on " + instanceName());
+    replication::debug(__LINE__, "GetReplicationRelationshipInstances on " + instanceName());
     // Read, not used: a value of another type fails the call.
     for (const char* name : {PARAM_NAME_CopyState, PARAM_NAME_Locality, PARAM_NAME_SyncType,
                              PARAM_NAME_Mode, PARAM_NAME_Type})
@@ -133,8 +132,7 @@ api::Value Instance::invokeMethodGetReplicationRelationshipInstances(api::Parame
         built->next();
 
     const std::string systemName = getProperty(PARAM_NAME_SystemName).getValue().getString();
-    replication::debug(__FILE__, __LINE__,
-                       "GetReplicationRelationshipInstances system " + systemName);
+    replication::debug(__LINE__, "GetReplicationRelationshipInstances system " + systemName);
     api::Value selected = referenceArray();
     std::size_t scanned = 0;
     for (const api::InstanceRef& record : session.synchronizationsCopy()) {
@@ -146,18 +144,17 @@ api::Value Instance::invokeMethodGetReplicationRelationshipInstances(api::Parame
         if (systemName.empty() || target.empty() || source.empty())
             continue;
         if (sameText(systemName, target) || sameText(systemName, source)) {
-            replication::debug(__FILE__, __LINE__,
-                               "GetReplicationRelationshipInstances " + record->instanceName());
+            replication::debug(__LINE__, "GetReplicationRelationshipInstances " + record->instanceName());
             selected.getArray().emplace_back(record, api::Type::TYPE_REFERENCE);
         }
     }
     if (scanned > 0)
         replication::addOutput(session, parameters, "Corv_ReplicationService", GET_INSTANCES,
                                SYNCHRONIZATIONS, selected);
-    if (replication::takeFailOnDemand(session,
+    if (replication::failsOnDemand(session,
                                       replication::failOnDemandKey(systemName, GET_INSTANCES)))
-        replication::failFailed(GET_INSTANCES);
-    return replication::sint32Code(0);
+        replication::failedOnDemand(GET_INSTANCES);
+    return replication::sint32Value(0);
 }
 
 }  // namespace com::vantor::pelk::tirsa::xmlreader
