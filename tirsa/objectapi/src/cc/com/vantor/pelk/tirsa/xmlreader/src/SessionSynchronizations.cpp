@@ -6,6 +6,7 @@
 #include "Session.h"
 
 #include <algorithm>
+#include <map>
 
 #include "Instance/Instance.h"
 #include "XmlReaderLog.h"
@@ -13,6 +14,7 @@
 #include "com/vantor/pelk/bexl/mt/MutexHolder.h"
 #include "com/vantor/pelk/bexl/mt/SysMutex.h"
 #include "com/vantor/pelk/bexl/sys/StackTrack.h"
+#include "com/vantor/pelk/bexl/type/StringOps.h"
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
 #include "com/vantor/pelk/tirsa/api/Exception.h"
 #include "com/vantor/pelk/tirsa/api/Instance.h"
@@ -42,6 +44,13 @@ api::InstanceRef referenceIn(const api::InstanceRef& record, const char* propert
         return api::InstanceRef();
     return p->getValue().getReference();
 }
+
+// The classes whose records the synchronization list holds, bases first;
+// a schema may lack some of them.
+const char* const SYNCHRONIZATION_CLASSES[] = {"CIM_Synchronized", "CIM_StorageSynchronized",
+                                               "QX_StorageSynchronized_SV_SV",
+                                               "CIM_GroupSynchronized",
+                                               "QX_GroupSynchronized_RG_RG"};
 
 std::string keyText(const api::InstanceRef& element, const char* property)
 {
@@ -130,24 +139,28 @@ void Session::restoreSynchronizations()
     if (!getPersistOperation())
         return;
     StackTrack track("restoreSynchronizations()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    InstanceVector cached;
+    // Every synchronization class the schema has, each record once, in the
+    // cache's own order (its names without regard to case).
+    std::map<std::string, api::InstanceRef, bexl::type::StringLessIgnoreCase> byName;
     try {
-        const api::ClassDef* synchronized = findClass("CIM_Synchronized", true);
-        if (synchronized == nullptr) {
-            note(blog::Severity_ERROR, __LINE__,
-                 "class CIM_Synchronized not found: no synchronization restored");
-            return;
-        }
-        InstanceIteratorRef all = getCachedInstances(*synchronized, api::PropertySet::EMPTY);
-        while (all->hasNext()) {
-            const api::InstanceRef record = all->next();
-            if (record)
-                cached.push_back(record);
+        for (const char* name : SYNCHRONIZATION_CLASSES) {
+            const api::ClassDef* type = findClass(name, true);
+            if (type == nullptr)
+                continue;
+            InstanceIteratorRef all = getCachedInstances(*type, api::PropertySet::EMPTY);
+            while (all->hasNext()) {
+                const api::InstanceRef record = all->next();
+                if (record)
+                    byName.emplace(record->instanceName(), record);
+            }
         }
     } catch (const api::Exception& e) {
         logException("restoreSynchronizations : ", e);
         return;
     }
+    InstanceVector cached;
+    for (const auto& entry : byName)
+        cached.push_back(entry.second);
     const api::ClassDef* storage = findClass("CIM_StorageSynchronized", true);
     std::size_t restored = 0;
     for (const api::InstanceRef& record : cached) {

@@ -4,7 +4,9 @@
 // forms, and the synchronization list across a restart with persistence.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <thread>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -187,6 +189,47 @@ TEST(ReplicationRecord, RegistrationListsItAndEntersPairKeyAndName)
     EXPECT_EQ(second.get(), array.synchronizationsCopy()[0].get());
 }
 
+// Appends, removals and copies from many threads at once: every record
+// appended and not removed is listed exactly once, whatever the order.
+TEST(ReplicationRecord, ListChangesFromManyThreadsLoseNothing)
+{
+    MethodSession s;
+    xr::Session& array = s.session();
+    const int THREADS = 8;
+    const int EACH = 40;
+    std::vector<std::vector<tapi::InstanceRef>> kept(THREADS);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < THREADS; ++t) {
+        threads.emplace_back([&, t] {
+            const std::string system = "CORVANTA+T" + std::to_string(t);
+            for (int i = 0; i < EACH; ++i) {
+                const tapi::InstanceRef source =
+                    s.make("Corv_StorageVolume", volumeKeys(system, "S" + std::to_string(i)));
+                const tapi::InstanceRef target =
+                    s.make("Corv_StorageVolume", volumeKeys(system, "T" + std::to_string(i)));
+                const tapi::InstanceRef record = rep::makeElementSynchronization(array, source, target);
+                rep::registerSynchronization(array, record, source, target);
+                // Every third record goes again; a copy is scanned meanwhile.
+                if (i % 3 == 2)
+                    EXPECT_TRUE(array.removeSynchronization(record));
+                else
+                    kept[t].push_back(record);
+                EXPECT_FALSE(array.synchronizationsCopy().empty());
+            }
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    std::vector<std::string> expected;
+    for (const auto& list : kept)
+        for (const tapi::InstanceRef& r : list)
+            expected.push_back(r->instanceName());
+    std::vector<std::string> listed = names(array.synchronizationsCopy());
+    std::sort(expected.begin(), expected.end());
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(expected, listed);
+}
+
 TEST(ReplicationJob, HandOverSetsTheGivenTextsEntriesAndOutput)
 {
     MethodSession s;
@@ -221,9 +264,10 @@ TEST(ReplicationJob, HandOverSetsTheGivenTextsEntriesAndOutput)
         EXPECT_EQ(c.jobName, job->getProperty("Name").getValue().getString()) << c.name;
         EXPECT_EQ(c.errorDescription, job->getProperty("ErrorDescription").getValue().getString())
             << c.name;
-        if (c.elementName != "<kept>")
+        if (c.elementName != "<kept>") {
             EXPECT_EQ(c.elementName, job->getProperty("ElementName").getValue().getString())
                 << c.name;
+        }
         for (const auto& entry : c.entries)
             EXPECT_EQ(entry.second,
                       array.GetInstanceRefFromJobVolRefMap(job->instanceName() + entry.first))

@@ -10,5 +10,6 @@ if(xmlsim_replication_test_sources AND EXISTS ${XMLSIM_SRC_DIR}/Instance/Replica
                              ${xmlsim_replication_api_test_dir})
   target_compile_definitions(xmlsim_ReplicationTest PRIVATE
                              "XMLSIM_TEST_DIR=\"${XMLSIM_TEST_DIR}\""
+                             "XMLSIM_ASSOC_FIXTURE_DIR=\"${XMLSIM_TEST_DIR}/fixtures/assoc\""
                              "XMLSIM_DATA_DIR=\"${XMLSIM_DIR}/data\"")
 endif()

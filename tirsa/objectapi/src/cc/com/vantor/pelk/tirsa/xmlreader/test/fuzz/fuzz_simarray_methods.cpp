@@ -140,6 +140,9 @@ World& world()
         for (const char* more : {"SourceElement", "TargetElement", "TargetPool", "SyncType",
                                  "ConnectivityCollection", "SourceElements", "TargetElements"})
             made->parameters.push_back(more);
+        // The replication queries' and aspects' inputs.
+        for (const char* more : {"Name", "ReplicationType"})
+            made->parameters.push_back(more);
         // The synchronization changes' and relationship queries' inputs.
         for (const char* more : {"Synchronization", "SyncPair", "SettingsState", "Locality",
                                  "CopyState", "Mode", "Synchronizations"})
