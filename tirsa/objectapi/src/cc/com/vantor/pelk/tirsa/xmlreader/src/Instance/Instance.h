@@ -240,6 +240,20 @@ public:
     // The replication service's RemoveMembers: answers 0, does nothing.
     api::Value invokeMethodLomarRemoveMembers(api::ParameterSet& parameters);
 
+    // Changes of synchronizations (ReplicaSynchronization.cpp): one
+    // operation on one synchronization answers uint32 0 with a Job (sint32
+    // 4 on a failed snapshot, uint32 4 otherwise), a list's copy state
+    // sint32 0 (uint32 4); both answer 5 for inputs they cannot use.
+    api::Value invokeMethodModifyReplicaSynchronization(api::ParameterSet& parameters);
+    api::Value invokeMethodModifyListSynchronization(api::ParameterSet& parameters);
+    // A snapshot's define state (DefineStates.cpp): sint32 4096 with a Job,
+    // 4 when its work was cut short, 5 for inputs it cannot use.
+    api::Value invokeMethodModifySettingsDefineState(api::ParameterSet& parameters);
+    // The relationships of the array's replicas (ReplicationRelationships.cpp):
+    // sint32 0 with Synchronizations; forced failures raise.
+    api::Value invokeMethodGetReplicationRelationships(api::ParameterSet& parameters);
+    api::Value invokeMethodGetReplicationRelationshipInstances(api::ParameterSet& parameters);
+
     // Toggles the property between the two values and announces it with a
     // modification indication carrying the instance as it was.
     void sendArrayModificationEvent(const api::InstanceRef& instance, const std::string& name,
