@@ -16,6 +16,7 @@ set(QUMO_TEST_COSTS
   "cxa_CIMXMLEndToEndTest.CIMXMLEndToEnd=111"
   "xmlsim_EndToEndTest.SimArrayCrash=40"
   "xmlsim_EndToEndTest.SimArrayJobCrash=90"
+  "xmlsim_EndToEndTest.SimArrayMaskingCrash=35"
   "xmlsim_EndToEndTest.SimArrayProtocols=10"
   "cimom_smis_SmisEndToEndTest.SmisEndToEnd=99"
   "tirsaprov_TirsaKillTest.TirsaKillWithRestart=91"
