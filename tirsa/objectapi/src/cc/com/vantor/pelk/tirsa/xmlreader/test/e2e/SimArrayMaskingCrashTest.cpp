@@ -35,7 +35,7 @@ Keys joined(Keys keys, const Keys& more)
 
 // The unexport delay: long enough that the kill lands in the wait, short
 // enough that the second deletion waits it out quickly.
-const int UNEXPORT_DELAY = 5;
+const int UNEXPORT_DELAY = 8;
 
 class SimArrayMaskingCrash : public ::testing::Test {
 protected:
