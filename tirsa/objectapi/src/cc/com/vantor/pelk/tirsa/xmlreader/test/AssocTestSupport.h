@@ -9,6 +9,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,6 +35,29 @@ namespace xr = com::vantor::pelk::tirsa::xmlreader;
 typedef std::vector<std::pair<std::string, std::string>> Texts;
 typedef std::vector<tapi::InstanceRef> Refs;
 typedef std::vector<std::string> Names;
+
+// A new folder under /tmp named from the pattern ("..._XXXXXX"), removed
+// with what it holds when the folder goes.
+class TempFolder {
+public:
+    explicit TempFolder(const std::string& pattern)
+    {
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        const char* made = mkdtemp(name.data());
+        if (made == nullptr)
+            throw std::runtime_error("no temporary folder");
+        path = made;
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    ~TempFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    std::string path;
+};
 
 inline std::string fixturePath(const char* file)
 {
@@ -71,12 +96,8 @@ public:
                           const std::string& instanceId = "AssocTest", bool initialise = true,
                           const Texts& moreConfig = Texts(),
                           const DataFiles& files = fixtureFiles())
+        : dir("/tmp/xmlsim_assoc_XXXXXX")
     {
-        char pattern[] = "/tmp/xmlsim_assoc_XXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (made == nullptr)
-            throw std::runtime_error("no temporary folder");
-        dir = made;
         com::vantor::pelk::bexl::io::Properties config;
         const std::string prefix = instanceId + "/com.vantor.pelk.tirsa.xmlreader.Session.";
         config.setProperty(prefix + "xmlfilepath", files.instances);
@@ -84,7 +105,7 @@ public:
         config.setProperty("PDCConfigData", files.statistics);
         config.setProperty("VERSION", version);
         config.setProperty("persist_to_disk", "No");
-        config.setProperty("db.dir", dir);
+        config.setProperty("db.dir", dir.path);
         for (const auto& entry : moreConfig)
             config.setProperty(entry.first, entry.second);
         sim = new xr::Session(instanceId, config);
@@ -102,8 +123,6 @@ public:
     {
         sim->releaseInstances();
         ref = tapi::SessionRef();
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
     }
 
     xr::Session& session() { return *sim; }
@@ -161,6 +180,22 @@ public:
 
     void list(const std::string& key, const Refs& members) { sim->AddTostrVecRefMap(key, members); }
 
+    // The registered instances whose names hold the fragment (":<class>%"
+    // for a class), and the first of them, which must be there.
+    Refs all(const std::string& fragment)
+    {
+        std::unique_ptr<xr::Session::InstanceVector> found(
+            sim->FindInstanceRefInInstIDMap(fragment));
+        return found ? *found : Refs();
+    }
+    tapi::InstanceRef first(const std::string& fragment)
+    {
+        const Refs found = all(fragment);
+        if (found.empty())
+            throw std::runtime_error("no " + fragment + " in the session's data");
+        return found.front();
+    }
+
     // The generic classes stand for an empty name.
     const tapi::ClassDef& resultOrAny(const std::string& name) const
     {
@@ -207,7 +242,7 @@ public:
     }
 
 private:
-    std::string dir;
+    TempFolder dir;
     xr::Session* sim = nullptr;
     tapi::SessionRef ref;
 };

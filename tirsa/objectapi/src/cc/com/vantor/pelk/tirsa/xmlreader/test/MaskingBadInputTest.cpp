@@ -34,14 +34,6 @@ namespace {
 
 using namespace methodargs;
 
-using assoctest::AssocSession;
-using assoctest::Names;
-using assoctest::Refs;
-namespace tapi = com::vantor::pelk::tirsa::api;
-namespace xr = com::vantor::pelk::tirsa::xmlreader;
-
-const char* const JOB_PREFIX = "root/vantor:QX_ConcreteJob%InstanceID=";
-
 bool isJob(const std::string& name)
 {
     return name.find(JOB_PREFIX) == 0;
@@ -49,9 +41,7 @@ bool isJob(const std::string& name)
 
 std::string replaced(std::string text, const std::string& from, const std::string& to)
 {
-    for (std::size_t at = text.find(from); at != std::string::npos;
-         at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
+    replaceAll(text, from, to);
     return text;
 }
 
@@ -194,11 +184,6 @@ Names changes(const State& before, const State& after)
     return out;
 }
 
-struct Arg {
-    std::string name;
-    tapi::Value value;
-};
-typedef std::vector<Arg> Args;
 
 // The shipped array in the "+" mode with no simulated waits: a volume in
 // a device group, a port group, an initiator group of a registered
@@ -269,14 +254,7 @@ public:
     {
         return r->getProperty(name).getValue().toString();
     }
-    tapi::InstanceRef first(const std::string& fragment)
-    {
-        std::unique_ptr<xr::Session::InstanceVector> found(
-            sim.session().FindInstanceRefInInstIDMap(fragment));
-        if (!found || found->empty())
-            throw std::runtime_error("no " + fragment + " in the shipped array");
-        return found->front();
-    }
+    tapi::InstanceRef first(const std::string& fragment) { return sim.first(fragment); }
     tapi::InstanceRef makeGroup(const std::string& name, uint16_t type, const Refs& members)
     {
         tapi::ParameterSet set = parameters(
@@ -294,11 +272,7 @@ public:
     tapi::ParameterSet parameters(const tapi::InstanceRef& on, const std::string& method,
                                   const Args& args)
     {
-        const tapi::MethodDef& m = on->getClass().getMethod(method, false);
-        tapi::ParameterSet set;
-        for (const Arg& a : args)
-            set.add(tapi::Parameter(m.getParameter(a.name), a.value));
-        return set;
+        return bound(on->getClass().getMethod(method, false), args);
     }
     int32_t call(const tapi::InstanceRef& on, const std::string& method, tapi::ParameterSet& set)
     {

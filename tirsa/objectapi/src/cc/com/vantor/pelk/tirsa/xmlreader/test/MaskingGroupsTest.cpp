@@ -33,41 +33,14 @@
 namespace {
 
 using namespace methodargs;
-
-using assoctest::AssocSession;
-using assoctest::Names;
-using assoctest::Refs;
-namespace tapi = com::vantor::pelk::tirsa::api;
-namespace xr = com::vantor::pelk::tirsa::xmlreader;
 typedef tapi::Type T;
 typedef std::map<std::string, Names> Lists;
 typedef std::vector<std::pair<std::string, std::string>> Props;
 
 const char CCS[] = "Corv_ControllerConfigurationService";
 const char REPLICATION[] = "VANTOR_ReplicationService";
-const char JOB_PREFIX[] = "root/vantor:QX_ConcreteJob%InstanceID=";
 
 tapi::Value boolean(bool b) { return tapi::Value(b, T::TYPE_BOOLEAN); }
-
-// A parameter definition of a type the method does not declare, for calls
-// that pass a value of the wrong type.
-const tapi::ParameterDef& foreignDef(const std::string& name, T::TypeE type)
-{
-    static std::mutex lock;
-    static auto* defs = new std::vector<std::unique_ptr<tapi::meta::ParameterDef>>;
-    std::lock_guard<std::mutex> hold(lock);
-    for (const auto& d : *defs)
-        if (d->getName() == name && d->getType().getType() == type)
-            return *d;
-    defs->emplace_back(new tapi::meta::ParameterDef(name, type, nullptr, nullptr));
-    return *defs->back();
-}
-
-struct Arg {
-    std::string name;
-    tapi::Value value;
-};
-typedef std::vector<Arg> Args;
 
 const std::vector<std::string> GROUP_PROPERTIES = {
     "InstanceID",          "ElementName",     "DeleteWhenBecomesUnassociated",
@@ -122,20 +95,8 @@ struct Array {
         xr::Session::corvUnExportDelay = 0;
     }
 
-    tapi::InstanceRef first(const std::string& fragment)
-    {
-        std::unique_ptr<xr::Session::InstanceVector> found(
-            sim.session().FindInstanceRefInInstIDMap(":" + fragment + "%"));
-        if (!found || found->empty())
-            throw std::runtime_error("no " + fragment + " in the shipped array");
-        return found->front();
-    }
-    Refs all(const std::string& fragment)
-    {
-        std::unique_ptr<xr::Session::InstanceVector> found(
-            sim.session().FindInstanceRefInInstIDMap(fragment));
-        return found ? *found : Refs();
-    }
+    tapi::InstanceRef first(const std::string& className) { return sim.first(":" + className + "%"); }
+    Refs all(const std::string& fragment) { return sim.all(fragment); }
     tapi::InstanceRef named(const std::string& token, const tapi::InstanceRef& instance)
     {
         tokens[instance->instanceName()] = token;
@@ -147,12 +108,6 @@ struct Array {
         return sim.make("QX_StorageHardwareID", {{"InstanceID", id}});
     }
     // "$S" in a text stands for the system's name.
-    static void replaceAll(std::string& text, const std::string& from, const std::string& to)
-    {
-        for (std::size_t at = text.find(from); at != std::string::npos;
-             at = text.find(from, at + to.size()))
-            text.replace(at, from.size(), to);
-    }
     std::string expand(const std::string& t) const
     {
         std::string out = t;
@@ -222,16 +177,7 @@ struct Array {
     tapi::ParameterSet parameters(const std::string& className, const std::string& method,
                                   const Args& args)
     {
-        const tapi::MethodDef& m = sim.cls(className).getMethod(method, false);
-        tapi::ParameterSet set;
-        for (const Arg& a : args) {
-            const tapi::ParameterDef& own = m.getParameter(a.name);
-            if (own.getType().getType() == a.value.getType().getType())
-                set.add(tapi::Parameter(own, a.value));
-            else
-                set.add(tapi::Parameter(foreignDef(a.name, a.value.getType().getType()), a.value));
-        }
-        return set;
+        return boundLoosely(sim.cls(className).getMethod(method, false), args);
     }
     tapi::Value call(const std::string& method, tapi::ParameterSet& set,
                      const tapi::InstanceRef& on = tapi::InstanceRef())

@@ -34,11 +34,6 @@
 namespace {
 
 using namespace methodargs;
-
-using assoctest::AssocSession;
-using assoctest::Refs;
-namespace tapi = com::vantor::pelk::tirsa::api;
-namespace xr = com::vantor::pelk::tirsa::xmlreader;
 typedef tapi::Type T;
 
 const char* const CORV = "CORVANTA+000290017351";
@@ -47,11 +42,6 @@ const char* const CCS = "Corv_ControllerConfigurationService";
 const unsigned THREADS = 8;
 const unsigned ROUNDS = 12;
 
-struct Arg {
-    std::string name;
-    tapi::Value value;
-};
-typedef std::vector<Arg> Args;
 
 // What a call gave: its code and whether each output came, or the text
 // of the failure it raised.
@@ -80,19 +70,12 @@ protected:
         saved[1] = xr::Session::corvUnExportDelay;
         xr::Session::corvExportDelay = 0;
         xr::Session::corvUnExportDelay = 0;
-        std::unique_ptr<xr::Session::InstanceVector> found(sim.session().FindInstanceRefInInstIDMap(":" + std::string(CCS) + "%"));
-        if (!found || found->empty())
-            throw std::runtime_error("no controller configuration service in the shipped array");
-        ccs = found->front();
+        ccs = sim.first(":" + std::string(CCS) + "%");
         failing = sim.make(CCS, {{"CreationClassName", CCS},
                                  {"Name", "VantorService"},
                                  {"SystemCreationClassName", "Corv_StorageSystem"},
                                  {"SystemName", FAILING}});
-        std::unique_ptr<xr::Session::InstanceVector> volumes(
-            sim.session().FindInstanceRefInInstIDMap(":Corv_StorageVolume%"));
-        if (!volumes || volumes->empty())
-            throw std::runtime_error("no volume in the shipped array");
-        volume = volumes->front();
+        volume = sim.first(":Corv_StorageVolume%");
         sim.session().setFailOnDemandOperation(std::string(FAILING) + "+CreateMaskingView",
                                                static_cast<unsigned short>(THREADS * ROUNDS));
     }
@@ -105,11 +88,7 @@ protected:
 
     tapi::ParameterSet parameters(const tapi::InstanceRef& on, const std::string& method, const Args& args)
     {
-        const tapi::MethodDef& m = on->getClass().getMethod(method, false);
-        tapi::ParameterSet set;
-        for (const Arg& a : args)
-            set.add(tapi::Parameter(m.getParameter(a.name), a.value));
-        return set;
+        return bound(on->getClass().getMethod(method, false), args);
     }
     Outcome call(const tapi::InstanceRef& on, const std::string& method, const Args& args)
     {
@@ -262,21 +241,8 @@ void writeText(const std::string& path, const std::string& text)
     out << text;
 }
 
-struct Folder {
-    Folder()
-    {
-        char pattern[] = "/tmp/xmlsim_deletion_XXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (made == nullptr)
-            throw std::runtime_error("no temporary folder");
-        path = made;
-    }
-    ~Folder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    std::string path;
+struct Folder : assoctest::TempFolder {
+    Folder() : TempFolder("/tmp/xmlsim_deletion_XXXXXX") {}
 };
 
 // The session's cache file in the folder.

@@ -29,15 +29,8 @@
 namespace {
 
 using namespace methodargs;
-
-using assoctest::AssocSession;
-using assoctest::Names;
-using assoctest::Refs;
-namespace tapi = com::vantor::pelk::tirsa::api;
-namespace xr = com::vantor::pelk::tirsa::xmlreader;
 typedef tapi::Type T;
 
-const char* const JOB_PREFIX = "root/vantor:QX_ConcreteJob%InstanceID=";
 const char* const CORV = "CORVANTA+000290017351";
 const char* const FARL = "Farlight+7041385209";
 const char* const CORV_CCS = "Corv_ControllerConfigurationService";
@@ -70,11 +63,6 @@ std::string idOf(const tapi::InstanceRef& member)
     return member->instanceName();
 }
 
-struct Arg {
-    std::string name;
-    tapi::Value value;
-};
-typedef std::vector<Arg> Args;
 typedef std::map<std::string, Names> Lists;
 
 struct Delays {
@@ -114,14 +102,7 @@ protected:
         xr::Session::farlUnExportDelay = d.farlUnExport;
     }
 
-    tapi::InstanceRef first(const std::string& fragment)
-    {
-        std::unique_ptr<xr::Session::InstanceVector> found(
-            sim.session().FindInstanceRefInInstIDMap(fragment));
-        if (!found || found->empty())
-            throw std::runtime_error("no " + fragment + " in the shipped array");
-        return found->front();
-    }
+    tapi::InstanceRef first(const std::string& fragment) { return sim.first(fragment); }
     // The system's service; made when the mode hides the family's own.
     tapi::InstanceRef service(const std::string& cls, const std::string& system,
                               const std::string& systemClass)
@@ -178,11 +159,7 @@ protected:
     tapi::ParameterSet parameters(const std::string& cls, const std::string& method,
                                   const Args& args)
     {
-        const tapi::MethodDef& m = sim.cls(cls).getMethod(method, false);
-        tapi::ParameterSet set;
-        for (const Arg& a : args)
-            set.add(tapi::Parameter(m.getParameter(a.name), a.value));
-        return set;
+        return bound(sim.cls(cls).getMethod(method, false), args);
     }
     int32_t call(const tapi::InstanceRef& on, const std::string& method, tapi::ParameterSet& set)
     {

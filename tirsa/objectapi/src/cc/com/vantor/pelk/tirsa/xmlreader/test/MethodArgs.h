@@ -1,20 +1,33 @@
 // Typed parameter values for calling the simulated instances' methods in
-// tests, and the shipped array's data files (XMLSIM_DATA_DIR, set by the
-// test programs that include this header).
+// tests, their binding to parameter definitions, the text of an answer,
+// and the shipped array's data files (XMLSIM_DATA_DIR, set by the test
+// programs that include this header).
 #ifndef XMLSIM_TEST_METHOD_ARGS_H
 #define XMLSIM_TEST_METHOD_ARGS_H
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "AssocTestSupport.h"
+#include "com/vantor/pelk/tirsa/api/Exception.h"
+#include "com/vantor/pelk/tirsa/api/MethodDef.h"
+#include "com/vantor/pelk/tirsa/api/Parameter.h"
+#include "com/vantor/pelk/tirsa/api/ParameterDef.h"
+#include "com/vantor/pelk/tirsa/api/ParameterSet.h"
 #include "com/vantor/pelk/tirsa/api/Type.h"
 #include "com/vantor/pelk/tirsa/api/Value.h"
+#include "com/vantor/pelk/tirsa/api/meta/ParameterDef.h"
 
 namespace methodargs {
 
 namespace tapi = com::vantor::pelk::tirsa::api;
+namespace xr = com::vantor::pelk::tirsa::xmlreader;
+using assoctest::AssocSession;
+using assoctest::Names;
+using assoctest::Refs;
 
 inline assoctest::DataFiles shippedFiles()
 {
@@ -43,6 +56,86 @@ inline tapi::Value strings(const std::vector<std::string>& ss)
     for (const std::string& s : ss)
         v.getArray().push_back(text(s));
     return v;
+}
+
+const char JOB_PREFIX[] = "root/vantor:QX_ConcreteJob%InstanceID=";
+
+struct Arg {
+    std::string name;
+    tapi::Value value;
+};
+typedef std::vector<Arg> Args;
+
+// One in-parameter definition of each name and type, kept for the process
+// so that sets may outlive a test; also the definition of a type the
+// method does not declare, for calls that pass a value of the wrong type.
+inline const tapi::ParameterDef& parameterDef(const std::string& name, tapi::Type::TypeE type)
+{
+    static std::mutex lock;
+    static auto* defs = new std::vector<std::unique_ptr<tapi::meta::ParameterDef>>;
+    std::lock_guard<std::mutex> hold(lock);
+    for (const auto& d : *defs)
+        if (d->getName() == name && d->getType().getType() == type)
+            return *d;
+    defs->emplace_back(new tapi::meta::ParameterDef(name, type, nullptr, nullptr));
+    return *defs->back();
+}
+
+inline void addParameter(tapi::ParameterSet& set, const std::string& name, const tapi::Value& value)
+{
+    set.add(tapi::Parameter(parameterDef(name, value.getType().getType()), value));
+}
+
+// The arguments bound to the method's own parameter definitions, as the
+// server binds a client's.
+inline tapi::ParameterSet bound(const tapi::MethodDef& method, const Args& args)
+{
+    tapi::ParameterSet set;
+    for (const Arg& a : args)
+        set.add(tapi::Parameter(method.getParameter(a.name), a.value));
+    return set;
+}
+
+// The arguments bound to the method's own parameter definitions, or to one
+// of another type when the value's type differs; with anyName, a name the
+// method does not declare gets one too.
+inline tapi::ParameterSet boundLoosely(const tapi::MethodDef& method, const Args& args,
+                                       bool anyName = false)
+{
+    tapi::ParameterSet set;
+    for (const Arg& a : args) {
+        const tapi::ParameterDef* own = nullptr;
+        if (anyName) {
+            try {
+                own = &method.getParameter(a.name);
+            } catch (const tapi::Exception&) {
+            }
+        } else {
+            own = &method.getParameter(a.name);
+        }
+        if (own != nullptr && own->getType().getType() == a.value.getType().getType())
+            set.add(tapi::Parameter(*own, a.value));
+        else
+            set.add(tapi::Parameter(parameterDef(a.name, a.value.getType().getType()), a.value));
+    }
+    return set;
+}
+
+// "<value>:<type>" of a method's answer, "<none>" for the default value.
+inline std::string answer(const tapi::Value& value)
+{
+    if (value.isNull())
+        return "<none>";
+    return value.toString() + ":" + tapi::Type(value.getType().getType()).toString();
+}
+
+inline void replaceAll(std::string& text, const std::string& from, const std::string& to)
+{
+    if (from.empty())
+        return;
+    for (std::size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
 }
 
 }  // namespace methodargs

@@ -1,8 +1,8 @@
 // What the method tests share: a simulated session over the shipped class
 // definitions and the small instance data of fixtures/methods (its own
-// cache folder, removed afterwards), simulated instances made from key
-// texts, typed parameter sets, and a recorder of the indications the
-// session delivers.
+// cache folder, removed afterwards, or one the test keeps across
+// sessions), simulated instances made from key texts, typed parameter sets
+// (MethodArgs.h), and a recorder of the indications the session delivers.
 #ifndef XMLSIM_TEST_METHODTESTSUPPORT_H
 #define XMLSIM_TEST_METHODTESTSUPPORT_H
 
@@ -15,7 +15,9 @@
 #include <utility>
 #include <vector>
 
+#include "AssocTestSupport.h"
 #include "Instance/Instance.h"
+#include "MethodArgs.h"
 #include "Session.h"
 #include "com/vantor/pelk/bexl/io/Properties.h"
 #include "com/vantor/pelk/tirsa/api/CIM_Indication.h"
@@ -37,6 +39,10 @@ namespace methodtest {
 namespace tapi = com::vantor::pelk::tirsa::api;
 namespace xr = com::vantor::pelk::tirsa::xmlreader;
 typedef std::vector<std::pair<std::string, std::string>> Texts;
+using methodargs::addParameter;
+using methodargs::answer;
+using methodargs::parameterDef;
+using methodargs::u16;
 
 inline std::string shippedClasses()
 {
@@ -51,23 +57,15 @@ inline std::string methodFixture(const char* file)
 class MethodSession {
 public:
     explicit MethodSession(const std::string& instanceId = "MethodTest")
+        : own(new assoctest::TempFolder("/tmp/xmlsim_methods_XXXXXX"))
     {
-        char pattern[] = "/tmp/xmlsim_methods_XXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (made == nullptr)
-            throw std::runtime_error("no temporary folder");
-        dir = made;
-        com::vantor::pelk::bexl::io::Properties config;
-        const std::string prefix = instanceId + "/com.vantor.pelk.tirsa.xmlreader.Session.";
-        config.setProperty(prefix + "xmlfilepath", methodFixture("methods_instances.xml"));
-        config.setProperty(prefix + "prgxmlfilepath", shippedClasses());
-        config.setProperty("VERSION", "46");
-        config.setProperty("persist_to_disk", "No");
-        config.setProperty("db.dir", dir);
-        sim = new xr::Session(instanceId, config);
-        ref = tapi::SessionRef(sim);
-        sim->findClass("CIM_ManagedElement", true);
-        sim->Initialize();
+        open(instanceId, own->path, false);
+    }
+    // A session whose cache lives in the folder given, kept on disk when
+    // persist is set.
+    MethodSession(const std::string& instanceId, const std::string& folder, bool persist)
+    {
+        open(instanceId, folder, persist);
     }
     MethodSession(const MethodSession&) = delete;
     MethodSession& operator=(const MethodSession&) = delete;
@@ -76,8 +74,6 @@ public:
         subscriptions.clear();
         sim->releaseInstances();
         ref = tapi::SessionRef();
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
     }
     xr::Session& session() const { return *sim; }
     const tapi::SessionRef& sessionRef() const { return ref; }
@@ -120,54 +116,31 @@ public:
     std::vector<tapi::InstanceRef> subscriptions;
 
 private:
+    void open(const std::string& instanceId, const std::string& folder, bool persist)
+    {
+        com::vantor::pelk::bexl::io::Properties config;
+        const std::string prefix = instanceId + "/com.vantor.pelk.tirsa.xmlreader.Session.";
+        config.setProperty(prefix + "xmlfilepath", methodFixture("methods_instances.xml"));
+        config.setProperty(prefix + "prgxmlfilepath", shippedClasses());
+        config.setProperty("VERSION", "46");
+        config.setProperty("persist_to_disk", persist ? "yes" : "No");
+        config.setProperty("db.dir", folder);
+        sim = new xr::Session(instanceId, config);
+        ref = tapi::SessionRef(sim);
+        sim->findClass("CIM_ManagedElement", true);
+        sim->Initialize();
+    }
     tapi::Value text(const tapi::ClassDef& type, const std::pair<std::string, std::string>& p) const
     {
         return xr::Instance::Convert(p.second,
                                      type.getProperty(p.first, false).getType().getType(), ref);
     }
-    std::string dir;
-    xr::Session* sim;
+    std::unique_ptr<assoctest::TempFolder> own;
+    xr::Session* sim = nullptr;
     tapi::SessionRef ref;
 };
 
-// One in-parameter of each name, typed; parameter definitions live for the
-// process so that sets may outlive a test.
-inline const tapi::ParameterDef& parameterDef(const std::string& name, tapi::Type::TypeE type)
-{
-    static std::mutex lock;
-    static std::vector<std::unique_ptr<tapi::meta::ParameterDef>>* defs =
-        new std::vector<std::unique_ptr<tapi::meta::ParameterDef>>;
-    std::lock_guard<std::mutex> hold(lock);
-    for (const auto& d : *defs) {
-        if (d->getName() == name && d->getType().getType() == type)
-            return *d;
-    }
-    defs->emplace_back(new tapi::meta::ParameterDef(name, type, nullptr, nullptr));
-    return *defs->back();
-}
-
-inline void addParameter(tapi::ParameterSet& set, const std::string& name, const tapi::Value& value)
-{
-    set.add(tapi::Parameter(parameterDef(name, value.getType().getType()), value));
-}
-
-inline tapi::Value str(const std::string& text)
-{
-    return tapi::Value(text, tapi::Type::TYPE_STRING);
-}
-
-inline tapi::Value u16(uint16_t value)
-{
-    return tapi::Value(value, tapi::Type::TYPE_UINT16);
-}
-
-// "<value>:<type>" of a method's answer, "<none>" for the default value.
-inline std::string answer(const tapi::Value& value)
-{
-    if (value.isNull())
-        return "<none>";
-    return value.toString() + ":" + tapi::Type(value.getType().getType()).toString();
-}
+inline tapi::Value str(const std::string& text) { return methodargs::text(text); }
 
 // One delivered indication: its class, its source's and previous
 // instance's name and chosen property texts, its severity.

@@ -9,5 +9,6 @@ if(xmlsim_method_test_sources AND EXISTS ${XMLSIM_SRC_DIR}/Instance/Dispatch.cpp
                              ${xmlsim_method_api_test_dir})
   target_compile_definitions(xmlsim_MethodTest PRIVATE
                              "XMLSIM_TEST_DIR=\"${XMLSIM_TEST_DIR}\""
+                             "XMLSIM_ASSOC_FIXTURE_DIR=\"${XMLSIM_TEST_DIR}/fixtures/assoc\""
                              "XMLSIM_DATA_DIR=\"${XMLSIM_DIR}/data\"")
 endif()

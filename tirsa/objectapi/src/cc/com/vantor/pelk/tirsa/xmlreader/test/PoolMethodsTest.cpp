@@ -32,12 +32,6 @@
 namespace {
 
 using namespace methodargs;
-
-using assoctest::AssocSession;
-using assoctest::Names;
-using assoctest::Refs;
-namespace tapi = com::vantor::pelk::tirsa::api;
-namespace xr = com::vantor::pelk::tirsa::xmlreader;
 typedef tapi::Type T;
 
 const char* const NS = "root/vantor:";
@@ -91,11 +85,6 @@ std::string viewOf(const std::string& volume, const std::string& pool, const std
 tapi::Value u32(unsigned n) { return tapi::Value(static_cast<tapi::Value::uint32>(n), T::TYPE_UINT32); }
 tapi::Value u64(uint64_t n) { return tapi::Value(static_cast<tapi::Value::uint64>(n), T::TYPE_UINT64); }
 
-struct Arg {
-    std::string name;
-    tapi::Value value;
-};
-typedef std::vector<Arg> Args;
 
 // "<absent>" when the set lacks the parameter, else the names of its
 // references ("<null>" for a null one).
@@ -176,11 +165,7 @@ public:
     tapi::ParameterSet parameters(const tapi::InstanceRef& on, const std::string& method,
                                   const Args& args)
     {
-        const tapi::MethodDef& m = on->getClass().getMethod(method, false);
-        tapi::ParameterSet set;
-        for (const Arg& a : args)
-            set.add(tapi::Parameter(m.getParameter(a.name), a.value));
-        return set;
+        return bound(on->getClass().getMethod(method, false), args);
     }
     // The call as the dispatcher runs it; a raised exception is recorded.
     int32_t call(const tapi::InstanceRef& on, const std::string& method, tapi::ParameterSet& set,

@@ -26,16 +26,9 @@
 namespace {
 
 using namespace methodargs;
-
-using assoctest::AssocSession;
-using assoctest::Names;
-using assoctest::Refs;
-namespace tapi = com::vantor::pelk::tirsa::api;
-namespace xr = com::vantor::pelk::tirsa::xmlreader;
 typedef tapi::Type T;
 
 const char* const SERVICE_CLASS = "VANTOR_StorageConfigurationService";
-const char* const JOB_PREFIX = "root/vantor:QX_ConcreteJob%InstanceID=";
 
 template <class N>
 tapi::Value numbers(const std::vector<N>& ns, T::TypeE type)
@@ -63,11 +56,6 @@ std::string shown(const tapi::InstanceRef& instance, const std::string& name)
     return "{" + out + "}";
 }
 
-struct Arg {
-    std::string name;
-    tapi::Value value;
-};
-typedef std::vector<Arg> Args;
 
 // The shipped array's session with its Corvanta storage configuration
 // service, a pool and the volumes of that system. Outside the "80" mode
@@ -87,20 +75,8 @@ protected:
             sim.session().setFailOnDemandOperation(key, 0);
     }
 
-    tapi::InstanceRef first(const std::string& fragment)
-    {
-        std::unique_ptr<xr::Session::InstanceVector> found(
-            sim.session().FindInstanceRefInInstIDMap(":" + fragment + "%"));
-        if (!found || found->empty())
-            throw std::runtime_error("no " + fragment + " in the shipped array");
-        return found->front();
-    }
-    Refs all(const std::string& fragment)
-    {
-        std::unique_ptr<xr::Session::InstanceVector> found(
-            sim.session().FindInstanceRefInInstIDMap(fragment));
-        return found ? *found : Refs();
-    }
+    tapi::InstanceRef first(const std::string& className) { return sim.first(":" + className + "%"); }
+    Refs all(const std::string& fragment) { return sim.all(fragment); }
     Names jobNames()
     {
         Names out;
@@ -114,11 +90,7 @@ protected:
     // class's method.
     tapi::ParameterSet parameters(const std::string& method, const Args& args)
     {
-        const tapi::MethodDef& m = sim.cls(SERVICE_CLASS).getMethod(method, false);
-        tapi::ParameterSet set;
-        for (const Arg& a : args)
-            set.add(tapi::Parameter(m.getParameter(a.name), a.value));
-        return set;
+        return bound(sim.cls(SERVICE_CLASS).getMethod(method, false), args);
     }
     // The method invoked on the instance as a client's call reaches it.
     tapi::Value call(const std::string& method, tapi::ParameterSet& set,

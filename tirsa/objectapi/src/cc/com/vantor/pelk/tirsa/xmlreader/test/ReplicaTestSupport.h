@@ -45,29 +45,8 @@ typedef std::map<std::string, std::string> Entries;
 typedef com::vantor::pelk::bexl::mt::MutexHolder<com::vantor::pelk::bexl::mt::MutexOps> Hold;
 
 const char REPLICATION_SERVICE[] = "VANTOR_ReplicationService";
-const char JOB_PREFIX[] = "root/vantor:QX_ConcreteJob%InstanceID=";
 
 enum class Family { Corvanta, Farlight };
-
-struct Arg {
-    std::string name;
-    tapi::Value value;
-};
-typedef std::vector<Arg> Args;
-
-// A parameter definition of a type the method does not declare, for calls
-// that pass a value of the wrong type.
-inline const tapi::ParameterDef& foreignDef(const std::string& name, T::TypeE type)
-{
-    static std::mutex lock;
-    static auto* defs = new std::vector<std::unique_ptr<tapi::meta::ParameterDef>>;
-    std::lock_guard<std::mutex> hold(lock);
-    for (const auto& d : *defs)
-        if (d->getName() == name && d->getType().getType() == type)
-            return *d;
-    defs->emplace_back(new tapi::meta::ParameterDef(name, type, nullptr, nullptr));
-    return *defs->back();
-}
 
 inline tapi::Value nullReference()
 {
@@ -157,14 +136,6 @@ public:
         if (found == byToken.end())
             throw std::runtime_error("no instance " + token + " in the case");
         return found->second;
-    }
-    static void replaceAll(std::string& text, const std::string& from, const std::string& to)
-    {
-        if (from.empty())
-            return;
-        for (std::size_t at = text.find(from); at != std::string::npos;
-             at = text.find(from, at + to.size()))
-            text.replace(at, from.size(), to);
     }
     // "$S" stands for the system's name, "<token>" for the name of the
     // case's instance.
@@ -293,19 +264,11 @@ public:
     // stands for the system's name.
     tapi::ParameterSet parameters(const std::string& method, const Args& args)
     {
-        const tapi::MethodDef& m = sim.cls(REPLICATION_SERVICE).getMethod(method, false);
-        tapi::ParameterSet set;
-        for (const Arg& a : args) {
-            tapi::Value value = a.value;
-            if (value.getType().getType() == T::TYPE_STRING && !value.isNull())
-                value = text(expand(value.getString()));
-            const tapi::ParameterDef& own = m.getParameter(a.name);
-            if (own.getType().getType() == value.getType().getType())
-                set.add(tapi::Parameter(own, value));
-            else
-                set.add(tapi::Parameter(foreignDef(a.name, value.getType().getType()), value));
-        }
-        return set;
+        Args expanded = args;
+        for (Arg& a : expanded)
+            if (a.value.getType().getType() == T::TYPE_STRING && !a.value.isNull())
+                a.value = text(expand(a.value.getString()));
+        return boundLoosely(sim.cls(REPLICATION_SERVICE).getMethod(method, false), expanded);
     }
     tapi::Value call(const std::string& method, tapi::ParameterSet& set)
     {
@@ -375,14 +338,6 @@ public:
     std::map<std::string, tapi::InstanceRef> byToken;
     std::vector<std::string> failKeys;
 };
-
-// "<value>:<type>" of a method's answer.
-inline std::string answer(const tapi::Value& value)
-{
-    if (value.isNull())
-        return "<none>";
-    return value.toString() + ":" + tapi::Type(value.getType().getType()).toString();
-}
 
 }  // namespace replicatest
 

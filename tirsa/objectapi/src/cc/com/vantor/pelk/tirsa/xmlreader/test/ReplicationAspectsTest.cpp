@@ -47,9 +47,9 @@ Made aspectOf(ReplicationArray& s, const tapi::InstanceRef& service, const tapi:
               const tapi::Value* name)
 {
     tapi::ParameterSet parameters;
-    input(parameters, "SourceElement", ref(source));
+    addParameter(parameters, "SourceElement", ref(source));
     if (name != nullptr)
-        input(parameters, "Name", *name);
+        addParameter(parameters, "Name", *name);
     Made made;
     made.answer = answer(call(service, "CreateSynchronizationAspect", parameters));
     made.outputs = parameterNames(parameters);
@@ -224,8 +224,8 @@ TEST(ReplicationAspects, AFailureCutsTheWorkShortAnswersFourAfterTheForcedFailur
         array.setFailOnDemandOperation(key, static_cast<unsigned short>(armed));
         const std::size_t registered = array.getInstIDMapCopy().size();
         tapi::ParameterSet parameters;
-        input(parameters, "SourceElement", ref(source));
-        input(parameters, "Name", text("cut"));
+        addParameter(parameters, "SourceElement", ref(source));
+        addParameter(parameters, "Name", text("cut"));
         EXPECT_EQ("4:SINT32", answer(call(service, "CreateSynchronizationAspect", parameters))) << label;
         EXPECT_EQ((std::vector<std::string>{"SourceElement", "Name"}), parameterNames(parameters))
             << label;
@@ -266,7 +266,7 @@ TEST(ReplicationAspects, BadInputAnswersFiveAndMakesNothing)
         tapi::ParameterSet parameters;
         std::vector<std::string> given;
         for (const auto& in : c.inputs) {
-            input(parameters, in.first, in.second);
+            addParameter(parameters, in.first, in.second);
             given.push_back(in.first);
         }
         EXPECT_EQ("5:SINT32", answer(call(service, "CreateSynchronizationAspect", parameters)))

@@ -49,27 +49,6 @@ typedef tapi::Type T;
 
 const char REPLICATION[] = "Corv_ReplicationService";
 const char GROUP_PREFIX[] = "root/vantor:QX_ReplicationGroup%InstanceID=";
-const char JOB_PREFIX[] = "root/vantor:QX_ConcreteJob%InstanceID=";
-
-struct Arg {
-    std::string name;
-    tapi::Value value;
-};
-typedef std::vector<Arg> Args;
-
-// A definition of a type the method does not declare, for calls that pass
-// a value of the wrong type; kept for the process.
-inline const tapi::ParameterDef& foreignDef(const std::string& name, T::TypeE type)
-{
-    static std::mutex lock;
-    static auto* defs = new std::vector<std::unique_ptr<tapi::meta::ParameterDef>>;
-    std::lock_guard<std::mutex> hold(lock);
-    for (const auto& d : *defs)
-        if (d->getName() == name && d->getType().getType() == type)
-            return *d;
-    defs->emplace_back(new tapi::meta::ParameterDef(name, type, nullptr, nullptr));
-    return *defs->back();
-}
 
 // "<value>:<type code>" of a method's answer.
 inline std::string code(const tapi::Value& value)
@@ -185,14 +164,6 @@ public:
             return token->second;
         return shorten(instance->instanceName());
     }
-    static void replaceAll(std::string& text, const std::string& from, const std::string& to)
-    {
-        if (from.empty())
-            return;
-        for (std::size_t at = text.find(from); at != std::string::npos;
-             at = text.find(from, at + to.size()))
-            text.replace(at, from.size(), to);
-    }
     std::string expand(const std::string& t) const
     {
         std::string out = t;
@@ -233,23 +204,11 @@ public:
     }
 
     // The arguments bound to the method's own definitions, or to one of
-    // another type when the value's type differs.
+    // another type when the value's type differs or the method declares
+    // no parameter of the name.
     tapi::ParameterSet parameters(const std::string& method, const Args& args)
     {
-        const tapi::MethodDef& m = sim.cls(REPLICATION).getMethod(method, false);
-        tapi::ParameterSet set;
-        for (const Arg& a : args) {
-            const tapi::ParameterDef* own = nullptr;
-            try {
-                own = &m.getParameter(a.name);
-            } catch (const tapi::Exception&) {
-            }
-            if (own != nullptr && own->getType().getType() == a.value.getType().getType())
-                set.add(tapi::Parameter(*own, a.value));
-            else
-                set.add(tapi::Parameter(foreignDef(a.name, a.value.getType().getType()), a.value));
-        }
-        return set;
+        return boundLoosely(sim.cls(REPLICATION).getMethod(method, false), args, true);
     }
     tapi::Value call(const std::string& method, tapi::ParameterSet& set)
     {

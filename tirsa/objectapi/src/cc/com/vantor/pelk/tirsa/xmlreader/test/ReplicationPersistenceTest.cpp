@@ -19,55 +19,20 @@ namespace {
 using namespace methodtest;
 namespace rep = xr::replication;
 
-class Folder {
-public:
-    Folder()
-    {
-        char pattern[] = "/tmp/xmlsim_replication_XXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (made == nullptr)
-            throw std::runtime_error("no temporary folder");
-        path = made;
-    }
-    ~Folder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    std::string path;
+struct Folder : assoctest::TempFolder {
+    Folder() : TempFolder("/tmp/xmlsim_replication_XXXXXX") {}
 };
 
 // The method tests' array with its cache file in the folder.
-class Array {
+class Array : public MethodSession {
 public:
-    Array(const std::string& dir, bool persist)
-    {
-        com::vantor::pelk::bexl::io::Properties config;
-        const std::string prefix = std::string(ID) + "/com.vantor.pelk.tirsa.xmlreader.Session.";
-        config.setProperty(prefix + "xmlfilepath", methodFixture("methods_instances.xml"));
-        config.setProperty(prefix + "prgxmlfilepath", shippedClasses());
-        config.setProperty("VERSION", "46");
-        config.setProperty("persist_to_disk", persist ? "yes" : "No");
-        config.setProperty("db.dir", dir);
-        sim = new xr::Session(ID, config);
-        ref = tapi::SessionRef(sim);
-        sim->findClass("CIM_ManagedElement", true);
-        sim->Initialize();
-    }
-    Array(const Array&) = delete;
-    Array& operator=(const Array&) = delete;
-    ~Array()
-    {
-        sim->releaseInstances();
-        ref = tapi::SessionRef();
-    }
-    xr::Session* operator->() const { return sim; }
-    xr::Session& session() const { return *sim; }
+    Array(const std::string& dir, bool persist) : MethodSession(ID, dir, persist) {}
+    xr::Session* operator->() const { return &session(); }
     // A volume of the fixture's array as a volume creation leaves it:
     // registered and, with persistence on, cached.
     tapi::InstanceRef newVolume(const std::string& device) const
     {
-        const tapi::ClassDef& type = *sim->findClass("Corv_StorageVolume", true);
+        const tapi::ClassDef& type = cls("Corv_StorageVolume");
         tapi::PropertySet keys(4);
         for (const auto& key : Texts{{"CreationClassName", "Corv_StorageVolume"},
                                      {"SystemCreationClassName", "Corv_StorageSystem"},
@@ -75,37 +40,33 @@ public:
                                      {"DeviceID", device}})
             keys.add(tapi::Property(type.getProperty(key.first, false),
                                     tapi::Value(key.second, tapi::Type::TYPE_STRING)));
-        tapi::InstanceRef volume = type.newInstance(ref, keys, tapi::PropertySet::EMPTY);
+        tapi::InstanceRef volume = type.newInstance(sessionRef(), keys, tapi::PropertySet::EMPTY);
         volume->setProperty("ElementName", tapi::Value("vol " + device, tapi::Type::TYPE_STRING));
         volume->assurePopulated();
-        sim->AddInstanceRefToInstIDMap(volume->instanceName(), volume);
+        session().AddInstanceRefToInstIDMap(volume->instanceName(), volume);
         if (xr::Session::getPersistOperation()) {
-            sim->cacheInstance(volume, true, 1);
-            sim->flushCachedInstances();
+            session().cacheInstance(volume, true, 1);
+            session().flushCachedInstances();
         }
         return volume;
     }
     std::vector<std::string> listed() const
     {
         std::vector<std::string> out;
-        for (const tapi::InstanceRef& r : sim->synchronizationsCopy())
+        for (const tapi::InstanceRef& r : session().synchronizationsCopy())
             out.push_back(r->instanceName());
         return out;
     }
     std::vector<std::string> enumerated(const std::string& className) const
     {
         std::vector<std::string> out;
-        tapi::Session::InstanceIteratorRef all =
-            ref->getInstances(*sim->findClass(className, true), tapi::PropertySet::EMPTY);
-        while (all->hasNext())
-            out.push_back(all->next()->instanceName());
+        for (const tapi::InstanceRef& r : instances(className))
+            out.push_back(r->instanceName());
         return out;
     }
 
 private:
     static constexpr const char* ID = "ReplicationPersistence";
-    xr::Session* sim;
-    tapi::SessionRef ref;
 };
 
 std::string nameOf(const tapi::InstanceRef& instance)

@@ -50,7 +50,7 @@ TEST(ReplicationQueries, DefaultSettingDataIsMadeForTheCallOnly)
         std::vector<tapi::InstanceRef> made;
         for (const char* method : {"GetDefaultReplicationSettingData", "getdefaultreplicationsettingdata"}) {
             tapi::ParameterSet parameters;
-            input(parameters, "ReplicationType", methodargs::u16(2));
+            addParameter(parameters, "ReplicationType", methodargs::u16(2));
             EXPECT_EQ("0:SINT32", answer(call(caps, method, parameters))) << c.name << " " << method;
             EXPECT_EQ((std::vector<std::string>{"ReplicationType", "DefaultInstance"}),
                       parameterNames(parameters))

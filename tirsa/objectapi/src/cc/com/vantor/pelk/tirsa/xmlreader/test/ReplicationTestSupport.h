@@ -28,6 +28,8 @@ namespace replicationtest {
 namespace tapi = com::vantor::pelk::tirsa::api;
 namespace xr = com::vantor::pelk::tirsa::xmlreader;
 using assoctest::Texts;
+using methodargs::addParameter;
+using methodargs::answer;
 
 inline assoctest::DataFiles replicationFiles()
 {
@@ -67,31 +69,6 @@ inline tapi::Value call(const tapi::InstanceRef& target, const std::string& meth
                         tapi::ParameterSet& parameters)
 {
     return dynamic_cast<xr::Instance&>(*target).invokeMethod(method, parameters);
-}
-
-// One in-parameter of each name and type, for the calls' inputs.
-inline const tapi::ParameterDef& inputDef(const std::string& name, tapi::Type::TypeE type)
-{
-    static std::vector<std::unique_ptr<tapi::meta::ParameterDef>>* defs =
-        new std::vector<std::unique_ptr<tapi::meta::ParameterDef>>;
-    for (const auto& d : *defs)
-        if (d->getName() == name && d->getType().getType() == type)
-            return *d;
-    defs->emplace_back(new tapi::meta::ParameterDef(name, type, nullptr, nullptr));
-    return *defs->back();
-}
-
-inline void input(tapi::ParameterSet& set, const std::string& name, const tapi::Value& value)
-{
-    set.add(tapi::Parameter(inputDef(name, value.getType().getType()), value));
-}
-
-// "<value>:<type>" of an answer, "<none>" for the default value.
-inline std::string answer(const tapi::Value& value)
-{
-    if (value.isNull())
-        return "<none>";
-    return value.toString() + ":" + tapi::Type(value.getType().getType()).toString();
 }
 
 // The names of the set's parameters, in order.

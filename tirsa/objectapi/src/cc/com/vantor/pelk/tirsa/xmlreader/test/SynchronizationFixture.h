@@ -40,28 +40,6 @@ typedef tapi::Type T;
 typedef std::vector<std::string> Names;
 typedef assoctest::Refs Refs;
 
-const char JOB_PREFIX[] = "root/vantor:QX_ConcreteJob%InstanceID=";
-
-// A parameter definition of a type the method does not declare, for calls
-// that pass a value of the wrong type.
-inline const tapi::ParameterDef& foreignDef(const std::string& name, T::TypeE type)
-{
-    static std::mutex lock;
-    static auto* defs = new std::vector<std::unique_ptr<tapi::meta::ParameterDef>>;
-    std::lock_guard<std::mutex> hold(lock);
-    for (const auto& d : *defs)
-        if (d->getName() == name && d->getType().getType() == type)
-            return *d;
-    defs->emplace_back(new tapi::meta::ParameterDef(name, type, nullptr, nullptr));
-    return *defs->back();
-}
-
-struct Arg {
-    std::string name;
-    tapi::Value value;
-};
-typedef std::vector<Arg> Args;
-
 inline tapi::Value emptyRefs()
 {
     tapi::Value none(T::TYPE_REFERENCE_ARRAY);
@@ -70,14 +48,6 @@ inline tapi::Value emptyRefs()
 }
 
 inline tapi::Value nullOf(T::TypeE type) { return tapi::Value(type); }
-
-// "<value>:<type>" of an answer.
-inline std::string answer(const tapi::Value& value)
-{
-    if (value.isNull())
-        return "<none>";
-    return value.toString() + ":" + tapi::Type(value.getType().getType()).toString();
-}
 
 // The shipped array: its Corvanta and Farlight replication services, four
 // volumes of each family ("c0".."c3", "f0".."f3") and whatever a case adds
@@ -120,19 +90,8 @@ public:
 
     xr::Session& session() { return sim.session(); }
 
-    tapi::InstanceRef first(const std::string& className)
-    {
-        const Refs found = all(":" + className + "%");
-        if (found.empty())
-            throw std::runtime_error("no " + className + " in the shipped array");
-        return found.front();
-    }
-    Refs all(const std::string& fragment)
-    {
-        std::unique_ptr<xr::Session::InstanceVector> found(
-            sim.session().FindInstanceRefInInstIDMap(fragment));
-        return found ? *found : Refs();
-    }
+    tapi::InstanceRef first(const std::string& className) { return sim.first(":" + className + "%"); }
+    Refs all(const std::string& fragment) { return sim.all(fragment); }
     tapi::InstanceRef named(const std::string& token, const tapi::InstanceRef& instance)
     {
         tokens[instance->instanceName()] = token;
@@ -355,16 +314,7 @@ public:
     tapi::ParameterSet parameters(const tapi::InstanceRef& on, const std::string& method,
                                   const Args& args)
     {
-        const tapi::MethodDef& m = on->getClass().getMethod(method, false);
-        tapi::ParameterSet set;
-        for (const Arg& a : args) {
-            const tapi::ParameterDef& own = m.getParameter(a.name);
-            if (own.getType().getType() == a.value.getType().getType())
-                set.add(tapi::Parameter(own, a.value));
-            else
-                set.add(tapi::Parameter(foreignDef(a.name, a.value.getType().getType()), a.value));
-        }
-        return set;
+        return boundLoosely(on->getClass().getMethod(method, false), args);
     }
     // The output Job: defined by the method of the class, registered by
     // the session, of the kind; null when the call gave none.
