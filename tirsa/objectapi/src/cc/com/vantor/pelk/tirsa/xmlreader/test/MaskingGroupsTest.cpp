@@ -163,14 +163,7 @@ struct Array {
             return "<unset>";
         return shorten(p->getValue().toString());
     }
-    std::size_t jobCount()
-    {
-        std::size_t n = 0;
-        for (const auto& entry : sim.session().getInstIDMapCopy())
-            if (entry.first.find(JOB_PREFIX) == 0)
-                ++n;
-        return n;
-    }
+    std::size_t jobCount() { return jobNames(sim).size(); }
 
     // The arguments bound to the method's own parameter definitions, or to
     // one of another type when the value's type differs.
@@ -189,15 +182,9 @@ struct Array {
     tapi::InstanceRef jobOf(const tapi::ParameterSet& set, const std::string& className,
                             const std::string& method, const std::string& notify)
     {
-        const tapi::Parameter* out = set.find("Job");
-        if (out == nullptr)
-            return tapi::InstanceRef();
-        EXPECT_EQ(&sim.cls(className).getMethod(method, false).getParameter("Job"),
-                  &out->getDefinition());
-        EXPECT_EQ(T::TYPE_REFERENCE, out->getValue().getType().getType());
-        tapi::InstanceRef job = out->getValue().getReference();
-        EXPECT_EQ(job.get(), sim.session().GetInstanceRefFromInstIDMap(job->instanceName()).get());
-        EXPECT_EQ(notify, shown(job, "Notify"));
+        tapi::InstanceRef job = outputJob(sim, set, &sim.cls(className).getMethod(method, false));
+        if (job)
+            EXPECT_EQ(notify, shown(job, "Notify"));
         return job;
     }
     void failNext(const std::string& key, unsigned short count)

@@ -131,14 +131,7 @@ protected:
             "%SystemCreationClassName=Farl_StorageSystem%SystemName=" + FARL);
     }
 
-    Names jobNames()
-    {
-        Names out;
-        for (const auto& entry : sim.session().getInstIDMapCopy())
-            if (entry.first.find(JOB_PREFIX) == 0)
-                out.push_back(entry.first);
-        return out;
-    }
+    Names jobNames() { return methodargs::jobNames(sim); }
     Names members(const std::string& key)
     {
         Names out;
@@ -170,14 +163,7 @@ protected:
     tapi::InstanceRef jobOf(const tapi::ParameterSet& set, const std::string& cls,
                             const std::string& method)
     {
-        const tapi::Parameter* out = set.find("Job");
-        if (out == nullptr)
-            return tapi::InstanceRef();
-        EXPECT_EQ(&sim.cls(cls).getMethod(method, false).getParameter("Job"),
-                  &out->getDefinition());
-        tapi::InstanceRef job = out->getValue().getReference();
-        EXPECT_EQ(job.get(), sim.session().GetInstanceRefFromInstIDMap(job->instanceName()).get());
-        return job;
+        return outputJob(sim, set, &sim.cls(cls).getMethod(method, false));
     }
     void failNext(const std::string& key, unsigned short count)
     {

@@ -121,6 +121,37 @@ inline tapi::ParameterSet boundLoosely(const tapi::MethodDef& method, const Args
     return set;
 }
 
+// The names of the jobs the session has registered, in the map's order.
+inline Names jobNames(AssocSession& sim)
+{
+    Names out;
+    for (const auto& entry : sim.session().getInstIDMapCopy())
+        if (entry.first.find(JOB_PREFIX) == 0)
+            out.push_back(entry.first);
+    return out;
+}
+
+// The call's output Job: a reference, defined by the method given (without
+// one, by a reference definition), the job the session registered under
+// its name; null when the call gave none.
+inline tapi::InstanceRef outputJob(AssocSession& sim, const tapi::ParameterSet& set,
+                                   const tapi::MethodDef* method,
+                                   const std::string& context = std::string())
+{
+    const tapi::Parameter* out = set.find("Job");
+    if (out == nullptr)
+        return tapi::InstanceRef();
+    if (method != nullptr)
+        EXPECT_EQ(&method->getParameter("Job"), &out->getDefinition()) << context;
+    else
+        EXPECT_EQ(tapi::Type::TYPE_REFERENCE, out->getDefinition().getType().getType()) << context;
+    EXPECT_EQ(tapi::Type::TYPE_REFERENCE, out->getValue().getType().getType()) << context;
+    tapi::InstanceRef job = out->getValue().getReference();
+    EXPECT_EQ(job.get(), sim.session().GetInstanceRefFromInstIDMap(job->instanceName()).get())
+        << context;
+    return job;
+}
+
 // "<value>:<type>" of a method's answer, "<none>" for the default value.
 inline std::string answer(const tapi::Value& value)
 {

@@ -200,13 +200,7 @@ public:
     // The job of the output Job, registered under its name.
     tapi::InstanceRef jobOf(const tapi::ParameterSet& set)
     {
-        const tapi::Parameter* out = set.find("Job");
-        if (out == nullptr)
-            return tapi::InstanceRef();
-        EXPECT_EQ(T::TYPE_REFERENCE, out->getDefinition().getType().getType());
-        tapi::InstanceRef job = out->getValue().getReference();
-        EXPECT_EQ(job.get(), sim.session().GetInstanceRefFromInstIDMap(job->instanceName()).get());
-        return job;
+        return outputJob(sim, set, nullptr);
     }
     Names list(const std::string& key) { return assoctest::names(sim.session().getStrVecRefMap(key)); }
     std::string jobMap(const std::string& key)

@@ -77,14 +77,7 @@ protected:
 
     tapi::InstanceRef first(const std::string& className) { return sim.first(":" + className + "%"); }
     Refs all(const std::string& fragment) { return sim.all(fragment); }
-    Names jobNames()
-    {
-        Names out;
-        for (const auto& entry : sim.session().getInstIDMapCopy())
-            if (entry.first.find(JOB_PREFIX) == 0)
-                out.push_back(entry.first);
-        return out;
-    }
+    Names jobNames() { return methodargs::jobNames(sim); }
 
     // The arguments bound to the parameter definitions of the service
     // class's method.
@@ -107,14 +100,7 @@ protected:
     // under its name.
     tapi::InstanceRef jobOf(const tapi::ParameterSet& set)
     {
-        const tapi::Parameter* out = set.find("Job");
-        if (out == nullptr)
-            return tapi::InstanceRef();
-        EXPECT_EQ(T::TYPE_REFERENCE, out->getValue().getType().getType());
-        EXPECT_EQ(T::TYPE_REFERENCE, out->getDefinition().getType().getType());
-        tapi::InstanceRef job = out->getValue().getReference();
-        EXPECT_EQ(job.get(), sim.session().GetInstanceRefFromInstIDMap(job->instanceName()).get());
-        return job;
+        return outputJob(sim, set, nullptr);
     }
     void failNext(const std::string& method, unsigned short count)
     {

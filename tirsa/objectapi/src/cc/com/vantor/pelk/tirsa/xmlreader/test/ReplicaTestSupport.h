@@ -229,14 +229,7 @@ public:
                 << "job-to-volume entry " << entry.first;
         }
     }
-    std::size_t jobCount()
-    {
-        std::size_t n = 0;
-        for (const auto& entry : sim.session().getInstIDMapCopy())
-            if (entry.first.find(JOB_PREFIX) == 0)
-                ++n;
-        return n;
-    }
+    std::size_t jobCount() { return jobNames(sim).size(); }
     // The identifiers of the aspect records registered for the system, the
     // microsecond count that ends the short form written "<micros>".
     Names aspects()
@@ -291,15 +284,7 @@ public:
     // the session registered.
     tapi::InstanceRef jobOf(const tapi::ParameterSet& set, const std::string& method)
     {
-        const tapi::Parameter* out = set.find("Job");
-        if (out == nullptr)
-            return tapi::InstanceRef();
-        EXPECT_EQ(&sim.cls(REPLICATION_SERVICE).getMethod(method, false).getParameter("Job"),
-                  &out->getDefinition());
-        EXPECT_EQ(T::TYPE_REFERENCE, out->getValue().getType().getType());
-        tapi::InstanceRef job = out->getValue().getReference();
-        EXPECT_EQ(job.get(), sim.session().GetInstanceRefFromInstIDMap(job->instanceName()).get());
-        return job;
+        return outputJob(sim, set, &sim.cls(REPLICATION_SERVICE).getMethod(method, false));
     }
     void failNext(const std::string& method, unsigned short count)
     {

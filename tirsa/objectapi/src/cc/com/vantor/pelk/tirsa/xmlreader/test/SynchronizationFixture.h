@@ -322,17 +322,10 @@ public:
                             const std::string& method, const std::string& kind,
                             const std::string& context)
     {
-        const tapi::Parameter* out = set.find("Job");
-        if (out == nullptr)
-            return tapi::InstanceRef();
-        EXPECT_EQ(&sim.cls(className).getMethod(method, false).getParameter("Job"),
-                  &out->getDefinition())
-            << context;
-        EXPECT_EQ(T::TYPE_REFERENCE, out->getValue().getType().getType()) << context;
-        tapi::InstanceRef job = out->getValue().getReference();
-        EXPECT_EQ(job.get(), sim.session().GetInstanceRefFromInstIDMap(job->instanceName()).get())
-            << context;
-        EXPECT_EQ(kind, shown(job, "Notify")) << context;
+        tapi::InstanceRef job =
+            outputJob(sim, set, &sim.cls(className).getMethod(method, false), context);
+        if (job)
+            EXPECT_EQ(kind, shown(job, "Notify")) << context;
         return job;
     }
     void failNext(const tapi::InstanceRef& on, const std::string& method, unsigned short count)
