@@ -20,6 +20,7 @@
 namespace com::vantor::pelk::tirsa::xmlreader {
 
 using com::vantor::pelk::bexl::sys::StackTrack;
+using masking::referenceAt;
 using replication::sint32Value;
 
 namespace {
@@ -45,16 +46,6 @@ api::InstanceRef referenceIn(const api::Parameter& parameter)
     } catch (const api::Exception&) {
         return api::InstanceRef();
     }
-}
-
-api::InstanceRef referenceAt(const api::InstanceRef& instance, const char* property)
-{
-    api::InstanceRef found = instance->getProperty(property).getValue().getReference();
-    if (!found)
-        throw api::Exception(0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_INVALID_PARAMETER,
-                             0, 0, std::string("no instance in ") + property + " of " +
-                                       instance->instanceName());
-    return found;
 }
 
 // The session holds the instance: on the synchronization list or in the

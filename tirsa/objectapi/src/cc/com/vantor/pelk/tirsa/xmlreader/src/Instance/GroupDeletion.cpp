@@ -75,7 +75,7 @@ void deleteGroup(Session& session, const std::string& systemName, const api::Ins
 api::Value Instance::invokeMethodDeleteGroup(api::ParameterSet& parameters)
 {
     StackTrack track("invokeMethodDeleteGroup()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    const std::string systemName = getProperty(PARAM_NAME_SystemName).getValue().getString();
+    const std::string systemName = systemNameOf(*this);
     Session& session = simulatedSession(getSession());
     bool completed = true;
     try {

@@ -35,20 +35,6 @@ const char FROM_SYNCHRONIZATIONS[] = "CreateGroupReplicaFromElementSynchronizati
 // The key under which a group is found as a replica group of the array.
 const char GROUP_OF_SYSTEM[] = "+Corv_StorageSystem-QX_ReplicationGroup";
 
-[[noreturn]] void refuse(const std::string& text)
-{
-    throw api::Exception(0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_INVALID_PARAMETER, 0, 0,
-                         text);
-}
-
-std::string microsText()
-{
-    std::string digits = std::to_string(api::DateTime::getCurrentDateTime().getTime());
-    if (digits.size() < 8)
-        digits.insert(0, 8 - digits.size(), '0');
-    return digits;
-}
-
 // The reference in the parameter: an instance of the class that the
 // session holds under its name. Null when the call did not give it.
 api::InstanceRef knownReference(const Session& session, const api::ParameterSet& parameters,

@@ -93,8 +93,7 @@ api::Value Instance::invokeMethodCreateStorageHardwareID(api::ParameterSet& para
         logCaught("invokeMethodCreateStorageHardwareID", e);
     }
     failOnDemand(session,
-                 getProperty("SystemName").getValue().getString() + "+" +
-                     METH_NAME_CreateStorageHardwareID,
+                 systemNameOf(*this) + "+" + METH_NAME_CreateStorageHardwareID,
                  METH_NAME_CreateStorageHardwareID);
     return sint32Value(completed ? 0 : 4);
 }
@@ -112,7 +111,7 @@ api::Value Instance::invokeMethodDeleteStorageHardwareID(api::ParameterSet& para
             // Only an identifier's name may leave the map here.
             requireKind(session, hid, "CIM_StorageHardwareID", "HardwareID");
             session.RemoveInstanceRefToInstIDMap(hid->instanceName());
-            const std::string systemName = getProperty("SystemName").getValue().getString();
+            const std::string systemName = systemNameOf(*this);
             const std::string id = hid->getProperty("InstanceID").getValue().getString();
             session.RemoveItemstrVecRefMap(systemName + "-hids", "InstanceID", id);
         }
@@ -120,8 +119,7 @@ api::Value Instance::invokeMethodDeleteStorageHardwareID(api::ParameterSet& para
     } catch (const api::Exception& e) {
         logCaught(std::string("invokeMethod") + METHOD, e);
     }
-    failOnDemand(session, getProperty("SystemName").getValue().getString() + "+" + METHOD,
-                 METHOD);
+    failOnDemand(session, systemNameOf(*this) + "+" + METHOD, METHOD);
     return sint32Value(completed ? 0 : 4);
 }
 
@@ -131,7 +129,7 @@ api::Value Instance::invokeMethodVantorManuallyRegisterHostInitiators(
     StackTrack track("invokeMethodVantorManuallyRegisterHostInitiators()", CLASS_NAME,
                      NAMESPACE_NAME, __LINE__);
     static const char METHOD[] = "VantorManuallyRegisterHostInitiators";
-    const std::string systemName = getProperty("SystemName").getValue().getString();
+    const std::string systemName = systemNameOf(*this);
     const api::SessionRef sessionRef = getSession();
     Session& session = simulatedSession(sessionRef);
     for (const char* name : {"UnRegisteredStorageIDs", "UnRegisteredNodeIDs"}) {

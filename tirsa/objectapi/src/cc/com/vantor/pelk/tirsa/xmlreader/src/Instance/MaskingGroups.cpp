@@ -231,7 +231,7 @@ void GroupCreation::initiatorGroup(const api::ClassDef& type, api::ParameterSet&
 api::Value Instance::invokeMethodCreateGroup(api::ParameterSet& parameters)
 {
     StackTrack track("invokeMethodCreateGroup()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    const std::string systemName = getProperty(PARAM_NAME_SystemName).getValue().getString();
+    const std::string systemName = systemNameOf(*this);
     const api::SessionRef sessionRef = getSession();
     Session& session = simulatedSession(sessionRef);
     requireClass(session, CLASS_NAME_Corv_ControllerConfigurationService);

@@ -37,6 +37,13 @@ inline void debug(unsigned int line, const std::string& text)
         methodlog::debug(__FILE__, line, text);
 }
 
+// The call cannot use an input: code 0, INVALID_PARAMETER, the text.
+[[noreturn]] inline void refuse(const std::string& text)
+{
+    throw api::Exception(0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_INVALID_PARAMETER, 0, 0,
+                         text);
+}
+
 // A class the loaded schema lacks would make every test against it false
 // and every definition read from it fail later; name it now instead.
 inline const api::ClassDef& requireClass(const Session& session, const std::string& name)
@@ -68,9 +75,7 @@ inline void requireKind(const Session& session, const api::InstanceRef& instance
                         const std::string& className, const char* parameter)
 {
     if (!instance->getClass().isA(requireClass(session, className)))
-        throw api::Exception(0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_INVALID_PARAMETER, 0,
-                             0, std::string(parameter) + " is no " + className + ": " +
-                                    instance->instanceName());
+        refuse(std::string(parameter) + " is no " + className + ": " + instance->instanceName());
 }
 
 // The string property's text; the property must be there.
@@ -86,6 +91,22 @@ inline std::string textOrEmpty(const api::InstanceRef& instance, const std::stri
     if (p == nullptr || p->getValue().isNull())
         return "";
     return p->getValue().toString();
+}
+
+// The instance's SystemName; the property must be there.
+inline std::string systemNameOf(const api::Instance& instance)
+{
+    return instance.getProperty("SystemName").getValue().getString();
+}
+
+// The instance a reference property holds; a property without one is
+// refused as the object layer refuses any other unreadable value.
+inline api::InstanceRef referenceAt(const api::InstanceRef& instance, const char* property)
+{
+    api::InstanceRef found = instance->getProperty(property).getValue().getReference();
+    if (!found)
+        refuse(std::string("no instance in ") + property + " of " + instance->instanceName());
+    return found;
 }
 
 inline std::string idOf(const api::InstanceRef& instance)
@@ -146,8 +167,7 @@ inline api::InstanceRef referenceOf(const api::Parameter& parameter)
 {
     api::InstanceRef ref = parameter.getValue().getReference();
     if (!ref)
-        throw api::Exception(0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_INVALID_PARAMETER, 0,
-                             0, "no instance in " + parameter.getName());
+        refuse("no instance in " + parameter.getName());
     return ref;
 }
 
@@ -164,8 +184,7 @@ inline api::InstanceRef firstReference(const api::Value& value, const char* name
         first = value.getReference();
     }
     if (!first)
-        throw api::Exception(0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_INVALID_PARAMETER, 0,
-                             0, std::string("no reference in ") + name);
+        refuse(std::string("no reference in ") + name);
     return first;
 }
 
@@ -181,9 +200,7 @@ inline api::Value::InstanceVector membersOf(const api::ParameterSet& parameters,
     members = found->getValue().getReferenceArray();
     for (const api::InstanceRef& member : members)
         if (!member)
-            throw api::Exception(0, api::ERROR_CLASS_SOFTWARE,
-                                 api::ERROR_FAMILY_INVALID_PARAMETER, 0, 0,
-                                 "null element of " + name);
+            refuse("null element of " + name);
     return members;
 }
 

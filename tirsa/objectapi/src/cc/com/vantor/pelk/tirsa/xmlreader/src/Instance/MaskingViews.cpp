@@ -82,7 +82,7 @@ api::Value Instance::invokeMethodCreateMaskingView(api::ParameterSet& parameters
 {
     StackTrack track("invokeMethodCreateMaskingView()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     static const char HANDLER[] = "invokeMethodCreateMaskingView";
-    const std::string systemName = getProperty("SystemName").getValue().getString();
+    const std::string systemName = systemNameOf(*this);
     Session& session = simulatedSession(getSession());
     for (const char* name : {"DeviceMaskingGroup", "TargetMaskingGroup", "InitiatorMaskingGroup"}) {
         if (noFirstElement(parameters, name)) {
@@ -139,7 +139,7 @@ api::Value Instance::invokeMethodDeleteMaskingView(api::ParameterSet& parameters
 {
     StackTrack track("invokeMethodDeleteMaskingView()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     static const char HANDLER[] = "invokeMethodDeleteMaskingView";
-    const std::string systemName = getProperty("SystemName").getValue().getString();
+    const std::string systemName = systemNameOf(*this);
     Session& session = simulatedSession(getSession());
     bool completed = false;
     // The deletion reaches the disk once, when the call ends: a host that

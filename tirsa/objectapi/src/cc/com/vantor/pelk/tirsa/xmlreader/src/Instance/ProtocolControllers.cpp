@@ -63,7 +63,7 @@ api::Value Instance::invokeMethodExposePaths(api::ParameterSet& parameters)
     StackTrack track("invokeMethodExposePaths()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     Session& session = simulatedSession(getSession());
     requireClass(session, CLASS_NAME_Farl_ControllerConfigurationService);
-    const std::string systemName = getProperty("SystemName").getValue().getString();
+    const std::string systemName = systemNameOf(*this);
     const bool extend = given(parameters, PARAM_NAME_ProtocolControllers) != nullptr;
     if (extend && noFirstElement(parameters, PARAM_NAME_ProtocolControllers)) {
         methodlog::error(__FILE__, __LINE__, "invokeMethodExposePaths: no ProtocolControllers");
@@ -175,7 +175,7 @@ api::Value Instance::invokeMethodHidePaths(api::ParameterSet& parameters)
     }
     bool completed = false;
     try {
-        const std::string systemName = getProperty("SystemName").getValue().getString();
+        const std::string systemName = systemNameOf(*this);
         api::InstanceRef job = createJob(METH_NAME_HidePaths);
         requireClass(session, CLASS_NAME_Farl_ControllerConfigurationService);
         const api::InstanceRef controller =
@@ -206,7 +206,7 @@ api::Value Instance::invokeMethodHidePaths(api::ParameterSet& parameters)
     } catch (const api::Exception& e) {
         logCaught(HANDLER, e);
     }
-    const std::string systemName = getProperty("SystemName").getValue().getString();
+    const std::string systemName = systemNameOf(*this);
     failOnDemand(session, systemName + "+" + METH_NAME_HidePaths, METH_NAME_HidePaths);
     return sint32Value(completed ? 4096 : 4);
 }
@@ -227,7 +227,7 @@ api::Value Instance::invokeMethodDeleteProtocolController(api::ParameterSet& par
             const api::InstanceRef controller =
                 namedController(session, parameters, "ProtocolController");
             const std::string pcId = controller->getProperty("DeviceID").getValue().getString();
-            const std::string systemName = getProperty("SystemName").getValue().getString();
+            const std::string systemName = systemNameOf(*this);
             session.RemoveItemstrVecRefMap(systemName + "-view", "DeviceID", pcId);
             session.RemovestrVecRefMap(pcId + "-group");
             session.RemovestrVecRefMap(pcId + "-volume");
@@ -237,7 +237,7 @@ api::Value Instance::invokeMethodDeleteProtocolController(api::ParameterSet& par
     } catch (const api::Exception& e) {
         logCaught(HANDLER, e);
     }
-    const std::string systemName = getProperty("SystemName").getValue().getString();
+    const std::string systemName = systemNameOf(*this);
     failOnDemand(session, systemName + "+" + METH_NAME_DeleteProtocolController,
                  METH_NAME_DeleteProtocolController);
     return sint32Value(completed ? 4096 : 4);

@@ -9,6 +9,7 @@
 
 #include "Instance/Instance.h"
 #include "Instance/InstanceLog.h"
+#include "Instance/MaskingSupport.h"
 #include "Session.h"
 #include "com/vantor/pelk/bexl/sys/StackTrack.h"
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
@@ -25,6 +26,8 @@
 namespace com::vantor::pelk::tirsa::xmlreader {
 
 using com::vantor::pelk::bexl::sys::StackTrack;
+using masking::refuse;
+using masking::systemNameOf;
 
 namespace {
 
@@ -54,8 +57,7 @@ const api::Value* given(const api::ParameterSet& parameters, const char* name,
 api::InstanceRef present(const api::InstanceRef& reference, const char* name)
 {
     if (!reference)
-        throw api::Exception(0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_INVALID_PARAMETER, 0,
-                             0, std::string(name) + " is a null reference");
+        refuse(std::string(name) + " is a null reference");
     return reference;
 }
 
@@ -67,8 +69,7 @@ api::InstanceRef firstReference(const api::Value& value, const char* name)
         return present(value.getReference(), name);
     const api::Value::InstanceVector refs = value.getReferenceArray();
     if (refs.empty())
-        throw api::Exception(0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_INVALID_PARAMETER, 0,
-                             0, "empty reference array");
+        refuse("empty reference array");
     return present(refs.front(), name);
 }
 
@@ -81,8 +82,7 @@ std::string groupName(const api::ParameterSet& parameters)
         return group;
     for (const api::InstanceRef& member : collections->getReferenceArray()) {
         if (!member)
-            throw api::Exception(0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_INVALID_PARAMETER,
-                                 0, 0, "null member of VantorCollections");
+            refuse("null member of VantorCollections");
         group = member->getProperty("InstanceID").getValue().getString();
         if (methodlog::debugging())
             methodlog::debug(__FILE__, __LINE__, "T3 gname " + group);
@@ -203,8 +203,7 @@ api::Value Instance::invokeMethodCreateOrModifyElementFromStoragePool(api::Param
         completed = false;
     }
     const std::string key =
-        getProperty("SystemName").getValue().getString() + "+" +
-        METH_NAME_CreateOrModifyElementFromStoragePool;
+        systemNameOf(*this) + "+" + METH_NAME_CreateOrModifyElementFromStoragePool;
     if (takeFailure(session, key, true)) {
         if (methodlog::debugging())
             methodlog::debug(__FILE__, __LINE__, "set failed for " + key);
@@ -219,7 +218,7 @@ api::Value Instance::invokeMethodVantorCreateMultipleTypeElementsFromStoragePool
     StackTrack track("invokeMethodVantorCreateMultipleTypeElementsFromStoragePool()", CLASS_NAME,
                      NAMESPACE_NAME, __LINE__);
     static const char HANDLER[] = "invokeMethodVantorCreateMultipleTypeElementsFromStoragePool";
-    const std::string systemName = getProperty("SystemName").getValue().getString();
+    const std::string systemName = systemNameOf(*this);
     Session& session = simulatedSession(getSession());
     bool completed = true;
     try {
@@ -294,7 +293,7 @@ api::Value Instance::invokeMethodReturnToStoragePool(api::ParameterSet& paramete
         // Takes one element out of the system's volume list and the map.
         auto remove = [&session, &systemName](const api::InstanceRef& element) {
             const std::string path = element->instanceName();
-            systemName = element->getProperty("SystemName").getValue().getString();
+            systemName = systemNameOf(*element);
             const std::string deviceId = element->getProperty("DeviceID").getValue().getString();
             const std::string registered = session.registeredIdOf(path);
             session.RemoveItemstrVecRefMap(systemName, "DeviceID", deviceId);
@@ -368,8 +367,7 @@ api::Value Instance::invokeMethodVantorReturnToStoragePool(api::ParameterSet& pa
         logCaught("invokeMethodVantorReturnToStoragePool", e);
         completed = false;
     }
-    const std::string key = getProperty("SystemName").getValue().getString() + "+" +
-                            METH_NAME_VantorReturnToStoragePool;
+    const std::string key = systemNameOf(*this) + "+" + METH_NAME_VantorReturnToStoragePool;
     if (takeFailure(session, key, false))
         failOnDemand(METH_NAME_VantorReturnToStoragePool);
     return answer(completed);
@@ -388,7 +386,7 @@ api::Value Instance::invokeMethodVantorBindElement(api::ParameterSet& parameters
         logCaught("invokeMethodVantorBindElement", e);
         completed = false;
     }
-    const std::string key = getProperty("SystemName").getValue().getString() + "+" + METHOD;
+    const std::string key = systemNameOf(*this) + "+" + METHOD;
     if (takeFailure(session, key, false))
         failOnDemand(METHOD);
     return answer(completed);

@@ -30,6 +30,7 @@
 namespace com::vantor::pelk::tirsa::xmlreader {
 
 using com::vantor::pelk::bexl::sys::StackTrack;
+using masking::systemNameOf;
 using replication::u16;
 using replication::u32;
 using replication::uint32Value;
@@ -187,7 +188,7 @@ api::Value Change::endModifyReplica(const std::string& kind,
         service, session, kind, replication::JobTexts(), replication::JobEntries(), parameters,
         replication::SERVICE_CLASS, MODIFY_REPLICA);
     const std::string key = replication::failOnDemandKey(
-        service.getProperty(Instance::PARAM_NAME_SystemName).getValue().getString(), MODIFY_REPLICA);
+        systemNameOf(service), MODIFY_REPLICA);
     if (!replication::failsOnDemand(session, key))
         return uint32Value(0);
     job->setProperty("ErrorDescription", replication::stringValue("failOnDemand"));
@@ -234,7 +235,7 @@ api::Value Change::failover(uint16_t op,
             session.InsertTostrVecRefMap(
                 system->getProperty("DeviceID").getValue().getString() +
                     Session::sharedText(Session::PLUS) +
-                    system->getProperty("SystemName").getValue().getString() + "-vostrel",
+                    systemNameOf(*system) + "-vostrel",
                 synced);
             session.appendSynchronization(reversed);
             if (current->instanceName() != reversed->instanceName())
@@ -300,7 +301,7 @@ api::Value Change::snapshot(uint16_t op,
     const api::ClassDef& defineStateClass =
         replication::requireClass(session, "VANTOR_SettingsDefineState");
     const std::string sep = Session::sharedText(Session::PLUS);
-    const std::string systemName = synced->getProperty("SystemName").getValue().getString();
+    const std::string systemName = systemNameOf(*synced);
     const std::string deviceId = synced->getProperty("DeviceID").getValue().getString();
     const std::string aspectId =
         systemName + sep + api::DateTime::getCurrentDateTime().toString(0) + sep + "1" + sep +
@@ -346,7 +347,7 @@ api::Value Instance::invokeMethodModifyReplicaSynchronization(api::ParameterSet&
                      __LINE__);
     const api::SessionRef sessionRef = getSession();
     Session& session = simulatedSession(sessionRef);
-    const std::string systemName = getProperty(PARAM_NAME_SystemName).getValue().getString();
+    const std::string systemName = systemNameOf(*this);
 
     const api::ClassDef* corvantaVolume = session.findClass(CORVANTA_VOLUME, true);
     replication::requireClass(session, replication::SERVICE_CLASS);
@@ -455,7 +456,7 @@ api::Value Instance::invokeMethodModifyListSynchronization(api::ParameterSet& pa
     StackTrack track("invokeMethodModifyListSynchronization()", CLASS_NAME, NAMESPACE_NAME,
                      __LINE__);
     Session& session = simulatedSession(getSession());
-    const std::string systemName = getProperty(PARAM_NAME_SystemName).getValue().getString();
+    const std::string systemName = systemNameOf(*this);
     const api::ClassDef& synchronized =
         replication::requireClass(session, CLASS_NAME_CIM_Synchronized);
 

@@ -37,21 +37,6 @@ const char JOB_DEFINER[] = "Corv_ControllerConfigurationService";
 const char REPLICATION_GROUP[] = "ReplicationGroup";
 const char DEFAULT_NAME[] = "VANTOR_SMI_RG";
 
-[[noreturn]] void refuse(const std::string& text)
-{
-    throw api::Exception(0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_INVALID_PARAMETER, 0, 0,
-                         text);
-}
-
-// The time in microseconds, at least 8 digits.
-std::string microsText()
-{
-    std::string digits = std::to_string(api::DateTime::getCurrentDateTime().getTime());
-    if (digits.size() < 8)
-        digits.insert(0, 8 - digits.size(), '0');
-    return digits;
-}
-
 struct GroupIdentity {
     std::string instanceId;
     std::string elementName;
@@ -163,7 +148,7 @@ api::Value Instance::invokeMethodCreateLomarGroup(api::ParameterSet& parameters)
         return sint32Value(5);
     }
 
-    const std::string systemName = getProperty(PARAM_NAME_SystemName).getValue().getString();
+    const std::string systemName = systemNameOf(*this);
     const std::string failKey = systemName + "+" + METH_NAME_CreateGroup;
     // Looked up first, so that a schema without it leaves no group behind.
     const api::ParameterDef& outputDef = requireClass(session, SERVICE_CLASS)
@@ -235,7 +220,7 @@ api::Value Instance::invokeMethodDeleteLomarGroup(api::ParameterSet& parameters)
 {
     StackTrack track("invokeMethodDeleteLomarGroup()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     debug(__LINE__, "DeleteGroup parameters " + std::to_string(parameters.size()));
-    const std::string systemName = getProperty(PARAM_NAME_SystemName).getValue().getString();
+    const std::string systemName = systemNameOf(*this);
     Session& session = simulatedSession(getSession());
     const api::ClassDef& groupClass = requireClass(session, GROUP_CLASS);
     // Looked up first, so that a schema without it leaves no job behind.

@@ -27,24 +27,14 @@
 namespace com::vantor::pelk::tirsa::xmlreader {
 
 using com::vantor::pelk::bexl::sys::StackTrack;
+using masking::referenceAt;
+using masking::systemNameOf;
 
 namespace {
 
 const char GET_RELATIONSHIPS[] = "GetReplicationRelationships";
 const char GET_INSTANCES[] = "GetReplicationRelationshipInstances";
 const char SYNCHRONIZATIONS[] = "Synchronizations";
-
-// The referenced end of a record; an end without an instance is refused
-// as the object layer refuses any other unreadable value.
-api::InstanceRef endOf(const api::InstanceRef& record, const char* property)
-{
-    api::InstanceRef end = record->getProperty(property).getValue().getReference();
-    if (!end)
-        throw api::Exception(0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_INVALID_PARAMETER,
-                             0, 0, std::string("no instance in ") + property + " of " +
-                                       record->instanceName());
-    return end;
-}
 
 // The SystemName of the instance the record's end refers to, "" when the
 // record has no such end.
@@ -53,7 +43,7 @@ std::string systemNameAt(const api::InstanceRef& record, const char* property)
     if (record->getClass().findProperty(property, false) == nullptr ||
         record->findProperty(property) == nullptr)
         return "";
-    return endOf(record, property)->getProperty("SystemName").getValue().getString();
+    return systemNameOf(*referenceAt(record, property));
 }
 
 bool sameText(const std::string& a, const std::string& b)
@@ -78,7 +68,7 @@ api::Value Instance::invokeMethodGetReplicationRelationships(api::ParameterSet& 
     StackTrack track("invokeMethodGetReplicationRelationships()", CLASS_NAME, NAMESPACE_NAME,
                      __LINE__);
     Session& session = simulatedSession(getSession());
-    const std::string systemName = getProperty(PARAM_NAME_SystemName).getValue().getString();
+    const std::string systemName = systemNameOf(*this);
     bool completed = false;
     try {
         const std::string serial = split(systemName, Session::sharedText(Session::PLUS), 1);
@@ -88,8 +78,8 @@ api::Value Instance::invokeMethodGetReplicationRelationships(api::ParameterSet& 
             locality = given->getValue().getUint16();
         api::Value selected = referenceArray();
         for (const api::InstanceRef& record : session.synchronizationsCopy()) {
-            const api::InstanceRef source = endOf(record, "SystemElement");
-            const api::InstanceRef target = endOf(record, "SyncedElement");
+            const api::InstanceRef source = referenceAt(record, "SystemElement");
+            const api::InstanceRef target = referenceAt(record, "SyncedElement");
             if (locality == 3 && source->instanceName().find(serial) != std::string::npos) {
                 selected.getArray().emplace_back(record, api::Type::TYPE_REFERENCE);
             } else if (target->instanceName().find(serial) != std::string::npos) {
@@ -131,7 +121,7 @@ api::Value Instance::invokeMethodGetReplicationRelationshipInstances(api::Parame
     while (built->hasNext())
         built->next();
 
-    const std::string systemName = getProperty(PARAM_NAME_SystemName).getValue().getString();
+    const std::string systemName = systemNameOf(*this);
     replication::debug(__LINE__, "GetReplicationRelationshipInstances system " + systemName);
     api::Value selected = referenceArray();
     std::size_t scanned = 0;

@@ -55,8 +55,7 @@ api::InstanceRef makeSynchronization(const Session& session, const std::string& 
                                      const api::InstanceRef& target, const Settings& settings)
 {
     if (!source || !target)
-        throw api::Exception(0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_INVALID_PARAMETER, 0,
-                             0, "a synchronization needs both its volumes");
+        refuse("a synchronization needs both its volumes");
     const api::ClassDef& type = requireClass(session, className);
     const api::PropertyDef* synced = type.findProperty("SyncedElement", false);
     const api::PropertyDef* system = type.findProperty("SystemElement", false);

@@ -18,6 +18,7 @@
 
 #include "Instance/MaskingSupport.h"
 #include "Session.h"
+#include "com/vantor/pelk/tirsa/api/DateTime.h"
 #include "com/vantor/pelk/tirsa/api/Exception.h"
 #include "com/vantor/pelk/tirsa/api/InstanceRef.h"
 #include "com/vantor/pelk/tirsa/api/ParameterSet.h"
@@ -39,8 +40,17 @@ extern const char TAG_CreateGroupReplica[];         // "CreateGroupReplica"
 // The masking handlers' helpers serve here too: requireClass (NOT_FOUND
 // naming the class), addOutput, textOrEmpty, stringValue, sint32Value,
 // referenceValue, failsOnDemand, failedOnDemand ("ERROR  Fail on Demand "),
-// logCaught, debug.
+// logCaught, debug, refuse (INVALID_PARAMETER), systemNameOf, referenceAt.
 using namespace masking;
+
+// The time in microseconds, at least 8 digits.
+inline std::string microsText()
+{
+    std::string digits = std::to_string(api::DateTime::getCurrentDateTime().getTime());
+    if (digits.size() < 8)
+        digits.insert(0, 8 - digits.size(), '0');
+    return digits;
+}
 
 inline api::Value u16(unsigned value)
 {
