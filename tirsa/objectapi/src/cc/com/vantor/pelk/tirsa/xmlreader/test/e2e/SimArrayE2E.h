@@ -14,6 +14,7 @@
 #ifndef SIMARRAY_E2E_H
 #define SIMARRAY_E2E_H
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -312,6 +313,27 @@ private:
 
     Options _options;
 };
+
+// A test suite over one run with the options Suite::options() gives,
+// started before the suite's first case and stopped after its last; each
+// case needs it started.
+template <class Suite>
+class SharedRunTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { run = new SimRun(Suite::options()); }
+    static void TearDownTestSuite()
+    {
+        if (run != nullptr)
+            run->stop();
+        delete run;
+        run = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(run->started) << run->diagnostics(); }
+
+    static SimRun* run;
+};
+template <class Suite>
+SimRun* SharedRunTest<Suite>::run = nullptr;
 
 // ---- WS-Management (DSP0226): Enumerate, then Pull until the end
 

@@ -9,15 +9,12 @@
 // curl, associators read with wbemcli and over CIM-XML.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <map>
-#include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "SimArrayProvisioningE2E.h"
+#include "SimArrayMasking.h"
 
 namespace {
 
@@ -39,17 +36,6 @@ std::string strings(const std::string& name, const std::vector<std::string>& val
     return xml + "</VALUE.ARRAY></PARAMVALUE>";
 }
 
-// The instance names of an output parameter that holds an array of
-// references; empty when the answer has no such parameter.
-std::vector<std::string> outReferences(const servertest::Reply& r, const std::string& name)
-{
-    std::smatch m;
-    if (!std::regex_search(r.body, m,
-                           std::regex("<PARAMVALUE NAME=\"" + name + "\"[^>]*>([\\s\\S]*?)</PARAMVALUE>")))
-        return {};
-    return instanceNames(m[1].str());
-}
-
 double secondsSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -60,83 +46,17 @@ bool hasOutput(const servertest::Reply& r, const std::string& name)
     return r.body.find("<PARAMVALUE NAME=\"" + name + "\"") != std::string::npos;
 }
 
-// Keys of an instance name, "Class.Key=value,..." in key order.
-std::string shown(const std::string& instanceNameXml)
-{
-    std::string out = classOf(instanceNameXml);
-    static const std::regex re("<KEYBINDING NAME=\"([^\"]*)\">\\s*<KEYVALUE[^>]*>([^<]*)</KEYVALUE>");
-    std::map<std::string, std::string> keys;
-    for (std::sregex_iterator it(instanceNameXml.begin(), instanceNameXml.end(), re), end; it != end; ++it)
-        keys[(*it)[1].str()] = unescaped((*it)[2].str());
-    char sep = '.';
-    for (const auto& k : keys) {
-        out += sep + k.first + "=" + k.second;
-        sep = ',';
-    }
-    return out;
-}
-
-std::vector<std::string> shownAll(const std::vector<std::string>& names)
-{
-    std::vector<std::string> out;
-    for (const std::string& n : names)
-        out.push_back(shown(n));
-    return out;
-}
-
-// wbemcli's object path of an instance name: Class.Key="value",...
-std::string wbemPath(const SimRun& run, const std::string& instanceNameXml)
-{
-    std::string keys;
-    static const std::regex re("<KEYBINDING NAME=\"([^\"]*)\">\\s*<KEYVALUE[^>]*>([^<]*)</KEYVALUE>");
-    for (std::sregex_iterator it(instanceNameXml.begin(), instanceNameXml.end(), re), end; it != end; ++it)
-        keys += (keys.empty() ? "" : ",") + (*it)[1].str() + "=\"" + unescaped((*it)[2].str()) + "\"";
-    return run.path(classOf(instanceNameXml) + "." + keys);
-}
-
-// wbemcli's association names, "Class.Key=value,..." each, sorted; the
-// host, namespace and quotes left out.
-std::vector<std::string> wbemcliAssociatorNames(const SimRun& run, const std::string& instanceNameXml,
-                                                const std::string& resultClass, std::string& failure)
-{
-    const Answer a = run.wbemcli({"ain", "-arc", resultClass, wbemPath(run, instanceNameXml)});
-    if (a.status != 0) {
-        failure = "wbemcli ain exit " + std::to_string(a.status) + ": " + (a.out + a.err).substr(0, 3000);
-        return {};
-    }
-    std::vector<std::string> out;
-    std::istringstream lines(a.out);
-    for (std::string line; std::getline(lines, line);) {
-        line = trimmed(line);
-        const size_t colon = line.find(std::string(NS) + ":");
-        if (line.empty() || colon == std::string::npos)
-            continue;
-        std::string path = line.substr(colon + std::string(NS).size() + 1);
-        path.erase(std::remove(path.begin(), path.end(), '"'), path.end());
-        out.push_back(path);
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
-class SimArrayFarlightPaths : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
+class SimArrayFarlightPaths : public SharedRunTest<SimArrayFarlightPaths> {
+public:
+    static Options options()
     {
         Options o;
         // No export wait; a short unexport wait, which is timed.
         o.conf = {{"VERSION", "46"}, {"farl_export_delay_sec", "0"}, {"farl_unexport_delay_sec", "1"}};
-        run = new SimRun(o);
+        return o;
     }
-    static void TearDownTestSuite()
-    {
-        if (run != nullptr)
-            run->stop();
-        delete run;
-        run = nullptr;
-    }
-    void SetUp() override { ASSERT_TRUE(run->started) << run->diagnostics(); }
 
+protected:
     static Provisioning client() { return Provisioning(*run); }
     // The instance names of the associators of the class, over CIM-XML,
     // and the whole answer.
@@ -145,11 +65,7 @@ protected:
         return run->intrinsic("Associators", iparam("ObjectName", name) +
                                                  iparam("ResultClass", tirsae2e::className(resultClass)));
     }
-
-    static SimRun* run;
 };
-
-SimRun* SimArrayFarlightPaths::run = nullptr;
 
 TEST_F(SimArrayFarlightPaths, RegisteredInitiatorsAreExposedThroughAControllerThenHiddenAndDeleted)
 {
@@ -162,7 +78,7 @@ TEST_F(SimArrayFarlightPaths, RegisteredInitiatorsAreExposedThroughAControllerTh
     const std::string lu2 = c.only("Farl_StorageVolume", "000101");
     ASSERT_FALSE(hids.empty() || ccs.empty() || port1.empty() || port2.empty() || lu1.empty() || lu2.empty())
         << run->diagnostics();
-    EXPECT_EQ(std::vector<std::string>{}, shownAll(c.names(CONTROLLER)));
+    EXPECT_EQ(std::vector<std::string>{}, namedAll(c.names(CONTROLLER)));
 
     // ---- the host's initiator, with the two ports as its targets
     const servertest::Reply registered = c.invoke(
@@ -186,7 +102,7 @@ TEST_F(SimArrayFarlightPaths, RegisteredInitiatorsAreExposedThroughAControllerTh
     const std::string pc = controllers[0];
     const std::string pcShown = std::string(CONTROLLER) + ".CreationClassName=" + CONTROLLER +
                                 ",DeviceID=PCF,SystemCreationClassName=Farl_StorageSystem,SystemName=" + FARL;
-    EXPECT_EQ(pcShown, shown(pc));
+    EXPECT_EQ(pcShown, named(pc));
     {
         const servertest::Reply got = c.get(pc);
         ASSERT_EQ("0", error(got)) << got.body;
@@ -202,10 +118,10 @@ TEST_F(SimArrayFarlightPaths, RegisteredInitiatorsAreExposedThroughAControllerTh
     {
         const servertest::Reply volumes = associators(pc, "CIM_StorageVolume");
         ASSERT_EQ("0", error(volumes)) << volumes.body;
-        EXPECT_EQ(shownAll({lu1}), shownAll(instanceNames(volumes.body)));
+        EXPECT_EQ(namedAll({lu1}), namedAll(instanceNames(volumes.body)));
         const servertest::Reply ids = associators(pc, "QX_StorageHardwareID");
         ASSERT_EQ("0", error(ids)) << ids.body;
-        EXPECT_EQ(std::vector<std::string>{}, shownAll(instanceNames(ids.body)));
+        EXPECT_EQ(std::vector<std::string>{}, namedAll(instanceNames(ids.body)));
     }
 
     // ---- extended: a second volume and the initiator's port, its colon dropped
@@ -223,22 +139,20 @@ TEST_F(SimArrayFarlightPaths, RegisteredInitiatorsAreExposedThroughAControllerTh
         const servertest::Reply ids = associators(pc, "QX_StorageHardwareID");
         ASSERT_EQ("0", error(ids)) << ids.body;
         const std::vector<std::string> names = instanceNames(ids.body);
-        EXPECT_EQ(std::vector<std::string>{hidShown}, shownAll(names)) << ids.body;
+        EXPECT_EQ(std::vector<std::string>{hidShown}, namedAll(names)) << ids.body;
         EXPECT_EQ("20000000C9ABCDEF10000000C9ABCDEF", property(ids.body, "StorageID")) << ids.body;
         EXPECT_EQ(1u, count(ids.body, "<VALUE.OBJECTWITHPATH>")) << ids.body;
-        std::string failure;
-        EXPECT_EQ(std::vector<std::string>{hidShown},
-                  wbemcliAssociatorNames(*run, pc, "QX_StorageHardwareID", failure));
-        EXPECT_EQ("", failure);
+        // wbemcli's names, or its failure.
+        EXPECT_EQ(std::vector<std::string>{hidShown}, Masking(*run).related(pc, "QX_StorageHardwareID"));
     }
     // Both volumes, the later first; the targets of the initiator's ports.
     {
         const servertest::Reply volumes = associators(pc, "CIM_StorageVolume");
         ASSERT_EQ("0", error(volumes)) << volumes.body;
-        EXPECT_EQ(shownAll({lu2, lu1}), shownAll(instanceNames(volumes.body)));
+        EXPECT_EQ(namedAll({lu2, lu1}), namedAll(instanceNames(volumes.body)));
         const servertest::Reply ports = associators(pc, "CIM_ProtocolEndpoint");
         ASSERT_EQ("0", error(ports)) << ports.body;
-        EXPECT_EQ(shownAll({port1, port2}), shownAll(instanceNames(ports.body)));
+        EXPECT_EQ(namedAll({port1, port2}), namedAll(instanceNames(ports.body)));
     }
     // The hardware ID's privilege, as registration made it.
     {
@@ -246,17 +160,15 @@ TEST_F(SimArrayFarlightPaths, RegisteredInitiatorsAreExposedThroughAControllerTh
         ASSERT_EQ(1u, ids.size());
         const servertest::Reply privileges = associators(ids[0], "Farl_Privilege");
         ASSERT_EQ("0", error(privileges)) << privileges.body;
-        EXPECT_EQ(std::vector<std::string>{privilegeShown}, shownAll(instanceNames(privileges.body)))
+        EXPECT_EQ(std::vector<std::string>{privilegeShown}, namedAll(instanceNames(privileges.body)))
             << privileges.body;
         const std::map<std::string, std::string> expected = {{"VantorInitiatorType", "3"},
                                                              {"VantorFailoverMode", "4"},
                                                              {"VantorHostName", "farlhost"}};
         for (const auto& p : expected)
             EXPECT_EQ(p.second, property(privileges.body, p.first)) << p.first << "\n" << privileges.body;
-        std::string failure;
-        EXPECT_EQ(std::vector<std::string>{privilegeShown},
-                  wbemcliAssociatorNames(*run, ids[0], "Farl_Privilege", failure));
-        EXPECT_EQ("", failure);
+        // wbemcli's names, or its failure.
+        EXPECT_EQ(std::vector<std::string>{privilegeShown}, Masking(*run).related(ids[0], "Farl_Privilege"));
     }
 
     // ---- one volume hidden: a job of RemoveMembers' kind, the whole wait
@@ -271,7 +183,7 @@ TEST_F(SimArrayFarlightPaths, RegisteredInitiatorsAreExposedThroughAControllerTh
     {
         const servertest::Reply volumes = associators(pc, "CIM_StorageVolume");
         ASSERT_EQ("0", error(volumes)) << volumes.body;
-        EXPECT_EQ(shownAll({lu1}), shownAll(instanceNames(volumes.body)));
+        EXPECT_EQ(namedAll({lu1}), namedAll(instanceNames(volumes.body)));
     }
 
     // ---- the controller deleted, after half the wait: its volumes go, the
@@ -288,12 +200,12 @@ TEST_F(SimArrayFarlightPaths, RegisteredInitiatorsAreExposedThroughAControllerTh
     {
         const servertest::Reply volumes = associators(pc, "CIM_StorageVolume");
         ASSERT_EQ("0", error(volumes)) << volumes.body;
-        EXPECT_EQ(std::vector<std::string>{}, shownAll(instanceNames(volumes.body))) << volumes.body;
+        EXPECT_EQ(std::vector<std::string>{}, namedAll(instanceNames(volumes.body))) << volumes.body;
         const servertest::Reply ids = associators(pc, "QX_StorageHardwareID");
         ASSERT_EQ("0", error(ids)) << ids.body;
-        EXPECT_EQ(std::vector<std::string>{hidShown}, shownAll(instanceNames(ids.body))) << ids.body;
+        EXPECT_EQ(std::vector<std::string>{hidShown}, namedAll(instanceNames(ids.body))) << ids.body;
     }
-    EXPECT_EQ(std::vector<std::string>{pcShown}, shownAll(c.names(CONTROLLER)));
+    EXPECT_EQ(std::vector<std::string>{pcShown}, namedAll(c.names(CONTROLLER)));
 }
 
 }  // namespace

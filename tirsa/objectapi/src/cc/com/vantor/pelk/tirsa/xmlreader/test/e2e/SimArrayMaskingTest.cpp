@@ -173,22 +173,10 @@ std::vector<Read> afterViewDeletion(const std::string& service, const Host& h, c
     };
 }
 
-class SimArrayMasking : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { run = new SimRun(quick()); }
-    static void TearDownTestSuite()
-    {
-        if (run != nullptr)
-            run->stop();
-        delete run;
-        run = nullptr;
-    }
-    void SetUp() override { ASSERT_TRUE(run->started) << run->diagnostics(); }
-
-    static SimRun* run;
+class SimArrayMasking : public SharedRunTest<SimArrayMasking> {
+public:
+    static Options options() { return quick(); }
 };
-
-SimRun* SimArrayMasking::run = nullptr;
 
 TEST_F(SimArrayMasking, AVolumeIsMaskedToAHostAndTheDeletionsLeaveNoneOfIt)
 {

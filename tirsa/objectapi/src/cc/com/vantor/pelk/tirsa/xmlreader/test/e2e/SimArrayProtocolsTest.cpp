@@ -73,21 +73,10 @@ Made fromJob(const Methods& methods, const std::string& returned, const std::str
     return m;
 }
 
-class SimArrayProtocols : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { run = new SimRun(); }
-    static void TearDownTestSuite()
-    {
-        if (run != nullptr)
-            run->stop();
-        delete run;
-        run = nullptr;
-    }
-    void SetUp() override { ASSERT_TRUE(run->started) << run->diagnostics(); }
-    static SimRun* run;
+class SimArrayProtocols : public SharedRunTest<SimArrayProtocols> {
+public:
+    static Options options() { return Options(); }
 };
-
-SimRun* SimArrayProtocols::run = nullptr;
 
 TEST_F(SimArrayProtocols, ACreationOverWsManagementAndRestAnswersAsOverCimXml)
 {

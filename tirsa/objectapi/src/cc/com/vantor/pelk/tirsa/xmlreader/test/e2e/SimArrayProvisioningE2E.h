@@ -96,6 +96,17 @@ inline std::string outReference(const servertest::Reply& r, const std::string& n
     return names.size() == 1 ? names[0] : std::string();
 }
 
+// The instance names of an output parameter that holds an array of
+// references; empty when the answer has no such parameter.
+inline std::vector<std::string> outReferences(const servertest::Reply& r, const std::string& name)
+{
+    std::smatch m;
+    if (!std::regex_search(r.body, m,
+                           std::regex("<PARAMVALUE NAME=\"" + name + "\"[^>]*>([\\s\\S]*?)</PARAMVALUE>")))
+        return {};
+    return instanceNames(m[1].str());
+}
+
 // Code and description of a CIM-XML error answer; "0" for none.
 inline std::string error(const servertest::Reply& r)
 {
