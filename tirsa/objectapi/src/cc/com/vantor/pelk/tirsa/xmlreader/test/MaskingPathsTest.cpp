@@ -174,15 +174,10 @@ protected:
     void expectForcedFailure(const tapi::InstanceRef& on, const std::string& method,
                              tapi::ParameterSet& set, const std::string& detail)
     {
-        try {
-            on->invokeMethod(method, set);
-            ADD_FAILURE() << method << " did not fail";
-        } catch (const tapi::Exception& e) {
-            EXPECT_EQ(6u, e.reason());
-            EXPECT_EQ(tapi::ERROR_CLASS_SOFTWARE, e.classification());
-            EXPECT_EQ(tapi::ERROR_FAMILY_FAILED, e.family());
-            EXPECT_EQ("ERROR  Fail on Demand " + detail + "\n", std::string(e.detail()));
-        }
+        expectRaised([&] { on->invokeMethod(method, set); },
+                     {6, tapi::ERROR_CLASS_SOFTWARE, tapi::ERROR_FAMILY_FAILED,
+                      "ERROR  Fail on Demand " + detail + "\n"},
+                     method);
     }
     static void expectLockFree()
     {

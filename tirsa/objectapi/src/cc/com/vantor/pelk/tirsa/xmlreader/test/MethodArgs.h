@@ -6,6 +6,7 @@
 #define XMLSIM_TEST_METHOD_ARGS_H
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -150,6 +151,28 @@ inline tapi::InstanceRef outputJob(AssocSession& sim, const tapi::ParameterSet& 
     EXPECT_EQ(job.get(), sim.session().GetInstanceRefFromInstIDMap(job->instanceName()).get())
         << context;
     return job;
+}
+
+// The forced failure or refusal a call must raise.
+struct Raised {
+    uint32_t reason;
+    tapi::ErrorClass classification;
+    tapi::ErrorFamily family;
+    std::string detail;
+};
+
+inline void expectRaised(const std::function<void()>& run, const Raised& want,
+                         const std::string& context)
+{
+    try {
+        run();
+        ADD_FAILURE() << context << ": nothing raised";
+    } catch (const tapi::Exception& e) {
+        EXPECT_EQ(want.reason, e.reason()) << context;
+        EXPECT_EQ(want.classification, e.classification()) << context;
+        EXPECT_EQ(want.family, e.family()) << context;
+        EXPECT_EQ(want.detail, std::string(e.detail())) << context;
+    }
 }
 
 // "<value>:<type>" of a method's answer, "<none>" for the default value.

@@ -191,11 +191,7 @@ public:
     }
 
     // The synchronization list, copied under its lock.
-    Refs synchronizations()
-    {
-        Hold hold(xr::Instance::mutex60->acquire());
-        return *sim.session().storageSyncVec;
-    }
+    Refs synchronizations() { return sim.session().synchronizationsCopy(); }
     // The records listed after the first n, shown whole.
     Names recordsAfter(std::size_t n)
     {
@@ -298,15 +294,10 @@ public:
     // The call must raise the not-supported forced failure of the method.
     void expectNotSupported(const std::function<void()>& run, const std::string& method)
     {
-        try {
-            run();
-            ADD_FAILURE() << method << ": no failure";
-        } catch (const tapi::Exception& e) {
-            EXPECT_EQ(0u, e.reason());
-            EXPECT_EQ(tapi::ERROR_CLASS_UNSUPPORTED_OPERATION, e.classification());
-            EXPECT_EQ(tapi::ERROR_FAMILY_NOT_SUPPORTED, e.family());
-            EXPECT_EQ(method + "(fail on demand)", std::string(e.detail()));
-        }
+        expectRaised(run,
+                     {0, tapi::ERROR_CLASS_UNSUPPORTED_OPERATION, tapi::ERROR_FAMILY_NOT_SUPPORTED,
+                      method + "(fail on demand)"},
+                     method);
     }
 
     AssocSession sim;

@@ -59,28 +59,6 @@ inline std::string code(const tapi::Value& value)
 }
 inline std::string sint32(int n) { return std::to_string(n) + ":" + std::to_string(T::TYPE_SINT32); }
 
-// The forced failure or refusal a call must raise.
-struct Raised {
-    uint32_t reason;
-    tapi::ErrorClass classification;
-    tapi::ErrorFamily family;
-    std::string detail;
-};
-
-inline void expectRaised(const std::function<void()>& run, const Raised& want,
-                         const std::string& context)
-{
-    try {
-        run();
-        ADD_FAILURE() << context << ": nothing raised";
-    } catch (const tapi::Exception& e) {
-        EXPECT_EQ(want.reason, e.reason()) << context;
-        EXPECT_EQ(want.classification, e.classification()) << context;
-        EXPECT_EQ(want.family, e.family()) << context;
-        EXPECT_EQ(want.detail, std::string(e.detail())) << context;
-    }
-}
-
 inline int64_t nowMicros() { return tapi::DateTime::getCurrentDateTime().getTime(); }
 
 // The text matches the pattern, where "$T" stands for a time of at least 8
@@ -187,12 +165,7 @@ public:
         return out;
     }
     // The synchronization list as it is now.
-    Refs synchronizations()
-    {
-        com::vantor::pelk::bexl::mt::MutexHolder<com::vantor::pelk::bexl::mt::MutexOps> hold(
-            xr::Instance::mutex60->acquire());
-        return *sim.session().storageSyncVec;
-    }
+    Refs synchronizations() { return sim.session().synchronizationsCopy(); }
     // The registered instances whose names begin with the prefix.
     std::set<std::string> registered(const std::string& prefix)
     {
