@@ -37,22 +37,6 @@ Names jobTexts(const Array& t, const tapi::InstanceRef& job)
     return out;
 }
 
-// The record for the pair is registered under the pair key and its name.
-void expectRegistered(Array& t, const tapi::InstanceRef& record)
-{
-    const tapi::InstanceRef source = record->getProperty("SystemElement").getValue().getReference();
-    const tapi::InstanceRef target = record->getProperty("SyncedElement").getValue().getReference();
-    auto text = [](const tapi::InstanceRef& r, const char* p) {
-        return r->getProperty(p).getValue().getString();
-    };
-    const std::string pairKey = text(target, "DeviceID") + text(target, "SystemName") +
-                                text(source, "DeviceID") + text(source, "SystemName");
-    EXPECT_EQ(record.get(), t.sim.session().GetInstanceRefFromInstIDMap(pairKey).get())
-        << "pair key " << pairKey;
-    EXPECT_EQ(record.get(),
-              t.sim.session().GetInstanceRefFromInstIDMap(record->instanceName()).get());
-}
-
 const std::string FARL_RECORD =
     "CIM_StorageSynchronized SystemElement=v0 SyncedElement=v1 ReplicaType=2:UINT16 "
     "SyncState=6:UINT16 CopyType=3:UINT16 PercentSynced=100:UINT16 "

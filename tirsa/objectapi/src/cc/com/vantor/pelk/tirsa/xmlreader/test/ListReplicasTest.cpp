@@ -44,21 +44,6 @@ Names jobTexts(const Array& t, const tapi::InstanceRef& job)
     return out;
 }
 
-void expectRegistered(Array& t, const tapi::InstanceRef& record)
-{
-    const tapi::InstanceRef source = record->getProperty("SystemElement").getValue().getReference();
-    const tapi::InstanceRef target = record->getProperty("SyncedElement").getValue().getReference();
-    auto text = [](const tapi::InstanceRef& r, const char* p) {
-        return r->getProperty(p).getValue().getString();
-    };
-    const std::string pairKey = text(target, "DeviceID") + text(target, "SystemName") +
-                                text(source, "DeviceID") + text(source, "SystemName");
-    EXPECT_EQ(record.get(), t.sim.session().GetInstanceRefFromInstIDMap(pairKey).get())
-        << "pair key " << pairKey;
-    EXPECT_EQ(record.get(),
-              t.sim.session().GetInstanceRefFromInstIDMap(record->instanceName()).get());
-}
-
 Args lists(Array& t, const Names& sources, const Names& targets, uint16_t syncType)
 {
     Refs s, g;

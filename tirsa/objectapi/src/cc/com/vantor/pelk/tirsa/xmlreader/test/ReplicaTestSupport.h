@@ -34,9 +34,6 @@
 namespace replicatest {
 
 using namespace methodargs;
-using assoctest::AssocSession;
-using assoctest::Names;
-using assoctest::Refs;
 namespace tapi = com::vantor::pelk::tirsa::api;
 namespace xr = com::vantor::pelk::tirsa::xmlreader;
 typedef tapi::Type T;
@@ -314,6 +311,22 @@ public:
     std::map<std::string, tapi::InstanceRef> byToken;
     std::vector<std::string> failKeys;
 };
+
+// The record for the pair is registered under the pair key and its name.
+inline void expectRegistered(Array& t, const tapi::InstanceRef& record)
+{
+    const tapi::InstanceRef source = record->getProperty("SystemElement").getValue().getReference();
+    const tapi::InstanceRef target = record->getProperty("SyncedElement").getValue().getReference();
+    auto text = [](const tapi::InstanceRef& r, const char* p) {
+        return r->getProperty(p).getValue().getString();
+    };
+    const std::string pairKey = text(target, "DeviceID") + text(target, "SystemName") +
+                                text(source, "DeviceID") + text(source, "SystemName");
+    EXPECT_EQ(record.get(), t.sim.session().GetInstanceRefFromInstIDMap(pairKey).get())
+        << "pair key " << pairKey;
+    EXPECT_EQ(record.get(),
+              t.sim.session().GetInstanceRefFromInstIDMap(record->instanceName()).get());
+}
 
 }  // namespace replicatest
 

@@ -39,9 +39,6 @@
 namespace rgtest {
 
 using namespace methodargs;
-using assoctest::AssocSession;
-using assoctest::Names;
-using assoctest::Refs;
 using assoctest::Texts;
 namespace tapi = com::vantor::pelk::tirsa::api;
 namespace xr = com::vantor::pelk::tirsa::xmlreader;
