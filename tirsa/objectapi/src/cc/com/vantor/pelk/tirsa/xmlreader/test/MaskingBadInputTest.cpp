@@ -39,12 +39,6 @@ bool isJob(const std::string& name)
     return name.find(JOB_PREFIX) == 0;
 }
 
-std::string replaced(std::string text, const std::string& from, const std::string& to)
-{
-    replaceAll(text, from, to);
-    return text;
-}
-
 // Jobs are named by a counter and the time: every job reads "job"; the
 // namespace is left out and the two systems read $CORV and $FARL.
 std::string shownName(const std::string& name)
@@ -53,8 +47,7 @@ std::string shownName(const std::string& name)
         return "job";
     const std::string space = "root/vantor:";
     std::string out = name.compare(0, space.size(), space) == 0 ? name.substr(space.size()) : name;
-    out = replaced(replaced(out, "CORVANTA+000290017351", "$CORV"), "Farlight+7041385209",
-                   "$FARL");
+    out = replaced(out, {{"CORVANTA+000290017351", "$CORV"}, {"Farlight+7041385209", "$FARL"}});
     // A setting's id holds the time of its making.
     const std::size_t stamp = out.find("+D+T+");
     if (stamp != std::string::npos) {

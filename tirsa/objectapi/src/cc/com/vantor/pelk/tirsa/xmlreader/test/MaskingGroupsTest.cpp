@@ -110,17 +110,11 @@ struct Array {
     // "$S" in a text stands for the system's name.
     std::string expand(const std::string& t) const
     {
-        std::string out = t;
-        replaceAll(out, "$S", systemName);
-        replaceAll(out, "$N", tag);
-        return out;
+        return replaced(t, {{"$S", systemName}, {"$N", tag}});
     }
     std::string shorten(const std::string& t) const
     {
-        std::string out = t;
-        replaceAll(out, systemName, "$S");
-        replaceAll(out, tag, "$N");
-        return out;
+        return replaced(t, {{systemName, "$S"}, {tag, "$N"}});
     }
     tapi::InstanceRef group(const std::string& className, const std::string& id)
     {

@@ -192,6 +192,14 @@ inline void replaceAll(std::string& text, const std::string& from, const std::st
         text.replace(at, from.size(), to);
 }
 
+// The text with each pair's first replaced by its second, pair by pair.
+inline std::string replaced(std::string text, const assoctest::Texts& pairs)
+{
+    for (const auto& p : pairs)
+        replaceAll(text, p.first, p.second);
+    return text;
+}
+
 }  // namespace methodargs
 
 #endif

@@ -141,18 +141,11 @@ public:
     }
     std::string expand(const std::string& t) const
     {
-        std::string out = t;
-        replaceAll(out, "$S", systemName);
-        replaceAll(out, "$N", tag);
-        replaceAll(out, "$P", plus);
-        return out;
+        return replaced(t, {{"$S", systemName}, {"$N", tag}, {"$P", plus}});
     }
     std::string shorten(const std::string& t) const
     {
-        std::string out = t;
-        replaceAll(out, systemName, "$S");
-        replaceAll(out, tag, "$N");
-        return out;
+        return replaced(t, {{systemName, "$S"}, {tag, "$N"}});
     }
     Names listed(const std::string& key)
     {
