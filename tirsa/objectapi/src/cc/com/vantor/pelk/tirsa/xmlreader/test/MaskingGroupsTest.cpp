@@ -177,8 +177,9 @@ struct Array {
                             const std::string& method, const std::string& notify)
     {
         tapi::InstanceRef job = outputJob(sim, set, &sim.cls(className).getMethod(method, false));
-        if (job)
+        if (job) {
             EXPECT_EQ(notify, shown(job, "Notify"));
+        }
         return job;
     }
     void failNext(const std::string& key, unsigned short count)

@@ -142,10 +142,11 @@ inline tapi::InstanceRef outputJob(AssocSession& sim, const tapi::ParameterSet& 
     const tapi::Parameter* out = set.find("Job");
     if (out == nullptr)
         return tapi::InstanceRef();
-    if (method != nullptr)
+    if (method != nullptr) {
         EXPECT_EQ(&method->getParameter("Job"), &out->getDefinition()) << context;
-    else
+    } else {
         EXPECT_EQ(tapi::Type::TYPE_REFERENCE, out->getDefinition().getType().getType()) << context;
+    }
     EXPECT_EQ(tapi::Type::TYPE_REFERENCE, out->getValue().getType().getType()) << context;
     tapi::InstanceRef job = out->getValue().getReference();
     EXPECT_EQ(job.get(), sim.session().GetInstanceRefFromInstIDMap(job->instanceName()).get())

@@ -324,8 +324,9 @@ public:
     {
         tapi::InstanceRef job =
             outputJob(sim, set, &sim.cls(className).getMethod(method, false), context);
-        if (job)
+        if (job) {
             EXPECT_EQ(kind, shown(job, "Notify")) << context;
+        }
         return job;
     }
     void failNext(const tapi::InstanceRef& on, const std::string& method, unsigned short count)
