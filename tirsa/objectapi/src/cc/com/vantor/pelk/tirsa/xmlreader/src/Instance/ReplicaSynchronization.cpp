@@ -33,6 +33,7 @@ using com::vantor::pelk::bexl::sys::StackTrack;
 using replication::u16;
 using replication::u32;
 using replication::uint32Value;
+using replication::registeredInstance;
 using replication::sint32Value;
 
 namespace {
@@ -108,7 +109,7 @@ api::InstanceRef heldRecord(const Session& session, const api::InstanceRef& give
     for (const api::InstanceRef& record : listed)
         if (record->instanceName() == name)
             return record;
-    return session.GetInstanceRefFromInstIDMap(name);
+    return registeredInstance(session, name);
 }
 
 bool listed(const Session& session, const api::InstanceRef& record)
