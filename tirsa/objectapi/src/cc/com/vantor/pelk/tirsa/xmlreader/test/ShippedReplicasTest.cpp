@@ -134,9 +134,12 @@ TEST_F(ShippedReplicas, EveryVolumeLookupFindsShippedVolumes)
         EXPECT_EQ(c.answer, answer(invoke(onShipped, c.method, set)));
         const tapi::InstanceRef job = jobOf(set, c.method);
         ASSERT_TRUE(job);
-        if (c.readJob)
+        if (c.readJob) {
             ASSERT_TRUE(sim.session().getJob(job->instanceName(), tapi::PropertySet::EMPTY));
-        EXPECT_EQ(c.records(*this), recordsAfter(before));
+        }
+        // The expected records first: they name the targets the call made.
+        const Names expected = c.records(*this);
+        EXPECT_EQ(expected, recordsAfter(before));
     }
 }
 

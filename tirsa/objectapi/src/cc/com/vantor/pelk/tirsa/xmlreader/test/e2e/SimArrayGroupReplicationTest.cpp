@@ -209,9 +209,11 @@ TEST_F(SimArrayGroupReplication, AGroupIsReplicatedPairedChangedAndDeleted)
     const Reply changed = m.invoke(service, "ModifyListSynchronization",
                                    references("Synchronization", pairNames));
     ASSERT_EQ("0 Job=QX_ConcreteJob", answer(changed)) << changed.body;
-    for (const Record& p : enumerated(*run, "QX_StorageSynchronized_SV_SV"))
-        if (property(p.body, "Mode") == "3")
+    for (const Record& p : enumerated(*run, "QX_StorageSynchronized_SV_SV")) {
+        if (property(p.body, "Mode") == "3") {
             EXPECT_EQ("7", property(p.body, "CopyState")) << ends(p.body);
+        }
+    }
 
     const Reply deleted = m.invoke(service, "DeleteGroup", reference("ReplicationGroup", g));
     ASSERT_EQ("0 Job=QX_ConcreteJob", answer(deleted)) << deleted.body;
