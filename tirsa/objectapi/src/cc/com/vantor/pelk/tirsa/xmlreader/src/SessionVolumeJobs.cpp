@@ -78,7 +78,8 @@ api::InstanceRef Session::knownVolume(const std::string& id)
 {
     if (id.empty())
         return api::InstanceRef();
-    api::InstanceRef volume = GetInstanceRefFromInstIDMap(id);
+    // A loaded volume of the "-+-" mode is registered under its record's name.
+    api::InstanceRef volume = GetInstanceRefFromInstIDMap(registeredIdOf(id));
     if (volume || !getPersistOperation())
         return volume;
     // Made before a restart: the cache file holds it, the map not yet.

@@ -11,6 +11,7 @@ qumo_test(xmlsim_EndToEndTest SOURCES ${XMLSIM_TEST_DIR}/e2e/SimArrayEndToEndTes
                                       ${XMLSIM_TEST_DIR}/e2e/SimArrayMaskingTest.cpp
                                       ${XMLSIM_TEST_DIR}/e2e/SimArrayMaskingConcurrencyTest.cpp
                                       ${XMLSIM_TEST_DIR}/e2e/SimArrayFarlightTest.cpp
+                                      ${XMLSIM_TEST_DIR}/e2e/SimArrayGroupReplicationTest.cpp
                                       ${XMLSIM_TEST_DIR}/e2e/SimArrayMaskingCrashTest.cpp
           LIBS CimomCore)
 target_include_directories(xmlsim_EndToEndTest PRIVATE

@@ -162,7 +162,7 @@ const std::vector<ElementCase> ELEMENT_CASES = {
      {{"D9+$S-vostrel", {"v1"}}},
      {{"<job>+src", "v9"}, {"<job>dev=1", "v1"}, {"$S+D9+D1+0", "snap"}},
      {"Corv_SynchronizationAspectForSource $S+D9+$S+D9+D1+0+<micros>"}},
-    {"a target, the source not registered: 5 after its replica list",
+    {"a target, the source not registered: 5 before anything is linked",
      Family::Corvanta,
      [](Array& t) {
          t.volume("vu", "DU", false);
@@ -170,7 +170,7 @@ const std::vector<ElementCase> ELEMENT_CASES = {
                      {"SyncType", u16(6)}, {"ConnectivityCollection", ref(t.group("g1"))}};
      },
      "5:SINT32", {}, {}, {},
-     {{"DU+$S-vostrel", {"v1"}}, {"$S+g1+cg", {"vu"}}, {"<vu>+RG", {"g1"}}},
+     {{"DU+$S-vostrel", {}}, {"$S+g1+cg", {}}, {"<vu>+RG", {}}},
      {{"$S+DU+D1+0", ""}}, {}},
     {"a target, the source without Caption: trapped, 4, only the replica list",
      Family::Corvanta,

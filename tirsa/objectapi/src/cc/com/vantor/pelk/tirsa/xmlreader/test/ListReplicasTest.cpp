@@ -119,7 +119,7 @@ const std::vector<ListCase> LIST_CASES = {
       {"<v0>+RG", {"g1"}},
       {"<v1>+RG", {"g1"}},
       {"<v2>+RG", {}}}},
-    {"the second of three sources not registered: 5, the first pair stays",
+    {"the second of three sources not registered: 5, no pair made",
      Family::Corvanta,
      [](Array& t) {
          t.volume("vu", "DU", false);
@@ -128,12 +128,13 @@ const std::vector<ListCase> LIST_CASES = {
          args.push_back({"ConnectivityCollection", ref(t.group("g1"))});
          return args;
      },
-     "5:SINT32", {}, {}, {corvantaRecord("v0", "v2")},
-     {{"D0+$S-vostrel", {"v2"}},
-      {"DU+$S-vostrel", {"v3"}},
+     "5:SINT32", {}, {}, {},
+     {{"D0+$S-vostrel", {}},
+      {"DU+$S-vostrel", {}},
       {"D1+$S-vostrel", {}},
-      {"$S+g1+cg", {"v3", "vu", "v2", "v0"}},
-      {"<vu>+RG", {"g1"}},
+      {"$S+g1+cg", {}},
+      {"<v0>+RG", {}},
+      {"<vu>+RG", {}},
       {"<v1>+RG", {}}}},
     {"a source without Caption: trapped, 4, no job",
      Family::Farlight,

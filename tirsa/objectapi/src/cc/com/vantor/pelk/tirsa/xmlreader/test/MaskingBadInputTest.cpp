@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "AssocTestSupport.h"
+#include "BadInputSupport.h"
 #include "MethodArgs.h"
 #include "com/vantor/pelk/bexl/mt/SysMutex.h"
 #include "com/vantor/pelk/tirsa/api/Exception.h"
@@ -33,150 +34,7 @@
 namespace {
 
 using namespace methodargs;
-
-bool isJob(const std::string& name)
-{
-    return name.find(JOB_PREFIX) == 0;
-}
-
-// Jobs are named by a counter and the time: every job reads "job"; the
-// namespace is left out and the two systems read $CORV and $FARL.
-std::string shownName(const std::string& name)
-{
-    if (isJob(name))
-        return "job";
-    const std::string space = "root/vantor:";
-    std::string out = name.compare(0, space.size(), space) == 0 ? name.substr(space.size()) : name;
-    out = replaced(out, {{"CORVANTA+000290017351", "$CORV"}, {"Farlight+7041385209", "$FARL"}});
-    // A setting's id holds the time of its making.
-    const std::size_t stamp = out.find("+D+T+");
-    if (stamp != std::string::npos) {
-        const std::size_t from = stamp + 5;
-        std::size_t to = from;
-        while (to < out.size() && std::isdigit(static_cast<unsigned char>(out[to])))
-            ++to;
-        out.replace(from, to - from, "<time>");
-    }
-    return out;
-}
-
-std::string shownRef(const tapi::InstanceRef& r)
-{
-    return r ? shownName(r->instanceName()) : std::string("<null>");
-}
-
-std::string joined(const Refs& members)
-{
-    std::string out;
-    for (const tapi::InstanceRef& r : members)
-        out += (out.empty() ? "" : ", ") + shownRef(r);
-    return "[" + out + "]";
-}
-
-std::map<std::string, std::string> propertiesOf(const tapi::InstanceRef& instance)
-{
-    std::map<std::string, std::string> out;
-    CI_AutoPtr_U<tapi::ConstPropertyIterator> all = instance->getProperties(false);
-    while (all.get() != nullptr && all->hasNext()) {
-        const tapi::Property& p = all->next();
-        out[p.getName()] = p.getValue().isNull() ? "<null>" : p.getValue().toString();
-    }
-    return out;
-}
-
-// What a call may change, as lines of text: the instance map's names,
-// each list's members, the job map and key-property map entries, and the
-// properties of the instances the call was given.
-struct State {
-    std::map<std::string, std::string> instances;
-    std::map<std::string, std::string> lists;
-    std::map<std::string, std::string> jobMap;
-    std::map<std::string, std::string> keyProps;
-    std::map<std::string, std::map<std::string, std::string>> watched;
-};
-
-State stateOf(xr::Session& session, const Refs& watched)
-{
-    State s;
-    for (const auto& entry : session.getInstIDMapCopy()) {
-        std::ostringstream identity;
-        identity << entry.second.get();
-        s.instances[entry.first] = identity.str();
-    }
-    for (const auto& entry : session.getStrVecRefMapCopy())
-        s.lists[entry.first] = joined(entry.second);
-    for (const auto& entry : session.getJobVolRefMapCopy())
-        s.jobMap[entry.first] = entry.second;
-    for (const auto& entry : session.getKeyPropsMapCopy())
-        s.keyProps[entry.first] = entry.second ? entry.second->instanceName() : "<null>";
-    for (const tapi::InstanceRef& r : watched)
-        if (r)
-            s.watched[r->instanceName()] = propertiesOf(r);
-    return s;
-}
-
-// Every difference, one line each, sorted: "+instance <name>",
-// "-instance <name>", "replaced <name>" (another instance under the
-// name), "list <key> <members>" (or "list <key> gone"),
-// "jobmap <key> = <value>", "keyprops <key>", "changed <name> <property>=
-// <value>". Jobs read
-// "job" wherever they appear.
-void diffMap(Names& out, const std::string& what, const std::map<std::string, std::string>& before,
-             const std::map<std::string, std::string>& after, bool showValue)
-{
-    for (const auto& entry : after) {
-        const auto was = before.find(entry.first);
-        if (was != before.end() && was->second == entry.second)
-            continue;
-        std::string line = what + " " + shownName(entry.first);
-        if (showValue)
-            line += " " + entry.second;
-        out.push_back(line);
-    }
-    for (const auto& entry : before)
-        if (after.find(entry.first) == after.end())
-            out.push_back(what + " " + shownName(entry.first) + " gone");
-}
-
-Names changes(const State& before, const State& after)
-{
-    Names out;
-    for (const auto& entry : after.instances)
-        if (before.instances.find(entry.first) == before.instances.end())
-            out.push_back("+instance " + shownName(entry.first));
-    for (const auto& entry : before.instances) {
-        const auto now = after.instances.find(entry.first);
-        if (now == after.instances.end())
-            out.push_back("-instance " + shownName(entry.first));
-        else if (now->second != entry.second)
-            out.push_back("replaced " + shownName(entry.first));
-    }
-    diffMap(out, "list", before.lists, after.lists, true);
-    Names jobs;
-    for (const auto& entry : after.jobMap) {
-        const auto was = before.jobMap.find(entry.first);
-        if (was == before.jobMap.end() || was->second != entry.second)
-            jobs.push_back("jobmap " + shownName(entry.first) + " = " + shownName(entry.second));
-    }
-    for (const auto& entry : before.jobMap)
-        if (after.jobMap.find(entry.first) == after.jobMap.end())
-            jobs.push_back("jobmap " + shownName(entry.first) + " gone");
-    out.insert(out.end(), jobs.begin(), jobs.end());
-    diffMap(out, "keyprops", before.keyProps, after.keyProps, false);
-    for (const auto& entry : after.watched) {
-        const auto was = before.watched.find(entry.first);
-        if (was == before.watched.end())
-            continue;
-        for (const auto& p : entry.second) {
-            const auto old = was->second.find(p.first);
-            if (old == was->second.end() || old->second != p.second)
-                out.push_back("changed " + shownName(entry.first) + " " + p.first + "=" + p.second);
-        }
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
+using namespace badinput;
 
 // The shipped array in the "+" mode with no simulated waits: a volume in
 // a device group, a port group, an initiator group of a registered
@@ -283,32 +141,6 @@ public:
         tierService, rule, registration, replication, volume, port, farlVolume, hardwareId,
         deviceGroup, portGroup, initiatorGroup, view, controller;
 };
-
-// The answer: the return code, or the raised failure's family and text;
-// then the output parameters' names.
-std::string answerOf(const std::function<tapi::Value()>& call, const tapi::ParameterSet& set,
-                     const std::set<std::string>& inputs)
-{
-    std::ostringstream out;
-    try {
-        out << call().getSint32();
-    } catch (const tapi::Exception& e) {
-        const std::map<int, const char*> families = {{tapi::ERROR_FAMILY_FAILED, "FAILED"},
-                                                     {tapi::ERROR_FAMILY_INVALID_PARAMETER,
-                                                      "INVALID_PARAMETER"},
-                                                     {tapi::ERROR_FAMILY_NOT_FOUND, "NOT_FOUND"}};
-        const auto named = families.find(e.family());
-        out << "raised " << (named == families.end() ? std::to_string(e.family()) : named->second)
-            << " " << e.reason() << ": " << e.detail();
-    }
-    CI_AutoPtr_U<tapi::ConstParameterIterator> all = set.getAll();
-    while (all.get() != nullptr && all->hasNext()) {
-        const std::string name = all->next().getName();
-        if (inputs.count(name) == 0)
-            out << " +" << name;
-    }
-    return out.str();
-}
 
 struct Case {
     const char* name;

@@ -3,6 +3,7 @@
 if(XMLSIM_ASSOC_SERVICE AND EXISTS ${XMLSIM_SRC_DIR}/Instance/ElementReplicas.cpp)
   qumo_test(xmlsim_ReplicasTest
             SOURCES ${XMLSIM_TEST_DIR}/ElementReplicasTest.cpp ${XMLSIM_TEST_DIR}/ListReplicasTest.cpp
+                    ${XMLSIM_TEST_DIR}/ShippedReplicasTest.cpp
             LIBS TirsaXmlSim tirsa_api_testsupport)
   target_include_directories(xmlsim_ReplicasTest PRIVATE ${XMLSIM_TEST_DIR} ${XMLSIM_SRC_DIR})
   target_compile_definitions(xmlsim_ReplicasTest PRIVATE

@@ -21,6 +21,7 @@ namespace com::vantor::pelk::tirsa::xmlreader {
 
 using com::vantor::pelk::bexl::sys::StackTrack;
 using masking::referenceAt;
+using replication::registeredInstance;
 using replication::sint32Value;
 
 namespace {
@@ -55,7 +56,7 @@ bool held(const Session& session, const api::InstanceRef& instance)
     for (const api::InstanceRef& record : session.synchronizationsCopy())
         if (record.get() == instance.get())
             return true;
-    return static_cast<bool>(session.GetInstanceRefFromInstIDMap(instance->instanceName()));
+    return static_cast<bool>(registeredInstance(session, instance->instanceName()));
 }
 
 // The property's value on the instance; null when its class has no such

@@ -92,7 +92,7 @@ api::InstanceRef registeredAs(Session& session, const api::InstanceRef& given)
         methodlog::error(__FILE__, __LINE__, std::string(METHOD) + ": source has no instance name");
         return api::InstanceRef();
     }
-    api::InstanceRef registered = session.GetInstanceRefFromInstIDMap(name);
+    api::InstanceRef registered = registeredInstance(session, name);
     if (!registered)
         methodlog::error(__FILE__, __LINE__,
                          std::string(METHOD) + ": source " + name + " is not registered");
@@ -133,15 +133,16 @@ api::Value Instance::invokeMethodCreateElementReplica(api::ParameterSet& paramet
         requireClass(session, SERVICE_CLASS).getMethod(METHOD, false).getParameter("Job");
         const std::string plus = Session::sharedText(Session::PLUS);
         debug(__LINE__, std::string(METHOD) + " source " + in.source->instanceName());
+        // An unknown source is refused before anything is linked to it.
+        const api::InstanceRef registered = registeredAs(session, in.source);
+        if (!registered)
+            return sint32Value(5);
         if (in.collection) {
             session.InsertTostrVecRefMap(text(in.collection, "InstanceID") + "+cg", in.source);
             session.InsertTostrVecRefMap(in.source->instanceName() + "+RG", in.collection);
         }
 
         if (!in.target) {
-            const api::InstanceRef registered = registeredAs(session, in.source);
-            if (!registered)
-                return sint32Value(5);
             const std::string created = creationTimeText();
             JobTexts texts;
             // The completion makes the record of this type.
@@ -167,9 +168,6 @@ api::Value Instance::invokeMethodCreateElementReplica(api::ParameterSet& paramet
         const std::string sourceSystem = text(in.source, "SystemName");
         const std::string replicasKey = sourceDevice + plus + sourceSystem + "-vostrel";
         session.InsertTostrVecRefMap(replicasKey, in.target);
-        const api::InstanceRef registered = registeredAs(session, in.source);
-        if (!registered)
-            return sint32Value(5);
         const std::string targetDevice = text(in.target, "DeviceID");
         const std::optional<std::string> pool = poolOf(session, registered);
         const api::MethodDef& aspectMethod = getClass().getMethod(ASPECT_METHOD, false);

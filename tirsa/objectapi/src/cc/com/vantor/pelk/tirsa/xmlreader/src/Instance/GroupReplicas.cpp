@@ -48,7 +48,7 @@ api::InstanceRef knownReference(const Session& session, const api::ParameterSet&
         refuse(std::string("no instance in ") + name);
     if (!ref->getClass().isA(type))
         refuse(std::string(name) + " is no " + type.getName() + ": " + ref->instanceName());
-    if (!session.GetInstanceRefFromInstIDMap(ref->instanceName()))
+    if (!registeredInstance(session, ref->instanceName()))
         refuse(std::string(name) + " is not known to the array: " + ref->instanceName());
     return ref;
 }
@@ -119,11 +119,13 @@ public:
     void replicateMembers(const api::ParameterDef& sourceElement)
     {
         const std::string s = source->instanceName();
-        Session::InstanceVector members = session.getStrVecRefMap(idOf(source) + "+cg");
-        if (members.empty()) {
-            members = session.getStrVecRefMap(s + "+lomarvols");
-            remote = true;
-        }
+        // A group in remote replication is replicated from its remote list,
+        // which its later members join too, so that the pairing below finds
+        // a target for every one of them.
+        Session::InstanceVector members = session.getStrVecRefMap(s + "+lomarvols");
+        remote = !members.empty();
+        if (!remote)
+            members = session.getStrVecRefMap(idOf(source) + "+cg");
         const std::string t = target->instanceName();
         for (const api::InstanceRef& member : members) {
             api::ParameterSet replica;
@@ -324,7 +326,7 @@ api::Value Instance::invokeMethodCreateGroupReplicaFromElementSynchronizations(
         for (const api::InstanceRef& s : synchronizations) {
             if (!s->getClass().isA(synchronized))
                 refuse("ElementSynchronizations holds no synchronization: " + s->instanceName());
-            if (!session.GetInstanceRefFromInstIDMap(s->instanceName()))
+            if (!registeredInstance(session, s->instanceName()))
                 refuse("ElementSynchronizations holds an unknown synchronization: " +
                        s->instanceName());
         }

@@ -78,6 +78,20 @@ api::Value Instance::invokeMethodCreateListReplica(api::ParameterSet& parameters
         // leaves nothing made.
         requireClass(session, SERVICE_CLASS).getMethod(METHOD, false).getParameter("Job");
         const std::string plus = Session::sharedText(Session::PLUS);
+        // Every pair is checked before the first is linked, so that an
+        // unknown source leaves no earlier pair half made.
+        api::Value::InstanceVector stored(in.sources.size());
+        for (std::size_t i = 0; i < in.sources.size(); ++i) {
+            const std::string sourceName = in.sources[i]->instanceName();
+            if (sourceName.empty())
+                continue;
+            stored[i] = registeredInstance(session, sourceName);
+            if (!stored[i]) {
+                methodlog::error(__FILE__, __LINE__,
+                                 "srcVolRef does not exist was volume created ? " + sourceName);
+                return sint32Value(5);
+            }
+        }
         // The pool of the last registered source names the replicas' pool.
         std::string poolKey;
         for (std::size_t i = 0; i < in.sources.size(); ++i) {
@@ -96,13 +110,7 @@ api::Value Instance::invokeMethodCreateListReplica(api::ParameterSet& parameters
                 session.InsertTostrVecRefMap(members, target);
                 session.InsertTostrVecRefMap(sourceName + "+RG", in.collection);
             }
-            const api::InstanceRef stored = session.GetInstanceRefFromInstIDMap(sourceName);
-            if (!stored) {
-                methodlog::error(__FILE__, __LINE__,
-                                 "srcVolRef does not exist was volume created ? " + sourceName);
-                return sint32Value(5);
-            }
-            poolKey = text(stored, "Caption");
+            poolKey = text(stored[i], "Caption");
             if (replicainputs::makesRecord(in.syncType)) {
                 const api::InstanceRef record = makeElementSynchronization(session, source, target);
                 registerSynchronization(session, record, source, target);

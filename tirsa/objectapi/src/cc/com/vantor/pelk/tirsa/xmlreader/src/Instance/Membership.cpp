@@ -143,15 +143,29 @@ void removeMasking(Session& session, const MemberClasses& classes, const std::st
     }
 }
 
+// A group that remote-replication group creation gave members keeps them
+// in its "-volume" and "+lomarvols" lists, and its replica replicates that
+// remote list: a member added later goes there too, or the group's lists
+// would disagree on who its members are.
+bool inRemoteReplication(Session& session, const api::InstanceRef& group)
+{
+    return !session.getStrVecRefMap(group->instanceName() + "+lomarvols").empty();
+}
+
 void addReplication(Session& session, const api::ClassDef& volume,
                     const api::InstanceRef& group, const api::Value::InstanceVector& members)
 {
     const std::string r = idOf(group);
+    const bool remote = inRemoteReplication(session, group);
     for (const api::InstanceRef& member : members) {
         if (!isA(member, volume))
             continue;
         session.InsertTostrVecRefMap(r + "+cg", member);
         session.InsertTostrVecRefMap(member->instanceName() + "+RG", group);
+        if (remote) {
+            session.InsertTostrVecRefMap(group->instanceName() + "-volume", member);
+            session.InsertTostrVecRefMap(group->instanceName() + "+lomarvols", member);
+        }
     }
 }
 
@@ -164,6 +178,10 @@ void removeReplication(Session& session, const api::ClassDef& volume,
             continue;
         session.RemoveItemstrVecRefMap(r + "+cg", "DeviceID", text(member, "DeviceID"));
         session.RemoveItemstrVecRefMap(member->instanceName() + "+RG", "InstanceID", r);
+        session.RemoveItemstrVecRefMap(group->instanceName() + "-volume", "DeviceID",
+                                       text(member, "DeviceID"));
+        session.RemoveItemstrVecRefMap(group->instanceName() + "+lomarvols", "DeviceID",
+                                       text(member, "DeviceID"));
     }
 }
 

@@ -34,6 +34,7 @@ using masking::systemNameOf;
 using replication::u16;
 using replication::u32;
 using replication::uint32Value;
+using replication::registeredInstance;
 using replication::sint32Value;
 
 namespace {
@@ -109,7 +110,7 @@ api::InstanceRef heldRecord(const Session& session, const api::InstanceRef& give
     for (const api::InstanceRef& record : listed)
         if (record->instanceName() == name)
             return record;
-    return session.GetInstanceRefFromInstIDMap(name);
+    return registeredInstance(session, name);
 }
 
 bool listed(const Session& session, const api::InstanceRef& record)

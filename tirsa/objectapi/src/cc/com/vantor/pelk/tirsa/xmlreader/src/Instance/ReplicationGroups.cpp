@@ -108,7 +108,7 @@ void forgetGroup(Session& session, const api::ClassDef& groupClass, const api::V
     if (!group->getClass().isA(groupClass))
         refuse("ReplicationGroup is no QX_ReplicationGroup: " + group->instanceName());
     const std::string name = group->instanceName();
-    const api::InstanceRef known = session.GetInstanceRefFromInstIDMap(name);
+    const api::InstanceRef known = registeredInstance(session, name);
     if (!known)
         refuse("ReplicationGroup is no group of the array: " + name);
     const std::string id = idOf(known);

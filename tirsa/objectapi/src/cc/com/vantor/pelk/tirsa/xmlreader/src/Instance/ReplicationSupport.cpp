@@ -90,6 +90,13 @@ std::string pairKey(const api::InstanceRef& source, const api::InstanceRef& targ
            textOrEmpty(source, "SystemName");
 }
 
+api::InstanceRef registeredInstance(const Session& session, const std::string& name)
+{
+    if (name.empty())
+        return api::InstanceRef();
+    return session.GetInstanceRefFromInstIDMap(session.registeredIdOf(name));
+}
+
 void registerSynchronization(Session& session, const api::InstanceRef& record,
                              const api::InstanceRef& source, const api::InstanceRef& target)
 {

@@ -101,6 +101,12 @@ api::InstanceRef makeElementSynchronization(const Session& session, const api::I
 // SystemName, nothing between them.
 std::string pairKey(const api::InstanceRef& source, const api::InstanceRef& target);
 
+// The instance the session registered under that instance name: instances
+// made at run time are registered under their own names, loaded ones in the
+// "-+-" mode under their data record's name, which keeps the "+". Null for
+// an empty name or one that denotes nothing registered.
+api::InstanceRef registeredInstance(const Session& session, const std::string& name);
+
 // Appends the record to the synchronization list (cached with persistence
 // on), then enters it under the pair key and under its own name.
 void registerSynchronization(Session& session, const api::InstanceRef& record,
