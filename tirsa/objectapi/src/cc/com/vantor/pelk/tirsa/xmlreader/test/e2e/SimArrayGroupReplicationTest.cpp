@@ -37,22 +37,10 @@ std::string answer(const Reply& r)
     return error(r) == "0" ? returnValue(r) + " " + cimxmlOutputs(r.body) : error(r);
 }
 
-class SimArrayGroupReplication : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { run = new SimRun(quick()); }
-    static void TearDownTestSuite()
-    {
-        if (run != nullptr)
-            run->stop();
-        delete run;
-        run = nullptr;
-    }
-    void SetUp() override { ASSERT_TRUE(run->started) << run->diagnostics(); }
-
-    static SimRun* run;
+class SimArrayGroupReplication : public SharedRunTest<SimArrayGroupReplication> {
+public:
+    static Options options() { return quick(); }
 };
-
-SimRun* SimArrayGroupReplication::run = nullptr;
 
 // The outermost elements of that tag, in order: a record's name holds the
 // names of its two ends.
