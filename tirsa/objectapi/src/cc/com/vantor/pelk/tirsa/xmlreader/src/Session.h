@@ -335,6 +335,15 @@ public:
     // The replication relationships made at run time; under
     // Instance::mutex60.
     std::unique_ptr<InstanceVector> storageSyncVec;
+    // Changes of that list, each under Instance::mutex60 (taken inside;
+    // the caller must not hold it). With persistence on the record goes to
+    // the cache on its append and out of it on its removal, unless another
+    // record of the same name stays listed.
+    void appendSynchronization(const api::InstanceRef& record);
+    // The first entry that is this very instance; false when none is.
+    bool removeSynchronization(const api::InstanceRef& record);
+    // A copy of the list taken under Instance::mutex60, to scan without it.
+    InstanceVector synchronizationsCopy() const;
 
     // ---- lookup, jobs, volumes and forced failures of the method layer
     // The instance of that name, found in the maps or the cache, or made for
@@ -553,6 +562,11 @@ private:
     // creation registered and whose associators answer only when they are
     // registered, are registered again.
     void registerPersistedPools();
+    // With persistence on, once per session: the cached synchronization
+    // records go back on the list in the cache's order, each registered
+    // under its pair key and its name, and the pairs of volumes they relate
+    // back into VoltoVolRefMap.
+    void restoreSynchronizations();
 
     // Mutable: the first reader after a restart rebuilds it.
     mutable JobVolMap JobVolRefMap;

@@ -155,6 +155,7 @@ void Session::Initialize()
         ConstructAssociationMap();
         restoreJobVolRefMap();
         registerPersistedPools();
+        restoreSynchronizations();
     } catch (...) {
         initialising = false;
         throw;

@@ -127,19 +127,11 @@ void Session::completeReplica(api::InstanceRef& job, const JobCompletion& done)
     sync->setProperty("VantorCopyStateDesc", Value("ACTIVE", Type::TYPE_STRING));
     sync->assurePopulated();
 
-    {
-        Hold hold(Instance::mutex60->acquire());
-        storageSyncVec->push_back(sync);
-    }
+    appendSynchronization(sync);
     const std::string pairKey = textOf(target, "DeviceID") + textOf(target, "SystemName") +
                                 textOf(source, "DeviceID") + textOf(source, "SystemName");
     AddInstanceRefToInstIDMap(pairKey, sync);
     AddInstanceRefToInstIDMap(sync->instanceName(), sync);
-
-    if (getPersistOperation()) {
-        cacheInstance(sync, true, 1);
-        flushCachedInstances();
-    }
     if (job->getProperty("Notify").getValue().getString() == "CreateReplica" &&
         target->instanceName().find("Farlight") != std::string::npos)
         note(blog::Severity_DEBUG, __LINE__, "sleeping to simulate farlSnapCreateDelay 0");

@@ -31,7 +31,7 @@ target_sources(TirsaXmlSim PRIVATE ${XMLSIM_CORE_SOURCES})
 if(NOT EXISTS ${XMLSIM_SRC_DIR}/XmlSimSession.cpp)
   foreach(unit Session SessionStore SessionManager SessionClasses SessionDelete SessionPdc
                SessionJobs SessionLookup SessionVolumes SessionViews SessionVolumeJobs
-               SessionReplicaJobs SessionJobVolMirror)
+               SessionReplicaJobs SessionJobVolMirror SessionSynchronizations)
     if(EXISTS ${XMLSIM_SRC_DIR}/${unit}.cpp)
       target_sources(TirsaXmlSim PRIVATE ${XMLSIM_SRC_DIR}/${unit}.cpp)
     endif()
@@ -63,6 +63,17 @@ endif()
 # The controller configuration service's masking groups.
 if(EXISTS ${XMLSIM_SRC_DIR}/Session.h AND NOT EXISTS ${XMLSIM_SRC_DIR}/XmlSimSession.cpp)
   foreach(unit MaskingGroups Membership GroupDeletion)
+    if(EXISTS ${XMLSIM_SRC_DIR}/Instance/${unit}.cpp)
+      target_sources(TirsaXmlSim PRIVATE ${XMLSIM_SRC_DIR}/Instance/${unit}.cpp)
+    endif()
+  endforeach()
+endif()
+
+# The replication service and its capabilities.
+if(EXISTS ${XMLSIM_SRC_DIR}/Session.h AND NOT EXISTS ${XMLSIM_SRC_DIR}/XmlSimSession.cpp)
+  foreach(unit ReplicationSupport ReplicationQueries SynchronizationAspects ElementReplicas
+               ListReplicas ReplicationGroups GroupReplicas ReplicaSynchronization DefineStates
+               ReplicationRelationships)
     if(EXISTS ${XMLSIM_SRC_DIR}/Instance/${unit}.cpp)
       target_sources(TirsaXmlSim PRIVATE ${XMLSIM_SRC_DIR}/Instance/${unit}.cpp)
     endif()

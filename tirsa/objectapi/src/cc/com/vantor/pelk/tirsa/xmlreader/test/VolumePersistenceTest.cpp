@@ -71,6 +71,53 @@ TEST(VolumePersistence, JobToVolumeEntriesAndTheirInstancesComeBackAfterARestart
     EXPECT_EQ(poolViews, viewsOf(again));
 }
 
+// A replica job's record: listed, under its pair key, with the volumes
+// paired, after the restart as before it.
+TEST(VolumePersistence, AReplicasSynchronizationComesBackAfterARestart)
+{
+    bexltest::TempDir dir;
+    std::string sourceId, targetId, recordName, pairKey;
+    {
+        Array array(PERSISTENT, "volumes_prg.xml", ID, dir.path());
+        api::InstanceRef create = array.job("Corv", "CreateVolume",
+                                            {{"Name", CORV_POOL}, {"OtherRecoveryAction", "2048"}});
+        array.read(create);
+        sourceId = array->GetInstanceRefFromJobVolRefMap(create->instanceName() + "dev=1");
+        ASSERT_TRUE(array.at(sourceId));
+        api::InstanceRef job = array.job("Corv", "CreateReplica",
+                                         {{"Name", CORV_POOL}, {"ErrorDescription", "7"},
+                                          {"ElementName", "replica"}});
+        array->AddInstanceRefToJobVolRefMap(job->instanceName() + "+src", sourceId);
+        array.read(job);
+        targetId = array->GetInstanceRefFromJobVolRefMap(job->instanceName() + "dev=1");
+        const api::InstanceRef target = array.at(targetId);
+        ASSERT_TRUE(target);
+        const xr::Session::InstanceVector listed = array->synchronizationsCopy();
+        ASSERT_EQ(1u, listed.size());
+        recordName = listed[0]->instanceName();
+        pairKey = text(target, "DeviceID") + CORV_SYSTEM + text(array.at(sourceId), "DeviceID") +
+                  CORV_SYSTEM;
+        ASSERT_EQ(listed[0].get(), array.at(pairKey).get());
+    }
+    Array again(PERSISTENT, "volumes_prg.xml", ID, dir.path());
+    const xr::Session::InstanceVector listed = again->synchronizationsCopy();
+    ASSERT_EQ(1u, listed.size());
+    const api::InstanceRef record = listed[0];
+    EXPECT_EQ(recordName, record->instanceName());
+    EXPECT_EQ((Strings{"SyncType=7", "CopyState=0", "PercentSynced=100"}),
+              texts(record, {"SyncType", "CopyState", "PercentSynced"}));
+    EXPECT_EQ(record.get(), again.at(pairKey).get());
+    EXPECT_EQ(record.get(), again.at(recordName).get());
+    const api::InstanceRef source = again.at(sourceId);
+    const api::InstanceRef target = again.at(targetId);
+    ASSERT_TRUE(source);
+    ASSERT_TRUE(target);
+    EXPECT_EQ(target.get(), again->GetInstanceRefFromVoltoVolRefMap(source).get());
+    EXPECT_EQ(source.get(), again->GetInstanceRefFromVoltoVolRefMap(target).get());
+    EXPECT_EQ(source.get(), record->getProperty("SystemElement").getValue().getReference().get());
+    EXPECT_EQ(target.get(), record->getProperty("SyncedElement").getValue().getReference().get());
+}
+
 TEST(VolumePersistence, WithoutPersistenceNothingIsMirrored)
 {
     bexltest::TempDir dir;

@@ -80,7 +80,7 @@ api::Value Instance::invokeMethodCreateOrModifyCompositeElement(api::ParameterSe
         job->setProperty("OtherRecoveryAction", masking::stringValue(std::to_string(size)));
         job->setProperty("ElementName", masking::stringValue("meta-" + std::to_string(size)));
         job->assurePopulated();
-        masking::cache(session, job);
+        masking::persist(session, job);
         parameters.add(api::Parameter(
             outputs.getMethod(COMPOSITE_METHOD, false).getParameter(PARAM_NAME_Job),
             api::Value(job, api::Type::TYPE_REFERENCE)));
@@ -89,8 +89,7 @@ api::Value Instance::invokeMethodCreateOrModifyCompositeElement(api::ParameterSe
                              "invokeMethodCreateOrModifyCompositeElement: ", e);
         completed = false;
     }
-    if (masking::failsOnDemand(session, failOnDemandKey(COMPOSITE_METHOD)))
-        masking::failedOnDemand(COMPOSITE_METHOD);
+    masking::failOnDemand(session, failOnDemandKey(COMPOSITE_METHOD), COMPOSITE_METHOD);
     return masking::sint32Value(completed ? 4096 : 4);
 }
 
@@ -108,8 +107,7 @@ api::Value Instance::invokeMethodGetCompositeElements(api::ParameterSet& paramet
                                       .getMethod(MEMBERS_METHOD, false)
                                       .getParameter(PARAM_NAME_OutElements),
                                   out));
-    if (masking::failsOnDemand(session, failOnDemandKey(MEMBERS_METHOD)))
-        masking::failedOnDemand(MEMBERS_METHOD);
+    masking::failOnDemand(session, failOnDemandKey(MEMBERS_METHOD), MEMBERS_METHOD);
     return masking::sint32Value(0);
 }
 

@@ -83,7 +83,7 @@ api::Value Instance::invokeMethodDeleteGroup(api::ParameterSet& parameters)
             deleteGroup(session, systemName, referenceOf(*group));
         const api::InstanceRef job = createJob(METH_NAME_DeleteGroup);
         addOutput(session, parameters, CLASS_NAME_Corv_ControllerConfigurationService,
-                  METH_NAME_DeleteGroup, PARAM_NAME_Job, job);
+                  METH_NAME_DeleteGroup, PARAM_NAME_Job, referenceValue(job));
         // A quarter of the unexport delay, with no lock held.
         const int64_t delay = Session::getCorvUnExportDelay() * 1000000 / 4000;
         if (delay > 0)
@@ -92,8 +92,7 @@ api::Value Instance::invokeMethodDeleteGroup(api::ParameterSet& parameters)
         methodlog::exception(__FILE__, __LINE__, "invokeMethodDeleteGroup: ", e);
         completed = false;
     }
-    if (failsOnDemand(session, systemName + "+" + METH_NAME_DeleteGroup))
-        failedOnDemand(METH_NAME_DeleteGroup);
+    failOnDemand(session, systemName + "+" + METH_NAME_DeleteGroup, METH_NAME_DeleteGroup);
     return sint32Value(completed ? 4096 : 4);
 }
 

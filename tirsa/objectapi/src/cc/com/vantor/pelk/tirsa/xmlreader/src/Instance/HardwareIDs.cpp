@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Instance/Instance.h"
-#include "Instance/PathSteps.h"
+#include "Instance/MaskingSupport.h"
 #include "Session.h"
 #include "com/vantor/pelk/bexl/sys/StackTrack.h"
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
@@ -23,7 +23,7 @@
 namespace com::vantor::pelk::tirsa::xmlreader {
 
 using com::vantor::pelk::bexl::sys::StackTrack;
-using namespace pathsteps;
+using namespace masking;
 
 namespace {
 
@@ -96,7 +96,7 @@ api::Value Instance::invokeMethodCreateStorageHardwareID(api::ParameterSet& para
                  getProperty("SystemName").getValue().getString() + "+" +
                      METH_NAME_CreateStorageHardwareID,
                  METH_NAME_CreateStorageHardwareID);
-    return code(completed ? 0 : 4);
+    return sint32Value(completed ? 0 : 4);
 }
 
 api::Value Instance::invokeMethodDeleteStorageHardwareID(api::ParameterSet& parameters)
@@ -122,7 +122,7 @@ api::Value Instance::invokeMethodDeleteStorageHardwareID(api::ParameterSet& para
     }
     failOnDemand(session, getProperty("SystemName").getValue().getString() + "+" + METHOD,
                  METHOD);
-    return code(completed ? 0 : 4);
+    return sint32Value(completed ? 0 : 4);
 }
 
 api::Value Instance::invokeMethodVantorManuallyRegisterHostInitiators(
@@ -138,7 +138,7 @@ api::Value Instance::invokeMethodVantorManuallyRegisterHostInitiators(
         if (given(parameters, name) == nullptr) {
             methodlog::error(__FILE__, __LINE__,
                              std::string("invokeMethod") + METHOD + ": no " + name);
-            return code(5);
+            return sint32Value(5);
         }
     }
     bool completed = false;
@@ -196,7 +196,7 @@ api::Value Instance::invokeMethodVantorManuallyRegisterHostInitiators(
         logCaught(std::string("invokeMethod") + METHOD, e);
     }
     failOnDemand(session, systemName + "+" + METHOD, METHOD);
-    return code(completed ? 0 : 4);
+    return sint32Value(completed ? 0 : 4);
 }
 
 }  // namespace com::vantor::pelk::tirsa::xmlreader

@@ -195,6 +195,15 @@ public:
     api::Value invokeMethodVantorSetUnsetRewindor(api::ParameterSet& parameters);
     api::Value invokeMethodVantorRefreshSystem(api::ParameterSet& parameters);
 
+    // The replication capabilities' queries (ReplicationQueries.cpp): sint32
+    // 0, 4 when a failure cut them short.
+    api::Value invokeMethodGetDefaultReplicationSettingData(api::ParameterSet& parameters);
+    api::Value invokeMethodGetSupportedOperations(api::ParameterSet& parameters);
+    // The replication service's aspects (SynchronizationAspects.cpp): sint32
+    // 0, 4 when failed on demand or cut short, 5 without a known source
+    // volume.
+    api::Value invokeMethodCreateSynchronizationAspect(api::ParameterSet& parameters);
+
     // ---- extrinsic methods
     // Runs the handler of every class group the instance's class belongs
     // to, then the methods every class accepts; the last handler's value is

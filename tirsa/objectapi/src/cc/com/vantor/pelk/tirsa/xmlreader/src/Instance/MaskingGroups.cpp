@@ -70,13 +70,13 @@ public:
     void storeAndCache(const api::InstanceRef& instance)
     {
         session.AddInstanceRefToInstIDMap(instance->instanceName(), instance);
-        cache(session, instance);
+        persist(session, instance);
     }
 
     void output(api::ParameterSet& parameters, const api::InstanceRef& group)
     {
         addOutput(session, parameters, Instance::CLASS_NAME_Corv_ControllerConfigurationService,
-                  Instance::METH_NAME_CreateGroup, "MaskingGroup", group);
+                  Instance::METH_NAME_CreateGroup, "MaskingGroup", referenceValue(group));
     }
 
     void deviceGroup(const api::ClassDef& type, api::ParameterSet& parameters);
@@ -154,7 +154,7 @@ void GroupCreation::deviceGroup(const api::ClassDef& type, api::ParameterSet& pa
     session.AddInstanceRefToInstIDMap(group->instanceName(), group);
     session.InsertTostrVecRefMap(systemName + "-groups", group);
     output(parameters, group);
-    cache(session, group);
+    persist(session, group);
 }
 
 void GroupCreation::targetGroup(const api::ClassDef& type, api::ParameterSet& parameters)
@@ -166,7 +166,7 @@ void GroupCreation::targetGroup(const api::ClassDef& type, api::ParameterSet& pa
     group->setProperty("ElementName", stringValue(elementName));
     group->setProperty("DeleteWhenBecomesUnassociated", deleteWhenUnassociated);
     group->assurePopulated();
-    cache(session, group);
+    persist(session, group);
     session.AddInstanceRefToInstIDMap(group->instanceName(), group);
     // A forced failure here leaves the group stored, its ports unlinked.
     failOn("CreateGroup_PG", true);
@@ -175,7 +175,7 @@ void GroupCreation::targetGroup(const api::ClassDef& type, api::ParameterSet& pa
         if (!isA(member, *endpoint))
             continue;
         session.InsertTostrVecRefMap(id + "-twwn", member);
-        cache(session, member);
+        persist(session, member);
     }
 }
 
@@ -207,7 +207,7 @@ void GroupCreation::initiatorGroup(const api::ClassDef& type, api::ParameterSet&
             session.InsertTostrVecRefMap(s + "-wwnToGroup", group);
             if (methodlog::debugging())
                 debug(__LINE__, "save hid to group " + s + " " + id);
-            cache(session, member);
+            persist(session, member);
         }
     } else if (!members.empty() && isA(members.front(), *initiatorGroupClass)) {
         for (const api::InstanceRef& child : members) {

@@ -1,13 +1,17 @@
-// What the masking-group handlers share: class lookups that refuse a class
-// the schema lacks, the kind tests, identifiers and group keys, the Job
-// output, the persistent cache and the forced failures.
+// What the masking, path and hardware-identifier handlers share: reading
+// inputs, class and property lookups that refuse what the schema lacks,
+// kind tests, identifiers and group keys, output parameters, the
+// persistent copy of what a handler made, the forced failure and the
+// simulated wait.
 #ifndef COM_VANTOR_PELK_TIRSA_XMLREADER_INSTANCE_MASKINGSUPPORT_H
 #define COM_VANTOR_PELK_TIRSA_XMLREADER_INSTANCE_MASKINGSUPPORT_H
 
 #include <cstdint>
 #include <string>
 
+#include "Instance/InstanceLog.h"
 #include "Session.h"
+#include "com/vantor/pelk/bexl/sys/System.h"
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
 #include "com/vantor/pelk/tirsa/api/Exception.h"
 #include "com/vantor/pelk/tirsa/api/Instance.h"
@@ -21,6 +25,18 @@
 
 namespace com::vantor::pelk::tirsa::xmlreader::masking {
 
+// "<handler>: <text> @", a line feed and the trace.
+inline void logCaught(const std::string& handler, const api::Exception& e)
+{
+    methodlog::exception(__FILE__, __LINE__, handler + ": ", e);
+}
+
+inline void debug(unsigned int line, const std::string& text)
+{
+    if (methodlog::debugging())
+        methodlog::debug(__FILE__, line, text);
+}
+
 // A class the loaded schema lacks would make every test against it false
 // and every definition read from it fail later; name it now instead.
 inline const api::ClassDef& requireClass(const Session& session, const std::string& name)
@@ -32,14 +48,44 @@ inline const api::ClassDef& requireClass(const Session& session, const std::stri
     return *found;
 }
 
+inline const api::PropertyDef& requireProperty(const api::ClassDef& type, const std::string& name)
+{
+    const api::PropertyDef* found = type.findProperty(name, false);
+    if (found == nullptr)
+        throw api::Exception(0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_NOT_FOUND, 0, 0,
+                             "property " + name + " of " + type.getName() + " not found");
+    return *found;
+}
+
 inline bool isA(const api::InstanceRef& instance, const api::ClassDef& type)
 {
     return instance && instance->getClass().isA(type);
 }
 
+// A reference the handler changes lists or maps for must denote an
+// instance of that class; another element's name must not reach them.
+inline void requireKind(const Session& session, const api::InstanceRef& instance,
+                        const std::string& className, const char* parameter)
+{
+    if (!instance->getClass().isA(requireClass(session, className)))
+        throw api::Exception(0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_INVALID_PARAMETER, 0,
+                             0, std::string(parameter) + " is no " + className + ": " +
+                                    instance->instanceName());
+}
+
+// The string property's text; the property must be there.
 inline std::string text(const api::InstanceRef& instance, const std::string& name)
 {
     return instance->getProperty(name).getValue().getString();
+}
+
+// The property's text; "" when the instance has no value.
+inline std::string textOrEmpty(const api::InstanceRef& instance, const std::string& name)
+{
+    const api::Property* p = instance->findProperty(name);
+    if (p == nullptr || p->getValue().isNull())
+        return "";
+    return p->getValue().toString();
 }
 
 inline std::string idOf(const api::InstanceRef& instance)
@@ -73,6 +119,28 @@ inline api::Value sint32Value(int32_t value)
     return api::Value(static_cast<api::Value::sint32>(value), api::Type::TYPE_SINT32);
 }
 
+inline api::Value referenceValue(const api::InstanceRef& instance)
+{
+    return api::Value(instance, api::Type::TYPE_REFERENCE);
+}
+
+// The parameter's value when the call gave it.
+inline const api::Value* given(const api::ParameterSet& parameters, const char* name)
+{
+    const api::Parameter* found = parameters.find(name);
+    return found == nullptr ? nullptr : &found->getValue();
+}
+
+// True for an absent parameter or an array without elements: the input a
+// handler needs the first element of is not there.
+inline bool noFirstElement(const api::ParameterSet& parameters, const char* name)
+{
+    const api::Value* value = given(parameters, name);
+    if (value == nullptr || value->isNull())
+        return true;
+    return value->isArray() && value->getArray().empty();
+}
+
 // The reference a parameter holds, refused when it holds none.
 inline api::InstanceRef referenceOf(const api::Parameter& parameter)
 {
@@ -83,16 +151,34 @@ inline api::InstanceRef referenceOf(const api::Parameter& parameter)
     return ref;
 }
 
+// The first reference of a reference array (a single reference stands for
+// an array of one); a null reference is refused.
+inline api::InstanceRef firstReference(const api::Value& value, const char* name)
+{
+    api::InstanceRef first;
+    if (value.isArray()) {
+        const api::Value::InstanceVector refs = value.getReferenceArray();
+        if (!refs.empty())
+            first = refs.front();
+    } else {
+        first = value.getReference();
+    }
+    if (!first)
+        throw api::Exception(0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_INVALID_PARAMETER, 0,
+                             0, std::string("no reference in ") + name);
+    return first;
+}
+
 // The members of a reference array in order; absent counts as empty, a
 // null element is refused.
 inline api::Value::InstanceVector membersOf(const api::ParameterSet& parameters,
                                             const std::string& name)
 {
     api::Value::InstanceVector members;
-    const api::Parameter* given = parameters.find(name);
-    if (given == nullptr || given->getValue().isNull())
+    const api::Parameter* found = parameters.find(name);
+    if (found == nullptr || found->getValue().isNull())
         return members;
-    members = given->getValue().getReferenceArray();
+    members = found->getValue().getReferenceArray();
     for (const api::InstanceRef& member : members)
         if (!member)
             throw api::Exception(0, api::ERROR_CLASS_SOFTWARE,
@@ -101,34 +187,53 @@ inline api::Value::InstanceVector membersOf(const api::ParameterSet& parameters,
     return members;
 }
 
-// Adds the reference output of the method of that class.
+// Adds the output parameter of the method's definition with the value.
 inline void addOutput(const Session& session, api::ParameterSet& parameters,
                       const std::string& className, const std::string& method,
-                      const std::string& parameter, const api::InstanceRef& instance)
+                      const std::string& parameter, const api::Value& value)
 {
     const api::ParameterDef& definition =
         requireClass(session, className).getMethod(method, false).getParameter(parameter);
-    parameters.add(api::Parameter(definition, api::Value(instance, api::Type::TYPE_REFERENCE)));
+    parameters.add(api::Parameter(definition, value));
 }
 
-inline void cache(Session& session, const api::InstanceRef& instance)
+// With persistence on, the instance goes to the persistent cache.
+inline void persist(Session& session, const api::InstanceRef& instance)
 {
-    if (!Session::getPersistOperation())
+    if (!instance || !Session::getPersistOperation())
         return;
     session.cacheInstance(instance, true, 1);
     session.flushCachedInstances();
 }
 
+inline void sleepMilliseconds(int64_t milliseconds)
+{
+    if (milliseconds > 0)
+        com::vantor::pelk::bexl::sys::System::sleep(static_cast<unsigned int>(milliseconds));
+}
+
 // One forced failure under the key used up; false when none was pending.
 inline bool failsOnDemand(Session& session, const std::string& key)
 {
-    return session.takeFailOnDemandOperation(key) != 0;
+    if (session.takeFailOnDemandOperation(key) == 0)
+        return false;
+    debug(__LINE__, "set failed for " + key);
+    return true;
 }
 
-[[noreturn]] inline void failedOnDemand(const std::string& method)
+[[noreturn]] inline void failedOnDemand(const std::string& text)
 {
     throw api::Exception(6, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_FAILED, 0, 0,
-                         "ERROR  Fail on Demand " + method + "\n");
+                         "ERROR  Fail on Demand " + text + "\n");
+}
+
+// One pending failure under the key is used up and the call fails with
+// "ERROR  Fail on Demand " + the text; nothing happens when none is
+// pending.
+inline void failOnDemand(Session& session, const std::string& key, const std::string& text)
+{
+    if (failsOnDemand(session, key))
+        failedOnDemand(text);
 }
 
 }  // namespace com::vantor::pelk::tirsa::xmlreader::masking

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "Instance/Instance.h"
-#include "Instance/PathSteps.h"
+#include "Instance/MaskingSupport.h"
 #include "Session.h"
 #include "com/vantor/pelk/bexl/mt/MutexHolder.h"
 #include "com/vantor/pelk/bexl/mt/SysMutex.h"
@@ -21,7 +21,7 @@
 namespace com::vantor::pelk::tirsa::xmlreader {
 
 using com::vantor::pelk::bexl::sys::StackTrack;
-using namespace pathsteps;
+using namespace masking;
 typedef com::vantor::pelk::bexl::mt::MutexHolder<com::vantor::pelk::bexl::mt::MutexOps> Hold;
 
 namespace {
@@ -87,7 +87,7 @@ api::Value Instance::invokeMethodCreateMaskingView(api::ParameterSet& parameters
     for (const char* name : {"DeviceMaskingGroup", "TargetMaskingGroup", "InitiatorMaskingGroup"}) {
         if (noFirstElement(parameters, name)) {
             methodlog::error(__FILE__, __LINE__, std::string(HANDLER) + ": no " + name);
-            return code(5);
+            return sint32Value(5);
         }
     }
     bool completed = false;
@@ -123,7 +123,7 @@ api::Value Instance::invokeMethodCreateMaskingView(api::ParameterSet& parameters
             hold.release(true);
             addOutput(session, parameters, CLASS_NAME_Corv_ControllerConfigurationService,
                       METH_NAME_CreateMaskingView, PARAM_NAME_Job,
-                      api::Value(job, api::Type::TYPE_REFERENCE));
+                      referenceValue(job));
             sleepMilliseconds(Session::getCorvExportDelay() * 1000000 / 4000);
             completed = true;
         }
@@ -132,7 +132,7 @@ api::Value Instance::invokeMethodCreateMaskingView(api::ParameterSet& parameters
     }
     failOnDemand(session, systemName + "+" + METH_NAME_CreateMaskingView,
                  METH_NAME_CreateMaskingView);
-    return code(completed ? 4096 : 4);
+    return sint32Value(completed ? 4096 : 4);
 }
 
 api::Value Instance::invokeMethodDeleteMaskingView(api::ParameterSet& parameters)
@@ -143,7 +143,7 @@ api::Value Instance::invokeMethodDeleteMaskingView(api::ParameterSet& parameters
     Session& session = simulatedSession(getSession());
     bool completed = false;
     try {
-        if (const api::Value* given = pathsteps::given(parameters, "ProtocolController")) {
+        if (const api::Value* given = masking::given(parameters, "ProtocolController")) {
             const api::InstanceRef view = firstReference(*given, "ProtocolController");
             requireKind(session, view, VIEW_CLASS, "ProtocolController");
             const std::string viewId = view->getProperty("DeviceID").getValue().getString();
@@ -237,7 +237,7 @@ api::Value Instance::invokeMethodDeleteMaskingView(api::ParameterSet& parameters
         api::InstanceRef job = createJob(METH_NAME_DeleteMaskingView);
         addOutput(session, parameters, CLASS_NAME_Corv_ControllerConfigurationService,
                   METH_NAME_DeleteMaskingView, PARAM_NAME_Job,
-                  api::Value(job, api::Type::TYPE_REFERENCE));
+                  referenceValue(job));
         sleepMilliseconds(Session::getCorvUnExportDelay() * 1000000 / 1000);
         completed = true;
     } catch (const api::Exception& e) {
@@ -245,7 +245,7 @@ api::Value Instance::invokeMethodDeleteMaskingView(api::ParameterSet& parameters
     }
     failOnDemand(session, systemName + "+" + METH_NAME_DeleteMaskingView,
                  METH_NAME_DeleteMaskingView);
-    return code(completed ? 4096 : 4);
+    return sint32Value(completed ? 4096 : 4);
 }
 
 }  // namespace com::vantor::pelk::tirsa::xmlreader

@@ -182,18 +182,17 @@ api::Value Instance::invokeMethodAddMembers(api::ParameterSet& parameters)
         if (const api::Parameter* masking = parameters.find("MaskingGroup")) {
             addMasking(session, classes, systemName, referenceOf(*masking), members);
             addOutput(session, parameters, CLASS_NAME_Corv_ControllerConfigurationService,
-                      METH_NAME_AddMembers, PARAM_NAME_Job, job);
+                      METH_NAME_AddMembers, PARAM_NAME_Job, referenceValue(job));
         } else if (const api::Parameter* replication = parameters.find("ReplicationGroup")) {
             addReplication(session, classes.volume, referenceOf(*replication), members);
             addOutput(session, parameters, REPLICATION_SERVICE, METH_NAME_AddMembers,
-                      PARAM_NAME_Job, job);
+                      PARAM_NAME_Job, referenceValue(job));
         }
     } catch (const api::Exception& e) {
         methodlog::exception(__FILE__, __LINE__, "invokeMethodAddMembers: ", e);
         completed = false;
     }
-    if (failsOnDemand(session, systemName + "+" + METH_NAME_AddMembers))
-        failedOnDemand(METH_NAME_AddMembers);
+    failOnDemand(session, systemName + "+" + METH_NAME_AddMembers, METH_NAME_AddMembers);
     return sint32Value(completed ? 4096 : 4);
 }
 
@@ -210,19 +209,18 @@ api::Value Instance::invokeMethodRemoveMembers(api::ParameterSet& parameters)
         if (const api::Parameter* masking = parameters.find("MaskingGroup")) {
             removeMasking(session, classes, systemName, referenceOf(*masking), members);
             addOutput(session, parameters, CLASS_NAME_Corv_ControllerConfigurationService,
-                      METH_NAME_RemoveMembers, PARAM_NAME_Job, job);
+                      METH_NAME_RemoveMembers, PARAM_NAME_Job, referenceValue(job));
         } else if (const api::Parameter* replication = parameters.find("ReplicationGroup")) {
             removeReplication(session, classes.volume, referenceOf(*replication), members);
             // The replication service defines the output of AddMembers only.
             addOutput(session, parameters, REPLICATION_SERVICE, METH_NAME_AddMembers,
-                      PARAM_NAME_Job, job);
+                      PARAM_NAME_Job, referenceValue(job));
         }
     } catch (const api::Exception& e) {
         methodlog::exception(__FILE__, __LINE__, "invokeMethodRemoveMembers: ", e);
         completed = false;
     }
-    if (failsOnDemand(session, systemName + "+" + METH_NAME_RemoveMembers))
-        failedOnDemand(METH_NAME_RemoveMembers);
+    failOnDemand(session, systemName + "+" + METH_NAME_RemoveMembers, METH_NAME_RemoveMembers);
     return sint32Value(completed ? 4096 : 4);
 }
 
@@ -249,14 +247,13 @@ api::Value Instance::invokeMethodVantorMoveMembers(api::ParameterSet& parameters
                 session.InsertTostrVecRefMap(t + "-volume", member);
             }
             addOutput(session, parameters, CLASS_NAME_Corv_ControllerConfigurationService,
-                      MOVE_MEMBERS, PARAM_NAME_Job, job);
+                      MOVE_MEMBERS, PARAM_NAME_Job, referenceValue(job));
         }
     } catch (const api::Exception& e) {
         methodlog::exception(__FILE__, __LINE__, "invokeMethodVantorMoveMembers: ", e);
         completed = false;
     }
-    if (failsOnDemand(session, systemName + "+" + MOVE_MEMBERS))
-        failedOnDemand(MOVE_MEMBERS);
+    failOnDemand(session, systemName + "+" + MOVE_MEMBERS, MOVE_MEMBERS);
     return sint32Value(completed ? 4096 : 4);
 }
 

@@ -104,8 +104,7 @@ api::Value Instance::invokeMethodGetAvailableExtents(api::ParameterSet& paramete
     const std::string key =
         pool->getProperty(PARAM_NAME_SystemName).getValue().getString() + "+" +
         METH_NAME_GetAvailableExtents;
-    if (masking::failsOnDemand(session, key))
-        masking::failedOnDemand(METH_NAME_GetAvailableExtents);
+    masking::failOnDemand(session, key, METH_NAME_GetAvailableExtents);
     return masking::sint32Value(0);
 }
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "Instance/Instance.h"
-#include "Instance/PathSteps.h"
+#include "Instance/MaskingSupport.h"
 #include "Session.h"
 #include "com/vantor/pelk/bexl/sys/StackTrack.h"
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
@@ -22,7 +22,7 @@
 namespace com::vantor::pelk::tirsa::xmlreader {
 
 using com::vantor::pelk::bexl::sys::StackTrack;
-using namespace pathsteps;
+using namespace masking;
 
 namespace {
 
@@ -67,7 +67,7 @@ api::Value Instance::invokeMethodExposePaths(api::ParameterSet& parameters)
     const bool extend = given(parameters, PARAM_NAME_ProtocolControllers) != nullptr;
     if (extend && noFirstElement(parameters, PARAM_NAME_ProtocolControllers)) {
         methodlog::error(__FILE__, __LINE__, "invokeMethodExposePaths: no ProtocolControllers");
-        return code(5);
+        return sint32Value(5);
     }
     // Checked before any list changes: a call naming something else than a
     // controller fails without leaving half its work behind.
@@ -106,10 +106,10 @@ api::Value Instance::invokeMethodExposePaths(api::ParameterSet& parameters)
                 for (const api::InstanceRef& target : session.getStrVecRefMap(s + "-twwn")) {
                     if (!target)
                         continue;
-                    const std::string targetName = textOf(target, "Name");
+                    const std::string targetName = textOrEmpty(target, "Name");
                     bool present = false;
                     for (const api::InstanceRef& port : session.getStrVecRefMap(pcId + "-twwn"))
-                        present = present || (port && textOf(port, "Name").find(targetName) !=
+                        present = present || (port && textOrEmpty(port, "Name").find(targetName) !=
                                                           std::string::npos);
                     if (!present)
                         session.InsertTostrVecRefMap(pcId + "-twwn", target);
@@ -161,7 +161,7 @@ api::Value Instance::invokeMethodExposePaths(api::ParameterSet& parameters)
     }
 
     failOnDemand(session, systemName + "+" + METH_NAME_ExposePaths, METH_NAME_ExposePaths);
-    return code(4096);
+    return sint32Value(4096);
 }
 
 api::Value Instance::invokeMethodHidePaths(api::ParameterSet& parameters)
@@ -171,7 +171,7 @@ api::Value Instance::invokeMethodHidePaths(api::ParameterSet& parameters)
     Session& session = simulatedSession(getSession());
     if (noFirstElement(parameters, PARAM_NAME_ProtocolControllers)) {
         methodlog::error(__FILE__, __LINE__, std::string(HANDLER) + ": no ProtocolControllers");
-        return code(5);
+        return sint32Value(5);
     }
     bool completed = false;
     try {
@@ -197,7 +197,7 @@ api::Value Instance::invokeMethodHidePaths(api::ParameterSet& parameters)
         }
         addOutput(session, parameters, CLASS_NAME_Farl_ControllerConfigurationService,
                   METH_NAME_RemoveMembers, PARAM_NAME_Job,
-                  api::Value(job, api::Type::TYPE_REFERENCE));
+                  referenceValue(job));
         const int64_t microseconds = Session::getFarlUnExportDelay() * 1000000;
         debug(__LINE__,
               "sleeping to simulate FarlUnExportDelay " + std::to_string(microseconds / 1000));
@@ -208,7 +208,7 @@ api::Value Instance::invokeMethodHidePaths(api::ParameterSet& parameters)
     }
     const std::string systemName = getProperty("SystemName").getValue().getString();
     failOnDemand(session, systemName + "+" + METH_NAME_HidePaths, METH_NAME_HidePaths);
-    return code(completed ? 4096 : 4);
+    return sint32Value(completed ? 4096 : 4);
 }
 
 api::Value Instance::invokeMethodDeleteProtocolController(api::ParameterSet& parameters)
@@ -222,7 +222,7 @@ api::Value Instance::invokeMethodDeleteProtocolController(api::ParameterSet& par
         api::InstanceRef job = createJob(METH_NAME_DeleteProtocolController);
         addOutput(session, parameters, CLASS_NAME_Farl_ControllerConfigurationService,
                   METH_NAME_RemoveMembers, PARAM_NAME_Job,
-                  api::Value(job, api::Type::TYPE_REFERENCE));
+                  referenceValue(job));
         if (given(parameters, "ProtocolController") != nullptr) {
             const api::InstanceRef controller =
                 namedController(session, parameters, "ProtocolController");
@@ -240,7 +240,7 @@ api::Value Instance::invokeMethodDeleteProtocolController(api::ParameterSet& par
     const std::string systemName = getProperty("SystemName").getValue().getString();
     failOnDemand(session, systemName + "+" + METH_NAME_DeleteProtocolController,
                  METH_NAME_DeleteProtocolController);
-    return code(completed ? 4096 : 4);
+    return sint32Value(completed ? 4096 : 4);
 }
 
 }  // namespace com::vantor::pelk::tirsa::xmlreader

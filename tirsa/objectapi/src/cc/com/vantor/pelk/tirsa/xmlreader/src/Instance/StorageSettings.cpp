@@ -101,7 +101,7 @@ api::Value Instance::invokeMethodCreateSetting(api::ParameterSet& parameters)
             setting->setProperty("InitialStorageTierMethodology",
                                  api::Value(static_cast<U16>(6), api::Type::TYPE_UINT16));
             setting->assurePopulated();
-            masking::cache(session, setting);
+            masking::persist(session, setting);
             parameters.add(api::Parameter(lookup("Farl_StoragePoolCapabilities")
                                               .getMethod(METHOD, false)
                                               .getParameter("NewSetting"),

@@ -65,15 +65,14 @@ api::Value Instance::invokeMethodModifyStorageTierPolicyRule(api::ParameterSet& 
                 if (methodlog::debugging())
                     methodlog::debug(__FILE__, __LINE__,
                                      "associate group to policy " + elementPath);
-                masking::cache(session, policy);
+                masking::persist(session, policy);
             }
         }
     } catch (const api::Exception& e) {
         methodlog::exception(__FILE__, __LINE__, "invokeMethodModifyStorageTierPolicyRule: ", e);
         completed = false;
     }
-    if (masking::failsOnDemand(session, failOnDemandKey(TIER_METHOD)))
-        masking::failedOnDemand(TIER_METHOD);
+    masking::failOnDemand(session, failOnDemandKey(TIER_METHOD), TIER_METHOD);
     return masking::sint32Value(completed ? 0 : 4);
 }
 
@@ -108,7 +107,7 @@ api::Value Instance::invokeMethodVantorSetUnsetRewindor(api::ParameterSet& param
     if (pending != 0) {
         job->setProperty("ErrorDescription", masking::stringValue("failOnDemand"));
         job->assurePopulated();
-        masking::cache(session, job);
+        masking::persist(session, job);
         session.setFailOnDemandOperation(key, left);
         masking::failedOnDemand(REWINDOR_METHOD);
     }

@@ -130,6 +130,9 @@ World& world()
               "VantorElementName", "StorageID", "VantorNodeID", "VantorHostName", "HardwareID",
               "Hostname", "TargetEndpoints", "UnRegisteredStorageIDs", "UnRegisteredNodeIDs"})
             made->parameters.push_back(more);
+        // The replication queries' and aspects' inputs.
+        for (const char* more : {"SourceElement", "Name", "ReplicationType", "SettingsState"})
+            made->parameters.push_back(more);
         return made;
     }();
     return *w;

@@ -1,0 +1,200 @@
+// The synchronization list across a restart. With persistence on every
+// record on the list is in the instance cache and none that left it is, so
+// the first Initialize after a restart can put the list back together:
+// without it every synchronization class would enumerate empty although
+// the volumes the records relate came back.
+#include "Session.h"
+
+#include <algorithm>
+#include <map>
+
+#include "Instance/Instance.h"
+#include "XmlReaderLog.h"
+#include "com/vantor/pelk/bexl/log/Module.h"
+#include "com/vantor/pelk/bexl/mt/MutexHolder.h"
+#include "com/vantor/pelk/bexl/mt/SysMutex.h"
+#include "com/vantor/pelk/bexl/sys/StackTrack.h"
+#include "com/vantor/pelk/bexl/type/StringOps.h"
+#include "com/vantor/pelk/tirsa/api/ClassDef.h"
+#include "com/vantor/pelk/tirsa/api/Exception.h"
+#include "com/vantor/pelk/tirsa/api/Instance.h"
+#include "com/vantor/pelk/tirsa/api/Iterator.h"
+#include "com/vantor/pelk/tirsa/api/Property.h"
+#include "com/vantor/pelk/tirsa/api/PropertySet.h"
+#include "com/vantor/pelk/tirsa/api/Value.h"
+
+namespace com::vantor::pelk::tirsa::xmlreader {
+
+namespace {
+
+namespace blog = com::vantor::pelk::bexl::log;
+using bexl::sys::StackTrack;
+typedef bexl::mt::MutexHolder<bexl::mt::MutexOps> Hold;
+
+void note(blog::Severity severity, unsigned int line, const std::string& text)
+{
+    xmlreaderLog(severity, __FILE__, line, text);
+}
+
+api::InstanceRef referenceIn(const api::InstanceRef& record, const char* property)
+{
+    const api::Property* p = record->findProperty(property);
+    if (p == nullptr || !p->getValue().isAssigned() ||
+        p->getValue().getType().getType() != api::Type::TYPE_REFERENCE)
+        return api::InstanceRef();
+    return p->getValue().getReference();
+}
+
+// The classes whose records the synchronization list holds, bases first;
+// a schema may lack some of them.
+const char* const SYNCHRONIZATION_CLASSES[] = {"CIM_Synchronized", "CIM_StorageSynchronized",
+                                               "QX_StorageSynchronized_SV_SV",
+                                               "CIM_GroupSynchronized",
+                                               "QX_GroupSynchronized_RG_RG"};
+
+std::string keyText(const api::InstanceRef& element, const char* property)
+{
+    const api::Property* p = element ? element->findProperty(property) : nullptr;
+    if (p == nullptr || !p->getValue().isAssigned())
+        return "";
+    return p->getValue().toString();
+}
+
+}  // namespace
+
+void Session::appendSynchronization(const api::InstanceRef& record)
+{
+    StackTrack track("appendSynchronization()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    if (!record)
+        return;
+    {
+        Hold hold(Instance::mutex60->acquire());
+        storageSyncVec->push_back(record);
+    }
+    if (!getPersistOperation())
+        return;
+    cacheInstance(record, true, 1);
+    flushCachedInstances();
+}
+
+bool Session::removeSynchronization(const api::InstanceRef& record)
+{
+    StackTrack track("removeSynchronization()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    if (!record)
+        return false;
+    api::InstanceRef namesake;
+    {
+        Hold hold(Instance::mutex60->acquire());
+        InstanceVector& list = *storageSyncVec;
+        const auto at = std::find(list.begin(), list.end(), record);
+        if (at == list.end())
+            return false;
+        list.erase(at);
+        const std::string name = record->instanceName();
+        for (const api::InstanceRef& other : list)
+            if (other->instanceName() == name) {
+                namesake = other;
+                break;
+            }
+    }
+    if (!getPersistOperation())
+        return true;
+    // The cache holds one record per name: a second record of the name
+    // that stays listed takes the place of the one that left.
+    if (namesake)
+        cacheInstance(namesake, true, 1);
+    else
+        uncacheInstance(record);
+    flushCachedInstances();
+    return true;
+}
+
+Session::InstanceVector Session::synchronizationsCopy() const
+{
+    Hold hold(Instance::mutex60->acquire());
+    return *storageSyncVec;
+}
+
+void Session::restoreSynchronizations()
+{
+    if (!getPersistOperation())
+        return;
+    StackTrack track("restoreSynchronizations()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    // Every synchronization class the schema has, each record once, in the
+    // cache's own order (its names without regard to case).
+    std::map<std::string, api::InstanceRef, bexl::type::StringLessIgnoreCase> byName;
+    try {
+        for (const char* name : SYNCHRONIZATION_CLASSES) {
+            const api::ClassDef* type = findClass(name, true);
+            if (type == nullptr)
+                continue;
+            InstanceIteratorRef all = getCachedInstances(*type, api::PropertySet::EMPTY);
+            while (all->hasNext()) {
+                const api::InstanceRef record = all->next();
+                if (record)
+                    byName.emplace(record->instanceName(), record);
+            }
+        }
+    } catch (const api::Exception& e) {
+        logException("restoreSynchronizations : ", e);
+        return;
+    }
+    InstanceVector cached;
+    for (const auto& entry : byName)
+        cached.push_back(entry.second);
+    const api::ClassDef* storage = findClass("CIM_StorageSynchronized", true);
+    std::size_t restored = 0;
+    for (const api::InstanceRef& record : cached) {
+        try {
+            const std::string name = record->instanceName();
+            {
+                Hold hold(Instance::mutex60->acquire());
+                InstanceVector& list = *storageSyncVec;
+                const bool listed =
+                    std::any_of(list.begin(), list.end(), [&name](const api::InstanceRef& r) {
+                        return r->instanceName() == name;
+                    });
+                if (listed)
+                    continue;
+                list.push_back(record);
+            }
+            ++restored;
+            if (storage != nullptr && record->getClass().isA(*storage)) {
+                const api::InstanceRef sourceRef = referenceIn(record, "SystemElement");
+                const api::InstanceRef targetRef = referenceIn(record, "SyncedElement");
+                const api::InstanceRef source =
+                    sourceRef ? knownVolume(registeredIdOf(sourceRef->instanceName())) : sourceRef;
+                const api::InstanceRef target =
+                    targetRef ? knownVolume(registeredIdOf(targetRef->instanceName())) : targetRef;
+                // An end the session no longer knows still names its keys.
+                const api::InstanceRef s = source ? source : sourceRef;
+                const api::InstanceRef t = target ? target : targetRef;
+                if (s && t)
+                    AddInstanceRefToInstIDMap(keyText(t, "DeviceID") + keyText(t, "SystemName") +
+                                                  keyText(s, "DeviceID") + keyText(s, "SystemName"),
+                                              record);
+                if (source && target) {
+                    // The ends the session holds, not copies made from their
+                    // names: a copy would hold the session from inside its
+                    // own cache.
+                    if (auto* own = dynamic_cast<Instance*>(record.get())) {
+                        own->privilegedSetProperty("SystemElement",
+                                                   api::Value(source, api::Type::TYPE_REFERENCE));
+                        own->privilegedSetProperty("SyncedElement",
+                                                   api::Value(target, api::Type::TYPE_REFERENCE));
+                    }
+                    AddInstanceRefToVoltoVolRefMap(target, source);
+                    AddInstanceRefToVoltoVolRefMap(source, target);
+                }
+            }
+            AddInstanceRefToInstIDMap(name, record);
+        } catch (const api::Exception& e) {
+            logException("restoreSynchronizations : ", e);
+        }
+    }
+    if (restored != 0 && xmlreaderModule().isSeveritySatisfied(blog::Severity_DEBUG))
+        note(blog::Severity_DEBUG, __LINE__,
+             "synchronizations restored " + std::to_string(restored));
+}
+
+}  // namespace com::vantor::pelk::tirsa::xmlreader

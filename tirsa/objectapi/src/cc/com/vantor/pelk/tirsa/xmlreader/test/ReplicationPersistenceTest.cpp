@@ -1,0 +1,243 @@
+// The synchronization list across a restart of the session: with
+// persistence on, what was listed at the stop is listed again, found under
+// its pair key and its name, and the volumes it relates are paired again;
+// what left the list stays gone.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <strings.h>
+#include <vector>
+
+#include "Instance/ReplicationSupport.h"
+#include "MethodTestSupport.h"
+
+namespace {
+
+using namespace methodtest;
+namespace rep = xr::replication;
+
+class Folder {
+public:
+    Folder()
+    {
+        char pattern[] = "/tmp/xmlsim_replication_XXXXXX";
+        const char* made = mkdtemp(pattern);
+        if (made == nullptr)
+            throw std::runtime_error("no temporary folder");
+        path = made;
+    }
+    ~Folder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    std::string path;
+};
+
+// The method tests' array with its cache file in the folder.
+class Array {
+public:
+    Array(const std::string& dir, bool persist)
+    {
+        com::vantor::pelk::bexl::io::Properties config;
+        const std::string prefix = std::string(ID) + "/com.vantor.pelk.tirsa.xmlreader.Session.";
+        config.setProperty(prefix + "xmlfilepath", methodFixture("methods_instances.xml"));
+        config.setProperty(prefix + "prgxmlfilepath", shippedClasses());
+        config.setProperty("VERSION", "46");
+        config.setProperty("persist_to_disk", persist ? "yes" : "No");
+        config.setProperty("db.dir", dir);
+        sim = new xr::Session(ID, config);
+        ref = tapi::SessionRef(sim);
+        sim->findClass("CIM_ManagedElement", true);
+        sim->Initialize();
+    }
+    Array(const Array&) = delete;
+    Array& operator=(const Array&) = delete;
+    ~Array()
+    {
+        sim->releaseInstances();
+        ref = tapi::SessionRef();
+    }
+    xr::Session* operator->() const { return sim; }
+    xr::Session& session() const { return *sim; }
+    // A volume of the fixture's array as a volume creation leaves it:
+    // registered and, with persistence on, cached.
+    tapi::InstanceRef newVolume(const std::string& device) const
+    {
+        const tapi::ClassDef& type = *sim->findClass("Corv_StorageVolume", true);
+        tapi::PropertySet keys(4);
+        for (const auto& key : Texts{{"CreationClassName", "Corv_StorageVolume"},
+                                     {"SystemCreationClassName", "Corv_StorageSystem"},
+                                     {"SystemName", "CORVANTA+0001"},
+                                     {"DeviceID", device}})
+            keys.add(tapi::Property(type.getProperty(key.first, false),
+                                    tapi::Value(key.second, tapi::Type::TYPE_STRING)));
+        tapi::InstanceRef volume = type.newInstance(ref, keys, tapi::PropertySet::EMPTY);
+        volume->setProperty("ElementName", tapi::Value("vol " + device, tapi::Type::TYPE_STRING));
+        volume->assurePopulated();
+        sim->AddInstanceRefToInstIDMap(volume->instanceName(), volume);
+        if (xr::Session::getPersistOperation()) {
+            sim->cacheInstance(volume, true, 1);
+            sim->flushCachedInstances();
+        }
+        return volume;
+    }
+    std::vector<std::string> listed() const
+    {
+        std::vector<std::string> out;
+        for (const tapi::InstanceRef& r : sim->synchronizationsCopy())
+            out.push_back(r->instanceName());
+        return out;
+    }
+    std::vector<std::string> enumerated(const std::string& className) const
+    {
+        std::vector<std::string> out;
+        tapi::Session::InstanceIteratorRef all =
+            ref->getInstances(*sim->findClass(className, true), tapi::PropertySet::EMPTY);
+        while (all->hasNext())
+            out.push_back(all->next()->instanceName());
+        return out;
+    }
+
+private:
+    static constexpr const char* ID = "ReplicationPersistence";
+    xr::Session* sim;
+    tapi::SessionRef ref;
+};
+
+std::string nameOf(const tapi::InstanceRef& instance)
+{
+    return instance ? instance->instanceName() : "<none>";
+}
+
+std::string copyState(const tapi::InstanceRef& record)
+{
+    const tapi::Property* p = record ? record->findProperty("CopyState") : nullptr;
+    return p != nullptr && p->getValue().isAssigned() ? p->getValue().toString() : "<unset>";
+}
+
+// The cache keeps one record per name, in the order of its names.
+std::vector<std::string> inCacheOrder(std::vector<std::string> names)
+{
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return strcasecmp(a.c_str(), b.c_str()) < 0;
+    });
+    return names;
+}
+
+TEST(ReplicationPersistence, TheListComesBackWithItsKeysAndVolumePairs)
+{
+    Folder dir;
+    std::string source, t1, t2, kept12, kept1t;
+    std::vector<std::string> before;
+    {
+        Array a(dir.path, true);
+        const tapi::InstanceRef s = a.newVolume("0A01");
+        const tapi::InstanceRef v1 = a.newVolume("0B01");
+        const tapi::InstanceRef v2 = a.newVolume("0B02");
+        source = s->instanceName();
+        t1 = v1->instanceName();
+        t2 = v2->instanceName();
+
+        const tapi::InstanceRef r1 = rep::makeElementSynchronization(a.session(), s, v1);
+        rep::registerSynchronization(a.session(), r1, s, v1);
+        const tapi::InstanceRef r2 = rep::makeElementSynchronization(a.session(), s, v2);
+        rep::registerSynchronization(a.session(), r2, s, v2);
+        // Taken off before the stop: stays gone.
+        const tapi::InstanceRef r3 = rep::makeElementSynchronization(a.session(), v1, v2);
+        rep::registerSynchronization(a.session(), r3, v1, v2);
+        // A second record of r1's pair, then r1 taken off: the second one,
+        // still listed, must be what the cache holds under the name.
+        const tapi::InstanceRef r1b = rep::makeSynchronization(
+            a.session(), rep::CLASS_QX_StorageSynchronized, s, v1,
+            {{"CopyState", rep::u16(10)}, {"SyncType", rep::u16(6)}});
+        rep::registerSynchronization(a.session(), r1b, s, v1);
+        ASSERT_TRUE(a->removeSynchronization(r1));
+        ASSERT_TRUE(a->removeSynchronization(r3));
+        before = a.listed();
+        ASSERT_EQ((std::vector<std::string>{r2->instanceName(), r1b->instanceName()}), before);
+        kept12 = rep::pairKey(s, v2);
+        kept1t = rep::pairKey(s, v1);
+    }
+
+    Array b(dir.path, true);
+    EXPECT_EQ(inCacheOrder(before), b.listed());
+    EXPECT_EQ(inCacheOrder(before), b.enumerated("CIM_StorageSynchronized"));
+
+    // Each under its pair key and its name; r1's pair leads to r1b's
+    // state, not r1's.
+    const tapi::InstanceRef back12 = b->GetInstanceRefFromInstIDMap(kept12);
+    const tapi::InstanceRef back1 = b->GetInstanceRefFromInstIDMap(kept1t);
+    ASSERT_TRUE(back12);
+    ASSERT_TRUE(back1);
+    EXPECT_EQ("3", copyState(back12));
+    EXPECT_EQ("10", copyState(back1));
+    for (const tapi::InstanceRef& r : b->synchronizationsCopy())
+        EXPECT_EQ(r.get(), b->GetInstanceRefFromInstIDMap(r->instanceName()).get())
+            << r->instanceName();
+    // The record taken off before the stop is nowhere.
+    const tapi::InstanceRef v1 = b->GetInstanceRefFromInstIDMap(t1);
+    const tapi::InstanceRef v2 = b->GetInstanceRefFromInstIDMap(t2);
+    ASSERT_TRUE(v1);
+    ASSERT_TRUE(v2);
+    EXPECT_FALSE(b->GetInstanceRefFromInstIDMap(rep::pairKey(v1, v2)));
+
+    // The volume pairs, both ways; the source's partner is the one of its
+    // last record in the list's order.
+    const tapi::InstanceRef s = b->GetInstanceRefFromInstIDMap(source);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(source, nameOf(b->GetInstanceRefFromVoltoVolRefMap(v1)));
+    EXPECT_EQ(source, nameOf(b->GetInstanceRefFromVoltoVolRefMap(v2)));
+    const std::string lastTarget =
+        b.listed().back().find("0B01") != std::string::npos ? t1 : t2;
+    EXPECT_EQ(lastTarget, nameOf(b->GetInstanceRefFromVoltoVolRefMap(s)));
+
+    // A record that leaves the list after the restart leaves the cache too.
+    ASSERT_TRUE(b->removeSynchronization(back12));
+    EXPECT_EQ(std::vector<std::string>{back1->instanceName()}, b.listed());
+}
+
+TEST(ReplicationPersistence, ARemovalAfterTheRestartStaysRemoved)
+{
+    Folder dir;
+    std::string kept;
+    {
+        Array a(dir.path, true);
+        const tapi::InstanceRef s = a.newVolume("0C00");
+        const tapi::InstanceRef v1 = a.newVolume("0C01");
+        const tapi::InstanceRef v2 = a.newVolume("0C02");
+        for (const tapi::InstanceRef& t : {v1, v2})
+            rep::registerSynchronization(a.session(),
+                                         rep::makeElementSynchronization(a.session(), s, t), s, t);
+        ASSERT_EQ(2u, a.listed().size());
+    }
+    {
+        Array b(dir.path, true);
+        ASSERT_EQ(2u, b.listed().size());
+        kept = b.listed().back();
+        ASSERT_TRUE(b->removeSynchronization(b->synchronizationsCopy().front()));
+    }
+    Array c(dir.path, true);
+    EXPECT_EQ(std::vector<std::string>{kept}, c.listed());
+}
+
+TEST(ReplicationPersistence, WithoutPersistenceNothingIsCachedOrRestored)
+{
+    Folder dir;
+    {
+        Array a(dir.path, false);
+        const tapi::InstanceRef s = a.newVolume("0D00");
+        const tapi::InstanceRef v = a.newVolume("0D01");
+        rep::registerSynchronization(a.session(),
+                                     rep::makeElementSynchronization(a.session(), s, v), s, v);
+        ASSERT_EQ(1u, a.listed().size());
+    }
+    Array b(dir.path, true);
+    EXPECT_EQ(std::vector<std::string>{}, b.listed());
+    EXPECT_EQ(std::vector<std::string>{}, b.enumerated("CIM_StorageSynchronized"));
+}
+
+}  // namespace
