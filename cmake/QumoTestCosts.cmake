@@ -112,6 +112,7 @@ set(QUMO_TEST_COSTS
   "oopp_OoppControllerTest.OoppController=9"
   "xmlsim_MaskingPathsTest.MaskingPaths=9"
   "xmlsim_MaskingPathsTest.Controllers=8"
+  "xmlsim_ReplicasTest.ElementReplicas=8"
   "oh_PulledEnumerationTest.PulledEnumerationTest=9"
   "cimom_QumoServerSecurityEndToEndTest.QumoServerSecurityEndToEnd=9"
   "wsdlweb_WsdlWebEndToEndTest.WsdlWebEndToEnd=9"

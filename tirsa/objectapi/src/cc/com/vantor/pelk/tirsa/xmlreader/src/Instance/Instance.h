@@ -203,6 +203,12 @@ public:
     // 0, 4 when failed on demand or cut short, 5 without a known source
     // volume.
     api::Value invokeMethodCreateSynchronizationAspect(api::ParameterSet& parameters);
+    // Element and list replicas of the replication service
+    // (ElementReplicas.cpp, ListReplicas.cpp): sint32 0 and 4096 with a
+    // Job, 5 for inputs they cannot use, 4 when their work was cut short;
+    // forced failures raise.
+    api::Value invokeMethodCreateElementReplica(api::ParameterSet& parameters);
+    api::Value invokeMethodCreateListReplica(api::ParameterSet& parameters);
 
     // ---- extrinsic methods
     // Runs the handler of every class group the instance's class belongs

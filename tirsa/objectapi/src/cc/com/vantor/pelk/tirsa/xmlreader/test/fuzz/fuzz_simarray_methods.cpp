@@ -133,6 +133,10 @@ World& world()
         // The replication queries' and aspects' inputs.
         for (const char* more : {"SourceElement", "Name", "ReplicationType", "SettingsState"})
             made->parameters.push_back(more);
+        // The element and list replicas' inputs.
+        for (const char* more : {"TargetElement", "TargetPool", "SyncType",
+                                 "ConnectivityCollection", "SourceElements", "TargetElements"})
+            made->parameters.push_back(more);
         return made;
     }();
     return *w;
