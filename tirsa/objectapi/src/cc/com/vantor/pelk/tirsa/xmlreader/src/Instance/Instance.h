@@ -203,12 +203,28 @@ public:
     // 0, 4 when failed on demand or cut short, 5 without a known source
     // volume.
     api::Value invokeMethodCreateSynchronizationAspect(api::ParameterSet& parameters);
+    // Remote-replication groups of the replication service
+    // (ReplicationGroups.cpp): CreateGroup answers sint32 0, 4 when forced
+    // to fail or cut short, 5 without GroupName and Members; DeleteGroup
+    // answers sint32 0 with a Job after the unexport wait, 4 for a group it
+    // cannot delete, and raises a forced failure.
+    api::Value invokeMethodCreateLomarGroup(api::ParameterSet& parameters);
+    api::Value invokeMethodDeleteLomarGroup(api::ParameterSet& parameters);
     // Element and list replicas of the replication service
     // (ElementReplicas.cpp, ListReplicas.cpp): sint32 0 and 4096 with a
     // Job, 5 for inputs they cannot use, 4 when their work was cut short;
     // forced failures raise.
     api::Value invokeMethodCreateElementReplica(api::ParameterSet& parameters);
     api::Value invokeMethodCreateListReplica(api::ParameterSet& parameters);
+    // Group replicas (GroupReplicas.cpp): CreateGroupReplica answers
+    // sint32 0 with a Job and the group Synchronization, 5 without
+    // SourceGroup, 4 when its work was cut short, and raises a forced
+    // failure before its work; CreateGroupReplicaFromElementSynchronizations
+    // answers sint32 0 with the GroupSynchronization, 5 for inputs it
+    // cannot use, and raises a forced failure after its work.
+    api::Value invokeMethodCreateGroupReplica(api::ParameterSet& parameters);
+    api::Value invokeMethodCreateGroupReplicaFromElementSynchronizations(
+        api::ParameterSet& parameters);
 
     // ---- extrinsic methods
     // Runs the handler of every class group the instance's class belongs

@@ -119,6 +119,11 @@ World& world()
                             "GroupName", "Type", "Members", "MaskingGroup", "ReplicationGroup",
                             "SourceMaskingGroup", "TargetMaskingGroup", "VantorSRP", "VantorSLO",
                             "VantorWorkload", "DeleteWhenBecomesUnassociated"};
+        // Remote-replication groups and group replicas.
+        for (const char* more : {"SourceGroup", "TargetGroup", "ElementSynchronizations",
+                                 "ConnectivityCollection", "Mode", "Synchronization",
+                                 "GroupSynchronization", "SourceElement"})
+            made->parameters.push_back(more);
         // Pools, composites, pool settings and tier policies.
         for (const char* more : {"Goal", "InElements", "VantorInPools", "VantorNumberOfDevices",
                                  "Pool", "OutElements", "PolicyRule", "Operation", "SettingType"})
