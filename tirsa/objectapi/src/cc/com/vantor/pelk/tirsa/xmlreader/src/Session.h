@@ -340,6 +340,9 @@ public:
     // the cache on its append and out of it on its removal, unless another
     // record of the same name stays listed.
     void appendSynchronization(const api::InstanceRef& record);
+    // appendSynchronization unless the list holds this very instance
+    // already, as one step; false when it did.
+    bool appendSynchronizationOnce(const api::InstanceRef& record);
     // The first entry that is this very instance; false when none is.
     bool removeSynchronization(const api::InstanceRef& record);
     // A copy of the list taken under Instance::mutex60, to scan without it.

@@ -77,6 +77,25 @@ void Session::appendSynchronization(const api::InstanceRef& record)
     flushCachedInstances();
 }
 
+bool Session::appendSynchronizationOnce(const api::InstanceRef& record)
+{
+    StackTrack track("appendSynchronizationOnce()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    if (!record)
+        return false;
+    {
+        Hold hold(Instance::mutex60->acquire());
+        InstanceVector& list = *storageSyncVec;
+        if (std::find(list.begin(), list.end(), record) != list.end())
+            return false;
+        list.push_back(record);
+    }
+    if (getPersistOperation()) {
+        cacheInstance(record, true, 1);
+        flushCachedInstances();
+    }
+    return true;
+}
+
 bool Session::removeSynchronization(const api::InstanceRef& record)
 {
     StackTrack track("removeSynchronization()", CLASS_NAME, NAMESPACE_NAME, __LINE__);

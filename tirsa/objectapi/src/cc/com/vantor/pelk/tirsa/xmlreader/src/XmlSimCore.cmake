@@ -89,6 +89,16 @@ if(EXISTS ${XMLSIM_SRC_DIR}/Session.h AND NOT EXISTS ${XMLSIM_SRC_DIR}/XmlSimSes
   endforeach()
 endif()
 
+# Changes of synchronizations and define states, and the relationship
+# queries of the replication service.
+if(EXISTS ${XMLSIM_SRC_DIR}/Session.h AND NOT EXISTS ${XMLSIM_SRC_DIR}/XmlSimSession.cpp)
+  foreach(unit ReplicaSynchronization DefineStates ReplicationRelationships)
+    if(EXISTS ${XMLSIM_SRC_DIR}/Instance/${unit}.cpp)
+      target_sources(TirsaXmlSim PRIVATE ${XMLSIM_SRC_DIR}/Instance/${unit}.cpp)
+    endif()
+  endforeach()
+endif()
+
 # The block statistics methods of the simulated instance.
 if(EXISTS ${XMLSIM_SRC_DIR}/Session.h AND NOT EXISTS ${XMLSIM_SRC_DIR}/XmlSimSession.cpp)
   file(GLOB xmlsim_statistics_sources CONFIGURE_DEPENDS ${XMLSIM_SRC_DIR}/Instance/Statistics*.cpp)

@@ -195,14 +195,6 @@ public:
     api::Value invokeMethodVantorSetUnsetRewindor(api::ParameterSet& parameters);
     api::Value invokeMethodVantorRefreshSystem(api::ParameterSet& parameters);
 
-    // The replication capabilities' queries (ReplicationQueries.cpp): sint32
-    // 0, 4 when a failure cut them short.
-    api::Value invokeMethodGetDefaultReplicationSettingData(api::ParameterSet& parameters);
-    api::Value invokeMethodGetSupportedOperations(api::ParameterSet& parameters);
-    // The replication service's aspects (SynchronizationAspects.cpp): sint32
-    // 0, 4 when failed on demand or cut short, 5 without a known source
-    // volume.
-    api::Value invokeMethodCreateSynchronizationAspect(api::ParameterSet& parameters);
     // Remote-replication groups of the replication service
     // (ReplicationGroups.cpp): CreateGroup answers sint32 0, 4 when forced
     // to fail or cut short, 5 without GroupName and Members; DeleteGroup
@@ -225,6 +217,14 @@ public:
     api::Value invokeMethodCreateGroupReplica(api::ParameterSet& parameters);
     api::Value invokeMethodCreateGroupReplicaFromElementSynchronizations(
         api::ParameterSet& parameters);
+    // The replication capabilities' queries (ReplicationQueries.cpp): sint32
+    // 0, 4 when a failure cut them short.
+    api::Value invokeMethodGetDefaultReplicationSettingData(api::ParameterSet& parameters);
+    api::Value invokeMethodGetSupportedOperations(api::ParameterSet& parameters);
+    // The replication service's aspects (SynchronizationAspects.cpp): sint32
+    // 0, 4 when failed on demand or cut short, 5 without a known source
+    // volume.
+    api::Value invokeMethodCreateSynchronizationAspect(api::ParameterSet& parameters);
 
     // ---- extrinsic methods
     // Runs the handler of every class group the instance's class belongs
@@ -239,6 +239,20 @@ public:
     [[noreturn]] api::Value invokeMethodGetErrors(api::ParameterSet& parameters);
     // The replication service's RemoveMembers: answers 0, does nothing.
     api::Value invokeMethodLomarRemoveMembers(api::ParameterSet& parameters);
+
+    // Changes of synchronizations (ReplicaSynchronization.cpp): one
+    // operation on one synchronization answers uint32 0 with a Job (sint32
+    // 4 on a failed snapshot, uint32 4 otherwise), a list's copy state
+    // sint32 0 (uint32 4); both answer 5 for inputs they cannot use.
+    api::Value invokeMethodModifyReplicaSynchronization(api::ParameterSet& parameters);
+    api::Value invokeMethodModifyListSynchronization(api::ParameterSet& parameters);
+    // A snapshot's define state (DefineStates.cpp): sint32 4096 with a Job,
+    // 4 when its work was cut short, 5 for inputs it cannot use.
+    api::Value invokeMethodModifySettingsDefineState(api::ParameterSet& parameters);
+    // The relationships of the array's replicas (ReplicationRelationships.cpp):
+    // sint32 0 with Synchronizations; forced failures raise.
+    api::Value invokeMethodGetReplicationRelationships(api::ParameterSet& parameters);
+    api::Value invokeMethodGetReplicationRelationshipInstances(api::ParameterSet& parameters);
 
     // Toggles the property between the two values and announces it with a
     // modification indication carrying the instance as it was.

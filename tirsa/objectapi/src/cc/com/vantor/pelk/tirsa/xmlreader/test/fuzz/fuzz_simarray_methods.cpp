@@ -19,6 +19,7 @@
 
 #include "Instance/Instance.h"
 #include "Instance/MethodTable.h"
+#include "Instance/ReplicationSupport.h"
 #include "Session.h"
 #include "com/vantor/pelk/bexl/io/Properties.h"
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
@@ -135,13 +136,31 @@ World& world()
               "VantorElementName", "StorageID", "VantorNodeID", "VantorHostName", "HardwareID",
               "Hostname", "TargetEndpoints", "UnRegisteredStorageIDs", "UnRegisteredNodeIDs"})
             made->parameters.push_back(more);
-        // The replication queries' and aspects' inputs.
-        for (const char* more : {"SourceElement", "Name", "ReplicationType", "SettingsState"})
-            made->parameters.push_back(more);
         // The element and list replicas' inputs.
-        for (const char* more : {"TargetElement", "TargetPool", "SyncType",
+        for (const char* more : {"SourceElement", "TargetElement", "TargetPool", "SyncType",
                                  "ConnectivityCollection", "SourceElements", "TargetElements"})
             made->parameters.push_back(more);
+        // The replication queries' and aspects' inputs.
+        for (const char* more : {"Name", "ReplicationType"})
+            made->parameters.push_back(more);
+        // The synchronization changes' and relationship queries' inputs.
+        for (const char* more : {"Synchronization", "SyncPair", "SettingsState", "Locality",
+                                 "CopyState", "Mode", "Synchronizations"})
+            made->parameters.push_back(more);
+        // Records on the synchronization list, registered under their
+        // names, so that references can denote them: each volume of the
+        // data replicated to the next.
+        std::vector<tapi::InstanceRef> volumes;
+        for (const auto& entry : made->session->getInstIDMapCopy())
+            if (entry.second && entry.second->getClass().getName().find("StorageVolume") !=
+                                    std::string::npos)
+                volumes.push_back(entry.second);
+        for (std::size_t n = 0; n + 1 < volumes.size() && n < 4; ++n) {
+            const tapi::InstanceRef record = xr::replication::makeElementSynchronization(
+                *made->session, volumes[n], volumes[n + 1]);
+            xr::replication::registerSynchronization(*made->session, record, volumes[n],
+                                                     volumes[n + 1]);
+        }
         return made;
     }();
     return *w;
