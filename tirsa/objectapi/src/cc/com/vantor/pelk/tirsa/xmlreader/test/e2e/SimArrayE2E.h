@@ -347,7 +347,9 @@ inline std::vector<std::string> wsmanEnumerate(const SimRun& run, const std::str
         return {};
     }
     files.push_back(file);
-    std::string context = between(r.body, "EnumerationContext>", "<");
+    // An enumeration of nothing may end with its first answer.
+    std::string context =
+        r.body.find("EndOfSequence") != std::string::npos ? std::string() : between(r.body, "EnumerationContext>", "<");
     while (!context.empty()) {
         r = run.wsman(wsmanEnvelope(run, "Pull", cls,
                                     "<wsen:Pull><wsen:EnumerationContext>" + context +

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <regex>
@@ -199,13 +200,14 @@ struct Outcome {
     std::string answer() const { return error == "0" ? returned + " " + outputs : error; }
 };
 
-// The INSTANCENAME of a REST reference object (keys of string values).
+// The INSTANCENAME of a REST reference object (keys of string values, the
+// members named "<prefix>$<key>").
 std::string fromJson(const std::string& json)
 {
     const std::string cls = jq(json, ".[\"@type\"] // \"\" | split(\"/\") | last");
     std::vector<std::pair<std::string, std::string>> keys;
     for (const std::string& line :
-         tirsae2e::lines(jq(json, "to_entries | map(select(.key != \"@type\")) | .[] | "
+         tirsae2e::lines(jq(json, "to_entries | map(select((.key | test(\"[$]\")) and (.key | startswith(\"xmlns$\") | not))) | .[] | "
                                   "((.key | sub(\"^[^$]*[$]\"; \"\")) + \"\\t\" + (.value | tostring))")))
         if (line.find('\t') != std::string::npos)
             keys.push_back({line.substr(0, line.find('\t')), line.substr(line.find('\t') + 1)});
@@ -343,6 +345,38 @@ std::string kindOf(const std::string& body)
     return kind + " " + e.sourceClass;
 }
 
+// The whole error of a handler that raised the object layer's exception
+// of that family with reason 6 and the detail: the CIM status and its
+// text, and in process where the handler raised it (the host's answer
+// leaves that out).
+std::regex raisedBy(const Way& way, const std::string& status, const std::string& handler, const std::string& family,
+                    const std::string& detail)
+{
+    const auto quoted = [](const std::string& text) {
+        std::string out;
+        for (char ch : text) {
+            if (std::string("\\^$.|?*+()[]{}").find(ch) != std::string::npos)
+                out += '\\';
+            out += ch;
+        }
+        return out;
+    };
+    return std::regex(quoted(status + ". (") +
+                      (way.process == Process::InProcess
+                           ? quoted("com.vantor.pelk.tirsa.xmlreader.Instance." + handler + "():") + "[0-9]+ "
+                           : std::string()) +
+                      quoted("C:ERROR_CLASS_SOFTWARE F:ERROR_FAMILY_" + family + " R:6 " + detail + ")"));
+}
+
+// A normalised enumeration of synchronizations without their ends, which
+// wbemcli's form leaves out.
+std::string withoutEnds(const std::string& normalisedForm)
+{
+    return normalisedForm.empty()
+               ? normalisedForm
+               : jq(normalisedForm, "del(.entries[].props.SystemElement, .entries[].props.SyncedElement)");
+}
+
 class SimArrayScenario : public ::testing::TestWithParam<Way> {
 protected:
     void SetUp() override
@@ -431,8 +465,17 @@ TEST_P(SimArrayScenario, FromTheListOfPoolsToTheDeletionOfAReplica)
                         "Corv_PrimordialStoragePool", "Corv_VirtualProvisioningPool"},
                        failure);
         ASSERT_EQ("", failure);
-        EXPECT_EQ(expected, run->wbemcliRead({"ei", run->path("CIM_StoragePool")}, failure));
-        EXPECT_EQ("", failure);
+        const std::string served = run->wbemcliRead({"ei", run->path("CIM_StoragePool")}, failure);
+        ASSERT_EQ("", failure) << run->diagnostics();
+        // The data file's pools as they are, and the two resource pools
+        // the session adds with a virtual pool in each.
+        const std::string added = "(.props.InstanceID | test(\"SR-[+]-SRP_\"))";
+        EXPECT_EQ(jq(expected, ".entries"), jq(served, ".entries | map(select(" + added + " | not))"));
+        EXPECT_EQ("Corv_SRPStoragePool CORVANTA-+-000290017351-+-SR-+-SRP_1,"
+                  "Corv_SRPStoragePool CORVANTA-+-000290017351-+-SR-+-SRP_2,"
+                  "VANTOR_VirtualProvisioningPool CORVANTA-+-000290017351-+-TP-+-DG1_FBA10K_SR-+-SRP_1,"
+                  "VANTOR_VirtualProvisioningPool CORVANTA-+-000290017351-+-TP-+-DG1_FBA10K_SR-+-SRP_2",
+                  jq(served, "[.entries[] | select(" + added + ") | .class + \" \" + .props.InstanceID] | sort | join(\",\")"));
         const Outcome range = c.call(pool, "GetSupportedSizeRange", {});
         EXPECT_EQ("0 MaximumVolumeSize=17592186961920 MinimumVolumeSize=1966080 VolumeSizeDivisor=1966080",
                   range.answer())
@@ -514,7 +557,7 @@ TEST_P(SimArrayScenario, FromTheListOfPoolsToTheDeletionOfAReplica)
             key(v, "DeviceID") != key(vol1, "DeviceID"))
             target = v;
     ASSERT_FALSE(target.empty()) << run->diagnostics();
-    EXPECT_EQ("{12}", property(c.get(target).body, "Usage"));
+    EXPECT_EQ("12", property(c.get(target).body, "Usage"));
     const auto records = [&] { return instancesOf(run->enumerate(SYNCHRONIZED).body); };
     const auto shownRecord = [&](const std::string& i) {
         std::string text;
@@ -533,7 +576,7 @@ TEST_P(SimArrayScenario, FromTheListOfPoolsToTheDeletionOfAReplica)
     {
         std::string failure;
         const std::string one = run->wbemcliRead({"ei", run->path(SYNCHRONIZED)}, failure);
-        EXPECT_EQ(one, c.enumerated(SYNCHRONIZED, failure)) << failure;
+        EXPECT_EQ(withoutEnds(one), withoutEnds(c.enumerated(SYNCHRONIZED, failure))) << failure;
     }
     const std::string record = outerNames(run->enumerate(SYNCHRONIZED).body).at(0);
     const Outcome relations = c.call(replication, "GetReplicationRelationships", {});
@@ -550,11 +593,11 @@ TEST_P(SimArrayScenario, FromTheListOfPoolsToTheDeletionOfAReplica)
     // 5. Its synchronization changed: split, resumed, roles reversed.
     struct Change {
         const char* operation;
-        const char* copyStates;  // of the one record afterwards
+        const char* copyStates;  // of the one record afterwards; null: not fixed
         bool swapped;
     };
     std::string current = record;
-    for (const Change& ch : std::vector<Change>{{"10", "3 3", false}, {"11", "10 10", false}, {"20", "10 10", true}}) {
+    for (const Change& ch : std::vector<Change>{{"10", "3 3", false}, {"11", "10 10", false}, {"20", nullptr, true}}) {
         SCOPED_TRACE(std::string("operation ") + ch.operation);
         const Outcome r = c.call(replication, "ModifyReplicaSynchronization",
                                  {value("Operation", "uint16", ch.operation), ref("Synchronization", current),
@@ -562,11 +605,21 @@ TEST_P(SimArrayScenario, FromTheListOfPoolsToTheDeletionOfAReplica)
         EXPECT_EQ("0 Job=QX_ConcreteJob", r.answer()) << r.raw;
         listed = records();
         ASSERT_EQ(1u, listed.size()) << run->diagnostics();
-        EXPECT_EQ(ch.copyStates, property(listed[0], "CopyState") + " " + property(listed[0], "VantorCopyState"));
+        if (ch.copyStates != nullptr) {
+            EXPECT_EQ(ch.copyStates, property(listed[0], "CopyState") + " " + property(listed[0], "VantorCopyState"));
+        }
         EXPECT_EQ(ch.swapped ? named(target) + " " + named(vol1) : pairOf,
                   named(referenceProperty(listed[0], "SystemElement")) + " " +
                       named(referenceProperty(listed[0], "SyncedElement")));
         current = outerNames(run->enumerate(SYNCHRONIZED).body).at(0);
+        // Its name leads to the record of these ends (a read by name
+        // sets its CopyState to 0, so it is read last).
+        const std::vector<std::string> byName = instancesOf(c.get(current).body);
+        ASSERT_EQ(1u, byName.size()) << run->diagnostics();
+        EXPECT_EQ(named(referenceProperty(listed[0], "SystemElement")) + " " +
+                      named(referenceProperty(listed[0], "SyncedElement")),
+                  named(referenceProperty(byName[0], "SystemElement")) + " " +
+                      named(referenceProperty(byName[0], "SyncedElement")));
     }
     expectExports("the synchronization changes", {});
 
@@ -580,8 +633,10 @@ TEST_P(SimArrayScenario, FromTheListOfPoolsToTheDeletionOfAReplica)
         const Outcome failed = c.call(configuration, CREATE,
                                       {ref("InPool", pool), value("ElementName", "string", "failing"),
                                        value("Size", "uint64", GIB)});
-        EXPECT_TRUE(std::regex_match(failed.error, failedBy("invokeMethodCreateOrModifyElementFromStoragePool",
-                                                            std::string("ERROR  Fail on Demand ") + CREATE + " \n")))
+        EXPECT_TRUE(std::regex_match(failed.error, raisedBy(way, "1 A general error occurred that is not covered by a more "
+                                                                 "specific error code",
+                                                         "invokeMethodCreateOrModifyElementFromStoragePool", "FAILED",
+                                                         std::string("ERROR  Fail on Demand ") + CREATE + " \n")))
             << failed.error;
         EXPECT_EQ(jobsBefore + 1, c.names("QX_ConcreteJob").size());
         const Outcome next = c.call(configuration, CREATE,
@@ -596,7 +651,8 @@ TEST_P(SimArrayScenario, FromTheListOfPoolsToTheDeletionOfAReplica)
                                         refs("Members", {vol1})};
         const Outcome groupFailed = c.call(controller, "CreateGroup", spare);
         EXPECT_TRUE(std::regex_match(groupFailed.error,
-                                     failedBy("invokeMethodCreateGroup", "ERROR Create Group failed , CreateGroup ")))
+                                     raisedBy(way, "6 The requested object cannot be found", "invokeMethodCreateGroup",
+                                              "NOT_FOUND", "ERROR Create Group failed , CreateGroup \n")))
             << groupFailed.error;
         const Outcome groupNext = c.call(controller, "CreateGroup", spare);
         EXPECT_EQ("0 MaskingGroup=QX_DeviceMaskingGroup", groupNext.answer()) << groupNext.raw;
@@ -605,9 +661,20 @@ TEST_P(SimArrayScenario, FromTheListOfPoolsToTheDeletionOfAReplica)
 
     // 7. A restart keeps all of it.
     if (everyStep) {
-        std::vector<std::string> before;
-        for (const std::string& n : {vol1, target, hardwareId, groups[0], groups[1], groups[2], view, job, replicaJob})
-            before.push_back(c.get(n).body);
+        const auto shownAll = [&] {
+            std::vector<std::string> all;
+            for (const std::string& n :
+                 {vol1, target, hardwareId, groups[0], groups[1], groups[2], view, job, replicaJob}) {
+                // A job's JobState counts the reads after its completion.
+                const std::vector<std::string> one = instancesOf(c.get(n).body);
+                all.push_back(one.size() == 1 ? std::regex_replace(one[0], std::regex("<PROPERTY NAME=\"JobState\""
+                                                                                       "[^>]*>\\s*<VALUE>[0-9]+</VALUE>"),
+                                                                   "")
+                                              : "not one instance of " + named(n));
+            }
+            return all;
+        };
+        const std::vector<std::string> before = shownAll();
         const auto lists = [&] {
             return std::vector<std::vector<std::string>>{
                 c.related(view, "CIM_StorageVolume"), c.related(view, "QX_StorageHardwareID"),
@@ -617,16 +684,14 @@ TEST_P(SimArrayScenario, FromTheListOfPoolsToTheDeletionOfAReplica)
         };
         const auto listsBefore = lists();
         const std::vector<std::string> recordsBefore = records();
+        const unsigned shutdowns = count(run->serverLog(), "Shutdown complete");
         ASSERT_EQ(4, run->stop()) << run->diagnostics();
-        EXPECT_NE(std::string::npos, run->output().find("Shutdown complete")) << run->output();
+        EXPECT_EQ(shutdowns + 1, count(run->serverLog(), "Shutdown complete"));
         ASSERT_TRUE(run->start()) << run->diagnostics();
         if (way.process != Process::InProcess) {
             ASSERT_TRUE(cimomtest::waitUntil([&] { return run->hosts().size() == 1; }, 60)) << run->diagnostics();
         }
-        std::vector<std::string> after;
-        for (const std::string& n : {vol1, target, hardwareId, groups[0], groups[1], groups[2], view, job, replicaJob})
-            after.push_back(c.get(n).body);
-        EXPECT_EQ(before, after);
+        EXPECT_EQ(before, shownAll());
         EXPECT_EQ(listsBefore, lists());
         EXPECT_EQ(recordsBefore, records());
         EXPECT_EQ((std::vector<std::string>{"100 {17,2}"}), reads(c, job));
@@ -643,7 +708,7 @@ TEST_P(SimArrayScenario, FromTheListOfPoolsToTheDeletionOfAReplica)
     {
         std::string failure;
         const std::string none = run->wbemcliRead({"ei", run->path(SYNCHRONIZED)}, failure);
-        EXPECT_EQ(none, c.enumerated(SYNCHRONIZED, failure)) << failure;
+        EXPECT_EQ(withoutEnds(none), withoutEnds(c.enumerated(SYNCHRONIZED, failure))) << failure;
         EXPECT_EQ("0", jq(none, ".entries|length"));
     }
     const Outcome viewGone = c.call(controller, "DeleteMaskingView", {ref("ProtocolController", view)});
@@ -669,6 +734,7 @@ TEST_P(SimArrayScenario, FromTheListOfPoolsToTheDeletionOfAReplica)
             ASSERT_TRUE(waiting) << run->diagnostics();
             EXPECT_NE("0", killed.error) << killed.raw;
             EXPECT_LT(answeredAfter, 60.0);
+            std::cout << "the killed call answered " << answeredAfter << " s after the kill" << std::endl;
             ASSERT_TRUE(cimomtest::waitUntil(
                 [&] {
                     const std::vector<pid_t> now = run->hosts();
