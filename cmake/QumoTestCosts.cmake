@@ -11,7 +11,7 @@ set(QUMO_TEST_COSTS
   "setupweb_browser_legacy_security=206"
   "xmlsim_EndToEndTest.SimArrayConcurrency=140"
   "xmlsim_EndToEndTest.SimArrayMaskingConcurrency=65"
-  "xmlsim_EndToEndTest.Ways/SimArrayScenario=300"
+  "xmlsim_EndToEndTest.Ways/SimArrayScenario=450"
   "tirsa_RegistryTest.RegistryTest=121"
   "tirsaprov_TirsaEndToEndTest.TirsaEndToEnd=121"
   "cxa_CIMXMLEndToEndTest.CIMXMLEndToEnd=111"

@@ -97,8 +97,9 @@ protected:
     }
     void TearDown() override
     {
-        if (run)
+        if (run) {
             EXPECT_EQ(4, run->stop()) << run->diagnostics();
+        }
     }
 
 public:
