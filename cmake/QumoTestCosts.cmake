@@ -10,13 +10,14 @@ set(QUMO_TEST_COSTS
   "setupweb_browser_kesto_security=238"
   "setupweb_browser_legacy_security=206"
   "xmlsim_EndToEndTest.SimArrayConcurrency=140"
-  "xmlsim_EndToEndTest.SimArrayMaskingConcurrency=65"
+  "xmlsim_EndToEndTest.SimArrayMaskingConcurrency=85"
   "xmlsim_EndToEndTest.Ways/SimArrayScenario=450"
   "tirsa_RegistryTest.RegistryTest=121"
   "tirsaprov_TirsaEndToEndTest.TirsaEndToEnd=121"
   "cxa_CIMXMLEndToEndTest.CIMXMLEndToEnd=111"
   "xmlsim_EndToEndTest.SimArrayCrash=40"
   "xmlsim_EndToEndTest.SimArrayJobCrash=90"
+  "xmlsim_EndToEndTest.SimArrayMaskingCrash=40"
   "xmlsim_EndToEndTest.SimArrayProtocols=10"
   "cimom_smis_SmisEndToEndTest.SmisEndToEnd=99"
   "tirsaprov_TirsaKillTest.TirsaKillWithRestart=91"
@@ -85,6 +86,7 @@ set(QUMO_TEST_COSTS
   "kesto_KestoServiceGetterTest.KestoServiceGetterTest=14"
   "oopp_OoppOperationsTest.OoppOperations=13"
   "xmlsim_EndToEndTest.SimArrayFarlight=13"
+  "xmlsim_EndToEndTest.SimArrayFarlightPaths=12"
   "tirsaprov_TirsaNativeEndToEndTest.TirsaNativeEndToEnd=13"
   "tirsaprov_TirsaFilterImportEndToEndTest.TirsaFilterImportEndToEnd=12"
   "tirsaprov_TirsaNativeSessionEndToEndTest.TirsaNativeSessionEndToEnd=17"
@@ -119,6 +121,8 @@ set(QUMO_TEST_COSTS
   "wsdlweb_WsdlWebEndToEndTest.WsdlWebEndToEnd=9"
   "wxn_AuthenticationHelperTest.WxnAuthenticationHelper=8"
   "setupweb_SetupWebEndToEndTest.SetupWebKestoEndToEnd=8"
+  "xmlsim_ReplicationGroupsTest.ReplicationGroups=10"
+  "xmlsim_ReplicationGroupsTest.GroupReplicas=8"
 )
 
 # qumo_test_cost(<test> <var>): the test's COST, or "" when it is not named.

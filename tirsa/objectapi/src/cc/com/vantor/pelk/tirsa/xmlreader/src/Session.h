@@ -271,6 +271,12 @@ public:
     InstanceVector* FindInstanceRefInInstIDMap(const std::string& fragment) const;
     // Every entry with an instance, copied under the map's lock.
     InstIDMap getInstIDMapCopy() const;
+    // The related-instance lists held in memory (not those only in the
+    // persistent mirror), the job map and the key-property map, each
+    // copied under its lock.
+    StrVecRefMap getStrVecRefMapCopy() const;
+    JobVolMap getJobVolRefMapCopy() const;
+    InstIDMap getKeyPropsMapCopy() const;
     // Lets go of every instance the session holds, the classes' and the
     // statistics' too: an instance holds its session, so a session that
     // keeps instances is never released. The shut-down hook calls it.

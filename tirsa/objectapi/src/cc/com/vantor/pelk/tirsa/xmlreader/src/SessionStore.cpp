@@ -247,6 +247,25 @@ Session::InstIDMap Session::getInstIDMapCopy() const
     return copy;
 }
 
+Session::StrVecRefMap Session::getStrVecRefMapCopy() const
+{
+    Hold hold(mutex6->acquire());
+    return strVecRefMap;
+}
+
+Session::JobVolMap Session::getJobVolRefMapCopy() const
+{
+    restoreJobVolRefMap();
+    Hold hold(mutex3->acquire());
+    return JobVolRefMap;
+}
+
+Session::InstIDMap Session::getKeyPropsMapCopy() const
+{
+    Hold hold(mutex8->acquire());
+    return keyPropsIDMap;
+}
+
 void Session::releaseInstances()
 {
     StackTrack track("releaseInstances()", CLASS_NAME, NAMESPACE_NAME, __LINE__);

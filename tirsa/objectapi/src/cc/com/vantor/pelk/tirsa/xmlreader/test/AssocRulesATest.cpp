@@ -496,10 +496,13 @@ TEST_F(RulesA, InitiatorGroupsAndHardwareIds)
 
     EXPECT_EQ(s.associators(parent, "QX_InitiatorMaskingGroup"), names({w.igKid, w.igB})) << "A21";
     EXPECT_EQ(s.associators(single, "Corv_InitiatorMaskingGroup"), names({w.igA})) << "A21 pgroup";
-    // igA is handed over twice: the test against it compares its InstanceID
-    // with its name text, as the rule is written.
-    EXPECT_EQ(s.associators(w.hw1, "QX_InitiatorMaskingGroup"), names({w.igA, w.igA, w.igB}))
+    // igA comes from hw1's own list and again from the view: one group.
+    EXPECT_EQ(s.associators(w.hw1, "QX_InitiatorMaskingGroup"), names({w.igA, w.igB}))
         << "A23";
+    // A second view holding the same groups adds none of them again.
+    s.list(std::string(SYS) + w.P + "IG-view", {w.view1, w.view1});
+    EXPECT_EQ(s.associators(w.hw1, "QX_InitiatorMaskingGroup"), names({w.igA, w.igB}))
+        << "A23 over two views";
     EXPECT_EQ(s.associators(w.hw2, "QX_InitiatorMaskingGroup"), Names{}) << "A23 in no group";
 }
 

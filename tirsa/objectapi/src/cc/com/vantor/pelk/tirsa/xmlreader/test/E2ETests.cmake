@@ -10,6 +10,8 @@ qumo_test(xmlsim_EndToEndTest SOURCES ${XMLSIM_TEST_DIR}/e2e/SimArrayEndToEndTes
                                       ${XMLSIM_TEST_DIR}/e2e/SimArrayConcurrencyTest.cpp
                                       ${XMLSIM_TEST_DIR}/e2e/SimArrayMaskingTest.cpp
                                       ${XMLSIM_TEST_DIR}/e2e/SimArrayMaskingConcurrencyTest.cpp
+                                      ${XMLSIM_TEST_DIR}/e2e/SimArrayFarlightTest.cpp
+                                      ${XMLSIM_TEST_DIR}/e2e/SimArrayMaskingCrashTest.cpp
                                       ${XMLSIM_TEST_DIR}/e2e/SimArrayScenarioTest.cpp
           LIBS CimomCore)
 target_include_directories(xmlsim_EndToEndTest PRIVATE

@@ -395,7 +395,7 @@ TEST_F(ElementReplicas, TheReplicaJobMakesTheRecordOfItsType)
         sim.session().FindInstanceRefInInstIDMap(":Corv_ReplicationService%"));
     ASSERT_TRUE(services && !services->empty()) << "the shipped array lacks its replication service";
     const tapi::InstanceRef service = services->front();
-    for (uint16_t syncType : {uint16_t(7), uint16_t(8)}) {
+    for (uint16_t syncType : {uint16_t(6), uint16_t(7), uint16_t(8)}) {
         SCOPED_TRACE("SyncType " + std::to_string(syncType));
         tapi::ParameterSet set = parameters(
             METHOD, {{"SourceElement", ref(source)}, {"SyncType", u16(syncType)}});

@@ -2,9 +2,18 @@
 // of the shipped array: views made, refused, failed on demand and deleted,
 // settings made and refused, all at once. Every call answers as it would
 // alone, the lists hold each view once, and both locks are free after.
+// Then a view's deletion with the instances kept on disk: the cache file
+// is written once, at the deletion's end, so that a provider stopped in
+// the deletion's wait finds the view whole when it starts again.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <atomic>
 #include <memory>
 #include <string>
@@ -237,6 +246,161 @@ TEST_F(MaskingLocks, CallsAtOnceAnswerAsAloneAndLeaveTheViewAndSettingLocksFree)
             kept.push_back("L" + std::to_string(t) + "R" + std::to_string(r) + "-fod");
     std::sort(kept.begin(), kept.end());
     EXPECT_EQ(kept, viewsOf(FAILING));
+}
+
+std::string fileText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void writeText(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+struct Folder {
+    Folder()
+    {
+        char pattern[] = "/tmp/xmlsim_deletion_XXXXXX";
+        const char* made = mkdtemp(pattern);
+        if (made == nullptr)
+            throw std::runtime_error("no temporary folder");
+        path = made;
+    }
+    ~Folder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    std::string path;
+};
+
+// The session's cache file in the folder.
+std::string cacheFile(const std::string& folder, const std::string& id)
+{
+    return folder + "/xmlReaderSession." + id + ".InstCache.db";
+}
+
+const char* const DISK_ID = "DeletionOnDisk";
+
+// The shipped array with its instances kept in the folder.
+std::unique_ptr<AssocSession> persistent(const std::string& id, const std::string& folder)
+{
+    return std::unique_ptr<AssocSession>(
+        new AssocSession("76", id, true, {{"persist_to_disk", "yes"}, {"db.dir", folder}}, shippedFiles()));
+}
+
+class ViewDeletionOnDisk : public ::testing::Test {
+protected:
+    ViewDeletionOnDisk()
+    {
+        saved[0] = xr::Session::corvExportDelay;
+        saved[1] = xr::Session::corvUnExportDelay;
+        savedPersistence = xr::Session::persist_operation;
+        xr::Session::corvExportDelay = 0;
+        xr::Session::corvUnExportDelay = 1;
+    }
+    ~ViewDeletionOnDisk() override
+    {
+        xr::Session::corvExportDelay = saved[0];
+        xr::Session::corvUnExportDelay = saved[1];
+        xr::Session::persist_operation = savedPersistence;
+    }
+
+    // The view's DeviceIDs in the lists that name it, and whether the
+    // cache holds it, in the session.
+    static std::vector<std::string> traces(AssocSession& s, const std::string& view)
+    {
+        std::vector<std::string> out;
+        for (const std::string& key : {std::string(CORV) + "-view", std::string("DDG-groupToView"),
+                                       std::string("DTG-groupToView"), std::string("DIG-groupToView")})
+            for (const tapi::InstanceRef& v : s.session().getStrVecRefMap(key))
+                out.push_back(key + " " + (v ? v->getProperty("DeviceID").getValue().toString() : "<null>"));
+        for (const char* suffix : {"-group", "-Tgroup", "-Igroup"})
+            for (const tapi::InstanceRef& g : s.session().getStrVecRefMap("DV1" + std::string(suffix)))
+                out.push_back("DV1" + std::string(suffix) + " " +
+                              (g ? g->getProperty("InstanceID").getValue().toString() : "<null>"));
+        if (s.session().searchCache(view, nullptr))
+            out.push_back("cached");
+        return out;
+    }
+
+    Folder disk, stopped, ended;
+    int64_t saved[2] = {0, 0};
+    std::string savedPersistence;
+};
+
+TEST_F(ViewDeletionOnDisk, AProviderStoppedInTheWaitFindsTheViewWholeAndOneStoppedAfterFindsItGone)
+{
+    const std::string view = "root/vantor:Corv_LunMaskingView%CreationClassName=Corv_LunMaskingView%DeviceID=DV1"
+                             "%SystemCreationClassName=Corv_StorageSystem%SystemName=" +
+                             std::string(CORV);
+    const std::vector<std::string> whole = {std::string(CORV) + "-view DV1", "DDG-groupToView DV1",
+                                            "DTG-groupToView DV1", "DIG-groupToView DV1",
+                                            "DV1-group DDG", "DV1-Tgroup DTG", "DV1-Igroup DIG", "cached"};
+    std::string before, during, after;
+    {
+        std::unique_ptr<AssocSession> sim = persistent(DISK_ID, disk.path);
+        std::unique_ptr<xr::Session::InstanceVector> found(
+            sim->session().FindInstanceRefInInstIDMap(":" + std::string(CCS) + "%"));
+        ASSERT_TRUE(found && !found->empty());
+        const tapi::InstanceRef ccs = found->front();
+        const Refs groups = {sim->add("QX_DeviceMaskingGroup", {{"InstanceID", "DDG"}}),
+                             sim->add("QX_TargetMaskingGroup", {{"InstanceID", "DTG"}}),
+                             sim->add("QX_InitiatorMaskingGroup", {{"InstanceID", "DIG"}})};
+        const auto call = [&](const std::string& method, const Args& args) {
+            const tapi::MethodDef& m = ccs->getClass().getMethod(method, false);
+            tapi::ParameterSet set;
+            for (const Arg& a : args)
+                set.add(tapi::Parameter(m.getParameter(a.name), a.value));
+            return ccs->invokeMethod(method, set).getSint32();
+        };
+        ASSERT_EQ(4096, call("CreateMaskingView", {{"ElementName", text("DV1")},
+                                                   {"DeviceMaskingGroup", refs({groups[0]})},
+                                                   {"TargetMaskingGroup", refs({groups[1]})},
+                                                   {"InitiatorMaskingGroup", refs({groups[2]})}}));
+        ASSERT_EQ(whole, traces(*sim, view));
+        const tapi::InstanceRef made = sim->session().GetInstanceRefFromInstIDMap(view);
+        ASSERT_TRUE(made);
+        before = fileText(cacheFile(disk.path, DISK_ID));
+        ASSERT_FALSE(before.empty());
+
+        int32_t code = 0;
+        std::atomic<bool> answered(false);
+        std::thread deleting([&] {
+            code = call("DeleteMaskingView", {{"ProtocolController", ref(made)}});
+            answered = true;
+        });
+        // In the wait the lists in memory no longer name the view.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!answered.load() && !sim->session().getStrVecRefMap(std::string(CORV) + "-view").empty() &&
+               std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        during = fileText(cacheFile(disk.path, DISK_ID));
+        const bool inWait = !answered.load();
+        deleting.join();
+        ASSERT_TRUE(inWait) << "the deletion ended before its wait was seen";
+        EXPECT_EQ(4096, code);
+        EXPECT_EQ(std::vector<std::string>{}, traces(*sim, view));
+        after = fileText(cacheFile(disk.path, DISK_ID));
+    }
+    EXPECT_TRUE(before == during) << "the cache file was written before the deletion ended";
+    EXPECT_FALSE(before == after) << "the deletion never reached the cache file";
+
+    // A start from the file as the wait left it, and from the file as the
+    // deletion's end left it.
+    writeText(cacheFile(stopped.path, "StoppedInTheWait"), during);
+    writeText(cacheFile(ended.path, "StoppedAfter"), after);
+    {
+        std::unique_ptr<AssocSession> again = persistent("StoppedInTheWait", stopped.path);
+        EXPECT_EQ(whole, traces(*again, view));
+    }
+    std::unique_ptr<AssocSession> again = persistent("StoppedAfter", ended.path);
+    EXPECT_EQ(std::vector<std::string>{}, traces(*again, view));
 }
 
 }  // namespace

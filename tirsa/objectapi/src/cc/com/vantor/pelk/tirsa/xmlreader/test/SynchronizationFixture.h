@@ -173,17 +173,17 @@ public:
             const std::size_t close = text.find('}', open);
             out += text.substr(at, open - at);
             std::string name = text.substr(open + 1, close - open - 1);
-            std::string part;
+            std::string field;
             const std::size_t dot = name.find('.');
             if (dot != std::string::npos) {
-                part = name.substr(dot + 1);
+                field = name.substr(dot + 1);
                 name = name.substr(0, dot);
             }
             const tapi::InstanceRef& instance = byToken(name);
-            if (part.empty())
+            if (field.empty())
                 out += instance->instanceName();
             else
-                out += shown(instance, part == "dev" ? "DeviceID" : "SystemName");
+                out += shown(instance, field == "dev" ? "DeviceID" : "SystemName");
             at = close + 1;
         }
         return out + text.substr(at);

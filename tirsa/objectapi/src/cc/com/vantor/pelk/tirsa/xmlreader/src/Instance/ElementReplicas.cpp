@@ -172,6 +172,7 @@ api::Value Instance::invokeMethodCreateElementReplica(api::ParameterSet& paramet
             return sint32Value(5);
         const std::string targetDevice = text(in.target, "DeviceID");
         const std::optional<std::string> pool = poolOf(session, registered);
+        const api::MethodDef& aspectMethod = getClass().getMethod(ASPECT_METHOD, false);
 
         if (in.syncType && replicainputs::makesRecord(*in.syncType)) {
             const api::InstanceRef record =
@@ -203,7 +204,6 @@ api::Value Instance::invokeMethodCreateElementReplica(api::ParameterSet& paramet
         session.AddInstanceRefToJobVolRefMap(slot, SLOT_TAKEN);
         debug(__LINE__, std::string(METHOD) + " snapshot slot " + slot);
 
-        const api::MethodDef& aspectMethod = getClass().getMethod(ASPECT_METHOD, false);
         api::ParameterSet aspect;
         aspect.add(api::Parameter(aspectMethod.getParameter("Name"), stringValue(slot)));
         aspect.add(api::Parameter(aspectMethod.getParameter("SourceElement"),

@@ -269,6 +269,14 @@ api::Value Instance::invokeMethodCreateGroupReplica(api::ParameterSet& parameter
                       requireClass(session, GROUP_CLASS), requireClass(session, GROUP_PAIR_CLASS),
                       requireClass(session, CLASS_QX_StorageSynchronized));
 
+    // Looked up first, so that a schema without them leaves no job behind.
+    const api::MethodDef& outputs = serviceClass.getMethod(CREATE_GROUP_REPLICA, false);
+    const api::ParameterDef& jobDef = outputs.getParameter(PARAM_NAME_Job);
+    const api::ParameterDef& synchronizationDef = outputs.getParameter("Synchronization");
+    const api::ParameterDef& sourceElement =
+        serviceClass.getMethod(METH_NAME_CreateElementReplica, false)
+            .getParameter(PARAM_NAME_SourceElement);
+
     const api::InstanceRef job = createJob(CREATE_GROUP_REPLICA);
     const std::string failKey = call.systemName + "+" + CREATE_GROUP_REPLICA;
     if (failsOnDemand(session, failKey)) {
@@ -282,9 +290,6 @@ api::Value Instance::invokeMethodCreateGroupReplica(api::ParameterSet& parameter
 
     try {
         call.readInputs(parameters);
-        const api::ParameterDef& sourceElement =
-            serviceClass.getMethod(METH_NAME_CreateElementReplica, false)
-                .getParameter(PARAM_NAME_SourceElement);
         const std::string j = job->instanceName();
         if (!call.target)
             call.makeTargetGroup();
@@ -299,10 +304,8 @@ api::Value Instance::invokeMethodCreateGroupReplica(api::ParameterSet& parameter
         for (const auto& members : call.pairs())
             call.pair(record, members.first, members.second);
 
-        addOutput(session, parameters, SERVICE_CLASS, CREATE_GROUP_REPLICA, PARAM_NAME_Job,
-                  referenceValue(job));
-        addOutput(session, parameters, SERVICE_CLASS, CREATE_GROUP_REPLICA, "Synchronization",
-                  referenceValue(record));
+        parameters.add(api::Parameter(jobDef, referenceValue(job)));
+        parameters.add(api::Parameter(synchronizationDef, referenceValue(record)));
     } catch (const api::Exception& e) {
         logCaught("invokeMethodCreateGroupReplica", e);
         return sint32Value(4);
@@ -321,7 +324,9 @@ api::Value Instance::invokeMethodCreateGroupReplicaFromElementSynchronizations(
     const api::ClassDef& groupClass = requireClass(session, GROUP_CLASS);
     const api::ClassDef& groupPairClass = requireClass(session, GROUP_PAIR_CLASS);
     const api::ClassDef& synchronized = requireClass(session, SYNCHRONIZED_CLASS);
-    requireClass(session, CORV_SERVICE_CLASS);
+    const api::ParameterDef& outputDef = requireClass(session, CORV_SERVICE_CLASS)
+                                             .getMethod(FROM_SYNCHRONIZATIONS, false)
+                                             .getParameter("GroupSynchronization");
 
     api::InstanceRef source;
     api::InstanceRef target;
@@ -347,8 +352,7 @@ api::Value Instance::invokeMethodCreateGroupReplicaFromElementSynchronizations(
     const std::string key = record->instanceName() + "+RG";
     for (const api::InstanceRef& s : synchronizations)
         session.InsertTostrVecRefMap(key, s);
-    addOutput(session, parameters, CORV_SERVICE_CLASS, FROM_SYNCHRONIZATIONS, "GroupSynchronization",
-              referenceValue(record));
+    parameters.add(api::Parameter(outputDef, referenceValue(record)));
     failOnDemand(session, systemName + "+" + FROM_SYNCHRONIZATIONS, FROM_SYNCHRONIZATIONS);
     return sint32Value(0);
 }

@@ -152,6 +152,11 @@ api::Value Instance::invokeMethodVantorManuallyRegisterHostInitiators(
             given(parameters, "UnRegisteredNodeIDs")->getStringArray();
         const api::Value::InstanceVector targets =
             endpoints == nullptr ? api::Value::InstanceVector() : endpoints->getReferenceArray();
+        // Only ports may reach the initiators' target-port lists, which
+        // the path exposure reads back as ports.
+        for (const api::InstanceRef& target : targets)
+            if (target)
+                requireKind(session, target, "CIM_ProtocolEndpoint", "TargetEndpoints");
         const std::string plus = Session::sharedText(Session::PLUS);
         for (std::size_t i = 0; i < storageIds.size(); ++i) {
             const std::string& storageId = storageIds[i];

@@ -195,6 +195,14 @@ public:
     api::Value invokeMethodVantorSetUnsetRewindor(api::ParameterSet& parameters);
     api::Value invokeMethodVantorRefreshSystem(api::ParameterSet& parameters);
 
+    // The replication capabilities' queries (ReplicationQueries.cpp): sint32
+    // 0, 4 when a failure cut them short.
+    api::Value invokeMethodGetDefaultReplicationSettingData(api::ParameterSet& parameters);
+    api::Value invokeMethodGetSupportedOperations(api::ParameterSet& parameters);
+    // The replication service's aspects (SynchronizationAspects.cpp): sint32
+    // 0, 4 when failed on demand or cut short, 5 without a known source
+    // volume.
+    api::Value invokeMethodCreateSynchronizationAspect(api::ParameterSet& parameters);
     // Remote-replication groups of the replication service
     // (ReplicationGroups.cpp): CreateGroup answers sint32 0, 4 when forced
     // to fail or cut short, 5 without GroupName and Members; DeleteGroup
@@ -217,14 +225,6 @@ public:
     api::Value invokeMethodCreateGroupReplica(api::ParameterSet& parameters);
     api::Value invokeMethodCreateGroupReplicaFromElementSynchronizations(
         api::ParameterSet& parameters);
-    // The replication capabilities' queries (ReplicationQueries.cpp): sint32
-    // 0, 4 when a failure cut them short.
-    api::Value invokeMethodGetDefaultReplicationSettingData(api::ParameterSet& parameters);
-    api::Value invokeMethodGetSupportedOperations(api::ParameterSet& parameters);
-    // The replication service's aspects (SynchronizationAspects.cpp): sint32
-    // 0, 4 when failed on demand or cut short, 5 without a known source
-    // volume.
-    api::Value invokeMethodCreateSynchronizationAspect(api::ParameterSet& parameters);
 
     // ---- extrinsic methods
     // Runs the handler of every class group the instance's class belongs

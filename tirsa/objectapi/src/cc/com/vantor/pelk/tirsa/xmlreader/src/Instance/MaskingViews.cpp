@@ -142,6 +142,10 @@ api::Value Instance::invokeMethodDeleteMaskingView(api::ParameterSet& parameters
     const std::string systemName = getProperty("SystemName").getValue().getString();
     Session& session = simulatedSession(getSession());
     bool completed = false;
+    // The deletion reaches the disk once, when the call ends: a host that
+    // dies in the wait leaves the view whole there, to be deleted again.
+    Session::DeferredStore durable(session);
+    api::InstanceRef deleted;
     try {
         if (const api::Value* given = masking::given(parameters, "ProtocolController")) {
             const api::InstanceRef view = firstReference(*given, "ProtocolController");
@@ -229,10 +233,9 @@ api::Value Instance::invokeMethodDeleteMaskingView(api::ParameterSet& parameters
                 session.RemovestrVecRefMap(viewId + suffix);
 
             session.RemoveInstanceRefToInstIDMap(view->instanceName());
-            if (Session::getPersistOperation()) {
-                session.uncacheInstance(view);
-                session.flushCachedInstances();
-            }
+            // Another call's write of the cache before the end would take
+            // the view out of the file while its lists' copies still name it.
+            deleted = view;
         }
         api::InstanceRef job = createJob(METH_NAME_DeleteMaskingView);
         addOutput(session, parameters, CLASS_NAME_Corv_ControllerConfigurationService,
@@ -242,6 +245,16 @@ api::Value Instance::invokeMethodDeleteMaskingView(api::ParameterSet& parameters
         completed = true;
     } catch (const api::Exception& e) {
         logCaught(HANDLER, e);
+    }
+    try {
+        if (deleted && Session::getPersistOperation()) {
+            session.uncacheInstance(deleted);
+            session.flushCachedInstances();
+        }
+        durable.commit();
+    } catch (const api::Exception& e) {
+        logCaught(HANDLER, e);
+        completed = false;
     }
     failOnDemand(session, systemName + "+" + METH_NAME_DeleteMaskingView,
                  METH_NAME_DeleteMaskingView);

@@ -165,7 +165,10 @@ api::Value Instance::invokeMethodCreateLomarGroup(api::ParameterSet& parameters)
 
     const std::string systemName = getProperty(PARAM_NAME_SystemName).getValue().getString();
     const std::string failKey = systemName + "+" + METH_NAME_CreateGroup;
-    requireClass(session, SERVICE_CLASS);
+    // Looked up first, so that a schema without it leaves no group behind.
+    const api::ParameterDef& outputDef = requireClass(session, SERVICE_CLASS)
+                                             .getMethod(METH_NAME_CreateGroup, false)
+                                             .getParameter(REPLICATION_GROUP);
     const api::ClassDef& groupClass = requireClass(session, GROUP_CLASS);
     const api::ClassDef& pairClass = requireClass(session, CLASS_QX_StorageSynchronized);
     const api::ClassDef& volumeClass = requireClass(session, VOLUME_CLASS);
@@ -199,8 +202,7 @@ api::Value Instance::invokeMethodCreateLomarGroup(api::ParameterSet& parameters)
             // The group stays registered; its members are not taken in.
             if (failsOnDemand(session, failKey))
                 return sint32Value(4);
-            addOutput(session, parameters, SERVICE_CLASS, METH_NAME_CreateGroup,
-                      REPLICATION_GROUP, output);
+            parameters.add(api::Parameter(outputDef, output));
         }
         for (const api::InstanceRef& member : members) {
             Hold hold(mutex20->acquire());
@@ -208,8 +210,7 @@ api::Value Instance::invokeMethodCreateLomarGroup(api::ParameterSet& parameters)
             session.AddInstanceRefToInstIDMap(g, group);
             session.InsertTostrVecRefMap(member->instanceName() + "+RG", group);
             if (!parameters.contains(REPLICATION_GROUP))
-                addOutput(session, parameters, SERVICE_CLASS, METH_NAME_CreateGroup,
-                          REPLICATION_GROUP, output);
+                parameters.add(api::Parameter(outputDef, output));
             session.InsertTostrVecRefMap(g + "+lomarvols", member);
         }
         debug(__LINE__, "CreateGroup members " + std::to_string(members.size()));
@@ -237,7 +238,10 @@ api::Value Instance::invokeMethodDeleteLomarGroup(api::ParameterSet& parameters)
     const std::string systemName = getProperty(PARAM_NAME_SystemName).getValue().getString();
     Session& session = simulatedSession(getSession());
     const api::ClassDef& groupClass = requireClass(session, GROUP_CLASS);
-    requireClass(session, JOB_DEFINER);
+    // Looked up first, so that a schema without it leaves no job behind.
+    const api::ParameterDef& jobDef = requireClass(session, JOB_DEFINER)
+                                          .getMethod(METH_NAME_DeleteGroup, false)
+                                          .getParameter(PARAM_NAME_Job);
 
     bool completed = true;
     try {
@@ -252,8 +256,7 @@ api::Value Instance::invokeMethodDeleteLomarGroup(api::ParameterSet& parameters)
     api::InstanceRef job;
     if (completed) {
         job = createJob(METH_NAME_DeleteGroup);
-        addOutput(session, parameters, JOB_DEFINER, METH_NAME_DeleteGroup, PARAM_NAME_Job,
-                  referenceValue(job));
+        parameters.add(api::Parameter(jobDef, referenceValue(job)));
         // A quarter of the unexport delay, with no lock held.
         sleepMilliseconds(Session::getCorvUnExportDelay() * 1000000 / 4000);
     }

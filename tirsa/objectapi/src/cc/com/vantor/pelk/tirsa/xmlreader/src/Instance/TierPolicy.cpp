@@ -51,6 +51,9 @@ api::Value Instance::invokeMethodModifyStorageTierPolicyRule(api::ParameterSet& 
         if (rule != nullptr && !elements.empty()) {
             const api::InstanceRef element = elements.front();
             const api::InstanceRef policy = masking::referenceOf(*rule);
+            // Another element tied as the rule would answer the group's
+            // tier policy queries.
+            masking::requireKind(session, policy, "CIM_TierPolicyRule", "PolicyRule");
             const std::string list = masking::idOf(element) + "-policy";
             const std::string elementPath = element->instanceName();
             if (operation == 6) {

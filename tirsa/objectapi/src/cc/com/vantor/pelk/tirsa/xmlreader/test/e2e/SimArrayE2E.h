@@ -204,6 +204,20 @@ public:
         }
         return found;
     }
+    // The one host that the watchdog started after the old one died, or 0
+    // when none runs within the limit.
+    pid_t hostAfter(pid_t old, int limitSeconds = 60) const
+    {
+        pid_t now = 0;
+        cimomtest::waitUntil(
+            [&] {
+                const std::vector<pid_t> running = hosts();
+                now = running.size() == 1 && running[0] != old ? running[0] : 0;
+                return now != 0;
+            },
+            limitSeconds);
+        return now;
+    }
 
     std::string providerId;  // the simulated array's provider in TirsaProvider.conf
 

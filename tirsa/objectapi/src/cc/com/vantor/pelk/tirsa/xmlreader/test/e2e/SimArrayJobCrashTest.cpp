@@ -75,18 +75,7 @@ protected:
             return 0;
         return restarted(before[0]);
     }
-    pid_t restarted(pid_t old)
-    {
-        pid_t now = 0;
-        cimomtest::waitUntil(
-            [&] {
-                const std::vector<pid_t> hosts = run->hosts();
-                now = hosts.size() == 1 && hosts[0] != old ? hosts[0] : 0;
-                return now != 0;
-            },
-            60);
-        return now;
-    }
+    pid_t restarted(pid_t old) { return run->hostAfter(old); }
 
     std::unique_ptr<SimRun> run;
     std::unique_ptr<Methods> methods;

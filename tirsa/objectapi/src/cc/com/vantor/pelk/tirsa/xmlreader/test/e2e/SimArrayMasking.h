@@ -22,6 +22,25 @@
 
 namespace simarraye2e {
 
+// What differs from the whole answer of a call that makes a group (no
+// error, 0 and the group of the kind's class); "" when none.
+inline std::string groupMade(const servertest::Reply& r, const char* cls, std::string& group)
+{
+    group = outReference(r, "MaskingGroup");
+    if (error(r) != "0" || returnValue(r) != "0" || classOf(group) != cls)
+        return error(r) + " " + returnValue(r) + " " + r.body.substr(0, 2000);
+    return std::string();
+}
+
+// What differs from the whole answer of a call that answers 4096 with its
+// job; "" when none.
+inline std::string jobAnswered(const servertest::Reply& r)
+{
+    if (error(r) != "0" || returnValue(r) != "4096" || classOf(outReference(r, "Job")) != "QX_ConcreteJob")
+        return error(r) + " " + returnValue(r) + " " + r.body.substr(0, 2000);
+    return std::string();
+}
+
 // CreateGroup's kinds of group.
 enum class GroupKind { Initiator = 2, Target = 3, Device = 4 };
 
@@ -171,11 +190,13 @@ public:
     std::string controllerService() const { return only("Corv_ControllerConfigurationService"); }
     std::string hardwareIdService() const { return only("Corv_StorageHardwareIDManagementService"); }
 
-    // The identifier CreateStorageHardwareID makes for a port of the
-    // storage ID alone, in the separator of the shipped configuration.
+    // The InstanceID CreateStorageHardwareID gives a port of the storage
+    // ID alone, in the separator of the shipped configuration, and the
+    // identifier's name.
+    static std::string hardwareIdOf(const std::string& storageId) { return "W-+-" + storageId; }
     static std::string hardwareId(const std::string& storageId)
     {
-        return tirsae2e::instanceName("QX_StorageHardwareID", {{"InstanceID", "W-+-" + storageId}});
+        return tirsae2e::instanceName("QX_StorageHardwareID", {{"InstanceID", hardwareIdOf(storageId)}});
     }
     servertest::Reply createHardwareId(const std::string& service, const std::string& storageId,
                                        const std::string& host) const

@@ -49,26 +49,8 @@ struct Host {
     std::vector<std::string> failures;
 
     std::string view() const { return name + "_MV"; }
-    std::string hardwareId() const { return "W-+-" + storageId; }
+    std::string hardwareId() const { return Masking::hardwareIdOf(storageId); }
 };
-
-// The whole answer of a call that makes a group: no error, 0 and the
-// group of the kind's class.
-std::string groupMade(const Reply& r, const char* cls, std::string& group)
-{
-    group = outReference(r, "MaskingGroup");
-    if (error(r) != "0" || returnValue(r) != "0" || classOf(group) != cls)
-        return error(r) + " " + returnValue(r) + " " + r.body.substr(0, 2000);
-    return std::string();
-}
-
-// The whole answer of a call that answers 4096 with its job.
-std::string jobAnswered(const Reply& r)
-{
-    if (error(r) != "0" || returnValue(r) != "4096" || classOf(outReference(r, "Job")) != "QX_ConcreteJob")
-        return error(r) + " " + returnValue(r) + " " + r.body.substr(0, 2000);
-    return std::string();
-}
 
 class SimArrayMaskingConcurrency : public ::testing::Test {
 protected:

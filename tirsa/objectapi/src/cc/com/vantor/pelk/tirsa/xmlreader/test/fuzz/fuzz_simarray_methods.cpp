@@ -1,8 +1,8 @@
-// libFuzzer target of the extrinsic-method dispatcher: a class of the
-// shipped class definitions, a method name (a known one in any case, or
-// raw bytes) and a typed parameter set decoded from the input, invoked
-// through the dispatcher on a registered instance of the class or on a new
-// one. Object-layer failures are answers; anything else is a fault. A name
+// libFuzzer target of the extrinsic-method dispatcher over the shipped
+// array: a class of the shipped class definitions, a method name (a known
+// one in any case, or raw bytes) and a typed parameter set decoded from
+// the input, invoked through the dispatcher on a registered instance of
+// the class or on a new one. Object-layer failures are answers; anything else is a fault. A name
 // no table holds must answer the default value and leave the parameters
 // as they were.
 #include <strings.h>
@@ -73,6 +73,18 @@ struct World {
     std::vector<std::string> parameters;
     std::map<std::string, std::vector<tapi::InstanceRef>> registered;
     std::vector<std::unique_ptr<tapi::meta::ParameterDef>> defs;
+    // The session's instances, copied once per input: the shipped array
+    // holds thousands, and a copy per reference slowed every run.
+    xr::Session::InstIDMap instances;
+    bool copied = false;
+    const xr::Session::InstIDMap& all()
+    {
+        if (!copied) {
+            instances = session->getInstIDMapCopy();
+            copied = true;
+        }
+        return instances;
+    }
 };
 
 World& world()
@@ -83,8 +95,9 @@ World& world()
         made->dir = mkdtemp(pattern);
         com::vantor::pelk::bexl::io::Properties config;
         const std::string prefix = "FuzzMethods/com.vantor.pelk.tirsa.xmlreader.Session.";
-        config.setProperty(prefix + "xmlfilepath",
-                           std::string(XMLSIM_TEST_DIR) + "/fixtures/methods/methods_instances.xml");
+        // The shipped array: its services, pools, ports, volumes and tier
+        // rules are what the masking and pool handlers read.
+        config.setProperty(prefix + "xmlfilepath", std::string(XMLSIM_DATA_DIR) + "/SimArray_instances.xml");
         config.setProperty(prefix + "prgxmlfilepath", std::string(XMLSIM_DATA_DIR) + "/SimArray_prg.xml");
         config.setProperty("VERSION", "46");
         config.setProperty("persist_to_disk", "No");
@@ -134,17 +147,17 @@ World& world()
              {"DeviceMaskingGroup", "TargetMaskingGroup", "InitiatorMaskingGroup",
               "ProtocolController", "ProtocolControllers", "LUNames", "InitiatorPortIDs",
               "VantorElementName", "StorageID", "VantorNodeID", "VantorHostName", "HardwareID",
-              "Hostname", "TargetEndpoints", "UnRegisteredStorageIDs", "UnRegisteredNodeIDs"})
-            made->parameters.push_back(more);
-        // The element and list replicas' inputs.
-        for (const char* more : {"SourceElement", "TargetElement", "TargetPool", "SyncType",
-                                 "ConnectivityCollection", "SourceElements", "TargetElements"})
+              "Hostname", "TargetEndpoints", "UnRegisteredStorageIDs", "UnRegisteredNodeIDs", "IDType"})
             made->parameters.push_back(more);
         // The replication queries' and aspects' inputs.
-        for (const char* more : {"Name", "ReplicationType"})
+        for (const char* more : {"SourceElement", "Name", "ReplicationType", "SettingsState"})
+            made->parameters.push_back(more);
+        // The element and list replicas' inputs.
+        for (const char* more : {"TargetElement", "TargetPool", "SyncType",
+                                 "ConnectivityCollection", "SourceElements", "TargetElements"})
             made->parameters.push_back(more);
         // The synchronization changes' and relationship queries' inputs.
-        for (const char* more : {"Synchronization", "SyncPair", "SettingsState", "Locality",
+        for (const char* more : {"Synchronization", "SyncPair", "Locality",
                                  "CopyState", "Mode", "Synchronizations"})
             made->parameters.push_back(more);
         // Records on the synchronization list, registered under their
@@ -187,7 +200,7 @@ Value decodeValue(Input& in, World& w, Type::TypeE& type)
     case 5: type = Type::TYPE_BOOLEAN; return Value(static_cast<Value::Boolean>(in.byte() & 1), type);
     case 6: {
         type = Type::TYPE_REFERENCE;
-        const auto all = w.session->getInstIDMapCopy();
+        const auto& all = w.all();
         if (all.empty() || (in.byte() & 1) == 0)
             return Value(tapi::InstanceRef(), type);
         auto it = all.begin();
@@ -210,7 +223,7 @@ Value decodeValue(Input& in, World& w, Type::TypeE& type)
     }
     case 9: {
         type = Type::TYPE_REFERENCE_ARRAY;
-        const auto all = w.session->getInstIDMapCopy();
+        const auto& all = w.all();
         Value array(type);
         array.getArray();
         for (int n = in.byte() % 4; n > 0 && !all.empty(); --n) {
@@ -226,7 +239,7 @@ Value decodeValue(Input& in, World& w, Type::TypeE& type)
         type = Type::TYPE_REFERENCE_ARRAY;
         Value members(type);
         members.getArray();
-        const auto all = w.session->getInstIDMapCopy();
+        const auto& all = w.all();
         for (int n = in.byte() % 4; n > 0 && !all.empty(); --n) {
             const uint8_t pick = in.byte();
             auto it = all.begin();
@@ -271,6 +284,8 @@ bool inTables(const std::string& name)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
     World& w = world();
+    w.copied = false;
+    w.instances.clear();
     Input in(data, size);
     const std::string className = w.classes[in.byte() % w.classes.size()];
     const tapi::ClassDef* type = w.session->findClass(className, true);

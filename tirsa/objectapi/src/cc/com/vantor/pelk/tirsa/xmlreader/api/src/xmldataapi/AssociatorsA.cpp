@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
+#include <set>
 
 #include "PDCConfigDataParser.h"
 #include "Session.h"
@@ -204,14 +205,19 @@ void volumeRelated(const Query& q)
 void hardwareIdGroups(const Query& q)
 {
     const std::string hwId = q.prop("InstanceID");
-    std::string groupName;
     std::string prefix;
+    // A group the identifier's own list gave, or one that several views
+    // share, is still one group of the answer.
+    std::set<std::string> emitted;
+    const auto emitOnce = [&](const tapi::InstanceRef& group) {
+        if (emitted.insert(group->instanceName()).second)
+            q.emit(group);
+    };
     for (const tapi::InstanceRef& group : q.list(hwId + "-wwnToGroup")) {
         if (!group)
             continue;
-        groupName = group->instanceName();
         prefix = q.split(Query::prop(group, "InstanceID"), 0);
-        q.emit(group);
+        emitOnce(group);
     }
     if (prefix.empty())
         return;
@@ -222,11 +228,11 @@ void hardwareIdGroups(const Query& q)
             if (!igroup)
                 continue;
             const std::string igroupId = Query::prop(igroup, "InstanceID");
-            if (igroupId == groupName)
-                continue;
             for (const tapi::InstanceRef& hw : q.list(igroupId + "-iwwn"))
-                if (hw && Query::prop(hw, "InstanceID") == hwId)
-                    q.emit(igroup);
+                if (hw && Query::prop(hw, "InstanceID") == hwId) {
+                    emitOnce(igroup);
+                    break;
+                }
         }
     }
 }
