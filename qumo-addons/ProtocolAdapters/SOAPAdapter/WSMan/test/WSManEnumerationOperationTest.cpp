@@ -426,7 +426,9 @@ TEST_F(WSManEnumerationOperationTest, AnEnumerationOfNothingEndsAtItsPull)
         ASSERT_FALSE(ended.faulted) << ended.fault.printed;
         expectWellFormed(ended.out);
         EXPECT_NE(std::string::npos, ended.out.find("<a:Action>" + PULL + "Response</a:Action>")) << ended.out;
-        EXPECT_EQ("<s:Body><n:PullResponse><n:EndOfSequence/></n:PullResponse></s:Body>", body(ended.out));
+        EXPECT_EQ("<s:Body><n:PullResponse><n:EnumerationContext></n:EnumerationContext><n:Items/>"
+                  "<n:EndOfSequence/></n:PullResponse></s:Body>",
+                  body(ended.out));
 
         const Outcome again = run(c.pullAs, pull(ctx));
         ASSERT_TRUE(again.faulted);

@@ -173,12 +173,8 @@ TEST(SessionLookup, SnapshotSynchronisations)
         SCOPED_TRACE(std::string("CopyState ") + (*copyState != 0 ? copyState : "unset"));
         JobsArray array;
         api::InstanceRef sync = marker(array, "sync");
-        if (*copyState != 0) {
-            sync->setProperty("CopyState",
-                              api::Value(uint16_t(std::stoi(copyState)), api::Type::TYPE_UINT16));
-            sync->setProperty("VantorCopyState",
-                              api::Value(uint16_t(std::stoi(copyState)), api::Type::TYPE_UINT16));
-        }
+        if (*copyState != 0)
+            sync->setProperty("CopyState", api::Value(uint16_t(std::stoi(copyState)), api::Type::TYPE_UINT16));
         const Strings before = props(sync);
         array->AddInstanceRefToInstIDMap(name, sync);
         for (int read = 1; read <= 2; ++read) {
