@@ -17,6 +17,7 @@
 #include "CWexaObject.h"
 #include "CWexaValue.h"
 #include "CloseEnumerationOperation.h"
+#include "EndedEnumerations.h"
 #include "HTTPTestStreams.h"
 #include "IWexaProperty.h"
 #include "OhSingleResultSupport.h"
@@ -303,6 +304,23 @@ protected:
 };
 
 }  // namespace
+
+// The kept contexts are bounded: beyond the limit the oldest goes, and only
+// its opener takes one.
+TEST(WSManEndedEnumerations, TheOldestGoesBeyondTheLimitAndOnlyItsOpenerTakesOne)
+{
+    const EndedEnumerations::Token tester = pulledtest::user("tester");
+    const auto name = [](std::size_t i) { return WXNString(("bound-" + std::to_string(i)).c_str()); };
+    for (std::size_t i = 0; i <= EndedEnumerations::LIMIT; ++i)
+        EndedEnumerations::keep(name(i), tester, 0);
+    EXPECT_FALSE(EndedEnumerations::take(name(0), tester)) << "the oldest is pushed out";
+    EXPECT_FALSE(EndedEnumerations::take(name(1), pulledtest::user("intruder")));
+    EXPECT_TRUE(EndedEnumerations::take(name(1), pulledtest::user("tester"))) << "another token of the opener";
+    EXPECT_FALSE(EndedEnumerations::take(name(1), tester)) << "taken once";
+    EXPECT_TRUE(EndedEnumerations::take(name(EndedEnumerations::LIMIT), tester));
+    for (std::size_t i = 2; i < EndedEnumerations::LIMIT; ++i)
+        EXPECT_TRUE(EndedEnumerations::take(name(i), tester)) << i;
+}
 
 TEST(WSManEnumContext, EncodeAndDecode)
 {
@@ -747,11 +765,19 @@ TEST_F(WSManEnumerationOperationTest, ContextTimeoutReachesTheHandler)
         if (seconds == 1)
             shortLived = elementText(r.out, "n:EnumerationContext");
     }
+    // An enumeration of nothing, kept for its Pull, ends with its time-out too.
+    w.alpha.instances.clear();
+    const Outcome empty = run(openOp<OpenEnumerateInstancesOperation>(1), enumerate(""));
+    ASSERT_FALSE(empty.faulted) << empty.fault.printed;
+    const std::string emptyContext = elementText(empty.out, "n:EnumerationContext");
     // The handler's sweeper ends the enumeration nobody pulled in time.
     std::this_thread::sleep_for(std::chrono::milliseconds(2500));
     const Outcome late = run(simpleOp<PullInstancePathsOperation>(), pull(shortLived));
     ASSERT_TRUE(late.faulted);
     EXPECT_EQ("Context Not Found : " + serverContext(shortLived), late.fault.reason);
+    const Outcome lateEmpty = run(simpleOp<PullInstancesWithPathOperation>(), pull(emptyContext));
+    ASSERT_TRUE(lateEmpty.faulted);
+    EXPECT_EQ("Context Not Found : " + serverContext(emptyContext), lateEmpty.fault.reason);
     // A request without a class stays without a time-out and never reaches
     // the handler.
     w.reset();
