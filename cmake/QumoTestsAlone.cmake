@@ -1,8 +1,9 @@
 # Cases that need a process of their own: each runs alone as the CTest test
 # <program>.<Suite>.<Case> and is left out of its suite's test. Only for a
 # case that checks what happens once per process (a singleton's first use)
-# and so cannot follow other cases of its program; say why beside it.
-# "<program>:*" runs every case of the program alone.
+# and so cannot follow other cases of its program, or for cases so long
+# that their suite as one test would outlast a test's time limit; say why
+# beside it. "<program>:*" runs every case of the program alone.
 set(QUMO_TESTS_ALONE
   # The URL processor's state before and at its first initialisation.
   "wxn_WXNHTTPUrlProcessorTest:WXNHTTPUrlProcessor.InitialisesOnceFromSettingsAndOnFirstUse"
@@ -30,4 +31,11 @@ set(QUMO_TESTS_ALONE
   "zedavu_JavaBridgeTest:LifeCycle.SetupWithoutTheFixedTree"
   "zedavu_JavaBridgeTest:LifeCycle.SetupWithHalfAJavaHome"
   "zedavu_JavaBridgeTest:LifeCycle.SetupWithoutAJavaHome"
+  # The administrator's scenario: each of its rows takes minutes with the
+  # sanitizers, so that the five in one test would outlast its limit.
+  "xmlsim_EndToEndTest:Ways/SimArrayScenario.FromTheListOfPoolsToTheDeletionOfAReplica/CimXml"
+  "xmlsim_EndToEndTest:Ways/SimArrayScenario.FromTheListOfPoolsToTheDeletionOfAReplica/WsMan"
+  "xmlsim_EndToEndTest:Ways/SimArrayScenario.FromTheListOfPoolsToTheDeletionOfAReplica/Rest"
+  "xmlsim_EndToEndTest:Ways/SimArrayScenario.FromTheListOfPoolsToTheDeletionOfAReplica/CimXmlOutOfProcess"
+  "xmlsim_EndToEndTest:Ways/SimArrayScenario.FromTheListOfPoolsToTheDeletionOfAReplica/CimXmlHostKilled"
 )

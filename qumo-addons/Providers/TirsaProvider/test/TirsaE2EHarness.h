@@ -288,7 +288,8 @@ public:
     std::string tirsaLog() const { return wxn_test::readFile(dir + "/logs/tirsa.log"); }
     std::string pluginDir() const { return dir + "/providers/tirsa"; }
 
-    std::string credentials() const { return "admin:" + password; }
+    // The administrator's, or login ("user:password") once a test sets it.
+    std::string credentials() const { return login.empty() ? "admin:" + password : login; }
     std::string httpUrl() const { return "http://127.0.0.1:" + std::to_string(httpPort); }
     // wbemcli's form: the account in the URL.
     std::string wbemUrl() const { return "http://" + credentials() + "@127.0.0.1:" + std::to_string(httpPort); }
@@ -340,6 +341,7 @@ public:
     std::string dir;   // the run directory
     std::string conf;  // its settings directory
     std::string password;
+    std::string login;
 
 protected:
     // The run directory; failure says why when there is none.

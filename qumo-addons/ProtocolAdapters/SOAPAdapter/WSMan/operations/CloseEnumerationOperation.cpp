@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "EndedEnumerations.h"
 #include "EnumerationOperationSupport.h"
 #include "MessageContext.h"
 #include "WSManUtil.h"
@@ -27,6 +28,13 @@ void CloseEnumerationOperation::initialize(WXNSmrPtr<SOAPMessage>& message)
     if (text.IsNull())
         throw std::invalid_argument("The Release request has no EnumerationContext");
     setEnumerationContext(WSManUtil::EnumContext(WXNString(text->data(), text->size())).getOpHandlerContext());
+}
+
+void CloseEnumerationOperation::callHandler(const WXNSmrPtr<WexaOperationBase>& self)
+{
+    if (EndedEnumerations::take(getEnumerationContext(), getAuthorization()))
+        return;
+    CloseEnumerationOperationBase::callHandler(self);
 }
 
 bool CloseEnumerationOperation::isValid() const

@@ -29,6 +29,11 @@ public:
     // Writes the empty reply, or throws its Receiver fault.
     void writeResponse(WXNGenericHTTPOStream& ostr) override;
 
+protected:
+    // The context of an enumeration its open already ended is answered
+    // here, without the handler, which no longer knows it.
+    void callHandler(const WXNSmrPtr<WexaOperationBase>& self) override;
+
 private:
     CloseEnumerationOperation(const CloseEnumerationOperation&) = delete;
     CloseEnumerationOperation& operator=(const CloseEnumerationOperation&) = delete;

@@ -60,7 +60,8 @@ void EnumerationOperationSupport::writeEnumerateResponse(WXNGenericHTTPOStream& 
                                                          const WXNSmrPtr<SOAPMessage>& request,
                                                          WXNSmrPtr<SOAPMessage>& reply, int status,
                                                          const WXNSmrPtr<WexaBaseException>& error, bool enumPrefix,
-                                                         const WSManUtil::EnumContext& context)
+                                                         const WSManUtil::EnumContext& context,
+                                                         const Opened& opened)
 {
     try {
         reply = WSManUtil::makeResponseFromRequest(request);
@@ -83,6 +84,8 @@ void EnumerationOperationSupport::writeEnumerateResponse(WXNGenericHTTPOStream& 
         body->addChildElement(response);
         response->setParent(body);
         WSManUtil::streamEnumerationContext(replyContext, response, context.encode());
+        if (status == 0 && opened.ended)
+            EndedEnumerations::keep(context.getOpHandlerContext(), opened.opener, opened.seconds);
     } catch (const SOAPException&) {
         throw;
     } catch (...) {

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+#include "EndedEnumerations.h"
 #include "IWexaInstanceName.h"
 #include "SOAPMessage.h"
 #include "WSManUtil.h"
@@ -38,14 +39,23 @@ public:
     // "EnumerateEPR", else PULL_RSP.
     static WSManUtil::RESPONSE_TYPE itemForm(const WXNSmrPtr<SOAPMessage>& request);
 
+    // What the handler's open left: whether it ended the enumeration, for
+    // whom it was opened and for how long a context lives (0: no limit).
+    struct Opened {
+        bool ended;
+        EndedEnumerations::Token opener;
+        WXNuint32 seconds;
+    };
+
     // Builds the reply into `reply`; a nonzero status becomes its Sender
     // fault. Otherwise writes the EnumerateResponse holding the encoded
     // context, in the request's WS-Enumeration namespace (enumPrefix) or in
-    // getPrefixUriForResponseEnumerate's.
+    // getPrefixUriForResponseEnumerate's; the context of an enumeration
+    // the open ended is kept for the Pull that answers its end.
     static void writeEnumerateResponse(WXNGenericHTTPOStream& ostr, const WXNSmrPtr<SOAPMessage>& request,
                                        WXNSmrPtr<SOAPMessage>& reply, int status,
                                        const WXNSmrPtr<WexaBaseException>& error, bool enumPrefix,
-                                       const WSManUtil::EnumContext& context);
+                                       const WSManUtil::EnumContext& context, const Opened& opened);
 
 private:
     EnumerationOperationSupport() = delete;

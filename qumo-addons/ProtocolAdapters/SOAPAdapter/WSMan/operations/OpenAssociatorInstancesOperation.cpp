@@ -50,5 +50,6 @@ void OpenAssociatorInstancesOperation::writeResponse(WXNGenericHTTPOStream& ostr
     WSManUtil::EnumContext context(getEnumerationContext(), false,
                                    EnumerationOperationSupport::itemForm(mptr_requestSoapMessage), WXNString(""));
     EnumerationOperationSupport::writeEnumerateResponse(ostr, mptr_requestSoapMessage, mptr_responseSoapMessage,
-                                                        status, getErrorContext(), false, context);
+                                                        status, getErrorContext(), false, context,
+                                                        {getEndOfSequence(), getAuthorization(), m_contextTimeout});
 }

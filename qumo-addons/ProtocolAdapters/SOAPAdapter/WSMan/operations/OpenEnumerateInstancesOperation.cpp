@@ -206,5 +206,6 @@ void OpenEnumerateInstancesOperation::writeResponse(WXNGenericHTTPOStream& ostr)
     WSManUtil::EnumContext context(getEnumerationContext(), false,
                                    EnumerationOperationSupport::itemForm(mptr_requestSoapMessage), m_xpath);
     EnumerationOperationSupport::writeEnumerateResponse(ostr, mptr_requestSoapMessage, mptr_responseSoapMessage,
-                                                        status, getErrorContext(), true, context);
+                                                        status, getErrorContext(), true, context,
+                                                        {getEndOfSequence(), getAuthorization(), m_contextTimeout});
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "EndedEnumerations.h"
 #include "EnumerationOperationSupport.h"
 #include "IWexaClass.h"
 #include "MessageContext.h"
@@ -57,6 +58,16 @@ void PullInstancePathsOperation::initialize(WXNSmrPtr<SOAPMessage>& message)
     m_respType = decoded.getRespType();
     setEnumerationContext(decoded.getOpHandlerContext());
     setMaxObjectCount(objectCount(maxElements));
+}
+
+void PullInstancePathsOperation::callHandler(const WXNSmrPtr<WexaOperationBase>& self)
+{
+    if (EndedEnumerations::take(getEnumerationContext(), getAuthorization())) {
+        setEndOfSequence(true);
+        allowComplete();
+        return;
+    }
+    PullInstancePathsOperationBase::callHandler(self);
 }
 
 bool PullInstancePathsOperation::isValid() const

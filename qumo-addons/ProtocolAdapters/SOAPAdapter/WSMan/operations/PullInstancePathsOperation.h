@@ -31,6 +31,11 @@ public:
     // nothing is written; a failure after that abandons the HTTP message.
     void writeResponse(WXNGenericHTTPOStream& ostr) override;
 
+protected:
+    // The context of an enumeration its open already ended is answered
+    // here, without the handler, which no longer knows it.
+    void callHandler(const WXNSmrPtr<WexaOperationBase>& self) override;
+
 private:
     PullInstancePathsOperation(const PullInstancePathsOperation&) = delete;
     PullInstancePathsOperation& operator=(const PullInstancePathsOperation&) = delete;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "EndedEnumerations.h"
 #include "EnumerationOperationSupport.h"
 #include "IWexaClass.h"
 #include "MessageContext.h"
@@ -63,6 +64,16 @@ void PullInstancesWithPathOperation::initialize(WXNSmrPtr<SOAPMessage>& message)
     m_respType = decoded.getRespType();
     setEnumerationContext(decoded.getOpHandlerContext());
     setMaxObjectCount(objectCount(maxElements));
+}
+
+void PullInstancesWithPathOperation::callHandler(const WXNSmrPtr<WexaOperationBase>& self)
+{
+    if (EndedEnumerations::take(getEnumerationContext(), getAuthorization())) {
+        setEndOfSequence(true);
+        allowComplete();
+        return;
+    }
+    PullInstancesWithPathOperationBase::callHandler(self);
 }
 
 bool PullInstancesWithPathOperation::isValid() const

@@ -33,6 +33,11 @@ public:
     // nothing is written; a failure after that abandons the HTTP message.
     void writeResponse(WXNGenericHTTPOStream& ostr) override;
 
+protected:
+    // The context of an enumeration its open already ended is answered
+    // here, without the handler, which no longer knows it.
+    void callHandler(const WXNSmrPtr<WexaOperationBase>& self) override;
+
 private:
     PullInstancesWithPathOperation(const PullInstancesWithPathOperation&) = delete;
     PullInstancesWithPathOperation& operator=(const PullInstancesWithPathOperation&) = delete;

@@ -17,6 +17,7 @@
 #include "CWexaObject.h"
 #include "CWexaValue.h"
 #include "CloseEnumerationOperation.h"
+#include "EndedEnumerations.h"
 #include "HTTPTestStreams.h"
 #include "IWexaProperty.h"
 #include "OhSingleResultSupport.h"
@@ -197,6 +198,20 @@ std::string elementText(const std::string& reply, const std::string& qname)
     return reply.substr(from, reply.find("</" + qname + ">", from) - from);
 }
 
+// The reply's whole SOAP body, from "<s:Body" to its end.
+std::string body(const std::string& reply)
+{
+    const std::string::size_type start = reply.find("<s:Body");
+    const std::string::size_type end = reply.find("</s:Body>");
+    if (start == std::string::npos)
+        return "<no body>";
+    if (reply.compare(start, 9, "<s:Body/>") == 0)
+        return "<s:Body/>";
+    if (end == std::string::npos)
+        return reply.substr(start);
+    return reply.substr(start, end + 9 - start);
+}
+
 size_t count(const std::string& text, const std::string& what)
 {
     size_t n = 0;
@@ -290,6 +305,23 @@ protected:
 
 }  // namespace
 
+// The kept contexts are bounded: beyond the limit the oldest goes, and only
+// its opener takes one.
+TEST(WSManEndedEnumerations, TheOldestGoesBeyondTheLimitAndOnlyItsOpenerTakesOne)
+{
+    const EndedEnumerations::Token tester = pulledtest::user("tester");
+    const auto name = [](std::size_t i) { return WXNString(("bound-" + std::to_string(i)).c_str()); };
+    for (std::size_t i = 0; i <= EndedEnumerations::LIMIT; ++i)
+        EndedEnumerations::keep(name(i), tester, 0);
+    EXPECT_FALSE(EndedEnumerations::take(name(0), tester)) << "the oldest is pushed out";
+    EXPECT_FALSE(EndedEnumerations::take(name(1), pulledtest::user("intruder")));
+    EXPECT_TRUE(EndedEnumerations::take(name(1), pulledtest::user("tester"))) << "another token of the opener";
+    EXPECT_FALSE(EndedEnumerations::take(name(1), tester)) << "taken once";
+    EXPECT_TRUE(EndedEnumerations::take(name(EndedEnumerations::LIMIT), tester));
+    for (std::size_t i = 2; i < EndedEnumerations::LIMIT; ++i)
+        EXPECT_TRUE(EndedEnumerations::take(name(i), tester)) << i;
+}
+
 TEST(WSManEnumContext, EncodeAndDecode)
 {
     typedef WSManUtil::EnumContext C;
@@ -371,6 +403,69 @@ TEST_F(WSManEnumerationOperationTest, EnumerateThenPullInBatchesUntilEndOfSequen
     EXPECT_EQ("wsen:InvalidEnumerationContext", after.fault.subcode);
     EXPECT_EQ("Context Not Found : " + serverContext(ctx), after.fault.reason);
     EXPECT_EQ("", after.out);
+}
+
+// A class with no instances: the handler ends the enumeration at its open,
+// yet the Enumerate reply hands the context out; the one Pull of it answers
+// the end, for the opener only, and after that the context is gone.
+TEST_F(WSManEnumerationOperationTest, AnEnumerationOfNothingEndsAtItsPull)
+{
+    const struct Case {
+        const char* what;
+        Factory open;
+        Factory pullAs;        // as the opener
+        Factory pullAsOther;   // as someone else
+    } cases[] = {
+        {"", openOp<OpenEnumerateInstancesOperation>(), simpleOp<PullInstancesWithPathOperation>(),
+         simpleOp<PullInstancesWithPathOperation>("intruder")},
+        {"EnumerateObjectAndEPR", openOp<OpenEnumerateInstancesOperation>(),
+         simpleOp<PullInstancesWithPathOperation>(), simpleOp<PullInstancesWithPathOperation>("intruder")},
+        {"EnumerateEPR", openOp<OpenEnumerateInstancePathsOperation>(), simpleOp<PullInstancePathsOperation>(),
+         simpleOp<PullInstancePathsOperation>("intruder")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("mode '") + c.what + "'");
+        w.alpha.instances.clear();
+        const Outcome opened = run(c.open, enumerate(*c.what != 0 ? mode(c.what) : ""));
+        ASSERT_FALSE(opened.faulted) << opened.fault.printed;
+        expectWellFormed(opened.out);
+        const std::string ctx = elementText(opened.out, "n:EnumerationContext");
+        EXPECT_EQ(36u, serverContext(ctx).size()) << ctx;
+        EXPECT_EQ("<s:Body><n:EnumerateResponse><n:EnumerationContext>" + ctx +
+                      "</n:EnumerationContext></n:EnumerateResponse></s:Body>",
+                  body(opened.out));
+
+        const Outcome other = run(c.pullAsOther, pull(ctx));
+        ASSERT_TRUE(other.faulted);
+        EXPECT_EQ("wsen:InvalidEnumerationContext", other.fault.subcode);
+        EXPECT_EQ("Context Not Found : " + serverContext(ctx), other.fault.reason);
+
+        const Outcome ended = run(c.pullAs, pull(ctx));
+        ASSERT_FALSE(ended.faulted) << ended.fault.printed;
+        expectWellFormed(ended.out);
+        EXPECT_NE(std::string::npos, ended.out.find("<a:Action>" + PULL + "Response</a:Action>")) << ended.out;
+        EXPECT_EQ("<s:Body><n:PullResponse><n:EnumerationContext></n:EnumerationContext><n:Items/>"
+                  "<n:EndOfSequence/></n:PullResponse></s:Body>",
+                  body(ended.out));
+
+        const Outcome again = run(c.pullAs, pull(ctx));
+        ASSERT_TRUE(again.faulted);
+        EXPECT_EQ("s:Sender", again.fault.code);
+        EXPECT_EQ("wsen:InvalidEnumerationContext", again.fault.subcode);
+        EXPECT_EQ("Context Not Found : " + serverContext(ctx), again.fault.reason);
+        EXPECT_EQ("", again.out);
+    }
+
+    // Released instead of pulled, it is gone as well.
+    const Outcome opened = run(openOp<OpenEnumerateInstancesOperation>(), enumerate(""));
+    ASSERT_FALSE(opened.faulted) << opened.fault.printed;
+    const std::string ctx = elementText(opened.out, "n:EnumerationContext");
+    const Outcome released = run(simpleOp<CloseEnumerationOperation>(), release(ctx));
+    ASSERT_FALSE(released.faulted) << released.fault.printed;
+    EXPECT_EQ("<s:Body/>", body(released.out));
+    const Outcome after = run(simpleOp<PullInstancesWithPathOperation>(), pull(ctx));
+    ASSERT_TRUE(after.faulted);
+    EXPECT_EQ("Context Not Found : " + serverContext(ctx), after.fault.reason);
 }
 
 TEST_F(WSManEnumerationOperationTest, EnumerationModesChooseTheItems)
@@ -670,11 +765,19 @@ TEST_F(WSManEnumerationOperationTest, ContextTimeoutReachesTheHandler)
         if (seconds == 1)
             shortLived = elementText(r.out, "n:EnumerationContext");
     }
+    // An enumeration of nothing, kept for its Pull, ends with its time-out too.
+    w.alpha.instances.clear();
+    const Outcome empty = run(openOp<OpenEnumerateInstancesOperation>(1), enumerate(""));
+    ASSERT_FALSE(empty.faulted) << empty.fault.printed;
+    const std::string emptyContext = elementText(empty.out, "n:EnumerationContext");
     // The handler's sweeper ends the enumeration nobody pulled in time.
     std::this_thread::sleep_for(std::chrono::milliseconds(2500));
     const Outcome late = run(simpleOp<PullInstancePathsOperation>(), pull(shortLived));
     ASSERT_TRUE(late.faulted);
     EXPECT_EQ("Context Not Found : " + serverContext(shortLived), late.fault.reason);
+    const Outcome lateEmpty = run(simpleOp<PullInstancesWithPathOperation>(), pull(emptyContext));
+    ASSERT_TRUE(lateEmpty.faulted);
+    EXPECT_EQ("Context Not Found : " + serverContext(emptyContext), lateEmpty.fault.reason);
     // A request without a class stays without a time-out and never reaches
     // the handler.
     w.reset();

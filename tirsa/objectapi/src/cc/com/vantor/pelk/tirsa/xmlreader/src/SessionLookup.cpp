@@ -297,11 +297,12 @@ api::InstanceRef Session::findInstance(const std::string& requested,
 
     case Test::SnapshotSync:
         try {
+            // Only read: the reference parameters of a synchronization
+            // change come through here before the change runs, so a write
+            // here would undo the states the records were left in.
             ref = GetInstanceRefFromInstIDMap(name);
             if (!ref)
                 error(__LINE__, "findInstance not found " + name);
-            else
-                ref->setProperty("CopyState", api::Value(uint16_t(0), Type::TYPE_UINT16));
         } catch (const api::Exception& e) {
             caught(__LINE__, "findinstance snapAssocRef : ", e);
             return api::InstanceRef();

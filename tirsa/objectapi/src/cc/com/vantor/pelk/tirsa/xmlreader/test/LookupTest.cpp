@@ -164,15 +164,27 @@ TEST(SessionLookup, MaskingViewsOutsideTheEightyModeAreLookedUpByTheirOwnName)
     }
 }
 
+// A look-up hands out the registered record and leaves it as it was,
+// whatever state it is in, however often it is read.
 TEST(SessionLookup, SnapshotSynchronisations)
 {
-    JobsArray array;
     const std::string name = "root/vantor:QX_StorageSynchronized_SV_SV%SyncedElement=a%SystemElement=b";
-    api::InstanceRef sync = marker(array, "sync");
-    sync->setProperty("CopyState", api::Value(uint16_t(5), api::Type::TYPE_UINT16));
-    array->AddInstanceRefToInstIDMap(name, sync);
-    EXPECT_EQ(sync.get(), array->findInstance(name, api::PropertySet()).get());
-    EXPECT_EQ("0", show(sync, "CopyState"));
+    for (const char* copyState : {"", "0", "3", "10"}) {
+        SCOPED_TRACE(std::string("CopyState ") + (*copyState != 0 ? copyState : "unset"));
+        JobsArray array;
+        api::InstanceRef sync = marker(array, "sync");
+        if (*copyState != 0)
+            sync->setProperty("CopyState", api::Value(uint16_t(std::stoi(copyState)), api::Type::TYPE_UINT16));
+        const Strings before = props(sync);
+        array->AddInstanceRefToInstIDMap(name, sync);
+        for (int read = 1; read <= 2; ++read) {
+            SCOPED_TRACE("read " + std::to_string(read));
+            EXPECT_EQ(sync.get(), array->findInstance(name, api::PropertySet()).get());
+            EXPECT_EQ(joined(before), joined(props(sync)));
+        }
+    }
+
+    JobsArray array;
 
     tirsatest::LogCapture log(blog::Severity_ERROR);
     const std::string absent = name + "x";

@@ -383,7 +383,9 @@ inline std::vector<std::string> wsmanEnumerate(const SimRun& run, const std::str
         return {};
     }
     files.push_back(file);
-    std::string context = between(r.body, "EnumerationContext>", "<");
+    // An enumeration of nothing may end with its first answer.
+    std::string context =
+        r.body.find("EndOfSequence") != std::string::npos ? std::string() : between(r.body, "EnumerationContext>", "<");
     while (!context.empty()) {
         r = run.wsman(wsmanEnvelope(run, "Pull", cls,
                                     "<wsen:Pull><wsen:EnumerationContext>" + context +
@@ -401,6 +403,32 @@ inline std::vector<std::string> wsmanEnumerate(const SimRun& run, const std::str
         context = between(r.body, "EnumerationContext>", "<");
     }
     return files;
+}
+
+// A REST feed read whole: its pages followed by their "next" links, the
+// entries of all pages in one normalised form.
+inline std::string restFeed(const SimRun& run, const std::string& path, const std::string& accept, std::string& failure)
+{
+    const std::string kind = std::string(accept) == "application/atom+xml" ? "atom" : "json";
+    std::vector<std::string> args = {kind};
+    std::string next = path;
+    for (int page = 0; !next.empty() && page < 100; ++page) {
+        std::string file;
+        const Reply r = run.rest(next, accept, file);
+        if (r.status != 200) {
+            failure = next + ": " + std::to_string(r.status) + " " + r.body.substr(0, 3000);
+            return std::string();
+        }
+        args.push_back(file);
+        const std::string n = normalised({"--keep-order", kind, file}, failure);
+        if (!failure.empty())
+            return std::string();
+        const std::string href = jq(n, "[.links[]|select(.[0]==\"next\")|.[1]][0] // \"\"");
+        const std::string base = "/qumo/tavra/" + std::string(NS);
+        const size_t at = href.find(base);
+        next = at == std::string::npos ? std::string() : href.substr(at + base.size());
+    }
+    return normalised(args, failure);
 }
 
 }  // namespace simarraye2e

@@ -100,32 +100,6 @@ std::string recordName(const std::string& path)
     return tirsae2e::replaceAll(name, PLUS80, "+");
 }
 
-// A REST feed read whole: its pages followed by their "next" links, the
-// entries of all pages in one normalised form.
-std::string restFeed(const SimRun& run, const std::string& path, const std::string& accept, std::string& failure)
-{
-    const std::string kind = std::string(accept) == ATOM ? "atom" : "json";
-    std::vector<std::string> args = {kind};
-    std::string next = path;
-    for (int page = 0; !next.empty() && page < 100; ++page) {
-        std::string file;
-        const Reply r = run.rest(next, accept, file);
-        if (r.status != 200) {
-            failure = next + ": " + std::to_string(r.status) + " " + r.body.substr(0, 3000);
-            return std::string();
-        }
-        args.push_back(file);
-        const std::string n = normalised({"--keep-order", kind, file}, failure);
-        if (!failure.empty())
-            return std::string();
-        const std::string href = jq(n, "[.links[]|select(.[0]==\"next\")|.[1]][0] // \"\"");
-        const std::string base = "/qumo/tavra/" + std::string(NS);
-        const size_t at = href.find(base);
-        next = at == std::string::npos ? std::string() : href.substr(at + base.size());
-    }
-    return normalised(args, failure);
-}
-
 // ---- the suites of the shipped configuration, in and out of process
 
 class SimArrayServed : public ::testing::TestWithParam<bool> {

@@ -1,0 +1,774 @@
+// A storage administrator's day with the simulated Corvanta array through
+// the real qumo on the shipped configuration (instances kept on disk,
+// volume creation delay 30 s), as an account of the role "administrator":
+// the pools listed and their size range; a volume made by its job; a host's
+// hardware identifier, its three masking groups and a view masking the
+// volume; a replica of the volume and the changes of its synchronization;
+// forced failures; a restart; and the deletion of all of it. A listener
+// subscribed in "interop" records every indication, each checked against
+// the CIM-XML DTD, and each step's indications arrive once, after the
+// step before's. One driver runs the steps over CIM-XML (wbemcli reads,
+// curl method calls), over WS-Management and over REST (the method calls
+// and the enumerations of those protocols), in process and with the bridge
+// out of process, once with its host killed while DeleteGroup waits.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "SimArrayMasking.h"
+
+namespace {
+
+using namespace simarraye2e;
+using tirsae2e::className;
+using tirsae2e::iparam;
+
+const char* const PLUS80 = "-+-";
+const char* const ADMIN = "storadmin";
+const char* const ADMIN_PASSWORD = "Storage-Admin-1";
+const char* const REPLICATION = "Corv_ReplicationService";
+const char* const SYNCHRONIZED = "CIM_StorageSynchronized";
+const char* const JOB_STARTED = "4096 Job=QX_ConcreteJob";
+const char* const NODE_ID = "20000000C9A1B2C3";
+const char* const STORAGE_ID = "10000000C9A1B2C3";
+
+enum class Protocol { CimXml, WsMan, Rest };
+enum class Process { InProcess, OutOfProcess, HostKilled };
+
+struct Way {
+    const char* name;
+    Protocol protocol;
+    Process process;
+};
+
+// ---- a method's input, sent in the form of each protocol
+
+struct Arg {
+    std::string name;
+    std::string type;                 // CIM type of a value; "ref" for references
+    std::vector<std::string> values;  // the value, or a reference array's INSTANCENAMEs
+    bool array = false;
+};
+Arg value(const std::string& name, const std::string& type, const std::string& v)
+{
+    return {name, type, {v}, false};
+}
+Arg ref(const std::string& name, const std::string& instanceNameXml)
+{
+    return {name, "ref", {instanceNameXml}, false};
+}
+Arg refs(const std::string& name, const std::vector<std::string>& instanceNames)
+{
+    return {name, "ref", instanceNames, true};
+}
+
+// Where the next element of that name opens at or after from (not one of
+// a longer name), or npos.
+size_t opening(const std::string& text, const std::string& tag, size_t from)
+{
+    for (size_t at = text.find("<" + tag, from); at != std::string::npos; at = text.find("<" + tag, at + 1)) {
+        const char after = at + tag.size() + 1 < text.size() ? text[at + tag.size() + 1] : '\0';
+        if (after == ' ' || after == '>')
+            return at;
+    }
+    return std::string::npos;
+}
+
+// The element of that name opening at or after from, nested ones of its
+// name included; from moves past its end (empty when there is none).
+std::string whole(const std::string& text, const std::string& tag, size_t& from)
+{
+    const size_t open = opening(text, tag, from);
+    if (open == std::string::npos)
+        return std::string();
+    int depth = 1;
+    size_t at = open + 1;
+    while (depth > 0) {
+        const size_t nextOpen = opening(text, tag, at);
+        const size_t nextClose = text.find("</" + tag + ">", at);
+        if (nextClose == std::string::npos)
+            return std::string();
+        if (nextOpen != std::string::npos && nextOpen < nextClose) {
+            ++depth;
+            at = nextOpen + 1;
+        } else {
+            --depth;
+            at = nextClose + tag.size() + 3;
+        }
+    }
+    from = at;
+    return text.substr(open, at - open);
+}
+
+// The outermost INSTANCENAME elements of the text, in order; a name whose
+// keys are references holds others.
+std::vector<std::string> outerNames(const std::string& text)
+{
+    std::vector<std::string> out;
+    size_t from = 0;
+    for (std::string n = whole(text, "INSTANCENAME", from); !n.empty(); n = whole(text, "INSTANCENAME", from))
+        out.push_back(n);
+    return out;
+}
+
+// A key of an INSTANCENAME: a value, or a reference to another one.
+struct Key {
+    std::string name;
+    std::string value;
+    std::string reference;  // the INSTANCENAME a reference key names
+};
+
+// The keys of an INSTANCENAME in their order, references included.
+std::vector<Key> keyBindings(const std::string& instanceNameXml)
+{
+    std::vector<Key> keys;
+    static const std::regex start("<KEYBINDING NAME=\"([^\"]*)\">\\s*<(KEYVALUE|VALUE\\.REFERENCE)");
+    size_t from = 0;
+    std::smatch m;
+    while (std::regex_search(instanceNameXml.begin() + static_cast<long>(from), instanceNameXml.end(), m, start)) {
+        const size_t at = from + static_cast<size_t>(m.position(0));
+        Key k;
+        k.name = m[1].str();
+        size_t next = at + m.length(0) - m[2].length() - 1;
+        if (m[2].str() == "KEYVALUE") {
+            const size_t open = instanceNameXml.find('>', next) + 1;
+            const size_t close = instanceNameXml.find("</KEYVALUE>", open);
+            k.value = unescaped(instanceNameXml.substr(open, close - open));
+            next = close;
+        } else {
+            const std::vector<std::string> names = outerNames(whole(instanceNameXml, "VALUE.REFERENCE", next));
+            k.reference = names.empty() ? std::string() : names[0];
+        }
+        keys.push_back(k);
+        from = next;
+    }
+    return keys;
+}
+
+std::string wsmanEpr(const std::string& instanceNameXml);
+
+std::string wsmanSelectors(const std::string& instanceNameXml)
+{
+    std::string selectors = "<wsman:Selector Name=\"__cimnamespace\">" + std::string(NS) + "</wsman:Selector>";
+    for (const Key& k : keyBindings(instanceNameXml))
+        selectors += "<wsman:Selector Name=\"" + k.name + "\">" +
+                     (k.reference.empty() ? tirsae2e::xmlEscaped(k.value) : wsmanEpr(k.reference)) +
+                     "</wsman:Selector>";
+    return selectors;
+}
+
+// An endpoint reference, a reference key as an endpoint reference of its
+// own.
+std::string wsmanEpr(const std::string& instanceNameXml)
+{
+    return "<wsa:EndpointReference><wsa:Address>http://schemas.xmlsoap.org/ws/2004/08/addressing/role/anonymous"
+           "</wsa:Address><wsa:ReferenceParameters><wsman:ResourceURI>" +
+           std::string(WSMAN_CLASS) + classOf(instanceNameXml) + "</wsman:ResourceURI><wsman:SelectorSet>" +
+           wsmanSelectors(instanceNameXml) + "</wsman:SelectorSet></wsa:ReferenceParameters></wsa:EndpointReference>";
+}
+
+// A JSON object of the class holding its keys, a reference key as an
+// object of its own.
+std::string jsonRef(const std::string& instanceNameXml)
+{
+    std::string json = "{\"@type\":" + Methods::jsonText(TAVRA_SCHEMA + classOf(instanceNameXml));
+    for (const Key& k : keyBindings(instanceNameXml))
+        json += "," + Methods::jsonText(k.name) + ":" +
+                (k.reference.empty() ? Methods::jsonText(k.value) : jsonRef(k.reference));
+    return json + "}";
+}
+
+// ---- a method's answer in one form for every protocol
+
+struct Outcome {
+    std::string error = "0";                    // "0", or what failed
+    std::string returned = "<none>";            // the return value
+    std::string outputs;                        // cimxmlOutputs' form
+    std::map<std::string, std::string> output;  // reference outputs, by name
+    std::string raw;
+    // "<return value> <outputs>", or the error.
+    std::string answer() const { return error == "0" ? returned + " " + outputs : error; }
+};
+
+// The INSTANCENAME of a REST reference object (keys of string values, the
+// members named "<prefix>$<key>").
+std::string fromJson(const std::string& json)
+{
+    const std::string cls = jq(json, ".[\"@type\"] // \"\" | split(\"/\") | last");
+    std::vector<std::pair<std::string, std::string>> keys;
+    for (const std::string& line :
+         tirsae2e::lines(jq(json, "to_entries | map(select((.key | test(\"[$]\")) and (.key | startswith(\"xmlns$\") | not))) | .[] | "
+                                  "((.key | sub(\"^[^$]*[$]\"; \"\")) + \"\\t\" + (.value | tostring))")))
+        if (line.find('\t') != std::string::npos)
+            keys.push_back({line.substr(0, line.find('\t')), line.substr(line.find('\t') + 1)});
+    std::sort(keys.begin(), keys.end());
+    return cls.empty() ? std::string() : tirsae2e::instanceName(cls, keys);
+}
+
+class Client : public Masking {
+public:
+    Client(const SimRun& run, Protocol protocol) : Masking(run, PLUS80), protocol(protocol), _run(run), _methods(run) {}
+
+    Outcome call(const std::string& target, const std::string& method, const std::vector<Arg>& args,
+                 double limitSeconds = 300) const
+    {
+        switch (protocol) {
+        case Protocol::WsMan:
+            return overWsMan(target, method, args);
+        case Protocol::Rest:
+            return overRest(target, method, args);
+        case Protocol::CimXml:
+            break;
+        }
+        std::string params;
+        for (const Arg& a : args) {
+            if (a.type == "ref")
+                params += a.array ? references(a.name, a.values) : reference(a.name, a.values[0]);
+            else
+                params += tirsae2e::param(a.name, a.type, a.values[0]);
+        }
+        const Reply r = invokeWithin(target, method, params, limitSeconds);
+        Outcome o;
+        o.raw = r.body;
+        o.error = error(r);
+        if (o.error != "0")
+            return o;
+        o.returned = returnValue(r);
+        o.outputs = cimxmlOutputs(r.body);
+        static const std::regex name("<PARAMVALUE NAME=\"([^\"]*)\"[^>]*>\\s*<VALUE.REFERENCE>");
+        for (std::sregex_iterator it(r.body.begin(), r.body.end(), name), end; it != end; ++it) {
+            const std::vector<std::string> names =
+                outerNames(r.body.substr(static_cast<size_t>(it->position(0))));
+            o.output[(*it)[1].str()] = names.empty() ? std::string() : names[0];
+        }
+        return o;
+    }
+
+    // The instances of the class as the run's protocol enumerates them, in
+    // simarray_check.py's normalised form; failure names what went wrong.
+    std::string enumerated(const std::string& cls, std::string& failure) const
+    {
+        if (protocol == Protocol::WsMan) {
+            const std::vector<std::string> files = wsmanEnumerate(_run, cls, 5, failure);
+            if (!failure.empty())
+                return std::string();
+            std::vector<std::string> args = {"wsman", _run.dir + "/providers/simarray/SimArray_prg.xml"};
+            args.insert(args.end(), files.begin(), files.end());
+            return normalised(args, failure);
+        }
+        if (protocol == Protocol::Rest)
+            return restFeed(_run, "/types/" + cls + "/instances", "application/json", failure);
+        return _run.wbemcliRead({"ei", _run.path(cls)}, failure);
+    }
+
+    std::vector<std::string> statusReads(const std::string& job) const { return _methods.statusReads(job); }
+
+    const Protocol protocol;
+
+private:
+    Outcome overWsMan(const std::string& target, const std::string& method, const std::vector<Arg>& args) const
+    {
+        std::string params;
+        for (const Arg& a : args)
+            for (const std::string& v : a.values)
+                params += "<p:" + a.name + ">" + (a.type == "ref" ? wsmanEpr(v) : tirsae2e::xmlEscaped(v)) + "</p:" +
+                          a.name + ">";
+        Outcome o;
+        o.raw = _methods.wsmanInvoke(target, method, params);
+        if (o.raw.compare(0, 4, "200\n") != 0) {
+            o.error = "HTTP " + o.raw.substr(0, o.raw.find('\n'));
+            return o;
+        }
+        const std::string out = element(o.raw, method + "_OUTPUT");
+        o.returned = element(out, "ReturnValue");
+        o.outputs = wsmanOutputs(out);
+        static const std::regex child("<(?:[A-Za-z0-9_]+:)?([A-Za-z0-9_]+)(?:\\s[^>]*)?>([\\s\\S]*?)</(?:[A-Za-z0-9_]+:)?\\1>");
+        for (std::sregex_iterator it(out.begin(), out.end(), child), end; it != end; ++it)
+            if (!element((*it)[2].str(), "ResourceURI").empty())
+                o.output[(*it)[1].str()] = fromEndpoint((*it)[2].str());
+        return o;
+    }
+
+    Outcome overRest(const std::string& target, const std::string& method, const std::vector<Arg>& args) const
+    {
+        std::string members;
+        for (const Arg& a : args) {
+            std::string v;
+            for (const std::string& one : a.values) {
+                const bool number = a.type != "string" && a.type != "ref";
+                v += (v.empty() ? "" : ",") + (a.type == "ref" ? jsonRef(one) : number ? one : Methods::jsonText(one));
+            }
+            members += (members.empty() ? "" : ",") + Methods::jsonText(a.name) + ":" + (a.array ? "[" + v + "]" : v);
+        }
+        std::string file;
+        const Reply r = _methods.restInvoke(target, method, members, file);
+        Outcome o;
+        o.raw = std::to_string(r.status) + "\n" + r.body;
+        if (r.status != 200) {
+            o.error = "HTTP " + std::to_string(r.status);
+            return o;
+        }
+        o.returned = restReturnValue(r.body);
+        o.outputs = restOutputs(r.body);
+        for (const std::string& name : tirsae2e::lines(
+                 jq(r.body, ".entries[0].content[\"i$parameters\"] // {} | to_entries | "
+                            "map(select((.value | type) == \"object\")) | .[].key")))
+            o.output[name.substr(name.find('$') + 1)] =
+                fromJson(jq(r.body, ".entries[0].content[\"i$parameters\"][" + Methods::jsonText(name) + "]"));
+        return o;
+    }
+
+    const SimRun& _run;
+    const Methods _methods;
+};
+
+// ---- the indications of each step
+
+// The kind and source class of an export ("Creation Corv_VolumeView").
+std::string kindOf(const std::string& body)
+{
+    const Export e = exportOf(body);
+    std::string kind = e.indication;
+    for (const char* prefix : {"TIRSA_Inst", "CIM_Inst"})
+        if (kind.compare(0, std::string(prefix).size(), prefix) == 0)
+            kind = kind.substr(std::string(prefix).size());
+    return kind + " " + e.sourceClass;
+}
+
+// The whole error of a handler that raised the object layer's exception
+// of that family with reason 6 and the detail: the CIM status and its
+// text, and in process where the handler raised it (the host's answer
+// leaves that out).
+std::regex raisedBy(const Way& way, const std::string& status, const std::string& handler, const std::string& family,
+                    const std::string& detail)
+{
+    const auto quoted = [](const std::string& text) {
+        std::string out;
+        for (char ch : text) {
+            if (std::string("\\^$.|?*+()[]{}").find(ch) != std::string::npos)
+                out += '\\';
+            out += ch;
+        }
+        return out;
+    };
+    return std::regex(quoted(status + ". (") +
+                      (way.process == Process::InProcess
+                           ? quoted("com.vantor.pelk.tirsa.xmlreader.Instance." + handler + "():") + "[0-9]+ "
+                           : std::string()) +
+                      quoted("C:ERROR_CLASS_SOFTWARE F:ERROR_FAMILY_" + family + " R:6 " + detail + ")"));
+}
+
+// A normalised enumeration of synchronizations without their ends, which
+// wbemcli's form leaves out.
+std::string withoutEnds(const std::string& normalisedForm)
+{
+    return normalisedForm.empty()
+               ? normalisedForm
+               : jq(normalisedForm, "del(.entries[].props.SystemElement, .entries[].props.SyncedElement)");
+}
+
+class SimArrayScenario : public ::testing::TestWithParam<Way> {
+protected:
+    void SetUp() override
+    {
+        const Way& way = GetParam();
+        Options o;
+        o.outOfProcess = way.process != Process::InProcess;
+        // DeleteGroup then waits two seconds: time to kill the host.
+        if (way.process == Process::HostKilled)
+            o.conf = {{"corv_unexport_delay_sec", "8"}};
+        run.reset(new SimRun(o));
+        ASSERT_TRUE(run->started) << run->diagnostics();
+        // The administrator's account is made with the server stopped.
+        ASSERT_EQ(4, run->stop()) << run->diagnostics();
+        ASSERT_EQ(0, servertest::createAccount(run->conf, run->dir, run->password.c_str(), ADMIN, ADMIN_PASSWORD,
+                                               "administrator"))
+            << servertest::accountOutput(run->dir);
+        ASSERT_TRUE(run->start()) << run->diagnostics();
+        run->login = std::string(ADMIN) + ":" + ADMIN_PASSWORD;
+        if (o.outOfProcess) {
+            ASSERT_TRUE(cimomtest::waitUntil([&] { return run->hosts().size() == 1; }, 60)) << run->diagnostics();
+        }
+        ASSERT_TRUE(listener.ready);
+        client.reset(new Client(*run, way.protocol));
+        ASSERT_EQ("", client->subscribe(listener)) << run->diagnostics();
+    }
+    void TearDown() override
+    {
+        if (run) {
+            EXPECT_EQ(4, run->stop()) << run->diagnostics();
+            EXPECT_TRUE(cimomtest::waitUntil([&] { return run->hosts().empty(); }, 30));
+        }
+    }
+
+    // The step's exports: waits for as many as expected, checks each
+    // against the DTD, and that they are the expected ones, in any order
+    // within the step and after every export of the steps before.
+    void expectExports(const char* step, std::vector<std::string> expected)
+    {
+        SCOPED_TRACE(std::string("exports of ") + step);
+        const size_t wanted = seen + expected.size();
+        listener.received(wanted, 60, 0);
+        std::vector<std::string> all = listener.bodies();
+        std::vector<std::string> kinds;
+        for (size_t i = seen; i < std::min(all.size(), wanted); ++i) {
+            kinds.push_back(kindOf(all[i]));
+            EXPECT_EQ("", indicationtest::dtdVerdict(run->dir + "/export" + std::to_string(i) + ".check", all[i]));
+        }
+        std::sort(kinds.begin(), kinds.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(expected, kinds) << run->diagnostics();
+        seen = wanted;
+    }
+
+    std::unique_ptr<SimRun> run;
+    std::unique_ptr<Client> client;
+    tirsae2e::Listener listener;
+    size_t seen = 0;  // the exports of the steps done
+};
+
+// The job's reads until complete: "<PercentComplete> <OperationalStatus>".
+std::vector<std::string> reads(const Client& c, const std::string& job)
+{
+    return c.statusReads(job);
+}
+
+TEST_P(SimArrayScenario, FromTheListOfPoolsToTheDeletionOfAReplica)
+{
+    const Way& way = GetParam();
+    Client& c = *client;
+    const bool everyStep = way.protocol == Protocol::CimXml;
+    const std::string system = c.only("Corv_StorageSystem");
+    const std::string configuration = c.service();
+    const std::string pool = c.pool();
+    const std::string controller = c.controllerService();
+    const std::string replication = c.only(REPLICATION, c.system());
+    ASSERT_FALSE(system.empty() || configuration.empty() || pool.empty() || controller.empty() ||
+                 replication.empty())
+        << run->diagnostics();
+
+    // 1. The pools, and the size range of one.
+    if (everyStep) {
+        std::string failure;
+        const std::string expected =
+            normalised({"records", "--plus", PLUS80, "--hide-farlight", run->dir + "/providers/simarray/SimArray_instances.xml",
+                        "Corv_PrimordialStoragePool", "Corv_VirtualProvisioningPool"},
+                       failure);
+        ASSERT_EQ("", failure);
+        const std::string served = run->wbemcliRead({"ei", run->path("CIM_StoragePool")}, failure);
+        ASSERT_EQ("", failure) << run->diagnostics();
+        // The data file's pools as they are, and the two resource pools
+        // the session adds with a virtual pool in each.
+        const std::string added = "(.props.InstanceID | test(\"SR-[+]-SRP_\"))";
+        EXPECT_EQ(jq(expected, ".entries"), jq(served, ".entries | map(select(" + added + " | not))"));
+        EXPECT_EQ("Corv_SRPStoragePool CORVANTA-+-000290017351-+-SR-+-SRP_1,"
+                  "Corv_SRPStoragePool CORVANTA-+-000290017351-+-SR-+-SRP_2,"
+                  "VANTOR_VirtualProvisioningPool CORVANTA-+-000290017351-+-TP-+-DG1_FBA10K_SR-+-SRP_1,"
+                  "VANTOR_VirtualProvisioningPool CORVANTA-+-000290017351-+-TP-+-DG1_FBA10K_SR-+-SRP_2",
+                  jq(served, "[.entries[] | select(" + added + ") | .class + \" \" + .props.InstanceID] | sort | join(\",\")"));
+        const Outcome range = c.call(pool, "GetSupportedSizeRange", {});
+        EXPECT_EQ("0 MaximumVolumeSize=17592186961920 MinimumVolumeSize=1966080 VolumeSizeDivisor=1966080",
+                  range.answer())
+            << range.raw;
+    }
+    const std::vector<std::string> volumesBefore = c.associators(system, "CIM_StorageVolume");
+
+    // 2. A volume by its job.
+    const Outcome made = c.call(configuration, CREATE,
+                                {ref("InPool", pool), value("ElementName", "string", "vol1"),
+                                 value("Size", "uint64", GIB)});
+    ASSERT_EQ(std::string(JOB_STARTED) + " Size=" + GIB, made.answer()) << made.raw;
+    const std::string job = made.output.at("Job");
+    {
+        std::string listedJob;
+        for (const std::string& i : instancesOf(run->enumerate("QX_ConcreteJob").body))
+            if (property(i, "InstanceID") == key(job, "InstanceID"))
+                listedJob = i;
+        EXPECT_EQ("10 {7,2}", property(listedJob, "PercentComplete") + " " + property(listedJob, "OperationalStatus"));
+    }
+    EXPECT_EQ((std::vector<std::string>{"50 {17,2}", "50 {17,2}", "100 {17,2}"}), reads(c, job));
+    expectExports("the volume", {"Creation Corv_VolumeView", "Modification Corv_VirtualProvisioningPool"});
+    const std::vector<std::string> ofJob = c.associators(job, "CIM_StorageVolume");
+    ASSERT_EQ(1u, ofJob.size()) << run->diagnostics();
+    const std::string vol1 = ofJob[0];
+    {
+        const std::string shown = c.get(vol1).body;
+        EXPECT_EQ("vol1 512 2097152", property(shown, "ElementName") + " " + property(shown, "BlockSize") + " " +
+                                           property(shown, "ConsumableBlocks"));
+    }
+
+    // 3. The volume masked to a host.
+    const Outcome id = c.call(c.hardwareIdService(), "CreateStorageHardwareID",
+                              {value("StorageID", "string", STORAGE_ID), value("VantorNodeID", "string", NODE_ID),
+                               value("VantorHostName", "string", "host1")});
+    EXPECT_EQ("0 ", id.answer()) << id.raw;
+    const std::string hardwareId = c.hardwareIdOf(NODE_ID, STORAGE_ID);
+    const std::vector<std::string> ports = c.endpoints(2);
+    ASSERT_EQ(2u, ports.size());
+    struct Group {
+        const char* name;
+        GroupKind kind;
+        std::vector<std::string> members;
+        const char* cls;
+    };
+    const std::vector<Group> kinds = {{"host1_SG", GroupKind::Device, {vol1}, "QX_DeviceMaskingGroup"},
+                                      {"host1_PG", GroupKind::Target, ports, "QX_TargetMaskingGroup"},
+                                      {"host1_IG", GroupKind::Initiator, {hardwareId}, "QX_InitiatorMaskingGroup"}};
+    std::vector<std::string> groups;
+    for (const Group& g : kinds) {
+        const Outcome r = c.call(controller, "CreateGroup",
+                                 {value("GroupName", "string", g.name),
+                                  value("Type", "uint16", std::to_string(static_cast<int>(g.kind))),
+                                  refs("Members", g.members)});
+        EXPECT_EQ(std::string("0 MaskingGroup=") + g.cls, r.answer()) << g.name << " " << r.raw;
+        groups.push_back(r.output.count("MaskingGroup") ? r.output.at("MaskingGroup") : std::string());
+    }
+    const Outcome viewMade = c.call(controller, "CreateMaskingView",
+                                    {value("ElementName", "string", "host1_MV"), refs("DeviceMaskingGroup", {groups[0]}),
+                                     refs("TargetMaskingGroup", {groups[1]}), refs("InitiatorMaskingGroup", {groups[2]})});
+    ASSERT_EQ(JOB_STARTED, viewMade.answer()) << viewMade.raw;
+    EXPECT_EQ((std::vector<std::string>{"100"}), c.readUntilComplete(viewMade.output.at("Job")));
+    const std::string view = c.viewOf("host1_MV");
+    EXPECT_EQ(namedAll({vol1}), c.related(view, "CIM_StorageVolume"));
+    EXPECT_EQ(namedAll({hardwareId}), c.related(view, "QX_StorageHardwareID"));
+    expectExports("the masking", {});
+
+    // 4. A replica of the volume.
+    const Outcome replica =
+        c.call(replication, "CreateElementReplica", {ref("SourceElement", vol1), value("SyncType", "uint16", "6")});
+    ASSERT_EQ("0 Job=QX_ConcreteJob", replica.answer()) << replica.raw;
+    const std::string replicaJob = replica.output.at("Job");
+    EXPECT_EQ("CreateReplica", property(c.get(replicaJob).body, "Notify"));
+    EXPECT_EQ((std::vector<std::string>{"100"}), c.readUntilComplete(replicaJob));
+    expectExports("the replica", {"Creation Corv_VolumeView", "Modification Corv_VirtualProvisioningPool"});
+    std::string target;
+    for (const std::string& v : c.associators(system, "CIM_StorageVolume"))
+        if (std::find(volumesBefore.begin(), volumesBefore.end(), v) == volumesBefore.end() &&
+            key(v, "DeviceID") != key(vol1, "DeviceID"))
+            target = v;
+    ASSERT_FALSE(target.empty()) << run->diagnostics();
+    EXPECT_EQ("12", property(c.get(target).body, "Usage"));
+    const auto records = [&] { return instancesOf(run->enumerate(SYNCHRONIZED).body); };
+    const auto shownRecord = [&](const std::string& i) {
+        std::string text;
+        for (const char* p : {"SyncType", "ReplicaType", "SyncState", "CopyType", "PercentSynced", "CopyState",
+                              "VantorCopyState"})
+            text += std::string(text.empty() ? "" : " ") + p + "=" + property(i, p);
+        return text + " " + named(referenceProperty(i, "SystemElement")) + " " +
+               named(referenceProperty(i, "SyncedElement"));
+    };
+    const std::string pairOf = named(vol1) + " " + named(target);
+    std::vector<std::string> listed = records();
+    ASSERT_EQ(1u, listed.size()) << run->diagnostics();
+    EXPECT_EQ("SyncType=6 ReplicaType=2 SyncState=6 CopyType=3 PercentSynced=100 CopyState=0 VantorCopyState=<absent> " +
+                  pairOf,
+              shownRecord(listed[0]));
+    {
+        std::string failure;
+        const std::string one = run->wbemcliRead({"ei", run->path(SYNCHRONIZED)}, failure);
+        EXPECT_EQ(withoutEnds(one), withoutEnds(c.enumerated(SYNCHRONIZED, failure))) << failure;
+    }
+    const std::string record = outerNames(run->enumerate(SYNCHRONIZED).body).at(0);
+    const Outcome relations = c.call(replication, "GetReplicationRelationships", {});
+    EXPECT_EQ("0", relations.error == "0" ? relations.returned : relations.error) << relations.raw;
+    if (way.protocol == Protocol::CimXml) {
+        size_t from = relations.raw.find("NAME=\"Synchronizations\"");
+        EXPECT_EQ(std::vector<std::string>{record},
+                  outerNames(from == std::string::npos ? std::string()
+                                                       : whole(relations.raw, "VALUE.REFARRAY", from)));
+    } else {
+        EXPECT_NE(std::string::npos, relations.raw.find(classOf(record))) << relations.raw;
+    }
+
+    // 5. Its synchronization changed: split, resumed, roles reversed.
+    struct Change {
+        const char* operation;
+        const char* copyStates;  // of the one record afterwards; null: not fixed
+        bool swapped;
+    };
+    std::string current = record;
+    for (const Change& ch : std::vector<Change>{{"10", "3 3", false}, {"11", "10 10", false}, {"20", nullptr, true}}) {
+        SCOPED_TRACE(std::string("operation ") + ch.operation);
+        const Outcome r = c.call(replication, "ModifyReplicaSynchronization",
+                                 {value("Operation", "uint16", ch.operation), ref("Synchronization", current),
+                                  refs("SyncPair", {current})});
+        EXPECT_EQ("0 Job=QX_ConcreteJob", r.answer()) << r.raw;
+        listed = records();
+        ASSERT_EQ(1u, listed.size()) << run->diagnostics();
+        if (ch.copyStates != nullptr) {
+            EXPECT_EQ(ch.copyStates, property(listed[0], "CopyState") + " " + property(listed[0], "VantorCopyState"));
+        }
+        EXPECT_EQ(ch.swapped ? named(target) + " " + named(vol1) : pairOf,
+                  named(referenceProperty(listed[0], "SystemElement")) + " " +
+                      named(referenceProperty(listed[0], "SyncedElement")));
+        current = outerNames(run->enumerate(SYNCHRONIZED).body).at(0);
+        // Its name leads to the record of these ends (a read by name
+        // sets its CopyState to 0, so it is read last).
+        const std::vector<std::string> byName = instancesOf(c.get(current).body);
+        ASSERT_EQ(1u, byName.size()) << run->diagnostics();
+        EXPECT_EQ(named(referenceProperty(listed[0], "SystemElement")) + " " +
+                      named(referenceProperty(listed[0], "SyncedElement")),
+                  named(referenceProperty(byName[0], "SystemElement")) + " " +
+                      named(referenceProperty(byName[0], "SyncedElement")));
+    }
+    expectExports("the synchronization changes", {});
+
+    // 6. Forced failures: the next call fails, its job stays, the one after
+    // succeeds.
+    if (everyStep) {
+        const Outcome set = c.call(configuration, "SetFailOnDemand",
+                                   {value("MethodName", "string", CREATE), value("Count", "uint16", "1")});
+        EXPECT_EQ("0 ", set.answer()) << set.raw;
+        const size_t jobsBefore = c.names("QX_ConcreteJob").size();
+        const Outcome failed = c.call(configuration, CREATE,
+                                      {ref("InPool", pool), value("ElementName", "string", "failing"),
+                                       value("Size", "uint64", GIB)});
+        EXPECT_TRUE(std::regex_match(failed.error, raisedBy(way, "1 A general error occurred that is not covered by a more "
+                                                                 "specific error code",
+                                                         "invokeMethodCreateOrModifyElementFromStoragePool", "FAILED",
+                                                         std::string("ERROR  Fail on Demand ") + CREATE + " \n")))
+            << failed.error;
+        EXPECT_EQ(jobsBefore + 1, c.names("QX_ConcreteJob").size());
+        const Outcome next = c.call(configuration, CREATE,
+                                    {ref("InPool", pool), value("ElementName", "string", "after"),
+                                     value("Size", "uint64", GIB)});
+        EXPECT_EQ(std::string(JOB_STARTED) + " Size=" + GIB, next.answer()) << next.raw;
+
+        const Outcome groupSet = c.call(controller, "SetFailOnDemand",
+                                        {value("MethodName", "string", "CreateGroup"), value("Count", "uint16", "1")});
+        EXPECT_EQ("0 ", groupSet.answer()) << groupSet.raw;
+        const std::vector<Arg> spare = {value("GroupName", "string", "spare_SG"), value("Type", "uint16", "4"),
+                                        refs("Members", {vol1})};
+        const Outcome groupFailed = c.call(controller, "CreateGroup", spare);
+        EXPECT_TRUE(std::regex_match(groupFailed.error,
+                                     raisedBy(way, "6 The requested object cannot be found", "invokeMethodCreateGroup",
+                                              "NOT_FOUND", "ERROR Create Group failed , CreateGroup \n")))
+            << groupFailed.error;
+        const Outcome groupNext = c.call(controller, "CreateGroup", spare);
+        EXPECT_EQ("0 MaskingGroup=QX_DeviceMaskingGroup", groupNext.answer()) << groupNext.raw;
+        expectExports("the forced failures", {});
+    }
+
+    // 7. A restart keeps all of it.
+    if (everyStep) {
+        const auto shownAll = [&] {
+            std::vector<std::string> all;
+            for (const std::string& n :
+                 {vol1, target, hardwareId, groups[0], groups[1], groups[2], view, job, replicaJob}) {
+                // A job's JobState counts the reads after its completion.
+                const std::vector<std::string> one = instancesOf(c.get(n).body);
+                all.push_back(one.size() == 1 ? std::regex_replace(one[0], std::regex("<PROPERTY NAME=\"JobState\""
+                                                                                       "[^>]*>\\s*<VALUE>[0-9]+</VALUE>"),
+                                                                   "")
+                                              : "not one instance of " + named(n));
+            }
+            return all;
+        };
+        const std::vector<std::string> before = shownAll();
+        const auto lists = [&] {
+            return std::vector<std::vector<std::string>>{
+                c.related(view, "CIM_StorageVolume"), c.related(view, "QX_StorageHardwareID"),
+                c.related(groups[0], "CIM_StorageVolume"), c.related(groups[1], "Corv_FCSCSIProtocolEndpoint"),
+                c.related(groups[2], "QX_StorageHardwareID"), c.related(system, "CIM_StorageVolume"),
+                c.related(job, "CIM_StorageVolume")};
+        };
+        const auto listsBefore = lists();
+        const std::vector<std::string> recordsBefore = records();
+        const unsigned shutdowns = count(run->serverLog(), "Shutdown complete");
+        ASSERT_EQ(4, run->stop()) << run->diagnostics();
+        EXPECT_EQ(shutdowns + 1, count(run->serverLog(), "Shutdown complete"));
+        ASSERT_TRUE(run->start()) << run->diagnostics();
+        if (way.process != Process::InProcess) {
+            ASSERT_TRUE(cimomtest::waitUntil([&] { return run->hosts().size() == 1; }, 60)) << run->diagnostics();
+        }
+        EXPECT_EQ(before, shownAll());
+        EXPECT_EQ(listsBefore, lists());
+        EXPECT_EQ(recordsBefore, records());
+        EXPECT_EQ((std::vector<std::string>{"100 {17,2}"}), reads(c, job));
+        EXPECT_EQ(listsBefore, lists());
+        expectExports("the restart", {});
+    }
+
+    // 8. All of it deleted.
+    const Outcome removed = c.call(replication, "ModifyReplicaSynchronization",
+                                   {value("Operation", "uint16", "8"), ref("Synchronization", current),
+                                    refs("SyncPair", {current})});
+    EXPECT_EQ("0 Job=QX_ConcreteJob", removed.answer()) << removed.raw;
+    EXPECT_TRUE(records().empty()) << run->diagnostics();
+    {
+        std::string failure;
+        const std::string none = run->wbemcliRead({"ei", run->path(SYNCHRONIZED)}, failure);
+        EXPECT_EQ(withoutEnds(none), withoutEnds(c.enumerated(SYNCHRONIZED, failure))) << failure;
+        EXPECT_EQ("0", jq(none, ".entries|length"));
+    }
+    const Outcome viewGone = c.call(controller, "DeleteMaskingView", {ref("ProtocolController", view)});
+    EXPECT_EQ(JOB_STARTED, viewGone.answer()) << viewGone.raw;
+    for (size_t g = 0; g < groups.size(); ++g) {
+        SCOPED_TRACE(kinds[g].name);
+        const std::vector<Arg> args = {ref("MaskingGroup", groups[g])};
+        if (g == 0 && way.process == Process::HostKilled) {
+            // Killed while the call waits: the group is gone from the
+            // host's lists then.
+            const std::vector<pid_t> hosts = run->hosts();
+            ASSERT_EQ(1u, hosts.size());
+            Outcome killed;
+            std::thread caller([&] { killed = c.call(controller, "DeleteGroup", args, 120); });
+            const bool waiting = cimomtest::waitUntil([&] { return error(c.get(groups[g])) != "0"; }, 30);
+            const auto killedAt = std::chrono::steady_clock::now();
+            if (waiting) {
+                EXPECT_EQ(0, ::kill(hosts[0], SIGKILL));
+            }
+            caller.join();
+            const double answeredAfter =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - killedAt).count();
+            ASSERT_TRUE(waiting) << run->diagnostics();
+            EXPECT_NE("0", killed.error) << killed.raw;
+            EXPECT_LT(answeredAfter, 60.0);
+            std::cout << "the killed call answered " << answeredAfter << " s after the kill" << std::endl;
+            ASSERT_TRUE(cimomtest::waitUntil(
+                [&] {
+                    const std::vector<pid_t> now = run->hosts();
+                    return now.size() == 1 && now[0] != hosts[0];
+                },
+                60))
+                << run->diagnostics();
+        }
+        const Outcome r = c.call(controller, "DeleteGroup", args);
+        EXPECT_EQ(JOB_STARTED, r.answer()) << r.raw;
+    }
+    std::vector<std::string> returning;
+    for (const std::string& v : {vol1, target}) {
+        const Outcome r = c.call(configuration, "VantorReturnToStoragePool", {refs("TheElements", {v})});
+        EXPECT_EQ(JOB_STARTED, r.answer()) << r.raw;
+        returning.push_back(r.output.count("Job") ? r.output.at("Job") : std::string());
+    }
+    for (const std::string& j : returning)
+        EXPECT_EQ("100", property(c.get(j).body, "PercentComplete"));
+    expectExports("the deletions", {"Deletion Corv_StorageVolume", "Deletion Corv_StorageVolume"});
+    for (const std::string& v : c.associators(system, "CIM_StorageVolume"))
+        EXPECT_TRUE(key(v, "DeviceID") != key(vol1, "DeviceID") && key(v, "DeviceID") != key(target, "DeviceID"))
+            << v;
+
+    // Nothing more comes.
+    EXPECT_EQ(seen, listener.received(seen + 1, 2, 0).size()) << run->diagnostics();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, SimArrayScenario,
+                         ::testing::Values(Way{"CimXml", Protocol::CimXml, Process::InProcess},
+                                           Way{"WsMan", Protocol::WsMan, Process::InProcess},
+                                           Way{"Rest", Protocol::Rest, Process::InProcess},
+                                           Way{"CimXmlOutOfProcess", Protocol::CimXml, Process::OutOfProcess},
+                                           Way{"CimXmlHostKilled", Protocol::CimXml, Process::HostKilled}),
+                         [](const ::testing::TestParamInfo<Way>& info) { return std::string(info.param.name); });
+
+}  // namespace
