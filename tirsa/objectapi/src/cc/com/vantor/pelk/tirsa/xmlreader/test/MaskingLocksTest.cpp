@@ -2,9 +2,10 @@
 // of the shipped array: views made, refused, failed on demand and deleted,
 // settings made and refused, all at once. Every call answers as it would
 // alone, the lists hold each view once, and both locks are free after.
-// Then a view's deletion with the instances kept on disk: the cache file
-// is written once, at the deletion's end, so that a provider stopped in
-// the deletion's wait finds the view whole when it starts again.
+// Then a view's and a group's deletion with the instances kept on disk:
+// the cache file is written once, at the deletion's end, so that a
+// provider stopped in the deletion's wait finds the view or the group
+// whole when it starts again.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -367,6 +368,100 @@ TEST_F(ViewDeletionOnDisk, AProviderStoppedInTheWaitFindsTheViewWholeAndOneStopp
     }
     std::unique_ptr<AssocSession> again = persistent("StoppedAfter", ended.path);
     EXPECT_EQ(std::vector<std::string>{}, traces(*again, view));
+}
+
+// A device group's deletion the same way: its lists and its cache entry
+// reach the disk once, at the call's end.
+class GroupDeletionOnDisk : public ViewDeletionOnDisk {
+protected:
+    // The group's traces in the lists of its view, its own list and the
+    // cache.
+    static std::vector<std::string> traces(AssocSession& s, const std::string& group)
+    {
+        std::vector<std::string> out;
+        for (const tapi::InstanceRef& v : s.session().getStrVecRefMap("GDG-groupToView"))
+            out.push_back("GDG-groupToView " + (v ? v->getProperty("DeviceID").getValue().toString() : "<null>"));
+        for (const tapi::InstanceRef& g : s.session().getStrVecRefMap("GV1-group"))
+            out.push_back("GV1-group " + (g ? g->getProperty("InstanceID").getValue().toString() : "<null>"));
+        if (s.session().searchCache(group, nullptr))
+            out.push_back("cached");
+        return out;
+    }
+};
+
+TEST_F(GroupDeletionOnDisk, AProviderStoppedInTheWaitFindsTheGroupWholeAndOneStoppedAfterFindsItGone)
+{
+    // A quarter of two seconds to look at the file in the wait.
+    xr::Session::corvUnExportDelay = 2;
+    std::string group;
+    std::string before, during, after;
+    {
+        std::unique_ptr<AssocSession> sim = persistent(DISK_ID, disk.path);
+        std::unique_ptr<xr::Session::InstanceVector> found(
+            sim->session().FindInstanceRefInInstIDMap(":" + std::string(CCS) + "%"));
+        ASSERT_TRUE(found && !found->empty());
+        const tapi::InstanceRef ccs = found->front();
+        const Refs groups = {sim->add("QX_DeviceMaskingGroup", {{"InstanceID", "GDG"}}),
+                             sim->add("QX_TargetMaskingGroup", {{"InstanceID", "GTG"}}),
+                             sim->add("QX_InitiatorMaskingGroup", {{"InstanceID", "GIG"}})};
+        group = groups[0]->instanceName();
+        const auto call = [&](const std::string& method, const Args& args) {
+            const tapi::MethodDef& m = ccs->getClass().getMethod(method, false);
+            tapi::ParameterSet set;
+            for (const Arg& a : args)
+                set.add(tapi::Parameter(m.getParameter(a.name), a.value));
+            return ccs->invokeMethod(method, set).getSint32();
+        };
+        ASSERT_EQ(4096, call("CreateMaskingView", {{"ElementName", text("GV1")},
+                                                   {"DeviceMaskingGroup", refs({groups[0]})},
+                                                   {"TargetMaskingGroup", refs({groups[1]})},
+                                                   {"InitiatorMaskingGroup", refs({groups[2]})}}));
+        const std::vector<std::string> whole = {"GDG-groupToView GV1", "GV1-group GDG", "cached"};
+        ASSERT_EQ(whole, traces(*sim, group));
+        before = fileText(cacheFile(disk.path, DISK_ID));
+        ASSERT_FALSE(before.empty());
+
+        const auto jobs = [&] {
+            std::unique_ptr<xr::Session::InstanceVector> listed(
+                sim->session().FindInstanceRefInInstIDMap(":QX_ConcreteJob%"));
+            return listed ? listed->size() : 0u;
+        };
+        const size_t jobsBefore = jobs();
+        int32_t code = 0;
+        std::atomic<bool> answered(false);
+        std::thread deleting([&] {
+            code = call("DeleteGroup", {{"MaskingGroup", ref(groups[0])}});
+            answered = true;
+        });
+        // The call's job is made after the group's work, just before the
+        // wait.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!answered.load() && jobs() == jobsBefore && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        // In the wait the lists in memory no longer name the group; only
+        // the cache still holds it.
+        const std::vector<std::string> waiting = traces(*sim, group);
+        during = fileText(cacheFile(disk.path, DISK_ID));
+        const bool inWait = !answered.load();
+        deleting.join();
+        ASSERT_TRUE(inWait) << "the deletion ended before its wait was seen";
+        EXPECT_EQ(std::vector<std::string>{"cached"}, waiting);
+        EXPECT_EQ(4096, code);
+        EXPECT_EQ(std::vector<std::string>{}, traces(*sim, group));
+        after = fileText(cacheFile(disk.path, DISK_ID));
+    }
+    EXPECT_TRUE(before == during) << "the cache file was written before the deletion ended";
+    EXPECT_FALSE(before == after) << "the deletion never reached the cache file";
+
+    writeText(cacheFile(stopped.path, "StoppedInTheWait"), during);
+    writeText(cacheFile(ended.path, "StoppedAfter"), after);
+    {
+        std::unique_ptr<AssocSession> again = persistent("StoppedInTheWait", stopped.path);
+        EXPECT_EQ((std::vector<std::string>{"GDG-groupToView GV1", "GV1-group GDG", "cached"}),
+                  traces(*again, group));
+    }
+    std::unique_ptr<AssocSession> again = persistent("StoppedAfter", ended.path);
+    EXPECT_EQ(std::vector<std::string>{}, traces(*again, group));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "AssocTestSupport.h"
 #include "MethodArgs.h"
+#include "com/vantor/pelk/bexl/test/bexl_test_support.h"
 #include "com/vantor/pelk/tirsa/api/Exception.h"
 #include "com/vantor/pelk/tirsa/api/MethodDef.h"
 #include "com/vantor/pelk/tirsa/api/Parameter.h"
@@ -690,6 +691,97 @@ TEST_F(Provisioning, BindingMakesAJobOfItsOwnAndChangesNothing)
     EXPECT_EQ("1", shown(job, "JobStatus"));
     EXPECT_EQ("NA", shown(job, "ElementName"));
     EXPECT_EQ(instances + 1, sim.session().getInstIDMapCopy().size());
+}
+
+// ---- after a restart
+
+// A volume a job made, returned by a session that started from the cache
+// file and was asked nothing before the method, as a provider started
+// again after it was killed is.
+class ReturnAfterRestart : public ::testing::Test {
+protected:
+    ReturnAfterRestart() : savedPersistence(xr::Session::persist_operation) {}
+    ~ReturnAfterRestart() override { xr::Session::persist_operation = savedPersistence; }
+
+    std::unique_ptr<AssocSession> started(bool initialise)
+    {
+        return std::unique_ptr<AssocSession>(new AssocSession(
+            "80", "ReturnAfterRestart", initialise, {{"persist_to_disk", "yes"}, {"db.dir", disk.path()}},
+            shippedFiles()));
+    }
+    static tapi::InstanceRef first(AssocSession& s, const std::string& fragment)
+    {
+        std::unique_ptr<xr::Session::InstanceVector> found(
+            s.session().FindInstanceRefInInstIDMap(":" + fragment + "%"));
+        if (!found || found->empty())
+            throw std::runtime_error("no " + fragment + " in the shipped array");
+        return found->front();
+    }
+    // The method on the service; the job it answered in Job.
+    static int32_t call(AssocSession& s, const tapi::InstanceRef& service, const std::string& method,
+                        const Args& args, tapi::InstanceRef& job)
+    {
+        const tapi::MethodDef& m = s.cls(SERVICE_CLASS).getMethod(method, false);
+        tapi::ParameterSet set;
+        for (const Arg& a : args)
+            set.add(tapi::Parameter(m.getParameter(a.name), a.value));
+        const int32_t code = service->invokeMethod(method, set).getSint32();
+        const tapi::Parameter* out = set.find("Job");
+        job = out == nullptr ? tapi::InstanceRef() : out->getValue().getReference();
+        return code;
+    }
+    // The job read until it is complete; its last PercentComplete.
+    static std::string completed(AssocSession& s, const tapi::InstanceRef& job)
+    {
+        std::string percent;
+        for (int read = 0; read < 10 && percent != "100"; ++read) {
+            const tapi::InstanceRef now = s.session().getJob(job->instanceName(), tapi::PropertySet::EMPTY);
+            percent = now ? shown(now, "PercentComplete") : "<no job>";
+        }
+        return percent;
+    }
+
+    bexltest::TempDir disk;
+    std::string savedPersistence;
+};
+
+TEST_F(ReturnAfterRestart, AJobMadeVolumeIsFoundAndDeletedByTheFirstRequest)
+{
+    std::string volumeName, serviceName;
+    {
+        std::unique_ptr<AssocSession> sim = started(true);
+        const tapi::InstanceRef service = first(*sim, "Corv_StorageConfigurationService");
+        serviceName = service->instanceName();
+        tapi::InstanceRef job;
+        ASSERT_EQ(4096, call(*sim, service, "CreateOrModifyElementFromStoragePool",
+                             {{"InPool", ref(first(*sim, "Corv_VirtualProvisioningPool"))},
+                              {"ElementName", text("kept")},
+                              {"Size", GIB}},
+                             job));
+        ASSERT_TRUE(job);
+        ASSERT_EQ("100", completed(*sim, job));
+        volumeName = sim->session().GetInstanceRefFromJobVolRefMap(job->instanceName() + "dev=1");
+        ASSERT_FALSE(volumeName.empty());
+        ASSERT_TRUE(sim->session().GetInstanceRefFromInstIDMap(volumeName));
+    }
+    std::unique_ptr<AssocSession> again = started(false);
+    // The service and the volume as a client's references to them resolve.
+    const tapi::InstanceRef service = again->session().findInstance(serviceName, tapi::PropertySet::EMPTY);
+    ASSERT_TRUE(service) << serviceName;
+    const tapi::InstanceRef volume = again->session().findInstance(volumeName, tapi::PropertySet::EMPTY);
+    ASSERT_TRUE(volume) << volumeName;
+    EXPECT_EQ("kept", shown(volume, "ElementName"));
+    tirsatest::LogCapture log;
+    tapi::InstanceRef job;
+    EXPECT_EQ(4096, call(*again, service, "VantorReturnToStoragePool", {{"TheElements", refs({volume})}}, job));
+    EXPECT_EQ(std::vector<std::string>(), log.lines("ERROR"));
+    ASSERT_TRUE(job);
+    EXPECT_EQ((std::vector<std::string>{"DeleteVolume", "1", volumeName}),
+              (std::vector<std::string>{shown(job, "Notify"), shown(job, "JobStatus"),
+                                        again->session().GetInstanceRefFromJobVolRefMap(job->instanceName() +
+                                                                                         "dev=1")}));
+    EXPECT_EQ("100", completed(*again, job));
+    EXPECT_FALSE(again->session().findInstance(volumeName, tapi::PropertySet::EMPTY)) << "the volume stayed";
 }
 
 }  // namespace

@@ -72,7 +72,11 @@ api::Value Instance::invokeMethod(const std::string& name, api::ParameterSet& pa
     if (methodlog::debugging())
         methodlog::debug(__FILE__, __LINE__,
                          "InvokeMethod - " + name + " for " + instanceName() + " " + mine.getName());
-    return dispatchMethod(simulatedSession(getSession()), mine, name, methodClassGroups(),
+    Session& session = simulatedSession(getSession());
+    // A provider started again from its cache file may be asked a method
+    // first: what the file holds is registered before the handler looks.
+    session.Initialize();
+    return dispatchMethod(session, mine, name, methodClassGroups(),
                           methodsOfEveryClass(), [&](const MethodRow& row, api::Value& result) {
                               if (row.handler == nullptr)
                                   return false;

@@ -63,11 +63,6 @@ void deleteGroup(Session& session, const std::string& systemName, const api::Ins
         session.RemoveItemstrVecRefMap(idOf(identifier) + "-wwnToGroup", "InstanceID", g);
     }
     session.RemovestrVecRefMap(g + "-iwwn");
-
-    if (Session::getPersistOperation()) {
-        session.uncacheInstance(group);
-        session.flushCachedInstances();
-    }
 }
 
 }  // namespace
@@ -78,9 +73,16 @@ api::Value Instance::invokeMethodDeleteGroup(api::ParameterSet& parameters)
     const std::string systemName = systemNameOf(*this);
     Session& session = simulatedSession(getSession());
     bool completed = true;
+    // The deletion reaches the disk once, when the call ends: a host that
+    // dies in the wait leaves the group whole there, to be deleted again.
+    Session::DeferredStore durable(session);
+    api::InstanceRef deleted;
     try {
-        if (const api::Parameter* group = parameters.find("MaskingGroup"))
-            deleteGroup(session, systemName, referenceOf(*group));
+        if (const api::Parameter* group = parameters.find("MaskingGroup")) {
+            const api::InstanceRef target = referenceOf(*group);
+            deleteGroup(session, systemName, target);
+            deleted = target;
+        }
         const api::InstanceRef job = createJob(METH_NAME_DeleteGroup);
         addOutput(session, parameters, CLASS_NAME_Corv_ControllerConfigurationService,
                   METH_NAME_DeleteGroup, PARAM_NAME_Job, referenceValue(job));
@@ -88,6 +90,16 @@ api::Value Instance::invokeMethodDeleteGroup(api::ParameterSet& parameters)
         const int64_t delay = Session::getCorvUnExportDelay() * 1000000 / 4000;
         if (delay > 0)
             com::vantor::pelk::bexl::sys::System::sleep(static_cast<unsigned int>(delay));
+    } catch (const api::Exception& e) {
+        methodlog::exception(__FILE__, __LINE__, "invokeMethodDeleteGroup: ", e);
+        completed = false;
+    }
+    try {
+        if (deleted && Session::getPersistOperation()) {
+            session.uncacheInstance(deleted);
+            session.flushCachedInstances();
+        }
+        durable.commit();
     } catch (const api::Exception& e) {
         methodlog::exception(__FILE__, __LINE__, "invokeMethodDeleteGroup: ", e);
         completed = false;

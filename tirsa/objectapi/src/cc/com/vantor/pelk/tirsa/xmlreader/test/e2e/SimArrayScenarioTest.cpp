@@ -717,13 +717,14 @@ TEST_P(SimArrayScenario, FromTheListOfPoolsToTheDeletionOfAReplica)
         SCOPED_TRACE(kinds[g].name);
         const std::vector<Arg> args = {ref("MaskingGroup", groups[g])};
         if (g == 0 && way.process == Process::HostKilled) {
-            // Killed while the call waits: the group is gone from the
-            // host's lists then.
+            // Killed while the call waits: the group's volumes are gone
+            // from the host's lists then.
             const std::vector<pid_t> hosts = run->hosts();
             ASSERT_EQ(1u, hosts.size());
             Outcome killed;
             std::thread caller([&] { killed = c.call(controller, "DeleteGroup", args, 120); });
-            const bool waiting = cimomtest::waitUntil([&] { return error(c.get(groups[g])) != "0"; }, 30);
+            const bool waiting =
+                cimomtest::waitUntil([&] { return c.related(groups[g], "CIM_StorageVolume").empty(); }, 30);
             const auto killedAt = std::chrono::steady_clock::now();
             if (waiting) {
                 EXPECT_EQ(0, ::kill(hosts[0], SIGKILL));
