@@ -102,10 +102,12 @@ foreach(suite IN LISTS suites)
     foreach(case IN LISTS cases)
       list(APPEND alone "${case}")
       _qumo_cost_property("${TARGET}.${case}" cost)
+      # Cases run alone are the long ones: they get the whole run's limit,
+      # since two processors and the sanitizers can double their time.
       string(APPEND content
         "add_test([==[${TARGET}.${case}]==] [==[${EXE}]==] [==[--gtest_filter=${case}]==])\n"
         "set_tests_properties([==[${TARGET}.${case}]==] PROPERTIES ENVIRONMENT [==[${env}]==]"
-        " WORKING_DIRECTORY [==[${WORK_DIR}]==] TIMEOUT 300${cost})\n")
+        " WORKING_DIRECTORY [==[${WORK_DIR}]==] TIMEOUT 600${cost})\n")
     endforeach()
   endforeach()
   list(LENGTH alone alone_count)
