@@ -38,64 +38,23 @@ if(NOT EXISTS ${XMLSIM_SRC_DIR}/XmlSimSession.cpp)
   endforeach()
 endif()
 
-# The simulated instance and its value conversions, over the session's
+# The simulated instance, its value conversions and jobs, the method
+# dispatcher with its table, and the method handlers, over the session's
 # instance store: built with the session, which replaces the least one.
 if(EXISTS ${XMLSIM_SRC_DIR}/Session.h AND NOT EXISTS ${XMLSIM_SRC_DIR}/XmlSimSession.cpp)
-  foreach(unit Instance Convert Jobs Provisioning)
-    if(EXISTS ${XMLSIM_SRC_DIR}/Instance/${unit}.cpp)
-      target_sources(TirsaXmlSim PRIVATE ${XMLSIM_SRC_DIR}/Instance/${unit}.cpp)
-    endif()
-  endforeach()
-  # The masking views, protocol controllers and hardware identifiers.
-  foreach(unit MaskingViews ProtocolControllers HardwareIDs)
-    if(EXISTS ${XMLSIM_SRC_DIR}/Instance/${unit}.cpp)
-      target_sources(TirsaXmlSim PRIVATE ${XMLSIM_SRC_DIR}/Instance/${unit}.cpp)
-    endif()
-  endforeach()
-  # The method dispatcher, its table and the test methods.
-  foreach(unit Dispatch MethodTable FailOnDemand Triggers Interception)
-    if(EXISTS ${XMLSIM_SRC_DIR}/Instance/${unit}.cpp)
-      target_sources(TirsaXmlSim PRIVATE ${XMLSIM_SRC_DIR}/Instance/${unit}.cpp)
-    endif()
-  endforeach()
-endif()
-
-# The controller configuration service's masking groups.
-if(EXISTS ${XMLSIM_SRC_DIR}/Session.h AND NOT EXISTS ${XMLSIM_SRC_DIR}/XmlSimSession.cpp)
-  foreach(unit MaskingGroups Membership GroupDeletion)
-    if(EXISTS ${XMLSIM_SRC_DIR}/Instance/${unit}.cpp)
-      target_sources(TirsaXmlSim PRIVATE ${XMLSIM_SRC_DIR}/Instance/${unit}.cpp)
-    endif()
-  endforeach()
-endif()
-
-# The replication service and its capabilities.
-if(EXISTS ${XMLSIM_SRC_DIR}/Session.h AND NOT EXISTS ${XMLSIM_SRC_DIR}/XmlSimSession.cpp)
-  foreach(unit ReplicationSupport ReplicationQueries SynchronizationAspects ElementReplicas
-               ListReplicas ReplicationGroups GroupReplicas ReplicaSynchronization DefineStates
-               ReplicationRelationships)
-    if(EXISTS ${XMLSIM_SRC_DIR}/Instance/${unit}.cpp)
-      target_sources(TirsaXmlSim PRIVATE ${XMLSIM_SRC_DIR}/Instance/${unit}.cpp)
-    endif()
-  endforeach()
-endif()
-
-# Pool queries, composite elements, pool settings and tier policies.
-if(EXISTS ${XMLSIM_SRC_DIR}/Session.h AND NOT EXISTS ${XMLSIM_SRC_DIR}/XmlSimSession.cpp)
-  foreach(unit PoolQueries CompositeElements StorageSettings TierPolicy)
-    if(EXISTS ${XMLSIM_SRC_DIR}/Instance/${unit}.cpp)
-      target_sources(TirsaXmlSim PRIVATE ${XMLSIM_SRC_DIR}/Instance/${unit}.cpp)
-    endif()
-  endforeach()
-endif()
-
-# Changes of synchronizations and define states, and the relationship
-# queries of the replication service.
-if(EXISTS ${XMLSIM_SRC_DIR}/Session.h AND NOT EXISTS ${XMLSIM_SRC_DIR}/XmlSimSession.cpp)
-  foreach(unit ReplicaSynchronization DefineStates ReplicationRelationships)
-    if(EXISTS ${XMLSIM_SRC_DIR}/Instance/${unit}.cpp)
-      target_sources(TirsaXmlSim PRIVATE ${XMLSIM_SRC_DIR}/Instance/${unit}.cpp)
-    endif()
+  foreach(unit
+      Instance Convert Jobs Dispatch MethodTable
+      # test methods
+      FailOnDemand Triggers Interception
+      # provisioning, pools, composites, settings, tier policies
+      Provisioning PoolQueries CompositeElements StorageSettings TierPolicy
+      # masking groups, views, controllers, hardware identifiers
+      MaskingGroups Membership GroupDeletion MaskingViews ProtocolControllers HardwareIDs
+      # replication
+      ReplicationSupport ReplicationQueries SynchronizationAspects ElementReplicas ListReplicas
+      ReplicationGroups GroupReplicas ReplicaSynchronization DefineStates
+      ReplicationRelationships)
+    target_sources(TirsaXmlSim PRIVATE ${XMLSIM_SRC_DIR}/Instance/${unit}.cpp)
   endforeach()
 endif()
 
