@@ -502,10 +502,13 @@ Session::InstanceVector Session::getStrVecRefMap(const std::string& key)
         }
         if (rebuilt.empty())
             return rebuilt;
+        // Another thread may have made or changed the list since it was
+        // looked for: its list is newer than the mirror read here.
         Hold hold(mutex6->acquire());
-        strVecRefMap[key] = rebuilt;
-        strVecNames.erase(key);
-        return rebuilt;
+        const auto made = strVecRefMap.emplace(key, rebuilt);
+        if (made.second)
+            strVecNames.erase(key);
+        return made.first->second;
     } catch (const api::Exception& e) {
         logException("getStrVecRefMap cache : ", e);
         return InstanceVector();
