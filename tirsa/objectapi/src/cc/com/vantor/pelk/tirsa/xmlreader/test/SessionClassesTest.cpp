@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -152,6 +153,8 @@ public:
     // Remembered, so that an instance deleted later keeps its label.
     std::string label(const api::Instance* instance) const
     {
+        // Threads of one test label the same instances at once.
+        std::lock_guard<std::mutex> hold(labelsLock);
         const auto known = labels.find(instance);
         if (known != labels.end())
             return known->second;
@@ -187,6 +190,7 @@ public:
     xr::Session* session = nullptr;
     std::string constructionOutput;
     mutable std::map<const api::Instance*, std::string> labels;
+    mutable std::mutex labelsLock;
 };
 
 std::string text(const api::InstanceRef& instance, const std::string& property)
