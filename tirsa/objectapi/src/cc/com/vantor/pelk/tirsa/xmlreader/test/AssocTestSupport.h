@@ -9,7 +9,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -58,6 +60,27 @@ public:
     }
     std::string path;
 };
+
+// A file's whole text, empty when it cannot be read.
+inline std::string fileText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+inline void writeText(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+// A session's cache file in the folder of its setting "db.dir".
+inline std::string cacheFile(const std::string& folder, const std::string& id)
+{
+    return folder + "/xmlReaderSession." + id + ".InstCache.db";
+}
 
 inline std::string fixturePath(const char* file)
 {

@@ -13,8 +13,6 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <atomic>
 #include <memory>
 #include <string>
@@ -35,6 +33,9 @@
 namespace {
 
 using namespace methodargs;
+using assoctest::cacheFile;
+using assoctest::fileText;
+using assoctest::writeText;
 typedef tapi::Type T;
 
 const char* const CORV = "CORVANTA+000290017351";
@@ -228,29 +229,9 @@ TEST_F(MaskingLocks, CallsAtOnceAnswerAsAloneAndLeaveTheViewAndSettingLocksFree)
     EXPECT_EQ(kept, viewsOf(FAILING));
 }
 
-std::string fileText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeText(const std::string& path, const std::string& text)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
-
 struct Folder : assoctest::TempFolder {
     Folder() : TempFolder("/tmp/xmlsim_deletion_XXXXXX") {}
 };
-
-// The session's cache file in the folder.
-std::string cacheFile(const std::string& folder, const std::string& id)
-{
-    return folder + "/xmlReaderSession." + id + ".InstCache.db";
-}
 
 const char* const DISK_ID = "DeletionOnDisk";
 

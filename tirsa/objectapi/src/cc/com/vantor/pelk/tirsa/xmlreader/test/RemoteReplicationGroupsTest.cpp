@@ -464,6 +464,107 @@ TEST(ReplicationGroups, DeleteGroupForcedFailure)
     EXPECT_EQ(sint32(0), code(t.call("DeleteGroup", again))) << "the next call succeeds";
 }
 
+// With persistence on the deletion reaches the disk once, when the call
+// ends: a provider stopped in the wait finds the group whole in its file
+// and deletes it again; one stopped after finds it gone.
+TEST(ReplicationGroups, DeleteGroupReachesTheDiskWhenTheCallEnds)
+{
+    assoctest::TempFolder disk("/tmp/xmlsim_rgdeletion_XXXXXX");
+    assoctest::TempFolder stopped("/tmp/xmlsim_rgdeletion_XXXXXX");
+    assoctest::TempFolder ended("/tmp/xmlsim_rgdeletion_XXXXXX");
+    const auto onDisk = [](const std::string& folder) {
+        return Texts{{"persist_to_disk", "yes"}, {"db.dir", folder}};
+    };
+    // The group's traces: registered, cached, its member lists and the
+    // members' lists of groups.
+    const auto traces = [](Groups& t, const std::string& group, const Refs& members) {
+        Names out;
+        if (t.sim.session().GetInstanceRefFromInstIDMap(group))
+            out.push_back("registered");
+        if (t.sim.session().searchCache(group, nullptr))
+            out.push_back("cached");
+        std::map<std::string, std::string> tokens;
+        for (const tapi::InstanceRef& m : members)
+            tokens[m->instanceName()] = t.shortName(m);
+        for (const char* list : {"-volume", "+lomarvols"})
+            for (const std::string& n : t.listed(group + list))
+                out.push_back(list + (" " + (tokens.count(n) ? tokens[n] : n)));
+        for (const tapi::InstanceRef& m : members)
+            out.push_back(t.shortName(m) + "+RG " + std::to_string(t.listed(m->instanceName() + "+RG").size()));
+        return out;
+    };
+    // Members go to the front of the group's lists.
+    const Names whole = {"registered", "cached", "-volume v1", "-volume v0",
+                         "+lomarvols v1", "+lomarvols v0", "v0+RG 1", "v1+RG 1"};
+    const Names gone = {"v0+RG 0", "v1+RG 0"};
+
+    std::string group, before, during, after;
+    std::vector<std::string> memberNames;
+    {
+        Groups t("46", onDisk(disk.path), "RGOnDisk");
+        t.begin(62);
+        const Refs v = t.volumes(2);
+        const tapi::InstanceRef g = t.createGroup("grpD", {v[0], v[1]}, "G");
+        group = g->instanceName();
+        for (const tapi::InstanceRef& m : v)
+            memberNames.push_back(m->instanceName());
+        ASSERT_EQ(whole, traces(t, group, v));
+        const std::string file = assoctest::cacheFile(disk.path, "RGOnDisk46");
+        before = assoctest::fileText(file);
+        ASSERT_FALSE(before.empty());
+
+        // A quarter of two seconds to look at the file in the wait.
+        xr::Session::corvUnExportDelay = 2;
+        const std::set<std::string> jobsBefore = t.registered(JOB_PREFIX);
+        std::atomic<bool> answered{false};
+        tapi::Value answer;
+        std::thread deleter([&] {
+            tapi::ParameterSet set = t.parameters("DeleteGroup", {{"ReplicationGroup", ref(g)}});
+            answer = t.call("DeleteGroup", set);
+            answered = true;
+        });
+        // The job is made after the group's work, just before the wait.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!answered && t.registered(JOB_PREFIX).size() == jobsBefore.size() &&
+               std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const Names waiting = traces(t, group, v);
+        during = assoctest::fileText(file);
+        const bool inWait = !answered;
+        deleter.join();
+        ASSERT_TRUE(inWait) << "the deletion ended before its wait was seen";
+        EXPECT_EQ(gone, waiting) << "in memory the group is gone in the wait";
+        EXPECT_EQ(sint32(0), code(answer));
+        EXPECT_EQ(gone, traces(t, group, v));
+        after = assoctest::fileText(file);
+    }
+    EXPECT_TRUE(before == during) << "the cache file was written before the deletion ended";
+    EXPECT_FALSE(before == after) << "the deletion never reached the cache file";
+
+    assoctest::writeText(assoctest::cacheFile(stopped.path, "RGStoppedInTheWait46"), during);
+    assoctest::writeText(assoctest::cacheFile(ended.path, "RGStoppedAfter46"), after);
+    const auto membersOf = [&](Groups& t) {
+        Refs out;
+        for (std::size_t i = 0; i < memberNames.size(); ++i)
+            out.push_back(t.name("v" + std::to_string(i),
+                                 t.sim.session().GetInstanceRefFromInstIDMap(memberNames[i])));
+        return out;
+    };
+    {
+        Groups again("46", onDisk(stopped.path), "RGStoppedInTheWait");
+        again.begin(62);
+        const Refs v = membersOf(again);
+        EXPECT_EQ(whole, traces(again, group, v));
+        const tapi::InstanceRef g = again.sim.session().GetInstanceRefFromInstIDMap(group);
+        ASSERT_TRUE(g);
+        tapi::ParameterSet set = again.parameters("DeleteGroup", {{"ReplicationGroup", ref(g)}});
+        EXPECT_EQ(sint32(0), code(again.call("DeleteGroup", set))) << "deleted again";
+        EXPECT_EQ(gone, traces(again, group, v));
+    }
+    Groups again("46", onDisk(ended.path), "RGStoppedAfter");
+    EXPECT_EQ(gone, traces(again, group, membersOf(again)));
+}
+
 // A quarter of the unexport delay, during which other replication calls go
 // on: the wait holds no lock.
 TEST(ReplicationGroups, DeleteGroupWaitsWithoutLocks)

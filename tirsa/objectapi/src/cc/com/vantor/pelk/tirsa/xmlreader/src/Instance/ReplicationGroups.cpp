@@ -229,6 +229,10 @@ api::Value Instance::invokeMethodDeleteLomarGroup(api::ParameterSet& parameters)
                                           .getParameter(PARAM_NAME_Job);
 
     bool completed = true;
+    // The deletion reaches the disk once, when the call ends: a provider
+    // that dies in the wait leaves the group whole there, to be deleted
+    // again.
+    Session::DeferredStore durable(session);
     try {
         if (const api::Value* group = given(parameters, REPLICATION_GROUP))
             forgetGroup(session, groupClass, *group);
@@ -244,6 +248,12 @@ api::Value Instance::invokeMethodDeleteLomarGroup(api::ParameterSet& parameters)
         parameters.add(api::Parameter(jobDef, referenceValue(job)));
         // A quarter of the unexport delay, with no lock held.
         sleepMilliseconds(Session::getCorvUnExportDelay() * 1000000 / 4000);
+    }
+    try {
+        durable.commit();
+    } catch (const api::Exception& e) {
+        logCaught("invokeMethodDeleteLomarGroup", e);
+        completed = false;
     }
 
     const std::string failKey = systemName + "+" + METH_NAME_DeleteGroup;

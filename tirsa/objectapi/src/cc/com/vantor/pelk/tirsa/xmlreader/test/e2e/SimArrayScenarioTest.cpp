@@ -612,8 +612,7 @@ TEST_P(SimArrayScenario, FromTheListOfPoolsToTheDeletionOfAReplica)
                   named(referenceProperty(listed[0], "SystemElement")) + " " +
                       named(referenceProperty(listed[0], "SyncedElement")));
         current = outerNames(run->enumerate(SYNCHRONIZED).body).at(0);
-        // Its name leads to the record of these ends (a read by name
-        // sets its CopyState to 0, so it is read last).
+        // Its name leads to the record of these ends.
         const std::vector<std::string> byName = instancesOf(c.get(current).body);
         ASSERT_EQ(1u, byName.size()) << run->diagnostics();
         EXPECT_EQ(named(referenceProperty(listed[0], "SystemElement")) + " " +
