@@ -676,6 +676,16 @@ TEST_F(MaskingPaths, CreateStorageHardwareIDNamesThePortAndKeepsTheFirst)
         EXPECT_TRUE(sim.session().GetInstanceRefFromInstIDMap(
             "root/vantor:QX_StorageHardwareID%InstanceID=W+" + storage));
     }
+
+    // The whole Farlight export delay, once the identifier is there.
+    setDelays({0, 0, 1, 0});
+    tapi::ParameterSet slow = parameters(HIDS, "CreateStorageHardwareID", {{"StorageID", text("D1")}});
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(0, call(corvHids, "CreateStorageHardwareID", slow));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+    EXPECT_TRUE(sim.session().GetInstanceRefFromInstIDMap(
+        "root/vantor:QX_StorageHardwareID%InstanceID=W+D1"));
+    setDelays({0, 0, 0, 0});
 }
 
 TEST_F(MaskingPaths, DeleteStorageHardwareIDForgetsOnlyAnIdentifier)
