@@ -576,6 +576,9 @@ private:
     // under its pair key and its name, and the pairs of volumes they relate
     // back into VoltoVolRefMap.
     void restoreSynchronizations();
+    // The ends of a record to be cached that the session registers take
+    // the place of the copies the cache holds of them.
+    void cacheOwnEnds(const api::InstanceRef& record);
 
     // Mutable: the first reader after a restart rebuilds it.
     mutable JobVolMap JobVolRefMap;

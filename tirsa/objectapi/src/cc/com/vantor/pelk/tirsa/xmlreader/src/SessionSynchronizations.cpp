@@ -73,6 +73,7 @@ void Session::appendSynchronization(const api::InstanceRef& record)
     }
     if (!getPersistOperation())
         return;
+    cacheOwnEnds(record);
     cacheInstance(record, true, 1);
     flushCachedInstances();
 }
@@ -90,6 +91,7 @@ bool Session::appendSynchronizationOnce(const api::InstanceRef& record)
         list.push_back(record);
     }
     if (getPersistOperation()) {
+        cacheOwnEnds(record);
         cacheInstance(record, true, 1);
         flushCachedInstances();
     }
@@ -132,6 +134,26 @@ Session::InstanceVector Session::synchronizationsCopy() const
 {
     Hold hold(Instance::mutex60->acquire());
     return *storageSyncVec;
+}
+
+// A copy that the cache read back from its file (a shipped volume that a
+// list held, say) leaves the session's own instance of that name uncached:
+// the record would hold it, and through it the session, from inside the
+// cache, where the cache's count of session references does not reach, so
+// the session would never be freed. The own instance takes the copy's place.
+void Session::cacheOwnEnds(const api::InstanceRef& record)
+{
+    for (const char* property : {"SystemElement", "SyncedElement"}) {
+        const api::InstanceRef end = referenceIn(record, property);
+        if (!end)
+            continue;
+        const std::string name = end->instanceName();
+        if (GetInstanceRefFromInstIDMap(registeredIdOf(name)).get() != end.get())
+            continue;
+        const api::InstanceRef cached = searchCache(name, nullptr);
+        if (cached && cached.get() != end.get())
+            cacheInstance(end, true, 1);
+    }
 }
 
 void Session::restoreSynchronizations()
@@ -201,6 +223,7 @@ void Session::restoreSynchronizations()
                                                    api::Value(source, api::Type::TYPE_REFERENCE));
                         own->privilegedSetProperty("SyncedElement",
                                                    api::Value(target, api::Type::TYPE_REFERENCE));
+                        cacheOwnEnds(record);
                     }
                     AddInstanceRefToVoltoVolRefMap(target, source);
                     AddInstanceRefToVoltoVolRefMap(source, target);

@@ -65,7 +65,6 @@ public:
         return out;
     }
 
-private:
     static constexpr const char* ID = "ReplicationPersistence";
 };
 
@@ -199,6 +198,72 @@ TEST(ReplicationPersistence, WithoutPersistenceNothingIsCachedOrRestored)
     Array b(dir.path, true);
     EXPECT_EQ(std::vector<std::string>{}, b.listed());
     EXPECT_EQ(std::vector<std::string>{}, b.enumerated("CIM_StorageSynchronized"));
+}
+
+// A volume of the array's data (registered under its record's name) is
+// registered from the data at every start, and cached once a list holds
+// it: the cache a restart reads holds a copy of it beside the session's
+// own. A record that relates it must not hold the session from inside the
+// cache: with every instance released, only the fixture's reference is left.
+TEST(ReplicationPersistence, RecordsOfALoadedVolumeLetTheRestartedSessionGo)
+{
+    const std::string loaded =
+        "root/vantor:Corv_StorageVolume%CreationClassName=Corv_StorageVolume%DeviceID=0A00%"
+        "SystemCreationClassName=Corv_StorageSystem%SystemName=CORVANTA+0001";
+    const struct {
+        const char* name;
+        bool recordBefore;  // made before the restart, else after it
+    } cases[] = {{"a record restored", true}, {"a record made after the restart", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Folder dir;
+        const std::string file = assoctest::cacheFile(dir.path, Array::ID);
+        std::string listedBefore;
+        {
+            Array a(dir.path, true);
+            const tapi::InstanceRef s = a.registered(loaded);
+            ASSERT_TRUE(s);
+            a->AddTostrVecRefMap("leak+list", {s});
+            ASSERT_EQ(s.get(), a->searchCache(s->instanceName(), nullptr).get())
+                << "a listed volume is cached";
+            if (c.recordBefore) {
+                const tapi::InstanceRef t = a.newVolume("0E01");
+                rep::registerSynchronization(
+                    a.session(), rep::makeElementSynchronization(a.session(), s, t), s, t);
+                listedBefore = a.listed().front();
+            }
+        }
+        const std::string before = assoctest::fileText(file);
+        {
+            Array b(dir.path, true);
+            {
+                const tapi::InstanceRef s = b.registered(loaded);
+                ASSERT_TRUE(s);
+                const tapi::InstanceRef copy = b->searchCache(s->instanceName(), nullptr);
+                ASSERT_TRUE(copy);
+                if (c.recordBefore) {
+                    ASSERT_EQ(std::vector<std::string>{listedBefore}, b.listed());
+                    const tapi::Value end =
+                        b->synchronizationsCopy().front()->getProperty("SystemElement").getValue();
+                    EXPECT_EQ(s.get(), end.getReference().get())
+                        << "the record relates the session's own volume";
+                } else {
+                    EXPECT_NE(s.get(), copy.get()) << "the cache holds a copy read back";
+                    const tapi::InstanceRef t = b.newVolume("0E02");
+                    rep::registerSynchronization(
+                        b.session(), rep::makeElementSynchronization(b.session(), s, t), s, t);
+                    ASSERT_EQ(1u, b.listed().size());
+                }
+                EXPECT_EQ(s.get(), b->searchCache(s->instanceName(), nullptr).get())
+                    << "the session's own volume is what the cache holds";
+            }
+            b->releaseInstances();
+            EXPECT_EQ(1u, b->refCount(true)) << "the session is held from inside its cache";
+        }
+        if (c.recordBefore) {
+            EXPECT_TRUE(before == assoctest::fileText(file)) << "the restart changed the file";
+        }
+    }
 }
 
 }  // namespace
