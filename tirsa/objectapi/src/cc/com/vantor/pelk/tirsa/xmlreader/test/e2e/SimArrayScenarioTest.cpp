@@ -8,15 +8,17 @@
 // subscribed in "interop" records every indication, each checked against
 // the CIM-XML DTD, and each step's indications arrive once, after the
 // step before's. One driver runs the steps over CIM-XML (wbemcli reads,
-// curl method calls), over WS-Management and over REST (the method calls
-// and the enumerations of those protocols), in process and with the bridge
-// out of process, once with its host killed while DeleteGroup waits.
+// curl method calls), over WS-Management (its method calls and
+// enumerations) and over REST (its method calls, feeds and reads of one
+// instance), in process and with the bridge out of process, once with its
+// host killed while DeleteGroup waits.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -215,6 +217,72 @@ std::string fromJson(const std::string& json)
     return cls.empty() ? std::string() : tirsae2e::instanceName(cls, keys);
 }
 
+// The REST path of an instance below its namespace
+// (/instances/<class>/<key>::<value>,...), a reference key as the path of
+// the instance it names, namespace first, in parentheses. The server reads
+// every key after the first plain one as plain, so references lead.
+std::string restPath(const std::string& instanceNameXml)
+{
+    std::vector<Key> keys = keyBindings(instanceNameXml);
+    std::stable_partition(keys.begin(), keys.end(), [](const Key& k) { return !k.reference.empty(); });
+    std::string path = "/instances/" + classOf(instanceNameXml) + "/";
+    for (size_t i = 0; i < keys.size(); ++i)
+        path += (i == 0 ? "" : ",") + keys[i].name + "::" +
+                (keys[i].reference.empty() ? Methods::percentEncoded(keys[i].value)
+                                           : "(/" + std::string(NS) + restPath(keys[i].reference) + ")");
+    return path;
+}
+
+// A property's text as the REST adapter's checker compares the protocols:
+// booleans in lower case, date-times as their 14 digits (CIM-XML writes
+// the CIM form, JSON the XML Schema one).
+std::string normalText(const std::string& text)
+{
+    if (text == "TRUE" || text == "FALSE")
+        return text == "TRUE" ? "true" : "false";
+    static const std::regex cim("^([0-9]{14})\\.[0-9]{6}[+-][0-9]{3}$");
+    static const std::regex xsd("^([0-9]{4})-([0-9]{2})-([0-9]{2})T([0-9]{2}):([0-9]{2}):([0-9]{2})[\\s\\S]*");
+    std::smatch m;
+    if (std::regex_match(text, m, cim))
+        return m[1].str();
+    if (std::regex_match(text, m, xsd))
+        return m[1].str() + m[2].str() + m[3].str() + m[4].str() + m[5].str() + m[6].str();
+    return text;
+}
+
+// One instance as a read gives it, in one form whichever protocol read it:
+// each property that holds a value, by name, in property()'s text (an
+// array as {a,b}), a reference as the INSTANCENAME it names.
+struct Reading {
+    std::string error = "0";  // "0", or what failed (an answer not of one instance too)
+    std::map<std::string, std::string> values;
+    std::string url;  // the REST read's
+
+    // "<absent>" when it holds none.
+    std::string property(const std::string& name) const
+    {
+        const auto at = values.find(name);
+        return at == values.end() ? std::string("<absent>") : at->second;
+    }
+};
+
+// A line of jq's @tsv with its escapes undone, split at its tabs.
+std::vector<std::string> tsvFields(const std::string& line)
+{
+    std::vector<std::string> fields(1);
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '\t') {
+            fields.emplace_back();
+        } else if (line[i] == '\\' && i + 1 < line.size()) {
+            const char c = line[++i];
+            fields.back() += c == 't' ? '\t' : c == 'n' ? '\n' : c == 'r' ? '\r' : c;
+        } else {
+            fields.back() += line[i];
+        }
+    }
+    return fields;
+}
+
 class Client : public Masking {
 public:
     Client(const SimRun& run, Protocol protocol) : Masking(run, PLUS80), protocol(protocol), _run(run), _methods(run) {}
@@ -271,7 +339,90 @@ public:
         return _run.wbemcliRead({"ei", _run.path(cls)}, failure);
     }
 
-    std::vector<std::string> statusReads(const std::string& job) const { return _methods.statusReads(job); }
+    // GetInstance of the instance, over REST a GET of its path in JSON
+    // (WS-Management reads over CIM-XML).
+    Reading read(const std::string& instanceNameXml) const
+    {
+        Reading one;
+        if (protocol != Protocol::Rest) {
+            const Reply r = get(instanceNameXml);
+            one.error = error(r);
+            const std::vector<std::string> instances = instancesOf(r.body);
+            if (one.error == "0" && instances.size() != 1)
+                one.error = std::to_string(instances.size()) + " instances";
+            if (one.error != "0")
+                return one;
+            static const std::regex element(
+                "<(PROPERTY(?:\\.ARRAY|\\.REFERENCE)?) NAME=\"([^\"]*)\"[^>]*>[\\s\\S]*?</\\1>");
+            const std::string& instance = instances[0];
+            for (std::sregex_iterator it(instance.begin(), instance.end(), element), end; it != end; ++it) {
+                const std::string name = (*it)[2].str();
+                if ((*it)[1].str() == "PROPERTY.REFERENCE") {
+                    const std::string target = referenceProperty((*it)[0].str(), name);
+                    if (!target.empty())
+                        one.values[name] = target;
+                } else if (property((*it)[0].str(), name) != "<absent>") {
+                    one.values[name] = normalText(property((*it)[0].str(), name));
+                }
+            }
+            return one;
+        }
+        std::string file;
+        const std::string path = restPath(instanceNameXml);
+        one.url = _run.httpUrl() + "/qumo/tavra/" + NS + path;
+        const Reply r = _run.rest(path, "application/json", file);
+        if (r.status != 200) {
+            one.error = "HTTP " + std::to_string(r.status) + " " + r.body.substr(0, 2000);
+            return one;
+        }
+        // The number of entries, then a line per property: name, kind, text.
+        const std::vector<std::string> shown = tirsae2e::lines(jq(
+            r.body, "(.entries | length), (.entries[0].content // {} | to_entries[] | "
+                    "select((.key | startswith(\"i$\")) and .value != null) | .value as $v | ($v | type) as $t | "
+                    "[(.key | ltrimstr(\"i$\")), (if $t == \"object\" then \"ref\" else \"value\" end), "
+                    "(if $t == \"object\" then ($v | tojson) elif $t == \"array\" then "
+                    "\"{\" + ($v | map(tostring) | join(\",\")) + \"}\" else ($v | tostring) end)] | @tsv)"));
+        if (shown.empty() || shown[0] != "1") {
+            one.error = (shown.empty() ? std::string("no") : shown[0]) + " entries: " + r.body.substr(0, 2000);
+            return one;
+        }
+        for (size_t i = 1; i < shown.size(); ++i) {
+            std::vector<std::string> fields = tsvFields(shown[i]);
+            fields.resize(3);  // an empty text loses its tab to the trimming
+            one.values[fields[0]] = fields[1] == "ref" ? fromJson(fields[2]) : normalText(fields[2]);
+        }
+        return one;
+    }
+
+    // The job read until PercentComplete reads 100, at most limit reads:
+    // each read as shown gives it, or its error; an error ends the reads
+    // unless pastErrors.
+    std::vector<std::string> jobReads(const std::string& job, unsigned limit, bool pastErrors,
+                                      const std::function<std::string(const Reading&)>& shown) const
+    {
+        std::vector<std::string> seen;
+        while (seen.size() < limit) {
+            const Reading r = read(job);
+            seen.push_back(r.error == "0" ? shown(r) : r.error);
+            if (r.error == "0" ? r.property("PercentComplete") == "100" : !pastErrors)
+                break;
+        }
+        return seen;
+    }
+    // Each read as "<PercentComplete> <OperationalStatus>", errors read
+    // past (Methods::statusReads over the run's protocol).
+    std::vector<std::string> statusReads(const std::string& job) const
+    {
+        return jobReads(job, 10, true, [](const Reading& r) {
+            return r.property("PercentComplete") + " " + r.property("OperationalStatus");
+        });
+    }
+    // Each read's PercentComplete, an error the last
+    // (Provisioning::readUntilComplete over the run's protocol).
+    std::vector<std::string> percentReads(const std::string& job) const
+    {
+        return jobReads(job, 5, false, [](const Reading& r) { return r.property("PercentComplete"); });
+    }
 
     const Protocol protocol;
 
@@ -502,9 +653,10 @@ TEST_P(SimArrayScenario, FromTheListOfPoolsToTheDeletionOfAReplica)
     ASSERT_EQ(1u, ofJob.size()) << run->diagnostics();
     const std::string vol1 = ofJob[0];
     {
-        const std::string shown = c.get(vol1).body;
-        EXPECT_EQ("vol1 512 2097152", property(shown, "ElementName") + " " + property(shown, "BlockSize") + " " +
-                                           property(shown, "ConsumableBlocks"));
+        const Reading shown = c.read(vol1);
+        EXPECT_EQ("0", shown.error) << shown.url;
+        EXPECT_EQ("vol1 512 2097152", shown.property("ElementName") + " " + shown.property("BlockSize") + " " +
+                                           shown.property("ConsumableBlocks"));
     }
 
     // 3. The volume masked to a host.
@@ -537,7 +689,7 @@ TEST_P(SimArrayScenario, FromTheListOfPoolsToTheDeletionOfAReplica)
                                     {value("ElementName", "string", "host1_MV"), refs("DeviceMaskingGroup", {groups[0]}),
                                      refs("TargetMaskingGroup", {groups[1]}), refs("InitiatorMaskingGroup", {groups[2]})});
     ASSERT_EQ(JOB_STARTED, viewMade.answer()) << viewMade.raw;
-    EXPECT_EQ((std::vector<std::string>{"100"}), c.readUntilComplete(viewMade.output.at("Job")));
+    EXPECT_EQ((std::vector<std::string>{"100"}), c.percentReads(viewMade.output.at("Job")));
     const std::string view = c.viewOf("host1_MV");
     EXPECT_EQ(namedAll({vol1}), c.related(view, "CIM_StorageVolume"));
     EXPECT_EQ(namedAll({hardwareId}), c.related(view, "QX_StorageHardwareID"));
@@ -548,8 +700,8 @@ TEST_P(SimArrayScenario, FromTheListOfPoolsToTheDeletionOfAReplica)
         c.call(replication, "CreateElementReplica", {ref("SourceElement", vol1), value("SyncType", "uint16", "6")});
     ASSERT_EQ("0 Job=QX_ConcreteJob", replica.answer()) << replica.raw;
     const std::string replicaJob = replica.output.at("Job");
-    EXPECT_EQ("CreateReplica", property(c.get(replicaJob).body, "Notify"));
-    EXPECT_EQ((std::vector<std::string>{"100"}), c.readUntilComplete(replicaJob));
+    EXPECT_EQ("CreateReplica", c.read(replicaJob).property("Notify"));
+    EXPECT_EQ((std::vector<std::string>{"100"}), c.percentReads(replicaJob));
     expectExports("the replica", {"Creation Corv_VolumeView", "Modification Corv_VirtualProvisioningPool"});
     std::string target;
     for (const std::string& v : c.associators(system, "CIM_StorageVolume"))
@@ -557,7 +709,7 @@ TEST_P(SimArrayScenario, FromTheListOfPoolsToTheDeletionOfAReplica)
             key(v, "DeviceID") != key(vol1, "DeviceID"))
             target = v;
     ASSERT_FALSE(target.empty()) << run->diagnostics();
-    EXPECT_EQ("12", property(c.get(target).body, "Usage"));
+    EXPECT_EQ("12", c.read(target).property("Usage"));
     const auto records = [&] { return instancesOf(run->enumerate(SYNCHRONIZED).body); };
     const auto shownRecord = [&](const std::string& i) {
         std::string text;
@@ -613,12 +765,11 @@ TEST_P(SimArrayScenario, FromTheListOfPoolsToTheDeletionOfAReplica)
                       named(referenceProperty(listed[0], "SyncedElement")));
         current = outerNames(run->enumerate(SYNCHRONIZED).body).at(0);
         // Its name leads to the record of these ends.
-        const std::vector<std::string> byName = instancesOf(c.get(current).body);
-        ASSERT_EQ(1u, byName.size()) << run->diagnostics();
+        const Reading byName = c.read(current);
+        ASSERT_EQ("0", byName.error) << byName.url << "\n" << run->diagnostics();
         EXPECT_EQ(named(referenceProperty(listed[0], "SystemElement")) + " " +
                       named(referenceProperty(listed[0], "SyncedElement")),
-                  named(referenceProperty(byName[0], "SystemElement")) + " " +
-                      named(referenceProperty(byName[0], "SyncedElement")));
+                  named(byName.property("SystemElement")) + " " + named(byName.property("SyncedElement")));
     }
     expectExports("the synchronization changes", {});
 
@@ -753,7 +904,7 @@ TEST_P(SimArrayScenario, FromTheListOfPoolsToTheDeletionOfAReplica)
         returning.push_back(r.output.count("Job") ? r.output.at("Job") : std::string());
     }
     for (const std::string& j : returning)
-        EXPECT_EQ("100", property(c.get(j).body, "PercentComplete"));
+        EXPECT_EQ("100", c.read(j).property("PercentComplete"));
     expectExports("the deletions", {"Deletion Corv_StorageVolume", "Deletion Corv_StorageVolume"});
     for (const std::string& v : c.associators(system, "CIM_StorageVolume"))
         EXPECT_TRUE(key(v, "DeviceID") != key(vol1, "DeviceID") && key(v, "DeviceID") != key(target, "DeviceID"))
