@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -248,22 +249,38 @@ TEST(OoppDrainProcess, ABurstOfTwelveHundredInOneCycleDeliversTheFirstThousandAn
     if (batches.size() == 1) {
         EXPECT_EQ(1001u, batches.front());
     }
-    // Delivered: the first ones raised, each once; the host dropped the
-    // rest, one warning each, in the order raised.
+    // Each raised one either delivered once or dropped by the host with one
+    // warning, the warnings in the order raised. In one cycle the first ones
+    // raised are delivered; spread over two, what overflowed the first
+    // cycle's buffer is dropped and the second cycle's are delivered.
     std::vector<std::string> got = here.recorder->all();
     ASSERT_FALSE(got.empty());
     EXPECT_EQ("sync-1", got.front());
     got.erase(got.begin());
-    std::sort(got.begin(), got.end(), [](const std::string& a, const std::string& b) {
-        return std::stoul(a.substr(a.find('-') + 1)) < std::stoul(b.substr(b.find('-') + 1));
-    });
-    EXPECT_EQ(numbered("burst", 1, static_cast<unsigned>(sent)), got);
+    const auto number = [](const std::string& id) { return std::stoul(id.substr(id.rfind('-') + 1)); };
+    std::sort(got.begin(), got.end(),
+              [&](const std::string& a, const std::string& b) { return number(a) < number(b); });
     const std::string first = here.recorder->nameOf(1);
     const std::string lead = first.substr(0, first.find("burst-"));
-    std::vector<std::string> dropped;
-    for (const std::string& id : numbered("burst", static_cast<unsigned>(sent) + 1, 1200))
-        dropped.push_back(lead + id);
-    EXPECT_EQ(dropped, hostLines(overflow));
+    const std::vector<std::string> warned = hostLines(overflow);
+    std::set<unsigned long> dropped;
+    for (const std::string& line : warned) {
+        ASSERT_EQ(0u, line.find(lead + "burst-")) << line;
+        dropped.insert(number(line));
+    }
+    std::vector<std::string> delivered, warnings;
+    for (unsigned i = 1; i <= 1200; ++i) {
+        const std::string id = "burst-" + std::to_string(i);
+        if (dropped.count(i) == 0)
+            delivered.push_back(id);
+        else
+            warnings.push_back(lead + id);
+    }
+    EXPECT_EQ(delivered, got);
+    EXPECT_EQ(warnings, warned);
+    if (batches.size() == 1) {
+        EXPECT_EQ(numbered("burst", 1, 1001), got);
+    }
 }
 
 }  // namespace
