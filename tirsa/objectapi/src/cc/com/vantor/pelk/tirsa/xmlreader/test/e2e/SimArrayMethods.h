@@ -280,18 +280,11 @@ public:
     // <OperationalStatus>", or its error.
     std::vector<std::string> statusReads(const std::string& job, unsigned limit = 10) const
     {
-        std::vector<std::string> reads;
-        for (unsigned i = 0; i < limit; ++i) {
+        return jobReads(limit, true, [&] {
             const servertest::Reply r = get(job);
-            if (error(r) != "0") {
-                reads.push_back(error(r));
-                continue;
-            }
-            reads.push_back(property(r.body, "PercentComplete") + " " + property(r.body, "OperationalStatus"));
-            if (property(r.body, "PercentComplete") == "100")
-                break;
-        }
-        return reads;
+            const std::string percent = property(r.body, "PercentComplete");
+            return JobRead{error(r), percent, percent + " " + property(r.body, "OperationalStatus")};
+        });
     }
 
 private:

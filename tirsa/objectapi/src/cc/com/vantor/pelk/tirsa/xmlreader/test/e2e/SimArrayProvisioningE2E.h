@@ -8,6 +8,7 @@
 #ifndef SIMARRAY_PROVISIONING_E2E_H
 #define SIMARRAY_PROVISIONING_E2E_H
 
+#include <functional>
 #include <regex>
 #include <string>
 #include <utility>
@@ -114,6 +115,29 @@ inline std::string error(const servertest::Reply& r)
     if (!std::regex_search(r.body, m, std::regex("<ERROR CODE=\"([0-9]+)\"(?: DESCRIPTION=\"([^\"]*)\")?")))
         return r.status == 200 ? "0" : "HTTP " + std::to_string(r.status);
     return m[1].str() + " " + unescaped(m[2].str());
+}
+
+// One read of a job: its error ("0" when none), its PercentComplete and
+// the read as the caller shows it.
+struct JobRead {
+    std::string error = "0";
+    std::string percent;
+    std::string shown;
+};
+
+// The job read until PercentComplete reads 100, at most limit reads: each
+// read as shown, or its error; an error ends the reads unless pastErrors.
+inline std::vector<std::string> jobReads(unsigned limit, bool pastErrors,
+                                         const std::function<JobRead()>& read)
+{
+    std::vector<std::string> seen;
+    while (seen.size() < limit) {
+        const JobRead r = read();
+        seen.push_back(r.error == "0" ? r.shown : r.error);
+        if (r.error == "0" ? r.percent == "100" : !pastErrors)
+            break;
+    }
+    return seen;
 }
 
 // The whole error of a handler that raised the object layer's failure
@@ -268,14 +292,11 @@ public:
     // at most reads times; the PercentComplete of each read, or its error.
     std::vector<std::string> readUntilComplete(const std::string& job, unsigned reads = 5) const
     {
-        std::vector<std::string> seen;
-        while (seen.size() < reads) {
+        return jobReads(reads, false, [&] {
             const servertest::Reply r = get(job);
-            seen.push_back(error(r) == "0" ? property(r.body, "PercentComplete") : error(r));
-            if (seen.back() == "100" || error(r) != "0")
-                break;
-        }
-        return seen;
+            const std::string percent = property(r.body, "PercentComplete");
+            return JobRead{error(r), percent, percent};
+        });
     }
 
     servertest::Reply interop(const std::string& name, const std::string& params) const

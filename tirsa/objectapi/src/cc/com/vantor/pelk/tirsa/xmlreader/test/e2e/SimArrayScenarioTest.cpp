@@ -18,7 +18,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -394,34 +393,24 @@ public:
         return one;
     }
 
-    // The job read until PercentComplete reads 100, at most limit reads:
-    // each read as shown gives it, or its error; an error ends the reads
-    // unless pastErrors.
-    std::vector<std::string> jobReads(const std::string& job, unsigned limit, bool pastErrors,
-                                      const std::function<std::string(const Reading&)>& shown) const
-    {
-        std::vector<std::string> seen;
-        while (seen.size() < limit) {
-            const Reading r = read(job);
-            seen.push_back(r.error == "0" ? shown(r) : r.error);
-            if (r.error == "0" ? r.property("PercentComplete") == "100" : !pastErrors)
-                break;
-        }
-        return seen;
-    }
     // Each read as "<PercentComplete> <OperationalStatus>", errors read
     // past (Methods::statusReads over the run's protocol).
     std::vector<std::string> statusReads(const std::string& job) const
     {
-        return jobReads(job, 10, true, [](const Reading& r) {
-            return r.property("PercentComplete") + " " + r.property("OperationalStatus");
+        return jobReads(10, true, [&] {
+            const Reading r = read(job);
+            return JobRead{r.error, r.property("PercentComplete"),
+                           r.property("PercentComplete") + " " + r.property("OperationalStatus")};
         });
     }
     // Each read's PercentComplete, an error the last
     // (Provisioning::readUntilComplete over the run's protocol).
     std::vector<std::string> percentReads(const std::string& job) const
     {
-        return jobReads(job, 5, false, [](const Reading& r) { return r.property("PercentComplete"); });
+        return jobReads(5, false, [&] {
+            const Reading r = read(job);
+            return JobRead{r.error, r.property("PercentComplete"), r.property("PercentComplete")};
+        });
     }
 
     const Protocol protocol;
