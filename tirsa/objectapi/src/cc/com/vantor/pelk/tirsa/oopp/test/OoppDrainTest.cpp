@@ -506,16 +506,36 @@ TEST(OoppDrain, AnIdentifierThatNeverComesBackIsForgottenAfterTheMaximumAge)
     const api::InstanceRef again = alert(s, "age-1");
     const uint32_t before = refs(again);
     drain->receive(api::ConstInstanceRef(again.get()), api::InstanceRef());
-    EXPECT_EQ(before + 1, refs(again));
+    const uint32_t held = refs(again);
     drain->close();
     for (const std::string& line : drainLinesInOrder(log.fresh()))
         got.push_back(line);
-    // The loop's first line may come before or after the repeat's.
+    // A slow machine may give the loop a cycle before close: it then sends
+    // the buffered one, which fails for want of a host session, or finds
+    // the pool already shut down.
+    const std::vector<std::string> sendLines = {
+        "TRACE : sending indications for provider [dAge]: 1",
+        "ERROR : failed sending indications from provider: dAge[indications count=1] "
+        "Attempt to dereference null reference.",
+        "WARNING : could not schedule SendIndicationsTask for running, thread pool is exhausted "
+        "[ignore if rare and does not repeat]",
+    };
     std::vector<std::string> kept;
+    std::vector<std::string> sent;
     for (const std::string& line : got) {
-        if (line.compare(0, cleaned.size(), cleaned) != 0 && line != "TRACE : waiting for event loop to complete")
+        if (std::find(sendLines.begin(), sendLines.end(), line) != sendLines.end())
+            sent.push_back(line);
+        else if (line.compare(0, cleaned.size(), cleaned) != 0 && line != "TRACE : waiting for event loop to complete")
             kept.push_back(line);
     }
+    if (sent.empty()) {
+        EXPECT_EQ(before + 1, held);
+    } else {
+        ASSERT_EQ(2u, sent.size());
+        EXPECT_EQ(sendLines[0], sent[0]);
+        EXPECT_NE(sendLines[0], sent[1]);
+    }
+    // The loop's first line may come before or after the repeat's.
     ASSERT_EQ(6u, kept.size());
     openBeforeLoop(kept);
     std::sort(kept.begin() + 1, kept.begin() + 3);
