@@ -1,5 +1,6 @@
 #include "SPPollHandler.h"
 
+#include <chrono>
 #include <limits>
 
 #include "CIMApi.h"
@@ -107,6 +108,7 @@ void SPPollHandler::execute()
                 logLine("Poll/update failed with exception", WexaTraceLog::WEXA_ERROR);
             }
             context->EndPoll();
+            _firstPassEnded();
 
             uint32_t seconds = _pollingInterval();
             if (seconds == 0) {
@@ -118,6 +120,24 @@ void SPPollHandler::execute()
     } catch (...) {
         logLine("Unknown exception.", WexaTraceLog::WEXA_ERROR);
     }
+    _firstPassEnded();
+}
+
+void SPPollHandler::_firstPassEnded()
+{
+    {
+        std::lock_guard<std::mutex> hold(_firstPassLock);
+        if (_firstPassDone)
+            return;
+        _firstPassDone = true;
+    }
+    _firstPassCond.notify_all();
+}
+
+bool SPPollHandler::WaitForFirstPass(int timeoutMs)
+{
+    std::unique_lock<std::mutex> hold(_firstPassLock);
+    return _firstPassCond.wait_for(hold, std::chrono::milliseconds(timeoutMs), [this] { return _firstPassDone; });
 }
 
 void SPPollHandler::_update()

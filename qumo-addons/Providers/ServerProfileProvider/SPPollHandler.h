@@ -12,7 +12,9 @@
 #define QUMO_SRVPROF_SP_POLL_HANDLER_H
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 
 #include "WXNSemaphore.h"
 #include "WXNSmrPtr.h"
@@ -44,6 +46,10 @@ public:
     // seconds; intervals past the semaphore's range are clamped.
     static int32_t intervalMilliseconds(uint32_t seconds);
 
+    // Waits up to timeoutMs for the end of the thread's first pass (or of
+    // the thread); true when it ended.
+    bool WaitForFirstPass(int timeoutMs);
+
 private:
     void _update();
     bool _makeHostedService(SPContext& context);
@@ -51,6 +57,10 @@ private:
 
     qumo::pf::InstanceManager& _instanceManager;
     std::atomic<bool> _stopPolling;
+    void _firstPassEnded();
+    std::mutex _firstPassLock;
+    std::condition_variable _firstPassCond;
+    bool _firstPassDone = false;
     static WXNSmrPtr<WXNSemaphore> _sem;
 };
 

@@ -12,6 +12,20 @@ namespace srvprof {
 
 namespace {
 
+// A minute: far longer than a pass, short enough not to hold the start-up
+// behind a stuck one.
+const int FIRST_PASS_WAIT_MS = 60000;
+
+void warnFirstPassLate()
+{
+    try {
+        WXNLog::log(ServerProfileStrings::ServerProfileProvider,
+                    WXNString("The first poll has not ended yet; profiles may be missing until it does."),
+                    WexaTraceLog::WEXA_WARNING, WexaTraceLog::WEXA_DEBUG_HIGH, 0, WXNLog::CIMOMLOG);
+    } catch (const WXNLog::LogNotInitializedException&) {
+    }
+}
+
 // Registered-profile value maps: advertise types and the SNIA organization.
 const WXNuint16 ADVERTISE_NOT_ADVERTISED = 2;
 const WXNuint16 ADVERTISE_SLP = 3;
@@ -165,6 +179,11 @@ void ServerProfileProvider::postStartup()
 {
     _spPollHandler = new SPPollHandler(WXNString("SCPollHandler"), getInstanceManager());
     _spPollHandler->start();
+    // The start-up poll ran before the providers after this one had
+    // started: until the first pass has listed their profiles too, an
+    // enumeration answered once the server is up would miss some of them.
+    if (!_spPollHandler->WaitForFirstPass(FIRST_PASS_WAIT_MS))
+        warnFirstPassLate();
 }
 
 void ServerProfileProvider::shutdown()

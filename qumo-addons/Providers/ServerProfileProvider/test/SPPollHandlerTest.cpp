@@ -72,6 +72,25 @@ TEST(SPPollHandlerTest, IntervalZeroRunsOnePassThenEnds)
     EXPECT_EQ(1u, f.count("QUMO_HostedService"));
 }
 
+// Post-start-up waits on this so that the first answers list every
+// provider's profiles: the wait ends with the first pass, while the thread
+// goes on polling.
+TEST(SPPollHandlerTest, TheFirstPassCanBeAwaitedWhileTheThreadPollsOn)
+{
+    Fixture f;
+    setInterval(3600);
+    SPPollHandler handler("SCPollHandler", f.provider.getInstanceManager());
+    EXPECT_FALSE(handler.WaitForFirstPass(50));
+    handler.start();
+    ASSERT_TRUE(handler.WaitForFirstPass(20000));
+    EXPECT_EQ(1u, f.count("QUMO_ObjectManager"));
+    EXPECT_EQ(1u, f.count("QUMO_System"));
+    EXPECT_FALSE(handler.wait(0));
+    EXPECT_TRUE(handler.WaitForFirstPass(0));
+    handler.StopPolling(-1);
+    EXPECT_TRUE(handler.wait(0));
+}
+
 TEST(SPPollHandlerTest, StopPollingWakesASleepingThread)
 {
     Fixture f;
