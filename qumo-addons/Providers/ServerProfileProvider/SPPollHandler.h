@@ -54,10 +54,10 @@ private:
     void _update();
     bool _makeHostedService(SPContext& context);
     uint32_t _pollingInterval() const;
+    void _firstPassEnded();
 
     qumo::pf::InstanceManager& _instanceManager;
     std::atomic<bool> _stopPolling;
-    void _firstPassEnded();
     std::mutex _firstPassLock;
     std::condition_variable _firstPassCond;
     bool _firstPassDone = false;

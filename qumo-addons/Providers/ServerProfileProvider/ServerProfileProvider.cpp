@@ -16,16 +16,6 @@ namespace {
 // behind a stuck one.
 const int FIRST_PASS_WAIT_MS = 60000;
 
-void warnFirstPassLate()
-{
-    try {
-        WXNLog::log(ServerProfileStrings::ServerProfileProvider,
-                    WXNString("The first poll has not ended yet; profiles may be missing until it does."),
-                    WexaTraceLog::WEXA_WARNING, WexaTraceLog::WEXA_DEBUG_HIGH, 0, WXNLog::CIMOMLOG);
-    } catch (const WXNLog::LogNotInitializedException&) {
-    }
-}
-
 // Registered-profile value maps: advertise types and the SNIA organization.
 const WXNuint16 ADVERTISE_NOT_ADVERTISED = 2;
 const WXNuint16 ADVERTISE_SLP = 3;
@@ -63,12 +53,11 @@ WXNSmrPtr<qumo::profile::IProfile> profileOf(qumo::profile::IManager& manager, c
     return profile;
 }
 
-void logShutdown()
+void logLine(const char* text, WexaTraceLog::Severity severity)
 {
     try {
-        WXNLog::log(ServerProfileStrings::ServerProfileProvider, WXNString("Shutdown called"),
-                    WexaTraceLog::WEXA_INFORMATION, WexaTraceLog::WEXA_DEBUG_HIGH, 0,
-                    WXNLog::CIMOMLOG);
+        WXNLog::log(ServerProfileStrings::ServerProfileProvider, WXNString(text), severity,
+                    WexaTraceLog::WEXA_DEBUG_HIGH, 0, WXNLog::CIMOMLOG);
     } catch (const WXNLog::LogNotInitializedException&) {
     }
 }
@@ -183,7 +172,8 @@ void ServerProfileProvider::postStartup()
     // started: until the first pass has listed their profiles too, an
     // enumeration answered once the server is up would miss some of them.
     if (!_spPollHandler->WaitForFirstPass(FIRST_PASS_WAIT_MS))
-        warnFirstPassLate();
+        logLine("The first poll has not ended yet; profiles may be missing until it does.",
+                WexaTraceLog::WEXA_WARNING);
 }
 
 void ServerProfileProvider::shutdown()
@@ -191,7 +181,7 @@ void ServerProfileProvider::shutdown()
     // Without a prior post-start-up there is no poller to stop.
     if (!_spPollHandler.IsNull())
         _spPollHandler->StopPolling(-1);
-    logShutdown();
+    logLine("Shutdown called", WexaTraceLog::WEXA_INFORMATION);
 }
 
 }  // namespace srvprof
