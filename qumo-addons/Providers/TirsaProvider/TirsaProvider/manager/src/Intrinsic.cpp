@@ -478,7 +478,11 @@ void Intrinsic::SetProperty(const WXNSmrPtr<IWexaInstanceName>& name,
             newValue = C::Value::n2f(C::Value::n2n(value, C::Type::f2n(target), f_session),
                                      f_session, nameSpace);
     }
-    target->setProperty(property, newValue);
+    // A client's write, checked and seen by the provider as ModifyInstance
+    // is, and as it reaches a provider out of process.
+    api::PropertySet change(1);
+    change.add(api::Property(cls.getProperty(property, false), newValue));
+    target->setProperties(change);
 }
 
 void Intrinsic::InvokeMethod(WXNSmrPtr<IWexaValue>& result,

@@ -49,6 +49,7 @@ QUALIFIER_DEFS = [
 # parameter (name, type, qualifiers).
 # ---------------------------------------------------------------------------
 KEY = ("Key", ["true"])
+# What a client may change; the array's own code writes any property.
 WRITE = ("Write", ["true"])
 
 
@@ -121,8 +122,8 @@ SCOPED_KEYS = [("SystemCreationClassName", "string", [KEY]), ("SystemName", "str
 
 cls("CIM_ManagedElement", quals=[ABSTRACT, d("Root of the managed elements")], props=[
     ("InstanceID", "string", [d("Opaque identity within the namespace")]),
-    ("Caption", "string", [d("One-line description"), WRITE]),
-    ("Description", "string", [d("Longer description")]),
+    ("Caption", "string", [d("One-line description")]),
+    ("Description", "string", [d("Longer description"), WRITE]),
     ("ElementName", "string", [d("User-friendly name"), WRITE]),
     ("Generation", "uint64", [d("Changes whenever the element changes")]),
 ], methods=[
@@ -138,9 +139,9 @@ cls("CIM_ManagedElement", quals=[ABSTRACT, d("Root of the managed elements")], p
 ])
 cls("CIM_ManagedSystemElement", "CIM_ManagedElement", [ABSTRACT], [
     ("InstallDate", "datetime", [d("When the element was installed")]),
-    ("Name", "string", [d("Label by which the element is known"), WRITE]),
-    ("OperationalStatus", "uint16[]", [d("Current statuses of the element"), WRITE]),
-    ("StatusDescriptions", "string[]", [d("Texts of the operational statuses"), WRITE]),
+    ("Name", "string", [d("Label by which the element is known")]),
+    ("OperationalStatus", "uint16[]", [d("Current statuses of the element")]),
+    ("StatusDescriptions", "string[]", [d("Texts of the operational statuses")]),
     ("HealthState", "uint16", [d("Current health")]),
 ])
 cls("CIM_LogicalElement", "CIM_ManagedSystemElement", [ABSTRACT])
@@ -152,7 +153,7 @@ cls("CIM_EnabledLogicalElement", "CIM_LogicalElement", [ABSTRACT], [
 cls("CIM_System", "CIM_EnabledLogicalElement", [ABSTRACT], SYSTEM_KEYS + [
     ("NameFormat", "string", [d("How the name was made")]),
     ("PrimaryOwnerName", "string", [d("Who owns the system"), WRITE]),
-    ("Roles", "string[]", [d("Roles the system plays"), WRITE]),
+    ("Roles", "string[]", [d("Roles the system plays")]),
 ])
 cls("CIM_ComputerSystem", "CIM_System", [d("A system that computes")], [
     ("Dedicated", "uint16[]", [d("What the system is dedicated to")]),
@@ -162,14 +163,14 @@ cls("VANTOR_ComputerSystem", "CIM_ComputerSystem", [VBASE, d("Vendor computer sy
     vendor_props("VantorManagingSystem", "REF VANTOR_ComputerSystem", "System that manages this one"))
 cls("VANTOR_StorageSystem", "VANTOR_ComputerSystem", [
     VBASE, d("A block storage array"), ("Source", ["//./root/vantor"]), ("Sourcetype", ["http"])],
-    [("Model", "string", [d("Model name"), WRITE])] + vendor_props(
+    [("Model", "string", [d("Model name")])] + vendor_props(
         "VantorPartnerArray", "REF VANTOR_StorageSystem", "Remote replication partner",
         [("Nonlocal", ["//partner/root/vantor"]), ("Nonlocaltype", ["http"])], common=False))
 cls("VANTOR_StorageProcessorSystem", "VANTOR_ComputerSystem", [VBASE, d("A storage processor of an array")], [
-    ("VantorAdapterName", "string", [d("Adapter name"), WRITE]),
-    ("VantorSlotNumber", "uint32", [d("Slot of the adapter"), WRITE]),
-    ("VantorProtocol", "uint32", [d("Front-end protocol"), WRITE]),
-    ("VantorNumPorts", "uint32", [d("Number of front-end ports"), WRITE]),
+    ("VantorAdapterName", "string", [d("Adapter name")]),
+    ("VantorSlotNumber", "uint32", [d("Slot of the adapter")]),
+    ("VantorProtocol", "uint32", [d("Front-end protocol")]),
+    ("VantorNumPorts", "uint32", [d("Number of front-end ports")]),
 ] + vendor_props("VantorPeerProcessor", "REF VANTOR_StorageProcessorSystem",
                  "The processor that takes over on failure", common=False))
 
@@ -237,45 +238,45 @@ cls("CIM_StorageExtent", "CIM_LogicalDevice", [d("A run of blocks")], [
 cls("CIM_StorageVolume", "CIM_StorageExtent", [d("A volume exported to hosts")])
 # A new volume's properties are written one by one, inherited ones too.
 cls("VANTOR_StorageVolume", "CIM_StorageVolume", [VBASE, d("A volume of an array")], [
-    ("Caption", "string", [ov("Caption"), WRITE]),
-    ("Name", "string", [ov("Name"), WRITE]),
-    ("BlockSize", "uint64", [ov("BlockSize"), WRITE]),
-    ("ConsumableBlocks", "uint64", [ov("ConsumableBlocks"), WRITE]),
-    ("StatusDescriptions", "string[]", [ov("StatusDescriptions"), WRITE]),
-    ("VantorWWN", "string", [d("World-wide name of the volume"), WRITE]),
-    ("VantorSpaceConsumed", "uint64", [d("Bytes taken from the pool"), WRITE]),
-    ("VantorIsComposite", "boolean", [d("Whether the volume is made of others"), WRITE]),
-    ("VantorIsMapped", "boolean", [d("Whether the volume is mapped to a port"), WRITE]),
-    ("VantorIsBound", "boolean", [d("Whether the volume is bound to its pool"), WRITE]),
-    ("ThinlyProvisioned", "boolean", [d("Whether space is allocated on write"), WRITE]),
-    ("Usage", "uint16", [d("What the volume is used for"), WRITE]),
-    ("Access", "uint16", [d("Read and write access"), WRITE]),
-    ("VantorRewindorEnabled", "boolean", [d("Whether point-in-time rewind is on"), WRITE]),
-    ("VantorRaidLevel", "string", [d("RAID level"), WRITE]),
-    ("VantorDataFormat", "string", [d("Data format"), WRITE]),
+    ("Caption", "string", [ov("Caption")]),
+    ("Name", "string", [ov("Name")]),
+    ("BlockSize", "uint64", [ov("BlockSize")]),
+    ("ConsumableBlocks", "uint64", [ov("ConsumableBlocks")]),
+    ("StatusDescriptions", "string[]", [ov("StatusDescriptions")]),
+    ("VantorWWN", "string", [d("World-wide name of the volume")]),
+    ("VantorSpaceConsumed", "uint64", [d("Bytes taken from the pool")]),
+    ("VantorIsComposite", "boolean", [d("Whether the volume is made of others")]),
+    ("VantorIsMapped", "boolean", [d("Whether the volume is mapped to a port")]),
+    ("VantorIsBound", "boolean", [d("Whether the volume is bound to its pool")]),
+    ("ThinlyProvisioned", "boolean", [d("Whether space is allocated on write")]),
+    ("Usage", "uint16", [d("What the volume is used for")]),
+    ("Access", "uint16", [d("Read and write access")]),
+    ("VantorRewindorEnabled", "boolean", [d("Whether point-in-time rewind is on")]),
+    ("VantorRaidLevel", "string", [d("RAID level")]),
+    ("VantorDataFormat", "string", [d("Data format")]),
 ] + vendor_props("VantorReplicaSource", "REF VANTOR_StorageVolume", "The volume this one was copied from"))
 cls("VANTOR_DiskExtent", "CIM_StorageExtent", [VBASE, d("Raw capacity of one disk")], [
     ("VantorDiskType", "string", [d("Kind of disk")]),
 ] + vendor_props("VantorHomeProcessor", "REF VANTOR_StorageProcessorSystem", "Processor that owns the disk"))
 cls("CIM_LogicalPort", "CIM_LogicalDevice", [d("A port of a device")], [
-    ("Speed", "uint64", [d("Bits per second"), WRITE]),
+    ("Speed", "uint64", [d("Bits per second")]),
     ("MaxSpeed", "uint64", [d("Highest bits per second")]),
-    ("UsageRestriction", "uint16", [d("Front end, back end or both"), WRITE]),
+    ("UsageRestriction", "uint16", [d("Front end, back end or both")]),
     ("PortType", "uint16", [d("Kind of port")]),
 ])
 cls("VANTOR_FrontEndFCPort", "CIM_LogicalPort", [VBASE, d("A front-end Fibre Channel port")], [
-    ("PermanentAddress", "string", [d("World-wide port name"), WRITE]),
-    ("LinkTechnology", "uint16", [d("Link technology"), WRITE]),
-    ("VantorPortName", "string", [d("Port name within the array"), WRITE]),
-    ("VantorPortAttributes", "uint16[]", [d("Port attributes"), WRITE]),
+    ("PermanentAddress", "string", [d("World-wide port name")]),
+    ("LinkTechnology", "uint16", [d("Link technology")]),
+    ("VantorPortName", "string", [d("Port name within the array")]),
+    ("VantorPortAttributes", "uint16[]", [d("Port attributes")]),
 ] + vendor_props("VantorFailoverPort", "REF VANTOR_FrontEndFCPort", "Port that takes over on failure"))
 
 cls("CIM_StoragePool", "CIM_LogicalElement", [d("Capacity from which elements are allocated")], [
     ("InstanceID", "string", [KEY, ov("InstanceID")]),
-    ("PoolID", "string", [d("Name of the pool in the array"), WRITE]),
+    ("PoolID", "string", [d("Name of the pool in the array")]),
     ("Primordial", "boolean", [d("Whether the pool is raw capacity")]),
-    ("TotalManagedSpace", "uint64", [d("Bytes managed by the pool"), WRITE]),
-    ("RemainingManagedSpace", "uint64", [d("Bytes not yet allocated"), WRITE]),
+    ("TotalManagedSpace", "uint64", [d("Bytes managed by the pool")]),
+    ("RemainingManagedSpace", "uint64", [d("Bytes not yet allocated")]),
     ("Usage", "uint16", [d("What the pool may be used for")]),
     ("ClientSettableUsage", "uint16[]", [d("Usages a client may set")]),
 ], methods=[
@@ -287,13 +288,13 @@ cls("CIM_StoragePool", "CIM_LogicalElement", [d("Capacity from which elements ar
         OUT("VolumeSizeDivisor", "uint64")]),
 ])
 cls("VANTOR_StoragePool", "CIM_StoragePool", [VBASE, d("A storage pool of an array")], [
-    ("VantorIsBound", "boolean", [d("Whether the pool is bound"), WRITE]),
-    ("VantorTotalRawCapacity", "uint64", [d("Raw bytes of the pool"), WRITE]),
-    ("VantorRemainingRawCapacity", "uint64", [d("Raw bytes not yet allocated"), WRITE]),
-    ("VantorSubscribedCapacity", "uint64", [d("Bytes promised to volumes"), WRITE]),
-    ("VantorMaxSubscriptionPercent", "uint16", [d("Oversubscription limit"), WRITE]),
-    ("VantorPoolID", "string", [d("Vendor pool name"), WRITE]),
-    ("VantorDiskDriveType", "string", [d("Kind of disks below the pool"), WRITE]),
+    ("VantorIsBound", "boolean", [d("Whether the pool is bound")]),
+    ("VantorTotalRawCapacity", "uint64", [d("Raw bytes of the pool")]),
+    ("VantorRemainingRawCapacity", "uint64", [d("Raw bytes not yet allocated")]),
+    ("VantorSubscribedCapacity", "uint64", [d("Bytes promised to volumes")]),
+    ("VantorMaxSubscriptionPercent", "uint16", [d("Oversubscription limit")]),
+    ("VantorPoolID", "string", [d("Vendor pool name")]),
+    ("VantorDiskDriveType", "string", [d("Kind of disks below the pool")]),
 ] + vendor_props("VantorParentPool", "REF VANTOR_StoragePool", "Pool this one was carved from"))
 
 cls("CIM_StatisticalData", "CIM_ManagedElement", [ABSTRACT], [
@@ -360,7 +361,7 @@ vendor_assoc("VANTOR_SystemDevice", "CIM_SystemDevice", "Devices of an array or 
 vendor_assoc("VANTOR_AllocatedFromStoragePool", "CIM_AllocatedFromStoragePool",
              "Space of a volume or pool taken from a pool",
              [("Antecedent", "VANTOR_StoragePool"), ("Dependent", "CIM_LogicalElement")],
-             [("VantorBoundToThinStoragePool", "boolean", [d("Whether the pool is thin"), WRITE])])
+             [("VantorBoundToThinStoragePool", "boolean", [d("Whether the pool is thin")])])
 vendor_assoc("VANTOR_ConcreteDependency", "CIM_ConcreteDependency",
              "Disks below a primordial pool, and the elements a pool is made of",
              [("Antecedent", "CIM_ManagedElement"), ("Dependent", "CIM_ManagedElement")])
@@ -373,11 +374,11 @@ vendor_assoc("VANTOR_ElementStatisticalData", "CIM_ElementStatisticalData",
 # time or look up by name: jobs, capabilities and settings, services with
 # their methods, masking groups, hardware identifiers, views, protocol
 # endpoints, replication records, statistics manifests and the records that
-# tie them together. A property a method sets with the checked setter is
-# writable.
+# tie them together. The array's own code writes any property; only what a
+# client may change (names, descriptions, labels) is writable.
 # ---------------------------------------------------------------------------
 def w(name, type_, text):
-    return (name, type_, [d(text), WRITE])
+    return (name, type_, [d(text)])
 
 
 def vp(ref_name, ref_type, ref_desc):

@@ -222,7 +222,7 @@ Session::Session(const std::string& instanceId, const Properties& config)
     const std::string xmlPath = config.getProperty(xmlKey);
     XMLInstanceParser parser(xmlPath.c_str());
     setInstanceXML(xmlPath);
-    std::cout << "Parsing XML file: " << xmlPath << std::endl;
+    logLine(blog::Severity_INFO, __LINE__, "Parsing XML file: " + xmlPath);
     // A file that cannot be read leaves the list as far as it got.
     parser.ParseXMLInstanceFile(&xmlClassVector);
 

@@ -383,7 +383,16 @@ public:
     // VantorWWN of the cached volumes, once per session, so that a new
     // volume never takes the name of one made before a restart.
     void resumeUniqueID();
-    api::InstanceRef makeAVolume(api::InstanceRef& job, std::string ordinal);
+    // The job's size (OtherRecoveryAction, bytes) in blocks of blockSize.
+    api::InstanceRef makeAVolume(api::InstanceRef& job, std::string ordinal,
+                                 uint64_t blockSize = 512);
+    // The instance registered under the name, else the one the object
+    // layer finds by it (registered then); null for none.
+    api::InstanceRef poolNamed(const std::string& name);
+    // False when bytes more than the job's pool (its Name) has left: the
+    // job then ends failed, {6} and "No space left in pool", and nothing is
+    // taken. A job whose Name is no pool is not checked.
+    bool fitsInPool(api::InstanceRef& job, uint64_t bytes);
     static api::InstanceRef sendVolumeViewIndication(const api::SessionRef& session,
                                                      const api::InstanceRef& job,
                                                      const api::InstanceRef& volume);

@@ -212,30 +212,6 @@ api::InstanceRef Session::getJob(std::string name, const api::PropertySet& const
     DeferredStore batch(*this);
 
     const std::string notify = textOf(job, "Notify");
-    if (notify == "Dont check CreateVolume") {
-        const std::string poolName = textOf(job, "Name");
-        const api::InstanceRef pool = GetInstanceRefFromInstIDMap(poolName);
-        if (pool) {
-            const uint64_t remaining =
-                pool->getProperty("RemainingManagedSpace").getValue().getUint64();
-            const uint64_t size = std::strtoull(textOf(job, "OtherRecoveryAction").c_str(), nullptr, 10);
-            if (remaining < size) {
-                if (logs(blog::Severity_DEBUG))
-                    note(blog::Severity_DEBUG, __LINE__,
-                         "No space left in pool rms " + std::to_string(remaining / 1024) +
-                             " size " + std::to_string(size));
-                job->setProperty("OperationalStatus", uint16List({17, 6}));
-                job->setProperty("Status", text("Error"));
-                job->setProperty("PercentComplete", uint16Value(100));
-                job->setProperty("ErrorDescription", text("No space left in pool " + poolName));
-                job->assurePopulated();
-                persistJob(job);
-                batch.commit();
-                return job;
-            }
-        }
-    }
-
     JobCompletion done;
     done.errorDescription = textOf(job, "ErrorDescription");
     done.status.push_back(17);

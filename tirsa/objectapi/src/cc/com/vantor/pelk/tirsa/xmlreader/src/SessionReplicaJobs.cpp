@@ -4,6 +4,8 @@
 #include "Session.h"
 
 #include <cctype>
+#include <cstdint>
+#include <string>
 
 #include "Instance/Instance.h"
 #include "XmlReaderLog.h"
@@ -57,6 +59,16 @@ uint16_t syncTypeOf(const std::string& requested)
     return static_cast<uint16_t>(value);
 }
 
+// A volume's size figure, or the fallback where it has none (or 0).
+uint64_t numberOf(const api::InstanceRef& volume, const char* property, uint64_t fallback)
+{
+    const api::Property* found = volume->findProperty(property);
+    if (found == nullptr || !found->getValue())
+        return fallback;
+    const uint64_t value = found->getValue().getUint64();
+    return value == 0 ? fallback : value;
+}
+
 std::string textOf(const api::InstanceRef& instance, const char* property)
 {
     return instance->getProperty(property).getValue().getString();
@@ -69,15 +81,28 @@ void Session::completeReplica(api::InstanceRef& job, const JobCompletion& done)
     StackTrack track("completeReplica()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     const api::SessionRef self(this);
     const std::string pool = job->getProperty("Name").getValue().getString();
+    const std::string sourceId = GetInstanceRefFromJobVolRefMap(job->instanceName() + "+src");
+    note(blog::Severity_DEBUG, __LINE__, "getJob srcvolInstStr " + sourceId);
+    const api::InstanceRef source = knownVolume(sourceId);
     api::InstanceRef target;
     api::InstanceRef view;
     {
         Hold hold(mutex5->acquire());
-        job->setProperty("OtherRecoveryAction",
-                         Value(pool.find("CORV") != std::string::npos ? "786432" : "3221225472",
-                               Type::TYPE_STRING));
+        // The target is its source's size, in the source's blocks; a job
+        // without a source (a snapshot's deletion) keeps the array's size.
+        uint64_t blockSize = 512;
+        uint64_t size = pool.find("CORV") != std::string::npos ? 786432 : 3221225472ULL;
+        if (source) {
+            blockSize = numberOf(source, "BlockSize", 512);
+            const uint64_t blocks =
+                numberOf(source, "NumberOfBlocks", numberOf(source, "ConsumableBlocks", 0));
+            size = blocks > UINT64_MAX / blockSize ? UINT64_MAX : blocks * blockSize;
+        }
+        job->setProperty("OtherRecoveryAction", Value(std::to_string(size), Type::TYPE_STRING));
         job->assurePopulated();
-        target = makeAVolume(job, "1");
+        if (!fitsInPool(job, size))
+            return;
+        target = makeAVolume(job, "1", blockSize);
         if (!target) {
             note(blog::Severity_ERROR, __LINE__, "getJob no target volume for " + job->instanceName());
             return;
@@ -92,9 +117,6 @@ void Session::completeReplica(api::InstanceRef& job, const JobCompletion& done)
         view->assurePopulated();
     }
 
-    const std::string sourceId = GetInstanceRefFromJobVolRefMap(job->instanceName() + "+src");
-    note(blog::Severity_DEBUG, __LINE__, "getJob srcvolInstStr " + sourceId);
-    const api::InstanceRef source = knownVolume(sourceId);
     if (!source) {
         // A snapshot deletion names no source: there is nothing to pair.
         note(blog::Severity_DEBUG, __LINE__, "getJob no source volume for " + job->instanceName());

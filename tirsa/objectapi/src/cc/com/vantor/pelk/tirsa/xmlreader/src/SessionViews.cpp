@@ -134,6 +134,22 @@ void Session::sendIndication(LifeCycle kind, const api::SessionRef& session,
     }
 }
 
+api::InstanceRef Session::poolNamed(const std::string& name)
+{
+    api::InstanceRef pool = GetInstanceRefFromInstIDMap(name);
+    if (pool || name.empty())
+        return pool;
+    // The creation registered its pool; a session started since (a
+    // restarted host reading a cached job) knows it by name only.
+    try {
+        pool = findInstance(name, api::PropertySet::EMPTY);
+    } catch (const api::Exception&) {
+    }
+    if (pool)
+        AddInstanceRefToInstIDMap(name, pool);
+    return pool;
+}
+
 api::InstanceRef Session::sendVolumeViewIndication(const api::SessionRef& session,
                                                    const api::InstanceRef& job,
                                                    const api::InstanceRef& volume)
@@ -146,17 +162,7 @@ api::InstanceRef Session::sendVolumeViewIndication(const api::SessionRef& sessio
         if (caption == "pool" || caption == "Name")
             return view;
 
-        api::InstanceRef pool = self.GetInstanceRefFromInstIDMap(caption);
-        if (!pool) {
-            // The creation registered its pool; a session started since
-            // (a restarted host reading a cached job) knows it by name only.
-            try {
-                pool = self.findInstance(caption, api::PropertySet::EMPTY);
-            } catch (const api::Exception&) {
-            }
-            if (pool)
-                self.AddInstanceRefToInstIDMap(caption, pool);
-        }
+        const api::InstanceRef pool = self.poolNamed(caption);
         if (!pool) {
             note(blog::Severity_ERROR, __LINE__,
                  "send view indication : no pool registered under " + caption);
@@ -174,7 +180,10 @@ api::InstanceRef Session::sendVolumeViewIndication(const api::SessionRef& sessio
                  std::string("send view indication : class ") + family.viewClass + " not found");
             return view;
         }
-        if (family.setsBlockSize)
+        // A volume made with its own block size (a replica's, its
+        // source's) keeps it.
+        const api::Property* blockSize = volume->findProperty("BlockSize");
+        if (family.setsBlockSize && (blockSize == nullptr || !blockSize->getValue()))
             volume->setProperty("BlockSize", u64(512));
 
         const std::pair<const char*, Value> keyValues[] = {
@@ -203,7 +212,7 @@ api::InstanceRef Session::sendVolumeViewIndication(const api::SessionRef& sessio
             view->setProperty("VantorSpaceConsumed", u64(family.spaceConsumed));
         view->setProperty("AFSPSpaceConsumed", u64(family.spaceConsumed));
         view->setProperty("SVConsumableBlocks", blocks);
-        view->setProperty("SVBlockSize", u64(512));
+        view->setProperty("SVBlockSize", u64(number(volume, "BlockSize")));
 
         pool->setProperty("PoolID", pool->getProperty("ElementName").getValue());
         const uint64_t remaining = number(pool, "RemainingManagedSpace");

@@ -94,20 +94,33 @@ api::InstanceRef Session::knownVolume(const std::string& id)
     return volume;
 }
 
+bool Session::fitsInPool(api::InstanceRef& job, uint64_t bytes)
+{
+    const std::string poolName = optionalText(job, "Name");
+    const api::InstanceRef pool = poolNamed(poolName);
+    const api::Property* remaining = pool ? pool->findProperty("RemainingManagedSpace") : nullptr;
+    if (remaining == nullptr || !remaining->getValue())
+        return true;
+    const uint64_t left = remaining->getValue().getUint64();
+    if (bytes <= left)
+        return true;
+    if (logs(blog::Severity_DEBUG))
+        note(blog::Severity_DEBUG, __LINE__,
+             "No space left in pool rms " + std::to_string(left / 1024) + " size " +
+                 std::to_string(bytes));
+    Value status(Type::TYPE_UINT16_ARRAY);
+    status.getArray().push_back(Value(uint16_t(6), Type::TYPE_UINT16));
+    job->setProperty("OperationalStatus", status);
+    job->setProperty("Status", Value("Error", Type::TYPE_STRING));
+    job->setProperty("PercentComplete", Value(uint16_t(100), Type::TYPE_UINT16));
+    job->setProperty("ErrorDescription", Value("No space left in pool " + poolName, Type::TYPE_STRING));
+    job->assurePopulated();
+    return false;
+}
+
 void Session::completeVolumeCreation(api::InstanceRef& job, const JobCompletion& done)
 {
     StackTrack track("completeVolumeCreation()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    {
-        // Two reads of one job never count it down at the same moment.
-        Hold hold(mutex5->acquire());
-        int64_t counter = job->getProperty("JobState").getValue().getSint64();
-        if (counter > 10) {
-            counter -= 15;
-            job->setProperty("JobState", Value(static_cast<Value::sint64>(counter), Type::TYPE_SINT64));
-            job->setProperty("PercentComplete", Value(uint16_t(50), Type::TYPE_UINT16));
-        }
-    }
-
     const int count = countOf(job->getProperty("JobStatus").getValue().getString());
     const std::string firstName = optionalText(job, "ElementName");
     const std::string group = optionalText(job, "MethodName");
@@ -118,6 +131,30 @@ void Session::completeVolumeCreation(api::InstanceRef& job, const JobCompletion&
     const auto made = [&](int i) {
         return !!knownVolume(GetInstanceRefFromJobVolRefMap(jobName + "dev=" + std::to_string(i)));
     };
+
+    // Before the first volume: all of them fit in the pool, or none is made.
+    if (count > 0 && GetInstanceRefFromJobVolRefMap(jobName + "dev=1").empty()) {
+        const uint64_t size = leadingBytes(optionalText(job, "OtherRecoveryAction"));
+        const uint64_t each = static_cast<uint64_t>(count);
+        if (!fitsInPool(job, size > UINT64_MAX / each ? UINT64_MAX : size * each))
+            return;
+    }
+
+    {
+        // Two reads of one job never count it down at the same moment.
+        Hold hold(mutex5->acquire());
+        int64_t counter = job->getProperty("JobState").getValue().getSint64();
+        if (counter > 10) {
+            counter -= 15;
+            job->setProperty("JobState", Value(static_cast<Value::sint64>(counter), Type::TYPE_SINT64));
+            job->setProperty("PercentComplete", Value(uint16_t(50), Type::TYPE_UINT16));
+            // Still running: completed only with the last read.
+            Value running(Type::TYPE_UINT16_ARRAY);
+            running.getArray().push_back(Value(uint16_t(7), Type::TYPE_UINT16));
+            running.getArray().push_back(Value(done.status.back(), Type::TYPE_UINT16));
+            job->setProperty("OperationalStatus", running);
+        }
+    }
 
     for (int i = 1; i <= count; ++i) {
         if (made(i))
@@ -147,6 +184,8 @@ void Session::completeVolumeCreation(api::InstanceRef& job, const JobCompletion&
             status.getArray().push_back(Value(uint16_t(5), Type::TYPE_UINT16));
             job->setProperty("OperationalStatus", status);
             job->setProperty("Status", Value("Error", Type::TYPE_STRING));
+            // A failed job is over, however many reads it had to go.
+            job->setProperty("PercentComplete", Value(uint16_t(100), Type::TYPE_UINT16));
             job->assurePopulated();
             note(blog::Severity_ERROR, __LINE__, "getJob vol null " + jobName);
             return;

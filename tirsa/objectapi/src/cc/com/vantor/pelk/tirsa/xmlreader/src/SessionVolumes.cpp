@@ -97,7 +97,8 @@ std::string Session::wwnOf(uint64_t counter)
     return std::string("60000000000000000000000") + digits;
 }
 
-api::InstanceRef Session::makeAVolume(api::InstanceRef& job, std::string ordinal)
+api::InstanceRef Session::makeAVolume(api::InstanceRef& job, std::string ordinal,
+                                      uint64_t blockSize)
 {
     StackTrack track("makeAVolume()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
 
@@ -195,8 +196,10 @@ api::InstanceRef Session::makeAVolume(api::InstanceRef& job, std::string ordinal
         if (contains(notify, "CreateVolume") || contains(notify, "CreateReplica")) {
             const uint64_t size =
                 leadingBytes(job->getProperty("OtherRecoveryAction").getValue().getString());
-            volume->setProperty("BlockSize", u64(512));
-            volume->setProperty("ConsumableBlocks", u64(size >> 9));
+            const uint64_t blocks = blockSize == 0 ? 0 : size / blockSize;
+            volume->setProperty("BlockSize", u64(blockSize));
+            volume->setProperty("NumberOfBlocks", u64(blocks));
+            volume->setProperty("ConsumableBlocks", u64(blocks));
             volume->setProperty("ElementName", text(elementName));
             AddInstanceRefToJobVolRefMap(elementName, deviceId);
             volume->setProperty("Name", text(deviceId));

@@ -248,7 +248,10 @@ TEST(AssocInstanceLists, TheSoftwareIdentityPatchOutsideSmis80Mode)
 // A class without records answers with the instances made at run time:
 // exactly of that class, but protocol endpoints with their subclasses.
 // A class with records never does.
-TEST(AssocInstanceLists, RunTimeInstancesOnlyForAClassWithoutRecords)
+// Instances made at run time follow the records of their very class, each
+// once whatever names it is registered under; a subclass's come with the
+// subclass; one taken out of the map is gone.
+TEST(AssocInstanceLists, RunTimeInstancesFollowTheRecordsOnceEach)
 {
     AssocSession s("80");
     const tapi::InstanceRef plain = s.add(
@@ -263,15 +266,23 @@ TEST(AssocInstanceLists, RunTimeInstancesOnlyForAClassWithoutRecords)
     const tapi::InstanceRef hidden = s.make("CIM_StorageSetting", {{"InstanceID", "Farl_S3"}});
     s.session().AddInstanceRefToInstIDMap("root/vantor:CIM_StorageSetting%InstanceID=Farl_S3",
                                           hidden);
-    s.add("Corv_ReplicaVolume", elementKeys("Corv_ReplicaVolume", "DeviceID", "0R99"));
+    const tapi::InstanceRef made =
+        s.add("Corv_ReplicaVolume", elementKeys("Corv_ReplicaVolume", "DeviceID", "0R99"));
+    // A second name, as a replica target's pair key.
+    s.session().AddInstanceRefToInstIDMap("0R99" + CORV, made);
+    const tapi::InstanceRef gone =
+        s.add("Corv_ReplicaVolume", elementKeys("Corv_ReplicaVolume", "DeviceID", "0R98"));
+    s.session().RemoveInstanceRefToInstIDMap(gone->instanceName());
 
-    EXPECT_EQ((Names{plain->instanceName(), iscsi->instanceName()}),
-              names(enumerate(s, "CIM_ProtocolEndpoint")));
+    EXPECT_EQ((Names{plain->instanceName()}), names(enumerate(s, "CIM_ProtocolEndpoint")));
     EXPECT_EQ((Names{iscsi->instanceName()}), names(enumerate(s, "Corv_iSCSIProtocolEndpoint")));
     EXPECT_EQ((Names{base->instanceName()}), names(enumerate(s, "CIM_StorageSetting")));
     EXPECT_EQ((Names{derived->instanceName()}), names(enumerate(s, "Corv_StorageSetting")));
-    EXPECT_EQ((Names{REPLICA1, volumeName("Corv_ReplicaVolume", "0R02-+-0R03")}),
-              names(enumerate(s, "Corv_ReplicaVolume")));
+    const Names replicas{REPLICA1, volumeName("Corv_ReplicaVolume", "0R02-+-0R03"),
+                         made->instanceName()};
+    EXPECT_EQ(replicas, names(enumerate(s, "Corv_ReplicaVolume")));
+    // The records' instances are in the map too; they come once.
+    EXPECT_EQ(replicas, names(enumerate(s, "Corv_ReplicaVolume")));
 }
 
 Names corvantaAdapters()

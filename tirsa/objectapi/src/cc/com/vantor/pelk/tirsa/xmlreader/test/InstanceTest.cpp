@@ -578,22 +578,45 @@ TEST(InstanceRecords, SetNonKeyPropertiesSkipsKeysEmptyAndUnreadableRecords)
     EXPECT_EQ(1048576u, v->getProperty("BlockSize").getValue().getUint64());
 }
 
-TEST(InstanceRecords, PrivilegedSetStoresReadOnlyProperties)
+// The array's own write (setProperty) stores any non-key property; a
+// client's (setProperties, as ModifyInstance and SetProperty arrive) only
+// what the class marks writable; a key neither.
+TEST(InstanceRecords, OnlyAClientsWritesAreCheckedAgainstTheClass)
 {
     SimSession s;
     const api::InstanceRef v = newVolume(s, "00005");
-    const std::string detail = "Property Caption is immutable and cannot be changed.";
-    expectFailure([&] { v->setProperty("Caption", Value("client", Type::TYPE_STRING)); },
-                  {false, 0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_NOT_SUPPORTED, 0, detail});
-    sim(v).privilegedSetProperty("Caption", Value("provider", Type::TYPE_STRING));
+    v->setProperty("Caption", Value("provider", Type::TYPE_STRING));
     EXPECT_EQ("provider", v->getProperty("Caption").getValue().getString());
     sim(v).privilegedSetProperty("Caption", Value("again", Type::TYPE_STRING));
     EXPECT_EQ("again", v->getProperty("Caption").getValue().getString());
 
-    // The writeable property still goes through the client path.
-    v->setProperty("ElementName", Value("client", Type::TYPE_STRING));
+    const api::ClassDef& vol = v->getClass();
+    auto client = [&](const char* name, const Value& value) {
+        api::PropertySet change(1);
+        change.add(api::Property(vol.getProperty(name, false), value));
+        v->setProperties(change);
+    };
+    expectFailure([&] { client("Caption", Value("client", Type::TYPE_STRING)); },
+                  {false, 0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_NOT_SUPPORTED, 0,
+                   "Property Caption is immutable and cannot be changed."});
+    EXPECT_EQ("again", v->getProperty("Caption").getValue().getString());
+    client("ElementName", Value("client", Type::TYPE_STRING));
     EXPECT_EQ("client", v->getProperty("ElementName").getValue().getString());
+    for (bool own : {true, false}) {
+        SCOPED_TRACE(own ? "the array's write" : "a client's write");
+        expectFailure(
+            [&] {
+                if (own)
+                    v->setProperty("DeviceID", Value("00006", Type::TYPE_STRING));
+                else
+                    client("DeviceID", Value("00006", Type::TYPE_STRING));
+            },
+            {false, 0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_NOT_SUPPORTED, 0,
+             "Property DeviceID is a key and cannot be changed."});
+    }
+    EXPECT_EQ("00005", v->getProperty("DeviceID").getValue().getString());
     // The value must still have the property's type.
+    EXPECT_THROW(v->setProperty("Usage", Value("2", Type::TYPE_STRING)), api::Exception);
     EXPECT_THROW(sim(v).privilegedSetProperty("Usage", Value("2", Type::TYPE_STRING)),
                  api::Exception);
 }

@@ -296,37 +296,50 @@ TEST(JobReads, TheVolumePlaceholderJob)
     EXPECT_EQ(job.get(), array->GetInstanceRefFromInstIDMap(job->instanceName()).get());
 }
 
-TEST(JobReads, PoolSpaceCheck)
+// Every volume creation checks its pool: one that does not fit, in all its
+// volumes, ends failed on its first read with nothing made or taken.
+TEST(JobReads, AVolumeCreationThatDoesNotFitInItsPoolMakesNothing)
 {
     const std::string pool = "root/vantor:Corv_DeviceStoragePool%InstanceID=CORV000100+POOL1";
     const struct {
         const char* size;
-        const char* status;
-        const char* statusText;
-        std::string error;
+        const char* count;
+        const char* logged;
     } cases[] = {
-        {"1048577", "[17,6]", "Error", "No space left in pool " + pool},
-        {"1048576", "[17,2]", "(unset)", ""},
+        {"1048577", "1", "DEBUG : No space left in pool rms 1024 size 1048577"},
+        {"18446744073709551615", "1", "DEBUG : No space left in pool rms 1024 size 18446744073709551615"},
+        {"524289", "2", "DEBUG : No space left in pool rms 1024 size 1048578"},
+        {"9223372036854775808", "2", "DEBUG : No space left in pool rms 1024 size 18446744073709551615"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.size);
+        SCOPED_TRACE(std::string(c.size) + " x " + c.count);
         JobsArray array;
         array->Initialize();
-        ASSERT_TRUE(array.at(pool));
-        api::InstanceRef job = array.createJob(CORV_SERVICE, "Dont check CreateVolume");
+        // The pool as a creation registers it, with 1 MiB left.
+        const api::InstanceRef made = array.make("Corv_DeviceStoragePool", {{"InstanceID", "CORV000100+POOL1"}});
+        made->setProperty("RemainingManagedSpace", api::Value(api::Value::uint64(1048576), api::Type::TYPE_UINT64));
+        array->AddInstanceRefToInstIDMap(pool, made);
+        api::InstanceRef job = array.createJob(CORV_SERVICE, "CreateVolume");
         job->setProperty("Name", api::Value(pool, api::Type::TYPE_STRING));
         job->setProperty("OtherRecoveryAction", api::Value(c.size, api::Type::TYPE_STRING));
+        job->setProperty("JobStatus", api::Value(c.count, api::Type::TYPE_STRING));
+        job->setProperty("ElementName", api::Value("v", api::Type::TYPE_STRING));
+        const Strings volumes = array.registered("_StorageVolume%");
         tirsatest::LogCapture log;
-        ASSERT_TRUE(array->getJob(job->instanceName(), api::PropertySet()));
-        EXPECT_EQ(c.status, show(job, "OperationalStatus"));
-        EXPECT_EQ(c.statusText, show(job, "Status"));
-        EXPECT_EQ("100", show(job, "PercentComplete"));
-        EXPECT_EQ(c.error, show(job, "ErrorDescription"));
-        const Strings noSpace = log.lines("DEBUG : No space");
-        if (c.error.empty())
-            EXPECT_EQ(Strings{}, noSpace);
-        else
-            EXPECT_EQ(Strings{"DEBUG : No space left in pool rms 1024 size 1048577"}, noSpace);
+        const api::InstanceRef read = array->getJob(job->instanceName(), api::PropertySet());
+        ASSERT_TRUE(read);
+        EXPECT_EQ("[6] Error 100 No space left in pool " + pool,
+                  show(read, "OperationalStatus") + " " + show(read, "Status") + " " +
+                      show(read, "PercentComplete") + " " + show(read, "ErrorDescription"));
+        EXPECT_EQ("1048576", show(made, "RemainingManagedSpace"));
+        EXPECT_EQ(volumes, array.registered("_StorageVolume%"));
+        EXPECT_EQ("", array->GetInstanceRefFromJobVolRefMap(job->instanceName() + "dev=1"));
+        EXPECT_EQ(Strings{c.logged}, log.lines("DEBUG : No space"));
+        // Later reads find it complete and do nothing more.
+        const api::InstanceRef again = array->getJob(job->instanceName(), api::PropertySet());
+        ASSERT_TRUE(again);
+        EXPECT_EQ("[6]", show(again, "OperationalStatus"));
+        EXPECT_EQ(volumes, array.registered("_StorageVolume%"));
     }
 }
 

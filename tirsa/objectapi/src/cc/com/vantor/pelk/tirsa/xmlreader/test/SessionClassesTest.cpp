@@ -264,12 +264,9 @@ TEST(SessionAssociationMap, BuiltFromTheRecordsWhoseEndsAreRegistered)
     EXPECT_EQ("[5,32777]", text(pc, "SupportedStorageElementTypes"));
     EXPECT_EQ(pc.get(), array.at(pc->instanceName()).get());
     EXPECT_EQ(rc.get(), array.at(rc->instanceName()).get());
-    // A class whose capabilities cannot be written ends there.
-    EXPECT_EQ(Strings{"DEBUG : some prob C:ERROR_CLASS_SOFTWARE F:ERROR_FAMILY_NOT_SUPPORTED Property SupportedCopyTypes is"
-                      " immutable and cannot be changed."},
-              log.lines("DEBUG : some prob"));
-    EXPECT_FALSE(fpc->findProperty("SupportedCopyTypes") != nullptr &&
-                 !!fpc->getProperty("SupportedCopyTypes").getValue());
+    // The array writes them whatever a client may change of its class.
+    EXPECT_EQ(Strings{}, log.lines("DEBUG : some prob"));
+    EXPECT_EQ("[3,4,5]", text(fpc, "SupportedCopyTypes"));
     EXPECT_FALSE(array->isInitialized());
 }
 
@@ -342,7 +339,7 @@ TEST(SessionAssociationMap, IsAssocAndTheRegistrars)
 TEST(SessionEnumeration, SmiS80)
 {
     Array array("80");
-    EXPECT_EQ("Parsing XML file: " + fixture("array_instances.xml") + "\n", array.constructionOutput);
+    EXPECT_EQ("", array.constructionOutput);
     EXPECT_EQ("-+-", xr::Session::PLUS);
     // The synchronization classes answer the list, without set-up.
     const api::InstanceRef s1 = keyed(array, "TIRSA_Element", "sync-1");
@@ -429,9 +426,7 @@ TEST(SessionEnumeration, OutsideSmiS80)
     EXPECT_EQ(joined({"CS", "FS"}), joined(array.names("CIM_ComputerSystem")));
     EXPECT_EQ("+", xr::Session::PLUS);
     EXPECT_EQ(joined(FULL_MAP), joined(array.associations()));
-    EXPECT_EQ(Strings{"DEBUG : some prob C:ERROR_CLASS_SOFTWARE F:ERROR_FAMILY_NOT_SUPPORTED Property SupportedCopyTypes is"
-                      " immutable and cannot be changed."},
-              log.lines("DEBUG : some prob"));
+    EXPECT_EQ(Strings{}, log.lines("DEBUG : some prob"));
     EXPECT_EQ("CORVANTA000123456789+SMI", text(array.at(SW), "InstanceID"));
     const api::InstanceRef sw = array.at(SW);
     ASSERT_TRUE(sw);
@@ -468,8 +463,8 @@ TEST(SessionEnumeration, ConcurrentFirstRequestsBuildOnce)
     for (const Strings& answer : answers)
         EXPECT_EQ(joined({"V1", "V2", "V3", "FV"}), joined(answer));
     EXPECT_EQ(joined(FULL_MAP), joined(array.associations()));
-    // The map was built once: one run meets the unwritable capabilities.
-    EXPECT_EQ(1u, log.lines("DEBUG : some prob").size());
+    // The map was built once, its capabilities written without a fault.
+    EXPECT_EQ(Strings{}, log.lines("DEBUG : some prob"));
 }
 
 TEST(SessionEnumeration, ClassDefinitionsAndRules)

@@ -793,7 +793,8 @@ TEST(StatisticsCollection, AManifestThatFailsIsLostAlone)
     const Strings list = {"TotalIOs"};
     const api::InstanceRef broken = addManifest(array, service, collection, 2, &list);
     addManifest(array, service, collection, 2, &list);
-    broken->removeProperty("ElementType");
+    // The array's own write takes it away; no client may.
+    broken->setProperty("ElementType", api::Value(api::Type::TYPE_UINT16));
     tirsatest::LogCapture log(com::vantor::pelk::bexl::log::Severity_ERROR);
     EXPECT_EQ(Strings{"CORV+000290017351+Array;2;100;865;230;30949;\n"}, statistics(array, service, collection));
     const Strings errors = log.lines("ERROR : invokeMethodGetStatistics: ");

@@ -291,11 +291,15 @@ TEST_F(SessionTest, ConstructionWithoutStatisticsFileReadsTheDataAndLeavesTheDel
 {
     xr::Session::corvSnapCreateDelay = 7;
     api::SessionRef holder;
+    tirsatest::LogCapture log(com::vantor::pelk::bexl::log::Severity_INFO);
     testing::internal::CaptureStdout();
     xr::Session& s = open(holder, "c1",
                           settings("c1", dir.path, {{"persist_to_disk", "yes please"},
                                                     {"corv_vol_create_delay_sec", "9"}}));
-    EXPECT_EQ("Parsing XML file: " + fixture("instances.xml") + "\n", testing::internal::GetCapturedStdout());
+    // The file read is told in the log only.
+    EXPECT_EQ("", testing::internal::GetCapturedStdout());
+    EXPECT_EQ(std::vector<std::string>{"INFO : Parsing XML file: " + fixture("instances.xml")},
+              log.lines("INFO : Parsing"));
     EXPECT_EQ("yes please", xr::Session::persist_operation);
     EXPECT_TRUE(xr::Session::getPersistOperation());
     EXPECT_EQ(fixture("classes.xml"), xr::Session::sharedText(xr::prgXMLFilePath));
@@ -334,8 +338,7 @@ TEST_F(SessionTest, MissingKeysAndFilesAreReportedAndConstructionGoesOn)
     testing::internal::CaptureStdout();
     xr::Session& s = open(holder, "c2", p);
     const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ("Parsing XML file: \n"
-              "Error : ************** Missing : Prg XML File path   ********************\n"
+    EXPECT_EQ("Error : ************** Missing : Prg XML File path   ********************\n"
               "Error : ************** Please add Key ** c2/com.vantor.pelk.tirsa.xmlreader.Session."
               "prgxmlfilepath ** to TirsaProvider.conf ** \n"
               "Error in reading the timestamp of the instance XML",

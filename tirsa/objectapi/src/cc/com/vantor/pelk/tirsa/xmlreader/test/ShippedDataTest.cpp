@@ -411,14 +411,13 @@ const std::map<std::string, size_t> FAMILY_COUNTS = {{"Corvanta", 398}, {"Farlig
 
 // What the session, the simulated instances and their method handlers name
 // of the class definitions, per group of the code that uses it: the class,
-// its key properties, the properties it sets through the checked setter
-// (writable, with the type it writes where that is fixed: "name:type"), and
-// further properties it reads.
+// its key properties, the properties it sets (none a key, with the type it
+// writes where that is fixed: "name:type"), and further properties it reads.
 struct ClassNeed {
     const char* user;
     const char* cls;
     const char* keys;
-    const char* writable;
+    const char* set;
     const char* present;
 };
 
@@ -834,8 +833,6 @@ const std::vector<std::string> MISSING_WHEN_REPLACED = {
     "session: VANTOR_Location: no key PhysicalPosition",
     "session: VANTOR_Location: no property Name",
     "session: Corv_StorageVolume: no property VantorWWN",
-    "session: Corv_StorageVolume: BlockSize not writable",
-    "session: Corv_StorageVolume: ConsumableBlocks not writable",
     "session: Corv_StorageVolume: no property VantorSpaceConsumed",
     "session: Corv_StorageVolume: no property VantorIsComposite",
     "session: Corv_StorageVolume: no property ThinlyProvisioned",
@@ -1355,7 +1352,7 @@ std::vector<std::string> lacking(Lookup def, size_t* checked)
             if (p == nullptr || !p->isKey())
                 out.push_back(where + ": no key " + k);
         }
-        for (const std::string& entry : words(n.writable)) {
+        for (const std::string& entry : words(n.set)) {
             const size_t colon = entry.find(':');
             const std::string name = entry.substr(0, colon);
             const api::PropertyDef* p = c->findProperty(name, false);
@@ -1366,8 +1363,6 @@ std::vector<std::string> lacking(Lookup def, size_t* checked)
             }
             if (p->isKey())
                 out.push_back(where + ": " + name + " is a key");
-            if (!qualified(p->findQualifier("Write")))
-                out.push_back(where + ": " + name + " not writable");
             if (colon != std::string::npos &&
                 typeCode(entry.substr(colon + 1)) != static_cast<int>(p->getType().getType()))
                 out.push_back(where + ": " + name + " of type " +
@@ -1421,6 +1416,38 @@ TEST_F(ShippedData, DefinesWhatTheSessionAndTheMethodsUse)
     size_t checked = 0;
     EXPECT_EQ(std::vector<std::string>(), lacking([](const std::string& n) { return def(n); }, &checked));
     EXPECT_EQ(NEEDS_CHECKED, checked);
+}
+
+// A client may change names, descriptions and labels and nothing else (no
+// key, no size, no state); the array's own code writes the rest.
+TEST_F(ShippedData, OnlyWhatAClientMayChangeIsWritable)
+{
+    std::set<std::string> writable;
+    std::vector<std::string> keys;
+    size_t classesWithElementName = 0;
+    for (const api::ClassDef* d : *defs) {
+        auto it = d->getProperties(false);
+        while (it->hasNext()) {
+            const api::PropertyDef& p = it->next();
+            if (!qualified(p.findQualifier("Write")))
+                continue;
+            writable.insert(p.getName());
+            if (p.isKey())
+                keys.push_back(d->getName() + "." + p.getName());
+            classesWithElementName += p.getName() == "ElementName";
+        }
+    }
+    EXPECT_EQ((std::set<std::string>{"Description", "ElementName", "PrimaryOwnerName", "VantorTags"}),
+              writable);
+    EXPECT_EQ(std::vector<std::string>(), keys);
+    // Every element's name, inherited from the root class.
+    const api::ClassDef* volume = def("Corv_StorageVolume");
+    ASSERT_NE(nullptr, volume);
+    for (const char* name : {"ElementName", "Description"})
+        EXPECT_TRUE(qualified(volume->getProperty(name, false).findQualifier("Write"))) << name;
+    for (const char* name : {"BlockSize", "NumberOfBlocks", "ConsumableBlocks", "Caption", "Usage"})
+        EXPECT_FALSE(qualified(volume->getProperty(name, false).findQualifier("Write"))) << name;
+    EXPECT_LT(0u, classesWithElementName);
 }
 
 // The same check on definitions with some classes taken away or replaced

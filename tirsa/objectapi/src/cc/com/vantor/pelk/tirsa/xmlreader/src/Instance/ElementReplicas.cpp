@@ -160,7 +160,7 @@ api::Value Instance::invokeMethodCreateElementReplica(api::ParameterSet& paramet
                               {{"+src", in.source->instanceName()}}, parameters, SERVICE_CLASS,
                               METHOD);
             debug(__LINE__, std::string(METHOD) + " started " + job->instanceName());
-            return sint32Value(0);
+            return sint32Value(4096);
         }
 
         debug(__LINE__, std::string(METHOD) + " target " + in.target->instanceName());
@@ -214,7 +214,7 @@ api::Value Instance::invokeMethodCreateElementReplica(api::ParameterSet& paramet
 
     if (failsOnDemand(session, replication::failOnDemandKey(systemName, METHOD)))
         failNotSupported(METHOD);
-    return sint32Value(trapped ? 4 : 0);
+    return sint32Value(trapped ? 4 : 4096);
 }
 
 }  // namespace com::vantor::pelk::tirsa::xmlreader

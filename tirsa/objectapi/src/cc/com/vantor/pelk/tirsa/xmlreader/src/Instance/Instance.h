@@ -113,6 +113,14 @@ public:
     bool isSparse() const override;
     // Stores without the write check and without interception.
     void privilegedSetProperty(const std::string& name, const api::Value& value) override;
+    // The array's own write (the session's and the methods'): any non-key
+    // property, whatever the class lets a client change. Keys are refused.
+    void setProperty(const std::string& name, const api::Value& value) override;
+    // A client's write (ModifyInstance, SetProperty): only the properties
+    // the class marks writable. The change is copied onto the instance the
+    // session holds under this name and is in the instance cache when the
+    // call returns.
+    void setProperties(const api::PropertySet& properties) override;
 
     // Every record whose key text is not "TRUE" (any case), typed by its type
     // text; a record that cannot be stored is left out.

@@ -10,7 +10,10 @@
 #include "Session.h"
 #include "com/vantor/pelk/bexl/sys/StackTrack.h"
 #include "com/vantor/pelk/tirsa/api/Exception.h"
+#include "com/vantor/pelk/tirsa/api/ClassDef.h"
 #include "com/vantor/pelk/tirsa/api/Property.h"
+#include "com/vantor/pelk/tirsa/api/PropertyDef.h"
+#include "com/vantor/pelk/tirsa/api/PropertySet.h"
 #include "com/vantor/pelk/tirsa/api/Value.h"
 
 namespace com::vantor::pelk::tirsa::xmlreader {
@@ -23,6 +26,36 @@ const char VOLUME_FRAGMENT[] = "_StorageVolume";
 const char MASKING_GROUP_FRAGMENT[] = "_DeviceMaskingGroup";
 
 }  // namespace
+
+void Instance::setProperty(const std::string& name, const api::Value& value)
+{
+    // The object layer's own path refuses a key.
+    if (getClass().getProperty(name, false).isKey()) {
+        api::base::InstanceOps::setProperty(name, value);
+        return;
+    }
+    privilegedSetProperty(name, value);
+}
+
+void Instance::setProperties(const api::PropertySet& properties)
+{
+    StackTrack track("setProperties()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    api::base::InstanceOps::setProperties(properties);
+    if (!Session::getPersistOperation())
+        return;
+    // What later reads return is the registered instance, which the
+    // interception changed too; a next start reads it from the cache.
+    Session& session = simulatedSession(getSession());
+    api::InstanceRef changed = session.GetInstanceRefFromInstIDMap(instanceName());
+    if (!changed)
+        changed = api::InstanceRef(this);
+    try {
+        session.cacheInstance(changed, true, 1);
+        session.flushCachedInstances();
+    } catch (const api::Exception& e) {
+        methodlog::exception(__FILE__, __LINE__, "setProperties: ", e);
+    }
+}
 
 void Instance::interceptSetProperties(std::vector<api::Property>& properties)
 {

@@ -254,6 +254,15 @@ api::Value Instance::invokeMethodCreateGroup(api::ParameterSet& parameters)
         methodlog::error(__FILE__, __LINE__, "CreateGroup: Type is null..");
         return sint32Value(5);
     }
+    const char* kind = type == 4 ? DEVICE_GROUP
+                       : type == 3 ? TARGET_GROUP
+                       : type == 2 ? INITIATOR_GROUP
+                                   : nullptr;
+    if (kind == nullptr) {
+        methodlog::error(__FILE__, __LINE__,
+                         "CreateGroup: no kind of group of Type " + std::to_string(type));
+        return sint32Value(5);
+    }
 
     GroupCreation creation(session, sessionRef, systemName);
     if (const api::Parameter* name = parameters.find(PARAM_NAME_GroupName)) {
@@ -278,15 +287,22 @@ api::Value Instance::invokeMethodCreateGroup(api::ParameterSet& parameters)
     if (const api::Parameter* p = parameters.find("DeleteWhenBecomesUnassociated"))
         creation.deleteWhenUnassociated =
             api::Value(p->getValue().getBoolean(), api::Type::TYPE_BOOLEAN);
-    const char* kind = type == 4 ? DEVICE_GROUP
-                       : type == 3 ? TARGET_GROUP
-                       : type == 2 ? INITIATOR_GROUP
-                                   : nullptr;
-    const api::ClassDef* groupClass = kind ? &requireClass(session, kind) : nullptr;
+    const api::ClassDef* groupClass = &requireClass(session, kind);
     creation.volume = &requireClass(session, VOLUME);
     creation.endpoint = &requireClass(session, ENDPOINT);
     creation.hardwareId = &requireClass(session, HARDWARE_ID);
     creation.initiatorGroupClass = &requireClass(session, INITIATOR_GROUP);
+
+    creation.id = groupKey(creation.groupName, systemName);
+    // A name names one group of the system, of whichever kind.
+    for (const char* other : {DEVICE_GROUP, TARGET_GROUP, INITIATOR_GROUP}) {
+        const std::string taken =
+            creation.newGroup(requireClass(session, other), creation.id)->instanceName();
+        if (session.GetInstanceRefFromInstIDMap(taken)) {
+            methodlog::error(__FILE__, __LINE__, "CreateGroup: group exists " + taken);
+            return sint32Value(5);
+        }
+    }
 
     creation.members = membersOf(parameters, PARAM_NAME_Members);
     for (const api::InstanceRef& member : creation.members)
@@ -296,7 +312,6 @@ api::Value Instance::invokeMethodCreateGroup(api::ParameterSet& parameters)
     if (delay > 0)
         com::vantor::pelk::bexl::sys::System::sleep(static_cast<unsigned int>(delay));
 
-    creation.id = groupKey(creation.groupName, systemName);
     if (type == 4)
         creation.deviceGroup(*groupClass, parameters);
     else if (type == 3)

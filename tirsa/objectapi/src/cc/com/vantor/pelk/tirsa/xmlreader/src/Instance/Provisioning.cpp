@@ -176,6 +176,10 @@ api::Value Instance::invokeMethodCreateOrModifyElementFromStoragePool(api::Param
             return invalidParameter();
         }
         const uint64_t size = sizeValue->getUint64();
+        if (size == 0) {
+            methodlog::error(__FILE__, __LINE__, "Size is 0..");
+            return invalidParameter();
+        }
         std::string count = "1";
         if (const api::Value* number = given(parameters, "VantorNumberOfDevices", false))
             count = std::to_string(number->getUint32());
@@ -237,6 +241,10 @@ api::Value Instance::invokeMethodVantorCreateMultipleTypeElementsFromStoragePool
             return invalidParameter();
         }
         const uint64_t size = sizes->getUint64Array().front();
+        if (size == 0) {
+            methodlog::error(__FILE__, __LINE__, "Size is 0..");
+            return invalidParameter();
+        }
         std::string count = "1";
         if (const api::Value* each =
                 given(parameters, "VantorNumberOfDeviceForEachConfig", false)) {

@@ -412,6 +412,7 @@ Next poolSettings(const Query& q)
 // The capacities of a service-level pool and of its virtual pool.
 void setPoolCapacity(tapi::Instance& pool, uint64_t remaining, const std::string& poolId)
 {
+    pool.setProperty("Primordial", flag(false));
     pool.setProperty("VantorIsBound", flag(true));
     pool.setProperty("TotalManagedSpace", u64(POOL_CAPACITY));
     pool.setProperty("RemainingManagedSpace", u64(remaining));

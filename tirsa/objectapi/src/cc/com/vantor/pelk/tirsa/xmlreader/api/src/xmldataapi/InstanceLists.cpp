@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -42,6 +43,9 @@ namespace {
 namespace blog = com::vantor::pelk::bexl::log;
 typedef XMLDataApi::Query Query;
 typedef xmlreader::Instance SimInstance;
+
+// Where the session keeps its lists across starts.
+const char STORE_CLASS[] = "VANTOR_Location";
 
 bool has(const std::string& text, const char* part)
 {
@@ -461,6 +465,31 @@ void patchSoftwareIdentity(Session& session, const tapi::InstanceRef& inst,
     inst->assurePopulated();
 }
 
+// The changes a client or a method made to a record's instance before this
+// start, kept in the instance cache, go over the record's values.
+void takeKeptChanges(Session& session, const tapi::ClassDef& cls, const tapi::InstanceRef& inst)
+{
+    if (!session.getPersistOperation())
+        return;
+    tapi::InstanceRef kept;
+    try {
+        kept = session.searchCache(inst->instanceName(), &cls);
+    } catch (const tapi::Exception& e) {
+        Query::logError("addInstances : ", e);
+        return;
+    }
+    if (!kept || kept.get() == inst.get())
+        return;
+    SimInstance& simulated = dynamic_cast<SimInstance&>(*inst);
+    CI_AutoPtr_U<tapi::ConstPropertyIterator> all = kept->getProperties(false);
+    while (all->hasNext()) {
+        const tapi::Property& property = all->next();
+        if (!property.getDefinition().isKey())
+            simulated.privilegedSetProperty(property.getName(), property.getValue());
+    }
+    debug("kept changes of " + inst->instanceName());
+}
+
 tapi::InstanceRef build(const tapi::SessionRef& sessionRef, Session& session,
                         const tapi::ClassDef& cls, const XMLInstance& record)
 {
@@ -477,6 +506,8 @@ tapi::InstanceRef build(const tapi::SessionRef& sessionRef, Session& session,
     XMLDataApi::AddInstRefToMaps(sessionRef, inst, record.GetInstanceName());
     if (!association)
         patchSoftwareIdentity(session, inst, record.GetInstanceName());
+    if (!association)
+        takeKeptChanges(session, cls, inst);
     return inst;
 }
 
@@ -518,21 +549,30 @@ void addRecord(tapi::InstanceCollector& instances, const tapi::SessionRef& sessi
         addProcessors(instances, sessionRef, session, inst);
 }
 
-// Instances made at run time, for a class without records: exactly the
-// class, except that protocol endpoints take their subclasses along.
+// Instances made at run time, of exactly the class, that the records did
+// not give: those the session holds and, after a restart, those the
+// instance cache kept. Each is added once.
 void addRunTimeInstances(tapi::InstanceCollector& instances, Session& session,
-                         const tapi::ClassDef& requested, const std::string& className)
+                         const tapi::ClassDef& requested, const std::string& className,
+                         std::set<std::string>& given)
 {
     const bool smis80 = session.isSmis80version();
     const bool v2 = session.isV2Supported();
-    const bool endpoints = className == "CIM_ProtocolEndpoint";
     auto wanted = [&](const tapi::InstanceRef& inst) {
-        return inst && (inst->getClass().getName() == className ||
-                        (endpoints && inst->getClass().isA(requested)));
+        return inst && inst->getClass().getName() == className;
+    };
+    auto hidden = [&](const std::string& name) {
+        return (smis80 && session.isFarlInstance(name)) || (!v2 && session.isCorvVTwoInstance(name));
+    };
+    // Hidden by the name it is registered under or by its own.
+    auto addOnce = [&](const tapi::InstanceRef& inst) {
+        const std::string name = inst->instanceName();
+        if (!hidden(name) && given.insert(lowered(name)).second)
+            instances.add(inst);
     };
     for (const auto& entry : session.getInstIDMapCopy()) {
         const std::string& key = entry.first;
-        if ((smis80 && session.isFarlInstance(key)) || (!v2 && session.isCorvVTwoInstance(key)))
+        if (hidden(key))
             continue;
         // The copy tells which entries may answer; the map, whether they
         // still do.
@@ -540,9 +580,36 @@ void addRunTimeInstances(tapi::InstanceCollector& instances, Session& session,
             continue;
         const tapi::InstanceRef inst = session.GetInstanceRefFromInstIDMap(key);
         if (wanted(inst))
-            instances.add(inst);
+            addOnce(inst);
+    }
+    // The session's own store of its lists is no element of the array.
+    if (!session.getPersistOperation() || className == STORE_CLASS)
+        return;
+    tapi::Session::InstanceIteratorRef kept =
+        session.getCachedInstances(requested, tapi::PropertySet::EMPTY);
+    while (kept->hasNext()) {
+        const tapi::InstanceRef inst = kept->next();
+        if (wanted(inst))
+            addOnce(inst);
     }
 }
+
+// Notes the name of every instance it passes on.
+class Noting : public tapi::InstanceCollector {
+public:
+    Noting(tapi::InstanceCollector& out, std::set<std::string>& given) : out(out), given(given) {}
+
+    bool add(const tapi::InstanceRef& inst) override
+    {
+        if (inst)
+            given.insert(lowered(inst->instanceName()));
+        return out.add(inst);
+    }
+
+private:
+    tapi::InstanceCollector& out;
+    std::set<std::string>& given;
+};
 
 // One record under the per-record guard: a failure is logged and the
 // enumeration goes on with the next record.
@@ -694,8 +761,10 @@ void enumerateNoting(tapi::InstanceCollector& only, const tapi::SessionRef& sess
             session.recordIndex = std::make_shared<RecordIndex>();
         session.recordIndex->classes[&requested] = records;
     }
-    if (!found)
-        addRunTimeInstances(only, session, requested, className);
+    if (!found) {
+        std::set<std::string> given;
+        addRunTimeInstances(only, session, requested, className, given);
+    }
 }
 
 }  // namespace
@@ -752,9 +821,11 @@ void XMLDataApi::AddInstances(tapi::InstanceCollector& instances, const tapi::Se
             }
         }
         if (name.empty()) {
-            if (!addFromRecords(instances, sessionRef, session, *requested,
-                                candidateGroups(session, requested->getName()), nullptr))
-                addRunTimeInstances(instances, session, *requested, className);
+            std::set<std::string> given;
+            Noting noting(instances, given);
+            addFromRecords(noting, sessionRef, session, *requested,
+                           candidateGroups(session, requested->getName()), nullptr);
+            addRunTimeInstances(instances, session, *requested, className, given);
             return;
         }
         OnlyNamed only(instances, name);
