@@ -86,11 +86,11 @@ void Session::completeReplica(api::InstanceRef& job, const JobCompletion& done)
     const api::InstanceRef source = knownVolume(sourceId);
     api::InstanceRef target;
     api::InstanceRef view;
+    uint64_t blockSize = 512;
     {
         Hold hold(mutex5->acquire());
         // The target is its source's size, in the source's blocks; a job
         // without a source (a snapshot's deletion) keeps the array's size.
-        uint64_t blockSize = 512;
         uint64_t size = pool.find("CORV") != std::string::npos ? 786432 : 3221225472ULL;
         if (source) {
             blockSize = numberOf(source, "BlockSize", 512);
@@ -112,8 +112,13 @@ void Session::completeReplica(api::InstanceRef& job, const JobCompletion& done)
         target->assurePopulated();
         view = sendVolumeViewIndication(self, job, target);
     }
+    // The view step gives a volume the family's block size; a replica has
+    // its source's.
+    target->setProperty("BlockSize", Value(static_cast<Value::uint64>(blockSize), Type::TYPE_UINT64));
+    target->assurePopulated();
     if (view) {
         view->setProperty("SVUsage", small(12));
+        view->setProperty("SVBlockSize", Value(static_cast<Value::uint64>(blockSize), Type::TYPE_UINT64));
         view->assurePopulated();
     }
 

@@ -180,10 +180,7 @@ api::InstanceRef Session::sendVolumeViewIndication(const api::SessionRef& sessio
                  std::string("send view indication : class ") + family.viewClass + " not found");
             return view;
         }
-        // A volume made with its own block size (a replica's, its
-        // source's) keeps it.
-        const api::Property* blockSize = volume->findProperty("BlockSize");
-        if (family.setsBlockSize && (blockSize == nullptr || !blockSize->getValue()))
+        if (family.setsBlockSize)
             volume->setProperty("BlockSize", u64(512));
 
         const std::pair<const char*, Value> keyValues[] = {
@@ -212,7 +209,7 @@ api::InstanceRef Session::sendVolumeViewIndication(const api::SessionRef& sessio
             view->setProperty("VantorSpaceConsumed", u64(family.spaceConsumed));
         view->setProperty("AFSPSpaceConsumed", u64(family.spaceConsumed));
         view->setProperty("SVConsumableBlocks", blocks);
-        view->setProperty("SVBlockSize", u64(number(volume, "BlockSize")));
+        view->setProperty("SVBlockSize", u64(512));
 
         pool->setProperty("PoolID", pool->getProperty("ElementName").getValue());
         const uint64_t remaining = number(pool, "RemainingManagedSpace");

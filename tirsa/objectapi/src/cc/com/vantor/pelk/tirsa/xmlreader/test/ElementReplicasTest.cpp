@@ -83,16 +83,16 @@ const std::vector<ElementCase> ELEMENT_CASES = {
          return Args{{"SourceElement", ref(t["v0"])}, {"TargetPool", ref(t["pool2"])},
                      {"SyncType", u16(6)}};
      },
-     "0:SINT32", {"Job"}, {"CreateReplica", "6", "<time>", "pool2"}, {},
+     "4096:SINT32", {"Job"}, {"CreateReplica", "6", "<time>", "pool2"}, {},
      {{"D0+$S-vostrel", {}}}, NO_TARGET_ENTRIES, {}},
     {"no target, no pool, no type: the source's pool, a snapshot",
      Family::Farlight, [](Array& t) { return Args{{"SourceElement", ref(t["v0"])}}; },
-     "0:SINT32", {"Job"}, {"CreateReplica", "6", "<time>", "pool"}, {},
+     "4096:SINT32", {"Job"}, {"CreateReplica", "6", "<time>", "pool"}, {},
      {{"D0+$S-vostrel", {}}}, NO_TARGET_ENTRIES, {}},
     {"no target: the type asked travels in the job",
      Family::Corvanta,
      [](Array& t) { return Args{{"SourceElement", ref(t["v0"])}, {"SyncType", u16(7)}}; },
-     "0:SINT32", {"Job"}, {"CreateReplica", "7", "<time>", "pool"}, {}, {}, NO_TARGET_ENTRIES,
+     "4096:SINT32", {"Job"}, {"CreateReplica", "7", "<time>", "pool"}, {}, {}, NO_TARGET_ENTRIES,
      {}},
     {"no target: a Caption that names nothing is the pool's name",
      Family::Corvanta,
@@ -100,14 +100,14 @@ const std::vector<ElementCase> ELEMENT_CASES = {
          t.volume("v9", "D9", true, {{"Caption", "nowhere"}});
          return Args{{"SourceElement", ref(t["v9"])}};
      },
-     "0:SINT32", {"Job"}, {"CreateReplica", "6", "<time>", "nowhere"}, {}, {},
+     "4096:SINT32", {"Job"}, {"CreateReplica", "6", "<time>", "nowhere"}, {}, {},
      {{"<job>+src", "v9"}}, {}},
     {"no target with a group: the group lists the source",
      Family::Corvanta,
      [](Array& t) {
          return Args{{"SourceElement", ref(t["v0"])}, {"ConnectivityCollection", ref(t.group("g1"))}};
      },
-     "0:SINT32", {"Job"}, {"CreateReplica", "6", "<time>", "pool"}, {},
+     "4096:SINT32", {"Job"}, {"CreateReplica", "6", "<time>", "pool"}, {},
      {{"$S+g1+cg", {"v0"}}, {"<v0>+RG", {"g1"}}}, NO_TARGET_ENTRIES, {}},
     {"no target, the source not registered: refused before the job",
      Family::Corvanta,
@@ -118,24 +118,24 @@ const std::vector<ElementCase> ELEMENT_CASES = {
      "5:SINT32", {}, {}, {}, {{"DU+$S-vostrel", {}}}, {}, {}},
     {"the method's name in lower case",
      Family::Corvanta, [](Array& t) { return Args{{"SourceElement", ref(t["v0"])}}; },
-     "0:SINT32", {"Job"}, {"CreateReplica", "6", "<time>", "pool"}, {}, {}, NO_TARGET_ENTRIES, {},
+     "4096:SINT32", {"Job"}, {"CreateReplica", "6", "<time>", "pool"}, {}, {}, NO_TARGET_ENTRIES, {},
      "createelementreplica"},
     {"Farlight mirror to a target: a plain record",
      Family::Farlight, [](Array& t) { return pair(t, 6); },
-     "0:SINT32", {"Job"}, {"CreateGroupReplica", "6", "NA", "pool"}, {FARL_RECORD},
+     "4096:SINT32", {"Job"}, {"CreateGroupReplica", "6", "NA", "pool"}, {FARL_RECORD},
      {{"D0+$S-vostrel", {"v1"}}}, TARGET_ENTRIES, FARL_ASPECT},
     {"Corvanta snapshot to a target: the record says 6, the job 7",
      Family::Corvanta, [](Array& t) { return pair(t, 7); },
-     "0:SINT32", {"Job"}, {"CreateGroupReplica", "7", "NA", "pool"}, {CORV_RECORD},
+     "4096:SINT32", {"Job"}, {"CreateGroupReplica", "7", "NA", "pool"}, {CORV_RECORD},
      {{"D0+$S-vostrel", {"v1"}}}, TARGET_ENTRIES, CORV_ASPECT},
     {"type 8: no record, the job, slot and aspect all the same",
      Family::Corvanta, [](Array& t) { return pair(t, 8); },
-     "0:SINT32", {"Job"}, {"CreateGroupReplica", "8", "NA", "pool"}, {},
+     "4096:SINT32", {"Job"}, {"CreateGroupReplica", "8", "NA", "pool"}, {},
      {{"D0+$S-vostrel", {"v1"}}}, TARGET_ENTRIES, CORV_ASPECT},
     {"no type with a target: no record, an empty description",
      Family::Corvanta,
      [](Array& t) { return Args{{"SourceElement", ref(t["v0"])}, {"TargetElement", ref(t["v1"])}}; },
-     "0:SINT32", {"Job"}, {"CreateGroupReplica", "", "NA", "pool"}, {},
+     "4096:SINT32", {"Job"}, {"CreateGroupReplica", "", "NA", "pool"}, {},
      {{"D0+$S-vostrel", {"v1"}}}, TARGET_ENTRIES, CORV_ASPECT},
     {"a target and a group: the group lists the source",
      Family::Farlight,
@@ -144,7 +144,7 @@ const std::vector<ElementCase> ELEMENT_CASES = {
          args.push_back({"ConnectivityCollection", ref(t.group("g1"))});
          return args;
      },
-     "0:SINT32", {"Job"}, {"CreateGroupReplica", "6", "NA", "pool"}, {FARL_RECORD},
+     "4096:SINT32", {"Job"}, {"CreateGroupReplica", "6", "NA", "pool"}, {FARL_RECORD},
      {{"D0+$S-vostrel", {"v1"}}, {"$S+g1+cg", {"v0"}}, {"<v0>+RG", {"g1"}}}, TARGET_ENTRIES,
      FARL_ASPECT},
     {"a target, the source's Caption names no pool: the job keeps its Name",
@@ -154,7 +154,7 @@ const std::vector<ElementCase> ELEMENT_CASES = {
          return Args{{"SourceElement", ref(t["v9"])}, {"TargetElement", ref(t["v1"])},
                      {"SyncType", u16(6)}};
      },
-     "0:SINT32", {"Job"}, {"CreateGroupReplica", "6", "NA", "Name"},
+     "4096:SINT32", {"Job"}, {"CreateGroupReplica", "6", "NA", "Name"},
      {"QX_StorageSynchronized_SV_SV SystemElement=v9 SyncedElement=v1 ReplicaType=2:UINT16 "
       "SyncState=6:UINT16 CopyType=3:UINT16 PercentSynced=100:UINT16 "
       "VantorCopyStateDesc=ACTIVE:STRING SyncType=6:UINT16 CopyState=3:UINT16 "
@@ -279,7 +279,7 @@ TEST_F(ElementReplicas, EachCallForOnePairTakesTheNextSlot)
     for (int n = 0; n < 2; ++n) {
         const std::size_t before = synchronizations().size();
         tapi::ParameterSet set = parameters(METHOD, pair(*this, 6));
-        ASSERT_EQ("0:SINT32", answer(call(METHOD, set))) << "call " << n;
+        ASSERT_EQ("4096:SINT32", answer(call(METHOD, set))) << "call " << n;
         ASSERT_EQ(before + 1, synchronizations().size()) << "call " << n;
         made[n] = synchronizations().back();
     }
@@ -300,7 +300,7 @@ TEST_F(ElementReplicas, ASlotHoldingAShortTextIsFree)
     sim.session().AddInstanceRefToJobVolRefMap(expand("$S+D0+D1+0"), "snap");
     sim.session().AddInstanceRefToJobVolRefMap(expand("$S+D0+D1+1"), "x");
     tapi::ParameterSet set = parameters(METHOD, pair(*this, 8));
-    ASSERT_EQ("0:SINT32", answer(call(METHOD, set)));
+    ASSERT_EQ("4096:SINT32", answer(call(METHOD, set)));
     expectEntries({{"$S+D0+D1+0", "snap"}, {"$S+D0+D1+1", "snap"}, {"$S+D0+D1+2", ""}},
                   tapi::InstanceRef());
     EXPECT_EQ((Names{"Corv_SynchronizationAspectForSource $S+D0+$S+D0+D1+1+<micros>"}), aspects());
@@ -318,7 +318,7 @@ TEST_F(ElementReplicas, FailsOnDemandAfterItsWork)
         if (n < 2)
             expectNotSupported([&] { call(METHOD, set); }, METHOD);
         else
-            EXPECT_EQ("0:SINT32", answer(call(METHOD, set)));
+            EXPECT_EQ("4096:SINT32", answer(call(METHOD, set)));
         EXPECT_EQ(n < 1 ? 1 : 0, failCount(METHOD));
         // The record, the job and the aspect's job, the slot and the aspect
         // stay in place, the Job output too.
@@ -335,7 +335,7 @@ TEST_F(ElementReplicas, OnlyTheTargetPathAndATrappedCallFailOnDemand)
     begin(1, Family::Corvanta);
     failNext(METHOD, 1);
     tapi::ParameterSet noTarget = parameters(METHOD, {{"SourceElement", ref(vol[0])}});
-    EXPECT_EQ("0:SINT32", answer(call(METHOD, noTarget)));
+    EXPECT_EQ("4096:SINT32", answer(call(METHOD, noTarget)));
     EXPECT_EQ(1, failCount(METHOD)) << "the path without a target does not test";
     tapi::ParameterSet refused = parameters(METHOD, {{"TargetElement", ref(vol[1])}});
     EXPECT_EQ("5:SINT32", answer(call(METHOD, refused)));
@@ -362,7 +362,7 @@ TEST_F(ElementReplicas, AspectsUseUpTheirOwnForcedFailure)
     begin(1, Family::Corvanta);
     failNext("CreateSynchronizationAspect", 1);
     tapi::ParameterSet set = parameters(METHOD, pair(*this, 6));
-    EXPECT_EQ("0:SINT32", answer(call(METHOD, set)));
+    EXPECT_EQ("4096:SINT32", answer(call(METHOD, set)));
     EXPECT_EQ(0, failCount("CreateSynchronizationAspect"));
     EXPECT_EQ(CORV_ASPECT, aspects());
 }
@@ -384,7 +384,7 @@ TEST_F(ElementReplicas, TheReplicaJobMakesTheRecordOfItsType)
         tapi::ParameterSet set = parameters(
             METHOD, {{"SourceElement", ref(source)}, {"SyncType", u16(syncType)}});
         const std::size_t before = synchronizations().size();
-        ASSERT_EQ("0:SINT32", answer(service->invokeMethod(METHOD, set)));
+        ASSERT_EQ("4096:SINT32", answer(service->invokeMethod(METHOD, set)));
         const tapi::InstanceRef job = jobOf(set, METHOD);
         ASSERT_TRUE(job);
         EXPECT_EQ(before, synchronizations().size()) << "a record before the job is read";
@@ -419,7 +419,7 @@ TEST_F(ElementReplicas80, KeysJoinWithTheLongSeparator)
 {
     begin(1, Family::Corvanta);
     tapi::ParameterSet set = parameters(METHOD, pair(*this, 6));
-    ASSERT_EQ("0:SINT32", answer(call(METHOD, set)));
+    ASSERT_EQ("4096:SINT32", answer(call(METHOD, set)));
     expectLists({{"D0-+-$S-vostrel", {"v1"}}, {"D0+$S-vostrel", {}}});
     expectEntries({{"$S-+-D0-+-D1-+-0", "snap"}}, tapi::InstanceRef());
     EXPECT_EQ((Names{"Corv_SynchronizationAspectForSource $S-+-D0-+-$S-+-D0-+-D1-+-0-+-<micros>"}),

@@ -219,7 +219,7 @@ TEST_F(GroupInput, EveryGroupHandlerAnswersBadInputWithItsCodeAndChangesOnlyItsR
          [](BadInput&) { return Args{{"GroupName", text("X1")}, {"Type", text("4")}}; }, "5",
          {}},
         {"CreateGroup of an unknown kind", at(&BadInput::corvCcs), "CreateGroup",
-         [](BadInput&) { return Args{{"GroupName", text("X2")}, {"Type", u16(9)}}; }, "0",
+         [](BadInput&) { return Args{{"GroupName", text("X2")}, {"Type", u16(9)}}; }, "5",
          {}},
         {"CreateGroup with empty Members", at(&BadInput::corvCcs), "CreateGroup",
          [](BadInput&) {

@@ -347,12 +347,12 @@ const std::vector<CreateCase> CREATE_CASES = {
      },
      0, plain("$S+IG1", "IG1", "true"),
      {{"$S+IG1-iwwn", {}}, {"$S-iwwn", {}}, {"$S+IG1-Igroup", {}}}},
-    {"another type makes nothing",
+    {"another type is refused and makes nothing",
      [](Array& t) {
          return Args{{"GroupName", text("X1")}, {"Type", u16(9)},
                      {"Members", refs({t.group("QX_DeviceMaskingGroup", "$S+M1")})}};
      },
-     0, {}, {{"$S+X1-volume", {}}, {"$S-groups", {}}}},
+     5, {}, {{"$S+X1-volume", {}}, {"$S-groups", {}}}},
     {"no type",
      [](Array& t) {
          return Args{{"GroupName", text("SG1")}, {"Members", refs({t.group("QX_DeviceMaskingGroup", "$S+M1")})}};
@@ -426,18 +426,24 @@ TEST_F(Masking, CreateGroupSetsTheIdentifiersStorageIDs)
         EXPECT_EQ(h.get(), sim.session().GetInstanceRefFromInstIDMap(h->instanceName()).get());
 }
 
-TEST_F(Masking, CreateGroupTwiceReplacesTheFirst)
+// A name names one group of the system, of whichever kind: a second
+// CreateGroup of it is refused and leaves the first as it was.
+TEST_F(Masking, CreateGroupOfATakenNameIsRefused)
 {
-    tapi::InstanceRef made[2];
-    for (int n = 0; n < 2; ++n) {
-        tapi::ParameterSet set =
-            parameters(CCS, "CreateGroup", {{"GroupName", text("SG1")}, {"Type", u16(4)}});
-        ASSERT_EQ(0, call("CreateGroup", set).getSint32()) << "call " << n;
-        made[n] = set.find("MaskingGroup")->getValue().getReference();
+    tapi::ParameterSet first =
+        parameters(CCS, "CreateGroup", {{"GroupName", text("SG1")}, {"Type", u16(4)}, {"Members", refs({vol[0]})}});
+    ASSERT_EQ(0, call("CreateGroup", first).getSint32());
+    const tapi::InstanceRef made = first.find("MaskingGroup")->getValue().getReference();
+    for (uint16_t type : {4, 3, 2}) {
+        SCOPED_TRACE(type);
+        tapi::ParameterSet again = parameters(
+            CCS, "CreateGroup", {{"GroupName", text("SG1")}, {"Type", u16(type)}, {"Members", refs({vol[1]})}});
+        EXPECT_EQ(5, call("CreateGroup", again).getSint32());
+        EXPECT_EQ(nullptr, again.find("MaskingGroup"));
+        EXPECT_EQ(made.get(), sim.session().GetInstanceRefFromInstIDMap(made->instanceName()).get());
+        EXPECT_EQ(Names{"$S+SG1"}, listed("$S-groups"));
+        EXPECT_EQ(Names{"vol0"}, listed("$S+SG1-volume"));
     }
-    EXPECT_NE(made[0].get(), made[1].get());
-    EXPECT_EQ(made[1].get(), sim.session().GetInstanceRefFromInstIDMap(made[1]->instanceName()).get());
-    EXPECT_EQ(Names{"$S+SG1"}, listed("$S-groups"));
 }
 
 TEST_F(Masking, CreateGroupRefusesOnlyAboveTenThousandPaths)
@@ -533,8 +539,16 @@ TEST_F(Masking, CreateGroupFailsOnDemandWhereEachKeyIsChecked)
                     "$S+" + name)
                 ->instanceName();
         t.failNext(c.key, 2);
+        // A kind the array does not know is refused before any check; a
+        // group the failed call left takes its name.
+        const bool known = type >= 2 && type <= 4;
         for (int n = 0; n < 2; ++n) {
             tapi::ParameterSet set = t.parameters(CCS, "CreateGroup", args);
+            if (!known || (c.stored && n == 1)) {
+                EXPECT_EQ(5, t.call("CreateGroup", set).getSint32()) << "call " << n;
+                EXPECT_EQ(nullptr, set.find("MaskingGroup"));
+                continue;
+            }
             t.expectFailure([&] { t.call("CreateGroup", set); }, tapi::ERROR_FAMILY_NOT_FOUND,
                             c.detail, "call " + std::to_string(n));
             // Only the last check comes after the output was added.
@@ -544,7 +558,7 @@ TEST_F(Masking, CreateGroupFailsOnDemandWhereEachKeyIsChecked)
         EXPECT_EQ(c.stored, static_cast<bool>(t.sim.session().GetInstanceRefFromInstIDMap(path)));
         t.expectLists(c.lists, c.key);
         tapi::ParameterSet third = t.parameters(CCS, "CreateGroup", args);
-        EXPECT_EQ(0, t.call("CreateGroup", third).getSint32()) << "the third call";
+        EXPECT_EQ(known && !c.stored ? 0 : 5, t.call("CreateGroup", third).getSint32()) << "the third call";
     }
 }
 

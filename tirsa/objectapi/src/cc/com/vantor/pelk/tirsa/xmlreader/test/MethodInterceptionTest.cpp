@@ -1,7 +1,8 @@
 // Client changes through setProperties on simulated volumes and masking
 // groups: copied onto the registered instance of the same name, one
 // modification indication per volume property; setProperty is not
-// intercepted; refused properties are logged and the rest goes on.
+// intercepted; refused properties are logged and the rest goes on; only
+// what a client may change is accepted, and it is cached.
 #include <string>
 #include <vector>
 
@@ -61,7 +62,7 @@ TEST_F(Interception, EachVolumePropertyIsCopiedAndAnnounced)
     ASSERT_NE(registered.get(), client.get());
     tirsatest::LogCapture log;
     client->setProperties(
-        changes(client->getClass(), {{"ElementName", "renamed"}, {"BlockSize", "4096"}}));
+        changes(client->getClass(), {{"ElementName", "renamed"}, {"Description", "a volume"}}));
     const std::vector<Delivered> got = recorder->take();
     ASSERT_EQ(2u, got.size());
     for (const Delivered& d : got) {
@@ -71,14 +72,84 @@ TEST_F(Interception, EachVolumePropertyIsCopiedAndAnnounced)
         EXPECT_EQ(registered.get(), d.sourceInstance.get());
     }
     EXPECT_EQ("renamed", prop(registered, "ElementName"));
-    EXPECT_EQ("4096", prop(registered, "BlockSize"));
+    EXPECT_EQ("a volume", prop(registered, "Description"));
     EXPECT_EQ("renamed", prop(client, "ElementName"));
-    EXPECT_EQ("4096", prop(client, "BlockSize"));
+    EXPECT_EQ("a volume", prop(client, "Description"));
     EXPECT_EQ((Strings{"DEBUG : interceptSetProperties ElementName renamed",
                        "DEBUG : interceptSetProperty  ElementName renamed",
-                       "DEBUG : interceptSetProperties BlockSize 4096",
-                       "DEBUG : interceptSetProperty  BlockSize 4096"}),
+                       "DEBUG : interceptSetProperties Description a volume",
+                       "DEBUG : interceptSetProperty  Description a volume"}),
               log.lines("DEBUG : intercept"));
+}
+
+// A client may change names and descriptions, not sizes, states or keys:
+// a list holding one of those is refused whole, before anything is
+// copied or announced.
+TEST_F(Interception, AClientsChangeOfWhatItMayOnlyReadIsRefusedWhole)
+{
+    const tapi::InstanceRef registered = registeredVolume();
+    ASSERT_TRUE(registered);
+    const std::string name = registered->getProperty("ElementName").getValue().toString();
+    for (const char* property : {"BlockSize", "NumberOfBlocks", "ConsumableBlocks", "Caption", "DeviceID"}) {
+        SCOPED_TRACE(property);
+        const tapi::InstanceRef client = clientVolume();
+        const tapi::Value before = client->getProperty("BlockSize").getValue();
+        const tapi::PropertySet list = changes(
+            client->getClass(), {{"ElementName", "renamed"}, {property, std::string(property) == "Caption" ? "x" : "4096"}});
+        try {
+            client->setProperties(list);
+            ADD_FAILURE() << "accepted";
+        } catch (const tapi::Exception& e) {
+            EXPECT_EQ(tapi::ERROR_FAMILY_NOT_SUPPORTED, e.family()) << e.what();
+        }
+        EXPECT_TRUE(recorder->take().empty());
+        EXPECT_EQ(name, prop(registered, "ElementName"));
+        EXPECT_EQ("vol_a", prop(client, "ElementName"));
+        EXPECT_EQ(before, client->getProperty("BlockSize").getValue());
+    }
+}
+
+// What a client changed is in the instance cache when the call returns,
+// and is what the next start reads: a data volume, a data masking group.
+TEST(InterceptionPersisted, AClientsChangeIsCachedAndSurvivesARestart)
+{
+    const struct {
+        const char* name;
+        const char* property;
+    } cases[] = {
+        {"root/vantor:Corv_StorageVolume%CreationClassName=Corv_StorageVolume%DeviceID=0A00"
+         "%SystemCreationClassName=Corv_StorageSystem%SystemName=CORVANTA+0001",
+         "ElementName"},
+        {"root/vantor:Corv_StorageVolume%CreationClassName=Corv_StorageVolume%DeviceID=0A00"
+         "%SystemCreationClassName=Corv_StorageSystem%SystemName=CORVANTA+0001",
+         "Description"},
+        {"root/vantor:QX_DeviceMaskingGroup%InstanceID=CORVANTA+0001+SG1", "ElementName"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.property);
+        assoctest::TempFolder folder("/tmp/xmlsim_changes_XXXXXX");
+        {
+            MethodSession s("Changes", folder.path, true);
+            const tapi::InstanceRef registered = s.registered(c.name);
+            ASSERT_TRUE(registered);
+            registered->setProperties(changes(registered->getClass(), {{c.property, "kept"}}));
+            const tapi::InstanceRef cached = s.session().searchCache(registered->instanceName(), nullptr);
+            ASSERT_TRUE(cached);
+            EXPECT_EQ("kept", prop(cached, c.property));
+        }
+        MethodSession again("Changes", folder.path, true);
+        const tapi::InstanceRef back = again.registered(c.name);
+        ASSERT_TRUE(back);
+        EXPECT_EQ("kept", prop(back, c.property));
+        // Each instance of the class once, with the change.
+        size_t listed = 0;
+        for (const tapi::InstanceRef& i : again.instances(back->getClass().getName()))
+            if (i->instanceName() == back->instanceName()) {
+                ++listed;
+                EXPECT_EQ("kept", prop(i, c.property));
+            }
+        EXPECT_EQ(1u, listed);
+    }
 }
 
 TEST_F(Interception, ASinglePropertyIsNotIntercepted)
@@ -98,12 +169,12 @@ TEST_F(Interception, ARefusedPropertyIsLoggedAndTheOthersGoOn)
     ASSERT_TRUE(registered);
     const tapi::InstanceRef client = clientVolume();
     tirsatest::LogCapture log;
-    // NumberOfBlocks is not writable: the object layer would refuse the
-    // client's whole list before the hook, so the hook is handed the list
-    // as the object layer hands it over.
+    // A key: the object layer would refuse the client's whole list before
+    // the hook, so the hook is handed the list as the object layer hands
+    // it over.
     std::vector<tapi::Property> list;
     const tapi::PropertySet wanted =
-        changes(client->getClass(), {{"NumberOfBlocks", "8"}, {"ElementName", "next"}});
+        changes(client->getClass(), {{"DeviceID", "0A01"}, {"ElementName", "next"}});
     CI_AutoPtr_U<tapi::ConstPropertyIterator> it = wanted.getAll();
     while (it->hasNext())
         list.push_back(it->next());
@@ -113,9 +184,10 @@ TEST_F(Interception, ARefusedPropertyIsLoggedAndTheOthersGoOn)
     ASSERT_EQ(1u, got.size());
     EXPECT_EQ(registered->instanceName(), got[0].source);
     EXPECT_EQ("next", prop(registered, "ElementName"));
+    EXPECT_EQ("0A00", prop(registered, "DeviceID"));
     const Strings errors = log.lines("ERROR : interceptSetProperty: ");
     ASSERT_EQ(1u, errors.size());
-    EXPECT_NE(std::string::npos, errors[0].find("NumberOfBlocks")) << errors[0];
+    EXPECT_NE(std::string::npos, errors[0].find("DeviceID is a key")) << errors[0];
 }
 
 TEST_F(Interception, AMaskingGroupIsCopiedWithoutIndication)
@@ -133,8 +205,8 @@ TEST_F(Interception, AMaskingGroupIsCopiedWithoutIndication)
                        "DEBUG : interceptSetProperty  ElementName group_a to group_b"}),
               log.lines("DEBUG : intercept"));
     // A property the client's copy holds no string for ends the step.
-    client->setProperties(changes(client->getClass(), {{"VantorMaximumIO", "20"}}));
-    EXPECT_EQ("10", prop(registered, "VantorMaximumIO"));
+    client->setProperties(changes(client->getClass(), {{"Description", "group"}}));
+    EXPECT_EQ("<absent>", prop(registered, "Description"));
     EXPECT_EQ(1u, log.lines("ERROR : interceptSetProperty: ").size());
 }
 

@@ -96,7 +96,7 @@ TEST(ReplicaLockOrder, EightThreadsAtOnce)
         alone[k] = t.run(static_cast<Kind>(k), 0);
         made[k] = t.synchronizations().size() - before;
     }
-    EXPECT_EQ(sint32(0), alone[ElementReplica]);
+    EXPECT_EQ(sint32(4096), alone[ElementReplica]);
     EXPECT_EQ(sint32(0), alone[GroupReplica]);
     EXPECT_EQ(sint32(0), alone[Group]);
     EXPECT_EQ("4096:", alone[ListReplica].substr(0, 5));

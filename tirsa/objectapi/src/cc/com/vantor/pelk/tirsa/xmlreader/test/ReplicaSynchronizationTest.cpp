@@ -495,7 +495,7 @@ TEST_F(Modify, AReplicaMadeByItsJobFailsOverReversesAndGoes)
     const tapi::InstanceRef source = t->named("source", t->first("Corv_StorageVolume"));
     tapi::ParameterSet create = t->parameters(
         service, "CreateElementReplica", {{"SourceElement", ref(source)}, {"SyncType", u16(6)}});
-    ASSERT_EQ("0:SINT32", answer(service->invokeMethod("CreateElementReplica", create)));
+    ASSERT_EQ("4096:SINT32", answer(service->invokeMethod("CreateElementReplica", create)));
     const tapi::InstanceRef job =
         t->jobOf(create, SERVICE, "CreateElementReplica", "CreateReplica", "creation");
     ASSERT_TRUE(job);

@@ -61,7 +61,7 @@ public:
             parameters("CreateElementReplica", {{"SourceElement", ref(vol[0])},
                                                 {"TargetElement", ref(vol[1])},
                                                 {"SyncType", u16(6)}});
-        setup("CreateElementReplica", mirror, "0:SINT32");
+        setup("CreateElementReplica", mirror, "4096:SINT32");
         record = sim.session().synchronizationsCopy().front();
         tapi::ParameterSet group = parameters(
             "CreateGroup", {{"GroupName", text("RG")}, {"Members", refs({vol[2], vol[3]})}});

@@ -90,7 +90,7 @@ TEST_F(ShippedReplicas, EveryVolumeLookupFindsShippedVolumes)
     const LookupCase cases[] = {
         {"element replica without a target: its job makes the target and the record",
          [](ShippedReplicas& t) { return Args{{"SourceElement", ref(t.shipped[0])}}; }, ELEMENT,
-         "0:SINT32", true,
+         "4096:SINT32", true,
          [](ShippedReplicas& t) {
              const std::string target = t.targetOf(t.shipped[0], "t0");
              return Names{QX + "SystemElement=s0 SyncedElement=" + target +
@@ -104,7 +104,7 @@ TEST_F(ShippedReplicas, EveryVolumeLookupFindsShippedVolumes)
                          {"TargetElement", ref(t.shipped[2])},
                          {"SyncType", u16(6)}};
          },
-         ELEMENT, "0:SINT32", false,
+         ELEMENT, "4096:SINT32", false,
          [](ShippedReplicas&) { return Names{QX + "SystemElement=s1 SyncedElement=s2" + MIRROR_VALUES}; }},
         {"list replica of two shipped pairs",
          [](ShippedReplicas& t) {
@@ -123,7 +123,7 @@ TEST_F(ShippedReplicas, EveryVolumeLookupFindsShippedVolumes)
              return Args{{"SourceElement", ref(t["v0"])}, {"TargetElement", ref(t["v1"])},
                          {"SyncType", u16(7)}};
          },
-         ELEMENT, "0:SINT32", false,
+         ELEMENT, "4096:SINT32", false,
          [](ShippedReplicas&) { return Names{QX + "SystemElement=v0 SyncedElement=v1" + MIRROR_VALUES}; }},
     };
     for (const LookupCase& c : cases) {

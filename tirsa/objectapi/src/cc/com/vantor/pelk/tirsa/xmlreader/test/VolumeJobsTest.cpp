@@ -37,8 +37,9 @@ TEST(VolumeJobTest, CreationCountsDownByReadsAndMakesItsVolumeOnce)
     const Countdown cases[] = {
         {"0", {"100 [17,2] 0", "100 [17,2] 0"}},
         {"10", {"100 [17,2] 10", "100 [17,2] 10"}},
-        {"11", {"50 [17,2] -4", "100 [17,2] -4", "100 [17,2] -4"}},
-        {"60", {"50 [17,2] 45", "50 [17,2] 30", "50 [17,2] 15", "50 [17,2] 0", "100 [17,2] 0",
+        // Running ({7, 2}) until the read that completes it.
+        {"11", {"50 [7,2] -4", "100 [17,2] -4", "100 [17,2] -4"}},
+        {"60", {"50 [7,2] 45", "50 [7,2] 30", "50 [7,2] 15", "50 [7,2] 0", "100 [17,2] 0",
                 "100 [17,2] 0"}},
     };
     for (const Countdown& c : cases) {
@@ -59,7 +60,10 @@ TEST(VolumeJobTest, CreationCountsDownByReadsAndMakesItsVolumeOnce)
         ASSERT_EQ(1u, volumes.size()) << c.delay;
         const api::InstanceRef volume = array.at(*volumes.begin());
         ASSERT_TRUE(volume) << c.delay;
-        EXPECT_EQ("count", text(volume, "ElementName")) << c.delay;
+        // Its size in blocks, as the data's volumes carry it.
+        EXPECT_EQ((Strings{"ElementName=count", "BlockSize=512", "NumberOfBlocks=2048", "ConsumableBlocks=2048"}),
+                  texts(volume, {"ElementName", "BlockSize", "NumberOfBlocks", "ConsumableBlocks"}))
+            << c.delay;
         const Strings announced = array.listener->all();
         ASSERT_EQ(2u, announced.size()) << c.delay;
         EXPECT_EQ(0u, announced[0].rfind("TIRSA_InstCreation root/vantor:Corv_VolumeView%", 0)) << c.delay;
@@ -240,7 +244,7 @@ TEST(VolumeJobTest, AfterARestartTheJobsVolumesAreKnownAndNotMadeAgain)
                                           {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1024"},
                                            {"ElementName", "kept"}});
         jobName = job->instanceName();
-        EXPECT_EQ("50 [17,2] 15", progress(before.read(job)));
+        EXPECT_EQ("50 [7,2] 15", progress(before.read(job)));
         volume = before->GetInstanceRefFromJobVolRefMap(jobName + "dev=1");
         ASSERT_FALSE(volume.empty());
         view = before->GetInstanceRefFromJobVolRefMap(volume);
@@ -264,7 +268,7 @@ TEST(VolumeJobTest, AfterARestartTheJobsVolumesAreKnownAndNotMadeAgain)
 
     const api::InstanceRef job = after->getJob(jobName, api::PropertySet::EMPTY);
     ASSERT_TRUE(job);
-    EXPECT_EQ("50 [17,2] 0", progress(job));
+    EXPECT_EQ("50 [7,2] 0", progress(job));
     EXPECT_EQ("100 [17,2] 0", progress(after.read(job)));
     EXPECT_EQ(Strings(), after.listener->all());
     const api::InstanceRef known = after.at(volume);
@@ -325,7 +329,7 @@ TEST(VolumeJobTest, AJobReadWritesTheCacheOnceAndAllOfItSurvivesARestart)
             deferral.commit();
             EXPECT_NE(untouched, storedText(files.path()));
         }
-        EXPECT_EQ("50 [17,2] 15", progress(before.read(job)));
+        EXPECT_EQ("50 [7,2] 15", progress(before.read(job)));
         for (int i = 1; i <= 3; ++i)
             volumes.push_back(before->GetInstanceRefFromJobVolRefMap(jobName + "dev=" + std::to_string(i)));
         EXPECT_EQ(3u, std::set<std::string>(volumes.begin(), volumes.end()).size());
@@ -346,7 +350,7 @@ TEST(VolumeJobTest, AJobReadWritesTheCacheOnceAndAllOfItSurvivesARestart)
     // The next read finds the three volumes in the cache and makes none.
     const api::InstanceRef job = after->getJob(jobName, api::PropertySet::EMPTY);
     ASSERT_TRUE(job);
-    EXPECT_EQ("50 [17,2] 0", progress(job));
+    EXPECT_EQ("50 [7,2] 0", progress(job));
     EXPECT_EQ(Strings(), after.listener->all());
     for (int i = 1; i <= 3; ++i) {
         EXPECT_EQ(volumes[static_cast<size_t>(i - 1)],
@@ -366,9 +370,9 @@ TEST(ReplicaJobTest, ReplicaMakesTargetViewAndSynchronization)
         const char* size;  // of the target
     };
     const Case cases[] = {
-        {"requested 8", "8", "8", "786432"},
-        {"no number", "", "6", "786432"},
-        {"a time stamp, past 16 bits", "000123456789", "6", "786432"},
+        {"requested 8", "8", "8", "20480"},
+        {"no number", "", "6", "20480"},
+        {"a time stamp, past 16 bits", "000123456789", "6", "20480"},
     };
     for (const Case& c : cases) {
         Array array;
@@ -377,9 +381,12 @@ TEST(ReplicaJobTest, ReplicaMakesTargetViewAndSynchronization)
         const std::string sourceId = array->GetInstanceRefFromJobVolRefMap(create->instanceName() + "dev=1");
         const api::InstanceRef source = array.at(sourceId);
         ASSERT_TRUE(source) << c.name;
+        // A source of 5 blocks of 4 KiB: the target is as big, in blocks
+        // as big.
+        source->setProperty("BlockSize", api::Value(api::Value::uint64(4096), api::Type::TYPE_UINT64));
+        source->setProperty("NumberOfBlocks", api::Value(api::Value::uint64(5), api::Type::TYPE_UINT64));
         array.listener->clear();
 
-        // The pool's identifier holds "CORV": the Corvanta target size.
         api::InstanceRef job = array.job("Corv", "CreateReplica",
                                          {{"Name", CORV_POOL}, {"ErrorDescription", c.requested},
                                           {"ElementName", "replica"}});
@@ -392,12 +399,15 @@ TEST(ReplicaJobTest, ReplicaMakesTargetViewAndSynchronization)
         const api::InstanceRef target =
             array.at(array->GetInstanceRefFromJobVolRefMap(job->instanceName() + "dev=1"));
         ASSERT_TRUE(target) << c.name;
-        EXPECT_EQ((Strings{"Usage=12", "Caption=" + CORV_POOL, "ConsumableBlocks=1536"}),
-                  texts(target, {"Usage", "Caption", "ConsumableBlocks"}))
+        EXPECT_EQ((Strings{"Usage=12", "Caption=" + CORV_POOL, "BlockSize=4096", "NumberOfBlocks=5",
+                           "ConsumableBlocks=5"}),
+                  texts(target, {"Usage", "Caption", "BlockSize", "NumberOfBlocks", "ConsumableBlocks"}))
             << c.name;
         const api::InstanceRef view = array.at(array->GetInstanceRefFromJobVolRefMap(target->instanceName()));
         ASSERT_TRUE(view) << c.name;
-        EXPECT_EQ("12", text(view, "SVUsage")) << c.name;
+        EXPECT_EQ((Strings{"SVUsage=12", "SVBlockSize=4096", "SVConsumableBlocks=5"}),
+                  texts(view, {"SVUsage", "SVBlockSize", "SVConsumableBlocks"}))
+            << c.name;
         EXPECT_EQ(target.get(), array->GetInstanceRefFromVoltoVolRefMap(source).get()) << c.name;
         EXPECT_EQ(source.get(), array->GetInstanceRefFromVoltoVolRefMap(target).get()) << c.name;
 
@@ -484,7 +494,8 @@ TEST(ReplicaJobTest, FarlightReplicaNotesTheSnapshotDelay)
         array->AddInstanceRefToJobVolRefMap(job->instanceName() + "+src", sourceId);
         tirsatest::LogCapture log;
         array.read(job);
-        EXPECT_EQ("3221225472", text(job, "OtherRecoveryAction")) << c.notify << " " << c.owner;
+        // The source's size, not a family's.
+        EXPECT_EQ("2048", text(job, "OtherRecoveryAction")) << c.notify << " " << c.owner;
         EXPECT_EQ(c.noted, log.lines("DEBUG : sleeping")) << c.notify << " " << c.owner;
         EXPECT_EQ("7", text(array->storageSyncVec->back(), "SyncType")) << c.notify << " " << c.owner;
     }

@@ -39,7 +39,7 @@ TEST(VolumeLookupTest, ReadsOfAVolumeJobAndOfItsVolume)
     Strings reads;
     for (int i = 0; i < 3; ++i)
         reads.push_back(progressOf(array->getInstance(jobName, api::PropertySet::EMPTY)));
-    EXPECT_EQ((Strings{"50 [17,2] 15", "50 [17,2] 0", "100 [17,2] 1"}), reads);
+    EXPECT_EQ((Strings{"50 [7,2] 15", "50 [7,2] 0", "100 [17,2] 1"}), reads);
 
     const std::string volumeId = array->GetInstanceRefFromJobVolRefMap(jobName + "dev=1");
     const api::InstanceRef volume = array.at(volumeId);

@@ -296,8 +296,10 @@ api::Value Instance::invokeMethodCreateGroup(api::ParameterSet& parameters)
     creation.id = groupKey(creation.groupName, systemName);
     // A name names one group of the system, of whichever kind.
     for (const char* other : {DEVICE_GROUP, TARGET_GROUP, INITIATOR_GROUP}) {
-        const std::string taken =
-            creation.newGroup(requireClass(session, other), creation.id)->instanceName();
+        const api::ClassDef* otherClass = session.findClass(other, true);
+        if (otherClass == nullptr)
+            continue;
+        const std::string taken = creation.newGroup(*otherClass, creation.id)->instanceName();
         if (session.GetInstanceRefFromInstIDMap(taken)) {
             methodlog::error(__FILE__, __LINE__, "CreateGroup: group exists " + taken);
             return sint32Value(5);
