@@ -46,7 +46,8 @@ void Instance::setProperties(const api::PropertySet& properties)
     // What later reads return is the registered instance, which the
     // interception changed too; a next start reads it from the cache.
     Session& session = simulatedSession(getSession());
-    api::InstanceRef changed = session.GetInstanceRefFromInstIDMap(instanceName());
+    api::InstanceRef changed =
+        session.GetInstanceRefFromInstIDMap(session.registeredIdOf(instanceName()));
     if (!changed)
         changed = api::InstanceRef(this);
     try {
@@ -76,8 +77,10 @@ void Instance::interceptSetProperty(const std::string& name, const api::Value& v
         const std::string myName = instanceName();
         if (myName.find(VOLUME_FRAGMENT) != std::string::npos) {
             const api::SessionRef session = getSession();
+            Session& simulated = simulatedSession(session);
+            // A data volume is registered under its record's name.
             const api::InstanceRef registered =
-                simulatedSession(session).GetInstanceRefFromInstIDMap(myName);
+                simulated.GetInstanceRefFromInstIDMap(simulated.registeredIdOf(myName));
             if (registered) {
                 if (methodlog::debugging())
                     methodlog::debug(__FILE__, __LINE__,
@@ -88,8 +91,9 @@ void Instance::interceptSetProperty(const std::string& name, const api::Value& v
             }
         }
         if (myName.find(MASKING_GROUP_FRAGMENT) != std::string::npos) {
+            Session& simulated = simulatedSession(getSession());
             const api::InstanceRef registered =
-                simulatedSession(getSession()).GetInstanceRefFromInstIDMap(myName);
+                simulated.GetInstanceRefFromInstIDMap(simulated.registeredIdOf(myName));
             // The group's own value must be a string, or the step ends
             // here; it is still the value before the change, as the
             // object layer applies the list only after this hook.

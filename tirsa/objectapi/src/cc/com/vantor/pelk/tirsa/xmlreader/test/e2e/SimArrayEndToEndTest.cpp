@@ -170,9 +170,34 @@ TEST_P(SimArrayServed, TheStorageVolumesAreTheCorvantaArraysFortyVolumes)
 
 // Every element class of the Corvanta array (systems, pools, volumes,
 // ports, processors, services, capabilities, profile, ...): its instances
-// are its records, and its first record reads back alike by GetInstance.
+// are its records and, listed with them once each, those the array made
+// at start (the chassis's front-end processors, the service-level pools'
+// virtual pools and capabilities); its first record reads back alike by
+// GetInstance.
 TEST_P(SimArrayServed, EveryElementClassListsItsRecordsAndReadsThemBack)
 {
+    const std::string system = std::string("CORVANTA") + PLUS80 + "000290017351" + PLUS80;
+    std::vector<std::string> processors;
+    for (const char* a : {"FA-11A", "FA-12A", "FA-13A", "FA-14A", "FA-15A", "FA-16A", "FA-17A", "FA-18A", "FA-19A",
+                          "SE-20G", "SE-21G"})
+        processors.push_back(system + a);
+    // By class, the key and its values of what the array made; the
+    // service-level pools' virtual pools only once a query asked for them.
+    struct Made {
+        std::string key;
+        std::vector<std::string> values;
+        bool always;
+    };
+    const std::map<std::string, Made> made = {
+        {"Corv_StorageProcessorSystem", {"Name", processors, true}},
+        {"Corv_VirtualProvisioningPool",
+         {"InstanceID", {system + "TP" + PLUS80 + "DG1_FBA10K_SRP_1", system + "TP" + PLUS80 + "DG1_FBA10K_SRP_2"},
+          false}},
+        {"Corv_StoragePoolCapabilities",
+         {"InstanceID", {system + "SR" + PLUS80 + "SRP_1", system + "SR" + PLUS80 + "SRP_2"}, true}},
+        {"Corv_PoolStorageConfigurationCapabilities",
+         {"InstanceID", {system + "SR" + PLUS80 + "SRP_1", system + "SR" + PLUS80 + "SRP_2"}, true}},
+    };
     const std::vector<std::string> classes = dataClasses(data(), "plain", true);
     ASSERT_FALSE(classes.empty());
     for (const std::string& cls : classes) {
@@ -185,7 +210,26 @@ TEST_P(SimArrayServed, EveryElementClassListsItsRecordsAndReadsThemBack)
         ASSERT_EQ("", failure);
         const std::string read = world->wbemcliRead({"ei", world->path(cls)}, failure);
         ASSERT_EQ("", failure);
-        EXPECT_EQ(expected, read);
+        const auto extra = made.find(cls);
+        if (extra == made.end()) {
+            EXPECT_EQ(expected, read);
+        } else {
+            std::string listed;
+            for (const std::string& k : extra->second.values)
+                listed += "\"" + k + "\",";
+            listed.pop_back();
+            const std::string key = ".props." + extra->second.key;
+            const std::string ofMade = "(" + key + " | IN(" + listed + "))";
+            EXPECT_EQ(jq(expected, ".entries"), jq(read, ".entries | map(select(" + ofMade + " | not))"));
+            std::string names;
+            for (const std::string& k : extra->second.values)
+                names += (names.empty() ? "" : ",") + k;
+            const std::string shown =
+                jq(read, "[.entries[] | select(" + ofMade + ") | " + key + "] | sort | join(\",\")");
+            if (extra->second.always || !shown.empty()) {
+                EXPECT_EQ(names, shown);
+            }
+        }
         const std::string path = firstPath(data(), cls, PLUS80);
         ASSERT_FALSE(path.empty());
         const std::string one = world->wbemcliRead({"gi", world->path(path)}, failure);

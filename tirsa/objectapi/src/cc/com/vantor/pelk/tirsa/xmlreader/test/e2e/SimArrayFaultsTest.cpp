@@ -125,7 +125,7 @@ TEST(SimArrayBadInput, NoneStopsTheServerAndEachSaysWhy)
         {"missing instance-data file",
          [](const std::string& s, Options& o) { o.conf = {{"xmlfilepath", s + "/none.xml"}}; }, true, 0, "", none,
          [](const std::string& s) {
-             return std::vector<std::string>{"Parsing XML file: " + s + "/none.xml", "Fatal Error at file , line 0, char 0",
+             return std::vector<std::string>{"Fatal Error at file , line 0, char 0",
                                              "  Message: unable to open primary document entity '" + s + "/none.xml'"};
          },
          none},
@@ -133,8 +133,7 @@ TEST(SimArrayBadInput, NoneStopsTheServerAndEachSaysWhy)
          [](const std::string&, Options& o) { o.conf = {{"xmlfilepath", fixtureDir() + "/malformed_instances.xml"}}; },
          true, 0, "", none,
          [](const std::string&) {
-             return std::vector<std::string>{"Parsing XML file: " + fixtureDir() + "/malformed_instances.xml",
-                                             "Fatal Error at file " + fixtureDir() + "/malformed_instances.xml, line 7, char 91",
+             return std::vector<std::string>{"Fatal Error at file " + fixtureDir() + "/malformed_instances.xml, line 7, char 91",
                                              "  Message: expected end of tag 'Property'"};
          },
          none},
@@ -192,7 +191,8 @@ TEST(SimArrayBadInput, NoneStopsTheServerAndEachSaysWhy)
         EXPECT_EQ(c.error, rows.errorAttributes);
         for (const std::string& line : c.outputLines(scratch.path()))
             EXPECT_TRUE(hasLine(run.output(), line)) << line << "\n--- output\n" << run.output().substr(0, 4000);
-        // What the session reads is told in the log, not on the output.
+        // Which file the session reads goes to the log (at INFO), not to
+        // the output.
         EXPECT_EQ(std::string::npos, run.output().find("Parsing XML file")) << run.output().substr(0, 4000);
         for (const std::string& start : c.logStarts(scratch.path()))
             EXPECT_TRUE(logHas(run.tirsaLog(), start)) << start << "\n--- tirsa.log\n" << run.tirsaLog().substr(0, 6000);

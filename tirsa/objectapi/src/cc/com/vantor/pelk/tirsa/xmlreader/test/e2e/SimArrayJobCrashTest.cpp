@@ -96,8 +96,8 @@ TEST_F(SimArrayJobCrash, AJobCreatedBeforeTheHostDiedCompletesOnTheNewHostOnce)
     ASSERT_NE(0, killHost()) << run->diagnostics();
 
     // Found in the cache and completed by the reads as on a host that
-    // never died: the first ends the common step, then the countdown.
-    EXPECT_EQ((std::vector<std::string>{"50 {17,2}", "50 {17,2}", "100 {17,2}"}), methods->statusReads(job))
+    // never died: running while it counts down, then complete.
+    EXPECT_EQ((std::vector<std::string>{"50 {7,2}", "50 {7,2}", "100 {17,2}"}), methods->statusReads(job))
         << run->diagnostics();
     const std::vector<std::string> ofJob = methods->associators(job, VOLUME);
     ASSERT_EQ(1u, ofJob.size()) << run->diagnostics();

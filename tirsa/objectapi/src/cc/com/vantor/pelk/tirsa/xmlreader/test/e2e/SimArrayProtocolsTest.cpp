@@ -136,9 +136,9 @@ TEST_F(SimArrayProtocols, ACreationOverWsManagementAndRestAnswersAsOverCimXml)
     expected.jobClass = "QX_ConcreteJob";
     expected.jobKeys = {"InstanceID"};
     expected.numericId = true;
-    // The first read already ends the common step ({17, 2}); the volume
-    // job then counts down by reads.
-    expected.reads = {"50 {17,2}", "50 {17,2}", "100 {17,2}"};
+    // The volume job counts down by reads, running ({7, 2}) until the read
+    // that completes it.
+    expected.reads = {"50 {7,2}", "50 {7,2}", "100 {17,2}"};
     expected.outputs = std::string("Job=QX_ConcreteJob Size=") + GIB;
     std::vector<std::string> jobs;
     for (const Protocol& p : protocols) {

@@ -616,12 +616,23 @@ TEST_P(SimArrayScenario, FromTheListOfPoolsToTheDeletionOfAReplica)
                   "VANTOR_VirtualProvisioningPool CORVANTA-+-000290017351-+-TP-+-DG1_FBA10K_SR-+-SRP_1,"
                   "VANTOR_VirtualProvisioningPool CORVANTA-+-000290017351-+-TP-+-DG1_FBA10K_SR-+-SRP_2",
                   jq(served, "[.entries[] | select(" + added + ") | .class + \" \" + .props.InstanceID] | sort | join(\",\")"));
+        // Every pool says whether it is primordial.
+        EXPECT_EQ("[]", jq(served, "[.entries[] | select(.props.Primordial == null) | .props.InstanceID]"));
         const Outcome range = c.call(pool, "GetSupportedSizeRange", {});
         EXPECT_EQ("0 MaximumVolumeSize=17592186961920 MinimumVolumeSize=1966080 VolumeSizeDivisor=1966080",
                   range.answer())
             << range.raw;
     }
     const std::vector<std::string> volumesBefore = c.associators(system, "CIM_StorageVolume");
+    // The volumes a client lists: the data's 40 and what it made, each once.
+    const auto volumeList = [&] {
+        return namedAll(instanceNames(
+            run->intrinsic("EnumerateInstanceNames", iparam("ClassName", className("CIM_StorageVolume"))).body));
+    };
+    const std::vector<std::string> dataVolumes = volumeList();
+    if (everyStep) {
+        ASSERT_EQ(40u, dataVolumes.size()) << run->diagnostics();
+    }
 
     // 2. A volume by its job.
     const Outcome made = c.call(configuration, CREATE,
@@ -636,7 +647,7 @@ TEST_P(SimArrayScenario, FromTheListOfPoolsToTheDeletionOfAReplica)
                 listedJob = i;
         EXPECT_EQ("10 {7,2}", property(listedJob, "PercentComplete") + " " + property(listedJob, "OperationalStatus"));
     }
-    EXPECT_EQ((std::vector<std::string>{"50 {17,2}", "50 {17,2}", "100 {17,2}"}), reads(c, job));
+    EXPECT_EQ((std::vector<std::string>{"50 {7,2}", "50 {7,2}", "100 {17,2}"}), reads(c, job));
     expectExports("the volume", {"Creation Corv_VolumeView", "Modification Corv_VirtualProvisioningPool"});
     const std::vector<std::string> ofJob = c.associators(job, "CIM_StorageVolume");
     ASSERT_EQ(1u, ofJob.size()) << run->diagnostics();
@@ -644,8 +655,40 @@ TEST_P(SimArrayScenario, FromTheListOfPoolsToTheDeletionOfAReplica)
     {
         const Reading shown = c.read(vol1);
         EXPECT_EQ("0", shown.error) << shown.url;
-        EXPECT_EQ("vol1 512 2097152", shown.property("ElementName") + " " + shown.property("BlockSize") + " " +
-                                           shown.property("ConsumableBlocks"));
+        EXPECT_EQ("vol1 512 2097152 2097152", shown.property("ElementName") + " " + shown.property("BlockSize") +
+                                                   " " + shown.property("NumberOfBlocks") + " " +
+                                                   shown.property("ConsumableBlocks"));
+    }
+    if (everyStep) {
+        std::vector<std::string> expected = dataVolumes;
+        expected.push_back(named(vol1));
+        std::sort(expected.begin(), expected.end());
+        std::vector<std::string> listed = volumeList();
+        std::sort(listed.begin(), listed.end());
+        EXPECT_EQ(expected, listed);
+
+        // A volume larger than the pool: its job fails, nothing is made or
+        // taken; a size of 0 is refused at once.
+        const std::string space = c.read(pool).property("RemainingManagedSpace");
+        const std::string tooBig = "18446744073709551615";
+        const Outcome big = c.call(configuration, CREATE,
+                                   {ref("InPool", pool), value("ElementName", "string", "too big"),
+                                    value("Size", "uint64", tooBig)});
+        ASSERT_EQ(std::string(JOB_STARTED) + " Size=" + tooBig, big.answer()) << big.raw;
+        EXPECT_EQ((std::vector<std::string>{"100 {6}"}), reads(c, big.output.at("Job")));
+        const Reading failed = c.read(big.output.at("Job"));
+        EXPECT_EQ("Error|No space left in pool root/vantor:Corv_VirtualProvisioningPool%InstanceID="
+                  "CORVANTA-+-000290017351-+-TP-+-TP00001",
+                  failed.property("Status") + "|" + failed.property("ErrorDescription"));
+        const Outcome zero = c.call(configuration, CREATE,
+                                    {ref("InPool", pool), value("ElementName", "string", "empty"),
+                                     value("Size", "uint64", "0")});
+        EXPECT_EQ("5 Size=0", zero.answer()) << zero.raw;
+        EXPECT_EQ(space, c.read(pool).property("RemainingManagedSpace"));
+        std::vector<std::string> after = volumeList();
+        std::sort(after.begin(), after.end());
+        EXPECT_EQ(expected, after);
+        expectExports("the refused volumes", {});
     }
 
     // 3. The volume masked to a host.
@@ -682,12 +725,23 @@ TEST_P(SimArrayScenario, FromTheListOfPoolsToTheDeletionOfAReplica)
     const std::string view = c.viewOf("host1_MV");
     EXPECT_EQ(namedAll({vol1}), c.related(view, "CIM_StorageVolume"));
     EXPECT_EQ(namedAll({hardwareId}), c.related(view, "QX_StorageHardwareID"));
+    if (everyStep) {
+        // A name that names a group already, of any kind, and a kind the
+        // array does not know are refused, and make nothing.
+        for (const Arg& type : {value("Type", "uint16", "3"), value("Type", "uint16", "9")}) {
+            const Outcome r = c.call(controller, "CreateGroup",
+                                     {value("GroupName", "string", type.values[0] == "3" ? "host1_SG" : "host1_XG"),
+                                      type, refs("Members", {vol1})});
+            EXPECT_EQ("5 ", r.answer()) << r.raw;
+        }
+        EXPECT_EQ(namedAll({vol1}), c.related(groups[0], "CIM_StorageVolume"));
+    }
     expectExports("the masking", {});
 
     // 4. A replica of the volume.
     const Outcome replica =
         c.call(replication, "CreateElementReplica", {ref("SourceElement", vol1), value("SyncType", "uint16", "6")});
-    ASSERT_EQ("0 Job=QX_ConcreteJob", replica.answer()) << replica.raw;
+    ASSERT_EQ(JOB_STARTED, replica.answer()) << replica.raw;
     const std::string replicaJob = replica.output.at("Job");
     EXPECT_EQ("CreateReplica", c.read(replicaJob).property("Notify"));
     EXPECT_EQ((std::vector<std::string>{"100"}), c.percentReads(replicaJob));
@@ -698,7 +752,13 @@ TEST_P(SimArrayScenario, FromTheListOfPoolsToTheDeletionOfAReplica)
             key(v, "DeviceID") != key(vol1, "DeviceID"))
             target = v;
     ASSERT_FALSE(target.empty()) << run->diagnostics();
-    EXPECT_EQ("12", c.read(target).property("Usage"));
+    {
+        // Its source's size, in the source's blocks.
+        const Reading made = c.read(target);
+        EXPECT_EQ("12 512 2097152 2097152", made.property("Usage") + " " + made.property("BlockSize") + " " +
+                                                made.property("NumberOfBlocks") + " " +
+                                                made.property("ConsumableBlocks"));
+    }
     const auto records = [&] { return instancesOf(run->enumerate(SYNCHRONIZED).body); };
     const auto shownRecord = [&](const std::string& i) {
         std::string text;
@@ -793,17 +853,50 @@ TEST_P(SimArrayScenario, FromTheListOfPoolsToTheDeletionOfAReplica)
                                      raisedBy(way, "6 The requested object cannot be found", "invokeMethodCreateGroup",
                                               "NOT_FOUND", "ERROR Create Group failed , CreateGroup \n")))
             << groupFailed.error;
-        const Outcome groupNext = c.call(controller, "CreateGroup", spare);
+        // The failed call's group was made before its forced failure: it
+        // takes the name, and the next call needs another.
+        const Outcome groupTaken = c.call(controller, "CreateGroup", spare);
+        EXPECT_EQ("5 ", groupTaken.answer()) << groupTaken.raw;
+        std::vector<Arg> other = spare;
+        other[0] = value("GroupName", "string", "spare2_SG");
+        const Outcome groupNext = c.call(controller, "CreateGroup", other);
         EXPECT_EQ("0 MaskingGroup=QX_DeviceMaskingGroup", groupNext.answer()) << groupNext.raw;
         expectExports("the forced failures", {});
     }
 
-    // 7. A restart keeps all of it.
+    // 7. A restart keeps all of it, a client's renames too.
     if (everyStep) {
+        const std::string data0A04 = tirsae2e::instanceName(
+            "Corv_StorageVolume", {{"CreationClassName", "Corv_StorageVolume"},
+                                   {"DeviceID", "0A04"},
+                                   {"SystemCreationClassName", "Corv_StorageSystem"},
+                                   {"SystemName", std::string("CORVANTA") + PLUS80 + "000290017351"}});
+        const auto modify = [&](const std::string& name, const std::string& property, const std::string& type,
+                                const std::string& v) {
+            const Reply r = run->intrinsic(
+                "ModifyInstance",
+                iparam("ModifiedInstance", "<VALUE.NAMEDINSTANCE>" + name +
+                                               "<INSTANCE CLASSNAME=\"Corv_StorageVolume\"><PROPERTY NAME=\"" +
+                                               property + "\" TYPE=\"" + type + "\"><VALUE>" + v +
+                                               "</VALUE></PROPERTY></INSTANCE></VALUE.NAMEDINSTANCE>") +
+                    tirsae2e::propertyList({property}));
+            return error(r);
+        };
+        EXPECT_EQ("0", modify(vol1, "ElementName", "string", "vol1_renamed"));
+        EXPECT_EQ("0", modify(data0A04, "ElementName", "string", "renamed_0A04"));
+        // What a client may only read stays as it is.
+        const std::string refused = modify(vol1, "BlockSize", "uint64", "4096");
+        EXPECT_TRUE(std::regex_match(refused, std::regex("7 The requested operation is not supported\\. \\((?:[A-Za-z.]+\\(\\):[0-9]+ )?"
+                                                         "C:ERROR_CLASS_SOFTWARE F:ERROR_FAMILY_NOT_SUPPORTED Property "
+                                                         "BlockSize is immutable and cannot be changed\\.\\)")))
+            << refused;
+        EXPECT_EQ("vol1_renamed 512", c.read(vol1).property("ElementName") + " " + c.read(vol1).property("BlockSize"));
+        EXPECT_EQ("renamed_0A04", c.read(data0A04).property("ElementName"));
+        expectExports("the renames", {"Modification Corv_StorageVolume", "Modification Corv_StorageVolume"});
         const auto shownAll = [&] {
             std::vector<std::string> all;
             for (const std::string& n :
-                 {vol1, target, hardwareId, groups[0], groups[1], groups[2], view, job, replicaJob}) {
+                 {vol1, target, data0A04, hardwareId, groups[0], groups[1], groups[2], view, job, replicaJob}) {
                 // A job's JobState counts the reads after its completion.
                 const std::vector<std::string> one = instancesOf(c.get(n).body);
                 all.push_back(one.size() == 1 ? std::regex_replace(one[0], std::regex("<PROPERTY NAME=\"JobState\""
@@ -831,6 +924,16 @@ TEST_P(SimArrayScenario, FromTheListOfPoolsToTheDeletionOfAReplica)
             ASSERT_TRUE(cimomtest::waitUntil([&] { return run->hosts().size() == 1; }, 60)) << run->diagnostics();
         }
         EXPECT_EQ(before, shownAll());
+        EXPECT_EQ("vol1_renamed renamed_0A04",
+                  c.read(vol1).property("ElementName") + " " + c.read(data0A04).property("ElementName"));
+        {
+            std::vector<std::string> expected = dataVolumes;
+            expected.insert(expected.end(), {named(vol1), named(target)});
+            std::sort(expected.begin(), expected.end());
+            std::vector<std::string> listed = volumeList();
+            std::sort(listed.begin(), listed.end());
+            EXPECT_EQ(expected, listed);
+        }
         EXPECT_EQ(listsBefore, lists());
         EXPECT_EQ(recordsBefore, records());
         EXPECT_EQ((std::vector<std::string>{"100 {17,2}"}), reads(c, job));
@@ -898,6 +1001,14 @@ TEST_P(SimArrayScenario, FromTheListOfPoolsToTheDeletionOfAReplica)
     for (const std::string& v : c.associators(system, "CIM_StorageVolume"))
         EXPECT_TRUE(key(v, "DeviceID") != key(vol1, "DeviceID") && key(v, "DeviceID") != key(target, "DeviceID"))
             << v;
+    if (everyStep) {
+        // Gone from the list a client reads.
+        std::vector<std::string> listed = volumeList();
+        std::sort(listed.begin(), listed.end());
+        std::vector<std::string> expected = dataVolumes;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(expected, listed);
+    }
 
     // Nothing more comes.
     EXPECT_EQ(seen, listener.received(seen + 1, 2, 0).size()) << run->diagnostics();

@@ -505,6 +505,7 @@ Next serviceLevelPools(const Query& q)
             const std::string u = "DG1_FBA10K_" + v;
             tapi::InstanceRef vpool = build(q, "Corv_VirtualProvisioningPool",
                                             {{"InstanceID", upper(n + sep + "TP" + sep + u)}});
+            vpool->setProperty("Primordial", flag(false));
             vpool->setProperty("PoolID", tx(u));
             vpool->setProperty("ElementName", tx(u));
             vpool->setProperty("VantorDiskDriveType", tx("SATA"));
