@@ -529,6 +529,7 @@ TEST_F(RulesB, ServiceLevelPoolsOfAV3ArrayThenFromTheCache)
 {
     const tapi::InstanceRef system = array("V3 array");
     const Strings props = {"InstanceID",
+                           "Primordial",
                            "VantorIsBound",
                            "TotalManagedSpace",
                            "RemainingManagedSpace",
@@ -543,7 +544,7 @@ TEST_F(RulesB, ServiceLevelPoolsOfAV3ArrayThenFromTheCache)
                            "OperationalStatus"};
     auto pool = [&](const std::string& v) {
         return "Corv_SRPStoragePool InstanceID=CORVANTA-+-000197800123-+-SR-+-" + v +
-               " VantorIsBound=true TotalManagedSpace=u64:109123668541440 "
+               " Primordial=false VantorIsBound=true TotalManagedSpace=u64:109123668541440 "
                "RemainingManagedSpace=u64:108616745222144 VantorSubscribedCapacity=u64:833487360 "
                "PoolID=" +
                v + " ElementName=" + v +
@@ -552,12 +553,12 @@ TEST_F(RulesB, ServiceLevelPoolsOfAV3ArrayThenFromTheCache)
                "VantorMaxSubscriptionPercent=u16:100 VantorPoolID=" +
                v + " OperationalStatus=[u16:2]";
     };
-    // Only the pool's name and type are set on a virtual pool.
+    // Only the pool's name, type and kind are set on a virtual pool.
     auto vpool = [&](const std::string& v) {
         return "Corv_VirtualProvisioningPool "
                "InstanceID=CORVANTA-+-000197800123-+-TP-+-DG1_FBA10K_" +
                v +
-               " VantorIsBound=absent TotalManagedSpace=absent RemainingManagedSpace=absent "
+               " Primordial=false VantorIsBound=absent TotalManagedSpace=absent RemainingManagedSpace=absent "
                "VantorSubscribedCapacity=absent PoolID=DG1_FBA10K_" +
                v + " ElementName=DG1_FBA10K_" + v +
                " VantorDiskDriveType=SATA VantorTotalRawCapacity=absent "
@@ -581,6 +582,7 @@ TEST_F(RulesB, ServiceLevelPoolAnswersItsVirtualPoolAndCapabilities)
     const std::string id = ARRAY + "-+-SR-+-SRP_1";
     const tapi::InstanceRef srp = make("Corv_SRPStoragePool", {{"InstanceID", id}});
     const Strings vprops = {"InstanceID",
+                            "Primordial",
                             "VantorIsBound",
                             "TotalManagedSpace",
                             "VantorTotalRawCapacity",
@@ -597,7 +599,7 @@ TEST_F(RulesB, ServiceLevelPoolAnswersItsVirtualPoolAndCapabilities)
         show(vpool, vprops),
         Strings{
             "VANTOR_VirtualProvisioningPool "
-            "InstanceID=CORVANTA-+-000197800123-+-TP-+-DG1_FBA10K_SR-+-SRP_1 "
+            "InstanceID=CORVANTA-+-000197800123-+-TP-+-DG1_FBA10K_SR-+-SRP_1 Primordial=false "
             "VantorIsBound=true TotalManagedSpace=u64:109123668541440 "
             "VantorTotalRawCapacity=u64:109123668541440 RemainingManagedSpace=u64:109123668541440 "
             "VantorRemainingRawCapacity=u64:109123668541440 VantorMaxSubscriptionPercent=u16:100 "

@@ -251,13 +251,18 @@ TEST_F(Provisioning, ACreationRequestIsWrittenIntoOneRunningJob)
     }
 }
 
-TEST_F(Provisioning, WithoutASizeNothingIsMadeAndNoFailureIsUsed)
+TEST_F(Provisioning, WithoutASizeOrOfSizeZeroNothingIsMadeAndNoFailureIsUsed)
 {
     const std::vector<std::pair<std::string, Args>> cases = {
         {"CreateOrModifyElementFromStoragePool", {{"InPool", ref(pool)}}},
         {"VantorCreateMultipleTypeElementsFromStoragePool", {{"InPool", refs({pool})}}},
         {"VantorCreateMultipleTypeElementsFromStoragePool",
          {{"Size", numbers<tapi::Value::uint64>({}, T::TYPE_UINT64_ARRAY)}}},
+        // A size of nothing is no volume either.
+        {"CreateOrModifyElementFromStoragePool",
+         {{"InPool", ref(pool)}, {"Size", tapi::Value(static_cast<tapi::Value::uint64>(0), T::TYPE_UINT64)}}},
+        {"VantorCreateMultipleTypeElementsFromStoragePool",
+         {{"InPool", refs({pool})}, {"Size", numbers<tapi::Value::uint64>({0}, T::TYPE_UINT64_ARRAY)}}},
     };
     failNext("CreateOrModifyElementFromStoragePool", 1);
     failNext("invokeMethodVantorCreateMultipleTypeElementsFromStoragePool", 1);
@@ -269,7 +274,12 @@ TEST_F(Provisioning, WithoutASizeNothingIsMadeAndNoFailureIsUsed)
         EXPECT_EQ(5, call(c.first, set).getSint32());
         EXPECT_EQ(nullptr, set.find("Job"));
         EXPECT_EQ(before, jobNames());
-        EXPECT_EQ(std::vector<std::string>{"ERROR : Size is null.."}, log.lines("ERROR"));
+        const tapi::Parameter* size = set.find("Size");
+        const bool zero = size != nullptr &&
+                          (size->getValue().isArray() ? !size->getValue().getArray().empty()
+                                                      : !size->getValue().isNull());
+        EXPECT_EQ(std::vector<std::string>{zero ? "ERROR : Size is 0.." : "ERROR : Size is null.."},
+                  log.lines("ERROR"));
     }
     for (const std::string& key : failKeys)
         EXPECT_EQ(1, sim.session().getFailOnDemandOperation(key)) << key;
