@@ -476,6 +476,10 @@ public:
     // With persistence on, takes a deleted instance out of the object
     // layer's cache and its file, so that no later lookup finds it there.
     void forgetCachedInstance(const api::InstanceRef& instance);
+    // A data record's element that a client deleted: its record leaves the
+    // instance data, so that no list builds it again. False for a name no
+    // record has.
+    bool forgetRecord(const std::string& recordName);
     // The identifier under which the instance of that name is registered:
     // the name itself, or in the "-+-" mode the name of the data record it
     // was loaded from, which keeps the "+"; the name when neither is.

@@ -86,6 +86,21 @@ XMLInstance Session::takeRecord(std::size_t group, std::size_t at)
     return taken;
 }
 
+bool Session::forgetRecord(const std::string& recordName)
+{
+    std::lock_guard<std::recursive_mutex> hold(classLock);
+    for (std::size_t group = 0; group < xmlClassVector.size(); ++group) {
+        const std::vector<XMLInstance>& records = xmlClassVector[group].GetXMLInstanceVector();
+        for (std::size_t at = 0; at < records.size(); ++at) {
+            if (records[at].GetInstanceName() == recordName) {
+                takeRecord(group, at);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 XMLInstance Session::deleteFromXMLInstance(const api::ClassDef& type)
 {
     StackTrack track("deleteFromXMLInstance()", CLASS_NAME, NAMESPACE_NAME, __LINE__);

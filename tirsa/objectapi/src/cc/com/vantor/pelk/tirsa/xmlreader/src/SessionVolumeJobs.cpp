@@ -248,6 +248,7 @@ void Session::completeVolumeDeletion(api::InstanceRef& job, const JobCompletion&
         // Its identifier too, when it was registered under another one.
         if (registered != volumeName)
             RemoveInstanceRefToInstIDMap(registered);
+        forgetRecord(registered);
         forgetCachedInstance(volume);
     }
 }

@@ -685,6 +685,14 @@ TEST_F(ProvisioningInTheEightyMode, DataVolumesAreReturnedUnderTheirRecordsNames
         EXPECT_FALSE(sim.session().GetInstanceRefFromInstIDMap(record));
         EXPECT_EQ(assoctest::names(Refs(listed.begin() + static_cast<std::ptrdiff_t>(i) + 1, listed.end())),
                   assoctest::names(sim.session().getStrVecRefMap(system)));
+        // Nor does the volume list build it again from its record.
+        size_t again = 0;
+        tapi::Session::InstanceIteratorRef listedNow =
+            sim.sessionRef()->getInstances(volume->getClass(), tapi::PropertySet::EMPTY);
+        while (listedNow->hasNext())
+            again += listedNow->next()->instanceName() == path;
+        EXPECT_EQ(0u, again);
+        EXPECT_FALSE(sim.session().GetInstanceRefFromInstIDMap(record));
     }
     EXPECT_TRUE(sim.session().GetInstanceRefFromInstIDMap(recordNameOf(volumes[count])));
 }

@@ -306,6 +306,7 @@ api::Value Instance::invokeMethodReturnToStoragePool(api::ParameterSet& paramete
             const std::string registered = session.registeredIdOf(path);
             session.RemoveItemstrVecRefMap(systemName, "DeviceID", deviceId);
             session.RemoveInstanceRefToInstIDMap(registered);
+            session.forgetRecord(registered);
             // Nor is it made again from its pairing with its view.
             session.AddInstanceRefToJobVolRefMap(path, std::string());
             session.forgetCachedInstance(element);
