@@ -100,6 +100,39 @@ std::string recordName(const std::string& path)
     return tirsae2e::replaceAll(name, PLUS80, "+");
 }
 
+// What the array made of a class at run time: the key and its values,
+// and whether they are there from the start (or only once a query asked
+// for them).
+struct Made {
+    std::string key;
+    std::vector<std::string> values;
+    bool always;
+};
+
+// The class lists its records, and what the array made of it, once each.
+void expectRecordsAndMade(const SimRun& run, const std::string& dataFile, const std::string& cls, bool mode80,
+                          const Made& made)
+{
+    std::string failure;
+    const std::string expected = expectedRecords(dataFile, {cls}, mode80, failure);
+    ASSERT_EQ("", failure);
+    const std::string read = run.wbemcliRead({"ei", run.path(cls)}, failure);
+    ASSERT_EQ("", failure);
+    std::string listed;
+    std::string names;
+    for (const std::string& k : made.values) {
+        listed += std::string(listed.empty() ? "" : ",") + "\"" + k + "\"";
+        names += (names.empty() ? "" : ",") + k;
+    }
+    const std::string key = ".props." + made.key;
+    const std::string ofMade = "(" + key + " | IN(" + listed + "))";
+    EXPECT_EQ(jq(expected, ".entries"), jq(read, ".entries | map(select(" + ofMade + " | not))"));
+    const std::string shown = jq(read, "[.entries[] | select(" + ofMade + ") | " + key + "] | sort | join(\",\")");
+    if (made.always || !shown.empty()) {
+        EXPECT_EQ(names, shown);
+    }
+}
+
 // ---- the suites of the shipped configuration, in and out of process
 
 class SimArrayServed : public ::testing::TestWithParam<bool> {
@@ -181,13 +214,8 @@ TEST_P(SimArrayServed, EveryElementClassListsItsRecordsAndReadsThemBack)
     for (const char* a : {"FA-11A", "FA-12A", "FA-13A", "FA-14A", "FA-15A", "FA-16A", "FA-17A", "FA-18A", "FA-19A",
                           "SE-20G", "SE-21G"})
         processors.push_back(system + a);
-    // By class, the key and its values of what the array made; the
-    // service-level pools' virtual pools only once a query asked for them.
-    struct Made {
-        std::string key;
-        std::vector<std::string> values;
-        bool always;
-    };
+    // By class, what the array made; the service-level pools' virtual
+    // pools only once a query asked for them.
     const std::map<std::string, Made> made = {
         {"Corv_StorageProcessorSystem", {"Name", processors, true}},
         {"Corv_VirtualProvisioningPool",
@@ -206,29 +234,14 @@ TEST_P(SimArrayServed, EveryElementClassListsItsRecordsAndReadsThemBack)
             continue;
         SCOPED_TRACE(cls);
         std::string failure;
-        const std::string expected = expectedRecords(data(), {cls}, true, failure);
-        ASSERT_EQ("", failure);
-        const std::string read = world->wbemcliRead({"ei", world->path(cls)}, failure);
-        ASSERT_EQ("", failure);
         const auto extra = made.find(cls);
         if (extra == made.end()) {
-            EXPECT_EQ(expected, read);
+            const std::string expected = expectedRecords(data(), {cls}, true, failure);
+            ASSERT_EQ("", failure);
+            EXPECT_EQ(expected, world->wbemcliRead({"ei", world->path(cls)}, failure));
+            ASSERT_EQ("", failure);
         } else {
-            std::string listed;
-            for (const std::string& k : extra->second.values)
-                listed += "\"" + k + "\",";
-            listed.pop_back();
-            const std::string key = ".props." + extra->second.key;
-            const std::string ofMade = "(" + key + " | IN(" + listed + "))";
-            EXPECT_EQ(jq(expected, ".entries"), jq(read, ".entries | map(select(" + ofMade + " | not))"));
-            std::string names;
-            for (const std::string& k : extra->second.values)
-                names += (names.empty() ? "" : ",") + k;
-            const std::string shown =
-                jq(read, "[.entries[] | select(" + ofMade + ") | " + key + "] | sort | join(\",\")");
-            if (extra->second.always || !shown.empty()) {
-                EXPECT_EQ(names, shown);
-            }
+            expectRecordsAndMade(*world, data(), cls, true, extra->second);
         }
         const std::string path = firstPath(data(), cls, PLUS80);
         ASSERT_FALSE(path.empty());
@@ -434,10 +447,20 @@ TEST(SimArrayFarlight, AVersionWithoutEightyShowsTheFarlightArray)
     EXPECT_EQ("80", jq(expected, ".entries|length"));
     EXPECT_EQ(expected, run.wbemcliRead({"ei", run.path("VANTOR_StorageVolume")}, failure));
     EXPECT_EQ("", failure) << run.diagnostics();
+    // The processors the array made for its chassis are listed with the
+    // records of their class.
+    Made processors{"Name", {}, true};
+    const std::string tag = jq(expectedRecords(data, {"Farl_ArrayChassis"}, false, failure), ".entries[0].props.Tag");
+    for (const std::string& adapter : FARLIGHT_ADAPTERS)
+        processors.values.push_back(tag + "+" + adapter);
     for (const std::string& cls : dataClasses(data, "plain", false)) {
         if (cls.compare(0, 5, "Farl_") != 0 || cls.find("ArrayChassis") != std::string::npos)
             continue;
         SCOPED_TRACE(cls);
+        if (cls == "Farl_StorageProcessorSystem") {
+            expectRecordsAndMade(run, data, cls, false, processors);
+            continue;
+        }
         EXPECT_EQ(expectedRecords(data, {cls}, false, failure), run.wbemcliRead({"ei", run.path(cls)}, failure));
         EXPECT_EQ("", failure);
     }

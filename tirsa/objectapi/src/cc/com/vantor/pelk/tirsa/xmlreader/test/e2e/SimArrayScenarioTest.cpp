@@ -882,14 +882,22 @@ TEST_P(SimArrayScenario, FromTheListOfPoolsToTheDeletionOfAReplica)
                     tirsae2e::propertyList({property}));
             return error(r);
         };
+        const auto set = [&](const std::string& name, const std::string& property, const std::string& v) {
+            return error(run->intrinsic("SetProperty", iparam("InstanceName", name) +
+                                                           iparam("PropertyName", "<VALUE>" + property + "</VALUE>") +
+                                                           iparam("NewValue", "<VALUE>" + v + "</VALUE>")));
+        };
         EXPECT_EQ("0", modify(vol1, "ElementName", "string", "vol1_renamed"));
-        EXPECT_EQ("0", modify(data0A04, "ElementName", "string", "renamed_0A04"));
-        // What a client may only read stays as it is.
-        const std::string refused = modify(vol1, "BlockSize", "uint64", "4096");
-        EXPECT_TRUE(std::regex_match(refused, std::regex("7 The requested operation is not supported\\. \\((?:[A-Za-z.]+\\(\\):[0-9]+ )?"
-                                                         "C:ERROR_CLASS_SOFTWARE F:ERROR_FAMILY_NOT_SUPPORTED Property "
-                                                         "BlockSize is immutable and cannot be changed\\.\\)")))
-            << refused;
+        EXPECT_EQ("0", set(data0A04, "ElementName", "renamed_0A04"));
+        // What a client may only read stays as it is, by either call.
+        for (const std::string& refused :
+             {modify(vol1, "BlockSize", "uint64", "4096"), set(data0A04, "BlockSize", "4096")}) {
+            EXPECT_TRUE(std::regex_match(refused, std::regex("7 The requested operation is not supported\\. \\((?:[A-Za-z.]+\\(\\):[0-9]+ )?"
+                                                             "C:ERROR_CLASS_SOFTWARE F:ERROR_FAMILY_NOT_SUPPORTED Property "
+                                                             "BlockSize is immutable and cannot be changed\\.\\)")))
+                << refused;
+        }
+        EXPECT_EQ("512", c.read(data0A04).property("BlockSize"));
         EXPECT_EQ("vol1_renamed 512", c.read(vol1).property("ElementName") + " " + c.read(vol1).property("BlockSize"));
         EXPECT_EQ("renamed_0A04", c.read(data0A04).property("ElementName"));
         expectExports("the renames", {"Modification Corv_StorageVolume", "Modification Corv_StorageVolume"});
