@@ -271,6 +271,9 @@ public:
     InstanceVector* FindInstanceRefInInstIDMap(const std::string& fragment) const;
     // Every entry with an instance, copied under the map's lock.
     InstIDMap getInstIDMapCopy() const;
+    // The entries whose instance is of exactly that class (by name), in
+    // key order, copied under the map's lock.
+    InstIDMap getInstIDMapEntriesOf(const std::string& className) const;
     // The related-instance lists held in memory (not those only in the
     // persistent mirror), the job map and the key-property map, each
     // copied under its lock.

@@ -247,6 +247,17 @@ Session::InstIDMap Session::getInstIDMapCopy() const
     return copy;
 }
 
+Session::InstIDMap Session::getInstIDMapEntriesOf(const std::string& className) const
+{
+    InstIDMap copy;
+    Hold hold(mutex2->acquire());
+    for (const auto& entry : instIDMap) {
+        if (entry.second && entry.second->getClass().getName() == className)
+            copy.emplace_hint(copy.end(), entry.first, entry.second);
+    }
+    return copy;
+}
+
 Session::StrVecRefMap Session::getStrVecRefMapCopy() const
 {
     Hold hold(mutex6->acquire());

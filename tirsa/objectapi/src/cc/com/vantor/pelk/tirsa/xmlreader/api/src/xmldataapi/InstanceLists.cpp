@@ -570,14 +570,12 @@ void addRunTimeInstances(tapi::InstanceCollector& instances, Session& session,
         if (!hidden(name) && given.insert(lowered(name)).second)
             instances.add(inst);
     };
-    for (const auto& entry : session.getInstIDMapCopy()) {
+    for (const auto& entry : session.getInstIDMapEntriesOf(className)) {
         const std::string& key = entry.first;
         if (hidden(key))
             continue;
         // The copy tells which entries may answer; the map, whether they
         // still do.
-        if (!wanted(entry.second))
-            continue;
         const tapi::InstanceRef inst = session.GetInstanceRefFromInstIDMap(key);
         if (wanted(inst))
             addOnce(inst);
