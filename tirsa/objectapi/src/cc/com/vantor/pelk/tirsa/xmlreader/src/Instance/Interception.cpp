@@ -1,7 +1,9 @@
 // Client changes of a storage volume or a device masking group are copied
 // onto the instance the session holds under the same name, so that the
 // simulated element and what later reads return stay in step; a volume's
-// change is also announced.
+// change is also announced. A client changes only what its class marks
+// writable, and its change reaches the instance cache; the array's own
+// writes need no such mark.
 #include <string>
 #include <vector>
 
@@ -9,8 +11,8 @@
 #include "Instance/InstanceLog.h"
 #include "Session.h"
 #include "com/vantor/pelk/bexl/sys/StackTrack.h"
-#include "com/vantor/pelk/tirsa/api/Exception.h"
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
+#include "com/vantor/pelk/tirsa/api/Exception.h"
 #include "com/vantor/pelk/tirsa/api/Property.h"
 #include "com/vantor/pelk/tirsa/api/PropertyDef.h"
 #include "com/vantor/pelk/tirsa/api/PropertySet.h"
