@@ -44,6 +44,8 @@ const int32_t ACCEPT_WAIT_SECONDS = 1;
 const long SEND_TIMEOUT = 300000;
 // Above this many seconds the time-out in milliseconds would not fit.
 const uint32_t MAX_TIMEOUT_SECONDS = 4294966;
+// The shipped value of HTTPConnectionTimeout.
+const uint32_t DEFAULT_TIMEOUT_SECONDS = 30;
 
 void logLine(const char* source, const WXNString& text, WexaTraceLog::Severity severity)
 {
@@ -246,7 +248,12 @@ int WXNHTTPServerListener::getSocketPort()
 
 long WXNHTTPServerListener::connectionTimeout()
 {
-    const uint32_t seconds = readUint32("QUMO", "HTTPConnectionTimeout");
+    // A missing or unreadable value must not leave the server to idle
+    // connections without end, one thread each: only a written 0 means none.
+    uint32_t seconds = DEFAULT_TIMEOUT_SECONDS;
+    QumoConfigManager* settings = QumoConfigManager::getInstance();
+    if (settings != nullptr && !settings->getUint32("QUMO", "HTTPConnectionTimeout", seconds))
+        seconds = DEFAULT_TIMEOUT_SECONDS;
     if (seconds == 0 || seconds > MAX_TIMEOUT_SECONDS)
         return -1;
     return static_cast<long>(seconds) * 1000;

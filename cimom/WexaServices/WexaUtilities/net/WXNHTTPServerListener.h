@@ -82,6 +82,10 @@ public:
     // reads the URLs right after opening it could miss some.
     static bool waitForAnnouncements(unsigned int milliseconds);
 
+    // The time-out of a connection that sends nothing, in milliseconds
+    // (HTTPConnectionTimeout, 30 s when missing or unreadable); -1 for none.
+    static long connectionTimeout();
+
 private:
     WXNHTTPServerListener(const WXNHTTPServerListener&) = delete;
     WXNHTTPServerListener& operator=(const WXNHTTPServerListener&) = delete;
@@ -91,7 +95,6 @@ private:
     void acceptLoop(long connectionTimeout, bool permitRequestPreProcessing);
     void serve(WXNSocket* connection, long connectionTimeout, bool permitRequestPreProcessing);
     void closeListeningSocket();
-    static long connectionTimeout();
     static void discard(WXNSocket* connection);
 
     WXNSmrPtr<WXNSockAddr> _address;
