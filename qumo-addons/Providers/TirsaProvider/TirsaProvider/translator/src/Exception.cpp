@@ -129,8 +129,8 @@ CWexaProviderException Exception::f2n(const std::exception& e)
         converted = f2f(e);
         fe = converted.get();
     }
-    // The object layer's call trace (its "Class.function():line" entries)
-    // stays out: the message is what the client reads.
+    // The call trace ("Class.function():line") stays out: the message is
+    // what the client reads.
     const std::string message = fe->what();
     const int status = (fe->flags() & api::ERROR_FLAG_LOGICAL) != 0 ? 1 : fe->family();
     return CWexaProviderException(n_providerName, n_providerName,
