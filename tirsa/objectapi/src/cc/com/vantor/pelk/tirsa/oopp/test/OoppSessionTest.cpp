@@ -22,6 +22,7 @@
 #include <cstring>
 #include <sstream>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -54,9 +55,11 @@
 #include "com/vantor/pelk/tirsa/oopp/IndicationDrain.h"
 #include "com/vantor/pelk/tirsa/oopp/Instance.h"
 #include "com/vantor/pelk/tirsa/oopp/OOPPSessionContext.h"
+#include "com/vantor/pelk/tirsa/oopp/OoppSeam.h"
 #include "com/vantor/pelk/tirsa/oopp/TransactionProxy.h"
 #include "com/vantor/pelk/tirsa/oopp/ipc/tcp/TcpMechanism.h"
 #include "com/vantor/pelk/tirsa/oopp/ipc/tcp/TcpMessageStream.h"
+#include "com/vantor/pelk/tirsa/oopp/test/OoppTestHook.h"
 #include "com/vantor/pelk/tirsa/sys/ImageInfo.h"
 
 namespace {
@@ -921,6 +924,28 @@ TEST(OoppSessionLifeCycle, PostStartupLogsOncePerSessionOfTheProcess)
     two.clear();
 }
 
+// A wait for the peer's stop request: false when its time passes unasked;
+// every thread waiting (for a day) returns true once the request comes, and
+// any later wait at once. A request that woke nobody would hold the test
+// until ctest gives up on it.
+TEST(OoppSessionLifeCycle, AStopRequestEndsEveryWaitForIt)
+{
+    const oopp::OOPPSessionRef session = serverSession("stopwait", "sw", "oopp_stopwait");
+    EXPECT_FALSE(session->waitShutdownRequest(0));
+    EXPECT_FALSE(session->waitShutdownRequest(30));
+    const unsigned day = 24u * 3600u * 1000u;
+    std::vector<int> answers(3, -1);
+    std::vector<std::thread> waiters;
+    for (int& answer : answers)
+        waiters.emplace_back([&session, &answer] { answer = session->waitShutdownRequest(day) ? 1 : 0; });
+    session->shutdownRequested();
+    for (std::thread& t : waiters)
+        t.join();
+    EXPECT_EQ(std::vector<int>({1, 1, 1}), answers);
+    EXPECT_TRUE(session->waitShutdownRequest(0));
+    EXPECT_TRUE(session->waitShutdownRequest(day));
+}
+
 TEST(OoppSessionLifeCycle, AHostThatNeverRegistersFailsTheStartAndIsStopped)
 {
     oopptest::Host host("neverreg");
@@ -1083,6 +1108,48 @@ TEST(OoppLibrary, ExportsBothManagersAndItsOwnImageInformation)
         const com::vantor::pelk::bexl::mem::RcoRef<api::base::SessionManager> made(factory());
         EXPECT_TRUE(!!made);
     }
+    ::dlclose(lib);
+}
+
+// The shipped library holds none of the tests' knobs, and its own seam
+// keeps every wait as long as asked and names no other host program, while
+// this test program's seam (its definitions bind the library's calls here)
+// shortens them.
+TEST(OoppLibrary, ShipsNoTestKnobAndItsSeamChangesNothing)
+{
+    void* lib = ::dlopen("libVantorTirsa4Oopp.so", RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(nullptr, lib) << ::dlerror();
+    for (const char* knob : {"_ZN3com6vantor4pelk5tirsa4oopp8testhook14setTimeDivisorEj",
+                             "_ZN3com6vantor4pelk5tirsa4oopp8testhook14setReadTimeoutEj",
+                             "_ZN3com6vantor4pelk5tirsa4oopp8testhook14setHostProgramERKNSt7__cxx1112basic_"
+                             "stringIcSt11char_traitsIcESaIcEEE",
+                             "_ZN3com6vantor4pelk5tirsa4oopp3req15RequestReceiver21setReadTimeoutForTestEj"}) {
+        EXPECT_EQ(nullptr, ::dlsym(lib, knob)) << knob;
+    }
+    typedef std::int64_t (*Wait)(std::int64_t);
+    typedef std::string (*Program)();
+    const Wait shippedWait = reinterpret_cast<Wait>(::dlsym(lib, "_ZN3com6vantor4pelk5tirsa4oopp4seam6waitMsEl"));
+    const Program shippedProgram =
+        reinterpret_cast<Program>(::dlsym(lib, "_ZN3com6vantor4pelk5tirsa4oopp4seam11hostProgramB5cxx11Ev"));
+    const Wait shippedRead =
+        reinterpret_cast<Wait>(::dlsym(lib, "_ZN3com6vantor4pelk5tirsa4oopp4seam13readTimeoutMsEl"));
+    ASSERT_NE(nullptr, shippedWait);
+    ASSERT_NE(nullptr, shippedProgram);
+    ASSERT_NE(nullptr, shippedRead);
+    oopp::testhook::setTimeDivisor(10);
+    oopp::testhook::setReadTimeout(1000);
+    oopp::testhook::setHostProgram("/bin/false");
+    EXPECT_EQ((std::vector<std::int64_t>{5000, 1, 0, 0}),
+              (std::vector<std::int64_t>{shippedWait(5000), shippedWait(1), shippedWait(0), shippedWait(-3)}));
+    EXPECT_EQ("", shippedProgram());
+    EXPECT_EQ(30000, shippedRead(30000));
+    EXPECT_EQ((std::vector<std::int64_t>{500, 1, 0}),
+              (std::vector<std::int64_t>{oopp::seam::waitMs(5000), oopp::seam::waitMs(1), oopp::seam::waitMs(0)}));
+    EXPECT_EQ("/bin/false", oopp::seam::hostProgram());
+    EXPECT_EQ(1000, oopp::seam::readTimeoutMs(30000));
+    oopp::testhook::setTimeDivisor(1);
+    oopp::testhook::setReadTimeout(0);
+    oopp::testhook::setHostProgram("");
     ::dlclose(lib);
 }
 
