@@ -581,12 +581,16 @@ std::size_t awaitLines(tirsatest::LogCapture& log, std::string& text, const std:
     return tirsatest::LogCapture::select(text, lead).size();
 }
 
-// Whether the server has closed the raw peer's connection (or sent it
-// something) by now.
-bool answeredOrClosed(int s)
+// How many of the raw peers' connections the server has neither closed
+// nor answered by now.
+std::size_t stillWaiting(const std::vector<int>& peers)
 {
-    pollfd p{s, POLLIN, 0};
-    return ::poll(&p, 1, 0) != 0;
+    std::size_t n = 0;
+    for (int s : peers) {
+        pollfd p{s, POLLIN, 0};
+        n += ::poll(&p, 1, 0) == 0 ? 1 : 0;
+    }
+    return n;
 }
 
 TEST(OoppAcceptor, PeersThatSendNothingNeverDelayAnAdmittedRequest)
@@ -612,10 +616,7 @@ TEST(OoppAcceptor, PeersThatSendNothingNeverDelayAnAdmittedRequest)
     EXPECT_TRUE(r->got[0].last());
     EXPECT_EQ(std::vector<std::string>(1, std::string(5, 'x')),
               std::vector<std::string>(r->got[0].cls().begin(), r->got[0].cls().end()));
-    std::size_t stillWaiting = 0;
-    for (int s : silent)
-        stillWaiting += answeredOrClosed(s) ? 0 : 1;
-    EXPECT_EQ(silentPeers, stillWaiting);
+    EXPECT_EQ(silentPeers, stillWaiting(silent));
     text += log.fresh();
     EXPECT_EQ(std::vector<std::string>{}, tirsatest::LogCapture::select(text, "WARNING"));
     // Then each is closed when its time is up, unanswered.
@@ -644,10 +645,7 @@ TEST(OoppAcceptor, PeersOverTheBoundOfThoseNotYetAdmittedAreClosedAtOnce)
     ::close(extra);
     const std::string refused = "WARNING : too many connections waiting to show their secret, closing connection";
     EXPECT_EQ(1u, awaitLines(log, text, refused, 1));
-    std::size_t stillWaiting = 0;
-    for (int s : silent)
-        stillWaiting += answeredOrClosed(s) ? 0 : 1;
-    EXPECT_EQ(req::RequestAcceptor::max_admitting, stillWaiting);
+    EXPECT_EQ(req::RequestAcceptor::max_admitting, stillWaiting(silent));
     // Once their time is up, requests are served again.
     for (int s : silent) {
         EXPECT_EQ("", rawReadAll(s, 10000));
