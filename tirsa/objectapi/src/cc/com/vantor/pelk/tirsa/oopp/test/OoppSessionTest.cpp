@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <fstream>
 #include <sstream>
 #include <chrono>
 #include <cstdint>
@@ -924,10 +926,20 @@ TEST(OoppSessionLifeCycle, PostStartupLogsOncePerSessionOfTheProcess)
     two.clear();
 }
 
-// A wait for the peer's stop request: false when its time passes unasked;
-// every thread waiting (for a day) returns true once the request comes, and
-// any later wait at once. A request that woke nobody would hold the test
-// until ctest gives up on it.
+// The system call a thread of this process is in (its number), -1 when
+// it cannot be read.
+long currentSyscall(long tid)
+{
+    std::ifstream calls("/proc/self/task/" + std::to_string(tid) + "/syscall");
+    long number = -1;
+    return calls >> number ? number : -1;
+}
+
+// A wait for the peer's stop request: false when its time passes unasked.
+// Threads waiting for it (for a day) sleep on a condition in the kernel,
+// never in timed sleeps that look again; every one returns true once the
+// request comes, and any later wait at once. A request that woke nobody
+// would hold the test until ctest gives up on it.
 TEST(OoppSessionLifeCycle, AStopRequestEndsEveryWaitForIt)
 {
     const oopp::OOPPSessionRef session = serverSession("stopwait", "sw", "oopp_stopwait");
@@ -935,9 +947,28 @@ TEST(OoppSessionLifeCycle, AStopRequestEndsEveryWaitForIt)
     EXPECT_FALSE(session->waitShutdownRequest(30));
     const unsigned day = 24u * 3600u * 1000u;
     std::vector<int> answers(3, -1);
+    std::vector<std::atomic<long>> tids(answers.size());
     std::vector<std::thread> waiters;
-    for (int& answer : answers)
-        waiters.emplace_back([&session, &answer] { answer = session->waitShutdownRequest(day) ? 1 : 0; });
+    for (std::size_t i = 0; i < answers.size(); ++i)
+        waiters.emplace_back([&session, &answers, &tids, i] {
+            tids[i].store(::syscall(SYS_gettid));
+            answers[i] = session->waitShutdownRequest(day) ? 1 : 0;
+        });
+    // Each waiter seen blocked on a futex (a sleeping one shows
+    // nanosleep, and never this).
+    std::vector<long> seen(tids.size(), -1);
+    for (int round = 0; round < 1000; ++round) {
+        bool all = true;
+        for (std::size_t i = 0; i < tids.size(); ++i) {
+            if (seen[i] != SYS_futex)
+                seen[i] = tids[i].load() != 0 ? currentSyscall(tids[i].load()) : -1;
+            all = all && seen[i] == SYS_futex;
+        }
+        if (all)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(std::vector<long>(tids.size(), SYS_futex), seen);
     session->shutdownRequested();
     for (std::thread& t : waiters)
         t.join();
