@@ -66,6 +66,8 @@ RequestAcceptor::HandlerRef RequestAcceptor::makeServiceHandler()
 
 namespace {
 
+const char* const TOO_MANY_UNADMITTED = "too many connections waiting to show their secret, closing connection";
+
 template <class H>
 void closeConnection(const H& handler)
 {
@@ -81,7 +83,7 @@ void RequestAcceptor::activateServiceHandler(const HandlerRef& handler)
 {
     if (unadmitted.fetch_add(1) >= max_admitting) {
         unadmitted.fetch_sub(1);
-        OOPP_LOG(WARNING, "too many connections waiting to show their secret, closing connection");
+        OOPP_LOG(WARNING, TOO_MANY_UNADMITTED);
         closeConnection(handler);
         return;
     }
@@ -98,7 +100,7 @@ void RequestAcceptor::activateServiceHandler(const HandlerRef& handler)
         return;
     unadmitted.fetch_sub(1);
     delete task;
-    OOPP_LOG(WARNING, "too many connections waiting to show their secret, closing connection");
+    OOPP_LOG(WARNING, TOO_MANY_UNADMITTED);
     closeConnection(handler);
 }
 
@@ -110,6 +112,9 @@ void RequestAcceptor::startReceiver(const HandlerRef& handler)
         queued = workers.add(task, true, false);
     } catch (const std::exception&) {
         // Closing: the workers take no more.
+        delete task;
+        closeConnection(handler);
+        return;
     }
     if (queued)
         return;
