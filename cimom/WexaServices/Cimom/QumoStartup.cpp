@@ -22,6 +22,7 @@
 #include "CimomStartTimerThread.h"
 #include "ConfigDirectoryLoader.h"
 #include "FileSyncUtil.h"
+#include "IdleMemoryTrimmer.h"
 #include "IQumoSharedStore.h"
 #include "QumoConfigManager.h"
 #include "QumoPluginLoader.h"
@@ -532,11 +533,13 @@ void downgradeQumoPrivileges(const WXNString& userName)
 
 void serverShutdown()
 {
+    IdleMemoryTrimmer::stopForServer();
     CIMOM::getInstance().shutdown();
 }
 
 int startup(int argc, char** argv)
 {
+    IdleMemoryTrimmer::boundArenas();
     command_parameters params;
     const char* env = getenv(CONFIG_DIR_ENV);
     if (env != nullptr)
@@ -588,6 +591,7 @@ int startup(int argc, char** argv)
         terminate(1);
     }
     initializeLogging();
+    IdleMemoryTrimmer::startForServer();
     reportSettingsFindings();
     setNameResolution();
     cimomContextManager = qumo::QumoPluginLoader::getQumoPluginLoader()->getContextManager();

@@ -32,6 +32,7 @@ std::mutex& WXNHTTPServerListener::_announceMutex = *new std::mutex;
 std::condition_variable& WXNHTTPServerListener::_announced = *new std::condition_variable;
 WXNCriticalSection& WXNHTTPServerListener::_socketCritSect = *new WXNCriticalSection;
 int32_t WXNHTTPServerListener::_connectionCount = 0;
+std::atomic<void (*)()> WXNHTTPServerListener::_idleHandler{nullptr};
 std::map<std::string, int64_t>& WXNHTTPServerListener::_hostConnections =
     *new std::map<std::string, int64_t>;
 WXNCriticalSection& WXNHTTPServerListener::_hostConnCritSect = *new WXNCriticalSection;
@@ -135,7 +136,16 @@ bool WXNHTTPServerListener::incrementConnectionCount(bool force)
 
 void WXNHTTPServerListener::decrementConnectionCount()
 {
-    dv_si_atomic_decrement(&_connectionCount);
+    if (dv_si_atomic_decrement(&_connectionCount) != 0)
+        return;
+    void (*handler)() = _idleHandler.load();
+    if (handler != nullptr)
+        handler();
+}
+
+void WXNHTTPServerListener::setIdleHandler(void (*handler)())
+{
+    _idleHandler.store(handler);
 }
 
 bool WXNHTTPServerListener::incrementHostConnectionCount(const WXNString& ip, bool force)

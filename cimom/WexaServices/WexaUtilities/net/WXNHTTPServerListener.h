@@ -69,6 +69,10 @@ public:
     static void decrementConnectionCount();
     static bool incrementHostConnectionCount(const WXNString& ip, bool force);
     static void decrementHostConnectionCount(const WXNString& ip);
+    // Called (on the worker whose connection ended) each time the last
+    // open connection ends; null for none. Set once at start, before the
+    // listeners run.
+    static void setIdleHandler(void (*handler)());
     // The counts as they stand, for monitoring.
     static int getConnectionCount();
     static int64_t getHostConnectionCount(const WXNString& ip);
@@ -122,6 +126,7 @@ private:
     static void announcementDone();
     static WXNCriticalSection& _socketCritSect;
     static int32_t _connectionCount;
+    static std::atomic<void (*)()> _idleHandler;
     static std::map<std::string, int64_t>& _hostConnections;
     static WXNCriticalSection& _hostConnCritSect;
 };
