@@ -302,6 +302,46 @@ void WSManAdapter::addParsers(WXNSmrPtr<qumo::ws::SOAPParserChain>& chain,
     chain->addParser(WXNSmrPtr<SOAPParserBase>(new WSManCim10Parser()), context, "");
 }
 
+bool WSManAdapter::completeFault(const WXNSmrPtr<SOAPMessage>& message,
+                                 const WXNSmrPtr<qumo::ws::Contexts>& contexts,
+                                 const WXNSmrPtr<SOAPMessage>& fault) const
+{
+    WXNSmrPtr<MessageContext> context = wsmanContext(contexts);
+    if (message.IsNull() || fault.IsNull() || context.IsNull() || context->getWSAddressingMessageInfo().IsNull())
+        return false;
+    try {
+        WSManUtil::addFaultAddressing(message, fault);
+    } catch (const SOAPException&) {
+        // No WS-Addressing namespace in scope after all: the fault stays as it is.
+    }
+    return true;
+}
+
+std::string WSManAdapter::describeRequest(const WXNSmrPtr<SOAPMessage>&,
+                                          const WXNSmrPtr<qumo::ws::Contexts>& contexts) const
+{
+    WXNSmrPtr<MessageContext> context = wsmanContext(contexts);
+    if (context.IsNull())
+        return std::string();
+    WXNSmrPtr<WSAddressingMessageInfo> addressing = context->getWSAddressingMessageInfo();
+    WXNSmrPtr<WSManagementInfo> management = context->getWsManInfo();
+    if (addressing.IsNull() && !hasWSManInformation(context))
+        return std::string();
+    // The client's own texts, kept to one bounded line.
+    const auto shown = [](const SOAPStringPtr& text) {
+        static const size_t MOST = 200;
+        std::string value = isEmpty(text) ? std::string("(none)") : text->substr(0, MOST);
+        if (!isEmpty(text) && text->size() > MOST)
+            value += "...";
+        for (char& c : value)
+            if (static_cast<unsigned char>(c) < 0x20)
+                c = ' ';
+        return value;
+    };
+    return "action " + shown(addressing.IsNull() ? SOAPStringPtr() : addressing->getActionText()) +
+           ", resource URI " + shown(management.IsNull() ? SOAPStringPtr() : management->getResourceURIText());
+}
+
 bool WSManAdapter::canProcess(const WXNHTTPRequest&, const WXNSmrPtr<SOAPMessage>&,
                               const WXNSmrPtr<qumo::ws::Contexts>& contexts) const
 {

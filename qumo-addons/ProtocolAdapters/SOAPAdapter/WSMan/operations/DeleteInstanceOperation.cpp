@@ -35,6 +35,7 @@ void DeleteInstanceOperation::initialize(WXNSmrPtr<SOAPMessage>& requestMessage)
         setErrorCode(4);
         return;
     }
+    WSManUtil::checkSelectorNames(requestMessage);
     WXNSmrPtr<IWexaInstanceName> name(new CWexaInstanceName(
         className, WSManUtil::wsmanSelectorSetToPropertyList(info), WXNSmrPtr<IWexaNameSpacePath>()));
     if (name->isClass()) {

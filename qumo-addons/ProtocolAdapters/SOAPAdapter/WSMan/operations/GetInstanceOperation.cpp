@@ -50,6 +50,7 @@ void GetInstanceOperation::initialize(WXNSmrPtr<SOAPMessage>& requestMessage)
     if (className.isNull())
         setErrorCode(4);
     setClassName(className);
+    WSManUtil::checkSelectorNames(requestMessage);
     WXNSmrPtr<IWexaInstanceName> name(new CWexaInstanceName(
         className, WSManUtil::wsmanSelectorSetToPropertyList(info), WXNSmrPtr<IWexaNameSpacePath>()));
     if (name->isClass()) {

@@ -138,6 +138,7 @@ void InvokeMethodOperation::initialize(WXNSmrPtr<SOAPMessage>& requestMessage)
     setNameSpace(nameSpace);
     const WXNString className = getTargetClass(requestMessage);
     setClassName(className);
+    WSManUtil::checkSelectorNames(requestMessage);
     setInstanceName(WXNSmrPtr<IWexaInstanceName>(
         new CWexaInstanceName(className, getKeyProperties(requestMessage), WXNSmrPtr<IWexaNameSpacePath>())));
     const WXNString methodName = trimmedText(SOAPStringPtr(new SOAPString(m_methodName)));
@@ -305,7 +306,11 @@ WXNSmrPtr<IWexaValue> InvokeMethodOperation::getValueFromMethodParameter(const W
     if (!objectPath && !declared.isReference())
         return WXNSmrPtr<IWexaValue>();
 
+    // The reference wrapped in an EndpointReference, or given as the
+    // parameter's own Address and ReferenceParameters.
     WXNSmrPtr<SOAPElement> eprElement = element->findChildByLocalName("EndpointReference");
+    if (eprElement.IsNull() && !element->findChildByLocalName("ReferenceParameters").IsNull())
+        eprElement = element;
     if (eprElement.IsNull())
         sendException(message, "Parameter " + toSoap(paramName) + " is a Reference type, but no EPR found",
                       WSMAN_FAULT_INVALID_PARAMETER, INVALID_NAME, 3);

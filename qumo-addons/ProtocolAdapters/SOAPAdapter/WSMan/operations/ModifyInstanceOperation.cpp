@@ -62,6 +62,7 @@ void ModifyInstanceOperation::initialize(WXNSmrPtr<SOAPMessage>& requestMessage)
         const WXNString className = WSManUtil::soapStringPtrToWXNString(info->getTargetCIMClass());
         setClassName(className);
 
+        WSManUtil::checkSelectorNames(requestMessage);
         WSManUtil::PropertyListPtr keys = WSManUtil::wsmanSelectorSetToPropertyList(info);
         WXNValSlist<WXNString> keyNames;
         WXNValSlistIterator<WXNSmrPtr<IWexaProperty> > keyIt(*keys);

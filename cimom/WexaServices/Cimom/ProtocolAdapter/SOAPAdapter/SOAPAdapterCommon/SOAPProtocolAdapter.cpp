@@ -2,6 +2,7 @@
 
 #include <stdio.h>
 
+#include <initializer_list>
 #include <limits>
 #include <new>
 #include <sstream>
@@ -17,6 +18,7 @@
 #include "RequestRegistration.h"
 #include "SOAPAdapterManager.h"
 #include "SOAPDefinitions.h"
+#include "SOAPEnvelope.h"
 #include "SOAPFault12.h"
 #include "SOAPParserMain.h"
 #include "WXNGenericHTTPIStream.h"
@@ -62,6 +64,43 @@ std::string printEnvelope(const WXNSmrPtr<SOAPMessage>& message)
         message->getEnvelope()->printXML(out, std::numeric_limits<size_t>::max());
     }
     return out.str();
+}
+
+// The text of the child path of element, empty when a step is missing.
+std::string textAt(WXNSmrPtr<SOAPElement> element, std::initializer_list<const char*> path)
+{
+    for (const char* step : path) {
+        if (element.IsNull())
+            return std::string();
+        element = element->findChildByLocalName(step);
+    }
+    const SOAPStringPtr text = element.IsNull() ? SOAPStringPtr() : element->getTextValue();
+    return text.IsNull() ? std::string() : *text;
+}
+
+// "code subcode: reason" of a fault of either SOAP version, on one line and
+// of bounded length, for the log.
+std::string faultSummary(const WXNSmrPtr<SOAPMessage>& message)
+{
+    WXNSmrPtr<SOAPEnvelope> envelope = message.IsNull() ? WXNSmrPtr<SOAPEnvelope>() : message->getEnvelope();
+    WXNSmrPtr<SOAPElement> fault;
+    if (!envelope.IsNull() && !envelope->getBody().IsNull())
+        fault = makeDynCast<SOAPElement>(envelope->getBody()->getFault());
+    std::string code = textAt(fault, {"Code", "Value"});
+    std::string subcode = textAt(fault, {"Code", "Subcode", "Value"});
+    std::string reason = textAt(fault, {"Reason", "Text"});
+    if (code.empty()) {
+        code = textAt(fault, {"faultcode"});
+        reason = textAt(fault, {"faultstring"});
+    }
+    static const size_t MOST = 300;
+    if (reason.size() > MOST)
+        reason = reason.substr(0, MOST) + "...";
+    std::string line = code + (subcode.empty() ? "" : " " + subcode) + ": " + reason;
+    for (char& c : line)
+        if (static_cast<unsigned char>(c) < 0x20)
+            c = ' ';
+    return line;
 }
 
 }  // namespace
@@ -138,16 +177,20 @@ void SOAPProtocolAdapter::processOperation(WXNHTTPRequest& request, WXNHTTPRespo
     }
     const std::string body =
         payload.isNull() ? std::string() : std::string(payload.data(), payload.length());
+    WXNSmrPtr<qumo::ws::SOAPParserChain> chain(new qumo::ws::SOAPParserChain());
+    WXNSmrPtr<qumo::ws::Contexts> contexts(new qumo::ws::Contexts());
     try {
-        parseAndDispatch(body, request, response, istr, ostr, token, persistConnection);
+        parseAndDispatch(body, chain, contexts, request, response, istr, ostr, token,
+                         persistConnection);
     } catch (const SOAPException& e) {
-        if (!e.getFaultMessage().IsNull()) {
-            sendFault(request, response, ostr, persistConnection, e);
-            return;
-        }
         // Refusals without a fault of their own (a document element other
         // than an envelope, an unknown envelope namespace) still get one.
-        sendFault(request, response, ostr, persistConnection, senderFault(e.getMsg()));
+        const SOAPException fault = e.getFaultMessage().IsNull() ? senderFault(e.getMsg()) : e;
+        const WXNSmrPtr<SOAPMessage> message = chain->getSOAPMessage();
+        const qumo::ws::SOAPAdapterManager* registry = qumo::ws::SOAPAdapterManager::getInstance();
+        registry->completeFault(message, contexts, fault.getFaultMessage());
+        sendFault(request, response, ostr, persistConnection, fault,
+                  registry->describeRequest(message, contexts));
     } catch (const XERCES_CPP_NAMESPACE::OutOfMemoryException&) {
         fputs("OutOfMemoryException\n", stderr);
         logAt(OPERATION_SOURCE, "OutOfMemoryException", WexaTraceLog::WEXA_ERROR);
@@ -161,13 +204,13 @@ void SOAPProtocolAdapter::processOperation(WXNHTTPRequest& request, WXNHTTPRespo
     }
 }
 
-void SOAPProtocolAdapter::parseAndDispatch(const std::string& body, WXNHTTPRequest& request,
-                                           WXNHTTPResponse& response, WXNGenericHTTPIStream& istr,
-                                           WXNGenericHTTPOStream& ostr, SecurityToken token,
-                                           bool& persistConnection)
+void SOAPProtocolAdapter::parseAndDispatch(const std::string& body,
+                                           WXNSmrPtr<qumo::ws::SOAPParserChain>& chain,
+                                           WXNSmrPtr<qumo::ws::Contexts>& contexts,
+                                           WXNHTTPRequest& request, WXNHTTPResponse& response,
+                                           WXNGenericHTTPIStream& istr, WXNGenericHTTPOStream& ostr,
+                                           SecurityToken token, bool& persistConnection)
 {
-    WXNSmrPtr<qumo::ws::SOAPParserChain> chain(new qumo::ws::SOAPParserChain());
-    WXNSmrPtr<qumo::ws::Contexts> contexts(new qumo::ws::Contexts());
     qumo::ws::SOAPAdapterManager* registry = qumo::ws::SOAPAdapterManager::getInstance();
     registry->addParsers(chain, contexts);
     try {
@@ -196,6 +239,19 @@ void SOAPProtocolAdapter::processOperation(WXNHTTPRequest& request, WXNHTTPRespo
 {
     processOperation(request, istr, ostr, token, message, handlerContext, persistConnection,
                      contexts);
+}
+
+bool SOAPProtocolAdapter::completeFault(const WXNSmrPtr<SOAPMessage>&,
+                                        const WXNSmrPtr<qumo::ws::Contexts>&,
+                                        const WXNSmrPtr<SOAPMessage>&) const
+{
+    return false;
+}
+
+std::string SOAPProtocolAdapter::describeRequest(const WXNSmrPtr<SOAPMessage>&,
+                                                 const WXNSmrPtr<qumo::ws::Contexts>&) const
+{
+    return std::string();
 }
 
 SOAPException SOAPProtocolAdapter::senderFault(const SOAPString& text)
@@ -241,7 +297,8 @@ void SOAPProtocolAdapter::setFaultStatus(WXNHTTPResponse& response, const WXNSmr
 
 void SOAPProtocolAdapter::sendFault(const WXNHTTPRequest& request, WXNHTTPResponse& response,
                                     WXNGenericHTTPOStream& ostr, bool& persistConnection,
-                                    const SOAPException& exception)
+                                    const SOAPException& exception,
+                                    const std::string& requestWords)
 {
     WXNSmrPtr<SOAPMessage> message = exception.getFaultMessage();
     const std::string xml = printEnvelope(message);
@@ -249,8 +306,19 @@ void SOAPProtocolAdapter::sendFault(const WXNHTTPRequest& request, WXNHTTPRespon
     sendCommomHeaders(request, response, ostr, persistConnection);
     ostr.write(xml.data(), static_cast<std::streamsize>(xml.size()));
     ostr.put('\n');
-    logAt(OPERATION_SOURCE, WXNString(_buildErrMsg(xml, __FILE__, __LINE__).c_str()),
-          WexaTraceLog::WEXA_ERROR);
+    // The envelopes stay out of the log: a request may carry a password
+    // or a security token, and a fault may quote the request.
+    const bool sender = isSenderFault(message);
+    WXNString peerAddress, peerPort;
+    ostr.getPeerAddressString(peerAddress, peerPort);
+    std::string line = std::string(sender ? "Request refused: " : "Request failed: ") +
+                       faultSummary(message);
+    if (!requestWords.empty())
+        line += "; " + requestWords;
+    line += "; peer " + std::string(peerAddress.isNull() ? "" : peerAddress.data()) + ":" +
+            (peerPort.isNull() ? "" : peerPort.data());
+    logAt(OPERATION_SOURCE, WXNString(line.c_str()),
+          sender ? WexaTraceLog::WEXA_WARNING : WexaTraceLog::WEXA_ERROR);
 }
 
 void SOAPProtocolAdapter::sendCommomHeaders(const WXNHTTPRequest& request,
