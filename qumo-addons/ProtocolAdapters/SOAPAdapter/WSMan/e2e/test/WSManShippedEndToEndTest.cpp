@@ -327,9 +327,18 @@ TEST_F(WSManShipped, InteropInstancesComeBackWithTheirInheritedProperties)
                 "<wsman:FragmentTransfer s:mustUnderstand=\"true\" Dialect=\"" + std::string(XPATH) + "\">" + name +
                     "</wsman:FragmentTransfer>"));
             ASSERT_EQ(200, fragment.status) << fragment.body;
-            const std::regex element("<([A-Za-z0-9_]+:)?" + name + "[ />]");
-            EXPECT_TRUE(std::regex_search(between(fragment.body, "XmlFragment>", "XmlFragment>"), element))
-                << name << "\n" << fragment.body;
+            // The property's elements, as the whole instance has them.
+            const auto elementsOf = [&](const std::string& text) {
+                const std::regex element("<i:" + name + "(/>|>[^<]*</i:" + name + ">)");
+                std::string all;
+                for (std::sregex_iterator it(text.begin(), text.end(), element), end; it != end; ++it)
+                    all += it->str();
+                return all;
+            };
+            const size_t at = fragment.body.find("<wsman:XmlFragment");
+            ASSERT_NE(std::string::npos, at) << fragment.body;
+            EXPECT_NE("", elementsOf(gets[i].body)) << name << "\n" << gets[i].body;
+            EXPECT_EQ(elementsOf(gets[i].body), elementsOf(fragment.body.substr(at))) << name << "\n" << fragment.body;
         }
     }
 }
@@ -343,7 +352,7 @@ std::string faultOf(const std::string& body)
 }
 
 // The faults a client meets, each as DSP0226 gives it, each logged as one
-// WARNING line naming the fault, the action, the resource URI and the
+// warning line ("-W-") naming the fault, the action, the resource URI and the
 // peer; no request is logged, not even a WS-Security header's password.
 TEST_F(WSManShipped, FaultsCarryWhatDsp0226GivesThemAndAreLoggedAsOneWarningLine)
 {
@@ -399,7 +408,7 @@ TEST_F(WSManShipped, FaultsCarryWhatDsp0226GivesThemAndAreLoggedAsOneWarningLine
         "s:Sender | wsen:InvalidEnumerationContext | " + enumerationFault + " | @ID@ | ");
     row("released enumeration context", pull, manager, ns, pullOf(released),
         "s:Sender | wsen:InvalidEnumerationContext | " + enumerationFault + " | @ID@ | ");
-    row("unknown class", get, std::string(CIM_URI) + "CIM_NoSuchClass", ns, "",
+    row("unknown class", get, std::string(CIM_URI) + "CIM_NoSuchClass", {{"__cimnamespace", "interop"}, {"Name", "x"}}, "",
         "s:Sender | wsa:DestinationUnreachable | " + addressingFault + " | @ID@ | " + detail + "InvalidResourceURI");
     row("element the grammar does not allow in the body", get, manager, ns, "<wsa:Bogus/>",
         "s:Sender | wsman:SchemaValidationError | " + wsmanFault + " | @ID@ | ");
@@ -442,7 +451,9 @@ TEST_F(WSManShipped, FaultsCarryWhatDsp0226GivesThemAndAreLoggedAsOneWarningLine
     const std::string log = serverLog(server->run).substr(logBefore.size());
     std::vector<std::string> refused;
     for (const std::string& line : splitLines(log)) {
-        EXPECT_FALSE(contains(line, "ERROR")) << line;
+        // The operation handler, which every protocol shares, names an
+        // unknown class on its own line; the adapters log nothing more.
+        EXPECT_TRUE(!contains(line, "-E- ") || contains(line, "-E- OperationHandler: ")) << line;
         if (contains(line, "Request refused: "))
             refused.push_back(line);
     }
@@ -451,7 +462,7 @@ TEST_F(WSManShipped, FaultsCarryWhatDsp0226GivesThemAndAreLoggedAsOneWarningLine
         const Row& r = rows[i];
         const std::string subcode = between(r.fault, " | ", " | ");
         for (const std::string& part :
-             {std::string("WARNING"), "s:Sender" + (subcode.empty() ? "" : " " + subcode), "action " + r.action,
+             {std::string("-W- "), "s:Sender" + (subcode.empty() ? "" : " " + subcode), "action " + r.action,
               "resource URI " + r.resourceUri, std::string("; peer 127.0.0.1:")})
             EXPECT_TRUE(contains(refused[i], part)) << r.name << ": " << part << "\n" << refused[i];
     }
