@@ -35,9 +35,9 @@ void DeleteInstanceOperation::initialize(WXNSmrPtr<SOAPMessage>& requestMessage)
         setErrorCode(4);
         return;
     }
-    WSManUtil::checkSelectorNames(requestMessage);
     WXNSmrPtr<IWexaInstanceName> name(new CWexaInstanceName(
         className, WSManUtil::wsmanSelectorSetToPropertyList(info), WXNSmrPtr<IWexaNameSpacePath>()));
+    WSManUtil::checkSelectorNames(requestMessage);
     if (name->isClass()) {
         setErrorCode(4);
         return;

@@ -50,9 +50,10 @@ void GetInstanceOperation::initialize(WXNSmrPtr<SOAPMessage>& requestMessage)
     if (className.isNull())
         setErrorCode(4);
     setClassName(className);
-    WSManUtil::checkSelectorNames(requestMessage);
     WXNSmrPtr<IWexaInstanceName> name(new CWexaInstanceName(
         className, WSManUtil::wsmanSelectorSetToPropertyList(info), WXNSmrPtr<IWexaNameSpacePath>()));
+    // Once the selectors could be read, each must name a property.
+    WSManUtil::checkSelectorNames(requestMessage);
     if (name->isClass()) {
         setErrorCode(4);
         return;

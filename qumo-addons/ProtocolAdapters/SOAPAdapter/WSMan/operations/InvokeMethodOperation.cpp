@@ -138,9 +138,9 @@ void InvokeMethodOperation::initialize(WXNSmrPtr<SOAPMessage>& requestMessage)
     setNameSpace(nameSpace);
     const WXNString className = getTargetClass(requestMessage);
     setClassName(className);
-    WSManUtil::checkSelectorNames(requestMessage);
     setInstanceName(WXNSmrPtr<IWexaInstanceName>(
         new CWexaInstanceName(className, getKeyProperties(requestMessage), WXNSmrPtr<IWexaNameSpacePath>())));
+    WSManUtil::checkSelectorNames(requestMessage);
     const WXNString methodName = trimmedText(SOAPStringPtr(new SOAPString(m_methodName)));
     setOperationName(methodName);
 

@@ -62,8 +62,8 @@ void ModifyInstanceOperation::initialize(WXNSmrPtr<SOAPMessage>& requestMessage)
         const WXNString className = WSManUtil::soapStringPtrToWXNString(info->getTargetCIMClass());
         setClassName(className);
 
-        WSManUtil::checkSelectorNames(requestMessage);
         WSManUtil::PropertyListPtr keys = WSManUtil::wsmanSelectorSetToPropertyList(info);
+        WSManUtil::checkSelectorNames(requestMessage);
         WXNValSlist<WXNString> keyNames;
         WXNValSlistIterator<WXNSmrPtr<IWexaProperty> > keyIt(*keys);
         while (keyIt()) {
