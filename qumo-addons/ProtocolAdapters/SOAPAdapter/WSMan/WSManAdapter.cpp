@@ -441,11 +441,12 @@ WXNSmrPtr<WexaOperationBase> WSManAdapter::buildOperation(WXNSmrPtr<SOAPMessage>
         throw SOAPException(*headerFault);
     }
     checkMustUnderstand(message);
+    // A request without WS-Addressing headers is the client's mistake: its
+    // fault is logged where it is answered.
     if (context->getWSAddressingMessageInfo().IsNull() && !identify) {
         const std::string text = _buildErrMsg(
             "WSManUtil::getMessageContext(message)->getWSAddressingMessageInfo() is unexpectedly NULL", __FILE__,
             __LINE__);
-        AdapterUtils::log(SOURCE, WXNString(text.c_str()), WexaTraceLog::WEXA_ERROR);
         sendFault("Missing Header Information - " + text, message, 2024);
     }
     std::string action;

@@ -392,10 +392,9 @@ bool InvokeMethodOperation::isValid() const
 void InvokeMethodOperation::writeResponse(WXNGenericHTTPOStream& ostr)
 {
     const int status = getErrorCode();
-    if (status != 0) {
+    // The fault that follows is logged where it is answered.
+    if (status != 0)
         setErrorCode(1);
-        AdapterUtils::log(WRITE_SOURCE, WXNString(""), WexaTraceLog::WEXA_ERROR);
-    }
     try {
         mptr_responseSoapMessage = WSManUtil::makeResponseFromRequest(mptr_requestSoapMessage);
     } catch (const SOAPException&) {
