@@ -34,6 +34,7 @@
 #include "SOAPFault12.h"
 #include "SOAPHeader.h"
 #include "SOAPMessage.h"
+#include "Utils.h"
 #include "WSAddressingFactory.h"
 #include "WSAddressingMessageInfo.h"
 #include "WSAddressingParser10.h"
@@ -329,14 +330,7 @@ std::string WSManAdapter::describeRequest(const WXNSmrPtr<SOAPMessage>&,
         return std::string();
     // The client's own texts, kept to one bounded line.
     const auto shown = [](const SOAPStringPtr& text) {
-        static const size_t MOST = 200;
-        std::string value = isEmpty(text) ? std::string("(none)") : text->substr(0, MOST);
-        if (!isEmpty(text) && text->size() > MOST)
-            value += "...";
-        for (char& c : value)
-            if (static_cast<unsigned char>(c) < 0x20)
-                c = ' ';
-        return value;
+        return isEmpty(text) ? std::string("(none)") : qumo::ws::Utils::logText(*text, 200);
     };
     return "action " + shown(addressing.IsNull() ? SOAPStringPtr() : addressing->getActionText()) +
            ", resource URI " + shown(management.IsNull() ? SOAPStringPtr() : management->getResourceURIText());

@@ -1,6 +1,5 @@
 #include "WSManUtil.h"
 
-#include <initializer_list>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -95,18 +94,6 @@ bool isAddressingNamespace(const SOAPString& uri)
            uri == WSManConstants::URI_NS_ADDRESSING_2004_08_SUBMISSION;
 }
 
-// The text of the child path of element, empty when a step is missing.
-SOAPString textAt(WXNSmrPtr<SOAPElement> element, std::initializer_list<const char*> path)
-{
-    for (const char* step : path) {
-        if (element.IsNull())
-            return SOAPString();
-        element = element->findChildByLocalName(step);
-    }
-    const SOAPStringPtr text = element.IsNull() ? SOAPStringPtr() : element->getTextValue();
-    return text.IsNull() ? SOAPString() : *text;
-}
-
 // A fault's Action is that of the specification its subcode belongs to;
 // a fault of WS-Addressing, or of SOAP itself, takes the request's
 // WS-Addressing fault action.
@@ -124,7 +111,7 @@ SOAPString faultAction(const WXNSmrPtr<SOAPMessage>& faultMessage, const SOAPStr
     };
     WXNSmrPtr<SOAPEnvelope> envelope = faultMessage->getEnvelope();
     const SOAPString subcode =
-        textAt(makeDynCast<SOAPElement>(envelope->getBody()->getFault()), {"Code", "Subcode", "Value"});
+        qumo::ws::Utils::childText(makeDynCast<SOAPElement>(envelope->getBody()->getFault()), {"Code", "Subcode", "Value"});
     const size_t colon = subcode.find(':');
     if (colon != SOAPString::npos) {
         const SOAPString uri = envelope->getNamespaceURI(subcode.substr(0, colon), false);

@@ -2,7 +2,6 @@
 
 #include <stdio.h>
 
-#include <initializer_list>
 #include <limits>
 #include <new>
 #include <sstream>
@@ -21,6 +20,7 @@
 #include "SOAPEnvelope.h"
 #include "SOAPFault12.h"
 #include "SOAPParserMain.h"
+#include "Utils.h"
 #include "WXNGenericHTTPIStream.h"
 #include "WXNGenericHTTPOStream.h"
 #include "WXNHTTPException.h"
@@ -66,18 +66,6 @@ std::string printEnvelope(const WXNSmrPtr<SOAPMessage>& message)
     return out.str();
 }
 
-// The text of the child path of element, empty when a step is missing.
-std::string textAt(WXNSmrPtr<SOAPElement> element, std::initializer_list<const char*> path)
-{
-    for (const char* step : path) {
-        if (element.IsNull())
-            return std::string();
-        element = element->findChildByLocalName(step);
-    }
-    const SOAPStringPtr text = element.IsNull() ? SOAPStringPtr() : element->getTextValue();
-    return text.IsNull() ? std::string() : *text;
-}
-
 // "code subcode: reason" of a fault of either SOAP version, on one line and
 // of bounded length, for the log.
 std::string faultSummary(const WXNSmrPtr<SOAPMessage>& message)
@@ -86,21 +74,15 @@ std::string faultSummary(const WXNSmrPtr<SOAPMessage>& message)
     WXNSmrPtr<SOAPElement> fault;
     if (!envelope.IsNull() && !envelope->getBody().IsNull())
         fault = makeDynCast<SOAPElement>(envelope->getBody()->getFault());
-    std::string code = textAt(fault, {"Code", "Value"});
-    std::string subcode = textAt(fault, {"Code", "Subcode", "Value"});
-    std::string reason = textAt(fault, {"Reason", "Text"});
+    std::string code = qumo::ws::Utils::childText(fault, {"Code", "Value"});
+    std::string subcode = qumo::ws::Utils::childText(fault, {"Code", "Subcode", "Value"});
+    std::string reason = qumo::ws::Utils::childText(fault, {"Reason", "Text"});
     if (code.empty()) {
-        code = textAt(fault, {"faultcode"});
-        reason = textAt(fault, {"faultstring"});
+        code = qumo::ws::Utils::childText(fault, {"faultcode"});
+        reason = qumo::ws::Utils::childText(fault, {"faultstring"});
     }
-    static const size_t MOST = 300;
-    if (reason.size() > MOST)
-        reason = reason.substr(0, MOST) + "...";
-    std::string line = code + (subcode.empty() ? "" : " " + subcode) + ": " + reason;
-    for (char& c : line)
-        if (static_cast<unsigned char>(c) < 0x20)
-            c = ' ';
-    return line;
+    return qumo::ws::Utils::logText(code + (subcode.empty() ? "" : " " + subcode), 100) + ": " +
+           qumo::ws::Utils::logText(reason, 300);
 }
 
 }  // namespace
