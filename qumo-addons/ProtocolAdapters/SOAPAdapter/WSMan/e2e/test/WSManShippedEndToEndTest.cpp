@@ -275,6 +275,8 @@ TEST_F(WSManShipped, InteropInstancesComeBackWithTheirInheritedProperties)
         "SourceNamespace=\"root/vantor\"' 2>&1");
     ASSERT_TRUE(contains(filter, "IndicationFilter")) << filter << server->diagnostics();
 
+    // The object manager's reference, for the property selection below.
+    std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> manager;
     for (const char* className : {"CIM_ObjectManager", "CIM_Namespace", "CIM_RegisteredProfile", "CIM_IndicationFilter"}) {
         SCOPED_TRACE(className);
         const Answer cimxml = server->cimxml("EnumerateInstances", "interop",
@@ -340,7 +342,57 @@ TEST_F(WSManShipped, InteropInstancesComeBackWithTheirInheritedProperties)
             EXPECT_NE("", elementsOf(gets[i].body)) << name << "\n" << gets[i].body;
             EXPECT_EQ(elementsOf(gets[i].body), elementsOf(fragment.body.substr(at))) << name << "\n" << fragment.body;
         }
+        if (std::string(className) == "CIM_ObjectManager")
+            manager = references;
     }
+
+    // A property selection: the registered profiles the object manager
+    // conforms to, with three of their (inherited) properties, as the
+    // CIM-XML Associators with that property list gives them.
+    ASSERT_EQ(1u, manager.size());
+    std::string keys;
+    std::string selectors;
+    for (const auto& s : manager[0].second) {
+        if (s.first == "__cimnamespace")
+            continue;
+        keys += "<KEYBINDING NAME=\"" + s.first + "\"><KEYVALUE VALUETYPE=\"string\">" + s.second +
+                "</KEYVALUE></KEYBINDING>";
+    }
+    for (const auto& s : manager[0].second)
+        selectors += "<wsman:Selector Name=\"" + s.first + "\">" + s.second + "</wsman:Selector>";
+    const char* const selected[] = {"RegisteredName", "RegisteredOrganization", "RegisteredVersion"};
+    std::string propertyList;
+    std::string included;
+    for (const char* name : selected) {
+        propertyList += std::string("<VALUE>") + name + "</VALUE>";
+        included += std::string("<wsmb:IncludeResultProperty>") + name + "</wsmb:IncludeResultProperty>";
+    }
+    const Answer associators = server->cimxml(
+        "Associators", "interop",
+        "<IPARAMVALUE NAME=\"ObjectName\"><INSTANCENAME CLASSNAME=\"" + manager[0].first + "\">" + keys +
+            "</INSTANCENAME></IPARAMVALUE><IPARAMVALUE NAME=\"ResultClass\"><CLASSNAME NAME=\"CIM_RegisteredProfile\"/>"
+            "</IPARAMVALUE><IPARAMVALUE NAME=\"PropertyList\"><VALUE.ARRAY>" +
+            propertyList + "</VALUE.ARRAY></IPARAMVALUE>");
+    ASSERT_EQ(200, associators.status) << associators.body;
+    std::string failure;
+    const std::vector<std::string> expected = instanceLines("cimxml", {associators}, failure);
+    ASSERT_EQ("", failure);
+    ASSERT_FALSE(expected.empty()) << associators.body;
+    for (const std::string& line : expected)
+        for (const char* name : selected)
+            EXPECT_TRUE(contains(line, std::string(" ") + name + "=")) << line;
+    const std::vector<Answer> items = enumerateAll(
+        *server, "*",
+        "<wsman:Filter Dialect=\"http://schemas.dmtf.org/wbem/wsman/1/cimbinding/associationFilter\" "
+        "xmlns:wsmb=\"http://schemas.dmtf.org/wbem/wsman/1/cimbinding.xsd\"><wsmb:AssociatedInstances><wsmb:Object>"
+        "<wsa:Address>http://schemas.xmlsoap.org/ws/2004/08/addressing/role/anonymous</wsa:Address>"
+        "<wsa:ReferenceParameters><wsman:ResourceURI>" +
+            std::string(CIM_URI) + manager[0].first + "</wsman:ResourceURI><wsman:SelectorSet>" + selectors +
+            "</wsman:SelectorSet></wsa:ReferenceParameters></wsmb:Object>"
+            "<wsmb:ResultClassName>CIM_RegisteredProfile</wsmb:ResultClassName>" +
+            included + "</wsmb:AssociatedInstances></wsman:Filter>");
+    ASSERT_EQ(200, items.back().status) << items.back().body;
+    EXPECT_EQ(joined(expected), joined(instanceLines("wsman", items, failure))) << failure;
 }
 
 // "code | subcode | Action | RelatesTo | detail" of a SOAP 1.2 fault.
