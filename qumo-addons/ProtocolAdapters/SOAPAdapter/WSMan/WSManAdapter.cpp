@@ -308,7 +308,15 @@ bool WSManAdapter::completeFault(const WXNSmrPtr<SOAPMessage>& message,
                                  const WXNSmrPtr<SOAPMessage>& fault) const
 {
     WXNSmrPtr<MessageContext> context = wsmanContext(contexts);
-    if (message.IsNull() || fault.IsNull() || context.IsNull() || context->getWSAddressingMessageInfo().IsNull())
+    if (message.IsNull() || fault.IsNull() || message->getEnvelope().IsNull())
+        return false;
+    // A request whose parse ended before its first addressing header is
+    // known by the WS-Management namespace it declares.
+    const bool declared =
+        !makeDynCast<SOAPElement>(message->getEnvelope())
+             ->getNamespacePrefix(WSManConstants::URI_NS_MANAGEMENT_XSD_1_0, true)
+             .IsNull();
+    if ((context.IsNull() || context->getWSAddressingMessageInfo().IsNull()) && !declared)
         return false;
     try {
         WSManUtil::addFaultAddressing(message, fault);

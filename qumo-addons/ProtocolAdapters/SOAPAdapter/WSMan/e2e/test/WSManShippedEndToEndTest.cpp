@@ -481,6 +481,13 @@ TEST_F(WSManShipped, FaultsCarryWhatDsp0226GivesThemAndAreLoggedAsOneWarningLine
         rows.push_back({"XML that is not well-formed", pull, manager, text,
                         "s:Sender |  | " + addressingFault + " | " + id + " | "});
     }
+    {
+        // Not well-formed in the first header: no MessageID was read.
+        std::string text = envelope(pull, manager, ns, pullOf("x"), nextMessageId());
+        text.erase(text.find("</wsa:To>") + 3, 1);
+        rows.push_back({"XML that is not well-formed before any addressing header", "(none)", "(none)", text,
+                        "s:Sender |  | " + addressingFault + " |  | "});
+    }
 
     const std::string logBefore = serverLog(server->run);
     for (const Row& r : rows) {
