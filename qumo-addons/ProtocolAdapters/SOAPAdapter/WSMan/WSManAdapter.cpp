@@ -320,8 +320,9 @@ bool WSManAdapter::completeFault(const WXNSmrPtr<SOAPMessage>& message,
         return false;
     try {
         WSManUtil::addFaultAddressing(message, fault);
-    } catch (const SOAPException&) {
-        // No WS-Addressing namespace in scope after all: the fault stays as it is.
+    } catch (...) {
+        // A message the parse left too incomplete to read: the fault goes
+        // out as it is rather than not at all.
     }
     return true;
 }

@@ -94,7 +94,7 @@ bool isAddressingNamespace(const SOAPString& uri)
            uri == WSManConstants::URI_NS_ADDRESSING_2004_08_SUBMISSION;
 }
 
-// A fault's Action is that of the specification its subcode belongs to;
+// A fault's Action is that of the standard its subcode belongs to;
 // a fault of WS-Addressing, or of SOAP itself, takes the request's
 // WS-Addressing fault action.
 SOAPString faultAction(const WXNSmrPtr<SOAPMessage>& faultMessage, const SOAPString& addressingUri)

@@ -364,7 +364,7 @@ TEST(WSManAdapter, AddressingFaultNamesResolveInTheRequestsNamespace)
 
 // Every fault carries wsa:Action, wsa:MessageID and wsa:RelatesTo in the
 // request's own WS-Addressing version; the Action is the fault action of
-// the specification the subcode belongs to.
+// the standard the subcode belongs to.
 TEST(WSManAdapter, FaultsCarryTheAddressingHeadersOfTheRequestsVersion)
 {
     const std::string august =

@@ -199,7 +199,7 @@ std::string faultOf(const std::string& body)
 }
 
 // The Action DSP0226 gives the fault of a subcode (its local name): the
-// fault action of the specification the subcode belongs to; WS-Addressing
+// fault action of the standard the subcode belongs to; WS-Addressing
 // faults, and faults without a subcode, take the request's WS-Addressing
 // fault action.
 std::string actionFor(const std::string& subcode)

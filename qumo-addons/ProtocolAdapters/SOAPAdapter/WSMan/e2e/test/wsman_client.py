@@ -98,7 +98,7 @@ checked_replies = [0]
 
 def fault_action(root):
     """The Action DSP0226 gives a fault: the fault action of the
-    specification its subcode belongs to; a WS-Addressing fault, or one
+    standard its subcode belongs to; a WS-Addressing fault, or one
     without a subcode, takes the request's WS-Addressing fault action."""
     value = find(root, "//s:Fault/s:Code/s:Subcode/s:Value")
     if value and ":" in (value[0].text or ""):
