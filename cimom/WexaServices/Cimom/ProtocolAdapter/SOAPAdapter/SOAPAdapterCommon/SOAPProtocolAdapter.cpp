@@ -66,24 +66,42 @@ std::string printEnvelope(const WXNSmrPtr<SOAPMessage>& message)
     return out.str();
 }
 
-// "code subcode: reason" of a fault of either SOAP version, on one line and
-// of bounded length, for the log.
-std::string faultSummary(const WXNSmrPtr<SOAPMessage>& message)
-{
-    WXNSmrPtr<SOAPEnvelope> envelope = message.IsNull() ? WXNSmrPtr<SOAPEnvelope>() : message->getEnvelope();
-    WXNSmrPtr<SOAPElement> fault;
-    if (!envelope.IsNull() && !envelope->getBody().IsNull())
-        fault = makeDynCast<SOAPElement>(envelope->getBody()->getFault());
-    std::string code = qumo::ws::Utils::childText(fault, {"Code", "Value"});
-    std::string subcode = qumo::ws::Utils::childText(fault, {"Code", "Subcode", "Value"});
-    std::string reason = qumo::ws::Utils::childText(fault, {"Reason", "Text"});
-    if (code.empty()) {
-        code = qumo::ws::Utils::childText(fault, {"faultcode"});
-        reason = qumo::ws::Utils::childText(fault, {"faultstring"});
+// The code, subcode and reason of a fault of either SOAP version.
+struct FaultWords {
+    std::string code;
+    std::string subcode;
+    std::string reason;
+
+    explicit FaultWords(const WXNSmrPtr<SOAPMessage>& message)
+    {
+        WXNSmrPtr<SOAPEnvelope> envelope =
+            message.IsNull() ? WXNSmrPtr<SOAPEnvelope>() : message->getEnvelope();
+        WXNSmrPtr<SOAPElement> fault;
+        if (!envelope.IsNull() && !envelope->getBody().IsNull())
+            fault = makeDynCast<SOAPElement>(envelope->getBody()->getFault());
+        code = qumo::ws::Utils::childText(fault, {"Code", "Value"});
+        subcode = qumo::ws::Utils::childText(fault, {"Code", "Subcode", "Value"});
+        reason = qumo::ws::Utils::childText(fault, {"Reason", "Text"});
+        if (code.empty()) {
+            code = qumo::ws::Utils::childText(fault, {"faultcode"});
+            reason = qumo::ws::Utils::childText(fault, {"faultstring"});
+        }
     }
-    return qumo::ws::Utils::logText(code + (subcode.empty() ? "" : " " + subcode), 100) + ": " +
-           qumo::ws::Utils::logText(reason, 300);
-}
+    // The server's own failure (Receiver, or Server in SOAP 1.1); every
+    // other code (Sender, Client, VersionMismatch, MustUnderstand) names
+    // the client's mistake.
+    bool serversFailure() const
+    {
+        const std::string local = code.substr(code.find(':') + 1);
+        return local == "Receiver" || local == "Server";
+    }
+    // "code subcode: reason", on one line and of bounded length.
+    std::string line() const
+    {
+        return qumo::ws::Utils::logText(code + (subcode.empty() ? "" : " " + subcode), 100) + ": " +
+               qumo::ws::Utils::logText(reason, 300);
+    }
+};
 
 }  // namespace
 
@@ -290,17 +308,17 @@ void SOAPProtocolAdapter::sendFault(const WXNHTTPRequest& request, WXNHTTPRespon
     ostr.put('\n');
     // The envelopes stay out of the log: a request may carry a password
     // or a security token, and a fault may quote the request.
-    const bool sender = isSenderFault(message);
+    const FaultWords fault(message);
+    const bool clients = !fault.serversFailure();
     WXNString peerAddress, peerPort;
     ostr.getPeerAddressString(peerAddress, peerPort);
-    std::string line = std::string(sender ? "Request refused: " : "Request failed: ") +
-                       faultSummary(message);
+    std::string line = std::string(clients ? "Request refused: " : "Request failed: ") + fault.line();
     if (!requestWords.empty())
         line += "; " + requestWords;
     line += "; peer " + std::string(peerAddress.isNull() ? "" : peerAddress.data()) + ":" +
             (peerPort.isNull() ? "" : peerPort.data());
     logAt(OPERATION_SOURCE, WXNString(line.c_str()),
-          sender ? WexaTraceLog::WEXA_WARNING : WexaTraceLog::WEXA_ERROR);
+          clients ? WexaTraceLog::WEXA_WARNING : WexaTraceLog::WEXA_ERROR);
 }
 
 void SOAPProtocolAdapter::sendCommomHeaders(const WXNHTTPRequest& request,

@@ -113,7 +113,7 @@ private:
     // A SOAP 1.2 Sender fault with text as its reason, ready to throw.
     static SOAPException senderFault(const SOAPString& text);
     // Answers the fault and logs it in one line: a WARNING for the client's
-    // mistake (a Sender fault), an ERROR for the server's own failure.
+    // mistake, an ERROR for the server's own failure (a Receiver fault).
     void sendFault(const WXNHTTPRequest& request, WXNHTTPResponse& response,
                    WXNGenericHTTPOStream& ostr, bool& persistConnection,
                    const SOAPException& exception, const std::string& requestWords);
