@@ -120,6 +120,10 @@ private:
     std::unique_ptr<Server> _server;
 };
 
+typedef std::vector<std::pair<std::string, std::string>> Selectors;
+// The class an endpoint reference names and its selectors.
+typedef std::pair<std::string, Selectors> Reference;
+
 int messageCount = 0;
 
 std::string nextMessageId()
@@ -132,7 +136,7 @@ std::string nextMessageId()
 // A request envelope with the given MessageID (none when empty); the
 // selectors are "Name=value" pairs, the namespace's included.
 std::string envelope(const std::string& action, const std::string& resourceUri,
-                     const std::vector<std::pair<std::string, std::string>>& selectors, const std::string& body,
+                     const Selectors& selectors, const std::string& body,
                      const std::string& messageId, const std::string& moreHeaders = "")
 {
     std::string set;
@@ -202,7 +206,7 @@ std::vector<Answer> enumerateAll(const ShippedServer& server, const std::string&
                                  const std::string& enumerateBody)
 {
     const std::string uri = CIM_URI + className;
-    const std::vector<std::pair<std::string, std::string>> ns = {{"__cimnamespace", "interop"}};
+    const Selectors ns = {{"__cimnamespace", "interop"}};
     std::vector<Answer> answers;
     Answer a = server.wsman(envelope(std::string(ENUMERATION) + "Enumerate", uri, ns,
                                      "<wsen:Enumerate>" + enumerateBody + "</wsen:Enumerate>", nextMessageId()));
@@ -226,12 +230,10 @@ std::string joined(const std::vector<std::string>& lines)
     return text;
 }
 
-// The selector sets of the endpoint references of the answers' items, each
-// as its "Name=value" pairs, and the class each names.
-std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> referencesIn(
-    const std::vector<Answer>& answers)
+// The endpoint references of the answers' items.
+std::vector<Reference> referencesIn(const std::vector<Answer>& answers)
 {
-    std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> found;
+    std::vector<Reference> found;
     static const std::regex reference("<wsa:EndpointReference>[\\s\\S]*?<wsman:ResourceURI>([^<]*)</wsman:ResourceURI>"
                                       "<wsman:SelectorSet>([\\s\\S]*?)</wsman:SelectorSet>");
     static const std::regex selector("<wsman:Selector Name=\"([^\"]*)\">([^<]*)</wsman:Selector>");
@@ -239,7 +241,7 @@ std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::strin
         for (std::sregex_iterator it(a.body.begin(), a.body.end(), reference), end; it != end; ++it) {
             const std::string uri = (*it)[1].str();
             const std::string set = (*it)[2].str();
-            std::vector<std::pair<std::string, std::string>> pairs;
+            Selectors pairs;
             for (std::sregex_iterator s(set.begin(), set.end(), selector); s != end; ++s)
                 pairs.push_back({(*s)[1].str(), (*s)[2].str()});
             found.push_back({uri.substr(uri.rfind('/') + 1), pairs});
@@ -276,7 +278,7 @@ TEST_F(WSManShipped, InteropInstancesComeBackWithTheirInheritedProperties)
     ASSERT_TRUE(contains(filter, "IndicationFilter")) << filter << server->diagnostics();
 
     // The object manager's reference, for the property selection below.
-    std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> manager;
+    std::vector<Reference> manager;
     for (const char* className : {"CIM_ObjectManager", "CIM_Namespace", "CIM_RegisteredProfile", "CIM_IndicationFilter"}) {
         SCOPED_TRACE(className);
         const Answer cimxml = server->cimxml("EnumerateInstances", "interop",
@@ -287,9 +289,9 @@ TEST_F(WSManShipped, InteropInstancesComeBackWithTheirInheritedProperties)
         const std::vector<std::string> expected = instanceLines("cimxml", {cimxml}, failure);
         ASSERT_EQ("", failure);
         ASSERT_FALSE(expected.empty()) << cimxml.body;
-        // Each instance shows properties its own class does not declare.
+        // Each instance has properties, all of which its class inherits.
         for (const std::string& line : expected)
-            EXPECT_NE(std::string::npos, line.find(' ')) << line;
+            EXPECT_NE(std::string::npos, line.find('=')) << line;
 
         // Items alone.
         const std::vector<Answer> plain = enumerateAll(*server, className, "");
@@ -409,7 +411,7 @@ std::string faultOf(const std::string& body)
 TEST_F(WSManShipped, FaultsCarryWhatDsp0226GivesThemAndAreLoggedAsOneWarningLine)
 {
     const std::string manager = std::string(CIM_URI) + "CIM_ObjectManager";
-    const std::vector<std::pair<std::string, std::string>> ns = {{"__cimnamespace", "interop"}};
+    const Selectors ns = {{"__cimnamespace", "interop"}};
     const std::string secret = "Wsm-S3cret-in-token";
     const std::string token =
         "<wsse:Security xmlns:wsse=\"http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-secext-1.0.xsd\">"
@@ -444,7 +446,7 @@ TEST_F(WSManShipped, FaultsCarryWhatDsp0226GivesThemAndAreLoggedAsOneWarningLine
     };
     std::vector<Row> rows;
     auto row = [&](const char* name, const std::string& action, const std::string& uri,
-                   const std::vector<std::pair<std::string, std::string>>& selectors, const std::string& body,
+                   const Selectors& selectors, const std::string& body,
                    const std::string& fault, const std::string& moreHeaders = "") {
         const std::string id = nextMessageId();
         std::string expected = fault;
