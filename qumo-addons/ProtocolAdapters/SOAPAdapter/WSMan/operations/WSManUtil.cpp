@@ -110,8 +110,8 @@ SOAPString faultAction(const WXNSmrPtr<SOAPMessage>& faultMessage, const SOAPStr
         {WSManConstants::URI_NS_EVENTING_2004_08, "http://schemas.xmlsoap.org/ws/2004/08/eventing/fault"},
     };
     WXNSmrPtr<SOAPEnvelope> envelope = faultMessage->getEnvelope();
-    const SOAPString subcode =
-        qumo::ws::Utils::childText(makeDynCast<SOAPElement>(envelope->getBody()->getFault()), {"Code", "Subcode", "Value"});
+    const WXNSmrPtr<SOAPElement> fault = makeDynCast<SOAPElement>(envelope->getBody()->getFault());
+    const SOAPString subcode = qumo::ws::Utils::childText(fault, {"Code", "Subcode", "Value"});
     const size_t colon = subcode.find(':');
     if (colon != SOAPString::npos) {
         const SOAPString uri = envelope->getNamespaceURI(subcode.substr(0, colon), false);
