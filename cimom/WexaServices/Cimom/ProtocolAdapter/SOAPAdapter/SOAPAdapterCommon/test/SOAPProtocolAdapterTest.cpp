@@ -211,6 +211,41 @@ TEST(SOAPProtocolAdapter, ParsesOnceDispatchesAndAnswersFaults)
     }
 }
 
+// Each fault is logged as one line naming it and the peer, never the
+// envelope: a warning for the client's mistake, whatever the version.
+TEST(SOAPProtocolAdapter, EachFaultIsOneLogLineWithoutTheEnvelope)
+{
+    sectest::RecordingLog* log = optest::recordServerLog();
+    secondAdapter();
+    AdapterServer server;
+    ASSERT_GT(server.port, 0);
+    const std::string warning = std::string("processOperation|") + std::to_string(sectest::RecordingLog::LOGSEV_WARNING) + "|";
+    const struct {
+        const char* name;
+        std::string request;
+        std::string line;  // the start of the one line of the fault
+    } cases[] = {
+        {"no adapter", post(envelope("Nothing")),
+         warning + "Request refused: s:Sender: No Protocol Adapter to handle incomming SOAP request; peer 127.0.0.1:"},
+        {"malformed XML", post(std::string("<s:Envelope xmlns:s=\"") + SOAP12 + "\"><s:Body></s:Envelop>"),
+         warning + "Request refused: s:Sender: Fatal at input XML"},
+        {"SOAP 1.1", post(envelope("Echo", "http://schemas.xmlsoap.org/soap/envelope/")),
+         warning + "Request refused: env:VersionMismatch: "},
+    };
+    for (const auto& c : cases) {
+        log->take();
+        server.exchange(c.request, false);
+        std::vector<std::string> lines;
+        for (const std::string& l : log->take())
+            if (l.compare(0, 17, "processOperation|") == 0)
+                lines.push_back(l);
+        ASSERT_EQ(1u, lines.size()) << c.name;
+        EXPECT_EQ(c.line, lines[0].substr(0, c.line.size())) << c.name << "\n" << lines[0];
+        EXPECT_EQ(std::string::npos, lines[0].find("Envelope")) << c.name << "\n" << lines[0];
+        EXPECT_EQ(std::string::npos, lines[0].find('\n')) << c.name;
+    }
+}
+
 // A request pipelined behind a chunked one with a trailer on a kept-alive
 // connection starts at its first byte.
 TEST(SOAPProtocolAdapter, PipelinedBehindAChunkedRequest)
