@@ -7,6 +7,7 @@
 #include "IContext.h"
 #include "ISecurityManager.h"
 #include "IUserManager.h"
+#include "LoginThrottle.h"
 #include "QumoSecurityHelper.h"
 #include "QumoSecurityManager.h"
 #include "QumoStringCredential.h"
@@ -23,6 +24,7 @@
 #include "WexaBaseException.h"
 
 const WXNString AuthenticationHelper::USER_NAME("qumo::security::userName");
+const WXNString AuthenticationHelper::USER_ROLE("qumo::security::userRole");
 const WXNString AuthenticationHelper::SESSION_COOKIE("QumoSecurity");
 
 HTTPAuthenticationSessionCookieManager AuthenticationHelper::httpSessionCookieManager;
@@ -177,8 +179,11 @@ TokenPtr AuthenticationHelper::validateClient(const WXNHTTPRequest& request,
             loggedUser = WXNHTTPUtil::forLog(user);
             info("Authenticating user \"" + loggedUser + "\" (basic authentication)",
                  WexaTraceLog::WEXA_DEBUG_LOW);
+            LoginAttempt attempt(user, clientAddress(request), "Basic authentication");
             token = authenticator->authenticate(user, password, peer);
             result = token.IsNull() ? FAILED : SUCCESS;
+            // The failure's line is written below, as for every scheme.
+            attempt.finish(result == SUCCESS, false);
             break;
         }
         case WXNHTTPAuthentication::DIGEST_METHOD:
