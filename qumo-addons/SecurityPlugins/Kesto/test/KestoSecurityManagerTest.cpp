@@ -235,10 +235,9 @@ TEST_F(KestoStartTest, AMissingServiceIsANullPointerExceptionWithTheGettersText)
         FAIL() << "the toolkit keeps no users of that authority";
     } catch (KESPA::EXCEPTIONS::NullPointerException& e) {
         const std::string text = wxntest::str(qumo::security::KestoException::getMessage(e));
-        EXPECT_EQ(0u, text.find("NullPointerException at "
-                                "qumo::security::KestoSecurityManager::getKestoUserMgmtSvc () in "));
-        EXPECT_NE(std::string::npos,
-                  text.find(", Error Message=\"KESTO Exception: Unable to retrieve user mgmt service\""));
+        EXPECT_EQ("NullPointerException at qumo::security::KestoSecurityManager::getKestoUserMgmtSvc (), "
+                  "Error Message=\"KESTO Exception: Unable to retrieve user mgmt service\"",
+                  text);
         EXPECT_TRUE(contains(install().takeLog(), "QUMO|2|" + text));
     }
     stop(manager);

@@ -483,6 +483,8 @@ class Walk:
         admin_cookie = b.cookie("SecurityToken")
         pw = self.PASSWORDS[1]
         self.swap_session(None)
+        # A page session serves only the account the server let in.
+        b.set_server_credentials(self.USER, pw)
         text = self.admin_login(self.USER, pw)
         check("QUMO Error. Access Denied." in text, "a monitor gets the access-denied page",
               text)
@@ -514,6 +516,7 @@ class Walk:
         check("x1" not in self.accounts_file() if self.legacy else True,
               "a monitor's management call creates nothing")
 
+        b.set_server_credentials("admin", self.server.admin_password)
         self.swap_session(admin_cookie)
         self.admin_open("/QumoConfig/DeleteUserPage")
         text = self.admin_submit("/QumoConfig/DeleteUser", {"Username": self.USER})
