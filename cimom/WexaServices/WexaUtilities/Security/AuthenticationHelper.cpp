@@ -58,12 +58,20 @@ void serverLog(const char* where, const WXNString& text, Severity severity)
     WXNLog::log(where, text, severity, WexaTraceLog::WEXA_DEBUG_HIGH, 0, WXNLog::CIMOMLOG);
 }
 
-// The address a failed log-in came from, as the connection has it.
-WXNString clientAddress(const WXNHTTPRequest& request)
+// The address of the client as the connection has it; empty when the
+// request came without one.
+WXNString peerAddress(const WXNHTTPRequest& request)
 {
     WXNGenericHTTPIStream* in = request.getContentStream();
     WXNSocket* socket = in != nullptr ? in->getSocket() : nullptr;
-    return socket != nullptr ? socket->getPeerIP() : WXNString("unknown");
+    return socket != nullptr ? socket->getPeerIP() : WXNString();
+}
+
+// The address a failed log-in came from, for the log.
+WXNString clientAddress(const WXNHTTPRequest& request)
+{
+    const WXNString address = peerAddress(request);
+    return address.isNull() ? WXNString("unknown") : address;
 }
 
 const QumoSecurityHelper& settings()
@@ -179,7 +187,7 @@ TokenPtr AuthenticationHelper::validateClient(const WXNHTTPRequest& request,
             loggedUser = WXNHTTPUtil::forLog(user);
             info("Authenticating user \"" + loggedUser + "\" (basic authentication)",
                  WexaTraceLog::WEXA_DEBUG_LOW);
-            LoginAttempt attempt(user, clientAddress(request), "Basic authentication");
+            LoginAttempt attempt(user, peerAddress(request), "Basic authentication");
             token = authenticator->authenticate(user, password, peer);
             result = token.IsNull() ? FAILED : SUCCESS;
             // The failure's line is written below, as for every scheme.

@@ -15,6 +15,11 @@ namespace {
 
 const char Location[] = "QUMO";
 
+WXNString shownAddress(const WXNString& address)
+{
+    return address.isNull() ? WXNString("unknown") : WXNHTTPUtil::forLog(address);
+}
+
 std::string text(const WXNString& s)
 {
     return std::string(s.data(), s.length());
@@ -77,8 +82,9 @@ std::chrono::milliseconds LoginThrottle::delayFor(const WXNString& account, cons
     {
         std::lock_guard<std::mutex> guard(_lock);
         const TimePoint now = _clock();
-        failures = std::max(recent(_accounts, accountKey(account), now),
-                            recent(_addresses, text(address), now));
+        failures = recent(_accounts, accountKey(account), now);
+        if (!address.isNull())
+            failures = std::max(failures, recent(_addresses, text(address), now));
     }
     if (failures < FreeFailures)
         return std::chrono::milliseconds(0);
@@ -93,7 +99,8 @@ void LoginThrottle::failed(const WXNString& account, const WXNString& address)
     std::lock_guard<std::mutex> guard(_lock);
     const TimePoint now = _clock();
     add(_accounts, accountKey(account), now);
-    add(_addresses, text(address), now);
+    if (!address.isNull())
+        add(_addresses, text(address), now);
 }
 
 void LoginThrottle::succeeded(const WXNString& account)
@@ -112,7 +119,7 @@ LoginAttempt::LoginAttempt(const WXNString& account, const WXNString& address, c
     QumoSecurityHelper::log(Location,
                             WXNString(_site) + ": login attempt for user \"" +
                                 WXNHTTPUtil::forLog(_account) + "\" from client " +
-                                WXNHTTPUtil::forLog(_address) + " delayed by " +
+                                shownAddress(_address) + " delayed by " +
                                 WXNString::ultoa(static_cast<unsigned long>(_delay.count())) +
                                 " ms after repeated failures",
                             WexaTraceLog::WEXA_WARNING, WexaTraceLog::WEXA_DEBUG_LOW);
@@ -135,6 +142,6 @@ void LoginAttempt::finish(bool succeeded, bool logged)
     QumoSecurityHelper::log(Location,
                             WXNString(_site) + ": login failed. User \"" +
                                 WXNHTTPUtil::forLog(_account) + "\" from client " +
-                                WXNHTTPUtil::forLog(_address),
+                                shownAddress(_address),
                             WexaTraceLog::WEXA_WARNING, WexaTraceLog::WEXA_DEBUG_LOW);
 }

@@ -5,7 +5,8 @@
 // wrong, so the answer's time tells nothing) waits before it is checked,
 // FirstDelay for the first and twice as long for each failure after, up
 // to MaxDelay. A success forgets the account's failures, not the
-// address's.
+// address's. An attempt whose address is not known (empty) counts for its
+// account alone.
 //
 // LoginAttempt is the one way the logins use it: its constructor waits out
 // the delay on the calling worker, holding no lock, so other clients'

@@ -69,6 +69,18 @@ TEST_F(WxnLoginThrottle, AnAddressTryingManyAccountsIsSlowedForEveryAccount)
     EXPECT_EQ(0, delay("a1", "192.0.2.8"));
 }
 
+TEST_F(WxnLoginThrottle, AnUnknownAddressCountsForTheAccountAlone)
+{
+    fail("a1", "", 3);
+    fail("a2", "", 3);
+    EXPECT_EQ(0, delay("a3", ""));
+    EXPECT_EQ(0, delay("a1", ""));
+    fail("a1", "", 2);
+    EXPECT_EQ(250, delay("a1", ""));
+    EXPECT_EQ(250, delay("a1", "10.1.1.1"));
+    EXPECT_EQ(0, delay("a2", "10.1.1.1"));
+}
+
 TEST_F(WxnLoginThrottle, FailuresOlderThanAMinuteCountNoMore)
 {
     fail("carol", "10.0.0.3", 3);
