@@ -358,7 +358,7 @@ TEST(AdminAccessEndToEnd, ASecuritySettingsPostChangesOnlyWhatItCarries)
     auto anonymous = [&] {
         return servertest::run("timeout 30 wbemcli -noverify ecn " +
                                servertest::quoted("https://127.0.0.1:" + std::to_string(s.httpsPort) +
-                                                  "/root/cimv2") +
+                                                  "/interop") +
                                " 2>&1");
     };
     const std::string refused = anonymous();
@@ -381,7 +381,7 @@ TEST(AdminAccessEndToEnd, ASecuritySettingsPostChangesOnlyWhatItCarries)
         << securityLog(s);
     const std::string served = anonymous();
     EXPECT_FALSE(contains(served, "Username/password required")) << served;
-    EXPECT_TRUE(contains(served, "CIM_")) << served;
+    EXPECT_TRUE(contains(served, "/interop:CIM_ObjectManager\n")) << served;
     adm.data = "SecurityToken=" + token + "&Category=Security&CIMRequest_AuthenticationEnabled=true";
     send(s, "/QumoConfig/ApplyDynamicSettings", adm);
     EXPECT_TRUE(contains(securityLog(s), "CIMRequest_AuthenticationEnabled turned on by user \"admin\""));

@@ -75,8 +75,8 @@ class Walk:
         return out.stdout
 
     def cim_answers(self, user, password):
-        code, out = self.server.wbemcli(user, password, "ecn", "/root/cimv2")
-        return code == 0, out
+        code, out = self.server.wbemcli(user, password, "ecn", "/interop")
+        return code == 0 and "CIM_ObjectManager" in out, out
 
     # ---- plain HTTP ---------------------------------------------------------------
 
@@ -128,8 +128,9 @@ class Walk:
         b = self.browser
         self.setup_login("admin", self.server.admin_password)
         b.get(self.url("/qumosetup/restartCIMOM"))
-        check(b.driver.find_elements(By.CSS_SELECTOR, 'form[action="/qumosetup/restartCIMOM"]'),
-              "the administrator gets the restart page", b.page())
+        check_equal("Restart Management Server", b.driver.title, "the administrator's restart page")
+        check(b.driver.find_elements(By.CSS_SELECTOR, 'input[name="restart"][value="Yes"]'),
+              "the restart page asks to confirm", b.page())
 
     def security_administrator_refused(self):
         b = self.browser
@@ -142,7 +143,9 @@ class Walk:
         token = b.driver.find_element(By.NAME, "SecurityToken").get_attribute("value")
         for path in RESTRICTED:
             b.get(self.url(path))
-            check_equal("", b.text().strip(), "the security administrator gets nothing at " + path)
+            # The browser's own page for an empty 404.
+            check("HTTP ERROR 404" in b.text(), "the security administrator gets 404 at " + path,
+                  b.text())
             check(not b.driver.find_elements(By.TAG_NAME, "form"), "no form at " + path)
         b.get(self.url("/qumosetup"))
         check_equal(404, self.fetch_status("/qumosetup/restartCIMOM",
