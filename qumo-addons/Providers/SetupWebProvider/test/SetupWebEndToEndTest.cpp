@@ -274,7 +274,7 @@ TEST_F(SetupWebEndToEnd, LoginOpensASessionInAStrictCookie)
     ASSERT_EQ(200, main.status) << main.body;
     ASSERT_EQ(1u, main.cookies.size());
     EXPECT_TRUE(std::regex_match(main.cookies[0],
-                                 std::regex("SecurityToken=[0-9A-Za-z]{16}; path=/; HttpOnly; SameSite=Strict")))
+                                 std::regex("SecurityToken=[0-9A-Za-z]{16}; path=/; secure; HttpOnly; SameSite=Strict")))
         << main.cookies[0];
     EXPECT_TRUE(contains(main.body, "Logged in as admin<br />"));
     EXPECT_TRUE(contains(main.body, "QUMO Version 2.7.3.1.0.5D (Build Date &amp; Time: "));
@@ -321,7 +321,7 @@ TEST_F(SetupWebEndToEnd, LoginOpensASessionInAStrictCookie)
     const Reply out = b.get("/QumoConfig/Logout");
     EXPECT_EQ(200, out.status);
     ASSERT_EQ(1u, out.cookies.size());
-    EXPECT_EQ("SecurityToken=; path=/; expires=Thu, 01 Jan 1970 00:00:00 GMT; HttpOnly; SameSite=Strict", out.cookies[0]);
+    EXPECT_EQ("SecurityToken=; path=/; expires=Thu, 01 Jan 1970 00:00:00 GMT; secure; HttpOnly; SameSite=Strict", out.cookies[0]);
     EXPECT_EQ(499, b.get("/QumoConfig/Main").status);
 }
 
@@ -776,7 +776,8 @@ TEST_F(SetupWebEndToEnd, BadRequestsGetOneCompleteAnswer)
          "HTTP/1.1 405 Method Not Allowed"},
     };
     for (const auto& c : cases) {
-        const rawclient::Exchange e = tlsExchange(web->httpsPort, c.request, 30);
+        // Longer than the server's own 30 s wait for a body that never comes.
+        const rawclient::Exchange e = tlsExchange(web->httpsPort, c.request, 45);
         ASSERT_TRUE(e.connected) << c.name;
         EXPECT_TRUE(e.ended) << c.name << ": the connection was left waiting";
         if (c.status != nullptr)
