@@ -418,9 +418,12 @@ class Walk:
         self.remember_session()
         text = b.text()
         check("Logged in as " + aging in text, "with the new password the user goes on", text)
+        # Its session serves it with its own credentials from now on.
+        b.set_server_credentials(aging, new)
         # Passwords expire no more for the rest of the walk.
         self.admin_open("/QumoConfig/ChangeLocalDirectorySettingsPage")
         self.admin_submit("/QumoConfig/ChangeLocalDirectorySettings", {"PasswordExpiresAfter": "0"})
+        b.set_server_credentials("admin", self.server.admin_password)
         self.swap_session(None)
         self.admin_walk_login()
 
