@@ -224,7 +224,6 @@ void SetupWebProvider::processHTTPRequest(WXNGenericHTTPIStream& in, WXNGenericH
                                           WXNHTTPRequest& request, WXNHTTPResponse&, bool& persistConnection,
                                           WXNTransaction transaction)
 {
-    qumo::webform::RequestScope scope(request, out.isSecure());
     TokenPtr token;
     if (!transaction.IsNull()) {
         WXNSmrPtr<WexaTransactionInfo> info = transaction->getTransactionInfo();
@@ -234,6 +233,7 @@ void SetupWebProvider::processHTTPRequest(WXNGenericHTTPIStream& in, WXNGenericH
                 token = authorization->getSecurityToken();
         }
     }
+    qumo::webform::RequestScope scope(request, out.isSecure(), token);
     try {
         switch (request.getMethodEnum()) {
             case WXNHTTPRequest::HTTP_POST:

@@ -431,9 +431,10 @@ WXNSmrPtr<WexaOperationBase> WSManAdapter::buildOperation(WXNSmrPtr<SOAPMessage>
     WXNSmrPtr<WSManagementInfo> info = context.IsNull() ? WXNSmrPtr<WSManagementInfo>() : context->getWsManInfo();
     const bool identify = !info.IsNull() && info->isIdentifyRequest();
     if (context.IsNull()) {
-        const std::string text = _buildErrMsg("WSManUtil::getMessageContext(message) is unexpectedly NULL",
-                                              __FILE__, __LINE__);
-        AdapterUtils::log(SOURCE, WXNString(text.c_str()), WexaTraceLog::WEXA_ERROR);
+        // The fault names no source file; the log line does.
+        const std::string text = "WSManUtil::getMessageContext(message) is unexpectedly NULL";
+        AdapterUtils::log(SOURCE, WXNString(_buildErrMsg(text, __FILE__, __LINE__).c_str()),
+                          WexaTraceLog::WEXA_ERROR);
         sendFault("Missing Header Information - " + text, message, 2024);
     }
     // A header fault the parse still holds (its header end never reached
@@ -447,9 +448,8 @@ WXNSmrPtr<WexaOperationBase> WSManAdapter::buildOperation(WXNSmrPtr<SOAPMessage>
     // A request without WS-Addressing headers is the client's mistake: its
     // fault is logged where it is answered.
     if (context->getWSAddressingMessageInfo().IsNull() && !identify) {
-        const std::string text = _buildErrMsg(
-            "WSManUtil::getMessageContext(message)->getWSAddressingMessageInfo() is unexpectedly NULL", __FILE__,
-            __LINE__);
+        const std::string text =
+            "WSManUtil::getMessageContext(message)->getWSAddressingMessageInfo() is unexpectedly NULL";
         sendFault("Missing Header Information - " + text, message, 2024);
     }
     std::string action;
