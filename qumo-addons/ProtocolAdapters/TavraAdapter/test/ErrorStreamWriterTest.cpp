@@ -1,6 +1,6 @@
 // The error answers: status line and headers, then the XML or JSON error
 // document byte for byte, with the CIM status mapped to 400 or 404 and
-// every outside text escaped.
+// every outside text escaped; to a HEAD request the head alone.
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -106,6 +106,37 @@ TEST(ErrorStreamWriter, WritesBothDocumentsByteForByte) {
                   "}",
               json.answer(TavraHttpRequest::JSON,
                           [](ErrorStreamWriter& w) { w.writeError(1, "a <b> & \"c\"\nd"); }));
+}
+
+// A HEAD request is answered with the head alone, in both forms: no
+// framing of a body (the adapter's chunked framing is dropped) and no
+// document.
+TEST(ErrorStreamWriter, AnswersHeadWithTheHeadAlone) {
+    const struct {
+        TavraHttpRequest::RESOURCE_REPRESENTATION representation;
+        bool byHttpStatus;
+        int code;
+        const char* statusLine;
+        const char* contentType;
+    } cases[] = {
+        {TavraHttpRequest::ATOM, false, 1, "400 Bad Request", "application/xml"},
+        {TavraHttpRequest::ATOM, false, 6, "404 Not Found", "application/xml"},
+        {TavraHttpRequest::JSON, true, 400, "400 Bad Request", "application/json"},
+        {TavraHttpRequest::JSON, false, 5, "404 Not Found", "application/json"},
+    };
+    for (const auto& c : cases) {
+        Request r("127.0.0.1");
+        r.request.setMethod("HEAD");
+        r.out.setStreamType(WXNGenericHTTPStreamBuf::Chunked);
+        WXNSmrPtr<ErrorStreamWriter> writer =
+            ErrorStreamWriterFactory::newErrorStreamWriter(c.representation, r.out, r.data);
+        if (c.byHttpStatus)
+            writer->writeError(static_cast<ErrorStreamWriter::HTTPStatus>(c.code), "refused");
+        else
+            writer->writeError(c.code, "refused");
+        EXPECT_EQ(head(c.statusLine, c.contentType), r.out.text()) << c.statusLine << " " << c.contentType;
+        EXPECT_EQ(WXNGenericHTTPStreamBuf::NotEncoded, r.out.getStreamType()) << c.statusLine;
+    }
 }
 
 TEST(ErrorStreamWriter, MapsStatusesAndCodes) {

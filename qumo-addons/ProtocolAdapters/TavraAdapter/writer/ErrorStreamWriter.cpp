@@ -8,6 +8,7 @@
 #include "HTTPAdapterInputData.h"
 #include "Utils.h"
 #include "WXNGenericHTTPOStream.h"
+#include "WXNHTTPRequest.h"
 #include "WXNHTTPResponse.h"
 
 namespace tavra {
@@ -36,8 +37,8 @@ ErrorStreamWriter::HTTPStatus ErrorStreamWriter::mapCimErrorToHttpCode(std::int3
     }
 }
 
-void ErrorStreamWriter::writeHead(const qumo::pa::common::HTTPAdapterInputData& httpData, WXNGenericHTTPOStream& out,
-                                  HTTPStatus status, const char* contentType) {
+void ErrorStreamWriter::send(const qumo::pa::common::HTTPAdapterInputData& httpData, WXNGenericHTTPOStream& out,
+                             HTTPStatus status, const char* contentType, const std::string& document) {
     WXNHTTPResponse& response = httpData.getWXNHTTPResponse();
     response.setContentType(contentType);
     response.setConnection("close");
@@ -48,8 +49,15 @@ void ErrorStreamWriter::writeHead(const qumo::pa::common::HTTPAdapterInputData& 
         response.setReasonPhrase("Not Found");
         response.setStatus("404");
     }
+    // An answer to HEAD is its head alone: no framing, no document.
+    if (httpData.getWXNHTTPRequest().getMethodEnum() == WXNHTTPRequest::HTTP_HEAD) {
+        out.setStreamType(WXNGenericHTTPStreamBuf::NotEncoded);
+        response.writeResponseTo(out);
+        return;
+    }
     response.writeResponseTo(out);
     out.markStartOfContent();
+    out.write(document.data(), static_cast<std::streamsize>(document.size()));
 }
 
 const char* ErrorStreamWriter::typeUri(HTTPStatus status) {

@@ -6,6 +6,8 @@
 //   /close       answers and closes the connection
 //   /forbidden   a 403 that says "Connection: close" and leaves the closing
 //                to the server
+//   /unread      a 403 given without reading the body, which says nothing
+//                of the connection
 //   HEAD         the head a GET would get, with its Content-Length
 //   otherwise    "<method> <uri> <body length>\n" and the body, as a Full
 //                message
@@ -74,6 +76,14 @@ public:
                  bool&, const qumo::PortData&, const std::vector<qumo::PortData>&) override
     {
         ++_served;
+        if (text(request.getUri()) == "/unread") {
+            response.setStatus("403");
+            response.setReasonPhrase("Forbidden");
+            response.setContentLength(0);
+            out.setStreamType(WXNGenericHTTPStreamBuf::NotEncoded);
+            response.writeResponseTo(out);
+            return;
+        }
         std::ostringstream payload;
         try {
             WXNHTTPUtil::readPayload(request, in, payload);

@@ -1,0 +1,276 @@
+// The real program qumo on the configuration shipped in config/ (made into
+// a run directory by scripts/make-run-config) and its shipped providers,
+// met by clients that hold a large body back until the server says
+// "100 Continue" (curl and the libcurl-based clients do so for bodies over
+// 1 MiB). Over HTTP and HTTPS, a 2 MB CIM-XML, WS-Management and REST
+// request of the administrator gets the interim answer and then the same
+// final answer as the request without the padding; a client without
+// credentials gets 401 and no interim answer. A raw client sees the
+// interim answer before it has sent a byte of its body, and a refused one
+// sees its 401 and the close without ever sending its body.
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <memory>
+#include <regex>
+#include <string>
+
+#include "QumoServerTestSupport.h"
+#include "RawClientTestSupport.h"
+
+namespace {
+
+using servertest::contains;
+using servertest::Server;
+using servertest::serverLog;
+
+const char Interim[] = "HTTP/1.1 100 Continue\r\n\r\n";
+const size_t Padding = 2 * 1024 * 1024;
+
+std::string sourceDir()
+{
+    return servertest::buildDir() + "/source";
+}
+
+// The shipped configuration on free ports, started once for the suite.
+class ShippedServer {
+public:
+    ShippedServer()
+    {
+        httpPort = servertest::freePort();
+        httpsPort = servertest::freePort();
+        run = _scratch.path() + "/run";
+        int status = -1;
+        std::string conf = servertest::run(
+            "QUMO_BUILD_DIR=" + servertest::quoted(servertest::buildDir()) + " bash " +
+                servertest::quoted(sourceDir() + "/scripts/make-run-config") + " " + servertest::quoted(run) + " " +
+                std::to_string(httpPort) + " " + std::to_string(httpsPort) + " 2>&1",
+            &status);
+        if (status != 0 || conf.empty()) {
+            failure = conf;
+            return;
+        }
+        conf.pop_back();
+        _server.reset(new Server(conf, run));
+        started = servertest::startedUp(*_server, run);
+        password = wxn_test::readFile(conf + "/DefaultAdminPassword.txt");
+        if (!password.empty())
+            password.pop_back();
+    }
+    ~ShippedServer()
+    {
+        if (_server)
+            _server->terminate();
+    }
+    std::string diagnostics() const
+    {
+        return failure + (_server ? _server->output() : std::string()) + serverLog(run);
+    }
+    std::string origin(bool https) const
+    {
+        return std::string(https ? "https" : "http") + "://127.0.0.1:" +
+               std::to_string(https ? httpsPort : httpPort);
+    }
+    int stop() { return _server ? _server->terminate() : -1; }
+
+    int httpPort = 0;
+    int httpsPort = 0;
+    std::string run;
+    std::string password;
+    std::string failure;
+    bool started = false;
+
+private:
+    wxn_test::ScratchDir _scratch;
+    std::unique_ptr<Server> _server;
+};
+
+// One request of each adapter that reads its body: its target, its head
+// fields and its body around the padding (blank lines where the body's
+// format allows them).
+struct Call {
+    const char* adapter;
+    const char* target;
+    std::vector<std::string> fields;
+    std::string before;
+    std::string after;
+    int status;
+
+    std::string body(size_t padding) const { return before + std::string(padding, '\n') + after; }
+};
+
+std::vector<Call> calls()
+{
+    const std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
+    return {
+        {"CIM-XML",
+         "/cimom",
+         {"Content-Type: application/xml; charset=\"utf-8\"", "CIMOperation: MethodCall",
+          "CIMMethod: EnumerateInstanceNames", "CIMObject: root%2Fvantor%2Fqumo"},
+         xml,
+         "<CIM CIMVERSION=\"2.0\" DTDVERSION=\"2.0\"><MESSAGE ID=\"87\" PROTOCOLVERSION=\"1.0\">"
+         "<SIMPLEREQ><IMETHODCALL NAME=\"EnumerateInstanceNames\"><LOCALNAMESPACEPATH>"
+         "<NAMESPACE NAME=\"root\"/><NAMESPACE NAME=\"vantor\"/><NAMESPACE NAME=\"qumo\"/>"
+         "</LOCALNAMESPACEPATH><IPARAMVALUE NAME=\"ClassName\"><CLASSNAME NAME=\"QUMO_Repository\"/>"
+         "</IPARAMVALUE></IMETHODCALL></SIMPLEREQ></MESSAGE></CIM>",
+         200},
+        {"WS-Management",
+         "/wsman",
+         {"Content-Type: application/soap+xml;charset=UTF-8"},
+         xml,
+         "<s:Envelope xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\" "
+         "xmlns:wsmid=\"http://schemas.dmtf.org/wbem/wsman/identity/1/wsmanidentity.xsd\">"
+         "<s:Header/><s:Body><wsmid:Identify/></s:Body></s:Envelope>",
+         200},
+        // A create whose body names no content: refused once it is read.
+        {"REST",
+         "/qumo/tavra/root/vantor/qumo/types/QUMO_Repository/instances",
+         {"Content-Type: application/json", "Accept: application/json"},
+         "{",
+         "\"nothing\":1}",
+         400},
+    };
+}
+
+struct CurlResult {
+    int status = 0;
+    std::string body;
+    std::string verbose;  // curl -v's account of the exchange
+};
+
+CurlResult curlPost(const ShippedServer& server, bool https, const Call& call, size_t padding,
+                    bool credentials, bool expect)
+{
+    static int count = 0;
+    const std::string base = server.run + "/curl" + std::to_string(++count);
+    cimomtest::writeFile(base + ".in", call.body(padding));
+    std::string command = "timeout 60 curl -v -s -k --max-time 30 -X POST --data-binary @" +
+                          servertest::quoted(base + ".in") + " -o " + servertest::quoted(base + ".out") + " -w '%{http_code}'";
+    if (credentials)
+        command += " -u " + servertest::quoted("admin:" + server.password);
+    // curl asks by itself past 1 MiB; the field makes that explicit, and
+    // an empty one keeps it from asking.
+    command += " -H " + servertest::quoted(expect ? "Expect: 100-continue" : "Expect:");
+    for (const std::string& field : call.fields)
+        command += " -H " + servertest::quoted(field);
+    command += " " + servertest::quoted(server.origin(https) + call.target) + " 2>" + servertest::quoted(base + ".err");
+    CurlResult r;
+    r.status = atoi(servertest::run(command).c_str());
+    r.body = wxn_test::readFile(base + ".out");
+    r.verbose = wxn_test::readFile(base + ".err");
+    return r;
+}
+
+// A REST error document names the time it was made; the rest is compared.
+std::string withoutTime(const std::string& body)
+{
+    static const std::regex time(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ)");
+    return std::regex_replace(body, time, "@");
+}
+
+class QumoExpectContinue : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { server = new ShippedServer(); }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(server->started) << server->diagnostics();
+        ASSERT_FALSE(server->password.empty()) << server->diagnostics();
+    }
+    static ShippedServer* server;
+};
+
+ShippedServer* QumoExpectContinue::server = nullptr;
+
+TEST_F(QumoExpectContinue, CurlHearsTheInterimAnswerOnEveryAdapterOverHttpAndHttps)
+{
+    for (const bool https : {false, true}) {
+        for (const Call& call : calls()) {
+            const std::string what = std::string(call.adapter) + (https ? " over HTTPS" : " over HTTP");
+            const CurlResult plain = curlPost(*server, https, call, 0, true, false);
+            ASSERT_EQ(call.status, plain.status) << what << "\n" << plain.verbose << plain.body;
+            const CurlResult large = curlPost(*server, https, call, Padding, true, true);
+            EXPECT_EQ(call.status, large.status) << what << "\n" << large.verbose;
+            EXPECT_TRUE(contains(large.verbose, "< HTTP/1.1 100 Continue")) << what << "\n" << large.verbose;
+            EXPECT_EQ(withoutTime(plain.body), withoutTime(large.body)) << what;
+            EXPECT_FALSE(contains(plain.verbose, "100 Continue")) << what << ": asked for nothing";
+
+            // Without credentials: refused before the body, which is never
+            // asked for.
+            const CurlResult refused = curlPost(*server, https, call, Padding, false, true);
+            EXPECT_EQ(401, refused.status) << what << "\n" << refused.verbose;
+            EXPECT_FALSE(contains(refused.verbose, "100 Continue")) << what << "\n" << refused.verbose;
+        }
+    }
+}
+
+// The head of a request for call, with its Content-Length and, when basic
+// is not empty, its credentials.
+std::string headOf(const Call& call, size_t length, const std::string& basic)
+{
+    std::string head = std::string("POST ") + call.target +
+                       " HTTP/1.1\r\nHost: 127.0.0.1\r\nExpect: 100-continue\r\nConnection: close\r\n";
+    for (const std::string& field : call.fields)
+        head += field + "\r\n";
+    if (!basic.empty())
+        head += "Authorization: Basic " + basic + "\r\n";
+    return head + "Content-Length: " + std::to_string(length) + "\r\n\r\n";
+}
+
+// What arrives until an empty line ends a head, or the server closes, or
+// 30 s pass.
+std::string receiveHead(int fd)
+{
+    std::string data;
+    char c = 0;
+    while (data.find("\r\n\r\n") == std::string::npos) {
+        pollfd p = {fd, POLLIN, 0};
+        if (::poll(&p, 1, 30000) <= 0 || ::recv(fd, &c, 1, 0) != 1)
+            break;
+        data += c;
+    }
+    return data;
+}
+
+TEST_F(QumoExpectContinue, TheInterimAnswerComesBeforeTheBodyAndNeverToARefusedClient)
+{
+    const std::string basic =
+        servertest::run("printf %s " + servertest::quoted("admin:" + server->password) + " | base64 -w0");
+    ASSERT_FALSE(basic.empty());
+    for (const Call& call : calls()) {
+        const std::string body = call.body(Padding);
+        const int fd = rawclient::connectTo(server->httpPort);
+        ASSERT_GE(fd, 0) << call.adapter;
+        rawclient::sendAll(fd, headOf(call, body.size(), basic));
+        EXPECT_EQ(Interim, receiveHead(fd)) << call.adapter << "\n" << serverLog(server->run).substr(0, 2000);
+        rawclient::sendAll(fd, body);
+        rawclient::Exchange e;
+        rawclient::receiveToEnd(fd, e, 30);
+        ::close(fd);
+        EXPECT_EQ(0u, e.received.find("HTTP/1.1 " + std::to_string(call.status) + " "))
+            << call.adapter << "\n" << e.received.substr(0, 500);
+        EXPECT_TRUE(e.ended) << call.adapter;
+        EXPECT_FALSE(e.reset) << call.adapter;
+
+        // No credentials: the 401 comes at once, says the connection ends,
+        // and the connection ends without the body ever being sent.
+        const rawclient::Exchange refused =
+            rawclient::exchange(server->httpPort, headOf(call, body.size(), ""));
+        EXPECT_EQ("HTTP/1.1 401 Authorization Required", refused.statusLine())
+            << call.adapter << "\n" << refused.received;
+        EXPECT_FALSE(contains(refused.received, "100 Continue")) << call.adapter << "\n" << refused.received;
+        EXPECT_TRUE(contains(refused.received, "\r\nConnection: close\r\n")) << call.adapter << "\n"
+                                                                            << refused.received;
+        EXPECT_TRUE(contains(refused.received, "\r\nContent-Length: 0\r\n\r\n")) << call.adapter;
+        EXPECT_EQ(refused.received.size(), refused.received.find("\r\n\r\n") + 4) << call.adapter;
+        EXPECT_TRUE(refused.ended) << call.adapter;
+        EXPECT_FALSE(refused.reset) << call.adapter;
+    }
+}
+
+}  // namespace
