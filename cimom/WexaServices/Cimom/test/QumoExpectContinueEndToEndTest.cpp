@@ -3,11 +3,12 @@
 // met by clients that hold a large body back until the server says
 // "100 Continue" (curl and the libcurl-based clients do so for bodies over
 // 1 MiB). Over HTTP and HTTPS, a 2 MB CIM-XML, WS-Management and REST
-// request of the administrator gets the interim answer and then the same
-// final answer as the request without the padding; a client without
-// credentials gets 401 and no interim answer. A raw client sees the
+// request and a form post to a web page of the administrator get the
+// interim answer and then the same final answer as the request without
+// the padding; a client without credentials gets 401, and a form past the
+// pages' limit 413, without the interim answer. A raw client sees the
 // interim answer before it has sent a byte of its body, and a refused one
-// sees its 401 and the close without ever sending its body.
+// sees its answer and the close without ever sending its body.
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -86,9 +87,9 @@ private:
     std::unique_ptr<Server> _server;
 };
 
-// One request of each adapter that reads its body: its target, its head
-// fields and its body around the padding (blank lines where the body's
-// format allows them).
+// One request of each adapter and of a web provider that reads its body:
+// its target, its head fields, its body around the padding (blank lines
+// where the body's format allows them) and how much padding it gets.
 struct Call {
     const char* adapter;
     const char* target;
@@ -96,9 +97,17 @@ struct Call {
     std::string before;
     std::string after;
     int status;
+    const char* answers;  // what the answer holds
+    size_t padding;
+    char pad;
+    bool same;  // the answer is the same whatever the padding
 
-    std::string body(size_t padding) const { return before + std::string(padding, '\n') + after; }
+    std::string body(size_t length) const { return before + std::string(length, pad) + after; }
+    std::string padded() const { return body(padding); }
 };
+
+// The web pages take forms far smaller than the adapters' bodies.
+const size_t FormPadding = 20000;
 
 std::vector<Call> calls()
 {
@@ -114,7 +123,8 @@ std::vector<Call> calls()
          "<NAMESPACE NAME=\"root\"/><NAMESPACE NAME=\"vantor\"/><NAMESPACE NAME=\"qumo\"/>"
          "</LOCALNAMESPACEPATH><IPARAMVALUE NAME=\"ClassName\"><CLASSNAME NAME=\"QUMO_Repository\"/>"
          "</IPARAMVALUE></IMETHODCALL></SIMPLEREQ></MESSAGE></CIM>",
-         200},
+         200, "<KEYBINDING NAME=\"serviceID\"><KEYVALUE VALUETYPE=\"string\" TYPE=\"string\">QUMO Repository Provider"
+                "</KEYVALUE></KEYBINDING>", Padding, '\n', true},
         {"WS-Management",
          "/wsman",
          {"Content-Type: application/soap+xml;charset=UTF-8"},
@@ -122,14 +132,22 @@ std::vector<Call> calls()
          "<s:Envelope xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\" "
          "xmlns:wsmid=\"http://schemas.dmtf.org/wbem/wsman/identity/1/wsmanidentity.xsd\">"
          "<s:Header/><s:Body><wsmid:Identify/></s:Body></s:Envelope>",
-         200},
+         200, "<wsmid:ProtocolVersion>http://schemas.dmtf.org/wbem/wsman/1/wsman.xsd</wsmid:ProtocolVersion>",
+         Padding, '\n', true},
         // A create whose body names no content: refused once it is read.
         {"REST",
          "/qumo/tavra/root/vantor/qumo/types/QUMO_Repository/instances",
          {"Content-Type: application/json", "Accept: application/json"},
          "{",
          "\"nothing\":1}",
-         400},
+         400, "property not found on root json object", Padding, '\n', true},
+        // The memory figures of the page change from one answer to the next.
+        {"web provider",
+         "/resourceusage",
+         {"Content-Type: application/x-www-form-urlencoded"},
+         "x=",
+         "",
+         200, "<html>", FormPadding, 'a', false},
     };
 }
 
@@ -194,18 +212,27 @@ TEST_F(QumoExpectContinue, CurlHearsTheInterimAnswerOnEveryAdapterOverHttpAndHtt
             const std::string what = std::string(call.adapter) + (https ? " over HTTPS" : " over HTTP");
             const CurlResult plain = curlPost(*server, https, call, 0, true, false);
             ASSERT_EQ(call.status, plain.status) << what << "\n" << plain.verbose << plain.body;
-            const CurlResult large = curlPost(*server, https, call, Padding, true, true);
+            EXPECT_TRUE(contains(plain.body, call.answers)) << what << "\n" << plain.body;
+            const CurlResult large = curlPost(*server, https, call, call.padding, true, true);
             EXPECT_EQ(call.status, large.status) << what << "\n" << large.verbose;
             EXPECT_TRUE(contains(large.verbose, "< HTTP/1.1 100 Continue")) << what << "\n" << large.verbose;
-            EXPECT_EQ(withoutTime(plain.body), withoutTime(large.body)) << what;
+            EXPECT_TRUE(contains(large.body, call.answers)) << what << "\n" << large.body;
+            if (call.same)
+                EXPECT_EQ(withoutTime(plain.body), withoutTime(large.body)) << what;
             EXPECT_FALSE(contains(plain.verbose, "100 Continue")) << what << ": asked for nothing";
 
             // Without credentials: refused before the body, which is never
             // asked for.
-            const CurlResult refused = curlPost(*server, https, call, Padding, false, true);
+            const CurlResult refused = curlPost(*server, https, call, call.padding, false, true);
             EXPECT_EQ(401, refused.status) << what << "\n" << refused.verbose;
             EXPECT_FALSE(contains(refused.verbose, "100 Continue")) << what << "\n" << refused.verbose;
         }
+        // A form past the pages' limit: refused by its length alone.
+        const Call form = calls().back();
+        const CurlResult tooLarge = curlPost(*server, https, form, Padding, true, true);
+        EXPECT_EQ(413, tooLarge.status) << https << "\n" << tooLarge.verbose;
+        EXPECT_FALSE(contains(tooLarge.verbose, "100 Continue")) << https << "\n" << tooLarge.verbose;
+        EXPECT_EQ("", tooLarge.body) << https;
     }
 }
 
@@ -243,7 +270,7 @@ TEST_F(QumoExpectContinue, TheInterimAnswerComesBeforeTheBodyAndNeverToARefusedC
         servertest::run("printf %s " + servertest::quoted("admin:" + server->password) + " | base64 -w0");
     ASSERT_FALSE(basic.empty());
     for (const Call& call : calls()) {
-        const std::string body = call.body(Padding);
+        const std::string body = call.padded();
         const int fd = rawclient::connectTo(server->httpPort);
         ASSERT_GE(fd, 0) << call.adapter;
         rawclient::sendAll(fd, headOf(call, body.size(), basic));
@@ -271,6 +298,15 @@ TEST_F(QumoExpectContinue, TheInterimAnswerComesBeforeTheBodyAndNeverToARefusedC
         EXPECT_TRUE(refused.ended) << call.adapter;
         EXPECT_FALSE(refused.reset) << call.adapter;
     }
+    // Past the pages' limit: 413 at once, without the interim answer.
+    const Call form = calls().back();
+    const rawclient::Exchange tooLarge =
+        rawclient::exchange(server->httpPort, headOf(form, form.body(Padding).size(), basic));
+    EXPECT_EQ("HTTP/1.1 413 Payload Too Large", tooLarge.statusLine()) << tooLarge.received;
+    EXPECT_FALSE(contains(tooLarge.received, "100 Continue")) << tooLarge.received;
+    EXPECT_EQ(tooLarge.received.size(), tooLarge.received.find("\r\n\r\n") + 4) << tooLarge.received;
+    EXPECT_TRUE(tooLarge.ended);
+    EXPECT_FALSE(tooLarge.reset);
 }
 
 }  // namespace
