@@ -1,6 +1,7 @@
 // The error answers: status line and headers, then the XML or JSON error
 // document byte for byte, with the CIM status mapped to 400 or 404 and
-// every outside text escaped; to a HEAD request the head alone.
+// every outside text escaped and made UTF-8; to a HEAD request the head
+// alone.
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -200,6 +201,8 @@ TEST(ErrorStreamWriter, EscapesMessageAndPeerInBothForms) {
         {"the seven", "\" \\ \b \f \n \r \t", "\\\" \\\\ \\b \\f \\n \\r \\t"},
         {"other controls", std::string("a\x01" "b\x1f" "c\x7f", 6), "a\\u0001b\\u001fc\x7f"},
         {"UTF-8 unchanged", "caf\xc3\xa9 \xe2\x82\xac", "caf\xc3\xa9 \xe2\x82\xac"},
+        // A refused body's bytes, as the XML reader quotes them.
+        {"not UTF-8", "byte '\x80' and '\xC0\xAF'", "byte '\xEF\xBF\xBD' and '\xEF\xBF\xBD\xEF\xBF\xBD'"},
     };
     for (const auto& c : cases) {
         Request json("a<b>&\"c\"");
@@ -214,6 +217,12 @@ TEST(ErrorStreamWriter, EscapesMessageAndPeerInBothForms) {
         w.writeError(ErrorStreamWriter::HTTP_400, "x");
     });
     EXPECT_NE(std::string::npos, x.find("<RequestorAddress>a&lt;b&gt;&amp;&quot;c&quot;</RequestorAddress>")) << x;
+    Request bytes("h");
+    const std::string b = bytes.answer(TavraHttpRequest::ATOM, [](ErrorStreamWriter& w) {
+        w.writeError(ErrorStreamWriter::HTTP_400, "invalid byte '\x80' <here>");
+    });
+    EXPECT_NE(std::string::npos, b.find("<Message xml:lang=\"en\">invalid byte &apos;\xEF\xBF\xBD&apos; &lt;here&gt;</Message>"))
+        << b;
     Request empty("");
     const std::string j = empty.answer(TavraHttpRequest::JSON, [](ErrorStreamWriter& w) { w.writeError(6, ""); });
     EXPECT_NE(std::string::npos, j.find("\"RequestorAddress\" : null,\n")) << j;

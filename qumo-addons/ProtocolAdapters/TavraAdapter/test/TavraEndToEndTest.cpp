@@ -1138,8 +1138,14 @@ TEST(TavraWriteEndToEnd, BodiesThatAreNotUtf8AreRefusedAndNothingIsStored)
                 EXPECT_TRUE(contains(a.body, "Invalid UTF-8 byte sequence")) << what << "\n" << a.body;
                 EXPECT_EQ("", jsonTool(a.file)) << what << "\n" << a.body;
             } else {
-                EXPECT_TRUE(contains(a.body, "Invalid input XML.")) << what << "\n" << a.body;
+                // The reader's refusal, the bytes it quotes made UTF-8.
+                EXPECT_TRUE(contains(a.body, "AtomSaxHandler::errorXml-Fatal at input XML")) << what << "\n"
+                                                                                              << a.body;
             }
+            cimomtest::writeFile(a.file + ".answer", a.body);
+            EXPECT_EQ("", servertest::run("iconv -f UTF-8 -t UTF-8 " + servertest::quoted(a.file + ".answer") +
+                                          " >/dev/null 2>&1 || echo not UTF-8"))
+                << what << "\n" << a.body;
             EXPECT_TRUE(contains(writeReadBack(server, id), "CIM_ERR_NOT_FOUND")) << what;
             EXPECT_EQ(before, writeReadBack(server, "kept")) << what;
         }

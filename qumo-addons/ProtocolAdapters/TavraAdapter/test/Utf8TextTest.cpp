@@ -1,7 +1,7 @@
 // tavra::parsers::firstInvalidUtf8 at the bounds of every form: the first
 // and last code point of each length, the surrogates and U+10FFFF around
 // them, stray and missing continuation bytes, each at the start and after
-// a valid prefix.
+// a valid prefix; and the replacement of each bad byte by U+FFFD.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +11,7 @@
 namespace {
 
 using tavra::parsers::firstInvalidUtf8;
+using tavra::parsers::withValidUtf8;
 
 // The offset of the first bad byte, or -1 when the text is well-formed.
 long badAt(const std::string& text)
@@ -52,6 +53,25 @@ TEST(Utf8Text, FindsTheFirstByteOfTheFirstBadSequence)
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.bad, badAt(c.text)) << c.what;
+}
+
+TEST(Utf8Text, ReplacesEachBadByteAndKeepsTheRest)
+{
+    const std::string R = "\xEF\xBF\xBD";
+    const struct {
+        std::string text;
+        std::string valid;
+    } cases[] = {
+        {"", ""},
+        {"caf\xC3\xA9", "caf\xC3\xA9"},
+        {"a\x80" "b", "a" + R + "b"},
+        {"\xC0\xAF", R + R},
+        {"\xED\xA0\x80z", R + R + R + "z"},
+        {"\xE2\x82", R + R},
+        {"\xF0\x9F\x98\x80\xFF\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80" + R + "\xF0\x9F\x98\x80"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.valid, withValidUtf8(c.text)) << c.text;
 }
 
 }  // namespace

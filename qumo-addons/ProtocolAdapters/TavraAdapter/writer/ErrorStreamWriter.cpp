@@ -6,6 +6,7 @@
 #include "AuthenticationHelper.h"
 #include "Constants.h"
 #include "HTTPAdapterInputData.h"
+#include "Utf8Text.h"
 #include "Utils.h"
 #include "WXNGenericHTTPOStream.h"
 #include "WXNHTTPRequest.h"
@@ -81,6 +82,13 @@ void ErrorStreamWriter::appendNumber(std::string& out, std::int32_t value) {
     char digits[16];
     std::to_chars_result r = std::to_chars(digits, digits + sizeof(digits), value);
     out.append(digits, r.ptr);
+}
+
+WXNString ErrorStreamWriter::utf8Text(const WXNString& message) {
+    if (message.isNull())
+        return message;
+    const std::string valid = parsers::withValidUtf8(std::string(message.data(), message.length()));
+    return WXNString(valid.data(), valid.size());
 }
 
 }  // namespace writer

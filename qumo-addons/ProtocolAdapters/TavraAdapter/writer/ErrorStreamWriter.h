@@ -60,6 +60,9 @@ protected:
                           WXNString& userName);
     // Appends value in decimal.
     static void appendNumber(std::string& out, std::int32_t value);
+    // The message with the bytes that are not UTF-8 (a refused body's, as
+    // the XML reader quotes them) replaced by U+FFFD.
+    static WXNString utf8Text(const WXNString& message);
 };
 
 }  // namespace writer

@@ -25,11 +25,11 @@ ErrorStreamWriterJsonImpl::ErrorStreamWriterJsonImpl(WXNGenericHTTPOStream& out_
     : out(out_), _httpData(httpData) {}
 
 void ErrorStreamWriterJsonImpl::writeError(std::int32_t cimStatusCode, const WXNString& message) {
-    writeErrorInternal(cimStatusCode, mapCimErrorToHttpCode(cimStatusCode), message);
+    writeErrorInternal(cimStatusCode, mapCimErrorToHttpCode(cimStatusCode), utf8Text(message));
 }
 
 void ErrorStreamWriterJsonImpl::writeError(HTTPStatus status, const WXNString& message) {
-    writeErrorInternal(static_cast<std::int32_t>(status), status, message);
+    writeErrorInternal(static_cast<std::int32_t>(status), status, utf8Text(message));
 }
 
 std::string ErrorStreamWriterJsonImpl::jsonEncode(const char* text) {

@@ -27,11 +27,11 @@ ErrorStreamWriterXMLImpl::ErrorStreamWriterXMLImpl(WXNGenericHTTPOStream& out_,
     : out(out_), _httpData(httpData) {}
 
 void ErrorStreamWriterXMLImpl::writeError(std::int32_t cimStatusCode, const WXNString& message) {
-    writeErrorInternal(cimStatusCode, mapCimErrorToHttpCode(cimStatusCode), message);
+    writeErrorInternal(cimStatusCode, mapCimErrorToHttpCode(cimStatusCode), utf8Text(message));
 }
 
 void ErrorStreamWriterXMLImpl::writeError(HTTPStatus status, const WXNString& message) {
-    writeErrorInternal(static_cast<std::int32_t>(status), status, message);
+    writeErrorInternal(static_cast<std::int32_t>(status), status, utf8Text(message));
 }
 
 std::string ErrorStreamWriterXMLImpl::writeType(HTTPStatus status) const {
