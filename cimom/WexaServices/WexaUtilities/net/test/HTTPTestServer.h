@@ -77,11 +77,7 @@ public:
     {
         ++_served;
         if (text(request.getUri()) == "/unread") {
-            response.setStatus("403");
-            response.setReasonPhrase("Forbidden");
-            response.setContentLength(0);
-            out.setStreamType(WXNGenericHTTPStreamBuf::NotEncoded);
-            response.writeResponseTo(out);
+            writeForbidden(out, response, false);
             return;
         }
         std::ostringstream payload;
@@ -130,12 +126,7 @@ public:
         }
         if (uri == "/forbidden") {
             // Says the connection closes, but leaves persistConnection.
-            response.setStatus("403");
-            response.setReasonPhrase("Forbidden");
-            response.setConnection("close");
-            response.setContentLength(0);
-            out.setStreamType(WXNGenericHTTPStreamBuf::NotEncoded);
-            response.writeResponseTo(out);
+            writeForbidden(out, response, true);
             return;
         }
         if (uri == "/close") {
@@ -153,6 +144,17 @@ public:
     }
 
 private:
+    static void writeForbidden(WXNGenericHTTPOStream& out, WXNHTTPResponse& response,
+                               bool sayClose)
+    {
+        response.setStatus("403");
+        response.setReasonPhrase("Forbidden");
+        if (sayClose)
+            response.setConnection("close");
+        response.setContentLength(0);
+        out.setStreamType(WXNGenericHTTPStreamBuf::NotEncoded);
+        response.writeResponseTo(out);
+    }
     static void writeFull(WXNGenericHTTPOStream& out, WXNHTTPResponse& response,
                           const std::string& body)
     {
