@@ -19,73 +19,16 @@
 
 #include "QumoServerTestSupport.h"
 #include "RawClientTestSupport.h"
+#include "ShippedServerTestSupport.h"
 
 namespace {
 
 using servertest::contains;
-using servertest::Server;
 using servertest::serverLog;
+using servertest::ShippedServer;
 
 const char Interim[] = "HTTP/1.1 100 Continue\r\n\r\n";
 const size_t Padding = 2 * 1024 * 1024;
-
-std::string sourceDir()
-{
-    return servertest::buildDir() + "/source";
-}
-
-// The shipped configuration on free ports, started once for the suite.
-class ShippedServer {
-public:
-    ShippedServer()
-    {
-        httpPort = servertest::freePort();
-        httpsPort = servertest::freePort();
-        run = _scratch.path() + "/run";
-        int status = -1;
-        std::string conf = servertest::run(
-            "QUMO_BUILD_DIR=" + servertest::quoted(servertest::buildDir()) + " bash " +
-                servertest::quoted(sourceDir() + "/scripts/make-run-config") + " " + servertest::quoted(run) + " " +
-                std::to_string(httpPort) + " " + std::to_string(httpsPort) + " 2>&1",
-            &status);
-        if (status != 0 || conf.empty()) {
-            failure = conf;
-            return;
-        }
-        conf.pop_back();
-        _server.reset(new Server(conf, run));
-        started = servertest::startedUp(*_server, run);
-        password = wxn_test::readFile(conf + "/DefaultAdminPassword.txt");
-        if (!password.empty())
-            password.pop_back();
-    }
-    ~ShippedServer()
-    {
-        if (_server)
-            _server->terminate();
-    }
-    std::string diagnostics() const
-    {
-        return failure + (_server ? _server->output() : std::string()) + serverLog(run);
-    }
-    std::string origin(bool https) const
-    {
-        return std::string(https ? "https" : "http") + "://127.0.0.1:" +
-               std::to_string(https ? httpsPort : httpPort);
-    }
-    int stop() { return _server ? _server->terminate() : -1; }
-
-    int httpPort = 0;
-    int httpsPort = 0;
-    std::string run;
-    std::string password;
-    std::string failure;
-    bool started = false;
-
-private:
-    wxn_test::ScratchDir _scratch;
-    std::unique_ptr<Server> _server;
-};
 
 // One request of each adapter and of a web provider that reads its body:
 // its target, its head fields, its body around the padding (blank lines
