@@ -21,7 +21,8 @@
 #include "RawClientTestSupport.h"
 #include "ShippedServerTestSupport.h"
 
-namespace {
+namespace
+{
 
 using servertest::contains;
 using servertest::serverLog;
@@ -40,10 +41,10 @@ struct Call {
     std::string before;
     std::string after;
     int status;
-    const char* answers;  // what the answer holds
+    const char* answers; // what the answer holds
     size_t padding;
     char pad;
-    bool same;  // the answer is the same whatever the padding
+    bool same; // the answer is the same whatever the padding
 
     std::string body(size_t length) const { return before + std::string(length, pad) + after; }
     std::string padded() const { return body(padding); }
@@ -64,10 +65,16 @@ std::vector<Call> calls()
          "<CIM CIMVERSION=\"2.0\" DTDVERSION=\"2.0\"><MESSAGE ID=\"87\" PROTOCOLVERSION=\"1.0\">"
          "<SIMPLEREQ><IMETHODCALL NAME=\"EnumerateInstanceNames\"><LOCALNAMESPACEPATH>"
          "<NAMESPACE NAME=\"root\"/><NAMESPACE NAME=\"vantor\"/><NAMESPACE NAME=\"qumo\"/>"
-         "</LOCALNAMESPACEPATH><IPARAMVALUE NAME=\"ClassName\"><CLASSNAME NAME=\"QUMO_Repository\"/>"
+         "</LOCALNAMESPACEPATH><IPARAMVALUE NAME=\"ClassName\"><CLASSNAME "
+         "NAME=\"QUMO_Repository\"/>"
          "</IPARAMVALUE></IMETHODCALL></SIMPLEREQ></MESSAGE></CIM>",
-         200, "<KEYBINDING NAME=\"serviceID\"><KEYVALUE VALUETYPE=\"string\" TYPE=\"string\">QUMO Repository Provider"
-                "</KEYVALUE></KEYBINDING>", Padding, '\n', true},
+         200,
+         "<KEYBINDING NAME=\"serviceID\"><KEYVALUE VALUETYPE=\"string\" TYPE=\"string\">QUMO "
+         "Repository Provider"
+         "</KEYVALUE></KEYBINDING>",
+         Padding,
+         '\n',
+         true},
         {"WS-Management",
          "/wsman",
          {"Content-Type: application/soap+xml;charset=UTF-8"},
@@ -75,29 +82,41 @@ std::vector<Call> calls()
          "<s:Envelope xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\" "
          "xmlns:wsmid=\"http://schemas.dmtf.org/wbem/wsman/identity/1/wsmanidentity.xsd\">"
          "<s:Header/><s:Body><wsmid:Identify/></s:Body></s:Envelope>",
-         200, "<wsmid:ProtocolVersion>http://schemas.dmtf.org/wbem/wsman/1/wsman.xsd</wsmid:ProtocolVersion>",
-         Padding, '\n', true},
+         200,
+         "<wsmid:ProtocolVersion>http://schemas.dmtf.org/wbem/wsman/1/wsman.xsd</"
+         "wsmid:ProtocolVersion>",
+         Padding,
+         '\n',
+         true},
         // A create whose body names no content: refused once it is read.
         {"REST",
          "/qumo/tavra/root/vantor/qumo/types/QUMO_Repository/instances",
          {"Content-Type: application/json", "Accept: application/json"},
          "{",
          "\"nothing\":1}",
-         400, "property not found on root json object", Padding, '\n', true},
+         400,
+         "property not found on root json object",
+         Padding,
+         '\n',
+         true},
         // The memory figures of the page change from one answer to the next.
         {"web provider",
          "/resourceusage",
          {"Content-Type: application/x-www-form-urlencoded"},
          "x=",
          "",
-         200, "<html>", FormPadding, 'a', false},
+         200,
+         "<html>",
+         FormPadding,
+         'a',
+         false},
     };
 }
 
 struct CurlResult {
     int status = 0;
     std::string body;
-    std::string verbose;  // curl -v's account of the exchange
+    std::string verbose; // curl -v's account of the exchange
 };
 
 CurlResult curlPost(const ShippedServer& server, bool https, const Call& call, size_t padding,
@@ -107,7 +126,8 @@ CurlResult curlPost(const ShippedServer& server, bool https, const Call& call, s
     const std::string base = server.run + "/curl" + std::to_string(++count);
     cimomtest::writeFile(base + ".in", call.body(padding));
     std::string command = "timeout 60 curl -v -s -k --max-time 30 -X POST --data-binary @" +
-                          servertest::quoted(base + ".in") + " -o " + servertest::quoted(base + ".out") + " -w '%{http_code}'";
+                          servertest::quoted(base + ".in") + " -o " +
+                          servertest::quoted(base + ".out") + " -w '%{http_code}'";
     if (credentials)
         command += " -u " + servertest::quoted("admin:" + server.password);
     // curl asks by itself past 1 MiB; the field makes that explicit, and
@@ -115,7 +135,8 @@ CurlResult curlPost(const ShippedServer& server, bool https, const Call& call, s
     command += " -H " + servertest::quoted(expect ? "Expect: 100-continue" : "Expect:");
     for (const std::string& field : call.fields)
         command += " -H " + servertest::quoted(field);
-    command += " " + servertest::quoted(server.origin(https) + call.target) + " 2>" + servertest::quoted(base + ".err");
+    command += " " + servertest::quoted(server.origin(https) + call.target) + " 2>" +
+               servertest::quoted(base + ".err");
     CurlResult r;
     r.status = atoi(servertest::run(command).c_str());
     r.body = wxn_test::readFile(base + ".out");
@@ -130,7 +151,8 @@ std::string withoutTime(const std::string& body)
     return std::regex_replace(body, time, "@");
 }
 
-class QumoExpectContinue : public ::testing::Test {
+class QumoExpectContinue : public ::testing::Test
+{
 protected:
     static void SetUpTestSuite() { server = new ShippedServer(); }
     static void TearDownTestSuite()
@@ -152,13 +174,15 @@ TEST_F(QumoExpectContinue, CurlHearsTheInterimAnswerOnEveryAdapterOverHttpAndHtt
 {
     for (const bool https : {false, true}) {
         for (const Call& call : calls()) {
-            const std::string what = std::string(call.adapter) + (https ? " over HTTPS" : " over HTTP");
+            const std::string what =
+                std::string(call.adapter) + (https ? " over HTTPS" : " over HTTP");
             const CurlResult plain = curlPost(*server, https, call, 0, true, false);
             ASSERT_EQ(call.status, plain.status) << what << "\n" << plain.verbose << plain.body;
             EXPECT_TRUE(contains(plain.body, call.answers)) << what << "\n" << plain.body;
             const CurlResult large = curlPost(*server, https, call, call.padding, true, true);
             EXPECT_EQ(call.status, large.status) << what << "\n" << large.verbose;
-            EXPECT_TRUE(contains(large.verbose, "< HTTP/1.1 100 Continue")) << what << "\n" << large.verbose;
+            EXPECT_TRUE(contains(large.verbose, "< HTTP/1.1 100 Continue")) << what << "\n"
+                                                                            << large.verbose;
             EXPECT_TRUE(contains(large.body, call.answers)) << what << "\n" << large.body;
             if (call.same)
                 EXPECT_EQ(withoutTime(plain.body), withoutTime(large.body)) << what;
@@ -168,13 +192,15 @@ TEST_F(QumoExpectContinue, CurlHearsTheInterimAnswerOnEveryAdapterOverHttpAndHtt
             // asked for.
             const CurlResult refused = curlPost(*server, https, call, call.padding, false, true);
             EXPECT_EQ(401, refused.status) << what << "\n" << refused.verbose;
-            EXPECT_FALSE(contains(refused.verbose, "100 Continue")) << what << "\n" << refused.verbose;
+            EXPECT_FALSE(contains(refused.verbose, "100 Continue")) << what << "\n"
+                                                                    << refused.verbose;
         }
         // A form past the pages' limit: refused by its length alone.
         const Call form = calls().back();
         const CurlResult tooLarge = curlPost(*server, https, form, Padding, true, true);
         EXPECT_EQ(413, tooLarge.status) << https << "\n" << tooLarge.verbose;
-        EXPECT_FALSE(contains(tooLarge.verbose, "100 Continue")) << https << "\n" << tooLarge.verbose;
+        EXPECT_FALSE(contains(tooLarge.verbose, "100 Continue")) << https << "\n"
+                                                                 << tooLarge.verbose;
         EXPECT_EQ("", tooLarge.body) << https;
     }
 }
@@ -183,8 +209,9 @@ TEST_F(QumoExpectContinue, CurlHearsTheInterimAnswerOnEveryAdapterOverHttpAndHtt
 // is not empty, its credentials.
 std::string headOf(const Call& call, size_t length, const std::string& basic)
 {
-    std::string head = std::string("POST ") + call.target +
-                       " HTTP/1.1\r\nHost: 127.0.0.1\r\nExpect: 100-continue\r\nConnection: close\r\n";
+    std::string head =
+        std::string("POST ") + call.target +
+        " HTTP/1.1\r\nHost: 127.0.0.1\r\nExpect: 100-continue\r\nConnection: close\r\n";
     for (const std::string& field : call.fields)
         head += field + "\r\n";
     if (!basic.empty())
@@ -209,21 +236,23 @@ std::string receiveHead(int fd)
 
 TEST_F(QumoExpectContinue, TheInterimAnswerComesBeforeTheBodyAndNeverToARefusedClient)
 {
-    const std::string basic =
-        servertest::run("printf %s " + servertest::quoted("admin:" + server->password) + " | base64 -w0");
+    const std::string basic = servertest::run(
+        "printf %s " + servertest::quoted("admin:" + server->password) + " | base64 -w0");
     ASSERT_FALSE(basic.empty());
     for (const Call& call : calls()) {
         const std::string body = call.padded();
         const int fd = rawclient::connectTo(server->httpPort);
         ASSERT_GE(fd, 0) << call.adapter;
         rawclient::sendAll(fd, headOf(call, body.size(), basic));
-        EXPECT_EQ(Interim, receiveHead(fd)) << call.adapter << "\n" << serverLog(server->run).substr(0, 2000);
+        EXPECT_EQ(Interim, receiveHead(fd)) << call.adapter << "\n"
+                                            << serverLog(server->run).substr(0, 2000);
         rawclient::sendAll(fd, body);
         rawclient::Exchange e;
         rawclient::receiveToEnd(fd, e, 30);
         ::close(fd);
         EXPECT_EQ(0u, e.received.find("HTTP/1.1 " + std::to_string(call.status) + " "))
-            << call.adapter << "\n" << e.received.substr(0, 500);
+            << call.adapter << "\n"
+            << e.received.substr(0, 500);
         EXPECT_TRUE(e.ended) << call.adapter;
         EXPECT_FALSE(e.reset) << call.adapter;
 
@@ -232,10 +261,12 @@ TEST_F(QumoExpectContinue, TheInterimAnswerComesBeforeTheBodyAndNeverToARefusedC
         const rawclient::Exchange refused =
             rawclient::exchange(server->httpPort, headOf(call, body.size(), ""));
         EXPECT_EQ("HTTP/1.1 401 Authorization Required", refused.statusLine())
-            << call.adapter << "\n" << refused.received;
-        EXPECT_FALSE(contains(refused.received, "100 Continue")) << call.adapter << "\n" << refused.received;
+            << call.adapter << "\n"
+            << refused.received;
+        EXPECT_FALSE(contains(refused.received, "100 Continue")) << call.adapter << "\n"
+                                                                 << refused.received;
         EXPECT_TRUE(contains(refused.received, "\r\nConnection: close\r\n")) << call.adapter << "\n"
-                                                                            << refused.received;
+                                                                             << refused.received;
         EXPECT_TRUE(contains(refused.received, "\r\nContent-Length: 0\r\n\r\n")) << call.adapter;
         EXPECT_EQ(refused.received.size(), refused.received.find("\r\n\r\n") + 4) << call.adapter;
         EXPECT_TRUE(refused.ended) << call.adapter;
@@ -247,9 +278,10 @@ TEST_F(QumoExpectContinue, TheInterimAnswerComesBeforeTheBodyAndNeverToARefusedC
         rawclient::exchange(server->httpPort, headOf(form, form.body(Padding).size(), basic));
     EXPECT_EQ("HTTP/1.1 413 Payload Too Large", tooLarge.statusLine()) << tooLarge.received;
     EXPECT_FALSE(contains(tooLarge.received, "100 Continue")) << tooLarge.received;
-    EXPECT_EQ(tooLarge.received.size(), tooLarge.received.find("\r\n\r\n") + 4) << tooLarge.received;
+    EXPECT_EQ(tooLarge.received.size(), tooLarge.received.find("\r\n\r\n") + 4)
+        << tooLarge.received;
     EXPECT_TRUE(tooLarge.ended);
     EXPECT_FALSE(tooLarge.reset);
 }
 
-}  // namespace
+} // namespace

@@ -12,7 +12,8 @@
 #include "RawClientTestSupport.h"
 #include "ShippedServerTestSupport.h"
 
-namespace {
+namespace
+{
 
 using servertest::contains;
 using servertest::ShippedServer;
@@ -20,7 +21,8 @@ using servertest::ShippedServer;
 const char RepositoryPath[] = "/qumo/tavra/root/vantor/qumo/types/QUMO_Repository/instances";
 const char RepositoryUri[] = "http://schemas.qumo.org/tavra/qumo/root/vantor/qumo/QUMO_Repository";
 
-class QumoShippedRequestChecks : public ::testing::Test {
+class QumoShippedRequestChecks : public ::testing::Test
+{
 protected:
     static void SetUpTestSuite() { server = new ShippedServer(); }
     static void TearDownTestSuite()
@@ -52,7 +54,8 @@ std::string enumerateRepositoryNames()
 {
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?><CIM CIMVERSION=\"2.0\" DTDVERSION=\"2.0\">"
            "<MESSAGE ID=\"88\" PROTOCOLVERSION=\"1.0\"><SIMPLEREQ>"
-           "<IMETHODCALL NAME=\"EnumerateInstanceNames\"><LOCALNAMESPACEPATH><NAMESPACE NAME=\"root\"/>"
+           "<IMETHODCALL NAME=\"EnumerateInstanceNames\"><LOCALNAMESPACEPATH><NAMESPACE "
+           "NAME=\"root\"/>"
            "<NAMESPACE NAME=\"vantor\"/><NAMESPACE NAME=\"qumo\"/></LOCALNAMESPACEPATH>"
            "<IPARAMVALUE NAME=\"ClassName\"><CLASSNAME NAME=\"QUMO_Repository\"/></IPARAMVALUE>"
            "</IMETHODCALL></SIMPLEREQ></MESSAGE></CIM>";
@@ -76,8 +79,10 @@ TEST_F(QumoShippedRequestChecks, AnIntrinsicCallsCIMObjectIsTheNamespaceAlone)
         const std::string request =
             "POST /cimom HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
             "Content-Type: application/xml; charset=\"utf-8\"\r\nAuthorization: Basic " +
-            basic + "\r\nCIMOperation: MethodCall\r\nCIMMethod: EnumerateInstanceNames\r\nCIMObject: " +
-            row.cimObject + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+            basic +
+            "\r\nCIMOperation: MethodCall\r\nCIMMethod: EnumerateInstanceNames\r\nCIMObject: " +
+            row.cimObject + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
+            body;
         const rawclient::Exchange e = rawclient::exchange(server->httpPort, request);
         ASSERT_TRUE(e.connected) << row.cimObject;
         EXPECT_TRUE(e.ended) << row.cimObject;
@@ -86,12 +91,15 @@ TEST_F(QumoShippedRequestChecks, AnIntrinsicCallsCIMObjectIsTheNamespaceAlone)
             EXPECT_EQ("HTTP/1.1 200 OK", e.statusLine()) << row.cimObject << "\n" << e.received;
             EXPECT_TRUE(contains(e.received, "<KEYVALUE VALUETYPE=\"string\" TYPE=\"string\">"
                                              "QUMO Repository Provider</KEYVALUE>"))
-                << row.cimObject << "\n" << e.received;
+                << row.cimObject << "\n"
+                << e.received;
             continue;
         }
         const std::string head = headOf(e.received);
-        EXPECT_EQ("HTTP/1.1 400 Bad Request", e.statusLine()) << row.cimObject << "\n" << e.received;
-        EXPECT_TRUE(contains(head, "\r\nCIMError: header-mismatch\r\n")) << row.cimObject << "\n" << head;
+        EXPECT_EQ("HTTP/1.1 400 Bad Request", e.statusLine()) << row.cimObject << "\n"
+                                                              << e.received;
+        EXPECT_TRUE(contains(head, "\r\nCIMError: header-mismatch\r\n")) << row.cimObject << "\n"
+                                                                         << head;
         EXPECT_TRUE(contains(head, "\r\nContent-Length: 0\r\n")) << row.cimObject << "\n" << head;
         EXPECT_EQ(head, e.received) << row.cimObject;
     }
@@ -107,16 +115,17 @@ TEST_F(QumoShippedRequestChecks, ARefusedRestHeadRequestIsAnsweredWithItsHeadAlo
     } rows[] = {
         {RepositoryPath, "application/atom+xml", true, "HTTP/1.1 400 Bad Request"},
         {RepositoryPath, "application/json", true, "HTTP/1.1 400 Bad Request"},
-        {"/qumo/tavra/root/vantor/qumo/instances/QUMO_Repository/serviceID::x", "application/json", true,
-         "HTTP/1.1 400 Bad Request"},
+        {"/qumo/tavra/root/vantor/qumo/instances/QUMO_Repository/serviceID::x", "application/json",
+         true, "HTTP/1.1 400 Bad Request"},
         {"/qumo/tavra/root/nowhere/types/QUMO_Repository", "application/atom+xml", true,
          "HTTP/1.1 400 Bad Request"},
         {RepositoryPath, "application/json", false, "HTTP/1.1 401 Authorization Required"},
     };
     for (const auto& row : rows) {
-        const std::string request = "HEAD " + row.target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: " + row.accept +
-                                    "\r\n" + (row.credentials ? "Authorization: Basic " + basic + "\r\n" : "") +
-                                    "Connection: close\r\n\r\n";
+        const std::string request =
+            "HEAD " + row.target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: " + row.accept +
+            "\r\n" + (row.credentials ? "Authorization: Basic " + basic + "\r\n" : "") +
+            "Connection: close\r\n\r\n";
         const std::string what = row.target + " " + row.accept;
         const rawclient::Exchange e = rawclient::exchange(server->httpPort, request);
         ASSERT_TRUE(e.connected) << what;
@@ -135,8 +144,9 @@ TEST_F(QumoShippedRequestChecks, RestWritesWhoseBodiesAreNotUtf8AreRefused)
         const std::string request =
             "POST /cimom HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
             "Content-Type: application/xml; charset=\"utf-8\"\r\nAuthorization: Basic " +
-            basic + "\r\nCIMOperation: MethodCall\r\nCIMMethod: EnumerateInstanceNames\r\n"
-                    "CIMObject: root%2Fvantor%2Fqumo\r\nContent-Length: " +
+            basic +
+            "\r\nCIMOperation: MethodCall\r\nCIMMethod: EnumerateInstanceNames\r\n"
+            "CIMObject: root%2Fvantor%2Fqumo\r\nContent-Length: " +
             std::to_string(names.size()) + "\r\n\r\n" + names;
         const rawclient::Exchange e = rawclient::exchange(server->httpPort, request);
         return e.received.substr(e.received.find("\r\n\r\n") + 4);
@@ -147,10 +157,8 @@ TEST_F(QumoShippedRequestChecks, RestWritesWhoseBodiesAreNotUtf8AreRefused)
         const char* what;
         const char* bytes;
     } sequences[] = {
-        {"lone continuation", "\x80"},
-        {"overlong", "\xC0\xAF"},
-        {"surrogate", "\xED\xA0\x80"},
-        {"past U+10FFFF", "\xF4\x90\x80\x80"},
+        {"lone continuation", "\x80"}, {"overlong", "\xC0\xAF"},
+        {"surrogate", "\xED\xA0\x80"}, {"past U+10FFFF", "\xF4\x90\x80\x80"},
         {"truncated", "\xE2\x82"},
     };
     int n = 0;
@@ -162,36 +170,42 @@ TEST_F(QumoShippedRequestChecks, RestWritesWhoseBodiesAreNotUtf8AreRefused)
             const char* refusal;
         } writes[] = {
             {"application/json",
-             std::string("{\"content\":{\"@type\":\"") + RepositoryUri + "\",\"serviceID\":\"" + id + "\"}}",
+             std::string("{\"content\":{\"@type\":\"") + RepositoryUri + "\",\"serviceID\":\"" +
+                 id + "\"}}",
              "Invalid UTF-8 byte sequence"},
             {"application/atom+xml",
-             std::string("<atom:entry xmlns:atom='http://www.w3.org/2005/Atom'><atom:content type='application/xml'>"
+             std::string("<atom:entry xmlns:atom='http://www.w3.org/2005/Atom'><atom:content "
+                         "type='application/xml'>"
                          "<q:QUMO_Repository xmlns:q='") +
-                 RepositoryUri + "'><q:serviceID>" + id + "</q:serviceID></q:QUMO_Repository></atom:content></atom:entry>",
+                 RepositoryUri + "'><q:serviceID>" + id +
+                 "</q:serviceID></q:QUMO_Repository></atom:content></atom:entry>",
              "AtomSaxHandler::errorXml-Fatal at input XML"},
         };
         for (const auto& w : writes) {
             const std::string what = std::string(bad.what) + " " + w.contentType;
             const std::string file = server->run + "/write" + std::to_string(++n);
             cimomtest::writeFile(file + ".in", w.body);
-            const int status = atoi(
-                servertest::run("timeout 60 curl -s --max-time 30 -u " +
-                                servertest::quoted("admin:" + server->password) + " -H " +
-                                servertest::quoted(std::string("Content-Type: ") + w.contentType) + " -H " +
-                                servertest::quoted(std::string("Accept: ") + w.contentType) +
-                                " --data-binary @" + servertest::quoted(file + ".in") + " -o " +
-                                servertest::quoted(file + ".out") + " -w '%{http_code}' " +
-                                servertest::quoted(server->origin(false) + RepositoryPath))
-                    .c_str());
+            const int status =
+                atoi(servertest::run(
+                         "timeout 60 curl -s --max-time 30 -u " +
+                         servertest::quoted("admin:" + server->password) + " -H " +
+                         servertest::quoted(std::string("Content-Type: ") + w.contentType) +
+                         " -H " + servertest::quoted(std::string("Accept: ") + w.contentType) +
+                         " --data-binary @" + servertest::quoted(file + ".in") + " -o " +
+                         servertest::quoted(file + ".out") + " -w '%{http_code}' " +
+                         servertest::quoted(server->origin(false) + RepositoryPath))
+                         .c_str());
             const std::string answer = wxn_test::readFile(file + ".out");
             EXPECT_EQ(400, status) << what << "\n" << answer;
             EXPECT_TRUE(contains(answer, w.refusal)) << what << "\n" << answer;
-            EXPECT_EQ("", servertest::run("iconv -f UTF-8 -t UTF-8 " + servertest::quoted(file + ".out") +
+            EXPECT_EQ("", servertest::run("iconv -f UTF-8 -t UTF-8 " +
+                                          servertest::quoted(file + ".out") +
                                           " >/dev/null 2>&1 || echo not UTF-8"))
-                << what << "\n" << answer;
+                << what << "\n"
+                << answer;
         }
     }
     EXPECT_EQ(before, repositoryNames());
 }
 
-}  // namespace
+} // namespace

@@ -9,11 +9,13 @@
 
 #include "QumoServerTestSupport.h"
 
-namespace servertest {
+namespace servertest
+{
 
 // The shipped configuration on free ports; the administrator's password is
 // the first one the server wrote.
-class ShippedServer {
+class ShippedServer
+{
 public:
     ShippedServer()
     {
@@ -22,12 +24,12 @@ public:
         run = _scratch.path() + "/run";
         int status = -1;
         // The member run hides the function of that name.
-        std::string conf = servertest::run(
-            "QUMO_BUILD_DIR=" + servertest::quoted(buildDir()) + " bash " +
-                servertest::quoted(buildDir() + "/source/scripts/make-run-config") + " " +
-                servertest::quoted(run) + " " +
-                std::to_string(httpPort) + " " + std::to_string(httpsPort) + " 2>&1",
-            &status);
+        std::string conf =
+            servertest::run("QUMO_BUILD_DIR=" + servertest::quoted(buildDir()) + " bash " +
+                                servertest::quoted(buildDir() + "/source/scripts/make-run-config") +
+                                " " + servertest::quoted(run) + " " + std::to_string(httpPort) +
+                                " " + std::to_string(httpsPort) + " 2>&1",
+                            &status);
         if (status != 0 || conf.empty()) {
             failure = conf;
             return;
@@ -50,8 +52,8 @@ public:
     }
     std::string origin(bool https) const
     {
-        return std::string(https ? "https" : "http") + "://127.0.0.1:" +
-               std::to_string(https ? httpsPort : httpPort);
+        return std::string(https ? "https" : "http") +
+               "://127.0.0.1:" + std::to_string(https ? httpsPort : httpPort);
     }
     int stop() { return _server ? _server->terminate() : -1; }
 
@@ -67,6 +69,6 @@ private:
     std::unique_ptr<Server> _server;
 };
 
-}  // namespace servertest
+} // namespace servertest
 
 #endif

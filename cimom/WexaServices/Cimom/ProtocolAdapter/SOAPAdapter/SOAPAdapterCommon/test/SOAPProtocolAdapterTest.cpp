@@ -84,7 +84,8 @@ public:
     AdapterServer()
     {
         static const bool once = [] {
-            QumoConfigManager::getInstance()->setBool("Security", "CIMRequest_AuthenticationEnabled", false);
+            QumoConfigManager::getInstance()->setBool("Security", "CIMRequest_AuthenticationEnabled",
+                                                      false);
             WXNLog::Initialize(WXNLog::SECURITYLOG, new optest::RecordingLog(), "securitylog.txt");
             return true;
         }();
