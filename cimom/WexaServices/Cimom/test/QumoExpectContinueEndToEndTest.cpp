@@ -184,8 +184,9 @@ TEST_F(QumoExpectContinue, CurlHearsTheInterimAnswerOnEveryAdapterOverHttpAndHtt
             EXPECT_TRUE(contains(large.verbose, "< HTTP/1.1 100 Continue")) << what << "\n"
                                                                             << large.verbose;
             EXPECT_TRUE(contains(large.body, call.answers)) << what << "\n" << large.body;
-            if (call.same)
+            if (call.same) {
                 EXPECT_EQ(withoutTime(plain.body), withoutTime(large.body)) << what;
+            }
             EXPECT_FALSE(contains(plain.verbose, "100 Continue")) << what << ": asked for nothing";
 
             // Without credentials: refused before the body, which is never

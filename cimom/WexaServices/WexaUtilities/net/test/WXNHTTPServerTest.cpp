@@ -249,8 +249,9 @@ TEST_F(WxnHttpServer, AClientWaitingToSendItsBodyIsToldWhenItIsRead)
         Client client(server.port);
         ASSERT_TRUE(client.connected) << c.what;
         client.send(c.head);
-        if (c.interim)
+        if (c.interim) {
             EXPECT_EQ(interim, client.receive(interim.size())) << c.what;
+        }
         client.send(c.body);
         EXPECT_EQ(c.answer, client.receive(c.answer.size())) << c.what;
         // The connection goes on.
