@@ -27,6 +27,7 @@ namespace
 using servertest::contains;
 using servertest::serverLog;
 using servertest::ShippedServer;
+using servertest::ShippedServerTest;
 
 const char Interim[] = "HTTP/1.1 100 Continue\r\n\r\n";
 const size_t Padding = 2 * 1024 * 1024;
@@ -151,24 +152,9 @@ std::string withoutTime(const std::string& body)
     return std::regex_replace(body, time, "@");
 }
 
-class QumoExpectContinue : public ::testing::Test
+class QumoExpectContinue : public ShippedServerTest
 {
-protected:
-    static void SetUpTestSuite() { server = new ShippedServer(); }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
-    void SetUp() override
-    {
-        ASSERT_TRUE(server->started) << server->diagnostics();
-        ASSERT_FALSE(server->password.empty()) << server->diagnostics();
-    }
-    static ShippedServer* server;
 };
-
-ShippedServer* QumoExpectContinue::server = nullptr;
 
 TEST_F(QumoExpectContinue, CurlHearsTheInterimAnswerOnEveryAdapterOverHttpAndHttps)
 {
@@ -237,8 +223,7 @@ std::string receiveHead(int fd)
 
 TEST_F(QumoExpectContinue, TheInterimAnswerComesBeforeTheBodyAndNeverToARefusedClient)
 {
-    const std::string basic = servertest::run(
-        "printf %s " + servertest::quoted("admin:" + server->password) + " | base64 -w0");
+    const std::string basic = server->basicCredentials();
     ASSERT_FALSE(basic.empty());
     for (const Call& call : calls()) {
         const std::string body = call.padded();

@@ -16,33 +16,24 @@ namespace
 {
 
 using servertest::contains;
-using servertest::ShippedServer;
+using servertest::ShippedServerTest;
 
 const char RepositoryPath[] = "/qumo/tavra/root/vantor/qumo/types/QUMO_Repository/instances";
 const char RepositoryUri[] = "http://schemas.qumo.org/tavra/qumo/root/vantor/qumo/QUMO_Repository";
 
-class QumoShippedRequestChecks : public ::testing::Test
+class QumoShippedRequestChecks : public ShippedServerTest
 {
 protected:
-    static void SetUpTestSuite() { server = new ShippedServer(); }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
     void SetUp() override
     {
-        ASSERT_TRUE(server->started) << server->diagnostics();
-        ASSERT_FALSE(server->password.empty()) << server->diagnostics();
-        basic = servertest::run("printf %s " + servertest::quoted("admin:" + server->password) +
-                                " | base64 -w0");
+        ShippedServerTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        basic = server->basicCredentials();
         ASSERT_FALSE(basic.empty());
     }
-    static ShippedServer* server;
     std::string basic;
 };
-
-ShippedServer* QumoShippedRequestChecks::server = nullptr;
 
 // The head of an answer, to its empty line.
 std::string headOf(const std::string& answer)

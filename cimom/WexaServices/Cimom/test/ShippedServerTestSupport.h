@@ -4,6 +4,8 @@
 #ifndef SHIPPED_SERVER_TEST_SUPPORT_H
 #define SHIPPED_SERVER_TEST_SUPPORT_H
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 
@@ -56,6 +58,12 @@ public:
                "://127.0.0.1:" + std::to_string(https ? httpsPort : httpPort);
     }
     int stop() { return _server ? _server->terminate() : -1; }
+    // The administrator's Basic credentials, base64-encoded.
+    std::string basicCredentials() const
+    {
+        return servertest::run("printf %s " + servertest::quoted("admin:" + password) +
+                               " | base64 -w0");
+    }
 
     int httpPort = 0;
     int httpsPort = 0;
@@ -67,6 +75,24 @@ public:
 private:
     wxn_test::ScratchDir _scratch;
     std::unique_ptr<Server> _server;
+};
+
+// A suite that shares one shipped server; every test needs it started.
+class ShippedServerTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { server = new ShippedServer(); }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(server->started) << server->diagnostics();
+        ASSERT_FALSE(server->password.empty()) << server->diagnostics();
+    }
+    static inline ShippedServer* server = nullptr;
 };
 
 } // namespace servertest
