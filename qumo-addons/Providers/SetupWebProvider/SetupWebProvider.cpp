@@ -444,6 +444,10 @@ bool SetupWebProvider::_readData(WXNGenericHTTPIStream& in, WXNHTTPRequest& requ
             _readLine(in);
         }
     } else {
+        // A declared length past the allowance is refused before any of the
+        // body is read (a client waiting to send it is never asked to).
+        if (remaining > 0)
+            charge(request, static_cast<size_t>(remaining));
         std::streamsize got = 1;
         while (remaining != 0 && got > 0) {
             if (remaining < 0) {
@@ -454,7 +458,6 @@ bool SetupWebProvider::_readData(WXNGenericHTTPIStream& in, WXNHTTPRequest& requ
                 remaining < static_cast<long>(ReadPiece) ? static_cast<size_t>(remaining) : ReadPiece;
             in.read(buffer, static_cast<std::streamsize>(piece));
             got = in.gcount();
-            charge(request, piece);
             data.append(buffer, static_cast<size_t>(got > 0 ? got : 0));
             remaining -= got;
         }

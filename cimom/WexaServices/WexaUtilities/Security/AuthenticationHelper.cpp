@@ -285,15 +285,20 @@ void AuthenticationHelper::challengeClient(const WXNHTTPRequest& request,
 {
     info("No credentials received. Challenging client for credentials",
          WexaTraceLog::WEXA_DEBUG_LOW);
-    try {
-        DiscardBuffer discard;
-        std::ostream sink(&discard);
-        WXNHTTPUtil::readPayload(request, istr, sink);
-    } catch (const WexaBaseException& e) {
-        // The rest of the body cannot be stepped over: end the connection.
-        serverLog("AuthenticationHelper::challengeClient",
-                  "Request body not read: " + e.getMessage(), WexaTraceLog::WEXA_TRACE);
+    if (istr.isContinueAwaited()) {
+        // The client has not sent its body and is not asked for it now.
         response.setConnection("close");
+    } else {
+        try {
+            DiscardBuffer discard;
+            std::ostream sink(&discard);
+            WXNHTTPUtil::readPayload(request, istr, sink);
+        } catch (const WexaBaseException& e) {
+            // The rest of the body cannot be stepped over: end the connection.
+            serverLog("AuthenticationHelper::challengeClient",
+                      "Request body not read: " + e.getMessage(), WexaTraceLog::WEXA_TRACE);
+            response.setConnection("close");
+        }
     }
     ostr.setStreamType(WXNGenericHTTPStreamBuf::NotEncoded);
     response.setStatus("401");

@@ -352,7 +352,7 @@ bool WSManAdapter::canProcess(const WXNHTTPRequest&, const WXNSmrPtr<SOAPMessage
 }
 
 void WSManAdapter::processOperation(WXNHTTPRequest& request, WXNHTTPResponse& response,
-                                    WXNGenericHTTPIStream& istr, WXNGenericHTTPOStream& ostr,
+                                    WXNGenericHTTPIStream&, WXNGenericHTTPOStream& ostr,
                                     SecurityToken token, WXNSmrPtr<SOAPMessage>& message,
                                     IWexaOperationHandlerContext&, bool& persistConnection,
                                     WXNSmrPtr<qumo::ws::Contexts>& contexts)
@@ -360,8 +360,6 @@ void WSManAdapter::processOperation(WXNHTTPRequest& request, WXNHTTPResponse& re
     if (!hasWSManInformation(wsmanContext(contexts)))
         return;
     request.setContentLength(0);
-    if (!AuthenticationHelper::authenticateRequest(request, response, true, istr, ostr, token))
-        return;
     // The header block waits for the reply's first byte: a fault raised
     // before then leaves for the base, which answers it with its status.
     WSManReplyStream reply(ostr, [&]() { sendCommomHeaders(response, ostr, persistConnection, request); });

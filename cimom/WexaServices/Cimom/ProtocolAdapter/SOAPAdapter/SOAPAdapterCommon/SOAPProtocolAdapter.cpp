@@ -10,6 +10,7 @@
 #include <xercesc/util/OutOfMemoryException.hpp>
 
 #include "AdapterUtils.h"
+#include "AuthenticationHelper.h"
 #include "CI_Exception.h"
 #include "HTTPAdapterInput.h"
 #include "HTTPAdapterInputData.h"
@@ -159,6 +160,10 @@ void SOAPProtocolAdapter::processOperation(WXNHTTPRequest& request, WXNHTTPRespo
                                            SecurityToken token, bool& persistConnection,
                                            bool& clientStreamsImported)
 {
+    // The caller is known before the body is read: a refused client is
+    // answered without it (and never asked for a body it holds back).
+    if (!AuthenticationHelper::authenticateRequest(request, response, true, istr, ostr, token))
+        return;
     qumo::pa::common::RequestRegistration registration(context);
     // Framing of the reply, the server-state check and the body, plain or
     // chunked, within MAX_REQUEST_BYTES; 413 and 400 close the connection.

@@ -11,10 +11,12 @@
 
 #include "../../../../../WexaUtilities/net/test/HTTPTestServer.h"
 #include "OperationTestSupport.h"
+#include "QumoConfigManager.h"
 #include "SOAPTestAdapter.h"
 #include "WXNHTTPException.h"
 #include "WXNHTTPRequest.h"
 #include "WXNHTTPResponse.h"
+#include "WXNLog.h"
 
 namespace {
 
@@ -76,6 +78,19 @@ public:
 
 class AdapterServer : public wxnhttptest::BasicTestServer<AdapterFactory> {
 public:
+    // The base authenticates each request before it reads the body:
+    // authentication is off here, and the security log the check writes to
+    // exists.
+    AdapterServer()
+    {
+        static const bool once = [] {
+            QumoConfigManager::getInstance()->setBool("Security", "CIMRequest_AuthenticationEnabled",
+                                                      false);
+            WXNLog::Initialize(WXNLog::SECURITYLOG, new optest::RecordingLog(), "securitylog.txt");
+            return true;
+        }();
+        (void)once;
+    }
     std::string exchange(const std::string& bytes, bool endSending = false) const
     {
         wxnhttptest::Client client(port);
