@@ -700,6 +700,16 @@ void enumerateNoting(tapi::InstanceCollector& only, const tapi::SessionRef& sess
 
 }  // namespace
 
+tapi::InstanceRef XMLDataApi::recordInstance(const tapi::SessionRef& sessionRef,
+                                             const tapi::ClassDef& cls, const XMLInstance& record)
+{
+    Session& session = dynamic_cast<Session&>(*sessionRef);
+    const tapi::InstanceRef known = session.GetInstanceRefFromInstIDMap(record.GetInstanceName());
+    if (known && known->getClass().isA(cls))
+        return known;
+    return build(sessionRef, session, cls, record);
+}
+
 tapi::PropertySet XMLDataApi::makeKeyPropertySet(const tapi::ClassDef& classDef,
                                                  const std::vector<XMLProperty>& properties,
                                                  const tapi::SessionRef& sessionRef)

@@ -1,0 +1,216 @@
+// The associations of a simulated instance as the array keeps them: the
+// association records that name it (those of the data files and those the
+// session adds when it makes a volume's view), and the relations of the
+// volumes made at run time, which the session keeps in lists only: a
+// pool's views lead to its volumes, a volume's Caption names its pool and
+// its SystemName its system, a system's list under its Name holds the
+// volumes made on it. Associators and references both read them, so that
+// the two answers agree.
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "Session.h"
+#include "XMLDataApi.h"
+#include "XMLInstanceParser.h"
+#include "com/vantor/pelk/tirsa/api/ClassDef.h"
+#include "com/vantor/pelk/tirsa/api/Instance.h"
+#include "com/vantor/pelk/tirsa/api/Property.h"
+#include "com/vantor/pelk/tirsa/api/Value.h"
+
+namespace com::vantor::pelk::tirsa::xmlreader::api {
+
+namespace {
+
+typedef XMLDataApi::Query Query;
+typedef XMLDataApi::Link Link;
+typedef XMLDataApi::LinkList LinkList;
+
+bool isSource(const Query& q, const tapi::InstanceRef& x)
+{
+    return x && (x.get() == q.source.get() || x->instanceName() == q.source->instanceName());
+}
+
+// The source's string property, empty when it has none.
+std::string textOf(const Query& q, const char* name)
+{
+    const tapi::Property* p = q.source->findProperty(name);
+    return p != nullptr && p->getValue() ? p->getValue().getString() : std::string();
+}
+
+// The class is through or derives from it; every class stands under the
+// generic classes.
+bool under(const tapi::ClassDef* cls, const tapi::ClassDef& through)
+{
+    return cls != nullptr && (XMLDataApi::isGeneric(through) || cls->isA(through));
+}
+
+class Links {
+public:
+    Links(const Query& q, const std::string& role) : q(q), role(role) {}
+
+    void add(const tapi::ClassDef* cls, const std::string& nearRole, const tapi::InstanceRef& end,
+             const std::string& endRole, const XMLInstance* record)
+    {
+        if (cls == nullptr || !end || isSource(q, end) || (!role.empty() && role != nearRole))
+            return;
+        if (seen.emplace(cls->getName(), nearRole, end->instanceName(), endRole).second)
+            out.push_back(Link{cls, nearRole, end, endRole, record});
+    }
+
+    LinkList out;
+
+private:
+    const Query& q;
+    const std::string& role;
+    std::set<std::tuple<std::string, std::string, std::string, std::string>> seen;
+};
+
+// Every reference of a record that names the source joins it to each of
+// the record's other references.
+void recordLinks(const Query& q, const tapi::ClassDef& through, Links& links)
+{
+    for (const std::vector<const XMLInstance*>& entry : q.ses.getAssociationEntries(*q.source)) {
+        for (const XMLInstance* record : entry) {
+            if (record == nullptr)
+                continue;
+            const tapi::ClassDef* cls = q.findClass(record->GetLeafClass());
+            if (!under(cls, through))
+                continue;
+            std::vector<std::pair<const XMLProperty*, tapi::InstanceRef>> ends;
+            for (const XMLProperty& p : record->GetXMLPropertyVector())
+                if (p.GetType() == "REFERENCE")
+                    ends.emplace_back(&p, q.lookup(p.GetValue()));
+            for (const auto& near : ends) {
+                if (!isSource(q, near.second))
+                    continue;
+                for (const auto& far : ends)
+                    if (far.first != near.first)
+                        links.add(cls, near.first->GetName(), far.second, far.first->GetName(),
+                                  record);
+            }
+        }
+    }
+}
+
+void runTimeLinks(const Query& q, const tapi::ClassDef& through, Links& links)
+{
+    const tapi::ClassDef* allocated = q.findClass("VANTOR_AllocatedFromStoragePool");
+    const tapi::ClassDef* device = q.findClass("VANTOR_SystemDevice");
+    if (!under(allocated, through))
+        allocated = nullptr;
+    if (!under(device, through))
+        device = nullptr;
+    if (allocated == nullptr && device == nullptr)
+        return;
+    const tapi::InstanceRef self = tapi::InstanceRef::unconst(q.source);
+
+    if (allocated != nullptr && Query::isA(self, q.findClass("CIM_StoragePool"))) {
+        // A volume's view is listed under its pool's name and maps to the
+        // volume.
+        const std::string name = q.name();
+        for (const tapi::InstanceRef& view : q.list(name)) {
+            if (!view)
+                continue;
+            const std::string volume = q.jobVol(view->instanceName());
+            if (!volume.empty())
+                links.add(allocated, "Antecedent", q.lookup(volume), "Dependent", nullptr);
+        }
+    }
+    if (Query::isA(self, q.findClass("CIM_StorageVolume"))) {
+        if (allocated != nullptr) {
+            const std::string caption = textOf(q, "Caption");
+            const tapi::InstanceRef pool = caption.empty() ? tapi::InstanceRef() : q.lookup(caption);
+            if (Query::isA(pool, q.findClass("CIM_StoragePool")))
+                links.add(allocated, "Dependent", pool, "Antecedent", nullptr);
+        }
+        const std::string systemClass = textOf(q, "SystemCreationClassName");
+        const std::string systemName = textOf(q, "SystemName");
+        if (device != nullptr && !systemClass.empty() && !systemName.empty())
+            links.add(device, "PartComponent",
+                      q.lookup(XMLDataApi::recordText("root/vantor:" + systemClass +
+                                          "%CreationClassName=" + systemClass + "%Name=" +
+                                          systemName)),
+                      "GroupComponent", nullptr);
+    }
+    if (device != nullptr && Query::isA(self, q.findClass("CIM_System"))) {
+        const std::string name = textOf(q, "Name");
+        const tapi::ClassDef* volumeClass = q.findClass("VANTOR_StorageVolume");
+        if (!name.empty())
+            for (const tapi::InstanceRef& volume : q.list(name))
+                // Only the volumes that still exist.
+                if (Query::isA(volume, volumeClass) && q.lookup(volume->instanceName()))
+                    links.add(device, "GroupComponent", volume, "PartComponent", nullptr);
+    }
+}
+
+}  // namespace
+
+XMLDataApi::LinkList XMLDataApi::getLinks(const Query& q, const tapi::ClassDef& through,
+                                          const std::string& role)
+{
+    Links links(q, role);
+    recordLinks(q, through, links);
+    runTimeLinks(q, through, links);
+    return links.out;
+}
+
+std::string XMLDataApi::recordText(const std::string& text)
+{
+    const std::string plus = Session::sharedText(Session::PLUS);
+    if (plus == "+")
+        return text;
+    std::string out;
+    std::size_t from = 0;
+    for (std::size_t at = text.find(plus); at != std::string::npos; at = text.find(plus, from)) {
+        out.append(text, from, at - from);
+        out += '+';
+        from = at + plus.size();
+    }
+    out.append(text, from, std::string::npos);
+    return out;
+}
+
+XMLDataApi::Answer::Answer(tapi::InstanceCollector& out, const tapi::Instance* source,
+                           const tapi::ClassDef* cls)
+    : out(out),
+      sourceName(source != nullptr ? source->instanceName() : std::string()),
+      cls(cls != nullptr && !isGeneric(*cls) ? cls : nullptr)
+{
+}
+
+bool XMLDataApi::Answer::takes(const tapi::InstanceRef& instance, std::string& name) const
+{
+    if (!instance || (cls != nullptr && !instance->getClass().isA(*cls)))
+        return false;
+    name = instance->instanceName();
+    return (sourceName.empty() || name != sourceName) && seen.count(name) == 0;
+}
+
+bool XMLDataApi::Answer::add(const tapi::InstanceRef& instance)
+{
+    std::string name;
+    if (!takes(instance, name))
+        return true;
+    seen.insert(name);
+    return out.add(instance);
+}
+
+bool XMLDataApi::Answer::addFresh(const tapi::InstanceRef& instance,
+                                  const tapi::SessionRef& session)
+{
+    std::string name;
+    if (!takes(instance, name))
+        return true;
+    seen.insert(name);
+    return out.add(randomizeProperties(instance, session));
+}
+
+bool XMLDataApi::isGeneric(const tapi::ClassDef& cls)
+{
+    return &cls == &tapi::Instance::classDef() || &cls == &tapi::Association::classDef() ||
+           cls.getName() == "Instance" || cls.getName() == "Association";
+}
+
+}  // namespace com::vantor::pelk::tirsa::xmlreader::api
