@@ -177,7 +177,7 @@ TEST_F(RulesA, ListRulesAnswerInListOrderAndEnd)
         {"A1 guard", w.ccs, "CIM_SCSIProtocolController", {}},
         {"A2", w.ccs, "Corv_DeviceMaskingGroup", {w.dgA, w.dgC}},
         {"A13", w.vol1, "QX_ReplicationGroup", {rg}},
-        {"A13 any volume class", meta, "QX_ReplicationGroup", {rg, rg}},
+        {"A13 any volume class, each once", meta, "QX_ReplicationGroup", {rg}},
         {"A22", w.igA, "QX_StorageHardwareID", {w.hw1}},
         {"A24", tmg, "Corv_FCSCSIProtocolEndpoint", {w.pe2, w.pe1}},
         {"A24 guard", tmg, "CIM_ProtocolEndpoint", {}},
@@ -186,10 +186,11 @@ TEST_F(RulesA, ListRulesAnswerInListOrderAndEnd)
         {"A32", hwms, "QX_StorageHardwareID", {w.hw2, w.hw1}},
         {"A34", w.igA, "Corv_LunMaskingView", {w.view2}},
         {"A37", w.dgA, "Corv_LunMaskingView", {w.view1, w.view2}},
-        {"A38 collection, any result", rrc, "CIM_StorageVolume", {w.vol1, rg}},
-        {"A38 collection, another result", rrc, "CIM_StoragePool", {w.vol1, rg}},
-        {"A38 group", rg, "CIM_StorageVolume", {w.vol2, w.vol3, rg}},
-        {"A38 group, no result class", rg, "", {w.vol2, w.vol3, rg}},
+        {"A38 collection, narrowed by the result class", rrc, "CIM_StorageVolume", {w.vol1}},
+        {"A38 collection, another result", rrc, "CIM_StoragePool", {}},
+        {"A38 collection, no result class", rrc, "", {w.vol1, rg}},
+        {"A38 group, never itself", rg, "CIM_StorageVolume", {w.vol2, w.vol3}},
+        {"A38 group, no result class", rg, "", {w.vol2, w.vol3}},
         {"A38 group guard", rg, "CIM_StoragePool", {}},
     };
     for (const Case& c : cases)
@@ -244,9 +245,9 @@ TEST_F(RulesA, JobRulesReadTheJobToVolumeMap)
          },
          "CIM_StorageVolume", {}},
         {"A12", [&] { ses.AddInstanceRefToJobVolRefMap(name, "RGKEY"); }, "QX_ReplicationGroup",
-         {rg, job}},
+         {rg}},
         {"A12 no group", [&] { ses.AddInstanceRefToJobVolRefMap(name, "NONE"); },
-         "QX_ReplicationGroup", {job}},
+         "QX_ReplicationGroup", {}},
     };
     for (const Case& c : cases) {
         c.state();
@@ -285,7 +286,7 @@ TEST_F(RulesA, ConfigurationCapabilitiesAreMadeAndRegistered)
         EXPECT_EQ(numbers(found[0], "SupportedStorageElementFeatures"), c.types);
         EXPECT_EQ(numbers(found[0], "SupportedStorageElementTypes"), c.types);
         EXPECT_EQ(s.session().GetInstanceRefFromInstIDMap(name).get(), found[0].get());
-        const Refs again = s.associatorRefs(service, "Corv_StorageConfigurationCapabilities");
+        const Refs again = s.associatorRefs(service, c.caps);
         ASSERT_EQ(names(again), Names{name});
         EXPECT_NE(again[0].get(), found[0].get());
     }
@@ -404,13 +405,13 @@ TEST_F(RulesA, VolumeRules)
         {"A14 each group once", w.vol3, "QX_DeviceMaskingGroup", {w.dgA, w.dgC}},
         {"A14 in no group", source, "QX_DeviceMaskingGroup", {}},
         {"A15 paired", w.vol3, "CIM_StorageVolume", {source}},
-        {"A15 unpaired: itself", w.vol2, "CIM_StorageVolume", {w.vol2}},
+        {"A15 unpaired: never itself", w.vol2, "CIM_StorageVolume", {}},
         {"A15 unpaired and unregistered", lone, "CIM_StorageExtent", {}},
         {"A15 not for a view", w.vol3, "CIM_VolumeView", {}},
         {"A15 not for a concrete pool", w.vol3, "VANTOR_ConcreteStoragePool", {}},
         {"A16", w.vol1, "", {job, w.view1, system}},
         {"A16 nothing under the volume", w.vol2, "", {system}},
-        {"A16, not A15, for a paired volume", w.vol3, "", {system}},
+        {"A16, not A15, for a paired volume", w.vol3, "", {source, system}},
         {"A16 only the whole class name", meta, "", {}},
         {"A14 only the whole class name", meta, "QX_DeviceMaskingGroup", {}},
     };
@@ -453,7 +454,9 @@ TEST_F(RulesA, SystemRules)
     };
     const std::vector<Case> cases = {
         {"A17 only volumes", system, "CIM_StorageVolume", {w.vol1, w.vol2}},
-        {"A17 any result with Volume", system, "CIM_VolumeView", {w.vol1, w.vol2}},
+        // The rule answers any result class that names volumes; the class
+        // narrows its answer.
+        {"A17 any result with Volume", system, "CIM_VolumeView", {}},
         {"A18", system, "CIM_BlockStatisticsManifestCollection", {mc}},
         {"A18 any source", w.ccs, "CIM_QueryStatisticsCollection", {qsc}},
         {"A18 guard", w.ccs, "CIM_BlockStatisticsManifestCollection", {}},
@@ -519,7 +522,7 @@ TEST_F(RulesA, TierPolicyGroups)
                                                                    {"SystemName", SYS}});
     // view1: dgA names GOLD (once); view2: dgOther is of another system,
     // dgC has no policy of its own, its child dgKid GOLD and RULE.
-    EXPECT_EQ(s.associators(rule, "QX_DeviceMaskingGroup"), names({w.dgA, w.dgKid, w.dgKid}));
+    EXPECT_EQ(s.associators(rule, "QX_DeviceMaskingGroup"), names({w.dgA, w.dgKid}));
     EXPECT_EQ(s.associators(rule, "CIM_StorageVolume"), Names{});
 }
 
@@ -740,7 +743,7 @@ TEST_F(RulesA, EndOrContinue)
         {"A41 ends", service, "Farl_Privilege", {p1}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(s.associators(c.source, c.result, "CIM_Dependency"), names(c.want)) << c.rule;
+        EXPECT_EQ(s.associators(c.source, c.result), names(c.want)) << c.rule;
 
     // A9 goes on: the new drive, then the recorded one.
     const tapi::InstanceRef pool = s.add("Corv_DeviceStoragePool", iid(std::string(SYS) + w.P + "DSP" + w.P + "9"));

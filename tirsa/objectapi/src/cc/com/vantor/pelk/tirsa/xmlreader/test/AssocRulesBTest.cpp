@@ -199,12 +199,14 @@ protected:
 
     std::vector<tapi::InstanceRef> associators(const tapi::InstanceRef& source,
                                                const std::string& resultClass,
-                                               const std::string& assocClass = "CIM_ManagedElement",
+                                               const std::string& assocClass = "",
                                                const std::string& role = "")
     {
         tapi::meta::InstanceVectorCollector found;
         const tapi::ClassDef* result = cls(resultClass);
-        const tapi::ClassDef* assoc = cls(assocClass);
+        // No association class named: the object layer's generic one.
+        const tapi::ClassDef* assoc =
+            assocClass.empty() ? &tapi::Association::classDef() : cls(assocClass);
         EXPECT_NE(result, nullptr) << resultClass;
         EXPECT_NE(assoc, nullptr) << assocClass;
         if (result == nullptr || assoc == nullptr)
@@ -320,7 +322,7 @@ TEST_F(RulesB, IpEndpointNamesTheArrayAndPortAndTheChainGoesOn)
         link("Corv_DeviceSAPImplementation", {{"Antecedent", port}, {"Dependent", recorded}},
              "rec-ip-" + std::to_string(n++));
         const std::vector<tapi::InstanceRef> found =
-            associators(port, "VANTOR_IPProtocolEndpoint", "CIM_Dependency");
+            associators(port, "VANTOR_IPProtocolEndpoint");
         const std::string prefix = farl ? "Farl" : "Corv";
         Strings got;
         for (const tapi::InstanceRef& x : found)
@@ -358,7 +360,8 @@ TEST_F(RulesB, IscsiEndpointEndsWithoutBuildingForPortFourAndGoesOnOtherwise)
           "SystemName=" +
               ARRAY + "-+-FA-7E-1 ConnectionType=u16:7",
           "recorded"}},
-        {"Corv_FrontEndEthernetPort", "SE-1G-+4", {}},
+        // The rule ends the chain; the port's association records still answer.
+        {"Corv_FrontEndEthernetPort", "SE-1G-+4", {"recorded"}},
         {"Farl_FrontEndEthernetPort",
          "SP_A-+-6",
          {"Farl_iSCSIProtocolEndpoint Name=iqn.2001-05.com.corvanta:farl.000197800123.a6,t,0x0001 "
@@ -382,7 +385,7 @@ TEST_F(RulesB, IscsiEndpointEndsWithoutBuildingForPortFourAndGoesOnOtherwise)
              "rec-iscsi-" + std::to_string(n++));
         Strings got;
         for (const tapi::InstanceRef& x :
-             associators(port, "CIM_iSCSIProtocolEndpoint", "CIM_Dependency")) {
+             associators(port, "CIM_iSCSIProtocolEndpoint")) {
             if (x.get() == recorded.get())
                 got.push_back("recorded");
             else

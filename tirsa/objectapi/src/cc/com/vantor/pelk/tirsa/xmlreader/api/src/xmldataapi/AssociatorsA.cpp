@@ -402,11 +402,15 @@ void XMLDataApi::getAssociators(const tapi::SessionRef& session,
         if (!ended)
             getAssociatorsGeneric(q);
     }
-    for (const Link& link : getLinks(q, assocClass, role))
-        if (resultRole.empty() || link.endRole == resultRole)
-            answer.addFresh(link.end, session);
-    if (!generic)
-        ruledEnds(q, answer);
+    try {
+        for (const Link& link : getLinks(q, assocClass, role))
+            if (resultRole.empty() || link.endRole == resultRole)
+                answer.addFresh(link.end, session);
+        if (!generic)
+            ruledEnds(q, answer);
+    } catch (const tapi::Exception& e) {
+        Query::logError(q.label("associations ") + " ", e);
+    }
 }
 
 bool XMLDataApi::associatorRulesA(const Query& q)

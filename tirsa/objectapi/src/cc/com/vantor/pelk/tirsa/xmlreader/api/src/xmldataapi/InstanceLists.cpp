@@ -346,13 +346,12 @@ void warmUpV3(const tapi::SessionRef& sessionRef, Session& session, const tapi::
     }
     const WarmingUp mark(session, systemName);
     tapi::meta::InstanceVectorCollectorIterator scratch;
-    const tapi::ClassDef* element = session.findClass("CIM_ManagedElement", true);
-    if (element == nullptr)
-        return;
+    // Through any association: the rules answer only such a query.
+    const tapi::ClassDef& any = tapi::Association::classDef();
     auto ask = [&](const tapi::InstanceRef& source, const char* resultClass) {
         const tapi::ClassDef* result = session.findClass(resultClass, true);
         if (result != nullptr)
-            XMLDataApi::getAssociators(sessionRef, scratch.getCollector(), source, *element,
+            XMLDataApi::getAssociators(sessionRef, scratch.getCollector(), source, any,
                                        *result, std::string(), std::string(),
                                        tapi::PropertySet::EMPTY);
     };

@@ -26,6 +26,7 @@ namespace {
 typedef XMLDataApi::Query Query;
 typedef XMLDataApi::Link Link;
 typedef XMLDataApi::LinkList LinkList;
+typedef XMLDataApi::InstanceList InstanceList;
 
 bool isSource(const Query& q, const tapi::InstanceRef& x)
 {
@@ -110,7 +111,8 @@ void runTimeLinks(const Query& q, const tapi::ClassDef& through, Links& links)
         // A volume's view is listed under its pool's name and maps to the
         // volume.
         const std::string name = q.name();
-        for (const tapi::InstanceRef& view : q.list(name)) {
+        const InstanceList views = q.lookup(name) ? q.list(name) : InstanceList();
+        for (const tapi::InstanceRef& view : views) {
             if (!view)
                 continue;
             const std::string volume = q.jobVol(view->instanceName());
@@ -139,8 +141,7 @@ void runTimeLinks(const Query& q, const tapi::ClassDef& through, Links& links)
         const tapi::ClassDef* volumeClass = q.findClass("VANTOR_StorageVolume");
         if (!name.empty())
             for (const tapi::InstanceRef& volume : q.list(name))
-                // Only the volumes that still exist.
-                if (Query::isA(volume, volumeClass) && q.lookup(volume->instanceName()))
+                if (Query::isA(volume, volumeClass))
                     links.add(device, "GroupComponent", volume, "PartComponent", nullptr);
     }
 }
@@ -210,7 +211,7 @@ bool XMLDataApi::Answer::addFresh(const tapi::InstanceRef& instance,
 bool XMLDataApi::isGeneric(const tapi::ClassDef& cls)
 {
     return &cls == &tapi::Instance::classDef() || &cls == &tapi::Association::classDef() ||
-           cls.getName() == "Instance" || cls.getName() == "Association";
+           cls.getName().empty() || cls.getName() == "Instance" || cls.getName() == "Association";
 }
 
 }  // namespace com::vantor::pelk::tirsa::xmlreader::api
