@@ -9,6 +9,7 @@ if(XMLSIM_ASSOC_SERVICE)
     target_include_directories(xmlsim_AssociationTest PRIVATE ${XMLSIM_TEST_DIR} ${XMLSIM_SRC_DIR}
                                ${xmlsim_assoc_api_test_dir})
     target_compile_definitions(xmlsim_AssociationTest PRIVATE
-                               "XMLSIM_ASSOC_FIXTURE_DIR=\"${XMLSIM_TEST_DIR}/fixtures/assoc\"")
+                               "XMLSIM_ASSOC_FIXTURE_DIR=\"${XMLSIM_TEST_DIR}/fixtures/assoc\""
+                               "XMLSIM_SHIPPED_DATA_DIR=\"${XMLSIM_DIR}/data\"")
   endif()
 endif()
