@@ -412,7 +412,8 @@ TEST_F(RulesA, VolumeRules)
         {"A16", w.vol1, "", {job, w.view1, system}},
         {"A16 nothing under the volume", w.vol2, "", {system}},
         {"A16, not A15, for a paired volume", w.vol3, "", {source, system}},
-        {"A16 only the whole class name", meta, "", {}},
+        // Not A16; the volume's system by its keys.
+        {"A16 only the whole class name", meta, "", {system}},
         {"A14 only the whole class name", meta, "QX_DeviceMaskingGroup", {}},
     };
     for (const Case& c : cases)
@@ -729,18 +730,19 @@ TEST_F(RulesA, EndOrContinue)
         Refs want;
     };
     const std::vector<Case> cases = {
-        {"A1 ends", w.ccs, "Corv_LunMaskingView", {w.view1, w.view2}},
+        // A rule that ends the chain still lets the records answer.
+        {"A1 ends", w.ccs, "Corv_LunMaskingView", {w.view1, w.view2, view3}},
         {"A1 guard", w.ccs, "CIM_SCSIProtocolController", {view3}},
         {"A28 goes on", w.view1, "CIM_ProtocolEndpoint", {w.pe1, w.pe2}},
         {"A29 goes on", farlView, "QX_StorageHardwareID", {farlHw, w.hw2}},
         {"A30 goes on", w.view1, "VANTOR_StorageVolume", {w.vol1, w.vol2, vol9}},
-        {"A30 ends for Farlight", farlView, "VANTOR_StorageVolume", {farlVol}},
+        {"A30 ends for Farlight", farlView, "VANTOR_StorageVolume", {farlVol, vol9}},
         {"A31 goes on", w.view1, "QX_TargetMaskingGroup", {w.tg1, tg2}},
         {"A33 goes on", w.view1, "QX_StorageHardwareID", {w.hw1, w.hw2, hw3}},
         {"A34 goes on", w.igA, "Corv_LunMaskingView", {w.view2, view3}},
         {"A35 goes on", w.view1, "QX_InitiatorMaskingGroup", {w.igA, w.igB, w.igKid}},
-        {"A36 ends", w.view1, "QX_DeviceMaskingGroup", {w.dgA}},
-        {"A41 ends", service, "Farl_Privilege", {p1}},
+        {"A36 ends", w.view1, "QX_DeviceMaskingGroup", {w.dgA, w.dgC}},
+        {"A41 ends", service, "Farl_Privilege", {p1, p2}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(s.associators(c.source, c.result), names(c.want)) << c.rule;
@@ -749,14 +751,14 @@ TEST_F(RulesA, EndOrContinue)
     const tapi::InstanceRef pool = s.add("Corv_DeviceStoragePool", iid(std::string(SYS) + w.P + "DSP" + w.P + "9"));
     const tapi::InstanceRef drive = s.add("Corv_DiskDrive", dev("Corv_DiskDrive", "DD9"));
     link(pool, drive);
-    const Names found = s.associators(pool, "CIM_DiskDrive", "CIM_Dependency");
+    const Names found = s.associators(pool, "CIM_DiskDrive");
     ASSERT_EQ(found.size(), 2u);
     EXPECT_NE(found[0], drive->instanceName());
     EXPECT_EQ(found[1], drive->instanceName());
-    // A11 ends.
+    // A11 ends; the record answers.
     const tapi::InstanceRef view = s.add("Corv_VolumeView", dev("Corv_VolumeView", "VV9"));
     link(pool, view);
-    EXPECT_EQ(s.associators(pool, "Corv_VolumeView", "CIM_Dependency"), Names{});
+    EXPECT_EQ(s.associators(pool, "Corv_VolumeView"), Names{view->instanceName()});
 }
 
 // split at a separator, by mode.

@@ -898,8 +898,8 @@ TEST_F(GenericPath, MapVariantAnswersTheOtherEndByRoleAndClass)
         {"a", "CIM_LogicalPort", "CIM_Dependency", "", {}},
         {"a", "CIM_ProtocolEndpoint", "CIM_MemberOfCollection", "", {}},
         {"c", "CIM_LogicalElement", "CIM_Dependency", "", {"A", "VOL"}},
-        // Never from the records, whatever they hold.
-        {"c", "CIM_StorageVolume", "CIM_Dependency", "", {}},
+        // Volumes from the records too.
+        {"c", "CIM_StorageVolume", "CIM_Dependency", "", {"VOL"}},
     };
     std::map<std::string, tapi::InstanceRef> by = {{"a", a}, {"b", b}, {"c", c}};
     std::map<const tapi::Instance*, std::string> label = {
@@ -913,23 +913,21 @@ TEST_F(GenericPath, MapVariantAnswersTheOtherEndByRoleAndClass)
     }
 }
 
-TEST_F(GenericPath, SequenceNumbersLimitPortsFromTheSecondRecord)
+TEST_F(GenericPath, EveryRecordedPortAnswersWhateverItsPlace)
 {
     const tapi::InstanceRef p2 = port("P2");
     const tapi::InstanceRef p3 = port("P3");
     const tapi::InstanceRef source = endpoint("S");
-    // Each record's second end is named by its own name text, so the first
-    // record gives it 2 and the second 6.
+    // The references name both ports, so the associators do.
     link("Corv_DeviceSAPImplementation", {{"Antecedent", source}, {"Dependent", p2}}, "s1");
     link("Corv_DeviceSAPImplementation", {{"Antecedent", source}, {"Dependent", p3}}, "s2");
     EXPECT_EQ(names(associators(source, "CIM_LogicalPort", "CIM_Dependency")),
-              Strings{p2->instanceName()});
-    // Other result classes have no such limit for Corvanta ends.
+              (Strings{p2->instanceName(), p3->instanceName()}));
     EXPECT_EQ(names(associators(source, "Corv_FrontEndFCPort", "CIM_Dependency")),
               (Strings{p2->instanceName(), p3->instanceName()}));
 }
 
-TEST_F(GenericPath, ThirdEndAnswersFirstRelatedEndOrBothForItsRole)
+TEST_F(GenericPath, EveryOtherEndOfAThreeWayRecordAnswers)
 {
     const tapi::InstanceRef system = array("array");
     link("VANTOR_PortBinding", {{"Port", a}, {"Endpoint", b}, {"System", system}}, "t1");
@@ -940,13 +938,13 @@ TEST_F(GenericPath, ThirdEndAnswersFirstRelatedEndOrBothForItsRole)
     } cases[] = {
         {a, "CIM_ProtocolEndpoint", "", {"B"}},
         {a, "CIM_System", "", {"SYS"}},
-        {b, "CIM_ManagedElement", "", {"A"}},
-        {system, "CIM_ManagedElement", "", {"A"}},
+        {b, "CIM_ManagedElement", "", {"A", "SYS"}},
+        {system, "CIM_ManagedElement", "", {"A", "B"}},
         {system, "CIM_ProtocolEndpoint", "", {"B"}},
         {system, "CIM_ManagedElement", "System", {"A", "B"}},
         {system, "CIM_ManagedElement", "Port", {}},
-        {a, "CIM_ManagedElement", "Port", {"B"}},
-        {b, "CIM_ManagedElement", "Endpoint", {"A"}},
+        {a, "CIM_ManagedElement", "Port", {"B", "SYS"}},
+        {b, "CIM_ManagedElement", "Endpoint", {"A", "SYS"}},
     };
     std::map<const tapi::Instance*, std::string> label = {
         {a.get(), "A"}, {b.get(), "B"}, {system.get(), "SYS"}};

@@ -401,6 +401,8 @@ void XMLDataApi::getAssociators(const tapi::SessionRef& session,
         }
         if (!ended)
             getAssociatorsGeneric(q);
+    } else {
+        getAssociatorsGeneric(q);
     }
     try {
         for (const Link& link : getLinks(q, assocClass, role))

@@ -15,6 +15,7 @@
 #include "XMLDataApi.h"
 #include "XMLInstanceParser.h"
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
+#include "com/vantor/pelk/tirsa/api/Exception.h"
 #include "com/vantor/pelk/tirsa/api/Instance.h"
 #include "com/vantor/pelk/tirsa/api/Property.h"
 #include "com/vantor/pelk/tirsa/api/Value.h"
@@ -185,7 +186,14 @@ bool XMLDataApi::Answer::takes(const tapi::InstanceRef& instance, std::string& n
 {
     if (!instance || (cls != nullptr && !instance->getClass().isA(*cls)))
         return false;
-    name = instance->instanceName();
+    try {
+        name = instance->instanceName();
+    } catch (const tapi::Exception&) {
+        // Without all its keys it has no name to compare; it goes on once,
+        // as it was handed over.
+        name.clear();
+        return true;
+    }
     return (sourceName.empty() || name != sourceName) && seen.count(name) == 0;
 }
 
@@ -194,7 +202,8 @@ bool XMLDataApi::Answer::add(const tapi::InstanceRef& instance)
     std::string name;
     if (!takes(instance, name))
         return true;
-    seen.insert(name);
+    if (!name.empty())
+        seen.insert(name);
     return out.add(instance);
 }
 
@@ -204,7 +213,8 @@ bool XMLDataApi::Answer::addFresh(const tapi::InstanceRef& instance,
     std::string name;
     if (!takes(instance, name))
         return true;
-    seen.insert(name);
+    if (!name.empty())
+        seen.insert(name);
     return out.add(randomizeProperties(instance, session));
 }
 
