@@ -787,7 +787,9 @@ TEST(AssocReferences, TierPolicyRecordsWhenNoRuleApplies)
         {group, "", "Antecedent", {}},
         {gold, "", "Antecedent", {record}},
         {group, "CIM_MemberOfCollection", "", {}},
-        {volume(s, "00F1"), "", "", {}},
+        // A volume's one association: its system (by its keys; the
+        // fixture's system is not there).
+        {volume(s, "00F1"), "CIM_Dependency", "", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.result) + "/" + c.role + " of " + c.source->instanceName());

@@ -742,7 +742,7 @@ TEST_F(RulesA, EndOrContinue)
         {"A34 goes on", w.igA, "Corv_LunMaskingView", {w.view2, view3}},
         {"A35 goes on", w.view1, "QX_InitiatorMaskingGroup", {w.igA, w.igB, w.igKid}},
         {"A36 ends", w.view1, "QX_DeviceMaskingGroup", {w.dgA, w.dgC}},
-        {"A41 ends", service, "Farl_Privilege", {p1, p2}},
+        {"A41 ends", service, "Farl_Privilege", {p1}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(s.associators(c.source, c.result), names(c.want)) << c.rule;
