@@ -963,10 +963,10 @@ TEST_F(RulesA, ConcurrentQueriesGetWholeAnswers)
     EXPECT_EQ(wrong.load(), 0);
 }
 
-// A failure inside a guarded pool rule ends the query in the rule's own
-// handler: what it handed over stays, the association records are not
-// followed, and one ERROR line names the query.
-TEST_F(RulesA, AGuardedRuleEndsTheQueryOnAFailure)
+// A pool's volumes: those its association records name, then those of its
+// views (listed under its name), each view's volume by the job-to-volume
+// map; a view without its keys is passed over, and nothing is an error.
+TEST_F(RulesA, APoolsVolumesAreItsRecordsAndItsViewsVolumes)
 {
     World& w = world;
     AssocSession& s = session;
@@ -981,24 +981,25 @@ TEST_F(RulesA, AGuardedRuleEndsTheQueryOnAFailure)
     ses.AddInstanceRefToJobVolRefMap(vv1->instanceName(), w.vol2->instanceName());
     ses.AddInstanceRefToJobVolRefMap(vv2->instanceName(), w.vol1->instanceName());
     xr::XMLInstance record;
-    record.SetLeafClass("CIM_AllocatedFromStoragePoolView");
+    record.SetLeafClass("CIM_AllocatedFromStoragePool");
     record.SetInstanceName("record-g");
     record.AddProperty("Antecedent", "REFERENCE", "TRUE", pool->instanceName());
     record.AddProperty("Dependent", "REFERENCE", "TRUE", w.vol3->instanceName());
     ses.pushToAssociationMap(pool.get(), record);
 
     tirsatest::LogCapture log(com::vantor::pelk::bexl::log::Severity_ERROR);
-    EXPECT_EQ(s.associators(pool, "VANTOR_StorageVolume", "CIM_Dependency"), names({w.vol2}));
-    const Names errors = tirsatest::LogCapture::select(log.fresh(), "ERROR : ");
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].rfind("ERROR : associators Corv_VirtualProvisioningPool result VANTOR_StorageVolume C:", 0), 0u)
-        << errors[0];
+    const Names all = names({w.vol3, w.vol2, w.vol1});
+    EXPECT_EQ(s.associators(pool, "VANTOR_StorageVolume", "CIM_Dependency"), all);
+    EXPECT_EQ(s.associators(pool, "VANTOR_StorageVolume", "CIM_AllocatedFromStoragePool"), all);
+    EXPECT_EQ(s.associators(pool, "VANTOR_StorageVolume"), all);
+    EXPECT_EQ(s.associators(pool, "CIM_StorageVolume", "CIM_MemberOfCollection"), Names{});
+    EXPECT_EQ(tirsatest::LogCapture::select(log.fresh(), "ERROR : "), Names{});
 }
 
 // The other guarded rules over a source without its keys (no name text, no
-// key property): A11, A12 and A17 end the query in their own handler with
-// their own line; A40 and A41 let the chain go on, whose end then meets the
-// nameless source outside any rule and the failure reaches the caller.
+// key property): A11 and A12 end the query in their own handler with their
+// own line; A40 and A41 let the chain go on. A source without a name has
+// no associations, and A17 asks for nothing but them.
 TEST_F(RulesA, GuardedRulesHandlers)
 {
     AssocSession& s = session;
@@ -1015,16 +1016,12 @@ TEST_F(RulesA, GuardedRulesHandlers)
     const std::vector<Case> cases = {
         {"A11", "Corv_VirtualProvisioningPool", "CIM_VolumeView", {}, false},
         {"A12", "QX_ConcreteJob", "QX_ReplicationGroup", {}, false},
-        {"A17", "Corv_StorageSystem", "CIM_StorageVolume",
-         {"ERROR : GetStatisticsCollection Corv_StorageSystem result CIM_StorageVolume " + cause +
-              "Name\" not found. @",
-          "ERROR : find volumes failed for"},
-         false},
-        {"A40", "QX_StorageHardwareID", "Farl_Privilege", {}, true},
+        {"A17", "Corv_StorageSystem", "CIM_StorageVolume", {"-"}, false},
+        {"A40", "QX_StorageHardwareID", "Farl_Privilege", {}, false},
         {"A41", "Farl_PrivilegeManagementService", "Farl_Privilege",
          {"ERROR : associators Farl_PrivilegeManagementService result Farl_Privilege " + cause +
               "SystemName\" not found. @"},
-         true},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rule);
@@ -1040,7 +1037,9 @@ TEST_F(RulesA, GuardedRulesHandlers)
         EXPECT_EQ(reached, c.reachesCaller);
         EXPECT_EQ(answer, Names{});
         const Names lines = tirsatest::LogCapture::select(log.fresh(), "ERROR : ");
-        if (!c.errors.empty()) {
+        if (c.errors == Names{"-"}) {
+            EXPECT_EQ(lines, Names{});
+        } else if (!c.errors.empty()) {
             EXPECT_EQ(lines, c.errors);
         } else {
             // The name text's failure: one line with the rule's label.

@@ -355,7 +355,7 @@ void ruledEnds(const Query& q, XMLDataApi::Answer& answer)
     const Query rq(q.session, made, q.source, q.assocClass, q.assocClass, q.role, noRole, q.props);
     if (!XMLDataApi::referenceRules(rq, q.assocClass))
         return;
-    const std::string source = q.name();
+    // Answer drops the source itself.
     for (const tapi::InstanceRef& association : made.getVector()) {
         if (!association)
             continue;
@@ -365,9 +365,7 @@ void ruledEnds(const Query& q, XMLDataApi::Answer& answer)
             if (p.getValue().getType().getType() != tapi::Type::TYPE_REFERENCE ||
                 (!q.resultRole.empty() && p.getName() != q.resultRole))
                 continue;
-            const tapi::InstanceRef end = p.getValue().getReference();
-            if (end && end->instanceName() != source)
-                answer.add(end);
+            answer.add(p.getValue().getReference());
         }
     }
 }

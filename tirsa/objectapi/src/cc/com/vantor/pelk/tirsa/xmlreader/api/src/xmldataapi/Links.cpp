@@ -114,9 +114,13 @@ void runTimeLinks(const Query& q, const tapi::ClassDef& through, Links& links)
         const std::string name = q.name();
         const InstanceList views = q.lookup(name) ? q.list(name) : InstanceList();
         for (const tapi::InstanceRef& view : views) {
-            if (!view)
-                continue;
-            const std::string volume = q.jobVol(view->instanceName());
+            std::string volume;
+            try {
+                if (view)
+                    volume = q.jobVol(view->instanceName());
+            } catch (const tapi::Exception&) {
+                // A view without its keys names no volume.
+            }
             if (!volume.empty())
                 links.add(allocated, "Antecedent", q.lookup(volume), "Dependent", nullptr);
         }
@@ -153,6 +157,12 @@ XMLDataApi::LinkList XMLDataApi::getLinks(const Query& q, const tapi::ClassDef& 
                                           const std::string& role)
 {
     Links links(q, role);
+    try {
+        q.name();
+    } catch (const tapi::Exception&) {
+        // Without its keys the source is named by no association.
+        return links.out;
+    }
     recordLinks(q, through, links);
     runTimeLinks(q, through, links);
     return links.out;
@@ -176,10 +186,14 @@ std::string XMLDataApi::recordText(const std::string& text)
 
 XMLDataApi::Answer::Answer(tapi::InstanceCollector& out, const tapi::Instance* source,
                            const tapi::ClassDef* cls)
-    : out(out),
-      sourceName(source != nullptr ? source->instanceName() : std::string()),
-      cls(cls != nullptr && !isGeneric(*cls) ? cls : nullptr)
+    : out(out), cls(cls != nullptr && !isGeneric(*cls) ? cls : nullptr)
 {
+    try {
+        if (source != nullptr)
+            sourceName = source->instanceName();
+    } catch (const tapi::Exception&) {
+        // Without its keys the source is the name of nothing handed over.
+    }
 }
 
 bool XMLDataApi::Answer::takes(const tapi::InstanceRef& instance, std::string& name) const

@@ -234,7 +234,7 @@ public:
         bool takes(const tapi::InstanceRef& instance, std::string& name) const;
 
         tapi::InstanceCollector& out;
-        const std::string sourceName;
+        std::string sourceName;
         const tapi::ClassDef* cls;
         std::set<std::string> seen;
     };
