@@ -384,24 +384,26 @@ void XMLDataApi::getAssociators(const tapi::SessionRef& session,
         return;
     // The result class and the result role narrow one answer: the
     // associations below, and the rules' findings where no association
-    // class or role tells them apart.
+    // class or role tells them apart. Through a named association class or
+    // in named roles the associations alone answer; the rules still run,
+    // unanswered, for the elements they build and list on first use.
     Answer answer(collector, source.get(), &resultClass);
     const Query q(session, answer, source, assocClass, resultClass, role, resultRole, props);
     if (!has(q.sourceClass, "Profile") && Query::debugOn())
         Query::debug("associators of " + q.sourceClass + " result " + q.resultClassName);
     const bool generic = isGeneric(assocClass);
-    if (generic && role.empty() && resultRole.empty()) {
-        bool ended = false;
-        try {
-            ended = associatorRulesA(q) || getAssociatorsRulesB(q);
-        } catch (const tapi::Exception& e) {
-            Query::logError(q.label() + " ", e);
-        }
-        if (!ended)
-            getAssociatorsGeneric(q);
-    } else {
-        getAssociatorsGeneric(q);
+    const bool bare = generic && role.empty() && resultRole.empty();
+    tapi::meta::InstanceVectorCollector unanswered;
+    const Query chain(session, bare ? static_cast<tapi::InstanceCollector&>(answer) : unanswered,
+                      source, assocClass, resultClass, role, resultRole, props);
+    bool ended = false;
+    try {
+        ended = associatorRulesA(chain) || getAssociatorsRulesB(chain);
+    } catch (const tapi::Exception& e) {
+        Query::logError(q.label() + " ", e);
     }
+    if (!ended || !bare)
+        getAssociatorsGeneric(q);
     try {
         for (const Link& link : getLinks(q, assocClass, role))
             if (resultRole.empty() || link.endRole == resultRole)

@@ -4,7 +4,8 @@
 // volumes made at run time, which the session keeps in lists only: a
 // pool's views lead to its volumes, a volume's Caption names its pool and
 // its SystemName its system, a system's list under its Name holds the
-// volumes made on it. Associators and references both read them, so that
+// volumes made on it, and the lists under its Name and "-processors" or
+// "-ports" the processors and ports built for it. Associators and references both read them, so that
 // the two answers agree.
 #include <set>
 #include <string>
@@ -19,6 +20,7 @@
 #include "com/vantor/pelk/tirsa/api/Instance.h"
 #include "com/vantor/pelk/tirsa/api/Property.h"
 #include "com/vantor/pelk/tirsa/api/Value.h"
+#include "com/vantor/pelk/tirsa/api/meta/InstanceVectorCollector.h"
 
 namespace com::vantor::pelk::tirsa::xmlreader::api {
 
@@ -37,8 +39,12 @@ bool isSource(const Query& q, const tapi::InstanceRef& x)
 // The source's string property, empty when it has none.
 std::string textOf(const Query& q, const char* name)
 {
-    const tapi::Property* p = q.source->findProperty(name);
-    return p != nullptr && p->getValue() ? p->getValue().getString() : std::string();
+    try {
+        const tapi::Property* p = q.source->findProperty(name);
+        return p != nullptr && p->getValue() ? p->getValue().getString() : std::string();
+    } catch (const tapi::Exception&) {
+        return std::string();
+    }
 }
 
 // The class is through or derives from it; every class stands under the
@@ -100,11 +106,14 @@ void runTimeLinks(const Query& q, const tapi::ClassDef& through, Links& links)
 {
     const tapi::ClassDef* allocated = q.findClass("VANTOR_AllocatedFromStoragePool");
     const tapi::ClassDef* device = q.findClass("VANTOR_SystemDevice");
+    const tapi::ClassDef* component = q.findClass("VANTOR_ComponentCS");
     if (!under(allocated, through))
         allocated = nullptr;
     if (!under(device, through))
         device = nullptr;
-    if (allocated == nullptr && device == nullptr)
+    if (!under(component, through))
+        component = nullptr;
+    if (allocated == nullptr && device == nullptr && component == nullptr)
         return;
     const tapi::InstanceRef self = tapi::InstanceRef::unconst(q.source);
 
@@ -141,13 +150,34 @@ void runTimeLinks(const Query& q, const tapi::ClassDef& through, Links& links)
                                           systemName)),
                       "GroupComponent", nullptr);
     }
-    if (device != nullptr && Query::isA(self, q.findClass("CIM_System"))) {
-        const std::string name = textOf(q, "Name");
+    if (!Query::isA(self, q.findClass("CIM_System")))
+        return;
+    const std::string name = textOf(q, "Name");
+    if (name.empty())
+        return;
+    if (device != nullptr || component != nullptr) {
+        tapi::meta::InstanceVectorCollector built;
+        const Query first(q.session, built, q.source, q.assocClass, q.resultClass, q.role,
+                          q.resultRole, q.props);
+        XMLDataApi::buildListedElements(first);
+    }
+    if (device != nullptr) {
         const tapi::ClassDef* volumeClass = q.findClass("VANTOR_StorageVolume");
-        if (!name.empty())
-            for (const tapi::InstanceRef& volume : q.list(name))
-                if (Query::isA(volume, volumeClass))
-                    links.add(device, "GroupComponent", volume, "PartComponent", nullptr);
+        for (const tapi::InstanceRef& volume : q.list(name))
+            if (Query::isA(volume, volumeClass))
+                links.add(device, "GroupComponent", volume, "PartComponent", nullptr);
+        // A processor's front-end ports, built on first use.
+        const tapi::ClassDef* portClass = q.findClass("CIM_LogicalPort");
+        for (const tapi::InstanceRef& port : q.list(name + "-ports"))
+            if (Query::isA(port, portClass))
+                links.add(device, "GroupComponent", port, "PartComponent", nullptr);
+    }
+    // A system's processors that its chassis or its rules list.
+    if (component != nullptr) {
+        const tapi::ClassDef* processorClass = q.findClass("VANTOR_StorageProcessorSystem");
+        for (const tapi::InstanceRef& processor : q.list(name + "-processors"))
+            if (Query::isA(processor, processorClass))
+                links.add(component, "GroupComponent", processor, "PartComponent", nullptr);
     }
 }
 

@@ -208,6 +208,10 @@ public:
     // with their pools and systems. Reads names and maps only.
     static LinkList getLinks(const Query& q, const tapi::ClassDef& through,
                              const std::string& role);
+    // Builds, once, the elements that rules make on first use and list for
+    // later queries (a system's processors, a processor's front-end
+    // ports), handing them to q's collector.
+    static void buildListedElements(const Query& q);
     // The association instance of a link: the record's (built once and
     // registered, as the instance lists build it), or one made afresh.
     static tapi::InstanceRef linkInstance(const Query& q, const Link& link);
