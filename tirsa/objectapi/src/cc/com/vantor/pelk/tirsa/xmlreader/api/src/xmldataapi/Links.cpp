@@ -175,9 +175,10 @@ void runTimeLinks(const Query& q, const tapi::ClassDef& through, Links& links)
     // A system's processors that its chassis or its rules list.
     if (component != nullptr) {
         const tapi::ClassDef* processorClass = q.findClass("VANTOR_StorageProcessorSystem");
-        for (const tapi::InstanceRef& processor : q.list(name + "-processors"))
+        for (const tapi::InstanceRef& processor : q.list(name + "-processors")) {
             if (Query::isA(processor, processorClass))
                 links.add(component, "GroupComponent", processor, "PartComponent", nullptr);
+        }
     }
 }
 
