@@ -8,21 +8,18 @@
 #include <set>
 
 #include "AssocTestSupport.h"
+#include "MethodArgs.h"
+#include "com/vantor/pelk/tirsa/api/MethodDef.h"
+#include "com/vantor/pelk/tirsa/api/ParameterSet.h"
 #include "com/vantor/pelk/tirsa/api/Property.h"
 #include "com/vantor/pelk/tirsa/api/Value.h"
 
 namespace {
 
 using namespace assoctest;
+using methodargs::shippedFiles;
 
-const std::string DATA = XMLSIM_SHIPPED_DATA_DIR;
 const std::string SYSTEM_NAME = "CORVANTA-+-000290017351";
-
-DataFiles shippedFiles()
-{
-    return {DATA + "/SimArray_instances.xml", DATA + "/SimArray_prg.xml",
-            DATA + "/SimArray_pdc.xml"};
-}
 
 Names sorted(Names n)
 {
@@ -216,6 +213,63 @@ TEST_F(ShippedAssociations, TheSystemsVolumesPoolsAndCapabilities)
     EXPECT_EQ(SYSTEM_NAME, text(caps[0], "ElementName"));
     EXPECT_EQ(names(caps), names(associators(service, "CIM_ReplicationServiceCapabilities",
                                              "VANTOR_ElementCapabilities")));
+}
+
+// A volume made at run time in TP00001 is among the pool's volumes and its
+// system's, through its allocation and its system device, and the
+// references agree; from the volume, its pool and system.
+TEST_F(ShippedAssociations, AVolumeMadeAtRunTimeJoinsItsPoolAndSystem)
+{
+    const tapi::InstanceRef service = one(":Corv_StorageConfigurationService%");
+    const tapi::InstanceRef pool =
+        one(":Corv_VirtualProvisioningPool%InstanceID=CORVANTA+000290017351+TP+TP00001");
+    const tapi::InstanceRef system = one(":Corv_StorageSystem%");
+    const Names poolBefore = names(associators(pool, "CIM_StorageVolume", "CIM_AllocatedFromStoragePool"));
+    ASSERT_EQ(14u, poolBefore.size());
+
+    const char* const method = "CreateOrModifyElementFromStoragePool";
+    tapi::ParameterSet set = methodargs::bound(
+        s.cls("VANTOR_StorageConfigurationService").getMethod(method, false),
+        {{"InPool", tapi::Value(pool, tapi::Type::TYPE_REFERENCE)},
+         {"Size", tapi::Value(static_cast<tapi::Value::uint64>(1073741824), tapi::Type::TYPE_UINT64)},
+         {"ElementName", tapi::Value("made at run time", tapi::Type::TYPE_STRING)}});
+    EXPECT_EQ(4096, service->invokeMethod(method, set).getSint32());
+    tapi::InstanceRef job = methodargs::outputJob(s, set, nullptr);
+    ASSERT_TRUE(job);
+    const auto percent = [](const tapi::InstanceRef& j) {
+        return j->getProperty("PercentComplete").getValue().toString();
+    };
+    for (int read = 0; read < 20 && percent(job) != "100"; ++read)
+        job = s.session().getJob(job->instanceName(), tapi::PropertySet::EMPTY);
+    ASSERT_EQ("100", percent(job));
+    const std::string made = s.session().GetInstanceRefFromJobVolRefMap(job->instanceName() + "dev=1");
+    const tapi::InstanceRef volume = s.session().GetInstanceRefFromInstIDMap(made);
+    ASSERT_TRUE(volume) << made;
+
+    // The pool's volumes: the recorded ones, then the made one.
+    Names poolAfter = poolBefore;
+    poolAfter.push_back(made);
+    EXPECT_EQ(poolAfter, names(associators(pool, "CIM_StorageVolume", "CIM_AllocatedFromStoragePool")));
+    EXPECT_EQ(sorted(poolAfter), sorted(names(associators(pool, "CIM_StorageVolume", ""))));
+    const Names poolRefEnds = otherEnds(references(pool, "CIM_AllocatedFromStoragePool"), pool);
+    EXPECT_EQ(1, std::count(poolRefEnds.begin(), poolRefEnds.end(), made));
+    const Refs madeRefs = references(volume, "CIM_AllocatedFromStoragePool");
+    ASSERT_EQ(1u, madeRefs.size());
+    EXPECT_EQ("VANTOR_AllocatedFromStoragePool", madeRefs[0]->getClass().getName());
+    EXPECT_EQ(pool->instanceName(),
+              madeRefs[0]->getProperty("Antecedent").getValue().getReference()->instanceName());
+    EXPECT_EQ(made, madeRefs[0]->getProperty("Dependent").getValue().getReference()->instanceName());
+    EXPECT_EQ(Names{pool->instanceName()},
+              names(associators(volume, "CIM_StoragePool", "CIM_AllocatedFromStoragePool")));
+
+    // The system's volumes: the 40 recorded and the made one.
+    const Names systemVolumes = names(associators(system, "CIM_StorageVolume", "CIM_SystemDevice"));
+    EXPECT_EQ(41u, systemVolumes.size());
+    EXPECT_EQ(1, std::count(systemVolumes.begin(), systemVolumes.end(), made));
+    EXPECT_EQ(sorted(systemVolumes), sorted(names(associators(system, "CIM_StorageVolume", ""))));
+    EXPECT_EQ(Names{system->instanceName()},
+              names(associators(volume, "CIM_ComputerSystem", "CIM_SystemDevice")));
+    EXPECT_EQ(Names{system->instanceName()}, otherEnds(references(volume, "CIM_SystemDevice"), volume));
 }
 
 }  // namespace

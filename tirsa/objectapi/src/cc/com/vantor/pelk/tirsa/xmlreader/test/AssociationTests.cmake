@@ -10,6 +10,6 @@ if(XMLSIM_ASSOC_SERVICE)
                                ${xmlsim_assoc_api_test_dir})
     target_compile_definitions(xmlsim_AssociationTest PRIVATE
                                "XMLSIM_ASSOC_FIXTURE_DIR=\"${XMLSIM_TEST_DIR}/fixtures/assoc\""
-                               "XMLSIM_SHIPPED_DATA_DIR=\"${XMLSIM_DIR}/data\"")
+                               "XMLSIM_DATA_DIR=\"${XMLSIM_DIR}/data\"")
   endif()
 endif()
