@@ -5,8 +5,9 @@
 // pool's views lead to its volumes, a volume's Caption names its pool and
 // its SystemName its system, a system's list under its Name holds the
 // volumes made on it, and the lists under its Name and "-processors" or
-// "-ports" the processors and ports built for it. Associators and references both read them, so that
-// the two answers agree.
+// "-ports" the processors and ports built for it. Associators and
+// references both read them, so that the two answers agree.
+#include <memory>
 #include <set>
 #include <string>
 #include <tuple>
@@ -31,11 +32,6 @@ typedef XMLDataApi::Link Link;
 typedef XMLDataApi::LinkList LinkList;
 typedef XMLDataApi::InstanceList InstanceList;
 
-bool isSource(const Query& q, const tapi::InstanceRef& x)
-{
-    return x && (x.get() == q.source.get() || x->instanceName() == q.source->instanceName());
-}
-
 // The source's string property, empty when it has none.
 std::string textOf(const Query& q, const char* name)
 {
@@ -56,12 +52,21 @@ bool under(const tapi::ClassDef* cls, const tapi::ClassDef& through)
 
 class Links {
 public:
-    Links(const Query& q, const std::string& role) : q(q), role(role) {}
+    // The source's name text; Exception when it has none.
+    Links(const Query& q, const std::string& role)
+        : q(q), role(role), sourceName(q.source->instanceName())
+    {
+    }
+
+    bool isSource(const tapi::InstanceRef& x) const
+    {
+        return x && (x.get() == q.source.get() || x->instanceName() == sourceName);
+    }
 
     void add(const tapi::ClassDef* cls, const std::string& nearRole, const tapi::InstanceRef& end,
              const std::string& endRole, const XMLInstance* record)
     {
-        if (cls == nullptr || !end || isSource(q, end) || (!role.empty() && role != nearRole))
+        if (cls == nullptr || !end || isSource(end) || (!role.empty() && role != nearRole))
             return;
         if (seen.emplace(cls->getName(), nearRole, end->instanceName(), endRole).second)
             out.push_back(Link{cls, nearRole, end, endRole, record});
@@ -72,6 +77,7 @@ public:
 private:
     const Query& q;
     const std::string& role;
+    const std::string sourceName;
     std::set<std::tuple<std::string, std::string, std::string, std::string>> seen;
 };
 
@@ -91,7 +97,7 @@ void recordLinks(const Query& q, const tapi::ClassDef& through, Links& links)
                 if (p.GetType() == "REFERENCE")
                     ends.emplace_back(&p, q.lookup(p.GetValue()));
             for (const auto& near : ends) {
-                if (!isSource(q, near.second))
+                if (!links.isSource(near.second))
                     continue;
                 for (const auto& far : ends)
                     if (far.first != near.first)
@@ -187,16 +193,16 @@ void runTimeLinks(const Query& q, const tapi::ClassDef& through, Links& links)
 XMLDataApi::LinkList XMLDataApi::getLinks(const Query& q, const tapi::ClassDef& through,
                                           const std::string& role)
 {
-    Links links(q, role);
+    std::unique_ptr<Links> links;
     try {
-        q.name();
+        links.reset(new Links(q, role));
     } catch (const tapi::Exception&) {
         // Without its keys the source is named by no association.
-        return links.out;
+        return LinkList();
     }
-    recordLinks(q, through, links);
-    runTimeLinks(q, through, links);
-    return links.out;
+    recordLinks(q, through, *links);
+    runTimeLinks(q, through, *links);
+    return links->out;
 }
 
 std::string XMLDataApi::recordText(const std::string& text)
