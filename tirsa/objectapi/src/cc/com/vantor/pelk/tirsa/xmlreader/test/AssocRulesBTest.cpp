@@ -595,11 +595,7 @@ TEST_F(RulesB, ServiceLevelPoolAnswersItsVirtualPoolAndCapabilities)
                             "VantorPoolID",
                             "ElementName",
                             "VantorDiskDriveType"};
-    // The rule builds and caches a pool of the base class, which the
-    // result class it answers leaves out of the answer.
-    EXPECT_EQ(associators(srp, "Corv_VirtualProvisioningPool").size(), 0u);
-    const std::string vpoolKey = id + "-+-SR-+-SRP-vpool";
-    const std::vector<tapi::InstanceRef> vpool = session().getStrVecRefMap(vpoolKey);
+    const std::vector<tapi::InstanceRef> vpool = associators(srp, "Corv_VirtualProvisioningPool");
     EXPECT_EQ(
         show(vpool, vprops),
         Strings{
@@ -611,8 +607,7 @@ TEST_F(RulesB, ServiceLevelPoolAnswersItsVirtualPoolAndCapabilities)
             "VantorSubscribedCapacity=u64:833487360 PoolID=DG1_FBA10K_SR-+-SRP_1 "
             "VantorPoolID=DG1_FBA10K_SR-+-SRP_1 ElementName=DG1_FBA10K_SR-+-SRP_1 "
             "VantorDiskDriveType=SATA"});
-    EXPECT_EQ(associators(srp, "Corv_VirtualProvisioningPool").size(), 0u);
-    const std::vector<tapi::InstanceRef> again = session().getStrVecRefMap(vpoolKey);
+    const std::vector<tapi::InstanceRef> again = associators(srp, "Corv_VirtualProvisioningPool");
     ASSERT_EQ(again.size(), 1u);
     EXPECT_EQ(again[0].get(), vpool[0].get());
 

@@ -71,7 +71,7 @@ protected:
         Names out;
         const tapi::ClassDef& c = s.cls(className);
         for (const tapi::InstanceRef& r : refs)
-            if (r->getClass().isA(c))
+            if (r->getClass().isA(c) || c.isA(r->getClass()))
                 out.push_back(r->instanceName());
         return out;
     }

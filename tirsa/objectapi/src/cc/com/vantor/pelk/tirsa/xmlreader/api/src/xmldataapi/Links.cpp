@@ -1,8 +1,9 @@
 // The associations of a simulated instance as the array keeps them: the
 // association records that name it (those of the data files and those the
 // session adds when it makes a volume's view), and the relations of the
-// volumes made at run time, which the session keeps in lists only: a
-// pool's views lead to its volumes, a volume's Caption names its pool and
+// volumes made at run time, which the session keeps in lists and maps
+// only: a pool's views lead to its volumes and a view and its volume name
+// each other (the job-to-volume map), a volume's Caption names its pool and
 // its SystemName its system, a system's list under its Name holds the
 // volumes made on it, and the lists under its Name and "-processors" or
 // "-ports" the processors and ports built for it. Associators and
@@ -108,39 +109,72 @@ void recordLinks(const Query& q, const tapi::ClassDef& through, Links& links)
     }
 }
 
+// The class of that name when it is through or under it, else null.
+const tapi::ClassDef* wanted(const Query& q, const char* name, const tapi::ClassDef& through)
+{
+    const tapi::ClassDef* cls = q.findClass(name);
+    return under(cls, through) ? cls : nullptr;
+}
+
+// The name text of an instance, empty for one without its keys.
+std::string nameOf(const tapi::InstanceRef& x)
+{
+    try {
+        return x ? x->instanceName() : std::string();
+    } catch (const tapi::Exception&) {
+        return std::string();
+    }
+}
+
+// A volume view joins its pool and its volume through the association
+// classes of its family.
+const tapi::ClassDef* viewAssociation(const Query& q, const tapi::InstanceRef& view, bool toPool,
+                                      const tapi::ClassDef& through)
+{
+    const bool farlight = view->getClass().getName().rfind("Farl_", 0) == 0;
+    return wanted(q,
+                  toPool ? Session::viewPoolAssociation(farlight)
+                         : Session::viewVolumeAssociation(farlight),
+                  through);
+}
+
 void runTimeLinks(const Query& q, const tapi::ClassDef& through, Links& links)
 {
-    const tapi::ClassDef* allocated = q.findClass("VANTOR_AllocatedFromStoragePool");
-    const tapi::ClassDef* device = q.findClass("VANTOR_SystemDevice");
-    const tapi::ClassDef* component = q.findClass("VANTOR_ComponentCS");
-    if (!under(allocated, through))
-        allocated = nullptr;
-    if (!under(device, through))
-        device = nullptr;
-    if (!under(component, through))
-        component = nullptr;
-    if (allocated == nullptr && device == nullptr && component == nullptr)
-        return;
+    const tapi::ClassDef* allocated = wanted(q, "VANTOR_AllocatedFromStoragePool", through);
+    const tapi::ClassDef* device = wanted(q, "VANTOR_SystemDevice", through);
+    const tapi::ClassDef* component = wanted(q, "VANTOR_ComponentCS", through);
+    const tapi::ClassDef* viewClass = q.findClass("CIM_VolumeView");
+    const tapi::ClassDef* volumeClass = q.findClass("CIM_StorageVolume");
     const tapi::InstanceRef self = tapi::InstanceRef::unconst(q.source);
 
-    if (allocated != nullptr && Query::isA(self, q.findClass("CIM_StoragePool"))) {
+    if (Query::isA(self, q.findClass("CIM_StoragePool"))) {
         // A volume's view is listed under its pool's name and maps to the
         // volume.
         const std::string name = q.name();
         const InstanceList views = q.lookup(name) ? q.list(name) : InstanceList();
         for (const tapi::InstanceRef& view : views) {
-            std::string volume;
-            try {
-                if (view)
-                    volume = q.jobVol(view->instanceName());
-            } catch (const tapi::Exception&) {
-                // A view without its keys names no volume.
-            }
-            if (!volume.empty())
+            const std::string viewName = nameOf(view);
+            if (viewName.empty())
+                continue;
+            const std::string volume = q.jobVol(viewName);
+            if (allocated != nullptr && !volume.empty())
                 links.add(allocated, "Antecedent", q.lookup(volume), "Dependent", nullptr);
+            if (Query::isA(view, viewClass))
+                links.add(viewAssociation(q, view, true, through), "Antecedent", view, "Dependent",
+                          nullptr);
         }
     }
-    if (Query::isA(self, q.findClass("CIM_StorageVolume"))) {
+    if (Query::isA(self, viewClass)) {
+        const tapi::InstanceRef volume = q.lookup(q.jobVol(q.name()));
+        if (Query::isA(volume, volumeClass))
+            links.add(viewAssociation(q, self, false, through), "Dependent", volume, "Antecedent",
+                      nullptr);
+    }
+    if (Query::isA(self, volumeClass)) {
+        const tapi::InstanceRef view = q.lookup(q.jobVol(q.name()));
+        if (Query::isA(view, viewClass))
+            links.add(viewAssociation(q, view, false, through), "Antecedent", view, "Dependent",
+                      nullptr);
         if (allocated != nullptr) {
             const std::string caption = textOf(q, "Caption");
             const tapi::InstanceRef pool = caption.empty() ? tapi::InstanceRef() : q.lookup(caption);
@@ -152,25 +186,26 @@ void runTimeLinks(const Query& q, const tapi::ClassDef& through, Links& links)
         if (device != nullptr && !systemClass.empty() && !systemName.empty())
             links.add(device, "PartComponent",
                       q.lookup(XMLDataApi::recordText("root/vantor:" + systemClass +
-                                          "%CreationClassName=" + systemClass + "%Name=" +
-                                          systemName)),
+                                                      "%CreationClassName=" + systemClass +
+                                                      "%Name=" + systemName)),
                       "GroupComponent", nullptr);
     }
-    if (!Query::isA(self, q.findClass("CIM_System")))
+    if ((device == nullptr && component == nullptr) ||
+        !Query::isA(self, q.findClass("CIM_System")))
         return;
     const std::string name = textOf(q, "Name");
     if (name.empty())
         return;
-    if (device != nullptr || component != nullptr) {
+    {
         tapi::meta::InstanceVectorCollector built;
         const Query first(q.session, built, q.source, q.assocClass, q.resultClass, q.role,
                           q.resultRole, q.props);
         XMLDataApi::buildListedElements(first);
     }
     if (device != nullptr) {
-        const tapi::ClassDef* volumeClass = q.findClass("VANTOR_StorageVolume");
+        const tapi::ClassDef* systemVolume = q.findClass("VANTOR_StorageVolume");
         for (const tapi::InstanceRef& volume : q.list(name))
-            if (Query::isA(volume, volumeClass))
+            if (Query::isA(volume, systemVolume))
                 links.add(device, "GroupComponent", volume, "PartComponent", nullptr);
         // A processor's front-end ports, built on first use.
         const tapi::ClassDef* portClass = q.findClass("CIM_LogicalPort");
@@ -181,10 +216,9 @@ void runTimeLinks(const Query& q, const tapi::ClassDef& through, Links& links)
     // A system's processors that its chassis or its rules list.
     if (component != nullptr) {
         const tapi::ClassDef* processorClass = q.findClass("VANTOR_StorageProcessorSystem");
-        for (const tapi::InstanceRef& processor : q.list(name + "-processors")) {
+        for (const tapi::InstanceRef& processor : q.list(name + "-processors"))
             if (Query::isA(processor, processorClass))
                 links.add(component, "GroupComponent", processor, "PartComponent", nullptr);
-        }
     }
 }
 
@@ -235,7 +269,10 @@ XMLDataApi::Answer::Answer(tapi::InstanceCollector& out, const tapi::Instance* s
 
 bool XMLDataApi::Answer::takes(const tapi::InstanceRef& instance, std::string& name) const
 {
-    if (!instance || (cls != nullptr && !instance->getClass().isA(*cls)))
+    // Related either way: a rule may answer with an instance of a base
+    // class of the one asked for.
+    if (!instance ||
+        (cls != nullptr && !instance->getClass().isA(*cls) && !cls->isA(instance->getClass())))
         return false;
     try {
         name = instance->instanceName();

@@ -224,8 +224,9 @@ public:
     static bool referenceRules(const Query& q, const tapi::ClassDef& through);
     // Hands each instance on to out once, leaving out null ones, the
     // source (when given) and, when a class is given that is not generic,
-    // those not of it or a subclass; the source's statistics instances are
-    // given fresh values as they go on (randomizeProperties).
+    // those whose class is neither it, a subclass nor a base class of it;
+    // statistics instances get fresh values on addFresh
+    // (randomizeProperties).
     class Answer : public tapi::InstanceCollector {
     public:
         Answer(tapi::InstanceCollector& out, const tapi::Instance* source,
