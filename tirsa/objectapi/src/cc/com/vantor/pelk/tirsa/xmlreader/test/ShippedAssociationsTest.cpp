@@ -6,6 +6,8 @@
 // each checked whole.
 #include <algorithm>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "AssocTestSupport.h"
 #include "MethodArgs.h"
@@ -49,21 +51,29 @@ protected:
                                            s.assocOrAny(assoc), role, tapi::PropertySet::EMPTY);
         return found.getVector();
     }
-    // The instances a reference refers to other than x.
+    // An association's references: role and name text of each end.
+    static std::vector<std::pair<std::string, std::string>> endsOf(const tapi::InstanceRef& r)
+    {
+        std::vector<std::pair<std::string, std::string>> out;
+        CI_AutoPtr_U<tapi::ConstPropertyIterator> it = r->getProperties(false);
+        while (it.get() != nullptr && it->hasNext()) {
+            const tapi::Property& p = it->next();
+            if (p.getValue().getType().getType() != tapi::Type::TYPE_REFERENCE)
+                continue;
+            const tapi::InstanceRef end = p.getValue().getReference();
+            if (end)
+                out.emplace_back(p.getName(), end->instanceName());
+        }
+        return out;
+    }
+    // The instances the references refer to other than x.
     static Names otherEnds(const Refs& refs, const tapi::InstanceRef& x)
     {
         Names out;
-        for (const tapi::InstanceRef& r : refs) {
-            CI_AutoPtr_U<tapi::ConstPropertyIterator> it = r->getProperties(false);
-            while (it.get() != nullptr && it->hasNext()) {
-                const tapi::Property& p = it->next();
-                if (p.getValue().getType().getType() != tapi::Type::TYPE_REFERENCE)
-                    continue;
-                const tapi::InstanceRef end = p.getValue().getReference();
-                if (end && end->instanceName() != x->instanceName())
-                    out.push_back(end->instanceName());
-            }
-        }
+        for (const tapi::InstanceRef& r : refs)
+            for (const auto& end : endsOf(r))
+                if (end.second != x->instanceName())
+                    out.push_back(end.second);
         return out;
     }
     Names of(const Refs& refs, const std::string& className)
@@ -128,17 +138,12 @@ TEST_F(ShippedAssociations, AssociatorsAgreeWithReferencesAndResultClassesNarrow
             // Each reference's roles: the source's and the far end's.
             for (const tapi::InstanceRef& ref : references(x, a)) {
                 std::string nearRole, farRole, far;
-                CI_AutoPtr_U<tapi::ConstPropertyIterator> it = ref->getProperties(false);
-                while (it.get() != nullptr && it->hasNext()) {
-                    const tapi::Property& p = it->next();
-                    if (p.getValue().getType().getType() != tapi::Type::TYPE_REFERENCE)
-                        continue;
-                    const tapi::InstanceRef end = p.getValue().getReference();
-                    if (end && end->instanceName() == x->instanceName()) {
-                        nearRole = p.getName();
-                    } else if (end) {
-                        farRole = p.getName();
-                        far = end->instanceName();
+                for (const auto& end : endsOf(ref)) {
+                    if (end.second == x->instanceName()) {
+                        nearRole = end.first;
+                    } else {
+                        farRole = end.first;
+                        far = end.second;
                     }
                 }
                 const Names byRoles = names(associators(x, "", a, nearRole, farRole));
