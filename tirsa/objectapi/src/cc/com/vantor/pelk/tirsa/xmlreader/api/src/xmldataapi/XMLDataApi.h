@@ -64,13 +64,19 @@ public:
     // asks for all.
     static void AddInstances(tapi::InstanceCollector& collector, const tapi::SessionRef& session,
                              const std::string& className, const tapi::ConstInstanceRef& wanted);
-    // The associated instances of source, in the order found.
+    // The associated instances of source, in the order found, each once and
+    // never source itself: the other ends of its associations (getLinks)
+    // through the association class, in the roles named, of the result
+    // class; through no class and in no role also the class-pair rules'
+    // findings of that result class.
     static void getAssociators(const tapi::SessionRef& session, tapi::InstanceCollector& collector,
                                const tapi::ConstInstanceRef& source,
                                const tapi::ClassDef& assocClass, const tapi::ClassDef& resultClass,
                                const std::string& role, const std::string& resultRole,
                                const tapi::PropertySet& props);
-    // The association instances that refer to source, in the order found.
+    // The association instances that refer to source, in the order found,
+    // each once: the reference rules' for the result class, then those of
+    // its associations (getLinks) of that class.
     static void getReferences(const tapi::SessionRef& session, tapi::InstanceCollector& collector,
                               const tapi::ConstInstanceRef& source,
                               const tapi::ClassDef& remoteClass, const tapi::ClassDef& resultClass,
