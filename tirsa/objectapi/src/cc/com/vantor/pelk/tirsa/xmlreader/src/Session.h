@@ -384,6 +384,11 @@ public:
     // volume never takes the name of one made before a restart.
     void resumeUniqueID();
     api::InstanceRef makeAVolume(api::InstanceRef& job, std::string ordinal);
+    // The association classes that join a family's volume view to its pool
+    // and to its volume (the classes of the records sendVolumeViewIndication
+    // adds).
+    static const char* viewPoolAssociation(bool farlight);
+    static const char* viewVolumeAssociation(bool farlight);
     static api::InstanceRef sendVolumeViewIndication(const api::SessionRef& session,
                                                      const api::InstanceRef& job,
                                                      const api::InstanceRef& volume);
